@@ -1,0 +1,47 @@
+# quarrio_library(<name> DIR <folder> [USES <lower library>])
+#
+# Sources are the folder's *.cpp files (not recursing into sub-folders that are libraries of
+# their own); *_test.cpp files form the library's one GoogleTest program. A library links the
+# nearest library below it that exists, so every folder reaches all folders beneath it.
+set(QUARRIO_LOWEST_EXISTING "" CACHE INTERNAL "")
+set_property(GLOBAL PROPERTY QUARRIO_LAST_LIBRARY "")
+
+function(quarrio_library name)
+  cmake_parse_arguments(Q "" "DIR;USES" "" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${Q_DIR}/*.cpp")
+  set(sources "")
+  set(tests "")
+  foreach(f IN LISTS all_sources)
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests "${f}")
+    else()
+      list(APPEND sources "${f}")
+    endif()
+  endforeach()
+  get_property(below GLOBAL PROPERTY QUARRIO_LAST_LIBRARY)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  if(below)
+    target_link_libraries(${name} PUBLIC ${below})
+  endif()
+  set_property(GLOBAL PROPERTY QUARRIO_LAST_LIBRARY ${name})
+  # Optional per-folder additions (system libraries, generated files).
+  if(EXISTS "${CMAKE_SOURCE_DIR}/${Q_DIR}/library.cmake")
+    include("${CMAKE_SOURCE_DIR}/${Q_DIR}/library.cmake")
+  endif()
+  if(QUARRIO_TESTS AND tests AND NOT QUARRIO_FUZZ)
+    file(GLOB support CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${Q_DIR}/testsupport/*.cpp")
+    add_executable(${name}_tests ${tests} ${support})
+    target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      QUARRIO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUARRIO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${Q_DIR}/tests.cmake")
+      include("${CMAKE_SOURCE_DIR}/${Q_DIR}/tests.cmake")
+    endif()
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()
