@@ -44,7 +44,7 @@ done
 echo "== benchmarks: smoke run"
 for program in build/release/bench/*_bench; do
   [ -x "$program" ] || continue
-  "$program" --benchmark_min_time=0.01 >/dev/null
+  "$program" --benchmark_min_time=0.01 >/dev/null 2>"build/release/$(basename "$program").err" || { cat "build/release/$(basename "$program").err"; exit 1; }
   echo "$(basename "$program"): ran"
 done
 echo "all checks passed"
