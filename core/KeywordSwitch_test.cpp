@@ -1,0 +1,172 @@
+#include "core/KeywordSwitch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kTopCenterBottom[3] = {"Top", "Center", "Bottom"};
+
+} // namespace
+
+TEST(KeywordHashTest, FoldsCaseAndCoversThePrefixOnly)
+{
+    EXPECT_EQ(KeywordHash("abc", 3), 285u);
+    EXPECT_EQ(KeywordHash("ABC", 3), 285u);
+    EXPECT_EQ(KeywordHash(YString(u"aBc"), 3), 285u);
+    EXPECT_EQ(KeywordHash(YString(""), 5), 1u);
+    EXPECT_EQ(KeywordHash("", 1), 1u);
+    EXPECT_EQ(KeywordHash("Top", 1), 581u);
+    EXPECT_EQ(KeywordHash("Center", 1), 494u);
+    EXPECT_EQ(KeywordHash("Bottom", 1), 491u);
+    EXPECT_EQ(KeywordHash("abcdef", 3), 285u) << "only the prefix counts";
+    // A 16-bit key is folded first: an accented e hashes like e.
+    EXPECT_EQ(KeywordHash(YString(u"C\u00e9nter"), 6), KeywordHash("Center", 6));
+    EXPECT_EQ(KeywordHash(YString(u"C\u00c9NTER"), 6), KeywordHash("Center", 6));
+}
+
+TEST(KeywordSwitchTest, BuildOfTopCenterBottom)
+{
+    KeywordSwitch<3> table(kTopCenterBottom);
+    EXPECT_EQ(table.state.load(), 0);
+    EXPECT_EQ(table.Find(YString("Center")), 1);
+    EXPECT_EQ(table.state.load(), 2);
+    EXPECT_EQ(table.prefixLength, 2);
+    EXPECT_EQ(table.slotName[0], 2);
+    EXPECT_EQ(table.slotName[1], 0);
+    EXPECT_EQ(table.slotName[2], 1);
+    EXPECT_EQ(table.slotNext[0], 3);
+    EXPECT_EQ(table.slotNext[1], 3);
+    EXPECT_EQ(table.slotNext[2], 0);
+}
+
+TEST(KeywordSwitchTest, LookupsIgnoreCaseAndDiacriticsButNotLength)
+{
+    struct Case {
+        YString key;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {YString("top"), 0},           {YString("TOP"), 0},          {YString(u"tOp"), 0},
+        {YString("Center"), 1},        {YString(u"C\u00e9nter"), 1}, {YString(u"CENT\u00c9R"), 1},
+        {YString("bottom"), 2},        {YString("top "), -1},        {YString("To"), -1},
+        {YString(""), -1},             {YString("Topp"), -1},        {YString(u"T\u00f6p"), 0},
+        {YString(u"Top\0", 4), -1},   {YString("Left"), -1},        {YString(u"Centre"), -1},
+    };
+    // Before the build (linear), through the build and afterwards the answers agree.
+    KeywordSwitch<3> table(kTopCenterBottom);
+    for (const Case& c : cases)
+        EXPECT_EQ(table.FindLinear(c.key), c.index) << c.key.ToUTF8StdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(table.Find(c.key), c.index) << c.key.ToUTF8StdString();
+    EXPECT_EQ(table.state.load(), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(table.Find(c.key), c.index) << c.key.ToUTF8StdString();
+}
+
+TEST(KeywordSwitchTest, ALookupDuringTheBuildAnswersLinearly)
+{
+    KeywordSwitch<3> table(kTopCenterBottom);
+    table.state.store(1); // another thread is building
+    EXPECT_EQ(table.Find(YString("bottom")), 2);
+    EXPECT_EQ(table.Find(YString(u"c\u00e9nter")), 1);
+    EXPECT_EQ(table.Find(YString("x")), -1);
+    EXPECT_EQ(table.state.load(), 1);
+}
+
+TEST(KeywordSwitchTest, EqualNamesFindTheLowerIndex)
+{
+    const char* const names[4] = {"b", "a", "A", "a"};
+    KeywordSwitch<4> table(names);
+    EXPECT_EQ(table.FindLinear(YString("A")), 1);
+    EXPECT_EQ(table.Find(YString("A")), 1);
+    EXPECT_EQ(table.Find(YString("a")), 1);
+    EXPECT_EQ(table.Find(YString("B")), 0);
+
+    const char* const withEmpty[2] = {"x", ""};
+    KeywordSwitch<2> empty(withEmpty);
+    EXPECT_EQ(empty.Find(YString()), 1);
+}
+
+// Every table of the program finds each of its names, in any case, at its own index.
+TEST(KeywordSwitchTest, ProgramTables)
+{
+    struct Table {
+        const char* label;
+        int32_t (*find)(const YString&);
+        const char* const* names;
+        int32_t count;
+        int32_t (*prefix)();
+        int32_t expectedPrefix; // 0: not fixed
+    };
+#define TABLE(var, namesArray, n, p)                                                  \
+    Table{#var, [](const YString& k) { return var.Find(k); }, namesArray, n,           \
+          [] { return var.prefixLength; }, p}
+    const Table tables[] = {
+        TABLE(EnvelopeSmoothingKeywords, EnvelopeSmoothingNames, 2, 1),
+        TABLE(SignalGeneratorModeKeywords, SignalGeneratorModeNames, 2, 1),
+        TABLE(EnvelopeDataKeywords, EnvelopeDataNames, 3, 0),
+        TABLE(HarmonicsAnalysisKeywords, HarmonicsAnalysisNames, 3, 0),
+        TABLE(VerticalAlignmentKeywords, VerticalAlignmentNames, 3, 2),
+        TABLE(HorizontalAlignmentKeywords, HorizontalAlignmentNames, 3, 0),
+        TABLE(CheckBoxStateKeywords, CheckBoxStateNames, 3, 0),
+        TABLE(BrightnessModeKeywords, BrightnessModeNames, 3, 0),
+        TABLE(ThreadPriorityKeywords, ThreadPriorityNames, 7, 0),
+        TABLE(StandardFontKeywords, StandardFontNames, 8, 6),
+        TABLE(CornerLayoutKeywords, CornerLayoutNames, 8, 0),
+        TABLE(GradientDirectionKeywords, GradientDirectionNames, 8, 0),
+        TABLE(EnvelopePointTypeKeywords, EnvelopePointTypeNames, 13, 8),
+    };
+#undef TABLE
+    for (const Table& t : tables) {
+        for (int32_t i = 0; i < t.count; ++i) {
+            std::string upper = t.names[i];
+            for (char& ch : upper)
+                if (ch >= 'a' && ch <= 'z')
+                    ch = char(ch - 32);
+            EXPECT_EQ(t.find(YString::FromLiteral(t.names[i])), i) << t.label << " " << t.names[i];
+            EXPECT_EQ(t.find(YString::FromLatin1(upper.c_str())), i) << t.label << " " << upper;
+            std::string longer = std::string(t.names[i]) + "x";
+            EXPECT_EQ(t.find(YString::FromLatin1(longer.c_str())), -1) << t.label << " " << longer;
+        }
+        EXPECT_EQ(t.find(YString("no such keyword")), -1) << t.label;
+        if (t.expectedPrefix != 0) {
+            EXPECT_EQ(t.prefix(), t.expectedPrefix) << t.label;
+        }
+    }
+    EXPECT_STREQ(VerticalAlignmentKeywords.GetName(1), "Center");
+    EXPECT_EQ(VerticalAlignmentKeywords.GetName(3), nullptr);
+}
+
+// Many threads meeting a fresh table at once: one builds, the others answer linearly, and
+// every answer equals the answer after the build.
+TEST(KeywordSwitchTest, ConcurrentFirstLookups)
+{
+    for (int round = 0; round < 20; ++round) {
+        KeywordSwitch<13> table(EnvelopePointTypeNames);
+        constexpr int kThreads = 6;
+        std::atomic<int> ready{0};
+        std::vector<int32_t> results(kThreads * 13);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) {
+                }
+                for (int32_t i = 0; i < 13; ++i)
+                    results[size_t(t * 13 + i)] = table.Find(YString::FromLiteral(EnvelopePointTypeNames[(i + t) % 13]));
+            });
+        }
+        for (std::thread& th : threads)
+            th.join();
+        for (int t = 0; t < kThreads; ++t)
+            for (int32_t i = 0; i < 13; ++i)
+                ASSERT_EQ(results[size_t(t * 13 + i)], (i + t) % 13);
+        EXPECT_EQ(table.state.load(), 2);
+        EXPECT_EQ(table.prefixLength, 8);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Processor and system information: the grade of the processor's vector instruction sets,
+// the architecture index and report derived from it, the native-machine test and the
+// number of logical processors.
+
+#include <cstdint>
+
+#include "core/YString.h"
+#include "platform/Cpu.h"
+
+// 0 = no usable vector support, 1 SSE, 2 SSE2, 3 SSE3, 4 SSSE3, 5 SSE4.1, 6 SSE4.2 and
+// POPCNT, 7 AVX usable, 8 AVX2 (with FMA, BMI1, BMI2), 9 AVX-512 (AVX512F and its state
+// enabled by the operating system). Determined once per process and cached.
+int32_t GetInstructionSetLevel();
+// The grading itself, with the instruction readers given (tests pass made-up processors).
+int32_t ComputeInstructionSetLevel(platform::CpuidFunction cpuid, platform::XgetbvFunction xgetbv);
+
+// Level - 1, clamped to 0..8.
+int32_t GetArchitectureIndex();
+int32_t ArchitectureIndexForLevel(int32_t level);
+
+// "Instruction set support:" and one styled line per instruction set.
+YString GetInstructionSetReport();
+YString BuildInstructionSetReport(int32_t level);
+
+// True when the system runs on an ARM processor under emulation; never on x86-64.
+bool QueryNativeMachine();
+
+// The number of logical processors the process may run on; 0 when it cannot tell.
+int32_t GetLogicalProcessorCount();

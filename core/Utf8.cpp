@@ -1,0 +1,166 @@
+#include "core/Utf8.h"
+
+#include "core/YException.h"
+
+namespace {
+
+// The most characters a string can be given in one reservation: a block for n characters takes
+// the smallest power of two not below 2n + 10 bytes, and the capacity is a 32-bit count.
+constexpr int64_t MaximumDecodedLength = 0x1FFFFFF0;
+
+}  // namespace
+
+YString DecodeUTF8(const uint8_t* bytes, int64_t size) {
+    YString text;
+    if (bytes == nullptr || size <= 0) {
+        return text;
+    }
+    // One character per byte at most, and one more for a sequence cut short at the end.
+    const int64_t most = size + 1;
+    if (most > MaximumDecodedLength) {
+        ThrowException("The text is too long to be held in a string.");
+    }
+    text.Reserve(static_cast<int32_t>(most));
+    char16_t* out = text.GetWritableChars();
+    int32_t count = 0;
+
+    uint32_t value = 0;
+    uint32_t smallest = 0;
+    int pending = 0;  // continuation bytes still expected
+    for (int64_t i = 0; i < size; ++i) {
+        const uint8_t b = bytes[i];
+        if (pending > 0) {
+            if (b >= 0x80 && b <= 0xBF) {
+                value = (value << 6) | (b & 0x3F);
+                if (--pending == 0) {
+                    if (value < smallest || value > 0x10FFFF) {
+                        out[count++] = Utf8FaultCharacter;
+                    } else if (value >= 0x10000) {
+                        out[count++] = static_cast<char16_t>(((value - 0x10000) >> 10) + 0xD800);
+                        out[count++] = static_cast<char16_t>((value & 0x3FF) + 0xDC00);
+                    } else if (value != 0xFEFF) {
+                        out[count++] = static_cast<char16_t>(value);
+                    }
+                }
+                continue;
+            }
+            // A sequence broken off: the fault, then the byte starts afresh.
+            out[count++] = Utf8FaultCharacter;
+            pending = 0;
+        }
+        if (b == 0) {
+            break;
+        }
+        if (b < 0x80) {
+            out[count++] = b;
+        } else if (b >= 0xC0 && b <= 0xDF) {
+            value = b & 0x1F;
+            smallest = 0x80;
+            pending = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            value = b & 0x0F;
+            smallest = 0x800;
+            pending = 2;
+        } else if (b >= 0xF0 && b <= 0xF7) {
+            value = b & 0x07;
+            smallest = 0x10000;
+            pending = 3;
+        } else {
+            out[count++] = Utf8FaultCharacter;
+        }
+    }
+    if (pending > 0) {
+        out[count++] = Utf8FaultCharacter;
+    }
+    text.SetLength(count);
+    return text;
+}
+
+YString DecodeUTF8(const YBuffer& bytes) {
+    return DecodeUTF8(bytes.GetData(), bytes.GetSize());
+}
+
+YString DecodeUTF8(std::string_view bytes) {
+    return DecodeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+}
+
+namespace {
+
+// Encodes count units (widened when they are bytes) into out, which has room for three bytes
+// per unit; returns the bytes written.
+template <class Unit>
+int64_t EncodeUnits(const Unit* units, int64_t count, uint8_t* out) {
+    uint8_t* p = out;
+    uint32_t high = 0;  // a high surrogate held back, or 0
+    for (int64_t i = 0; i < count; ++i) {
+        uint32_t c;
+        if constexpr (sizeof(Unit) == 1) {
+            c = static_cast<unsigned char>(units[i]);
+        } else {
+            c = units[i];
+        }
+        uint32_t code;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            high = c;  // an earlier high surrogate without its low one is dropped
+            continue;
+        }
+        if (c >= 0xDC00 && c <= 0xDFFF) {
+            if (high == 0) {
+                continue;  // a low surrogate on its own is dropped
+            }
+            code = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
+        } else {
+            code = c;
+        }
+        high = 0;
+        if (code < 0x80) {
+            *p++ = static_cast<uint8_t>(code);
+        } else if (code < 0x800) {
+            *p++ = static_cast<uint8_t>(0xC0 | (code >> 6));
+            *p++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            *p++ = static_cast<uint8_t>(0xE0 | (code >> 12));
+            *p++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+            *p++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
+        } else {
+            *p++ = static_cast<uint8_t>(0xF0 | (code >> 18));
+            *p++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
+            *p++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+            *p++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
+        }
+    }
+    return p - out;
+}
+
+}  // namespace
+
+YBuffer EncodeUTF8(const YString& text, bool zeroTerminate) {
+    // A surrogate pair (two units) takes four bytes, every other unit at most three.
+    YBuffer buffer(static_cast<int64_t>(text.Length()) * 3 + 1);
+    int64_t written = text.Visit([&buffer](auto* p, int32_t n) { return EncodeUnits(p, n, buffer.GetData()); });
+    if (zeroTerminate) {
+        buffer.GetData()[written++] = 0;
+    }
+    buffer.Resize(written);
+    return buffer;
+}
+
+std::string EncodeUTF8ToStdString(const YString& text) {
+    std::string out;
+    text.Visit([&out](auto* p, int32_t n) {
+        out.resize(static_cast<size_t>(n) * 3);
+        int64_t written = EncodeUnits(p, n, reinterpret_cast<uint8_t*>(out.data()));
+        out.resize(static_cast<size_t>(written));
+    });
+    return out;
+}
+
+void AppendUTF8(std::string& out, const char16_t* units, int64_t count) {
+    if (units == nullptr || count <= 0) {
+        return;
+    }
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(count) * 3);
+    int64_t written = EncodeUnits(units, count, reinterpret_cast<uint8_t*>(out.data() + start));
+    out.resize(start + static_cast<size_t>(written));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// UTF-8 conversion between 16-bit text and bytes, the one place where it is done.
+//
+// Decoding never fails: every fault (a stray continuation byte, a byte that cannot start a
+// sequence, an overlong form, a value above U+10FFFF, a sequence cut short) gives U+0001, the
+// only replacement character. A byte-order mark U+FEFF is dropped wherever it stands, a zero
+// byte ends the text, and encoded surrogates pass through as they are.
+// Encoding writes the shortest form, drops unpaired surrogates and never writes a byte-order
+// mark. An 8-bit literal text reads as if widened: each byte is the character of that code.
+//
+// These are the decoder and encoder of the UTF-8 text codec; file names go through the path
+// codec instead (core/PathCodec.h), which keeps every byte.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/YShortString.h"
+#include "core/YString.h"
+
+inline constexpr char16_t Utf8FaultCharacter = 1;
+
+// The text of bytes[0 .. size).
+YString DecodeUTF8(const uint8_t* bytes, int64_t size);
+YString DecodeUTF8(const YBuffer& bytes);
+YString DecodeUTF8(std::string_view bytes);
+
+// The UTF-8 bytes of the text, plus one zero byte when zeroTerminate is set.
+YBuffer EncodeUTF8(const YString& text, bool zeroTerminate);
+// The UTF-8 bytes of the text as a standard string (no terminating zero inside it).
+std::string EncodeUTF8ToStdString(const YString& text);
+// Appends the UTF-8 bytes of n 16-bit units to out (the same rules).
+void AppendUTF8(std::string& out, const char16_t* units, int64_t count);

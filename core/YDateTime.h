@@ -1,0 +1,53 @@
+#pragma once
+// Calendar date and time of day, a plain value without a time zone of its own: it holds what
+// the producer put in (local time from SetNow, UTC from SetNowUtc and from file times).
+// Default: 1980-01-01 00:00:00.000000. Ranges are not enforced; only the month is clamped when
+// the running counts are computed.
+
+#include <compare>
+#include <cstdint>
+
+#include "core/YString.h"
+
+class YDateTime {
+public:
+    YDateTime() noexcept = default;
+    YDateTime(int16_t year, uint8_t month, int8_t day, int8_t hour = 0, int8_t minute = 0, int8_t second = 0,
+              int32_t microsecond = 0) noexcept
+        : hour(hour), minute(minute), second(second), microsecond(microsecond), year(year), month(month), day(day) {}
+
+    // Local time now, to the millisecond (microsecond = milliseconds x 1000).
+    void SetNow();
+    // UTC now, the same way.
+    void SetNowUtc();
+
+    // Microseconds since 0001-01-01 00:00:00 on the proleptic Gregorian calendar.
+    int64_t ToMicroseconds() const noexcept;
+    // Seconds since 0001-01-01 00:00:00 (microseconds left out).
+    int64_t ToSeconds() const noexcept;
+    // Days since 0001-01-01 (day 0), the month clamped to 1..12, the day taken as it is.
+    int64_t ToDays() const noexcept;
+
+    // "2024-05-07"
+    YString DateToText() const;
+    // "12:30:45" (microseconds are not written)
+    YString TimeToText() const;
+    // "2024-05-07 12:30:45"
+    YString ToText() const;
+
+    // Two values compare by their microsecond counts.
+    friend bool operator==(const YDateTime& a, const YDateTime& b) noexcept {
+        return a.ToMicroseconds() == b.ToMicroseconds();
+    }
+    friend std::strong_ordering operator<=>(const YDateTime& a, const YDateTime& b) noexcept {
+        return a.ToMicroseconds() <=> b.ToMicroseconds();
+    }
+
+    int8_t hour = 0;
+    int8_t minute = 0;
+    int8_t second = 0;
+    int32_t microsecond = 0;
+    int16_t year = 1980;
+    uint8_t month = 1;
+    int8_t day = 1;
+};

@@ -1,0 +1,207 @@
+#include "core/YFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Paths.h"
+#include "core/YArray.h"
+#include "core/YDateTime.h"
+#include "core/YException.h"
+
+namespace {
+
+class FileQuery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "yfq-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::string Raw(const std::string& name) const { return root + "/" + name; }
+    YString Path(const std::string& name) const { return PathFromSystemBytes(Raw(name)); }
+    void Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(Raw(name), std::ios::binary) << content;
+    }
+
+    std::string root;
+};
+
+std::string Message(const YException& e)
+{
+    return e.message.ToUTF8StdString();
+}
+
+} // namespace
+
+TEST_F(FileQuery, ExistenceOfFilesFoldersAndLinks)
+{
+    Write("f", "x");
+    ASSERT_EQ(mkdir(Raw("d").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("d", Raw("linkToFolder").c_str()), 0);
+    ASSERT_EQ(symlink("missing", Raw("dangling").c_str()), 0);
+
+    struct Row {
+        YString path;
+        bool exists, file, folder;
+    };
+    const Row rows[] = {
+        {YString(), true, false, true},
+        {Path("f"), true, true, false},
+        {Path("d"), true, false, true},
+        {Path("missing"), false, false, false},
+        {Path("linkToFolder"), true, false, true},
+        {Path("dangling"), true, true, false},
+        {Path("f/below"), false, false, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(YFile::Exists(r.path), r.exists) << r.path.ToUTF8StdString();
+        EXPECT_EQ(YFile::FileExists(r.path), r.file) << r.path.ToUTF8StdString();
+        EXPECT_EQ(YFile::FolderExists(r.path), r.folder) << r.path.ToUTF8StdString();
+    }
+    // A name from a Windows package with '\\' reaches the file below the folder.
+    EXPECT_TRUE(YFile::FileExists(PathFromSystemBytes(root + "\\f")));
+}
+
+TEST_F(FileQuery, FileSize)
+{
+    Write("ten", "0123456789");
+    Write("empty", "");
+    ASSERT_EQ(mkdir(Raw("d").c_str(), 0777), 0);
+    EXPECT_EQ(YFile::GetFileSize(Path("ten")), 10);
+    EXPECT_EQ(YFile::GetFileSize(Path("empty")), 0);
+    EXPECT_EQ(YFile::GetFileSize(Path("missing")), -1);
+    EXPECT_EQ(YFile::GetFileSize(Path("d")), -1);
+}
+
+TEST_F(FileQuery, SetAndGetFileTimes)
+{
+    Write("f", "x");
+    YString p = Path("f");
+    YDateTime write(2021, 6, 15, 10, 20, 30);
+    YDateTime access(2022, 1, 2, 3, 4, 5);
+    YFile::SetFileTime(p, nullptr, &write, &access);
+
+    YDateTime gotWrite, gotAccess, gotCreation;
+    gotWrite.microsecond = 77;
+    EXPECT_TRUE(YFile::GetFileTime(p, nullptr, &gotWrite, nullptr));
+    EXPECT_EQ(gotWrite.ToText().ToUTF8StdString(), "2021-06-15 10:20:30");
+    EXPECT_EQ(gotWrite.microsecond, 0);
+    EXPECT_TRUE(YFile::GetFileTime(p, &gotCreation, nullptr, &gotAccess));
+    EXPECT_EQ(gotAccess.ToText().ToUTF8StdString(), "2022-01-02 03:04:05");
+    EXPECT_GT(gotCreation.year, 1979); // birth time, or the last write where none is kept
+
+    // The 30th of February becomes the month's last day.
+    YDateTime late(2023, 2, 30, 12, 0, 0);
+    YFile::SetFileTime(p, nullptr, &late, nullptr);
+    YFile::GetFileTime(p, nullptr, &gotWrite, nullptr);
+    EXPECT_EQ(gotWrite.ToText().ToUTF8StdString(), "2023-02-28 12:00:00");
+    YDateTime leap(2024, 2, 31, 0, 0, 0);
+    YFile::SetFileTime(p, nullptr, &leap, nullptr);
+    YFile::GetFileTime(p, nullptr, &gotWrite, nullptr);
+    EXPECT_EQ(gotWrite.ToText().ToUTF8StdString(), "2024-02-29 00:00:00");
+
+    // No inputs, an invalid month, and a creation time change nothing.
+    YDateTime badMonth(2023, 13, 1, 0, 0, 0);
+    YDateTime creation(2000, 1, 1, 0, 0, 0);
+    YFile::SetFileTime(p, nullptr, nullptr, nullptr);
+    YFile::SetFileTime(p, &creation, &badMonth, nullptr);
+    YFile::GetFileTime(p, nullptr, &gotWrite, nullptr);
+    EXPECT_EQ(gotWrite.ToText().ToUTF8StdString(), "2024-02-29 00:00:00");
+}
+
+TEST_F(FileQuery, FileTimeFailures)
+{
+    YString missing = Path("missing");
+    const std::string shown = "\"" + Raw("missing") + "\".";
+    try {
+        YFile::GetFileTime(missing, nullptr, nullptr, nullptr);
+        FAIL() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(Message(e).rfind("Cannot retrieve file time of  " + shown + " ", 0), 0u) << Message(e);
+        EXPECT_GT(Message(e).size(), ("Cannot retrieve file time of  " + shown + " ").size());
+        EXPECT_EQ(e.code, 0);
+        EXPECT_TRUE(e.title.IsEmpty());
+    }
+    YDateTime t(2020, 1, 1);
+    try {
+        YFile::SetFileTime(missing, nullptr, &t, nullptr);
+        FAIL() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(Message(e).rfind("Cannot change file time for " + shown + " ", 0), 0u) << Message(e);
+    }
+    // An immutable file: reachable, but its times cannot be set (even by root).
+    Write("fixed", "x");
+    int fd = open(Raw("fixed").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, true)
+                     && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (immutable) {
+        std::string message;
+        try {
+            YFile::SetFileTime(Path("fixed"), nullptr, &t, nullptr);
+        } catch (const YException& e) {
+            message = Message(e);
+        }
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        EXPECT_EQ(message.rfind("Could not set system times to " + Raw("fixed") + ". ", 0), 0u) << message;
+    }
+    close(fd);
+}
+
+TEST_F(FileQuery, DrivesAndVolumes)
+{
+    YStringArray drives;
+    YFile::GetDriveList(drives);
+    ASSERT_GE(drives.GetCount(), 1);
+    EXPECT_EQ(drives[0].ToUTF8StdString(), "/");
+    for (int32_t i = 0; i < drives.GetCount(); ++i) {
+        EXPECT_EQ(drives[i][0], u'/');
+        for (int32_t j = 0; j < i; ++j)
+            EXPECT_FALSE(drives[i] == drives[j]) << "duplicate " << drives[i].ToUTF8StdString();
+    }
+
+    DriveInfo none{YString()};
+    EXPECT_EQ(none.kind, DriveKindOther);
+    EXPECT_TRUE(none.volumeName.IsEmpty());
+    EXPECT_TRUE(none.fileSystemName.IsEmpty());
+    EXPECT_EQ(none.totalBytes, 0u);
+    EXPECT_EQ(none.freeBytes, 0u);
+
+    DriveInfo here(Path("not-yet-created/below"));
+    EXPECT_TRUE(here.path == Path("not-yet-created/below"));
+    EXPECT_FALSE(here.fileSystemName.IsEmpty());
+    EXPECT_GT(here.totalBytes, 0u);
+    EXPECT_LE(here.freeBytes, here.totalBytes);
+    EXPECT_GE(here.kind, DriveKindFixed);
+    EXPECT_LE(here.kind, DriveKindOther);
+}
+
+TEST_F(FileQuery, FolderOnReadyDrive)
+{
+    Write("f", "x");
+    EXPECT_TRUE(YFile::FolderExistsOnReadyDrive(YString()));
+    if (YFile::GetDriveType(PathFromSystemBytes(root)))
+        GTEST_SKIP() << "the temporary folder is on a removable or network drive";
+    EXPECT_TRUE(YFile::FolderExistsOnReadyDrive(PathFromSystemBytes(root)));
+    EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(Path("missing")));
+    EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(Path("f")));
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The byte-stream interface of the framework.
+//
+// Every stream kind implements the 15 virtual operations below, in this order; each has a
+// default, so a kind overrides only what it supports. The defaults either do the work through
+// other operations (zeros, line read, text, forward seek) or throw 'Service "..." is not
+// implemented.' (code 1). Files, the console and memory blocks: core/YFileStream.h.
+
+#include <cstdint>
+
+#include "core/YString.h"
+
+class YStream {
+public:
+    // Seek origins.
+    enum : int32_t { FromStart = 0, FromCurrent = 1, FromEnd = 2 };
+    // Results of ReadLine8.
+    enum : int32_t { LineRead = 0, LineBufferFull = 1, LineEndOfStream = 2 };
+
+    YStream() = default;
+    YStream(const YStream&) = delete;
+    YStream& operator=(const YStream&) = delete;
+
+    // 0
+    virtual ~YStream();
+    // 1: the stream this one works on.
+    virtual YStream* GetSubstream();
+    // 2
+    virtual void Write(const void* bytes, int64_t count);
+    // 3: count zero bytes through Write, in pieces of at most 1024; nothing for count <= 0.
+    virtual void WriteZeros(int64_t count);
+    // 4: bytes read; 0 at the end.
+    virtual int64_t Read(void* buffer, int64_t count);
+    // 5: one 8-bit line into buffer (always zero-terminated). Returns LineRead (a line, possibly
+    // empty), LineBufferFull (size - 1 bytes stored before the line ended) or LineEndOfStream.
+    // The default reads single bytes: 13 is skipped, 0 and 10 end the line.
+    virtual int32_t ReadLine8(char* buffer, int64_t size);
+    // 6: a literal text byte for byte, any other text as UTF-8, in one Write.
+    virtual void WriteText(const YString& text);
+    // 7: WriteText, then 10 (lineFeedOnly) or 13, 10.
+    virtual void WriteTextLine(const YString& text, bool lineFeedOnly);
+    // 8: origin FromStart, FromCurrent or FromEnd. The default skips forward by reading and
+    // throws for a backward distance. Returns the new position where the kind knows it, else 0.
+    virtual int64_t Seek(int64_t offset, int32_t origin);
+    // 9
+    virtual int64_t GetPosition();
+    // 10
+    virtual void Flush();
+    // 11
+    virtual bool IsEnd();
+    // 12: cuts the stream at the current position.
+    virtual void Truncate();
+    // 13
+    virtual int64_t GetSize();
+    // 14
+    virtual bool IsOpen();
+
+    // --- operations on any stream -------------------------------------------------------------
+    // Writes the text as UTF-8 (a literal byte for byte), then "\r\n", or "\n" when lineFeedOnly.
+    // Always through Write, whatever the kind does with WriteTextLine.
+    void WriteTextUTF8(const YString& text, bool lineFeedOnly = false);
+
+    // One line through ReadLine8 in pieces of 256 bytes: bytes as Latin-1, or decoded as UTF-8.
+    // False only at the end of the stream with nothing read (an empty line gives true).
+    static bool ReadLine(YStream& stream, YString& text, bool utf8);
+    // ReadLine; at the end of the stream throws "Could not load a line from stream." (code 256).
+    static YString ReadLineOrThrow(YStream& stream, bool utf8);
+    // The rest of the stream (from its start when asked) as Latin-1 text; zero bytes become line
+    // feeds, then every character below 32 except tab and line feed is removed.
+    static void ReadAllText(YStream& stream, YString& text, bool fromStart);
+    static YString ReadAllText(YStream& stream, bool fromStart);
+    // The rest of the stream as upper-case hexadecimal, two digits a byte.
+    static void ReadAllHex(YStream& stream, YString& text, bool fromStart);
+    static YString ReadAllHex(YStream& stream, bool fromStart);
+};
+
+// Copies up to count bytes in blocks of at most 65536; stops after the first block that is
+// shorter. Returns the number of bytes read (and written).
+int64_t CopyStream(YStream& source, YStream& destination, int64_t count);
+
+// The C library's message for the calling thread's current error number (or a saved one).
+YString GetErrnoText();
+YString GetErrnoText(int errorNumber);
+
+// Throws "Could not read the required data from stream." (code 256).
+[[noreturn]] void ThrowStreamReadError();
+
+// Base of the kinds that work on a named object (file, console, mapped file): the name that
+// their messages quote.
+class YNamedStream : public YStream {
+public:
+    const YString& GetName() const { return name; }
+
+protected:
+    YString name;
+};

@@ -1,0 +1,857 @@
+#include "core/YString.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace {
+
+inline char16_t Widen(char c) noexcept { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
+inline char16_t Widen(char16_t c) noexcept { return c; }
+inline char16_t LowerAscii(char16_t c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+template <class T>
+inline void CopyWidened(char16_t* to, const T* from, int32_t count) noexcept {
+    if constexpr (sizeof(T) == sizeof(char16_t)) {
+        std::memcpy(to, from, sizeof(char16_t) * static_cast<size_t>(count));
+    } else {
+        for (int32_t i = 0; i < count; ++i)
+            to[i] = Widen(from[i]);
+    }
+}
+
+// True when p lies inside [begin, begin + count] (compared as addresses).
+inline bool PointsInto(const char16_t* p, const char16_t* begin, int32_t count) noexcept {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const auto b = reinterpret_cast<std::uintptr_t>(begin);
+    return a >= b && a <= b + sizeof(char16_t) * static_cast<size_t>(count);
+}
+
+template <bool NoCase, class H, class N>
+int32_t FindForward(const H* hay, int32_t hayLength, const N* needle, int32_t m, int32_t start) noexcept {
+    const char16_t first = NoCase ? LowerAscii(Widen(needle[0])) : Widen(needle[0]);
+    for (int32_t pos = start; pos <= hayLength - m; ++pos) {
+        const char16_t c = NoCase ? LowerAscii(Widen(hay[pos])) : Widen(hay[pos]);
+        if (c != first)
+            continue;
+        int32_t k = 1;
+        for (; k < m; ++k) {
+            const char16_t a = NoCase ? LowerAscii(Widen(hay[pos + k])) : Widen(hay[pos + k]);
+            const char16_t b = NoCase ? LowerAscii(Widen(needle[k])) : Widen(needle[k]);
+            if (a != b)
+                break;
+        }
+        if (k == m)
+            return pos;
+    }
+    return -1;
+}
+
+template <class H, class N>
+int32_t FindBackwardNoCase(const H* hay, const N* needle, int32_t m, int32_t from) noexcept {
+    for (int32_t pos = from; pos >= 0; --pos) {
+        int32_t k = 0;
+        for (; k < m; ++k)
+            if (LowerAscii(Widen(hay[pos + k])) != LowerAscii(Widen(needle[k])))
+                break;
+        if (k == m)
+            return pos;
+    }
+    return -1;
+}
+
+template <class A, class B>
+int CompareUnits(const A* a, int32_t na, const B* b, int32_t nb) noexcept {
+    const int32_t n = na < nb ? na : nb;
+    for (int32_t i = 0; i < n; ++i) {
+        const char16_t x = Widen(a[i]);
+        const char16_t y = Widen(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+}  // namespace
+
+// --- YStringBlock -------------------------------------------------------------------------------
+
+int32_t YStringBlock::CapacityFor(int32_t n) {
+    if (n < 0)
+        n = 0;
+    const int64_t need = 2 * static_cast<int64_t>(n) + HeaderBytes + 2;
+    if (need > (int64_t{1} << 30))
+        throw std::bad_alloc();
+    return static_cast<int32_t>(std::bit_ceil(static_cast<uint64_t>(need < 16 ? 16 : need)));
+}
+
+char16_t* YStringBlock::Allocate(int32_t n) {
+    const int32_t capacity = CapacityFor(n);
+    auto* header = static_cast<HeaderFields*>(std::malloc(static_cast<size_t>(capacity)));
+    if (!header)
+        throw std::bad_alloc();
+    header->capacity = capacity;
+    header->refCount = 1;
+    return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(header) + HeaderBytes);
+}
+
+char16_t* YStringBlock::Grow(char16_t* chars, int32_t n) {
+    const int32_t capacity = CapacityFor(n);
+    HeaderFields* header = Header(chars);
+    if (header->capacity >= capacity)
+        return chars;
+    auto* grown = static_cast<HeaderFields*>(std::realloc(header, static_cast<size_t>(capacity)));
+    if (!grown)
+        throw std::bad_alloc();
+    grown->capacity = capacity;
+    return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(grown) + HeaderBytes);
+}
+
+void YStringBlock::Release(const char16_t* chars) noexcept {
+    HeaderFields* header = Header(chars);
+    if (std::atomic_ref<int32_t>(header->refCount).fetch_sub(1, std::memory_order_acq_rel) == 1)
+        std::free(header);
+}
+
+// --- construction and assignment -----------------------------------------------------------------
+
+YString::YString(const char16_t* zeroTerminated) : YString() {
+    if (!zeroTerminated)
+        return;
+    int32_t n = 0;
+    while (zeroTerminated[n] != 0)
+        ++n;
+    AppendRaw(zeroTerminated, n);
+}
+
+YString::YString(const char16_t* chars, int32_t count) : YString() {
+    if (chars && count > 0)
+        AppendRaw(chars, count);
+}
+
+YString& YString::operator=(const YString& other) {
+    if (this != &other) {
+        ReleaseStorage();
+        CopyConstruct(other);
+    }
+    return *this;
+}
+
+YString YString::FromLiteral(const char* staticText, int32_t length) noexcept {
+    YString s;
+    s.AssignLiteral(staticText, length);
+    return s;
+}
+
+void YString::AssignLiteral(const char* staticText, int32_t literalLength) noexcept {
+    ReleaseStorage();
+    if (!staticText) {
+        SetEmptyLiteral();
+        return;
+    }
+    if (literalLength < 0)
+        literalLength = static_cast<int32_t>(std::strlen(staticText));
+    length = literalLength;
+    mode = Literal;
+    storage.literal = staticText;
+}
+
+YString YString::FromLatin1(const char* text) {
+    if (!text)
+        return YString();
+    return FromLatin1(text, static_cast<int32_t>(std::strlen(text)));
+}
+
+YString YString::FromLatin1(const char* text, int32_t count) {
+    YString s;
+    if (text && count > 0)
+        s.AppendLatin1(text, count);
+    return s;
+}
+
+// AssignFormatted is defined with the formatter, SplitToArray with the string array and ToBuffer
+// with the byte buffer.
+
+void YString::AssignWide(const char16_t* zeroTerminated) {
+    YString copy(zeroTerminated);
+    MoveFrom(copy);
+}
+
+YString YString::CopyOf(Mode sourceMode, int32_t sourceLength, const void* data) {
+    if (sourceMode == Literal)
+        return FromLiteral(static_cast<const char*>(data), sourceLength);
+    const auto* chars = static_cast<const char16_t*>(data);
+    if (sourceMode == Heap && sourceLength > MaxInlineLength) {
+        YString s;
+        s.length = sourceLength;
+        s.mode = Heap;
+        s.storage.heap = const_cast<char16_t*>(chars);
+        YStringBlock::AddRef(chars);
+        return s;
+    }
+    return YString(chars, sourceLength);
+}
+
+void YString::MoveFrom(YString& other) noexcept {
+    if (this == &other)
+        return;
+    ReleaseStorage();
+    length = other.length;
+    mode = other.mode;
+    TakeStorage(other);
+    other.SetEmptyLiteral();
+}
+
+void YString::Clear() noexcept {
+    ReleaseStorage();
+    SetEmptyLiteral();
+}
+
+void YString::Swap(YString& other) noexcept {
+    if (this == &other)
+        return;
+    YString tmp(std::move(other));
+    other.MoveFrom(*this);
+    MoveFrom(tmp);
+}
+
+// --- storage -----------------------------------------------------------------------------------------
+
+void YString::MakeUnique() {
+    if (!IsPrivateWritable())
+        Reserve(length);
+}
+
+void YString::Reserve(int32_t n) {
+    if (n < 0)
+        n = 0;
+    if (mode == Inline) {
+        if (n <= MaxInlineLength)
+            return;
+        char16_t* block = YStringBlock::Allocate(n);
+        std::memcpy(block, storage.inl, sizeof(char16_t) * (static_cast<size_t>(length) + 1));
+        storage.heap = block;
+        mode = Heap;
+        return;
+    }
+    if (mode == Heap && YStringBlock::GetRefCount(storage.heap) < 2) {
+        storage.heap = YStringBlock::Grow(storage.heap, n);
+        return;
+    }
+    // A shared block or a literal: new private storage with the first min(n, length) characters.
+    const int32_t keep = n < length ? n : length;
+    if (mode == Literal) {
+        // The literal pointer shares the first bytes of the inline area: it is read out first.
+        const char* source = storage.literal;
+        if (n <= MaxInlineLength) {
+            CopyWidened(storage.inl, source, keep);
+            mode = Inline;
+        } else {
+            char16_t* block = YStringBlock::Allocate(n);
+            CopyWidened(block, source, keep);
+            storage.heap = block;
+            mode = Heap;
+        }
+        length = keep;
+        UnitsMutable()[keep] = 0;
+        return;
+    }
+    char16_t* shared = storage.heap;
+    if (n <= MaxInlineLength) {
+        std::memcpy(storage.inl, shared, sizeof(char16_t) * static_cast<size_t>(keep));
+        mode = Inline;
+    } else {
+        char16_t* block = YStringBlock::Allocate(n);
+        std::memcpy(block, shared, sizeof(char16_t) * static_cast<size_t>(keep));
+        storage.heap = block;
+    }
+    length = keep;
+    UnitsMutable()[keep] = 0;
+    YStringBlock::Release(shared);
+}
+
+const char16_t* YString::GetWideChars() {
+    if (mode == Literal)
+        MakeUnique();
+    return Units();
+}
+
+char16_t* YString::GetWritableChars() {
+    MakeUnique();
+    return UnitsMutable();
+}
+
+void YString::SetLength(int32_t n) noexcept {
+    if (mode == Literal)
+        return;
+    if (n < 0)
+        n = 0;
+    const int32_t capacity = GetCapacity();
+    if (n > capacity)
+        n = capacity;
+    UnitsMutable()[n] = 0;
+    length = n;
+}
+
+int32_t YString::GetCapacity() const noexcept {
+    switch (mode) {
+    case Inline:
+        return MaxInlineLength;
+    case Heap:
+        return YStringBlock::CharsFor(YStringBlock::GetCapacity(storage.heap));
+    default:
+        return 0;
+    }
+}
+
+std::u16string YString::ToU16String() const {
+    return Visit([](auto* p, int32_t n) {
+        std::u16string s(static_cast<size_t>(n), u'\0');
+        CopyWidened(s.data(), p, n);
+        return s;
+    });
+}
+
+std::string YString::ToUTF8StdString() const {
+    std::string out;
+    out.reserve(static_cast<size_t>(length) * 3);
+    Visit([&out](auto* p, int32_t n) {
+        char32_t high = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const char16_t c = Widen(p[i]);
+            char32_t cp;
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                high = c;    // held back; a previous unpaired one is dropped
+                continue;
+            }
+            if (c >= 0xDC00 && c <= 0xDFFF) {
+                if (!high)
+                    continue;    // a low surrogate without its high one is dropped
+                cp = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
+            } else {
+                cp = c;
+            }
+            high = 0;
+            if (cp < 0x80) {
+                out.push_back(static_cast<char>(cp));
+            } else if (cp < 0x800) {
+                out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            } else if (cp < 0x10000) {
+                out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            } else {
+                out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            }
+        }
+    });
+    return out;
+}
+
+// --- editing -----------------------------------------------------------------------------------------
+
+void YString::AppendRaw(const char16_t* chars, int32_t count) {
+    if (count <= 0)
+        return;
+    if (mode != Literal && PointsInto(chars, Units(), length)) {
+        // Appending part of itself: the storage may move, so take a copy first.
+        std::u16string tmp(chars, static_cast<size_t>(count));
+        AppendRaw(tmp.data(), count);
+        return;
+    }
+    const int64_t total = static_cast<int64_t>(length) + count;
+    if (total > WholeText)
+        throw std::bad_alloc();
+    const int32_t newLength = static_cast<int32_t>(total);
+    char16_t* p;
+    if (mode == Inline && newLength <= MaxInlineLength) {
+        p = storage.inl;
+    } else if (mode == Heap && YStringBlock::CharsFor(YStringBlock::GetCapacity(storage.heap)) >= newLength &&
+               YStringBlock::GetRefCount(storage.heap) < 2) {
+        p = storage.heap;    // room in a block of its own
+    } else {
+        Reserve(newLength);
+        p = UnitsMutable();
+    }
+    std::memcpy(p + length, chars, sizeof(char16_t) * static_cast<size_t>(count));
+    p[newLength] = 0;
+    length = newLength;
+}
+
+void YString::AppendText(const YString& other) {
+    if (other.length == 0)
+        return;
+    if (&other == this) {
+        YString copy(other);
+        AppendText(copy);
+        return;
+    }
+    if (other.mode != Literal) {
+        AppendRaw(other.Units(), other.length);
+        return;
+    }
+    AppendLatin1(other.storage.literal, other.length);
+}
+
+void YString::Append(const char16_t* chars, int32_t count) {
+    if (chars)
+        AppendRaw(chars, count);
+}
+
+void YString::AppendChar(char16_t c) { AppendRaw(&c, 1); }
+
+void YString::AppendLatin1(const char* bytes, int32_t count) {
+    if (!bytes || count <= 0)
+        return;
+    const int64_t total = static_cast<int64_t>(length) + count;
+    if (total > WholeText)
+        throw std::bad_alloc();
+    const int32_t newLength = static_cast<int32_t>(total);
+    Reserve(newLength);
+    char16_t* p = UnitsMutable();
+    CopyWidened(p + length, bytes, count);
+    p[newLength] = 0;
+    length = newLength;
+}
+
+void YString::AppendRepeated(char16_t c, int32_t count) {
+    if (count <= 0)
+        return;
+    const int64_t total = static_cast<int64_t>(length) + count;
+    if (total > WholeText)
+        throw std::bad_alloc();
+    const int32_t newLength = static_cast<int32_t>(total);
+    Reserve(newLength);
+    char16_t* p = UnitsMutable();
+    for (int32_t i = length; i < newLength; ++i)
+        p[i] = c;
+    p[newLength] = 0;
+    length = newLength;
+}
+
+// Replaces removeCount characters at index (already checked) by text.
+void YString::ReplaceRange(int32_t index, int32_t removeCount, const YString& text) {
+    const int32_t m = text.length;
+    const int32_t newLength = length - removeCount + m;
+    if (m > removeCount)
+        Reserve(newLength);
+    else
+        MakeUnique();
+    char16_t* p = UnitsMutable();
+    std::memmove(p + index + m, p + index + removeCount,
+                 sizeof(char16_t) * (static_cast<size_t>(length - index - removeCount) + 1));
+    text.Visit([p, index](auto* q, int32_t n) { CopyWidened(p + index, q, n); });
+    length = newLength;
+}
+
+void YString::Insert(int32_t index, const YString& text) {
+    if (text.length == 0)
+        return;
+    if (&text == this) {
+        YString copy(text);
+        Insert(index, copy);
+        return;
+    }
+    if (index < 0)
+        index = 0;
+    if (index > length)
+        index = length;
+    ReplaceRange(index, 0, text);
+}
+
+void YString::InsertChar(int32_t index, char16_t c) {
+    const char16_t one[2] = {c, 0};
+    Insert(index, YString(one, 1));
+}
+
+void YString::Remove(int32_t start, int32_t count) {
+    if (start < 0 || start >= length)
+        return;
+    if (count > length - start)
+        count = length - start;
+    if (count <= 0)
+        return;
+    ReplaceRange(start, count, YString());
+}
+
+void YString::TrimLeft() {
+    int32_t k = 0;
+    while (k < length && CharAt(k) <= 32)
+        ++k;
+    if (k > 0)
+        Remove(0, k);
+}
+
+void YString::TrimRight() {
+    int32_t n = length;
+    while (n > 0 && CharAt(n - 1) <= 32)
+        --n;
+    if (n < length) {
+        MakeUnique();
+        SetLength(n);
+    }
+}
+
+template <class Keep>
+void YString::KeepIf(Keep keep) {
+    int32_t first = 0;
+    while (first < length && keep(CharAt(first)))
+        ++first;
+    if (first == length)
+        return;
+    MakeUnique();
+    char16_t* p = UnitsMutable();
+    int32_t out = first;
+    for (int32_t i = first + 1; i < length; ++i)
+        if (keep(p[i]))
+            p[out++] = p[i];
+    p[out] = 0;
+    length = out;
+}
+
+void YString::RemoveBlanks() {
+    KeepIf([](char16_t c) { return c > 32; });
+}
+
+void YString::KeepAlphanumeric() { KeepAcceptedCharacters(CharacterFilter::Alphanumeric()); }
+
+void YString::KeepAcceptedCharacters(const CharacterFilter& filter) {
+    KeepIf([&filter](char16_t c) { return filter.Accepts(c); });
+}
+
+void YString::RemoveControlCharacters() {
+    KeepIf([](char16_t c) { return !((c >= 1 && c <= 8) || (c >= 11 && c <= 31)); });
+}
+
+int32_t YString::Replace(const YString& find, const YString& replacement, bool caseSensitive) {
+    if (find.length == 0)
+        return 0;
+    if (&find == this || &replacement == this) {
+        const YString findCopy(find);
+        const YString replacementCopy(replacement);
+        return Replace(findCopy, replacementCopy, caseSensitive);
+    }
+    int32_t count = 0;
+    int32_t pos = 0;
+    for (;;) {
+        pos = caseSensitive ? Find(find, pos) : FindNoCase(find, pos);
+        if (pos < 0)
+            break;
+        ReplaceRange(pos, find.length, replacement);
+        ++count;
+        pos += replacement.length;
+    }
+    return count;
+}
+
+int32_t YString::ReplaceEachChar(char16_t c, const YString& replacement) {
+    if (&replacement == this) {
+        const YString copy(replacement);
+        return ReplaceEachChar(c, copy);
+    }
+    const char16_t lower = LowerAscii(c);
+    int32_t count = 0;
+    for (int32_t pos = 0; pos < length;) {
+        if (LowerAscii(CharAt(pos)) != lower) {
+            ++pos;
+            continue;
+        }
+        ReplaceRange(pos, 1, replacement);
+        ++count;
+        pos += replacement.length;
+    }
+    return count;
+}
+
+int32_t YString::ReplaceChar(char16_t find, char16_t put) {
+    int32_t pos = FindChar(find);
+    if (pos < 0)
+        return 0;
+    char16_t* p = GetWritableChars();
+    int32_t count = 0;
+    for (; pos < length; ++pos) {
+        if (p[pos] == find) {
+            p[pos] = put;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void YString::ToLowerAscii() {
+    int32_t i = 0;
+    while (i < length && !(CharAt(i) >= 'A' && CharAt(i) <= 'Z'))
+        ++i;
+    if (i == length)
+        return;
+    char16_t* p = GetWritableChars();
+    for (; i < length; ++i)
+        p[i] = LowerAscii(p[i]);
+}
+
+void YString::ToUpperAscii() {
+    int32_t i = 0;
+    while (i < length && !(CharAt(i) >= 'a' && CharAt(i) <= 'z'))
+        ++i;
+    if (i == length)
+        return;
+    char16_t* p = GetWritableChars();
+    for (; i < length; ++i)
+        if (p[i] >= 'a' && p[i] <= 'z')
+            p[i] = static_cast<char16_t>(p[i] - 32);
+}
+
+// --- searching -----------------------------------------------------------------------------------------
+
+int32_t YString::Find(const YString& text, int32_t start) const noexcept {
+    const int32_t m = text.length;
+    if (start < 0)
+        start = 0;
+    if (m == 0 || start > length - m)
+        return -1;
+    return Visit([&](auto* hay, int32_t n) {
+        return text.Visit([&](auto* needle, int32_t k) { return FindForward<false>(hay, n, needle, k, start); });
+    });
+}
+
+int32_t YString::FindNoCase(const YString& text, int32_t start) const noexcept {
+    const int32_t m = text.length;
+    if (start < 0)
+        start = 0;
+    if (m == 0 || start > length - m)
+        return -1;
+    return Visit([&](auto* hay, int32_t n) {
+        return text.Visit([&](auto* needle, int32_t k) { return FindForward<true>(hay, n, needle, k, start); });
+    });
+}
+
+int32_t YString::FindLastNoCase(const YString& text, int32_t start) const noexcept {
+    const int32_t m = text.length;
+    if (m == 0 || m > length)
+        return -1;
+    const int32_t from = start < length - m ? start : length - m;
+    if (from < 0)
+        return -1;
+    return Visit([&](auto* hay, int32_t) {
+        return text.Visit([&](auto* needle, int32_t k) { return FindBackwardNoCase(hay, needle, k, from); });
+    });
+}
+
+int32_t YString::FindChar(char16_t c, int32_t start) const noexcept {
+    if (start < 0)
+        start = 0;
+    for (int32_t i = start; i < length; ++i)
+        if (CharAt(i) == c)
+            return i;
+    return -1;
+}
+
+int32_t YString::FindLastChar(char16_t c) const noexcept {
+    for (int32_t i = length - 1; i >= 0; --i)
+        if (CharAt(i) == c)
+            return i;
+    return -1;
+}
+
+bool YString::StartsWith(const YString& prefix) const noexcept {
+    if (prefix.length > length)
+        return false;
+    for (int32_t i = 0; i < prefix.length; ++i)
+        if (CharAt(i) != prefix.CharAt(i))
+            return false;
+    return true;
+}
+
+bool YString::EndsWith(const YString& suffix) const noexcept {
+    if (suffix.length > length)
+        return false;
+    const int32_t offset = length - suffix.length;
+    for (int32_t i = 0; i < suffix.length; ++i)
+        if (CharAt(offset + i) != suffix.CharAt(i))
+            return false;
+    return true;
+}
+
+YString YString::Mid(int32_t start, int32_t count) const {
+    if (start < 0)
+        start = 0;
+    if (start >= length)
+        return YString();
+    if (count > length - start)
+        count = length - start;
+    if (count <= 0)
+        return YString();
+    if (start == 0 && count == length)
+        return *this;
+    if (mode == Literal) {
+        if (start + count == length)
+            return FromLiteral(storage.literal + start, count);    // a tail of a literal is still zero-terminated
+        return FromLatin1(storage.literal + start, count);
+    }
+    return YString(Units() + start, count);
+}
+
+YString YString::Right(int32_t count) const {
+    if (count <= 0)
+        return YString();
+    return count >= length ? *this : Mid(length - count, count);
+}
+
+// --- comparison ------------------------------------------------------------------------------------------
+
+int32_t YString::CompareNoCase(int32_t start, const YString& other, int32_t otherStart, int32_t count) const noexcept {
+    if (count <= 0)
+        return 0;
+    start = start < 0 ? 0 : start > length ? length : start;
+    otherStart = otherStart < 0 ? 0 : otherStart > other.length ? other.length : otherStart;
+    return Visit([&](auto* a, int32_t) {
+        return other.Visit([&](auto* b, int32_t) { return ::CompareNoCase(a + start, b + otherStart, count); });
+    });
+}
+
+int32_t YString::Compare(int32_t start, const YString& other, int32_t otherStart, int32_t count) const noexcept {
+    if (count <= 0)
+        return 0;
+    start = start < 0 ? 0 : start > length ? length : start;
+    otherStart = otherStart < 0 ? 0 : otherStart > other.length ? other.length : otherStart;
+    return Visit([&](auto* a, int32_t) {
+        return other.Visit([&](auto* b, int32_t) { return ::CompareAccentFolded(a + start, b + otherStart, count); });
+    });
+}
+
+bool YString::Equals(const YString& other) const noexcept {
+    if (length != other.length)
+        return false;
+    if (mode != Literal && other.mode != Literal)
+        return std::memcmp(Units(), other.Units(), sizeof(char16_t) * static_cast<size_t>(length)) == 0;
+    if (mode == Literal && other.mode == Literal)
+        return storage.literal == other.storage.literal ||
+               std::memcmp(storage.literal, other.storage.literal, static_cast<size_t>(length)) == 0;
+    return CompareExact(other) == 0;
+}
+
+int YString::CompareExact(const YString& other) const noexcept {
+    return Visit([&](auto* a, int32_t na) {
+        return other.Visit([&](auto* b, int32_t nb) { return CompareUnits(a, na, b, nb); });
+    });
+}
+
+std::size_t YString::Hash() const noexcept {
+    return Visit([](auto* p, int32_t n) {
+        uint64_t h = 1469598103934665603ull;    // FNV-1a over the 16-bit units
+        for (int32_t i = 0; i < n; ++i) {
+            const char16_t c = Widen(p[i]);
+            h = (h ^ (c & 0xFF)) * 1099511628211ull;
+            h = (h ^ (c >> 8)) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h);
+    });
+}
+
+YString operator+(const YString& a, const YString& b) {
+    if (b.IsEmpty())
+        return a;
+    if (a.IsEmpty())
+        return b;
+    YString result;
+    result.Reserve(a.Length() + b.Length());
+    result.Append(a);
+    result.Append(b);
+    return result;
+}
+
+// --- numbers -------------------------------------------------------------------------------------------------
+
+YString YString::FromInteger(int64_t value, int32_t base, int32_t width, char16_t fill) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    if (base < 2 || base > 16)
+        base = base < 2 ? 2 : 16;
+    if (width < 0)
+        width = 0;
+    if (width > 4096)
+        width = 4096;
+    const bool negative = value < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char16_t digits[64];
+    int32_t n = 0;
+    do {
+        digits[63 - n] = static_cast<char16_t>(kDigits[magnitude % static_cast<uint64_t>(base)]);
+        magnitude /= static_cast<uint64_t>(base);
+        ++n;
+    } while (magnitude != 0);
+    const int32_t fillCount = width > n ? width - n : 0;
+    YString s;
+    s.Reserve(n + fillCount + (negative ? 1 : 0));
+    if (negative)
+        s.AppendChar('-');
+    s.AppendRepeated(fill, fillCount);
+    s.AppendRaw(digits + 64 - n, n);
+    return s;
+}
+
+YString YString::FromDouble(double value, int32_t decimals) {
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 99)
+        decimals = 99;
+    if (decimals == 0) {
+        if (std::isnan(value))
+            return YString("0");
+        // Nearest integer with halves to even, whatever the floating-point rounding mode.
+        double r = std::floor(value);
+        const double fraction = value - r;    // exact
+        if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0))
+            r += 1.0;
+        if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+            return YString("0");
+        return FromInteger(static_cast<int64_t>(r), 10, 0, ' ');
+    }
+    char text[512];
+    std::to_chars_result written;
+    if (decimals <= 9) {
+        if (std::fabs(value) < 1e-6)
+            value = 0.0;
+        written = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, decimals);
+    } else {
+        written = std::to_chars(text, text + sizeof(text), value, std::chars_format::general, decimals);
+    }
+    if (written.ec != std::errc())
+        return YString("0");
+    return FromLatin1(text, static_cast<int32_t>(written.ptr - text));
+}
+
+// --- TextAppender ----------------------------------------------------------------------------------------------
+
+void TextAppender::Put(const YString& text) {
+    if (count + text.Length() < BufferUnits - 1) {
+        text.Visit([this](auto* p, int32_t n) {
+            CopyWidened(buffer + count, p, n);
+            count += n;
+        });
+        return;
+    }
+    Flush();
+    target->Append(text);
+}
+
+void TextAppender::PutLatin1(const char* text) {
+    if (!text)
+        return;
+    for (; *text; ++text)
+        Put(Widen(*text));
+}
+
+void TextAppender::Flush() {
+    if (count == 0)
+        return;
+    buffer[count] = 0;
+    target->AppendRaw(buffer, count);
+    count = 0;
+}
