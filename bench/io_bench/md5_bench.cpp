@@ -1,0 +1,60 @@
+// MD5 of a 64 MiB buffer: our hash stream against OpenSSL's EVP_Digest on the same bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "io/YMd5.h"
+
+namespace {
+
+constexpr size_t BufferBytes = 64 * 1024 * 1024;
+
+const std::vector<uint8_t>& Buffer()
+{
+    static const std::vector<uint8_t> buffer = [] {
+        std::vector<uint8_t> bytes(BufferBytes);
+        std::mt19937_64 random(1);
+        for (size_t i = 0; i < bytes.size(); i += 8) {
+            const uint64_t v = random();
+            for (size_t k = 0; k < 8; ++k)
+                bytes[i + k] = static_cast<uint8_t>(v >> (8 * k));
+        }
+        return bytes;
+    }();
+    return buffer;
+}
+
+void BM_Md5Stream(benchmark::State& state)
+{
+    const std::vector<uint8_t>& buffer = Buffer();
+    for (auto _ : state) {
+        YMD5Stream md5;
+        md5.Write(buffer.data(), static_cast<int64_t>(buffer.size()));
+        md5.Finish();
+        uint8_t digest[16];
+        md5.GetDigest(digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
+}
+BENCHMARK(BM_Md5Stream)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSslMd5(benchmark::State& state)
+{
+    const std::vector<uint8_t>& buffer = Buffer();
+    for (auto _ : state) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_Digest(buffer.data(), buffer.size(), digest, &length, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
+}
+BENCHMARK(BM_OpenSslMd5)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "io/YFileMappingStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "core/PathCodec.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "io/StreamArithmetic.h"
+#include "platform/MemoryMap.h"
+
+YFileMappingStream::~YFileMappingStream()
+{
+    Close();
+}
+
+void YFileMappingStream::Open(const YString& path)
+{
+    Close();
+    name = path;
+    std::string systemPath;
+    int error = PathToSystem(path, systemPath) ? platform::OpenFileForMapping(systemPath, file) : EILSEQ;
+    if (error != 0)
+        ThrowFormatted(0, "Could not open file {0} for mapping. Error: {1}", name, GetSystemErrorText(error));
+    int64_t fileSize = 0;
+    error = platform::GetOpenFileSize(file, fileSize);
+    if (error != 0)
+        ThrowFormatted(0, "Could not retrieve size of file {0} for mapping. Error: {1}", name,
+                       GetSystemErrorText(error));
+    const void* mapped = nullptr;
+    error = platform::MapFileReadOnly(file, fileSize, mapped);
+    if (error != 0)
+        ThrowFormatted(0, "Could not create file mapping for {0}. Error: {1}", name, GetSystemErrorText(error));
+    view = static_cast<const uint8_t*>(mapped);
+    size = fileSize;
+    position = 0;
+}
+
+void YFileMappingStream::Close()
+{
+    if (view != nullptr)
+        platform::UnmapFile(view, size);
+    view = nullptr;
+    if (file >= 0)
+        platform::CloseMappedFile(file);
+    file = -1;
+    name.Clear();
+    size = 0;
+    position = 0;
+}
+
+int64_t YFileMappingStream::Read(void* buffer, int64_t count)
+{
+    if (count < 0)
+        ThrowException("Trying to read a block of negative size.", ErrorCodeGeneral);
+    int64_t available = size - position;
+    int64_t n = count < available ? count : available;
+    if (n < 1 || view == nullptr)
+        return 0;
+    std::memcpy(buffer, view + position, static_cast<size_t>(n));
+    position += n;
+    return n;
+}
+
+int64_t YFileMappingStream::Seek(int64_t offset, int32_t origin)
+{
+    position = ClampedSeekTarget(offset, origin, position, size);
+    return position;
+}
