@@ -13,30 +13,6 @@ size_t RoundToAlignment(size_t bytes)
     return (bytes + kAlignment - 1) & ~(kAlignment - 1);
 }
 
-// One merge pass: runs of `width` from `from` merged pairwise into `to`.
-void MergePass(const double* from, double* to, int32_t count, int32_t width)
-{
-    for (int32_t left = 0; left < count; left += 2 * width) {
-        int32_t mid = left + width < count ? left + width : count;
-        int32_t right = mid + width < count ? mid + width : count;
-        int32_t i = left;
-        int32_t j = mid;
-        int32_t k = left;
-        while (i < mid && j < right) {
-            // The right element overtakes only when it is clearly smaller; near-equal values
-            // keep their order, which makes the sort stable.
-            if (from[i] - from[j] > SortRealsTolerance)
-                to[k++] = from[j++];
-            else
-                to[k++] = from[i++];
-        }
-        while (i < mid)
-            to[k++] = from[i++];
-        while (j < right)
-            to[k++] = from[j++];
-    }
-}
-
 } // namespace
 
 void* ArrayReallocate(void* block, size_t bytes)
@@ -96,18 +72,14 @@ void SortReals(double* values, int32_t count)
         heapScratch.reset(new double[size_t(count)]);
         scratch = heapScratch.get();
     }
-    double* from = values;
-    double* to = scratch;
-    for (int32_t width = 1; width < count; width *= 2) {
-        MergePass(from, to, count, width);
-        double* t = from;
-        from = to;
-        to = t;
-        if (width > count / 2)
-            break;
-    }
-    if (from != values)
-        std::memcpy(values, from, sizeof(double) * size_t(count));
+    // The right element overtakes only when it is clearly smaller; near-equal values keep their
+    // order, which makes the sort stable.
+    ArrayMergeSort(
+        values, scratch, count, [](double a, double b) { return a - b > SortRealsTolerance; },
+        [](double* to, const double* from, int32_t n) {
+            if (n > 0)
+                std::memcpy(to, from, sizeof(double) * size_t(n));
+        });
 }
 
 void SortReals(RealArray& array)

@@ -61,6 +61,16 @@ inline int32_t ArrayShrunkCapacity(int32_t capacity, int32_t n)
     return capacity;
 }
 
+// The capacity an array of `capacity` takes to hold n elements, with `target` the capacity that
+// fits n: the target when the capacity is below it, or when it is above and capacity / 4 is at
+// least n; else the capacity stays.
+inline int32_t ArrayRefittedCapacity(int32_t capacity, int32_t target, int32_t n)
+{
+    if (capacity < target || (target < capacity && capacity / 4 >= n))
+        return target;
+    return capacity;
+}
+
 // Plain heap blocks: realloc semantics, bad_alloc when the heap has nothing left.
 // A size of 0 frees the block and gives null.
 void* ArrayReallocate(void* block, size_t bytes);
@@ -75,6 +85,70 @@ inline void ArrayMoveElements(void* to, const void* from, size_t bytes)
 {
     if (bytes != 0)
         std::memmove(to, from, bytes);
+}
+
+// Stable bottom-up merge sort of values[0 .. count) through scratch (room for count elements).
+// rightFirst(a, b) tells whether b, from the later run, goes before a; on false a goes first,
+// which keeps equal elements in order. relocate(to, from, n) moves n elements bitwise. The
+// sorted elements end in `values`.
+template <class T, class RightFirst, class Relocate>
+void ArrayMergeSort(T* values, T* scratch, int32_t count, RightFirst rightFirst, Relocate relocate)
+{
+    T* from = values;
+    T* to = scratch;
+    for (int32_t width = 1; width < count; width *= 2) {
+        // One pass: runs of `width` from `from` merged pairwise into `to`.
+        for (int32_t left = 0; left < count; left += 2 * width) {
+            int32_t mid = left + width < count ? left + width : count;
+            int32_t right = mid + width < count ? mid + width : count;
+            int32_t i = left;
+            int32_t j = mid;
+            int32_t k = left;
+            while (i < mid && j < right) {
+                if (rightFirst(from[i], from[j]))
+                    relocate(to + k++, from + j++, 1);
+                else
+                    relocate(to + k++, from + i++, 1);
+            }
+            relocate(to + k, from + i, mid - i);
+            k += mid - i;
+            relocate(to + k, from + j, right - j);
+        }
+        T* t = from;
+        from = to;
+        to = t;
+        if (width > count / 2)
+            break;
+    }
+    if (from != values)
+        relocate(values, from, count);
+}
+
+// SetCapacity of an array {data, capacity, count} in a plain heap block: never below the
+// count; the elements are relocated bitwise (realloc).
+template <class A>
+inline void ArraySetHeapCapacity(A& array, int32_t newCapacity)
+{
+    if (newCapacity < array.count)
+        newCapacity = array.count;
+    if (newCapacity == array.capacity)
+        return;
+    array.data = static_cast<decltype(array.data)>(
+        ArrayReallocate(array.data, sizeof(*array.data) * size_t(newCapacity)));
+    array.capacity = newCapacity;
+}
+
+// Moving an array {data, capacity, count}: `to` (whose own block is already released) takes
+// the block of `from`, which is left empty.
+template <class A>
+inline void ArrayTakeBlock(A& to, A& from) noexcept
+{
+    to.data = from.data;
+    to.capacity = from.capacity;
+    to.count = from.count;
+    from.data = nullptr;
+    from.capacity = 0;
+    from.count = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -94,12 +168,7 @@ public:
 
     PlainArray() = default;
     PlainArray(const PlainArray& other) { CopyFrom(other); }
-    PlainArray(PlainArray&& other) noexcept : data(other.data), capacity(other.capacity), count(other.count)
-    {
-        other.data = nullptr;
-        other.capacity = 0;
-        other.count = 0;
-    }
+    PlainArray(PlainArray&& other) noexcept { ArrayTakeBlock(*this, other); }
     PlainArray& operator=(const PlainArray& other)
     {
         if (this != &other) {
@@ -112,12 +181,7 @@ public:
     {
         if (this != &other) {
             Free();
-            data = other.data;
-            capacity = other.capacity;
-            count = other.count;
-            other.data = nullptr;
-            other.capacity = 0;
-            other.count = 0;
+            ArrayTakeBlock(*this, other);
         }
         return *this;
     }
@@ -326,8 +390,9 @@ public:
             return;
         count = n < 0 ? 0 : n;
         int32_t target = count <= N ? count : ArrayPowerOfTwoAtLeast(count);
-        if (capacity < target || (target < capacity && capacity / 4 >= count))
-            Reserve(target);
+        int32_t c = ArrayRefittedCapacity(capacity, target, count);
+        if (c != capacity)
+            Reserve(c);
     }
 
 private:

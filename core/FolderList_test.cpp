@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/CoreTestHelpers.h"
 #include "core/Paths.h"
 #include "core/YException.h"
 #include "core/YFile.h"
@@ -39,26 +40,11 @@ std::vector<std::string> Texts(const YStringArray& list)
     return v;
 }
 
-class FolderList : public ::testing::Test {
+class FolderList : public coretest::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yfl-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string Raw(const std::string& name) const { return root + "/" + name; }
-    YString Path(const std::string& name) const { return PathFromSystemBytes(Raw(name)); }
-    YString Root() const { return PathFromSystemBytes(root); }
-    void Write(const std::string& name) const { std::ofstream(Raw(name)) << "x"; }
-    void Folder(const std::string& name) const { ASSERT_EQ(mkdir(Raw(name).c_str(), 0777), 0); }
-
-    std::string root;
+    YString Root() const { return PathFromSystemBytes(dir); }
+    void Write(const std::string& name) const { Put(name, "x"); }
+    void Folder(const std::string& name) const { ASSERT_EQ(mkdir(Sys(name).c_str(), 0777), 0); }
 };
 
 } // namespace
@@ -150,10 +136,10 @@ TEST_F(FolderList, FinderRefusesWhatIsNoFolder)
     for (const char* name : {"file", "missing"}) {
         YFileFinder finder;
         try {
-            finder.Open(Path(name), true, true, nullptr);
+            finder.Open(P(name), true, true, nullptr);
             FAIL() << "no exception for " << name;
         } catch (const YException& e) {
-            std::string fixed = "Could not access path \"" + Raw(name) + "\" to get file list. ";
+            std::string fixed = "Could not access path \"" + Sys(name) + "\" to get file list. ";
             std::string m = e.message.ToUTF8StdString();
             EXPECT_EQ(m.rfind(fixed, 0), 0u) << m;
             EXPECT_GT(m.size(), fixed.size());
@@ -195,18 +181,18 @@ TEST_F(FolderList, FileListForms)
 
     YStringArray whole;
     YFile::GetFileList(false, true, YString(), Root(), false, whole);
-    EXPECT_EQ(Texts(whole), (std::vector<std::string>{Raw("file 2"), Raw("file 10")}));
+    EXPECT_EQ(Texts(whole), (std::vector<std::string>{Sys("file 2"), Sys("file 10")}));
 
     YStringArray relative;
-    YFile::GetFileList(false, true, Root(), Path("sub"), false, relative);
+    YFile::GetFileList(false, true, Root(), P("sub"), false, relative);
     EXPECT_EQ(Texts(relative), (std::vector<std::string>{"sub/inner"}));
 
     YStringArray itself;
-    YFile::GetFileList(false, true, Root(), Path("file 2"), false, itself);
+    YFile::GetFileList(false, true, Root(), P("file 2"), false, itself);
     EXPECT_EQ(Texts(itself), (std::vector<std::string>{"file 2"}));
 
     YStringArray nothing;
-    YFile::GetFileList(true, true, Root(), Path("missing"), true, nothing);
+    YFile::GetFileList(true, true, Root(), P("missing"), true, nothing);
     EXPECT_EQ(nothing.GetCount(), 0);
 }
 
@@ -237,8 +223,8 @@ TEST_F(FolderList, LinksToFoldersAreListedNeverEntered)
 {
     Folder("a");
     Write("a/f");
-    ASSERT_EQ(symlink("..", Raw("a/up").c_str()), 0);  // a cycle
-    ASSERT_EQ(symlink("a", Raw("again").c_str()), 0);
+    ASSERT_EQ(symlink("..", Sys("a/up").c_str()), 0);  // a cycle
+    ASSERT_EQ(symlink("a", Sys("again").c_str()), 0);
 
     YStringArray list;
     YFile::GetFileList(true, true, Root(), Root(), true, list);

@@ -1,5 +1,8 @@
 #include "core/Utf8.h"
 
+#include <bit>
+#include <cstring>
+
 #include "core/YException.h"
 
 namespace {
@@ -10,24 +13,113 @@ constexpr int64_t MaximumDecodedLength = 0x1FFFFFF0;
 
 }  // namespace
 
-YString DecodeUTF8(const uint8_t* bytes, int64_t size) {
-    YString text;
-    if (bytes == nullptr || size <= 0) {
-        return text;
-    }
-    // One character per byte at most, and one more for a sequence cut short at the end.
-    const int64_t most = size + 1;
-    if (most > MaximumDecodedLength) {
-        ThrowException("The text is too long to be held in a string.");
-    }
-    text.Reserve(static_cast<int32_t>(most));
-    char16_t* out = text.GetWritableChars();
-    int32_t count = 0;
+namespace {
 
+inline bool IsContinuation(uint8_t b) noexcept { return (b & 0xC0) == 0x80; }
+
+// Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written.
+//
+// The first loop takes what nearly all text is: ASCII eight bytes at a time and well-formed
+// sequences one at a time, each giving exactly what the general loop below would give from a
+// sequence boundary. At the first byte it does not take (a zero, a fault, a byte-order mark, a
+// sequence cut short by the end) the general loop goes on from there.
+int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+    int64_t i = 0;
+    int32_t count = 0;
+    constexpr uint64_t high = 0x8080808080808080ull;
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    for (;;) {
+        if (i + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            // Bytes of 0x80 or more and zero bytes; the lowest flagged byte is exact.
+            const uint64_t stop = (word & high) | ((word - ones) & ~word & high);
+            // Every unit goes out at once (count never passes i, so all eight fit); those from the
+            // first flagged byte on are written again below.
+            const uint8_t* in = bytes + i;
+            char16_t* to = out + count;
+            to[0] = in[0];
+            to[1] = in[1];
+            to[2] = in[2];
+            to[3] = in[3];
+            to[4] = in[4];
+            to[5] = in[5];
+            to[6] = in[6];
+            to[7] = in[7];
+            if (stop == 0) {
+                i += 8;
+                count += 8;
+                continue;
+            }
+            const int skip = std::countr_zero(stop) >> 3;
+            i += skip;
+            count += skip;
+        } else if (i >= size) {
+            return count;
+        }
+        const uint32_t b = bytes[i];
+        if (b < 0x80) {
+            if (b == 0)
+                return count;   // a zero byte ends the text
+            out[count++] = static_cast<char16_t>(b);
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 < size && IsContinuation(bytes[i + 1])) {
+                out[count++] = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3Fu));
+                i += 2;
+                continue;
+            }
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 < size && IsContinuation(bytes[i + 1]) && IsContinuation(bytes[i + 2])) {
+                const uint32_t value = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
+                if (value >= 0x800 && value != 0xFEFF) {
+                    out[count++] = static_cast<char16_t>(value);
+                    i += 3;
+                    continue;
+                }
+            }
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (i + 3 < size && IsContinuation(bytes[i + 1]) && IsContinuation(bytes[i + 2]) &&
+                IsContinuation(bytes[i + 3])) {
+                const uint32_t value = ((b & 0x07) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) |
+                                       ((bytes[i + 2] & 0x3Fu) << 6) | (bytes[i + 3] & 0x3Fu);
+                if (value >= 0x10000 && value <= 0x10FFFF) {
+                    out[count++] = static_cast<char16_t>(((value - 0x10000) >> 10) + 0xD800);
+                    out[count++] = static_cast<char16_t>((value & 0x3FF) + 0xDC00);
+                    i += 4;
+                    continue;
+                }
+            }
+        }
+        break;
+    }
+
+    // The general loop: every rule of the decoder, from a sequence boundary at i.
     uint32_t value = 0;
     uint32_t smallest = 0;
     int pending = 0;  // continuation bytes still expected
-    for (int64_t i = 0; i < size; ++i) {
+    for (; i < size; ++i) {
+        if (pending == 0) {
+            // Runs of plain ASCII are widened eight bytes at a time; a word holding a byte of 0x80
+            // or more, or a zero, takes the loop.
+            while (i + 8 <= size) {
+                uint64_t word;
+                std::memcpy(&word, bytes + i, 8);
+                if ((word & high) != 0 || ((word - ones) & ~word & high) != 0) {
+                    break;
+                }
+                for (int k = 0; k < 8; ++k) {
+                    out[count + k] = bytes[i + k];
+                }
+                count += 8;
+                i += 8;
+            }
+            if (i >= size) {
+                break;
+            }
+        }
         const uint8_t b = bytes[i];
         if (pending > 0) {
             if (b >= 0x80 && b <= 0xBF) {
@@ -72,7 +164,34 @@ YString DecodeUTF8(const uint8_t* bytes, int64_t size) {
     if (pending > 0) {
         out[count++] = Utf8FaultCharacter;
     }
-    text.SetLength(count);
+    return count;
+}
+
+template <class Text>
+void DecodeInto(Text& text, const uint8_t* bytes, int64_t size) {
+    if (bytes == nullptr || size <= 0) {
+        return;
+    }
+    // One character per byte at most, and one more for a sequence cut short at the end.
+    const int64_t most = size + 1;
+    if (most > MaximumDecodedLength) {
+        ThrowException("The text is too long to be held in a string.");
+    }
+    text.Reserve(static_cast<int32_t>(most));
+    text.SetLength(DecodeUnits(bytes, size, text.GetWritableChars()));
+}
+
+}  // namespace
+
+YString DecodeUTF8(const uint8_t* bytes, int64_t size) {
+    YString text;
+    DecodeInto(text, bytes, size);
+    return text;
+}
+
+YShortString DecodeUTF8Short(const uint8_t* bytes, int64_t size) {
+    YShortString text;
+    DecodeInto(text, bytes, size);
     return text;
 }
 

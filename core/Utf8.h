@@ -24,6 +24,8 @@ inline constexpr char16_t Utf8FaultCharacter = 1;
 YString DecodeUTF8(const uint8_t* bytes, int64_t size);
 YString DecodeUTF8(const YBuffer& bytes);
 YString DecodeUTF8(std::string_view bytes);
+// The same text in the compact string type (for values, which keep that type).
+YShortString DecodeUTF8Short(const uint8_t* bytes, int64_t size);
 
 // The UTF-8 bytes of the text, plus one zero byte when zeroTerminate is set.
 YBuffer EncodeUTF8(const YString& text, bool zeroTerminate);

@@ -98,3 +98,27 @@ TEST(Utf8Test, RoundTripOfEveryScalarValueClass) {
     AppendUTF8(appended, all.data(), static_cast<int64_t>(all.size()));
     EXPECT_EQ(appended, "x" + EncodeUTF8ToStdString(text));
 }
+
+TEST(Utf8Test, LongAsciiRunsDecodeAlikeWhereverASequenceOrZeroFalls) {
+    // The decoder widens ASCII eight bytes at a time; a multi-byte sequence, a fault or a zero at
+    // any offset within or after a word must end that fast path at exactly the right byte.
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (size_t at = 0; at <= 20; ++at) {
+        SCOPED_TRACE(at);
+        std::string withEuro = ascii;
+        withEuro.insert(at, "\xE2\x82\xAC");
+        std::u16string expected(ascii.begin(), ascii.end());
+        expected.insert(at, 1, u'\u20AC');
+        EXPECT_EQ(Units(DecodeUTF8(withEuro)), expected);
+
+        std::string withFault = ascii;
+        withFault.insert(at, "\xFF");
+        expected.assign(ascii.begin(), ascii.end());
+        expected.insert(at, 1, u'\x0001');
+        EXPECT_EQ(Units(DecodeUTF8(withFault)), expected);
+
+        std::string withZero = ascii;
+        withZero.insert(at, 1, '\0');
+        EXPECT_EQ(Units(DecodeUTF8(withZero)), std::u16string(ascii.begin(), ascii.begin() + at));
+    }
+}

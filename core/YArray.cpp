@@ -24,28 +24,6 @@ int CompareStringsNoCase(const YString& a, const YString& b)
     return a.CompareNoCase(b);
 }
 
-// Bottom-up merge pass: runs of `width` from `from` are merged pairwise into `to`. On equal
-// elements the left run goes first, so the sort is stable.
-void MergeStrings(const YString* from, YString* to, int32_t count, int32_t width, YStringCompareFunction compare)
-{
-    for (int32_t left = 0; left < count; left += 2 * width) {
-        int32_t mid = left + width < count ? left + width : count;
-        int32_t right = mid + width < count ? mid + width : count;
-        int32_t i = left;
-        int32_t j = mid;
-        int32_t k = left;
-        while (i < mid && j < right) {
-            if (compare(from[i], from[j]) <= 0)
-                MoveStrings(to + k++, from + i++, 1);
-            else
-                MoveStrings(to + k++, from + j++, 1);
-        }
-        MoveStrings(to + k, from + i, mid - i);
-        k += mid - i;
-        MoveStrings(to + k, from + j, right - j);
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -64,11 +42,8 @@ YStringArray::YStringArray(const YStringArray& other)
 }
 
 YStringArray::YStringArray(YStringArray&& other) noexcept
-    : data(other.data), capacity(other.capacity), count(other.count)
 {
-    other.data = nullptr;
-    other.capacity = 0;
-    other.count = 0;
+    ArrayTakeBlock(*this, other);
 }
 
 YStringArray& YStringArray::operator=(const YStringArray& other)
@@ -78,9 +53,9 @@ YStringArray& YStringArray::operator=(const YStringArray& other)
     for (int32_t i = 0; i < count; ++i)
         data[i].~YString();
     count = 0;
-    int32_t fitted = ArrayFittedCapacity(other.count);
-    if (capacity < fitted || (fitted < capacity && capacity / 4 >= other.count))
-        SetCapacity(fitted);
+    int32_t refitted = ArrayRefittedCapacity(capacity, ArrayFittedCapacity(other.count), other.count);
+    if (refitted != capacity)
+        SetCapacity(refitted);
     for (int32_t i = 0; i < other.count; ++i) {
         new (data + i) YString(other.data[i]);
         ++count;
@@ -92,12 +67,7 @@ YStringArray& YStringArray::operator=(YStringArray&& other) noexcept
 {
     if (this != &other) {
         Free();
-        data = other.data;
-        capacity = other.capacity;
-        count = other.count;
-        other.data = nullptr;
-        other.capacity = 0;
-        other.count = 0;
+        ArrayTakeBlock(*this, other);
     }
     return *this;
 }
@@ -109,12 +79,8 @@ YStringArray::~YStringArray()
 
 void YStringArray::SetCapacity(int32_t newCapacity)
 {
-    if (newCapacity < count)
-        newCapacity = count;
-    if (newCapacity == capacity)
-        return;
-    data = static_cast<YString*>(ArrayReallocate(data, sizeof(YString) * size_t(newCapacity)));
-    capacity = newCapacity;
+    // Strings move bitwise (see the header), so the block may be reallocated.
+    ArraySetHeapCapacity(*this, newCapacity);
 }
 
 void YStringArray::GrowForOneMore()
@@ -199,19 +165,10 @@ void YStringArray::SortWith(YStringCompareFunction compare)
         heapScratch.reset(new unsigned char[sizeof(YString) * size_t(count)]);
         scratch = reinterpret_cast<YString*>(heapScratch.get());
     }
-    YString* from = data;
-    YString* to = scratch;
-    for (int32_t width = 1; width < count; width *= 2) {
-        MergeStrings(from, to, count, width, compare);
-        YString* t = from;
-        from = to;
-        to = t;
-        if (width > count / 2)
-            break;
-    }
-    // The array keeps its own block.
-    if (from != data)
-        MoveStrings(data, from, count);
+    // The array keeps its own block; on equal elements the left run goes first.
+    ArrayMergeSort(
+        data, scratch, count, [compare](const YString& a, const YString& b) { return compare(a, b) > 0; },
+        MoveStrings);
 }
 
 int32_t YStringArray::InsertSorted(const YString& text)

@@ -98,12 +98,7 @@ public:
 
     PtrArray() = default;
     PtrArray(const PtrArray& other) { CopyFrom(other); }
-    PtrArray(PtrArray&& other) noexcept : data(other.data), capacity(other.capacity), count(other.count)
-    {
-        other.data = nullptr;
-        other.capacity = 0;
-        other.count = 0;
-    }
+    PtrArray(PtrArray&& other) noexcept { ArrayTakeBlock(*this, other); }
     PtrArray& operator=(const PtrArray& other)
     {
         if (this != &other) {
@@ -116,12 +111,7 @@ public:
     {
         if (this != &other) {
             Free();
-            data = other.data;
-            capacity = other.capacity;
-            count = other.count;
-            other.data = nullptr;
-            other.capacity = 0;
-            other.count = 0;
+            ArrayTakeBlock(*this, other);
         }
         return *this;
     }
@@ -181,15 +171,7 @@ public:
         capacity = 0;
         count = 0;
     }
-    void SetCapacity(int32_t newCapacity)
-    {
-        if (newCapacity < count)
-            newCapacity = count;
-        if (newCapacity == capacity)
-            return;
-        data = static_cast<T**>(ArrayReallocate(data, sizeof(T*) * size_t(newCapacity)));
-        capacity = newCapacity;
-    }
+    void SetCapacity(int32_t newCapacity) { ArraySetHeapCapacity(*this, newCapacity); }
 
 private:
     void CopyFrom(const PtrArray& other)
@@ -219,22 +201,12 @@ public:
     OwnedPtrArray() = default;
     OwnedPtrArray(const OwnedPtrArray&) = delete;
     OwnedPtrArray& operator=(const OwnedPtrArray&) = delete;
-    OwnedPtrArray(OwnedPtrArray&& other) noexcept : data(other.data), capacity(other.capacity), count(other.count)
-    {
-        other.data = nullptr;
-        other.capacity = 0;
-        other.count = 0;
-    }
+    OwnedPtrArray(OwnedPtrArray&& other) noexcept { ArrayTakeBlock(*this, other); }
     OwnedPtrArray& operator=(OwnedPtrArray&& other) noexcept
     {
         if (this != &other) {
             Clear();
-            data = other.data;
-            capacity = other.capacity;
-            count = other.count;
-            other.data = nullptr;
-            other.capacity = 0;
-            other.count = 0;
+            ArrayTakeBlock(*this, other);
         }
         return *this;
     }
@@ -283,15 +255,7 @@ public:
             delete old[i];
         std::free(old);
     }
-    void SetCapacity(int32_t newCapacity)
-    {
-        if (newCapacity < count)
-            newCapacity = count;
-        if (newCapacity == capacity)
-            return;
-        data = static_cast<T**>(ArrayReallocate(data, sizeof(T*) * size_t(newCapacity)));
-        capacity = newCapacity;
-    }
+    void SetCapacity(int32_t newCapacity) { ArraySetHeapCapacity(*this, newCapacity); }
 };
 
 // An array of owned pointers to heap-allocated shared handles (each handle holds one

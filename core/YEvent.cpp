@@ -9,23 +9,6 @@
 #include "platform/Cpu.h"
 #include "platform/Threads.h"
 
-namespace {
-
-int32_t NextPowerOfTwoAbove(int32_t n)
-{
-    return ArrayGrownCapacity(n);
-}
-
-int32_t NextPowerOfTwoNotBelow(int32_t n)
-{
-    int32_t p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
-
-}  // namespace
-
 // --- YEventReceiver ---------------------------------------------------------------------------
 
 YEventReceiver::~YEventReceiver()
@@ -56,7 +39,7 @@ void YEventReceiver::RemoveEvent(YEventBase* event)
         m_events.RemoveAt(i, false);
         int32_t n = m_events.count;
         if (m_events.capacity >= 4 * n && m_events.capacity > 0) {
-            int32_t target = n < 6 ? n : NextPowerOfTwoNotBelow(n);
+            int32_t target = n < 6 ? n : ArrayPowerOfTwoAtLeast(n);
             if (target != m_events.capacity)
                 m_events.Reserve(target);
         }
@@ -204,7 +187,7 @@ void YEventBase::PushPending(const void* args)
     const size_t size = static_cast<size_t>(m_argumentSize);
     if (m_pendingCount == m_pendingCapacity) {
         // 1 while empty, 2 for one, else the next power of two above the count
-        int32_t capacity = m_pendingCount == 0 ? 1 : NextPowerOfTwoAbove(m_pendingCount);
+        int32_t capacity = m_pendingCount == 0 ? 1 : ArrayGrownCapacity(m_pendingCount);
         unsigned char* block;
         if (capacity == 1) {
             block = m_pendingInline;

@@ -148,8 +148,8 @@ public:
 // half-written: "<path>.~tmp" is written and synced, then renamed over the path, then the
 // folder is synced. On any failure the old file stays as it was and no ".~tmp" file remains.
 void SafeWriteFile(const YString& path, YStream& source);
-// Creates the folder chain of the path, rewinds the stream and copies it whole into a new file
-// at the path (an existing file or link is replaced), in place.
+// Creates the folder chain of the path, rewinds the stream and writes it whole to the path
+// through SafeWriteFile (an existing file or link is replaced; on failure the old file stays).
 void WriteStreamToFile(const YString& path, YStream& source);
 // "mailto:" + address + "?subject=" + subject (the subject part only when not empty), both
 // percent-encoded as UTF-8 (RFC 6068); '@' stays in the address.

@@ -12,50 +12,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/CoreTestHelpers.h"
 #include "core/Paths.h"
 #include "core/YArray.h"
 #include "core/YException.h"
 
 namespace {
 
-class FileChange : public ::testing::Test {
+class FileChange : public coretest::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yfc-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string Raw(const std::string& name) const { return root + "/" + name; }
-    YString Path(const std::string& name) const { return PathFromSystemBytes(Raw(name)); }
-    void Write(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(Raw(name), std::ios::binary) << content;
-    }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(Raw(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     bool RawExists(const std::string& name) const
     {
         struct stat st;
-        return lstat(Raw(name).c_str(), &st) == 0;
+        return lstat(Sys(name).c_str(), &st) == 0;
     }
     bool IsFolder(const std::string& name) const
     {
         struct stat st;
-        return lstat(Raw(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return lstat(Sys(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-
-    std::string root;
 };
 
 // Runs f and returns the message of the YException it throws ("" when none).
@@ -83,124 +58,124 @@ void ExpectMessage(const std::string& message, const std::string& fixed)
 
 TEST_F(FileChange, CreatePathAndFolder)
 {
-    EXPECT_FALSE(YFile::CreatePath(PathFromSystemBytes(root)));
+    EXPECT_FALSE(YFile::CreatePath(PathFromSystemBytes(dir)));
     EXPECT_FALSE(YFile::CreatePath(YString()));
-    EXPECT_TRUE(YFile::CreatePath(Path("new/sub")));
+    EXPECT_TRUE(YFile::CreatePath(P("new/sub")));
     EXPECT_TRUE(IsFolder("new/sub"));
-    EXPECT_FALSE(YFile::CreatePath(Path("new/sub")));
-    EXPECT_TRUE(YFile::CreatePath(Path("new/sub/a/")));
+    EXPECT_FALSE(YFile::CreatePath(P("new/sub")));
+    EXPECT_TRUE(YFile::CreatePath(P("new/sub/a/")));
     EXPECT_TRUE(IsFolder("new/sub/a"));
 
-    EXPECT_TRUE(YFile::CreateFolder(Path("one")));
-    EXPECT_FALSE(YFile::CreateFolder(Path("one")));
-    ExpectMessage(MessageOf([&] { YFile::CreateFolder(Path("none/two")); }),
-                  "Could not create path \"" + Raw("none/two") + "\".");
+    EXPECT_TRUE(YFile::CreateFolder(P("one")));
+    EXPECT_FALSE(YFile::CreateFolder(P("one")));
+    ExpectMessage(MessageOf([&] { YFile::CreateFolder(P("none/two")); }),
+                  "Could not create path \"" + Sys("none/two") + "\".");
 }
 
 TEST_F(FileChange, CreatePathStopsAtAFileInTheWay)
 {
-    ASSERT_EQ(mkdir(Raw("x").c_str(), 0777), 0);
-    Write("x/file", "data");
-    ExpectMessage(MessageOf([&] { YFile::CreatePath(Path("x/file/sub")); }),
-                  "Could not create path \"" + Raw("x/file") + "\".");
-    EXPECT_EQ(Read("x/file"), "data");
+    ASSERT_EQ(mkdir(Sys("x").c_str(), 0777), 0);
+    Put("x/file", "data");
+    ExpectMessage(MessageOf([&] { YFile::CreatePath(P("x/file/sub")); }),
+                  "Could not create path \"" + Sys("x/file") + "\".");
+    EXPECT_EQ(Get("x/file"), "data");
 }
 
 TEST_F(FileChange, Delete)
 {
-    Write("f", "x");
-    YFile::Delete(Path("f"));
+    Put("f", "x");
+    YFile::Delete(P("f"));
     EXPECT_FALSE(RawExists("f"));
-    ExpectMessage(MessageOf([&] { YFile::Delete(Path("f")); }), "Could not delete file \"" + Raw("f") + "\".");
+    ExpectMessage(MessageOf([&] { YFile::Delete(P("f")); }), "Could not delete file \"" + Sys("f") + "\".");
 
     // A read-only file goes too (the folder decides on Linux).
-    Write("ro", "x");
-    chmod(Raw("ro").c_str(), 0444);
-    YFile::Delete(Path("ro"));
+    Put("ro", "x");
+    chmod(Sys("ro").c_str(), 0444);
+    YFile::Delete(P("ro"));
     EXPECT_FALSE(RawExists("ro"));
 
     // A link is removed, its target stays.
-    Write("target", "keep");
-    ASSERT_EQ(symlink("target", Raw("link").c_str()), 0);
-    YFile::Delete(Path("link"));
+    Put("target", "keep");
+    ASSERT_EQ(symlink("target", Sys("link").c_str()), 0);
+    YFile::Delete(P("link"));
     EXPECT_FALSE(RawExists("link"));
-    EXPECT_EQ(Read("target"), "keep");
+    EXPECT_EQ(Get("target"), "keep");
 
-    ASSERT_EQ(mkdir(Raw("d").c_str(), 0777), 0);
-    ExpectMessage(MessageOf([&] { YFile::Delete(Path("d")); }), "Could not delete file \"" + Raw("d") + "\".");
+    ASSERT_EQ(mkdir(Sys("d").c_str(), 0777), 0);
+    ExpectMessage(MessageOf([&] { YFile::Delete(P("d")); }), "Could not delete file \"" + Sys("d") + "\".");
 }
 
 TEST_F(FileChange, RenameNeverReplaces)
 {
-    Write("a", "A");
-    Write("b", "B");
-    ExpectMessage(MessageOf([&] { YFile::Rename(Path("a"), Path("b"), false); }),
-                  "Could not rename file \"" + Raw("a") + "\" to \"" + Raw("b") + "\".");
-    EXPECT_EQ(Read("a"), "A");
-    EXPECT_EQ(Read("b"), "B");
+    Put("a", "A");
+    Put("b", "B");
+    ExpectMessage(MessageOf([&] { YFile::Rename(P("a"), P("b"), false); }),
+                  "Could not rename file \"" + Sys("a") + "\" to \"" + Sys("b") + "\".");
+    EXPECT_EQ(Get("a"), "A");
+    EXPECT_EQ(Get("b"), "B");
 
-    YFile::Rename(Path("a"), Path("c"), false);
+    YFile::Rename(P("a"), P("c"), false);
     EXPECT_FALSE(RawExists("a"));
-    EXPECT_EQ(Read("c"), "A");
+    EXPECT_EQ(Get("c"), "A");
 
-    ASSERT_EQ(mkdir(Raw("d").c_str(), 0777), 0);
-    Write("d/in", "I");
-    YFile::Rename(Path("d"), Path("e"), false);
-    EXPECT_EQ(Read("e/in"), "I");
-    ASSERT_EQ(mkdir(Raw("f").c_str(), 0777), 0);
-    EXPECT_FALSE(MessageOf([&] { YFile::Rename(Path("e"), Path("f"), false); }).empty()); // even an empty folder
+    ASSERT_EQ(mkdir(Sys("d").c_str(), 0777), 0);
+    Put("d/in", "I");
+    YFile::Rename(P("d"), P("e"), false);
+    EXPECT_EQ(Get("e/in"), "I");
+    ASSERT_EQ(mkdir(Sys("f").c_str(), 0777), 0);
+    EXPECT_FALSE(MessageOf([&] { YFile::Rename(P("e"), P("f"), false); }).empty()); // even an empty folder
 
-    ExpectMessage(MessageOf([&] { YFile::Rename(Path("missing"), Path("m2"), false); }),
-                  "Could not rename file \"" + Raw("missing") + "\" to \"" + Raw("m2") + "\".");
+    ExpectMessage(MessageOf([&] { YFile::Rename(P("missing"), P("m2"), false); }),
+                  "Could not rename file \"" + Sys("missing") + "\" to \"" + Sys("m2") + "\".");
 }
 
 TEST_F(FileChange, RenameSkipsOnlyIdenticalPaths)
 {
-    Write("same", "S");
-    YFile::Rename(Path("same"), Path("same"), true);
-    EXPECT_EQ(Read("same"), "S");
+    Put("same", "S");
+    YFile::Rename(P("same"), P("same"), true);
+    EXPECT_EQ(Get("same"), "S");
 
     // Names that differ in an accent or in case are different names.
-    Write("caf\xc3\xa9", "C");
-    YFile::Rename(PathFromSystemBytes(Raw("caf\xc3\xa9")), Path("cafe"), true);
+    Put("caf\xc3\xa9", "C");
+    YFile::Rename(PathFromSystemBytes(Sys("caf\xc3\xa9")), P("cafe"), true);
     EXPECT_FALSE(RawExists("caf\xc3\xa9"));
-    EXPECT_EQ(Read("cafe"), "C");
-    YFile::Rename(Path("cafe"), Path("CAFE"), true);
-    EXPECT_EQ(Read("CAFE"), "C");
+    EXPECT_EQ(Get("cafe"), "C");
+    YFile::Rename(P("cafe"), P("CAFE"), true);
+    EXPECT_EQ(Get("CAFE"), "C");
 }
 
 TEST_F(FileChange, RemoveFolder)
 {
-    ASSERT_EQ(mkdir(Raw("empty").c_str(), 0777), 0);
-    YFile::RemoveFolder(Path("empty"));
+    ASSERT_EQ(mkdir(Sys("empty").c_str(), 0777), 0);
+    YFile::RemoveFolder(P("empty"));
     EXPECT_FALSE(RawExists("empty"));
 
-    ASSERT_EQ(mkdir(Raw("full").c_str(), 0777), 0);
-    Write("full/x", "x");
-    ExpectMessage(MessageOf([&] { YFile::RemoveFolder(Path("full")); }),
-                  "Could not remove directory \"" + Raw("full") + "\".");
+    ASSERT_EQ(mkdir(Sys("full").c_str(), 0777), 0);
+    Put("full/x", "x");
+    ExpectMessage(MessageOf([&] { YFile::RemoveFolder(P("full")); }),
+                  "Could not remove directory \"" + Sys("full") + "\".");
     EXPECT_TRUE(RawExists("full/x"));
 
     // A link to a folder is removed as a link; the folder and its content stay.
-    ASSERT_EQ(symlink("full", Raw("link").c_str()), 0);
-    YFile::RemoveFolder(Path("link"));
+    ASSERT_EQ(symlink("full", Sys("link").c_str()), 0);
+    YFile::RemoveFolder(P("link"));
     EXPECT_FALSE(RawExists("link"));
     EXPECT_TRUE(RawExists("full/x"));
 
-    ExpectMessage(MessageOf([&] { YFile::RemoveFolder(Path("missing")); }),
-                  "Could not remove directory \"" + Raw("missing") + "\".");
+    ExpectMessage(MessageOf([&] { YFile::RemoveFolder(P("missing")); }),
+                  "Could not remove directory \"" + Sys("missing") + "\".");
 }
 
 TEST_F(FileChange, NamesThatAreNotUtf8)
 {
     const std::string name = "caf\xe9-\xff\xfe";
-    Write(name, "raw");
+    Put(name, "raw");
 
     YStringArray list;
-    YFile::GetFileList(false, true, PathFromSystemBytes(root), PathFromSystemBytes(root), false, list);
+    YFile::GetFileList(false, true, PathFromSystemBytes(dir), PathFromSystemBytes(dir), false, list);
     ASSERT_EQ(list.GetCount(), 1);
     YString listed = list[0];
-    YString full = JoinPath(PathFromSystemBytes(root), listed);
+    YString full = JoinPath(PathFromSystemBytes(dir), listed);
     EXPECT_EQ(listed.Length(), 7);
     EXPECT_EQ(listed[3], 0xDC80 + (0xe9 - 0x80)); // the byte kept as an escape
 
@@ -208,10 +183,10 @@ TEST_F(FileChange, NamesThatAreNotUtf8)
     EXPECT_EQ(YFile::GetFileSize(full), 3); // opened through its bytes
 
     const std::string other = "n\xc0\xaf";
-    YString renamed = JoinPath(PathFromSystemBytes(root), PathFromSystemBytes(other));
+    YString renamed = JoinPath(PathFromSystemBytes(dir), PathFromSystemBytes(other));
     YFile::Rename(full, renamed, true);
     EXPECT_FALSE(RawExists(name));
-    EXPECT_EQ(Read(other), "raw");
+    EXPECT_EQ(Get(other), "raw");
     YFile::Delete(renamed);
     EXPECT_FALSE(RawExists(other));
 }
@@ -221,13 +196,13 @@ TEST_F(FileChange, RenameAcrossFileSystems)
     // Needs a second file system that we may write to; /dev/shm is one on most systems.
     struct stat here, there;
     char shmPattern[] = "/dev/shm/yfc-XXXXXX";
-    if (stat(root.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev
+    if (stat(dir.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev
         || mkdtemp(shmPattern) == nullptr)
         GTEST_SKIP() << "no second writable file system";
     const std::string other = shmPattern;
-    Write("moved", "content");
-    chmod(Raw("moved").c_str(), 0640);
-    YFile::Rename(Path("moved"), PathFromSystemBytes(other + "/moved"), false);
+    Put("moved", "content");
+    chmod(Sys("moved").c_str(), 0640);
+    YFile::Rename(P("moved"), PathFromSystemBytes(other + "/moved"), false);
     EXPECT_FALSE(RawExists("moved"));
     std::ifstream in(other + "/moved", std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -236,8 +211,8 @@ TEST_F(FileChange, RenameAcrossFileSystems)
     EXPECT_EQ(stat((other + "/moved").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    ASSERT_EQ(mkdir(Raw("folder").c_str(), 0777), 0);
-    EXPECT_FALSE(MessageOf([&] { YFile::Rename(Path("folder"), PathFromSystemBytes(other + "/folder"), false); })
+    ASSERT_EQ(mkdir(Sys("folder").c_str(), 0777), 0);
+    EXPECT_FALSE(MessageOf([&] { YFile::Rename(P("folder"), PathFromSystemBytes(other + "/folder"), false); })
                      .empty());
     EXPECT_TRUE(IsFolder("folder"));
     std::error_code ec;

@@ -197,7 +197,7 @@ void WriteStreamToFile(const YString& path, YStream& source)
     if (!folder.IsEmpty())
         YFile::CreatePath(folder);
     source.Seek(0, YStream::FromStart);
-    YFileStream out(path, YFileStream::OpenCreate);
-    CopyStream(source, out, INT64_MAX);
-    out.CloseChecked();
+    // Trusted copies of server lists are written this way: a crash or a full disk must leave
+    // the old copy, never a truncated one.
+    SafeWriteFile(path, source);
 }

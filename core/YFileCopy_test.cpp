@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/CoreTestHelpers.h"
 #include "core/PathCodec.h"
 #include "core/YException.h"
 #include "core/YFile.h"
@@ -25,53 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The fixed part of a message: what comes before the system's error text.
-std::string ThrownMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const YException& e) {
-        return e.message.ToUTF8StdString();
-    }
-    return "(nothing thrown)";
-}
+using coretest::StartsWith;
+using coretest::ThrownMessage;
 
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-class YFileCopyTest : public ::testing::Test {
+class YFileCopyTest : public coretest::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "filecopy_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    // A test that takes permissions away gets them back before the folder is removed.
     void TearDown() override
     {
         std::error_code ignored;
         fs::permissions(dir, fs::perms::all, ignored);
-        fs::remove_all(dir, ignored);
-    }
-    YString P(const std::string& name) const { return PathFromSystem(Sys(name)); }
-    std::string Sys(const std::string& name) const { return dir + "/" + name; }
-    void Put(const std::string& name, const std::string& content) const
-    {
-        fs::create_directories(fs::path(Sys(name)).parent_path());
-        std::ofstream(Sys(name), std::ios::binary) << content;
-    }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(Sys(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(Sys(name))); }
-
-    std::string dir;
 };
 
 // --- tree deletion ---------------------------------------------------------------------------

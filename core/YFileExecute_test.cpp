@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/CoreTestHelpers.h"
 #include "core/PathCodec.h"
 #include "core/YArray.h"
 #include "core/YException.h"
@@ -22,31 +23,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ThrownMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const YException& e) {
-        return e.message.ToUTF8StdString();
-    }
-    return "(nothing thrown)";
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
+using coretest::StartsWith;
+using coretest::ThrownMessage;
 
 // Every test runs with a recording opener: it appends "<argument count>|<first argument>" to
 // a record file and, when a FIFO named "fifo" exists, also writes the argument there (for the
 // calls that do not wait).
-class YFileExecuteTest : public ::testing::Test {
+class YFileExecuteTest : public coretest::TempFolderTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "execute_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         previousOpener = platform::GetOpenerPath();
         const std::string opener = Script("opener",
                                           "printf '%s|%s\\n' \"$#\" \"$1\" >> \"" + Sys("record") +
@@ -57,31 +43,18 @@ protected:
     void TearDown() override
     {
         platform::SetOpenerPath(previousOpener);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
-    YString P(const std::string& name) const { return PathFromSystem(Sys(name)); }
-    std::string Sys(const std::string& name) const { return dir + "/" + name; }
     std::string Script(const std::string& name, const std::string& body, fs::perms perms = fs::perms::owner_all)
     {
-        fs::create_directories(fs::path(Sys(name)).parent_path());
-        std::ofstream(Sys(name), std::ios::binary) << "#!/bin/sh\n" << body;
+        Put(name, "#!/bin/sh\n" + body);
         fs::permissions(Sys(name), perms);
         return Sys(name);
-    }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(Sys(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     std::string Record() const { return Get("record"); }
     // Blocks until the opener has written to the FIFO.
     std::string ReadFifo() const { return Get("fifo"); }
     void MakeFifo() const { ASSERT_EQ(mkfifo(Sys("fifo").c_str(), 0600), 0); }
 
-    std::string dir;
     std::string previousOpener;
 };
 

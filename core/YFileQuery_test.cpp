@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/CoreTestHelpers.h"
 #include "core/Paths.h"
 #include "core/YArray.h"
 #include "core/YDateTime.h"
@@ -20,28 +21,7 @@
 
 namespace {
 
-class FileQuery : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yfq-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string Raw(const std::string& name) const { return root + "/" + name; }
-    YString Path(const std::string& name) const { return PathFromSystemBytes(Raw(name)); }
-    void Write(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(Raw(name), std::ios::binary) << content;
-    }
-
-    std::string root;
-};
+class FileQuery : public coretest::TempFolderTest {};
 
 std::string Message(const YException& e)
 {
@@ -52,10 +32,10 @@ std::string Message(const YException& e)
 
 TEST_F(FileQuery, ExistenceOfFilesFoldersAndLinks)
 {
-    Write("f", "x");
-    ASSERT_EQ(mkdir(Raw("d").c_str(), 0777), 0);
-    ASSERT_EQ(symlink("d", Raw("linkToFolder").c_str()), 0);
-    ASSERT_EQ(symlink("missing", Raw("dangling").c_str()), 0);
+    Put("f", "x");
+    ASSERT_EQ(mkdir(Sys("d").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("d", Sys("linkToFolder").c_str()), 0);
+    ASSERT_EQ(symlink("missing", Sys("dangling").c_str()), 0);
 
     struct Row {
         YString path;
@@ -63,12 +43,12 @@ TEST_F(FileQuery, ExistenceOfFilesFoldersAndLinks)
     };
     const Row rows[] = {
         {YString(), true, false, true},
-        {Path("f"), true, true, false},
-        {Path("d"), true, false, true},
-        {Path("missing"), false, false, false},
-        {Path("linkToFolder"), true, false, true},
-        {Path("dangling"), true, true, false},
-        {Path("f/below"), false, false, false},
+        {P("f"), true, true, false},
+        {P("d"), true, false, true},
+        {P("missing"), false, false, false},
+        {P("linkToFolder"), true, false, true},
+        {P("dangling"), true, true, false},
+        {P("f/below"), false, false, false},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(YFile::Exists(r.path), r.exists) << r.path.ToUTF8StdString();
@@ -76,24 +56,24 @@ TEST_F(FileQuery, ExistenceOfFilesFoldersAndLinks)
         EXPECT_EQ(YFile::FolderExists(r.path), r.folder) << r.path.ToUTF8StdString();
     }
     // A name from a Windows package with '\\' reaches the file below the folder.
-    EXPECT_TRUE(YFile::FileExists(PathFromSystemBytes(root + "\\f")));
+    EXPECT_TRUE(YFile::FileExists(PathFromSystemBytes(dir + "\\f")));
 }
 
 TEST_F(FileQuery, FileSize)
 {
-    Write("ten", "0123456789");
-    Write("empty", "");
-    ASSERT_EQ(mkdir(Raw("d").c_str(), 0777), 0);
-    EXPECT_EQ(YFile::GetFileSize(Path("ten")), 10);
-    EXPECT_EQ(YFile::GetFileSize(Path("empty")), 0);
-    EXPECT_EQ(YFile::GetFileSize(Path("missing")), -1);
-    EXPECT_EQ(YFile::GetFileSize(Path("d")), -1);
+    Put("ten", "0123456789");
+    Put("empty", "");
+    ASSERT_EQ(mkdir(Sys("d").c_str(), 0777), 0);
+    EXPECT_EQ(YFile::GetFileSize(P("ten")), 10);
+    EXPECT_EQ(YFile::GetFileSize(P("empty")), 0);
+    EXPECT_EQ(YFile::GetFileSize(P("missing")), -1);
+    EXPECT_EQ(YFile::GetFileSize(P("d")), -1);
 }
 
 TEST_F(FileQuery, SetAndGetFileTimes)
 {
-    Write("f", "x");
-    YString p = Path("f");
+    Put("f", "x");
+    YString p = P("f");
     YDateTime write(2021, 6, 15, 10, 20, 30);
     YDateTime access(2022, 1, 2, 3, 4, 5);
     YFile::SetFileTime(p, nullptr, &write, &access);
@@ -128,8 +108,8 @@ TEST_F(FileQuery, SetAndGetFileTimes)
 
 TEST_F(FileQuery, FileTimeFailures)
 {
-    YString missing = Path("missing");
-    const std::string shown = "\"" + Raw("missing") + "\".";
+    YString missing = P("missing");
+    const std::string shown = "\"" + Sys("missing") + "\".";
     try {
         YFile::GetFileTime(missing, nullptr, nullptr, nullptr);
         FAIL() << "no exception";
@@ -147,8 +127,8 @@ TEST_F(FileQuery, FileTimeFailures)
         EXPECT_EQ(Message(e).rfind("Cannot change file time for " + shown + " ", 0), 0u) << Message(e);
     }
     // An immutable file: reachable, but its times cannot be set (even by root).
-    Write("fixed", "x");
-    int fd = open(Raw("fixed").c_str(), O_RDONLY);
+    Put("fixed", "x");
+    int fd = open(Sys("fixed").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     int flags = 0;
     bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, true)
@@ -156,13 +136,13 @@ TEST_F(FileQuery, FileTimeFailures)
     if (immutable) {
         std::string message;
         try {
-            YFile::SetFileTime(Path("fixed"), nullptr, &t, nullptr);
+            YFile::SetFileTime(P("fixed"), nullptr, &t, nullptr);
         } catch (const YException& e) {
             message = Message(e);
         }
         flags &= ~FS_IMMUTABLE_FL;
         ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        EXPECT_EQ(message.rfind("Could not set system times to " + Raw("fixed") + ". ", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("Could not set system times to " + Sys("fixed") + ". ", 0), 0u) << message;
     }
     close(fd);
 }
@@ -186,8 +166,8 @@ TEST_F(FileQuery, DrivesAndVolumes)
     EXPECT_EQ(none.totalBytes, 0u);
     EXPECT_EQ(none.freeBytes, 0u);
 
-    DriveInfo here(Path("not-yet-created/below"));
-    EXPECT_TRUE(here.path == Path("not-yet-created/below"));
+    DriveInfo here(P("not-yet-created/below"));
+    EXPECT_TRUE(here.path == P("not-yet-created/below"));
     EXPECT_FALSE(here.fileSystemName.IsEmpty());
     EXPECT_GT(here.totalBytes, 0u);
     EXPECT_LE(here.freeBytes, here.totalBytes);
@@ -197,11 +177,11 @@ TEST_F(FileQuery, DrivesAndVolumes)
 
 TEST_F(FileQuery, FolderOnReadyDrive)
 {
-    Write("f", "x");
+    Put("f", "x");
     EXPECT_TRUE(YFile::FolderExistsOnReadyDrive(YString()));
-    if (YFile::GetDriveType(PathFromSystemBytes(root)))
+    if (YFile::GetDriveType(PathFromSystemBytes(dir)))
         GTEST_SKIP() << "the temporary folder is on a removable or network drive";
-    EXPECT_TRUE(YFile::FolderExistsOnReadyDrive(PathFromSystemBytes(root)));
-    EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(Path("missing")));
-    EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(Path("f")));
+    EXPECT_TRUE(YFile::FolderExistsOnReadyDrive(PathFromSystemBytes(dir)));
+    EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(P("missing")));
+    EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(P("f")));
 }

@@ -178,11 +178,9 @@ int64_t YFileStream::Read(void* buffer, int64_t count)
 int32_t YFileStream::ReadLine8(char* buffer, int64_t size)
 {
     CheckOpen();
-    if (size < 2) {
-        if (size == 1)
-            buffer[0] = 0;
-        return LineBufferFull;
-    }
+    int32_t result = LineRead;
+    if (IsLineBufferTooSmall(buffer, size, result))
+        return result;
     if (readFile < 0)
         ThrowReadError(EBADF);
     char chunk[512];
@@ -192,24 +190,12 @@ int32_t YFileStream::ReadLine8(char* buffer, int64_t size)
         const int error = platform::ReadAt(readFile, chunk, sizeof chunk, position, got);
         if (error != 0)
             ThrowReadError(error);
-        if (got == 0) {
-            buffer[stored] = 0;
-            return stored == 0 ? LineEndOfStream : LineRead;
-        }
+        if (got == 0)
+            return EndLineAtStreamEnd(buffer, stored);
         for (int64_t i = 0; i < got; ++i) {
-            const char c = chunk[i];
             ++position;
-            if (c == 0 || c == 10) {
-                buffer[stored] = 0;
-                return LineRead;
-            }
-            if (c == 13)
-                continue;
-            buffer[stored++] = c;
-            if (stored == size - 1) {
-                buffer[stored] = 0;
-                return LineBufferFull;
-            }
+            if (TakeLineByte(chunk[i], buffer, size, stored, result))
+                return result;
         }
     }
 }
@@ -327,16 +313,6 @@ int32_t YConsoleStream::ReadLine8(char* buffer, int64_t size)
     if (char* lf = std::strchr(buffer, 10))
         *lf = 0;
     return LineRead;
-}
-
-void YConsoleStream::WriteText(const YString& text)
-{
-    if (const char* literal = text.LiteralChars()) {
-        Write(literal, text.Length());
-        return;
-    }
-    const std::string bytes = text.ToUTF8StdString();
-    Write(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 void YConsoleStream::WriteTextLine(const YString& text, bool)

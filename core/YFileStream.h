@@ -83,7 +83,7 @@ public:
     // One input line of at most size - 1 bytes, cut at its first 13 and at its first 10; a
     // longer line comes back in pieces, each with LineRead; LineEndOfStream at the end.
     int32_t ReadLine8(char* buffer, int64_t size) override;
-    void WriteText(const YString& text) override;
+    // WriteText is the stream default (through Write above).
     // The text and "\n", whatever lineFeedOnly says.
     void WriteTextLine(const YString& text, bool lineFeedOnly) override;
     // Pushes out what the console has buffered.

@@ -5,75 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/CoreTestHelpers.h"
 #include "core/PathCodec.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 
 namespace {
 
-void ExpectThrows(const std::function<void()>& action, const std::string& message, int32_t code)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.message.ToUTF8StdString(), message);
-        EXPECT_EQ(e.code, code) << message;
-    }
-}
+using coretest::ExpectThrows;
+using coretest::ExpectThrowsStartingWith;
 
-// Only the fixed part of a message: what comes before the system's error text.
-void ExpectThrowsStartingWith(const std::function<void()>& action, const std::string& prefix, int32_t code)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception, expected " << prefix;
-    } catch (const YException& e) {
-        const std::string m = e.message.ToUTF8StdString();
-        EXPECT_EQ(m.substr(0, prefix.size()), prefix) << m;
-        EXPECT_GT(m.size(), prefix.size()) << "the error text is missing: " << m;
-        EXPECT_EQ(e.code, code) << m;
-    }
-}
-
-class YFileStreamTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "filestream_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    YString P(const std::string& name) const { return PathFromSystem(dir + "/" + name); }
-    std::string Sys(const std::string& name) const { return dir + "/" + name; }
-    void Put(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(Sys(name), std::ios::binary) << content;
-    }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(Sys(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    std::string dir;
-};
+class YFileStreamTest : public coretest::TempFolderTest {};
 
 TEST_F(YFileStreamTest, OpenFlagsAndTheirFailures)
 {

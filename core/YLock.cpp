@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/AlignedArray.h"
 #include "core/YException.h"
 #include "platform/Threads.h"
 
@@ -64,22 +65,6 @@ uint64_t ThisThread()
     return id;
 }
 
-int32_t NextPowerOfTwoAbove(int32_t n)
-{
-    int32_t p = 1;
-    while (p <= n)
-        p <<= 1;
-    return p;
-}
-
-int32_t NextPowerOfTwoNotBelow(int32_t n)
-{
-    int32_t p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
-
 }  // namespace
 
 bool SpinWait(const std::atomic<int32_t>& watched, int32_t expected, bool spin)
@@ -137,7 +122,7 @@ void YReadWriteLock::AddReadHold(uint64_t threadId)
         return;
     }
     if (m_readerCount == m_readerCapacity)
-        SetCapacity(m_readerCount < kInlineReaders ? m_readerCount + 1 : NextPowerOfTwoAbove(m_readerCount));
+        SetCapacity(m_readerCount < kInlineReaders ? m_readerCount + 1 : ArrayGrownCapacity(m_readerCount));
     m_readers[m_readerCount++] = ReaderEntry{threadId, 1, 0};
 }
 
@@ -250,7 +235,7 @@ void YReadWriteLock::Unlock(bool exclusive)
                  sizeof(ReaderEntry) * static_cast<size_t>(m_readerCount - index - 1));
     --m_readerCount;
     if (m_readerCapacity > kInlineReaders && m_readerCapacity >= 4 * m_readerCount)
-        SetCapacity(m_readerCount <= kInlineReaders ? m_readerCount : NextPowerOfTwoNotBelow(m_readerCount));
+        SetCapacity(m_readerCount <= kInlineReaders ? m_readerCount : ArrayPowerOfTwoAtLeast(m_readerCount));
 }
 
 int32_t YReadWriteLock::GetReaderCount() const

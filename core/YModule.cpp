@@ -380,18 +380,22 @@ int WinMain(int argc, char** argv)
 {
     ModuleInstanceHandle = nullptr;  // Linux passes no instance handle
     int32_t code = 0;
-    YModule* module = nullptr;
-    try {
-        module = CreateModuleInstance(YString());
-    } catch (const YException& e) {
-        FatalMessageBox(e.message);
-        code = -1;
-    } catch (...) {
-        ReportSystemException(YString("WinMain"));
-        code = -1;
-    }
-    if (module) {
+    // A failure while starting goes into the fatal box (ours) or the system-exception report.
+    const auto guarded = [&code](auto&& step) {
         try {
+            step();
+        } catch (const YException& e) {
+            FatalMessageBox(e.message);
+            code = -1;
+        } catch (...) {
+            ReportSystemException(YString("WinMain"));
+            code = -1;
+        }
+    };
+    YModule* module = nullptr;
+    guarded([&] { module = CreateModuleInstance(YString()); });
+    if (module) {
+        guarded([&] {
             for (const std::string& argument : GetArgumentBytes(argc, argv))
                 module->arguments.Add(PathFromSystem(argument));
             module->Initialize();
@@ -400,13 +404,7 @@ int WinMain(int argc, char** argv)
             } catch (const YException&) {
                 code = -1;  // the application has reported it
             }
-        } catch (const YException& e) {
-            FatalMessageBox(e.message);
-            code = -1;
-        } catch (...) {
-            ReportSystemException(YString("WinMain"));
-            code = -1;
-        }
+        });
     }
     ClearModuleRegistry();
     GetLibraryState().Stop();

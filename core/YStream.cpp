@@ -44,31 +44,52 @@ int64_t YStream::Read(void*, int64_t)
     ThrowNotImplemented("Service \"read from stream\" is not implemented.");
 }
 
+bool YStream::IsLineBufferTooSmall(char* buffer, int64_t size, int32_t& result)
+{
+    if (size >= 2)
+        return false;
+    if (size == 1)
+        buffer[0] = 0;
+    result = LineBufferFull;
+    return true;
+}
+
+bool YStream::TakeLineByte(char c, char* buffer, int64_t size, int64_t& stored, int32_t& result)
+{
+    if (c == 0 || c == 10) {
+        buffer[stored] = 0;
+        result = LineRead;
+        return true;
+    }
+    if (c == 13)
+        return false;
+    buffer[stored++] = c;
+    if (stored == size - 1) {
+        buffer[stored] = 0;
+        result = LineBufferFull;
+        return true;
+    }
+    return false;
+}
+
+int32_t YStream::EndLineAtStreamEnd(char* buffer, int64_t stored)
+{
+    buffer[stored] = 0;
+    return stored == 0 ? LineEndOfStream : LineRead;
+}
+
 int32_t YStream::ReadLine8(char* buffer, int64_t size)
 {
-    if (size < 2) {
-        if (size == 1)
-            buffer[0] = 0;
-        return LineBufferFull;
-    }
+    int32_t result = LineRead;
+    if (IsLineBufferTooSmall(buffer, size, result))
+        return result;
     int64_t stored = 0;
     for (;;) {
         char c = 0;
-        if (Read(&c, 1) <= 0) {
-            buffer[stored] = 0;
-            return stored == 0 ? LineEndOfStream : LineRead;
-        }
-        if (c == 0 || c == 10) {
-            buffer[stored] = 0;
-            return LineRead;
-        }
-        if (c == 13)
-            continue;
-        buffer[stored++] = c;
-        if (stored == size - 1) {
-            buffer[stored] = 0;
-            return LineBufferFull;
-        }
+        if (Read(&c, 1) <= 0)
+            return EndLineAtStreamEnd(buffer, stored);
+        if (TakeLineByte(c, buffer, size, stored, result))
+            return result;
     }
 }
 

@@ -72,6 +72,17 @@ public:
     // The rest of the stream as upper-case hexadecimal, two digits a byte.
     static void ReadAllHex(YStream& stream, YString& text, bool fromStart);
     static YString ReadAllHex(YStream& stream, bool fromStart);
+
+protected:
+    // The line rules of ReadLine8 for kinds that read it byte by byte. A size below 2 leaves
+    // no room for a byte: LineBufferFull (an empty text when size is 1); true then.
+    static bool IsLineBufferTooSmall(char* buffer, int64_t size, int32_t& result);
+    // One byte (size >= 2): 0 and 10 end the line, 13 is skipped, any other byte is stored.
+    // True when the line is finished (zero-terminated), with LineRead or LineBufferFull.
+    static bool TakeLineByte(char c, char* buffer, int64_t size, int64_t& stored, int32_t& result);
+    // The end of the stream after `stored` bytes of a line: terminates it and gives LineRead,
+    // or LineEndOfStream when nothing was stored.
+    static int32_t EndLineAtStreamEnd(char* buffer, int64_t stored);
 };
 
 // Copies up to count bytes in blocks of at most 65536; stops after the first block that is

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/CoreTestHelpers.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 
@@ -48,17 +49,7 @@ public:
 // A stream without any operation of its own.
 class BareStream : public YStream {};
 
-void ExpectThrows(const std::function<void()>& action, const std::string& message, int32_t code)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.message.ToUTF8StdString(), message);
-        EXPECT_EQ(e.code, code) << message;
-        EXPECT_TRUE(e.title.IsEmpty());
-    }
-}
+using coretest::ExpectThrows;
 
 std::string Bytes(const char* text, size_t n) { return std::string(text, n); }
 

@@ -1,5 +1,7 @@
 #include "core/YString.h"
 
+#include "core/Utf8.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -48,6 +50,19 @@ int32_t FindForward(const H* hay, int32_t hayLength, const N* needle, int32_t m,
             return pos;
     }
     return -1;
+}
+
+// The first place of text in hay at or after start (clamped to 0); -1 for an empty text.
+template <bool NoCase>
+int32_t FindText(const YString& hay, const YString& text, int32_t start) noexcept {
+    const int32_t m = text.Length();
+    if (start < 0)
+        start = 0;
+    if (m == 0 || start > hay.Length() - m)
+        return -1;
+    return hay.Visit([&](auto* h, int32_t n) {
+        return text.Visit([&](auto* needle, int32_t k) { return FindForward<NoCase>(h, n, needle, k, start); });
+    });
 }
 
 template <class H, class N>
@@ -316,43 +331,8 @@ std::u16string YString::ToU16String() const {
 }
 
 std::string YString::ToUTF8StdString() const {
-    std::string out;
-    out.reserve(static_cast<size_t>(length) * 3);
-    Visit([&out](auto* p, int32_t n) {
-        char32_t high = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            const char16_t c = Widen(p[i]);
-            char32_t cp;
-            if (c >= 0xD800 && c <= 0xDBFF) {
-                high = c;    // held back; a previous unpaired one is dropped
-                continue;
-            }
-            if (c >= 0xDC00 && c <= 0xDFFF) {
-                if (!high)
-                    continue;    // a low surrogate without its high one is dropped
-                cp = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
-            } else {
-                cp = c;
-            }
-            high = 0;
-            if (cp < 0x80) {
-                out.push_back(static_cast<char>(cp));
-            } else if (cp < 0x800) {
-                out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            } else if (cp < 0x10000) {
-                out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            } else {
-                out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            }
-        }
-    });
-    return out;
+    // The one UTF-8 encoder (unpaired surrogates dropped, shortest forms).
+    return EncodeUTF8ToStdString(*this);
 }
 
 // --- editing -----------------------------------------------------------------------------------------
@@ -585,51 +565,41 @@ int32_t YString::ReplaceChar(char16_t find, char16_t put) {
     return count;
 }
 
-void YString::ToLowerAscii() {
+namespace {
+
+// Moves every letter of first..last by shift (the ASCII case change); the text is made
+// writable only when it holds such a letter.
+void ShiftAsciiLetters(YString& text, char16_t first, char16_t last, int shift) {
+    const int32_t length = text.Length();
     int32_t i = 0;
-    while (i < length && !(CharAt(i) >= 'A' && CharAt(i) <= 'Z'))
+    while (i < length && !(text.CharAt(i) >= first && text.CharAt(i) <= last))
         ++i;
     if (i == length)
         return;
-    char16_t* p = GetWritableChars();
+    char16_t* p = text.GetWritableChars();
     for (; i < length; ++i)
-        p[i] = LowerAscii(p[i]);
+        if (p[i] >= first && p[i] <= last)
+            p[i] = static_cast<char16_t>(p[i] + shift);
+}
+
+}  // namespace
+
+void YString::ToLowerAscii() {
+    ShiftAsciiLetters(*this, u'A', u'Z', 32);
 }
 
 void YString::ToUpperAscii() {
-    int32_t i = 0;
-    while (i < length && !(CharAt(i) >= 'a' && CharAt(i) <= 'z'))
-        ++i;
-    if (i == length)
-        return;
-    char16_t* p = GetWritableChars();
-    for (; i < length; ++i)
-        if (p[i] >= 'a' && p[i] <= 'z')
-            p[i] = static_cast<char16_t>(p[i] - 32);
+    ShiftAsciiLetters(*this, u'a', u'z', -32);
 }
 
 // --- searching -----------------------------------------------------------------------------------------
 
 int32_t YString::Find(const YString& text, int32_t start) const noexcept {
-    const int32_t m = text.length;
-    if (start < 0)
-        start = 0;
-    if (m == 0 || start > length - m)
-        return -1;
-    return Visit([&](auto* hay, int32_t n) {
-        return text.Visit([&](auto* needle, int32_t k) { return FindForward<false>(hay, n, needle, k, start); });
-    });
+    return FindText<false>(*this, text, start);
 }
 
 int32_t YString::FindNoCase(const YString& text, int32_t start) const noexcept {
-    const int32_t m = text.length;
-    if (start < 0)
-        start = 0;
-    if (m == 0 || start > length - m)
-        return -1;
-    return Visit([&](auto* hay, int32_t n) {
-        return text.Visit([&](auto* needle, int32_t k) { return FindForward<true>(hay, n, needle, k, start); });
-    });
+    return FindText<true>(*this, text, start);
 }
 
 int32_t YString::FindLastNoCase(const YString& text, int32_t start) const noexcept {

@@ -142,14 +142,7 @@ public:
             }
             bucketCount = n;
         } else if (n > bucketCount) {
-            if (bucketCapacity < n)
-                ResizeBucketArray(n);
-            for (int32_t i = bucketCount; i < n; ++i) {
-                buckets[i].entries = nullptr;
-                buckets[i].capacity = 0;
-                buckets[i].length = 0;
-            }
-            bucketCount = n;
+            AddEmptyBuckets(n);
         }
         if (bucketCapacity != bucketCount)
             ResizeBucketArray(bucketCount);
@@ -217,14 +210,7 @@ private:
     {
         if (bucketCount == 0) {
             mask = DefaultBucketCount - 1;
-            if (bucketCapacity < DefaultBucketCount)
-                ResizeBucketArray(DefaultBucketCount);
-            for (int32_t i = bucketCount; i < DefaultBucketCount; ++i) {
-                buckets[i].entries = nullptr;
-                buckets[i].capacity = 0;
-                buckets[i].length = 0;
-            }
-            bucketCount = DefaultBucketCount;
+            AddEmptyBuckets(DefaultBucketCount);
         }
         Bucket& b = buckets[YStringMapHash(name) & uint32_t(mask)];
         // Build the entry first: if anything below fails, the temporary is destroyed.
@@ -283,6 +269,19 @@ private:
         b.entries = nullptr;
         b.capacity = 0;
         b.length = 0;
+    }
+
+    // Empty buckets from bucketCount up to n (n above bucketCount); the mask is the caller's.
+    void AddEmptyBuckets(int32_t n)
+    {
+        if (bucketCapacity < n)
+            ResizeBucketArray(n);
+        for (int32_t i = bucketCount; i < n; ++i) {
+            buckets[i].entries = nullptr;
+            buckets[i].capacity = 0;
+            buckets[i].length = 0;
+        }
+        bucketCount = n;
     }
 
     // Reallocates the bucket array; buckets that keep their entries in their own room are

@@ -465,3 +465,38 @@ TEST(TextAppenderTest, AppendsInPiecesAndAtTheEnd) {
     EXPECT_EQ(target[603], u'\0');
     EXPECT_EQ(target[604], u'z');
 }
+
+TEST(YStringTest, AsciiCaseChangesTouchOnlyAsciiLetters) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* lower;
+        const char16_t* upper;
+    } cases[] = {
+        {u"", u"", u""},
+        {u"Hello, World 42", u"hello, world 42", u"HELLO, WORLD 42"},
+        {u"@[`{", u"@[`{", u"@[`{"},  // the neighbours of both letter ranges
+        {u"\u00C9t\u00E9 \u0130i", u"\u00C9t\u00E9 \u0130i", u"\u00C9T\u00E9 \u0130I"},
+    };
+    for (const Case& c : cases) {
+        YString lower(c.text);
+        lower.ToLowerAscii();
+        EXPECT_EQ(lower.ToU16String(), std::u16string(c.lower));
+        YString upper(c.text);
+        upper.ToUpperAscii();
+        EXPECT_EQ(upper.ToU16String(), std::u16string(c.upper));
+    }
+    // A literal with nothing to change stays that literal; one with letters becomes a copy.
+    YString digits("123-abc");
+    const char* literal = digits.LiteralChars();
+    digits.ToLowerAscii();
+    EXPECT_EQ(digits.LiteralChars(), literal);
+    digits.ToUpperAscii();
+    EXPECT_EQ(Narrow(digits), "123-ABC");
+    EXPECT_EQ(digits.LiteralChars(), nullptr);
+    // A shared text changes in this copy only.
+    YString a(u"abc");
+    YString b = a;
+    b.ToUpperAscii();
+    EXPECT_EQ(Narrow(a), "abc");
+    EXPECT_EQ(Narrow(b), "ABC");
+}

@@ -114,6 +114,15 @@ void InvokeProcessEvents(YEventReceiver*, const YEventHandler*, void*)
     ProcessEvents();
 }
 
+// The range start .. end of a list of count tasks, cut to the list.
+void ClampTaskRange(int32_t count, int32_t& start, int32_t& end)
+{
+    if (end > count)
+        end = count;
+    if (start < 0)
+        start = 0;
+}
+
 void CallProgress(const YEventHandler* progress)
 {
     if (!progress)
@@ -368,10 +377,7 @@ void YTaskQueue::EnqueueRange(YTask* const* tasks, int32_t count, int32_t priori
 {
     if (!tasks)
         return;
-    if (end > count)
-        end = count;
-    if (start < 0)
-        start = 0;
+    ClampTaskRange(count, start, end);
     int32_t appended = 0;
     {
         ScopedLock lock(m_lock);
@@ -418,10 +424,7 @@ void YTaskQueue::RunTasks(YTask* const* tasks, int32_t count, int32_t priority, 
 {
     if (!tasks)
         return;
-    if (end > count)
-        end = count;
-    if (start < 0)
-        start = 0;
+    ClampTaskRange(count, start, end);
     if (start >= end)
         return;
 

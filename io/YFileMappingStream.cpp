@@ -23,8 +23,23 @@ void YFileMappingStream::Open(const YString& path)
     int error = PathToSystem(path, systemPath) ? platform::OpenFileForMapping(systemPath, file) : EILSEQ;
     if (error != 0)
         ThrowFormatted(0, "Could not open file {0} for mapping. Error: {1}", name, GetSystemErrorText(error));
+    MapOpenFile();
+}
+
+void YFileMappingStream::OpenDescriptor(int descriptor, const YString& fileName)
+{
+    Close();
+    name = fileName;
+    int error = platform::DuplicateFileForMapping(descriptor, file);
+    if (error != 0)
+        ThrowFormatted(0, "Could not open file {0} for mapping. Error: {1}", name, GetSystemErrorText(error));
+    MapOpenFile();
+}
+
+void YFileMappingStream::MapOpenFile()
+{
     int64_t fileSize = 0;
-    error = platform::GetOpenFileSize(file, fileSize);
+    int error = platform::GetOpenFileSize(file, fileSize);
     if (error != 0)
         ThrowFormatted(0, "Could not retrieve size of file {0} for mapping. Error: {1}", name,
                        GetSystemErrorText(error));

@@ -18,6 +18,10 @@ public:
     // "Could not create file mapping for {0}. Error: {1}" (an empty file fails here).
     // What was opened before a failure stays open until Close or the destructor.
     void Open(const YString& path);
+    // The same for a file the caller has open: the stream maps a duplicate of the descriptor
+    // (the caller keeps and closes its own), so what was read through the descriptor is what is
+    // mapped. The name is kept for the messages; a bad descriptor fails with the open message.
+    void OpenDescriptor(int descriptor, const YString& fileName);
     // Unmaps the view, closes the file and empties the name; size and position become 0, so a
     // closed stream reads nothing. Nothing for a closed stream; never throws.
     void Close();
@@ -36,6 +40,9 @@ public:
     int GetFileHandle() const { return file; }
 
 private:
+    // Measures and maps the open file.
+    void MapOpenFile();
+
     int file = -1;
     const uint8_t* view = nullptr;
     // The file's size; set once the view is mapped, so that a half-opened stream reads nothing.

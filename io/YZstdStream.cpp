@@ -84,6 +84,12 @@ void YZstdStream::Init(YStream* newInner, bool newCompressing, int32_t level)
         context = cctx;
         ready = cctx != nullptr && !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level)) &&
                 !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_windowLog, 16));
+        // The high levels size their match tables for windows of many megabytes (about
+        // 168 MiB per stream at level 20); with a 64 KiB window, tables of 2^17 find the same
+        // matches, so a writer running one stream per core stays within a few megabytes.
+        if (ready && level > 8)
+            ready = !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_hashLog, 17)) &&
+                    !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_chainLog, 17));
         wanted = static_cast<int64_t>(ZSTD_CStreamOutSize());
     } else {
         ZSTD_DCtx* dctx = ZSTD_createDCtx();

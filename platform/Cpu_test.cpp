@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/Clock.h"
+#include "testsupport/TestData.h"
 
 TEST(PlatformCpuTest, ParseCpuList)
 {
@@ -41,9 +42,8 @@ TEST(PlatformCpuTest, PerformanceCoresAreListedCoresWithinTheAffinity)
     ASSERT_FALSE(affinity.empty());
     EXPECT_EQ(platform::GetLogicalProcessorCount(), static_cast<int>(affinity.size()));
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "cpulistXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path folder(pattern);
+    testsupport::TempFolder temp;
+    std::filesystem::path folder(temp.Path());
     std::filesystem::path list = folder / "cpus";
     FILE* f = std::fopen(list.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -57,7 +57,6 @@ TEST(PlatformCpuTest, PerformanceCoresAreListedCoresWithinTheAffinity)
     std::fprintf(f, "60000\n");
     std::fclose(f);
     EXPECT_EQ(platform::GetPerformanceProcessorsFrom(list.string()), affinity);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(PlatformCpuTest, FlushToZeroSetsBothBitsOnTheCallingThreadOnly)

@@ -1,4 +1,5 @@
 #include "platform/Elevation.h"
+#include "testsupport/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@ class ElevationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "elevtestXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         launcher = folder + "/launcher";
         record = folder + "/record";
         // A stand-in launcher: records each argument on a line, exits with the code in CODE.
@@ -23,7 +21,6 @@ protected:
                                 << "'\nexit $(cat '" << folder << "/code')\n";
         ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     void SetCode(int code) { std::ofstream(folder + "/code") << code << "\n"; }
     std::string Recorded()
     {
@@ -31,7 +28,9 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::string folder, launcher, record;
+    testsupport::TempFolder temp;
+    const std::string& folder = temp.Path();
+    std::string launcher, record;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/Environment.h"
 
+#include "platform/FileSystem.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -199,13 +201,7 @@ DesktopUser ResolveDesktopUser(const EnvironmentSnapshot& snapshot)
 std::map<std::string, std::string> ParseUserDirs(const std::string& text, const std::string& home)
 {
     std::map<std::string, std::string> result;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
+    for (const std::string& line : platform::SplitTextLines(text)) {
         size_t i = 0;
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
             ++i;

@@ -1,4 +1,5 @@
 #include "platform/Environment.h"
+#include "testsupport/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -134,14 +135,8 @@ TEST(EnvironmentTest, LiveSnapshotDescribesThisProcess)
 
 class FolderCreationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "envtestXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    std::string root;
+    testsupport::TempFolder temp;
+    const std::string& root = temp.Path();
 };
 
 TEST_F(FolderCreationTest, CreatesLevelsAndHandsOverOnlyThoseBelowTheOwnerRoot)

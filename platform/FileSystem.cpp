@@ -506,10 +506,10 @@ int OpenFile(const std::string& path, int flags, int& fd)
         // then be made by this call, never reached through a link.
         ::unlink(path.c_str());
         r = Retry([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
-    } else if (flags & OpenWrite) {
-        r = Retry([&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); });
     } else {
-        r = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+        const int noFollow = (flags & OpenNoFollow) ? O_NOFOLLOW : 0;
+        const int access = (flags & OpenWrite) ? O_RDWR : O_RDONLY;
+        r = Retry([&] { return ::open(path.c_str(), access | noFollow | O_CLOEXEC); });
     }
     if (r < 0)
         return errno;
@@ -662,16 +662,24 @@ std::string UnescapeMountField(const std::string& field)
 
 } // namespace
 
-std::vector<MountEntry> ParseMounts(const std::string& text)
+std::vector<std::string> SplitTextLines(const std::string& text)
 {
-    std::vector<MountEntry> mounts;
+    std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(pos, end - pos);
+        lines.push_back(text.substr(pos, end - pos));
         pos = end + 1;
+    }
+    return lines;
+}
+
+std::vector<MountEntry> ParseMounts(const std::string& text)
+{
+    std::vector<MountEntry> mounts;
+    for (const std::string& line : SplitTextLines(text)) {
         std::vector<std::string> fields;
         size_t i = 0;
         while (i < line.size() && fields.size() < 3) {

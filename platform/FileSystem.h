@@ -70,7 +70,9 @@ int SetCurrentFolder(const std::string& path);
 // Opening flags as the file stream uses them: 1 read only, 2 read and write (existing file),
 // 6 (2 and 4) unlink any existing entry, then create a new file O_RDWR|O_CREAT|O_EXCL|O_NOFOLLOW
 // (so a planted link is replaced by a regular file, never followed). Always O_CLOEXEC.
-enum : int { OpenRead = 1, OpenWrite = 2, OpenCreate = 4 };
+// OpenNoFollow (8) with 1 or 2: a symbolic link at the path fails with ELOOP instead of being
+// followed (for a target that must be the file itself, such as a download being resumed).
+enum : int { OpenRead = 1, OpenWrite = 2, OpenCreate = 4, OpenNoFollow = 8 };
 int OpenFile(const std::string& path, int flags, int& fd);
 int CloseFile(int fd);
 // Reads/writes at an offset; count is what was transferred (short only at the end of the file
@@ -107,6 +109,12 @@ private:
     void* handle_ = nullptr; // DIR*
     std::string path_;
 };
+
+// ----- text of system files ---------------------------------------------------------------
+
+// The lines of a text, split at '\n': a last line without one counts, a final '\n' adds no
+// empty line after it, and an empty text has no lines.
+std::vector<std::string> SplitTextLines(const std::string& text);
 
 // ----- mounts and volumes -----------------------------------------------------------------
 

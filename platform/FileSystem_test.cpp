@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "testsupport/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,17 +18,6 @@ namespace {
 
 class FileSystem : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pfs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
     std::string P(const std::string& name) const { return root + "/" + name; }
     void Write(const std::string& name, const std::string& content) const
     {
@@ -45,7 +36,8 @@ protected:
         return lstat(P(name).c_str(), &st) == 0;
     }
 
-    std::string root;
+    testsupport::TempFolder temp;
+    const std::string& root = temp.Path();
 };
 
 } // namespace
@@ -67,6 +59,20 @@ TEST_F(FileSystem, CreatingOpenReplacesAPlantedLink)
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(Read("target"), "new");
     EXPECT_EQ(Read("outside"), "secret");
+}
+
+TEST_F(FileSystem, NoFollowOpenRefusesALinkAndLeavesItsTarget)
+{
+    Write("outside", "secret");
+    ASSERT_EQ(symlink(P("outside").c_str(), P("link").c_str()), 0);
+    int fd = -1;
+    EXPECT_EQ(platform::OpenFile(P("link"), platform::OpenWrite | platform::OpenNoFollow, fd), ELOOP);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(platform::OpenFile(P("link"), platform::OpenRead | platform::OpenNoFollow, fd), ELOOP);
+    EXPECT_EQ(Read("outside"), "secret");
+    // A regular file opens as usual.
+    ASSERT_EQ(platform::OpenFile(P("outside"), platform::OpenWrite | platform::OpenNoFollow, fd), 0);
+    platform::CloseFile(fd);
 }
 
 TEST_F(FileSystem, OpenModesAndReads)
@@ -203,9 +209,8 @@ TEST(Mounts, ParseFindAndKind)
     EXPECT_FALSE(platform::FindMountOf(mounts, "relative", m));
 
     // A made-up /sys tree for the removable flag.
-    std::string pattern = (std::filesystem::temp_directory_path() / "sys-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string sys = pattern;
+    testsupport::TempFolder sysTree;
+    const std::string& sys = sysTree.Path();
     std::filesystem::create_directories(sys + "/block/fake-sdz1");
     std::ofstream(sys + "/block/fake-sdz1/removable") << "1\n";
 
@@ -216,8 +221,6 @@ TEST(Mounts, ParseFindAndKind)
     EXPECT_EQ(platform::GetMountKind(mounts[1], sys), platform::DriveOther);
     platform::MountEntry fixed{"/dev/fake-sdy", "/data", "ext4"};
     EXPECT_EQ(platform::GetMountKind(fixed, sys), platform::DriveFixed);
-    std::error_code ec;
-    std::filesystem::remove_all(sys, ec);
 
     EXPECT_TRUE(platform::IsNetworkFileSystem("cifs"));
     EXPECT_TRUE(platform::IsNetworkFileSystem("fuse.sshfs"));
@@ -232,4 +235,22 @@ TEST(Mounts, ResolveExistingKeepsTheMissingRest)
     EXPECT_EQ(resolved.substr(resolved.size() - 10), "/not/there");
     EXPECT_EQ(resolved.rfind("/proc/", 0), 0u);
     EXPECT_EQ(platform::ResolveExisting("no-such-name-here"), cwd + "/no-such-name-here");
+}
+
+TEST(TextLines, SplitAtLineFeedsOnly)
+{
+    using Lines = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\nb\n\n", {"a\r", "b", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::SplitTextLines(c.text), c.lines) << c.text;
 }

@@ -1,4 +1,5 @@
 #include "platform/LockFile.h"
+#include "testsupport/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,8 @@ TEST(LockFileTest, NamesKeepOnlyPortableCharacters)
 
 TEST(LockFileTest, SecondHolderIsRefusedUntilTheFirstReleases)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "locktestXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string folder = pattern;
+    testsupport::TempFolder temp;
+    const std::string folder = temp.Path();
 
     PlatformLockFile first, second;
     ASSERT_EQ(first.Acquire(folder, "Quarrio Instance"), 0);
@@ -63,7 +63,6 @@ TEST(LockFileTest, SecondHolderIsRefusedUntilTheFirstReleases)
     first.Release();
     second.Release();
     other.Release();
-    std::filesystem::remove_all(folder);
 }
 
 TEST(LockFileTest, FolderChoice)

@@ -21,6 +21,14 @@ int OpenFileForMapping(const std::string& path, int& fd)
     return fd < 0 ? errno : 0;
 }
 
+int DuplicateFileForMapping(int fd, int& copy)
+{
+    copy = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return EBADF;
+    return copy < 0 ? errno : 0;
+}
+
 int GetOpenFileSize(int fd, int64_t& size)
 {
     struct stat status {};

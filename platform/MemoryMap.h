@@ -11,6 +11,10 @@ namespace platform {
 // Opens an existing file read-only (O_CLOEXEC; a FIFO or device does not block the open).
 // Returns 0 and the descriptor in fd, or errno with fd = -1.
 int OpenFileForMapping(const std::string& path, int& fd);
+// A duplicate of a descriptor the caller has open (F_DUPFD_CLOEXEC), so that a mapping keeps
+// the very file that descriptor refers to and may be closed independently of it. Returns 0 and
+// the new descriptor in copy, or errno with copy = -1.
+int DuplicateFileForMapping(int fd, int& copy);
 // The size of the open file in bytes (fstat).
 int GetOpenFileSize(int fd, int64_t& size);
 // Maps size bytes of the file from offset 0, read-only and private. An empty file cannot be

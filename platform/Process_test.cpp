@@ -1,4 +1,5 @@
 #include "platform/Process.h"
+#include "testsupport/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,6 @@ std::string ReadWholeFile(const std::string& path)
 
 class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "process_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
     std::string WriteScript(const std::string& name, const std::string& body, mode_t mode = 0755)
     {
         const std::string path = dir + "/" + name;
@@ -62,7 +51,8 @@ protected:
         return platform::StartProcess(start, exitCode);
     }
 
-    std::string dir;
+    testsupport::TempFolder temp;
+    const std::string& dir = temp.Path();
 };
 
 TEST_F(ProcessTest, ArgumentsArriveAsGivenWithoutQuotingOrSplitting)

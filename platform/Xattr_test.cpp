@@ -1,4 +1,5 @@
 #include "platform/Xattr.h"
+#include "testsupport/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,8 @@
 
 TEST(XattrTest, StreamsAreUserAttributes)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "xattrtestXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string folder = pattern;
+    testsupport::TempFolder temp;
+    const std::string folder = temp.Path();
     const std::string file = folder + "/setup.bin";
     FILE* f = fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -22,7 +22,6 @@ TEST(XattrTest, StreamsAreUserAttributes)
     const std::string zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
     int error = WriteFileStream(file, "Zone.Identifier", zone);
     if (error == ENOTSUP) {
-        std::filesystem::remove_all(folder);
         GTEST_SKIP() << "the file system keeps no extended attributes";
     }
     ASSERT_EQ(error, 0);
@@ -49,5 +48,4 @@ TEST(XattrTest, StreamsAreUserAttributes)
     EXPECT_EQ(ReadFileStream(file, "Zone.Identifier", read), ENODATA);
     EXPECT_EQ(RemoveFileStream(file, "Zone.Identifier"), ENODATA);
     EXPECT_EQ(ReadFileStream(folder + "/missing", "x", read), ENOENT);
-    std::filesystem::remove_all(folder);
 }

@@ -10,6 +10,9 @@ Consortium and the vendors publish. A few sets differ from Python's mapping on p
   the direction marks U+200E, U+200F).
 - roman8: 0x80 to 0x9F are undefined (Python maps them to the C1 controls).
 
+ISO-8859-8 is found both as "ISO 8859-8-I" and as the registered name "ISO-8859-8-I", which is
+what documents declare.
+
 Every undefined position holds U+FFFD. "ISO-8859-1" is an alias of windows-1252, so its bytes
 0x80 to 0x9F decode as in code page 1252.
 
@@ -34,7 +37,7 @@ CODE_PAGES = [
     ("ISO-8859-6", ["ISO-8859-6-I", "ECMA-114", "ASMO-708", "arabic", "iso-ir-127"], "iso8859_6", {}),
     ("ISO-8859-7", ["ECMA-118", "greek", "iso-ir-126"], "iso8859_7",
      {0xA4: None, 0xA5: None, 0xAA: None}),
-    ("ISO-8859-8", ["ISO 8859-8-I", "iso-ir-138", "hebrew"], "iso8859_8",
+    ("ISO-8859-8", ["ISO 8859-8-I", "iso-ir-138", "hebrew", "ISO-8859-8-I"], "iso8859_8",
      {0xAF: 0x203E, 0xFD: None, 0xFE: None}),
     ("ISO-8859-9", ["iso-ir-148", "latin5"], "iso8859_9", {}),
     ("ISO-8859-10", ["iso-ir-157", "latin6", "ISO-8859-10:1992"], "iso8859_10", {}),

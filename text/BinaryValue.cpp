@@ -124,9 +124,11 @@ void YVariant::WriteBinary(BinaryWriter& writer) const {
         }
         const char16_t* chars = text.WideChars();
         const int32_t n = text.Length();
+        // 's' ends at a zero byte, so a text holding a zero character takes the counted 'u'
+        // form too; otherwise the rest of the text would be read as the commands that follow.
         bool wide = false;
         for (int32_t i = 0; i < n; ++i) {
-            if (chars[i] > 255) {
+            if (chars[i] > 255 || chars[i] == 0) {
                 wide = true;
                 break;
             }
@@ -253,7 +255,12 @@ int64_t YVariant::ReadBinary(const YBuffer& bytes, int64_t offset) {
         std::memcpy(&n, data + at, 4);
         if (!RangeInside(at + 4, n, size))
             ThrowRangeNotAvailable();
-        SetText(DecodeUTF8(data + at + 4, n));
+        // Decoded straight into the value's own string type.
+        YShortString value = DecodeUTF8Short(data + at + 4, n);
+        ReleaseBuffer();
+        text = std::move(value);
+        kind = VariantKind::Text;
+        payload.bits = 0;
         return at + 4 + n;
     }
     case BinaryCodeBuffer:

@@ -79,6 +79,8 @@ TEST(BinaryValueTest, ExactBytesAndReadBack) {
         {"Literal ab", YVariant("ab"), {0x73, 'a', 'b', 0x00}, VariantKind::Text},
         {"Empty text", YVariant(), {0x73, 0x00}, VariantKind::Text},
         {"Pair", YVariant(YString(u"\U0001F600")), {0x75, 4, 0, 0, 0, 0xF0, 0x9F, 0x98, 0x80}, VariantKind::Text},
+        // A zero character cannot end an 's' text early: the counted form keeps the rest.
+        {"Zero character", YVariant(YString(std::u16string_view(u"a\0~", 3))), {0x75, 3, 0, 0, 0, 'a', 0, '~'}, VariantKind::Text},
         {"Deflate flag", Stored("\x01\x02", 2, 1), {0x7A, 0x02, 0, 0, 0, 1, 2}, VariantKind::Buffer},
         {"Zstd flag", Stored("\x01", 1, 2), {0x78, 0x01, 0, 0, 0, 1}, VariantKind::Buffer},
         {"Empty buffer", Stored(nullptr, 0, 0), {0x62, 0, 0, 0, 0}, VariantKind::Buffer},

@@ -203,6 +203,17 @@ void YVariant::SetText(const YShortString& value) {
     payload.bits = 0;
 }
 
+void YVariant::SetText(YShortString&& value) noexcept {
+    if (&value == &text) {
+        kind = VariantKind::Text;
+        return;
+    }
+    ReleaseBuffer();
+    text = std::move(value);
+    kind = VariantKind::Text;
+    payload.bits = 0;
+}
+
 void YVariant::AppendText(const YString& value) {
     if (kind == VariantKind::Text) {
         text.Append(value);

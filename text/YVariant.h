@@ -90,6 +90,8 @@ public:
     void SetDouble(double value) noexcept { SetNumber(VariantKind::Double, &value, sizeof value); }
     void SetText(const YString& value);
     void SetText(const YShortString& value);
+    // Takes the text over (the argument is left empty).
+    void SetText(YShortString&& value) noexcept;
 
     // A Text gets the characters appended; any other kind becomes a Text holding a copy of them.
     void AppendText(const YString& value);

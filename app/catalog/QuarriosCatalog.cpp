@@ -1,0 +1,115 @@
+#include "app/catalog/QuarriosCatalog.h"
+
+#include <algorithm>
+
+#include "app/catalog/PackageItem.h"
+#include "app/catalog/PluginRecord.h"
+#include "app/catalog/QuarriosView.h"
+#include "core/Paths.h"
+#include "core/YException.h"
+#include "io/ProgressState.h"
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "platform/Threads.h"
+
+// --- application values -------------------------------------------------------------------------
+
+YString EditionProductName = "CorvantaManager";
+YString EditionFileStem = "corvantamanager";
+YString ManagerVersionListName = "CVQUARRIODATABASE.xml";
+YString ApplicationVersionText = "03.02";
+YString BrandWebSiteUrl;
+YString DownloadServerUrl;
+YString UserDataFolder;
+YString MachineDataFolder;
+std::atomic<bool> SilentRun{false};
+std::atomic<bool> offlineMode{false};
+std::atomic<bool> offlineDataLoaded{false};
+PackageItem* CurrentItem = nullptr;
+
+PackageItem* GetCurrentItem()
+{
+    ProgressState& progress = GetProgressState();
+    ScopedLock hold(progress.ProgressLock);
+    return CurrentItem;
+}
+
+void SetCurrentItem(PackageItem* item)
+{
+    ProgressState& progress = GetProgressState();
+    ScopedLock hold(progress.ProgressLock);
+    CurrentItem = item;
+}
+
+// --- the clock ----------------------------------------------------------------------------------
+
+ManagerClock::ManagerClock()
+    : now([] { return platform::GetMonotonicMilliseconds(); }),
+      sleep([](int64_t milliseconds) {
+          // The platform sleeps in 32-bit steps; longer waits are split.
+          while (milliseconds > 0) {
+              const int64_t step = std::min<int64_t>(milliseconds, 1000000000);
+              platform::SleepMilliseconds(static_cast<int32_t>(step));
+              milliseconds -= step;
+          }
+      })
+{
+}
+
+int64_t ManagerClock::NowMilliseconds() const
+{
+    return now ? now() : platform::GetMonotonicMilliseconds();
+}
+
+void ManagerClock::SleepMilliseconds(int64_t milliseconds) const
+{
+    if (sleep)
+        sleep(milliseconds);
+}
+
+// --- the catalogue ------------------------------------------------------------------------------
+
+QuarriosCatalog::QuarriosCatalog()
+    : isElevated([] { return TakeEnvironmentSnapshot().euid == 0; }),
+      silentView(std::make_unique<QuarriosView>())
+{
+    packageSettings.name = "QuarrioPackagesSettings";
+    pluginSettings.name = "QuarrioPluginsSettings";
+    if (!UserDataFolder.IsEmpty())
+        uninstallFolder = JoinPath(UserDataFolder, YString("Uninstall"));
+}
+
+// The items point into the trees: they are declared after them and so destroyed first.
+QuarriosCatalog::~QuarriosCatalog() = default;
+
+QuarriosView& QuarriosCatalog::GetView()
+{
+    if (view == nullptr || SilentRun)
+        return *silentView;
+    return *view;
+}
+
+void QuarriosCatalog::BindView(QuarriosView* window)
+{
+    view = window;
+}
+
+void QuarriosCatalog::InstallChange() {}
+
+void QuarriosCatalog::SaveStateFiles(int32_t which)
+{
+    ScopedLock hold(settingsLock);
+    if ((which & 1) != 0 && !packageSettingsPath.IsEmpty()) {
+        try {
+            packageSettings.SaveXMLFile(packageSettingsPath);
+        } catch (const YException&) {
+            // A state file that cannot be written is written again at the next change.
+        }
+    }
+    if ((which & 2) != 0 && !pluginSettingsPath.IsEmpty()) {
+        try {
+            pluginSettings.SaveXMLFile(pluginSettingsPath);
+        } catch (const YException&) {
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The manager's one window interface: everything the catalogue and the engine do to the main
+// window. The main window binds it; until then, and whenever SilentRun is set, the catalogue
+// uses this class itself, whose operations behave like a silent run:
+//  - boxes and questions log "Dialog not shown in silent mode: " + content and return the
+//    caller's default ("Later" for the help window);
+//  - the progress window is a SilentProgressControls;
+//  - every record has a selectable, unselected tile;
+//  - "VST", "VST3" and "AAX" read on, the automatic options off;
+//  - everything else does nothing.
+// A binding overrides what it needs.
+//
+// Threads: GUI thread only, except RefreshTile, which any thread may call; a binding only
+// records the request there and applies it on the GUI thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "io/ProgressControls.h"
+
+class PluginRecord;
+
+// Which settings field ShowFolderInField fills.
+enum class PluginFolderKind : int32_t { Vst = 0, Vst3 = 1 };
+
+class QuarriosView {
+public:
+    QuarriosView() = default;
+    virtual ~QuarriosView();
+    QuarriosView(const QuarriosView&) = delete;
+    QuarriosView& operator=(const QuarriosView&) = delete;
+
+    // --- boxes (modal; an empty title shows the box's own default title) ------------------------
+    virtual void ShowErrorBox(const YString& content, const YString& title);
+    virtual void ShowInformationBox(const YString& content, const YString& title);
+    virtual void ShowInformationOkBox(const YString& content, const YString& title);
+    // Yes/No; true for Yes. defaultAnswer is what a silent run takes.
+    virtual bool ShowQuestionBox(const YString& content, bool defaultAnswer, const YString& title);
+    // Three given buttons; returns the number chosen, 1 to 3 (defaultButton in a silent run).
+    virtual int32_t ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
+                                  const YString& button3, int32_t recommendedButton, const YString& title,
+                                  int32_t defaultButton);
+    // The help-style window with the given buttons; returns the text of the button chosen
+    // ("Later" in a silent run).
+    virtual YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray& buttons);
+
+    // --- progress window (closed by destroying what this returns; never null) -------------------
+    virtual std::unique_ptr<ProgressControls> OpenProgressWindow(const YString& text);
+
+    // --- tiles ----------------------------------------------------------------------------------
+    // Any thread: asks for the record's tile to show its stored state again.
+    virtual void RefreshTile(PluginRecord* record);
+    virtual bool HasTile(PluginRecord* record);
+    virtual bool IsTileSelected(PluginRecord* record);
+    // Selects or deselects the tile and sends its change notification.
+    virtual void SetTileSelected(PluginRecord* record, bool selected);
+    virtual bool IsTileSelectable(PluginRecord* record);
+    // Gives the tile its unselected look.
+    virtual void ShowTileUnselected(PluginRecord* record);
+    // Runs the tile's click callback.
+    virtual void ClickTile(PluginRecord* record);
+
+    // --- settings fields, check boxes and controls ----------------------------------------------
+    virtual void ShowFolderInField(PluginFolderKind kind, const YString& folder);
+    // "VST", "VST3", "AAX", "Auto plugin updates", "Auto clear packages".
+    virtual bool IsOptionChecked(const YString& checkBoxName);
+    // A control named as the main window names its fields (for example "installChangeButton").
+    virtual void EnableControl(const YString& controlName, bool enabled);
+
+    // --- status row, window and tabs ------------------------------------------------------------
+    virtual void SetStatusLabel(const YString& text);
+    virtual void SetProgressBarRange(double minimum, double maximum);
+    virtual void SetProgressBarValue(double value);
+    virtual void EnableProgressBar(bool enabled);
+    virtual void Invalidate();
+    virtual void Refresh();
+    virtual void SelectTab(int32_t index);
+    virtual void SetOfflineButtonCaption(const YString& caption);
+
+protected:
+    // The silent runs' record of a box: "Dialog not shown in silent mode: " + content.
+    static void LogDialogNotShown(const YString& content);
+};

@@ -1,0 +1,136 @@
+// Arbitrary element trees as the installation definition and the installer database, taken
+// through what the start-up does with them: the path macros, the package items with their
+// architecture, the plug-in records, the links between them and the choice of each package's
+// version. Input: one flag byte, two bytes of the definition's length (little-endian), the
+// definition's bytes, then the database's bytes; each is loaded in any element-file form.
+// Nothing may crash, and every link must point at a record of the same name.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/catalog/PackageItem.h"
+#include "app/catalog/PluginRecord.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFileStream.h"
+#include "io/BindCompressionStreams.h"
+#include "text/YElement.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const YString& detail)
+{
+    std::fprintf(stderr, "fuzz_catalog_trees: %s (%s)\n", what, detail.ToUTF8StdString().c_str());
+    std::abort();
+}
+
+void QuietLog(const YString&) {}
+
+bool LoadTree(YElement& tree, std::string bytes)
+{
+    try {
+        YMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+        tree.Load(stream);
+        return true;
+    } catch (const YException&) {
+        return false;
+    }
+}
+
+// The plug-in records as the start-up makes them: one per "item" of each "category".
+void MakeRecords(QuarriosCatalog& catalog)
+{
+    int32_t categoryIndex = 0;
+    for (YElement* category = catalog.installerDefinition.firstChild; category != nullptr;
+         category = category->nextSibling) {
+        if (!category->IsNamed(YString("category")))
+            continue;
+        const YString categoryName = category->GetAttributeText(YKey("name"));
+        for (YElement* item = category->firstChild; item != nullptr; item = item->nextSibling) {
+            if (!item->IsNamed(YString("item")))
+                continue;
+            try {
+                YElement* state = catalog.pluginSettings.GetOrAddSubItemWithAttribute(
+                    YString("item"), YKey("name"), YVariant(item->GetAttributeText(YKey("name"))));
+                catalog.pluginRecords.push_back(
+                    std::make_unique<PluginRecord>(&catalog, item, state, categoryName, categoryIndex));
+            } catch (const YException&) {
+                // A plug-in without a name is refused; the others are built.
+            }
+        }
+        ++categoryIndex;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        BindCompressionStreams();
+        BindLogSink(&QuietLog);
+        return true;
+    }();
+    (void)ready;
+    if (size < 3 || size > 65536)
+        return 0;
+    const uint8_t flags = data[0];
+    const size_t definitionLength = std::min<size_t>(data[1] | (data[2] << 8), size - 3);
+    const std::string definitionBytes(reinterpret_cast<const char*>(data + 3), definitionLength);
+    const std::string databaseBytes(reinterpret_cast<const char*>(data + 3 + definitionLength),
+                                    size - 3 - definitionLength);
+
+    QuarriosCatalog catalog;
+    if (!LoadTree(catalog.installerDefinition, definitionBytes))
+        return 0;
+    LoadTree(catalog.installerDatabase, databaseBytes);
+
+    catalog.CreatePathMacros();
+    if (catalog.pathMacroNames.GetCount() != catalog.pathMacroValues.GetCount())
+        Fail("macro arrays differ in length", YString());
+    for (YElement* files = catalog.installerDefinition.firstChild; files != nullptr; files = files->nextSibling) {
+        try {
+            catalog.ExpandPathMacros(files->GetAttributeText(YKey("path")));
+        } catch (const YException&) {
+        }
+    }
+
+    try {
+        catalog.LoadPackagesAndArchitecture();
+    } catch (const YException&) {
+        // A "files" element without "path": the items built so far stay.
+    }
+    MakeRecords(catalog);
+    catalog.LinkPackagesToPlugins();
+
+    for (const auto& item : catalog.packageItems) {
+        if (item->Plugin != nullptr) {
+            bool found = false;
+            for (const auto& record : catalog.pluginRecords)
+                found = found || record.get() == item->Plugin;
+            if (!found || !item->Plugin->Name.EqualsNoCase(item->PluginName))
+                Fail("a package links to a record that is not its plug-in", item->GetName());
+        }
+        // The update version is the engine's; take the database's last version here.
+        item->UpdateVersion = YString("n.a.");
+        if (item->DatabaseElement != nullptr && item->DatabaseElement->lastChild != nullptr)
+            item->UpdateVersion = item->DatabaseElement->lastChild->GetAttributeText(YKey("version"));
+        try {
+            const YString manual = (flags & 2) != 0 && item->Plugin != nullptr ? item->Plugin->ManualVersion : YString();
+            item->SetCurrentVersion((flags & 1) != 0, manual);
+        } catch (const YException&) {
+        }
+    }
+    for (const auto& record : catalog.pluginRecords) {
+        catalog.FindGlobalPackageOfPlugin(record.get());
+        record->VersionChangePending = (flags & 4) != 0;
+        record->SetVersion(record->PreviousVersion);
+        record->RevertVersionChange();
+    }
+    return 0;
+}

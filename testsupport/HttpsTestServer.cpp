@@ -1,0 +1,769 @@
+#include "testsupport/HttpsTestServer.h"
+
+#include "testsupport/PatternGenerator.h"
+#include "testsupport/TestCa.h"
+#include "testsupport/TestData.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace testsupport {
+
+namespace {
+
+constexpr size_t kChunkSize = 1 << 20;                    // bytes per write at full speed
+constexpr auto kTrickleLimit = std::chrono::minutes(2);   // a trickle never runs longer
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fields that the server library adds to every request itself; a client never sent them.
+bool IsServerAddedField(const std::string& name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+           name == "LOCAL_PORT";
+}
+
+// A file read with pread, one descriptor per response.
+class FileReader {
+public:
+    explicit FileReader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileReader()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Reads exactly n bytes at offset; false on an error or a short file.
+    bool Read(char* out, size_t n, uint64_t offset) const
+    {
+        while (n > 0) {
+            ssize_t got = pread(fd_, out, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                return false;
+            }
+            out += got;
+            n -= static_cast<size_t>(got);
+            offset += static_cast<uint64_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+struct Range {
+    uint64_t Start = 0;
+    uint64_t Length = 0;
+};
+
+enum class RangeResult { None, Partial, Unsatisfiable };
+
+bool ParseNumber(std::string_view text, uint64_t& value)
+{
+    if (text.empty() || text.size() > 19) {
+        return false;
+    }
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
+// One "bytes=a-b", "bytes=a-" or "bytes=-n". Anything else (several ranges, other units,
+// malformed text) is ignored, as a server may.
+RangeResult ParseRange(const std::string& header, uint64_t size, Range& range)
+{
+    std::string_view text = header;
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.substr(0, 6) != "bytes=") {
+        return RangeResult::None;
+    }
+    text.remove_prefix(6);
+    if (text.find(',') != std::string_view::npos) {
+        return RangeResult::None;
+    }
+    size_t dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        return RangeResult::None;
+    }
+    std::string_view first = text.substr(0, dash), last = text.substr(dash + 1);
+    uint64_t a = 0, b = 0;
+    if (first.empty()) {
+        if (!ParseNumber(last, b)) {
+            return RangeResult::None;
+        }
+        if (b == 0 || size == 0) {
+            return RangeResult::Unsatisfiable;
+        }
+        b = std::min(b, size);
+        range = {size - b, b};
+        return RangeResult::Partial;
+    }
+    if (!ParseNumber(first, a)) {
+        return RangeResult::None;
+    }
+    if (last.empty()) {
+        b = UINT64_MAX;
+    } else if (!ParseNumber(last, b) || b < a) {
+        return RangeResult::None;
+    }
+    if (a >= size) {
+        return RangeResult::Unsatisfiable;
+    }
+    b = std::min(b, size - 1);
+    range = {a, b - a + 1};
+    return RangeResult::Partial;
+}
+
+// A path below the root without ".." segments, or empty when the path escapes.
+std::string ResolveBelow(const std::string& root, const std::string& decodedPath)
+{
+    if (decodedPath.empty() || decodedPath.front() != '/') {
+        return {};
+    }
+    size_t start = 1;
+    while (start <= decodedPath.size()) {
+        size_t end = decodedPath.find('/', start);
+        if (end == std::string::npos) {
+            end = decodedPath.size();
+        }
+        if (decodedPath.compare(start, end - start, "..") == 0 && end - start == 2) {
+            return {};
+        }
+        start = end + 1;
+    }
+    return root + decodedPath;
+}
+
+std::string StatusText(int status)
+{
+    switch (status) {
+    case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    default: return "Status " + std::to_string(status);
+    }
+}
+
+}  // namespace
+
+Fault Fault::CloseAfter(int64_t bytes)
+{
+    Fault f;
+    f.CloseAfterBytes = bytes;
+    return f;
+}
+
+Fault Fault::Corrupt(int64_t offset)
+{
+    Fault f;
+    f.CorruptByteAt = offset;
+    return f;
+}
+
+Fault Fault::WholeBodyIgnoringRange()
+{
+    Fault f;
+    f.IgnoreRange = true;
+    return f;
+}
+
+Fault Fault::Answer(int status)
+{
+    Fault f;
+    f.Status = status;
+    return f;
+}
+
+Fault Fault::Trickle(int bytesPerSecond)
+{
+    Fault f;
+    f.TrickleBytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : 1;
+    return f;
+}
+
+Fault Fault::Redirect(int status, std::string location)
+{
+    Fault f;
+    f.RedirectStatus = status;
+    f.RedirectLocation = std::move(location);
+    return f;
+}
+
+std::string RecordedRequest::Header(std::string_view name) const
+{
+    for (const auto& [field, value] : Headers) {
+        if (EqualsNoCase(field, name)) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool RecordedRequest::HasHeader(std::string_view name) const
+{
+    for (const auto& field : Headers) {
+        if (EqualsNoCase(field.first, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct HttpsTestServer::State {
+    std::unique_ptr<TempFolder> OwnRoot;
+    std::string Root;
+
+    std::unique_ptr<httplib::SSLServer> Https;
+    std::unique_ptr<httplib::Server> Plain;
+    std::thread HttpsThread, PlainThread;
+    int HttpsPort = -1, PlainPort = -1;
+
+    mutable std::mutex Lock;
+    mutable std::condition_variable Changed;   // a request was recorded, or the server stops
+    std::vector<RecordedRequest> HttpsRequests, PlainRequests;
+    std::map<std::string, Fault, std::less<>> Faults;
+    std::map<std::string, std::string, std::less<>> Replies;
+    bool Stopping = false;
+
+    void Install(httplib::Server& server, bool tls, bool keepAlive);
+    void Record(const httplib::Request& req, bool tls);
+    void Handle(const httplib::Request& req, httplib::Response& res, bool tls);
+    std::optional<Fault> TakeFault(const std::string& path);
+    void SendBody(httplib::Response& res, const Fault& fault, std::shared_ptr<FileReader> file,
+                  std::shared_ptr<const std::string> text, uint64_t start, uint64_t length);
+    // Waits for the given time unless the server stops first; false when it stops.
+    bool PauseUnlessStopping(std::chrono::microseconds pause)
+    {
+        std::unique_lock<std::mutex> lock(Lock);
+        return !Changed.wait_for(lock, pause, [this] { return Stopping; });
+    }
+};
+
+std::optional<Fault> HttpsTestServer::State::TakeFault(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(Lock);
+    auto it = Faults.find(path);
+    if (it == Faults.end()) {
+        return std::nullopt;
+    }
+    Fault fault = it->second;
+    if (it->second.Times > 0 && --it->second.Times == 0) {
+        Faults.erase(it);
+    }
+    return fault;
+}
+
+// Requests that reach a handler are recorded by it, before they are answered; the logger
+// records the others (those the server library refuses itself) after their answer.
+static thread_local const httplib::Request* t_recordedRequest = nullptr;
+
+void HttpsTestServer::State::Record(const httplib::Request& req, bool tls)
+{
+    t_recordedRequest = &req;
+    RecordedRequest record;
+    record.Method = req.method;
+    record.Target = req.target;
+    size_t question = record.Target.find('?');
+    record.Path = record.Target.substr(0, question);
+    if (question != std::string::npos) {
+        record.Query = record.Target.substr(question + 1);
+    }
+    for (const auto& field : req.headers) {
+        if (!IsServerAddedField(field.first)) {
+            record.Headers.push_back(field);
+        }
+    }
+    record.Body = req.body;
+    record.Tls = tls;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        (tls ? HttpsRequests : PlainRequests).push_back(std::move(record));
+    }
+    Changed.notify_all();
+}
+
+void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Response& res,
+                                    bool tls)
+{
+    // The library would cut the body to the requested range itself after the handler; ranges
+    // are answered here instead, so that faults can bypass them. The request object is the
+    // library's own modifiable one, handed to handlers as const.
+    const_cast<httplib::Request&>(req).ranges.clear();
+
+    Record(req, tls);
+    std::string path = req.target.substr(0, req.target.find('?'));
+
+    Fault fault = TakeFault(path).value_or(Fault());
+    if (fault.RedirectStatus != 0) {
+        res.status = fault.RedirectStatus;
+        res.set_header("Location", fault.RedirectLocation);
+        res.set_content("Moved\n", "text/plain");
+        return;
+    }
+
+    bool isGet = req.method == "GET" || req.method == "HEAD";
+    std::shared_ptr<FileReader> file;
+    std::shared_ptr<const std::string> text;
+    uint64_t size = 0;
+    if (isGet) {
+        std::string full = ResolveBelow(Root, req.path);
+        std::error_code error;
+        if (!full.empty() && std::filesystem::is_regular_file(full, error)) {
+            size = std::filesystem::file_size(full, error);
+            file = std::make_shared<FileReader>(full);
+            if (error || !file->IsOpen()) {
+                file.reset();
+            }
+        }
+    } else {
+        std::lock_guard<std::mutex> lock(Lock);
+        auto it = Replies.find(path);
+        text = std::make_shared<const std::string>(it != Replies.end() ? it->second : "OK");
+        size = text->size();
+    }
+
+    if (fault.Status != 0) {
+        res.status = fault.Status;
+        if (fault.Status == 204 || fault.Status == 304) {
+            return;
+        }
+        if (fault.Status == 416 && (file || text)) {
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        }
+        res.set_content(StatusText(fault.Status) + "\n", "text/plain");
+        return;
+    }
+    if (isGet && !file) {
+        res.status = 404;
+        res.set_content("Not Found\n", "text/plain");
+        return;
+    }
+
+    Range range{0, size};
+    res.status = 200;
+    if (isGet && !fault.IgnoreRange && req.has_header("Range")) {
+        switch (ParseRange(req.get_header_value("Range"), size, range)) {
+        case RangeResult::None:
+            range = {0, size};
+            break;
+        case RangeResult::Partial:
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(range.Start) + "-" +
+                                                std::to_string(range.Start + range.Length - 1) +
+                                                "/" + std::to_string(size));
+            break;
+        case RangeResult::Unsatisfiable:
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            res.set_content(StatusText(416) + "\n", "text/plain");
+            return;
+        }
+    }
+    SendBody(res, fault, std::move(file), std::move(text), range.Start, range.Length);
+}
+
+void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault,
+                                      std::shared_ptr<FileReader> file,
+                                      std::shared_ptr<const std::string> text, uint64_t start,
+                                      uint64_t length)
+{
+    if (length == 0) {
+        res.set_content("", "application/octet-stream");
+        return;
+    }
+    struct Body {
+        std::shared_ptr<FileReader> File;
+        std::shared_ptr<const std::string> Text;
+        uint64_t Start;
+        Fault Behaviour;
+        std::vector<char> Buffer;
+        std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
+    };
+    auto body = std::make_shared<Body>(Body{std::move(file), std::move(text), start, fault, {}});
+    res.set_content_provider(
+        static_cast<size_t>(length), "application/octet-stream",
+        [this, body](size_t offset, size_t remaining, httplib::DataSink& sink) -> bool {
+            const Fault& f = body->Behaviour;
+            size_t chunk = std::min(remaining, kChunkSize);
+            if (f.CloseAfterBytes >= 0) {
+                uint64_t limit = static_cast<uint64_t>(f.CloseAfterBytes);
+                if (offset >= limit) {
+                    return false;   // the library closes the connection
+                }
+                chunk = static_cast<size_t>(std::min<uint64_t>(chunk, limit - offset));
+            }
+            if (f.TrickleBytesPerSecond > 0) {
+                chunk = 1;
+                if (std::chrono::steady_clock::now() - body->Began > kTrickleLimit ||
+                    !sink.is_writable() ||
+                    !PauseUnlessStopping(std::chrono::microseconds(
+                        1000000 / f.TrickleBytesPerSecond))) {
+                    return false;
+                }
+            }
+            if (body->Buffer.size() < chunk) {
+                body->Buffer.resize(chunk);
+            }
+            char* data = body->Buffer.data();
+            uint64_t at = body->Start + offset;   // offset into the whole file or reply
+            if (body->File) {
+                if (!body->File->Read(data, chunk, at)) {
+                    return false;
+                }
+            } else {
+                std::copy_n(body->Text->data() + at, chunk, data);
+            }
+            if (f.CorruptByteAt >= 0) {
+                uint64_t k = static_cast<uint64_t>(f.CorruptByteAt);
+                if (k >= at && k < at + chunk) {
+                    data[k - at] = static_cast<char>(data[k - at] ^ 0xFF);
+                }
+            }
+            return sink.write(data, chunk);
+        });
+}
+
+void HttpsTestServer::State::Install(httplib::Server& server, bool tls, bool keepAlive)
+{
+    auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) {
+        try {
+            Handle(req, res, tls);
+        } catch (const std::exception& e) {
+            res.status = 500;
+            res.set_content(std::string("test server: ") + e.what() + "\n", "text/plain");
+        }
+    };
+    const std::string any = ".*";
+    server.Get(any, handler);
+    server.Post(any, handler);
+    server.Put(any, handler);
+    server.Patch(any, handler);
+    server.Delete(any, handler);
+    server.Options(any, handler);
+    server.set_logger([this, tls](const httplib::Request& req, const httplib::Response&) {
+        if (t_recordedRequest != &req) {
+            try {
+                Record(req, tls);
+            } catch (const std::exception&) {
+                // Out of memory while recording: nothing sensible to do on a server thread.
+            }
+        }
+        t_recordedRequest = nullptr;
+    });
+    // One request per connection unless asked: an idle kept-alive connection would hold a
+    // worker, and so the stop, for the keep-alive time-out.
+    server.set_keep_alive_max_count(keepAlive ? 100 : 1);
+    server.set_keep_alive_timeout(keepAlive ? 1 : 5);
+    server.set_read_timeout(5);
+    server.set_write_timeout(5);
+}
+
+namespace {
+
+// Binds to a free port of 127.0.0.1, starts the accept loop on a thread and waits until it
+// runs (the library's stop does nothing before that).
+int Start(httplib::Server& server, std::thread& thread)
+{
+    int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        throw std::runtime_error("test server: cannot bind to 127.0.0.1");
+    }
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread = std::thread([&server, ended] {
+        server.listen_after_bind();
+        *ended = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server.is_running()) {
+        if (*ended || std::chrono::steady_clock::now() > deadline) {
+            server.stop();
+            thread.join();
+            throw std::runtime_error("test server: listener did not start");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return port;
+}
+
+}  // namespace
+
+HttpsTestServer::HttpsTestServer() : HttpsTestServer(Options()) {}
+
+HttpsTestServer::HttpsTestServer(const Options& options) : state_(std::make_unique<State>())
+{
+    signal(SIGPIPE, SIG_IGN);
+    State& s = *state_;
+    if (options.Root.empty()) {
+        s.OwnRoot = std::make_unique<TempFolder>("quarrio-www-");
+        s.Root = s.OwnRoot->Path();
+    } else {
+        s.Root = options.Root;
+        while (s.Root.size() > 1 && s.Root.back() == '/') {
+            s.Root.pop_back();
+        }
+    }
+
+    const CertificateFiles* certificate = options.CustomCertificate;
+    if (certificate == nullptr) {
+        const TestCa& ca = TestCa::Shared();
+        switch (options.Certificate) {
+        case Identity::Trusted: certificate = &ca.Server(); break;
+        case Identity::OtherCa: certificate = &ca.OtherCaServer(); break;
+        case Identity::OtherHost: certificate = &ca.OtherHostServer(); break;
+        }
+    }
+    s.Https = std::make_unique<httplib::SSLServer>(certificate->CertPath.c_str(),
+                                                   certificate->KeyPath.c_str());
+    if (!s.Https->is_valid()) {
+        throw std::runtime_error("test server: certificate or key not usable");
+    }
+    s.Plain = std::make_unique<httplib::Server>();
+    s.Install(*s.Https, true, options.KeepAlive);
+    s.Install(*s.Plain, false, options.KeepAlive);
+
+    s.HttpsPort = Start(*s.Https, s.HttpsThread);
+    try {
+        s.PlainPort = Start(*s.Plain, s.PlainThread);
+    } catch (...) {
+        s.Https->stop();
+        s.HttpsThread.join();
+        throw;
+    }
+}
+
+HttpsTestServer::~HttpsTestServer()
+{
+    State& s = *state_;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.Stopping = true;
+    }
+    s.Changed.notify_all();   // ends every trickle at once
+    s.Https->stop();
+    s.Plain->stop();
+    s.HttpsThread.join();
+    s.PlainThread.join();
+}
+
+int HttpsTestServer::Port() const { return state_->HttpsPort; }
+
+std::string HttpsTestServer::HostPort() const
+{
+    return "127.0.0.1:" + std::to_string(state_->HttpsPort);
+}
+
+std::string HttpsTestServer::Url(std::string_view path) const
+{
+    return "https://" + HostPort() + std::string(path);
+}
+
+std::string HttpsTestServer::LocalhostUrl(std::string_view path) const
+{
+    return "https://localhost:" + std::to_string(state_->HttpsPort) + std::string(path);
+}
+
+int HttpsTestServer::PlainPort() const { return state_->PlainPort; }
+
+std::string HttpsTestServer::PlainHostPort() const
+{
+    return "127.0.0.1:" + std::to_string(state_->PlainPort);
+}
+
+std::string HttpsTestServer::PlainUrl(std::string_view path) const
+{
+    return "http://" + PlainHostPort() + std::string(path);
+}
+
+const std::string& HttpsTestServer::Root() const { return state_->Root; }
+
+namespace {
+
+std::filesystem::path FileFor(const std::string& root, std::string_view path)
+{
+    while (!path.empty() && path.front() == '/') {
+        path.remove_prefix(1);
+    }
+    if (path.empty()) {
+        throw std::runtime_error("test server: empty file path");
+    }
+    std::filesystem::path full = std::filesystem::path(root) / std::string(path);
+    std::filesystem::create_directories(full.parent_path());
+    return full;
+}
+
+}  // namespace
+
+std::string HttpsTestServer::AddFile(std::string_view path, std::string_view bytes)
+{
+    std::filesystem::path full = FileFor(state_->Root, path);
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        throw std::runtime_error("test server: cannot write " + full.string());
+    }
+    return full.string();
+}
+
+std::string HttpsTestServer::AddPatternFile(std::string_view path, uint64_t size, uint32_t seed)
+{
+    std::filesystem::path full = FileFor(state_->Root, path);
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    PatternGenerator generator(seed);
+    std::vector<char> buffer(kChunkSize);
+    for (uint64_t left = size; left > 0 && out;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+        generator.Fill(buffer.data(), n);
+        out.write(buffer.data(), static_cast<std::streamsize>(n));
+        left -= n;
+    }
+    out.close();
+    if (!out) {
+        throw std::runtime_error("test server: cannot write " + full.string());
+    }
+    return full.string();
+}
+
+void HttpsTestServer::SetReply(std::string_view path, std::string body)
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    state_->Replies[std::string(path)] = std::move(body);
+}
+
+void HttpsTestServer::SetFault(std::string_view path, Fault fault)
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    if (fault.Times == 0) {
+        state_->Faults.erase(std::string(path));
+        return;
+    }
+    state_->Faults[std::string(path)] = std::move(fault);
+}
+
+void HttpsTestServer::ClearFault(std::string_view path)
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    state_->Faults.erase(std::string(path));
+}
+
+void HttpsTestServer::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    state_->Faults.clear();
+}
+
+std::vector<RecordedRequest> HttpsTestServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    return state_->HttpsRequests;
+}
+
+std::vector<RecordedRequest> HttpsTestServer::PlainRequests() const
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    return state_->PlainRequests;
+}
+
+std::vector<RecordedRequest> HttpsTestServer::RequestsFor(std::string_view path) const
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    std::vector<RecordedRequest> found;
+    for (const auto* list : {&state_->HttpsRequests, &state_->PlainRequests}) {
+        for (const RecordedRequest& r : *list) {
+            if (r.Path == path) {
+                found.push_back(r);
+            }
+        }
+    }
+    return found;
+}
+
+void HttpsTestServer::ClearRequests()
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    state_->HttpsRequests.clear();
+    state_->PlainRequests.clear();
+}
+
+bool HttpsTestServer::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(state_->Lock);
+    return state_->Changed.wait_for(lock, timeout, [&] {
+        return state_->HttpsRequests.size() + state_->PlainRequests.size() >= count;
+    });
+}
+
+std::string HttpsTestServer::UnresolvableHost()
+{
+    return "quarrio-test-host.invalid";
+}
+
+int HttpsTestServer::ClosedPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        throw std::runtime_error("test server: socket failed");
+    }
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(fd);
+    if (port <= 0) {
+        throw std::runtime_error("test server: cannot find a free port");
+    }
+    return port;
+}
+
+}  // namespace testsupport

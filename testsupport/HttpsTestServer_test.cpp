@@ -1,0 +1,383 @@
+#include "testsupport/HttpsTestServer.h"
+#include "testsupport/TestCa.h"
+#include "testsupport/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <thread>
+
+namespace {
+
+using testsupport::Fault;
+using testsupport::HttpsTestServer;
+using testsupport::RecordedRequest;
+using testsupport::TestCa;
+
+// A client that trusts only the test CA and checks the host name.
+std::unique_ptr<httplib::SSLClient> ClientFor(int port, const std::string& host = "127.0.0.1")
+{
+    auto client = std::make_unique<httplib::SSLClient>(host, port);
+    client->set_ca_cert_path(TestCa::Shared().CaFile().c_str());
+    client->enable_server_certificate_verification(true);
+    client->set_address_family(AF_INET);
+    client->set_connection_timeout(10);
+    client->set_read_timeout(30);
+    return client;
+}
+
+// What a GET received before it ended, and how it ended.
+struct Fetched {
+    httplib::Error Error = httplib::Error::Unknown;
+    int Status = 0;
+    std::string Body;
+    httplib::Headers Headers;
+};
+
+Fetched Get(httplib::ClientImpl& client, const std::string& target,
+            const httplib::Headers& headers = {})
+{
+    Fetched fetched;
+    auto result = client.Get(
+        target.c_str(), headers,
+        [&](const httplib::Response& response) {
+            fetched.Status = response.status;
+            fetched.Headers = response.headers;
+            return true;
+        },
+        [&](const char* data, size_t length) {
+            fetched.Body.append(data, length);
+            return true;
+        });
+    fetched.Error = result.error();
+    if (result) {   // the response handler is not called for answers without a body
+        fetched.Status = result->status;
+        fetched.Headers = result->headers;
+    }
+    return fetched;
+}
+
+Fetched Get(httplib::SSLClient& client, const std::string& target,
+            const httplib::Headers& headers = {})
+{
+    return Get(static_cast<httplib::ClientImpl&>(client), target, headers);
+}
+
+std::string HeaderOf(const Fetched& f, const std::string& name)
+{
+    auto it = f.Headers.find(name);
+    return it == f.Headers.end() ? std::string() : it->second;
+}
+
+class HttpsTestServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        payload_ = testsupport::PatternBytes(1000, 9);
+        server_.AddFile("/files/a.bin", payload_);
+        client_ = ClientFor(server_.Port());
+    }
+
+    HttpsTestServer server_;
+    std::string payload_;
+    std::unique_ptr<httplib::SSLClient> client_;
+};
+
+TEST_F(HttpsTestServerTest, ServesFilesWithRanges)
+{
+    Fetched whole = Get(*client_, "/files/a.bin?x=1");
+    EXPECT_EQ(whole.Error, httplib::Error::Success);
+    EXPECT_EQ(whole.Status, 200);
+    EXPECT_TRUE(whole.Body == payload_);
+    EXPECT_EQ(HeaderOf(whole, "Content-Length"), "1000");
+    EXPECT_EQ(HeaderOf(whole, "Content-Range"), "");
+
+    struct Case {
+        const char* range;
+        int status;
+        const char* contentRange;
+        size_t start, length;   // expected body within the payload
+    };
+    const Case cases[] = {
+        {"bytes=0-9", 206, "bytes 0-9/1000", 0, 10},
+        {"bytes=990-", 206, "bytes 990-999/1000", 990, 10},
+        {"bytes=-3", 206, "bytes 997-999/1000", 997, 3},
+        {"bytes=999-5000", 206, "bytes 999-999/1000", 999, 1},
+        {"bytes=1000-", 416, "bytes */1000", 0, 0},
+        {"bytes=5000-6000", 416, "bytes */1000", 0, 0},
+        {"bytes=9-2", 416, "", 0, 0},           // malformed: refused by the server library
+        {"bytes=0-1,5-6", 200, "", 0, 1000},    // several: ignored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        Fetched f = Get(*client_, "/files/a.bin", {{"Range", c.range}});
+        EXPECT_EQ(f.Status, c.status);
+        EXPECT_EQ(HeaderOf(f, "Content-Range"), c.contentRange);
+        if (c.status != 416) {
+            EXPECT_TRUE(f.Body == payload_.substr(c.start, c.length));
+            EXPECT_EQ(HeaderOf(f, "Content-Length"), std::to_string(c.length));
+        }
+    }
+
+    EXPECT_EQ(Get(*client_, "/files/missing.bin").Status, 404);
+    EXPECT_EQ(Get(*client_, "/files/../files/a.bin").Status, 404);
+    EXPECT_EQ(Get(*client_, "/files").Status, 404);   // a folder
+}
+
+TEST_F(HttpsTestServerTest, RecordsRequestsOfBothListeners)
+{
+    Get(*client_, "/files/a.bin?q=a%20b&n=2", {{"X-Test", "one"}, {"Range", "bytes=1-2"}});
+    server_.SetReply("/api/post", "reply body");
+    auto posted = client_->Post("/api/post", "a=1&b=%C3%A9", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 200);
+    EXPECT_EQ(posted->body, "reply body");
+    auto defaultReply = client_->Post("/api/other", "", "text/plain");
+    ASSERT_TRUE(defaultReply);
+    EXPECT_EQ(defaultReply->body, "OK");
+
+    httplib::Client plain("127.0.0.1", server_.PlainPort());
+    auto viaPlain = plain.Get("/files/a.bin");
+    ASSERT_TRUE(viaPlain);
+    EXPECT_TRUE(viaPlain->body == payload_);
+
+    std::vector<RecordedRequest> seen = server_.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(Get(*client_, "/refused", {{"Range", "bytes=9-2"}}).Status, 416);
+    EXPECT_TRUE(server_.WaitForRequests(5));   // recorded just after its answer
+    EXPECT_EQ(server_.Requests().at(3).Path, "/refused");
+    EXPECT_EQ(seen[0].Method, "GET");
+    EXPECT_EQ(seen[0].Target, "/files/a.bin?q=a%20b&n=2");
+    EXPECT_EQ(seen[0].Path, "/files/a.bin");
+    EXPECT_EQ(seen[0].Query, "q=a%20b&n=2");
+    EXPECT_EQ(seen[0].Header("x-test"), "one");
+    EXPECT_EQ(seen[0].Header("RANGE"), "bytes=1-2");
+    EXPECT_TRUE(seen[0].HasHeader("Host"));
+    EXPECT_FALSE(seen[0].HasHeader("REMOTE_ADDR"));   // added by the server library itself
+    EXPECT_TRUE(seen[0].Tls);
+    EXPECT_EQ(seen[1].Method, "POST");
+    EXPECT_EQ(seen[1].Body, "a=1&b=%C3%A9");
+    EXPECT_EQ(seen[1].Header("Content-Type"), "application/x-www-form-urlencoded");
+
+    std::vector<RecordedRequest> plainSeen = server_.PlainRequests();
+    ASSERT_EQ(plainSeen.size(), 1u);
+    EXPECT_FALSE(plainSeen[0].Tls);
+    EXPECT_EQ(server_.RequestsFor("/files/a.bin").size(), 2u);
+    EXPECT_FALSE(server_.WaitForRequests(6, std::chrono::milliseconds(0)));
+
+    server_.ClearRequests();
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(server_.PlainRequests().empty());
+}
+
+TEST_F(HttpsTestServerTest, BodyFaults)
+{
+    // The connection closes after exactly the given bytes of the body.
+    server_.SetFault("/files/a.bin", Fault::CloseAfter(100));
+    Fetched cut = Get(*client_, "/files/a.bin");
+    EXPECT_NE(cut.Error, httplib::Error::Success);
+    EXPECT_EQ(cut.Status, 200);
+    EXPECT_EQ(cut.Body, payload_.substr(0, 100));
+    Fetched cutRange = Get(*client_, "/files/a.bin", {{"Range", "bytes=500-"}});
+    EXPECT_EQ(cutRange.Status, 206);
+    EXPECT_EQ(cutRange.Body, payload_.substr(500, 100));   // counted in this response's body
+
+    // One byte of the file is flipped, also inside a range that covers it.
+    server_.SetFault("/files/a.bin", Fault::Corrupt(700));
+    std::string corrupt = payload_;
+    corrupt[700] = static_cast<char>(corrupt[700] ^ 0xFF);
+    Fetched flipped = Get(*client_, "/files/a.bin");
+    EXPECT_EQ(flipped.Error, httplib::Error::Success);
+    EXPECT_TRUE(flipped.Body == corrupt);
+    EXPECT_EQ(Get(*client_, "/files/a.bin", {{"Range", "bytes=600-799"}}).Body,
+              corrupt.substr(600, 200));
+    EXPECT_EQ(Get(*client_, "/files/a.bin", {{"Range", "bytes=0-99"}}).Body,
+              payload_.substr(0, 100));
+
+    // Range ignored: 200 with the whole body and no Content-Range.
+    server_.SetFault("/files/a.bin", Fault::WholeBodyIgnoringRange());
+    Fetched ignored = Get(*client_, "/files/a.bin", {{"Range", "bytes=10-19"}});
+    EXPECT_EQ(ignored.Status, 200);
+    EXPECT_TRUE(ignored.Body == payload_);
+    EXPECT_EQ(HeaderOf(ignored, "Content-Range"), "");
+    EXPECT_EQ(HeaderOf(ignored, "Content-Length"), "1000");
+
+    // Faults combine and can be limited to a number of requests.
+    Fault twice = Fault::Corrupt(0);
+    twice.IgnoreRange = true;
+    twice.Times = 2;
+    server_.SetFault("/files/a.bin", twice);
+    EXPECT_EQ(Get(*client_, "/files/a.bin", {{"Range", "bytes=0-0"}}).Body.size(), 1000u);
+    EXPECT_NE(Get(*client_, "/files/a.bin").Body, payload_);
+    EXPECT_TRUE(Get(*client_, "/files/a.bin").Body == payload_);   // used up
+
+    server_.SetFault("/files/a.bin", Fault::CloseAfter(0));
+    server_.ClearFault("/files/a.bin");
+    EXPECT_TRUE(Get(*client_, "/files/a.bin").Body == payload_);
+}
+
+TEST_F(HttpsTestServerTest, StatusAnswers)
+{
+    for (int status : {204, 304, 404, 416, 500}) {
+        SCOPED_TRACE(status);
+        server_.SetFault("/files/a.bin", Fault::Answer(status));
+        Fetched f = Get(*client_, "/files/a.bin");
+        EXPECT_EQ(f.Status, status);
+        if (status == 204 || status == 304) {
+            EXPECT_EQ(f.Body, "");
+        }
+        EXPECT_EQ(HeaderOf(f, "Content-Range"), status == 416 ? "bytes */1000" : "");
+        auto posted = client_->Post("/files/a.bin", "x", "text/plain");
+        ASSERT_TRUE(posted);
+        EXPECT_EQ(posted->status, status);
+    }
+    server_.ClearFaults();
+    EXPECT_EQ(Get(*client_, "/files/a.bin").Status, 200);
+}
+
+TEST_F(HttpsTestServerTest, RedirectsToSecondServerAndToPlainListener)
+{
+    HttpsTestServer second;
+    second.AddFile("/b.bin", "second");
+    for (int status : {301, 302, 303}) {
+        SCOPED_TRACE(status);
+        server_.SetFault("/r", Fault::Redirect(status, second.Url("/b.bin")));
+        Fetched f = Get(*client_, "/r");
+        EXPECT_EQ(f.Status, status);
+        EXPECT_EQ(HeaderOf(f, "Location"), second.Url("/b.bin"));
+    }
+    client_->set_follow_location(true);
+    EXPECT_EQ(Get(*client_, "/r").Body, "second");
+    ASSERT_EQ(second.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests()[0].Path, "/b.bin");
+
+    // A redirect to the plain listener of the same server, which serves the same folder.
+    server_.SetFault("/to-plain", Fault::Redirect(302, server_.PlainUrl("/files/a.bin")));
+    EXPECT_EQ(server_.PlainUrl("/x"), "http://127.0.0.1:" + std::to_string(server_.PlainPort()) +
+                                          "/x");
+    Fetched f = Get(*client_, "/to-plain");
+    EXPECT_TRUE(f.Body == payload_);
+    ASSERT_EQ(server_.PlainRequests().size(), 1u);
+    EXPECT_EQ(server_.PlainRequests()[0].Path, "/files/a.bin");
+
+    // A POST redirected with 307 keeps its body; the target records it.
+    server_.SetFault("/post", Fault::Redirect(307, second.Url("/posted")));
+    second.SetReply("/posted", "done");
+    auto posted = client_->Post("/post", "body=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->body, "done");
+    EXPECT_EQ(second.RequestsFor("/posted").at(0).Body, "body=1");
+}
+
+TEST_F(HttpsTestServerTest, TrickleSendsOneByteAtATimeUntilTheClientGoesAway)
+{
+    server_.SetFault("/files/a.bin", Fault::Trickle(50));
+    std::vector<size_t> pieces;
+    std::string received;
+    auto result = client_->Get("/files/a.bin", [&](const char* data, size_t length) {
+        pieces.push_back(length);
+        received.append(data, length);
+        return received.size() < 4;   // then the client goes away
+    });
+    EXPECT_EQ(result.error(), httplib::Error::Canceled);
+    EXPECT_EQ(pieces, std::vector<size_t>({1, 1, 1, 1}));
+    EXPECT_EQ(received, payload_.substr(0, 4));
+    // The server goes on answering other requests at full speed.
+    EXPECT_EQ(Get(*client_, "/files/missing").Status, 404);
+    server_.ClearFaults();
+    EXPECT_TRUE(Get(*client_, "/files/a.bin").Body == payload_);
+}
+
+TEST(HttpsTestServerStopTest, StopsPromptlyDuringTrickle)
+{
+    Fetched slow;
+    std::thread client;
+    {
+        HttpsTestServer server;
+        server.AddFile("/slow.bin", std::string(100000, 'x'));
+        server.SetFault("/slow.bin", Fault::Trickle(1));
+        int port = server.Port();
+        client = std::thread([&slow, port] {
+            auto c = ClientFor(port);
+            c->set_read_timeout(300);
+            slow = Get(*c, "/slow.bin");
+        });
+        ASSERT_TRUE(server.WaitForRequests(1));
+    }   // the destructor must not wait for the trickle to end
+    client.join();
+    EXPECT_NE(slow.Error, httplib::Error::Success);
+    EXPECT_LT(slow.Body.size(), 100000u);
+}
+
+TEST(HttpsTestServerCertificateTest, ClientsTrustOnlyTheRightCertificate)
+{
+    HttpsTestServer trusted;
+    trusted.AddFile("/f", "ok");
+    EXPECT_EQ(Get(*ClientFor(trusted.Port()), "/f").Body, "ok");
+    EXPECT_EQ(Get(*ClientFor(trusted.Port(), "localhost"), "/f").Body, "ok");
+    EXPECT_EQ(trusted.LocalhostUrl("/f"), "https://localhost:" + std::to_string(trusted.Port()) +
+                                              "/f");
+    EXPECT_EQ(trusted.HostPort(), "127.0.0.1:" + std::to_string(trusted.Port()));
+
+    for (auto identity : {HttpsTestServer::Identity::OtherCa,
+                          HttpsTestServer::Identity::OtherHost}) {
+        HttpsTestServer::Options options;
+        options.Certificate = identity;
+        HttpsTestServer wrong(options);
+        wrong.AddFile("/f", "ok");
+        Fetched f = Get(*ClientFor(wrong.Port()), "/f");
+        EXPECT_EQ(f.Error, httplib::Error::SSLServerVerification);
+        EXPECT_EQ(f.Body, "");
+        EXPECT_TRUE(wrong.Requests().empty());
+    }
+
+    // Trusting the other CA accepts the server it issued.
+    HttpsTestServer::Options options;
+    options.Certificate = HttpsTestServer::Identity::OtherCa;
+    HttpsTestServer other(options);
+    other.AddFile("/f", "ok");
+    httplib::SSLClient client("127.0.0.1", other.Port());
+    client.set_ca_cert_path(TestCa::Shared().OtherCaFile().c_str());
+    client.enable_server_certificate_verification(true);
+    EXPECT_EQ(Get(client, "/f").Body, "ok");
+}
+
+TEST(HttpsTestServerAddressTest, UnresolvableHostAndClosedPort)
+{
+    const std::string host = HttpsTestServer::UnresolvableHost();
+    EXPECT_EQ(host.substr(host.size() - 8), ".invalid");
+    Fetched unresolved = Get(*ClientFor(443, host), "/");
+    EXPECT_EQ(unresolved.Error, httplib::Error::Connection);
+
+    int port = HttpsTestServer::ClosedPort();
+    EXPECT_GT(port, 0);
+    Fetched refused = Get(*ClientFor(port), "/");
+    EXPECT_EQ(refused.Error, httplib::Error::Connection);
+}
+
+TEST(HttpsTestServerLargeTest, ServesLargeFileWithRangesFromGivenRoot)
+{
+    testsupport::TempFolder root;
+    HttpsTestServer::Options options;
+    options.Root = root.Path();
+    options.KeepAlive = true;
+    HttpsTestServer server(options);
+    EXPECT_EQ(server.Root(), root.Path());
+    const uint64_t size = 5000000;
+    std::string path = server.AddPatternFile("/big/p.bin", size, 5);
+    EXPECT_EQ(path, root / "big/p.bin");
+    std::string expected = testsupport::PatternBytes(size, 5);
+    auto client = ClientFor(server.Port());
+
+    Fetched whole = Get(*client, "/big/p.bin");
+    EXPECT_EQ(whole.Body.size(), size);
+    EXPECT_EQ(testsupport::Md5Hex(whole.Body), testsupport::Md5Hex(expected));
+    Fetched rest = Get(*client, "/big/p.bin", {{"Range", "bytes=1048576-"}});
+    EXPECT_EQ(rest.Status, 206);
+    EXPECT_EQ(testsupport::Md5Hex(rest.Body), testsupport::Md5Hex(expected.substr(1048576)));
+}
+
+}  // namespace

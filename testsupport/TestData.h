@@ -1,0 +1,56 @@
+#pragma once
+// Small helpers for tests of transfers and signatures: a temporary folder, reproducible payload
+// bytes, and digests computed with OpenSSL (the independent reference for our own MD5).
+//
+// Usage:
+//
+//     testsupport::TempFolder dir;                       // removed with everything inside
+//     std::string path = dir.Write("a/b.bin", bytes);     // creates a/, returns the full path
+//     std::string payload = testsupport::PatternBytes(2621440, 7);  // 2.5 MiB, seed 7
+//     std::vector<std::string> digests = testsupport::BlockMd5Hex(payload);  // per 1 MiB block
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system temporary folder (mkdtemp, mode 0700), removed with its
+// contents on destruction, by the process that made it only (a forked child leaving through
+// exit() does not remove its parent's folder). Safe for tests running in parallel.
+class TempFolder {
+public:
+    explicit TempFolder(std::string_view prefix = "quarrio-test-");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Path() + "/" + relative.
+    std::string operator/(std::string_view relative) const;
+    // Writes bytes to the relative path (parent folders created) and returns the full path.
+    std::string Write(std::string_view relative, std::string_view bytes) const;
+
+private:
+    std::string path_;
+    int ownerPid_ = 0;
+};
+
+// n bytes from a fixed pseudo-random generator: the same seed gives the same bytes.
+std::string PatternBytes(size_t n, uint32_t seed = 1);
+
+// Whole file contents; empty when the file cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+// Digests as lower-case hexadecimal text.
+std::string Md5Hex(std::string_view data);
+std::string Sha256Hex(std::string_view data);
+// The MD5 of each block of blockSize bytes (the last one may be shorter; none for no data).
+std::vector<std::string> BlockMd5Hex(std::string_view data, size_t blockSize = 1048576);
+
+// Upper-case copy of an ASCII text (for digests written in upper case).
+std::string ToUpperAscii(std::string_view text);
+
+}  // namespace testsupport

@@ -1,0 +1,82 @@
+#include "text/XmlEscape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::u16string U(const YString& s) { return s.ToU16String(); }
+
+TEST(XmlEscape, EachEntityCharacterBecomesItsReferenceInListOrder) {
+    const YString six(u"&<>'\"\n");
+    const std::u16string expected = u"&amp;&lt;&gt;&apos;&quot;&#10;";
+    EXPECT_EQ(U(EscapeXmlText(six)), expected);
+    XmlEntityTable table;
+    table.BuildLookup();
+    EXPECT_EQ(U(table.Escape(six)), expected);
+    EXPECT_EQ(U(EscapeXmlText(YString())), u"");
+    // Carriage return, tab and other controls stay.
+    EXPECT_EQ(U(EscapeXmlText(YString(u"a\r\tb\x01"))), u"a\r\tb\x01");
+}
+
+TEST(XmlEscape, LookupAndPerEntityPathsAgree) {
+    XmlEntityTable plain;
+    XmlEntityTable fast;
+    fast.BuildLookup();
+    std::u16string longText;
+    for (int i = 0; i < 700; ++i)
+        longText += (i % 7 == 0) ? u"&" : (i % 11 == 0) ? u"\u20AC<" : u"x\u0126";
+    const YString cases[] = {
+        YString(), YString("plain literal"), YString("lit&<>"), YString(u"\u00E9&\u0100<\u263A>"),
+        YString(longText), YString(u"\U0001F600 & \U0001F600"),
+    };
+    for (const YString& text : cases) {
+        const YString a = plain.Escape(text);
+        const YString b = fast.Escape(text);
+        const YString c = fast.EscapeWithLookup(text);
+        EXPECT_EQ(U(a), U(b));
+        EXPECT_EQ(U(a), U(c));
+        std::u16string appended;
+        fast.AppendEscaped(text, appended);
+        EXPECT_EQ(U(a), appended);
+    }
+    // Over 1024 output characters, so the block is appended several times.
+    EXPECT_GT(fast.Escape(YString(longText)).Length(), 1024);
+}
+
+struct UnescapeCase {
+    const char16_t* input;
+    const char16_t* expected;
+};
+
+TEST(XmlEscape, UnescapeKnowsOnlyTheSixNames) {
+    const UnescapeCase cases[] = {
+        {u"&amp;lt;", u"&lt;"},            // a produced ampersand never starts a reference
+        {u"&AMP;&Lt;&GT;&aPoS;&QUOT;", u"&<>'\""},
+        {u"a&#10;b", u"a\nb"},
+        {u"&#100;", u"&#100;"},            // other decimal references stay
+        {u"&#x41;", u"&#x41;"},
+        {u"&lt", u"&lt"},                  // no semicolon at the end of the text
+        {u"&ltx;", u"&ltx;"},
+        {u"&lt &gt;", u"&lt >"},
+        {u"&nbsp;", u"&nbsp;"},
+        {u"&", u"&"},
+        {u"x&", u"x&"},
+        {u"&&amp;", u"&&"},
+        {u"no reference", u"no reference"},
+        {u"", u""},
+    };
+    XmlEntityTable table;
+    for (const UnescapeCase& c : cases)
+        EXPECT_EQ(U(table.Unescape(YString(c.input))), std::u16string(c.expected)) << std::u16string(c.input).size();
+}
+
+TEST(XmlEscape, EscapeThenUnescapeGivesTheText) {
+    XmlEntityTable table;
+    table.BuildLookup();
+    const YString text(u"<a href=\"x\">Tom & Jerry's\n\u00FC\u20AC</a>&amp;");
+    EXPECT_EQ(U(table.Unescape(table.Escape(text))), U(text));
+}
+
+}  // namespace
