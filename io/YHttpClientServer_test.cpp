@@ -588,3 +588,61 @@ TEST_F(HttpServerTest, ProgressTextsAndLogLinesOncePerMiB)
     EXPECT_GT(state.ProgressValue, 0.8);
     EXPECT_LE(state.ProgressValue, 1.0);
 }
+
+namespace {
+
+// A log that notes the shared progress value with every line it gets (the progress callback
+// writes the line on the transfer's thread, right after setting the value).
+class ProgressRecordingLog : public YMemoryStream {
+public:
+    explicit ProgressRecordingLog(const ProgressState& state) : state(state) {}
+    void WriteTextLine(const YString& text, bool lineFeedOnly) override
+    {
+        values.push_back(state.ProgressValue);
+        YMemoryStream::WriteTextLine(text, lineFeedOnly);
+    }
+    std::vector<double> values;
+
+private:
+    const ProgressState& state;
+};
+
+}  // namespace
+
+TEST_F(HttpServerTest, AResumedAddOnReportsItsResumedShareFromTheFirstText)
+{
+    const std::string payload = testsupport::PatternBytes(10000000, 13);
+    server->AddFile("/addon.pkgm", payload);
+    const uint64_t offset = 4 * MiB;
+    const std::string target = dir.Write("addon.pkgm", payload.substr(0, offset));
+    ProgressState state;
+    state.ItemName = YString("Y");
+    state.IsPackage = false;
+    state.ExpectedBytes = static_cast<double>(payload.size());
+    state.ResumedBytes = static_cast<double>(offset);
+    ProgressRecordingLog log(state);
+    YHttpClient client;
+    client.PrepareDownloadToFile(Y(server->Url("/addon.pkgm")), Y(target), offset,
+                                 Digests(testsupport::BlockMd5Hex(payload)), &state);
+    client.Log = &log;
+    EXPECT_TRUE(client.Perform(5));
+    EXPECT_TRUE(testsupport::ReadFileBytes(target) == payload);
+    EXPECT_EQ(state.TransferredBytes, static_cast<int64_t>(payload.size() - offset));
+
+    // 4 MiB of 10,000,000 bytes are 0.42 of the file: no text shows less, and none goes back.
+    ASSERT_FALSE(log.values.empty());
+    EXPECT_GE(log.values.front(), static_cast<double>(offset + MiB) / 10000000.0 - 1e-9);
+    for (size_t i = 0; i < log.values.size(); ++i) {
+        EXPECT_GE(log.values[i], 0.4) << i;
+        EXPECT_LE(log.values[i], 1.0) << i;
+        if (i > 0) {
+            EXPECT_GE(log.values[i], log.values[i - 1]) << i;
+        }
+    }
+    // "downloaded" counts the resumed part too, and the text names an add-on.
+    std::string text(reinterpret_cast<const char*>(log.GetData()), log.GetLength());
+    const std::regex first(R"(^\S+ \S+ Downloading addon Y \.\.\. \d+\.\d\d MB/s, downloaded (\d+) MB, )");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, first)) << text;
+    EXPECT_GE(std::stoi(m[1]), 4);
+}

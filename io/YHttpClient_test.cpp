@@ -421,3 +421,44 @@ TEST(HttpSettings, ServersFromTheEnvironment)
     unsetenv("QUARRIO_WEB_SERVER");
     EXPECT_NE(GetWebServer(), GetDownloadServer());
 }
+
+namespace {
+
+// A log whose next line fails once, as a full disk would make it.
+class FailingLog : public YMemoryStream {
+public:
+    int failures = 1;
+    void WriteTextLine(const YString& text, bool lineFeedOnly) override
+    {
+        if (failures > 0) {
+            --failures;
+            throw YException(YString("Error writing to file \"quarrio.log\", error \"No space left on device\"."), 256);
+        }
+        YMemoryStream::WriteTextLine(text, lineFeedOnly);
+    }
+};
+
+}  // namespace
+
+TEST_F(ProgressRules, AFailingLogGetsTheExceptionLineAndTheTransferGoesOn)
+{
+    FailingLog failing;
+    client.Log = &failing;
+    client.VerifiedBytes = 12 * 1048576ull;
+    const int64_t expected = static_cast<int64_t>(state.ExpectedBytes);
+    EXPECT_EQ(client.ReportProgress(1.25, expected, 1048576), 0);
+    EXPECT_EQ(Utf8(state.StatusText), "Downloading package X ... 1.25 MB/s, downloaded 12 MB, remaining 0 min, 35 sec");
+    std::string text(reinterpret_cast<const char*>(failing.GetData()), failing.GetLength());
+    EXPECT_EQ(text, "Exception in WriteToLog! Error writing to file \"quarrio.log\", error \"No space left on device\".\n");
+    // The next text is logged as usual.
+    EXPECT_EQ(client.ReportProgress(2.0, expected, 2 * 1048576), 0);
+    text.assign(reinterpret_cast<const char*>(failing.GetData()), failing.GetLength());
+    EXPECT_NE(text.find(" Downloading package X ... 2.00 MB/s, downloaded 12 MB, remaining 0 min, 22 sec\n"),
+              std::string::npos)
+        << text;
+
+    // A log that fails for the exception line too is given up on for that line; nothing escapes.
+    failing.failures = 2;
+    EXPECT_EQ(client.ReportProgress(2.0, expected, 3 * 1048576), 0);
+    EXPECT_EQ(failing.GetLength(), static_cast<int64_t>(text.size()));
+}

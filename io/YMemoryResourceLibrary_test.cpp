@@ -415,3 +415,23 @@ TEST_F(ApplicationResourcesTest, LoadsTheFileAndRefusesDamagedInput)
 }
 
 }  // namespace
+
+namespace {
+
+// A definition that no element format reads fails with the element reader's message, and the
+// library is left empty.
+TEST_F(MemoryResourceLibraryTest, UnreadableDefinitionLeavesTheLibraryEmpty)
+{
+    const std::string junk = "\x01\x02 not an element tree \xff";
+    const std::string form = Int32(0) + Int32(static_cast<int32_t>(junk.size())) + Int32(4) + junk + "data";
+    LibraryContent good;
+    good.Add("one", "0123456789");
+    YMemoryResourceLibrary library;
+    Load(library, good.StreamForm());  // something to lose
+    EXPECT_EQ(Failure([&] { Load(library, form); }),
+              std::make_pair(std::string("Invalid file contents. The data is neither YBX nor XML."), 256));
+    ExpectEmpty(library);
+    EXPECT_FALSE(library.Contains(YString("one")));
+}
+
+}  // namespace

@@ -504,3 +504,26 @@ TEST_F(ResourceLibraryTest, DestructionReleasesOnlyWhatWasTaken)
 }
 
 }  // namespace
+
+namespace {
+
+// A definition that no element format reads, even under a matching digest, refuses the library
+// (the element reader's failure) and leaves nothing behind to read entries from.
+TEST_F(ResourceLibraryTest, UnreadableDefinitionRefusesTheLibrary)
+{
+    for (uint32_t flags : {0u, 1u, 2u | 32u}) {
+        SCOPED_TRACE(flags);
+        TestLibraryBuilder builder(flags);
+        builder.AddEntry("entry data");
+        YResourceLibrary library;
+        const std::string bytes =
+            TestLibraryBuilder::Assemble(builder.PartsFor("\x01\x02 this is not an element tree \xff\xfe"));
+        EXPECT_EQ(Failure([&] { library.OpenFile(Text(WriteFile(bytes))); }),
+                  std::make_pair(std::string("Invalid file contents. The data is neither YBX nor XML."), 256));
+        EXPECT_FALSE(library.HasChildren());
+        EXPECT_EQ(library.GetDataStream(), nullptr);
+        EXPECT_EQ(library.GetMapping().GetView(), nullptr);
+    }
+}
+
+}  // namespace

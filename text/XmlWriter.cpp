@@ -290,7 +290,9 @@ void CheckName(const S& name, bool elementName) {
     bool bad = elementName && name.CharAt(0) == u'?';
     for (int32_t i = 0; i < n && !bad; ++i) {
         const char16_t c = name.CharAt(i);
-        bad = c <= 32 || c == u'!' || c == u'"' || c == u'/' || c == u'<' || c == u'=' || c == u'>';
+        // U+FEFF goes too: the reader drops a byte-order mark wherever it stands, so such a name
+        // would come back shorter, or empty and unreadable.
+        bad = c <= 32 || c == u'!' || c == u'"' || c == u'/' || c == u'<' || c == u'=' || c == u'>' || c == 0xFEFF;
     }
     if (bad)
         ThrowError("XML entity name \"{0}\" cannot be written.", YString(name));

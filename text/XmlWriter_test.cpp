@@ -172,6 +172,8 @@ TEST(XmlWriter, UnreadableNamesAreRefusedInBothLayouts) {
         {u"a>", nullptr, "XML entity name \"a>\" cannot be written."},
         {u"!a", nullptr, "XML entity name \"!a\" cannot be written."},
         {u"R", u"q\"", "XML entity name \"q\"\" cannot be written."},
+        {u"\uFEFF", nullptr, "XML entity name \"\xEF\xBB\xBF\" cannot be written."},
+        {u"R", u"a\uFEFFb", "XML entity name \"a\xEF\xBB\xBF" "b\" cannot be written."},
     };
     for (const Case& c : cases) {
         for (bool compact : {false, true}) {

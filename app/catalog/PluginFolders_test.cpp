@@ -81,6 +81,21 @@ TEST_F(PluginFolderTest, FolderRules)
         {"/usr/local/lib/vst3", ""},
         {"/usr/local", ""},
         {"\\srv\\plugins\\", ""},
+        // rule 4: each system folder, and names that only begin like one
+        {"/bin", system},
+        {"/boot/x", system},
+        {"/dev/shm", system},
+        {"/lib/vst", system},
+        {"/lib32", system},
+        {"/lib64/x", system},
+        {"/run/user/0", system},
+        {"/sbin", system},
+        {"/sys/x", system},
+        {"/usr/share/vst3", system},
+        {"/usr/localx", system},
+        {"/binx", ""},
+        {"/library", ""},
+        {"/usr/local/lib/vst", ""},
     };
     for (const Case& c : cases) {
         YString message("untouched");

@@ -295,7 +295,11 @@ TEST_F(SelfUpdateTest, VersionsThatAreNotNewer)
         bool upToDate;
     };
     for (const Case c : {Case{"03.02", "03.02", true}, Case{"03.02", "03.01", true}, Case{"03.02", "3.2", true},
-                         Case{"03.10", "03.9", true}, Case{"03.02", "03.10", false}, Case{"03.99", "4.0", false}}) {
+                         Case{"03.10", "03.9", true}, Case{"03.02", "03.10", false}, Case{"03.99", "4.0", false},
+                         // three parts against two: a missing part counts as 0
+                         Case{"03.02", "03.02.0", true}, Case{"03.02.0", "03.02", true}, Case{"03.02.1", "03.02", true},
+                         Case{"03.02.9", "03.03", false}, Case{"03.02", "03.02.1", false},
+                         Case{"03.10", "03.9.9", true}}) {
         ApplicationVersionText = YString::FromLatin1(c.own);
         ServeList(c.listed);
         catalog.upToDate = true;

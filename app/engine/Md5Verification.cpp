@@ -1,0 +1,166 @@
+#include "app/engine/Md5Verification.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "app/catalog/QuarriosCatalog.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFileStream.h"
+#include "core/YFormatter.h"
+#include "core/YLock.h"
+#include "io/ProgressState.h"
+#include "io/YMd5.h"
+
+namespace {
+
+// Line 2 of a list: digits after an optional "-", up to the first other character. A value
+// that does not fit in 64 bits cannot be a real size and makes the list invalid (0).
+int64_t ParseListTotal(const YString& line)
+{
+    int32_t i = 0;
+    bool negative = false;
+    if (line.Length() > 0 && line[0] == u'-') {
+        negative = true;
+        i = 1;
+    }
+    int64_t value = 0;
+    for (; i < line.Length() && line[i] >= u'0' && line[i] <= u'9'; ++i) {
+        const int64_t digit = line[i] - u'0';
+        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+struct BlockBufferDelete {
+    void operator()(uint8_t* block) const { ::operator delete(block, std::align_val_t{32}); }
+};
+
+// Reads exactly count bytes; a short read is a read error of the stream.
+void ReadFully(YStream& stream, uint8_t* buffer, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t got = stream.Read(buffer + done, count - done);
+        if (got <= 0)
+            ThrowStreamReadError();
+        done += got;
+    }
+}
+
+}  // namespace
+
+bool ReadMd5List(YStream& stream, YStringArray& digests, int64_t& total)
+{
+    digests.Free();
+    total = 0;
+    YStream::ReadLineOrThrow(stream, false);
+    total = ParseListTotal(YStream::ReadLineOrThrow(stream, false));
+    YStream::ReadLineOrThrow(stream, false);
+    YString line;
+    while (YStream::ReadLine(stream, line, false)) {
+        line.TrimLeft();
+        line.TrimRight();
+        if (line.IsEmpty())
+            break;
+        digests.Add(line);
+    }
+    return total > 0 && !digests.IsEmpty();
+}
+
+bool ReadMd5ListFile(const YString& path, YStringArray& digests, int64_t& expectedSize)
+{
+    try {
+        YFileStream file(path, YFileStream::OpenRead);
+        return ReadMd5List(file, digests, expectedSize);
+    } catch (const YException&) {
+        return false;
+    }
+}
+
+int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCounter, const YString& path,
+                  const YStringArray& digests, int64_t expectedSize, const YString& name)
+{
+    ProgressState& progress = GetProgressState();
+    const auto threadStopping = [stopCounter] { return stopCounter != nullptr && stopCounter->load() > 0; };
+
+    const int64_t start = clock.NowMilliseconds();
+    double readMilliseconds = 0;
+    double md5Milliseconds = 0;
+    int64_t verified = 0;
+    bool stopRequested = false;
+    try {
+        YFileStream file(path, YFileStream::OpenRead);
+        const int64_t limit = std::min(file.GetSize(), expectedSize);
+        std::unique_ptr<uint8_t, BlockBufferDelete> buffer;
+        int32_t block = 0;
+        int64_t lastPercent = -1;
+        while (limit - verified > 0 && block < digests.GetCount()) {
+            if (threadStopping()) {
+                stopRequested = true;
+                break;
+            }
+            {
+                ScopedLock hold(progress.ProgressLock);
+                if (progress.AbortRequested) {
+                    progress.AbortRequested = false;
+                    stopRequested = true;
+                }
+            }
+            if (stopRequested)
+                break;
+            if (!name.IsEmpty()) {
+                const int64_t percent = static_cast<int64_t>(static_cast<__int128>(verified) * 100 / limit);
+                if (percent != lastPercent) {
+                    ScopedLock hold(progress.ProgressLock);
+                    progress.StatusText = FormatText(YString("Verifying MD5 of {0}: {1}%"), name, percent);
+                    lastPercent = percent;
+                }
+            }
+            const int64_t chunk = std::min(limit - verified, Md5BlockSize);
+            // A short piece is hashed only when it is the true end of the file: otherwise it
+            // would be compared with the digest of a whole block and always fail.
+            if (chunk < Md5BlockSize && verified + chunk != expectedSize)
+                break;
+            if (!buffer)
+                buffer.reset(static_cast<uint8_t*>(::operator new(Md5BlockSize, std::align_val_t{32})));
+
+            int64_t mark = clock.NowMilliseconds();
+            ReadFully(file, buffer.get(), chunk);
+            int64_t now = clock.NowMilliseconds();
+            readMilliseconds += static_cast<double>(now - mark);
+            mark = now;
+
+            YMD5Stream md5;
+            md5.Write(buffer.get(), chunk);
+            md5.Finish();
+            YMemoryStream digest;
+            md5.WriteDigest(digest);
+            const YString hex = YStream::ReadAllHex(digest, true);
+            md5Milliseconds += static_cast<double>(clock.NowMilliseconds() - mark);
+
+            if (hex.CompareNoCase(digests[block]) != 0)
+                break;
+            verified += chunk;
+            ++block;
+        }
+    } catch (const YException&) {
+        // Missing, unreadable or short file: what was verified so far stands.
+    }
+
+    const int64_t elapsed = clock.NowMilliseconds() - start;
+    const int64_t megabytes = verified / Md5BlockSize;
+    const double seconds = std::max(static_cast<double>(elapsed) / 1000.0, 0.001);
+    WriteToLog(FormatText(YString("  MD5 check of {0}: {1} MB verified in {2} s (read {3} s, MD5 {4} s), {5} MB/s"),
+                          path, megabytes, elapsed / 1000, static_cast<int64_t>(readMilliseconds / 1000.0),
+                          static_cast<int64_t>(md5Milliseconds / 1000.0),
+                          static_cast<int64_t>(static_cast<double>(megabytes) / seconds)));
+    if (!stopRequested)
+        return verified;
+    WriteToLog(YString("  MD5 verification of ") + path + YString(" stopped."));
+    throw YException(threadStopping() ? YString("Download manager is being closed.") : YString("Download has been stopped."), 0);
+}
