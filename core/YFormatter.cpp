@@ -6,29 +6,6 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-// Reads a number from at most maxChars characters at position i: an optional '-' and decimal
-// digits, stopping at the first other character. No digit gives 0. Returns the characters taken.
-template <class At>
-int32_t ReadNumber(const At& at, int32_t i, int32_t maxChars, int32_t& value) {
-    int32_t taken = 0;
-    bool negative = false;
-    value = 0;
-    if (taken < maxChars && at(i) == u'-') {
-        negative = true;
-        ++taken;
-    }
-    while (taken < maxChars) {
-        const char16_t c = at(i + taken);
-        if (c < u'0' || c > u'9')
-            break;
-        value = value * 10 + (c - u'0');
-        ++taken;
-    }
-    if (negative)
-        value = -value;
-    return taken;
-}
-
 }  // namespace
 
 YFormatter::YFormatter(const YString& format) {
@@ -68,7 +45,7 @@ void YFormatter::Parse(const YString& format) {
             }
             ++i;
             int32_t number = 0;
-            i += ReadNumber(at, i, 3, number);
+            i += ReadPlaceholderNumber(at, i, 3, number);
             // A number outside 0..31 is read by the same rules but leaves nothing behind.
             FormatPlaceholder unused;
             FormatPlaceholder* record = &unused;
@@ -104,11 +81,11 @@ void YFormatter::Parse(const YString& format) {
                 case u' ':
                 case u'0':
                     record->fill = m;
-                    i += ReadNumber(at, i, 2, value);
+                    i += ReadPlaceholderNumber(at, i, 2, value);
                     record->width = static_cast<int8_t>(value);
                     continue;
                 case u'.':
-                    i += ReadNumber(at, i, 2, value);
+                    i += ReadPlaceholderNumber(at, i, 2, value);
                     record->decimals = static_cast<int8_t>(value);
                     continue;
                 default:

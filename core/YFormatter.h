@@ -28,6 +28,31 @@ enum : uint8_t {
     FormatFlagPlus = 2,
 };
 
+// A number of a placeholder ("{12}", width "03", decimals ".2"): at most maxChars characters at
+// position i, an optional '-' and decimal digits, stopping at the first other character (no
+// digit gives 0). Returns the characters taken. The formatter and the format scanner both read
+// placeholders with it, so one format serves both directions.
+template <class At>
+int32_t ReadPlaceholderNumber(const At& at, int32_t i, int32_t maxChars, int32_t& value) {
+    int32_t taken = 0;
+    bool negative = false;
+    value = 0;
+    if (taken < maxChars && at(i) == u'-') {
+        negative = true;
+        ++taken;
+    }
+    while (taken < maxChars) {
+        const char16_t c = at(i + taken);
+        if (c < u'0' || c > u'9')
+            break;
+        value = value * 10 + (c - u'0');
+        ++taken;
+    }
+    if (negative)
+        value = -value;
+    return taken;
+}
+
 class YFormatter {
 public:
     static constexpr int32_t MaximumArguments = 32;

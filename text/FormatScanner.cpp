@@ -11,30 +11,6 @@
 
 namespace {
 
-// A number of at most maxChars characters at position i: an optional '-' and decimal digits,
-// stopping at the first other character (no digit gives 0). Returns the characters taken. The
-// same reading as the formatter's, so one format serves both directions.
-template <class At>
-int32_t ReadPlaceholderNumber(const At& at, int32_t i, int32_t maxChars, int32_t& value) {
-    int32_t taken = 0;
-    bool negative = false;
-    value = 0;
-    if (taken < maxChars && at(i) == u'-') {
-        negative = true;
-        ++taken;
-    }
-    while (taken < maxChars) {
-        const char16_t c = at(i + taken);
-        if (c < u'0' || c > u'9')
-            break;
-        value = value * 10 + (c - u'0');
-        ++taken;
-    }
-    if (negative)
-        value = -value;
-    return taken;
-}
-
 // Length up to the first zero character: both texts end there whatever their stored length.
 int32_t ZeroTerminatedLength(const YString& s) noexcept {
     int32_t n = 0;

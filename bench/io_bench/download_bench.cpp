@@ -75,6 +75,11 @@ void BM_DownloadVerify(benchmark::State& state)
     const YString url = PathFromSystem(f.url);
     const YString target = PathFromSystem(f.target);
     for (auto _ : state) {
+        // The previous round's 256 MiB file is removed outside the timing: deleting it is not
+        // part of a download, and the reference writes to /dev/null.
+        state.PauseTiming();
+        std::remove(f.target.c_str());
+        state.ResumeTiming();
         YHttpClient client;
         client.RestrictToHttps();
         client.PrepareDownloadToFile(url, target, 0, f.digests, nullptr);
