@@ -66,6 +66,19 @@ public:
     void MakeUnique();
     void Reserve(int32_t n);
 
+    // Every other edit of YString (Insert, Remove, Replace, the trims, case changes...) reaches
+    // the compact form through Edit: the text goes to a YString by the copy rules (a text of 60
+    // or more characters in a block this string owned alone stays unshared, so the edit works
+    // in place), the edit runs there, and the result comes back by the copy rules with 23 as
+    // the inline limit. Results of the edit are taken out through the callable's captures.
+    template <class F>
+    void Edit(F&& edit) {
+        YString text = ToString();
+        *this = YShortString();
+        edit(text);
+        Copy(text);
+    }
+
     // --- reading ------------------------------------------------------------------------------
     int32_t Length() const noexcept { return length; }
     bool IsEmpty() const noexcept { return length == 0; }

@@ -129,6 +129,42 @@ TEST(YShortStringTest, EditsMakeSharedAndLiteralTextPrivate) {
     EXPECT_EQ(YShortString::FromDouble(0.5, 6).ToString(), YString("0.500000"));
 }
 
+TEST(YShortStringTest, EveryStringEditReachesTheCompactForm) {
+    // Trims and inserts across the inline limit.
+    YShortString s = YString(u"  name  ");
+    s.Edit([](YString& t) { t.TrimLeft(); t.TrimRight(); });
+    EXPECT_EQ(s.ToString(), YString("name"));
+    EXPECT_EQ(s.GetMode(), YString::Inline);
+    s.Edit([](YString& t) { t.Insert(0, Repeat(u'x', 20)); });
+    EXPECT_EQ(s.Length(), 24);
+    EXPECT_EQ(s.GetMode(), YString::Heap);
+    EXPECT_EQ(s.GetBlockCapacity(), 64);
+
+    // A block shared with another owner: only this string changes; results come out by capture.
+    YString other = HeapText(40);
+    YShortString shared(other);
+    int32_t replaced = 0;
+    shared.Edit([&replaced](YString& t) { replaced = t.Replace(YString("h"), YString("H"), true); });
+    EXPECT_EQ(replaced, 40);
+    EXPECT_EQ(shared.ToString(), Repeat(u'H', 40));
+    EXPECT_EQ(other, Repeat(u'h', 40));
+    EXPECT_EQ(other.GetRefCount(), 1);
+
+    // A long text in a block this string owns alone is edited in place, not copied.
+    YShortString own = HeapText(80);
+    const char16_t* before = own.WideChars();
+    own.Edit([](YString& t) { t.ReplaceChar(u'h', u'k'); });
+    EXPECT_EQ(own.WideChars(), before);
+    EXPECT_EQ(own.ToString(), Repeat(u'k', 80));
+
+    // A literal is never written.
+    static const char literal[] = "abc";
+    YShortString lit = YShortString::FromLiteral(literal);
+    lit.Edit([](YString& t) { t.Remove(0, 1); });
+    EXPECT_EQ(lit.ToString(), YString("bc"));
+    EXPECT_STREQ(literal, "abc");
+}
+
 TEST(YKeyTest, HashesFoldAsciiCaseOnly) {
     struct Case {
         YString name;
