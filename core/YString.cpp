@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -337,15 +338,7 @@ std::string YString::ToUTF8StdString() const {
 
 // --- editing -----------------------------------------------------------------------------------------
 
-void YString::AppendRaw(const char16_t* chars, int32_t count) {
-    if (count <= 0)
-        return;
-    if (mode != Literal && PointsInto(chars, Units(), length)) {
-        // Appending part of itself: the storage may move, so take a copy first.
-        std::u16string tmp(chars, static_cast<size_t>(count));
-        AppendRaw(tmp.data(), count);
-        return;
-    }
+char16_t* YString::AppendSpace(int32_t count) {
     const int64_t total = static_cast<int64_t>(length) + count;
     if (total > WholeText)
         throw std::bad_alloc();
@@ -360,9 +353,22 @@ void YString::AppendRaw(const char16_t* chars, int32_t count) {
         Reserve(newLength);
         p = UnitsMutable();
     }
-    std::memcpy(p + length, chars, sizeof(char16_t) * static_cast<size_t>(count));
+    char16_t* end = p + length;
     p[newLength] = 0;
     length = newLength;
+    return end;
+}
+
+void YString::AppendRaw(const char16_t* chars, int32_t count) {
+    if (count <= 0)
+        return;
+    if (mode != Literal && PointsInto(chars, Units(), length)) {
+        // Appending part of itself: the storage may move, so take a copy first.
+        std::u16string tmp(chars, static_cast<size_t>(count));
+        AppendRaw(tmp.data(), count);
+        return;
+    }
+    std::memcpy(AppendSpace(count), chars, sizeof(char16_t) * static_cast<size_t>(count));
 }
 
 void YString::AppendText(const YString& other) {
@@ -390,30 +396,13 @@ void YString::AppendChar(char16_t c) { AppendRaw(&c, 1); }
 void YString::AppendLatin1(const char* bytes, int32_t count) {
     if (!bytes || count <= 0)
         return;
-    const int64_t total = static_cast<int64_t>(length) + count;
-    if (total > WholeText)
-        throw std::bad_alloc();
-    const int32_t newLength = static_cast<int32_t>(total);
-    Reserve(newLength);
-    char16_t* p = UnitsMutable();
-    CopyWidened(p + length, bytes, count);
-    p[newLength] = 0;
-    length = newLength;
+    CopyWidened(AppendSpace(count), bytes, count);
 }
 
 void YString::AppendRepeated(char16_t c, int32_t count) {
     if (count <= 0)
         return;
-    const int64_t total = static_cast<int64_t>(length) + count;
-    if (total > WholeText)
-        throw std::bad_alloc();
-    const int32_t newLength = static_cast<int32_t>(total);
-    Reserve(newLength);
-    char16_t* p = UnitsMutable();
-    for (int32_t i = length; i < newLength; ++i)
-        p[i] = c;
-    p[newLength] = 0;
-    length = newLength;
+    std::fill_n(AppendSpace(count), count, c);
 }
 
 // Replaces removeCount characters at index (already checked) by text.

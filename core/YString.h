@@ -383,6 +383,9 @@ private:
     bool IsPrivateWritable() const noexcept {
         return mode == Inline || (mode == Heap && YStringBlock::GetRefCount(storage.heap) < 2);
     }
+    // Makes room for count (> 0) more characters at the end, sets the new length and the
+    // terminating zero, and returns where the new characters go; the caller writes them.
+    char16_t* AppendSpace(int32_t count);
     void AppendRaw(const char16_t* chars, int32_t count);
     void AppendText(const YString& other);
     void ReplaceRange(int32_t index, int32_t removeCount, const YString& text);
