@@ -26,6 +26,18 @@ inline std::string ThrownMessage(const std::function<void()>& action)
     return "(nothing thrown)";
 }
 
+// The YException the action throws; a test failure, and code -1, when it throws none.
+inline YException Thrown(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const YException& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no exception";
+    return YException(YString("(nothing thrown)"), -1);
+}
+
 inline bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;

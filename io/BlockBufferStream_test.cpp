@@ -11,20 +11,13 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/BlockBufferStream.h"
+#include "core/CoreTestHelpers.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-YException Thrown(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException(YString("(nothing thrown)"), -1);
-}
+using coretest::Thrown;
 
 // An invertible block transform that mixes the bytes of a block: rotate by one and add a
 // running sum, so that every byte depends on the ones before it.

@@ -18,6 +18,7 @@
 #include "io/YBzip2Stream.h"
 #include "io/YZlibStream.h"
 #include "io/YZstdStream.h"
+#include "core/CoreTestHelpers.h"
 
 namespace {
 
@@ -154,15 +155,7 @@ Bytes Decompress(Kind kind, const Bytes& compressed, int64_t piece, bool scrambl
 }
 
 // Runs body and returns the exception it throws (message empty when it throws none).
-YException Thrown(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException(YString("(nothing thrown)"), -1);
-}
+using coretest::Thrown;
 
 std::string Utf8(const YString& text)
 {

@@ -19,6 +19,7 @@
 #include "text/ElementFiles.h"
 #include "text/YElement.h"
 #include "text/YVariant.h"
+#include "core/CoreTestHelpers.h"
 
 // Element trees through every file form, with the compression streams bound.
 
@@ -35,15 +36,7 @@ void Fill(YMemoryStream& stream, const std::string& bytes) {
     stream.Seek(0, YStream::FromStart);
 }
 
-YException Thrown(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const YException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return YException(YString("(none)"), -1);
-}
+using coretest::Thrown;
 
 std::string Compressible(size_t n) {
     std::string s;

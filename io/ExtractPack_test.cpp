@@ -21,6 +21,7 @@
 #include "io/YResourceLibrary.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
+#include "core/CoreTestHelpers.h"
 
 // Extracting content packs: the path check, folders and files below the target, the install
 // log, progress, and the merge of preset files that exist.
@@ -32,16 +33,7 @@ namespace fs = std::filesystem;
 std::string U8(const YString& text) { return text.ToUTF8StdString(); }
 YString Text(const std::string& text) { return YString::FromLatin1(text.c_str()); }
 
-YException Thrown(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const YException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return YException(YString("(none)"), -1);
-}
+using coretest::Thrown;
 
 // Entries from memory, keyed by "path".
 class MemoryProvider : public ResourceEntryProvider {

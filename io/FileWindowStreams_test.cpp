@@ -15,6 +15,7 @@
 #include "io/YFileMappingStream.h"
 #include "io/YHexStream.h"
 #include "io/YSizeStream.h"
+#include "core/CoreTestHelpers.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ std::string Utf8(const YString& text)
     return text.ToUTF8StdString();
 }
 
-YException Thrown(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException(YString("(nothing thrown)"), -1);
-}
+using coretest::Thrown;
 
 YString Text(const std::string& utf8)
 {

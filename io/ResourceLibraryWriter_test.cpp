@@ -18,6 +18,7 @@
 #include "io/YZstdStream.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
+#include "core/CoreTestHelpers.h"
 
 // Writing resource libraries: what lands in the file (entry frames, definition, trailer) and
 // that the reader gets every entry back.
@@ -27,16 +28,7 @@ namespace {
 std::string U8(const YString& text) { return text.ToUTF8StdString(); }
 YString Text(const std::string& text) { return YString::FromLatin1(text.c_str()); }
 
-YException Thrown(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const YException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return YException(YString("(none)"), -1);
-}
+using coretest::Thrown;
 
 uint64_t LittleEndian(const std::string& bytes, size_t at, int count)
 {

@@ -16,20 +16,13 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/YBlowfishStream.h"
+#include "core/CoreTestHelpers.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-YException Thrown(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException(YString("(nothing thrown)"), -1);
-}
+using coretest::Thrown;
 
 Bytes RandomBytes(size_t size, uint32_t seed)
 {

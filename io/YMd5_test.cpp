@@ -13,18 +13,11 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/YMd5.h"
+#include "core/CoreTestHelpers.h"
 
 namespace {
 
-YException Thrown(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException(YString("(nothing thrown)"), -1);
-}
+using coretest::Thrown;
 
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed)
 {
