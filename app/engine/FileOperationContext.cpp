@@ -1,0 +1,5 @@
+#include "app/engine/FileOperationContext.h"
+
+FileOperationContext::FileOperationContext() {
+    CopyBuffer.Reserve(1048576);
+}
