@@ -1,6 +1,7 @@
 #include "core/YString.h"
 
 #include "core/Utf8.h"
+#include "core/YShortString.h"
 
 #include <algorithm>
 #include <bit>
@@ -813,4 +814,23 @@ void TextAppender::Flush() {
     buffer[count] = 0;
     target->AppendRaw(buffer, count);
     count = 0;
+}
+
+void YString::ToBuffer8(YBuffer& buffer, bool terminate) const {
+    const int32_t n = Length();
+    YBuffer own(static_cast<int64_t>(n) + (terminate ? 1 : 0));
+    uint8_t* bytes = own.GetData();
+    if (IsLiteral()) {
+        if (n > 0)
+            std::memcpy(bytes, LiteralChars(), static_cast<size_t>(n));
+    } else {
+        const char16_t* units = WideChars();
+        for (int32_t i = 0; i < n; ++i) {
+            const char16_t c = units[i];
+            bytes[i] = static_cast<uint8_t>(c < 256 ? c : FoldCharacter(c) & 0xFF);
+        }
+    }
+    if (terminate)
+        bytes[n] = 0;
+    buffer = std::move(own);
 }

@@ -200,6 +200,11 @@ public:
     std::string ToUTF8StdString() const;
     // The characters as 16-bit units in a buffer (borrowed for Inline/Heap, own block for a literal).
     void ToBuffer(YBuffer& buffer, bool withZero) const;
+    // The characters as 8-bit bytes in a block of the buffer's own: one byte per character, plus
+    // a zero byte when terminate is set. A literal is copied byte for byte; a 16-bit character
+    // below 256 is its byte, any other is folded to its base letter (FoldCharacter) and the low
+    // byte of the result taken. For libraries that take 8-bit file names.
+    void ToBuffer8(YBuffer& buffer, bool terminate) const;
 
     // Diagnostics for tests and benchmarks.
     int32_t GetBlockCapacity() const noexcept { return mode == Heap ? YStringBlock::GetCapacity(storage.heap) : 0; }

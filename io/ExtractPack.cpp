@@ -1,7 +1,10 @@
 #include "io/ExtractPack.h"
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
@@ -13,6 +16,7 @@
 #include "core/YModule.h"
 #include "io/ProgressControls.h"
 #include "io/YResourceLibrary.h"
+#include "platform/ContainedFiles.h"
 #include "text/YElement.h"
 
 namespace {
@@ -79,6 +83,138 @@ void AppendLogEntry(YElement* log, const YString& kind, const YString& path)
     entry->value = YVariant(path);
 }
 
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { platform::CloseDescriptor(fd); }
+};
+
+[[noreturn]] void ThrowThroughLink(const YString& destination)
+{
+    throw YException(YString("The destination ") + destination + YString(" passes through a symbolic link, nothing was written."), 0);
+}
+
+// One entry's place below the target folder: its folder (relative, as system bytes) and, for a
+// file, its name in that folder.
+struct EntryPlace {
+    YString destination;   // the full path, for messages and the merge
+    std::string folder;
+    std::string leaf;
+};
+
+EntryPlace PlaceOf(const YString& targetFolder, const YString& path, bool isFile)
+{
+    EntryPlace place;
+    const YString relative = SystemRelative(path);
+    place.destination = JoinPath(targetFolder, relative);
+    std::string bytes;
+    int error = 0;
+    if (!PathToSystemBytes(relative, bytes, error))
+        throw YException(YString("Invalid path ") + path + YString(" in the library, nothing was extracted."), 0);
+    std::vector<std::string> parts = platform::SplitRelativePath(bytes);
+    if (isFile && !parts.empty()) {
+        place.leaf = parts.back();
+        parts.pop_back();
+    }
+    for (const std::string& part : parts) {
+        if (!place.folder.empty())
+            place.folder += '/';
+        place.folder += part;
+    }
+    return place;
+}
+
+// Opens (creating when asked) the entry's folder below the target without following links.
+// A link on the way throws the link refusal; other failures throw with the system's text.
+void OpenPlaceFolder(const std::string& target, const EntryPlace& place, bool create, Descriptor& folder)
+{
+    const int error = platform::OpenFolderBelow(target, place.folder, create, folder.fd);
+    if (error == ELOOP)
+        ThrowThroughLink(place.destination);
+    if (error != 0)
+        ThrowFormatted(0, YString("Could not create path \"{0}\". {1}"), place.destination, GetSystemErrorText(error));
+}
+
+// Refuses the pack before anything is written when an entry's way below the target passes
+// through a link that is already there (or a file entry is one itself). A link planted while
+// the pack is being extracted is still met by the descriptor walk of each entry.
+void CheckPlacesBeforeWriting(const std::string& target, const YString& targetFolder, YElement& root)
+{
+    for (YElement* child = root.firstChild; child; child = child->nextSibling) {
+        const bool isFile = child->IsNamed(YString("file"));
+        if (!isFile && !child->IsNamed(YString("dir")))
+            continue;
+        const EntryPlace place = PlaceOf(targetFolder, child->GetRequiredAttribute(YKey("path")).ToText(), isFile);
+        bool missing = false;
+        if (platform::ProbeFolderBelow(target, place.folder, missing) == ELOOP)
+            ThrowThroughLink(place.destination);
+        if (!isFile || missing)
+            continue;
+        Descriptor folder;
+        if (platform::OpenFolderBelow(target, place.folder, false, folder.fd) != 0)
+            continue;
+        platform::EntryStatus status;
+        if (platform::StatAt(folder.fd, place.leaf, status) == 0 && status.isLink)
+            ThrowThroughLink(place.destination);
+    }
+}
+
+// Writes the entry as "<name>.~tmp" beside its destination (created new, never through a
+// link) and renames it over the destination.
+int64_t WriteEntryFile(YStream& source, int folder, const EntryPlace& place, uint8_t* buffer, ProgressControls* progress,
+                       bool window, bool bar)
+{
+    const std::string temporary = place.leaf + ".~tmp";
+    const YString temporaryPath = place.destination + YString(".~tmp");
+    platform::UnlinkAt(folder, temporary);   // a leftover of an earlier run; a folder stays and fails below
+    Descriptor file;
+    if (int error = platform::CreateNewFileAt(folder, temporary, file.fd))
+        ThrowFormatted(ErrorCodeStreamInit,
+                       YString("File \"{0}\" could not be created. Make sure there is no write-protected file already "
+                               "existing.\nError: \"{1}\"."),
+                       temporaryPath, GetSystemErrorText(error));
+    int64_t written = 0;
+    try {
+        while (true) {
+            int64_t got = source.Read(buffer, CopyPieceSize);
+            if (got > 0) {
+                if (int error = platform::WriteAll(file.fd, buffer, got))
+                    ThrowFormatted(ErrorCodeStreamRead, YString("Error writing to file \"{0}\", error \"{1}\"."),
+                                   temporaryPath, GetSystemErrorText(error));
+                written += got;
+                if (window)
+                    progress->AddStageValue(static_cast<double>(got), 0, false);
+                if (bar)
+                    progress->AddBarValue(static_cast<double>(got), false);
+            }
+            if (got < CopyPieceSize)
+                break;
+        }
+        const int closeError = platform::CloseDescriptor(file.fd);
+        file.fd = -1;
+        if (closeError != 0)
+            ThrowFormatted(ErrorCodeStreamRead, YString("Error writing to file \"{0}\", error \"{1}\"."),
+                           temporaryPath, GetSystemErrorText(closeError));
+        platform::EntryStatus status;
+        if (platform::StatAt(folder, place.leaf, status) == 0 && status.isLink)
+            ThrowThroughLink(place.destination);
+        if (int error = platform::RenameReplaceAt(folder, temporary, place.leaf))
+            ThrowFormatted(ErrorCodeStreamInit,
+                           YString("File \"{0}\" could not be created. Make sure there is no write-protected file "
+                                   "already existing.\nError: \"{1}\"."),
+                           place.destination, GetSystemErrorText(error));
+    } catch (...) {
+        platform::CloseDescriptor(file.fd);
+        file.fd = -1;
+        platform::UnlinkAt(folder, temporary);
+        throw;
+    }
+    return written;
+}
+
 }  // namespace
 
 void BindPresetMergeHook(PresetMergeHook hook)
@@ -126,6 +262,11 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
 {
     YElement& root = alternativeRoot ? *alternativeRoot : static_cast<YElement&>(library);
     ValidateLibraryPaths(root);
+    std::string target;
+    int codecError = 0;
+    if (!PathToSystemBytes(targetFolder, target, codecError))
+        ThrowFormatted(0, YString("Could not create path \"{0}\"."), targetFolder);
+    CheckPlacesBeforeWriting(target, targetFolder, root);
 
     const bool window = progress && progress->HasWindow();
     const bool bar = progress && progress->HasBar();
@@ -146,11 +287,22 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
         }
     }
 
+    bool targetMade = false;
+    // The target folder is the user's own folder: made (and reached) normally, links included.
+    auto makeTarget = [&] {
+        if (!targetMade)
+            YFile::CreatePath(targetFolder);
+        targetMade = true;
+    };
+
     for (YElement* child = root.firstChild; child; child = child->nextSibling) {
         if (!child->IsNamed(YString("dir")))
             continue;
         YString path = child->GetRequiredAttribute(YKey("path")).ToText();
-        YFile::CreatePath(JoinPath(targetFolder, SystemRelative(path)));
+        const EntryPlace place = PlaceOf(targetFolder, path, false);
+        makeTarget();
+        Descriptor folder;
+        OpenPlaceFolder(target, place, true, folder);
         AppendLogEntry(installLog, YString("dir"), path);
     }
 
@@ -167,23 +319,34 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
         if (window)
             progress->SetStageText(status, 0, false);
 
-        YString destination = JoinPath(targetFolder, SystemRelative(path));
-        YString folder = GetFolderPart(destination);
+        const EntryPlace place = PlaceOf(targetFolder, path, true);
+        const YString& destination = place.destination;
+        makeTarget();
         if (installLog) {
             AppendLogEntry(installLog, YString("file"), path);
             // A file directly in the target gives no folder to log: the target itself is never
             // part of what an uninstallation removes.
             YString relativeFolder = GetFolderPart(path);
-            if (!relativeFolder.IsEmpty() && !YFile::FolderExists(folder))
+            bool missing = false;
+            if (!relativeFolder.IsEmpty() && platform::ProbeFolderBelow(target, place.folder, missing) == 0 && missing)
                 AppendLogEntry(installLog, YString("dir"), relativeFolder);
         }
-        YFile::CreatePath(folder);
+        Descriptor folder;
+        OpenPlaceFolder(target, place, true, folder);
+        platform::EntryStatus existing;
+        platform::StatAt(folder.fd, place.leaf, existing);
+        if (existing.isLink)
+            ThrowThroughLink(destination);
 
         std::unique_ptr<LayeredMemoryStream> entry = library.OpenFileEntry(*child);
         YStream& source = *entry;
-        if ((flags & ExtractMergePresets) != 0 && YFile::Exists(destination) &&
+        if ((flags & ExtractMergePresets) != 0 && existing.exists && !existing.isFolder &&
             GetFileExtension(destination).EqualsNoCase(YString("presets"))) {
-            ProgressOwner* owner = GetProgressOwner(progress);
+            // Questions of the merge go to the sink's window or bar when it has one; a merge
+            // without either still runs and asks through the hook's own silent rule.
+            ProgressOwner* owner = nullptr;
+            if (progress && (progress->HasWindow() || progress->HasBar()))
+                owner = progress->GetProgressOwner();
             YMemoryStream presets;
             CopyStream(source, presets, INT64_MAX);
             presets.Seek(0, YStream::FromStart);
@@ -192,21 +355,7 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
             YString report;
             MergePresetFile(owner, destination, presets, now, report);
         } else {
-            YFileStream file(destination, YFileStream::OpenCreate);
-            while (true) {
-                int64_t got = source.Read(buffer.get(), CopyPieceSize);
-                if (got > 0) {
-                    file.Write(buffer.get(), got);
-                    bytesWritten += got;
-                    if (window)
-                        progress->AddStageValue(static_cast<double>(got), 0, false);
-                    if (bar)
-                        progress->AddBarValue(static_cast<double>(got), false);
-                }
-                if (got < CopyPieceSize)
-                    break;
-            }
-            file.CloseChecked();
+            bytesWritten += WriteEntryFile(source, folder.fd, place, buffer.get(), progress, window, bar);
         }
         entry.reset();
         ++fileCount;

@@ -12,6 +12,13 @@
 // "filestart" and "filesize"), each with "path", relative to the target folder. Every path
 // below the root is checked first; one that could leave the target folder, or that names the
 // target itself, refuses the whole pack before anything is written.
+//
+// Containment: the folders below the target are entered from the target's descriptor without
+// following links (missing ones made with mkdirat), and each file is written as a new
+// "<name>.~tmp" beside its destination and renamed over it. A symbolic link on an entry's way
+// (or an entry that is one) refuses it with "The destination " + destination + " passes
+// through a symbolic link, nothing was written."; links already in place are found before the
+// first write. The target folder itself may be a link: it is the user's own folder.
 
 #include <cstdint>
 
@@ -39,7 +46,8 @@ void MergePresetFile(ProgressOwner* owner, const YString& destination, YStream& 
                      YString& report);
 
 // The sink's window, else its bar, as the owner of questions. Throws "Error retrieving progress
-// control." (code 0) without a sink, or when it has neither.
+// control." (code 0) without a sink, or when it has neither. (The extraction's own preset merge
+// does not need one: it passes no owner then.)
 ProgressOwner* GetProgressOwner(ProgressControls* progress);
 
 // Throws "Invalid path " + path + " in the library, nothing was extracted." (code 0) for the

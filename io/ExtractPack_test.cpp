@@ -339,8 +339,8 @@ TEST_F(ExtractPackTest, ExistingPresetFilesAreMergedThroughTheHook)
     EXPECT_EQ(testsupport::ReadFileBytes(target + "/a.presets"), "new presets a");
 }
 
-// Unbound, the merge fails the extraction; without a window or bar there is no owner to merge
-// with. Neither claims success: the log totals stay untouched.
+// Unbound, the merge fails the extraction without claiming success: the log totals stay
+// untouched. Bound, a merge runs without a window or bar too.
 TEST_F(ExtractPackTest, MergeFailuresEndTheExtraction)
 {
     dir.Write("target/a.presets", "old");
@@ -356,14 +356,15 @@ TEST_F(ExtractPackTest, MergeFailuresEndTheExtraction)
     EXPECT_EQ(log.FindAttribute(YKey("size")), nullptr);
     EXPECT_EQ(log.FindAttribute(YKey("count")), nullptr);
 
+    // A merge needs no window: without a sink, or with a label only, the hook gets no owner.
     BindPresetMergeHook(&RecordingMerge);
-    EXPECT_EQ(U8(Thrown([&] { Extract(nullptr, nullptr, ExtractMergePresets); }).message),
-              "Error retrieving progress control.");
+    Extract(nullptr, nullptr, ExtractMergePresets);
     RecordingProgress labelOnly;
     labelOnly.window = labelOnly.bar = false;
-    EXPECT_EQ(U8(Thrown([&] { Extract(&labelOnly, nullptr, ExtractMergePresets); }).message),
-              "Error retrieving progress control.");
-    EXPECT_TRUE(merges.empty());
+    Extract(&labelOnly, nullptr, ExtractMergePresets);
+    ASSERT_EQ(merges.size(), 2u);
+    EXPECT_EQ(merges[0].owner, nullptr);
+    EXPECT_EQ(merges[1].owner, nullptr);
 }
 
 // The user's Cancel reaches the extraction through the sink's stage operations.
@@ -387,6 +388,100 @@ TEST_F(ExtractPackTest, StoredEntriesExtract)
     EXPECT_EQ(testsupport::ReadFileBytes(target + "/x/y.txt"), "stored bytes");
     EXPECT_TRUE(fs::is_regular_file(target + "/zero.bin"));
     EXPECT_EQ(progress.GetBarValue(), 12);
+}
+
+// Every path below the folder with its contents ("<dir>" for folders, "-> x" for links).
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(folder))
+        return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            tree[relative] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            tree[relative] = "<dir>";
+        else
+            tree[relative] = testsupport::ReadFileBytes(entry.path().string());
+    }
+    return tree;
+}
+
+// A symbolic link on an entry's way below the target (or an entry that is a link itself)
+// refuses the pack before the first file is written, and nothing outside the target changes.
+TEST_F(ExtractPackTest, LinksBelowTheTargetRefuseThePackBeforeAnythingIsWritten)
+{
+    struct Case {
+        std::string link;    // below the target, pointing at the outside folder (or its file)
+        bool toFile;
+        std::string kind;
+        std::string path;
+        uint32_t flags;
+    };
+    const std::vector<Case> cases = {
+        {"Sub", false, "file", "Sub/f", 0},
+        {"a/Sub", false, "file", "a/Sub/deep/f", 0},
+        {"Sub", false, "dir", "Sub/made", 0},
+        {"Sub", false, "dir", "Sub", 0},
+        {"Sub", false, "file", "Sub\\f", 0},
+        {"ln.txt", true, "file", "ln.txt", 0},
+        {"ln.presets", true, "file", "ln.presets", ExtractMergePresets},
+    };
+    BindPresetMergeHook(&RecordingMerge);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + " " + c.path);
+        fs::remove_all(target);
+        const std::string outsideName = "outside" + std::to_string(packs);
+        const std::string outside = dir / outsideName;
+        const std::string leaf = c.link.substr(c.link.rfind('/') + 1);
+        dir.Write(outsideName + "/f", "outside f");
+        dir.Write(outsideName + "/" + leaf, "outside");
+        fs::create_directories(fs::path(target + "/" + c.link).parent_path());
+        const fs::path pointee = c.toFile ? fs::path(outside) / leaf : fs::path(outside);
+        if (c.toFile)
+            fs::create_symlink(pointee, target + "/" + c.link);
+        else
+            fs::create_directory_symlink(pointee, target + "/" + c.link);
+        const auto outsideBefore = Snapshot(outside);
+        const auto targetBefore = Snapshot(target);
+        MakePack({{"dir", "first", ""}, {"file", "first.txt", "1"}, {c.kind, c.path, "bad"}});
+        YElement log(YString("log"));
+        YException e = Thrown([&] { Extract(nullptr, &log, c.flags); });
+        std::string destination = target + "/" + c.path;
+        std::replace(destination.begin(), destination.end(), '\\', '/');
+        EXPECT_EQ(U8(e.message), "The destination " + destination + " passes through a symbolic link, nothing was written.");
+        EXPECT_EQ(Snapshot(outside), outsideBefore);
+        EXPECT_EQ(Snapshot(target), targetBefore);
+        EXPECT_EQ(log.firstChild, nullptr);
+        EXPECT_TRUE(merges.empty());
+    }
+}
+
+// The target itself may be a link (the user's own folder); files replace what is there through
+// a renamed ".~tmp" file, a leftover ".~tmp" of an earlier run included, and none stays behind.
+TEST_F(ExtractPackTest, TargetLinkIsFollowedAndFilesAreReplacedThroughTemporaryFiles)
+{
+    const std::string real = dir / "real";
+    dir.Write("real/old.txt", "old content that is longer");
+    dir.Write("real/sub/stale.txt.~tmp", "left over");
+    fs::create_directory_symlink(real, target);
+    MakePack({{"file", "old.txt", "new"}, {"file", "sub/stale.txt", "fresh"}, {"dir", "made/deeper", ""}});
+    Extract(nullptr, nullptr, 0);
+    const std::map<std::string, std::string> expected = {{"old.txt", "new"},
+                                                         {"sub", "<dir>"},
+                                                         {"sub/stale.txt", "fresh"},
+                                                         {"made", "<dir>"},
+                                                         {"made/deeper", "<dir>"}};
+    EXPECT_EQ(Snapshot(real), expected);
+    EXPECT_TRUE(fs::is_symlink(target));
+
+    // A ".~tmp" name taken by a folder fails the file and leaves the old content in place.
+    fs::create_directories(real + "/old.txt.~tmp");
+    MakePack({{"file", "old.txt", "newer"}});
+    YException e = Thrown([&] { Extract(nullptr, nullptr, 0); });
+    EXPECT_NE(U8(e.message).find(target + "/old.txt.~tmp"), std::string::npos) << U8(e.message);
+    EXPECT_EQ(testsupport::ReadFileBytes(real + "/old.txt"), "new");
 }
 
 TEST_F(ExtractPackTest, InstallLogFolderIsCreatedInTheUserDataFolder)

@@ -1,2 +1,5 @@
 # System libraries of the platform layer beyond curl and threads (linked at the top level).
 target_link_libraries(${name} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
+# libsodium: the secret box that keeps a remembered password.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+target_link_libraries(${name} PUBLIC PkgConfig::SODIUM)

@@ -231,6 +231,34 @@ void PackageItem::StoreState()
     StateElement->SetAttribute("InstalledPackageVersion", InstalledPackageVersion);
 }
 
+void PackageItem::NextOfflineVersion()
+{
+    // The version given up counts as done, so the offline progress still reaches its end.
+    if (DownloadTotalSize > 0)
+        DownloadDoneSize += CurrentVersionSize();
+    const bool stopped = Owner != nullptr && (Owner->OfflineCancel.load() || Owner->OfflineAbort.load());
+    if (!QueuedVersions.IsEmpty() && !stopped) {
+        DownloadingVersion = QueuedVersions[0];
+        QueuedVersions.RemoveAt(0);
+        DownloadRequested = true;
+        FailureCount = 0;
+        // Offline data only download.
+        InstallRequested = false;
+    } else {
+        DownloadingVersion = YString();
+        DownloadRequested = false;
+    }
+    StoreState();
+}
+
+void PackageItem::ClearOfflineVersions()
+{
+    QueuedVersions.Free();
+    DownloadTotalSize = 0;
+    DownloadDoneSize = 0;
+    DownloadingVersion = YString();
+}
+
 double PackageItem::GetVersionSize(const YString& version) const
 {
     if (DatabaseElement == nullptr)

@@ -65,6 +65,16 @@ public:
     YStringArray Md5Digests;            // one digest per 1 MiB block of the package's MD5 list
     int64_t ExpectedSize = 0;           // the package size from its MD5 list
     YString VerifiedPath;               // the file already verified in this run
+    int32_t FailureCount = 0;           // add-ons: failed transfers in this run
+    // Add-ons: the version element chosen for download, or null.
+    YElement* ChosenVersion = nullptr;
+
+    // After a failed transfer: clears the active mark and Downloaded; an add-on counts the
+    // failure and, at its third, gives up (Download cleared, its file names left out of the
+    // offline data unless it was already finished); then stores the state. The retry policy is
+    // the engine's, so this is defined by app/engine (QuarriosRetries.cpp), which owns the
+    // offline-failure list an add-on is moved to.
+    void NoteFailedAttempt();
 };
 
 class PackageItem : public InstallItem {
@@ -118,6 +128,14 @@ public:
 
     // Whether Path may become a folder below the data folders.
     bool HasSafePath() const;
+
+    // --- offline installation data ---------------------------------------------------------------
+    // After a version was given up: counts it as done for the progress and moves on to the next
+    // queued version (unless the offline-data run was cancelled or stopped), else ends the
+    // package's downloads; stores the state.
+    void NextOfflineVersion();
+    // No queued versions, no version in work, no offline byte counts.
+    void ClearOfflineVersions();
 
     // --- package state ---------------------------------------------------------------------------
     YString Version;                    // "Version": the version to download and install

@@ -6,7 +6,9 @@
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosView.h"
 #include "core/Paths.h"
+#include "core/Upward.h"
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "io/ProgressState.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
@@ -98,18 +100,22 @@ void QuarriosCatalog::InstallChange() {}
 
 void QuarriosCatalog::SaveStateFiles(int32_t which)
 {
+    // 1 the package file, 2 the plug-in file, 3 both; anything else writes nothing.
+    if (which < 1 || which > 3)
+        return;
     ScopedLock hold(settingsLock);
-    if ((which & 1) != 0 && !packageSettingsPath.IsEmpty()) {
+    const auto save = [](YElement& tree, const YString& path) {
+        if (path.IsEmpty())
+            return;
         try {
-            packageSettings.SaveXMLFile(packageSettingsPath);
-        } catch (const YException&) {
-            // A state file that cannot be written is written again at the next change.
+            tree.SaveXMLFile(path);
+        } catch (const YException& e) {
+            // Written again at the next change; the log says why it failed this time.
+            WriteToLog(FormatText(YString("Settings file \"{0}\" could not be written: {1}"), path, e.message));
         }
-    }
-    if ((which & 2) != 0 && !pluginSettingsPath.IsEmpty()) {
-        try {
-            pluginSettings.SaveXMLFile(pluginSettingsPath);
-        } catch (const YException&) {
-        }
-    }
+    };
+    if ((which & 1) != 0)
+        save(packageSettings, packageSettingsPath);
+    if ((which & 2) != 0)
+        save(pluginSettings, pluginSettingsPath);
 }

@@ -132,9 +132,10 @@ TEST(Catalog, CurrentItemIsGuardedByTheProgressLock)
     EXPECT_EQ(GetCurrentItem(), nullptr);
 }
 
-TEST(Catalog, SaveStateFilesWritesXmlAndIgnoresFailures)
+TEST(Catalog, SaveStateFilesWritesXmlAndLogsFailures)
 {
     CatalogTestEnvironment env;
+    LogCapture log;
     QuarriosCatalog catalog;
     catalog.packageSettingsPath = Y(env.userData + "/SettingsPackage.xml");
     catalog.pluginSettingsPath = Y("/proc/quarrio-cannot-exist/SettingsPlugins.xml");
@@ -143,9 +144,11 @@ TEST(Catalog, SaveStateFilesWritesXmlAndIgnoresFailures)
     const std::string text = testsupport::ReadFileBytes(env.userData + "/SettingsPackage.xml");
     EXPECT_NE(text.find("QuarrioPackagesSettings"), std::string::npos);
     EXPECT_NE(text.find("VST64PluginsPath"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Settings file \"/proc/quarrio-cannot-exist/SettingsPlugins.xml\" could not be written: "));
 
-    // Only the file asked for is written.
+    // Only the file asked for is written; values outside 1 to 3 write nothing.
     catalog.packageSettings.SetAttribute(YKey("VST64PluginsPath"), YVariant(YString("/w")));
-    catalog.SaveStateFiles(2);
+    for (int32_t which : {2, 0, 4, 5, 7, -1})
+        catalog.SaveStateFiles(which);
     EXPECT_EQ(testsupport::ReadFileBytes(env.userData + "/SettingsPackage.xml"), text);
 }

@@ -43,6 +43,11 @@ YString QuarriosView::ShowHelpWindow(const YString& content, const YString&, con
     return YString("Later");
 }
 
+YString QuarriosView::ShowDirectoryWindow(const YString&, const YString&, const YString&)
+{
+    return YString();
+}
+
 std::unique_ptr<ProgressControls> QuarriosView::OpenProgressWindow(const YString&)
 {
     return std::make_unique<SilentProgressControls>();
@@ -66,6 +71,8 @@ bool QuarriosView::IsTileSelectable(PluginRecord*)
 {
     return true;
 }
+
+void QuarriosView::SetTileSelectable(PluginRecord*, bool) {}
 
 void QuarriosView::ShowTileUnselected(PluginRecord*) {}
 

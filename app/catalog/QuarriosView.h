@@ -46,6 +46,12 @@ public:
     // ("Later" in a silent run).
     virtual YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray& buttons);
 
+    // The modal directory window named "Directory_" + name, with its title, the initial folder
+    // (empty: none) and the buttons "Ok" and "Cancel". Returns the folder of the selected node
+    // after "Ok"; empty after "Cancel", any other way of closing it, or with no node selected.
+    // The default chooses no folder.
+    virtual YString ShowDirectoryWindow(const YString& name, const YString& title, const YString& initialFolder);
+
     // --- progress window (closed by destroying what this returns; never null) -------------------
     virtual std::unique_ptr<ProgressControls> OpenProgressWindow(const YString& text);
 
@@ -57,6 +63,9 @@ public:
     // Selects or deselects the tile and sends its change notification.
     virtual void SetTileSelected(PluginRecord* record, bool selected);
     virtual bool IsTileSelectable(PluginRecord* record);
+    // Switches the tile into or out of selectable mode (offline data decide which plug-ins can be
+    // installed).
+    virtual void SetTileSelectable(PluginRecord* record, bool selectable);
     // Gives the tile its unselected look.
     virtual void ShowTileUnselected(PluginRecord* record);
     // Runs the tile's click callback.

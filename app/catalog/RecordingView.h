@@ -63,9 +63,22 @@ public:
         helpAnswers.pop_front();
         return answer;
     }
+    // Recorded as a box of kind "directory" (content: the window's name); answers the next of
+    // directoryAnswers, else no folder.
+    YString ShowDirectoryWindow(const YString& name, const YString& title, const YString&) override {
+        Record("directory", name, title);
+        if (directoryAnswers.empty())
+            return YString();
+        YString answer = directoryAnswers.front();
+        directoryAnswers.pop_front();
+        return answer;
+    }
     std::unique_ptr<ProgressControls> OpenProgressWindow(const YString& text) override {
         progressWindows.push_back(Text(text));
         return QuarriosView::OpenProgressWindow(text);
+    }
+    void SetTileSelectable(PluginRecord* record, bool selectable) override {
+        selectableTiles.push_back({record, selectable});
     }
     void RefreshTile(PluginRecord* record) override {
         std::lock_guard<std::mutex> hold(tileLock);
@@ -95,11 +108,13 @@ public:
     std::deque<bool> questionAnswers;
     std::deque<int32_t> choiceAnswers;
     std::deque<YString> helpAnswers;
+    std::deque<YString> directoryAnswers;
     std::vector<std::string> progressWindows;
     std::vector<std::pair<PluginFolderKind, std::string>> fieldFolders;
     std::map<std::string, bool> options;
     std::map<std::string, bool> enabledControls;
     std::vector<std::string> statusLabels;
+    std::vector<std::pair<PluginRecord*, bool>> selectableTiles;
 
 private:
     void Record(const char* kind, const YString& content, const YString& title) {

@@ -14,6 +14,7 @@
 
 class ProgressControls;
 class YResourceLibrary;
+struct ManagerClock;
 
 // A question of the file operations: message, styled-text flag, three button texts and the
 // default answer; returns the number of the button chosen (the default where nobody can answer).
@@ -48,4 +49,10 @@ struct FileOperationContext {
     uint8_t AaxEnabled = 1;
     // Guards the two failure lists, which the reports read on the GUI thread.
     YCriticalSectionLock lock;
+    // The manager's clock for the waits between attempts (the manager binds its own); null: the
+    // system clock with real sleeps.
+    const ManagerClock* Clock = nullptr;
+
+    // Waits through Clock (or really, without one).
+    void Wait(int64_t milliseconds) const;
 };

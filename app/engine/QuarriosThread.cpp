@@ -1,5 +1,229 @@
-#include "app/engine/Quarrios.h"
+// The download thread: its loop, its one unit of work per step, and the uninstallation of one
+// package. The thread never touches the window: it writes the progress record and the manager's
+// one-shot flags, which the GUI timer carries to the view.
 
-int32_t DownloadThread::Run() {
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/catalog/ApplicationValues.h"
+#include "app/catalog/PackageItem.h"
+#include "app/engine/EngineHooks.h"
+#include "app/engine/Quarrios.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YLock.h"
+#include "io/ProgressState.h"
+#include "text/YElement.h"
+
+namespace {
+
+// Marks a byte flag for the life of a scope, whatever way the scope is left.
+class BusyMark {
+public:
+    explicit BusyMark(std::atomic<uint8_t>& flag) : m_flag(flag) { m_flag.store(1); }
+    ~BusyMark() { m_flag.store(0); }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    std::atomic<uint8_t>& m_flag;
+};
+
+void RequestAbortOfRunningWork()
+{
+    ProgressState& progress = GetProgressState();
+    ScopedLock hold(progress.ProgressLock);
+    progress.AbortRequested = true;
+}
+
+}  // namespace
+
+int32_t DownloadThread::Run()
+{
+    while (!IsStopRequested()) {
+        manager->clock.SleepMilliseconds(manager->pollingInterval.load());
+        // A stop raised during the sleep starts no new work.
+        if (IsStopRequested())
+            break;
+        manager->DownloadStep();
+    }
     return 0;
+}
+
+void Quarrios::StartDownloadThread()
+{
+    if (quitAtStart != 0 || SilentExitCode.load() != 0)
+        return;
+    if (downloadThread.IsStopRequested()) {
+        WriteToLog(YString("No need to start download thread. Exiting."));
+        return;
+    }
+    WriteToLog(YString("\nStarting download thread ..."));
+    downloadThread.manager = this;
+    downloadThread.Start();
+    WriteToLog(YString("Download thread started."));
+}
+
+void Quarrios::StopDownloadThread()
+{
+    if (!downloadThread.HasSystemThread())
+        return;
+    // A transfer or verification in progress ends at its next block.
+    RequestAbortOfRunningWork();
+    AtomicIncrementCounter(downloadThread);
+    downloadThread.Wait(-1);
+    // Nobody is left to honour the request; a later run must not inherit it.
+    ProgressState& progress = GetProgressState();
+    ScopedLock hold(progress.ProgressLock);
+    progress.AbortRequested = false;
+}
+
+void Quarrios::DownloadStep()
+{
+    // 1. An add-on file the user chose.
+    {
+        YString path;
+        bool queued = false;
+        {
+            ScopedLock hold(queueLock);
+            if (!addonFileQueue.IsEmpty()) {
+                progressBarEnableRequest.exchange(1);
+                path = addonFileQueue[0];
+                addonFileQueue.RemoveAt(0);
+                queued = true;
+            }
+        }
+        if (queued) {
+            BusyMark busy(addonWorkBusy);
+            InstallAddons(nullptr, path);
+            return;
+        }
+    }
+
+    // 2. A batch of add-on uninstallations.
+    {
+        std::vector<std::unique_ptr<YElement>> logs;
+        YStringArray names;
+        {
+            ScopedLock hold(queueLock);
+            if (AddonUninstallPending != 0 && !AddonUninstallElements.empty()) {
+                logs = std::move(AddonUninstallElements);
+                AddonUninstallElements.clear();
+                names = std::move(AddonUninstallNames);
+            }
+        }
+        if (!logs.empty()) {
+            BusyMark busy(addonWorkBusy);
+            progressBarEnableRequest.exchange(1);
+            UninstallFlaggedItems(logs, names);
+            {
+                ScopedLock hold(queueLock);
+                AddonUninstallPending = 0;
+            }
+            // Set again right after the clear: a new request came in, and what it may have
+            // started meanwhile is stopped so that it begins anew.
+            bool again = false;
+            {
+                ScopedLock hold(queueLock);
+                again = AddonUninstallPending != 0;
+            }
+            if (again)
+                RequestAbortOfRunningWork();
+            if (!errorText.IsEmpty()) {
+                ShowDialogOrLog(errorText, false, YString(), YString(), YString(), 2, true,
+                                YString("Some errors occurred"));
+                errorText = YString();
+            }
+            return;
+        }
+    }
+
+    // 3. One package: the first that waits for a download or an uninstallation.
+    PackageItem* chosen = nullptr;
+    {
+        ScopedLock hold(itemsLock);
+        for (const std::unique_ptr<PackageItem>& item : packageItems) {
+            if (item->IsDownloadPending() || item->IsUninstallPending()) {
+                chosen = item.get();
+                break;
+            }
+        }
+    }
+    if (chosen != nullptr) {
+        BusyMark busy(packageWorkBusy);
+        // Asked after the choice: an item waiting for both is uninstalled.
+        if (chosen->IsUninstallPending())
+            UninstallItem(chosen);
+        else
+            DownloadItems(chosen);
+        return;
+    }
+
+    // 4. The offline installation data, once no package is pending any more.
+    if (OfflineCancel.load() || offlineDataMode.load() == 2) {
+        const YString cancelled("Download of offline installation data was cancelled.");
+        const auto cancelRequested = [this] { return OfflineCancel.load() || OfflineAbort.load(); };
+        if (cancelRequested()) {
+            SetStatus(cancelled, true, 0);
+        } else if (CreateOfflineData(*this)) {
+            offlineDataReportPending.exchange(1);
+        } else {
+            SetStatus(cancelRequested() ? cancelled : YString("The offline installation data were not created."),
+                      true, 0);
+        }
+        offlineDataFinishedPending.exchange(1);
+        SetOfflineCancel(false);
+        offlineDataMode.store(0);
+        {
+            ScopedLock hold(itemsLock);
+            for (const std::unique_ptr<PackageItem>& item : packageItems)
+                item->ClearOfflineVersions();
+        }
+        // A new request came in meanwhile: whatever it started must begin anew.
+        if (offlineDataMode.load() > 0)
+            RequestAbortOfRunningWork();
+        // A save of the state files running on another thread finishes before the step goes on.
+        {
+            ScopedLock barrier(settingsLock);
+        }
+    }
+
+    // 5. Action controls the planning left disabled.
+    if (EnableControlsPending.exchange(0) != 0)
+        actionControlsPending.exchange(1);
+
+    // 6. Idle.
+    progressBarEnableRequest.exchange(0);
+    pollingInterval.store(500);
+    ReadAddonInstallRequests();
+}
+
+void Quarrios::UninstallItem(PackageItem* item)
+{
+    pollingInterval.store(1);
+    progressBarEnableRequest.exchange(1);
+    const YString name = item->GetName();
+    WriteToLog(YString("\nSTARTING UNINSTALL FOR ITEM ") + name);
+    try {
+        InstallPackage(*this, item, true, false, UninstallProgress);
+    } catch (const YException& e) {
+        // The progress is not advanced for a package that failed.
+        ReportOperationAborted(
+            YFormatter("Uninstallation of package {0} failed. {1}").Arg(name).Arg(e.message).Result());
+        return;
+    }
+    if (RunPackageCount > 0)
+        UninstallProgress += 1.0f / RunPackageCount;
+    // Only the run's last package ends it: a run goes on past the shared binaries package.
+    if (!item->IsLastOfRun()) {
+        SetStatus(YFormatter("Package {0} uninstalled successfully.").Arg(name).Result(), true,
+                  std::min(UninstallProgress, 1.0f));
+        return;
+    }
+    SetStatus(YString("Uninstallation of all plugins finished successfully."), true, 0);
+    if (UninstallRun.load())
+        FinishPackageRun();
+    finishReportPending.exchange(1);
 }

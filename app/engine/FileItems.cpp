@@ -1,0 +1,358 @@
+#include "app/engine/FileItems.h"
+
+#include <cerrno>
+#include <string>
+
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/FileOperationUtilities.h"
+#include "app/engine/FileOperations.h"
+#include "core/PathCodec.h"
+#include "core/Paths.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "core/YFormatter.h"
+#include "platform/ContainedFiles.h"
+#include "platform/Process.h"
+#include "text/NumberText.h"
+#include "text/YElement.h"
+
+namespace {
+
+bool IsTrue(YElement& element, const YKey& key, int32_t defaultValue) {
+    AttributeNode* node = element.FindAttribute(key);
+    return (node != nullptr ? node->value.ToInt() : defaultValue) != 0;
+}
+
+// The largest "filesize" a package entry may declare: 1 TiB.
+constexpr int64_t MaxPackageFileSize = int64_t(1) << 40;
+
+void Log(bool planOnly, const YString& text) {
+    if (!planOnly)
+        WriteToLog(text);
+}
+
+YString Dashes() {
+    YString line;
+    for (int32_t i = 0; i < 57; ++i)
+        line += u'-';
+    return line;
+}
+
+// A program of the package below the target: the value must pass the name rule, and its
+// folders below the target must not be links.
+struct ProgramPlace {
+    YString path;
+    std::string root;
+    std::string folder;
+    std::string leaf;
+};
+
+ProgramPlace PlaceProgram(const YString& target, const YString& value) {
+    auto refuse = [&]() {
+        ThrowException(YString("Invalid file name ") + value + YString(" in the installation data of ") + target +
+                       YString("."));
+    };
+    if (!IsRelativeOperationPath(value))
+        refuse();
+    ProgramPlace place;
+    place.path = JoinPath(target, value);
+    std::string relative;
+    if (!PathToSystem(target, place.root) || !PathToSystem(value, relative))
+        refuse();
+    const size_t slash = relative.find_last_of('/');
+    place.leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    if (slash != std::string::npos)
+        place.folder = relative.substr(0, slash);
+    if (place.leaf.empty() || place.leaf == "." || place.leaf == "..")
+        refuse();
+    bool missing = false;
+    const int error = platform::ProbeFolderBelow(place.root, place.folder, missing);
+    if (error == ELOOP || error == EINVAL)
+        ThrowException(YString("The destination ") + place.path +
+                       YString(" passes through a symbolic link, nothing was written."));
+    return place;
+}
+
+// Runs one program of the package and returns its exit code.
+int32_t RunProgram(const ProgramPlace& place, const YStringArray& parameters) {
+    WriteToLog(YString("Executing ") + place.path);
+    int folder = -1;
+    int error = platform::OpenFolderBelow(place.root, place.folder, false, folder);
+    if (error == ELOOP || error == EINVAL)
+        ThrowException(YString("The destination ") + place.path +
+                       YString(" passes through a symbolic link, nothing was written."));
+    // Packages carry no mode bits: the program becomes executable just before it runs.
+    if (error == 0)
+        error = platform::SetModeAt(folder, place.leaf, 0755);
+    platform::CloseDescriptor(folder);
+    platform::ProcessStart start;
+    int32_t exitCode = 0;
+    if (error == 0) {
+        std::string program;
+        PathToSystem(place.path, program);
+        start.program = program;
+        for (const YString& parameter : parameters) {
+            std::string bytes;
+            PathToSystem(parameter, bytes);
+            start.arguments.push_back(bytes);
+        }
+        PathToSystem(GetFolderPart(place.path), start.workingFolder);
+        start.wait = true;
+        int code = 0;
+        error = platform::StartProcess(start, code);
+        exitCode = code;
+    }
+    if (error != 0)
+        ThrowException(FormatText(YString("Could not execute file \"{0}\"."), place.path) + YString(" ") +
+                       GetSystemErrorText(error));
+    WriteToLog(FormatText(YString("Return value {0}"), exitCode));
+    return exitCode;
+}
+
+void LoadComponents(YElement& components) {
+    try {
+        components.LoadFile(GetInstallerComponentsPath());
+    } catch (const YException&) {
+        components.Clear();
+    }
+    components.name = YString("InstalledComponents");
+}
+
+} // namespace
+
+YString GetInstallerComponentsPath() {
+    return JoinPath(UserDataFolder, YString("InstallerComponents.xml"));
+}
+
+YString GetOnlyOnceKey(const YString& itemName) {
+    YString key = itemName;
+    key.KeepAlphanumeric();
+    return key;
+}
+
+bool IsSuccessfulProgramExit(int32_t exitCode) {
+    for (int32_t code : {0, 1638, 1641, 3010})
+        if (exitCode == (code & 0xFF))
+            return true;
+    return false;
+}
+
+FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& definition, YResourceLibrary* library,
+                                   void* mergeOwner, ProgressControls* progress, bool allowAll, bool uninstall,
+                                   bool planOnly) {
+    if (!planOnly) {
+        // Refuse a package whose names or folders would leave a target before anything is
+        // touched: the same walk as a plan, with the counters kept as they were.
+        const int64_t savedTotals[4] = {context.TotalBytes, context.DoneBytes, context.FileBytes,
+                                        context.FileDoneBytes};
+        const int32_t savedCounts[3] = {context.TotalFiles, context.DoneFiles, context.ErrorCount};
+        ProcessFileItems(context, definition, library, mergeOwner, progress, allowAll, uninstall, true);
+        context.TotalBytes = savedTotals[0];
+        context.DoneBytes = savedTotals[1];
+        context.FileBytes = savedTotals[2];
+        context.FileDoneBytes = savedTotals[3];
+        context.TotalFiles = savedCounts[0];
+        context.DoneFiles = savedCounts[1];
+        context.ErrorCount = savedCounts[2];
+    }
+    FileOperationPlan plan;
+    const YString itemName = definition.GetAttributeText("name");
+
+    // 1. The record of the call.
+    context.PackageLibrary = library;
+    context.MergeOwner = mergeOwner;
+    context.Progress = progress;
+    context.ErrorCount = 0;
+    context.TotalBytes = context.DoneBytes = context.FileBytes = context.FileDoneBytes = 0;
+    context.TotalFiles = context.DoneFiles = 0;
+
+    // 2. Measure.
+    YPointerArray files;
+    definition.CollectDescendants(YString("file"), files);
+    int32_t count = 0;
+    int64_t size = 0;
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+        YElement& file = *static_cast<YElement*>(files[i]);
+        if (uninstall) {
+            ++count;
+            continue;
+        }
+        const YString op = file.GetRequiredAttribute("op").ToText();
+        Log(planOnly, FormatText(YString("  file {0} op {1}"), file.GetAttributeText("name"), op));
+        if (!op.EqualsNoCase(YString("leave")))
+            ++count;
+        if (op.EqualsNoCase(YString("create")) || op.EqualsNoCase(YString("update"))) {
+            const int64_t fileSize = file.GetRequiredAttribute("filesize").ToInt64();
+            // A size no file can have is a damaged definition; the bound keeps every sum of
+            // sizes (over the targets too) far from overflowing.
+            if (fileSize < 0 || fileSize > MaxPackageFileSize)
+                ThrowException(YString("Invalid file size ") + file.GetAttributeText("filesize") + YString(" of ") +
+                               file.GetAttributeText("name") + YString(" in the package."));
+            Log(planOnly, YString("  size ") + YString::FromInteger(fileSize));
+            size += fileSize;
+        }
+    }
+    Log(planOnly, FormatText(YString("Checking file item {0} done, size {1} ({2}), files {3}"), itemName, size,
+                             FormatByteSize(size), count));
+
+    // 3. The targets: the item's folder, then every enabled copy's.
+    auto prepareTarget = [&](YElement& element) {
+        if (!uninstall) {
+            const YString folder = element.GetRequiredAttribute("currentpath").ToText();
+            if (IsTrue(element, "createpath", 1)) {
+                plan.push_back(PlannedFileOperation{PlannedOperationKind::CreateFolder, folder});
+                if (!planOnly)
+                    YFile::CreatePath(folder);
+            }
+        }
+        context.TotalFiles += count;
+        context.TotalBytes += size;
+    };
+    const bool enabled = IsTrue(definition, "enabled", 0);
+    if (enabled)
+        prepareTarget(definition);
+    for (YElement* copy = definition.firstChild; copy != nullptr; copy = copy->nextSibling) {
+        if (!copy->IsNamed(YString("copy")))
+            continue;
+        Log(planOnly, FormatText(YString("Checking copy {0}, path {1}"), copy->GetAttributeText("name"),
+                                 copy->GetAttributeText("path")));
+        if (IsTrue(*copy, "enabled", 0)) {
+            prepareTarget(*copy);
+            Log(planOnly, YString("  copy enabled"));
+        }
+    }
+    Log(planOnly, FormatText(YString("Current total size {0} ({1}), files {2}"), context.TotalBytes,
+                             FormatByteSize(context.TotalBytes), context.TotalFiles));
+    Log(planOnly, YString("Performing installation"));
+
+    if (uninstall && !IsTrue(definition, "uninstall", 1))
+        return plan;
+
+    // The options every target starts from.
+    FileOperationOptions base;
+    base.PlanOnly = planOnly;
+    base.Planned = &plan;
+    if (definition.HasAttribute("detectitems") && definition.GetAttribute().ToInt() != 0)
+        base.DetectItems = allowAll ? !IsTrue(definition, "allowall", 0) : 1;
+    if (base.DetectItems) {
+        base.DetectItemsPostfix = definition.GetAttributeText("detectitemspostfix");
+        base.DetectItemsNoMBPostfix = IsTrue(definition, "detectitemsnoMBpostfix", 0);
+    }
+    auto optionsFor = [&](YElement& element, const YString& target) {
+        FileOperationOptions options;
+        options.Uninstall = uninstall;
+        options.DetectItems = base.DetectItems;
+        options.DetectItemsPostfix = base.DetectItemsPostfix;
+        options.DetectItemsNoMBPostfix = base.DetectItemsNoMBPostfix;
+        options.PlanOnly = planOnly;
+        options.Planned = &plan;
+        options.IgnoreSubDirs = IsTrue(element, "ignoresubdirs", 0);
+        options.MergePresets = IsTrue(element, "mergepresets", 1);
+        if (options.IgnoreSubDirs && target.Find(YString(".")) >= 0)
+            options.IgnoreSubDirs = 0;
+        options.RootFolder = target;
+        return options;
+    };
+
+    // 4. The main target and its programs.
+    if (enabled) {
+        const bool onlyOnce = IsTrue(definition, "onlyonce", 0);
+        YElement components;
+        const YKey key(GetOnlyOnceKey(itemName));
+        if (onlyOnce) {
+            LoadComponents(components);
+            AttributeNode* node = components.FindAttribute(key);
+            if (node != nullptr && node->value.ToInt() != 0)
+                return plan;
+        }
+        const YString target = definition.GetRequiredAttribute("currentpath").ToText();
+        Log(planOnly, YString());
+        Log(planOnly, Dashes());
+        Log(planOnly, YString("INITIATING INSTALL TO ") + target);
+        Log(planOnly, Dashes());
+        const int64_t total = context.TotalBytes < 2 ? 1 : context.TotalBytes;
+        Log(planOnly, FormatText(YString("  Currently done {0} of {1} ({2} of {3}), {4}%"), context.DoneBytes,
+                                 context.TotalBytes, FormatByteSize(context.DoneBytes),
+                                 FormatByteSize(context.TotalBytes), context.DoneBytes * 100 / total));
+        Log(planOnly, FormatText(YString("  Files done {0} of {1}"), context.DoneFiles, context.TotalFiles));
+        if (base.DetectItems) {
+            Log(planOnly, YString("   Items enabled to : ") + YStringArray::Join(context.EnabledItemNames, YString(";")));
+            Log(planOnly, YString("   Detect items postfix : ") + base.DetectItemsPostfix);
+        }
+        FileOperationOptions options = optionsFor(definition, target);
+        ApplyFileOperations(context, target, definition, true, &options);
+        if (uninstall) {
+            if (IsTrue(definition, "createpath", 1)) {
+                Log(planOnly, YString("Deleting directory ") + target);
+                plan.push_back(PlannedFileOperation{PlannedOperationKind::RemoveFolder, target});
+                if (!planOnly) {
+                    try {
+                        YFile::RemoveFolder(target);
+                    } catch (const YException&) {
+                        ++context.ErrorCount;
+                    }
+                }
+            }
+        } else {
+            bool success = true;
+            for (YElement* program = definition.firstChild; program != nullptr; program = program->nextSibling) {
+                if (!program->IsNamed(YString("execute")))
+                    continue;
+                const ProgramPlace place = PlaceProgram(target, program->value.ToText());
+                YStringArray parameters;
+                const YString params = program->GetAttributeText("params");
+                if (!params.IsEmpty())
+                    params.SplitToArray(u' ', parameters);
+                if (place.path.Find(YString("vcredist_x64.exe")) >= 0)
+                    parameters.Add(YString("/repair"));
+                plan.push_back(PlannedFileOperation{PlannedOperationKind::RunProgram, place.path});
+                if (planOnly)
+                    continue;
+                // No system folder holds the runtime's libraries here: the exit code decides.
+                if (!IsSuccessfulProgramExit(RunProgram(place, parameters)))
+                    success = false;
+            }
+            if (onlyOnce && success) {
+                plan.push_back(PlannedFileOperation{PlannedOperationKind::RecordComponent, GetInstallerComponentsPath()});
+                if (!planOnly) {
+                    try {
+                        components.SetAttribute(key, YVariant(uint8_t(1)));
+                        components.SaveXMLFile(GetInstallerComponentsPath());
+                    } catch (const YException&) {
+                    }
+                }
+            }
+        }
+    }
+
+    // 5. The copies.
+    const bool itemCreatePath = IsTrue(definition, "createpath", 1);
+    for (YElement* copy = definition.firstChild; copy != nullptr; copy = copy->nextSibling) {
+        if (!copy->IsNamed(YString("copy")) || !IsTrue(*copy, "enabled", 0) || !IsTrue(*copy, "windows", 1))
+            continue;
+        if (uninstall && !IsTrue(*copy, "uninstall", 1))
+            continue;
+        const YString target = copy->GetRequiredAttribute("currentpath").ToText();
+        FileOperationOptions options = optionsFor(*copy, target);
+        for (YElement* extension = copy->firstChild; extension != nullptr; extension = extension->nextSibling) {
+            if (!extension->IsNamed(YString("extension")))
+                continue;
+            options.SourceExtensions.Add(extension->GetRequiredAttribute("src").ToText());
+            options.TargetExtensions.Add(extension->GetRequiredAttribute("dst").ToText());
+        }
+        ApplyFileOperations(context, target, definition, IsTrue(*copy, "rewritable", 1), &options);
+        if (uninstall && itemCreatePath && IsTrue(*copy, "createpath", 1)) {
+            plan.push_back(PlannedFileOperation{PlannedOperationKind::RemoveFolder, target});
+            if (!planOnly) {
+                try {
+                    YFile::RemoveFolder(target);
+                } catch (const YException&) {
+                    ++context.ErrorCount;
+                }
+            }
+        }
+    }
+    return plan;
+}

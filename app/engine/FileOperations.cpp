@@ -1,0 +1,635 @@
+#include "app/engine/FileOperations.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "app/catalog/ApplicationValues.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/FileOperationUtilities.h"
+#include "app/engine/PresetFiles.h"
+#include "core/PathCodec.h"
+#include "core/Paths.h"
+#include "core/Upward.h"
+#include "core/YDateTime.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "core/YFormatter.h"
+#include "io/YResourceLibrary.h"
+#include "platform/ContainedFiles.h"
+#include "platform/FileSystem.h"
+#include "text/YElement.h"
+
+namespace {
+
+// Nesting beyond this is refused: no real package comes near it, and the walk recurses.
+constexpr int32_t MaximumFolderDepth = 200;
+
+void Log(const FileOperationOptions& options, const YString& text) {
+    if (!options.PlanOnly)
+        WriteToLog(text);
+}
+
+void Plan(const FileOperationOptions& options, PlannedOperationKind kind, const YString& destination) {
+    if (options.Planned != nullptr)
+        options.Planned->push_back(PlannedFileOperation{kind, destination});
+}
+
+bool IsTrue(YElement& element, const YKey& key, int32_t defaultValue) {
+    AttributeNode* node = element.FindAttribute(key);
+    return (node != nullptr ? node->value.ToInt() : defaultValue) != 0;
+}
+
+std::string ToBytes(const YString& path, const YString& destination, const YString& target) {
+    std::string bytes;
+    if (!PathToSystem(path, bytes))
+        ThrowException(YString("Invalid file name ") + destination + YString(" in the installation data of ") + target +
+                       YString("."));
+    return bytes;
+}
+
+[[noreturn]] void ThrowThroughLink(const YString& destination) {
+    ThrowException(YString("The destination ") + destination +
+                   YString(" passes through a symbolic link, nothing was written."));
+}
+
+// An open folder below the root of the walk.
+struct FolderHandle {
+    int fd = -1;
+    FolderHandle() = default;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    ~FolderHandle() { platform::CloseDescriptor(fd); }
+};
+
+// Where an entry lies: its folder below the root (bytes) and its own name.
+struct EntryPlace {
+    std::string root;
+    std::string folder;
+    std::string leaf;
+};
+
+EntryPlace PlaceOf(const FileOperationOptions& options, const YString& relative, const YString& destination,
+                   const YString& target) {
+    EntryPlace place;
+    place.root = ToBytes(options.RootFolder, destination, target);
+    const std::string bytes = ToBytes(relative, destination, target);
+    const size_t slash = bytes.find_last_of('/');
+    if (slash == std::string::npos) {
+        place.leaf = bytes;
+    } else {
+        place.folder = bytes.substr(0, slash);
+        place.leaf = bytes.substr(slash + 1);
+    }
+    return place;
+}
+
+// Opens the entry's folder; a link or a ".." on the way refuses the entry. Other failures are
+// returned (ENOENT when the folder is missing and not to be made).
+int OpenPlaceFolder(const EntryPlace& place, bool create, FolderHandle& folder, const YString& destination) {
+    const int error = platform::OpenFolderBelow(place.root, place.folder, create, folder.fd);
+    if (error == ELOOP || error == EINVAL)
+        ThrowThroughLink(destination);
+    return error;
+}
+
+// The entry's status (links not followed); a missing folder means a missing entry. A link on
+// the way refuses the entry, in every mode.
+platform::EntryStatus StatPlace(const EntryPlace& place, const YString& destination) {
+    platform::EntryStatus status;
+    FolderHandle folder;
+    if (OpenPlaceFolder(place, false, folder, destination) != 0)
+        return status;
+    if (place.leaf.empty()) {
+        status.exists = true;
+        status.isFolder = true;
+        return status;
+    }
+    platform::StatAt(folder.fd, place.leaf, status);
+    return status;
+}
+
+bool EqualsAnyNoCase(const YString& text, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (text.EqualsNoCase(YString::FromLiteral(name)))
+            return true;
+    return false;
+}
+
+// The maker's product names that item detection shortens (name, shorter name). None are
+// shipped with this edition.
+struct DetectItemsReplacement {
+    const char* name;
+    const char* replacement;
+};
+constexpr DetectItemsReplacement DetectItemsReplacements[] = {{nullptr, nullptr}};
+
+bool IsDisabled(const FileOperationContext& context, const FileOperationOptions& options, const YString& destination) {
+    if (!options.DetectItems)
+        return false;
+    for (const YString& itemName : context.EnabledItemNames) {
+        const YString t = itemName + options.DetectItemsPostfix;
+        YString u = t;
+        if (options.DetectItemsNoMBPostfix) {
+            if (t.EndsWith(YString("MB")))
+                u = t.Left(t.Length() - 2);
+            for (const DetectItemsReplacement& replacement : DetectItemsReplacements)
+                if (replacement.name != nullptr && t.EqualsNoCase(YString::FromLiteral(replacement.name)))
+                    u = YString::FromLiteral(replacement.replacement);
+        }
+        if (destination.Find(u) >= 0)
+            return false;
+    }
+    return true;
+}
+
+// 10 attempts to make the entry's folder chain, waiting 100 ms after each failure; the last
+// failure is dropped (the write that follows reports it).
+void CreateFolderChain(FileOperationContext& context, const EntryPlace& place, const YString& destination) {
+    // The target itself is the user's folder (it may be a link); it is made as a whole path.
+    const YString root = PathFromSystem(place.root);
+    if (!YFile::FolderExists(root)) {
+        try {
+            YFile::CreatePath(root);
+        } catch (const YException&) {
+        }
+    }
+    for (int32_t attempt = 0; attempt < 10; ++attempt) {
+        FolderHandle folder;
+        if (OpenPlaceFolder(place, true, folder, destination) == 0)
+            return;
+        context.Wait(100);
+    }
+}
+
+std::unique_ptr<LayeredMemoryStream> OpenEntry(FileOperationContext& context, YElement& entry) {
+    if (context.PackageLibrary == nullptr)
+        ThrowException(YString("File stream is not initialized."), 258);
+    return context.PackageLibrary->OpenFileEntry(entry);
+}
+
+enum class OpenDecision { Retry, LeaveUnopened };
+
+// The handling of a file that cannot be written: the "ttf" case, the 20 silent attempts or
+// the question. Throws when the installation ends.
+OpenDecision HandleOpenFailure(FileOperationContext& context, const YString& destination, const YString& message,
+                               bool countsAsExisting, int32_t& attempts) {
+    if (countsAsExisting && GetFileExtension(destination).EqualsNoCase(YString("ttf")))
+        return OpenDecision::LeaveUnopened;
+    if (SilentRun) {
+        const YString lines[3] = {YString("ERROR: Could not rewrite file!"), YString("File: ") + destination,
+                                  YString("Details: ") + message};
+        for (const YString& line : lines) {
+            if (!FLCloudRun)
+                GetStdConsoleStream().WriteLine(line);
+            WriteToLog(line);
+        }
+        ++attempts;
+        if (attempts >= 20)
+            ThrowException(YString("Could not rewrite file ") + destination + YString(". Details: ") + message);
+        context.Wait(500);
+        return OpenDecision::Retry;
+    }
+    int32_t answer = 3;
+    if (context.AskQuestion)
+        answer = context.AskQuestion(FormatText(RewriteFailedMessage, destination, message), true,
+                                     YString("Try again"), YString("Ignore"), YString("Cancel"), 3);
+    if (answer == 1)
+        return OpenDecision::Retry;
+    if (answer == 2) {
+        WriteToLog(YString("    File could NOT been created. Ignoring."));
+        ++context.ErrorCount;
+        ScopedLock guard(context.lock);
+        context.FilesNotInstalled.Add(destination);
+        return OpenDecision::LeaveUnopened;
+    }
+    WriteToLog(YString("    File could NOT been created. Terminating."));
+    ThrowException(YString("Installation has been cancelled"));
+}
+
+YString SystemMessage(const char* format, const YString& path, int error) {
+    return FormatText(YString::FromLiteral(format), path) + YString(" ") + GetSystemErrorText(error);
+}
+
+// Rewrites the destination from the entry through "<name>.~tmp" and a rename over it.
+void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlace& place, const YString& destination,
+                 int64_t seconds, bool countsAsExisting) {
+    WriteToLog(YString("    Rewriting file ") + destination);
+    const std::string temporary = place.leaf + ".~tmp";
+    int32_t attempts = 0;
+    for (;;) {
+        FolderHandle folder;
+        int file = -1;
+        YString failure;
+        int error = OpenPlaceFolder(place, true, folder, destination);
+        if (error != 0) {
+            failure = SystemMessage("Could not create path \"{0}\".", GetFolderPart(destination), error);
+        } else {
+            platform::EntryStatus stale;
+            platform::StatAt(folder.fd, temporary, stale);
+            if (stale.exists && !stale.isFolder)
+                platform::UnlinkAt(folder.fd, temporary);  // left over from an interrupted write
+            error = platform::CreateNewFileAt(folder.fd, temporary, file);
+            if (error != 0)
+                failure = SystemMessage("Could not create file \"{0}\".", destination + YString(".~tmp"), error);
+        }
+        if (error != 0) {
+            if (HandleOpenFailure(context, destination, failure, countsAsExisting, attempts) == OpenDecision::Retry)
+                continue;
+            WriteToLog(YString("ERROR: File not open!"));
+            return;
+        }
+        WriteToLog(YString("    File successfully created"));
+
+        const int64_t doneBefore = context.DoneBytes;
+        std::unique_ptr<LayeredMemoryStream> stream;
+        try {
+            stream = OpenEntry(context, entry);
+        } catch (...) {
+            platform::CloseDescriptor(file);
+            platform::UnlinkAt(folder.fd, temporary);
+            throw;
+        }
+        try {
+            const int64_t size = stream->GetSize();
+            context.FileBytes = size;
+            context.FileDoneBytes = 0;
+            WriteToLog(YString("    Writing file ") + YString::FromInteger(size));
+            uint8_t* block = context.CopyBuffer.GetData();
+            const int64_t blockSize = std::max<int64_t>(1, context.CopyBuffer.GetCapacity());
+            for (;;) {
+                ShowFileStatus(context, YString("Installing ") + destination);
+                const int64_t count = stream->Read(block, blockSize);
+                if (count < 1)
+                    break;
+                if (int writeError = platform::WriteAll(file, block, count))
+                    throw YException(SystemMessage("Could not write to file \"{0}\".",
+                                                   destination, writeError),
+                                     0);
+                context.DoneBytes += count;
+                context.FileDoneBytes += count;
+            }
+            ++context.DoneFiles;
+            WriteToLog(YString("    Success, closing the file"));
+        } catch (const YException& exception) {
+            WriteToLog(YString("ERROR: ") + exception.message);
+            platform::CloseDescriptor(file);
+            platform::UnlinkAt(folder.fd, temporary);
+            throw;
+        }
+        stream.reset();
+        int timeError = platform::SetWriteTimeOf(file, seconds);
+        const int closeError = platform::CloseFile(file);
+        if (timeError != 0 || closeError != 0) {
+            platform::UnlinkAt(folder.fd, temporary);
+            if (timeError != 0)
+                ThrowException(FormatText(YString("Could not set system times to {0}."), destination));
+            ThrowException(SystemMessage("Could not write to file \"{0}\".",
+                                         destination, closeError));
+        }
+        error = platform::RenameReplaceAt(folder.fd, temporary, place.leaf);
+        if (error == 0)
+            return;
+        // The new content could not take the destination's place: undo this attempt's counts.
+        platform::UnlinkAt(folder.fd, temporary);
+        context.DoneBytes = doneBefore;
+        --context.DoneFiles;
+        failure = SystemMessage("Could not rename file \"{0}\".", destination, error);
+        if (HandleOpenFailure(context, destination, failure, countsAsExisting, attempts) == OpenDecision::Retry)
+            continue;
+        WriteToLog(YString("ERROR: File not open!"));
+        return;
+    }
+}
+
+void DeleteFailed(FileOperationContext& context, const YString& destination, const YString& message) {
+    if (context.RemovingFromOldFolders && MoveFileInUseAside(destination))
+        return;
+    ++context.ErrorCount;
+    {
+        ScopedLock guard(context.lock);
+        context.FilesNotRemoved.Add(destination);
+    }
+    WriteToLog(YString("    ERROR: Could not delete file ") + destination + YString(". ") + message);
+}
+
+// The delete path of a "file" entry.
+void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, const EntryPlace& place,
+                 const YString& destination, const YString& mappedName, bool disabled, bool rewritable) {
+    Log(options, YString("    Trying to delete ") + destination);
+    if (disabled) {
+        Log(options, YString("    Omitting because disabled"));
+        Plan(options, PlannedOperationKind::OmitFile, destination);
+    } else {
+        if (!options.Uninstall)
+            Log(options, FormatText(YString("deleting file {0} ({1} of {2})"), destination, context.DoneFiles,
+                                    context.TotalFiles));
+        else if (!options.PlanOnly)
+            ShowFileStatus(context, YString("Uninstalling ") + destination);
+        const platform::EntryStatus status = StatPlace(place, destination);
+        if (rewritable && status.exists) {
+            Log(options, YString("    Deleting file ") + destination);
+            const bool bundle = GetFileExtension(destination).EqualsNoCase(YString("aaxplugin"));
+            if (!bundle && mappedName.FindNoCase(YString("presets")) >= 0) {
+                Log(options, YString("    Not deleting the file, since it is a presets file"));
+                Plan(options, PlannedOperationKind::KeepPresetFile, destination);
+            } else {
+                Plan(options, bundle ? PlannedOperationKind::DeleteBundle : PlannedOperationKind::DeleteFile,
+                     destination);
+                if (!options.PlanOnly) {
+                    FolderHandle folder;
+                    int error = OpenPlaceFolder(place, false, folder, destination);
+                    if (error == 0)
+                        error = bundle ? platform::DeleteTreeAt(folder.fd, place.leaf)
+                                     : platform::UnlinkAt(folder.fd, place.leaf);
+                    if (error != 0)
+                        DeleteFailed(context, destination,
+                                     SystemMessage(bundle ? "Could not remove directory \"{0}\"."
+                                                          : "Could not delete file \"{0}\".",
+                                                   destination, error));
+                }
+            }
+        }
+    }
+    ++context.DoneFiles;
+}
+
+void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options, YElement& child,
+                    const YString& target, YString destination, const YString& mappedName, const YString& relative,
+                    bool disabled, bool rewritable, const YString& op) {
+    Log(options, YString("FILE \"") + destination + YString("\" operation ") + op);
+    if (options.Uninstall || op.EqualsNoCase(YString("delete"))) {
+        DeleteEntry(context, options, PlaceOf(options, relative, destination, target), destination, mappedName,
+                    disabled, rewritable);
+        return;
+    }
+    if (!op.EqualsNoCase(YString("create")) && !op.EqualsNoCase(YString("update")))
+        return;
+    if (disabled) {
+        Log(options, YString("    Omitting file ") + destination + YString(" because disabled"));
+        Plan(options, PlannedOperationKind::OmitFile, destination);
+        if (!options.PlanOnly) {
+            std::unique_ptr<LayeredMemoryStream> stream = OpenEntry(context, child);
+            context.DoneBytes += stream->GetSize();
+        } else {
+            context.DoneBytes += child.GetRequiredAttribute("filesize").ToInt64();
+        }
+        ++context.DoneFiles;
+        return;
+    }
+
+    YDateTime time;
+    if (child.HasAttribute("time"))
+        time.Parse(child.GetAttribute().ToText());
+    else
+        Log(options, YString("    File ") + destination + YString(" does NOT include time!"));
+    const int64_t seconds =
+        platform::LocalTimeToSeconds(time.year, time.month, time.day, time.hour, time.minute, time.second);
+
+    YString placeRelative = relative;
+    if (GetFileExtension(destination).EqualsNoCase(YString("aaxplugin"))) {
+        const YString architecture = destination.FindNoCase(YString("(x86)")) >= 0 ? YString("Win32") : YString("x64");
+        const YString fileName = GetFileNamePart(destination);
+        destination = JoinPath(JoinPath(JoinPath(destination, YString("Contents")), architecture), fileName);
+        placeRelative = relative + YString("/Contents/") + architecture + YString("/") + fileName;
+    }
+    const EntryPlace place = PlaceOf(options, placeRelative, destination, target);
+    const platform::EntryStatus status = StatPlace(place, destination);
+    const bool exists = status.exists;
+    const bool isPresets = GetFileExtension(mappedName).EqualsNoCase(YString("presets"));
+
+    if (!exists || isPresets) {
+        Log(options, YString("    Creating directory ") + GetFolderPart(destination));
+        if (!options.PlanOnly)
+            CreateFolderChain(context, place, destination);
+    } else if (status.writeTime == seconds) {
+        const YString sizeText = child.GetAttributeText("filesize");
+        int64_t size = 0;
+        {
+            int32_t i = 0;
+            bool negative = false;
+            if (i < sizeText.Length() && sizeText[i] == u'-') {
+                negative = true;
+                ++i;
+            }
+            for (; i < sizeText.Length() && sizeText[i] >= u'0' && sizeText[i] <= u'9'; ++i)
+                size = size * 10 + (sizeText[i] - u'0');
+            if (negative)
+                size = -size;
+        }
+        Log(options, YString("    File ") + destination + YString(" has identical timestamp (") + time.ToText() +
+                         YString("). Ignoring."));
+        if (size != status.size) {
+            Log(options, YString("        Note: file size is not matching, installed ") + YString::FromInteger(size) +
+                             YString(", current ") + YString::FromInteger(status.size) +
+                             YString(". Proceeding with installation."));
+        } else {
+            ++context.DoneFiles;
+            context.DoneBytes += size;
+            Plan(options, PlannedOperationKind::KeepFile, destination);
+            if (!options.PlanOnly)
+                ShowFileStatus(context, YString("Installing ") + destination);
+            return;
+        }
+    }
+
+    const bool countsAsExisting =
+        exists && !EqualsAnyNoCase(GetFileExtension(mappedName), {"yActivePreset", "yDevice", "yAmp", "yCabinet"});
+    const bool merge = ShouldMergePresetFile(options.MergePresets, mappedName, countsAsExisting);
+    Log(options, FormatText(YString("    File exists={0} rewritable={1} mergepresets={2}"), countsAsExisting ? 1 : 0,
+                            rewritable ? 1 : 0, merge ? 1 : 0));
+    if (!options.PlanOnly)
+        RepairKnownPresetFiles(destination);
+    if (merge) {
+        Plan(options, PlannedOperationKind::MergePresets, destination);
+        if (options.PlanOnly) {
+            ++context.DoneFiles;
+            context.DoneBytes += child.GetRequiredAttribute("filesize").ToInt64();
+            return;
+        }
+        MergeInstalledPresetFile(context, child, destination, time);
+        return;
+    }
+    if (countsAsExisting && !rewritable) {
+        Plan(options, PlannedOperationKind::KeepFile, destination);
+        return;
+    }
+    Plan(options, PlannedOperationKind::WriteFile, destination);
+    if (options.PlanOnly) {
+        ++context.DoneFiles;
+        context.DoneBytes += child.GetRequiredAttribute("filesize").ToInt64();
+        return;
+    }
+    RewriteFile(context, child, place, destination, seconds, countsAsExisting);
+}
+
+void RemoveFolderOf(FileOperationContext& context, FileOperationOptions& options, const YString& relative,
+                    const YString& destination, const YString& target) {
+    Log(options, YString("    Deleting directory ") + destination);
+    const EntryPlace place = PlaceOf(options, relative, destination, target);
+    const platform::EntryStatus status = StatPlace(place, destination);
+    if (!status.exists)
+        return;
+    Plan(options, PlannedOperationKind::RemoveFolder, destination);
+    if (options.PlanOnly)
+        return;
+    FolderHandle folder;
+    int error = OpenPlaceFolder(place, false, folder, destination);
+    if (error == 0)
+        error = platform::RemoveFolderAt(folder.fd, place.leaf);
+    if (error != 0)
+        ++context.ErrorCount;
+}
+
+void ApplyFolderEntry(FileOperationContext& context, FileOperationOptions& options, YElement& child,
+                      const YString& target, const YString& destination, const YString& mappedName,
+                      const YString& relative, bool disabled, bool rewritable, const YString& op) {
+    Log(options, YString("DIRECTORY \"") + destination + YString("\" operation ") + op);
+    const uint8_t ignoreSubDirs = options.IgnoreSubDirs;
+    const YString relativeFolder = options.RelativeFolder;
+    struct Restore {
+        FileOperationOptions& options;
+        uint8_t ignoreSubDirs;
+        YString relativeFolder;
+        ~Restore() {
+            options.IgnoreSubDirs = ignoreSubDirs;
+            options.RelativeFolder = relativeFolder;
+            --options.Depth;
+        }
+    } restore{options, ignoreSubDirs, relativeFolder};
+    if (++options.Depth > MaximumFolderDepth)
+        ThrowException(YString("Invalid file name ") + mappedName + YString(" in the installation data of ") + target +
+                       YString("."));
+    if (options.IgnoreSubDirs) {
+        Log(options, YString("    IgnoreSubDirs active"));
+        if (mappedName.Find(YString(".")) < 0) {
+            ApplyFileOperations(context, target, child, rewritable, &options);
+            return;
+        }
+        options.IgnoreSubDirs = 0;
+    }
+    const bool install = !options.Uninstall;
+    if (install && op.EqualsNoCase(YString("create"))) {
+        Log(options, YString("    Creating directory ") + destination);
+        if (disabled) {
+            Log(options, YString("    Omitting because disabled"));
+        } else {
+            Plan(options, PlannedOperationKind::CreateFolder, destination);
+            if (!options.PlanOnly) {
+                EntryPlace place = PlaceOf(options, relative, destination, target);
+                place.folder = place.folder.empty() ? place.leaf : place.folder + "/" + place.leaf;
+                place.leaf.clear();
+                CreateFolderChain(context, place, destination);
+            }
+        }
+    }
+    Log(options, YString("    processing subobjects of ") + destination);
+    options.RelativeFolder = relative;
+    ApplyFileOperations(context, destination, child, rewritable, &options);
+    options.RelativeFolder = relativeFolder;
+    if (install && op.EqualsNoCase(YString("delete"))) {
+        Log(options, FormatText(YString("deleting directory {0} ({1} of {2})"), destination, context.DoneFiles,
+                                context.TotalFiles));
+        RemoveFolderOf(context, options, relative, destination, target);
+    } else if (!install) {
+        if (!options.PlanOnly)
+            ShowFileStatus(context, YString("Uninstalling ") + destination);
+        RemoveFolderOf(context, options, relative, destination, target);
+    }
+}
+
+} // namespace
+
+void ShowFileStatus(FileOperationContext& context, const YString& text) {
+    if (!SilentRun)
+        SetStage(context.Progress, text, 0, 1, context.ProgressBase, false, 0);
+}
+
+void ApplyFileOperations(FileOperationContext& context, YString target, YElement& element, bool rewritable,
+                         FileOperationOptions* options) {
+    if (options->RootFolder.IsEmpty()) {
+        options->RootFolder = target;
+        options->RelativeFolder = YString();
+    }
+    const bool effectiveRewritable = rewritable && IsTrue(element, "rewritable", 1);
+    if (options->Uninstall && !(effectiveRewritable && IsTrue(element, "uninstall", 1)))
+        return;
+    for (YElement* child = element.firstChild; child != nullptr; child = child->nextSibling) {
+        const bool isFile = child->IsNamed(YString("file"));
+        if (!isFile && !child->IsNamed(YString("dir")))
+            continue;
+        YString name = child->GetRequiredAttribute("name").ToText();
+        if (name.IsEmpty())
+            name = GetFileNamePart(element.GetRequiredAttribute("path").ToText());
+        YString mappedName = name;
+        const YString extension = GetFileExtension(name);
+        for (int32_t i = 0; i < options->SourceExtensions.GetCount(); ++i) {
+            if (extension.EqualsNoCase(options->SourceExtensions[i])) {
+                if (i < options->TargetExtensions.GetCount())
+                    mappedName = ReplaceFileExtension(name, options->TargetExtensions[i]);
+                break;
+            }
+        }
+        if (!IsRelativeOperationPath(mappedName) || !IsRelativeOperationPath(name))
+            ThrowException(YString("Invalid file name ") + mappedName + YString(" in the installation data of ") +
+                           target + YString("."));
+        const YString destination = JoinPath(target, mappedName);
+        const YString relative =
+            options->RelativeFolder.IsEmpty() ? mappedName : options->RelativeFolder + YString("/") + mappedName;
+        const bool disabled = IsDisabled(context, *options, destination);
+        const YString op = child->GetRequiredAttribute("op").ToText();
+        context.FileBytes = 0;
+        context.FileDoneBytes = 0;
+        if (isFile)
+            ApplyFileEntry(context, *options, *child, target, destination, mappedName, relative, disabled,
+                           effectiveRewritable, op);
+        else
+            ApplyFolderEntry(context, *options, *child, target, destination, mappedName, relative, disabled,
+                             effectiveRewritable, op);
+    }
+}
+
+YString GetDeleteAtRestartPath() {
+    return JoinPath(UserDataFolder, YString("DeleteAtRestart.txt"));
+}
+
+bool MoveFileInUseAside(const YString& path) {
+    std::string pathBytes;
+    if (!PathToSystem(path, pathBytes))
+        return false;
+    for (int32_t n = 0; n < 20; ++n) {
+        const std::string aside = pathBytes + ".yqrold" + (n > 0 ? std::to_string(n) : std::string());
+        const YString asideText = PathFromSystem(aside);
+        platform::FileStatus status;
+        if (platform::GetFileStatus(aside, status) == 0) {
+            platform::DeleteFile(aside);
+            if (platform::GetFileStatus(aside, status) == 0)
+                continue;  // an earlier copy that is still in use
+        }
+        const int error = platform::RenameNoReplace(pathBytes, aside);
+        if (error != 0) {
+            WriteToLog(YString("    ERROR: Could not move the file aside to ") + asideText + YString(", error ") +
+                       YString::FromInteger(error) +
+                       ((error == EACCES || error == EPERM)
+                            ? YString(" (access denied - is the manager running without administrator rights?)")
+                            : YString()) +
+                       YString("."));
+            return false;
+        }
+        std::string listPath;
+        int listError = EINVAL;
+        if (PathToSystem(GetDeleteAtRestartPath(), listPath))
+            listError = platform::AppendToFile(listPath, aside + "\n");
+        if (listError != 0)
+            WriteToLog(YString("    Could not schedule ") + asideText + YString(" for deletion on reboot, error ") +
+                       YString::FromInteger(listError) + YString("."));
+        WriteToLog(YString("    The file is in use, moved it aside to ") + asideText +
+                   YString(". Applications holding it use the new one after a restart."));
+        return true;
+    }
+    WriteToLog(YString("    ERROR: Could not move the locked file ") + path +
+               YString(" aside, too many old copies are still in use."));
+    return false;
+}

@@ -1,0 +1,173 @@
+#include "app/engine/FileOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/engine/FileOperationsTestSupport.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "testsupport/TestData.h"
+
+using namespace enginetest;
+
+namespace {
+
+class FileOperationsRewriteTest : public FileOperationsTest {
+protected:
+    // The package's "a.dll" cannot be written: its temporary name is taken by a folder.
+    void BlockRewrite(const std::string& target, const std::string& name = "a.dll") {
+        Put(target + "/" + name + ".~tmp/inside", "x");
+    }
+    void Unblock(const std::string& target, const std::string& name = "a.dll") {
+        YFile::DeleteFolderTree(P(target + "/" + name + ".~tmp"));
+    }
+};
+
+// A file that cannot be written: a silent run tries 20 times on the manager's clock and gives
+// up; with a window, "Ignore" lists the file, "Cancel" ends the installation and "Try again"
+// writes it once the obstacle is gone.
+TEST_F(FileOperationsRewriteTest, FileThatCannotBeWritten) {
+    struct Case {
+        const char* label;
+        bool silent;
+        int32_t answer;
+        const char* thrown;  // prefix of the message, or null
+        bool written;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"silent", true, 0, "Could not rewrite file ", false, false},
+        {"ignore", false, 2, nullptr, false, true},
+        {"cancel", false, 3, "Installation has been cancelled", false, false},
+        {"try again", false, 1, nullptr, true, false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string target = "t" + std::to_string(run);
+        BlockRewrite(target);
+        SilentRun = c.silent;
+        waits = 0;
+        waited = 0;
+        context.FilesNotInstalled = YStringArray();
+        std::vector<std::string> questions;
+        context.AskQuestion = [&](const YString& message, bool styled, const YString& b1, const YString& b2,
+                                  const YString& b3, int32_t defaultAnswer) {
+            questions.push_back(U(message));
+            EXPECT_TRUE(styled);
+            EXPECT_EQ(U(b1) + "|" + U(b2) + "|" + U(b3), "Try again|Ignore|Cancel");
+            EXPECT_EQ(defaultAnswer, 3);
+            if (c.answer == 1)
+                Unblock(target);
+            return c.answer;
+        };
+        TestPackage package;
+        package.File(nullptr, "a.dll", "create", "new");
+        const std::string message =
+            coretest::ThrownMessage([&] { Install(package, target, false, false, "p" + std::to_string(run++)); });
+        if (c.thrown != nullptr)
+            EXPECT_EQ(message.rfind(c.thrown, 0), 0u) << message;
+        else
+            EXPECT_EQ(message, "(nothing thrown)");
+        EXPECT_EQ(Get(target + "/a.dll") == "new", c.written);
+        EXPECT_EQ(context.FilesNotInstalled.GetCount(), c.listed ? 1 : 0);
+        if (c.silent) {
+            EXPECT_TRUE(questions.empty());
+            EXPECT_EQ(waits, 19);
+            EXPECT_EQ(waited, 19 * 500);
+            EXPECT_NE(message.find("a.dll. Details: "), std::string::npos) << message;
+        } else {
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_NE(questions[0].find(U(P(target + "/a.dll"))), std::string::npos);
+            EXPECT_EQ(waits, 0);
+        }
+    }
+}
+
+// An existing font that cannot be written stays without a question; a device file is replaced
+// even where existing files may not be; a file that a program holds open is replaced all the
+// same (the holder keeps reading the old content).
+TEST_F(FileOperationsRewriteTest, ExistingFilesByKind) {
+    SilentRun = false;
+    int asked = 0;
+    context.AskQuestion = [&](const YString&, bool, const YString&, const YString&, const YString&, int32_t) {
+        ++asked;
+        return 3;
+    };
+    Put("t/Font.ttf", "old font");
+    BlockRewrite("t", "Font.ttf");
+    Put("t/sub/Amp.yDevice", "old device");
+    Put("t/sub/kept.dll", "old kept");
+    Put("t/held.dll", "old held");
+    int held = -1;
+    ASSERT_EQ(platform::OpenFile(Sys("t/held.dll"), platform::OpenRead, held), 0);
+
+    TestPackage package;
+    package.File(nullptr, "Font.ttf", "create", "new font");
+    YElement* locked = package.Dir(nullptr, "sub", "walk");
+    locked->SetAttribute("rewritable", YVariant(int32_t(0)));
+    package.File(locked, "Amp.yDevice", "create", "new device");
+    package.File(locked, "kept.dll", "create", "new kept");
+    package.File(nullptr, "held.dll", "create", "new held");
+    Install(package, "t");
+
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Get("t/Font.ttf"), "old font");
+    EXPECT_TRUE(log.Contains("ERROR: File not open!"));
+    EXPECT_EQ(Get("t/sub/Amp.yDevice"), "new device");
+    EXPECT_EQ(Get("t/sub/kept.dll"), "old kept");
+    EXPECT_EQ(Get("t/held.dll"), "new held");
+    char buffer[16] = {};
+    int64_t count = 0;
+    EXPECT_EQ(platform::ReadAt(held, buffer, sizeof buffer, 0, count), 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)), "old held");
+    platform::CloseFile(held);
+}
+
+// A "file" entry whose deletion fails is listed for the report; while removing from old
+// folders the file is moved aside instead.
+TEST_F(FileOperationsTest, DeleteFailuresAreListedOrMovedAside) {
+    for (bool fromOldFolders : {false, true}) {
+        SCOPED_TRACE(fromOldFolders);
+        const std::string target = fromOldFolders ? "old" : "current";
+        Put(target + "/a.dll/inside", "a folder where the file was");
+        YElement definition(YString("Item"));
+        definition.SetAttribute("currentpath", YVariant(P(target)));
+        YElement* file = definition.AddChild(YString("file"));
+        file->SetAttribute("name", YVariant(YString("a.dll")));
+        file->SetAttribute("op", YVariant(YString("delete")));
+        context.FilesNotRemoved = YStringArray();
+        context.RemovingFromOldFolders = fromOldFolders;
+        FileOperationOptions options;
+        ApplyFileOperations(context, P(target), definition, true, &options);
+        EXPECT_EQ(context.FilesNotRemoved.GetCount(), fromOldFolders ? 0 : 1);
+        EXPECT_EQ(YFile::Exists(P(target + "/a.dll")), !fromOldFolders);
+        EXPECT_EQ(YFile::Exists(P(target + "/a.dll.yqrold")), fromOldFolders);
+    }
+}
+
+// With ".yqrold" and ".yqrold1" still taken (they cannot be deleted), the file goes to
+// ".yqrold2", which is appended to the delete-at-restart list; with all 20 names taken it stays.
+TEST_F(FileOperationsTest, MoveFileInUseAsideTakesTheNextFreeName) {
+    Put("f.dll", "in use");
+    Put("f.dll.yqrold/busy", "x");
+    Put("f.dll.yqrold1/busy", "x");
+    Put("f.dll.yqrold2", "an old copy nobody holds");
+    Put("userdata/DeleteAtRestart.txt", "/earlier/entry.yqrold\n");
+
+    EXPECT_TRUE(MoveFileInUseAside(P("f.dll")));
+    EXPECT_FALSE(YFile::Exists(P("f.dll")));
+    EXPECT_EQ(Get("f.dll.yqrold2"), "in use");
+    EXPECT_EQ(Get("userdata/DeleteAtRestart.txt"), "/earlier/entry.yqrold\n" + Sys("f.dll.yqrold2") + "\n");
+
+    Put("g.dll", "locked");
+    for (int n = 0; n < 20; ++n)
+        Put("g.dll.yqrold" + (n > 0 ? std::to_string(n) : std::string()) + "/busy", "x");
+    EXPECT_FALSE(MoveFileInUseAside(P("g.dll")));
+    EXPECT_EQ(Get("g.dll"), "locked");
+    EXPECT_TRUE(log.Contains("aside, too many old copies are still in use."));
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+// Installing and uninstalling one package: the exclusive opening and the MD5 check of the
+// package file, the uninstall definition, the plug-ins that follow a changed folder and leave
+// the old one, and the checked installation of a downloaded add-on. Download thread only.
+
+#include "app/engine/PackageInstallation.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/catalog/PackageItem.h"
+#include "app/catalog/PluginRecord.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/FileItems.h"
+#include "app/engine/Md5Verification.h"
+#include "app/engine/Quarrios.h"
+#include "app/engine/UninstallDefinitions.h"
+#include "core/Paths.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "core/YFormatter.h"
+#include "io/ProgressState.h"
+#include "io/YMd5.h"
+#include "io/YResourceLibrary.h"
+#include "platform/FileSystem.h"
+#include "text/YElement.h"
+
+// The format comparisons of the uninstall definition (UninstallDefinitionFormats.cpp).
+bool FindChangedFormats(Quarrios& manager, const YElement& previous, const YElement& definition, YElement& changed);
+bool KeepUncheckedFormats(Quarrios& manager, const YElement& previous, const YElement& definition, YElement& kept);
+
+namespace {
+
+// ----- the package file ----------------------------------------------------------------------
+
+YString MismatchMessage(const YString& path)
+{
+    return FormatText(YString("The downloaded file {0} does not match its security info. Please try again, the "
+                              "damaged part will be downloaded again."),
+                      path);
+}
+
+// How many bytes from the start of the open file match the digests (whole blocks, and a short
+// last block only when it ends at expectedSize). Read errors end the count.
+int64_t VerifyDescriptor(int descriptor, const YStringArray& digests, int64_t expectedSize, const YString& name)
+{
+    std::vector<uint8_t> buffer(static_cast<size_t>(Md5BlockSize));
+    int64_t verified = 0;
+    int64_t lastPercent = -1;
+    for (int32_t block = 0; block < digests.GetCount() && verified < expectedSize; ++block) {
+        if (!name.IsEmpty()) {
+            const int64_t percent = static_cast<int64_t>(static_cast<__int128>(verified) * 100 / expectedSize);
+            if (percent != lastPercent) {
+                ProgressState& progress = GetProgressState();
+                ScopedLock hold(progress.ProgressLock);
+                progress.StatusText = FormatText(YString("Verifying MD5 of {0}: {1}%"), name, percent);
+                lastPercent = percent;
+            }
+        }
+        const int64_t chunk = std::min(expectedSize - verified, Md5BlockSize);
+        int64_t count = 0;
+        if (platform::ReadAt(descriptor, buffer.data(), chunk, verified, count) != 0 || count != chunk)
+            break;
+        YMD5Stream md5;
+        md5.Write(buffer.data(), chunk);
+        md5.Finish();
+        YMemoryStream digest;
+        md5.WriteDigest(digest);
+        if (YStream::ReadAllHex(digest, true).CompareNoCase(digests[block]) != 0)
+            break;
+        verified += chunk;
+    }
+    return verified;
+}
+
+// ----- the item's marks ----------------------------------------------------------------------
+
+// Clears what the call set on the manager however it ends: the installing marks, the active
+// item, the removal flag of the file operations.
+struct InstallScope {
+    Quarrios& manager;
+    bool done = false;
+
+    void ClearMarks()
+    {
+        manager.InstallingItem = nullptr;
+        manager.Installing.exchange(false);
+    }
+    ~InstallScope()
+    {
+        if (done)
+            return;
+        manager.fileOperations.RemovingFromOldFolders = 0;
+        ClearMarks();
+        SetCurrentItem(nullptr);
+    }
+};
+
+int32_t FilesNotInstalledCount(FileOperationContext& context)
+{
+    ScopedLock hold(context.lock);
+    return context.FilesNotInstalled.GetCount();
+}
+
+int32_t FilesNotRemovedCount(FileOperationContext& context)
+{
+    ScopedLock hold(context.lock);
+    return context.FilesNotRemoved.GetCount();
+}
+
+void Run(Quarrios& manager, YElement& definition, YResourceLibrary* library, bool uninstall, bool planOnly)
+{
+    ProcessFileItems(manager.fileOperations, definition, library, &manager, manager.progressDisplay.get(), true,
+                     uninstall, planOnly);
+}
+
+int CompareNamesNoCase(const YString& a, const YString& b) { return a.CompareNoCase(b); }
+
+void Install(Quarrios& manager, PackageItem& item, const YString& name)
+{
+    FileOperationContext& context = manager.fileOperations;
+
+    // 4. to 7. Where the record goes, then the package: opened once, verified through that
+    // descriptor, and read through the same one.
+    const YString recordPath = GetUninstallDefinitionPath(manager, name, true);
+    PackageHandle handle;
+    OpenPackageExclusively(handle, item.LocalFilePath, manager.clock);
+    {
+        YStringArray digests = item.Md5Digests;
+        int64_t expectedSize = item.ExpectedSize;
+        if (digests.IsEmpty()) {
+            const YString listPath =
+                Md5ListPath(true, JoinPath(item.GetFolder(false), item.LocalFileName + YString(".md5")));
+            if (!ReadMd5ListFile(listPath, digests, expectedSize))
+                WriteToLog(YString("  No MD5 list for ") + item.LocalFilePath + YString("."));
+        }
+        CheckPackageAgainstMd5List(manager, handle, item.LocalFilePath, digests, expectedSize, name, false);
+    }
+    YResourceLibrary library;
+    library.OpenDescriptor(handle.GetDescriptor(), item.LocalFilePath);
+    YElement& definition = library;
+
+    // 9. to 13. Formats and folders of this run, against what the previous installation left.
+    UpdateSelectedComponentsAndPaths(manager, definition, false);
+    YElement previous;
+    const bool previousFound = ReadPreviousUninstallDefinition(manager, name, definition, previous);
+    YElement changedDefinition;
+    const bool changed = FindChangedFormats(manager, previous, definition, changedDefinition);
+    if (name.EqualsNoCase(YString("USER_PRESETS_BYPLUGIN")))
+        definition.SetAttribute("detectitems", YVariant(int32_t(0)));
+    YElement keptDefinition;
+    const bool kept = KeepUncheckedFormats(manager, previous, definition, keptDefinition);
+    YElement& record = kept ? keptDefinition : definition;
+
+    // The plan of the main target and every enabled copy: a refusal ends the call before the
+    // record or any file is written.
+    Run(manager, definition, &library, false, true);
+    if (changed)
+        Run(manager, changedDefinition, &library, false, true);
+
+    // 14. A first installation (or one into unchanged folders) records the whole package before
+    // the first file, so that an uninstallation finds whatever was written.
+    if (!previousFound)
+        record.SaveXMLFile(recordPath);
+
+    // 15. to 18.
+    const int32_t notInstalledBefore = FilesNotInstalledCount(context);
+    Run(manager, definition, &library, false, false);
+    if (changed)
+        InstallIntoChangedFolders(manager, changedDefinition, library);
+    if (previousFound) {
+        if (FilesNotInstalledCount(context) <= notInstalledBefore &&
+            RemoveFromOldFolders(manager, previous, definition, library))
+            record.SaveXMLFile(recordPath);
+        else
+            WriteToLog(YString("  The plugins are not removed from all their old folders yet, the previous uninstall "
+                               "definition is kept."));
+    }
+}
+
+void Uninstall(Quarrios& manager, const YString& name)
+{
+    // 2. The record, and an unchanged copy of it.
+    const YString recordPath = GetUninstallDefinitionPath(manager, name, false);
+    YElement definition;
+    {
+        YFileStream stream(recordPath, YFileStream::OpenRead);
+        definition.LoadXML(stream);
+    }
+    YElement original;
+    original.Assign(definition);
+
+    // 3. The formats and folders of this run.
+    UpdateSelectedComponentsAndPaths(manager, definition, true);
+    // The recorded folders that differ from this run's (or formats it leaves out) are cleaned
+    // as well.
+    const bool recordedToo = IsVstDefinition(original) && MarkFormatsToRemove(manager, original, definition, true, false) > 0;
+
+    // Both passes are planned before anything is removed.
+    Run(manager, definition, nullptr, true, true);
+    if (recordedToo)
+        Run(manager, original, nullptr, true, true);
+
+    // 4. and 5.
+    Run(manager, definition, nullptr, true, false);
+    if (recordedToo)
+        Run(manager, original, nullptr, true, false);
+}
+
+} // namespace
+
+// ----- PackageHandle -----------------------------------------------------------------------------
+
+PackageHandle::~PackageHandle() { Close(); }
+
+void PackageHandle::Close() noexcept
+{
+    if (descriptor >= 0)
+        platform::CloseFile(descriptor);
+    descriptor = -1;
+}
+
+void OpenPackageExclusively(PackageHandle& handle, const YString& path, const ManagerClock& clock)
+{
+    handle.Close();
+    std::string bytes;
+    int error = 0;
+    if (PathToSystemBytes(path, bytes, error)) {
+        for (int32_t attempt = 0; attempt < PackageOpenAttempts; ++attempt) {
+            if (attempt > 0)
+                clock.SleepMilliseconds(PackageOpenPauseMilliseconds);
+            int fd = -1;
+            if (platform::OpenFile(bytes, platform::OpenRead | platform::OpenNoFollow, fd) == 0) {
+                handle.descriptor = fd;
+                return;
+            }
+        }
+    }
+    ThrowException(YString("Cannot open ") + path + YString(" for installation."));
+}
+
+void CheckPackageAgainstMd5List(Quarrios&, const PackageHandle& handle, const YString& path,
+                                const YStringArray& digests, int64_t expectedSize, const YString& name,
+                                bool showProgress)
+{
+    bool matches = false;
+    int64_t size = -1;
+    if (expectedSize > 0 && !digests.IsEmpty() && handle.IsOpen() &&
+        platform::GetDescriptorSize(handle.GetDescriptor(), size) == 0 && size == expectedSize)
+        matches = VerifyDescriptor(handle.GetDescriptor(), digests, expectedSize,
+                                   showProgress ? name : YString()) == expectedSize;
+    if (matches)
+        return;
+    WriteToLog(YString("  ") + path + YString(" does not match its MD5 list, not installed."));
+    ThrowException(MismatchMessage(path));
+}
+
+bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YElement& definition,
+                                     YElement& previous)
+{
+    if (!IsVstDefinition(definition))
+        return false;
+    try {
+        const YString path = GetUninstallDefinitionPath(manager, name, false);
+        if (!YFile::FileExists(path))
+            return false;
+        {
+            YFileStream stream(path, YFileStream::OpenRead);
+            previous.LoadXML(stream);
+        }
+        YElement marked;
+        marked.Assign(previous);
+        return MarkFormatsToRemove(manager, marked, definition, manager.FormatsFromUser != 0, false) > 0;
+    } catch (const YException& e) {
+        WriteToLog(YString("  Cannot read the previous uninstall definition of ") + name + YString(": ") + e.message);
+        previous.Clear();
+        return false;
+    }
+}
+
+void InstallIntoChangedFolders(Quarrios& manager, YElement& changedDefinition, YResourceLibrary& library)
+{
+    FileOperationContext& context = manager.fileOperations;
+    context.EnabledItemNames.Free();
+    for (const auto& plugin : manager.pluginRecords)
+        if (plugin->Installed && !plugin->UninstallRequested)
+            context.EnabledItemNames.Add(plugin->Name);
+    if (!context.EnabledItemNames.IsEmpty())
+        Run(manager, changedDefinition, &library, false, false);
+}
+
+bool RemoveFromOldFolders(Quarrios& manager, YElement& previousDefinition, YElement& definition,
+                          YResourceLibrary& library)
+{
+    FileOperationContext& context = manager.fileOperations;
+    try {
+        if (MarkFormatsToRemove(manager, previousDefinition, definition, manager.FormatsFromUser != 0, true) == 0)
+            return true;
+
+        // A file that the new package no longer brings stays where it is.
+        YPointerArray files;
+        definition.CollectDescendants(YString("file"), files);
+        YStringArray names;
+        for (int32_t i = 0; i < files.GetCount(); ++i)
+            names.Add(static_cast<YElement*>(files[i])->GetAttributeText("name"));
+        names.SortWith(CompareNamesNoCase);
+        YPointerArray oldFiles;
+        previousDefinition.CollectDescendants(YString("file"), oldFiles);
+        for (int32_t i = 0; i < oldFiles.GetCount(); ++i) {
+            YElement& file = *static_cast<YElement*>(oldFiles[i]);
+            const YString fileName = file.GetAttributeText("name");
+            if (!std::binary_search(names.begin(), names.end(), fileName,
+                                    [](const YString& a, const YString& b) { return a.CompareNoCase(b) < 0; }))
+                file.name = YString("skipped");
+        }
+
+        context.EnabledItemNames.Free();
+        for (const auto& plugin : manager.pluginRecords)
+            if (plugin->Installed)
+                context.EnabledItemNames.Add(plugin->Name);
+
+        const int32_t notRemovedBefore = FilesNotRemovedCount(context);
+        context.RemovingFromOldFolders = 1;
+        Run(manager, previousDefinition, &library, true, false);
+        context.RemovingFromOldFolders = 0;
+        return FilesNotRemovedCount(context) <= notRemovedBefore;
+    } catch (const YException& e) {
+        WriteToLog(YString("  Cannot remove the plugins from their old folders: ") + e.message);
+        context.RemovingFromOldFolders = 0;
+        return false;
+    }
+}
+
+void InstallPackage(Quarrios& manager, PackageItem* item, bool uninstall, float progressStart)
+{
+    if (item == nullptr)
+        ThrowException(YString("No package to install."));
+    const YString name = item->GetName();
+
+    // 1. to 3.
+    WriteToLog((uninstall ? YString("  UNINSTALLING package ") : YString("  INSTALLING package ")) +
+               item->LocalFilePath);
+    SetCurrentItem(item);
+    manager.InstallingItem = item;
+    manager.Installing.exchange(true);
+    InstallScope scope{manager};
+    item->StoreState();
+    manager.SetStatus(FormatText(uninstall ? YString("Uninstalling package {0}...") : YString("Installing package {0}..."),
+                                 item->LocalFilePath));
+    FileOperationContext& context = manager.fileOperations;
+    if (context.Clock == nullptr)
+        context.Clock = &manager.clock;
+    context.EnabledItemNames.Free();
+    context.ProgressBase = progressStart;
+
+    try {
+        if (uninstall)
+            Uninstall(manager, name);
+        else
+            Install(manager, *item, name);
+    } catch (const YException& e) {
+        WriteToLog(YString("  Exception ") + e.message);
+        throw;
+    }
+
+    // The end of a successful call: 19. to 23.
+    manager.SetStatus(FormatText(uninstall ? YString("Package {0} uninstalled successfully.")
+                                           : YString("Package {0} installed successfully."),
+                                 name));
+    scope.ClearMarks();
+    WriteToLog(YString("  success"));
+    if (uninstall)
+        item->OnUninstalled();
+    else
+        item->OnInstalled();
+    manager.SaveStateFiles(1);
+    manager.SetStatus(FormatText(uninstall ? YString("Uninstallation of {0} package finished successfully.")
+                                           : YString("Installation of {0} package finished successfully."),
+                                 item->LocalFilePath));
+    scope.done = true;
+    SetCurrentItem(nullptr);
+    item->StoreState();
+}
+
+void InstallDownloadedAddon(Quarrios& manager, InstallItem* addon, const YString& path,
+                            const PackageHandle* openFile)
+{
+    PackageHandle handle;
+    if (openFile == nullptr) {
+        OpenPackageExclusively(handle, path, manager.clock);
+        const YString name = addon != nullptr ? addon->GetName() : GetFileBaseName(path);
+        const YStringArray digests = addon != nullptr ? addon->Md5Digests : YStringArray();
+        const int64_t expectedSize = addon != nullptr ? addon->ExpectedSize : 0;
+        CheckPackageAgainstMd5List(manager, handle, path, digests, expectedSize, name, true);
+    }
+    manager.InstallAddons(addon, path);
+}

@@ -1,0 +1,393 @@
+// The window's commands: uninstall all, the "/flcloud" preparation, the update check, the
+// automatic clearing of the package cache and install/change. They turn a command, a command-line
+// option or the end of a run into request flags for the download thread; they never download or
+// install anything themselves.
+//
+// GUI thread (in a silent run the thread that built the manager). Items change under itemsLock;
+// no lock is held while a box is shown.
+
+#include "app/catalog/InstallerDatabase.h"
+#include "app/catalog/PluginFolders.h"
+#include "app/catalog/PluginRecord.h"
+#include "app/catalog/QuarriosView.h"
+#include "app/engine/Quarrios.h"
+#include "app/engine/UpdateVersions.h"
+#include "core/PathContainment.h"
+#include "core/Paths.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFormatter.h"
+#include "io/ProgressState.h"
+
+namespace {
+
+void RequestAbortOfRunningWork()
+{
+    ProgressState& progress = GetProgressState();
+    ScopedLock hold(progress.ProgressLock);
+    progress.AbortRequested = true;
+}
+
+bool IsListedOnCommandLine(const YString& name)
+{
+    for (const YString& listed : PluginList)
+        if (listed.EqualsNoCase(name))
+            return true;
+    return false;
+}
+
+// Deletes every file directly in the folder whose name (case ignored) is none of the kept ones.
+void DeleteFilesExcept(const YString& folder, std::initializer_list<YString> kept)
+{
+    YStringArray files;
+    YFile::GetFileList(false, true, YString(), folder, false, files);
+    for (const YString& file : files) {
+        const YString name = GetFileNamePart(file);
+        bool keep = false;
+        for (const YString& k : kept)
+            keep = keep || name.EqualsNoCase(k);
+        if (keep)
+            continue;
+        try {
+            YFile::Delete(file);
+        } catch (const YException& e) {
+            WriteToLog(e.message);
+        }
+    }
+}
+
+}  // namespace
+
+void Quarrios::MarkLastPackageOfRun(RunRequest request)
+{
+    if (packageItems.empty())
+        return;
+    size_t last = 0;
+    for (size_t i = 0; i < packageItems.size(); ++i) {
+        PackageItem& item = *packageItems[i];
+        item.LastOfRun = false;
+        const bool requested = request == RunRequest::Download ? item.DownloadRequested : item.UninstallRequested;
+        if (requested)
+            last = i;
+    }
+    packageItems[last]->LastOfRun = true;
+}
+
+void Quarrios::UninstallAll()
+{
+    if (pluginJobMode.load() != 0)
+        return;
+    QuarriosView& view = GetView();
+    const bool commandLine = UninstallRun.load();
+
+    bool anyInstalled = false;
+    for (const auto& item : packageItems)
+        anyInstalled = anyInstalled || item->Installed;
+    if (!anyInstalled) {
+        WriteToLog(YString(u"Error: No pkg is installed and attempting to uninstall some plugin!"));
+        // Records that still claim an installation are out of date: nothing of theirs is there.
+        bool reset = false;
+        for (const auto& record : pluginRecords) {
+            if (!record->Installed)
+                continue;
+            record->Installed = false;
+            record->InstallRequested = false;
+            record->UninstallRequested = false;
+            record->ManualVersion = YString();
+            record->StoreState();
+            reset = true;
+        }
+        if (commandLine) {
+            WriteToLog(YString(u"Maybe the plugins have been completely uninstalled by Quarrio with GUI and later is "
+                               u"someone attempting to uninstall plugin(s) silently, i.e. via FLCloud app. Exitting "
+                               u"the app."));
+            quitAtStart = 1;
+            return;
+        }
+        if (!reset) {
+            const YString text(u"Nothing to uninstall, you have to install some plugin first!");
+            WriteToLog(text);
+            if (!SilentRun.load())
+                view.ShowErrorBox(text, YString());
+        } else {
+            SaveStateFiles(2);
+            view.Refresh();
+        }
+        return;
+    }
+
+    if (!commandLine && !view.ShowQuestionBox(YString(u"Do you want to uninstall all plugins?"), false, YString()))
+        return;
+
+    ScopedLock holdItems(itemsLock);
+    PlanUninstallAll();
+    if (commandLine && RunPackageCount == 0) {
+        WriteToLog(YString(u"Error: Attempting to uninstall plugin, which is not installed! Exitting the app."));
+        quitAtStart = 1;
+        return;
+    }
+    MarkLastPackageOfRun(RunRequest::Uninstall);
+    EnableControlsPending = 1;
+}
+
+void Quarrios::PrepareFlCloudInstall()
+{
+    if (!SilentRun.load() || !FLCloudRun.load())
+        return;
+    for (const auto& record : pluginRecords) {
+        if (record->ManualVersion.IsEmpty() || !IsListedOnCommandLine(record->Name))
+            continue;
+        WriteToLog(YString(u"RO Zuder install: ") + record->Name + YString(u" leaves its manual version ") +
+                   record->ManualVersion + YString(u" for the latest one."));
+        record->ManualVersion = YString();
+        record->StoreState();
+    }
+}
+
+bool Quarrios::CheckForUpdates(bool afterOfflineLoad)
+{
+    const bool silent = SilentRun.load();
+    const bool noServer = offlineMode.load();
+    QuarriosView& view = GetView();
+    WriteToLog(YString(u"\nCheck for updates"));
+    WriteToLog(YFormatter(YString(u"Check for updates, beta: {0}")).Arg(0).Result());
+
+    bool someInstalled = false;
+    bool someUpdate = false;
+    YStringArray updatedNames;
+    YStringArray updatedDetails;
+    {
+        ScopedLock holdItems(itemsLock);
+        // Without a server a "-presets" package that is present lets the next package of its
+        // plug-in decide the tile by its own presence.
+        bool presetsPresent = false;
+        for (const auto& item : packageItems) {
+            ComputeUpdateVersion(*item, false);
+            if (item->Installed) {
+                someInstalled = true;
+                if (HasUpdate(*item)) {
+                    WriteToLog(YFormatter(YString(u"Package {0} has update available.")).Arg(item->GetName()).Result());
+                    AddUpdateNoticeLine(*item, updatedNames, updatedDetails);
+                    someUpdate = true;
+                }
+            }
+            if (!noServer)
+                continue;
+            if (item->GetName().FindNoCase(YString(u"-presets")) >= 0) {
+                presetsPresent = item->CheckDownloaded();
+                continue;
+            }
+            if (item->GetName().EqualsNoCase(YString(u"Fonts"))) {
+                item->CheckDownloaded();
+                continue;
+            }
+            const AttributeNode* mac = item->DefinitionElement ? item->DefinitionElement->FindAttribute("mac") : nullptr;
+            if (mac != nullptr && mac->value.ToInt64() != 0)
+                continue;
+            if (item->Plugin != nullptr) {
+                const bool selectable = presetsPresent ? item->CheckDownloaded() : item->Plugin->Installed;
+                GetView().SetTileSelectable(item->Plugin, selectable);
+            }
+            presetsPresent = false;
+        }
+    }
+    WriteToLog(someUpdate ? YString(u"\nSome packages can be updated.\n")
+                          : YString(u" No update for any package is available.\n"));
+
+    const auto resetCurrentVersions = [this] {
+        ScopedLock holdItems(itemsLock);
+        for (const auto& item : packageItems)
+            item->SetCurrentVersion(false, YString());
+    };
+    if (!someUpdate && (!someInstalled || !afterOfflineLoad)) {
+        resetCurrentVersions();
+        if (!silent)
+            ShowNewPluginsNotice(view, newPluginNames);
+        return false;
+    }
+
+    if (!silent) {
+        if (view.IsOptionChecked(YString(u"Auto plugin updates")) || noServer) {
+            if (someUpdate) {
+                ShowUpdateNotice(view, false, newPluginNames, updatedNames, updatedDetails);
+            } else {
+                view.ShowInformationBox(YString(u"Updating the installed plugins with the new installation data now."),
+                                        YString());
+                ShowNewPluginsNotice(view, newPluginNames);
+            }
+        } else if (!ShowUpdateNotice(view, true, newPluginNames, updatedNames, updatedDetails)) {
+            resetCurrentVersions();
+            return false;
+        }
+    }
+
+    WriteToLog(YString(u"Performing package update"));
+    const bool vstChecked = view.IsOptionChecked(YString(u"VST"));
+    bool vstFolderFailed = false;
+    if (vstChecked) {
+        if (CheckVstFolderNotEmpty(*this)) {
+            WriteToLog(YString(u"Update: VST64 folder OK"));
+        } else {
+            WriteToLog(YString(u"Update: VST64 folder not set, disabling VST."));
+            vstFolderFailed = true;
+        }
+    }
+
+    ScopedLock holdItems(itemsLock);
+    if (silent) {
+        const bool vst3Only = FLCloudRun.load();
+        fileOperations.VstEnabled = (!vst3Only && !vstFolderFailed) ? 1 : 0;
+        fileOperations.Vst3Enabled = 1;
+        fileOperations.AaxEnabled = vst3Only ? 0 : 1;
+        FormatsFromUser = 0;
+    } else {
+        fileOperations.VstEnabled = (vstChecked && !vstFolderFailed) ? 1 : 0;
+        fileOperations.Vst3Enabled = view.IsOptionChecked(YString(u"VST3")) ? 1 : 0;
+        fileOperations.AaxEnabled = view.IsOptionChecked(YString(u"AAX")) ? 1 : 0;
+        FormatsFromUser = vstFolderFailed ? 0 : 1;
+    }
+
+    for (const auto& item : packageItems) {
+        item->SetCurrentVersion(someUpdate, YString());
+        PluginRecord* record = item->Plugin;
+        if (record != nullptr && item->Installed && item->Flags.EqualsNoCase(YString(u"global")) &&
+            item->PluginName.EqualsNoCase(record->Name))
+            record->SetVersion(item->Version);
+    }
+
+    if (someUpdate || !afterOfflineLoad) {
+        MarkLastPackageOfRun(RunRequest::Download);
+    } else if (!packageItems.empty()) {
+        // Offline data loaded and nothing newer: the first package carries the run, so that the
+        // installed plug-ins are brought in line with the loaded data.
+        for (const auto& item : packageItems)
+            item->LastOfRun = false;
+        PackageItem& first = *packageItems.front();
+        first.LastOfRun = true;
+        first.DownloadRequested = true;
+        first.InstallRequested = true;
+        first.FailureCount = 0;
+        first.DownloadDoneSize = 0;
+        first.DownloadTotalSize = 0;
+        first.StoreState();
+    }
+    InitializePkgsProgress(*this, false);
+    pluginJobMode = silent ? 4 : 3;
+    RequestAbortOfRunningWork();
+    EnableActionControls(false, offlineDataMode.load() != 0);
+    return true;
+}
+
+void Quarrios::AutoClearPackages()
+{
+    for (const auto& item : packageItems) {
+        // The folder comes from the server or the offline data: it must stay below the caches.
+        const YString invalid = YString(u"Invalid package folder ") + item->Path + YString(u" in the installation data.");
+        if (!item->HasSafePath()) {
+            WriteToLog(invalid);
+            continue;
+        }
+        const YString packageFile = item->GetPackageFileName(item->Version);
+        const YString listFile = packageFile + YString(u".md5");
+        const YString folder = JoinPath(UserDataFolder, item->GetFolder(false));
+        if (!IsInsideFolder(UserDataFolder, folder)) {
+            WriteToLog(invalid);
+            continue;
+        }
+        if (YFile::FolderExists(folder))
+            DeleteFilesExcept(folder, {packageFile, listFile});
+        try {
+            const YString trustedList = Md5ListPath(true, JoinPath(item->Path, listFile));
+            const YString trustedFolder = GetFolderPart(trustedList);
+            if (YFile::FolderExists(trustedFolder))
+                DeleteFilesExcept(trustedFolder, {listFile});
+        } catch (const YException& e) {
+            WriteToLog(e.message);
+        }
+    }
+}
+
+void Quarrios::InstallChange()
+{
+    InstallChange(false, false);
+}
+
+void Quarrios::InstallChange(bool repair, bool redownload)
+{
+    if (pluginJobMode.load() != 0)
+        return;
+    const bool silent = SilentRun.load();
+    QuarriosView& view = GetView();
+    try {
+        if (!silent && (!ConfirmUninstallOfUnselected() || pluginJobMode.load() != 0))
+            return;
+
+        bool anySelected = false;
+        bool anyInstalled = false;
+        for (const auto& record : pluginRecords) {
+            anySelected = anySelected || (view.HasTile(record.get()) && view.IsTileSelected(record.get()));
+            anyInstalled = anyInstalled || record->Installed;
+        }
+        if (!silent && !anySelected) {
+            if (!anyInstalled) {
+                view.ShowErrorBox(
+                    YString(u"No plugin is selected for install!\nYou have to select some i.e. by clicking its image."),
+                    YString());
+            } else {
+                ScopedLock holdItems(itemsLock);
+                PlanUninstallAll();
+                MarkLastPackageOfRun(RunRequest::Uninstall);
+            }
+            return;
+        }
+
+        if (!silent) {
+            if (view.IsOptionChecked(YString(u"VST"))) {
+                if (!CheckVstFolderNotEmpty(*this))
+                    return;
+                WriteToLog(YString(u"Install/change: VST64 folder OK"));
+            }
+            if (view.IsOptionChecked(YString(u"VST3")) && !CheckVst3Folder())
+                return;
+        }
+
+        bool planned = false;
+        {
+            ScopedLock holdItems(itemsLock);
+            planned = PlanInstallChange(repair, redownload);
+            if (planned) {
+                MarkLastPackageOfRun(RunRequest::Download);
+                InitializePkgsProgress(*this, false);
+                pluginJobMode = 1;
+                RequestAbortOfRunningWork();
+                EnableActionControls(false, offlineDataMode.load() != 0);
+            }
+        }
+        if (planned)
+            return;
+
+        WriteToLog(YString(u"Install/change: Nothing new to install / change."));
+        if (silent) {
+            FinishPackageRun();
+            return;
+        }
+        {
+            ScopedLock holdItems(itemsLock);
+            for (const auto& record : pluginRecords) {
+                if (!record->InstallRequested)
+                    continue;
+                record->InstallRequested = false;
+                record->UninstallRequested = false;
+                record->StoreState();
+            }
+        }
+        view.ShowInformationBox(
+            YString(u"Nothing to install or uninstall.\nAll selected plugins are installed correctly."), YString());
+    } catch (const YException& e) {
+        if (silent)
+            ReportOperationAborted(e.message);
+        else
+            view.ShowErrorBox(e.message, YString());
+    }
+}

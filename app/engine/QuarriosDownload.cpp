@@ -1,0 +1,360 @@
+// The download of one package: its MD5 list (the "security info" of the texts the user sees),
+// with the trusted copy as the reference without a server; the verified prefix of a file that an
+// earlier run left behind; and the transfer of the rest in verified 1 MiB blocks.
+//
+// Every failure from the paths on ends in one handler, which reports it and lets RetryOrGiveUp
+// decide between a later attempt and the abort of the run. The item stays pending after a
+// failure, so the next step of the download thread simply calls DownloadItems with it again.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "app/catalog/ApplicationValues.h"
+#include "app/catalog/DownloadFile.h"
+#include "app/catalog/PackageItem.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/Md5Verification.h"
+#include "app/engine/Quarrios.h"
+#include "app/engine/QuarriosRetries.h"
+#include "core/PathContainment.h"
+#include "core/Paths.h"
+#include "core/Upward.h"
+#include "core/Utf8.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "core/YFormatter.h"
+#include "core/YLock.h"
+#include "io/ProgressState.h"
+#include "io/YHttpClient.h"
+
+namespace {
+
+// Marks the manager busy with package work for one call and puts back what was there, so that
+// a caller that marked it already keeps its mark.
+class BusyMark {
+public:
+    explicit BusyMark(std::atomic<uint8_t>& flag) : flag(flag), previous(flag.exchange(1)) {}
+    ~BusyMark() { flag.store(previous); }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    std::atomic<uint8_t>& flag;
+    uint8_t previous;
+};
+
+// Clears the current item however the call ends (an exception that is not a YException passes
+// to the caller).
+class CurrentItemScope {
+public:
+    explicit CurrentItemScope(PackageItem* item) { SetCurrentItem(item); }
+    ~CurrentItemScope() { SetCurrentItem(nullptr); }
+    CurrentItemScope(const CurrentItemScope&) = delete;
+    CurrentItemScope& operator=(const CurrentItemScope&) = delete;
+};
+
+// Whether a newly read MD5 list differs from the one the item holds.
+bool ListChanged(const PackageItem& item, const YStringArray& digests, int64_t total)
+{
+    if (total != item.ExpectedSize || digests.GetCount() != item.Md5Digests.GetCount())
+        return true;
+    for (int32_t i = 0; i < digests.GetCount(); ++i)
+        if (digests[i].CompareNoCase(item.Md5Digests[i]) != 0)
+            return true;
+    return false;
+}
+
+// What stage 1 found: the package is complete, or the transfer resumes at an offset.
+struct LocalFileState {
+    bool complete = false;
+    int64_t verified = 0;
+    int64_t resumeOffset = 0;
+};
+
+
+// Stage 1: keeps exactly the prefix of the file at the local path that matches the item's MD5
+// list and tells whether the package is complete or from which offset the transfer resumes. The
+// file is only ever cut back, to a verified prefix or a block boundary, never extended here.
+LocalFileState InspectLocalFile(Quarrios& manager, PackageItem* item, const YString& localFile, const YString& name)
+{
+    LocalFileState state;
+    if (item->FreshDownload || !YFile::Exists(localFile)) {
+        try {
+            YFile::Delete(localFile);
+        } catch (const YException&) {
+            // Whatever stays is replaced by the new empty file below.
+        }
+        YFileStream created(localFile, YFileStream::OpenCreate);
+        created.CloseChecked();
+        return state;
+    }
+
+    int64_t verified = 0;
+    if (IsVerifiedInThisRun(manager, item, localFile)) {
+        verified = item->ExpectedSize;
+        item->VerifiedPath = localFile;
+    } else {
+        verified = VerifyMD5(manager.clock, &manager.downloadThread.stopCounter, localFile, item->Md5Digests,
+                             item->ExpectedSize, name);
+        item->VerifiedPath = verified == item->ExpectedSize ? localFile : YString();
+    }
+
+    YFileStream stream;
+    stream.OpenForAppend(localFile);
+    const int64_t size = stream.GetSize();
+    WriteToLog(FormatText(YString("  already exists, {0} bytes"), size));
+    if (verified >= 0 && verified < size) {
+        WriteToLog(FormatText(YString("  only {0} bytes match the MD5 list, the rest is downloaded again"), verified));
+        stream.Seek(verified, YStream::FromStart);
+        stream.Truncate();
+    } else {
+        verified = size;
+    }
+    state.verified = verified;
+    if (verified == item->ExpectedSize) {
+        stream.CloseChecked();
+        state.complete = true;
+        return state;
+    }
+    if (verified < item->ExpectedSize && verified % Md5BlockSize == 0) {
+        state.resumeOffset = verified;
+    } else {
+        WriteToLog(FormatText(YString("  too big or incorrect size, {0} bytes"), verified));
+        state.resumeOffset = std::min(verified, item->ExpectedSize) / Md5BlockSize * Md5BlockSize;
+        WriteToLog(FormatText(YString("  fixing to {0} bytes"), state.resumeOffset));
+        stream.Seek(state.resumeOffset, YStream::FromStart);
+        stream.Truncate();
+    }
+    stream.CloseChecked();
+    return state;
+}
+
+// Stage 2: transfers the rest of the package from the resume offset; the client writes only
+// blocks whose MD5 matches the list. transferStart becomes the offset once the transfer begins.
+void TransferPackage(Quarrios& manager, PackageItem* item, const YString& url, const YString& localFile,
+                     int64_t resumeOffset, const YString& name, int64_t& transferStart)
+{
+    ProgressState& progress = GetProgressState();
+    WriteToLog(YString("\nDownloading file ") + url + YString(" to path: ") + localFile);
+    WriteToLog(YString("\nDownloading file fs:u8path : ") + DecodeUTF8(std::string_view(localFile.ToUTF8StdString())));
+
+    YHttpClient client;
+    client.RestrictToHttps();
+    if (const auto& setup = GetDownloadClientSetup())
+        setup(client);
+    client.PrepareDownloadToFile(url, localFile, static_cast<uint64_t>(resumeOffset), item->Md5Digests, &progress);
+    client.Log = manager.transferLog;
+    client.SetTimeout(0);
+    client.SetLowSpeedTime(15);
+    {
+        ScopedLock hold(progress.ProgressLock);
+        progress.ExpectedBytes = static_cast<double>(item->ExpectedSize);
+        progress.ResumedBytes = static_cast<double>(resumeOffset);
+        progress.ItemName = name;
+        progress.IsPackage = true;
+        progress.LastReportedBytes = 0;
+        progress.TransferredBytes = 0;
+        progress.SliceStart = item->GetProgressStart();
+        progress.SliceEnd = item->GetProgressEnd();
+        if (resumeOffset > 0 && item->ExpectedSize > 0)
+            progress.SliceStart += (progress.SliceEnd - progress.SliceStart) *
+                                   static_cast<float>(static_cast<double>(resumeOffset) /
+                                                      static_cast<double>(item->ExpectedSize));
+    }
+    item->VerifiedPath = YString();
+    transferStart = resumeOffset;
+
+    manager.TransferRunning.exchange(1);
+    const bool received = client.Perform(5);
+    manager.TransferRunning.exchange(0);
+    if (!received)
+        ThrowException(YString());
+    if (manager.downloadThread.stopCounter.load() > 0)
+        ThrowException(YString("Download manager is being closed."));
+    bool stillRequested = false;
+    {
+        // The window cancels items under the items lock.
+        ScopedLock hold(manager.itemsLock);
+        stillRequested = item->DownloadRequested;
+    }
+    if (!stillRequested)
+        ThrowException(YString("Download has been stopped."));
+}
+
+}  // namespace
+
+void Quarrios::DownloadItems(PackageItem* item)
+{
+    BusyMark busy(packageWorkBusy);
+    ProgressState& progress = GetProgressState();
+    const YString name = item->GetName();
+
+    pollingInterval = 1;
+    item->RequestDownload();
+    CurrentItemScope current(item);
+    progressBarEnableRequest.exchange(1);
+    {
+        ScopedLock hold(progress.ProgressLock);
+        progress.AbortRequested = false;
+    }
+    WriteToLog(YString("\nSTARTING DOWNLOAD FOR ITEM ") + name);
+
+    // Read by the handler: where the transfer started (-1 until it begins), and whether the
+    // package was already handed to the installation (whose failures are not retried).
+    int64_t transferStart = -1;
+    bool installing = false;
+    YString localFile;
+    // An MD5 list failure reports itself and leaves the guarded part with its message.
+    YString listFailure;
+    try {
+        // --- paths ---------------------------------------------------------------------------
+        const YString url = DownloadServerUrl + item->GetServerPath();
+        const YString fileName = GetFileNamePart(url);
+        if (!IsBareFileName(fileName))
+            ThrowException(YString("Invalid name of the file to download: ") + url);
+        // The folder comes from the server or from offline data: it must stay below the data folder.
+        const YString folder = item->GetFolder(false);
+        const YString downloadFolder = JoinPath(UserDataFolder, folder);
+        if (!IsSafeRelativePath(folder) || UserDataFolder.IsEmpty() || !IsInsideFolder(UserDataFolder, downloadFolder))
+            ThrowException(YString("Invalid package folder ") + item->Path + YString(" in the installation data."));
+        YFile::CreatePath(downloadFolder);
+        localFile = JoinPath(downloadFolder, fileName);
+        item->LocalFilePath = localFile;
+        item->LocalFileName = fileName;
+        const YString localList = JoinPath(downloadFolder, fileName + YString(".md5"));
+        const YString trustedList = Md5ListPath(true, JoinPath(folder, fileName + YString(".md5")));
+        WriteToLog(YString("  url ") + url);
+        WriteToLog(YString("  md5 path ") + localList);
+
+        // --- the MD5 list ----------------------------------------------------------------------
+        YStringArray digests;
+        int64_t total = 0;
+        bool fromTrustedCopy = false;
+        bool listUsable = false;
+        if (offlineMode.load() && !item->FreshDownload && YFile::Exists(trustedList)) {
+            fromTrustedCopy = true;
+            // The list is judged by its content below; a read failure leaves it empty.
+            ReadMd5ListFile(trustedList, digests, total);
+            listUsable = !digests.IsEmpty() && total > 0;
+        } else {
+            SetStatus(FormatText(YString("Downloading security info for {0}..."), name));
+            YMemoryStream list;
+            YString error;
+            DownloadFile(error, item->GetMd5ListServerPath(), list, true, nullptr);
+            if (error.IsEmpty() && list.GetLength() == 0)
+                error = YString("Security info is empty.");
+            if (!error.IsEmpty()) {
+                listFailure =
+                    offlineMode.load()
+                        ? FormatText(YString("Security info for {0} is missing, please load the offline installation data again."),
+                                     name)
+                        : FormatText(YString("Cannot download security info for {0} ({1})"), name, error);
+            } else {
+                list.Seek(0, YStream::FromStart);
+                listUsable = ReadMd5List(list, digests, total);
+                if (listUsable) {
+                    list.Seek(0, YStream::FromStart);
+                    WriteStreamToFile(localList, list);
+                    try {
+                        WriteStreamToFile(trustedList, list);
+                    } catch (const YException& e) {
+                        WriteToLog(YString("  Cannot save the trusted copy of the MD5 list: ") + e.message);
+                    }
+                }
+            }
+        }
+        if (listFailure.IsEmpty() && !listUsable) {
+            if (fromTrustedCopy) {
+                try {
+                    YFile::Delete(trustedList);
+                } catch (const YException&) {
+                    // An undeletable copy is judged again, and refused again, at the next attempt.
+                }
+            }
+            listFailure = FormatText(YString("Corrupt security info for {0}."), name);
+            // A short pause before the retry, so that a broken list does not spin the thread.
+            SetStatus(listFailure);
+            WriteToLog(YString("   ") + listFailure);
+            clock.SleepMilliseconds(500);
+        } else if (!listFailure.IsEmpty()) {
+            SetStatus(listFailure);
+            WriteToLog(YString("   ") + listFailure);
+        }
+
+        if (listFailure.IsEmpty()) {
+            if (ListChanged(*item, digests, total))
+                item->VerifiedPath = YString();
+            item->Md5Digests = digests;
+            item->ExpectedSize = total;
+
+            const LocalFileState local = InspectLocalFile(*this, item, localFile, name);
+            if (local.complete) {
+                SetStatus(FormatText(YString("Download of {0} finished successfully"), name), true,
+                          item->GetProgressInFile(static_cast<double>(local.verified),
+                                                  static_cast<double>(item->ExpectedSize)));
+                WriteToLog(YString("  finished!"));
+                item->OnDownloadFinished();
+                FailedAttempts = 0;
+                if (item->InstallRequested) {
+                    installing = true;
+                    PackageFinished(item);
+                }
+                SetCurrentItem(nullptr);
+                item->StoreState();
+                SaveStateFiles(3);
+                return;
+            }
+
+            TransferPackage(*this, item, url, localFile, local.resumeOffset, name, transferStart);
+
+            SetStatus(FormatText(YString("Package {0} has been downloaded."), name));
+            item->VerifiedPath = localFile;
+            item->OnDownloadFinished();
+            FailedAttempts = 0;
+            if (item->InstallRequested) {
+                installing = true;
+                PackageFinished(item);
+            }
+            SetCurrentItem(nullptr);
+            item->StoreState();
+            // A save of the state files running on another thread has finished after this.
+            { ScopedLock barrier(settingsLock); }
+            return;
+        }
+    } catch (const YException& e) {
+        TransferRunning.exchange(0);
+        WriteToLog(FormatText(YString("  Exception {0} "), e.message));
+        EnableControlsPending.exchange(0);
+        SetStatus(e.message, offlineDataMode.load() == 0, 0);
+        if (!installing && transferStart >= 0 && !localFile.IsEmpty()) {
+            // A transfer that made the file grow is not a failed attempt: the next one resumes
+            // from the new end.
+            if (progressItem != item) {
+                progressItem = item;
+                progressHighWater = 0;
+            }
+            const int64_t reached = YFile::Exists(localFile) ? YFile::GetFileSize(localFile) : 0;
+            if (reached > transferStart && reached > progressHighWater) {
+                progressHighWater = reached;
+                WriteToLog(FormatText(YString("  The transfer of {0} made progress, it is not counted as a failed attempt."),
+                                      name));
+                FailedAttempts = 0;
+            }
+        }
+        const YString message =
+            e.message.IsEmpty()
+                ? FormatText(YString("Download of {0} was interrupted, please check your internet connection."), name)
+                : e.message;
+        RetryOrGiveUp(item, message, !installing);
+        SetCurrentItem(nullptr);
+        item->StoreState();
+        return;
+    }
+
+    // The MD5 list could not be had: always worth another attempt.
+    SetCurrentItem(nullptr);
+    RetryOrGiveUp(item, listFailure, true);
+}
