@@ -172,7 +172,8 @@ void CheckPlan(const FileOperationPlan& plan, const std::vector<YString>& target
             }
         }
         if (!inside)
-            Fail("a planned destination leaves its targets", operation.destination);
+            Fail("a planned destination leaves its targets",
+                 YString::FromInteger(static_cast<int32_t>(operation.kind)) + YString(" ") + operation.destination);
     }
 }
 

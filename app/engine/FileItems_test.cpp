@@ -347,6 +347,23 @@ TEST_F(FileItemsTest, HostilePackagesWriteAndDeleteNothingOutside) {
     }
 }
 
+// A folder entry through a planted link, even one without files, refuses the package in the
+// plan: the files listed before it are not written either.
+TEST_F(FileItemsTest, EmptyFolderThroughALinkRefusesThePackageFirst) {
+    Put("outside/x", "outside");
+    Put("vst/keep.txt", "keep");
+    ASSERT_EQ(platform::CreateSymLink("../outside", Sys("vst/Sub")), 0);
+    TestPackage package;
+    package.File(nullptr, "good.dll", "create", "good");
+    package.Dir(package.Dir(nullptr, "Sub"), "made");
+    const auto before = Snapshot(Sys("."));
+    EXPECT_EQ(coretest::ThrownMessage([&] { Install(package, "vst", false, false, "p.pkg"); }),
+              "The destination " + U(P("vst/Sub")) + " passes through a symbolic link, nothing was written.");
+    auto after = Snapshot(Sys("."));
+    after.erase("p.pkg");
+    EXPECT_EQ(after, before);
+}
+
 // A "filesize" no file can have (negative, or beyond 1 TiB, as a damaged or hostile definition
 // gives it) refuses the package while it is measured, before any target is prepared.
 TEST_F(FileItemsTest, ImpossibleFileSizesRefuseThePackage) {

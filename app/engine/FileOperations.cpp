@@ -516,13 +516,20 @@ void ApplyFolderEntry(FileOperationContext& context, FileOperationOptions& optio
         if (disabled) {
             Log(options, YString("    Omitting because disabled"));
         } else {
-            Plan(options, PlannedOperationKind::CreateFolder, destination);
-            if (!options.PlanOnly) {
-                EntryPlace place = PlaceOf(options, relative, destination, target);
-                place.folder = place.folder.empty() ? place.leaf : place.folder + "/" + place.leaf;
-                place.leaf.clear();
-                CreateFolderChain(context, place, destination);
+            EntryPlace place = PlaceOf(options, relative, destination, target);
+            place.folder = place.folder.empty() ? place.leaf : place.folder + "/" + place.leaf;
+            place.leaf.clear();
+            if (options.PlanOnly) {
+                // The plan refuses a folder the installation could not make below the target,
+                // so that a package with an empty folder through a link is refused before
+                // its first file is written.
+                bool missing = false;
+                if (platform::ProbeFolderBelow(place.root, place.folder, missing) != 0)
+                    ThrowThroughLink(destination);
             }
+            Plan(options, PlannedOperationKind::CreateFolder, destination);
+            if (!options.PlanOnly)
+                CreateFolderChain(context, place, destination);
         }
     }
     Log(options, YString("    processing subobjects of ") + destination);

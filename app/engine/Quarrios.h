@@ -298,7 +298,7 @@ public:
     // Failures are reported in the status line, never thrown.
     void InstallAddons(InstallItem* item, const YString& path);
     // Download thread, idle step: consumes "AddonsInstall.xml" of the per-user data folder.
-    void ReadAddonInstallRequests();
+    void CheckAddonsInstallFile();
     // Download thread: uninstalls every add-on whose installation log carries "uninstallflag"
     // and deletes its log (names: the logs' file names in the install-log folder, same order).
     // Errors are collected in errorText. With planned set the call only plans: every log is

@@ -141,7 +141,7 @@ void Quarrios::InstallAddons(InstallItem* item, const YString& path)
     }
 }
 
-void Quarrios::ReadAddonInstallRequests()
+void Quarrios::CheckAddonsInstallFile()
 {
     if (SilentRun)
         return;

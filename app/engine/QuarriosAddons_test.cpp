@@ -180,7 +180,7 @@ TEST_F(AddonsTest, AddonItemIsStoredBeforeAndMarkedAfterItsInstallation)
     EXPECT_EQ(manager->InstallingItem.load(), nullptr);
 }
 
-// --- ReadAddonInstallRequests ----------------------------------------------------------------------
+// --- CheckAddonsInstallFile ----------------------------------------------------------------------
 
 TEST_F(AddonsTest, RequestFileIsConsumedOnceAndItsTabIsRequestedFromTheWorker)
 {
@@ -188,11 +188,11 @@ TEST_F(AddonsTest, RequestFileIsConsumedOnceAndItsTabIsRequestedFromTheWorker)
     env.temp.Write("user-data/AddonsInstall.xml", "<Requests Requirements=\"Kit A;Organ\"/>");
 
     SilentRun = true;
-    manager->ReadAddonInstallRequests();
+    manager->CheckAddonsInstallFile();
     EXPECT_TRUE(fs::exists(path)) << "a silent run leaves the request file alone";
     SilentRun = false;
 
-    std::thread worker([&] { manager->ReadAddonInstallRequests(); });
+    std::thread worker([&] { manager->CheckAddonsInstallFile(); });
     worker.join();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(manager->SelectTabRequest.load(), 1);
@@ -203,7 +203,7 @@ TEST_F(AddonsTest, RequestFileIsConsumedOnceAndItsTabIsRequestedFromTheWorker)
 TEST_F(AddonsTest, UnreadableRequestFileIsReportedAndStillDeleted)
 {
     const std::string path = env.temp.Write("user-data/AddonsInstall.xml", "<Requests Requirements=");
-    manager->ReadAddonInstallRequests();
+    manager->CheckAddonsInstallFile();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(view.selectedTabs, std::vector<int32_t>{1});
     ASSERT_EQ(view.errorBoxes.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(AddonsTest, UnreadableRequestFileIsReportedAndStillDeleted)
 
     // The next idle step finds nothing to do.
     view.errorBoxes.clear();
-    manager->ReadAddonInstallRequests();
+    manager->CheckAddonsInstallFile();
     EXPECT_TRUE(view.errorBoxes.empty());
 }
 

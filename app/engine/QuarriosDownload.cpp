@@ -290,12 +290,8 @@ void Quarrios::DownloadItems(PackageItem* item)
             item->Md5Digests = digests;
             item->ExpectedSize = total;
 
-            const LocalFileState local = InspectLocalFile(*this, item, localFile, name);
-            if (local.complete) {
-                SetStatus(FormatText(YString("Download of {0} finished successfully"), name), true,
-                          item->GetProgressInFile(static_cast<double>(local.verified),
-                                                  static_cast<double>(item->ExpectedSize)));
-                WriteToLog(YString("  finished!"));
+            // The file is complete and verified: hand it to the installation when it is wanted.
+            const auto completeDownload = [&] {
                 item->OnDownloadFinished();
                 FailedAttempts = 0;
                 if (item->InstallRequested) {
@@ -304,6 +300,14 @@ void Quarrios::DownloadItems(PackageItem* item)
                 }
                 SetCurrentItem(nullptr);
                 item->StoreState();
+            };
+            const LocalFileState local = InspectLocalFile(*this, item, localFile, name);
+            if (local.complete) {
+                SetStatus(FormatText(YString("Download of {0} finished successfully"), name), true,
+                          item->GetProgressInFile(static_cast<double>(local.verified),
+                                                  static_cast<double>(item->ExpectedSize)));
+                WriteToLog(YString("  finished!"));
+                completeDownload();
                 SaveStateFiles(3);
                 return;
             }
@@ -312,14 +316,7 @@ void Quarrios::DownloadItems(PackageItem* item)
 
             SetStatus(FormatText(YString("Package {0} has been downloaded."), name));
             item->VerifiedPath = localFile;
-            item->OnDownloadFinished();
-            FailedAttempts = 0;
-            if (item->InstallRequested) {
-                installing = true;
-                PackageFinished(item);
-            }
-            SetCurrentItem(nullptr);
-            item->StoreState();
+            completeDownload();
             // A save of the state files running on another thread has finished after this.
             { ScopedLock barrier(settingsLock); }
             return;

@@ -197,7 +197,7 @@ void Quarrios::DownloadStep()
     // 6. Idle.
     progressBarEnableRequest.exchange(0);
     pollingInterval.store(500);
-    ReadAddonInstallRequests();
+    CheckAddonsInstallFile();
 }
 
 void Quarrios::UninstallItem(PackageItem* item)

@@ -47,18 +47,6 @@ bool IsEmptyTree(const YElement& tree)
            tree.value.IsEmpty();
 }
 
-void WriteOne(const YElement& tree, const YString& path)
-{
-    if (path.IsEmpty())
-        return;
-    try {
-        tree.SaveXMLFile(path);
-    } catch (const YException& e) {
-        // The previous file stays intact (temporary file, then rename); the next change writes again.
-        WriteToLog(FormatText(YString("Settings file \"{0}\" could not be written: {1}"), path, e.message));
-    }
-}
-
 } // namespace
 
 const SettingsCheckBox* FindSettingsCheckBox(const YString& checkBoxName)
@@ -212,17 +200,6 @@ bool LoadStateFiles(Quarrios& manager, const YDateTime& now)
     return packageFileExisted;
 }
 
-void SaveSettingsFiles(QuarriosCatalog& manager, int32_t which)
-{
-    if (which < 1 || which > 3)
-        return;
-    ScopedLock hold(manager.settingsLock);
-    if (which == 1 || which == 3)
-        WriteOne(manager.packageSettings, manager.packageSettingsPath);
-    if (which == 2 || which == 3)
-        WriteOne(manager.pluginSettings, manager.pluginSettingsPath);
-}
-
 void StoreSettingsAtExit(Quarrios& manager, const std::function<bool(const YString& checkBoxName)>& isChecked)
 {
     if (!manager.upToDate)
@@ -235,5 +212,5 @@ void StoreSettingsAtExit(Quarrios& manager, const std::function<bool(const YStri
             WriteFlagSetting(root, box.key, isChecked(YString::FromLiteral(box.checkBoxName)));
         root.SetAttribute(Vst64PathKey, YVariant(manager.vstFolder));
     }
-    SaveSettingsFiles(manager, 3);
+    manager.SaveStateFiles(3);
 }

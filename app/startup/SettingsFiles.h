@@ -10,7 +10,7 @@
 //     now.SetNow();
 //     const bool existed = LoadStateFiles(manager, now);   // also the download and plug-in folders
 //     ...
-//     SaveSettingsFiles(manager, 3);
+//     manager.SaveStateFiles(3);
 //
 // A file that exists but cannot be read is not treated as missing: it is set aside as
 // name + ".unreadable-YYYYMMDD-HHMMSS" and the run goes on with defaults. When it cannot be set
@@ -95,12 +95,7 @@ SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YS
 // when missing or empty). Returns whether SettingsPackage.xml existed before anything was written.
 bool LoadStateFiles(Quarrios& manager, const YDateTime& now);
 
-// --- saving ---------------------------------------------------------------------------------------
-// Under settingsLock: which 1 writes SettingsPackage.xml, 2 SettingsPlugins.xml, 3 both (package
-// file first); any other value writes nothing. A file whose path is empty is skipped. A failed
-// write is logged with its path and message, and the other file is still written.
-void SaveSettingsFiles(QuarriosCatalog& manager, int32_t which);
-
+// --- saving (the files themselves: QuarriosCatalog::SaveStateFiles) ------------------------------
 // The end of the run, when the window was fully built (upToDate): stores "InstalledVersion", the
 // nine check boxes (as isChecked answers for each window name) and "VST64PluginsPath", then
 // writes both files.

@@ -78,7 +78,7 @@ TEST_F(SettingsFilesTest, WithoutFilesEveryDefaultApplies)
     EXPECT_EQ(ReadGpuEnabledSetting(manager->packageSettings), DefaultGpuSwitch() != 0);
     EXPECT_EQ(ReadScaleSetting(manager->packageSettings), 1.0);
     // The first save creates both files.
-    SaveSettingsFiles(*manager, 3);
+    manager->SaveStateFiles(3);
     EXPECT_TRUE(fs::exists(PackageFile()));
     EXPECT_TRUE(fs::exists(PluginFile()));
     EXPECT_TRUE(LoadStateFiles(*manager, now));
@@ -168,7 +168,7 @@ TEST_F(SettingsFilesTest, EveryLoadFormIsReadAndWrittenBackAsXml)
         EXPECT_EQ(U(DownloadFolder), "/from-" + std::string(form.name));
         EXPECT_EQ(U(manager->packageSettings.name), "QuarrioPackagesSettings");
         ASSERT_NE(manager->packageSettings.FindSubItem(Y("item")), nullptr) << form.name;
-        SaveSettingsFiles(*manager, 1);
+        manager->SaveStateFiles(1);
         EXPECT_EQ(testsupport::ReadFileBytes(PackageFile()).rfind("<?xml", 0), 0u) << form.name;
     }
 }
@@ -184,7 +184,7 @@ TEST_F(SettingsFilesTest, SaveWritesOnlyTheChosenFiles)
         fs::remove(PackageFile());
         fs::remove(PluginFile());
         LoadStateFiles(*manager, now);
-        SaveSettingsFiles(*manager, c.which);
+        manager->SaveStateFiles(c.which);
         EXPECT_EQ(fs::exists(PackageFile()), c.package) << c.which;
         EXPECT_EQ(fs::exists(PluginFile()), c.plugins) << c.which;
     }
@@ -237,7 +237,7 @@ TEST_F(SettingsFilesTest, AnUnreadableFileThatCannotBeSetAsideIsNeverWritten)
     EXPECT_TRUE(manager->pluginSettingsPath.IsEmpty());
     EXPECT_FALSE(manager->packageSettingsPath.IsEmpty());
     manager->pluginSettings.AddChild(Y("item"))->SetAttribute("name", Y("A"));
-    SaveSettingsFiles(*manager, 3);
+    manager->SaveStateFiles(3);
     manager->SaveStateFiles(3);
     StoreSettingsAtExit(*manager, [](const YString&) { return true; });
     EXPECT_EQ(testsupport::ReadFileBytes(PluginFile()), bytes);
@@ -250,7 +250,7 @@ TEST_F(SettingsFilesTest, FailedSavesAreLoggedAndTheOtherFileIsStillWritten)
     LoadStateFiles(*manager, now);
     manager->packageSettingsPath = Y(env.temp / "not-a-folder/SettingsPackage.xml");
     WriteBytes(env.temp / "not-a-folder", "a file");
-    SaveSettingsFiles(*manager, 3);
+    manager->SaveStateFiles(3);
     EXPECT_TRUE(log.Contains("Settings file \"" + env.temp / "not-a-folder/SettingsPackage.xml" +
                              "\" could not be written: "));
     EXPECT_TRUE(fs::exists(PluginFile()));

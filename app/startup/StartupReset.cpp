@@ -108,5 +108,5 @@ void RunStartupReset(Quarrios& manager)
         record->UninstallRequested = false;
         record->StoreState();
     }
-    SaveSettingsFiles(manager, 3);
+    manager.SaveStateFiles(3);
 }
