@@ -10,6 +10,26 @@
 #include "io/StreamArithmetic.h"
 #include "platform/MemoryMap.h"
 
+namespace {
+
+// Large copies are split so that no single guarded copy spans an unbounded range.
+constexpr int64_t GuardedCopyBlock = int64_t(1) << 20;
+
+}  // namespace
+
+void CopyFromMappedView(void* target, const uint8_t* source, int64_t count, const YString& name)
+{
+    uint8_t* out = static_cast<uint8_t*>(target);
+    while (count > 0) {
+        const int64_t n = count < GuardedCopyBlock ? count : GuardedCopyBlock;
+        if (!platform::CopyFromMapping(out, source, static_cast<size_t>(n)))
+            ThrowFormatted(ErrorCodeStreamRead, "The file {0} changed while it was being read.", name);
+        out += n;
+        source += n;
+        count -= n;
+    }
+}
+
 YFileMappingStream::~YFileMappingStream()
 {
     Close();
@@ -73,7 +93,7 @@ int64_t YFileMappingStream::Read(void* buffer, int64_t count)
     int64_t n = count < available ? count : available;
     if (n < 1 || view == nullptr)
         return 0;
-    std::memcpy(buffer, view + position, static_cast<size_t>(n));
+    CopyFromMappedView(buffer, view + position, n, name);
     position += n;
     return n;
 }
@@ -81,5 +101,42 @@ int64_t YFileMappingStream::Read(void* buffer, int64_t count)
 int64_t YFileMappingStream::Seek(int64_t offset, int32_t origin)
 {
     position = ClampedSeekTarget(offset, origin, position, size);
+    return position;
+}
+
+// --- YMappedViewStream --------------------------------------------------------------------------
+
+void YMappedViewStream::Attach(const uint8_t* bytes, int64_t size, const YString& fileName)
+{
+    data = bytes;
+    length = bytes != nullptr && size > 0 ? size : 0;
+    position = 0;
+    name = fileName;
+}
+
+void YMappedViewStream::FreeBuffer() noexcept
+{
+    data = nullptr;
+    length = 0;
+    position = 0;
+    name.Clear();
+}
+
+int64_t YMappedViewStream::Read(void* buffer, int64_t count)
+{
+    if (count < 0)
+        ThrowException("Trying to read a block of negative size.", ErrorCodeGeneral);
+    const int64_t available = length - position;
+    const int64_t n = count < available ? count : available;
+    if (n < 1)
+        return 0;
+    CopyFromMappedView(buffer, data + position, n, name);
+    position += n;
+    return n;
+}
+
+int64_t YMappedViewStream::Seek(int64_t offset, int32_t origin)
+{
+    position = ClampedSeekTarget(offset, origin, position, length);
     return position;
 }

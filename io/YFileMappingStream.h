@@ -1,10 +1,19 @@
 #pragma once
 // A whole file read through one read-only memory mapping. The view and the size are public so
-// that a resource library can hand out memory streams that point straight into the file.
+// that a resource library can hand out streams that read straight from the file.
+//
+// A mapped file can shrink under the reader (another process truncates it); the pages past its
+// new end are then gone. Every read out of a view therefore goes through CopyFromMappedView,
+// which turns the lost page into an exception instead of a crash.
 
 #include <cstdint>
 
 #include "core/YStream.h"
+#include "core/YString.h"
+
+// Copies count bytes of a mapped view. A page that can no longer be read throws
+// "The file {0} changed while it was being read." (256) with the given name.
+void CopyFromMappedView(void* target, const uint8_t* source, int64_t count, const YString& name);
 
 class YFileMappingStream : public YNamedStream {
 public:
@@ -26,6 +35,7 @@ public:
     // closed stream reads nothing. Nothing for a closed stream; never throws.
     void Close();
 
+    // Throws the message of CopyFromMappedView when the file shrank under the view.
     int64_t Read(void* buffer, int64_t count) override;
     // Clamped to 0..size; returns the new position.
     int64_t Seek(int64_t offset, int32_t origin) override;
@@ -48,4 +58,37 @@ private:
     // The file's size; set once the view is mapped, so that a half-opened stream reads nothing.
     int64_t size = 0;
     int64_t position = 0;
+};
+
+// A read-only, seekable stream over a span of a mapped view that someone else keeps mapped (it
+// only borrows the bytes). Reads go through CopyFromMappedView, with the file's name for the
+// message; writing is refused like on any read-only stream.
+class YMappedViewStream : public YStream {
+public:
+    YMappedViewStream() = default;
+
+    // Borrows length bytes from data; position 0.
+    void Attach(const uint8_t* data, int64_t length, const YString& fileName);
+    // Forgets the span and the name; length and position 0. Never throws.
+    void FreeBuffer() noexcept;
+
+    const uint8_t* GetData() const { return data; }
+    int64_t GetLength() const { return length; }
+    // The bytes are always someone else's.
+    bool IsBorrowed() const { return data != nullptr; }
+    const YString& GetName() const { return name; }
+
+    int64_t Read(void* buffer, int64_t count) override;
+    // Clamped to 0..length; returns the new position.
+    int64_t Seek(int64_t offset, int32_t origin) override;
+    int64_t GetPosition() override { return position; }
+    bool IsEnd() override { return position >= length; }
+    int64_t GetSize() override { return length; }
+    bool IsOpen() override { return true; }
+
+private:
+    const uint8_t* data = nullptr;
+    int64_t length = 0;
+    int64_t position = 0;
+    YString name;
 };

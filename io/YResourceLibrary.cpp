@@ -98,7 +98,8 @@ void LayeredMemoryStream::Attach(const uint8_t* view, YStream* newSource, int64_
     YStream* read = nullptr;
     if (view != nullptr) {
         // The view stream only reads: its block is the read-only mapping.
-        viewStream.Attach(const_cast<uint8_t*>(view) + start, fileSize - start);
+        const auto* named = dynamic_cast<const YNamedStream*>(source);
+        viewStream.Attach(view + start, fileSize - start, named != nullptr ? named->GetName() : YString());
         read = &viewStream;
     } else {
         if (source == nullptr)

@@ -18,7 +18,8 @@
 //     }                                             // entries go before the library does
 //
 // Reading never loads the file whole: it is mapped read-only, stored entries are read straight
-// from the view and compressed ones are expanded on the fly.
+// from the view and compressed ones are expanded on the fly. A file that shrinks while it is
+// read fails the read with "The file {0} changed while it was being read." (256).
 
 #include <cstdint>
 #include <memory>
@@ -69,8 +70,9 @@ public:
     ~LayeredMemoryStream() override;
 
     // Reset, then lies over the entry at start with the plain size. With a view, the view stream
-    // borrows view + start up to fileSize; without one, the source is positioned at the start
-    // and read directly. Method 0 reads the stored bytes through a seekable window; methods 1,
+    // borrows view + start up to fileSize (named after the source when it has a name, for the
+    // message of a file that shrinks); without one, the source is positioned at the start and
+    // read directly. Method 0 reads the stored bytes through a seekable window; methods 1,
     // 2 and 3 expand deflate, bzip2 or Zstandard (scrambled when asked: deflate and Zstandard)
     // through a forward-only window. Decompressors that cannot start throw their messages; a
     // negative start or size, a start past the view, or another method throws "Resource
@@ -96,14 +98,14 @@ public:
     int64_t GetEntrySize() const { return entrySize; }
     int64_t GetSourceStart() const { return sourceStart; }
     YStream* GetSource() const { return source; }
-    const YMemoryStream& GetViewStream() const { return viewStream; }
+    const YMappedViewStream& GetViewStream() const { return viewStream; }
     // True while the stage of the method (1, 2 or 3) is attached to an inner stream.
     bool IsStageActive(int32_t method) const;
 
 private:
     // Declared in this order so that destruction ends the window before the stages and the
     // stages before the view they read.
-    YMemoryStream viewStream;
+    YMappedViewStream viewStream;
     YBzip2Stream bzip2;
     YZlibStream deflate;
     YZstdStream zstd;

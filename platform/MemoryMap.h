@@ -25,4 +25,11 @@ void UnmapFile(const void* view, int64_t size);
 // Closes a descriptor; nothing for -1.
 void CloseMappedFile(int fd);
 
+// Copies count bytes out of a mapped view. Another process may shrink the file while it is
+// mapped; touching a page past the new end then raises SIGBUS, which here ends the copy instead
+// of the process: the result is false and the target holds an unspecified part of the bytes.
+// Faults outside a guarded copy (or at addresses outside the source) go to the handler that was
+// installed before. Safe on every thread; not reentrant from a signal handler.
+bool CopyFromMapping(void* target, const void* source, size_t count);
+
 }  // namespace platform
