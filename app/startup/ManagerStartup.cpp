@@ -1,0 +1,397 @@
+#include "app/startup/ManagerStartup.h"
+
+#include <memory>
+
+#include "app/catalog/ApplicationValues.h"
+#include "app/catalog/DownloadFile.h"
+#include "app/catalog/InstallerDatabase.h"
+#include "app/catalog/PluginFolders.h"
+#include "app/catalog/PluginRecord.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/catalog/QuarriosView.h"
+#include "app/catalog/SelfUpdate.h"
+#include "app/engine/Md5Lists.h"
+#include "app/engine/Quarrios.h"
+#include "app/startup/OfflineDataLoading.h"
+#include "app/startup/SettingsFiles.h"
+#include "app/startup/StartupReset.h"
+#include "core/Paths.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "core/YFormatter.h"
+#include "text/YElement.h"
+
+const YString ConnectionTestPath(u"/CVPKG/ConnectionTest.pkgm");
+const YString ListFolderPath(u"/downloads/corvantamanager/");
+const YString DefinitionFileName(u"CVInstallerDefinition.ybx");
+const YString DatabaseFileName(u"CVINSTALLERDATABASE.ybx");
+const YString DatabaseDownloadName(u"CVINSTALLERDATABASE.xml");
+const YString NoServerConsoleLine(
+    u"Error: Could not establish a connection to the company servers. Please ensure you have an active internet "
+    u"connection or configure your firewall/VPN to allow HTTPS traffic on port 443 (TCP).");
+
+namespace {
+
+// Why a list download was not taken.
+enum class ListFailure { None, Network, Html, Corrupt };
+
+struct ListNames {
+    const char16_t* title;
+    const char16_t* fileName;
+    bool ybx;
+};
+
+const ListNames DefinitionList{u"Could not download the file InstallerDefinition.ybx", u"CVInstallerDefinition.ybx",
+                               true};
+const ListNames DatabaseList{u"Could not download the list of available packages (INSTALLERDATABASE.xml)",
+                             u"CVINSTALLERDATABASE.xml", false};
+
+bool HasContent(const YElement& tree)
+{
+    return tree.HasChildren() || tree.attributeCount > 0;
+}
+
+void ShowErrorUnlessSilent(Quarrios& manager, const YString& text)
+{
+    if (!SilentRun.load())
+        manager.GetView().ShowErrorBox(text, YString());
+}
+
+// Downloads one list from the web server and reads it into the tree; on success the downloaded
+// stream is left in downloaded (rewound). On a failure the log gets the failure's line and the
+// user its message, and the tree is emptied, so that nothing half-read stays in use.
+ListFailure DownloadList(Quarrios& manager, const ListNames& names, YElement& tree, YMemoryStream& downloaded)
+{
+    const YString fileName(names.fileName);
+    YString error;
+    ListFailure failure = ListFailure::None;
+    try {
+        DownloadFile(error, ListFolderPath + fileName, downloaded, false, nullptr);
+    } catch (const YException& e) {
+        error = e.message.IsEmpty() ? YString(u"Unknown error.") : e.message;
+    }
+    downloaded.Seek(0, YStream::FromStart);
+    if (!error.IsEmpty()) {
+        failure = ListFailure::Network;
+    } else if (fileName.FindNoCase(YString(u".xml")) >= 0 && !SniffDownloadedContent(downloaded)) {
+        failure = ListFailure::Html;
+    } else {
+        try {
+            if (names.ybx)
+                tree.ReadYBX(downloaded);
+            else
+                tree.LoadXML(downloaded);
+        } catch (const YException&) {
+            failure = ListFailure::Corrupt;
+        }
+        downloaded.Seek(0, YStream::FromStart);
+    }
+    if (failure == ListFailure::None)
+        return failure;
+
+    tree.Clear();
+    YString suffix;
+    YString reason;
+    switch (failure) {
+    case ListFailure::Network:
+        suffix = YString(u" (Network error: ") + error + YString(u").");
+        reason = YString(u".\n\nReason: Connection failed.\nPlease check your internet connection.\nDetails: ") + error;
+        break;
+    case ListFailure::Html:
+        suffix = YString(u" (Downloaded file is not a valid XML / HTML proxy response received).");
+        reason = YString(u".\n\nReason: The downloaded file was blocked or modified (received HTML instead of "
+                         u"XML).\nPlease check your Firewall, Proxy, or Antivirus settings (e.g., Web Protection).");
+        break;
+    default:
+        suffix = YString(u" (Downloaded stream is corrupted or unparseable).");
+        reason = YString(u".\n\nReason: The downloaded file is corrupted or incomplete.\nThis can be caused by "
+                         u"network instability or Antivirus content inspection.");
+        break;
+    }
+    const YString title(names.title);
+    WriteToLog(title + suffix + YString(u"\n\n"));
+    ShowErrorUnlessSilent(manager, title + reason);
+    offlineMode = true;
+    WriteToLog(YString(u"Switching to offline mode...\n\n"));
+    return failure;
+}
+
+void LoadDefinitionOffline(Quarrios& manager)
+{
+    try {
+        manager.LoadInstallerDefinition(DefinitionFileName);
+    } catch (const YException& e) {
+        // The run goes on with what was read: the window then shows no plug-ins.
+        WriteToLog(YString(u"Could not load the installation definition in offline mode: ") + e.message);
+        ShowErrorUnlessSilent(manager,
+                              YString(u"Could not load the installation definition in offline mode.\n\n") + e.message);
+    }
+}
+
+// The trusted copy of the database, as the definition's: a copy that cannot be read leaves an
+// empty database (no packages) rather than ending the run.
+void LoadDatabaseOffline(Quarrios& manager)
+{
+    const YString path = JoinPath(UserDataFolder, DatabaseFileName);
+    try {
+        YElement loaded;
+        {
+            YFileStream stream(path, YFileStream::OpenRead);
+            loaded.ReadYBX(stream);
+            stream.Close();
+        }
+        {
+            ScopedLock hold(manager.itemsLock);
+            for (const auto& item : manager.packageItems)
+                item->DatabaseElement = nullptr;
+            manager.installerDatabase.Assign(loaded);
+        }
+        if (!UserDataFolder.IsEmpty() && YFile::FolderExists(JoinPath(UserDataFolder, PackageFolderRecord)))
+            offlineDataLoaded = true;
+    } catch (const YException& e) {
+        {
+            ScopedLock hold(manager.itemsLock);
+            for (const auto& item : manager.packageItems)
+                item->DatabaseElement = nullptr;
+            manager.installerDatabase.Clear();
+        }
+        WriteToLog(YString(u"Could not load the installer database in offline mode: ") + e.message);
+        ShowErrorUnlessSilent(manager,
+                              YString(u"Could not load the installer database in offline mode.\n\n") + e.message);
+    }
+}
+
+void LoadDefinition(Quarrios& manager)
+{
+    if (offlineMode.load()) {
+        LoadDefinitionOffline(manager);
+        return;
+    }
+    YMemoryStream downloaded;
+    if (DownloadList(manager, DefinitionList, manager.installerDefinition, downloaded) != ListFailure::None) {
+        LoadDefinitionOffline(manager);
+        return;
+    }
+    try {
+        // The bytes exactly as they came: the offline start reads them with the same reader.
+        WriteStreamToFile(JoinPath(MachineDataFolder, DefinitionFileName), downloaded);
+    } catch (const YException& e) {
+        WriteToLog(YString(u"Cannot save the trusted copy of InstallerDefinition.ybx: ") + e.message);
+    }
+}
+
+void LoadDatabase(Quarrios& manager)
+{
+    if (offlineMode.load()) {
+        LoadDatabaseOffline(manager);
+        return;
+    }
+    YElement downloadedTree;
+    YMemoryStream downloaded;
+    if (DownloadList(manager, DatabaseList, downloadedTree, downloaded) != ListFailure::None) {
+        LoadDatabaseOffline(manager);
+        return;
+    }
+    {
+        ScopedLock hold(manager.itemsLock);
+        for (const auto& item : manager.packageItems)
+            item->DatabaseElement = nullptr;
+        manager.installerDatabase.Assign(downloadedTree);
+    }
+    try {
+        manager.installerDatabase.Save(JoinPath(UserDataFolder, DatabaseFileName), false);
+    } catch (const YException& e) {
+        WriteToLog(YString(u"Could not save INSTALLERDATABASE.ybx. Error: ") + e.message);
+    }
+}
+
+void ReportMode(Quarrios& manager, const ManagerStartupOptions& options)
+{
+    if (!offlineMode.load()) {
+        WriteToLog(YString(u"Quarrio is in ONLINE mode."));
+        return;
+    }
+    WriteToLog(YString(u"Quarrio is in OFFLINE mode."));
+    if (SilentRun.load()) {
+        WriteToLog(NoServerConsoleLine);
+        if (!FLCloudRun.load() && options.console != nullptr) {
+            options.console->WriteTextLine(NoServerConsoleLine, true);
+            options.console->Flush();
+        }
+        if (!UninstallRun.load())
+            SilentExitCode = 2;
+        return;
+    }
+    manager.GetView().ShowInformationOkBox(
+        YString(u"Could not establish a connection to the Corvanta servers. You might not be connected to the "
+                u"internet, or a firewall may be blocking the connection. ") +
+            EditionProductName +
+            YString(u" is now running in OFFLINE mode.\n\nPlease visit ") + BrandWebSiteUrl +
+            YString(u"/downloads/offline to download the offline installation data."),
+        YString());
+}
+
+} // namespace
+
+bool LoadManagerSettings(Quarrios& manager, const YDateTime& now)
+{
+    const bool existed = LoadStateFiles(manager, now);
+    ReadFactoryPath(manager);
+    return existed;
+}
+
+bool TestServerConnection()
+{
+    try {
+        YMemoryStream received;
+        YString error;
+        DownloadFile(error, ConnectionTestPath, received, true, nullptr);
+        return error.IsEmpty() && received.GetLength() > 0;
+    } catch (const YException&) {
+        return false;
+    }
+}
+
+void LoadCatalogAtStart(Quarrios& manager, const ManagerStartupOptions& options)
+{
+    MigrateMd5Lists(DownloadFolder);
+    if (!SilentRun.load())
+        TestDiscWriteAccess(manager);
+
+    offlineMode = !TestServerConnection();
+
+    if (!SilentRun.load()) {
+        if (options.checkSelfUpdate)
+            options.checkSelfUpdate(manager);
+        else
+            CheckSelfUpdate(manager);
+    }
+
+    LoadDefinition(manager);
+    LoadDatabase(manager);
+    ReportMode(manager, options);
+
+    manager.CreatePathMacros();
+    manager.uninstallFolder = JoinPath(UserDataFolder, YString(u"Uninstall"));
+    manager.OldUninstallFolder = manager.uninstallFolder;
+    manager.MigrateUninstallDefinitions();
+    if (HasContent(manager.installerDatabase))
+        manager.LoadPackagesAndArchitecture();
+}
+
+void BuildPluginRecords(Quarrios& manager)
+{
+    YElement& definition = manager.installerDefinition;
+    if (!HasContent(definition))
+        return;
+    YElement& states = manager.pluginSettings;
+    const bool silent = SilentRun.load();
+
+    // The first run reports no plug-in as new: every one would be.
+    bool trackNew = false;
+    if (!silent)
+        for (YElement* state = states.firstChild; state != nullptr && !trackNew; state = state->nextSibling)
+            trackNew = state->IsNamed(YString(u"item"));
+
+    int32_t categoryIndex = 0;
+    for (YElement* category = definition.firstChild; category != nullptr; category = category->nextSibling) {
+        if (!category->IsNamed(YString(u"category")))
+            continue;
+        const YString categoryName = category->GetRequiredAttribute("name").ToText();
+        // The column limit belongs to the tile grid; a category must still carry it.
+        category->GetRequiredAttribute("columns");
+        for (YElement* item = category->firstChild; item != nullptr; item = item->nextSibling) {
+            if (!item->IsNamed(YString(u"item")))
+                continue;
+            const AttributeNode* flcOnly = item->FindAttribute("flconly");
+            if (flcOnly != nullptr && flcOnly->value.ToInt64() != 0 && !silent)
+                continue;
+            const AttributeNode* released = item->FindAttribute("released");
+            if (released != nullptr && released->value.ToInt64() == 0)
+                continue;
+            const YString pluginName = item->GetRequiredAttribute("name").ToText();
+            const AttributeNode* visual = item->FindAttribute("namevisual");
+            const YString displayName = visual != nullptr ? visual->value.ToText() : pluginName;
+            if (trackNew && states.FindSubItemWithAttribute(YString(u"item"), "name", pluginName) == nullptr)
+                manager.newPluginNames.Add(displayName);
+            YElement* state = states.GetOrAddSubItemWithAttribute(YString(u"item"), "name", pluginName);
+            manager.pluginRecords.push_back(
+                std::make_unique<PluginRecord>(&manager, item, state, categoryName, categoryIndex));
+            if (silent && AllPluginsRun.load())
+                PluginList.Add(pluginName);
+            manager.pluginRecords.back()->StoreState();
+        }
+        ++categoryIndex;
+    }
+    manager.LinkPackagesToPlugins();
+}
+
+bool IsPluginHidden(const PluginRecord& record)
+{
+    const YElement* item = record.DefinitionElement;
+    const YElement* category = item != nullptr ? item->parent : nullptr;
+    return category != nullptr && category->IsNamed(YString(u"category")) && category->FindAttribute("hidden") != nullptr;
+}
+
+void UpdateOfflineModeControls(Quarrios& manager)
+{
+    if (!offlineMode.load())
+        return;
+    QuarriosView& view = manager.GetView();
+    view.EnableControl(YString(u"signInItem"), false);
+    for (const char16_t* name : {u"offlineDataButton", u"offInstallerPcCheck", u"offInstallerMacCheck",
+                                 u"offlinePluginsButton"})
+        view.EnableControl(YString(name), false);
+    view.EnableControl(YString(u"loadOfflineDataButton"), true);
+    const bool loaded = offlineDataLoaded.load();
+    for (const char16_t* name : {u"installChangeButton", u"repairButton", u"uninstallAllButton"})
+        view.EnableControl(YString(name), loaded);
+}
+
+void StartManagerWork(Quarrios& manager, bool packageFileExisted)
+{
+    // The command line's work, planned here and done by the download thread.
+    if (UninstallRun.load()) {
+        manager.UninstallAll();
+    } else if (HasContent(manager.installerDefinition)) {
+        manager.PrepareFlCloudInstall();
+        const bool updateStarted = manager.CheckForUpdates(false);
+        // Until a window binds the check box, it is the stored setting.
+        if (IsSettingsCheckBoxChecked(manager, YString(u"Auto clear packages")))
+            manager.AutoClearPackages();
+        if (!updateStarted && SilentRun.load())
+            manager.InstallChange(false, false);
+    }
+
+    manager.StartDownloadThread();
+    UpdateOfflineModeControls(manager);
+    ApplyTourVersionDefault(manager.packageSettings, packageFileExisted, SilentRun.load());
+
+    if (SilentRun.load()) {
+        WriteToLog(YString(u"All Quarrio controls were created successfully."));
+        const int32_t code = SilentExitCode.load();
+        if (code > 0) {
+            WriteToLog(FormatText(YString(u"\nClosing Quarrio, error code: {0}"), code));
+            return;
+        }
+    } else {
+        WriteToLog(YString(u"\nQuarrio GUI created successfully."));
+    }
+    ContinueOfflineLoadAtStartup(manager);
+}
+
+void BuildManager(Quarrios& manager, const ManagerStartupOptions& options)
+{
+    YDateTime now;
+    now.SetNow();
+    const bool packageFileExisted = LoadManagerSettings(manager, now);
+    LoadCatalogAtStart(manager, options);
+    if (!manager.upToDate)
+        return;   // the run launches the downloaded setup instead
+    WriteToLog(YString(u"\nQuarrio up to date: ") + YString::FromInteger(manager.upToDate ? 1 : 0, 10));
+    BuildPluginRecords(manager);
+    RunStartupReset(manager);
+    StartManagerWork(manager, packageFileExisted);
+}

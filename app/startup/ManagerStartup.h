@@ -1,0 +1,83 @@
+#pragma once
+// The construction routine of the manager: everything the start-up does with a freshly built
+// Quarrios before the run waits for it or shows the window.
+//
+//     Quarrios manager;                        // "\nQuarrios()"
+//     ManagerStartupOptions options;
+//     options.console = &module.GetConsole();  // the no-server line of a silent run
+//     BuildManager(manager, options);
+//
+// In order: the state files and folders; the MD5 lists of the previous version; the write-access
+// report (not silent); the reachability test; the self-update check (not silent); the
+// installation definition and the installer database (online: downloaded, checked and kept as
+// trusted copies; offline or after a failed download: read from those copies); the mode report;
+// the path macros, the uninstall folder and the package items. A due self-update ends the
+// routine there (manager.upToDate false). Otherwise "\nQuarrio up to date: 1", the plug-in
+// records, the start-up reset, the command-line work, the download thread, the offline-mode
+// controls, the closing lines and the continuation of an interrupted offline-data load.
+//
+// In a silent run that ends with an exit code already set (no server found), the routine itself
+// logs "\nClosing Quarrio, error code: {0}" after "All Quarrio controls were created
+// successfully."; the caller need not log it again for that road.
+//
+// Threads: GUI thread; the download thread exists only from StartManagerWork on.
+
+#include <functional>
+
+#include "core/YDateTime.h"
+#include "core/YStream.h"
+#include "core/YString.h"
+
+class PluginRecord;
+class Quarrios;
+
+// What the routine needs from outside the manager; the defaults are the program's own.
+struct ManagerStartupOptions {
+    // Where the no-server line of a silent run is printed (besides the log); null: the log only.
+    YStream* console = nullptr;
+    // The self-update check of a run with a window; empty: CheckSelfUpdate with the process's
+    // settings.
+    std::function<void(Quarrios& manager)> checkSelfUpdate;
+};
+
+// The names of the server files and the trusted copies.
+extern const YString ConnectionTestPath;        // "/CVPKG/ConnectionTest.pkgm" (package server)
+extern const YString ListFolderPath;            // "/downloads/corvantamanager/" (web server)
+extern const YString DefinitionFileName;        // "CVInstallerDefinition.ybx"
+extern const YString DatabaseFileName;          // "CVINSTALLERDATABASE.ybx"
+extern const YString DatabaseDownloadName;      // "CVINSTALLERDATABASE.xml"
+// The console and log line of a silent run without servers.
+extern const YString NoServerConsoleLine;
+
+// The whole routine.
+void BuildManager(Quarrios& manager, const ManagerStartupOptions& options = ManagerStartupOptions());
+
+// --- its stretches, in the order BuildManager runs them ------------------------------------------
+
+// The state files and the folders they name (also factoryPath); true when SettingsPackage.xml
+// existed before anything was written.
+bool LoadManagerSettings(Quarrios& manager, const YDateTime& now);
+
+// True when the reachability test file arrived with at least one byte.
+bool TestServerConnection();
+
+// The catalogue: from the MD5 lists of the previous version to the package items, setting
+// offlineMode, offlineDataLoaded, SilentExitCode (2 for a silent run without servers, unless
+// "/uninstall") and, through the self-update check, upToDate.
+void LoadCatalogAtStart(Quarrios& manager, const ManagerStartupOptions& options);
+
+// The plug-in records of the definition's categories, their state elements, the new plug-ins'
+// names, the silent run's plug-in list, then the links between packages and plug-ins.
+void BuildPluginRecords(Quarrios& manager);
+// Whether the record's category carries a "hidden" attribute (whatever its value): its tile is
+// shown like any other, the search and selection bar leave it out.
+bool IsPluginHidden(const PluginRecord& record);
+
+// The end of construction: the command-line work, the download thread, the offline-mode
+// controls, the tour default, the closing lines, the offline-data continuation.
+void StartManagerWork(Quarrios& manager, bool packageFileExisted);
+
+// The offline-mode look of the window's controls (nothing unless offlineMode): no sign-in, no
+// creation of offline data, their loading allowed, and the installation buttons enabled only
+// with loaded offline data.
+void UpdateOfflineModeControls(Quarrios& manager);

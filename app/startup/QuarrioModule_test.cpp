@@ -1,0 +1,430 @@
+#include "app/startup/QuarrioModule.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/catalog/ApplicationValues.h"
+#include "app/catalog/CatalogTestSupport.h"
+#include "app/engine/Quarrios.h"
+#include "app/startup/ApplicationLog.h"
+#include "app/startup/SettingsFiles.h"
+#include "core/YDateTime.h"
+#include "core/YException.h"
+#include "core/YFileStream.h"
+#include "platform/LockFile.h"
+#include "testsupport/TestData.h"
+#include "text/YElement.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A lock that another instance may hold; its release records what was already done by then.
+class RecordingLock : public SingleInstanceLock {
+public:
+    struct Record {
+        bool othersHold = false;
+        bool acquired = false;
+        bool released = false;
+        bool stateOnDiskAtRelease = false;
+        bool logOpenAtRelease = true;
+        std::string consoleAtRelease;
+    };
+    RecordingLock(Record& record, std::function<void(Record&)> onRelease)
+        : record(record), onRelease(std::move(onRelease)) {}
+    bool Acquire() override {
+        record.acquired = !record.othersHold;
+        return record.acquired;
+    }
+    void Release() override {
+        record.released = true;
+        onRelease(record);
+    }
+
+private:
+    Record& record;
+    std::function<void(Record&)> onRelease;
+};
+
+// A run of the module inside a temporary home: the globals of the command line and the run are
+// put back afterwards, the console is a memory stream and the lock a recording one.
+class QuarrioModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedPluginList = PluginList;
+        ResetRunGlobals();
+        module = std::make_unique<QuarrioModule>();
+        module->console = &console;
+        module->executablePath = Y("/opt/Corvanta/CorvantaManager");
+        module->services.isElevated = [] { return false; };
+        module->services.exitProcess = [this](int32_t code) { exitedWith = code; };
+        module->services.makeInstanceLock = [this] {
+            return std::make_unique<RecordingLock>(lock, [this](RecordingLock::Record& r) {
+                r.stateOnDiskAtRelease = fs::exists(PackageFile());
+                r.logOpenAtRelease = LogStream.IsOpen();
+                r.consoleAtRelease = ConsoleText();
+            });
+        };
+    }
+    void TearDown() override {
+        module.reset();
+        UnbindApplicationLog();
+        LogStream.Close();
+        ResetRunGlobals();
+        PluginList = savedPluginList;
+    }
+    static void ResetRunGlobals() {
+        SilentRun = false;
+        FLCloudRun = false;
+        UninstallRun = false;
+        AllPluginsRun = false;
+        LaunchedFromPlugin = false;
+        RestartRequested = false;
+        SilentExitCode = 0;
+        PluginList.Free();
+    }
+
+    int32_t Run(const std::vector<std::string>& options) {
+        module->arguments.Free();
+        module->arguments.Add(Y("CorvantaManager"));
+        for (const std::string& option : options)
+            module->arguments.Add(Y(option));
+        return module->Run();
+    }
+    std::string UserData() const { return env.dataHome + "/Corvanta/Downloader"; }
+    std::string PackageFile() const { return UserData() + "/SettingsPackage.xml"; }
+    std::string PluginFile() const { return UserData() + "/SettingsPlugins.xml"; }
+    std::string Log(const char* name = "log.txt") const { return testsupport::ReadFileBytes(UserData() + "/" + name); }
+    std::string ConsoleText() const {
+        return std::string(reinterpret_cast<const char*>(console.GetData()), static_cast<size_t>(console.GetLength()));
+    }
+    static std::string FinishLines() {
+        return "\nAll finished.\n" + fs::current_path().string() + "> ";
+    }
+    // The construction's first step as the real routine does it: the state files and folders.
+    static void LoadStates(Quarrios& manager) {
+        manager.isElevated = [] { return false; };
+        YDateTime now;
+        now.SetNow();
+        LoadStateFiles(manager, now);
+    }
+
+    CatalogTestEnvironment env;
+    YMemoryStream console;
+    RecordingLock::Record lock;
+    std::unique_ptr<QuarrioModule> module;
+    int32_t exitedWith = -1;
+
+private:
+    YStringArray savedPluginList;
+};
+
+// A test clock: the GUI thread's sleeps are counted, the worker's only yield. With
+// workerEnds, the worker's first sleep waits for the GUI thread's first poll and then ends the
+// thread (setting workerExitCode as a failed run would); that poll waits for the worker's end,
+// so the wait finds the thread ended at once, however the threads are scheduled.
+struct PollCountingClock {
+    std::thread::id gui = std::this_thread::get_id();
+    std::atomic<int64_t> guiPolls{0};
+    bool workerEnds = false;
+    int32_t workerExitCode = 0;
+    std::atomic<bool> released{false};
+    void Install(Quarrios& manager) {
+        manager.clock.now = [this] { return guiPolls.load() * SilentPollMilliseconds; };
+        manager.clock.sleep = [this, &manager](int64_t) {
+            if (std::this_thread::get_id() == gui) {
+                ++guiPolls;
+                if (workerEnds) {
+                    released = true;
+                    while (manager.downloadThread.GetExitCode() == ThreadRunning)
+                        std::this_thread::yield();
+                }
+            } else {
+                if (workerEnds) {
+                    while (!released.load())
+                        std::this_thread::yield();
+                    if (workerExitCode != 0)
+                        SilentExitCode = workerExitCode;
+                    AtomicIncrementCounter(manager.downloadThread);
+                }
+                std::this_thread::yield();
+            }
+        };
+    }
+};
+
+} // namespace
+
+// Every road out of a run that built the manager: the closing log line, the teardown (state
+// files written, log closed), and only then the lock's release and the closing console lines.
+TEST_F(QuarrioModuleTest, EveryRoadTearsDownBeforeTheLockGoesAndFinishes)
+{
+    PollCountingClock clock;
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        std::function<void(Quarrios&)> build;
+        int32_t code;
+        const char* logLine;  // expected in the log
+        bool finishLines;
+    };
+    const std::vector<Case> cases = {
+        {"silent, thread never started", {"/silent"}, [](Quarrios&) {}, 0, "Creating Quarrio instance", true},
+        {"silent, no server", {"/silent"}, [](Quarrios&) { SilentExitCode = 2; }, 2, "Quarrios()", true},
+        {"silent, the worker's run failed",
+         {"/silent"},
+         [&clock](Quarrios& manager) {
+             clock.workerEnds = true;
+             clock.workerExitCode = 1;
+             clock.Install(manager);
+             manager.StartDownloadThread();
+         },
+         1, "Closing Quarrio, error code: 1", true},
+        {"silent, the worker's run ended well",
+         {"/silent"},
+         [&clock](Quarrios& manager) {
+             clock.workerEnds = true;
+             clock.workerExitCode = 0;
+             clock.Install(manager);
+             manager.StartDownloadThread();
+         },
+         0, "Download thread started.", true},
+        {"silent, a box nobody can answer", {"/silent", "/runtestafterbuild"}, [](Quarrios&) {}, 0,
+         "Dialog not shown in silent mode: Running test after build.\nApplication is ready for release!", true},
+        {"silent, an exception after construction", {"/silent"},
+         [](Quarrios&) { ThrowException(Y("The catalogue is broken.")); }, 5, "Closing the Quarrio, error code: 5",
+         true},
+        {"windowed, no main window yet", {}, [](Quarrios&) {}, 1,
+         "The main window is not available in this build; run with /silent.", false},
+        {"windowed, an exception after construction", {},
+         [](Quarrios&) { ThrowException(Y("The catalogue is broken.")); }, 5, "Closing the Quarrio, error code: 5",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetRunGlobals();
+        fs::remove(PackageFile());
+        console.FreeBuffer();
+        lock = RecordingLock::Record();
+        exitedWith = -1;
+        clock.released = false;
+        module->services.buildManager = [&c](Quarrios& manager) {
+            LoadStates(manager);
+            c.build(manager);
+        };
+        EXPECT_EQ(Run(c.options), c.code);
+        EXPECT_TRUE(lock.acquired);
+        EXPECT_TRUE(lock.released);
+        EXPECT_TRUE(lock.stateOnDiskAtRelease);
+        EXPECT_FALSE(lock.logOpenAtRelease);
+        EXPECT_EQ(lock.consoleAtRelease.find("All finished."), std::string::npos);
+        const std::string out = ConsoleText();
+        if (c.finishLines) {
+            EXPECT_TRUE(out.size() >= FinishLines().size() &&
+                        out.compare(out.size() - FinishLines().size(), std::string::npos, FinishLines()) == 0)
+                << out;
+        } else {
+            EXPECT_EQ(out.find("All finished."), std::string::npos) << out;
+        }
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        if (c.code == 5) {
+            EXPECT_NE(log.find("The catalogue is broken."), std::string::npos) << log;
+        }
+        EXPECT_EQ(exitedWith, -1);
+    }
+}
+
+TEST_F(QuarrioModuleTest, HelpAndSecondInstanceEndBeforeTheManagerExists)
+{
+    bool built = false;
+    module->services.buildManager = [&built](Quarrios&) { built = true; };
+    lock.othersHold = true;
+    // "/help" ends with 3 even while another instance runs; with "/silent" the prompt follows.
+    EXPECT_EQ(Run({"/silent", "/help"}), 3);
+    EXPECT_EQ(ConsoleText().rfind("Usage: CorvantaManager [/silent {list_of_plugins}] [/uninstall]\n", 0), 0u);
+    EXPECT_NE(ConsoleText().find(FinishLines()), std::string::npos);
+
+    // The second instance writes its own log, rotates nothing and says why it ends.
+    const std::string firstLog = UserData() + "/log.txt";
+    std::FILE* f = std::fopen(firstLog.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("the first instance's log", f);
+    std::fclose(f);
+    ResetRunGlobals();
+    console.FreeBuffer();
+    EXPECT_EQ(Run({"/silent"}), 1);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(Log(), "the first instance's log");
+    EXPECT_FALSE(fs::exists(UserData() + "/log.1.txt"));
+    EXPECT_NE(Log("log.secondinstance.txt").find("Another instance of CorvantaManager is already running! Exiting, error code: 1"),
+              std::string::npos);
+    EXPECT_NE(ConsoleText().find("Another instance of CorvantaManager is already running!\n"), std::string::npos);
+}
+
+TEST_F(QuarrioModuleTest, FailedSelfUpdateLaunchEndsWithFiveAndRemembersTheVersion)
+{
+    module->services.buildManager = [](Quarrios& manager) {
+        LoadStates(manager);
+        manager.upToDate = false;
+        manager.NewestManagerVersion = Y("03.05");
+        manager.selfUpdateSetupPath = Y("/nowhere/CorvantaManager_03_05_setup.exe");
+    };
+    YString launched;
+    module->services.launchSelfUpdate = [&launched](const YString& path, const YString&) {
+        launched = path;
+        ThrowException(Y("Cannot open the installer."));
+    };
+    EXPECT_EQ(Run({}), 5);
+    EXPECT_EQ(U(launched), "/nowhere/CorvantaManager_03_05_setup.exe");
+    YElement saved;
+    saved.LoadFile(Y(PackageFile()));
+    AttributeNode* failed = saved.FindAttribute(YKey("SelfUpdateFailedVersion"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(U(failed->value.ToText()), "03.05");
+    // Only the package settings are written when a self-update was decided, and the log is
+    // closed before the lock goes.
+    EXPECT_FALSE(fs::exists(PluginFile()));
+    EXPECT_TRUE(lock.released);
+    EXPECT_FALSE(lock.logOpenAtRelease);
+    EXPECT_NE(Log().find("Self update failed: Cannot open the installer.\nClosing the Quarrio, error code: 5"),
+              std::string::npos);
+}
+
+// A worker that never moves: after 18,000 polls the state files are on disk, the stall line is
+// the log's last, and the process ends with 1 without the teardown.
+TEST_F(QuarrioModuleTest, StalledSilentRunSavesTheStatesAndEndsWithOne)
+{
+    PollCountingClock clock;
+    module->services.buildManager = [&clock](Quarrios& manager) {
+        LoadStates(manager);
+        clock.Install(manager);
+        manager.StartDownloadThread();
+    };
+    ASSERT_FALSE(fs::exists(PackageFile()));
+    EXPECT_EQ(Run({"/silent"}), 1);
+    EXPECT_EQ(exitedWith, 1);
+    EXPECT_EQ(clock.guiPolls.load(), 18000);
+    EXPECT_TRUE(lock.released);
+    EXPECT_TRUE(lock.stateOnDiskAtRelease);
+    const std::string log = Log();
+    const std::string stall = "No progress for 30 minutes, closing Quarrio, error code: 1\r\n";
+    ASSERT_GE(log.size(), stall.size());
+    EXPECT_EQ(log.substr(log.size() - stall.size()), stall);
+    EXPECT_TRUE(ConsoleText().find(FinishLines()) != std::string::npos);
+}
+
+// The elevated relaunch hands every argument over unchanged and maps the copy's end.
+TEST_F(QuarrioModuleTest, ElevatedRelaunchPassesArgumentsAsTheyAreAndMapsTheResult)
+{
+    testsupport::TempFolder folder;
+    const std::string received = folder / "received";
+    const std::vector<std::string> tricky = {"/flcloud", "a\" /uninstall \"b", "two words", "trailing\\"};
+    struct Case {
+        const char* ending;  // the launcher script's last line
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"exit 0", 0}, {"exit 3", 3}, {"exit 126", -1}, {"exit 127", -1}, {"exit 255", 1}, {"kill -KILL $$", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        fs::remove(received);
+        const std::string launcher =
+            folder.Write("launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + received + "'\n" + c.ending + "\n");
+        ASSERT_EQ(chmod(launcher.c_str(), 0700), 0);
+        module->arguments.Free();
+        module->arguments.Add(Y("CorvantaManager"));
+        for (const std::string& a : tricky)
+            module->arguments.Add(Y(a));
+        EXPECT_EQ(module->EnsureElevated(launcher), c.result);
+        EXPECT_EQ(testsupport::ReadFileBytes(received),
+                  "/opt/Corvanta/CorvantaManager\n/flcloud\na\" /uninstall \"b\ntwo words\ntrailing\\\n/elevated\n");
+    }
+    // No launcher, no relaunch wanted, already relaunched, already elevated: this instance goes on.
+    fs::remove(received);
+    EXPECT_EQ(module->EnsureElevated(folder / "missing-launcher"), -1);
+    const std::string launcher = folder.Write("launcher.sh", "#!/bin/sh\ntouch '" + received + "'\nexit 0\n");
+    ASSERT_EQ(chmod(launcher.c_str(), 0700), 0);
+    for (const std::vector<std::string>& options :
+         std::vector<std::vector<std::string>>{{"/silent"}, {"/FLCLOUD", "/Elevated"}}) {
+        module->arguments.Free();
+        module->arguments.Add(Y("CorvantaManager"));
+        for (const std::string& a : options)
+            module->arguments.Add(Y(a));
+        EXPECT_EQ(module->EnsureElevated(launcher), -1);
+    }
+    module->arguments.Free();
+    module->arguments.Add(Y("CorvantaManager"));
+    module->arguments.Add(Y("/flcloud"));
+    module->services.isElevated = [] { return true; };
+    EXPECT_EQ(module->EnsureElevated(launcher), -1);
+    EXPECT_FALSE(fs::exists(received));
+}
+
+// Only aside files of replaced files are deleted; the list keeps what could not be deleted.
+TEST_F(QuarrioModuleTest, DeleteAtRestartRemovesOnlyAsideFiles)
+{
+    LogCapture log;
+    testsupport::TempFolder folder;
+    const std::string aside = folder.Write("plugin.so.yqrold3", "old");
+    const std::string target = folder.Write("keep.txt", "keep");
+    const std::string link = folder / "link.yqrold";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const std::string busy = folder / "busy.yqrold";  // a folder: unlink fails
+    fs::create_directory(busy);
+    const std::string notAside = folder.Write("plugin.so.yqrold20", "x");
+    const std::string list = env.userData + "/DeleteAtRestart.txt";
+    std::FILE* f = std::fopen(list.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs((aside + "\n" + link + "\n/etc/passwd\n" + busy + "\n" + notAside + "\n").c_str(), f);
+    std::fclose(f);
+
+    DeleteFilesListedForRestart();
+
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(testsupport::ReadFileBytes(target), "keep");
+    EXPECT_TRUE(fs::exists("/etc/passwd"));
+    EXPECT_TRUE(fs::exists(busy));
+    EXPECT_TRUE(fs::exists(notAside));
+    EXPECT_EQ(testsupport::ReadFileBytes(list), busy + "\n");
+    EXPECT_TRUE(log.Contains("Deleted at restart: " + aside));
+
+    // Once nothing is left to try, the list goes.
+    fs::remove(busy);
+    DeleteFilesListedForRestart();
+    EXPECT_FALSE(fs::exists(list));
+}
+
+// The restart starts the program's own executable without arguments; a failed start is logged.
+TEST_F(QuarrioModuleTest, RestartStartsTheOwnExecutableAndLogsAFailure)
+{
+    LogCapture log;
+    module->programName = Y("CorvantaManager");
+    std::vector<std::string> started;
+    int answer = 0;
+    module->services.startProgram = [&](const std::string& program) {
+        started.push_back(program);
+        return answer;
+    };
+    module->Restart();
+    answer = ENOENT;
+    module->Restart();
+    EXPECT_EQ(started, (std::vector<std::string>{"/proc/self/exe", "/proc/self/exe"}));
+    const std::vector<std::string> lines = log.Get();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "\nRestarting CorvantaManager");
+    EXPECT_EQ(lines[1], "\nRestarting CorvantaManager");
+    EXPECT_EQ(lines[2].rfind("Restart failed: ", 0), 0u) << lines[2];
+}

@@ -1,0 +1,223 @@
+#include "tools/demo_catalog/DemoCatalog.h"
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/catalog/QuarriosCatalog.h"
+#include "core/PathCodec.h"
+#include "core/Paths.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "io/BindCompressionStreams.h"
+#include "io/ResourceLibraryWriter.h"
+#include "testsupport/TestData.h"
+#include "text/YElement.h"
+
+const char* const DemoFileTime = "2024-05-06 07:08:09";
+const char* const DemoManifestName = "manifest.tsv";
+
+namespace {
+
+// The plug-ins: name, seed of their bytes, size of their one binary. The sizes cross the 1 MiB
+// blocks of the MD5 lists in different ways (a short last block, an exact multiple).
+struct DemoPlugin {
+    const char* name;
+    uint32_t seed;
+    int64_t size;
+};
+constexpr DemoPlugin Plugins[] = {
+    {"Aurora", 11, 2621440 + 17},
+    {"Basalt", 23, 3145728},
+    {"Cobalt", 37, 4194304 - 1},
+};
+constexpr const char* PackageVersion = "1.0.0";
+constexpr const char* ReleaseTime = "2024-05-06 07:08:09";
+constexpr int64_t Md5BlockSize = 1048576;
+
+YString Y(const std::string& text)
+{
+    return PathFromSystem(text);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    YFile::CreatePath(GetFolderPart(Y(path)));
+    YFileStream output(Y(path), YFileStream::OpenCreate);
+    output.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+// Hands the writer the bytes of each "file" element from memory.
+class MemoryProvider : public ResourceEntryProvider {
+public:
+    std::map<const YElement*, std::string> bytes;
+
+    YStream* OpenEntry(const YString&, YElement& element) override
+    {
+        auto found = bytes.find(&element);
+        if (found == bytes.end())
+            return nullptr;
+        auto stream = std::make_unique<YMemoryStream>();
+        stream->Write(found->second.data(), static_cast<int64_t>(found->second.size()));
+        stream->Seek(0, YStream::FromStart);
+        return stream.release();
+    }
+};
+
+// A plug-in package: the binary for the VST folder, a VST3 copy that renames it to ".vst3" and an
+// AAX copy that makes it a bundle.
+void WritePackage(const DemoPlugin& plugin, const std::string& path, const std::string& binary)
+{
+    const std::string name = plugin.name;
+    YElement root{YString("Item")};
+    root.SetAttribute("name", YVariant(Y(name)));
+    root.SetAttribute("destination", YVariant(YString("{vstplugins64}")));
+    MemoryProvider provider;
+    YElement* file = root.AddChild(YString("file"));
+    file->SetAttribute("name", YVariant(Y(name + ".dll")));
+    file->SetAttribute("op", YVariant(YString("create")));
+    file->SetAttribute("time", YVariant(Y(DemoFileTime)));
+    provider.bytes[file] = binary;
+    const struct {
+        const char* suffix;
+        const char* destination;
+        const char* extension;
+    } copies[] = {{" (VST3)", "{vst3plugins64}", "vst3"}, {" (AAX)", "{aaxplugins64}", "aaxplugin"}};
+    for (const auto& copy : copies) {
+        YElement* element = root.AddChild(YString("copy"));
+        element->SetAttribute("name", YVariant(Y(name + copy.suffix)));
+        element->SetAttribute("destination", YVariant(Y(copy.destination)));
+        YElement* map = element->AddChild(YString("extension"));
+        map->SetAttribute("src", YVariant(YString("dll")));
+        map->SetAttribute("dst", YVariant(Y(copy.extension)));
+    }
+    YFile::CreatePath(GetFolderPart(Y(path)));
+    YFileStream output(Y(path), YFileStream::OpenCreate);
+    WriteResourceLibrary(YString(), root, output, provider, nullptr, 0, 50);
+}
+
+// Line 1 the file name, line 2 the size, line 3 the block size, then one digest per block.
+std::string Md5List(const std::string& fileName, const std::string& bytes)
+{
+    std::string list = fileName + "\n" + std::to_string(bytes.size()) + "\n" + std::to_string(Md5BlockSize) + "\n";
+    for (const std::string& digest : testsupport::BlockMd5Hex(bytes, Md5BlockSize))
+        list += digest + "\n";
+    return list;
+}
+
+void AddDirectory(YElement& root, const char* id, const char* folder)
+{
+    YElement* directory = root.AddChild(YString("directory"));
+    directory->SetAttribute("id", YVariant(Y(id)));
+    directory->SetAttribute("default", YVariant(Y(std::string("{user}/") + folder)));
+    directory->SetAttribute("defaultprefix", YVariant(YString("{user}")));
+}
+
+}  // namespace
+
+DemoCatalog WriteDemoCatalog(const std::string& folder)
+{
+    BindCompressionStreams();
+    DemoCatalog catalog;
+    catalog.version = PackageVersion;
+    const std::string lists = folder + "/downloads/" + EditionFileStem.ToUTF8StdString();
+    YFile::CreatePath(Y(lists));
+
+    WriteBytes(folder + "/CVPKG/ConnectionTest.pkgm", "Connection test of the demo catalogue.\n");
+
+    YElement definition{YString("installerdefinition")};
+    definition.SetAttribute("hostsVST", YVariant(YString("any VST host")));
+    definition.SetAttribute("hostsVST3", YVariant(YString("any VST3 host")));
+    AddDirectory(definition, "vstplugins64", ".vst");
+    AddDirectory(definition, "vst3plugins64", ".vst3");
+    AddDirectory(definition, "aaxplugins64", ".aax");
+    YElement* category = definition.AddChild(YString("category"));
+    category->SetAttribute("name", YVariant(YString("Instruments")));
+    category->SetAttribute("columns", YVariant(int32_t(3)));
+
+    YElement database{YString("installerdatabase")};
+
+    for (const DemoPlugin& plugin : Plugins) {
+        const std::string name = plugin.name;
+        catalog.plugins.push_back(name);
+        const std::string binary = testsupport::PatternBytes(static_cast<size_t>(plugin.size), plugin.seed);
+
+        const std::string fileName = name + "_" + PackageVersion + ".pkgm";
+        const std::string packagePath = folder + "/CVPKG/" + name + "/" + fileName;
+        WritePackage(plugin, packagePath, binary);
+        const std::string package = testsupport::ReadFileBytes(packagePath);
+        if (package.empty())
+            throw std::runtime_error("The package " + packagePath + " could not be read back.");
+        WriteBytes(packagePath + ".md5", Md5List(fileName, package));
+
+        YElement* files = definition.AddChild(YString("files"));
+        files->SetAttribute("path", YVariant(Y("CVPKG/" + name)));
+        files->SetAttribute("flags", YVariant(YString("global")));
+        YElement* item = category->AddChild(YString("item"));
+        item->SetAttribute("name", YVariant(Y(name)));
+        item->SetAttribute("namevisual", YVariant(Y(name)));
+        item->SetAttribute("released", YVariant(int32_t(1)));
+
+        YElement* packages = database.AddChild(YString("packages"));
+        packages->SetAttribute("name", YVariant(Y(name)));
+        YElement* version = packages->AddChild(YString("package"));
+        version->SetAttribute("version", YVariant(Y(PackageVersion)));
+        version->SetAttribute("size", YVariant(static_cast<int64_t>(package.size())));
+        version->SetAttribute("time", YVariant(Y(ReleaseTime)));
+
+        const std::string md5 = testsupport::Md5Hex(binary);
+        for (const auto& [format, relative] :
+             {std::pair<std::string, std::string>{"VST", name + ".dll"},
+              {"VST3", name + ".vst3"},
+              {"AAX", name + ".aaxplugin/Contents/x64/" + name + ".aaxplugin"}})
+            catalog.files.push_back({format, relative, plugin.size, md5, DemoFileTime});
+    }
+
+    definition.Save(Y(lists + "/CVInstallerDefinition.ybx"), true);
+    database.SaveXMLFile(Y(lists + "/CVINSTALLERDATABASE.xml"));
+
+    // The version list: its newest (last) version is the running one, so nothing updates itself.
+    YElement versionList{YString("quarriodatabase")};
+    YElement* installers = versionList.AddChild(EditionFileStem + YString("_installers"));
+    installers->SetAttribute("name", YVariant(YString("AVAILABLE_VERSIONS_PC")));
+    YElement* newest = installers->AddChild(EditionFileStem);
+    newest->SetAttribute("version", YVariant(ApplicationVersionText));
+    YString versionPart = ApplicationVersionText;
+    versionPart.Replace(YString("."), YString("_"));
+    newest->SetAttribute("setupname", YVariant(EditionProductName + YString("_") + versionPart + YString("_setup.exe")));
+    versionList.SaveXMLFile(Y(lists + "/" + ManagerVersionListName.ToUTF8StdString()));
+
+    WriteBytes(folder + "/" + DemoManifestName, FormatDemoManifest(catalog.files));
+    return catalog;
+}
+
+std::string FormatDemoManifest(const std::vector<DemoFile>& files)
+{
+    std::string text = "# format\trelative path\tsize\tmd5\ttime\n";
+    for (const DemoFile& file : files)
+        text += file.format + "\t" + file.relativePath + "\t" + std::to_string(file.size) + "\t" + file.md5 + "\t" +
+                file.time + "\n";
+    return text;
+}
+
+std::vector<DemoFile> ParseDemoManifest(const std::string& text)
+{
+    std::vector<DemoFile> files;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        if (fields.size() != 5 || fields[1].empty() || fields[2].empty() ||
+            fields[2].find_first_not_of("0123456789") != std::string::npos)
+            throw std::runtime_error("Malformed manifest line: " + line);
+        files.push_back({fields[0], fields[1], std::stoll(fields[2]), fields[3], fields[4]});
+    }
+    return files;
+}

@@ -1,0 +1,130 @@
+// The demo catalogue read back with the system's own readers: the definition and the database
+// name every plug-in's package, each package passes the engine's check against its MD5 list, and
+// its packaged binary is what the manifest promises.
+
+#include "tools/demo_catalog/DemoCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/Md5Verification.h"
+#include "core/PathCodec.h"
+#include "core/YFileStream.h"
+#include "io/YResourceLibrary.h"
+#include "testsupport/TestData.h"
+#include "text/YElement.h"
+
+namespace {
+
+YString Y(const std::string& text)
+{
+    return PathFromSystem(text);
+}
+
+std::string Text(const YElement& element, const char* key)
+{
+    return element.GetAttributeText(YKey(Y(key))).ToUTF8StdString();
+}
+
+std::set<std::string> ChildTexts(const YElement& parent, const char* childName, const char* key)
+{
+    std::set<std::string> texts;
+    for (const YElement* child = parent.firstChild; child != nullptr; child = child->nextSibling)
+        if (child->IsNamed(Y(childName)))
+            texts.insert(Text(*child, key));
+    return texts;
+}
+
+TEST(DemoCatalogTest, TheSystemReadsTheCatalogueBack)
+{
+    testsupport::TempFolder folder;
+    const DemoCatalog catalog = WriteDemoCatalog(folder.Path());
+    const std::string lists = folder / "downloads/corvantamanager/";
+    ASSERT_EQ(catalog.plugins.size(), 3u);
+    EXPECT_FALSE(testsupport::ReadFileBytes(folder / "CVPKG/ConnectionTest.pkgm").empty());
+
+    YElement definition;
+    definition.LoadFile(Y(lists + "CVInstallerDefinition.ybx"));
+    EXPECT_EQ(ChildTexts(definition, "directory", "id"),
+              (std::set<std::string>{"vstplugins64", "vst3plugins64", "aaxplugins64"}));
+    std::set<std::string> paths, names;
+    for (const std::string& plugin : catalog.plugins) {
+        paths.insert("CVPKG/" + plugin);
+        names.insert(plugin);
+    }
+    EXPECT_EQ(ChildTexts(definition, "files", "path"), paths);
+    ASSERT_NE(definition.firstChild, nullptr);
+    const YElement* category = nullptr;
+    for (const YElement* child = definition.firstChild; child != nullptr; child = child->nextSibling)
+        if (child->IsNamed(YString("category")))
+            category = child;
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(ChildTexts(*category, "item", "name"), names);
+
+    YElement database;
+    {
+        YFileStream stream(Y(lists + "CVINSTALLERDATABASE.xml"), YFileStream::OpenRead);
+        database.LoadXML(stream);
+    }
+    EXPECT_EQ(ChildTexts(database, "packages", "name"), names);
+
+    YElement versions;
+    {
+        YFileStream stream(Y(lists + ManagerVersionListName.ToUTF8StdString()), YFileStream::OpenRead);
+        versions.LoadXML(stream);
+    }
+    ASSERT_NE(versions.firstChild, nullptr);
+    ASSERT_NE(versions.firstChild->lastChild, nullptr);
+    EXPECT_EQ(Text(*versions.firstChild->lastChild, "version"), ApplicationVersionText.ToUTF8StdString());
+
+    ManagerClock clock;
+    for (const std::string& plugin : catalog.plugins) {
+        SCOPED_TRACE(plugin);
+        const std::string package = folder / ("CVPKG/" + plugin + "/" + plugin + "_" + catalog.version + ".pkgm");
+        const int64_t size = static_cast<int64_t>(testsupport::ReadFileBytes(package).size());
+        const YElement* packages = database.FindSubItemWithAttribute(YString("packages"), "name", Y(plugin));
+        ASSERT_NE(packages, nullptr);
+        ASSERT_NE(packages->firstChild, nullptr);
+        EXPECT_EQ(Text(*packages->firstChild, "version"), catalog.version);
+        EXPECT_EQ(Text(*packages->firstChild, "size"), std::to_string(size));
+
+        YStringArray digests;
+        int64_t total = 0;
+        ASSERT_TRUE(ReadMd5ListFile(Y(package + ".md5"), digests, total));
+        EXPECT_EQ(total, size);
+        EXPECT_EQ(VerifyMD5(clock, nullptr, Y(package), digests, total, YString()), size);
+
+        // The packaged binary is the manifest's VST file, with the fixed time.
+        YResourceLibrary library;
+        library.OpenFile(Y(package));
+        ASSERT_NE(library.firstChild, nullptr);
+        YElement& entry = *library.firstChild;
+        EXPECT_EQ(Text(entry, "name"), plugin + ".dll");
+        EXPECT_EQ(Text(entry, "time"), DemoFileTime);
+        std::unique_ptr<LayeredMemoryStream> stream = library.OpenFileEntry(entry);
+        std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
+        stream->Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+        bool listed = false;
+        for (const DemoFile& file : catalog.files)
+            if (file.format == "VST" && file.relativePath == plugin + ".dll") {
+                listed = true;
+                EXPECT_EQ(static_cast<int64_t>(bytes.size()), file.size);
+                EXPECT_EQ(testsupport::Md5Hex(bytes), file.md5);
+            }
+        EXPECT_TRUE(listed);
+    }
+
+    // The manifest file reads back as written; a damaged line is refused.
+    const std::vector<DemoFile> manifest = ParseDemoManifest(testsupport::ReadFileBytes(folder / DemoManifestName));
+    ASSERT_EQ(manifest.size(), catalog.files.size());
+    for (size_t i = 0; i < manifest.size(); ++i)
+        EXPECT_EQ(FormatDemoManifest({manifest[i]}), FormatDemoManifest({catalog.files[i]}));
+    for (const char* damaged : {"VST\tA.dll\t12\tmd5", "VST\tA.dll\tx12\tmd5\ttime", "VST\t\t12\tmd5\ttime"})
+        EXPECT_THROW(ParseDemoManifest(damaged), std::runtime_error) << damaged;
+}
+
+}  // namespace
