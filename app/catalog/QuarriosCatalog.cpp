@@ -71,9 +71,27 @@ void ManagerClock::SleepMilliseconds(int64_t milliseconds) const
 
 // --- the catalogue ------------------------------------------------------------------------------
 
+namespace {
+
+// The silent default, with its check boxes taken from the catalogue's option source when set.
+class SilentCatalogView : public QuarriosView {
+public:
+    explicit SilentCatalogView(const QuarriosCatalog& owner) : catalog(owner) {}
+    bool IsOptionChecked(const YString& checkBoxName) override {
+        if (catalog.silentOptions)
+            return catalog.silentOptions(checkBoxName);
+        return QuarriosView::IsOptionChecked(checkBoxName);
+    }
+
+private:
+    const QuarriosCatalog& catalog;
+};
+
+}  // namespace
+
 QuarriosCatalog::QuarriosCatalog()
     : isElevated([] { return TakeEnvironmentSnapshot().euid == 0; }),
-      silentView(std::make_unique<QuarriosView>())
+      silentView(std::make_unique<SilentCatalogView>(*this))
 {
     packageSettings.name = "QuarrioPackagesSettings";
     pluginSettings.name = "QuarrioPluginsSettings";

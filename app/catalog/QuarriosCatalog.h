@@ -93,6 +93,10 @@ public:
     QuarriosView& GetView();
     // Binds a window (not owned; null goes back to the silent default).
     void BindView(QuarriosView* window);
+    // Where the silent default reads its check boxes ("VST", "Auto clear packages"...) while no
+    // window answers them; unset, the fixed answers of a silent run. The start-up points it at
+    // the stored settings.
+    std::function<bool(const YString& checkBoxName)> silentOptions;
 
     // --- element trees and files ----------------------------------------------------------------
     YElement installerDefinition;

@@ -82,6 +82,13 @@ TEST(Catalog, ViewBindingFallsBackToSilent)
     SilentRun = false;
     catalog.BindView(nullptr);
     EXPECT_EQ(&catalog.GetView(), &unbound);
+
+    // The silent default's check boxes: fixed answers, or the option source when one is set.
+    EXPECT_TRUE(unbound.IsOptionChecked(YString("AAX")));
+    EXPECT_FALSE(unbound.IsOptionChecked(YString("Auto clear packages")));
+    catalog.silentOptions = [](const YString& name) { return name.EqualsNoCase(YString("Auto clear packages")); };
+    EXPECT_FALSE(unbound.IsOptionChecked(YString("AAX")));
+    EXPECT_TRUE(unbound.IsOptionChecked(YString("Auto clear packages")));
 }
 
 TEST(Catalog, InjectedClockAndOverriddenInstallChange)

@@ -96,3 +96,5 @@ void QuarriosView::Invalidate() {}
 void QuarriosView::Refresh() {}
 void QuarriosView::SelectTab(int32_t) {}
 void QuarriosView::SetOfflineButtonCaption(const YString&) {}
+void QuarriosView::SelectOfflinePlugins(YStringArray&) {}
+void QuarriosView::Dismiss(int32_t) {}

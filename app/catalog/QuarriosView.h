@@ -87,6 +87,11 @@ public:
     virtual void Refresh();
     virtual void SelectTab(int32_t index);
     virtual void SetOfflineButtonCaption(const YString& caption);
+    // The selection window of the plug-ins for offline installation data; the default leaves the
+    // selection as it is.
+    virtual void SelectOfflinePlugins(YStringArray& plugins);
+    // Closes the main window with the given modal result.
+    virtual void Dismiss(int32_t result);
 
 protected:
     // The silent runs' record of a box: "Dialog not shown in silent mode: " + content.

@@ -77,6 +77,12 @@ public:
         progressWindows.push_back(Text(text));
         return QuarriosView::OpenProgressWindow(text);
     }
+    void SelectOfflinePlugins(YStringArray& plugins) override {
+        ++offlineSelections;
+        for (const YString& name : offlineSelection)
+            plugins.Add(name);
+    }
+    void Dismiss(int32_t result) override { dismissals.push_back(result); }
     void SetTileSelectable(PluginRecord* record, bool selectable) override {
         selectableTiles.push_back({record, selectable});
     }
@@ -115,6 +121,9 @@ public:
     std::map<std::string, bool> enabledControls;
     std::vector<std::string> statusLabels;
     std::vector<std::pair<PluginRecord*, bool>> selectableTiles;
+    std::vector<YString> offlineSelection;   // what the offline selection window chooses
+    int offlineSelections = 0;
+    std::vector<int32_t> dismissals;
 
 private:
     void Record(const char* kind, const YString& content, const YString& title) {

@@ -10,6 +10,7 @@
 #include "app/catalog/QuarriosView.h"
 #include "app/engine/Md5Lists.h"
 #include "app/engine/Quarrios.h"
+#include "app/startup/ManagerStartup.h"
 #include "app/startup/OfflineDataCreation.h"
 #include "core/PathCodec.h"
 #include "core/Paths.h"
@@ -26,10 +27,6 @@
 
 namespace {
 
-YString DatabaseFileName()
-{
-    return DatabaseRecord + YString(".ybx");
-}
 const YString SetupEnding("_setup.exe");
 
 YString StartupPathFile()
@@ -133,7 +130,7 @@ bool ReloadInstallerDatabase(Quarrios& manager, YString& loadError)
     SetCurrentItem(nullptr);
     manager.installerDatabase.Clear();
     try {
-        YFileStream stream(JoinPath(UserDataFolder, DatabaseFileName()), YFileStream::OpenRead);
+        YFileStream stream(JoinPath(UserDataFolder, DatabaseFileName), YFileStream::OpenRead);
         manager.installerDatabase.ReadYBX(stream);
         manager.LoadPackagesAndArchitecture();
         return true;
@@ -186,8 +183,7 @@ bool OfferOfflineSetup(Quarrios& manager, const YString& folder)
         options.Checks = ReadInstallerCheckSettings(EditionProductName);
         LaunchSelfUpdateInstaller(setup, version, options);
     }
-    if (actions.dismissWindow)
-        actions.dismissWindow(2);
+    manager.GetView().Dismiss(2);
     return true;
 }
 
@@ -313,10 +309,10 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
         return;
     }
 
-    const YString source = JoinPath(folder, DatabaseFileName());
+    const YString source = JoinPath(folder, DatabaseFileName);
     if (!YFile::Exists(source)) {
         view.ShowErrorBox(YString("The folder with offline installation data is incomplete; the file ") +
-                              DatabaseFileName() +
+                              DatabaseFileName +
                               YString(" is missing.\nPlease double-check that you have selected the correct folder "
                                       "with the offline installation data for loading.\nIf you are sure the folder "
                                       "path is correct, it is incomplete and you need to download the offline "
@@ -353,7 +349,7 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
                 YFile::CopyToFolder(source, UserDataFolder);
                 WriteToLog(YString("\nSuccess."));
             } catch (const YException& e) {
-                refusal = YString("Cannot copy file ") + DatabaseFileName() + YString(" to:  ") + UserDataFolder +
+                refusal = YString("Cannot copy file ") + DatabaseFileName + YString(" to:  ") + UserDataFolder +
                           YString(" Try to delete the file in target folder.\n") + e.message;
             }
         }
@@ -369,7 +365,7 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
         return;
     }
     if (!loaded) {
-        view.ShowErrorBox(YString("Cannot load file ") + DatabaseFileName() +
+        view.ShowErrorBox(YString("Cannot load file ") + DatabaseFileName +
                               YString(", please contact our support, or try creating the offline installation data "
                                       "again.") +
                               loadError,
@@ -415,6 +411,8 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
     OfflineDataActions& actions = GetOfflineDataActions();
     if (actions.updateOfflineModeControls)
         actions.updateOfflineModeControls(manager);
+    else
+        UpdateOfflineModeControls(manager);
     try {
         manager.CheckForUpdates(true);
     } catch (const YException& e) {
@@ -567,9 +565,7 @@ void OnDownloadOfflineInstallData(Quarrios& manager)
     OfflineDataState& state = GetOfflineDataState();
     try {
         if (state.OfflinePlugins.IsEmpty()) {
-            OfflineDataActions& actions = GetOfflineDataActions();
-            if (actions.selectOfflinePlugins)
-                actions.selectOfflinePlugins(manager, state.OfflinePlugins);
+            view.SelectOfflinePlugins(state.OfflinePlugins);
             if (state.OfflinePlugins.IsEmpty()) {
                 view.ShowErrorBox(YString("No plugin was selected, so the download of installation data will not be "
                                           "performed.\nPlease select at least one plugin to include in the offline "

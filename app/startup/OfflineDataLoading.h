@@ -29,17 +29,13 @@ class YStringArray;
 // What the load and the start need of the window and of the self-update that this layer does
 // not own. Every default behaves as a silent run without that part.
 struct OfflineDataActions {
-    // The selection window of the plug-ins for the offline data; default: the selection stays.
-    std::function<void(Quarrios& manager, YStringArray& plugins)> selectOfflinePlugins;
     // The signature and version check of a setup; empty text when it passed. Default: the
     // installer check with the process's settings.
     std::function<YString(const YString& path, const YString& version)> verifySetup;
     // Starts a checked setup as the self-update; throws YException when it cannot. Default:
     // LaunchSelfUpdateInstaller with the process's settings.
     std::function<void(const YString& path, const YString& version)> launchSetup;
-    // Closes the main window with the given modal result; default: nothing (no window).
-    std::function<void(int32_t result)> dismissWindow;
-    // The window's offline-mode controls after a load; default: nothing.
+    // The window's offline-mode controls after a load; default: UpdateOfflineModeControls.
     std::function<void(Quarrios& manager)> updateOfflineModeControls;
 };
 

@@ -199,7 +199,6 @@ TEST_F(OfflineLoadTest, ANewerSetupIsVerifiedBeforeItIsLaunched)
         return verdict;
     };
     actions.launchSetup = [&](const YString& path, const YString&) { calls.push_back("launch " + U(path)); };
-    actions.dismissWindow = [&](int32_t result) { calls.push_back("dismiss " + std::to_string(result)); };
     const std::string setup = offline + "/CorvantaManager_03_05_setup.exe";
 
     // Automatic updates: no question; a failed check is reported and the load goes on.
@@ -219,7 +218,8 @@ TEST_F(OfflineLoadTest, ANewerSetupIsVerifiedBeforeItIsLaunched)
     verdict = YString();
     calls.clear();
     OnLoadOfflineInstallData(*manager, Y(offline));
-    EXPECT_EQ(calls, (std::vector<std::string>{"verify " + setup + " 03.05", "launch " + setup, "dismiss 2"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"verify " + setup + " 03.05", "launch " + setup}));
+    EXPECT_EQ(view.dismissals, std::vector<int32_t>{2});
     EXPECT_EQ(view.questionDefaults, std::vector<bool>{true});
     EXPECT_EQ(U(manager->packageSettings.GetAttributeText("OfflineDataStartupPath")), offline);
     EXPECT_EQ(Read(env.machineData + "/OfflineDataStartupPath.txt"), offline);
@@ -345,10 +345,8 @@ TEST_F(OfflineDownloadTest, StartingNeedsASelectionAConsentAndAFolder)
     OfflineDataState& state = GetOfflineDataState();
 
     // Nothing selected in the selection window: the message, no question.
-    bool selectionShown = false;
-    GetOfflineDataActions().selectOfflinePlugins = [&](Quarrios&, YStringArray&) { selectionShown = true; };
     OnDownloadOfflineInstallData(*manager);
-    EXPECT_TRUE(selectionShown);
+    EXPECT_EQ(view.offlineSelections, 1);
     EXPECT_TRUE(ViewShowed("error", "No plugin was selected"));
     EXPECT_TRUE(view.questionDefaults.empty());
 

@@ -289,6 +289,9 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
         WriteToLog(YString(u"\nCreating Quarrio instance ..."));
         manager.emplace();
         manager->transferLog = &LogStream;
+        // Until a window answers them, the check boxes are the stored settings, so what the run
+        // does and what the teardown writes back is what the last window left.
+        manager->silentOptions = [m = &*manager](const YString& name) { return IsSettingsCheckBoxChecked(*m, name); };
         if (services.makeView) {
             view = services.makeView(*manager);
             manager->BindView(view.get());
