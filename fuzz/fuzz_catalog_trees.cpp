@@ -1,20 +1,30 @@
 // Arbitrary element trees as the installation definition and the installer database, taken
-// through what the start-up does with them: the path macros, the package items with their
-// architecture, the plug-in records, the links between them and the choice of each package's
-// version. Input: one flag byte, two bytes of the definition's length (little-endian), the
-// definition's bytes, then the database's bytes; each is loaded in any element-file form.
+// through what the start-up does with them: the loaders of the stored copies, the path macros,
+// the package items with their architecture, the plug-in records, the links between them and
+// the choice of each package's version. Input: one flag byte, two bytes of the definition's
+// length (little-endian), the definition's bytes, then the database's bytes. Each is stored as a
+// file in a temporary data folder and read by the program's loader: with flag bit 3 a tree that
+// loads in any element-file form is stored as the program writes it (bit 4: deflated), otherwise
+// the bytes are stored as given; bytes the loader refuses are then loaded in any element-file
+// form from memory, so that every tree reaches the record walk.
 // Nothing may crash, and every link must point at a record of the same name.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "app/catalog/CatalogTestSupport.h"
+#include "app/catalog/InstallerDatabase.h"
 #include "app/catalog/PackageItem.h"
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosCatalog.h"
+#include "app/catalog/RecordingView.h"
+#include "app/engine/Quarrios.h"
+#include "app/startup/ManagerStartup.h"
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
@@ -42,7 +52,24 @@ bool LoadTree(YElement& tree, std::string bytes)
     }
 }
 
-// The plug-in records as the start-up makes them: one per "item" of each "category".
+// Stores a tree's bytes where the loader reads them (see the flags above).
+void StoreTree(const std::string& file, const std::string& bytes, bool asWritten, bool deflate)
+{
+    if (asWritten) {
+        YElement tree;
+        if (LoadTree(tree, bytes)) {
+            try {
+                tree.Save(Y(file), deflate);
+                return;
+            } catch (const YException&) {
+            }
+        }
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The plug-in records of every "item" of each "category", for definitions whose categories the
+// start-up refuses (no "name" or "columns").
 void MakeRecords(QuarriosCatalog& catalog)
 {
     int32_t categoryIndex = 0;
@@ -85,10 +112,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string databaseBytes(reinterpret_cast<const char*>(data + 3 + definitionLength),
                                     size - 3 - definitionLength);
 
-    QuarriosCatalog catalog;
-    if (!LoadTree(catalog.installerDefinition, definitionBytes))
-        return 0;
-    LoadTree(catalog.installerDatabase, databaseBytes);
+    static CatalogTestEnvironment environment;
+    const bool asWritten = (flags & 8) != 0;
+    const bool deflate = (flags & 16) != 0;
+    StoreTree(environment.machineData + "/" + U(DefinitionFileName), definitionBytes, asWritten, deflate);
+    const std::string databaseFile = environment.userData + "/" + U(DatabaseFileName);
+    StoreTree(databaseFile, databaseBytes, asWritten, deflate);
+
+    RecordingView view;
+    Quarrios catalog;
+    catalog.BindView(&view);
+    try {
+        catalog.LoadInstallerDefinition(DefinitionFileName);
+    } catch (const YException&) {
+        catalog.installerDefinition.Clear();
+        if (!LoadTree(catalog.installerDefinition, definitionBytes))
+            return 0;
+    }
+    LoadInstallerDatabase(catalog, PackageFolderRecord, Y(databaseFile));
+    if (catalog.installerDatabase.firstChild == nullptr)
+        LoadTree(catalog.installerDatabase, databaseBytes);
 
     catalog.CreatePathMacros();
     if (catalog.pathMacroNames.GetCount() != catalog.pathMacroValues.GetCount())
@@ -105,8 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const YException&) {
         // A "files" element without "path": the items built so far stay.
     }
-    MakeRecords(catalog);
-    catalog.LinkPackagesToPlugins();
+    try {
+        BuildPluginRecords(catalog);
+    } catch (const YException&) {
+        // The start-up refused a category; the walk runs again over every item.
+        for (const auto& item : catalog.packageItems)
+            item->Plugin = nullptr;
+        catalog.pluginRecords.clear();
+        MakeRecords(catalog);
+        catalog.LinkPackagesToPlugins();
+    }
 
     for (const auto& item : catalog.packageItems) {
         if (item->Plugin != nullptr) {
