@@ -2,6 +2,12 @@
 
 #include "core/Utf8.h"
 
+const YString& UnclosedPlaceholderMessage()
+{
+    static const YString message(u"Formatting string ends in an argument specification.");
+    return message;
+}
+
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
@@ -66,7 +72,7 @@ void YFormatter::Parse(const YString& format) {
             }
             for (;;) {
                 if (i >= end)
-                    throw YException(YString("Formatting string ends in an argument specification."), 0);
+                    throw YException(UnclosedPlaceholderMessage(), 0);
                 const char16_t m = at(i++);
                 int32_t value = 0;
                 switch (m) {

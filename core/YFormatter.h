@@ -53,12 +53,15 @@ int32_t ReadPlaceholderNumber(const At& at, int32_t i, int32_t maxChars, int32_t
     return taken;
 }
 
+// The message of a format that ends inside a placeholder, a '{0' without its '}' (code 0).
+const YString& UnclosedPlaceholderMessage();
+
 class YFormatter {
 public:
     static constexpr int32_t MaximumArguments = 32;
 
-    // Parses the format. Throws "Formatting string ends in an argument specification." (code 0)
-    // when the format ends inside a placeholder.
+    // Parses the format. Throws UnclosedPlaceholderMessage() (code 0) when the format ends inside
+    // a placeholder.
     explicit YFormatter(const YString& format);
 
     // The next argument as text, inserted unchanged.

@@ -70,7 +70,7 @@ private:
 };
 
 bool IsFormatError(const YException& e) {
-    return e.message == YString("Formatting string ends in an argument specification.") && e.code == 0;
+    return e.message == UnclosedPlaceholderMessage() && e.code == 0;
 }
 
 void FormatArbitrary(const YString& format, Input& in, bool utf8) {

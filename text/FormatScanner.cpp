@@ -55,7 +55,7 @@ void YFormatScanner::Read(const YString& format) {
             ScanField* field = number >= 0 && number < MaximumArguments ? &fields[number] : &scratch;
             for (;;) {
                 if (f >= formatEnd)
-                    throw YException(YString("Formatting string ends in an argument specification."), 0);
+                    throw YException(UnclosedPlaceholderMessage(), 0);
                 const char16_t m = fa(f++);
                 if (m == u'}')
                     break;

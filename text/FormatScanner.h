@@ -23,8 +23,8 @@ class YFormatScanner {
 public:
     static constexpr int32_t MaximumArguments = 32;
 
-    // Reads the whole text at once. Throws "Formatting string ends in an argument specification."
-    // (code 0) when reading reaches a placeholder that the format does not close.
+    // Reads the whole text at once. Throws UnclosedPlaceholderMessage() (code 0) when reading
+    // reaches a placeholder that the format does not close.
     YFormatScanner(const YString& format, const YString& text);
 
     // Integers: an optional '-', then decimal digits (hexadecimal with 'x'), accumulated in the

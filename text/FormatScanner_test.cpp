@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "core/YFormatter.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(FormatScannerTest, UnclosedPlaceholderThrowsOnlyWhenReached) {
             YFormatScanner scanner(Text(format), YString(u"abcd"));
             ADD_FAILURE() << "no exception";
         } catch (const YException& e) {
-            EXPECT_EQ(Utf8(e.message), "Formatting string ends in an argument specification.");
+            EXPECT_EQ(e.message, UnclosedPlaceholderMessage());
             EXPECT_EQ(e.code, 0);
         }
     }
