@@ -22,6 +22,7 @@
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/FileItems.h"
 #include "app/engine/FileOperationContext.h"
+#include "fuzz/FuzzScratch.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
@@ -37,13 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const char* what, const YString& detail)
-{
-    std::fprintf(stderr, "fuzz_file_items: %s (%s)\n", what, detail.ToUTF8StdString().c_str());
-    std::abort();
-}
-
-void QuietLog(const YString&) {}
+using fuzzscratch::Fail;
+using fuzzscratch::QuietLog;
 
 struct World {
     testsupport::TempFolder temp{"fuzz-file-items-"};
@@ -58,7 +54,6 @@ struct World {
         home = temp / "home";
         const std::string outside = temp / "outside";
         fs::create_directories(outside);
-        fs::create_directories(temp / "user-data");
         const std::pair<const char*, const char*> macros[] = {
             {"{vstplugins64}", "vst"},     {"{vst3plugins64}", "vst3"}, {"{aaxplugins64}", "aax"},
             {"{documents}", "Documents"}, {"{userdata}", "user"},      {"{programfiles}", "programs"},
@@ -71,36 +66,11 @@ struct World {
             macroValues.Add(PathFromSystemBytes(path));
             defaults.push_back(PathFromSystemBytes(path));
         }
-        EnvironmentSnapshot snapshot;
-        snapshot.euid = 1000;
-        snapshot.variables["HOME"] = home;
-        snapshot.variables["XDG_DATA_HOME"] = home + "/.local/share";
-        snapshot.variables["XDG_CONFIG_HOME"] = home + "/.config";
-        snapshot.variables["TMPDIR"] = temp / "tmp";
-        PlatformUserRecord user;
-        user.uid = 1000;
-        user.gid = 1000;
-        user.name = "fuzzer";
-        user.home = home;
-        snapshot.users.push_back(user);
-        GetSpecialFolderTable().SetEnvironment(snapshot);
-        UserDataFolder = PathFromSystemBytes(temp / "user-data");
-        MachineDataFolder = PathFromSystemBytes(temp / "machine-data");
-        DownloadFolder = PathFromSystemBytes(temp / "downloads");
+        fuzzscratch::UseScratchHome(temp, home, true);
         before = Tree();
     }
 
-    std::map<std::string, std::string> Tree() const
-    {
-        std::map<std::string, std::string> tree;
-        std::error_code error;
-        for (fs::recursive_directory_iterator it(temp.Path(), error), end; !error && it != end; it.increment(error)) {
-            const fs::directory_entry& entry = *it;
-            std::string kind = entry.is_symlink() ? "link" : entry.is_directory() ? "dir" : "file";
-            tree[entry.path().string()] = kind + " " + std::to_string(entry.is_regular_file() ? entry.file_size() : 0);
-        }
-        return tree;
-    }
+    std::map<std::string, std::string> Tree() const { return fuzzscratch::SnapshotTree(temp.Path()); }
 };
 
 World& GetWorld()
@@ -130,53 +100,6 @@ YString TargetOf(const World& world, YElement& element, size_t index)
     return folder;
 }
 
-// The part of path below folder, or false when path is not inside it.
-bool Below(const YString& folder, const YString& path, std::string& relative)
-{
-    const std::string base = folder.ToUTF8StdString();
-    const std::string full = path.ToUTF8StdString();
-    if (full.size() <= base.size() + 1 || full.compare(0, base.size(), base) != 0 || full[base.size()] != '/')
-        return false;
-    relative = full.substr(base.size() + 1);
-    for (char& c : relative)
-        if (c == '\\')
-            c = '/';
-    for (const std::string& part : platform::SplitRelativePath(relative))
-        if (part == "..")
-            return false;
-    return true;
-}
-
-void CheckPlan(const FileOperationPlan& plan, const std::vector<YString>& targets)
-{
-    for (const PlannedFileOperation& operation : plan) {
-        if (operation.kind == PlannedOperationKind::RecordComponent &&
-            operation.destination == GetInstallerComponentsPath())
-            continue;
-        bool inside = false;
-        for (const YString& target : targets) {
-            if (operation.destination == target) {
-                inside = true;
-                break;
-            }
-            std::string relative;
-            if (!Below(target, operation.destination, relative))
-                continue;
-            const std::string folder = relative.find('/') == std::string::npos
-                                           ? std::string()
-                                           : relative.substr(0, relative.rfind('/'));
-            bool missing = false;
-            if (platform::ProbeFolderBelow(target.ToUTF8StdString(), folder, missing) == 0) {
-                inside = true;
-                break;
-            }
-        }
-        if (!inside)
-            Fail("a planned destination leaves its targets",
-                 YString::FromInteger(static_cast<int32_t>(operation.kind)) + YString(" ") + operation.destination);
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -184,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 65536)
         return 0;
     static bool ready = [] {
+        fuzzscratch::TargetName() = "fuzz_file_items";
         BindCompressionStreams();
         BindLogSink(&QuietLog);
         GetWorld();
@@ -217,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             const FileOperationPlan plan =
                 ProcessFileItems(context, definition, nullptr, nullptr, nullptr, (size & 1) != 0, uninstall, true);
-            CheckPlan(plan, targets);
+            fuzzscratch::CheckPlanInsideTargets(plan, targets);
         } catch (const YException&) {
         }
     }

@@ -21,6 +21,7 @@
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/FileItems.h"
 #include "app/engine/Quarrios.h"
+#include "fuzz/FuzzScratch.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
@@ -36,13 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const char* what, const YString& detail)
-{
-    std::fprintf(stderr, "fuzz_install_log: %s (%s)\n", what, detail.ToUTF8StdString().c_str());
-    std::abort();
-}
-
-void QuietLog(const YString&) {}
+using fuzzscratch::Fail;
+using fuzzscratch::QuietLog;
 
 struct World {
     testsupport::TempFolder temp{"fuzz-install-log-"};
@@ -62,23 +58,7 @@ struct World {
             temp.Write(std::string("content/") + section + "/kit/b.wav", "b");
             fs::create_directory_symlink(outside, folder + "/Sub");
         }
-        const std::string home = temp / "home";
-        fs::create_directories(home);
-        fs::create_directories(temp / "user-data");
-        EnvironmentSnapshot snapshot;
-        snapshot.euid = 1000;
-        snapshot.variables["HOME"] = home;
-        snapshot.variables["TMPDIR"] = temp / "tmp";
-        PlatformUserRecord user;
-        user.uid = 1000;
-        user.gid = 1000;
-        user.name = "fuzzer";
-        user.home = home;
-        snapshot.users.push_back(user);
-        GetSpecialFolderTable().SetEnvironment(snapshot);
-        UserDataFolder = PathFromSystemBytes(temp / "user-data");
-        MachineDataFolder = PathFromSystemBytes(temp / "machine-data");
-        DownloadFolder = PathFromSystemBytes(temp / "downloads");
+        fuzzscratch::UseScratchHome(temp, temp / "home", false);
         manager = std::make_unique<Quarrios>();
         manager->addonSectionFolder = [this](const YString& section, const YString&) {
             return SectionFolder(section);
@@ -91,17 +71,7 @@ struct World {
         return PathFromSystemBytes(content + "/") + section;
     }
 
-    std::map<std::string, std::string> Tree() const
-    {
-        std::map<std::string, std::string> tree;
-        std::error_code error;
-        for (fs::recursive_directory_iterator it(temp.Path(), error), end; !error && it != end; it.increment(error)) {
-            const fs::directory_entry& entry = *it;
-            std::string kind = entry.is_symlink() ? "link" : entry.is_directory() ? "dir" : "file";
-            tree[entry.path().string()] = kind + " " + std::to_string(entry.is_regular_file() ? entry.file_size() : 0);
-        }
-        return tree;
-    }
+    std::map<std::string, std::string> Tree() const { return fuzzscratch::SnapshotTree(temp.Path()); }
 };
 
 World& GetWorld()
@@ -144,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 65536)
         return 0;
     static bool ready = [] {
+        fuzzscratch::TargetName() = "fuzz_install_log";
         BindCompressionStreams();
         BindLogSink(&QuietLog);
         GetWorld();

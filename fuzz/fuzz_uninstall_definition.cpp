@@ -30,6 +30,7 @@
 #include "app/engine/PackageInstallation.h"
 #include "app/engine/Quarrios.h"
 #include "app/engine/UninstallDefinitions.h"
+#include "fuzz/FuzzScratch.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
@@ -45,13 +46,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const char* what, const YString& detail)
-{
-    std::fprintf(stderr, "fuzz_uninstall_definition: %s (%s)\n", what, detail.ToUTF8StdString().c_str());
-    std::abort();
-}
-
-void QuietLog(const YString&) {}
+using fuzzscratch::Fail;
+using fuzzscratch::QuietLog;
 
 const YString PackageName("Plug");
 
@@ -71,24 +67,7 @@ struct World {
         const std::string outside = temp / "outside";
         fs::create_directories(outside);
         temp.Write("outside/Plug.dll", "outside");
-        fs::create_directories(temp / "user-data");
-        EnvironmentSnapshot snapshot;
-        snapshot.euid = 1000;
-        snapshot.variables["HOME"] = home;
-        snapshot.variables["XDG_DATA_HOME"] = home + "/.local/share";
-        snapshot.variables["XDG_CONFIG_HOME"] = home + "/.config";
-        snapshot.variables["TMPDIR"] = temp / "tmp";
-        PlatformUserRecord user;
-        user.uid = 1000;
-        user.gid = 1000;
-        user.name = "fuzzer";
-        user.home = home;
-        snapshot.users.push_back(user);
-        GetSpecialFolderTable().SetEnvironment(snapshot);
-        UserDataFolder = PathFromSystemBytes(temp / "user-data");
-        MachineDataFolder = PathFromSystemBytes(temp / "machine-data");
-        DownloadFolder = PathFromSystemBytes(temp / "downloads");
-
+        fuzzscratch::UseScratchHome(temp, home, true);
         manager = std::make_unique<Quarrios>();
         const std::pair<const char*, const char*> macros[] = {
             {"vstplugins64", "vst"}, {"vst3plugins64", "vst3"}, {"aaxplugins64", "aax"}, {"userdata", "shared"},
@@ -134,19 +113,8 @@ struct World {
         before = Tree();
     }
 
-    std::map<std::string, std::string> Tree() const
-    {
-        std::map<std::string, std::string> tree;
-        std::error_code error;
-        for (fs::recursive_directory_iterator it(temp.Path(), error), end; !error && it != end; it.increment(error)) {
-            const fs::directory_entry& entry = *it;
-            if (entry.path().string() == recordPath)
-                continue;
-            std::string kind = entry.is_symlink() ? "link" : entry.is_directory() ? "dir" : "file";
-            tree[entry.path().string()] = kind + " " + std::to_string(entry.is_regular_file() ? entry.file_size() : 0);
-        }
-        return tree;
-    }
+    // The record file is the one thing a plan may leave changed.
+    std::map<std::string, std::string> Tree() const { return fuzzscratch::SnapshotTree(temp.Path(), recordPath); }
 
     bool InsideHome(const YString& path) const
     {
@@ -158,24 +126,6 @@ World& GetWorld()
 {
     static World world;
     return world;
-}
-
-// The part of path below folder, or false when path is not inside it.
-bool Below(const YString& folder, const YString& path, std::string& relative)
-{
-    const std::string base = folder.ToUTF8StdString();
-    const std::string full = path.ToUTF8StdString();
-    if (base.empty() || full.size() <= base.size() + 1 || full.compare(0, base.size(), base) != 0 ||
-        full[base.size()] != '/')
-        return false;
-    relative = full.substr(base.size() + 1);
-    for (char& c : relative)
-        if (c == '\\')
-            c = '/';
-    for (const std::string& part : platform::SplitRelativePath(relative))
-        if (part == "..")
-            return false;
-    return true;
 }
 
 // Points every recorded folder that leaves the home folder at a default one inside it, and
@@ -200,42 +150,12 @@ std::vector<YString> ContainTargets(const World& world, YElement& definition)
     return targets;
 }
 
-void CheckPlan(const FileOperationPlan& plan, const std::vector<YString>& targets)
-{
-    for (const PlannedFileOperation& operation : plan) {
-        if (operation.kind == PlannedOperationKind::RecordComponent &&
-            operation.destination == GetInstallerComponentsPath())
-            continue;
-        bool inside = false;
-        for (const YString& target : targets) {
-            if (operation.destination == target) {
-                inside = true;
-                break;
-            }
-            std::string relative;
-            if (!Below(target, operation.destination, relative))
-                continue;
-            const std::string folder = relative.find('/') == std::string::npos
-                                           ? std::string()
-                                           : relative.substr(0, relative.rfind('/'));
-            bool missing = false;
-            if (platform::ProbeFolderBelow(target.ToUTF8StdString(), folder, missing) == 0) {
-                inside = true;
-                break;
-            }
-        }
-        if (!inside)
-            Fail("a planned destination leaves its targets",
-                 YString::FromInteger(static_cast<int32_t>(operation.kind)) + YString(" ") + operation.destination);
-    }
-}
-
 void PlanUninstall(World& world, YElement& definition)
 {
     const std::vector<YString> targets = ContainTargets(world, definition);
     FileOperationContext context;
     try {
-        CheckPlan(ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, true, true), targets);
+        fuzzscratch::CheckPlanInsideTargets(ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, true, true), targets);
     } catch (const YException&) {
     }
 }
@@ -247,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 65536)
         return 0;
     static bool ready = [] {
+        fuzzscratch::TargetName() = "fuzz_uninstall_definition";
         BindCompressionStreams();
         BindLogSink(&QuietLog);
         GetWorld();
