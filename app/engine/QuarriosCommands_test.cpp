@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/catalog/PackageTestFixture.h"
+#include "app/engine/CommandTestSupport.h"
 #include "app/catalog/RecordingView.h"
 #include "app/engine/Quarrios.h"
 #include "core/YFile.h"
@@ -29,58 +30,8 @@ public:
     int refreshes = 0;
 };
 
-class CommandTest : public packagetest::PackageFixture {
+class CommandTest : public commandtest::ManagerFixture<SelectionView> {
 protected:
-    void SetUp() override
-    {
-        PackageFixture::SetUp();
-        catalog = std::make_unique<Quarrios>();
-        manager = static_cast<Quarrios*>(catalog.get());
-        manager->BindView(&view);
-        savedList = PluginList;
-        savedUninstall = UninstallRun.load();
-        savedFlCloud = FLCloudRun.load();
-        savedOffline = offlineMode.load();
-        savedExitCode = SilentExitCode.load();
-        PluginList = YStringArray();
-        UninstallRun = false;
-        FLCloudRun = false;
-        offlineMode = false;
-        SetAbortRequested(false);
-    }
-    void TearDown() override
-    {
-        manager->BindView(nullptr);
-        PluginList = savedList;
-        UninstallRun = savedUninstall;
-        FLCloudRun = savedFlCloud;
-        offlineMode = savedOffline;
-        SilentExitCode = savedExitCode;
-        SetAbortRequested(false);
-        PackageFixture::TearDown();
-    }
-
-    static void SetAbortRequested(bool on)
-    {
-        ProgressState& progress = GetProgressState();
-        ScopedLock hold(progress.ProgressLock);
-        progress.AbortRequested = on;
-    }
-    static bool AbortRequested()
-    {
-        ProgressState& progress = GetProgressState();
-        ScopedLock hold(progress.ProgressLock);
-        return progress.AbortRequested;
-    }
-
-    PluginRecord& Record(const std::string& name, bool installed, bool selected = false)
-    {
-        PluginRecord& record = MakeRecord(name);
-        record.Installed = installed;
-        if (selected)
-            view.selected.insert(&record);
-        return record;
-    }
     // A package at version 1.0; with newer, the database also offers 1.1.
     PackageItem& Package(const std::string& name, PluginRecord* plugin, const std::string& flags, bool installed,
                          bool newer = false)
@@ -123,16 +74,6 @@ protected:
             dir.Write(path, "x");
     }
     bool Exists(const std::string& relative) const { return std::filesystem::exists(dir / relative); }
-
-    SelectionView view;
-    Quarrios* manager = nullptr;
-
-private:
-    YStringArray savedList;
-    bool savedUninstall = false;
-    bool savedFlCloud = false;
-    bool savedOffline = false;
-    int32_t savedExitCode = 0;
 };
 
 TEST_F(CommandTest, LastPackageOfRunIsTheLastRequestedOrTheFirst)

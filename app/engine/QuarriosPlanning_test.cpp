@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/catalog/PackageTestFixture.h"
+#include "app/engine/CommandTestSupport.h"
 #include "app/catalog/PluginFolders.h"
 #include "app/catalog/RecordingView.h"
 #include "app/engine/Quarrios.h"
@@ -37,47 +38,8 @@ public:
     int refreshes = 0;
 };
 
-class PlanningTest : public packagetest::PackageFixture {
+class PlanningTest : public commandtest::ManagerFixture<TileView> {
 protected:
-    void SetUp() override
-    {
-        PackageFixture::SetUp();
-        catalog = std::make_unique<Quarrios>();
-        manager = static_cast<Quarrios*>(catalog.get());
-        manager->BindView(&view);
-        savedList = PluginList;
-        savedUninstall = UninstallRun.load();
-        savedFlCloud = FLCloudRun.load();
-        PluginList = YStringArray();
-        UninstallRun = false;
-        FLCloudRun = false;
-        SetAbortRequested(false);
-    }
-    void TearDown() override
-    {
-        manager->BindView(nullptr);
-        PluginList = savedList;
-        UninstallRun = savedUninstall;
-        FLCloudRun = savedFlCloud;
-        SetAbortRequested(false);
-        PackageFixture::TearDown();
-    }
-
-    static void SetAbortRequested(bool on)
-    {
-        ProgressState& progress = GetProgressState();
-        ScopedLock hold(progress.ProgressLock);
-        progress.AbortRequested = on;
-    }
-
-    PluginRecord& Record(const std::string& name, bool installed, bool selected)
-    {
-        PluginRecord& record = MakeRecord(name);
-        record.Installed = installed;
-        if (selected)
-            view.selected.insert(&record);
-        return record;
-    }
     // A package of the plug-in (none: a shared package) with flags; mac marks a macOS package.
     PackageItem& Package(const std::string& name, PluginRecord* plugin, const std::string& flags, bool installed,
                          bool mac = false)
@@ -115,14 +77,6 @@ protected:
         manager->formatVst3 = vst3;
         manager->formatAax = aax;
     }
-
-    TileView view;
-    Quarrios* manager = nullptr;
-
-private:
-    YStringArray savedList;
-    bool savedUninstall = false;
-    bool savedFlCloud = false;
 };
 
 TEST_F(PlanningTest, PackageBelongsToPluginByItsFlags)
