@@ -1,21 +1,11 @@
 #include "io/YHexStream.h"
 
 #include "core/YException.h"
+#include "text/NumberText.h"
 
 namespace {
 
 constexpr int64_t PieceBytes = 128;
-
-int DigitValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    ThrowException("Invalid character to be converted to a number.", ErrorCodeGeneral);
-}
 
 } // namespace
 
@@ -54,7 +44,7 @@ int64_t YHexStream::Read(void* buffer, int64_t count)
         }
         int64_t produced = characters / 2;
         for (int64_t i = 0; i < produced; ++i)
-            target[i] = static_cast<uint8_t>(DigitValue(text[2 * i]) << 4 | DigitValue(text[2 * i + 1]));
+            target[i] = static_cast<uint8_t>(HexDigitValue(text[2 * i]) << 4 | HexDigitValue(text[2 * i + 1]));
         target += produced;
         total += produced;
         count -= produced;
