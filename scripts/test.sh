@@ -21,23 +21,34 @@ echo "== fuzz: build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 fuzz_seconds=${QUARRIO_FUZZ_SECONDS:-30}
-pids=()
-names=()
-for target in build/fuzz/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+fuzz_parallel=${QUARRIO_FUZZ_PARALLEL:-4}
+fuzz_failed=0
+echo "== fuzz: each target for ${fuzz_seconds}s, $fuzz_parallel at a time"
+# Runs one target on a copy of its seeds, so CI never changes the committed corpus.
+fuzz_one() {
+  local target=$1 name work
   name=$(basename "$target")
   work=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
-  echo "== fuzz: $name for ${fuzz_seconds}s"
-  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" >"build/fuzz/$name.log" 2>&1 &
-  pids+=($!)
-  names+=("$name")
-done
-fuzz_failed=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    echo "fuzz target ${names[$i]} failed:"; tail -n 40 "build/fuzz/${names[$i]}.log"; fuzz_failed=1
+  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" >"build/fuzz/$name.log" 2>&1; then
+    echo "fuzz target $name failed:"; tail -n 40 "build/fuzz/$name.log"; rm -rf "$work"; return 1
   fi
+  echo "fuzz: $name: $(awk '/stat::number_of_executed_units/ { print $2 }' "build/fuzz/$name.log") executions," \
+    "corpus $(find "$work" -type f | wc -l) files"
+  rm -rf "$work"
+}
+pids=()
+for target in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  fuzz_one "$target" &
+  pids+=($!)
+  if [ ${#pids[@]} -ge "$fuzz_parallel" ]; then
+    wait "${pids[0]}" || fuzz_failed=1
+    pids=("${pids[@]:1}")
+  fi
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || fuzz_failed=1
 done
 [ $fuzz_failed -eq 0 ] || exit 1
 

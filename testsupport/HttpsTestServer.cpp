@@ -6,7 +6,10 @@
 
 #include <httplib.h>
 
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -179,6 +183,70 @@ std::string ResolveBelow(const std::string& root, const std::string& decodedPath
     return root + decodedPath;
 }
 
+bool EndsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Whether a fault does something besides its list of drops.
+bool HasEffectBesidesDrops(const Fault& f)
+{
+    return f.CloseAfterBytes >= 0 || f.CorruptByteAt >= 0 || f.IgnoreRange || f.Status != 0 ||
+           f.TrickleBytesPerSecond > 0 || f.RedirectStatus != 0;
+}
+
+int LocalPort(int fd, bool peer)
+{
+    sockaddr_in address = {};
+    socklen_t length = sizeof address;
+    int result = peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                      : getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    if (result != 0 || address.sin_family != AF_INET) {
+        return -1;
+    }
+    return ntohs(address.sin_port);
+}
+
+// Cuts the connection that carries req at once, without an answer: the library sees its
+// writes fail and closes the socket itself. A plain request does not tell its socket, so it is
+// found among the process's descriptors by its two ports.
+void CutConnection(const httplib::Request& req, int listenerPort)
+{
+    if (req.ssl != nullptr) {
+        int fd = SSL_get_fd(req.ssl);
+        if (fd >= 0) {
+            shutdown(fd, SHUT_RDWR);
+        }
+        return;
+    }
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) {
+        return;
+    }
+    int own = dirfd(folder);
+    while (dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        long fd = strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) {
+            continue;
+        }
+        int descriptor = static_cast<int>(fd);
+        if (LocalPort(descriptor, false) == listenerPort &&
+            LocalPort(descriptor, true) == req.remote_port) {
+            shutdown(descriptor, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(folder);
+}
+
+// Marks a TLS connection once counted: which certificate it was given.
+int ConnectionMarkIndex()
+{
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
 std::string StatusText(int status)
 {
     switch (status) {
@@ -270,17 +338,51 @@ struct HttpsTestServer::State {
     std::map<std::string, std::string, std::less<>> Replies;
     bool Stopping = false;
 
+    // Body bytes written, by path.
+    std::map<std::string, int64_t, std::less<>> Served;
+    // Going away: budget (-1: not armed), the suffix it applies to, bytes taken from it.
+    int64_t GoAwayBudget = -1;
+    std::string GoAwaySuffix;
+    int64_t GoAwayTaken = 0;
+    bool GoneAway = false;
+    std::once_flag ListenersStopped;
+
+    // TLS connections counted so far, and the first one that gets the other CA (0: none).
+    int TlsConnections = 0;
+    int OtherCaFrom = 0;
+    std::string OtherCertPath, OtherKeyPath;
+
+    static int ChooseCertificate(SSL* ssl, void* self);
+    void StopListeners()
+    {
+        std::call_once(ListenersStopped, [this] {
+            Https->stop();
+            Plain->stop();
+        });
+    }
+    // Marks the server gone (once) and stops both listeners; safe on a server thread.
+    void GoAway();
+    // Takes up to chunk bytes of path's body from the going-away budget: false when nothing may
+    // be sent (the server is gone or goes now); last: the budget is used up by this chunk.
+    bool TakeBudget(const std::string& path, size_t& chunk, bool& last);
+    // Counts bytes of path's body as served, before they are written, so that a client that
+    // has them finds them counted.
+    void CountServed(const std::string& path, size_t bytes);
+    // Bytes taken from the budget (and counted, if so) that could not be sent.
+    void GiveBack(const std::string& path, size_t bytes, bool counted);
+
     void Install(httplib::Server& server, bool tls, bool keepAlive);
     void Record(const httplib::Request& req, bool tls);
     void Handle(const httplib::Request& req, httplib::Response& res, bool tls);
     std::optional<Fault> TakeFault(const std::string& path);
-    void SendBody(httplib::Response& res, const Fault& fault, std::shared_ptr<FileReader> file,
-                  std::shared_ptr<const std::string> text, uint64_t start, uint64_t length);
-    // Waits for the given time unless the server stops first; false when it stops.
+    void SendBody(httplib::Response& res, const Fault& fault, const std::string& path,
+                  std::shared_ptr<FileReader> file, std::shared_ptr<const std::string> text,
+                  uint64_t start, uint64_t length);
+    // Waits for the given time unless the server stops or goes away first; false when it does.
     bool PauseUnlessStopping(std::chrono::microseconds pause)
     {
         std::unique_lock<std::mutex> lock(Lock);
-        return !Changed.wait_for(lock, pause, [this] { return Stopping; });
+        return !Changed.wait_for(lock, pause, [this] { return Stopping || GoneAway; });
     }
 };
 
@@ -291,11 +393,106 @@ std::optional<Fault> HttpsTestServer::State::TakeFault(const std::string& path)
     if (it == Faults.end()) {
         return std::nullopt;
     }
-    Fault fault = it->second;
-    if (it->second.Times > 0 && --it->second.Times == 0) {
+    Fault& stored = it->second;
+    if (stored.SkipRequests > 0) {
+        --stored.SkipRequests;
+        return std::nullopt;
+    }
+    Fault fault = stored;
+    fault.DropAfterBodyBytes.clear();
+    bool dropsUsedUp = false;
+    if (!stored.DropAfterBodyBytes.empty()) {
+        fault.CloseAfterBytes = stored.DropAfterBodyBytes.front();
+        stored.DropAfterBodyBytes.erase(stored.DropAfterBodyBytes.begin());
+        dropsUsedUp = stored.DropAfterBodyBytes.empty() && !HasEffectBesidesDrops(stored);
+    }
+    if ((stored.Times > 0 && --stored.Times == 0) || dropsUsedUp) {
         Faults.erase(it);
     }
     return fault;
+}
+
+int HttpsTestServer::State::ChooseCertificate(SSL* ssl, void* self)
+{
+    State& s = *static_cast<State*>(self);
+    // 1: the listener's own certificate, 2: the other CA's.
+    uintptr_t mark = reinterpret_cast<uintptr_t>(SSL_get_ex_data(ssl, ConnectionMarkIndex()));
+    if (mark == 0) {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (s.GoneAway) {
+            return 0;   // the handshake fails: nothing is served any more
+        }
+        ++s.TlsConnections;
+        mark = s.OtherCaFrom > 0 && s.TlsConnections >= s.OtherCaFrom ? 2 : 1;
+        SSL_set_ex_data(ssl, ConnectionMarkIndex(), reinterpret_cast<void*>(mark));
+    }
+    if (mark == 2) {
+        if (SSL_use_certificate_chain_file(ssl, s.OtherCertPath.c_str()) != 1 ||
+            SSL_use_PrivateKey_file(ssl, s.OtherKeyPath.c_str(), SSL_FILETYPE_PEM) != 1) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void HttpsTestServer::State::GoAway()
+{
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        GoneAway = true;
+    }
+    Changed.notify_all();   // ends every trickle at once
+    StopListeners();
+}
+
+bool HttpsTestServer::State::TakeBudget(const std::string& path, size_t& chunk, bool& last)
+{
+    last = false;
+    bool goNow = false;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        if (GoneAway) {
+            return false;
+        }
+        if (GoAwayBudget < 0 || !EndsWith(path, GoAwaySuffix)) {
+            return true;
+        }
+        int64_t left = GoAwayBudget - GoAwayTaken;
+        if (left <= 0) {
+            goNow = true;
+        } else {
+            chunk = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), left));
+            GoAwayTaken += static_cast<int64_t>(chunk);
+            last = GoAwayTaken >= GoAwayBudget;
+        }
+    }
+    if (goNow) {
+        GoAway();
+        return false;
+    }
+    return true;
+}
+
+void HttpsTestServer::State::CountServed(const std::string& path, size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(Lock);
+    auto it = Served.find(path);
+    if (it == Served.end()) {
+        it = Served.emplace(path, 0).first;
+    }
+    it->second += static_cast<int64_t>(bytes);
+}
+
+void HttpsTestServer::State::GiveBack(const std::string& path, size_t bytes, bool counted)
+{
+    std::lock_guard<std::mutex> lock(Lock);
+    auto it = Served.find(path);
+    if (counted && it != Served.end()) {
+        it->second -= static_cast<int64_t>(bytes);
+    }
+    if (GoAwayBudget >= 0 && EndsWith(path, GoAwaySuffix)) {
+        GoAwayTaken = std::max<int64_t>(0, GoAwayTaken - static_cast<int64_t>(bytes));
+    }
 }
 
 // Requests that reach a handler are recorded by it, before they are answered; the logger
@@ -336,6 +533,15 @@ void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Respon
     const_cast<httplib::Request&>(req).ranges.clear();
 
     Record(req, tls);
+    {
+        std::unique_lock<std::mutex> lock(Lock);
+        if (GoneAway) {
+            lock.unlock();
+            CutConnection(req, tls ? HttpsPort : PlainPort);
+            res.status = 503;   // never reaches the client: the connection is cut
+            return;
+        }
+    }
     std::string path = req.target.substr(0, req.target.find('?'));
 
     Fault fault = TakeFault(path).value_or(Fault());
@@ -404,11 +610,11 @@ void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Respon
             return;
         }
     }
-    SendBody(res, fault, std::move(file), std::move(text), range.Start, range.Length);
+    SendBody(res, fault, path, std::move(file), std::move(text), range.Start, range.Length);
 }
 
 void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault,
-                                      std::shared_ptr<FileReader> file,
+                                      const std::string& path, std::shared_ptr<FileReader> file,
                                       std::shared_ptr<const std::string> text, uint64_t start,
                                       uint64_t length)
 {
@@ -421,10 +627,12 @@ void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault
         std::shared_ptr<const std::string> Text;
         uint64_t Start;
         Fault Behaviour;
+        std::string Path;
         std::vector<char> Buffer;
         std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
     };
-    auto body = std::make_shared<Body>(Body{std::move(file), std::move(text), start, fault, {}});
+    auto body = std::make_shared<Body>(
+        Body{std::move(file), std::move(text), start, fault, path, {}});
     res.set_content_provider(
         static_cast<size_t>(length), "application/octet-stream",
         [this, body](size_t offset, size_t remaining, httplib::DataSink& sink) -> bool {
@@ -446,6 +654,10 @@ void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault
                     return false;
                 }
             }
+            bool last = false;   // the going-away budget ends with this chunk
+            if (!TakeBudget(body->Path, chunk, last)) {
+                return false;
+            }
             if (body->Buffer.size() < chunk) {
                 body->Buffer.resize(chunk);
             }
@@ -453,6 +665,7 @@ void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault
             uint64_t at = body->Start + offset;   // offset into the whole file or reply
             if (body->File) {
                 if (!body->File->Read(data, chunk, at)) {
+                    GiveBack(body->Path, chunk, false);
                     return false;
                 }
             } else {
@@ -464,7 +677,17 @@ void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault
                     data[k - at] = static_cast<char>(data[k - at] ^ 0xFF);
                 }
             }
-            return sink.write(data, chunk);
+            if (last) {
+                // Gone before the last bytes reach the client: one that has them finds every
+                // listener closed.
+                GoAway();
+            }
+            CountServed(body->Path, chunk);
+            if (!sink.write(data, chunk)) {
+                GiveBack(body->Path, chunk, true);
+                return false;
+            }
+            return !last;
         });
 }
 
@@ -562,6 +785,16 @@ HttpsTestServer::HttpsTestServer(const Options& options) : state_(std::make_uniq
     if (!s.Https->is_valid()) {
         throw std::runtime_error("test server: certificate or key not usable");
     }
+    // Every connection gets a full handshake and chooses its certificate (the other CA's from
+    // a chosen connection on); a resumed session would skip the certificate.
+    const CertificateFiles& other = TestCa::Shared().OtherCaServer();
+    s.OtherCertPath = other.CertPath;
+    s.OtherKeyPath = other.KeyPath;
+    SSL_CTX* context = s.Https->ssl_context();
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_options(context, SSL_OP_NO_TICKET);
+    SSL_CTX_set_num_tickets(context, 0);
+    SSL_CTX_set_cert_cb(context, &State::ChooseCertificate, &s);
     s.Plain = std::make_unique<httplib::Server>();
     s.Install(*s.Https, true, options.KeepAlive);
     s.Install(*s.Plain, false, options.KeepAlive);
@@ -584,8 +817,7 @@ HttpsTestServer::~HttpsTestServer()
         s.Stopping = true;
     }
     s.Changed.notify_all();   // ends every trickle at once
-    s.Https->stop();
-    s.Plain->stop();
+    s.StopListeners();
     s.HttpsThread.join();
     s.PlainThread.join();
 }
@@ -736,6 +968,51 @@ bool HttpsTestServer::WaitForRequests(size_t count, std::chrono::milliseconds ti
     return state_->Changed.wait_for(lock, timeout, [&] {
         return state_->HttpsRequests.size() + state_->PlainRequests.size() >= count;
     });
+}
+
+void HttpsTestServer::PresentOtherCaFromConnection(int k)
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    state_->OtherCaFrom = k > 0 ? state_->TlsConnections + k : 0;
+}
+
+int HttpsTestServer::AcceptedConnections() const
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    return state_->TlsConnections;
+}
+
+void HttpsTestServer::GoAwayAfterBytes(int64_t n, std::string pathSuffix)
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    state_->GoAwayBudget = n < 0 ? -1 : n;
+    state_->GoAwaySuffix = std::move(pathSuffix);
+    state_->GoAwayTaken = 0;
+}
+
+bool HttpsTestServer::HasGoneAway() const
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    return state_->GoneAway;
+}
+
+int64_t HttpsTestServer::BytesServed(std::string_view path) const
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    auto it = state_->Served.find(path);
+    return it == state_->Served.end() ? 0 : it->second;
+}
+
+std::map<std::string, int64_t> HttpsTestServer::BytesServedPerPath() const
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    return {state_->Served.begin(), state_->Served.end()};
+}
+
+void HttpsTestServer::ClearBytesServed()
+{
+    std::lock_guard<std::mutex> lock(state_->Lock);
+    state_->Served.clear();
 }
 
 std::string HttpsTestServer::UnresolvableHost()

@@ -24,6 +24,16 @@
 //     options.Certificate = testsupport::HttpsTestServer::Identity::OtherCa;
 //     testsupport::HttpsTestServer untrusted(options);      // a client must refuse it
 //
+//     testsupport::Fault drops;                 // 1st request cut after 5000 body bytes,
+//     drops.DropAfterBodyBytes = {5000, 70000}; // 2nd after 70000, the rest served normally
+//     server.SetFault("/pkg/a.pkgm", drops);
+//     testsupport::Fault later = testsupport::Fault::Answer(500);
+//     later.SkipRequests = 1;                   // 500 from the second request on
+//     server.SetFault("/pkg/b.pkgm", later);
+//     server.PresentOtherCaFromConnection(3);   // the third TLS connection from now on
+//     server.GoAwayAfterBytes(1 << 20, ".pkgm"); // gone after 1 MiB of package bodies
+//     int64_t sent = server.BytesServed("/pkg/a.pkgm");
+//
 // Serving: GET (and HEAD) of a path serves the file Root() + path (the query is ignored) as
 // application/octet-stream with Content-Length; a single "Range: bytes=a-b", "bytes=a-" or
 // "bytes=-n" gives 206 with Content-Range; a range starting at or past the end gives 416 with
@@ -35,8 +45,17 @@
 // connection that would delay the stop; pass KeepAlive to allow reuse.
 //
 // Faults (SetFault) apply to requests whose path (without the query) equals the given path,
-// on both listeners, to the next Times requests (or all). A redirect or a status answers
-// every method; the body faults act on whatever body the request gets (file or reply).
+// on both listeners: the first SkipRequests matching requests are served normally, then the
+// fault applies to the next Times requests (or all). A redirect or a status answers every
+// method; the body faults act on whatever body the request gets (file or reply).
+//
+// TLS sessions are never resumed (no session cache, no tickets): every connection gets a full
+// handshake, so a client verifies the certificate each time (PresentOtherCaFromConnection).
+//
+// Going away (GoAwayAfterBytes): once the package bytes reach the budget, every body being
+// sent stops and its connection closes, both listening sockets close (a new connection is
+// refused), and a request or TLS handshake still in progress is cut without an answer (a
+// request that gets that far is still recorded).
 //
 // Recording: each request is recorded before it is answered, so when a client call returns,
 // its requests are in Requests() (HTTPS listener) or PlainRequests() (plain listener). Only
@@ -53,6 +72,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +105,15 @@ struct Fault {
     std::string RedirectLocation;
     // How many matching requests get the fault; -1: all. The fault is removed after the last.
     int Times = -1;
+    // How many matching requests are served normally before the fault applies (they do not
+    // count towards Times).
+    int SkipRequests = 0;
+    // One entry per request that gets the fault, in order: that request's connection closes
+    // after this many bytes of its response body (in place of CloseAfterBytes). Requests after
+    // the list are served without a drop; once the list is used up, a fault that has nothing
+    // else set (CloseAfterBytes, CorruptByteAt, IgnoreRange, Status, TrickleBytesPerSecond,
+    // RedirectStatus) is removed. Times, when not -1, also bounds the list.
+    std::vector<int64_t> DropAfterBodyBytes;
 
     static Fault CloseAfter(int64_t bytes);
     static Fault Corrupt(int64_t offset);
@@ -167,6 +196,32 @@ public:
     // another thread.
     bool WaitForRequests(size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+
+    // From the k-th TLS connection after this call on (1: the next one), the HTTPS listener
+    // presents the certificate of the unrelated second CA (Identity::OtherCa); 0 (or less):
+    // never again, the server's own certificate for every connection (the default). What is
+    // counted is what AcceptedConnections() counts.
+    void PresentOtherCaFromConnection(int k);
+    // TLS connections of the HTTPS listener since the server started, counted when the
+    // client's hello reaches the choice of certificate (once per connection); a TCP connection
+    // that never starts a handshake is not counted.
+    int AcceptedConnections() const;
+
+    // When the response body bytes served from this call on for paths (without the query)
+    // ending in pathSuffix reach n in total, the server goes away: it sends exactly n such
+    // bytes, closes every connection, stops listening on both listeners and serves nothing
+    // more until destroyed. A later call re-arms the budget (counted afresh); n < 0 disarms it.
+    // Once gone, the server stays gone.
+    void GoAwayAfterBytes(int64_t n, std::string pathSuffix);
+    bool HasGoneAway() const;
+
+    // Response body bytes written to clients (both listeners), by path without the query.
+    // Bytes are counted as they are handed to the connection (so a client that has them finds
+    // them counted), and taken back when that write fails. Headers and the short texts of
+    // status and redirect answers are not counted.
+    int64_t BytesServed(std::string_view path) const;
+    std::map<std::string, int64_t> BytesServedPerPath() const;
+    void ClearBytesServed();
 
     // A host name that never resolves (RFC 6761 ".invalid").
     static std::string UnresolvableHost();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -229,8 +230,10 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
         } else {
             platform::EntryStatus stale;
             platform::StatAt(folder.fd, temporary, stale);
-            if (stale.exists && !stale.isFolder)
-                platform::UnlinkAt(folder.fd, temporary);  // left over from an interrupted write
+            // A temporary file left by an interrupted run (a kill, a power cut) would make every
+            // later creation fail; it goes first. A link there is removed itself, never followed.
+            if (stale.exists && !stale.isFolder && platform::UnlinkAt(folder.fd, temporary) == 0)
+                WriteToLog(YString("    Removed stale temporary file ") + destination + YString(".~tmp"));
             error = platform::CreateNewFileAt(folder.fd, temporary, file);
             if (error != 0)
                 failure = SystemMessage("Could not create file \"{0}\".", destination + YString(".~tmp"), error);
@@ -414,8 +417,9 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
                 negative = true;
                 ++i;
             }
+            // Saturates: a declared size beyond 64 bits matches no file (and must not overflow).
             for (; i < sizeText.Length() && sizeText[i] >= u'0' && sizeText[i] <= u'9'; ++i)
-                size = size * 10 + (sizeText[i] - u'0');
+                size = size > (INT64_MAX - (sizeText[i] - u'0')) / 10 ? INT64_MAX : size * 10 + (sizeText[i] - u'0');
             if (negative)
                 size = -size;
         }

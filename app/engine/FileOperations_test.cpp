@@ -126,6 +126,32 @@ TEST_F(FileOperationsRewriteTest, ExistingFilesByKind) {
     platform::CloseFile(held);
 }
 
+// A temporary file left by a killed run (half-written, or a link planted at its name) does not
+// block the next installation: it is removed and logged, the file is written at the first
+// attempt, and a link's target stays as it was.
+TEST_F(FileOperationsRewriteTest, StaleTemporaryFileIsRemovedFirst) {
+    Put("outside/canary", "canary");
+    Put("t/a.dll", "old");
+    Put("t/a.dll.~tmp", "half-writ");
+    YFile::CreatePath(P("t/sub"));
+    ASSERT_EQ(platform::CreateSymLink("../../outside/canary", Sys("t/sub/b.dll.~tmp")), 0);
+
+    TestPackage package;
+    package.File(nullptr, "a.dll", "create", "new a");
+    YElement* sub = package.Dir(nullptr, "sub");
+    package.File(sub, "b.dll", "create", "new b");
+    EXPECT_EQ(coretest::ThrownMessage([&] { Install(package, "t"); }), "(nothing thrown)");
+
+    EXPECT_EQ(Get("t/a.dll"), "new a");
+    EXPECT_EQ(Get("t/sub/b.dll"), "new b");
+    EXPECT_EQ(Get("outside/canary"), "canary");
+    EXPECT_EQ(Snapshot(Sys("t")), (std::map<std::string, std::string>{
+                                      {"a.dll", "new a"}, {"sub", "<dir>"}, {"sub/b.dll", "new b"}}));
+    EXPECT_EQ(waits, 0);
+    EXPECT_TRUE(log.Contains("    Removed stale temporary file " + Sys("t/a.dll") + ".~tmp"));
+    EXPECT_TRUE(log.Contains("    Removed stale temporary file " + Sys("t/sub/b.dll") + ".~tmp"));
+}
+
 // A "file" entry whose deletion fails is listed for the report; while removing from old
 // folders the file is moved aside instead.
 TEST_F(FileOperationsTest, DeleteFailuresAreListedOrMovedAside) {
