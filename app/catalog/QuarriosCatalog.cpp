@@ -1,6 +1,8 @@
 #include "app/catalog/QuarriosCatalog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "app/catalog/PackageItem.h"
 #include "app/catalog/PluginRecord.h"
@@ -8,10 +10,13 @@
 #include "core/Paths.h"
 #include "core/Upward.h"
 #include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
 #include "core/YFormatter.h"
 #include "io/ProgressState.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/Threads.h"
 
 // --- application values -------------------------------------------------------------------------
@@ -45,17 +50,26 @@ void SetCurrentItem(PackageItem* item)
 
 // --- the clock ----------------------------------------------------------------------------------
 
-ManagerClock::ManagerClock()
-    : now([] { return platform::GetMonotonicMilliseconds(); }),
-      sleep([](int64_t milliseconds) {
-          // The platform sleeps in 32-bit steps; longer waits are split.
-          while (milliseconds > 0) {
-              const int64_t step = std::min<int64_t>(milliseconds, 1000000000);
-              platform::SleepMilliseconds(static_cast<int32_t>(step));
-              milliseconds -= step;
-          }
-      })
+namespace {
+
+void SystemSleep(int64_t milliseconds)
 {
+    // The platform sleeps in 32-bit steps; longer waits are split.
+    while (milliseconds > 0) {
+        const int64_t step = std::min<int64_t>(milliseconds, 1000000000);
+        platform::SleepMilliseconds(static_cast<int32_t>(step));
+        milliseconds -= step;
+    }
+}
+
+}  // namespace
+
+ManagerClock::ManagerClock() : now([] { return platform::GetMonotonicMilliseconds(); }), sleep(&SystemSleep) {}
+
+bool ManagerClock::SleepsInRealTime() const
+{
+    void (*const* function)(int64_t) = sleep.target<void (*)(int64_t)>();
+    return function != nullptr && *function == &SystemSleep;
 }
 
 int64_t ManagerClock::NowMilliseconds() const
@@ -116,6 +130,32 @@ void QuarriosCatalog::BindView(QuarriosView* window)
 
 void QuarriosCatalog::InstallChange() {}
 
+namespace {
+
+// True when path is a regular file (a link is not followed) whose bytes are exactly the stream's.
+bool RegularFileHolds(const YString& path, YMemoryStream& content)
+{
+    std::string bytes;
+    int error = 0;
+    int fd = -1;
+    if (!PathToSystemBytes(path, bytes, error) ||
+        platform::OpenFile(bytes, platform::OpenRead | platform::OpenNoFollow, fd) != 0)
+        return false;
+    const int64_t expected = content.GetSize();
+    int64_t size = -1;
+    bool same = platform::GetDescriptorSize(fd, size) == 0 && size == expected;
+    if (same && expected > 0) {
+        std::string onDisk(static_cast<size_t>(expected), '\0');
+        int64_t count = 0;
+        same = platform::ReadAt(fd, onDisk.data(), expected, 0, count) == 0 && count == expected &&
+               std::memcmp(onDisk.data(), content.GetData(), static_cast<size_t>(expected)) == 0;
+    }
+    platform::CloseFile(fd);
+    return same;
+}
+
+}  // namespace
+
 void QuarriosCatalog::SaveStateFiles(int32_t which)
 {
     // 1 the package file, 2 the plug-in file, 3 both; anything else writes nothing.
@@ -126,7 +166,14 @@ void QuarriosCatalog::SaveStateFiles(int32_t which)
         if (path.IsEmpty())
             return;
         try {
-            tree.SaveXMLFile(path);
+            YMemoryStream xml;
+            tree.WriteXML(xml, false, false);
+            // A file that holds these bytes already is left alone: writing it again would only
+            // cost a sync (the end of a run saves what its last step saved).
+            if (RegularFileHolds(path, xml))
+                return;
+            xml.Seek(0, YStream::FromStart);
+            SafeWriteFile(path, xml);
         } catch (const YException& e) {
             // Written again at the next change; the log says why it failed this time.
             WriteToLog(FormatText(YString("Settings file \"{0}\" could not be written: {1}"), path, e.message));

@@ -79,6 +79,9 @@ struct ManagerClock {
     ManagerClock();
     int64_t NowMilliseconds() const;
     void SleepMilliseconds(int64_t milliseconds) const;
+    // True while sleep is still the default real sleep (no test clock put in its place): a
+    // caller may then wait on the event it polls for instead, for at most the same time.
+    bool SleepsInRealTime() const;
 };
 
 class QuarriosCatalog {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,4 +160,67 @@ TEST(Catalog, SaveStateFilesWritesXmlAndLogsFailures)
     for (int32_t which : {2, 0, 4, 5, 7, -1})
         catalog.SaveStateFiles(which);
     EXPECT_EQ(testsupport::ReadFileBytes(env.userData + "/SettingsPackage.xml"), text);
+}
+
+// Only the built-in sleep counts as real time: a test clock put in its place (or none at all)
+// is slept through SleepMilliseconds, never waited on in real time.
+TEST(ManagerClockTest, OnlyTheBuiltInSleepCountsAsRealTime)
+{
+    ManagerClock clock;
+    EXPECT_TRUE(clock.SleepsInRealTime());
+    const ManagerClock copy = clock;
+    EXPECT_TRUE(copy.SleepsInRealTime());
+    int64_t slept = 0;
+    clock.sleep = [&slept](int64_t ms) { slept += ms; };
+    EXPECT_FALSE(clock.SleepsInRealTime());
+    clock.SleepMilliseconds(100);
+    EXPECT_EQ(slept, 100);
+    clock.sleep = nullptr;
+    EXPECT_FALSE(clock.SleepsInRealTime());
+}
+
+// A state file that already holds the tree's bytes is left alone (the hard link made beside it
+// still shares it); a changed tree, a file changed on disk and a link at the path are written
+// (the link replaced by a regular file, its target untouched).
+TEST(Catalog, SaveStateFilesLeavesAnUnchangedFileAlone)
+{
+    namespace fs = std::filesystem;
+    CatalogTestEnvironment env;
+    QuarriosCatalog catalog;
+    const std::string path = env.userData + "/SettingsPackage.xml";
+    const std::string kept = env.userData + "/kept.xml";
+    catalog.packageSettingsPath = Y(path);
+    catalog.packageSettings.SetAttribute(YKey("VST64PluginsPath"), YVariant(YString("/v")));
+    catalog.SaveStateFiles(1);
+    const std::string saved = testsupport::ReadFileBytes(path);
+    fs::create_hard_link(path, kept);
+
+    catalog.SaveStateFiles(1);
+    EXPECT_EQ(fs::hard_link_count(path), 2u) << "an unchanged file is not written again";
+
+    catalog.packageSettings.SetAttribute(YKey("VST64PluginsPath"), YVariant(YString("/w")));
+    catalog.SaveStateFiles(1);
+    EXPECT_EQ(fs::hard_link_count(path), 1u);
+    EXPECT_NE(testsupport::ReadFileBytes(path).find("/w"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFileBytes(kept), saved);
+
+    const std::string current = testsupport::ReadFileBytes(path);
+    {
+        std::ofstream damaged(path, std::ios::binary | std::ios::trunc);
+        damaged << current.substr(0, current.size() / 2);
+    }
+    catalog.SaveStateFiles(1);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), current);
+
+    const std::string target = env.userData + "/target.xml";
+    {
+        std::ofstream copy(target, std::ios::binary | std::ios::trunc);
+        copy << current;
+    }
+    fs::remove(path);
+    fs::create_symlink(target, path);
+    catalog.SaveStateFiles(1);
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(testsupport::ReadFileBytes(path), current);
+    EXPECT_EQ(testsupport::ReadFileBytes(target), current);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/catalog/PackageItem.h"
@@ -43,10 +44,58 @@ YString MismatchMessage(const YString& path)
                       path);
 }
 
+// Whether block `block` of the open file (chunk bytes at block * Md5BlockSize) has the digest.
+bool BlockMatches(int descriptor, const YString& digest, int64_t block, int64_t chunk, std::vector<uint8_t>& buffer)
+{
+    int64_t count = 0;
+    if (platform::ReadAt(descriptor, buffer.data(), chunk, block * Md5BlockSize, count) != 0 || count != chunk)
+        return false;
+    YMD5Stream md5;
+    md5.Write(buffer.data(), chunk);
+    md5.Finish();
+    YMemoryStream digestBytes;
+    md5.WriteDigest(digestBytes);
+    return YStream::ReadAllHex(digestBytes, true).CompareNoCase(digest) == 0;
+}
+
+// VerifyDescriptor without a status line: the blocks are independent, so a few threads hash
+// them at once (as the download's own check does); the count is the same prefix of matching
+// blocks the sequential walk finds.
+int64_t VerifyDescriptorInParallel(int descriptor, const YStringArray& digests, int64_t expectedSize)
+{
+    const int64_t blocks =
+        std::min<int64_t>(digests.GetCount(), (expectedSize + Md5BlockSize - 1) / Md5BlockSize);
+    if (blocks <= 0)
+        return 0;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int64_t threads = std::min<int64_t>(blocks, cores >= 8 ? 4 : (cores >= 4 ? 2 : 1));
+    std::vector<uint8_t> matches(static_cast<size_t>(blocks), 0);
+    const auto hashEvery = [&](int64_t first) {
+        std::vector<uint8_t> buffer(static_cast<size_t>(Md5BlockSize));
+        for (int64_t block = first; block < blocks; block += threads) {
+            const int64_t chunk = std::min(expectedSize - block * Md5BlockSize, Md5BlockSize);
+            matches[static_cast<size_t>(block)] =
+                BlockMatches(descriptor, digests[static_cast<int32_t>(block)], block, chunk, buffer) ? 1 : 0;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int64_t t = 1; t < threads; ++t)
+        helpers.emplace_back(hashEvery, t);
+    hashEvery(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    int64_t verified = 0;
+    for (int64_t block = 0; block < blocks && matches[static_cast<size_t>(block)] != 0; ++block)
+        verified += std::min(expectedSize - verified, Md5BlockSize);
+    return verified;
+}
+
 // How many bytes from the start of the open file match the digests (whole blocks, and a short
 // last block only when it ends at expectedSize). Read errors end the count.
 int64_t VerifyDescriptor(int descriptor, const YStringArray& digests, int64_t expectedSize, const YString& name)
 {
+    if (name.IsEmpty())
+        return VerifyDescriptorInParallel(descriptor, digests, expectedSize);
     std::vector<uint8_t> buffer(static_cast<size_t>(Md5BlockSize));
     int64_t verified = 0;
     int64_t lastPercent = -1;
@@ -61,15 +110,7 @@ int64_t VerifyDescriptor(int descriptor, const YStringArray& digests, int64_t ex
             }
         }
         const int64_t chunk = std::min(expectedSize - verified, Md5BlockSize);
-        int64_t count = 0;
-        if (platform::ReadAt(descriptor, buffer.data(), chunk, verified, count) != 0 || count != chunk)
-            break;
-        YMD5Stream md5;
-        md5.Write(buffer.data(), chunk);
-        md5.Finish();
-        YMemoryStream digest;
-        md5.WriteDigest(digest);
-        if (YStream::ReadAllHex(digest, true).CompareNoCase(digests[block]) != 0)
+        if (!BlockMatches(descriptor, digests[block], block, chunk, buffer))
             break;
         verified += chunk;
     }

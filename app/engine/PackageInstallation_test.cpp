@@ -14,6 +14,7 @@
 
 #include "app/engine/FileOperationsTestSupport.h"
 #include "app/engine/ManagerTestSupport.h"
+#include "app/engine/Md5Verification.h"
 #include "core/CoreTestHelpers.h"
 #include "core/Paths.h"
 #include "core/YFile.h"
@@ -389,6 +390,48 @@ TEST_F(PackageInstallationTest, UnusablePackageFilesAreRefused) {
         EXPECT_FALSE(Exists(vst + "/Plug.dll"));
         EXPECT_FALSE(item.Installed);
         ExpectMarksCleared();
+    }
+}
+
+// A package of several blocks (3.5 MiB) is checked block by block, with and without the status
+// line: every block must match, a wrong digest in the first, a middle or the short last block
+// refuses it, and so does a digest list shorter than the file.
+TEST_F(PackageInstallationTest, EveryBlockOfAPackageIsChecked) {
+    const int64_t size = 3 * Md5BlockSize + Md5BlockSize / 2;
+    const std::string bytes = testsupport::PatternBytes(static_cast<size_t>(size), 7);
+    const std::string path = downloads + "/Blocks.pkgm";
+    testsupport::TempFolder scratch;
+    platform::CopyFileData(scratch.Write("b", bytes), path, false);
+    YStringArray good;
+    for (const std::string& digest : testsupport::BlockMd5Hex(bytes, Md5BlockSize))
+        good.Add(Y(digest));
+    ASSERT_EQ(good.GetCount(), 4);
+    PackageHandle handle;
+    OpenPackageExclusively(handle, Y(path), manager->clock);
+    struct Case {
+        const char* name;
+        int32_t wrongBlock;  // -1: none
+        int32_t digestCount;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"all blocks match", -1, 4, true}, {"first block wrong", 0, 4, false}, {"middle block wrong", 2, 4, false},
+        {"short last block wrong", 3, 4, false}, {"list shorter than the file", -1, 3, false},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"", "Blocks"}) {
+            SCOPED_TRACE(std::string(c.name) + (*name ? " with the status line" : ""));
+            YStringArray digests;
+            for (int32_t i = 0; i < c.digestCount; ++i)
+                digests.Add(i == c.wrongBlock ? YString("0123456789abcdef0123456789abcdef") : good[i]);
+            const auto check = [&] {
+                CheckPackageAgainstMd5List(*manager, handle, Y(path), digests, size, Y(name), *name != '\0');
+            };
+            if (c.accepted)
+                EXPECT_NO_THROW(check());
+            else
+                EXPECT_NE(coretest::ThrownMessage(check).find("does not match its security info."), std::string::npos);
+        }
     }
 }
 

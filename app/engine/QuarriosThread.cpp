@@ -61,6 +61,16 @@ void Quarrios::StartDownloadThread()
         return;
     }
     WriteToLog(YString("\nStarting download thread ..."));
+    // Packages queued before the start (a silent run) are taken up at the first look instead
+    // of after an idle wait; the idle step sets the interval back to 500 when there is nothing.
+    {
+        ScopedLock hold(itemsLock);
+        for (const std::unique_ptr<PackageItem>& item : packageItems)
+            if (item->IsDownloadPending() || item->IsUninstallPending()) {
+                pollingInterval.store(1);
+                break;
+            }
+    }
     downloadThread.manager = this;
     downloadThread.Start();
     WriteToLog(YString("Download thread started."));

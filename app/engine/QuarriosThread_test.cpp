@@ -375,4 +375,42 @@ TEST_F(DownloadThreadTest, ThreadStartsOnlyWhenTheRunHasWork)
     EXPECT_TRUE(log.Contains("\nStarting download thread ..."));
 }
 
+// Work queued before the start (a silent run) is taken up at the first look, not after the idle
+// wait of 500 ms; without queued work the first look waits as long as every idle one.
+TEST_F(DownloadThreadTest, FirstLookComesAtOnceWhenWorkIsQueuedBeforeTheStart)
+{
+    struct Case {
+        const char* name;
+        bool download;
+        bool uninstall;
+        int64_t firstSleep;
+    };
+    const Case cases[] = {
+        {"nothing queued", false, false, 500},
+        {"a download queued", true, false, 1},
+        {"an uninstallation queued", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager = std::make_unique<Quarrios>();
+        PackageItem* item = AddPackage("Queued");
+        item->DownloadRequested = c.download;
+        item->Installed = c.uninstall;
+        item->UninstallRequested = c.uninstall;
+        std::atomic<int64_t> firstSleep{-1};
+        // The first sleep is recorded and stops the thread: no step runs.
+        manager->clock.sleep = [&](int64_t ms) {
+            int64_t none = -1;
+            if (firstSleep.compare_exchange_strong(none, ms))
+                AtomicIncrementCounter(manager->downloadThread);
+            std::this_thread::yield();
+        };
+        manager->StartDownloadThread();
+        manager->downloadThread.Wait(-1);
+        EXPECT_EQ(firstSleep.load(), c.firstSleep);
+        EXPECT_TRUE(calls.empty());
+        manager->StopDownloadThread();
+    }
+}
+
 }  // namespace

@@ -375,7 +375,12 @@ int32_t QuarrioModule::SilentWait(Quarrios& manager)
     const PackageItem* lastItem = nullptr;
     double lastValue = 0.0;
     for (;;) {
-        manager.clock.SleepMilliseconds(SilentPollMilliseconds);
+        // In real time the poll waits on the worker itself, so a finished run ends at once
+        // instead of at the next poll; a test clock is slept as before.
+        if (manager.clock.SleepsInRealTime() && manager.downloadThread.HasSystemThread())
+            manager.downloadThread.Wait(SilentPollMilliseconds);
+        else
+            manager.clock.SleepMilliseconds(SilentPollMilliseconds);
         if (manager.downloadThread.GetExitCode() != ThreadRunning)
             return 0;
         // The worker may hold the lock for a while; a poll that cannot take it shows no change.

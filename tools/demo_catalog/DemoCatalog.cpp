@@ -3,7 +3,9 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "app/catalog/QuarriosCatalog.h"
 #include "core/PathCodec.h"
@@ -16,24 +18,41 @@
 #include "text/YElement.h"
 
 const char* const DemoFileTime = "2024-05-06 07:08:09";
+const char* const DemoFileTimeV2 = "2025-06-07 08:09:10";
 const char* const DemoManifestName = "manifest.tsv";
 
 namespace {
 
-// The plug-ins: name, seed of their bytes, size of their one binary. The sizes cross the 1 MiB
+// The plug-ins of one version: name, seed of their bytes, size and file stem of their one binary,
+// and a binary of the previous version that the package deletes. The sizes cross the 1 MiB
 // blocks of the MD5 lists in different ways (a short last block, an exact multiple).
 struct DemoPlugin {
     const char* name;
     uint32_t seed;
     int64_t size;
+    const char* binary;
+    const char* removed;
 };
-constexpr DemoPlugin Plugins[] = {
-    {"Aurora", 11, 2621440 + 17},
-    {"Basalt", 23, 3145728},
-    {"Cobalt", 37, 4194304 - 1},
+struct DemoVersion {
+    const char* version;
+    const char* releaseTime;
+    const char* fileTime;
+    DemoPlugin plugins[3];
 };
-constexpr const char* PackageVersion = "1.0.0";
-constexpr const char* ReleaseTime = "2024-05-06 07:08:09";
+constexpr DemoVersion Versions[] = {
+    {"1.0.0",
+     "2024-05-06 07:08:09",
+     "2024-05-06 07:08:09",
+     {{"Aurora", 11, 2621440 + 17, "Aurora", nullptr},
+      {"Basalt", 23, 3145728, "Basalt", nullptr},
+      {"Cobalt", 37, 4194304 - 1, "Cobalt", nullptr}}},
+    {"2.0.0",
+     "2025-06-07 08:09:10",
+     "2025-06-07 08:09:10",
+     {{"Aurora", 1011, 2621440 + 4113, "Aurora", nullptr},
+      {"Basalt", 1023, 3145728, "Basalt", nullptr},
+      {"Cobalt", 1037, 4194304 - 4097, "Cobalt64", "Cobalt"}}},
+};
 constexpr int64_t Md5BlockSize = 1048576;
 
 YString Y(const std::string& text)
@@ -66,18 +85,24 @@ public:
 };
 
 // A plug-in package: the binary for the VST folder, a VST3 copy that renames it to ".vst3" and an
-// AAX copy that makes it a bundle.
-void WritePackage(const DemoPlugin& plugin, const std::string& path, const std::string& binary)
+// AAX copy that makes it a bundle. A removed binary of the previous version is named with op
+// "delete", which removes it from every one of the three folders.
+void WritePackage(const DemoPlugin& plugin, const char* fileTime, const std::string& path, const std::string& binary)
 {
     const std::string name = plugin.name;
     YElement root{YString("Item")};
     root.SetAttribute("name", YVariant(Y(name)));
     root.SetAttribute("destination", YVariant(YString("{vstplugins64}")));
     MemoryProvider provider;
+    if (plugin.removed != nullptr) {
+        YElement* removed = root.AddChild(YString("file"));
+        removed->SetAttribute("name", YVariant(Y(std::string(plugin.removed) + ".dll")));
+        removed->SetAttribute("op", YVariant(YString("delete")));
+    }
     YElement* file = root.AddChild(YString("file"));
-    file->SetAttribute("name", YVariant(Y(name + ".dll")));
+    file->SetAttribute("name", YVariant(Y(std::string(plugin.binary) + ".dll")));
     file->SetAttribute("op", YVariant(YString("create")));
-    file->SetAttribute("time", YVariant(Y(DemoFileTime)));
+    file->SetAttribute("time", YVariant(Y(fileTime)));
     provider.bytes[file] = binary;
     const struct {
         const char* suffix;
@@ -116,15 +141,63 @@ void AddDirectory(YElement& root, const char* id, const char* folder)
 
 }  // namespace
 
-DemoCatalog WriteDemoCatalog(const std::string& folder)
+namespace {
+
+// Writes one version's packages with their MD5 lists (onlyWhenMissing keeps a package that is
+// there already) and returns the version's catalogue: packages and manifest.
+DemoCatalog WritePackages(const std::string& folder, const DemoVersion& version, bool onlyWhenMissing)
 {
-    BindCompressionStreams();
     DemoCatalog catalog;
-    catalog.version = PackageVersion;
+    catalog.version = version.version;
+    for (const DemoPlugin& plugin : version.plugins) {
+        const std::string name = plugin.name;
+        catalog.plugins.push_back(name);
+        const std::string binary = testsupport::PatternBytes(static_cast<size_t>(plugin.size), plugin.seed);
+
+        const std::string fileName = name + "_" + version.version + ".pkgm";
+        const std::string serverPath = "/CVPKG/" + name + "/" + fileName;
+        const std::string packagePath = folder + serverPath;
+        std::string package;
+        if (onlyWhenMissing && YFile::FileExists(Y(packagePath)) && YFile::FileExists(Y(packagePath + ".md5")))
+            package = testsupport::ReadFileBytes(packagePath);
+        if (package.empty()) {
+            WritePackage(plugin, version.fileTime, packagePath, binary);
+            package = testsupport::ReadFileBytes(packagePath);
+            if (package.empty())
+                throw std::runtime_error("The package " + packagePath + " could not be read back.");
+            WriteBytes(packagePath + ".md5", Md5List(fileName, package));
+        }
+        catalog.packages.push_back({name, serverPath, static_cast<int64_t>(package.size())});
+
+        const std::string md5 = testsupport::Md5Hex(binary);
+        const std::string stem = plugin.binary;
+        for (const auto& [format, relative] :
+             {std::pair<std::string, std::string>{"VST", stem + ".dll"},
+              {"VST3", stem + ".vst3"},
+              {"AAX", stem + ".aaxplugin/Contents/x64/" + stem + ".aaxplugin"}})
+            catalog.files.push_back({format, relative, plugin.size, md5, version.fileTime});
+    }
+    return catalog;
+}
+
+}  // namespace
+
+DemoCatalog WriteDemoCatalog(const std::string& folder, int version)
+{
+    if (version < 1 || version > static_cast<int>(std::size(Versions)))
+        throw std::invalid_argument("The demo catalogue has no version " + std::to_string(version) + ".");
+    BindCompressionStreams();
     const std::string lists = folder + "/downloads/" + EditionFileStem.ToUTF8StdString();
     YFile::CreatePath(Y(lists));
 
     WriteBytes(folder + "/CVPKG/ConnectionTest.pkgm", "Connection test of the demo catalogue.\n");
+
+    // Every version up to the asked one is on the server and in the database (the newest last,
+    // which is the one an installation or an update takes).
+    std::vector<DemoCatalog> written;
+    for (int i = 0; i < version; ++i)
+        written.push_back(WritePackages(folder, Versions[i], i + 1 < version));
+    DemoCatalog catalog = written.back();
 
     YElement definition{YString("installerdefinition")};
     definition.SetAttribute("hostsVST", YVariant(YString("any VST host")));
@@ -138,19 +211,8 @@ DemoCatalog WriteDemoCatalog(const std::string& folder)
 
     YElement database{YString("installerdatabase")};
 
-    for (const DemoPlugin& plugin : Plugins) {
-        const std::string name = plugin.name;
-        catalog.plugins.push_back(name);
-        const std::string binary = testsupport::PatternBytes(static_cast<size_t>(plugin.size), plugin.seed);
-
-        const std::string fileName = name + "_" + PackageVersion + ".pkgm";
-        const std::string packagePath = folder + "/CVPKG/" + name + "/" + fileName;
-        WritePackage(plugin, packagePath, binary);
-        const std::string package = testsupport::ReadFileBytes(packagePath);
-        if (package.empty())
-            throw std::runtime_error("The package " + packagePath + " could not be read back.");
-        WriteBytes(packagePath + ".md5", Md5List(fileName, package));
-
+    for (size_t p = 0; p < catalog.plugins.size(); ++p) {
+        const std::string& name = catalog.plugins[p];
         YElement* files = definition.AddChild(YString("files"));
         files->SetAttribute("path", YVariant(Y("CVPKG/" + name)));
         files->SetAttribute("flags", YVariant(YString("global")));
@@ -161,17 +223,12 @@ DemoCatalog WriteDemoCatalog(const std::string& folder)
 
         YElement* packages = database.AddChild(YString("packages"));
         packages->SetAttribute("name", YVariant(Y(name)));
-        YElement* version = packages->AddChild(YString("package"));
-        version->SetAttribute("version", YVariant(Y(PackageVersion)));
-        version->SetAttribute("size", YVariant(static_cast<int64_t>(package.size())));
-        version->SetAttribute("time", YVariant(Y(ReleaseTime)));
-
-        const std::string md5 = testsupport::Md5Hex(binary);
-        for (const auto& [format, relative] :
-             {std::pair<std::string, std::string>{"VST", name + ".dll"},
-              {"VST3", name + ".vst3"},
-              {"AAX", name + ".aaxplugin/Contents/x64/" + name + ".aaxplugin"}})
-            catalog.files.push_back({format, relative, plugin.size, md5, DemoFileTime});
+        for (int i = 0; i < version; ++i) {
+            YElement* entry = packages->AddChild(YString("package"));
+            entry->SetAttribute("version", YVariant(Y(Versions[i].version)));
+            entry->SetAttribute("size", YVariant(written[i].packages[p].size));
+            entry->SetAttribute("time", YVariant(Y(Versions[i].releaseTime)));
+        }
     }
 
     definition.Save(Y(lists + "/CVInstallerDefinition.ybx"), true);

@@ -15,7 +15,17 @@
 //   manifest.tsv                                         the files an installation must produce
 //
 // Everything is reproducible: the packaged bytes come from a seeded generator (incompressible)
-// and every packaged file carries the same fixed time.
+// and every packaged file of a version carries the same fixed time.
+//
+// Version 2 ("2.0.0") is an update of version 1 ("1.0.0"): every packaged binary has new bytes
+// and a new time, and Cobalt's package no longer brings "Cobalt.dll" but "Cobalt64.dll" (one
+// file added, one removed). The package names the removed file with op "delete", because an
+// update installs over the previous files and leaves in place what the new package does not
+// name. The database lists both versions (the newest last), so a v1 installation updates to
+// v2; writing v2 over a v1 folder keeps v1's packages, and the manifest is v2's.
+//
+//     WriteDemoCatalog(folder);                      // serve, install v1
+//     DemoCatalog v2 = WriteDemoCatalog(folder, 2);  // serve again: the run updates to v2
 
 #include <cstdint>
 #include <string>
@@ -30,20 +40,30 @@ struct DemoFile {
     std::string time;          // "YYYY-MM-DD HH:MM:SS", local calendar time (the package's)
 };
 
+// One package of the catalogue's version, as the server offers it.
+struct DemoPackage {
+    std::string plugin;      // the plug-in (and package) name
+    std::string serverPath;  // "/CVPKG/<plug-in>/<plug-in>_<version>.pkgm"; its MD5 list adds ".md5"
+    int64_t size = 0;        // bytes of the package file
+};
+
 struct DemoCatalog {
     std::vector<std::string> plugins;   // plug-in names; each has one package of the same name
     std::string version;                // the version of every package
     std::vector<DemoFile> files;        // the manifest
+    std::vector<DemoPackage> packages;  // this version's packages, in the order of plugins
 };
 
-// The fixed time of every packaged file.
+// The fixed time of every packaged file of version 1, and of version 2.
 extern const char* const DemoFileTime;
+extern const char* const DemoFileTimeV2;
 // The manifest's name in the catalogue folder.
 extern const char* const DemoManifestName;
 
-// Writes the catalogue into folder (created when missing; existing files are replaced) and
-// returns its description. Throws YException (or std::runtime_error) on a write failure.
-DemoCatalog WriteDemoCatalog(const std::string& folder);
+// Writes the catalogue's version (1 or 2) into folder (created when missing; existing files are
+// replaced, other files are kept) and returns its description. Throws YException (or
+// std::runtime_error) on a write failure, std::invalid_argument for another version.
+DemoCatalog WriteDemoCatalog(const std::string& folder, int version = 1);
 
 // The manifest as WriteDemoCatalog writes it: a comment line starting with '#', then one line per
 // file: format, relative path, size, MD5, time, separated by tabs.

@@ -127,4 +127,85 @@ TEST(DemoCatalogTest, TheSystemReadsTheCatalogueBack)
         EXPECT_THROW(ParseDemoManifest(damaged), std::runtime_error) << damaged;
 }
 
+// Version 2 written over version 1: the database lists both versions with the newest last, both
+// versions' packages stay on the server and pass their MD5 lists, every file of the manifest
+// changed, Cobalt's package deletes its old binary and brings a new one, and the manifest file
+// is version 2's.
+TEST(DemoCatalogTest, VersionTwoUpdatesVersionOne)
+{
+    testsupport::TempFolder folder;
+    const DemoCatalog v1 = WriteDemoCatalog(folder.Path());
+    const std::string v1Package = testsupport::ReadFileBytes(folder / v1.packages[0].serverPath.substr(1));
+    const DemoCatalog v2 = WriteDemoCatalog(folder.Path(), 2);
+    EXPECT_EQ(v1.version, "1.0.0");
+    EXPECT_EQ(v2.version, "2.0.0");
+    EXPECT_EQ(v2.plugins, v1.plugins);
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / v1.packages[0].serverPath.substr(1)), v1Package);
+    EXPECT_THROW(WriteDemoCatalog(folder.Path(), 3), std::invalid_argument);
+
+    YElement database;
+    {
+        YFileStream stream(Y(folder / "downloads/corvantamanager/CVINSTALLERDATABASE.xml"), YFileStream::OpenRead);
+        database.LoadXML(stream);
+    }
+    ManagerClock clock;
+    for (size_t p = 0; p < v2.plugins.size(); ++p) {
+        SCOPED_TRACE(v2.plugins[p]);
+        const YElement* packages = database.FindSubItemWithAttribute(YString("packages"), "name", Y(v2.plugins[p]));
+        ASSERT_NE(packages, nullptr);
+        ASSERT_NE(packages->firstChild, nullptr);
+        ASSERT_EQ(packages->firstChild->nextSibling, packages->lastChild);
+        EXPECT_EQ(Text(*packages->firstChild, "version"), "1.0.0");
+        EXPECT_EQ(Text(*packages->lastChild, "version"), "2.0.0");
+        EXPECT_LT(Text(*packages->firstChild, "time"), Text(*packages->lastChild, "time"));
+        for (const DemoCatalog* version : {&v1, &v2}) {
+            const DemoPackage& package = version->packages[p];
+            const std::string path = folder / package.serverPath.substr(1);
+            EXPECT_EQ(package.serverPath, "/CVPKG/" + v2.plugins[p] + "/" + v2.plugins[p] + "_" + version->version + ".pkgm");
+            EXPECT_EQ(Text(version == &v1 ? *packages->firstChild : *packages->lastChild, "size"),
+                      std::to_string(package.size));
+            YStringArray digests;
+            int64_t total = 0;
+            ASSERT_TRUE(ReadMd5ListFile(Y(path + ".md5"), digests, total));
+            EXPECT_EQ(total, package.size);
+            EXPECT_EQ(VerifyMD5(clock, nullptr, Y(path), digests, total, YString()), package.size);
+        }
+    }
+
+    // Every file has new bytes and a new time; the file names differ in Cobalt's three only.
+    std::set<std::string> oldNames, newNames, oldDigests;
+    for (const DemoFile& file : v1.files) {
+        oldNames.insert(file.format + "/" + file.relativePath);
+        oldDigests.insert(file.md5);
+    }
+    for (const DemoFile& file : v2.files) {
+        newNames.insert(file.format + "/" + file.relativePath);
+        EXPECT_EQ(oldDigests.count(file.md5), 0u) << file.relativePath;
+        EXPECT_EQ(file.time, DemoFileTimeV2);
+    }
+    std::set<std::string> removed, added;
+    for (const std::string& name : oldNames)
+        if (newNames.count(name) == 0)
+            removed.insert(name);
+    for (const std::string& name : newNames)
+        if (oldNames.count(name) == 0)
+            added.insert(name);
+    EXPECT_EQ(removed, (std::set<std::string>{"VST/Cobalt.dll", "VST3/Cobalt.vst3",
+                                              "AAX/Cobalt.aaxplugin/Contents/x64/Cobalt.aaxplugin"}));
+    EXPECT_EQ(added, (std::set<std::string>{"VST/Cobalt64.dll", "VST3/Cobalt64.vst3",
+                                            "AAX/Cobalt64.aaxplugin/Contents/x64/Cobalt64.aaxplugin"}));
+
+    YResourceLibrary library;
+    library.OpenFile(Y(folder / v2.packages[2].serverPath.substr(1)));
+    ASSERT_NE(library.firstChild, nullptr);
+    EXPECT_EQ(Text(*library.firstChild, "name"), "Cobalt.dll");
+    EXPECT_EQ(Text(*library.firstChild, "op"), "delete");
+    ASSERT_NE(library.firstChild->nextSibling, nullptr);
+    EXPECT_EQ(Text(*library.firstChild->nextSibling, "name"), "Cobalt64.dll");
+    EXPECT_EQ(Text(*library.firstChild->nextSibling, "time"), DemoFileTimeV2);
+
+    const std::vector<DemoFile> manifest = ParseDemoManifest(testsupport::ReadFileBytes(folder / DemoManifestName));
+    EXPECT_EQ(FormatDemoManifest(manifest), FormatDemoManifest(v2.files));
+}
+
 }  // namespace

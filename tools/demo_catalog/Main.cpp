@@ -1,11 +1,12 @@
 // demo_catalog: writes the demo catalogue into a folder, or serves such a folder over HTTPS on
 // 127.0.0.1 with a throw-away certificate authority.
 //
-//     demo_catalog write FOLDER
+//     demo_catalog write FOLDER [--version 1|2]
 //     demo_catalog serve FOLDER [--ca FILE] [--port-file FILE]
 //
 // "serve" writes the authority's certificate (default FOLDER/../ca.pem), prints the port on its
-// own line ("port 40123") and serves until SIGINT or SIGTERM.
+// own line ("port 40123") and serves until SIGINT or SIGTERM. "write --version 2" over a folder
+// that holds version 1 makes the update to version 2 available.
 
 #include <signal.h>
 
@@ -25,7 +26,7 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "Usage: demo_catalog write FOLDER\n"
+    std::cerr << "Usage: demo_catalog write FOLDER [--version 1|2]\n"
                  "       demo_catalog serve FOLDER [--ca FILE] [--port-file FILE]\n";
     return 2;
 }
@@ -37,10 +38,10 @@ bool WriteTextFile(const std::string& path, const std::string& text)
     return static_cast<bool>(out.flush());
 }
 
-int Write(const std::string& folder)
+int Write(const std::string& folder, int version)
 {
-    const DemoCatalog catalog = WriteDemoCatalog(folder);
-    std::cout << "Demo catalogue written to " << folder << ": " << catalog.plugins.size() << " plug-ins, "
+    const DemoCatalog catalog = WriteDemoCatalog(folder, version);
+    std::cout << "Demo catalogue " << catalog.version << " written to " << folder << ": " << catalog.plugins.size() << " plug-ins, "
               << catalog.files.size() << " files to install (" << DemoManifestName << ")\n";
     return 0;
 }
@@ -87,7 +88,13 @@ int main(int argc, char** argv)
     const std::string folder = argv[2];
     try {
         if (mode == "write" && argc == 3)
-            return Write(folder);
+            return Write(folder, 1);
+        if (mode == "write" && argc == 5 && std::string(argv[3]) == "--version") {
+            const std::string version = argv[4];
+            if (version != "1" && version != "2")
+                return Usage();
+            return Write(folder, std::stoi(version));
+        }
         if (mode == "serve") {
             std::string caPath;
             std::string portFile;
