@@ -1,6 +1,7 @@
 #include "app/engine/FileItems.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "app/catalog/QuarriosCatalog.h"
@@ -27,6 +28,23 @@ bool IsTrue(YElement& element, const YKey& key, int32_t defaultValue) {
 
 // The largest "filesize" a package entry may declare: 1 TiB.
 constexpr int64_t MaxPackageFileSize = int64_t(1) << 40;
+
+// "filesize" as the package declares it. A text's digits are read whole: one that does not fit
+// in 64 bits gives -1 (no size), where the plain conversion would keep only its remainder.
+int64_t DeclaredFileSize(const YVariant& value) {
+    if (!value.IsText())
+        return value.ToInt64();
+    const YString text = value.ToText();
+    int32_t i = text.Length() > 0 && text[0] == u'-' ? 1 : 0;
+    int64_t size = 0;
+    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const int64_t digit = text[i] - u'0';
+        if (size > (INT64_MAX - digit) / 10)
+            return -1;
+        size = size * 10 + digit;
+    }
+    return text.Length() > 0 && text[0] == u'-' ? -size : size;
+}
 
 void Log(bool planOnly, const YString& text) {
     if (!planOnly)
@@ -184,7 +202,7 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
         if (!op.EqualsNoCase(YString("leave")))
             ++count;
         if (op.EqualsNoCase(YString("create")) || op.EqualsNoCase(YString("update"))) {
-            const int64_t fileSize = file.GetRequiredAttribute("filesize").ToInt64();
+            const int64_t fileSize = DeclaredFileSize(file.GetRequiredAttribute("filesize"));
             // A size no file can have is a damaged definition; the bound keeps every sum of
             // sizes (over the targets too) far from overflowing.
             if (fileSize < 0 || fileSize > MaxPackageFileSize)

@@ -364,13 +364,19 @@ TEST_F(FileItemsTest, EmptyFolderThroughALinkRefusesThePackageFirst) {
     EXPECT_EQ(after, before);
 }
 
-// A "filesize" no file can have (negative, or beyond 1 TiB, as a damaged or hostile definition
-// gives it) refuses the package while it is measured, before any target is prepared.
+// A "filesize" no file can have (negative, beyond 1 TiB or beyond 64 bits, as a damaged or
+// hostile definition gives it) refuses the package while it is measured, before any target is prepared.
 TEST_F(FileItemsTest, ImpossibleFileSizesRefuseThePackage) {
     const struct {
         const char* size;
         bool refused;
-    } cases[] = {{"-1", true}, {"1099511627777", true}, {"-6148914691236517201", true}, {"1099511627776", false}};
+    } cases[] = {{"-1", true},
+                 {"1099511627777", true},
+                 {"-6148914691236517201", true},
+                 {"1099511627776", false},
+                 // Beyond 64 bits: not the remainder 1 that a wrapping conversion would keep.
+                 {"18446744073709551617", true},
+                 {"99999999999999999999999999", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         YElement definition(YString("item"));

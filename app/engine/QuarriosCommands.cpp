@@ -6,6 +6,8 @@
 // GUI thread (in a silent run the thread that built the manager). Items change under itemsLock;
 // no lock is held while a box is shown.
 
+#include <vector>
+
 #include "app/catalog/InstallerDatabase.h"
 #include "app/catalog/PluginFolders.h"
 #include "app/catalog/PluginRecord.h"
@@ -38,7 +40,7 @@ bool IsListedOnCommandLine(const YString& name)
 }
 
 // Deletes every file directly in the folder whose name (case ignored) is none of the kept ones.
-void DeleteFilesExcept(const YString& folder, std::initializer_list<YString> kept)
+void DeleteFilesExcept(const YString& folder, const std::vector<YString>& kept)
 {
     YStringArray files;
     YFile::GetFileList(false, true, YString(), folder, false, files);
@@ -295,13 +297,24 @@ void Quarrios::AutoClearPackages()
             WriteToLog(invalid);
             continue;
         }
+        // While an update of an installed package is pending, the installed version's package
+        // stays too: an update that fails leaves that version as it was, package included.
+        std::vector<YString> keep = {packageFile, listFile};
+        std::vector<YString> keepLists = {listFile};
+        if (item->Installed && !item->InstalledPackageVersion.IsEmpty() &&
+            !item->InstalledPackageVersion.EqualsNoCase(item->Version)) {
+            const YString installedFile = item->GetPackageFileName(item->InstalledPackageVersion);
+            keep.push_back(installedFile);
+            keep.push_back(installedFile + YString(u".md5"));
+            keepLists.push_back(installedFile + YString(u".md5"));
+        }
         if (YFile::FolderExists(folder))
-            DeleteFilesExcept(folder, {packageFile, listFile});
+            DeleteFilesExcept(folder, keep);
         try {
             const YString trustedList = Md5ListPath(true, JoinPath(item->Path, listFile));
             const YString trustedFolder = GetFolderPart(trustedList);
             if (YFile::FolderExists(trustedFolder))
-                DeleteFilesExcept(trustedFolder, {listFile});
+                DeleteFilesExcept(trustedFolder, keepLists);
         } catch (const YException& e) {
             WriteToLog(e.message);
         }

@@ -331,6 +331,32 @@ TEST_F(CommandTest, AutoClearKeepsOnlyTheCurrentPackageAndItsList)
     EXPECT_FALSE(Exists("machine/MD5/Packages/Synth/Synth_1.0.pkgm.md5"));
 }
 
+// An update of an installed package is pending (or failed): the installed version's package and
+// lists stay beside the new version's, older ones go.
+TEST_F(CommandTest, AutoClearKeepsTheInstalledVersionsPackageDuringAnUpdate)
+{
+    PackageItem& synth = Package("Synth", nullptr, "", true);
+    synth.Version = YString("1.1");
+    synth.InstalledPackageVersion = YString("1.0");
+    Files({"user/Synth/Synth_1.1.pkgm", "user/Synth/Synth_1.0.pkgm", "user/Synth/Synth_1.0.pkgm.md5",
+           "user/Synth/Synth_0.9.pkgm", "machine/MD5/Packages/Synth/Synth_1.0.pkgm.md5",
+           "machine/MD5/Packages/Synth/Synth_0.9.pkgm.md5"});
+    manager->AutoClearPackages();
+    EXPECT_TRUE(Exists("user/Synth/Synth_1.1.pkgm"));
+    EXPECT_TRUE(Exists("user/Synth/Synth_1.0.pkgm"));
+    EXPECT_TRUE(Exists("user/Synth/Synth_1.0.pkgm.md5"));
+    EXPECT_TRUE(Exists("machine/MD5/Packages/Synth/Synth_1.0.pkgm.md5"));
+    EXPECT_FALSE(Exists("user/Synth/Synth_0.9.pkgm"));
+    EXPECT_FALSE(Exists("machine/MD5/Packages/Synth/Synth_0.9.pkgm.md5"));
+
+    // Not installed: only the current version stays.
+    synth.Installed = false;
+    manager->AutoClearPackages();
+    EXPECT_TRUE(Exists("user/Synth/Synth_1.1.pkgm"));
+    EXPECT_FALSE(Exists("user/Synth/Synth_1.0.pkgm"));
+    EXPECT_FALSE(Exists("machine/MD5/Packages/Synth/Synth_1.0.pkgm.md5"));
+}
+
 TEST_F(CommandTest, AutoClearDeletesNothingForAPackageFolderOutsideTheCache)
 {
     const std::vector<std::string> kept = {"user/Settings.xml", "user/Logs/log.txt", "user/Synth_1.0.pkgm.md5",

@@ -5,6 +5,7 @@
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosView.h"
 #include "app/engine/Quarrios.h"
+#include "app/engine/QuarriosRetries.h"
 #include "core/Upward.h"
 #include "io/ProgressState.h"
 
@@ -86,8 +87,17 @@ void Quarrios::ReportOperationAborted(const YString& message)
     {
         ScopedLock hold(itemsLock);
         for (const std::unique_ptr<PackageItem>& item : packageItems) {
-            if (item->InstallRequested && item->Installed && !item->InstalledPackageVersion.IsEmpty())
+            if (item->InstallRequested && item->Installed && !item->InstalledPackageVersion.IsEmpty()) {
                 item->Version = item->InstalledPackageVersion;
+                // The failed attempts were at the new version and cleared its mark: whether the
+                // installed version's package is at hand is judged again, and the plug-in shows
+                // the installed version again, so the state is what it was before the run.
+                item->Downloaded = FindMd5ListFile(item.get(), item->Version);
+                PluginRecord* record = item->Plugin;
+                if (record != nullptr && item->Flags.EqualsNoCase(YString(u"global")) &&
+                    item->PluginName.EqualsNoCase(record->Name))
+                    record->SetVersion(item->Version);
+            }
             item->HeldBack = false;
             item->CancelRequest();
         }

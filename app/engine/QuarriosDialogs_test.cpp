@@ -7,7 +7,9 @@
 
 #include "app/engine/ManagerTestSupport.h"
 #include "core/CoreTestHelpers.h"
+#include "core/Paths.h"
 #include "core/YException.h"
+#include "core/YFileStream.h"
 
 namespace {
 
@@ -215,6 +217,49 @@ TEST_P(AbortedOperationTest, CancelsTheRunAndHandsTheFailureOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowAndSilent, AbortedOperationTest, ::testing::Bool());
+
+// An update that failed leaves the installed version's state as it was: the plug-in shows the
+// installed version again, and the package counts as downloaded exactly when the installed
+// version's package and trusted MD5 list are at hand (the failed attempts cleared the mark).
+TEST_F(QuarriosDialogsTest, AnAbortedUpdateRestoresTheInstalledVersionsState) {
+    SilentRun = true;
+    struct Case {
+        const char* name;
+        bool packagePresent;
+    };
+    for (const Case& c : {Case{"Kept", true}, Case{"Gone", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        PluginRecord& record = AddRecord(name);
+        PackageItem& item = AddItem(name);
+        item.Plugin = &record;
+        item.PluginName = Y(name);
+        item.Flags = Y("global");
+        item.Installed = true;
+        item.InstallRequested = true;
+        item.InstalledPackageVersion = Y("1.0.0");
+        item.Version = Y("2.0.0");
+        item.Downloaded = false;
+        record.Installed = true;
+        record.SetVersion(Y("2.0.0"));
+        if (c.packagePresent) {
+            const YString fileName = item.GetPackageFileName(Y("1.0.0"));
+            const YString folder = JoinPath(UserDataFolder, item.Path);
+            YFile::CreatePath(folder);
+            YFileStream(JoinPath(folder, fileName), YFileStream::OpenCreate).CloseChecked();
+            const YString list = Md5ListPath(true, JoinPath(item.Path, fileName + Y(".md5")));
+            YFile::CreatePath(GetFolderPart(list));
+            YFileStream(list, YFileStream::OpenCreate).CloseChecked();
+        }
+
+        manager->ReportOperationAborted(Y("MD5 mismatch detected, retrying."));
+
+        EXPECT_EQ(U(item.Version), "1.0.0");
+        EXPECT_EQ(U(record.Version), "1.0");
+        EXPECT_EQ(item.Downloaded, c.packagePresent);
+        EXPECT_EQ(U(item.StateElement->GetAttributeText("Downloaded")), c.packagePresent ? "1" : "0");
+    }
+}
 
 // The records of a run as the finish report finds them.
 struct FinishRecords {

@@ -67,6 +67,14 @@ bool ListChanged(const PackageItem& item, const YStringArray& digests, int64_t t
     return false;
 }
 
+// Whether a list has one digest per block of the size it gives. A list that does not (a damaged
+// size line, say) would make a complete file look wrong to the installation, or a short one
+// complete; it is refused like any other corrupt list.
+bool ListFitsItsSize(const YStringArray& digests, int64_t total)
+{
+    return total > 0 && digests.GetCount() == (total - 1) / Md5BlockSize + 1;
+}
+
 // What stage 1 found: the package is complete, or the transfer resumes at an offset.
 struct LocalFileState {
     bool complete = false;
@@ -238,7 +246,7 @@ void Quarrios::DownloadItems(PackageItem* item)
             fromTrustedCopy = true;
             // The list is judged by its content below; a read failure leaves it empty.
             ReadMd5ListFile(trustedList, digests, total);
-            listUsable = !digests.IsEmpty() && total > 0;
+            listUsable = !digests.IsEmpty() && total > 0 && ListFitsItsSize(digests, total);
         } else {
             SetStatus(FormatText(YString("Downloading security info for {0}..."), name));
             YMemoryStream list;
@@ -254,7 +262,7 @@ void Quarrios::DownloadItems(PackageItem* item)
                         : FormatText(YString("Cannot download security info for {0} ({1})"), name, error);
             } else {
                 list.Seek(0, YStream::FromStart);
-                listUsable = ReadMd5List(list, digests, total);
+                listUsable = ReadMd5List(list, digests, total) && ListFitsItsSize(digests, total);
                 if (listUsable) {
                     list.Seek(0, YStream::FromStart);
                     WriteStreamToFile(localList, list);

@@ -433,12 +433,19 @@ TEST_F(PackageDownloadTest, TheMd5ListCases)
         {"size 0", "x\n0\n1048576\n" + digest + "\n", std::nullopt, false, false, corrupt, 1, false, 500},
         {"no digest", "x\n1048586\n1048576\n\n" + digest + "\n", std::nullopt, false, false, corrupt, 1, false, 500},
         {"two lines", "x\n1048586\n", std::nullopt, false, false, "Could not load a line from stream.", 1, false, 0},
+        // A damaged size line: its digits end early, and the digests no longer fit the size.
+        {"size not fitting the digests", "x\n1\xcb" "48586\n1048576\n" + digest + "\n" + digest + "\n", std::nullopt,
+         false, false, corrupt, 1, false, 500},
+        {"fewer digests than the size has blocks", "x\n1048586\n1048576\n" + digest + "\n", std::nullopt, false, false,
+         corrupt, 1, false, 500},
         {"offline, trusted copy present", std::nullopt, list, true, false, "", 0, true, 0},
         {"offline, trusted copy missing", std::nullopt, std::nullopt, true, false,
          "Security info for Vst_A is missing, please load the offline installation data again.", 1, false, 0},
         {"offline, trusted copy corrupt", list, "x\n0\n1048576\n" + digest + "\n", true, false, corrupt, 0, false,
          500},
         {"offline, fresh download", list, "x\n0\n1048576\n", true, true, "", 1, true, 0},
+        {"offline, trusted copy not fitting its size", list, "x\n5\n1048576\n" + digest + "\n" + digest + "\n", true,
+         false, corrupt, 0, false, 500},
     };
     server.AddFile(PackagePath, payload);
     for (const Case& c : cases) {

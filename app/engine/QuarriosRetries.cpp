@@ -55,6 +55,12 @@ void Quarrios::RetryOrGiveUp(InstallItem* item, const YString& errorText, bool r
     }
     ++FailedAttempts;
     if (FailedAttempts >= PackageAttempts) {
+        // The abort line carries only the transfer's text, which often does not name the package.
+        WriteToLog(YFormatter("  Package {0} failed {1} times in a row, giving up: {2}")
+                       .Arg(name)
+                       .Arg(FailedAttempts)
+                       .Arg(errorText)
+                       .Result());
         ReportOperationAborted(errorText);
         return;
     }

@@ -122,6 +122,9 @@ TEST_F(RetriesTest, PackageGetsFiveAttemptsWithGrowingWaitsThenTheRunIsAborted)
     // The fifth failure in a row gives up: no wait, every package cancelled, the failure reported.
     EXPECT_EQ(FailOnce(), 0);
     EXPECT_FALSE(log.Contains("attempt 6 of 5"));
+    // The log names the package together with the cause.
+    EXPECT_TRUE(log.Contains("  Package VST_Foo failed 5 times in a row, giving up: Cannot download the file."));
+    EXPECT_TRUE(log.Contains("  Package operation aborted: Cannot download the file."));
     EXPECT_EQ(manager->FailedAttempts, 0);
     EXPECT_FALSE(item->DownloadRequested);
     EXPECT_EQ(manager->failureReportPending.load(), 1);
