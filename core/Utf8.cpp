@@ -1,8 +1,10 @@
 #include "core/Utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "core/ByteLanes.h"
 #include "core/YException.h"
 
 namespace {
@@ -19,17 +21,26 @@ inline bool IsContinuation(uint8_t b) noexcept { return (b & 0xC0) == 0x80; }
 
 // Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written.
 //
-// The first loop takes what nearly all text is: ASCII eight bytes at a time and well-formed
-// sequences one at a time, each giving exactly what the general loop below would give from a
-// sequence boundary. At the first byte it does not take (a zero, a fault, a byte-order mark, a
-// sequence cut short by the end) the general loop goes on from there.
+// The first loop takes what nearly all text is: ASCII sixteen (or eight) bytes at a time and
+// well-formed sequences one at a time, each giving exactly what the general loop below would give
+// from a sequence boundary. At the first byte it does not take (a zero, a fault, a byte-order
+// mark, a sequence cut short by the end) the general loop goes on from there.
 int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
     int64_t i = 0;
     int32_t count = 0;
     constexpr uint64_t high = 0x8080808080808080ull;
     constexpr uint64_t ones = 0x0101010101010101ull;
     for (;;) {
-        if (i + 8 <= size) {
+        if (i + 16 <= size) {
+            // Sixteen at once, the same way (count never passes i, so all sixteen fit).
+            const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes + i);
+            ByteLanes::StoreWidened(out + count, v);
+            const int skip = ByteLanes::FirstSet(ByteLanes::High(v) | ByteLanes::Equal(v, 0));
+            i += skip;
+            count += skip;
+            if (skip == 16)
+                continue;
+        } else if (i + 8 <= size) {
             uint64_t word;
             std::memcpy(&word, bytes + i, 8);
             // Bytes of 0x80 or more and zero bytes; the lowest flagged byte is exact.
@@ -178,7 +189,13 @@ void DecodeInto(Text& text, const uint8_t* bytes, int64_t size) {
         ThrowException("The text is too long to be held in a string.");
     }
     text.Reserve(static_cast<int32_t>(most));
-    text.SetLength(DecodeUnits(bytes, size, text.GetWritableChars()));
+    char16_t* out = text.GetWritableChars();
+    // A new block is rarely in the cache: its first lines are asked for at once rather than one
+    // miss after the other as the decoding reaches them.
+    const int64_t prefetched = std::min<int64_t>(most, 2048) * 2;
+    for (int64_t k = 0; k < prefetched; k += 64)
+        __builtin_prefetch(reinterpret_cast<char*>(out) + k, 1);
+    text.SetLength(DecodeUnits(bytes, size, out));
 }
 
 }  // namespace

@@ -100,10 +100,11 @@ TEST(Utf8Test, RoundTripOfEveryScalarValueClass) {
 }
 
 TEST(Utf8Test, LongAsciiRunsDecodeAlikeWhereverASequenceOrZeroFalls) {
-    // The decoder widens ASCII eight bytes at a time; a multi-byte sequence, a fault or a zero at
-    // any offset within or after a word must end that fast path at exactly the right byte.
+    // The decoder widens ASCII sixteen or eight bytes at a time; a multi-byte sequence, a fault or
+    // a zero at any offset within or after a block must end that fast path at exactly the right
+    // byte.
     const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (size_t at = 0; at <= 20; ++at) {
+    for (size_t at = 0; at <= ascii.size(); ++at) {
         SCOPED_TRACE(at);
         std::string withEuro = ascii;
         withEuro.insert(at, "\xE2\x82\xAC");

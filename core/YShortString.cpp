@@ -178,17 +178,31 @@ void YShortString::Reserve(int32_t n) {
         storage.heap = YStringBlock::Grow(storage.heap, n);
         return;
     }
-    // A shared block or a literal: new private storage with the first min(n, length) characters.
     const int32_t keep = n < length ? n : length;
+    if (mode == YString::Literal) {
+        // The common start of a string being filled: widened straight into the new storage (the
+        // literal pointer shares the first bytes of the inline area, so it is read out first).
+        const char* source = storage.literal;
+        if (n <= MaxInlineLength) {
+            CopyWidened(storage.inl, source, keep);
+            mode = YString::Inline;
+        } else {
+            char16_t* block = YStringBlock::Allocate(n);
+            CopyWidened(block, source, keep);
+            storage.heap = block;
+            mode = YString::Heap;
+        }
+        length = keep;
+        UnitsMutable()[keep] = 0;
+        return;
+    }
+    // A shared block: new private storage with the first min(n, length) characters.
     char16_t* target = nullptr;
     if (n > MaxInlineLength)
         target = YStringBlock::Allocate(n);
     char16_t local[InlineUnits];
     char16_t* write = target != nullptr ? target : local;
-    if (mode == YString::Literal)
-        CopyWidened(write, storage.literal, keep);
-    else
-        CopyWidened(write, storage.heap, keep);
+    CopyWidened(write, storage.heap, keep);
     write[keep] = 0;
     ReleaseStorage();
     if (target != nullptr) {

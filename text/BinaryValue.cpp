@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ByteLanes.h"
 #include "core/CompressionStream.h"
 #include "core/Utf8.h"
 #include "core/YException.h"
@@ -238,7 +239,10 @@ int64_t YVariant::ReadBinary(const YBuffer& bytes, int64_t offset) {
         if (n > 0) {
             value.Reserve(static_cast<int32_t>(n));
             char16_t* out = value.GetWritableChars();
-            for (int64_t i = 0; i < n; ++i)
+            int64_t i = 0;
+            for (; i + 16 <= n; i += 16)
+                ByteLanes::StoreWidened(out + i, ByteLanes::LoadBytes(data + at + i));
+            for (; i < n; ++i)
                 out[i] = data[at + i];
             value.SetLength(static_cast<int32_t>(n));
         }

@@ -390,19 +390,13 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
         case YbxAttribute: {
             if (current == nullptr)
                 ThrowBeforeFirstElement();
-            YShortString plain;
-            YString name;
-            const bool isPlain = ReadPlainName(bytes, offset, plain);
-            if (!isPlain)
-                name = ReadName(bytes, offset, true);
             AttributeNode* node = AttributeNode::New();
             try {
-                if (isPlain) {
-                    node->key.hash = HashKeyName(plain);
-                    node->key.name = std::move(plain);
-                } else {
-                    node->key.SetName(name);
-                }
+                // A plain name goes straight into the new node's (empty) key.
+                if (ReadPlainName(bytes, offset, node->key.name))
+                    node->key.hash = HashKeyName(node->key.name);
+                else
+                    node->key.SetName(ReadName(bytes, offset, true));
                 offset = node->value.ReadBinary(bytes, offset);
             } catch (...) {
                 AttributeNode::Delete(node);

@@ -1,10 +1,12 @@
 #include "text/XmlReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
 
+#include "core/ByteLanes.h"
 #include "core/CompressionStream.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
@@ -876,7 +878,8 @@ bool XmlTreeBuilder::OnElement(YString& elementName, XmlAttributeList& attribute
     }
     if (!current)
         ThrowInvalid("Unexpected closing element, no current element exists.");
-    if (current->name.CompareNoCase(elementName) != 0)
+    // End tags nearly always repeat their start tag exactly: the folding compare only otherwise.
+    if (!current->name.Equals(elementName) && current->name.CompareNoCase(elementName) != 0)
         ThrowInvalid("Invalid closing element name.");
     current = current == root ? nullptr : current->parent;
     --depth;
@@ -1055,70 +1058,79 @@ bool InPlaceReader::ReadText(bool& found) {
     // output moves on only there. The leading run is already passed.
     bool previousBlank = false;
     uint64_t ampersands = 0;
-    constexpr uint64_t high = 0x8080808080808080ull;
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    const auto bytesEqual = [](uint64_t word, uint64_t pattern) {
-        const uint64_t x = word ^ pattern;
-        return ~(((x & low7) + low7) | x) & high;
-    };
     while (q < stop) {
-        // Eight bytes at a time while they need no change: ASCII whose only blanks are single
-        // spaces (none right after a blank).
-        if (stop - q >= 8) {
-            uint64_t word;
-            std::memcpy(&word, q, 8);
-            if ((word & high) == 0) {
-                const uint64_t blanks = ~(word + 0x5F5F5F5F5F5F5F5Full) & high;   // codes up to 32
-                const uint64_t spaces = bytesEqual(word, 0x2020202020202020ull);
-                if (blanks == spaces && (blanks & (blanks << 8)) == 0 && !(previousBlank && (blanks & 0x80))) {
-                    o[0] = q[0];
-                    o[1] = q[1];
-                    o[2] = q[2];
-                    o[3] = q[3];
-                    o[4] = q[4];
-                    o[5] = q[5];
-                    o[6] = q[6];
-                    o[7] = q[7];
-                    o += 8;
-                    q += 8;
-                    previousBlank = (blanks >> 63) != 0;
-                    ampersands |= bytesEqual(word, 0x2626262626262626ull);
-                    continue;
-                }
+        if (stop - q >= 16) {
+            // Sixteen bytes go out at once (widened), and the output moves on by the plain ones
+            // before the first byte that needs a change: a byte of 0x80 or more, a blank other
+            // than the space, or a blank right after a blank. All sixteen lie inside the text,
+            // and the output never passes the input, so all of them fit.
+            using L = ByteLanes;
+            const L::Bytes v = L::LoadBytes(q);
+            const L::Bytes blankLanes = L::AtMost(v, 32);
+            const L::Bytes spaceLanes = L::Equal(v, ' ');
+            uint64_t blank[2], space[2], high[2];
+            const L::Bytes highLanes = L::High(v);
+            std::memcpy(blank, &blankLanes, sizeof blank);
+            std::memcpy(space, &spaceLanes, sizeof space);
+            std::memcpy(high, &highLanes, sizeof high);
+            // Each lane's predecessor blank, the byte before the sixteen taken from the state.
+            const uint64_t afterBlank0 = (blank[0] << 8) | (previousBlank ? 0xFF : 0);
+            const uint64_t afterBlank1 = (blank[1] << 8) | (blank[0] >> 56);
+            const uint64_t need0 = high[0] | (blank[0] & ~space[0]) | (space[0] & afterBlank0);
+            const uint64_t need1 = high[1] | (blank[1] & ~space[1]) | (space[1] & afterBlank1);
+            L::StoreWidened(o, v);
+            if (L::Any(L::Equal(v, '&')))
+                ampersands = 1;
+            int k;
+            if (need0 != 0) {
+                k = std::countr_zero(need0) >> 3;
+            } else if (need1 != 0) {
+                k = 8 + (std::countr_zero(need1) >> 3);
+            } else {
+                o += 16;
+                q += 16;
+                previousBlank = (blank[1] >> 63) != 0;
+                continue;
+            }
+            if (k > 0) {
+                o += k;
+                q += k;
+                previousBlank = q[-1] == ' ';
             }
         }
-        // Byte by byte to the end of those eight.
-        const uint8_t* const window = std::min(q + 8, stop);
-        while (q < window) {
-            uint32_t c = *q;
-            if (inPlace.textStop[c]) {
-                if (c == '\r') {
-                    if (q + 1 >= end || q[1] != '\n')
-                        return false;
-                    c = ' ';
+        // One byte: the one that needs a change, or one of the last fifteen.
+        uint32_t c = *q;
+        if (inPlace.textStop[c]) {
+            if (c == '\r') {
+                if (q + 1 >= end || q[1] != '\n')
+                    return false;
+                c = ' ';
+            } else {
+                int32_t n;
+                if (c >= 0xC2 && c <= 0xDF && q + 1 < end && (q[1] & 0xC0) == 0x80) {
+                    *o++ = static_cast<char16_t>(((c & 0x1F) << 6) | (q[1] & 0x3Fu));
+                    n = 2;
                 } else {
-                    int32_t n;
-                    if (c >= 0xC2 && c <= 0xDF && q + 1 < end && (q[1] & 0xC0) == 0x80) {
-                        *o++ = static_cast<char16_t>(((c & 0x1F) << 6) | (q[1] & 0x3Fu));
-                        n = 2;
-                    } else {
-                        n = Sequence(q);
-                        if (n == 0)
-                            return false;
-                        o = PutSequence(o, q, n);
-                    }
-                    q += n;
-                    previousBlank = false;
-                    continue;
+                    n = Sequence(q);
+                    if (n == 0)
+                        return false;
+                    o = PutSequence(o, q, n);
                 }
+                q += n;
+                previousBlank = false;
+                continue;
             }
-            const bool blank = c <= 32;
-            *o = static_cast<char16_t>(blank ? ' ' : c);
-            o += !(blank && previousBlank);
-            previousBlank = blank;
-            ampersands |= c == '&';
-            ++q;
         }
+        const bool blank = c <= 32;
+        *o = static_cast<char16_t>(blank ? ' ' : c);
+        o += !(blank && previousBlank);
+        previousBlank = blank;
+        ampersands |= c == '&';
+        ++q;
+        // The rest of a blank run adds nothing (a carriage return is still judged above).
+        if (blank)
+            while (q < stop && *q <= 32 && *q != '\r')
+                ++q;
     }
     if (previousBlank)
         --o;   // the trailing run
@@ -1144,6 +1156,20 @@ bool InPlaceReader::ReadQuotedValue(YShortString& value) {
         bool ampersand = false;
         const uint8_t* q = p;
         while (q < quote) {
+            if (quote - q >= 16) {
+                // Sixteen at once up to the first byte that is not copied as it is (0x80 or
+                // more, a line end, a carriage return, a zero); all sixteen fit, as in ReadText.
+                using L = ByteLanes;
+                const L::Bytes v = L::LoadBytes(q);
+                L::StoreWidened(o, v);
+                if (L::Any(L::Equal(v, '&')))
+                    ampersand = true;
+                const int k = L::FirstSet(L::High(v) | L::Equal(v, '\n') | L::Equal(v, '\r') | L::Equal(v, 0));
+                o += k;
+                q += k;
+                if (k == 16)
+                    continue;
+            }
             const uint32_t c = *q;
             if (c >= 0x80) {
                 const int32_t n = Sequence(q);

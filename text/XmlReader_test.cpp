@@ -243,6 +243,47 @@ TEST(XmlReader, NestingIsLimitedToOneThousandTwentyFourLevels) {
     EXPECT_EQ(LoadFailure(Write(tree, false)).message, "Invalid file contents. Elements are nested too deeply.");
 }
 
+// A memory stream of a derived kind: its documents go through the tokenizer and the markup
+// engine, never the in-place reading.
+class NotPlainMemoryStream : public YMemoryStream {};
+
+TEST(XmlReader, InPlaceReadingAgreesWithTheMarkupEngine) {
+    // Character data and attribute values made of pieces that the in-place reading copies in
+    // blocks, changes or gives up on, at every offset of its sixteen-byte blocks.
+    // The last three make the in-place reading give up; they come in one round of four.
+    static const char* const pieces[] = {"a",     "Klang",     " ",          "  ",
+                                         "\t",    "\n\t\t",    "\r\n",       "&amp;",
+                                         "&lt;x&gt;", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                         "0123456789abcdef", "\x01", "'", "\r", "\xC3", "\xEF\xBB\xBF"};
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const uint32_t kinds = static_cast<uint32_t>(std::size(pieces)) - (round % 4 == 0 ? 0 : 3);
+        std::string text;
+        std::string value;
+        const uint32_t count = next(40);
+        for (uint32_t i = 0; i < count; ++i)
+            text += pieces[next(kinds)];
+        for (uint32_t i = next(12); i > 0; --i)
+            value += pieces[next(kinds)];
+        if (value.find('\r') != std::string::npos)
+            value.clear();   // a carriage return inside quotes is left out by both alike, tested elsewhere
+        const std::string document = "<R v=\"" + value + "\">" + text + "<C/>" + text + "</R>";
+        YElement inPlace;
+        LoadText(inPlace, document);
+        NotPlainMemoryStream stream;
+        stream.Write(document.data(), static_cast<int64_t>(document.size()));
+        stream.Seek(0, YStream::FromStart);
+        YElement engine;
+        engine.LoadXML(stream);
+        SCOPED_TRACE(document);
+        ExpectSameTree(engine, inPlace);
+    }
+}
+
 TEST(XmlReader, LargeDocumentsCrossTheByteBufferAnywhere) {
     // Multi-byte characters at every offset modulo the buffer size, over several buffers.
     YElement original(YString("Big"));

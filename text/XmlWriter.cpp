@@ -76,6 +76,12 @@ public:
         buffer[used++] = b;
     }
     void PutAscii(const char* text, size_t n) {
+        if (n <= BufferSize - used) {
+            // The usual case, a few bytes of markup: a fixed-size copy once inlined.
+            std::memcpy(buffer.get() + used, text, n);
+            used += n;
+            return;
+        }
         while (n > 0) {
             if (used == BufferSize)
                 Flush();
@@ -287,7 +293,8 @@ void CheckName(const S& name, bool elementName) {
     const int32_t n = name.Length();
     if (n == 0)
         ThrowError("XML entity cannot have empty name.");
-    bool bad = elementName && name.CharAt(0) == u'?';
+    // The reader takes an attribute named "?" for the "?>" that ends a "<?" item.
+    bool bad = elementName ? name.CharAt(0) == u'?' : n == 1 && name.CharAt(0) == u'?';
     for (int32_t i = 0; i < n && !bad; ++i) {
         const char16_t c = name.CharAt(i);
         // U+FEFF goes too: the reader drops a byte-order mark wherever it stands, so such a name
@@ -309,6 +316,23 @@ public:
 
 private:
     XmlOutput& out;
+
+    // Asks for the memory of the texts of the element written next (they lie elsewhere in the
+    // heap) while this one is written.
+    static void Prefetch(const YElement* next) noexcept {
+        if (next == nullptr)
+            return;
+        for (const AttributeNode* a = next->firstAttribute; a != nullptr; a = a->nextNode)
+            if (const char16_t* chars = a->value.GetText().WideChars())
+                __builtin_prefetch(chars);
+        const YShortString& text = next->value.GetText();
+        if (const char16_t* chars = text.WideChars()) {
+            const char* p = reinterpret_cast<const char*>(chars);
+            const int32_t bytes = std::min(text.Length(), 2048) * 2;
+            for (int32_t k = 0; k < bytes; k += 64)
+                __builtin_prefetch(p + k);
+        }
+    }
 
     static bool HasContent(const YElement& e) noexcept { return e.firstChild != nullptr || !e.value.IsEmpty(); }
 
@@ -355,6 +379,7 @@ private:
     // Writes the element's start tag and value; returns true when its children follow (the tag is
     // then still open), else the element is complete.
     bool WriteStart(const YElement& e, int32_t depth, bool compact) {
+        Prefetch(e.nextSibling);
         Check(e);
         const int32_t indent = std::min(depth, MaximumIndent);
         if (!compact)

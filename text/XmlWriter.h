@@ -13,8 +13,9 @@
 //
 // Names are checked before anything of their element is written: an empty element or attribute
 // name throws "XML entity cannot have empty name.", a name with a character of code 32 or less
-// or one of ! " / < = >, or an element name beginning with '?', throws "XML entity name \"{0}\"
-// cannot be written." (code 0), since the reader could not read such a file back.
+// or one of ! " / < = >, an element name beginning with '?' or the attribute name "?" throws
+// "XML entity name \"{0}\" cannot be written." (code 0), since the reader could not read such a
+// file back.
 
 #include <cstdint>
 

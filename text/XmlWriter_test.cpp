@@ -166,6 +166,7 @@ TEST(XmlWriter, UnreadableNamesAreRefusedInBothLayouts) {
         {u"R", u"a b", "XML entity name \"a b\" cannot be written."},
         {u"a\tb", nullptr, "XML entity name \"a\tb\" cannot be written."},
         {u"?x", nullptr, "XML entity name \"?x\" cannot be written."},
+        {u"R", u"?", "XML entity name \"?\" cannot be written."},
         {u"a/b", nullptr, "XML entity name \"a/b\" cannot be written."},
         {u"R", u"x=y", "XML entity name \"x=y\" cannot be written."},
         {u"a<b", nullptr, "XML entity name \"a<b\" cannot be written."},

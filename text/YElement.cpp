@@ -468,6 +468,15 @@ void YElement::DeleteChildList(YElement* first) noexcept
             element->lastChild = nullptr;
             element->childCount = 0;
         }
+        if (work != nullptr) {
+            // The next element's attribute texts and value lie elsewhere in the heap: their
+            // memory is asked for while this element goes.
+            for (const AttributeNode* node = work->firstAttribute; node != nullptr; node = node->nextNode)
+                if (const char16_t* chars = node->value.GetText().WideChars())
+                    __builtin_prefetch(reinterpret_cast<const char*>(chars) - 32);
+            if (const char16_t* chars = work->value.GetText().WideChars())
+                __builtin_prefetch(reinterpret_cast<const char*>(chars) - 32);
+        }
         if (element->pooled) {
             element->~YElement();
             Release(element);
