@@ -258,8 +258,17 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
         base.DetectItemsPostfix = definition.GetAttributeText("detectitemspostfix");
         base.DetectItemsNoMBPostfix = IsTrue(definition, "detectitemsnoMBpostfix", 0);
     }
+    // An installation's renames and deletions wait until every file of the package is written:
+    // a run that fails part-way (a full disk) leaves the installed version as it was.
+    PendingFileOperations pending;
+    PendingFileOperations* const deferred = planOnly || uninstall ? nullptr : &pending;
+    struct DiscardUnlessCommitted {
+        PendingFileOperations& pending;
+        ~DiscardUnlessCommitted() { DiscardFileOperations(pending); }
+    } discard{pending};
     auto optionsFor = [&](YElement& element, const YString& target) {
         FileOperationOptions options;
+        options.Pending = deferred;
         options.Uninstall = uninstall;
         options.DetectItems = base.DetectItems;
         options.DetectItemsPostfix = base.DetectItemsPostfix;
@@ -314,6 +323,10 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
                 }
             }
         } else {
+            // A package's programs run with its files in place: the main target is committed
+            // before them (its copies at the end).
+            if (deferred != nullptr && definition.FindSubItem(YString("execute")) != nullptr)
+                CommitFileOperations(context, pending);
             bool success = true;
             for (YElement* program = definition.firstChild; program != nullptr; program = program->nextSibling) {
                 if (!program->IsNamed(YString("execute")))
@@ -372,5 +385,7 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
             }
         }
     }
+    if (deferred != nullptr)
+        CommitFileOperations(context, pending);
     return plan;
 }

@@ -23,6 +23,7 @@
 class ProgressControls;
 class YElement;
 class YResourceLibrary;
+struct PendingFileOperations;
 
 // What one planned (or performed) operation does to its destination.
 enum class PlannedOperationKind : int32_t {
@@ -67,6 +68,9 @@ struct FileOperationOptions {
     YString RootFolder;
     YString RelativeFolder;
     int32_t Depth = 0;
+    // The package's deferred renames and deletions (see CommitFileOperations); null: each file
+    // takes its destination's place as soon as it is written.
+    PendingFileOperations* Pending = nullptr;
 };
 
 // The per-user record of components installed once ("InstallerComponents.xml"); its key for
@@ -82,8 +86,13 @@ bool IsSuccessfulProgramExit(int32_t exitCode);
 // Measures the definition's files, prepares the item's folder and each enabled copy's folder,
 // and applies the file entries to each (the main target first, its programs right after it).
 // In install mode the whole walk first runs as a plan, so a package whose names or folders
-// would leave a target is refused before anything is written. Returns the operations of the
-// call (planned ones in plan mode). Failures leave as YException.
+// would leave a target is refused before anything is written. An installation writes every
+// file of the package (all its targets) under its temporary name and only then renames them
+// over their destinations and does the deletions the package asks for; when it fails part-way
+// the temporary files (and the folders it made, if empty) are removed and the installed
+// version stays as it was. A package with programs has its main target committed before they
+// run (they need its files), its copies at the end. Returns the operations of the call
+// (planned ones in plan mode). Failures leave as YException.
 FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& definition, YResourceLibrary* library,
                                    void* mergeOwner, ProgressControls* progress, bool allowAll, bool uninstall,
                                    bool planOnly = false);

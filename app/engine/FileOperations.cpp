@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/QuarriosCatalog.h"
@@ -146,9 +148,31 @@ bool IsDisabled(const FileOperationContext& context, const FileOperationOptions&
     return true;
 }
 
+// The folders of the entry's chain that are missing now, outermost first (as places).
+std::vector<PendingFileOperation> MissingFolders(const EntryPlace& place) {
+    std::vector<PendingFileOperation> missing;
+    std::string prefix;
+    for (const std::string& component : platform::SplitRelativePath(place.folder)) {
+        const std::string parent = prefix;
+        prefix = prefix.empty() ? component : prefix + "/" + component;
+        bool absent = false;
+        if (missing.empty() && (platform::ProbeFolderBelow(place.root, prefix, absent) != 0 || !absent))
+            continue;
+        PendingFileOperation folder;
+        folder.kind = PendingFileOperation::Kind::RemoveFolder;
+        folder.root = place.root;
+        folder.folder = parent;
+        folder.leaf = component;
+        missing.push_back(std::move(folder));
+    }
+    return missing;
+}
+
 // 10 attempts to make the entry's folder chain, waiting 100 ms after each failure; the last
-// failure is dropped (the write that follows reports it).
-void CreateFolderChain(FileOperationContext& context, const EntryPlace& place, const YString& destination) {
+// failure is dropped (the write that follows reports it). The folders made are noted in
+// pending, when set, so that a failed run can remove them again.
+void CreateFolderChain(FileOperationContext& context, const EntryPlace& place, const YString& destination,
+                       PendingFileOperations* pending = nullptr) {
     // The target itself is the user's folder (it may be a link); it is made as a whole path.
     const YString root = PathFromSystem(place.root);
     if (!YFile::FolderExists(root)) {
@@ -157,10 +181,16 @@ void CreateFolderChain(FileOperationContext& context, const EntryPlace& place, c
         } catch (const YException&) {
         }
     }
+    std::vector<PendingFileOperation> missing;
+    if (pending != nullptr)
+        missing = MissingFolders(place);
     for (int32_t attempt = 0; attempt < 10; ++attempt) {
         FolderHandle folder;
-        if (OpenPlaceFolder(place, true, folder, destination) == 0)
+        if (OpenPlaceFolder(place, true, folder, destination) == 0) {
+            for (PendingFileOperation& made : missing)
+                pending->createdFolders.push_back(std::move(made));
             return;
+        }
         context.Wait(100);
     }
 }
@@ -214,11 +244,37 @@ YString SystemMessage(const char* format, const YString& path, int error) {
     return FormatText(YString::FromLiteral(format), path) + YString(" ") + GetSystemErrorText(error);
 }
 
-// Rewrites the destination from the entry through "<name>.~tmp" and a rename over it.
+EntryPlace PlaceOfPending(const PendingFileOperation& operation) {
+    return EntryPlace{operation.root, operation.folder, operation.leaf};
+}
+
+// A temporary file this run wrote earlier for the same destination (the package names it
+// twice): the later entry's bytes win, as when each was renamed at once.
+void ForgetPendingRename(PendingFileOperations& pending, const EntryPlace& place) {
+    auto& operations = pending.operations;
+    for (size_t i = 0; i < operations.size();) {
+        const PendingFileOperation& operation = operations[i];
+        if (operation.kind != PendingFileOperation::Kind::Rename || operation.root != place.root ||
+            operation.folder != place.folder || operation.leaf != place.leaf) {
+            ++i;
+            continue;
+        }
+        int folder = -1;
+        if (platform::OpenFolderBelow(operation.root, operation.folder, false, folder) == 0)
+            platform::UnlinkAt(folder, operation.leaf + ".~tmp");
+        platform::CloseDescriptor(folder);
+        operations.erase(operations.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+// Rewrites the destination from the entry through "<name>.~tmp" and a rename over it; with
+// pending set the rename waits there for the package's commit.
 void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlace& place, const YString& destination,
-                 int64_t seconds, bool countsAsExisting) {
+                 int64_t seconds, bool countsAsExisting, PendingFileOperations* pending) {
     WriteToLog(YString("    Rewriting file ") + destination);
     const std::string temporary = place.leaf + ".~tmp";
+    if (pending != nullptr)
+        ForgetPendingRename(*pending, place);
     int32_t attempts = 0;
     for (;;) {
         FolderHandle folder;
@@ -292,6 +348,24 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
             ThrowException(SystemMessage("Could not write to file \"{0}\".",
                                          destination, closeError));
         }
+        if (pending != nullptr) {
+            try {
+                PendingFileOperation rename;
+                rename.kind = PendingFileOperation::Kind::Rename;
+                rename.root = place.root;
+                rename.folder = place.folder;
+                rename.leaf = place.leaf;
+                rename.destination = destination;
+                rename.bytes = context.DoneBytes - doneBefore;
+                rename.attempts = attempts;
+                rename.countsAsExisting = countsAsExisting;
+                pending->operations.push_back(std::move(rename));
+            } catch (...) {
+                platform::UnlinkAt(folder.fd, temporary);
+                throw;
+            }
+            return;
+        }
         error = platform::RenameReplaceAt(folder.fd, temporary, place.leaf);
         if (error == 0)
             return;
@@ -318,6 +392,99 @@ void DeleteFailed(FileOperationContext& context, const YString& destination, con
     WriteToLog(YString("    ERROR: Could not delete file ") + destination + YString(". ") + message);
 }
 
+std::string JoinedPlace(const std::string& folder, const std::string& leaf) {
+    if (folder.empty())
+        return leaf;
+    return leaf.empty() ? folder : folder + "/" + leaf;
+}
+
+// Whether the place is the operation's destination or lies below it.
+bool AtOrBelow(const EntryPlace& place, const PendingFileOperation& operation) {
+    if (place.root != operation.root)
+        return false;
+    const std::string top = JoinedPlace(operation.folder, operation.leaf);
+    const std::string full = JoinedPlace(place.folder, place.leaf);
+    return full == top || (full.size() > top.size() && full.compare(0, top.size(), top) == 0 && full[top.size()] == '/');
+}
+
+// Whether the run's pending operations already decide that the place exists (1: a file is
+// written there) or not (0: it is deleted); -1 when they leave it as it is on the disk.
+int PendingExistence(const PendingFileOperations& pending, const EntryPlace& place) {
+    for (auto it = pending.operations.rbegin(); it != pending.operations.rend(); ++it)
+        if (it->root == place.root && it->folder == place.folder && it->leaf == place.leaf)
+            return it->kind == PendingFileOperation::Kind::Rename ? 1 : 0;
+    return -1;
+}
+
+// Does a deferred deletion in the open folder (openError: why it could not be opened); false
+// when it failed (reported as a deletion failure is).
+bool CarryOutDeletion(FileOperationContext& context, const PendingFileOperation& operation, int folder, int openError) {
+    using Kind = PendingFileOperation::Kind;
+    int error = openError;
+    if (error == 0) {
+        if (operation.kind == Kind::DeleteBundle)
+            error = platform::DeleteTreeAt(folder, operation.leaf);
+        else if (operation.kind == Kind::RemoveFolder)
+            error = platform::RemoveFolderAt(folder, operation.leaf);
+        else
+            error = platform::UnlinkAt(folder, operation.leaf);
+    }
+    if (error == 0)
+        return true;
+    if (operation.kind == Kind::RemoveFolder) {
+        ++context.ErrorCount;
+        return false;
+    }
+    const bool bundle = operation.kind == Kind::DeleteBundle;
+    DeleteFailed(context, operation.destination,
+                 SystemMessage(bundle ? "Could not remove directory \"{0}\"." : "Could not delete file \"{0}\".",
+                               operation.destination, error));
+    return false;
+}
+
+// A write at or below a deletion the package asked for earlier: the deletion is done now,
+// before the write, as it comes in the package (a later deletion would take the new file).
+// The deletions below a folder to be removed go first; renames waiting below a removed folder
+// went with it.
+void CarryOutDeletionsCovering(FileOperationContext& context, PendingFileOperations& pending, const EntryPlace& place) {
+    using Kind = PendingFileOperation::Kind;
+    auto& operations = pending.operations;
+    auto carryOut = [&](size_t index) {
+        const PendingFileOperation deletion = operations[index];
+        operations.erase(operations.begin() + static_cast<std::ptrdiff_t>(index));
+        FolderHandle folder;
+        const int openError = OpenPlaceFolder(PlaceOfPending(deletion), false, folder, deletion.destination);
+        return CarryOutDeletion(context, deletion, folder.fd, openError);
+    };
+    for (size_t i = 0; i < operations.size();) {
+        if (operations[i].kind == Kind::Rename || !AtOrBelow(place, operations[i])) {
+            ++i;
+            continue;
+        }
+        const PendingFileOperation deletion = operations[i];
+        if (deletion.kind != Kind::DeleteFile) {
+            for (size_t j = 0; j < i;) {
+                if (operations[j].kind != Kind::Rename && AtOrBelow(PlaceOfPending(operations[j]), deletion)) {
+                    carryOut(j);
+                    --i;
+                } else {
+                    ++j;
+                }
+            }
+        }
+        if (!carryOut(i) || deletion.kind == Kind::DeleteFile)
+            continue;
+        for (size_t j = 0; j < i;) {
+            if (operations[j].kind == Kind::Rename && AtOrBelow(PlaceOfPending(operations[j]), deletion)) {
+                operations.erase(operations.begin() + static_cast<std::ptrdiff_t>(j));
+                --i;
+            } else {
+                ++j;
+            }
+        }
+    }
+}
+
 // The delete path of a "file" entry.
 void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, const EntryPlace& place,
                  const YString& destination, const YString& mappedName, bool disabled, bool rewritable) {
@@ -332,7 +499,13 @@ void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, c
         else if (!options.PlanOnly)
             ShowFileStatus(context, YString("Uninstalling ") + destination);
         const platform::EntryStatus status = StatPlace(place, destination);
-        if (rewritable && status.exists) {
+        bool exists = status.exists;
+        if (options.Pending != nullptr && !options.PlanOnly) {
+            const int pendingExistence = PendingExistence(*options.Pending, place);
+            if (pendingExistence >= 0)
+                exists = pendingExistence == 1;
+        }
+        if (rewritable && exists) {
             Log(options, YString("    Deleting file ") + destination);
             const bool bundle = GetFileExtension(destination).EqualsNoCase(YString("aaxplugin"));
             if (!bundle && mappedName.FindNoCase(YString("presets")) >= 0) {
@@ -341,7 +514,17 @@ void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, c
             } else {
                 Plan(options, bundle ? PlannedOperationKind::DeleteBundle : PlannedOperationKind::DeleteFile,
                      destination);
-                if (!options.PlanOnly) {
+                if (!options.PlanOnly && options.Pending != nullptr) {
+                    // Done at the package's commit, once its new files are in place.
+                    PendingFileOperation deletion;
+                    deletion.kind = bundle ? PendingFileOperation::Kind::DeleteBundle
+                                           : PendingFileOperation::Kind::DeleteFile;
+                    deletion.root = place.root;
+                    deletion.folder = place.folder;
+                    deletion.leaf = place.leaf;
+                    deletion.destination = destination;
+                    options.Pending->operations.push_back(std::move(deletion));
+                } else if (!options.PlanOnly) {
                     FolderHandle folder;
                     int error = OpenPlaceFolder(place, false, folder, destination);
                     if (error == 0)
@@ -399,6 +582,8 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
         placeRelative = relative + YString("/Contents/") + architecture + YString("/") + fileName;
     }
     const EntryPlace place = PlaceOf(options, placeRelative, destination, target);
+    if (options.Pending != nullptr && !options.PlanOnly)
+        CarryOutDeletionsCovering(context, *options.Pending, place);
     const platform::EntryStatus status = StatPlace(place, destination);
     const bool exists = status.exists;
     const bool isPresets = GetFileExtension(mappedName).EqualsNoCase(YString("presets"));
@@ -406,7 +591,7 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
     if (!exists || isPresets) {
         Log(options, YString("    Creating directory ") + GetFolderPart(destination));
         if (!options.PlanOnly)
-            CreateFolderChain(context, place, destination);
+            CreateFolderChain(context, place, destination, options.Pending);
     } else if (status.writeTime == seconds) {
         const YString sizeText = child.GetAttributeText("filesize");
         int64_t size = 0;
@@ -418,8 +603,10 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
                 ++i;
             }
             // Saturates: a declared size beyond 64 bits matches no file (and must not overflow).
-            for (; i < sizeText.Length() && sizeText[i] >= u'0' && sizeText[i] <= u'9'; ++i)
-                size = size > (INT64_MAX - (sizeText[i] - u'0')) / 10 ? INT64_MAX : size * 10 + (sizeText[i] - u'0');
+            for (; i < sizeText.Length() && sizeText[i] >= u'0' && sizeText[i] <= u'9'; ++i) {
+                const int64_t digit = sizeText[i] - u'0';
+                size = size > (INT64_MAX - digit) / 10 ? INT64_MAX : size * 10 + digit;
+            }
             if (negative)
                 size = -size;
         }
@@ -466,7 +653,7 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
         context.DoneBytes += child.GetRequiredAttribute("filesize").ToInt64();
         return;
     }
-    RewriteFile(context, child, place, destination, seconds, countsAsExisting);
+    RewriteFile(context, child, place, destination, seconds, countsAsExisting, options.Pending);
 }
 
 void RemoveFolderOf(FileOperationContext& context, FileOperationOptions& options, const YString& relative,
@@ -479,6 +666,17 @@ void RemoveFolderOf(FileOperationContext& context, FileOperationOptions& options
     Plan(options, PlannedOperationKind::RemoveFolder, destination);
     if (options.PlanOnly)
         return;
+    if (options.Pending != nullptr && !options.Uninstall) {
+        // After the deletions of its contents, at the package's commit.
+        PendingFileOperation removal;
+        removal.kind = PendingFileOperation::Kind::RemoveFolder;
+        removal.root = place.root;
+        removal.folder = place.folder;
+        removal.leaf = place.leaf;
+        removal.destination = destination;
+        options.Pending->operations.push_back(std::move(removal));
+        return;
+    }
     FolderHandle folder;
     int error = OpenPlaceFolder(place, false, folder, destination);
     if (error == 0)
@@ -532,8 +730,10 @@ void ApplyFolderEntry(FileOperationContext& context, FileOperationOptions& optio
                     ThrowThroughLink(destination);
             }
             Plan(options, PlannedOperationKind::CreateFolder, destination);
+            if (!options.PlanOnly && options.Pending != nullptr)
+                CarryOutDeletionsCovering(context, *options.Pending, place);
             if (!options.PlanOnly)
-                CreateFolderChain(context, place, destination);
+                CreateFolderChain(context, place, destination, options.Pending);
         }
     }
     Log(options, YString("    processing subobjects of ") + destination);
@@ -552,6 +752,93 @@ void ApplyFolderEntry(FileOperationContext& context, FileOperationOptions& optio
 }
 
 } // namespace
+
+void CommitFileOperations(FileOperationContext& context, PendingFileOperations& pending) {
+    using Kind = PendingFileOperation::Kind;
+    auto& operations = pending.operations;
+    // Every folder is reached again below its root before the first rename: a link planted in
+    // place of one since its files were written refuses the package with nothing replaced.
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (i > 0 && operations[i].root == operations[i - 1].root && operations[i].folder == operations[i - 1].folder)
+            continue;
+        FolderHandle folder;
+        OpenPlaceFolder(PlaceOfPending(operations[i]), false, folder, operations[i].destination);
+    }
+    // What is done leaves the list however the commit ends; the rest is the caller's to discard.
+    size_t done = 0;
+    struct ForgetDone {
+        std::vector<PendingFileOperation>& operations;
+        size_t& done;
+        ~ForgetDone() { operations.erase(operations.begin(), operations.begin() + static_cast<std::ptrdiff_t>(done)); }
+    } forget{operations, done};
+    // One folder open at a time (a package may have more files than descriptors), re-opened
+    // through the same walk below the root for each attempt.
+    FolderHandle folder;
+    int openError = 0;
+    const std::string* openRoot = nullptr;
+    const std::string* openFolder = nullptr;
+    auto reopen = [&](const PendingFileOperation& operation) {
+        platform::CloseDescriptor(folder.fd);
+        folder.fd = -1;
+        openRoot = &operation.root;
+        openFolder = &operation.folder;
+        openError = OpenPlaceFolder(PlaceOfPending(operation), false, folder, operation.destination);
+    };
+    for (; done < operations.size(); ++done) {
+        PendingFileOperation& operation = operations[done];
+        if (openRoot == nullptr || *openRoot != operation.root || *openFolder != operation.folder)
+            reopen(operation);
+        if (operation.kind != Kind::Rename) {
+            CarryOutDeletion(context, operation, folder.fd, openError);
+            continue;
+        }
+        const std::string temporary = operation.leaf + ".~tmp";
+        for (;;) {
+            const int error =
+                openError != 0 ? openError : platform::RenameReplaceAt(folder.fd, temporary, operation.leaf);
+            if (error == 0)
+                break;
+            const YString failure = SystemMessage("Could not rename file \"{0}\".", operation.destination, error);
+            if (HandleOpenFailure(context, operation.destination, failure, operation.countsAsExisting,
+                                  operation.attempts) == OpenDecision::Retry) {
+                reopen(operation);
+                continue;
+            }
+            // The new content could not take the destination's place: undo its counts.
+            if (openError == 0)
+                platform::UnlinkAt(folder.fd, temporary);
+            context.DoneBytes -= operation.bytes;
+            --context.DoneFiles;
+            WriteToLog(YString("ERROR: File not open!"));
+            break;
+        }
+    }
+    pending.createdFolders.clear();
+}
+
+void DiscardFileOperations(PendingFileOperations& pending) noexcept {
+    try {
+        for (const PendingFileOperation& operation : pending.operations) {
+            if (operation.kind != PendingFileOperation::Kind::Rename)
+                continue;
+            // Never through a link: a folder that cannot be reached below its root is left.
+            int folder = -1;
+            if (platform::OpenFolderBelow(operation.root, operation.folder, false, folder) == 0 &&
+                platform::UnlinkAt(folder, operation.leaf + ".~tmp") == 0)
+                WriteToLog(YString("    Removed the unfinished file ") + operation.destination + YString(".~tmp"));
+            platform::CloseDescriptor(folder);
+        }
+        for (auto it = pending.createdFolders.rbegin(); it != pending.createdFolders.rend(); ++it) {
+            int folder = -1;
+            if (platform::OpenFolderBelow(it->root, it->folder, false, folder) == 0)
+                platform::RemoveFolderAt(folder, it->leaf);
+            platform::CloseDescriptor(folder);
+        }
+    } catch (...) {
+    }
+    pending.operations.clear();
+    pending.createdFolders.clear();
+}
 
 void ShowFileStatus(FileOperationContext& context, const YString& text) {
     if (!SilentRun)

@@ -203,13 +203,18 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
         Run(manager, changedDefinition, &library, false, true);
 
     // 14. A first installation (or one into unchanged folders) records the whole package before
-    // the first file, so that an uninstallation finds whatever was written.
-    if (!previousFound)
+    // the first file, so that an uninstallation finds whatever was written. An update in the
+    // same folders keeps the installed version's record until the package's files are in place:
+    // a failed update leaves that version whole, its record included.
+    const bool updateInPlace = !previousFound && YFile::FileExists(recordPath);
+    if (!previousFound && !updateInPlace)
         record.SaveXMLFile(recordPath);
 
     // 15. to 18.
     const int32_t notInstalledBefore = FilesNotInstalledCount(context);
     Run(manager, definition, &library, false, false);
+    if (updateInPlace)
+        record.SaveXMLFile(recordPath);
     if (changed)
         InstallIntoChangedFolders(manager, changedDefinition, library);
     if (previousFound) {

@@ -190,6 +190,44 @@ TEST_F(PackageInstallationTest, RecordIsWrittenBeforeTheFirstFile) {
     ExpectMarksCleared();
 }
 
+// An update in the same folders that fails at its last file (the AAX copy cannot be written):
+// every format keeps the installed version, the file the update deletes is still there, the
+// new one is not, and the record still describes the installed version.
+TEST_F(PackageInstallationTest, FailedUpdateKeepsTheInstalledVersionAndItsRecord) {
+    TestPackage first;
+    PluginPackage(first, "version one");
+    first.File(nullptr, "Old.dll", "create", "old");
+    PackageItem& item = Prepare(first);
+    InstallPackage(*manager, &item, false, 0);
+    const std::string record = testsupport::ReadFileBytes(RecordPath("Plug", false));
+
+    TestPackage second;
+    PluginPackage(second, "version two, longer");
+    second.File(nullptr, "Old.dll", "delete");
+    second.File(nullptr, "New.dll", "create", "new");
+    Prepare(second);
+    YFile::CreatePath(Y(aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin.~tmp/in the way"));
+    EXPECT_NE(coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); }).find("Could not rewrite file"),
+              std::string::npos);
+
+    for (const std::string& path : {vst + "/Plug.dll", vst3 + "/Plug.vst3", aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin"})
+        EXPECT_EQ(testsupport::ReadFileBytes(path), "version one") << path;
+    EXPECT_EQ(testsupport::ReadFileBytes(vst + "/Old.dll"), "old");
+    for (const std::string& path : {vst + "/New.dll", vst + "/Plug.dll.~tmp", vst3 + "/Plug.vst3.~tmp"})
+        EXPECT_FALSE(Exists(path)) << path;
+    EXPECT_EQ(testsupport::ReadFileBytes(RecordPath("Plug", false)), record);
+    ExpectMarksCleared();
+
+    // Once the way is clear the update goes through and its record follows.
+    YFile::DeleteFolderTree(Y(aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin.~tmp"));
+    InstallPackage(*manager, &item, false, 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(vst + "/Plug.dll"), "version two, longer");
+    EXPECT_FALSE(Exists(vst + "/Old.dll"));
+    YPointerArray files;
+    Record("Plug")->CollectDescendants(YString("file"), files);
+    EXPECT_EQ(files.GetCount(), 3);
+}
+
 // A second installation into the same folders finds everything in place (same time and size)
 // and writes no file; the package's digests come from its trusted MD5 list this time.
 TEST_F(PackageInstallationTest, ReinstallIntoUnchangedFoldersWritesNothing) {

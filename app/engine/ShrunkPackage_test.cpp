@@ -1,6 +1,6 @@
 // A package file cut short by another process while it is being installed: the installation
-// ends with an error, the file that was being written keeps its previous version, and no
-// temporary file stays behind.
+// ends with an error, the files keep their previous version, and no temporary file stays
+// behind.
 
 #include <unistd.h>
 
@@ -42,16 +42,10 @@ TEST_F(ShrunkPackageTest, InstallationEndsWithAnErrorAndKeepsThePreviousFile) {
             message = e.message.ToUTF8StdString();
         }
         EXPECT_EQ(message, "The file " + Sys(file) + " changed while it was being read.");
-        // A stored entry in the page that stays is installed whole; a decompressor reads its
-        // input ahead, so a compressed one may fail too, but is never left half-written.
+        // The package's files take their places together: the stored entry in the page that
+        // stays is written, but a failed package leaves none of its files (nor a temporary one).
         std::map<std::string, std::string> tree = Snapshot(Sys(target));
-        EXPECT_EQ(tree["big.dll"], "previous version");
-        tree.erase("big.dll");
-        if (flags == 0 || tree.count("small.dll") != 0) {
-            EXPECT_EQ(tree["small.dll"], "small");
-        }
-        tree.erase("small.dll");
-        EXPECT_TRUE(tree.empty()) << tree.begin()->first;
+        EXPECT_EQ(tree, (std::map<std::string, std::string>{{"big.dll", "previous version"}}));
     }
 }
 
