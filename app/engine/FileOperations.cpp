@@ -248,6 +248,17 @@ EntryPlace PlaceOfPending(const PendingFileOperation& operation) {
     return EntryPlace{operation.root, operation.folder, operation.leaf};
 }
 
+// A deferred operation on the place.
+PendingFileOperation PendingAt(PendingFileOperation::Kind kind, const EntryPlace& place, const YString& destination) {
+    PendingFileOperation operation;
+    operation.kind = kind;
+    operation.root = place.root;
+    operation.folder = place.folder;
+    operation.leaf = place.leaf;
+    operation.destination = destination;
+    return operation;
+}
+
 // A temporary file this run wrote earlier for the same destination (the package names it
 // twice): the later entry's bytes win, as when each was renamed at once.
 void ForgetPendingRename(PendingFileOperations& pending, const EntryPlace& place) {
@@ -350,12 +361,7 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
         }
         if (pending != nullptr) {
             try {
-                PendingFileOperation rename;
-                rename.kind = PendingFileOperation::Kind::Rename;
-                rename.root = place.root;
-                rename.folder = place.folder;
-                rename.leaf = place.leaf;
-                rename.destination = destination;
+                PendingFileOperation rename = PendingAt(PendingFileOperation::Kind::Rename, place, destination);
                 rename.bytes = context.DoneBytes - doneBefore;
                 rename.attempts = attempts;
                 rename.countsAsExisting = countsAsExisting;
@@ -516,14 +522,9 @@ void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, c
                      destination);
                 if (!options.PlanOnly && options.Pending != nullptr) {
                     // Done at the package's commit, once its new files are in place.
-                    PendingFileOperation deletion;
-                    deletion.kind = bundle ? PendingFileOperation::Kind::DeleteBundle
-                                           : PendingFileOperation::Kind::DeleteFile;
-                    deletion.root = place.root;
-                    deletion.folder = place.folder;
-                    deletion.leaf = place.leaf;
-                    deletion.destination = destination;
-                    options.Pending->operations.push_back(std::move(deletion));
+                    options.Pending->operations.push_back(PendingAt(
+                        bundle ? PendingFileOperation::Kind::DeleteBundle : PendingFileOperation::Kind::DeleteFile,
+                        place, destination));
                 } else if (!options.PlanOnly) {
                     FolderHandle folder;
                     int error = OpenPlaceFolder(place, false, folder, destination);
@@ -668,13 +669,7 @@ void RemoveFolderOf(FileOperationContext& context, FileOperationOptions& options
         return;
     if (options.Pending != nullptr && !options.Uninstall) {
         // After the deletions of its contents, at the package's commit.
-        PendingFileOperation removal;
-        removal.kind = PendingFileOperation::Kind::RemoveFolder;
-        removal.root = place.root;
-        removal.folder = place.folder;
-        removal.leaf = place.leaf;
-        removal.destination = destination;
-        options.Pending->operations.push_back(std::move(removal));
+        options.Pending->operations.push_back(PendingAt(PendingFileOperation::Kind::RemoveFolder, place, destination));
         return;
     }
     FolderHandle folder;

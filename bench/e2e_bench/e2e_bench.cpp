@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "testsupport/HttpsTestServer.h"
@@ -39,23 +40,8 @@
 
 namespace {
 
-void RemoveTree(const std::string& path)
-{
-    std::string failed;
-    bool failedIsFolder = false;
-    platform::DeleteTree(path, failed, failedIsFolder);
-}
-
-int RunTar(const std::vector<std::string>& arguments)
-{
-    platform::ProcessStart start;
-    start.program = "/usr/bin/tar";
-    start.arguments = arguments;
-    start.wait = true;
-    int exitCode = -1;
-    const int error = platform::StartProcess(start, exitCode);
-    return error != 0 ? -1 : exitCode;
-}
+using benchfiles::RemoveTree;
+using benchfiles::RunTar;
 
 struct Fixture {
     testsupport::TempFolder catalogFolder{"quarrio-bench-catalog-"};

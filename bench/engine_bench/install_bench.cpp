@@ -32,6 +32,7 @@
 #include "io/BindCompressionStreams.h"
 #include "io/ResourceLibraryWriter.h"
 #include "io/YResourceLibrary.h"
+#include "bench/BenchFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "testsupport/TestData.h"
@@ -46,6 +47,9 @@
 #endif
 
 namespace {
+
+using benchfiles::RemoveTree;
+using benchfiles::RunTar;
 
 constexpr int64_t PackageBytes = int64_t{QUARRIO_INSTALL_BENCH_MIB} << 20;
 constexpr int32_t PackageFiles = QUARRIO_INSTALL_BENCH_FILES;
@@ -107,25 +111,7 @@ public:
     }
 };
 
-void RemoveTree(const std::string& path)
-{
-    std::string failed;
-    bool failedIsFolder = false;
-    platform::DeleteTree(path, failed, failedIsFolder);
-}
-
 void MakeFolders(const std::string& path) { YFile::CreatePath(PathFromSystem(path)); }
-
-int RunTar(const std::vector<std::string>& arguments)
-{
-    platform::ProcessStart start;
-    start.program = "/usr/bin/tar";
-    start.arguments = arguments;
-    start.wait = true;
-    int exitCode = -1;
-    const int error = platform::StartProcess(start, exitCode);
-    return error != 0 ? -1 : exitCode;
-}
 
 struct Fixture {
     testsupport::TempFolder folder{"quarrio-bench-"};

@@ -341,6 +341,13 @@ std::string DescribeDifference(const Snapshot& expected, const Snapshot& actual)
     return text.str();
 }
 
+testsupport::HttpsTestServer::Options ServingFolder(const std::string& root)
+{
+    testsupport::HttpsTestServer::Options options;
+    options.Root = root;
+    return options;
+}
+
 void ExpectInstalledExactly(const Home& home, const DemoCatalog& catalog)
 {
     std::map<std::string, std::set<std::string>> expected = {{"VST", {}}, {"VST3", {}}, {"AAX", {}}};

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestData.h"
 #include "tools/demo_catalog/DemoCatalog.h"
 
@@ -123,6 +124,10 @@ struct Snapshot {
 Snapshot TakeSnapshot(const Home& home, const DemoCatalog& catalog);
 // A readable account of how two snapshots differ (empty when equal).
 std::string DescribeDifference(const Snapshot& expected, const Snapshot& actual);
+
+// Test-server options that serve the folder (a written demo catalogue) with the trusted
+// certificate: testsupport::HttpsTestServer server(ServingFolder(catalogFolder.Path()));
+testsupport::HttpsTestServer::Options ServingFolder(const std::string& root);
 
 // The plug-in folders hold exactly the catalogue's manifest (size, MD5, time), the uninstall
 // records are one per plug-in and the state files name the catalogue's version as installed.

@@ -53,9 +53,7 @@ protected:
     {
         catalogFolder = new testsupport::TempFolder("quarrio-e2e-catalog-");
         catalog = new DemoCatalog(WriteDemoCatalog(catalogFolder->Path()));
-        testsupport::HttpsTestServer::Options options;
-        options.Root = catalogFolder->Path();
-        server = new testsupport::HttpsTestServer(options);
+        server = new testsupport::HttpsTestServer(ServingFolder(catalogFolder->Path()));
     }
     static void TearDownTestSuite()
     {

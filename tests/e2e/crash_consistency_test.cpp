@@ -537,9 +537,7 @@ protected:
     void SetUp() override
     {
         catalog = WriteDemoCatalog(catalogFolder.Path());
-        testsupport::HttpsTestServer::Options options;
-        options.Root = catalogFolder.Path();
-        server = std::make_unique<testsupport::HttpsTestServer>(options);
+        server = std::make_unique<testsupport::HttpsTestServer>(ServingFolder(catalogFolder.Path()));
         relay = std::make_unique<SlowRelay>(server->Port(), RelayBytesPerSecond);
     }
 

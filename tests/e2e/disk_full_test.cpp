@@ -231,9 +231,7 @@ protected:
         right = &EnterPrivateMountNamespace();
         catalogFolder = new testsupport::TempFolder("quarrio-e2e-diskfull-catalog-");
         v1 = new ServedCatalog{catalogFolder->Path(), WriteDemoCatalog(catalogFolder->Path())};
-        testsupport::HttpsTestServer::Options options;
-        options.Root = catalogFolder->Path();
-        server = new testsupport::HttpsTestServer(options);
+        server = new testsupport::HttpsTestServer(ServingFolder(catalogFolder->Path()));
     }
     static void TearDownTestSuite()
     {
@@ -510,9 +508,7 @@ TEST_F(DiskFullTest, FullDuringAnUpdate)
 {
     testsupport::TempFolder folder("quarrio-e2e-diskfull-update-");
     const ServedCatalog previous{folder.Path(), WriteDemoCatalog(folder.Path())};
-    testsupport::HttpsTestServer::Options options;
-    options.Root = folder.Path();
-    testsupport::HttpsTestServer updateServer(options);
+    testsupport::HttpsTestServer updateServer(ServingFolder(folder.Path()));
 
     const int64_t roomy = 4 * (previous.PackageTotal() + previous.InstalledTotal());
     TmpfsMount disk(home.home, roomy, right->owner, right->group);

@@ -70,9 +70,7 @@ protected:
     {
         catalog = WriteHostileCatalog(catalogFolder.Path(), packages);
         if (!server) {
-            testsupport::HttpsTestServer::Options options;
-            options.Root = catalogFolder.Path();
-            server = std::make_unique<testsupport::HttpsTestServer>(options);
+            server = std::make_unique<testsupport::HttpsTestServer>(ServingFolder(catalogFolder.Path()));
         }
     }
 

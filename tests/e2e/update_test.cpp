@@ -21,9 +21,7 @@ TEST(UpdateTest, UpdateFromV1ToV2)
 {
     testsupport::TempFolder catalogFolder("quarrio-e2e-update-");
     const DemoCatalog v1 = WriteDemoCatalog(catalogFolder.Path());
-    testsupport::HttpsTestServer::Options options;
-    options.Root = catalogFolder.Path();
-    testsupport::HttpsTestServer server(options);
+    testsupport::HttpsTestServer server(ServingFolder(catalogFolder.Path()));
 
     Home home;
     const RunResult first = home.Run({"/silent"}, server.HostPort());
