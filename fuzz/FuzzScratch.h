@@ -84,7 +84,10 @@ inline std::map<std::string, std::string> SnapshotTree(const std::string& root, 
 // The part of path below folder, or false when path is not inside it.
 inline bool Below(const YString& folder, const YString& path, std::string& relative)
 {
-    const std::string base = folder.ToUTF8StdString();
+    // A folder may be given with a trailing separator: the paths below it are joined to it.
+    std::string base = folder.ToUTF8StdString();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
     const std::string full = path.ToUTF8StdString();
     if (base.empty() || full.size() <= base.size() + 1 || full.compare(0, base.size(), base) != 0 ||
         full[base.size()] != '/')

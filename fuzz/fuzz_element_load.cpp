@@ -1,8 +1,18 @@
 // YElement::Load on arbitrary bytes: YBX, XML, their deflated forms, '$' and base64 of any.
-// A tree that loads is saved as YBX and must load back equal. Texts are compared without the
-// characters that the UTF-8 form cannot carry: unpaired surrogates (dropped by the encoder) and,
-// in values, the byte-order mark (dropped by the decoder wherever it stands).
+// A tree that loads is saved in every form and loaded back:
+//  - plain YBX, deflated YBX and "$" + base64 must give the same tree. Texts are compared
+//    without the characters that the UTF-8 form cannot carry: unpaired surrogates (dropped by
+//    the encoder) and, in values, the byte-order mark (dropped by the decoder wherever it
+//    stands);
+//  - XML (indented, compact and deflated) carries every value as its text; the reader drops
+//    every carriage return and the zero characters of attribute values, and collapses the
+//    blanks of an element's own text (every run of codes up to 32 but the line feed, which is
+//    written as an entity, becomes one space; none, line feeds included, at the ends). The
+//    tree read back must equal the tree under those rules. A tree that the writer refuses must
+//    hold a name that CheckXmlName refuses. What XML read back is then saved as XML again and
+//    must read back exactly the same (the form is a fixed point).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +23,7 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/BindCompressionStreams.h"
+#include "text/XmlWriter.h"
 #include "text/YElement.h"
 #include "text/YVariant.h"
 
@@ -100,6 +111,142 @@ void ExpectSameTree(const YElement& expected, const YElement& actual) {
     }
 }
 
+// The text XML carries for a value (an attribute's empty buffer too: it is written as "$").
+std::u16string XmlText(const YVariant& value)
+{
+    if (value.IsText())
+        return Comparable(value.GetText(), true);
+    return Comparable(value.ToText(), true);
+}
+
+// An attribute's text as the reader gives it back: carriage returns and zero characters are
+// written as they are and the reader drops them.
+std::u16string AttributeText(const YVariant& value)
+{
+    std::u16string out = XmlText(value);
+    std::erase_if(out, [](char16_t c) { return c == u'\r' || c == 0; });
+    return out;
+}
+
+// An element's own text as the reader gives it back: every run of blanks one space, none at the
+// ends. A line feed is written as "&#10;", so it is no blank to the collapsing, but the trimming
+// of the ends removes it; carriage returns are written as they are and dropped by the reader.
+std::u16string Collapsed(const std::u16string& text)
+{
+    std::u16string out;
+    bool blank = false;
+    for (const char16_t c : text) {
+        if (c == u'\r')
+            continue;
+        if (c <= 32 && c != u'\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty())
+            out.push_back(u' ');
+        blank = false;
+        out.push_back(c);
+    }
+    // The ends are trimmed after the entities are replaced: line feeds go there too, and with
+    // them the blank that a run between them left.
+    const size_t first = out.find_first_not_of(u" \n");
+    if (first == std::u16string::npos)
+        return {};
+    return out.substr(first, out.find_last_not_of(u" \n") - first + 1);
+}
+
+void ExpectSameTreeThroughXml(const YElement& expected, const YElement& actual)
+{
+    std::vector<std::pair<const YElement*, const YElement*>> pending{{&expected, &actual}};
+    while (!pending.empty()) {
+        auto [e, a] = pending.back();
+        pending.pop_back();
+        if (Comparable(e->name, false) != Comparable(a->name, false))
+            Fail("XML: element name differs", e->name);
+        // An element's empty value is not written.
+        const std::u16string ownText = e->value.IsEmpty() ? std::u16string() : Collapsed(XmlText(e->value));
+        if (ownText != (a->value.IsEmpty() ? std::u16string() : XmlText(a->value)))
+            Fail("XML: element value differs", e->name);
+        if (e->attributeCount != a->attributeCount)
+            Fail("XML: attribute count differs", e->name);
+        for (const AttributeNode *x = e->firstAttribute, *y = a->firstAttribute; x != nullptr;
+             x = x->nextNode, y = y->nextNode) {
+            if (y == nullptr)
+                Fail("XML: attribute list shorter than its count", e->name);
+            if (Comparable(x->key.GetName(), false) != Comparable(y->key.GetName(), false))
+                Fail("XML: attribute name differs", x->key.GetNameString());
+            if (AttributeText(x->value) != XmlText(y->value))
+                Fail("XML: attribute value differs", x->key.GetNameString());
+        }
+        if (e->childCount != a->childCount)
+            Fail("XML: child count differs", e->name);
+        for (const YElement *x = e->firstChild, *y = a->firstChild; x != nullptr; x = x->nextSibling, y = y->nextSibling) {
+            if (y == nullptr || y->parent != a)
+                Fail("XML: child list broken", e->name);
+            pending.emplace_back(x, y);
+        }
+    }
+}
+
+// True when some element or attribute name of the tree cannot be written as XML.
+bool HoldsUnwritableName(const YElement& root)
+{
+    std::vector<const YElement*> pending{&root};
+    while (!pending.empty()) {
+        const YElement* e = pending.back();
+        pending.pop_back();
+        try {
+            CheckXmlName(e->name, true);
+            for (const AttributeNode* x = e->firstAttribute; x != nullptr; x = x->nextNode)
+                CheckXmlName(x->key.GetNameString(), false);
+        } catch (const YException&) {
+            return true;
+        }
+        for (const YElement* c = e->firstChild; c != nullptr; c = c->nextSibling)
+            pending.push_back(c);
+    }
+    return false;
+}
+
+void LoadBack(YElement& back, YMemoryStream& saved, const char* form)
+{
+    saved.Seek(0, YStream::FromStart);
+    try {
+        back.Load(saved);
+    } catch (const YException& e) {
+        Fail(form, e.message);
+    }
+}
+
+void CheckXmlForms(const YElement& tree)
+{
+    for (int layout = 0; layout < 3; ++layout) {
+        const bool deflate = layout == 2;
+        const bool compact = layout == 1;
+        YMemoryStream saved;
+        try {
+            tree.WriteXML(saved, deflate, compact);
+        } catch (const YException& e) {
+            if (!HoldsUnwritableName(tree))
+                Fail("a tree with writable names could not be saved as XML", e.message);
+            return;
+        }
+        YElement back;
+        LoadBack(back, saved, "the saved XML did not load");
+        ExpectSameTreeThroughXml(tree, back);
+
+        YMemoryStream again;
+        try {
+            back.WriteXML(again, deflate, compact);
+        } catch (const YException& e) {
+            Fail("a tree read from XML could not be saved as XML", e.message);
+        }
+        YElement backAgain;
+        LoadBack(backAgain, again, "the XML saved again did not load");
+        ExpectSameTree(back, backAgain);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -117,19 +264,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    YMemoryStream saved;
-    try {
-        tree.SaveYBX(saved, false);
-    } catch (const YException& e) {
-        Fail("a loaded tree could not be saved as YBX", e.message);
+    for (const bool deflate : {false, true}) {
+        YMemoryStream saved;
+        try {
+            tree.SaveYBX(saved, deflate);
+        } catch (const YException& e) {
+            Fail("a loaded tree could not be saved as YBX", e.message);
+        }
+        YElement back;
+        LoadBack(back, saved, deflate ? "the saved deflated YBX did not load" : "the saved YBX did not load");
+        ExpectSameTree(tree, back);
     }
-    saved.Seek(0, YStream::FromStart);
-    YElement back;
-    try {
-        back.Load(saved);
-    } catch (const YException& e) {
-        Fail("the saved YBX did not load", e.message);
+    {
+        std::string text;
+        try {
+            text = tree.ToBase64Text().ToUTF8StdString();
+        } catch (const YException& e) {
+            Fail("a loaded tree could not be written as base64 text", e.message);
+        }
+        YMemoryStream saved(text.data(), static_cast<int64_t>(text.size()));
+        YElement back;
+        LoadBack(back, saved, "the base64 text did not load");
+        ExpectSameTree(tree, back);
     }
-    ExpectSameTree(tree, back);
+    CheckXmlForms(tree);
     return 0;
 }

@@ -1,18 +1,25 @@
 // Arbitrary element trees as a package definition, taken through ProcessFileItems in plan mode,
-// installing and uninstalling. The input is loaded in any element-file form. The item's and
-// the copies' "destination" texts go through the path macros, which point into a temporary
-// home folder; a destination that would leave that folder is replaced by a default folder
-// there (the target folders come from the catalogue and the user, never from a package).
-// Every default folder holds a planted link "Sub" to a folder outside the targets.
+// installing and uninstalling, and then through one applying installation and uninstallation.
+// The input is loaded in any element-file form. The item's and the copies' "destination" texts
+// go through the path macros, which point into a temporary home folder; a destination that
+// would leave that folder is replaced by a default folder there (the target folders come from
+// the catalogue and the user, never from a package). Every default folder holds a planted link
+// "Sub" to a folder outside the targets, which holds a canary file. The applying run reads its
+// entries ("filestart", "filesize") from a fixed package library beside the home; its
+// "execute" entries are taken out first, since starting programs is not what this target
+// checks, and its waits between attempts go through a clock that only counts.
 //
-// Nothing may crash; every planned destination must lie inside one of the run's target
-// folders (or be the only-once record) without passing through a link below it; and nothing in
-// the temporary folder may change.
+// Nothing may crash; every planned or performed destination must lie inside one of the run's
+// target folders (or be the only-once record) without passing through a link below it; the
+// plans may change nothing in the temporary folder, and the applying run nothing outside the
+// home and the data folders (the scratch root, which is then made afresh).
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <system_error>
@@ -29,6 +36,8 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/BindCompressionStreams.h"
+#include "io/ResourceLibraryTestBuilder.h"
+#include "io/YResourceLibrary.h"
 #include "platform/ContainedFiles.h"
 #include "platform/Environment.h"
 #include "testsupport/TestData.h"
@@ -41,33 +50,92 @@ namespace fs = std::filesystem;
 using fuzzscratch::Fail;
 using fuzzscratch::QuietLog;
 
+// The entries of the package library the applying run reads from.
+const char* const LibraryEntries[] = {"hello", "plug-in binary", "preset data\n", ""};
+
 struct World {
     testsupport::TempFolder temp{"fuzz-file-items-"};
     std::string home;
+    std::string outside;
+    std::string canary;
     YStringArray macroNames;
     YStringArray macroValues;
     std::vector<YString> defaults;   // the default target folders, each with the link "Sub"
     std::map<std::string, std::string> before;
+    YResourceLibrary library;
+    int64_t now = 0;
+    ManagerClock clock;
 
     World()
     {
         home = temp / "home";
-        const std::string outside = temp / "outside";
+        outside = temp / "outside";
         fs::create_directories(outside);
+        canary = temp.Write("outside/canary", "canary");
+        TestLibraryBuilder builder(0);
+        for (const char* entry : LibraryEntries)
+            builder.AddEntry(entry);
+        const std::string package = temp.Write("package.pkgm", builder.Build());
+        library.OpenFile(PathFromSystemBytes(package));
+        clock.now = [this] { return now; };
+        clock.sleep = [this](int64_t milliseconds) { now += milliseconds; };
+        MakeScratch();
+        before = Tree();
+    }
+
+    // The home with its target folders and links, and the empty data folders.
+    void MakeScratch()
+    {
         const std::pair<const char*, const char*> macros[] = {
             {"{vstplugins64}", "vst"},     {"{vst3plugins64}", "vst3"}, {"{aaxplugins64}", "aax"},
             {"{documents}", "Documents"}, {"{userdata}", "user"},      {"{programfiles}", "programs"},
         };
+        const bool first = defaults.empty();
         for (const auto& [name, folder] : macros) {
             const std::string path = home + "/" + folder;
             fs::create_directories(path);
             fs::create_directory_symlink(outside, path + "/Sub");
-            macroNames.Add(YString::FromLatin1(name));
-            macroValues.Add(PathFromSystemBytes(path));
-            defaults.push_back(PathFromSystemBytes(path));
+            if (first) {
+                macroNames.Add(YString::FromLatin1(name));
+                macroValues.Add(PathFromSystemBytes(path));
+                defaults.push_back(PathFromSystemBytes(path));
+            }
         }
         fuzzscratch::UseScratchHome(temp, home, true);
-        before = Tree();
+    }
+
+    // The folders an applying run may change.
+    bool InScratch(const std::string& path) const
+    {
+        for (const char* folder : {"home", "user-data", "machine-data", "downloads", "tmp"}) {
+            const std::string root = temp / folder;
+            if (path == root || path.rfind(root + "/", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Fails when anything outside the scratch root changed, then makes the scratch root afresh.
+    void CheckAndResetScratch()
+    {
+        std::map<std::string, std::string> outsideNow;
+        std::map<std::string, std::string> outsideBefore;
+        for (const auto& [path, kind] : Tree())
+            if (!InScratch(path))
+                outsideNow.emplace(path, kind);
+        for (const auto& [path, kind] : before)
+            if (!InScratch(path))
+                outsideBefore.emplace(path, kind);
+        if (outsideNow != outsideBefore)
+            Fail("an applying run changed the file system outside its scratch root", YString());
+        std::ifstream in(canary, std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(in), {}) != "canary")
+            Fail("an applying run wrote through a link", PathFromSystemBytes(canary));
+        for (const char* folder : {"home", "user-data", "machine-data", "downloads", "tmp"})
+            fs::remove_all(temp / folder);
+        MakeScratch();
+        if (Tree() != before)
+            Fail("the scratch root could not be made afresh", YString());
     }
 
     std::map<std::string, std::string> Tree() const { return fuzzscratch::SnapshotTree(temp.Path()); }
@@ -147,5 +215,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (world.Tree() != world.before)
         Fail("a plan changed the file system", YString());
+
+    // Starting programs is not what this target checks: the "execute" entries go.
+    std::vector<YElement*> programs;
+    VisitDescendants(definition, [&](const YElement& element) {
+        if (element.IsNamed(YString("execute")))
+            programs.push_back(const_cast<YElement*>(&element));
+    });
+    // Last first: an "execute" inside another goes before its parent.
+    for (auto it = programs.rbegin(); it != programs.rend(); ++it)
+        (*it)->parent->RemoveChild(*it);
+    for (const bool uninstall : {false, true}) {
+        FileOperationContext context;
+        context.Clock = &world.clock;
+        try {
+            const FileOperationPlan performed = ProcessFileItems(context, definition, &world.library, nullptr,
+                                                                 nullptr, (size & 1) != 0, uninstall);
+            fuzzscratch::CheckPlanInsideTargets(performed, targets);
+        } catch (const YException&) {
+        }
+    }
+    world.CheckAndResetScratch();
     return 0;
 }
