@@ -77,24 +77,18 @@ TEST(HostileYbxSizes, ClaimedLengthsBeyondTheDataAreRefusedFromMemory)
 // The same documents with the true length (3) load: the refusals above are the lengths'.
 TEST(HostileYbxSizes, TheTrueLengthLoads)
 {
-    for (const char code : {'B', 'Z', 'X'}) {
-        const std::string bytes = AttributeWithLength(code, LittleEndian<int64_t>(3));
+    const auto loads = [](const std::string& bytes) {
         YMemoryStream stream;
         stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
         stream.Seek(0, YStream::FromStart);
         YElement element;
         element.LoadYBX(stream);
-        EXPECT_TRUE(element.HasAttribute("n")) << code;
-    }
-    for (const char code : {'b', 'z', 'x', 'u'}) {
-        const std::string bytes = AttributeWithLength(code, LittleEndian<int32_t>(3));
-        YMemoryStream stream;
-        stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-        stream.Seek(0, YStream::FromStart);
-        YElement element;
-        element.LoadYBX(stream);
-        EXPECT_TRUE(element.HasAttribute("n")) << code;
-    }
+        return element.HasAttribute("n");
+    };
+    for (const char code : {'B', 'Z', 'X'})
+        EXPECT_TRUE(loads(AttributeWithLength(code, LittleEndian<int64_t>(3)))) << code;
+    for (const char code : {'b', 'z', 'x', 'u'})
+        EXPECT_TRUE(loads(AttributeWithLength(code, LittleEndian<int32_t>(3)))) << code;
 }
 
 class HostileYbxFiles : public coretest::TempFolderTest {};
