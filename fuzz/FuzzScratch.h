@@ -17,7 +17,9 @@
 #include "app/engine/FileItems.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
+#include "core/Upward.h"
 #include "core/YString.h"
+#include "io/BindCompressionStreams.h"
 #include "platform/ContainedFiles.h"
 #include "platform/Environment.h"
 #include "testsupport/TestData.h"
@@ -38,6 +40,16 @@ inline const char*& TargetName()
 }
 
 inline void QuietLog(const YString&) {}
+
+// Once per target, before its first input: its name for failure lines, the compression streams
+// that element files need, and a log that writes nothing. Returns true (for a static's value).
+inline bool StartTarget(const char* name)
+{
+    TargetName() = name;
+    BindCompressionStreams();
+    BindLogSink(&QuietLog);
+    return true;
+}
 
 // Points the special folders at home (with the XDG data and config folders below it when
 // withXdg) and the data folders at "user-data", "machine-data" and "downloads" of root.

@@ -26,7 +26,7 @@
 #include "app/engine/Quarrios.h"
 #include "core/Upward.h"
 #include "core/YException.h"
-#include "io/BindCompressionStreams.h"
+#include "fuzz/FuzzScratch.h"
 
 namespace {
 
@@ -38,7 +38,6 @@ namespace fs = std::filesystem;
     std::abort();
 }
 
-void QuietLog(const YString&) {}
 
 // Notes the tab brought to the front, and any call of the window from another thread.
 class TabView : public RecordingView {
@@ -111,12 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65536)
         return 0;
-    static const bool ready = [] {
-        BindCompressionStreams();
-        BindLogSink(&QuietLog);
-        GetWorld();
-        return true;
-    }();
+    static const bool ready = fuzzscratch::StartTarget("fuzz_addons_install");
     (void)ready;
     World& world = GetWorld();
     {

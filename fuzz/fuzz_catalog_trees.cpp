@@ -28,8 +28,8 @@
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "io/BindCompressionStreams.h"
 #include "text/YElement.h"
+#include "fuzz/FuzzScratch.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ namespace {
     std::abort();
 }
 
-void QuietLog(const YString&) {}
 
 bool LoadTree(YElement& tree, std::string bytes)
 {
@@ -98,11 +97,7 @@ void MakeRecords(QuarriosCatalog& catalog)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        BindCompressionStreams();
-        BindLogSink(&QuietLog);
-        return true;
-    }();
+    static const bool ready = fuzzscratch::StartTarget("fuzz_catalog_trees");
     (void)ready;
     if (size < 3 || size > 65536)
         return 0;

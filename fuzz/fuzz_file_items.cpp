@@ -35,7 +35,6 @@
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "io/BindCompressionStreams.h"
 #include "io/ResourceLibraryTestBuilder.h"
 #include "io/YResourceLibrary.h"
 #include "platform/ContainedFiles.h"
@@ -48,7 +47,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using fuzzscratch::Fail;
-using fuzzscratch::QuietLog;
 
 // The entries of the package library the applying run reads from.
 const char* const LibraryEntries[] = {"hello", "plug-in binary", "preset data\n", ""};
@@ -174,13 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65536)
         return 0;
-    static bool ready = [] {
-        fuzzscratch::TargetName() = "fuzz_file_items";
-        BindCompressionStreams();
-        BindLogSink(&QuietLog);
-        GetWorld();
-        return true;
-    }();
+    static const bool ready = fuzzscratch::StartTarget("fuzz_file_items");
     (void)ready;
     World& world = GetWorld();
 

@@ -27,7 +27,6 @@
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "io/BindCompressionStreams.h"
 #include "platform/ContainedFiles.h"
 #include "platform/Environment.h"
 #include "testsupport/TestData.h"
@@ -38,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using fuzzscratch::Fail;
-using fuzzscratch::QuietLog;
 
 struct World {
     testsupport::TempFolder temp{"fuzz-install-log-"};
@@ -113,13 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65536)
         return 0;
-    static bool ready = [] {
-        fuzzscratch::TargetName() = "fuzz_install_log";
-        BindCompressionStreams();
-        BindLogSink(&QuietLog);
-        GetWorld();
-        return true;
-    }();
+    static const bool ready = fuzzscratch::StartTarget("fuzz_install_log");
     (void)ready;
     World& world = GetWorld();
 

@@ -34,8 +34,8 @@
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "io/BindCompressionStreams.h"
 #include "text/YElement.h"
+#include "fuzz/FuzzScratch.h"
 
 namespace {
 
@@ -47,7 +47,6 @@ namespace fs = std::filesystem;
     std::abort();
 }
 
-void QuietLog(const YString&) {}
 
 // A small definition: two plug-ins, each with a package, and a package of its own.
 const char DefinitionXml[] =
@@ -189,12 +188,7 @@ void Reset(const World& world)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        BindCompressionStreams();
-        BindLogSink(&QuietLog);
-        GetWorld();
-        return true;
-    }();
+    static const bool ready = fuzzscratch::StartTarget("fuzz_offline_database");
     (void)ready;
     if (size < 3 || size > 65536)
         return 0;

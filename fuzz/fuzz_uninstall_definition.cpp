@@ -36,7 +36,6 @@
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "io/BindCompressionStreams.h"
 #include "platform/ContainedFiles.h"
 #include "platform/Environment.h"
 #include "testsupport/TestData.h"
@@ -47,7 +46,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using fuzzscratch::Fail;
-using fuzzscratch::QuietLog;
 
 const YString PackageName("Plug");
 
@@ -166,13 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65536)
         return 0;
-    static bool ready = [] {
-        fuzzscratch::TargetName() = "fuzz_uninstall_definition";
-        BindCompressionStreams();
-        BindLogSink(&QuietLog);
-        GetWorld();
-        return true;
-    }();
+    static const bool ready = fuzzscratch::StartTarget("fuzz_uninstall_definition");
     (void)ready;
     World& world = GetWorld();
 
