@@ -33,20 +33,25 @@ struct ByteLanes {
     // Bytes of at most `b`.
     static Bytes AtMost(Bytes v, uint8_t b) noexcept { return reinterpret_cast<Bytes>(v <= Splat(b)); }
 
-    // The index of the first set lane of a mask, 16 when none is set.
-    static int FirstSet(Bytes mask) noexcept {
-        uint64_t half[2];
-        std::memcpy(half, &mask, sizeof half);
-        // Without a branch on the half (countr_zero of 0 is 64, which gives 16 when none is set).
-        const bool low = half[0] != 0;
-        const uint64_t bits = low ? half[0] : half[1];
-        return (low ? 0 : 8) + (std::countr_zero(bits) >> 3);
+    // One bit per lane of a mask (bit i for lane i), the top bit of each lane. Like FirstSet and
+    // Any, it is meant for the masks above (every lane 0 or 0xFF).
+    static uint32_t Bits(Bytes mask) noexcept {
+#if defined(__SSE2__)
+        typedef char Chars __attribute__((vector_size(16)));
+        return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(mask)));
+#else
+        uint32_t bits = 0;
+        for (int i = 0; i < 16; ++i)
+            bits |= static_cast<uint32_t>(mask[i] >> 7) << i;
+        return bits;
+#endif
     }
-    static bool Any(Bytes mask) noexcept {
-        uint64_t half[2];
-        std::memcpy(half, &mask, sizeof half);
-        return (half[0] | half[1]) != 0;
-    }
+
+    // The index of the first set lane of a mask, 16 when none is set (without a branch on where
+    // the lane is: a branch on the half it falls in is as good as a coin toss in mixed text).
+    static int FirstSet(Bytes mask) noexcept { return std::countr_zero(Bits(mask) | 0x10000u); }
+    // Whether any lane of a mask is set.
+    static bool Any(Bytes mask) noexcept { return Bits(mask) != 0; }
 
     // The sixteen bytes as sixteen 16-bit units at out (32 bytes written).
     static void StoreWidened(char16_t* out, Bytes v) noexcept {

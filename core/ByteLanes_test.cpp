@@ -53,3 +53,15 @@ TEST(ByteLanes, WideningWritesExactlySixteenUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ByteLanes, BitsGivesOneBitPerLane) {
+    uint8_t bytes[16] = {};
+    for (int lane : {0, 3, 7, 8, 14, 15})
+        bytes[lane] = 0xC3;
+    EXPECT_EQ(ByteLanes::Bits(ByteLanes::High(ByteLanes::LoadBytes(bytes))), 0xC189u);
+    EXPECT_EQ(ByteLanes::Bits(ByteLanes::Equal(ByteLanes::LoadBytes(bytes), 0)), 0x3E76u);
+}
+
+}  // namespace

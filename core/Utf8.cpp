@@ -21,25 +21,51 @@ inline bool IsContinuation(uint8_t b) noexcept { return (b & 0xC0) == 0x80; }
 
 // Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written.
 //
-// The first loop takes what nearly all text is: ASCII sixteen (or eight) bytes at a time and
-// well-formed sequences one at a time, each giving exactly what the general loop below would give
-// from a sequence boundary. At the first byte it does not take (a zero, a fault, a byte-order
-// mark, a sequence cut short by the end) the general loop goes on from there.
+// The first loop takes what nearly all text is: ASCII thirty-two (near the end sixteen or eight)
+// bytes at a time and well-formed sequences one at a time, each giving exactly what the general
+// loop below would give from a sequence boundary. At the first byte it does not take (a zero, a
+// fault, a byte-order mark, a sequence cut short by the end) the general loop goes on from there.
+// Its branches are what its speed hangs on in text that mixes ASCII with other characters: the
+// widened windows find the first byte to stop at without a branch on where it lies, and the
+// window is wide enough for its "all plain" branch to be foreseen.
 int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
     int64_t i = 0;
     int32_t count = 0;
     constexpr uint64_t high = 0x8080808080808080ull;
     constexpr uint64_t ones = 0x0101010101010101ull;
     for (;;) {
-        if (i + 16 <= size) {
+        if (i + 32 <= size) {
+            // Thirty-two at once (count never passes i, so all thirty-two fit): in text with a
+            // character beyond ASCII every dozen bytes or so, thirty-two bytes nearly always hold
+            // one, so the branch on a plain window is rarely mispredicted, where sixteen are plain
+            // too often for it to be foreseen.
+            const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes + i);
+            const ByteLanes::Bytes w = ByteLanes::LoadBytes(bytes + i + 16);
+            ByteLanes::StoreWidened(out + count, v);
+            ByteLanes::StoreWidened(out + count + 16, w);
+            const uint32_t stops = ByteLanes::Bits(ByteLanes::High(v) | ByteLanes::Equal(v, 0)) |
+                                   (ByteLanes::Bits(ByteLanes::High(w) | ByteLanes::Equal(w, 0)) << 16);
+            if (stops == 0) {
+                i += 32;
+                count += 32;
+                continue;
+            }
+            const int skip = std::countr_zero(stops);
+            i += skip;
+            count += skip;
+        } else if (i + 16 <= size) {
             // Sixteen at once, the same way (count never passes i, so all sixteen fit).
             const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes + i);
             ByteLanes::StoreWidened(out + count, v);
-            const int skip = ByteLanes::FirstSet(ByteLanes::High(v) | ByteLanes::Equal(v, 0));
+            const uint32_t stops = ByteLanes::Bits(ByteLanes::High(v) | ByteLanes::Equal(v, 0));
+            if (stops == 0) {
+                i += 16;
+                count += 16;
+                continue;
+            }
+            const int skip = std::countr_zero(stops);
             i += skip;
             count += skip;
-            if (skip == 16)
-                continue;
         } else if (i + 8 <= size) {
             uint64_t word;
             std::memcpy(&word, bytes + i, 8);

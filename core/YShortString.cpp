@@ -78,14 +78,6 @@ void YShortString::CopyConstruct(const YShortString& source) {
     CopyFrom(source.GetMode(), source.length, source.RawData());
 }
 
-YShortString::YShortString(YShortString&& other) noexcept : length(other.length), mode(other.mode) {
-    if (other.mode == YString::Inline)
-        std::memcpy(storage.inl, other.storage.inl, sizeof(char16_t) * (static_cast<size_t>(other.length) + 1));
-    else
-        storage.heap = other.storage.heap;  // the pointer (literal or block)
-    other.SetEmptyLiteral();
-}
-
 YShortString& YShortString::operator=(const YShortString& other) {
     if (this != &other)
         Copy(other);
@@ -94,20 +86,6 @@ YShortString& YShortString::operator=(const YShortString& other) {
 
 YShortString& YShortString::operator=(const YString& other) {
     Copy(other);
-    return *this;
-}
-
-YShortString& YShortString::operator=(YShortString&& other) noexcept {
-    if (this == &other)
-        return *this;
-    ReleaseStorage();
-    length = other.length;
-    mode = other.mode;
-    if (other.mode == YString::Inline)
-        std::memcpy(storage.inl, other.storage.inl, sizeof(char16_t) * (static_cast<size_t>(other.length) + 1));
-    else
-        storage.heap = other.storage.heap;
-    other.SetEmptyLiteral();
     return *this;
 }
 
@@ -124,11 +102,6 @@ void YShortString::Copy(const YShortString& source) {
     ReleaseStorage();
     SetEmptyLiteral();
     CopyConstruct(source);
-}
-
-void YShortString::Clear() noexcept {
-    ReleaseStorage();
-    SetEmptyLiteral();
 }
 
 void YShortString::MakeUnique() {
@@ -162,7 +135,7 @@ void YShortString::MakeUnique() {
     }
 }
 
-void YShortString::Reserve(int32_t n) {
+void YShortString::ReserveStorage(int32_t n) {
     if (n < 0)
         n = 0;
     if (mode == YString::Inline) {
@@ -213,16 +186,6 @@ void YShortString::Reserve(int32_t n) {
         mode = YString::Inline;
     }
     length = keep;
-}
-
-char16_t* YShortString::GetWritableChars() {
-    MakeUnique();
-    return UnitsMutable();
-}
-
-void YShortString::SetLength(int32_t n) noexcept {
-    UnitsMutable()[n] = 0;
-    length = n;
 }
 
 void YShortString::AppendRaw(const YString& text) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -40,12 +41,24 @@ public:
     // block is shared, and a longer text held inline by a YString is copied into a new block.
     YShortString(const YString& source) { CopyConstruct(source); }
     YShortString(const YShortString& source) { CopyConstruct(source); }
-    YShortString(YShortString&& other) noexcept;
+    YShortString(YShortString&& other) noexcept : length(other.length), mode(other.mode) {
+        TakeStorageOf(other);
+        other.SetEmptyLiteral();
+    }
     ~YShortString() { ReleaseStorage(); }
 
     YShortString& operator=(const YShortString& other);
     YShortString& operator=(const YString& other);
-    YShortString& operator=(YShortString&& other) noexcept;
+    YShortString& operator=(YShortString&& other) noexcept {
+        if (this != &other) {
+            ReleaseStorage();
+            length = other.length;
+            mode = other.mode;
+            TakeStorageOf(other);
+            other.SetEmptyLiteral();
+        }
+        return *this;
+    }
     template <std::size_t N>
     YShortString& operator=(const char (&text)[N]) noexcept {
         AssignLiteral(text, static_cast<int32_t>(std::char_traits<char>::length(text)));
@@ -55,7 +68,10 @@ public:
     // Releases the old text, then copies the source by the rules above.
     void Copy(const YString& source);
     void Copy(const YShortString& source);
-    void Clear() noexcept;
+    void Clear() noexcept {
+        ReleaseStorage();
+        SetEmptyLiteral();
+    }
 
     // A YString holding the same text (literals and blocks shared, short texts copied inline).
     YString ToString() const { return YString::CopyOf(GetMode(), length, RawData()); }
@@ -64,7 +80,15 @@ public:
     // --- storage ------------------------------------------------------------------------------
     // As YString::MakeUnique and YString::Reserve, with 23 as the inline limit.
     void MakeUnique();
-    void Reserve(int32_t n);
+    void Reserve(int32_t n) {
+        // The common start of a text being filled: an empty literal that fits inline.
+        if (mode == YString::Literal && length == 0 && static_cast<uint32_t>(n) <= static_cast<uint32_t>(MaxInlineLength)) {
+            mode = YString::Inline;
+            storage.inl[0] = 0;
+            return;
+        }
+        ReserveStorage(n);
+    }
 
     // Every other edit of YString (Insert, Remove, Replace, the trims, case changes...) reaches
     // the compact form through Edit: the text goes to a YString by the copy rules (a text of 60
@@ -94,9 +118,19 @@ public:
     const char16_t* WideChars() const noexcept { return mode == YString::Literal ? nullptr : Units(); }
     const char* LiteralChars() const noexcept { return mode == YString::Literal ? storage.literal : nullptr; }
     // MakeUnique, then the writable characters (Length() + 1 units, or the reserved capacity).
-    char16_t* GetWritableChars();
+    char16_t* GetWritableChars() {
+        if (mode == YString::Inline)
+            return storage.inl;
+        if (mode == YString::Heap && YStringBlock::GetRefCount(storage.heap) < 2)
+            return storage.heap;
+        MakeUnique();
+        return UnitsMutable();
+    }
     // After writing into reserved storage: sets the new length and the terminating zero.
-    void SetLength(int32_t n) noexcept;
+    void SetLength(int32_t n) noexcept {
+        UnitsMutable()[n] = 0;
+        length = n;
+    }
 
     template <class F>
     decltype(auto) Visit(F&& f) const {
@@ -152,6 +186,14 @@ private:
         if (mode == YString::Heap)
             YStringBlock::Release(storage.heap);
     }
+    // The other's characters (inline) or pointer (literal or block); its fields are left as they are.
+    void TakeStorageOf(const YShortString& other) noexcept {
+        if (other.mode == YString::Inline)
+            std::memcpy(storage.inl, other.storage.inl, sizeof(char16_t) * (static_cast<size_t>(other.length) + 1));
+        else
+            storage.heap = other.storage.heap;
+    }
+    void ReserveStorage(int32_t n);
     // Copy from any holder of the shared representation.
     void CopyFrom(Mode sourceMode, int32_t sourceLength, const void* data);
     void CopyConstruct(const YString& source);

@@ -312,3 +312,45 @@ TEST(BufferRecordPoolTest, ChunksOf162AndMostRecentFirstReuse) {
     EXPECT_EQ(BufferRecordPool::NewBuffer(), buffer);
     BufferRecordPool::DeleteBuffer(buffer);
 }
+
+TEST(YShortStringTest, FillingThroughReserveFromEveryStartingForm) {
+    // Reserve(n), GetWritableChars, write n characters, SetLength(n): the text is exactly what was
+    // written, its storage follows the inline limit of 23, and another owner of the old text keeps it.
+    static const char literal[] = "literal";
+    const YString sharedSource = HeapText(40);
+    const struct {
+        const char* start;
+        int32_t n;
+    } cases[] = {{"empty", 0},   {"empty", 5},    {"empty", 23},   {"empty", 24},   {"empty", 300},
+                 {"literal", 3}, {"literal", 23}, {"literal", 40}, {"inline", 4},   {"inline", 60},
+                 {"shared", 10}, {"shared", 40},  {"shared", 90},  {"unique", 10},  {"unique", 200}};
+    for (const auto& c : cases) {
+        YShortString s;
+        const std::string start = c.start;
+        if (start == "literal")
+            s = YShortString::FromLiteral(literal);
+        else if (start == "inline")
+            s = YShortString(YString(u"inline"));
+        else if (start == "shared")
+            s = YShortString(sharedSource);
+        else if (start == "unique")
+            s = YShortString(HeapText(30));
+        s.Reserve(c.n);
+        char16_t* out = s.GetWritableChars();
+        for (int32_t i = 0; i < c.n; ++i)
+            out[i] = static_cast<char16_t>(u'A' + i % 26);
+        s.SetLength(c.n);
+        SCOPED_TRACE(start + " " + std::to_string(c.n));
+        ASSERT_EQ(s.Length(), c.n);
+        for (int32_t i = 0; i < c.n; ++i)
+            ASSERT_EQ(s.CharAt(i), static_cast<char16_t>(u'A' + i % 26));
+        EXPECT_EQ(s.WideChars()[c.n], 0);
+        EXPECT_EQ(s.GetMode(), c.n <= YShortString::MaxInlineLength && start != "unique" ? YString::Inline : YString::Heap);
+        if (s.GetMode() == YString::Heap) {
+            EXPECT_GE(YStringBlock::CharsFor(s.GetBlockCapacity()), c.n);
+        }
+    }
+    EXPECT_EQ(sharedSource, HeapText(40));
+    EXPECT_EQ(sharedSource.GetRefCount(), 1);
+    EXPECT_STREQ(literal, "literal");
+}

@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -96,6 +98,311 @@ int CompareUnits(const A* a, int32_t na, const B* b, int32_t nb) noexcept {
 
 // --- YStringBlock -------------------------------------------------------------------------------
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARRIO_BLOCK_POISONING 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(QUARRIO_BLOCK_POISONING)
+#define QUARRIO_BLOCK_POISONING 1
+#endif
+
+#if defined(QUARRIO_BLOCK_POISONING)
+#include <sanitizer/asan_interface.h>
+#define BLOCK_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define BLOCK_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define BLOCK_POISON(address, size) ((void)(address), (void)(size))
+#define BLOCK_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace {
+
+// Blocks of 16 to 2048 bytes (the texts of element trees: names, hashes, descriptions) come from
+// 32 KiB slabs, one size per slab; larger blocks come from the C heap. A slab is aligned to its
+// size, so the slab of a block is found from the block's address, whichever thread frees it.
+//
+// Each thread keeps a few free blocks of each size (at most 64 and at most 32 KiB of each, so
+// 127 KiB in all) and meets a size's shared lock only once per batch of blocks taken or handed
+// back. A slab whose blocks are all free again goes back to the heap, except for KeptEmptySlabs
+// per size (2 MiB in all) kept to absorb the next tree. A thread's blocks go back to their slabs
+// when the thread ends.
+// Builds that poison freed memory poison a pooled block as soon as it is freed and keep a poisoned
+// gap after every block, so reads past a block's end and uses after release are still reported.
+constexpr int32_t SlabBytes = 32768;
+constexpr int32_t SlabHeaderBytes = 320;
+constexpr int32_t SmallestLog2 = 4;                // capacity 16
+constexpr int32_t PooledClasses = 8;               // 16 .. 2048
+constexpr int32_t LargestPooledCapacity = 16 << (PooledClasses - 1);
+constexpr int32_t KeptEmptySlabs = 8;
+constexpr int32_t CacheSlots = 64;
+#if defined(QUARRIO_BLOCK_POISONING)
+constexpr int32_t StrideFactor = 2;
+#else
+constexpr int32_t StrideFactor = 1;
+#endif
+
+constexpr int32_t ClassCapacity(int32_t c) { return 16 << c; }
+constexpr int32_t ClassStride(int32_t c) { return ClassCapacity(c) * StrideFactor; }
+constexpr int32_t FirstSlot(int32_t c) { return (SlabHeaderBytes + ClassStride(c) - 1) / ClassStride(c); }
+constexpr int32_t SlotsPerSlab(int32_t c) { return SlabBytes / ClassStride(c) - FirstSlot(c); }
+constexpr int32_t CacheLimit(int32_t c) {
+    const int32_t byBytes = SlabBytes / ClassCapacity(c);
+    return byBytes < CacheSlots ? byBytes : CacheSlots;
+}
+static_assert(CacheLimit(PooledClasses - 1) >= 8 && SlotsPerSlab(PooledClasses - 1) >= 7);
+
+inline int32_t ClassOf(int32_t capacity) noexcept { return std::countr_zero(static_cast<uint32_t>(capacity)) - SmallestLog2; }
+
+// A slab's header: its list links and one bit per free slot. Free blocks are never written to
+// (no links through them), so taking and returning a block touches only the header.
+struct Slab {
+    enum : int32_t { InNoList = 0, InPartial = 1, InEmpty = 2 };
+    static constexpr int32_t MapWords = SlabBytes / 16 / 64;
+    Slab* previous;
+    Slab* next;
+    int32_t used;        // blocks out of the slab (in strings or in thread caches)
+    int32_t list;
+    int32_t firstFree;   // no free slot lies in a map word below this one
+    int32_t unused;
+    uint64_t freeMap[MapWords];   // bit s: slot FirstSlot + s is free
+};
+static_assert(sizeof(Slab) <= SlabHeaderBytes);
+static_assert(SlotsPerSlab(0) <= Slab::MapWords * 64);
+
+struct SlabList {
+    Slab* head = nullptr;
+    int32_t count = 0;
+
+    void Push(Slab* s, int32_t kind) noexcept {
+        s->previous = nullptr;
+        s->next = head;
+        if (head != nullptr)
+            head->previous = s;
+        head = s;
+        s->list = kind;
+        ++count;
+    }
+    void Remove(Slab* s) noexcept {
+        if (s->previous != nullptr)
+            s->previous->next = s->next;
+        else
+            head = s->next;
+        if (s->next != nullptr)
+            s->next->previous = s->previous;
+        s->previous = s->next = nullptr;
+        s->list = Slab::InNoList;
+        --count;
+    }
+};
+
+// The shared state of one size; constant-initialised and never destroyed, so blocks can be made
+// and freed at any point of static construction and destruction.
+struct BlockClass {
+    std::mutex lock;
+    SlabList partial;   // slabs with free and used blocks
+    SlabList empty;     // slabs whose blocks are all free (at most KeptEmptySlabs)
+    int64_t slabCount = 0;
+};
+constinit BlockClass gBlockClasses[PooledClasses];
+
+inline Slab* SlabOf(void* block) noexcept {
+    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(SlabBytes - 1));
+}
+
+Slab* NewSlab(int32_t c) {
+    auto* s = static_cast<Slab*>(std::aligned_alloc(SlabBytes, SlabBytes));
+    if (s == nullptr)
+        throw std::bad_alloc();
+    BLOCK_POISON(reinterpret_cast<char*>(s) + SlabHeaderBytes, SlabBytes - SlabHeaderBytes);
+    s->previous = s->next = nullptr;
+    s->used = 0;
+    s->list = Slab::InNoList;
+    s->firstFree = 0;
+    s->unused = 0;
+    const int32_t slots = SlotsPerSlab(c);
+    for (int32_t w = 0; w < Slab::MapWords; ++w) {
+        const int32_t from = w * 64;
+        s->freeMap[w] = slots >= from + 64 ? ~uint64_t{0}
+                        : slots > from     ? (uint64_t{1} << (slots - from)) - 1
+                                           : 0;
+    }
+    return s;
+}
+
+// Takes up to n blocks (at least one) in address order; under the class's lock.
+int32_t TakeFromSlabs(BlockClass& bc, int32_t c, void** out, int32_t n) {
+    int32_t taken = 0;
+    while (taken < n) {
+        Slab* s = bc.partial.head;
+        if (s == nullptr) {
+            s = bc.empty.head;
+            if (s != nullptr) {
+                bc.empty.Remove(s);
+            } else {
+                try {
+                    s = NewSlab(c);
+                } catch (const std::bad_alloc&) {
+                    if (taken == 0)
+                        throw;
+                    return taken;
+                }
+                ++bc.slabCount;
+            }
+            bc.partial.Push(s, Slab::InPartial);
+        }
+        char* base = reinterpret_cast<char*>(s) + static_cast<size_t>(FirstSlot(c)) * ClassStride(c);
+        int32_t w = s->firstFree;
+        while (taken < n && s->used < SlotsPerSlab(c)) {
+            while (s->freeMap[w] == 0)
+                ++w;
+            uint64_t bits = s->freeMap[w];
+            while (bits != 0 && taken < n) {
+                const int32_t bit = std::countr_zero(bits);
+                bits &= bits - 1;
+                out[taken++] = base + static_cast<size_t>(w * 64 + bit) * ClassStride(c);
+                ++s->used;
+            }
+            s->freeMap[w] = bits;
+        }
+        s->firstFree = w;
+        if (s->used == SlotsPerSlab(c))
+            bc.partial.Remove(s);
+    }
+    return taken;
+}
+
+// Under the class's lock. The block is poisoned.
+void ReturnToSlab(BlockClass& bc, int32_t c, void* block) noexcept {
+    Slab* s = SlabOf(block);
+    const auto slot = static_cast<int32_t>((static_cast<char*>(block) - reinterpret_cast<char*>(s)) / ClassStride(c)) -
+                      FirstSlot(c);
+    s->freeMap[slot >> 6] |= uint64_t{1} << (slot & 63);
+    if ((slot >> 6) < s->firstFree)
+        s->firstFree = slot >> 6;
+    if (s->list == Slab::InNoList)
+        bc.partial.Push(s, Slab::InPartial);
+    if (--s->used != 0)
+        return;
+    bc.partial.Remove(s);
+    if (bc.empty.count < KeptEmptySlabs) {
+        bc.empty.Push(s, Slab::InEmpty);
+        return;
+    }
+    BLOCK_UNPOISON(s, SlabBytes);
+    std::free(s);
+    --bc.slabCount;
+}
+
+void ReturnBatch(int32_t c, void* const* blocks, int32_t n) noexcept {
+    BlockClass& bc = gBlockClasses[c];
+    std::lock_guard<std::mutex> guard(bc.lock);
+    for (int32_t k = 0; k < n; ++k)
+        ReturnToSlab(bc, c, blocks[k]);
+}
+
+// One thread's free blocks. Trivially destructible, so it stays usable after the thread's
+// destructors ran (it is then closed and every call goes to the shared slabs).
+struct ThreadBlocks {
+    enum : uint8_t { Unregistered = 0, Registered = 1, Closed = 2 };
+    uint8_t state = Unregistered;
+    int32_t count[PooledClasses] = {};
+    void* blocks[PooledClasses][CacheSlots] = {};
+};
+constinit thread_local ThreadBlocks tThreadBlocks;
+
+void CloseThreadBlocks() noexcept {
+    ThreadBlocks& own = tThreadBlocks;
+    for (int32_t c = 0; c < PooledClasses; ++c) {
+        ReturnBatch(c, own.blocks[c], own.count[c]);
+        own.count[c] = 0;
+    }
+    own.state = ThreadBlocks::Closed;
+}
+
+struct ThreadBlocksCloser {
+    bool armed = false;
+    ~ThreadBlocksCloser() { CloseThreadBlocks(); }
+};
+thread_local ThreadBlocksCloser tThreadBlocksCloser;
+
+// Makes sure the thread's blocks go back when it ends; false once the thread is closing.
+inline bool UsesCache(ThreadBlocks& own) noexcept {
+    if (own.state == ThreadBlocks::Registered)
+        return true;
+    if (own.state == ThreadBlocks::Closed)
+        return false;
+    tThreadBlocksCloser.armed = true;   // constructs it, so its destructor runs at thread end
+    own.state = ThreadBlocks::Registered;
+    return true;
+}
+
+// Takes half a cache of blocks; at least one, or throws std::bad_alloc.
+void Refill(ThreadBlocks& own, int32_t c) {
+    BlockClass& bc = gBlockClasses[c];
+    void* taken[CacheSlots];
+    int32_t n;
+    {
+        std::lock_guard<std::mutex> guard(bc.lock);
+        n = TakeFromSlabs(bc, c, taken, CacheLimit(c) / 2);
+    }
+    // Handed out in address order (the last entry goes first).
+    for (int32_t k = 0; k < n; ++k)
+        own.blocks[c][k] = taken[n - 1 - k];
+    own.count[c] = n;
+}
+
+inline void* TakeBlock(int32_t c) {
+    ThreadBlocks& own = tThreadBlocks;
+    void* block;
+    if (own.count[c] > 0 || (UsesCache(own) && (Refill(own, c), true))) {
+        block = own.blocks[c][--own.count[c]];
+    } else {
+        BlockClass& bc = gBlockClasses[c];
+        std::lock_guard<std::mutex> guard(bc.lock);
+        TakeFromSlabs(bc, c, &block, 1);
+    }
+    BLOCK_UNPOISON(block, ClassCapacity(c));
+    return block;
+}
+
+inline void GiveBlock(int32_t c, void* block) noexcept {
+    BLOCK_POISON(block, ClassCapacity(c));
+    ThreadBlocks& own = tThreadBlocks;
+    if (!UsesCache(own)) {
+        ReturnBatch(c, &block, 1);
+        return;
+    }
+    int32_t n = own.count[c];
+    if (n == CacheLimit(c)) {
+        // The older half goes back to the slabs.
+        const int32_t half = n / 2;
+        ReturnBatch(c, own.blocks[c], half);
+        std::memmove(own.blocks[c], own.blocks[c] + half, sizeof(void*) * static_cast<size_t>(n - half));
+        n -= half;
+    }
+    own.blocks[c][n] = block;
+    own.count[c] = n + 1;
+}
+
+inline void* AllocateCapacity(int32_t capacity) {
+    if (capacity <= LargestPooledCapacity)
+        return TakeBlock(ClassOf(capacity));
+    void* block = std::malloc(static_cast<size_t>(capacity));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+inline void FreeCapacity(void* block, int32_t capacity) noexcept {
+    if (capacity <= LargestPooledCapacity)
+        GiveBlock(ClassOf(capacity), block);
+    else
+        std::free(block);
+}
+
+}  // namespace
+
 int32_t YStringBlock::CapacityFor(int32_t n) {
     if (n < 0)
         n = 0;
@@ -107,9 +414,7 @@ int32_t YStringBlock::CapacityFor(int32_t n) {
 
 char16_t* YStringBlock::Allocate(int32_t n) {
     const int32_t capacity = CapacityFor(n);
-    auto* header = static_cast<HeaderFields*>(std::malloc(static_cast<size_t>(capacity)));
-    if (!header)
-        throw std::bad_alloc();
+    auto* header = static_cast<HeaderFields*>(AllocateCapacity(capacity));
     header->capacity = capacity;
     header->refCount = 1;
     return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(header) + HeaderBytes);
@@ -118,11 +423,20 @@ char16_t* YStringBlock::Allocate(int32_t n) {
 char16_t* YStringBlock::Grow(char16_t* chars, int32_t n) {
     const int32_t capacity = CapacityFor(n);
     HeaderFields* header = Header(chars);
-    if (header->capacity >= capacity)
+    const int32_t old = header->capacity;
+    if (old >= capacity)
         return chars;
-    auto* grown = static_cast<HeaderFields*>(std::realloc(header, static_cast<size_t>(capacity)));
-    if (!grown)
-        throw std::bad_alloc();
+    HeaderFields* grown;
+    if (old > LargestPooledCapacity) {
+        grown = static_cast<HeaderFields*>(std::realloc(header, static_cast<size_t>(capacity)));
+        if (!grown)
+            throw std::bad_alloc();
+    } else {
+        // A pooled block cannot grow in place: the whole old block moves into a larger one.
+        grown = static_cast<HeaderFields*>(AllocateCapacity(capacity));
+        std::memcpy(grown, header, static_cast<size_t>(old));
+        FreeCapacity(header, old);
+    }
     grown->capacity = capacity;
     return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(grown) + HeaderBytes);
 }
@@ -130,7 +444,16 @@ char16_t* YStringBlock::Grow(char16_t* chars, int32_t n) {
 void YStringBlock::Release(const char16_t* chars) noexcept {
     HeaderFields* header = Header(chars);
     if (std::atomic_ref<int32_t>(header->refCount).fetch_sub(1, std::memory_order_acq_rel) == 1)
-        std::free(header);
+        FreeCapacity(header, header->capacity);
+}
+
+int64_t YStringBlock::GetPooledSlabCount() noexcept {
+    int64_t total = 0;
+    for (BlockClass& bc : gBlockClasses) {
+        std::lock_guard<std::mutex> guard(bc.lock);
+        total += bc.slabCount;
+    }
+    return total;
 }
 
 // --- construction and assignment -----------------------------------------------------------------

@@ -54,6 +54,8 @@ class YFormatter;
 // The shared heap block behind Heap strings (also used by the compact string type).
 // Layout: int32 capacity in bytes (header included), int32 reference count, then the characters
 // and a terminating zero. Strings hold a pointer to the first character.
+// Storage: blocks of up to 2048 bytes come from per-size slabs with a small free cache per thread
+// (see YString.cpp), larger ones from the C heap. Any thread may free a block made by another.
 struct YStringBlock {
     static constexpr int32_t HeaderBytes = 8;
 
@@ -76,6 +78,8 @@ struct YStringBlock {
         return std::atomic_ref<int32_t>(Header(chars)->refCount).load(std::memory_order_acquire);
     }
     static int32_t GetCapacity(const char16_t* chars) noexcept { return Header(chars)->capacity; }
+    // Diagnostics for tests: slabs of pooled blocks currently taken from the heap.
+    static int64_t GetPooledSlabCount() noexcept;
 
     struct HeaderFields {
         int32_t capacity;

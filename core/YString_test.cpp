@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <algorithm>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -500,3 +502,162 @@ TEST(YStringTest, AsciiCaseChangesTouchOnlyAsciiLetters) {
     EXPECT_EQ(Narrow(a), "abc");
     EXPECT_EQ(Narrow(b), "ABC");
 }
+
+// --- block storage --------------------------------------------------------------------------------
+
+namespace {
+
+// Fills a block's characters with a pattern that tells blocks apart.
+void FillBlock(char16_t* chars, int32_t n, uint32_t id) {
+    for (int32_t i = 0; i < n; ++i)
+        chars[i] = static_cast<char16_t>((id * 131 + static_cast<uint32_t>(i)) & 0xFFFF);
+    chars[n] = 0;
+}
+
+bool BlockHolds(const char16_t* chars, int32_t n, uint32_t id) {
+    for (int32_t i = 0; i < n; ++i)
+        if (chars[i] != static_cast<char16_t>((id * 131 + static_cast<uint32_t>(i)) & 0xFFFF))
+            return false;
+    return chars[n] == 0;
+}
+
+}  // namespace
+
+TEST(YStringBlockTest, EverySizeHoldsItsCharactersAndGrowsWithThem) {
+    // Character counts at both sides of each capacity step, pooled sizes and the heap beyond.
+    const int32_t counts[] = {0, 1, 3, 4, 11, 12, 27, 28, 59, 60, 123, 124, 251, 252, 507, 508, 1019, 1020, 3000};
+    std::vector<char16_t*> blocks;
+    uint32_t id = 0;
+    for (int32_t n : counts) {
+        // Several of each, so neighbours in one slab are written and checked too.
+        for (int k = 0; k < 40; ++k) {
+            char16_t* b = YStringBlock::Allocate(n);
+            EXPECT_EQ(YStringBlock::GetCapacity(b), YStringBlock::CapacityFor(n)) << n;
+            EXPECT_EQ(YStringBlock::GetRefCount(b), 1);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 8, 0u);
+            FillBlock(b, YStringBlock::CharsFor(YStringBlock::GetCapacity(b)), id++);
+            blocks.push_back(b);
+        }
+    }
+    id = 0;
+    for (char16_t* b : blocks)
+        EXPECT_TRUE(BlockHolds(b, YStringBlock::CharsFor(YStringBlock::GetCapacity(b)), id++));
+
+    // Growing keeps the characters: within the pooled sizes, out of them and within the heap.
+    const struct {
+        int32_t from;
+        int32_t to;
+    } grows[] = {{3, 4}, {11, 200}, {500, 1019}, {1019, 1020}, {600, 5000}, {3000, 9000}, {100, 50}};
+    for (const auto& g : grows) {
+        char16_t* b = YStringBlock::Allocate(g.from);
+        FillBlock(b, g.from, 7);
+        b = YStringBlock::Grow(b, g.to);
+        EXPECT_EQ(YStringBlock::GetCapacity(b), std::max(YStringBlock::CapacityFor(g.from), YStringBlock::CapacityFor(g.to)));
+        EXPECT_EQ(YStringBlock::GetRefCount(b), 1);
+        EXPECT_TRUE(BlockHolds(b, g.from, 7)) << g.from << " to " << g.to;
+        blocks.push_back(b);
+    }
+    for (char16_t* b : blocks)
+        YStringBlock::Release(b);
+}
+
+TEST(YStringBlockTest, FreedBlocksGoBackAndTheirMemoryIsReturned) {
+    const int64_t before = YStringBlock::GetPooledSlabCount();
+    // On a thread of its own, so that its cached blocks go back when it ends.
+    std::thread([before] {
+        std::vector<YString> texts;
+        for (int i = 0; i < 5000; ++i)
+            texts.push_back(MakeText(300 + i % 200));
+        EXPECT_GE(YStringBlock::GetPooledSlabCount(), before + 150);
+        // Released in a different order from the one they were made in.
+        for (size_t i = 0; i < texts.size(); i += 2)
+            texts[i] = YString();
+        texts.clear();
+    }).join();
+    // Only a few empty slabs stay for the next tree.
+    EXPECT_LE(YStringBlock::GetPooledSlabCount(), before + 8);
+}
+
+TEST(YStringBlockTest, BlocksMadeOnOneThreadAreFreedOnAnother) {
+    // Producers make texts of every pooled size, consumers check and free them; the texts' own
+    // copies and releases cross the threads too.
+    constexpr int Pairs = 3;
+    constexpr int PerProducer = 6000;
+    const int64_t before = YStringBlock::GetPooledSlabCount();
+    struct Channel {
+        std::mutex lock;
+        std::vector<std::pair<uint32_t, YString>> items;
+        bool done = false;
+    };
+    std::vector<Channel> channels(Pairs);
+    std::vector<std::thread> threads;
+    std::vector<int> bad(Pairs, 0);
+    for (int p = 0; p < Pairs; ++p) {
+        threads.emplace_back([&channels, p] {
+            for (int i = 0; i < PerProducer; ++i) {
+                const uint32_t id = static_cast<uint32_t>(p * PerProducer + i);
+                const int32_t n = 24 + static_cast<int32_t>(id * 37 % 1000);
+                YString text;
+                text.Reserve(n);
+                FillBlock(text.GetWritableChars(), n, id);
+                text.SetLength(n);
+                YString kept = text;   // a copy that this thread drops later
+                std::lock_guard<std::mutex> guard(channels[p].lock);
+                channels[p].items.emplace_back(id, std::move(text));
+            }
+            std::lock_guard<std::mutex> guard(channels[p].lock);
+            channels[p].done = true;
+        });
+        threads.emplace_back([&channels, &bad, p] {
+            for (;;) {
+                std::vector<std::pair<uint32_t, YString>> taken;
+                bool done;
+                {
+                    std::lock_guard<std::mutex> guard(channels[p].lock);
+                    taken.swap(channels[p].items);
+                    done = channels[p].done;
+                }
+                for (auto& [id, text] : taken)
+                    if (!BlockHolds(text.WideChars(), text.Length(), id))
+                        ++bad[p];
+                if (done && taken.empty())
+                    return;
+                std::this_thread::yield();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int p = 0; p < Pairs; ++p)
+        EXPECT_EQ(bad[p], 0);
+    EXPECT_LE(YStringBlock::GetPooledSlabCount(), before + 8 * 8);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BLOCK_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BLOCK_TEST_ASAN 1
+#endif
+
+#if defined(BLOCK_TEST_ASAN)
+TEST(YStringBlockDeathTest, ReadsPastABlockAndAfterItsReleaseAreReported) {
+    EXPECT_DEATH(
+        {
+            char16_t* b = YStringBlock::Allocate(100);   // 256 bytes
+            volatile const char16_t* past = b + YStringBlock::CharsFor(256) + 1;
+            (void)*past;
+        },
+        "use-after-poison|buffer-overflow");
+    EXPECT_DEATH(
+        {
+            char16_t* b = YStringBlock::Allocate(100);
+            volatile char16_t* gone = b;
+            YStringBlock::Release(b);
+            (void)*gone;
+        },
+        "use-after-poison|use-after-free");
+}
+#endif

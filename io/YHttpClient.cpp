@@ -248,16 +248,79 @@ void DownloadBlock::Swap(DownloadBlock& other) noexcept
     std::swap(capacity, other.capacity);
 }
 
+namespace {
+
+// Block storage kept between downloads: at most MaxSpares blocks, all of one size.
+struct SpareBlocks {
+    std::mutex lock;
+    std::vector<std::pair<std::unique_ptr<uint8_t[]>, int64_t>> kept;
+};
+
+SpareBlocks& Spares()
+{
+    // Never destroyed: a download on another thread may still hand its blocks back at exit.
+    static SpareBlocks* spares = new SpareBlocks();
+    return *spares;
+}
+
+}  // namespace
+
+bool DownloadBlock::TakeSpare(int64_t wanted)
+{
+    if (bytes || wanted <= 0)
+        return false;
+    SpareBlocks& spares = Spares();
+    std::lock_guard<std::mutex> hold(spares.lock);
+    for (size_t i = 0; i < spares.kept.size(); ++i) {
+        if (spares.kept[i].second != wanted)
+            continue;
+        bytes = std::move(spares.kept[i].first);
+        capacity = wanted;
+        size = 0;
+        spares.kept.erase(spares.kept.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+void DownloadBlock::GiveSpare()
+{
+    std::unique_ptr<uint8_t[]> storage = std::move(bytes);
+    const int64_t held = capacity;
+    bytes.reset();
+    size = 0;
+    capacity = 0;
+    if (!storage || held <= 0)
+        return;
+    std::vector<std::pair<std::unique_ptr<uint8_t[]>, int64_t>> stale;
+    SpareBlocks& spares = Spares();
+    std::lock_guard<std::mutex> hold(spares.lock);
+    // Only the size handed back last is kept: downloads use one block size.
+    for (size_t i = spares.kept.size(); i-- > 0;) {
+        if (spares.kept[i].second != held) {
+            stale.push_back(std::move(spares.kept[i]));
+            spares.kept.erase(spares.kept.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    if (spares.kept.size() < static_cast<size_t>(MaxSpares))
+        spares.kept.emplace_back(std::move(storage), held);
+    // Whatever is not kept is freed on return, after the lock is released.
+}
+
 // --- the block verifier ------------------------------------------------------------------------
 
-// Helper threads that verify full blocks while libcurl goes on receiving. Each thread has one
-// block slot; blocks are handed out round-robin with consecutive sequence numbers, hashed in
-// parallel, and written strictly in sequence order. After the first failure (a mismatch or a
-// write error) no later block is written. The client thread reads the results only while every
-// slot is idle (the mutex orders both).
+// Helper threads that verify blocks while libcurl goes on receiving. Each thread has one block
+// slot. The client thread fills one slot at a time with the bytes of one block, in file order,
+// and the slot's thread hashes the bytes as they arrive, so a block's digest is ready moments
+// after its last byte (not a whole block's hashing later). A full block is closed and handed
+// over for its verdict; the last, short block of a file is closed by FlushLastBlock. Closed
+// blocks are compared and written strictly in sequence order, and after the first failure (a
+// mismatch or a write error) no later block is written. The client thread reads the results
+// only while no closed block is in work (the mutex orders both).
 class YHttpClient::BlockVerifier {
 public:
-    BlockVerifier(YHttpClient& owner, int32_t threadCount) : client(owner), slots(threadCount)
+    BlockVerifier(YHttpClient& owner, int32_t threadCount, int64_t blockBytes)
+        : client(owner), blockSize(blockBytes), slots(static_cast<size_t>(threadCount))
     {
         for (Slot& slot : slots)
             slot.worker = std::thread([this, &slot] { Run(slot); });
@@ -265,6 +328,8 @@ public:
 
     ~BlockVerifier()
     {
+        // A block still being filled is dropped: it was never complete, so never verified.
+        DiscardFilling();
         WaitIdle();
         {
             std::lock_guard<std::mutex> hold(mutex);
@@ -274,91 +339,180 @@ public:
             slot.wake.notify_all();
         for (Slot& slot : slots)
             slot.worker.join();
+        for (Slot& slot : slots)
+            slot.block.GiveSpare();
     }
 
+    // Waits until no closed block is in work (a block being filled stays as it is).
     void WaitIdle()
     {
         std::unique_lock<std::mutex> hold(mutex);
         changed.wait(hold, [this] {
             for (const Slot& slot : slots)
-                if (slot.busy)
+                if (slot.state == SlotState::Closed)
                     return false;
             return true;
         });
     }
 
-    // Hands the first blockSize bytes of pending to the next slot (the rest stays in pending)
-    // for the block of that index. Waits for the slot. False after a failure.
-    bool Submit(DownloadBlock& pending, int64_t blockSize, uint64_t index)
+    // Appends received bytes to the blocks, opening the next slot where a block begins (the
+    // block of index client.submittedBytes / blockSize; waits for the slot) and closing a block
+    // once it is full. False when an earlier block failed; the bytes are then dropped.
+    bool Append(const uint8_t* data, int64_t count)
     {
-        Slot& slot = slots[static_cast<size_t>(nextSubmit % slots.size())];
-        {
-            std::unique_lock<std::mutex> hold(mutex);
-            changed.wait(hold, [&] { return !slot.busy; });
-            if (mismatch || failure)
+        while (count > 0) {
+            if (!filling && !Open())
                 return false;
+            const int64_t take = std::min(count, blockSize - fillingSize);
+            // Within the capacity reserved by Open: the buffer never moves while it is hashed.
+            filling->block.Append(data, take);
+            fillingSize += take;
+            data += take;
+            count -= take;
+            const bool full = fillingSize == blockSize;
+            if (full || fillingSize - published >= PublishStep) {
+                Slot& slot = *filling;
+                {
+                    std::lock_guard<std::mutex> hold(mutex);
+                    slot.filled = fillingSize;
+                    if (full)
+                        slot.state = SlotState::Closed;
+                }
+                slot.wake.notify_one();
+                published = fillingSize;
+                if (full) {
+                    client.submittedBytes += static_cast<uint64_t>(blockSize);
+                    filling = nullptr;
+                }
+            }
         }
-        // The slot is idle: only this thread touches its block now.
-        slot.block.Swap(pending);
-        pending.Clear();
-        pending.Reserve(blockSize + 131072);
-        int64_t rest = slot.block.Size() - blockSize;
-        if (rest > 0)
-            pending.Append(slot.block.Data() + blockSize, rest);
-        slot.block.Truncate(blockSize);
-        slot.index = index;
-        {
-            std::lock_guard<std::mutex> hold(mutex);
-            slot.sequence = nextSubmit++;
-            slot.busy = true;
-        }
-        slot.wake.notify_one();
         return true;
     }
 
+    int64_t BlockBytes() const { return blockSize; }
+
+    // Closes the block being filled as the file's last, short block. False when none is.
+    bool CloseTail() { return CloseFilling(false); }
+    // Drops the block being filled: it is neither verified nor written.
+    void DiscardFilling() { CloseFilling(true); }
+
     // Results, read and reset by the client thread while idle.
-    bool mismatch = false;
+    bool mismatch = false;          // a full block did not match
+    bool tailMismatch = false;      // the last, short block did not match
     std::exception_ptr failure;
-    // Set as soon as a block failed, so the transfer ends at the next callback.
+    // Set as soon as a full block failed, so the transfer ends at the next callback.
     std::atomic<bool> failed{false};
 
 private:
+    // Idle: free; Filling: the client thread appends, the slot's thread hashes what is
+    // published; Closed: complete (or dropped), waiting for its verdict and write.
+    enum class SlotState { Idle, Filling, Closed };
+
     struct Slot {
         DownloadBlock block;
+        YMD5Stream md5{0};
         uint64_t index = 0;
         uint64_t sequence = 0;
-        bool busy = false;
+        int64_t filled = 0;     // bytes published by the client thread
+        int64_t hashed = 0;     // bytes hashed by the slot's thread
+        SlotState state = SlotState::Idle;
+        bool tail = false;
+        bool discard = false;
         std::condition_variable wake;
         std::thread worker;
     };
+
+    // The slot's thread is woken for at least this much new data (and for a closed block).
+    static constexpr int64_t PublishStep = 131072;
+
+    bool Open()
+    {
+        Slot& slot = slots[static_cast<size_t>(nextSubmit % slots.size())];
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [&] { return slot.state == SlotState::Idle; });
+        if (mismatch || failure)
+            return false;
+        // The slot is idle: its thread does not touch the block or the hash now.
+        slot.block.Clear();
+        if (slot.block.Data() == nullptr)
+            slot.block.TakeSpare(blockSize);
+        slot.block.Reserve(blockSize);
+        slot.md5.Reset();
+        slot.index = client.submittedBytes / static_cast<uint64_t>(blockSize);
+        slot.sequence = nextSubmit++;
+        slot.filled = 0;
+        slot.hashed = 0;
+        slot.tail = false;
+        slot.discard = false;
+        slot.state = SlotState::Filling;
+        filling = &slot;
+        fillingSize = 0;
+        published = 0;
+        return true;
+    }
+
+    bool CloseFilling(bool discard)
+    {
+        if (!filling)
+            return false;
+        Slot& slot = *filling;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            slot.filled = fillingSize;
+            slot.tail = !discard;
+            slot.discard = discard;
+            slot.state = SlotState::Closed;
+        }
+        slot.wake.notify_one();
+        filling = nullptr;
+        return true;
+    }
 
     void Run(Slot& slot)
     {
         std::unique_lock<std::mutex> hold(mutex);
         for (;;) {
-            slot.wake.wait(hold, [&] { return slot.busy || stop; });
-            if (!slot.busy)
+            slot.wake.wait(hold, [&] {
+                return stop || slot.state == SlotState::Closed ||
+                       (slot.state == SlotState::Filling && slot.filled > slot.hashed);
+            });
+            if (slot.state != SlotState::Closed && stop)
                 return;
-            hold.unlock();
+            // What arrived since the last look (a dropped block is not hashed any further).
+            if (!slot.discard && slot.filled > slot.hashed) {
+                const int64_t from = slot.hashed;
+                const int64_t to = slot.filled;
+                hold.unlock();
+                slot.md5.Write(slot.block.Data() + from, to - from);
+                hold.lock();
+                slot.hashed = to;
+                continue;
+            }
+            if (slot.state != SlotState::Closed)
+                continue;
             bool good = false;
             std::exception_ptr error;
-            try {
-                good = client.VerifyBlock(slot.index, slot.block.Data(), slot.block.Size());
-            } catch (...) {
-                error = std::current_exception();
+            if (!slot.discard) {
+                hold.unlock();
+                try {
+                    slot.md5.Finish();
+                    good = client.DigestMatches(slot.index, slot.md5);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                hold.lock();
             }
-            hold.lock();
             changed.wait(hold, [&] { return slot.sequence == nextWrite; });
-            if (!mismatch && !failure) {
+            if (!slot.discard && !mismatch && !failure && !tailMismatch) {
                 if (error) {
                     failure = error;
                 } else if (!good) {
-                    mismatch = true;
+                    (slot.tail ? tailMismatch : mismatch) = true;
                 } else {
                     // Our turn: no other slot writes until nextWrite moves on.
                     hold.unlock();
                     try {
-                        client.WriteBlock(slot.block.Data(), slot.block.Size());
+                        client.WriteBlock(slot.block.Data(), slot.filled);
                     } catch (...) {
                         error = std::current_exception();
                     }
@@ -370,17 +524,22 @@ private:
                     failed.store(true);
             }
             ++nextWrite;
-            slot.busy = false;
+            slot.state = SlotState::Idle;
             changed.notify_all();
         }
     }
 
     YHttpClient& client;
+    const int64_t blockSize;
     std::mutex mutex;
     std::condition_variable changed;   // a slot became idle, or the write turn moved on
     uint64_t nextSubmit = 0;
     uint64_t nextWrite = 0;
     bool stop = false;
+    // The client thread's block in filling (its own copies of the counts).
+    Slot* filling = nullptr;
+    int64_t fillingSize = 0;
+    int64_t published = 0;
     std::vector<Slot> slots;           // last: the threads start once everything above exists
 };
 
@@ -404,24 +563,35 @@ bool YHttpClient::SyncVerifier()
     return !Md5Mismatch && !keptException;
 }
 
-bool YHttpClient::SubmitFullBlock()
+bool YHttpClient::AppendToBlocks(const uint8_t* data, int64_t count)
 {
+    if (verifier && verifier->BlockBytes() != static_cast<int64_t>(BlockSize)) {
+        ResetVerifier();
+        verifier.reset();
+    }
     if (!verifier) {
         // Several hashing threads keep up with a fast link (and absorb bursts from the socket
         // buffer); one where the machine has few cores.
         unsigned cores = std::thread::hardware_concurrency();
         int32_t threads = cores >= 8 ? 4 : (cores >= 4 ? 2 : 1);
-        verifier = std::make_unique<BlockVerifier>(*this, threads);
+        verifier = std::make_unique<BlockVerifier>(*this, threads, static_cast<int64_t>(BlockSize));
     }
     if (verifier->failed.load() && !SyncVerifier())
         return false;
-    uint64_t index = submittedBytes / BlockSize;
-    if (!verifier->Submit(PendingBlock, static_cast<int64_t>(BlockSize), index)) {
+    if (!verifier->Append(data, count)) {
         SyncVerifier();
         return false;
     }
-    submittedBytes += BlockSize;
     return true;
+}
+
+void YHttpClient::ResetVerifier()
+{
+    if (!verifier)
+        return;
+    verifier->DiscardFilling();
+    SyncVerifier();
+    verifier->tailMismatch = false;
 }
 
 // --- settings ---------------------------------------------------------------------------------
@@ -794,14 +964,15 @@ void YHttpClient::PrepareDownloadToMemory(const YString& url, ProgressControls* 
 void YHttpClient::PrepareDownloadToFile(const YString& url, const YString& path, uint64_t offset,
                                         const YStringArray& digests, ProgressState* progress)
 {
+    // What an earlier download of this client left in work ends before anything is replaced.
+    if (verifier) {
+        ResetVerifier();
+        keptException = nullptr;
+    }
     BlockDigests = digests;
     VerifiedBytes.exchange(offset);
     Url = url;
     FilePath = path;
-    if (verifier) {
-        SyncVerifier();
-        keptException = nullptr;
-    }
     PendingBlock.Clear();
     submittedBytes = offset;
     Md5Mismatch = false;
@@ -873,6 +1044,8 @@ void YHttpClient::PrepareRetry()
     if (fileDownload) {
         // Bytes received but not verified are dropped and asked for again.
         PendingBlock.Clear();
+        if (verifier)
+            verifier->DiscardFilling();
         uint64_t verified = VerifiedBytes.load();
         submittedBytes = verified;
         if (FileOutput.IsOpen())
@@ -1090,8 +1263,15 @@ bool YHttpClient::VerifyBlock(uint64_t index, const uint8_t* bytes, int64_t size
     md5.Reset();
     md5.Write(bytes, size);
     md5.Finish();
+    return DigestMatches(index, md5);
+}
+
+bool YHttpClient::DigestMatches(uint64_t index, YMD5Stream& finished)
+{
+    if (index >= static_cast<uint64_t>(BlockDigests.GetCount()))
+        return false;
     YMemoryStream digest;
-    md5.WriteDigest(digest);
+    finished.WriteDigest(digest);
     YString hex = YStream::ReadAllHex(digest, true);
     return hex.EqualsNoCase(BlockDigests[static_cast<int32_t>(index)]);
 }
@@ -1123,11 +1303,12 @@ size_t YHttpClient::OnFileData(char* data, size_t size, size_t count, void* clie
             self->SyncVerifier();
         if (self->Md5Mismatch || self->keptException)
             return 0;
-        self->PendingBlock.Append(data, static_cast<int64_t>(total));
-        while (self->BlockSize > 0 && self->PendingBlock.Size() >= static_cast<int64_t>(self->BlockSize)) {
+        if (self->BlockSize == 0) {
+            // No blocks: the whole file is verified as one when the transfer is complete.
+            self->PendingBlock.Append(data, static_cast<int64_t>(total));
+        } else if (!self->AppendToBlocks(reinterpret_cast<const uint8_t*>(data), static_cast<int64_t>(total))) {
             // A failed block is dropped; the file ends with the last good one.
-            if (!self->SubmitFullBlock())
-                return 0;
+            return 0;
         }
     } catch (const YException&) {
         // A write failure: Perform passes it on once libcurl has returned.
@@ -1141,14 +1322,23 @@ size_t YHttpClient::OnFileData(char* data, size_t size, size_t count, void* clie
 
 void YHttpClient::FlushLastBlock()
 {
+    // The short last block follows the full ones in the write order, so a full block that
+    // failed is reported first and the short one is then neither judged nor written.
+    if (verifier)
+        verifier->CloseTail();
     if (!SyncVerifier()) {
         RethrowKept();
         ThrowHttp(YString("MD5 mismatch detected, retrying."));
     }
+    if (verifier && verifier->tailMismatch) {
+        verifier->tailMismatch = false;
+        ThrowHttp(YString("MD5 mismatch detected after retries."));
+    }
     int64_t pending = PendingBlock.Size();
     if (pending <= 0)
         return;
-    if (!VerifyBlock(VerifiedBytes.load() / BlockSize, PendingBlock.Data(), pending))
+    // Only without blocks (BlockSize 0): the whole file is the one block.
+    if (!VerifyBlock(BlockSize > 0 ? VerifiedBytes.load() / BlockSize : 0, PendingBlock.Data(), pending))
         ThrowHttp(YString("MD5 mismatch detected after retries."));
     WriteBlock(PendingBlock.Data(), pending);
     PendingBlock.Clear();

@@ -38,6 +38,7 @@
 class ProgressControls;
 struct ProgressState;
 class YHttpClient;
+class YMD5Stream;
 
 // libcurl's handle types (as curl/curl.h declares them), so this header does not pull it in.
 typedef void CURL;
@@ -122,7 +123,9 @@ private:
     int64_t position = 0;
 };
 
-// A growable byte block: the received bytes of a file download not yet verified.
+// A growable byte block: the received bytes of a file download not yet verified. The storage of
+// blocks of the verifier's size is kept for the next download (at most a few blocks per
+// process, see TakeSpare/GiveSpare), so a download does not fault in fresh memory each time.
 class DownloadBlock {
 public:
     DownloadBlock() = default;
@@ -135,6 +138,14 @@ public:
     // Keeps the first count bytes.
     void Truncate(int64_t count) { size = count < size ? (count < 0 ? 0 : count) : size; }
     void Swap(DownloadBlock& other) noexcept;
+    // Takes kept storage of exactly capacity bytes into an empty block without storage; false
+    // when none is kept (the block then stays as it was).
+    bool TakeSpare(int64_t capacity);
+    // Hands the storage to the process's keep (at most MaxSpares blocks of the size handed back
+    // last; the rest, and kept blocks of another size, are freed) and leaves the block empty
+    // without storage.
+    void GiveSpare();
+    static constexpr int32_t MaxSpares = 4;
 
     const uint8_t* Data() const { return bytes.get(); }
     int64_t Size() const { return size; }
@@ -210,6 +221,8 @@ public:
 
     // --- verification (file downloads) ----------------------------------------------------------
     bool VerifyBlock(uint64_t index, const uint8_t* bytes, int64_t size);
+    // Whether the finished hash equals the digest of block index (false past the list).
+    bool DigestMatches(uint64_t index, YMD5Stream& finished);
     // Verifies and writes the pending bytes after a complete transfer.
     void FlushLastBlock();
     // Writes "{local date and time} {text}" as a line to Log when it is set and open.
@@ -289,16 +302,18 @@ private:
     bool fileDownload = false;                 // the last preparation was a file download
     uint64_t submittedBytes = 0;               // file position after the blocks handed out
 
-    // Full blocks are verified on helper threads while libcurl goes on receiving, and written
-    // in file order; made with the first full block.
+    // Blocks are hashed on helper threads as their bytes arrive, verified once complete and
+    // written in file order; made with the first received bytes.
     class BlockVerifier;
     std::unique_ptr<BlockVerifier> verifier;
-    // Hands the first BlockSize bytes of PendingBlock to the verifier; false when an earlier
-    // block failed (Md5Mismatch or keptException is then set).
-    bool SubmitFullBlock();
-    // Waits until no block is in flight and takes over what the verifier found; false when a
-    // block failed.
+    // Hands received bytes to the verifier's blocks; false when an earlier block failed
+    // (Md5Mismatch or keptException is then set).
+    bool AppendToBlocks(const uint8_t* data, int64_t count);
+    // Waits until no complete block is in work and takes over what the verifier found; false
+    // when a block failed.
     bool SyncVerifier();
+    // Drops the block being filled, waits for the rest and clears every result.
+    void ResetVerifier();
 };
 
 // URL helpers.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/ByteLanes.h"
@@ -27,6 +28,71 @@ constexpr int32_t ExpandQuality = 100;
 // True when [offset, offset + length) lies inside size bytes, without overflow.
 bool RangeInside(int64_t offset, int64_t length, int64_t size) noexcept {
     return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
+}
+
+// The length of the zero-terminated text at `at`, as YBuffer::GetStringLength gives it (which
+// also gives its failures): whole blocks of 16 bytes are searched here, the rest there.
+int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
+    const uint8_t* data = bytes.GetData();
+    const int64_t size = bytes.GetSize();
+    if (data != nullptr && at >= 0) {
+        for (int64_t i = at; i + 16 <= size; i += 16) {
+            const ByteLanes::Bytes zero = ByteLanes::Equal(ByteLanes::LoadBytes(data + i), 0);
+            if (ByteLanes::Any(zero))
+                return i - at + ByteLanes::FirstSet(zero);
+        }
+    }
+    return bytes.GetStringLength(at);
+}
+
+// Widens n bytes into the empty (literal) text. Kept out of line, so that the vectors of the
+// widening do not enlarge the reader's own frame for the numbers.
+[[gnu::noinline]] void StoreText8(YShortString& target, const uint8_t* source, int64_t n) {
+    if (n <= 0)
+        return;
+    target.Reserve(static_cast<int32_t>(n));
+    // The empty text's reservation is inline storage or a new block of its own, so there is
+    // nothing to make unique: its characters are written directly.
+    char16_t* out = const_cast<char16_t*>(target.WideChars());
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        ByteLanes::StoreWidened(out + i, ByteLanes::LoadBytes(source + i));
+    for (; i < n; ++i)
+        out[i] = source[i];
+    target.SetLength(static_cast<int32_t>(n));
+}
+
+// Decodes the UTF-8 bytes into the place of an empty literal text (which holds nothing to release,
+// so its storage is reused without its destructor); a failure leaves the empty text.
+[[gnu::noinline]] void DecodeInPlace(YShortString& text, const uint8_t* bytes, int32_t n) {
+    try {
+        new (&text) YShortString(DecodeUTF8Short(bytes, n));
+    } catch (...) {
+        new (&text) YShortString();
+        throw;
+    }
+}
+
+// The size of a stored buffer whose size field begins at `at` (32 or 64 bits), after checking that
+// the field and the bytes lie inside the data; the bytes begin at `start`.
+[[gnu::noinline]] int64_t BufferExtent(const uint8_t* data, int64_t size, int64_t at, bool size64, int64_t& start) {
+    int64_t n;
+    if (size64) {
+        if (!RangeInside(at, 8, size))
+            ThrowRangeNotAvailable();
+        std::memcpy(&n, data + at, 8);
+        start = at + 8;
+    } else {
+        if (!RangeInside(at, 4, size))
+            ThrowRangeNotAvailable();
+        int32_t n32;
+        std::memcpy(&n32, data + at, 4);
+        n = n32;
+        start = at + 4;
+    }
+    if (!RangeInside(start, n, size))
+        ThrowRangeNotAvailable();
+    return n;
 }
 
 }  // namespace
@@ -183,6 +249,16 @@ void YVariant::WriteBinary(BinaryWriter& writer) const {
 // --- YVariant::ReadBinary -------------------------------------------------------------------------
 
 int64_t YVariant::ReadBinary(const YBuffer& bytes, int64_t offset) {
+    // A fresh value (an empty text without a buffer record) has nothing to release first.
+    const bool fresh = buffer == nullptr && kind == VariantKind::Text && text.IsLiteral() && text.IsEmpty();
+    return BinaryValueAccess::Read(*this, bytes, offset, fresh);
+}
+
+int64_t BinaryValueAccess::ReadIntoNew(YVariant& value, const YBuffer& bytes, int64_t offset) {
+    return Read(value, bytes, offset, true);
+}
+
+int64_t BinaryValueAccess::Read(YVariant& value, const YBuffer& bytes, int64_t offset, bool fresh) {
     const uint8_t* data = bytes.GetData();
     const int64_t size = bytes.GetSize();
     if (!RangeInside(offset, 1, size))
@@ -190,31 +266,24 @@ int64_t YVariant::ReadBinary(const YBuffer& bytes, int64_t offset) {
     const uint8_t code = data[offset];
     const int64_t at = offset + 1;
 
+    // A fresh value has nothing to release: its numbers and texts are put straight in (a failed
+    // reservation leaves its empty text).
     const auto readNumber = [&](VariantKind newKind, int32_t width) {
         if (!RangeInside(at, width, size))
             ThrowRangeNotAvailable();
-        SetNumber(newKind, data + at, width);
+        if (fresh) {
+            value.kind = newKind;
+            value.payload.bits = 0;
+            std::memcpy(value.payload.bytes, data + at, static_cast<size_t>(width));
+        } else {
+            value.SetNumber(newKind, data + at, width);
+        }
         return at + width;
     };
     const auto readBuffer = [&](uint8_t compression, bool size64) {
-        int64_t n;
         int64_t start;
-        if (size64) {
-            if (!RangeInside(at, 8, size))
-                ThrowRangeNotAvailable();
-            std::memcpy(&n, data + at, 8);
-            start = at + 8;
-        } else {
-            if (!RangeInside(at, 4, size))
-                ThrowRangeNotAvailable();
-            int32_t n32;
-            std::memcpy(&n32, data + at, 4);
-            n = n32;
-            start = at + 4;
-        }
-        if (!RangeInside(start, n, size))
-            ThrowRangeNotAvailable();
-        SetStoredBuffer(data + start, n, compression);
+        const int64_t n = BufferExtent(data, size, at, size64, start);
+        value.SetStoredBuffer(data + start, n, compression);
         return start + n;
     };
 
@@ -232,24 +301,21 @@ int64_t YVariant::ReadBinary(const YBuffer& bytes, int64_t offset) {
     case BinaryCodeDouble:
         return readNumber(VariantKind::Double, 8);
     case BinaryCodeText8: {
-        const int64_t n = bytes.GetStringLength(at);
+        const int64_t n = TerminatedLength(bytes, at);
         if (n > YString::WholeText - 1)
             ThrowRangeNotAvailable();
-        YShortString value;
-        if (n > 0) {
-            value.Reserve(static_cast<int32_t>(n));
-            char16_t* out = value.GetWritableChars();
-            int64_t i = 0;
-            for (; i + 16 <= n; i += 16)
-                ByteLanes::StoreWidened(out + i, ByteLanes::LoadBytes(data + at + i));
-            for (; i < n; ++i)
-                out[i] = data[at + i];
-            value.SetLength(static_cast<int32_t>(n));
+        if (fresh) {
+            StoreText8(value.text, data + at, n);
+            value.kind = VariantKind::Text;
+            value.payload.bits = 0;
+            return at + n + 1;
         }
-        ReleaseBuffer();
-        text = std::move(value);
-        kind = VariantKind::Text;
-        payload.bits = 0;
+        YShortString text;
+        StoreText8(text, data + at, n);
+        value.ReleaseBuffer();
+        value.text = std::move(text);
+        value.kind = VariantKind::Text;
+        value.payload.bits = 0;
         return at + n + 1;
     }
     case BinaryCodeTextUTF8: {
@@ -259,26 +325,32 @@ int64_t YVariant::ReadBinary(const YBuffer& bytes, int64_t offset) {
         std::memcpy(&n, data + at, 4);
         if (!RangeInside(at + 4, n, size))
             ThrowRangeNotAvailable();
+        if (fresh) {
+            DecodeInPlace(value.text, data + at + 4, n);
+            value.kind = VariantKind::Text;
+            value.payload.bits = 0;
+            return at + 4 + n;
+        }
         // Decoded straight into the value's own string type.
-        YShortString value = DecodeUTF8Short(data + at + 4, n);
-        ReleaseBuffer();
-        text = std::move(value);
-        kind = VariantKind::Text;
-        payload.bits = 0;
+        YShortString text = DecodeUTF8Short(data + at + 4, n);
+        value.ReleaseBuffer();
+        value.text = std::move(text);
+        value.kind = VariantKind::Text;
+        value.payload.bits = 0;
         return at + 4 + n;
     }
     case BinaryCodeBuffer:
-        return readBuffer(CompressionNone, false);
+        return readBuffer(YVariant::CompressionNone, false);
     case BinaryCodeDeflateBuffer:
-        return readBuffer(CompressionDeflate, false);
+        return readBuffer(YVariant::CompressionDeflate, false);
     case BinaryCodeZstdBuffer:
-        return readBuffer(CompressionZstd, false);
+        return readBuffer(YVariant::CompressionZstd, false);
     case BinaryCodeBuffer64:
-        return readBuffer(CompressionNone, true);
+        return readBuffer(YVariant::CompressionNone, true);
     case BinaryCodeDeflateBuffer64:
-        return readBuffer(CompressionDeflate, true);
+        return readBuffer(YVariant::CompressionDeflate, true);
     case BinaryCodeZstdBuffer64:
-        return readBuffer(CompressionZstd, true);
+        return readBuffer(YVariant::CompressionZstd, true);
     default:
         break;
     }

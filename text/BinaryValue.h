@@ -10,7 +10,9 @@
 //
 // Integers are written with the smallest code that holds the number (an Int64 holding 5 reads
 // back as an Int8 holding 5). YVariant::WriteBinary and YVariant::ReadBinary (text/YVariant.h)
-// write and read it; YBX files (the element-file writer) use the same writer for their commands.
+// write and read it (the YBX reader reads into its new attribute nodes through
+// BinaryValueAccess::ReadIntoNew); YBX files (the element-file writer) use the same writer for
+// their commands.
 
 #include <cstdint>
 
@@ -34,6 +36,20 @@ enum : uint8_t {
     BinaryCodeBuffer64 = 'B',
     BinaryCodeDeflateBuffer64 = 'Z',
     BinaryCodeZstdBuffer64 = 'X',
+};
+
+class YVariant;
+
+// The reading of the binary form for the element-file reader.
+class BinaryValueAccess {
+public:
+    // As YVariant::ReadBinary, into a value known to be new (default-constructed, never changed):
+    // nothing of it is checked or released first.
+    static int64_t ReadIntoNew(YVariant& value, const YBuffer& bytes, int64_t offset);
+
+private:
+    friend class YVariant;
+    static int64_t Read(YVariant& value, const YBuffer& bytes, int64_t offset, bool fresh);
 };
 
 // Collects small items in a staging buffer and passes them to the stream when the next item would

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/CompressionStream.h"
+#include "core/CoreTestHelpers.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "text/BinaryValue.h"
@@ -354,3 +356,99 @@ TEST(BinaryValueTest, CompressedBuffersNeedTheStreams) {
 }
 
 }  // namespace
+
+// --- texts and numbers read into fresh and used values ---------------------------------------------
+
+// Each value read into a fresh variant, into variants already holding a number, a long text, a
+// buffer or a literal, and through the entry for new values: the same kind, payload and text, and
+// the same end offset.
+TEST(BinaryValueTest, FreshAndUsedValuesReadAlike) {
+    std::vector<Bytes> forms;
+    for (int n = 0; n <= 40; ++n) {
+        // 's' texts whose zero lies in every lane of a block, the first blocks and the tail after
+        // them, with 0 to 17 bytes after the zero (so the search reaches the buffer's end or not).
+        for (int pad : {0, 1, 15, 17}) {
+            Bytes b = {0x73};
+            for (int i = 0; i < n; ++i)
+                b.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xE9 : 'a' + i % 26));
+            b.push_back(0);
+            b.insert(b.end(), static_cast<size_t>(pad), uint8_t{'p'});
+            forms.push_back(b);
+        }
+    }
+    forms.push_back({0x75, 5, 0, 0, 0, 'a', 0xE2, 0x82, 0xAC, 'b'});
+    forms.push_back({0x75, 0, 0, 0, 0});
+    forms.push_back({0x31, 0xFB});
+    forms.push_back({0x32, 0x34, 0x12});
+    forms.push_back({0x34, 1, 2, 3, 4});
+    forms.push_back({0x38, 1, 2, 3, 4, 5, 6, 7, 8});
+    forms.push_back({0x66, 0, 0, 0x80, 0x3F});
+    forms.push_back({0x64, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});
+    forms.push_back({0x62, 2, 0, 0, 0, 7, 8});
+
+    const auto used = [] {
+        std::vector<YVariant> values;
+        values.push_back(YVariant(int32_t{77}));
+        values.push_back(YVariant(YString(u"a text longer than the inline area of a short string")));
+        values.push_back(Stored("old", 3, YVariant::CompressionDeflate));
+        values.push_back(YVariant("literal"));
+        return values;
+    };
+    for (size_t f = 0; f < forms.size(); ++f) {
+        SCOPED_TRACE(f);
+        const YBuffer bytes = BufferOf(forms[f]);
+        YVariant fresh;
+        const int64_t end = fresh.ReadBinary(bytes, 0);
+        std::vector<YVariant> others = used();
+        others.emplace_back();   // read by the element-file reader's entry for new values
+        for (size_t k = 0; k < others.size(); ++k) {
+            YVariant& v = others[k];
+            if (k + 1 == others.size()) {
+                EXPECT_EQ(BinaryValueAccess::ReadIntoNew(v, bytes, 0), end);
+            } else {
+                EXPECT_EQ(v.ReadBinary(bytes, 0), end);
+            }
+            EXPECT_EQ(v.GetKind(), fresh.GetKind());
+            EXPECT_EQ(v.GetPayloadBits(), fresh.GetPayloadBits());
+            EXPECT_TRUE(v.GetText().Equals(fresh.GetText()));
+            EXPECT_EQ(v.GetBuffer() == nullptr, fresh.GetBuffer() == nullptr);
+            EXPECT_EQ(v.Compare(fresh), 0);
+        }
+        if (forms[f][0] == 0x73) {
+            // The plain reading: every byte up to the zero is the character of its code.
+            const size_t zero =
+                static_cast<size_t>(std::find(forms[f].begin() + 1, forms[f].end(), 0) - forms[f].begin());
+            EXPECT_EQ(end, static_cast<int64_t>(zero) + 1);
+            ASSERT_EQ(fresh.GetText().Length(), static_cast<int32_t>(zero) - 1);
+            for (size_t i = 1; i < zero; ++i)
+                EXPECT_EQ(fresh.GetText().CharAt(static_cast<int32_t>(i) - 1), forms[f][i]);
+        }
+    }
+}
+
+// An 's' text that runs to the buffer's end without its zero fails as the buffer's own search does,
+// whatever its length (inside whole blocks of 16 or in the tail), and leaves the value alone.
+TEST(BinaryValueTest, UnterminatedTextsFailAtEveryLength) {
+    for (int n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        Bytes b = {0x73};
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<uint8_t>('a' + i % 26));
+        const std::string expected =
+            n == 0 ? "Invalid buffer GetStringLength call." : "Not a terminated string for GetStringLength.";
+        EXPECT_EQ(ReadError(b), expected);
+        YVariant v(int16_t{300});
+        EXPECT_THROW(v.ReadBinary(BufferOf(b), 0), YException);
+        EXPECT_EQ(v.GetKind(), VariantKind::Int16);
+        EXPECT_EQ(v.ToInt(), 300);
+        YVariant fresh;
+        EXPECT_THROW(fresh.ReadBinary(BufferOf(b), 0), YException);
+        EXPECT_TRUE(fresh.IsText());
+        EXPECT_TRUE(fresh.IsEmpty());
+        YVariant viaNew;
+        EXPECT_EQ(coretest::ThrownMessage([&] { BinaryValueAccess::ReadIntoNew(viaNew, BufferOf(b), 0); }),
+                  expected);
+        EXPECT_TRUE(viaNew.IsText());
+        EXPECT_TRUE(viaNew.IsEmpty());
+    }
+}

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 
+#include "core/ByteLanes.h"
 #include "core/CompressionStream.h"
 #include "core/Utf8.h"
 #include "core/YException.h"
@@ -140,29 +142,108 @@ YString ReadName(const YBuffer& bytes, int64_t& offset, bool attribute) {
     return DecodeYBXName(start, n);
 }
 
-// The zero-terminated name at the offset when it is plain ASCII without blanks (every name of the
-// system's own): its characters are widened straight into the target, which must be empty, and
-// the offset moves past the zero byte. False, with nothing changed, for any other name.
-template <class Text>
-bool ReadPlainName(const YBuffer& bytes, int64_t& offset, Text& target) {
-    const int64_t length = bytes.GetStringLength(offset);
-    if (length > Text::MaxInlineLength)
-        return false;
-    const uint8_t* start = bytes.GetData() + offset;
-    const int32_t n = static_cast<int32_t>(length);
-    for (int32_t i = 0; i < n; ++i)
-        if (start[i] <= 32 || start[i] >= 0x80)
-            return false;
-    if (n > 0) {
-        target.Reserve(n);
-        char16_t* out = target.GetWritableChars();
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = start[i];
-        target.SetLength(n);
+// The length of the zero-terminated name at data[offset] when it is plain ASCII without blanks
+// (every name of the system's own) and at most `limit` characters long, else -1. Found in one
+// pass, without a search to the end of the buffer for names that are not plain. A name of at
+// most 15 characters followed by the rest of a block of 16 bytes inside the buffer comes with
+// those 16 bytes in `lanes` (its zero included) and `inLanes` set.
+[[gnu::always_inline]] inline int32_t ScanPlainName(const uint8_t* data, int64_t offset, int64_t size,
+                                                    int32_t limit, ByteLanes::Bytes& lanes, bool& inLanes) noexcept {
+    const uint8_t* p = data + offset;
+    inLanes = false;
+    if (size - offset >= 16) {
+        // Sixteen bytes at once: the first byte that is not plain must be the terminating zero.
+        lanes = ByteLanes::LoadBytes(p);
+        const int first = ByteLanes::FirstSet(ByteLanes::AtMost(lanes, 32) | ByteLanes::High(lanes));
+        if (first < 16) {
+            if (p[first] != 0)
+                return -1;
+            inLanes = true;
+            return first;
+        }
     }
-    offset += length + 1;
-    return true;
+    const int64_t available = size - offset;
+    const int32_t most = available < static_cast<int64_t>(limit) + 1 ? static_cast<int32_t>(available) : limit + 1;
+    for (int32_t i = 0; i < most; ++i) {
+        const uint32_t c = p[i];
+        if (c == 0)
+            return i;
+        if (c <= 32 || c >= 0x80)
+            return -1;
+    }
+    return -1;
 }
+
+// Widens the n plain characters at p into the empty target.
+template <class Text>
+void StorePlainName(const uint8_t* p, int32_t n, Text& target) {
+    if (n == 0)
+        return;
+    target.Reserve(n);
+    char16_t* out = target.GetWritableChars();
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = p[i];
+    target.SetLength(n);
+}
+
+// Copies the source into the target, which holds the empty literal of a new element or node, by
+// constructing the copy in its place: the empty literal holds nothing to release, so its storage
+// is reused without its destructor, and the new element's storage is only written, never read
+// back. Should the copy fail the target is the empty text again.
+template <class Text>
+void CopyIntoEmpty(Text& target, const Text& source) {
+    try {
+        new (&target) Text(source);
+    } catch (...) {
+        new (&target) Text();
+        throw;
+    }
+}
+
+uint32_t HashPlainName(const uint8_t* p, int32_t n) noexcept {
+    uint32_t h = 0;
+    for (int32_t i = 0; i < n; ++i)
+        h = HashKeyStep(h, p[i]);
+    return HashKeyFinish(h, n == 0);
+}
+
+// The few names a file repeats (every element and attribute of a kind has the same ones): the
+// last name read into each of 16 slots, found again by its bytes, so a name that was seen is
+// copied ready-made (with its hash) instead of being widened and hashed again. Only names of at
+// most 15 characters read in one block of 16 bytes take part; the cache lives for one reading.
+template <class Name>
+class NameCache {
+public:
+    NameCache() noexcept {
+        for (Entry& entry : entries)
+            entry.bytes = ByteLanes::Splat(0xFF);   // no name matches: each has a zero at its end
+    }
+
+    // The entry holding the n-character name whose bytes (with the zero) begin `lanes`, or null.
+    const Name* Find(ByteLanes::Bytes lanes, int32_t n) const noexcept {
+        const Entry& entry = entries[Slot(lanes, n)];
+        const ByteLanes::Bytes differ = reinterpret_cast<ByteLanes::Bytes>(entry.bytes != lanes);
+        return ByteLanes::FirstSet(differ) > n ? &entry.name : nullptr;
+    }
+    void Remember(ByteLanes::Bytes lanes, int32_t n, const Name& name) {
+        Entry& entry = entries[Slot(lanes, n)];
+        entry.name = name;
+        entry.bytes = lanes;
+    }
+
+private:
+    struct Entry {
+        ByteLanes::Bytes bytes;
+        Name name;
+    };
+    static constexpr int32_t Slots = 16;
+
+    static int32_t Slot(ByteLanes::Bytes lanes, int32_t n) noexcept {
+        return static_cast<int32_t>((static_cast<uint32_t>(lanes[0]) + 5u * static_cast<uint32_t>(n)) & (Slots - 1));
+    }
+
+    Entry entries[Slots];
+};
 
 // --- writing -------------------------------------------------------------------------------------
 
@@ -362,16 +443,27 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
     const int64_t size = bytes.GetSize();
     YElement* current = nullptr;
     int32_t depth = 0;
+    NameCache<YString> elementNames;
+    NameCache<YKey> attributeNames;
     for (;;) {
         if (offset < 0 || offset >= size)
             ThrowRangeNotAvailable();
         const uint8_t command = data[offset++];
         switch (command) {
         case YbxOpenElement: {
+            // A plain name is checked first and put straight into the new element; any other
+            // name is read (and may fail) before the depth is checked, as for plain ones.
+            ByteLanes::Bytes lanes{};
+            bool inLanes;
+            const int32_t plain = ScanPlainName(data, offset, size, YString::MaxInlineLength, lanes, inLanes);
             YString name;
-            if (!ReadPlainName(bytes, offset, name))
+            if (plain < 0)
                 name = ReadName(bytes, offset, false);
             if (current == nullptr) {
+                if (plain >= 0) {
+                    StorePlainName(data + offset, plain, name);
+                    offset += plain + 1;
+                }
                 root.name = std::move(name);
                 current = &root;
                 depth = 1;
@@ -381,7 +473,24 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
                 throw YException(YString("Invalid file contents. Elements are nested too deeply."),
                                  ErrorCodeStreamRead);
             YElement* child = YElement::New();
-            child->name = std::move(name);
+            if (plain >= 0) {
+                try {
+                    const YString* known = inLanes ? elementNames.Find(lanes, plain) : nullptr;
+                    if (known != nullptr) {
+                        CopyIntoEmpty(child->name, *known);
+                    } else {
+                        StorePlainName(data + offset, plain, child->name);
+                        if (inLanes)
+                            elementNames.Remember(lanes, plain, child->name);
+                    }
+                } catch (...) {
+                    YElement::Destroy(child);
+                    throw;
+                }
+                offset += plain + 1;
+            } else {
+                child->name = std::move(name);
+            }
             current->AppendChild(child);
             current = child;
             ++depth;
@@ -393,11 +502,26 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
             AttributeNode* node = AttributeNode::New();
             try {
                 // A plain name goes straight into the new node's (empty) key.
-                if (ReadPlainName(bytes, offset, node->key.name))
-                    node->key.hash = HashKeyName(node->key.name);
-                else
+                ByteLanes::Bytes lanes{};
+                bool inLanes;
+                const int32_t plain =
+                    ScanPlainName(data, offset, size, YShortString::MaxInlineLength, lanes, inLanes);
+                if (plain >= 0) {
+                    const YKey* known = inLanes ? attributeNames.Find(lanes, plain) : nullptr;
+                    if (known != nullptr) {
+                        node->key.hash = known->hash;
+                        CopyIntoEmpty(node->key.name, known->name);
+                    } else {
+                        StorePlainName(data + offset, plain, node->key.name);
+                        node->key.hash = HashPlainName(data + offset, plain);
+                        if (inLanes)
+                            attributeNames.Remember(lanes, plain, node->key);
+                    }
+                    offset += plain + 1;
+                } else {
                     node->key.SetName(ReadName(bytes, offset, true));
-                offset = node->value.ReadBinary(bytes, offset);
+                }
+                offset = BinaryValueAccess::ReadIntoNew(node->value, bytes, offset);
             } catch (...) {
                 AttributeNode::Delete(node);
                 throw;

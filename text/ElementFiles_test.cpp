@@ -578,3 +578,121 @@ TEST_F(ElementFilesFile, MissingFileFailsAsTheFileStreamDoes) {
     EXPECT_EQ(e.code, 257);
     EXPECT_NE(U8(e.message).find("could not be opened"), std::string::npos) << U8(e.message);
 }
+
+// --- names read on the fast path -----------------------------------------------------------------
+
+namespace {
+
+// The name the reader must give for the bytes: as DecodeYBXName gives it, and for an attribute
+// name holding a blank without any character of code 32 or less.
+YString ExpectedName(const std::string& bytes, bool attribute) {
+    std::string kept = bytes;
+    if (attribute && bytes.find(' ') != std::string::npos) {
+        kept.clear();
+        for (char c : bytes)
+            if (static_cast<unsigned char>(c) > 32)
+                kept.push_back(c);
+    }
+    return DecodeYBXName(reinterpret_cast<const uint8_t*>(kept.data()), static_cast<int32_t>(kept.size()));
+}
+
+void LoadBytes(YElement& element, const std::string& bytes) {
+    YMemoryStream stream;
+    Fill(stream, bytes);
+    element.LoadYBX(stream);
+}
+
+}  // namespace
+
+// Names of every length around the block of 16 bytes and the inline limits, with a byte that is
+// not plain ASCII at every position, each read once followed by plenty of bytes and once with only
+// two or three bytes left in the buffer.
+TEST(ElementFilesNames, EveryLengthAndEveryOddBytePosition) {
+    const std::string odd[] = {" ", "\t", "\x01", "\xE9", "\xC3\xA9", "\x7F"};
+    std::vector<std::string> names;
+    for (int length : {0, 1, 2, 7, 14, 15, 16, 17, 22, 23, 24, 25, 31, 32, 58, 59, 60, 61}) {
+        std::string plain;
+        for (int i = 0; i < length; ++i)
+            plain.push_back(static_cast<char>(i % 2 == 0 ? 'a' + i % 26 : 'Q' - i % 10));
+        names.push_back(plain);
+        for (int at = 0; at < length && length <= 25; ++at)
+            for (const std::string& o : odd)
+                names.push_back(plain.substr(0, static_cast<size_t>(at)) + o +
+                                plain.substr(static_cast<size_t>(at) + 1));
+    }
+    const std::string filler = Bytes({'A', 'z', 0, 's'}) + std::string(40, 'f') + std::string(1, '\0');
+    for (const std::string& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::string n0 = name + std::string(1, '\0');
+        const std::string documents[] = {
+            // followed by plenty of bytes
+            Magic + Bytes({'X', 'R', 0, 'X'}) + n0 + "A" + n0 + Bytes({'1', 7, '/'}) + filler + "~",
+            // the element name with two bytes after it, then the attribute name with three
+            Magic + Bytes({'X', 'R', 0, 'A'}) + n0 + Bytes({'1', 7, 'X'}) + n0 + "/~",
+            Magic + Bytes({'X', 'R', 0, 'X'}) + n0 + Bytes({'/', 'A'}) + n0 + Bytes({'1', 7, '~'}),
+        };
+        for (const std::string& document : documents) {
+            YElement root;
+            LoadBytes(root, document);
+            ASSERT_EQ(root.childCount, 1);
+            EXPECT_EQ(root.firstChild->name.ToU16String(), ExpectedName(name, false).ToU16String());
+            // The name's attribute is the child's in the first document, the root's in the others.
+            const AttributeNode* node = root.firstChild->firstAttribute != nullptr ? root.firstChild->firstAttribute
+                                                                                   : root.firstAttribute;
+            ASSERT_NE(node, nullptr);
+            const YString expected = ExpectedName(name, true);
+            EXPECT_EQ(node->key.GetNameString().ToU16String(), expected.ToU16String());
+            EXPECT_EQ(node->key.GetHash(), HashKeyName(expected));
+            EXPECT_EQ(node->value.ToInt(), 7);
+        }
+    }
+}
+
+// Names that repeat in any order, with pairs that share a slot of the reader's name cache (the same
+// first byte and length, or the first bytes and lengths offsetting each other), names that differ
+// only in case (equal hashes), names just over the cached length and names off the fast path:
+// every element and attribute reads back with its own name and hash, in its order.
+TEST(ElementFilesNames, RepeatedNamesInAnyOrderReadBack) {
+    const std::u16string names[] = {u"size", u"sizf", u"Size", u"ab", u"f", u"name", u"Name", u"x",
+                                    u"abcdefghijklmno", u"abcdefghijklmnop", u"abcdefghijklmnoq", u"Gr\u00F6\u00DFe",
+                                    u"", u"md5", u"m", u"version"};
+    constexpr int count = static_cast<int>(sizeof names / sizeof names[0]);
+    uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % count);
+    };
+    YElement root("R");
+    std::vector<std::vector<int>> expected;
+    for (int e = 0; e < 300; ++e) {
+        YElement* child = root.AddChild(YString(names[next()]));
+        std::vector<int> attributes;
+        for (int a = next() % 5; a >= 0; --a) {
+            const int k = next();
+            attributes.push_back(k);
+            // Appended as they come (a repeated name gives a second node, as a file may hold).
+            child->AppendAttributeNode(AttributeNode::New(YKey(YString(names[k])), YVariant(int32_t{k})));
+        }
+        expected.push_back(attributes);
+    }
+    YMemoryStream stream;
+    Fill(stream, SaveYbx(root));
+    YElement back;
+    back.LoadYBX(stream);
+    ASSERT_EQ(back.childCount, root.childCount);
+    const YElement* original = root.firstChild;
+    size_t e = 0;
+    for (const YElement* child = back.firstChild; child != nullptr; child = child->nextSibling, ++e) {
+        EXPECT_EQ(child->name.ToU16String(), original->name.ToU16String());
+        const AttributeNode* node = child->firstAttribute;
+        for (int k : expected[e]) {
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->key.GetNameString().ToU16String(), names[k]);
+            EXPECT_EQ(node->key.GetHash(), HashKeyName(YString(names[k])));
+            EXPECT_EQ(node->value.ToInt(), k);
+            node = node->nextNode;
+        }
+        EXPECT_EQ(node, nullptr);
+        original = original->nextSibling;
+    }
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "core/ByteLanes.h"
 #include "core/CompressionStream.h"
@@ -847,33 +848,37 @@ bool XmlParser::Parse(XmlHandler& handler, XmlTokenizer& tokenizer) {
 
 // --- tree builder ---------------------------------------------------------------------------------
 
+YString& XmlTreeBuilder::OpenElement(XmlAttributeList& attributes) {
+    if (!current) {
+        current = root;
+        root->name.Clear();
+    } else {
+        if (depth >= MaximumDepth)
+            ThrowInvalid("Elements are nested too deeply.");
+        YElement* child = YElement::New();
+        current->AppendChild(child);
+        current = child;
+    }
+    ++depth;
+    started = true;
+    // The nodes move over as they are, in order.
+    if (attributes.first) {
+        attributes.first->previousNode = current->lastAttribute;
+        if (current->lastAttribute)
+            current->lastAttribute->nextNode = attributes.first;
+        else
+            current->firstAttribute = attributes.first;
+        current->lastAttribute = attributes.last;
+        current->attributeCount += attributes.count;
+        attributes.first = attributes.last = nullptr;
+        attributes.count = 0;
+    }
+    return current->name;
+}
+
 bool XmlTreeBuilder::OnElement(YString& elementName, XmlAttributeList& attributes, bool closing) {
     if (!closing) {
-        if (!current) {
-            current = root;
-            root->name = elementName;
-        } else {
-            if (depth >= MaximumDepth)
-                ThrowInvalid("Elements are nested too deeply.");
-            YElement* child = YElement::New();
-            child->name = elementName;
-            current->AppendChild(child);
-            current = child;
-        }
-        ++depth;
-        started = true;
-        // The nodes move over as they are, in order.
-        if (attributes.first) {
-            attributes.first->previousNode = current->lastAttribute;
-            if (current->lastAttribute)
-                current->lastAttribute->nextNode = attributes.first;
-            else
-                current->firstAttribute = attributes.first;
-            current->lastAttribute = attributes.last;
-            current->attributeCount += attributes.count;
-            attributes.first = attributes.last = nullptr;
-            attributes.count = 0;
-        }
+        OpenElement(attributes) = elementName;
         return false;
     }
     if (!current)
@@ -881,6 +886,12 @@ bool XmlTreeBuilder::OnElement(YString& elementName, XmlAttributeList& attribute
     // End tags nearly always repeat their start tag exactly: the folding compare only otherwise.
     if (!current->name.Equals(elementName) && current->name.CompareNoCase(elementName) != 0)
         ThrowInvalid("Invalid closing element name.");
+    current = current == root ? nullptr : current->parent;
+    --depth;
+    return current == nullptr;
+}
+
+bool XmlTreeBuilder::CloseCurrent() noexcept {
     current = current == root ? nullptr : current->parent;
     --depth;
     return current == nullptr;
@@ -906,9 +917,10 @@ bool XmlTreeBuilder::OnText(YString& text) {
 // --- in-place reading -----------------------------------------------------------------------------
 //
 // A document that lies whole in memory is read straight from its bytes: the line scan, the blank
-// collapsing and the decoding to 16-bit text are one pass, and every name, value and text goes
-// into its string at once. The builder receives exactly the calls that the markup engine would
-// make. The reading covers what the system's own writer and ordinary UTF-8 documents hold; at the
+// collapsing and the decoding to 16-bit text are one pass (sixteen bytes at a time, see TextBlock),
+// and every name, value and text goes into its string at once (element names straight into the
+// element, attribute keys copied from the last ones of the same bytes). The builder's results are
+// exactly those of the calls that the markup engine would make. The reading covers what the system's own writer and ordinary UTF-8 documents hold; at the
 // first thing it does not (a byte sequence that the line reading would repair, a lone carriage
 // return, a byte-order mark after the first bytes, another encoding, "<!" items, unquoted values,
 // any error at all) it gives up, and the document is read again by the tokenizer and the engine,
@@ -936,6 +948,194 @@ struct InPlaceClasses {
 };
 constexpr InPlaceClasses inPlace;
 
+// One bit per lane of a lane mask (bit i for lane i).
+inline uint32_t LaneBits(ByteLanes::Bytes mask) noexcept {
+#if defined(__SSE2__)
+    typedef char Chars __attribute__((vector_size(16)));
+    return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(mask)));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; ++i)
+        bits |= static_cast<uint32_t>(mask[i] >> 7) << i;
+    return bits;
+#endif
+}
+
+// For each place 0 to 16: the unit lanes from that place on (0xFFFF), as two halves.
+struct LanesFromPlace {
+    alignas(16) uint16_t lower[17][8];
+    alignas(16) uint16_t upper[17][8];
+    constexpr LanesFromPlace() : lower{}, upper{} {
+        for (int place = 0; place <= 16; ++place) {
+            for (int lane = 0; lane < 8; ++lane) {
+                lower[place][lane] = lane >= place ? 0xFFFF : 0;
+                upper[place][lane] = lane + 8 >= place ? 0xFFFF : 0;
+            }
+        }
+    }
+};
+constexpr LanesFromPlace fromPlace;
+
+// Up to sixteen bytes of character data turned into units in one step: ASCII, blanks (a run
+// collapsed into one space; a carriage return only before a line feed), and the two- and
+// three-byte sequences that need no test beyond their continuation bytes (leads C2 to DF and
+// E1 to EE), decoded in their lanes; their continuation lanes and the collapsed blanks are left
+// out when the units are put. A sequence begun in the sixteen may end in the two bytes after
+// them. Anything else (other sequences, faults, a lone carriage return) makes Take decline, and
+// the bytes go one at a time.
+struct TextBlock {
+    // Eight 16-bit units; the sixteen lanes are two of them. (The compilers turn the shuffles
+    // written here, each with one zero operand, into single shifts of the register.)
+    typedef uint16_t Units __attribute__((vector_size(16)));
+    Units lower;                 // the units of lanes 0 to 7 (of a continuation lane: any)
+    Units upper;                 // of lanes 8 to 15
+    uint32_t keep = 0;           // the lanes put
+    uint32_t lanes = 0;          // the lanes taken (all sixteen, or those before stop)
+    int32_t limit = 0;           // their number
+    int32_t consumed = 0;        // bytes taken
+    uint32_t ampersands = 0;     // lanes holding '&'
+    bool lastBlank = false;      // the last byte taken is a blank
+
+    // Each byte shifted by N bits (the bits shifted out of a byte do not reach its neighbour).
+    template <int N>
+    static ByteLanes::Bytes ShiftLeft(ByteLanes::Bytes v) noexcept {
+        return reinterpret_cast<ByteLanes::Bytes>(reinterpret_cast<Units>(v) << N) & static_cast<uint8_t>(0xFF << N);
+    }
+    template <int N>
+    static ByteLanes::Bytes ShiftRight(ByteLanes::Bytes v) noexcept {
+        return reinterpret_cast<ByteLanes::Bytes>(reinterpret_cast<Units>(v) >> N) & static_cast<uint8_t>(0xFF >> N);
+    }
+
+    // The bytes from q up to stop (at most sixteen and their sequences' ends), after a blank
+    // when previousBlank. The 18 bytes from q must lie in the buffer.
+    bool Take(const uint8_t* q, const uint8_t* stop, bool previousBlank) noexcept {
+        using L = ByteLanes;
+        const L::Bytes v0 = L::LoadBytes(q);
+        const L::Bytes v1 = L::LoadBytes(q + 1);
+        const L::Bytes v2 = L::LoadBytes(q + 2);
+        limit = stop - q >= 16 ? 16 : static_cast<int32_t>(stop - q);
+        lanes = (1u << limit) - 1;
+        const L::Bytes lead2Lanes = L::AtMost(v0 - 0xC2, 0xDF - 0xC2);
+        const L::Bytes lead3Lanes = L::AtMost(v0 - 0xE1, 0xEE - 0xE1);
+        const L::Bytes blankLanes = L::AtMost(v0, 32);
+        const L::Bytes contLanes = L::Equal(v0 & 0xC0, 0x80);
+        const uint32_t lead2 = LaneBits(lead2Lanes) & lanes;
+        const uint32_t lead3 = LaneBits(lead3Lanes) & lanes;
+        const uint32_t high = LaneBits(v0) & lanes;
+        const uint32_t cont = LaneBits(contLanes);
+        // Continuation bytes at the 18 positions, and where the leads want them.
+        const uint32_t contAll = cont | (LaneBits(L::Equal(v2 & 0xC0, 0x80)) >> 14) << 16;
+        const uint32_t expected = ((lead2 | lead3) << 1) | (lead3 << 2);
+        const uint32_t blank = LaneBits(blankLanes) & lanes;
+        const uint32_t lone = LaneBits(L::Equal(v0, '\r')) & lanes & ~LaneBits(L::Equal(v1, '\n'));
+        if (((high & ~(lead2 | lead3 | cont)) | (expected & ~contAll) | (cont & lanes & ~expected) | lone) != 0)
+            return false;
+        // The low and the high byte of each lane's unit, made in the byte lanes and interleaved.
+        const L::Bytes plain = (v0 & ~blankLanes) | (blankLanes & 32);
+        const L::Bytes low2 = ShiftLeft<6>(v0) | (v1 & 0x3F);            // ((b0 & 3) << 6) | (b1 & 0x3F)
+        const L::Bytes low3 = ShiftLeft<6>(v1) | (v2 & 0x3F);            // ((b1 & 3) << 6) | (b2 & 0x3F)
+        const L::Bytes high2 = ShiftRight<2>(v0) & 0x07;                 // (b0 & 0x1F) >> 2
+        const L::Bytes high3 = ShiftLeft<4>(v0) | (ShiftRight<2>(v1) & 0x0F);   // (b0 & 0xF) << 4 | (b1 & 0x3F) >> 2
+        const L::Bytes lowBytes = (plain & ~(lead2Lanes | lead3Lanes)) | (low2 & lead2Lanes) | (low3 & lead3Lanes);
+        const L::Bytes highBytes = (high2 & lead2Lanes) | (high3 & lead3Lanes);
+        lower = reinterpret_cast<Units>(__builtin_shufflevector(lowBytes, highBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                                                6, 22, 7, 23));
+        upper = reinterpret_cast<Units>(__builtin_shufflevector(lowBytes, highBytes, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                                13, 29, 14, 30, 15, 31));
+        // Kept: in the sixteen (and before stop), not a continuation byte, not a blank after a blank.
+        keep = lanes & ~cont & ~(blank & ((blank << 1) | (previousBlank ? 1u : 0u)));
+        // (No population count: the baseline has no instruction for it.)
+        consumed = limit + static_cast<int32_t>(((expected >> 16) & 1) + (expected >> 17));
+        lastBlank = ((blank >> (limit - 1)) & 1) != 0;
+        ampersands = LaneBits(L::Equal(v0, '&')) & lanes;
+        return true;
+    }
+
+    static constexpr uint32_t ClearLowest(uint32_t bits) noexcept { return bits & (bits - 1); }
+
+    // The units of all sixteen lanes less at most Steps left out, written at o (sixteen units):
+    // after the j-th lane left out, every unit moves down by j lanes.
+    template <int Steps>
+    char16_t* PutShifted(char16_t* o, uint32_t removed) const noexcept {
+        Units out0 = lower;
+        Units out1 = upper;
+        uint32_t rest = removed;
+        int32_t count = 16;
+        [&]<int... J>(std::integer_sequence<int, J...>) {
+            (Step<J + 1>(out0, out1, rest, count), ...);
+        }(std::make_integer_sequence<int, Steps>{});
+        std::memcpy(o, &out0, sizeof out0);
+        std::memcpy(o + 8, &out1, sizeof out1);
+        return o + count;
+    }
+
+    // The j-th lane left out (if any): output lanes from its place on take the lanes j further.
+    template <int J>
+    void Step(Units& out0, Units& out1, uint32_t& rest, int32_t& count) const noexcept {
+        const Units z = {};
+        // The place in the output of the j-th lane left out; 16 (none) when there are fewer.
+        const auto place = static_cast<int8_t>(std::countr_zero(rest | (0x10000u << (J - 1))) - (J - 1));
+        count -= rest != 0;
+        rest = ClearLowest(rest);
+        const Units lower1 =
+            __builtin_shufflevector(lower, z, J, J + 1, J + 2, J + 3, J + 4, J + 5, J + 6, J + 7) |
+            __builtin_shufflevector(z, upper, Low<J>(0), Low<J>(1), Low<J>(2), Low<J>(3), Low<J>(4), Low<J>(5), Low<J>(6),
+                                    Low<J>(7));
+        const Units upper1 = __builtin_shufflevector(upper, z, J, J + 1, J + 2, J + 3, J + 4, J + 5, J + 6, J + 7);
+        Units from0;
+        Units from1;
+        std::memcpy(&from0, fromPlace.lower[place], sizeof from0);
+        std::memcpy(&from1, fromPlace.upper[place], sizeof from1);
+        out0 = (out0 & ~from0) | (lower1 & from0);
+        out1 = (out1 & ~from1) | (upper1 & from1);
+    }
+    // The shuffle index of lane k of the upper half's units moved down into the lower half by J
+    // lanes (a zero lane before them).
+    template <int J>
+    static constexpr int Low(int k) noexcept { return k < 8 - J ? k : 8 + k - (8 - J); }
+
+    // Writes the kept units at o, and may write any unit up to o + 16 when all sixteen lanes
+    // were taken, else up to o + the lanes taken; the end of what was put.
+    char16_t* Put(char16_t* o) const noexcept {
+        using L = ByteLanes;
+        const uint32_t removed = lanes & ~keep;
+        if (limit == 16) {
+            // All sixteen taken and at most four left out (nearly always): moved in registers.
+            // (Before stop only the places up to the count are written, below.)
+            const uint32_t third = ClearLowest(ClearLowest(removed));
+            if (third == 0)
+                return PutShifted<2>(o, removed);
+            if (ClearLowest(ClearLowest(third)) == 0)
+                return PutShifted<4>(o, removed);
+        }
+        // Each lane's place is the number of kept lanes before it (a prefix sum over the lanes);
+        // a lane left out is written where the next kept one then goes.
+        uint64_t spread[2];
+        for (int half = 0; half < 2; ++half) {
+            // Bit k of the half's eight bits to byte k (1 or 0).
+            const uint64_t bits = ((keep >> (8 * half)) & 0xFF) * 0x0101010101010101ull & 0x8040201008040201ull;
+            spread[half] = ((bits + 0x7F7F7F7F7F7F7F7Full) | bits) >> 7 & 0x0101010101010101ull;
+        }
+        L::Bytes kept;
+        std::memcpy(&kept, spread, sizeof kept);
+        const L::Bytes zero = {};
+        L::Bytes sum = kept + __builtin_shufflevector(zero, kept, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+        sum += __builtin_shufflevector(zero, sum, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29);
+        sum += __builtin_shufflevector(zero, sum, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27);
+        sum += __builtin_shufflevector(zero, sum, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23);
+        uint8_t place[16];
+        const L::Bytes before = sum - kept;
+        std::memcpy(place, &before, sizeof place);
+        char16_t unit[16];
+        std::memcpy(unit, &lower, sizeof lower);
+        std::memcpy(unit + 8, &upper, sizeof upper);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((o[place[I]] = unit[I]), ...);
+        }(std::make_index_sequence<16>{});
+        return o + sum[15];
+    }
+};
+
 enum class InPlaceOutcome { Unsupported, RootClosed };
 
 class InPlaceReader {
@@ -951,6 +1151,15 @@ private:
     const uint8_t* const end;
     XmlTreeBuilder& builder;
     XmlAttributeList attributes;
+    // Keys of attribute names met before (documents repeat a few names over and over), each in
+    // the place its length and end bytes choose; a name of at most 23 bytes, zero-padded.
+    struct CachedKey {
+        int32_t length = -1;
+        uint64_t chunks[3] = {};
+        YKey key;
+    };
+    static constexpr uint32_t KeyCacheSize = 16;
+    CachedKey keys[KeyCacheSize];
 
     // A kept sequence at q (the same test as the line reading); 0 when there is none.
     int32_t Sequence(const uint8_t* q) const noexcept {
@@ -990,6 +1199,26 @@ private:
     bool ScanWord(const uint8_t*& start, int32_t& length) noexcept {
         start = p;
         const uint8_t* q = p;
+        // Sixteen bytes at a time up to the first that is not a plain word character (a blank,
+        // a special character or a byte of 0x80 or more); from a byte of 0x80 or more on, one at
+        // a time.
+        using L = ByteLanes;
+        while (end - q >= 16) {
+            const L::Bytes v = L::LoadBytes(q);
+            const uint32_t stops =
+                LaneBits(L::AtMost(v, '"') | L::Equal(v, '/') | L::AtMost(v - static_cast<uint8_t>('<'), 2)) | LaneBits(v);
+            if (stops == 0) {
+                q += 16;
+                continue;
+            }
+            q += std::countr_zero(stops);
+            if (*q < 0x80) {
+                length = static_cast<int32_t>(q - start);
+                p = q;
+                return true;
+            }
+            break;
+        }
         for (;;) {
             while (q < end && inPlace.kind[*q] == 2)
                 ++q;
@@ -1025,16 +1254,75 @@ private:
         target.SetLength(static_cast<int32_t>(o - first));
     }
 
+    // The first byte b from q on, or null: the first sixteen bytes in lanes (delimiters are
+    // mostly that near), the rest through memchr.
+    const uint8_t* Find(const uint8_t* q, uint8_t b) const noexcept {
+        if (end - q >= 16) {
+            const uint32_t hits = LaneBits(ByteLanes::Equal(ByteLanes::LoadBytes(q), b));
+            if (hits != 0)
+                return q + std::countr_zero(hits);
+            q += 16;
+        }
+        return static_cast<const uint8_t*>(std::memchr(q, b, static_cast<size_t>(end - q)));
+    }
+
+    // The key of an attribute name: a copy of the one made for the same bytes before, else
+    // decoded and hashed (and kept for the next time when it is short).
+    void SetKey(YKey& key, const uint8_t* word, int32_t length) {
+        const bool short_ = length <= YShortString::MaxInlineLength;
+        CachedKey& cached = keys[(static_cast<uint32_t>(length) + word[0] * 3u + word[length - 1] * 5u) % KeyCacheSize];
+        uint64_t chunks[3] = {};
+        if (short_) {
+            if (end - word >= 24) {
+                // The name's bytes in three words, the bytes after it cleared.
+                std::memcpy(chunks, word, sizeof chunks);
+                for (int i = 0; i < 3; ++i) {
+                    const int32_t n = std::clamp(length - 8 * i, 0, 8);
+                    chunks[i] &= n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+                }
+            } else {
+                std::memcpy(chunks, word, static_cast<size_t>(length));
+            }
+            if (cached.length == length && ((chunks[0] ^ cached.chunks[0]) | (chunks[1] ^ cached.chunks[1]) |
+                                            (chunks[2] ^ cached.chunks[2])) == 0) {
+                key = cached.key;
+                return;
+            }
+        }
+        DecodeWord(key.name, word, length);
+        key.hash = HashKeyName(key.name);
+        if (short_) {
+            cached.length = length;
+            std::memcpy(cached.chunks, chunks, sizeof chunks);
+            cached.key = key;
+        }
+    }
+
+    // The name is the bytes, all of them ASCII.
+    static bool IsSameName(const YString& name, const uint8_t* word, int32_t length) noexcept {
+        if (name.Length() != length)
+            return false;
+        return name.Visit([&](const auto* chars, int32_t n) {
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t c = static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]);
+                if (c != word[i] || c >= 0x80)
+                    return false;
+            }
+            return true;
+        });
+    }
+
     bool ReadText(bool& found);
     bool ReadQuotedValue(YShortString& value);
     bool ReadEndTag(InPlaceOutcome& outcome);
-    bool ReadTag(YString& name, InPlaceOutcome& outcome);
+    // The name's bytes stay in the document; the element gets them decoded once it is made.
+    bool ReadTag(const uint8_t* name, int32_t nameLength, InPlaceOutcome& outcome);
 };
 
 // The character data up to the next '<' (consumed), as the engine reports it less the blanks at
 // its ends (which the builder trims anyway), handed to the builder unless it is empty.
 bool InPlaceReader::ReadText(bool& found) {
-    const uint8_t* lt = static_cast<const uint8_t*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    const uint8_t* lt = Find(p, '<');
     found = lt != nullptr;
     const uint8_t* const stop = found ? lt : end;
     const size_t span = static_cast<size_t>(stop - p);
@@ -1057,48 +1345,22 @@ bool InPlaceReader::ReadText(bool& found) {
     // A blank run becomes one space; the space is written at the run's first blank and the
     // output moves on only there. The leading run is already passed.
     bool previousBlank = false;
-    uint64_t ampersands = 0;
+    uint32_t ampersands = 0;
+    // The block path declined the bytes before this point; they go one at a time.
+    const uint8_t* singleUntil = q;
     while (q < stop) {
-        if (stop - q >= 16) {
-            // Sixteen bytes go out at once (widened), and the output moves on by the plain ones
-            // before the first byte that needs a change: a byte of 0x80 or more, a blank other
-            // than the space, or a blank right after a blank. All sixteen lie inside the text,
-            // and the output never passes the input, so all of them fit.
-            using L = ByteLanes;
-            const L::Bytes v = L::LoadBytes(q);
-            const L::Bytes blankLanes = L::AtMost(v, 32);
-            const L::Bytes spaceLanes = L::Equal(v, ' ');
-            uint64_t blank[2], space[2], high[2];
-            const L::Bytes highLanes = L::High(v);
-            std::memcpy(blank, &blankLanes, sizeof blank);
-            std::memcpy(space, &spaceLanes, sizeof space);
-            std::memcpy(high, &highLanes, sizeof high);
-            // Each lane's predecessor blank, the byte before the sixteen taken from the state.
-            const uint64_t afterBlank0 = (blank[0] << 8) | (previousBlank ? 0xFF : 0);
-            const uint64_t afterBlank1 = (blank[1] << 8) | (blank[0] >> 56);
-            const uint64_t need0 = high[0] | (blank[0] & ~space[0]) | (space[0] & afterBlank0);
-            const uint64_t need1 = high[1] | (blank[1] & ~space[1]) | (space[1] & afterBlank1);
-            L::StoreWidened(o, v);
-            if (L::Any(L::Equal(v, '&')))
-                ampersands = 1;
-            int k;
-            if (need0 != 0) {
-                k = std::countr_zero(need0) >> 3;
-            } else if (need1 != 0) {
-                k = 8 + (std::countr_zero(need1) >> 3);
-            } else {
-                o += 16;
-                q += 16;
-                previousBlank = (blank[1] >> 63) != 0;
+        if (q >= singleUntil && end - q >= 18) {
+            TextBlock block;
+            if (block.Take(q, stop, previousBlank)) {
+                o = block.Put(o);
+                q += block.consumed;
+                previousBlank = block.lastBlank;
+                ampersands |= block.ampersands;
                 continue;
             }
-            if (k > 0) {
-                o += k;
-                q += k;
-                previousBlank = q[-1] == ' ';
-            }
+            singleUntil = q + 16;
         }
-        // One byte: the one that needs a change, or one of the last fifteen.
+        // One byte or one sequence.
         uint32_t c = *q;
         if (inPlace.textStop[c]) {
             if (c == '\r') {
@@ -1106,16 +1368,10 @@ bool InPlaceReader::ReadText(bool& found) {
                     return false;
                 c = ' ';
             } else {
-                int32_t n;
-                if (c >= 0xC2 && c <= 0xDF && q + 1 < end && (q[1] & 0xC0) == 0x80) {
-                    *o++ = static_cast<char16_t>(((c & 0x1F) << 6) | (q[1] & 0x3Fu));
-                    n = 2;
-                } else {
-                    n = Sequence(q);
-                    if (n == 0)
-                        return false;
-                    o = PutSequence(o, q, n);
-                }
+                const int32_t n = Sequence(q);
+                if (n == 0)
+                    return false;
+                o = PutSequence(o, q, n);
                 q += n;
                 previousBlank = false;
                 continue;
@@ -1127,10 +1383,6 @@ bool InPlaceReader::ReadText(bool& found) {
         previousBlank = blank;
         ampersands |= c == '&';
         ++q;
-        // The rest of a blank run adds nothing (a carriage return is still judged above).
-        if (blank)
-            while (q < stop && *q <= 32 && *q != '\r')
-                ++q;
     }
     if (previousBlank)
         --o;   // the trailing run
@@ -1145,29 +1397,38 @@ bool InPlaceReader::ReadText(bool& found) {
 // After the opening '"': the raw value up to the closing '"' (consumed); line ends and carriage
 // returns are left out, as the line reading leaves them out.
 bool InPlaceReader::ReadQuotedValue(YShortString& value) {
-    const uint8_t* quote = static_cast<const uint8_t*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+    const uint8_t* quote = Find(p, '"');
     if (quote == nullptr)
         return false;
     const int32_t span = static_cast<int32_t>(quote - p);
     if (span > 0) {
-        value.Reserve(span);
-        char16_t* o = value.GetWritableChars();
-        char16_t* const first = o;
+        // A short value (nearly all) is decoded into a local area with room behind it, so the
+        // sixteen-byte steps run up to the quote; a longer one straight into its storage, where
+        // they stop sixteen bytes before it.
+        constexpr int32_t LocalUnits = 64;
+        char16_t local[LocalUnits + 16];
+        const bool inLocal = span <= LocalUnits;
+        if (!inLocal)
+            value.Reserve(span);
+        char16_t* const first = inLocal ? local : value.GetWritableChars();
+        char16_t* o = first;
         bool ampersand = false;
         const uint8_t* q = p;
+        using L = ByteLanes;
+        const L::Bytes iota = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         while (q < quote) {
-            if (quote - q >= 16) {
+            if (quote - q >= 16 || (inLocal && end - q >= 16)) {
                 // Sixteen at once up to the first byte that is not copied as it is (0x80 or
-                // more, a line end, a carriage return, a zero); all sixteen fit, as in ReadText.
-                using L = ByteLanes;
+                // more, a line end, a carriage return, a zero) or the quote; all sixteen fit.
                 const L::Bytes v = L::LoadBytes(q);
+                const L::Bytes beyond = ~reinterpret_cast<L::Bytes>(iota < static_cast<uint8_t>(std::min<ptrdiff_t>(quote - q, 16)));
                 L::StoreWidened(o, v);
-                if (L::Any(L::Equal(v, '&')))
+                if (L::Any(L::Equal(v, '&') & ~beyond))
                     ampersand = true;
-                const int k = L::FirstSet(L::High(v) | L::Equal(v, '\n') | L::Equal(v, '\r') | L::Equal(v, 0));
+                const int k = L::FirstSet(L::High(v) | L::AtMost(v, 13) | beyond);
                 o += k;
                 q += k;
-                if (k == 16)
+                if (k == 16 || q == quote)
                     continue;
             }
             const uint32_t c = *q;
@@ -1184,7 +1445,14 @@ bool InPlaceReader::ReadQuotedValue(YShortString& value) {
             ampersand |= c == '&';
             ++q;
         }
-        value.SetLength(static_cast<int32_t>(o - first));
+        const int32_t length = static_cast<int32_t>(o - first);
+        if (inLocal) {
+            value.Reserve(length);
+            // A short value lies in the string's own inline area: all of it is copied at once.
+            const size_t units = value.GetMode() == YString::Inline ? YShortString::InlineUnits : static_cast<size_t>(length);
+            std::memcpy(value.GetWritableChars(), local, sizeof(char16_t) * units);
+        }
+        value.SetLength(length);
         if (ampersand)
             value.SetLength(XmlEntityTable::UnescapeInPlace(value.GetWritableChars(), value.Length()));
     }
@@ -1204,6 +1472,13 @@ bool InPlaceReader::ReadEndTag(InPlaceOutcome& outcome) {
     if (SkipBlanks() != '>')
         return false;
     ++p;
+    // Nearly always the name is the open element's, as it was written: no text is made then.
+    const YElement* open = builder.GetCurrent();
+    if (open && IsSameName(open->name, word, length)) {
+        if (builder.CloseCurrent())
+            outcome = InPlaceOutcome::RootClosed;
+        return true;
+    }
     YString name;
     DecodeWord(name, word, length);
     if (builder.OnElement(name, attributes, true)) {
@@ -1216,8 +1491,9 @@ bool InPlaceReader::ReadEndTag(InPlaceOutcome& outcome) {
 
 // The attributes and the end of a start tag (or of a "<?" item) whose name has been read, as
 // ParseState::ReadTag reads them.
-bool InPlaceReader::ReadTag(YString& name, InPlaceOutcome& outcome) {
+bool InPlaceReader::ReadTag(const uint8_t* name, int32_t nameLength, InPlaceOutcome& outcome) {
     bool closing = false;
+    bool opened = false;   // reported as a start tag already ("/>")
     for (;;) {
         const int c = SkipBlanks();
         if (c < 0)
@@ -1231,10 +1507,9 @@ bool InPlaceReader::ReadTag(YString& name, InPlaceOutcome& outcome) {
             if (SkipBlanks() != '>')
                 return false;
             ++p;
-            if (builder.OnElement(name, attributes, false)) {
-                outcome = InPlaceOutcome::RootClosed;
-                return true;
-            }
+            // The element's name is decoded straight into it.
+            DecodeWord(builder.OpenElement(attributes), name, nameLength);
+            opened = true;
             closing = true;
             break;
         }
@@ -1253,8 +1528,7 @@ bool InPlaceReader::ReadTag(YString& name, InPlaceOutcome& outcome) {
         }
         AttributeNode* node = AttributeNode::New();
         attributes.Append(node);
-        DecodeWord(node->key.name, word, length);
-        node->key.hash = HashKeyName(node->key.name);
+        SetKey(node->key, word, length);
         if (SkipBlanks() != '=')
             return false;
         ++p;
@@ -1266,7 +1540,7 @@ bool InPlaceReader::ReadTag(YString& name, InPlaceOutcome& outcome) {
             return false;
         node->value.SetText(std::move(value));
     }
-    if (name.CharAt(0) == '?') {
+    if (name[0] == '?') {
         // Its "encoding" must name UTF-8, the only codec read here.
         static const YKey encoding("encoding");
         for (AttributeNode* node = attributes.first; node; node = node->nextNode) {
@@ -1276,9 +1550,22 @@ bool InPlaceReader::ReadTag(YString& name, InPlaceOutcome& outcome) {
                 break;
             }
         }
-    } else if (builder.OnElement(name, attributes, closing)) {
-        outcome = InPlaceOutcome::RootClosed;
-        return true;
+    } else if (opened) {
+        // The end of "<a/>": the element just opened, whose name is these bytes.
+        if (builder.CloseCurrent()) {
+            outcome = InPlaceOutcome::RootClosed;
+            return true;
+        }
+    } else if (closing) {
+        // A '?' in the attributes' place ends the tag as an end tag.
+        YString text;
+        DecodeWord(text, name, nameLength);
+        if (builder.OnElement(text, attributes, true)) {
+            outcome = InPlaceOutcome::RootClosed;
+            return true;
+        }
+    } else {
+        DecodeWord(builder.OpenElement(attributes), name, nameLength);
     }
     attributes.Release();
     return true;
@@ -1310,9 +1597,7 @@ InPlaceOutcome InPlaceReader::Run() {
             int32_t length;
             if (!ScanWord(word, length))
                 return InPlaceOutcome::Unsupported;
-            YString name;
-            DecodeWord(name, word, length);
-            if (!ReadTag(name, outcome))
+            if (!ReadTag(word, length, outcome))
                 return InPlaceOutcome::Unsupported;
         }
         if (outcome == InPlaceOutcome::RootClosed)

@@ -173,6 +173,12 @@ public:
     explicit XmlTreeBuilder(YElement& root) noexcept : root(&root) {}
     bool OnElement(YString& name, XmlAttributeList& attributes, bool closing) override;
     bool OnText(YString& text) override;
+    // A start tag as OnElement takes it (the attributes move over), less the name: the new
+    // element's name, empty, which the caller fills in at once.
+    YString& OpenElement(XmlAttributeList& attributes);
+    // An end tag whose name the caller found to be exactly the innermost open element's (there
+    // is one): what OnElement does with it, without a text of the name.
+    bool CloseCurrent() noexcept;
 
     // The innermost open element, or null (before the root, or after its end tag).
     YElement* GetCurrent() const noexcept { return current; }

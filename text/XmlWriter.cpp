@@ -1,10 +1,14 @@
 #include "text/XmlWriter.h"
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <emmintrin.h>
 
 #include "core/CompressionStream.h"
 #include "core/YException.h"
@@ -28,9 +32,6 @@ struct EscapeKinds {
         int32_t length;
     };
     uint8_t kind[128] = {};
-    // 1 where a run of plain characters stops: the entity characters, and with them the space.
-    uint8_t entityStop[128] = {};
-    uint8_t entityOrSpaceStop[128] = {};
     Reference reference[128] = {};
     EscapeKinds() {
         kind[0x20] = 2;
@@ -43,13 +44,161 @@ struct EscapeKinds {
             r.text[1 + entity.nameLength] = ';';
             r.length = entity.nameLength + 2;
             kind[entity.character] = 1;
-            entityStop[entity.character] = 1;
-            entityOrSpaceStop[entity.character] = 1;
         }
-        entityOrSpaceStop[0x20] = 1;
     }
 };
 const EscapeKinds escapeKinds;
+
+// Sixteen characters handled at once with SSE2 (the x86-64 baseline): the escaping finds the
+// first character of a block that needs the full path and writes the others (ASCII, two- and
+// three-byte characters) without a test per character.
+static_assert(std::endian::native == std::endian::little, "the lane writes store the first byte lowest");
+
+constexpr int32_t LaneCount = 16;
+
+// Sixteen characters classified: the low byte of each, and one bit per lane (lane 0 lowest) for
+// the characters of 0x80 or more, for those that always take the full path (entity characters
+// and surrogates) and for the spaces.
+struct LaneBlock {
+    __m128i low;
+    uint32_t nonAscii;
+    uint32_t stop;
+    uint32_t space;
+};
+
+template <class C>
+inline LaneBlock ClassifyLanes(const C* p) noexcept {
+    LaneBlock block;
+    uint32_t surrogate = 0;
+    if constexpr (sizeof(C) == 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m128i lowMask = _mm_set1_epi16(0x00FF);
+        block.low = _mm_packus_epi16(_mm_and_si128(a, lowMask), _mm_and_si128(b, lowMask));
+        const __m128i high = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+        const uint32_t highZero = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())));
+        block.nonAscii = (static_cast<uint32_t>(_mm_movemask_epi8(block.low)) | ~highZero) & 0xFFFF;
+        surrogate = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(high, _mm_set1_epi8(static_cast<char>(0xF8))), _mm_set1_epi8(static_cast<char>(0xD8)))));
+    } else {
+        block.low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        block.nonAscii = static_cast<uint32_t>(_mm_movemask_epi8(block.low));
+    }
+    const __m128i v = block.low;
+    // '&' and '\'' differ in the lowest bit, '<' and '>' in the next.
+    const __m128i entity = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE))), _mm_set1_epi8('&')),
+                     _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFD))), _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    // A character beyond ASCII whose low byte equals an entity character is not one.
+    block.stop = (static_cast<uint32_t>(_mm_movemask_epi8(entity)) & ~block.nonAscii) | surrogate;
+    block.space = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) & ~block.nonAscii;
+    return block;
+}
+
+// Writes the characters of lanes [first, end) of a classified block (its characters at chars)
+// that hold no entity character and no surrogate, as UTF-8. The ASCII characters go out sixteen
+// bytes at a time, so up to 16 bytes past the result may be overwritten.
+template <class C>
+inline uint8_t* PutPlainLanes(uint8_t* out, const C* chars, const LaneBlock& block, int first, int end) noexcept {
+    uint32_t nonAscii = block.nonAscii & ((uint32_t(1) << end) - 1) & (~uint32_t(0) << first);
+    uint64_t halves[2];
+    std::memcpy(halves, &block.low, sizeof halves);
+    const unsigned __int128 ascii = (static_cast<unsigned __int128>(halves[1]) << 64) | halves[0];
+    // One branch for each character beyond ASCII, none on the length of its sequence.
+    int done = first;
+    while (nonAscii != 0) {
+        const int lane = std::countr_zero(nonAscii);
+        const unsigned __int128 run = ascii >> (8 * done);
+        std::memcpy(out, &run, sizeof run);
+        out += lane - done;
+        const uint32_t c = static_cast<std::make_unsigned_t<C>>(chars[lane]);
+        const uint32_t two = 0x80C0u | (c >> 6) | ((c & 0x3F) << 8);
+        const uint32_t three = 0x8080E0u | (c >> 12) | (((c >> 6) & 0x3F) << 8) | ((c & 0x3F) << 16);
+        const uint32_t big = c >= 0x800 ? 1 : 0;
+        const uint32_t bytes = two ^ ((two ^ three) & (0u - big));
+        std::memcpy(out, &bytes, sizeof bytes);
+        out += 2 + big;
+        done = lane + 1;
+        nonAscii &= nonAscii - 1;
+    }
+    // The rest, perhaps nothing (done is end; at 16 the bytes written then do not count).
+    const unsigned __int128 run = ascii >> (8 * (done & (LaneCount - 1)));
+    std::memcpy(out, &run, sizeof run);
+    return out + (end - done);
+}
+
+// The two or three bytes of a character from 0x80 to 0xFFFF (no surrogate) in the low bytes,
+// and their count.
+inline uint32_t WideBytes(uint32_t c, uint32_t& count) noexcept {
+    const uint32_t two = 0x80C0u | (c >> 6) | ((c & 0x3F) << 8);
+    const uint32_t three = 0x8080E0u | (c >> 12) | (((c >> 6) & 0x3F) << 8) | ((c & 0x3F) << 16);
+    const uint32_t big = c >= 0x800 ? 1 : 0;
+    count = 2 + big;
+    return two ^ ((two ^ three) & (0u - big));
+}
+
+// Writes eight characters without entity characters and surrogates: ascii holds their low bytes,
+// nonAscii one bit per character of 0x80 or more. Most halves of a block hold at most one such
+// character, and those go without a branch on the data. Up to 8 bytes past the result may be
+// overwritten.
+template <class C>
+inline uint8_t* PutPlainHalf(uint8_t* out, const C* chars, uint64_t ascii, uint32_t nonAscii) noexcept {
+    if ((nonAscii & (nonAscii - 1)) == 0) {
+        const int lane = std::countr_zero(nonAscii | 0x100);   // 8 when there is none
+        const int real = lane < 8 ? 1 : 0;
+        std::memcpy(out, &ascii, sizeof ascii);
+        out += lane;
+        uint32_t count;
+        const uint32_t bytes = WideBytes(static_cast<std::make_unsigned_t<C>>(chars[lane & 7]), count);
+        std::memcpy(out, &bytes, sizeof bytes);
+        out += static_cast<int>(count) * real;
+        const uint64_t rest = (ascii >> (8 * (lane & 7))) >> 8;
+        std::memcpy(out, &rest, sizeof rest);
+        return out + (7 - lane) * real;
+    }
+    int done = 0;
+    while (nonAscii != 0) {
+        const int lane = std::countr_zero(nonAscii);
+        const uint64_t run = ascii >> (8 * done);
+        std::memcpy(out, &run, sizeof run);
+        out += lane - done;
+        uint32_t count;
+        const uint32_t bytes = WideBytes(static_cast<std::make_unsigned_t<C>>(chars[lane]), count);
+        std::memcpy(out, &bytes, sizeof bytes);
+        out += count;
+        done = lane + 1;
+        nonAscii &= nonAscii - 1;
+    }
+    const uint64_t run = (ascii >> (4 * done)) >> (4 * done);
+    std::memcpy(out, &run, sizeof run);
+    return out + (8 - done);
+}
+
+// A whole classified block without stops.
+template <class C>
+inline uint8_t* PutPlainBlock(uint8_t* out, const C* chars, const LaneBlock& block) noexcept {
+    if (block.nonAscii == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block.low);
+        return out + LaneCount;
+    }
+    uint64_t halves[2];
+    std::memcpy(halves, &block.low, sizeof halves);
+    out = PutPlainHalf(out, chars, halves[0], block.nonAscii & 0xFF);
+    return PutPlainHalf(out, chars + 8, halves[1], block.nonAscii >> 8);
+}
+
+// Tabs for the indentation, copied as one fixed-size block.
+constexpr int32_t TabBlock = 40;
+static_assert(TabBlock >= MaximumIndent + 1, "a value is indented at most one tab deeper than the deepest tag");
+struct TabText {
+    char tabs[TabBlock];
+    constexpr TabText() : tabs() {
+        for (char& t : tabs)
+            t = '\t';
+    }
+};
+constexpr TabText tabText;
 
 // The output channel: text encoded as UTF-8 straight into a byte buffer that goes to the stream
 // whenever it fills, so the stream sees few, large writes. A high surrogate that its low half does
@@ -96,15 +245,68 @@ public:
     void PutLiteral(const char (&text)[N]) {
         PutAscii(text, N - 1);
     }
-    void PutTabs(int32_t n) {
-        if (used + static_cast<size_t>(n) > BufferSize)
+    // n bytes (at most CachedNameBytes) from text, which holds CachedNameBytes bytes: one
+    // fixed-size copy.
+    static constexpr size_t CachedNameBytes = 48;
+    void PutCachedName(const uint8_t* text, size_t n) {
+        if (used + CachedNameBytes > BufferSize)
             Flush();
-        std::memset(buffer.get() + used, '\t', static_cast<size_t>(n));
+        std::memcpy(buffer.get() + used, text, CachedNameBytes);
+        used += n;
+    }
+    // The UTF-8 bytes of a name into bytes (room for 3 bytes a unit); returns their count, or -1
+    // for a name with a surrogate (left to PutText).
+    template <class S>
+    static int32_t EncodeName(const S& name, uint8_t* bytes) noexcept {
+        return name.Visit([&](const auto* chars, int32_t n) {
+            uint8_t* out = bytes;
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t c = static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]);
+                if (c >= 0xD800 && c <= 0xDFFF)
+                    return int32_t(-1);
+                if (c < 0x80) {
+                    *out++ = static_cast<uint8_t>(c);
+                } else if (c < 0x800) {
+                    out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+                    out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+                    out += 2;
+                } else {
+                    out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+                    out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+                    out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+                    out += 3;
+                }
+            }
+            return static_cast<int32_t>(out - bytes);
+        });
+    }
+
+    // n tabs, n at most TabBlock.
+    void PutTabs(int32_t n) {
+        if (used + TabBlock > BufferSize)
+            Flush();
+        std::memcpy(buffer.get() + used, tabText.tabs, TabBlock);
         used += static_cast<size_t>(n);
     }
 
     // 8-bit text: each byte is the character of the same code.
     void PutLatin1(const char* text, size_t n) {
+        if (2 * n <= BufferSize - used) {
+            // The usual case, a short name: no test for room per character.
+            uint8_t* out = buffer.get() + used;
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t c = static_cast<uint8_t>(text[i]);
+                if (c < 0x80) {
+                    *out++ = c;
+                } else {
+                    out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+                    out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+                    out += 2;
+                }
+            }
+            used = static_cast<size_t>(out - buffer.get());
+            return;
+        }
         for (size_t i = 0; i < n; ++i) {
             if (used + 2 > BufferSize)
                 Flush();
@@ -165,24 +367,26 @@ public:
     // 60 or more escaped characters after the start of a line ends that line (the space itself
     // is dropped), and each line starts with that many tabs. A line ends with a line feed.
     //
-    // Runs of plain ASCII (no entity character, and no space once the line is long enough to be
-    // broken) go out in a tight loop, one byte each; every other character takes the full path.
+    // The characters before the first entity character, surrogate or space that ends the line
+    // go out sixteen at a time through the lanes; that character takes the full path. The value
+    // indentation is at most MaximumIndent + 1 (the tabs are one fixed-size copy).
     template <class C>
     void PutEscaped(const C* text, size_t n, int32_t valueIndent) {
         const bool wrap = valueIndent >= 0;
         bool lineOpen = !wrap;   // the tabs of the current line are written
-        int32_t column = 0;      // escaped characters on the current line
-        const int32_t wrapAt = wrap ? WrapColumn : INT32_MAX;
+        int64_t column = 0;      // escaped characters on the current line
+        const int64_t wrapAt = wrap ? WrapColumn : INT64_MAX;
         uint8_t* out = buffer.get() + used;
-        // Room for the most one character writes: a line feed and the tabs of the next line.
-        uint8_t* const limit = buffer.get() + BufferSize - 64;
+        // Room for the most one character or one block writes: a line feed and the tabs of the
+        // next line, or sixteen three-byte characters and the lanes' overrun.
+        uint8_t* const limit = buffer.get() + BufferSize - 128;
         if (wrap && n > 0) {
             if (out > limit) {
                 used = static_cast<size_t>(out - buffer.get());
                 Flush();
                 out = buffer.get();
             }
-            std::memset(out, '\t', static_cast<size_t>(valueIndent));
+            std::memcpy(out, tabText.tabs, TabBlock);
             out += valueIndent;
             lineOpen = true;
         }
@@ -193,24 +397,50 @@ public:
                 Flush();
                 out = buffer.get();
             }
-            // The run: as many characters as the buffer takes and, while a space does not yet end
-            // the line, at most up to the wrap column.
-            const bool spacesPlain = column < wrapAt;
-            const uint8_t* stops = spacesPlain ? escapeKinds.entityStop : escapeKinds.entityOrSpaceStop;
-            size_t end = std::min(n, i + static_cast<size_t>(limit - out) + 1);
-            if (spacesPlain)
-                end = std::min(end, i + static_cast<size_t>(wrapAt - column));
-            const size_t runStart = i;
-            while (i < end) {
-                const uint32_t c = static_cast<std::make_unsigned_t<C>>(text[i]);
-                if (c >= 0x80 || stops[c])
+            // Whole blocks far enough from the wrap column that their spaces stay plain, and
+            // without a stop: the tight loop.
+            while (n - i >= static_cast<size_t>(LaneCount) && wrapAt - column >= LaneCount && out <= limit) {
+                const LaneBlock block = ClassifyLanes(text + i);
+                if (block.stop != 0)
                     break;
-                *out++ = static_cast<uint8_t>(c);
-                ++i;
+                out = PutPlainBlock(out, text + i, block);
+                i += LaneCount;
+                column += LaneCount;
             }
-            column += static_cast<int32_t>(i - runStart);
-            if (i == end)
+            if (out > limit)
                 continue;
+            // Sixteen characters; the last ones of a text as the end of the block that ends with
+            // the text (lanes from `first` on), or of a zero-padded copy when the text is shorter.
+            // Every character before the first stop counts one column, so a space in lane k
+            // ends the line when column + k reaches the wrap column.
+            const size_t remaining = n - i;
+            const C* base = text + i;
+            int first = 0;
+            C padded[LaneCount];
+            if (remaining < static_cast<size_t>(LaneCount)) {
+                if (n >= static_cast<size_t>(LaneCount)) {
+                    first = LaneCount - static_cast<int>(remaining);
+                    base = text + n - LaneCount;
+                } else {
+                    std::memset(padded, 0, sizeof padded);
+                    std::memcpy(padded, base, remaining * sizeof(C));
+                    base = padded;
+                }
+            }
+            const LaneBlock block = ClassifyLanes(base);
+            uint32_t stop = block.stop >> first;
+            // Spaces from lane wrapAt - column on end the line (none when that is 32 or more).
+            const int spacesFrom = static_cast<int>(std::clamp<int64_t>(wrapAt - column, 0, 32));
+            stop |= (block.space >> first) & static_cast<uint32_t>(uint64_t(0xFFFFFFFF) << spacesFrom);
+            int lanes = stop != 0 ? std::countr_zero(stop) : LaneCount;
+            if (static_cast<size_t>(lanes) > remaining)
+                lanes = static_cast<int>(remaining);
+            out = PutPlainLanes(out, base, block, first, first + lanes);
+            i += static_cast<size_t>(lanes);
+            column += lanes;
+            if (i == n || lanes == LaneCount)
+                continue;
+            // text[i] stops the run.
             if (out > limit) {
                 used = static_cast<size_t>(out - buffer.get());
                 Flush();
@@ -224,7 +454,7 @@ public:
                     *out++ = '\n';
                     column = 0;
                     if (i < n) {
-                        std::memset(out, '\t', static_cast<size_t>(valueIndent));
+                        std::memcpy(out, tabText.tabs, TabBlock);
                         out += valueIndent;
                     } else {
                         lineOpen = false;
@@ -288,19 +518,58 @@ private:
     size_t used = 0;
 };
 
+// The decimal digits of value after a '-' when it is negative (as YString::FromInteger writes
+// them); returns their count (at most 20).
+size_t FormatDecimal(int64_t value, char* text) noexcept {
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char digits[20];
+    size_t n = 0;
+    do {
+        digits[sizeof digits - 1 - n] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++n;
+    } while (magnitude != 0);
+    size_t k = 0;
+    if (value < 0)
+        text[k++] = '-';
+    std::memcpy(text + k, digits + sizeof digits - n, n);
+    return k + n;
+}
+
+// 1 for the ASCII characters a name cannot hold: code 32 or less and ! " / < = >.
+struct NameStops {
+    uint8_t bad[128] = {};
+    constexpr NameStops() {
+        for (int c = 0; c <= 32; ++c)
+            bad[c] = 1;
+        for (char c : {'!', '"', '/', '<', '=', '>'})
+            bad[static_cast<unsigned char>(c)] = 1;
+    }
+};
+constexpr NameStops nameStops;
+
+template <class C>
+bool HasUnwritableCharacter(const C* chars, int32_t n) noexcept {
+    uint32_t bad = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t c = static_cast<std::make_unsigned_t<C>>(chars[i]);
+        // U+FEFF goes too: the reader drops a byte-order mark wherever it stands, so such a name
+        // would come back shorter, or empty and unreadable.
+        bad |= c < 128 ? nameStops.bad[c] : static_cast<uint32_t>(c == 0xFEFF);
+    }
+    return bad != 0;
+}
+
 template <class S>
 void CheckName(const S& name, bool elementName) {
     const int32_t n = name.Length();
     if (n == 0)
         ThrowError("XML entity cannot have empty name.");
     // The reader takes an attribute named "?" for the "?>" that ends a "<?" item.
-    bool bad = elementName ? name.CharAt(0) == u'?' : n == 1 && name.CharAt(0) == u'?';
-    for (int32_t i = 0; i < n && !bad; ++i) {
-        const char16_t c = name.CharAt(i);
-        // U+FEFF goes too: the reader drops a byte-order mark wherever it stands, so such a name
-        // would come back shorter, or empty and unreadable.
-        bad = c <= 32 || c == u'!' || c == u'"' || c == u'/' || c == u'<' || c == u'=' || c == u'>' || c == 0xFEFF;
-    }
+    const char16_t first = name.CharAt(0);
+    bool bad = elementName ? first == u'?' : n == 1 && first == u'?';
+    if (!bad)
+        bad = name.Visit([](const auto* chars, int32_t length) { return HasUnwritableCharacter(chars, length); });
     if (bad)
         ThrowError("XML entity name \"{0}\" cannot be written.", YString(name));
 }
@@ -338,24 +607,97 @@ private:
 
     // The escaped text of a value (wrapped into lines at valueIndent when that is 0 or more).
     void PutValue(const YVariant& value, int32_t valueIndent) {
-        if (value.IsText())
+        if (value.IsText()) {
             out.PutEscapedText(value.GetText(), valueIndent);
-        else
+        } else if (value.IsInteger()) {
+            // The decimal text of ToText, without making a string. Digits and '-' need no
+            // reference and hold no space, so a value is one line.
+            char digits[24];
+            const size_t n = FormatDecimal(value.ToInt64(), digits);
+            if (valueIndent >= 0)
+                out.PutTabs(valueIndent);
+            out.PutAscii(digits, n);
+            if (valueIndent >= 0)
+                out.PutByte('\n');
+        } else {
             out.PutEscapedText(value.ToText(), valueIndent);
+        }
+    }
+
+    // The names written lately, checked and encoded, so that a name met again costs a lookup
+    // and one copy. A name is known by where its characters lie and their count: a literal's
+    // static text or a shared block's characters do not change while the (const) tree is
+    // written. Names held inline lie in their own element and are never met again, so they are
+    // checked and written directly.
+    struct CachedName {
+        const void* chars = nullptr;
+        int32_t length = 0;
+        uint8_t checked = 0;   // CheckedAsElement, CheckedAsAttribute
+        uint8_t size = 0;      // bytes of UTF-8
+        uint8_t utf8[XmlOutput::CachedNameBytes] = {};
+    };
+    static constexpr uint8_t CheckedAsElement = 1, CheckedAsAttribute = 2;
+    static constexpr int32_t NameCacheSize = 16;
+    CachedName names[NameCacheSize];
+
+    template <class S>
+    CachedName* FindCachedName(const S& name) noexcept {
+        // At most 15 units, so the bytes (3 a unit) fit in the entry.
+        if (name.GetMode() == YString::Inline || name.Length() > 15)
+            return nullptr;
+        const void* chars = name.Visit([](const auto* p, int32_t) { return static_cast<const void*>(p); });
+        const uintptr_t key = reinterpret_cast<uintptr_t>(chars);
+        CachedName& entry = names[((key >> 3) ^ (key >> 9)) & (NameCacheSize - 1)];
+        if (entry.chars == chars && entry.length == name.Length())
+            return &entry;
+        return FillCachedName(entry, name, chars);
+    }
+
+    template <class S>
+    [[gnu::noinline]] static CachedName* FillCachedName(CachedName& entry, const S& name, const void* chars) noexcept {
+        const int32_t size = XmlOutput::EncodeName(name, entry.utf8);
+        if (size < 0) {
+            entry.chars = nullptr;
+            return nullptr;
+        }
+        entry.chars = chars;
+        entry.length = name.Length();
+        entry.checked = 0;
+        entry.size = static_cast<uint8_t>(size);
+        return &entry;
+    }
+
+    template <class S>
+    void CheckCached(const S& name, bool elementName) {
+        CachedName* entry = FindCachedName(name);
+        const uint8_t flag = elementName ? CheckedAsElement : CheckedAsAttribute;
+        if (entry != nullptr && (entry->checked & flag) != 0)
+            return;
+        CheckName(name, elementName);
+        if (entry != nullptr)
+            entry->checked |= flag;
+    }
+
+    template <class S>
+    void PutName(const S& name) {
+        if (const CachedName* entry = FindCachedName(name))
+            out.PutCachedName(entry->utf8, entry->size);
+        else
+            out.PutText(name);
     }
 
     void Check(const YElement& e) {
-        CheckName(e.name, true);
+        CheckCached(e.name, true);
         for (const AttributeNode* a = e.firstAttribute; a; a = a->nextNode)
-            CheckName(a->key.GetName(), false);
+            CheckCached(a->key.GetName(), false);
     }
 
     void WriteTagStart(const YElement& e) {
         out.PutByte('<');
-        out.PutText(e.name);
+        PutName(e.name);
         for (const AttributeNode* a = e.firstAttribute; a; a = a->nextNode) {
             out.PutByte(' ');
-            out.PutText(a->key.GetName());
+            PutName(a->key.GetName());
             out.PutAscii("=\"", 2);
             PutValue(a->value, -1);
             out.PutByte('"');
@@ -366,7 +708,7 @@ private:
         if (!compact)
             out.PutTabs(std::min(depth, MaximumIndent));
         out.PutAscii("</", 2);
-        out.PutText(e.name);
+        PutName(e.name);
         if (compact) {
             out.PutByte('>');
             if (depth <= 1)

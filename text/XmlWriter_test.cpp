@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -236,6 +240,208 @@ TEST(XmlWriter, VeryDeepTreesAreWrittenWithoutRecursion) {
     EXPECT_EQ(compact.size(), Declaration.size() + 100000u * 7u + 4u + 2u);
     const std::string indented = Write(root);
     EXPECT_GT(indented.size(), compact.size());
+}
+
+// The writer's text rules one character at a time, as the reference its block paths must match:
+// the six references, UTF-8 (a surrogate pair as one four-byte sequence, lone surrogates
+// dropped), and with valueIndent 0 or more the value's lines (a space 60 or more escaped
+// characters into a line ends it and is dropped; lines start with the tabs, end with '\n').
+std::string ReferenceText(const std::u16string& t, int valueIndent) {
+    std::string out;
+    const bool wrap = valueIndent >= 0;
+    const std::string tabs(static_cast<size_t>(std::max(valueIndent, 0)), '\t');
+    long column = 0;
+    bool lineOpen = wrap && !t.empty();
+    if (lineOpen)
+        out += tabs;
+    for (size_t i = 0; i < t.size();) {
+        const char32_t c = t[i++];
+        if (wrap && c == u' ' && column >= 60) {
+            out += '\n';
+            column = 0;
+            if (i < t.size())
+                out += tabs;
+            else
+                lineOpen = false;
+            continue;
+        }
+        const char* reference = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'\'' ? "&apos;"
+                                : c == u'"' ? "&quot;" : c == u'\n' ? "&#10;" : nullptr;
+        if (reference) {
+            out += reference;
+            column += static_cast<long>(std::strlen(reference));
+            continue;
+        }
+        ++column;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i < t.size() && t[i] >= 0xDC00 && t[i] <= 0xDFFF) {
+                const char32_t cp = 0x10000 + ((c - 0xD800) << 10) + (t[i++] - 0xDC00);
+                ++column;
+                out += static_cast<char>(0xF0 | (cp >> 18));
+                out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        } else if (c < 0xDC00 || c > 0xDFFF) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (lineOpen)
+        out += '\n';
+    return out;
+}
+
+// A root "R" whose child "V" holds the text as attribute "a" and as its value, both ways.
+void ExpectTextAsReference(const std::u16string& t) {
+    YElement root(YString("R"));
+    YElement* v = root.AddChild(YString("V"));
+    v->SetAttribute(YKey("a"), YVariant(YString(t)));
+    v->value = YString(t);
+    const std::string attribute = "\t<V a=\"" + ReferenceText(t, -1) + "\"";
+    const std::string expected = Declaration + "<R>\n" + attribute +
+                                 (t.empty() ? "/>\n" : ">\n" + ReferenceText(t, 2) + "\t</V>\n") + "</R>\n";
+    ASSERT_EQ(Write(root), expected) << "text of " << t.size() << " units";
+}
+
+TEST(XmlWriterText, EscapesAndEncodesAtEveryPositionOfABlock) {
+    // Each tricky unit at every position of runs of 0 to 40 plain characters: entity
+    // characters, the UTF-8 length boundaries, units whose low byte is an entity character,
+    // surrogates (a pair may straddle two blocks of sixteen), and a space.
+    const char16_t tricky[] = {u'&', u'<', u'>', u'\'', u'"', u'\n', 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC,
+                               0xFFFF, 0x0126, 0x013C, 0x2026, 0x0A22, 0xFF3E, 0xD83D, 0xDE00, u' ', u'\r'};
+    for (char16_t c : tricky) {
+        for (size_t length = 1; length <= 40; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::u16string t(length, u'k');
+                t[at] = c;
+                ExpectTextAsReference(t);
+                if (at + 1 < length && c == 0xD83D) {
+                    t[at + 1] = 0xDE00;   // a whole pair
+                    ExpectTextAsReference(t);
+                }
+            }
+        }
+    }
+}
+
+TEST(XmlWriterText, BreaksLinesAtSpacesAroundEveryLaneOfTheWrapColumn) {
+    // A space at each column from 40 to 80, after ASCII and after two- and three-byte text, and
+    // runs of spaces there.
+    for (char16_t fill : {u'x', char16_t(0xFC), char16_t(0x20AC)}) {
+        for (size_t at = 40; at <= 80; ++at) {
+            std::u16string t(130, fill);
+            t[at] = u' ';
+            t[at + 20] = u' ';
+            ExpectTextAsReference(t);
+            for (size_t k = at; k < at + 5; ++k)
+                t[k] = u' ';
+            ExpectTextAsReference(t);
+        }
+    }
+    // References count their full length towards the wrap column.
+    for (size_t amps = 0; amps < 14; ++amps) {
+        std::u16string t = std::u16string(amps, u'&') + std::u16string(70, u'e');
+        for (size_t k = 1; k < t.size(); k += 3)
+            t[k] = u' ';
+        ExpectTextAsReference(t);
+    }
+}
+
+TEST(XmlWriterText, SeededRandomTextsMatchTheReference) {
+    const char16_t alphabet[] = {u'a', u'b', u' ', u' ', u' ', u'&', u'<', u'>', u'\'', u'"', u'\n', u'\t', 0xE9,
+                                 0x20AC, 0xD83D, 0xDE00, 0xDC00, 0xD800, 0x7FF, 0x800, 0x0126, 0xFFFF, u'z', u'0'};
+    uint64_t state = 20241221;
+    auto next = [&](uint32_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33) % n;
+    };
+    for (int k = 0; k < 1500; ++k) {
+        std::u16string t(next(k % 10 == 0 ? 400 : 70), u'a');
+        const uint32_t plainShare = next(10);   // mostly plain letters, or all drawn from the alphabet
+        for (char16_t& c : t)
+            c = next(10) < plainShare ? static_cast<char16_t>(u'a' + next(26)) : alphabet[next(std::size(alphabet))];
+        ExpectTextAsReference(t);
+    }
+}
+
+TEST(XmlWriterText, TextsAcrossTheOutputBufferBoundaryAreWhole) {
+    // The writer passes its output on in pieces of 65,536 bytes: a tricky text placed so that
+    // the boundary falls at each of its bytes, after a first child of plain text.
+    std::u16string tricky;
+    for (int k = 0; k < 8; ++k)
+        tricky += u"\u00E9&\U0001F600 \u20AC<abc d";
+    for (size_t filler = 65536 - 400; filler <= 65536 - 250; ++filler) {
+        YElement root(YString("R"));
+        root.AddChild(YString("F"))->value = YString(std::u16string(filler, u'f'));
+        YElement* v = root.AddChild(YString("V"));
+        v->SetAttribute(YKey("a"), YVariant(YString(tricky)));
+        v->value = YString(tricky);
+        const std::string expected = Declaration + "<R>\n\t<F>\n" + ReferenceText(std::u16string(filler, u'f'), 2) +
+                                     "\t</F>\n\t<V a=\"" + ReferenceText(tricky, -1) + "\">\n" + ReferenceText(tricky, 2) +
+                                     "\t</V>\n</R>\n";
+        ASSERT_EQ(Write(root), expected) << filler;
+    }
+}
+
+TEST(XmlWriterText, EightBitTextsAndNumbersAreWrittenAsTheirTexts) {
+    // A literal (8-bit storage) longer than a block, with references and a late space.
+    YElement root(YString("R"));
+    root.value = YVariant("0123456789 <tag> & 'quoted' \"double\" 0123456789 0123456789 0123456789 end");
+    root.SetAttribute(YKey("l"), YVariant("a<b>&'\" c"));
+    // Numbers of every integer kind, at their limits, as YVariant::ToText gives them.
+    const YVariant numbers[] = {YVariant(int8_t(-128)),   YVariant(int8_t(127)),         YVariant(int16_t(-32768)),
+                                YVariant(int32_t(0)),     YVariant(int32_t(-2147483647 - 1)), YVariant(int64_t(INT64_MIN)),
+                                YVariant(int64_t(INT64_MAX)), YVariant(int64_t(-1)),        YVariant(int64_t(1000000000))};
+    std::string attributes, children;
+    int k = 0;
+    for (const YVariant& n : numbers) {
+        const YString name = YString(u"n" + YString::FromInteger(k++).ToU16String());
+        root.SetAttribute(YKey(name), n);
+        root.AddChild(name)->value = n;
+        const std::string text = n.ToText().ToUTF8StdString();
+        attributes += " " + name.ToUTF8StdString() + "=\"" + text + "\"";
+        children += "\t<" + name.ToUTF8StdString() + ">\n\t\t" + text + "\n\t</" + name.ToUTF8StdString() + ">\n";
+    }
+    EXPECT_EQ(Write(root), Declaration + "<R l=\"a&lt;b&gt;&amp;&apos;&quot; c\"" + attributes + ">\n" +
+                               ReferenceText(u"0123456789 <tag> & 'quoted' \"double\" 0123456789 0123456789 0123456789 end", 1) +
+                               children + "</R>\n");
+}
+
+TEST(XmlWriterText, RepeatedNamesAreCheckedForEachUse) {
+    // The same names again and again (the writer remembers names it has checked and encoded),
+    // beyond ASCII, with a surrogate pair, longer than the remembered ones, and one that is fine
+    // as an attribute name but not as an element name.
+    const YString names[] = {YString("Package"), YString(u"N\u00E9v"), YString(u"x\U0001F600y"),
+                             YString("AnElementNameOfMoreThanFifteenCharacters"), YString("?q")};
+    YElement root(YString("R"));
+    std::string expected = Declaration + "<R>\n";
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 4; ++k) {
+            YElement* e = root.AddChild(names[k]);
+            e->SetAttribute(YKey(names[(k + 1) % 5]), YVariant(int32_t(k)));
+            const std::string element = names[k].ToUTF8StdString();
+            expected += "\t<" + element + " " + names[(k + 1) % 5].ToUTF8StdString() + "=\"" + std::to_string(k) + "\"/>\n";
+        }
+    }
+    EXPECT_EQ(Write(root), expected + "</R>\n");
+    root.AddChild(names[4]);
+    try {
+        Write(root);
+        ADD_FAILURE() << "an element named ?q was written";
+    } catch (const YException& e) {
+        EXPECT_EQ(e.message.ToUTF8StdString(), "XML entity name \"?q\" cannot be written.");
+    }
+    YElement bad(YString("R"));
+    bad.AddChild(YString("Package"))->SetAttribute(YKey("ok"), YVariant(int32_t(1)));
+    bad.AddChild(YString("Package"))->SetAttribute(YKey("a b"), YVariant(int32_t(1)));
+    EXPECT_THROW(Write(bad), YException);
 }
 
 }  // namespace

@@ -473,9 +473,9 @@ void YElement::DeleteChildList(YElement* first) noexcept
             // memory is asked for while this element goes.
             for (const AttributeNode* node = work->firstAttribute; node != nullptr; node = node->nextNode)
                 if (const char16_t* chars = node->value.GetText().WideChars())
-                    __builtin_prefetch(reinterpret_cast<const char*>(chars) - 32);
+                    __builtin_prefetch(reinterpret_cast<const char*>(chars) - YStringBlock::HeaderBytes, 1);
             if (const char16_t* chars = work->value.GetText().WideChars())
-                __builtin_prefetch(reinterpret_cast<const char*>(chars) - 32);
+                __builtin_prefetch(reinterpret_cast<const char*>(chars) - YStringBlock::HeaderBytes, 1);
         }
         if (element->pooled) {
             element->~YElement();
@@ -646,18 +646,6 @@ AttributeNode* YElement::AppendAttribute(const YKey& key, const YVariant& newVal
     AttributeNode* node = AttributeNode::New(key, newValue);
     AppendAttributeNode(node);
     return node;
-}
-
-void YElement::AppendAttributeNode(AttributeNode* node) noexcept
-{
-    node->nextNode = nullptr;
-    node->previousNode = lastAttribute;
-    if (lastAttribute != nullptr)
-        lastAttribute->nextNode = node;
-    else
-        firstAttribute = node;
-    lastAttribute = node;
-    ++attributeCount;
 }
 
 void YElement::AppendCopiesOfAttributes(const YElement& other)

@@ -16,8 +16,9 @@
 // for GetAttribute / GetSubItem (so even reading a tree writes to it).
 //
 // Storage: child elements and attribute nodes come from the process-wide pools ElementPool and
-// AttributeNodePool (free lists and 1 MiB chunks, each under its own lock). A tree of any depth is
-// destroyed and copied without recursion.
+// AttributeNodePool (1 MiB chunks kept to the end of the process, a shared free list under each
+// pool's lock, and up to 128 free slots cached per thread). A tree of any depth is destroyed and
+// copied without recursion.
 //
 // Not synchronised: one thread works on a tree at a time.
 //
@@ -165,7 +166,16 @@ public:
     // Appends an attribute without looking for an equal key (the readers keep what the file holds).
     AttributeNode* AppendAttribute(const YKey& key, const YVariant& value);
     // Appends an unlinked node (from AttributeNodePool) as the last attribute.
-    void AppendAttributeNode(AttributeNode* node) noexcept;
+    void AppendAttributeNode(AttributeNode* node) noexcept {
+        node->nextNode = nullptr;
+        node->previousNode = lastAttribute;
+        if (lastAttribute != nullptr)
+            lastAttribute->nextNode = node;
+        else
+            firstAttribute = node;
+        lastAttribute = node;
+        ++attributeCount;
+    }
 
     // --- children -------------------------------------------------------------------------------
     // Finds the first child with the name and remembers it (or none) for GetSubItem.

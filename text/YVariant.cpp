@@ -123,8 +123,6 @@ YVariant::YVariant(YVariant&& other) noexcept
     other.text.Clear();
 }
 
-YVariant::~YVariant() { ReleaseBuffer(); }
-
 YVariant& YVariant::operator=(YVariant&& other) noexcept {
     if (this != &other) {
         Clear();
@@ -162,13 +160,6 @@ void YVariant::ReleaseBuffer() noexcept {
     }
 }
 
-void YVariant::Clear() noexcept {
-    ReleaseBuffer();
-    text.Clear();
-    kind = VariantKind::Text;
-    payload.bits = 0;
-}
-
 YBuffer& YVariant::ResetBufferRecord() {
     if (buffer == nullptr)
         buffer = BufferRecordPool::NewBuffer();
@@ -199,17 +190,6 @@ void YVariant::SetText(const YShortString& value) {
     }
     ReleaseBuffer();
     text.Copy(value);
-    kind = VariantKind::Text;
-    payload.bits = 0;
-}
-
-void YVariant::SetText(YShortString&& value) noexcept {
-    if (&value == &text) {
-        kind = VariantKind::Text;
-        return;
-    }
-    ReleaseBuffer();
-    text = std::move(value);
     kind = VariantKind::Text;
     payload.bits = 0;
 }

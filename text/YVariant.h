@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "core/YShortString.h"
 #include "core/YString.h"
@@ -67,7 +68,10 @@ public:
     // A copy has its own copy of a buffer's bytes (exactly the size, no spare capacity).
     YVariant(const YVariant& other);
     YVariant(YVariant&& other) noexcept;
-    ~YVariant();
+    ~YVariant() {
+        if (buffer != nullptr)
+            ReleaseBuffer();
+    }
     YVariant& operator=(const YVariant& other) {
         Assign(other);
         return *this;
@@ -78,7 +82,13 @@ public:
     // text or an own copy of the buffer's bytes.
     void Assign(const YVariant& other);
     // Back to an empty text; a buffer's bytes are freed and its record returns to the pool.
-    void Clear() noexcept;
+    void Clear() noexcept {
+        if (buffer != nullptr)
+            ReleaseBuffer();
+        text.Clear();
+        kind = VariantKind::Text;
+        payload.bits = 0;
+    }
 
     // Setters (the kind follows the setter).
     void SetInt64(int64_t value) noexcept { SetNumber(VariantKind::Int64, &value, sizeof value); }
@@ -91,7 +101,15 @@ public:
     void SetText(const YString& value);
     void SetText(const YShortString& value);
     // Takes the text over (the argument is left empty).
-    void SetText(YShortString&& value) noexcept;
+    void SetText(YShortString&& value) noexcept {
+        if (&value != &text) {
+            if (buffer != nullptr)
+                ReleaseBuffer();
+            text = std::move(value);
+            payload.bits = 0;
+        }
+        kind = VariantKind::Text;
+    }
 
     // A Text gets the characters appended; any other kind becomes a Text holding a copy of them.
     void AppendText(const YString& value);

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/DownloadFile.h"
@@ -54,6 +56,66 @@ public:
     ~CurrentItemScope() { SetCurrentItem(nullptr); }
     CurrentItemScope(const CurrentItemScope&) = delete;
     CurrentItemScope& operator=(const CurrentItemScope&) = delete;
+};
+
+// The trusted copy of a freshly downloaded MD5 list, saved on a helper thread while the package
+// transfer goes on: saving it syncs a file and a folder, which need not hold up the transfer.
+// Nothing reads the copy before the download's end, where Finish waits for it; a copy that
+// could not be saved is reported there (or when the download ends with an exception, before its
+// report), as the sequential save reported it, and the download goes on all the same.
+class TrustedCopyWrite {
+public:
+    TrustedCopyWrite() = default;
+    ~TrustedCopyWrite() { Join(false); }
+    TrustedCopyWrite(const TrustedCopyWrite&) = delete;
+    TrustedCopyWrite& operator=(const TrustedCopyWrite&) = delete;
+
+    // Starts saving a copy of the list's bytes to the path.
+    void Start(const YString& path, YMemoryStream& list)
+    {
+        Join(true);
+        target = path;
+        bytes = std::make_unique<YMemoryStream>();
+        list.Seek(0, YStream::FromStart);
+        bytes->Write(list.GetData(), list.GetLength());
+        worker = std::thread([this] {
+            try {
+                WriteStreamToFile(target, *bytes);
+            } catch (const YException& e) {
+                failure = std::make_unique<YString>(e.message);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+    }
+
+    // Waits for the save and reports a failure; an error that is not a YException passes on.
+    void Finish() { Join(true); }
+
+private:
+    // From the destructor (the download ends with an exception, which is already on its way)
+    // such an error is dropped.
+    void Join(bool passErrors)
+    {
+        if (!worker.joinable())
+            return;
+        worker.join();
+        bytes.reset();
+        if (failure) {
+            WriteToLog(YString("  Cannot save the trusted copy of the MD5 list: ") + *failure);
+            failure.reset();
+        }
+        std::exception_ptr passed = error;
+        error = nullptr;
+        if (passed && passErrors)
+            std::rethrow_exception(passed);
+    }
+
+    YString target;
+    std::unique_ptr<YMemoryStream> bytes;
+    std::unique_ptr<YString> failure;
+    std::exception_ptr error;
+    std::thread worker;
 };
 
 // Whether a newly read MD5 list differs from the one the item holds.
@@ -218,6 +280,7 @@ void Quarrios::DownloadItems(PackageItem* item)
     // An MD5 list failure reports itself and leaves the guarded part with its message.
     YString listFailure;
     try {
+        TrustedCopyWrite trustedCopy;
         // --- paths ---------------------------------------------------------------------------
         const YString url = DownloadServerUrl + item->GetServerPath();
         const YString fileName = GetFileNamePart(url);
@@ -266,11 +329,7 @@ void Quarrios::DownloadItems(PackageItem* item)
                 if (listUsable) {
                     list.Seek(0, YStream::FromStart);
                     WriteStreamToFile(localList, list);
-                    try {
-                        WriteStreamToFile(trustedList, list);
-                    } catch (const YException& e) {
-                        WriteToLog(YString("  Cannot save the trusted copy of the MD5 list: ") + e.message);
-                    }
+                    trustedCopy.Start(trustedList, list);
                 }
             }
         }
@@ -311,6 +370,7 @@ void Quarrios::DownloadItems(PackageItem* item)
             };
             const LocalFileState local = InspectLocalFile(*this, item, localFile, name);
             if (local.complete) {
+                trustedCopy.Finish();
                 SetStatus(FormatText(YString("Download of {0} finished successfully"), name), true,
                           item->GetProgressInFile(static_cast<double>(local.verified),
                                                   static_cast<double>(item->ExpectedSize)));
@@ -321,6 +381,7 @@ void Quarrios::DownloadItems(PackageItem* item)
             }
 
             TransferPackage(*this, item, url, localFile, local.resumeOffset, name, transferStart);
+            trustedCopy.Finish();
 
             SetStatus(FormatText(YString("Package {0} has been downloaded."), name));
             item->VerifiedPath = localFile;

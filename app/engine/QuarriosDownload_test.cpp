@@ -597,3 +597,43 @@ TEST_F(PackageDownloadTest, APackageFolderMustStayBelowTheDataFolder)
 }
 
 }  // namespace
+
+// The trusted copy of the list is saved while the package transfer goes on. One that cannot be
+// saved (its folder is a file) is reported once, before the download reports its end, and the
+// package is downloaded all the same; the local list is in place either way.
+TEST_F(PackageDownloadTest, AnUnsavableTrustedCopyIsReportedAndTheDownloadGoesOn)
+{
+    const std::string payload = testsupport::PatternBytes(3 * MiB + 5, 9);
+    Serve(payload);
+    const std::filesystem::path folder = std::filesystem::path(trustedList).parent_path();
+    std::filesystem::create_directories(folder.parent_path());
+    std::ofstream(folder, std::ios::binary) << "not a folder";
+
+    EXPECT_EQ(RunAttempts(), std::vector<int64_t>{0});
+
+    EXPECT_TRUE(testsupport::ReadFileBytes(localFile) == payload);
+    EXPECT_EQ(testsupport::ReadFileBytes(localList), MakeList(payload));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder));
+    EXPECT_FALSE(item->DownloadRequested);
+    EXPECT_EQ(Status(), "Package Vst_A has been downloaded.");
+    const std::vector<std::string> lines = log.Get();
+    size_t reports = 0;
+    size_t reportAt = lines.size();
+    size_t transferAt = lines.size();
+    size_t doneAt = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("  Cannot save the trusted copy of the MD5 list: ") == 0) {
+            ++reports;
+            reportAt = i;
+        }
+        if (lines[i].find("\nDownloading file " + server.Url(PackagePath)) == 0)
+            transferAt = i;
+        if (lines[i].find("Package Vst_A has been downloaded.") != std::string::npos)
+            doneAt = i;
+    }
+    EXPECT_EQ(reports, 1u);
+    EXPECT_LT(transferAt, reportAt);
+    EXPECT_LT(reportAt, doneAt);
+    EXPECT_LT(doneAt, lines.size());
+    EXPECT_FALSE(log.Contains("Exception"));
+}

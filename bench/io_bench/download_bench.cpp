@@ -1,11 +1,15 @@
 // A 256 MiB download from the loopback HTTPS test server: through YHttpClient with per-MiB MD5
 // verification into a file, against a plain libcurl easy download of the same file to
-// /dev/null. The server, the file and its digests are made once, outside the timed loops.
+// /dev/null. And a package-sized one (3 MiB and a bit), where what a download costs besides its
+// bytes counts (the connection, the verification's start and its tail after the last byte):
+// through YHttpClient against a plain libcurl download into a file. The server, the files and
+// their digests are made once, outside the timed loops.
 
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,6 +30,7 @@ namespace {
 constexpr uint64_t FileBytes = 256ull * 1024 * 1024;
 constexpr size_t BlockBytes = 1048576;
 constexpr uint32_t Seed = 5;
+constexpr uint64_t SmallBytes = 3ull * 1024 * 1024 + 4097;
 
 std::unique_ptr<testsupport::TempFolder> MakeFolder()
 {
@@ -44,12 +49,14 @@ struct Fixture {
     std::string url;
     std::string target;
     YStringArray digests;
+    YStringArray smallDigests;
 
     Fixture()
     {
         setenv("QUARRIO_CA_FILE", testsupport::TestCa::Shared().CaFile().c_str(), 1);
         curl_global_init(CURL_GLOBAL_DEFAULT);
         server.AddPatternFile("/bench/big.pkgm", FileBytes, Seed);
+        server.AddPatternFile("/bench/small.pkgm", SmallBytes, Seed);
         url = server.Url("/bench/big.pkgm");
         target = *folder / "big.pkgm";
         // The same bytes as the served file, piece by piece.
@@ -58,6 +65,12 @@ struct Fixture {
         for (uint64_t done = 0; done < FileBytes; done += BlockBytes) {
             generator.Fill(block.data(), block.size());
             digests.Add(PathFromSystem(testsupport::Md5Hex(block)));
+        }
+        testsupport::PatternGenerator small(Seed);
+        for (uint64_t done = 0; done < SmallBytes; done += BlockBytes) {
+            std::string piece(std::min<uint64_t>(BlockBytes, SmallBytes - done), '\0');
+            small.Fill(piece.data(), piece.size());
+            smallDigests.Add(PathFromSystem(testsupport::Md5Hex(piece)));
         }
     }
 };
@@ -120,5 +133,58 @@ void BM_CurlDownload(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
 }
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DownloadVerifySmall(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    const YString url = PathFromSystem(f.server.Url("/bench/small.pkgm"));
+    const std::string targetBytes = *f.folder / "small.pkgm";
+    const YString target = PathFromSystem(targetBytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(targetBytes.c_str());
+        state.ResumeTiming();
+        YHttpClient client;
+        client.RestrictToHttps();
+        client.PrepareDownloadToFile(url, target, 0, f.smallDigests, nullptr);
+        client.SetTimeout(0);
+        bool ok = client.Perform(5);
+        if (!ok || client.VerifiedBytes.load() != SmallBytes) {
+            state.SkipWithError("the download did not complete");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SmallBytes));
+}
+BENCHMARK(BM_DownloadVerifySmall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CurlDownloadSmall(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    const std::string ca = testsupport::TestCa::Shared().CaFile();
+    const std::string url = f.server.Url("/bench/small.pkgm");
+    const std::string targetBytes = *f.folder / "small-curl.pkgm";
+    for (auto _ : state) {
+        FILE* sink = std::fopen(targetBytes.c_str(), "wb");
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
+        CURLcode rc = curl_easy_perform(curl);
+        curl_off_t size = 0;
+        curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &size);
+        curl_easy_cleanup(curl);
+        std::fclose(sink);
+        if (rc != CURLE_OK || static_cast<uint64_t>(size) != SmallBytes) {
+            state.SkipWithError("the download did not complete");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SmallBytes));
+}
+BENCHMARK(BM_CurlDownloadSmall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
