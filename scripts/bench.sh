@@ -21,7 +21,9 @@ for program in build/release/bench/*_bench; do
   fi
   "$program" --benchmark_format=csv "${extra[@]}" >"$out/$name.csv" 2>/dev/null
   echo "== $name"
-  awk -F, 'NR > 1 { gsub(/"/, "", $1); t[$1] = $4 } END {
+  # CPU time (column 4), except for benchmarks timed by the wall clock (their work runs in child
+  # processes or server threads): their real time (column 3).
+  awk -F, 'NR > 1 { gsub(/"/, "", $1); t[$1] = ($1 ~ /\/real_time$/) ? $3 : $4 } END {
       while ((getline line < "bench/pairs.txt") > 0) {
         if (line ~ /^#/ || line == "") continue
         split(line, p, " ")

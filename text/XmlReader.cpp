@@ -948,19 +948,6 @@ struct InPlaceClasses {
 };
 constexpr InPlaceClasses inPlace;
 
-// One bit per lane of a lane mask (bit i for lane i).
-inline uint32_t LaneBits(ByteLanes::Bytes mask) noexcept {
-#if defined(__SSE2__)
-    typedef char Chars __attribute__((vector_size(16)));
-    return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(mask)));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; ++i)
-        bits |= static_cast<uint32_t>(mask[i] >> 7) << i;
-    return bits;
-#endif
-}
-
 // For each place 0 to 16: the unit lanes from that place on (0xFFFF), as two halves.
 struct LanesFromPlace {
     alignas(16) uint16_t lower[17][8];
@@ -1019,15 +1006,15 @@ struct TextBlock {
         const L::Bytes lead3Lanes = L::AtMost(v0 - 0xE1, 0xEE - 0xE1);
         const L::Bytes blankLanes = L::AtMost(v0, 32);
         const L::Bytes contLanes = L::Equal(v0 & 0xC0, 0x80);
-        const uint32_t lead2 = LaneBits(lead2Lanes) & lanes;
-        const uint32_t lead3 = LaneBits(lead3Lanes) & lanes;
-        const uint32_t high = LaneBits(v0) & lanes;
-        const uint32_t cont = LaneBits(contLanes);
+        const uint32_t lead2 = ByteLanes::Bits(lead2Lanes) & lanes;
+        const uint32_t lead3 = ByteLanes::Bits(lead3Lanes) & lanes;
+        const uint32_t high = ByteLanes::Bits(v0) & lanes;
+        const uint32_t cont = ByteLanes::Bits(contLanes);
         // Continuation bytes at the 18 positions, and where the leads want them.
-        const uint32_t contAll = cont | (LaneBits(L::Equal(v2 & 0xC0, 0x80)) >> 14) << 16;
+        const uint32_t contAll = cont | (ByteLanes::Bits(L::Equal(v2 & 0xC0, 0x80)) >> 14) << 16;
         const uint32_t expected = ((lead2 | lead3) << 1) | (lead3 << 2);
-        const uint32_t blank = LaneBits(blankLanes) & lanes;
-        const uint32_t lone = LaneBits(L::Equal(v0, '\r')) & lanes & ~LaneBits(L::Equal(v1, '\n'));
+        const uint32_t blank = ByteLanes::Bits(blankLanes) & lanes;
+        const uint32_t lone = ByteLanes::Bits(L::Equal(v0, '\r')) & lanes & ~ByteLanes::Bits(L::Equal(v1, '\n'));
         if (((high & ~(lead2 | lead3 | cont)) | (expected & ~contAll) | (cont & lanes & ~expected) | lone) != 0)
             return false;
         // The low and the high byte of each lane's unit, made in the byte lanes and interleaved.
@@ -1047,7 +1034,7 @@ struct TextBlock {
         // (No population count: the baseline has no instruction for it.)
         consumed = limit + static_cast<int32_t>(((expected >> 16) & 1) + (expected >> 17));
         lastBlank = ((blank >> (limit - 1)) & 1) != 0;
-        ampersands = LaneBits(L::Equal(v0, '&')) & lanes;
+        ampersands = ByteLanes::Bits(L::Equal(v0, '&')) & lanes;
         return true;
     }
 
@@ -1206,7 +1193,7 @@ private:
         while (end - q >= 16) {
             const L::Bytes v = L::LoadBytes(q);
             const uint32_t stops =
-                LaneBits(L::AtMost(v, '"') | L::Equal(v, '/') | L::AtMost(v - static_cast<uint8_t>('<'), 2)) | LaneBits(v);
+                ByteLanes::Bits(L::AtMost(v, '"') | L::Equal(v, '/') | L::AtMost(v - static_cast<uint8_t>('<'), 2)) | ByteLanes::Bits(v);
             if (stops == 0) {
                 q += 16;
                 continue;
@@ -1258,7 +1245,7 @@ private:
     // mostly that near), the rest through memchr.
     const uint8_t* Find(const uint8_t* q, uint8_t b) const noexcept {
         if (end - q >= 16) {
-            const uint32_t hits = LaneBits(ByteLanes::Equal(ByteLanes::LoadBytes(q), b));
+            const uint32_t hits = ByteLanes::Bits(ByteLanes::Equal(ByteLanes::LoadBytes(q), b));
             if (hits != 0)
                 return q + std::countr_zero(hits);
             q += 16;

@@ -41,6 +41,19 @@ std::unique_ptr<testsupport::TempFolder> MakeFolder()
     }
 }
 
+// The MD5 of each 1 MiB piece of a served pattern file of the size.
+YStringArray PieceDigests(uint64_t bytes)
+{
+    YStringArray digests;
+    testsupport::PatternGenerator generator(Seed);
+    for (uint64_t done = 0; done < bytes; done += BlockBytes) {
+        std::string piece(std::min<uint64_t>(BlockBytes, bytes - done), '\0');
+        generator.Fill(piece.data(), piece.size());
+        digests.Add(PathFromSystem(testsupport::Md5Hex(piece)));
+    }
+    return digests;
+}
+
 struct Fixture {
     testsupport::HttpsTestServer server;
     // The target lives in memory (tmpfs) where there is one, so the disk's write-back speed
@@ -59,19 +72,8 @@ struct Fixture {
         server.AddPatternFile("/bench/small.pkgm", SmallBytes, Seed);
         url = server.Url("/bench/big.pkgm");
         target = *folder / "big.pkgm";
-        // The same bytes as the served file, piece by piece.
-        testsupport::PatternGenerator generator(Seed);
-        std::string block(BlockBytes, '\0');
-        for (uint64_t done = 0; done < FileBytes; done += BlockBytes) {
-            generator.Fill(block.data(), block.size());
-            digests.Add(PathFromSystem(testsupport::Md5Hex(block)));
-        }
-        testsupport::PatternGenerator small(Seed);
-        for (uint64_t done = 0; done < SmallBytes; done += BlockBytes) {
-            std::string piece(std::min<uint64_t>(BlockBytes, SmallBytes - done), '\0');
-            small.Fill(piece.data(), piece.size());
-            smallDigests.Add(PathFromSystem(testsupport::Md5Hex(piece)));
-        }
+        digests = PieceDigests(FileBytes);
+        smallDigests = PieceDigests(SmallBytes);
     }
 };
 
@@ -82,63 +84,11 @@ Fixture& Shared()
     return fixture;
 }
 
-void BM_DownloadVerify(benchmark::State& state)
+// Downloads through YHttpClient with verification into the file; the previous round's file is
+// removed outside the timing (deleting it is not part of a download).
+void TimeOurDownload(benchmark::State& state, const std::string& url, const std::string& targetBytes,
+                     const YStringArray& digests, uint64_t bytes)
 {
-    Fixture& f = Shared();
-    const YString url = PathFromSystem(f.url);
-    const YString target = PathFromSystem(f.target);
-    for (auto _ : state) {
-        // The previous round's 256 MiB file is removed outside the timing: deleting it is not
-        // part of a download, and the reference writes to /dev/null.
-        state.PauseTiming();
-        std::remove(f.target.c_str());
-        state.ResumeTiming();
-        YHttpClient client;
-        client.RestrictToHttps();
-        client.PrepareDownloadToFile(url, target, 0, f.digests, nullptr);
-        client.SetTimeout(0);
-        bool ok = client.Perform(5);
-        if (!ok || client.VerifiedBytes.load() != FileBytes) {
-            state.SkipWithError("the download did not complete");
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
-}
-BENCHMARK(BM_DownloadVerify)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_CurlDownload(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    const std::string ca = testsupport::TestCa::Shared().CaFile();
-    for (auto _ : state) {
-        FILE* sink = std::fopen("/dev/null", "wb");
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, f.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
-        CURLcode rc = curl_easy_perform(curl);
-        curl_off_t size = 0;
-        curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &size);
-        curl_easy_cleanup(curl);
-        std::fclose(sink);
-        if (rc != CURLE_OK || static_cast<uint64_t>(size) != FileBytes) {
-            state.SkipWithError("the download did not complete");
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
-}
-BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_DownloadVerifySmall(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    const YString url = PathFromSystem(f.server.Url("/bench/small.pkgm"));
-    const std::string targetBytes = *f.folder / "small.pkgm";
     const YString target = PathFromSystem(targetBytes);
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,26 +96,23 @@ void BM_DownloadVerifySmall(benchmark::State& state)
         state.ResumeTiming();
         YHttpClient client;
         client.RestrictToHttps();
-        client.PrepareDownloadToFile(url, target, 0, f.smallDigests, nullptr);
+        client.PrepareDownloadToFile(PathFromSystem(url), target, 0, digests, nullptr);
         client.SetTimeout(0);
         bool ok = client.Perform(5);
-        if (!ok || client.VerifiedBytes.load() != SmallBytes) {
+        if (!ok || client.VerifiedBytes.load() != bytes) {
             state.SkipWithError("the download did not complete");
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SmallBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_DownloadVerifySmall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CurlDownloadSmall(benchmark::State& state)
+// The same with a plain libcurl easy handle writing to the sink.
+void TimeCurlDownload(benchmark::State& state, const std::string& url, const std::string& sinkPath, uint64_t bytes)
 {
-    Fixture& f = Shared();
     const std::string ca = testsupport::TestCa::Shared().CaFile();
-    const std::string url = f.server.Url("/bench/small.pkgm");
-    const std::string targetBytes = *f.folder / "small-curl.pkgm";
     for (auto _ : state) {
-        FILE* sink = std::fopen(targetBytes.c_str(), "wb");
+        FILE* sink = std::fopen(sinkPath.c_str(), "wb");
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
@@ -178,12 +125,36 @@ void BM_CurlDownloadSmall(benchmark::State& state)
         curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &size);
         curl_easy_cleanup(curl);
         std::fclose(sink);
-        if (rc != CURLE_OK || static_cast<uint64_t>(size) != SmallBytes) {
+        if (rc != CURLE_OK || static_cast<uint64_t>(size) != bytes) {
             state.SkipWithError("the download did not complete");
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SmallBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_DownloadVerify(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    TimeOurDownload(state, f.url, f.target, f.digests, FileBytes);
+}
+BENCHMARK(BM_DownloadVerify)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The big reference writes to /dev/null.
+void BM_CurlDownload(benchmark::State& state) { TimeCurlDownload(state, Shared().url, "/dev/null", FileBytes); }
+BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DownloadVerifySmall(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    TimeOurDownload(state, f.server.Url("/bench/small.pkgm"), *f.folder / "small.pkgm", f.smallDigests, SmallBytes);
+}
+BENCHMARK(BM_DownloadVerifySmall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CurlDownloadSmall(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    TimeCurlDownload(state, f.server.Url("/bench/small.pkgm"), *f.folder / "small-curl.pkgm", SmallBytes);
 }
 BENCHMARK(BM_CurlDownloadSmall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
