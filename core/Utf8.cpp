@@ -19,6 +19,11 @@ namespace {
 
 inline bool IsContinuation(uint8_t b) noexcept { return (b & 0xC0) == 0x80; }
 
+// One bit per byte of the window that the plain ASCII path stops at: 0x80 or more, and zero.
+inline uint32_t StopBits(ByteLanes::Bytes v) noexcept {
+    return ByteLanes::Bits(ByteLanes::High(v) | ByteLanes::Equal(v, 0));
+}
+
 // Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written.
 //
 // The first loop takes what nearly all text is: ASCII thirty-two (near the end sixteen or eight)
@@ -43,8 +48,7 @@ int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept 
             const ByteLanes::Bytes w = ByteLanes::LoadBytes(bytes + i + 16);
             ByteLanes::StoreWidened(out + count, v);
             ByteLanes::StoreWidened(out + count + 16, w);
-            const uint32_t stops = ByteLanes::Bits(ByteLanes::High(v) | ByteLanes::Equal(v, 0)) |
-                                   (ByteLanes::Bits(ByteLanes::High(w) | ByteLanes::Equal(w, 0)) << 16);
+            const uint32_t stops = StopBits(v) | (StopBits(w) << 16);
             if (stops == 0) {
                 i += 32;
                 count += 32;
@@ -57,7 +61,7 @@ int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept 
             // Sixteen at once, the same way (count never passes i, so all sixteen fit).
             const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes + i);
             ByteLanes::StoreWidened(out + count, v);
-            const uint32_t stops = ByteLanes::Bits(ByteLanes::High(v) | ByteLanes::Equal(v, 0));
+            const uint32_t stops = StopBits(v);
             if (stops == 0) {
                 i += 16;
                 count += 16;

@@ -29,8 +29,9 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const YString& detail) {
-    std::fprintf(stderr, "fuzz_element_load: %s (%s)\n", what, detail.ToUTF8StdString().c_str());
+[[noreturn]] void Fail(const char* what, const YString& detail, bool throughXml = false) {
+    std::fprintf(stderr, "fuzz_element_load: %s%s (%s)\n", throughXml ? "XML: " : "", what,
+                 detail.ToUTF8StdString().c_str());
     std::abort();
 }
 
@@ -81,36 +82,6 @@ bool SameValue(const YVariant& a, const YVariant& b) {
     return (a.GetPayloadBits() & mask) == (b.GetPayloadBits() & mask);
 }
 
-void ExpectSameTree(const YElement& expected, const YElement& actual) {
-    std::vector<std::pair<const YElement*, const YElement*>> pending{{&expected, &actual}};
-    while (!pending.empty()) {
-        auto [e, a] = pending.back();
-        pending.pop_back();
-        if (Comparable(e->name, false) != Comparable(a->name, false))
-            Fail("element name differs", e->name);
-        if (!SameValue(e->value, a->value))
-            Fail("element value differs", e->name);
-        if (e->attributeCount != a->attributeCount)
-            Fail("attribute count differs", e->name);
-        for (const AttributeNode *x = e->firstAttribute, *y = a->firstAttribute; x != nullptr;
-             x = x->nextNode, y = y->nextNode) {
-            if (y == nullptr)
-                Fail("attribute list shorter than its count", e->name);
-            if (Comparable(x->key.GetName(), false) != Comparable(y->key.GetName(), false))
-                Fail("attribute name differs", x->key.GetNameString());
-            if (!SameValue(x->value, y->value))
-                Fail("attribute value differs", x->key.GetNameString());
-        }
-        if (e->childCount != a->childCount)
-            Fail("child count differs", e->name);
-        for (const YElement *x = e->firstChild, *y = a->firstChild; x != nullptr; x = x->nextSibling, y = y->nextSibling) {
-            if (y == nullptr || y->parent != a)
-                Fail("child list broken", e->name);
-            pending.emplace_back(x, y);
-        }
-    }
-}
-
 // The text XML carries for a value (an attribute's empty buffer too: it is written as "$").
 std::u16string XmlText(const YVariant& value)
 {
@@ -155,34 +126,43 @@ std::u16string Collapsed(const std::u16string& text)
     return out.substr(first, out.find_last_not_of(u" \n") - first + 1);
 }
 
-void ExpectSameTreeThroughXml(const YElement& expected, const YElement& actual)
+// The same tree: exactly (the YBX forms), or as XML carries it (element texts collapsed, an empty
+// value not written, attribute texts without the characters the reader drops).
+void ExpectSameTree(const YElement& expected, const YElement& actual, bool throughXml = false)
 {
+    const auto sameElementValue = [&](const YVariant& e, const YVariant& a) {
+        if (!throughXml)
+            return SameValue(e, a);
+        const std::u16string ownText = e.IsEmpty() ? std::u16string() : Collapsed(XmlText(e));
+        return ownText == (a.IsEmpty() ? std::u16string() : XmlText(a));
+    };
+    const auto sameAttributeValue = [&](const YVariant& e, const YVariant& a) {
+        return throughXml ? AttributeText(e) == XmlText(a) : SameValue(e, a);
+    };
     std::vector<std::pair<const YElement*, const YElement*>> pending{{&expected, &actual}};
     while (!pending.empty()) {
         auto [e, a] = pending.back();
         pending.pop_back();
         if (Comparable(e->name, false) != Comparable(a->name, false))
-            Fail("XML: element name differs", e->name);
-        // An element's empty value is not written.
-        const std::u16string ownText = e->value.IsEmpty() ? std::u16string() : Collapsed(XmlText(e->value));
-        if (ownText != (a->value.IsEmpty() ? std::u16string() : XmlText(a->value)))
-            Fail("XML: element value differs", e->name);
+            Fail("element name differs", e->name, throughXml);
+        if (!sameElementValue(e->value, a->value))
+            Fail("element value differs", e->name, throughXml);
         if (e->attributeCount != a->attributeCount)
-            Fail("XML: attribute count differs", e->name);
+            Fail("attribute count differs", e->name, throughXml);
         for (const AttributeNode *x = e->firstAttribute, *y = a->firstAttribute; x != nullptr;
              x = x->nextNode, y = y->nextNode) {
             if (y == nullptr)
-                Fail("XML: attribute list shorter than its count", e->name);
+                Fail("attribute list shorter than its count", e->name, throughXml);
             if (Comparable(x->key.GetName(), false) != Comparable(y->key.GetName(), false))
-                Fail("XML: attribute name differs", x->key.GetNameString());
-            if (AttributeText(x->value) != XmlText(y->value))
-                Fail("XML: attribute value differs", x->key.GetNameString());
+                Fail("attribute name differs", x->key.GetNameString(), throughXml);
+            if (!sameAttributeValue(x->value, y->value))
+                Fail("attribute value differs", x->key.GetNameString(), throughXml);
         }
         if (e->childCount != a->childCount)
-            Fail("XML: child count differs", e->name);
+            Fail("child count differs", e->name, throughXml);
         for (const YElement *x = e->firstChild, *y = a->firstChild; x != nullptr; x = x->nextSibling, y = y->nextSibling) {
             if (y == nullptr || y->parent != a)
-                Fail("XML: child list broken", e->name);
+                Fail("child list broken", e->name, throughXml);
             pending.emplace_back(x, y);
         }
     }
@@ -233,7 +213,7 @@ void CheckXmlForms(const YElement& tree)
         }
         YElement back;
         LoadBack(back, saved, "the saved XML did not load");
-        ExpectSameTreeThroughXml(tree, back);
+        ExpectSameTree(tree, back, true);
 
         YMemoryStream again;
         try {
