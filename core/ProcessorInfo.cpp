@@ -5,6 +5,8 @@
 namespace {
 
 constinit std::atomic<int32_t> g_level{-1};
+constinit std::atomic<int32_t> g_wideText{-1};
+constinit std::atomic<bool> g_wideTextAllowed{true};
 
 bool Bits(uint32_t value, uint32_t mask)
 {
@@ -77,6 +79,36 @@ int32_t GetInstructionSetLevel()
 #endif
     g_level.store(level, std::memory_order_relaxed);
     return level;
+}
+
+bool ComputeWideTextKernels(platform::CpuidFunction cpuid, platform::XgetbvFunction xgetbv)
+{
+    if (ComputeInstructionSetLevel(cpuid, xgetbv) < 9)
+        return false;
+    const platform::CpuidResult leaf7 = cpuid(7, 0);
+    // AVX512BW (ebx 30), AVX512VL (ebx 31), BMI2 (ebx 8); VBMI (ecx 1), VBMI2 (ecx 6).
+    return Bits(leaf7.ebx, (1u << 30) | (1u << 31) | (1u << 8)) && Bits(leaf7.ecx, (1u << 1) | (1u << 6));
+}
+
+bool HasWideTextKernels() noexcept
+{
+    if (!g_wideTextAllowed.load(std::memory_order_relaxed))
+        return false;
+    int32_t cached = g_wideText.load(std::memory_order_relaxed);
+    if (cached < 0) {
+#if defined(__x86_64__)
+        cached = ComputeWideTextKernels(&platform::ReadCpuid, &platform::ReadXgetbv) ? 1 : 0;
+#else
+        cached = 0;
+#endif
+        g_wideText.store(cached, std::memory_order_relaxed);
+    }
+    return cached != 0;
+}
+
+void AllowWideTextKernels(bool allowed) noexcept
+{
+    g_wideTextAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 int32_t ArchitectureIndexForLevel(int32_t level)

@@ -15,6 +15,14 @@ int32_t GetInstructionSetLevel();
 // The grading itself, with the instruction readers given (tests pass made-up processors).
 int32_t ComputeInstructionSetLevel(platform::CpuidFunction cpuid, platform::XgetbvFunction xgetbv);
 
+// True when the text kernels (UTF-8 decoding and encoding, the XML reader's and writer's scans)
+// may take their 512-bit form: AVX-512 usable (level 9) with its byte and word instructions
+// (AVX512BW, AVX512VL), the byte compress and expand instructions (VBMI, VBMI2) and BMI2.
+// Determined once per process and cached; AllowWideTextKernels(false) turns the form off, so
+// tests can check that both forms give the same.
+bool HasWideTextKernels() noexcept;
+bool ComputeWideTextKernels(platform::CpuidFunction cpuid, platform::XgetbvFunction xgetbv);
+void AllowWideTextKernels(bool allowed) noexcept;
 // Level - 1, clamped to 0..8.
 int32_t GetArchitectureIndex();
 int32_t ArchitectureIndexForLevel(int32_t level);

@@ -14,6 +14,7 @@ struct FakeCpu {
     uint32_t leaf7Ebx = 0;
     uint32_t leaf13Eax = 0;
     uint64_t xcr0 = 0;
+    uint32_t leaf7Ecx = 0;
 };
 
 thread_local FakeCpu g_cpu;
@@ -28,7 +29,7 @@ platform::CpuidResult FakeCpuid(uint32_t leaf, uint32_t)
     switch (leaf) {
     case 0: r.eax = g_cpu.highestLeaf; break;
     case 1: r.ecx = g_cpu.leaf1Ecx; r.edx = g_cpu.leaf1Edx; break;
-    case 7: r.ebx = g_cpu.leaf7Ebx; break;
+    case 7: r.ebx = g_cpu.leaf7Ebx; r.ecx = g_cpu.leaf7Ecx; break;
     case 13: r.eax = g_cpu.leaf13Eax; break;
     default: break;
     }
@@ -90,6 +91,46 @@ TEST(ProcessorInfoTest, InstructionSetLevelFromInjectedProcessors)
             EXPECT_EQ(g_xgetbvCalls, 0);  // xgetbv would fault without OSXSAVE
         }
     }
+}
+
+TEST(ProcessorInfoTest, WideTextKernelsNeedTheByteAndWordInstructions)
+{
+    constexpr uint32_t kAvx512bw = 1u << 30, kAvx512vl = 1u << 31, kVbmi = 1u << 1, kVbmi2 = 1u << 6;
+    const FakeCpu avx512 = {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x60, 0xE7};
+    struct Case {
+        const char* what;
+        uint32_t ebx;
+        uint32_t ecx;
+        uint64_t xcr0;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"everything", kAvx512bw | kAvx512vl, kVbmi | kVbmi2, 0xE7, true},
+        {"no AVX512BW", kAvx512vl, kVbmi | kVbmi2, 0xE7, false},
+        {"no AVX512VL", kAvx512bw, kVbmi | kVbmi2, 0xE7, false},
+        {"no VBMI", kAvx512bw | kAvx512vl, kVbmi2, 0xE7, false},
+        {"no VBMI2", kAvx512bw | kAvx512vl, kVbmi, 0xE7, false},
+        {"AVX-512 state not enabled", kAvx512bw | kAvx512vl, kVbmi | kVbmi2, 0x7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_cpu = avx512;
+        g_cpu.leaf7Ebx |= c.ebx;
+        g_cpu.leaf7Ecx = c.ecx;
+        g_cpu.xcr0 = c.xcr0;
+        EXPECT_EQ(ComputeWideTextKernels(&FakeCpuid, &FakeXgetbv), c.wide);
+    }
+    g_cpu = avx512;
+    g_cpu.leaf7Ebx &= ~kBmi2;
+    g_cpu.leaf7Ebx |= kAvx512bw | kAvx512vl;
+    g_cpu.leaf7Ecx = kVbmi | kVbmi2;
+    EXPECT_FALSE(ComputeWideTextKernels(&FakeCpuid, &FakeXgetbv));
+
+    const bool here = HasWideTextKernels();
+    AllowWideTextKernels(false);
+    EXPECT_FALSE(HasWideTextKernels());
+    AllowWideTextKernels(true);
+    EXPECT_EQ(HasWideTextKernels(), here);
 }
 
 TEST(ProcessorInfoTest, ArchitectureIndexAndReport)

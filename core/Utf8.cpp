@@ -4,7 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/ByteLanes.h"
+#include "core/ProcessorInfo.h"
 #include "core/YException.h"
 
 namespace {
@@ -24,21 +29,109 @@ inline uint32_t StopBits(ByteLanes::Bytes v) noexcept {
     return ByteLanes::Bits(ByteLanes::High(v) | ByteLanes::Equal(v, 0));
 }
 
-// Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written.
+// The general loop: every rule of the decoder, from a sequence boundary at i. Returns true when
+// the text has ended (a zero byte or the end of the bytes). With OneSequence it stops at the
+// first sequence boundary after i instead (so the wide loop can take over again).
+template <bool OneSequence>
+bool DecodeGeneral(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out, int32_t& count) noexcept {
+    constexpr uint64_t high = 0x8080808080808080ull;
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    const int64_t start = i;
+    uint32_t value = 0;
+    uint32_t smallest = 0;
+    int pending = 0;  // continuation bytes still expected
+    for (; i < size; ++i) {
+        if (pending == 0) {
+            if (OneSequence && i > start) {
+                return false;
+            }
+            // Runs of plain ASCII are widened eight bytes at a time; a word holding a byte of 0x80
+            // or more, or a zero, takes the loop.
+            while (i + 8 <= size) {
+                uint64_t word;
+                std::memcpy(&word, bytes + i, 8);
+                if ((word & high) != 0 || ((word - ones) & ~word & high) != 0) {
+                    break;
+                }
+                for (int k = 0; k < 8; ++k) {
+                    out[count + k] = bytes[i + k];
+                }
+                count += 8;
+                i += 8;
+            }
+            if (i >= size) {
+                break;
+            }
+        }
+        const uint8_t b = bytes[i];
+        if (pending > 0) {
+            if (b >= 0x80 && b <= 0xBF) {
+                value = (value << 6) | (b & 0x3F);
+                if (--pending == 0) {
+                    if (value < smallest || value > 0x10FFFF) {
+                        out[count++] = Utf8FaultCharacter;
+                    } else if (value >= 0x10000) {
+                        out[count++] = static_cast<char16_t>(((value - 0x10000) >> 10) + 0xD800);
+                        out[count++] = static_cast<char16_t>((value & 0x3FF) + 0xDC00);
+                    } else if (value != 0xFEFF) {
+                        out[count++] = static_cast<char16_t>(value);
+                    }
+                }
+                continue;
+            }
+            // A sequence broken off: the fault, then the byte starts afresh.
+            out[count++] = Utf8FaultCharacter;
+            pending = 0;
+        }
+        if (b == 0) {
+            break;  // a zero byte ends the text
+        }
+        if (b < 0x80) {
+            out[count++] = b;
+        } else if (b >= 0xC0 && b <= 0xDF) {
+            value = b & 0x1F;
+            smallest = 0x80;
+            pending = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            value = b & 0x0F;
+            smallest = 0x800;
+            pending = 2;
+        } else if (b >= 0xF0 && b <= 0xF7) {
+            value = b & 0x07;
+            smallest = 0x10000;
+            pending = 3;
+        } else {
+            out[count++] = Utf8FaultCharacter;
+        }
+    }
+    if (pending > 0) {
+        out[count++] = Utf8FaultCharacter;
+    }
+    return true;
+}
+
+// Decodes from the sequence boundary i (count units written so far; room for size + 1 units in
+// all) and returns true when the text has ended. Bounded, it returns at the first boundary from
+// limit on instead, or after the general loop's first sequence when the first loop stops early:
+// the wide form's stretch of plain decoding where its blocks do not hold.
 //
 // The first loop takes what nearly all text is: ASCII thirty-two (near the end sixteen or eight)
 // bytes at a time and well-formed sequences one at a time, each giving exactly what the general
-// loop below would give from a sequence boundary. At the first byte it does not take (a zero, a
-// fault, a byte-order mark, a sequence cut short by the end) the general loop goes on from there.
+// loop (DecodeGeneral) would give from a sequence boundary. At the first byte it does not take (a
+// zero, a fault, a byte-order mark, a sequence cut short by the end) the general loop goes on from
+// there.
 // Its branches are what its speed hangs on in text that mixes ASCII with other characters: the
 // widened windows find the first byte to stop at without a branch on where it lies, and the
 // window is wide enough for its "all plain" branch to be foreseen.
-int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
-    int64_t i = 0;
-    int32_t count = 0;
+template <bool Bounded>
+bool DecodeScalarFrom(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out, int32_t& count,
+                      int64_t limit) noexcept {
     constexpr uint64_t high = 0x8080808080808080ull;
     constexpr uint64_t ones = 0x0101010101010101ull;
     for (;;) {
+        if (Bounded && i >= limit) {
+            return false;
+        }
         if (i + 32 <= size) {
             // Thirty-two at once (count never passes i, so all thirty-two fit): in text with a
             // character beyond ASCII every dozen bytes or so, thirty-two bytes nearly always hold
@@ -96,12 +189,12 @@ int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept 
             i += skip;
             count += skip;
         } else if (i >= size) {
-            return count;
+            return true;
         }
         const uint32_t b = bytes[i];
         if (b < 0x80) {
             if (b == 0)
-                return count;   // a zero byte ends the text
+                return true;   // a zero byte ends the text
             out[count++] = static_cast<char16_t>(b);
             ++i;
             continue;
@@ -136,76 +229,189 @@ int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept 
         }
         break;
     }
+    return DecodeGeneral<Bounded>(bytes, size, i, out, count);
+}
 
-    // The general loop: every rule of the decoder, from a sequence boundary at i.
-    uint32_t value = 0;
-    uint32_t smallest = 0;
-    int pending = 0;  // continuation bytes still expected
-    for (; i < size; ++i) {
-        if (pending == 0) {
-            // Runs of plain ASCII are widened eight bytes at a time; a word holding a byte of 0x80
-            // or more, or a zero, takes the loop.
-            while (i + 8 <= size) {
-                uint64_t word;
-                std::memcpy(&word, bytes + i, 8);
-                if ((word & high) != 0 || ((word - ones) & ~word & high) != 0) {
-                    break;
-                }
-                for (int k = 0; k < 8; ++k) {
-                    out[count + k] = bytes[i + k];
-                }
-                count += 8;
-                i += 8;
-            }
-            if (i >= size) {
-                break;
-            }
+// Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written; the
+// form for processors without the wide text kernels.
+int32_t DecodeUnitsScalar(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+    int64_t i = 0;
+    int32_t count = 0;
+    DecodeScalarFrom<false>(bytes, size, i, out, count, size);
+    return count;
+}
+
+#if defined(__x86_64__)
+// Where a stretch of plain decoding left off.
+struct Stretch {
+    int64_t i;
+    int32_t count;
+    bool ended;
+};
+
+// DecodeScalarFrom, bounded, out of line: so the wide loop keeps its position in registers.
+[[gnu::noinline]] Stretch DecodeStretch(const uint8_t* bytes, int64_t size, int64_t i, char16_t* out,
+                                        int32_t count, int64_t limit) noexcept {
+    const bool ended = DecodeScalarFrom<true>(bytes, size, i, out, count, limit);
+    return {i, count, ended};
+}
+
+#define QUARRIO_WIDE_TEXT \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
+
+// The 16-bit values of the sequences that may start at 32 bytes a (widened), given the bytes one
+// and two further on (b, c): ASCII as it is, two and three bytes where the masks say so.
+QUARRIO_WIDE_TEXT inline __m512i WideValues(__m512i a, __m512i b, __m512i c, __mmask32 two,
+                                            __mmask32 three) noexcept {
+    const __m512i low6 = _mm512_set1_epi16(0x3F);
+    const __m512i b6 = _mm512_and_si512(b, low6);
+    // (a << 6) & 0x7C0 | b6: the five bits of 110xxxxx above the six of 10yyyyyy.
+    const __m512i v2 = _mm512_ternarylogic_epi32(_mm512_slli_epi16(a, 6), _mm512_set1_epi16(0x07C0), b6, 0xEA);
+    // a << 12 | b6 << 6 | c6: the top of 1110xxxx falls out of the 16-bit lane.
+    const __m512i v3 = _mm512_ternarylogic_epi32(_mm512_slli_epi16(a, 12), _mm512_slli_epi16(b6, 6),
+                                                 _mm512_and_si512(c, low6), 0xFE);
+    return _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(a, two, v2), three, v3);
+}
+
+// Half h of v (the all-lanes form of the extraction: g++ warns on the undefined vector inside
+// the plain one).
+template <int H>
+QUARRIO_WIDE_TEXT inline __m256i Half(__m512i v) noexcept {
+    return _mm512_maskz_extracti64x4_epi64(0xFF, v, H);
+}
+
+// Lane numbers from 0: loaded from k on, the permutation that gives each lane the byte k further on.
+alignas(64) constexpr uint8_t LanePlus[66] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 0,  1};
+
+// Stores the first k of the 32 units (Full: all 32 may be written, they lie inside the room).
+template <bool Full>
+QUARRIO_WIDE_TEXT inline void StoreUnits(char16_t* to, __m512i units, int k) noexcept {
+    if constexpr (Full) {
+        _mm512_storeu_si512(to, units);
+    } else {
+        _mm512_mask_storeu_epi16(to, _bzhi_u32(~0u, static_cast<uint32_t>(k)), units);
+    }
+}
+
+// Takes the whole, well-formed sequences of one to three bytes at the start of in[0 .. n)
+// (n <= 64), up to the first that asks for more than the plain rules (a zero, a fault, a
+// four-byte sequence) or runs past the block, writes their units at out + count and returns the
+// bytes taken: 0 when the first sequence is one for the general loop. A byte-order mark is dropped
+// here as it is there. Full: in[0 .. 64) lie inside the bytes and out + count has room for 64
+// units; otherwise only in[0 .. n) are read and only the units given are written.
+template <bool Full>
+QUARRIO_WIDE_TEXT inline int WideBlock(const uint8_t* in, int n, char16_t* out, int32_t& count) noexcept {
+    const uint64_t inside = _bzhi_u64(~0ull, static_cast<uint32_t>(n));
+    const __m512i v = Full ? _mm512_loadu_si512(in) : _mm512_maskz_loadu_epi8(inside, in);
+    const uint64_t highs = _mm512_movepi8_mask(v);
+    const uint64_t zeros = _mm512_testn_epi8_mask(v, v) & inside;
+    const __m512i a0 = _mm512_cvtepu8_epi16(Half<0>(v));
+    if ((highs | zeros) == 0) {
+        StoreUnits<Full>(out + count, a0, std::min(n, 32));
+        if (Full || n > 32) {
+            StoreUnits<Full>(out + count + 32, _mm512_cvtepu8_epi16(Half<1>(v)), n - 32);
         }
-        const uint8_t b = bytes[i];
-        if (pending > 0) {
-            if (b >= 0x80 && b <= 0xBF) {
-                value = (value << 6) | (b & 0x3F);
-                if (--pending == 0) {
-                    if (value < smallest || value > 0x10FFFF) {
-                        out[count++] = Utf8FaultCharacter;
-                    } else if (value >= 0x10000) {
-                        out[count++] = static_cast<char16_t>(((value - 0x10000) >> 10) + 0xD800);
-                        out[count++] = static_cast<char16_t>((value & 0x3FF) + 0xDC00);
-                    } else if (value != 0xFEFF) {
-                        out[count++] = static_cast<char16_t>(value);
-                    }
-                }
+        count += n;
+        return n;
+    }
+    const uint64_t conts = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-64));  // 0x80 .. 0xBF
+    const uint64_t leads = highs & ~conts;                                      // 0xC0 and above
+    const uint64_t fromC2 = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xC2)));
+    const uint64_t three = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xE0)));
+    const uint64_t fromF0 = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xF0)));
+    const uint64_t isE0 = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(0xE0)));
+    const uint64_t belowA0 = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xA0)));
+    // The continuation bytes must be exactly those the leads ask for; a lead whose bytes are not
+    // all there (or lie past the block) stops the block before it, as do the overlong leads C0, C1
+    // and E0 below A0, four-byte leads and worse, a zero and a byte past n.
+    const uint64_t stops = zeros | ~inside | (leads & ~fromC2) | fromF0 | (leads & ~(conts >> 1)) |
+                           (three & ~(conts >> 2)) | (isE0 & (belowA0 >> 1)) |
+                           (conts & ~((leads << 1) | (three << 2)));
+    const int taken = static_cast<int>(_tzcnt_u64(stops));
+    const uint64_t starts = ~conts & _bzhi_u64(~0ull, static_cast<uint32_t>(taken));
+    const uint64_t two = leads & ~three;
+    const __m512i fefe = _mm512_set1_epi16(static_cast<short>(0xFEFF));
+
+    // The bytes one and two further on, lane by lane (the last lanes' are never used: a lead
+    // there stops the block).
+    const __m512i next = _mm512_maskz_permutexvar_epi8(~0ull, _mm512_loadu_si512(LanePlus + 1), v);
+    const __m512i after = _mm512_maskz_permutexvar_epi8(~0ull, _mm512_loadu_si512(LanePlus + 2), v);
+    const __m512i r0 = WideValues(a0, _mm512_cvtepu8_epi16(Half<0>(next)), _mm512_cvtepu8_epi16(Half<0>(after)),
+                                  static_cast<__mmask32>(two), static_cast<__mmask32>(three));
+    const __mmask32 keep0 = static_cast<__mmask32>(starts) & ~_mm512_cmpeq_epi16_mask(r0, fefe);
+    const int k0 = _mm_popcnt_u32(keep0);
+    StoreUnits<Full>(out + count, _mm512_maskz_compress_epi16(keep0, r0), k0);
+    count += k0;
+    if (Full || taken > 32) {
+        const __m512i a1 = _mm512_cvtepu8_epi16(Half<1>(v));
+        const __m512i r1 = WideValues(a1, _mm512_cvtepu8_epi16(Half<1>(next)), _mm512_cvtepu8_epi16(Half<1>(after)),
+                                      static_cast<__mmask32>(two >> 32), static_cast<__mmask32>(three >> 32));
+        const __mmask32 keep1 = static_cast<__mmask32>(starts >> 32) & ~_mm512_cmpeq_epi16_mask(r1, fefe);
+        const int k1 = _mm_popcnt_u32(keep1);
+        StoreUnits<Full>(out + count, _mm512_maskz_compress_epi16(keep1, r1), k1);
+        count += k1;
+    }
+    return taken;
+}
+
+// The wide form: 64 bytes a step while the text is well-formed, the plain loops for a stretch
+// wherever it is not, then the wide loop again from a boundary. The stretch grows fourfold while
+// the blocks between keep stopping early (text dense with four-byte sequences is the plain loops'
+// work) and shrinks again after a block taken nearly whole.
+QUARRIO_WIDE_TEXT int32_t DecodeUnitsWide(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+    int64_t i = 0;
+    int32_t count = 0;
+    int64_t stretch = 64;
+    for (;;) {
+        int taken;
+        if (i + 64 <= size) {
+            // Well-formed text stops a block only before a sequence its last bytes cut, which
+            // those two bytes tell: the next block's place is known at once, rather than at the
+            // end of the block's own work, and the test that it was right is foreseen.
+            const int third = bytes[i + 62] >= 0xE0;  // a three-byte lead two bytes from the end
+            const int cut = (third << 1) | ((bytes[i + 63] >= 0xC0) & (third ^ 1));
+            taken = WideBlock<true>(bytes + i, 64, out, count);
+            if (taken == 64 - cut) [[likely]] {
+                i += 64 - cut;
+                stretch = 64;
                 continue;
             }
-            // A sequence broken off: the fault, then the byte starts afresh.
-            out[count++] = Utf8FaultCharacter;
-            pending = 0;
-        }
-        if (b == 0) {
-            break;
-        }
-        if (b < 0x80) {
-            out[count++] = b;
-        } else if (b >= 0xC0 && b <= 0xDF) {
-            value = b & 0x1F;
-            smallest = 0x80;
-            pending = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            value = b & 0x0F;
-            smallest = 0x800;
-            pending = 2;
-        } else if (b >= 0xF0 && b <= 0xF7) {
-            value = b & 0x07;
-            smallest = 0x10000;
-            pending = 3;
+        } else if (i < size) {
+            taken = WideBlock<false>(bytes + i, static_cast<int>(std::min<int64_t>(size - i, 64)), out, count);
         } else {
-            out[count++] = Utf8FaultCharacter;
+            return count;
+        }
+        if (taken > 0) {
+            i += taken;
+            if (taken >= 48) {
+                stretch = 64;
+            }
+        } else {
+            const Stretch plain = DecodeStretch(bytes, size, i, out, count, i + stretch);
+            if (plain.ended) {
+                return plain.count;
+            }
+            i = plain.i;
+            count = plain.count;
+            stretch = std::min<int64_t>(stretch * 4, 4096);
         }
     }
-    if (pending > 0) {
-        out[count++] = Utf8FaultCharacter;
+}
+#endif
+
+// Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written.
+// Every store lies inside out[0 .. size] (count never passes i); units past the count may be
+// overwritten.
+int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+#if defined(__x86_64__)
+    if (HasWideTextKernels()) {
+        return DecodeUnitsWide(bytes, size, out);
     }
-    return count;
+#endif
+    return DecodeUnitsScalar(bytes, size, out);
 }
 
 template <class Text>
@@ -221,14 +427,23 @@ void DecodeInto(Text& text, const uint8_t* bytes, int64_t size) {
     text.Reserve(static_cast<int32_t>(most));
     char16_t* out = text.GetWritableChars();
     // A new block is rarely in the cache: its first lines are asked for at once rather than one
-    // miss after the other as the decoding reaches them.
-    const int64_t prefetched = std::min<int64_t>(most, 2048) * 2;
-    for (int64_t k = 0; k < prefetched; k += 64)
-        __builtin_prefetch(reinterpret_cast<char*>(out) + k, 1);
+    // miss after the other as the decoding reaches them (a short text is written at once anyway).
+    if (most > 32) {
+        const int64_t prefetched = std::min<int64_t>(most, 2048) * 2;
+        for (int64_t k = 0; k < prefetched; k += 64)
+            __builtin_prefetch(reinterpret_cast<char*>(out) + k, 1);
+    }
     text.SetLength(DecodeUnits(bytes, size, out));
 }
 
 }  // namespace
+
+int32_t DecodeUTF8Units(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+    if (bytes == nullptr || size <= 0) {
+        return 0;
+    }
+    return DecodeUnits(bytes, size, out);
+}
 
 YString DecodeUTF8(const uint8_t* bytes, int64_t size) {
     YString text;

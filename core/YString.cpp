@@ -352,22 +352,37 @@ void Refill(ThreadBlocks& own, int32_t c) {
     own.count[c] = n;
 }
 
-inline void* TakeBlock(int32_t c) {
+// The thread's cache is empty (or the thread cannot keep blocks).
+[[gnu::noinline]] void* TakeBlockSlow(int32_t c) {
     ThreadBlocks& own = tThreadBlocks;
     void* block;
-    if (own.count[c] > 0 || (UsesCache(own) && (Refill(own, c), true))) {
+    if (UsesCache(own)) {
+        Refill(own, c);
         block = own.blocks[c][--own.count[c]];
     } else {
         BlockClass& bc = gBlockClasses[c];
         std::lock_guard<std::mutex> guard(bc.lock);
         TakeFromSlabs(bc, c, &block, 1);
     }
+    return block;
+}
+
+[[gnu::always_inline]] inline void* TakeBlock(int32_t c) {
+    ThreadBlocks& own = tThreadBlocks;
+    void* block;
+    const int32_t n = own.count[c] - 1;
+    if (n >= 0) [[likely]] {
+        own.count[c] = n;
+        block = own.blocks[c][n];
+    } else {
+        block = TakeBlockSlow(c);
+    }
     BLOCK_UNPOISON(block, ClassCapacity(c));
     return block;
 }
 
-inline void GiveBlock(int32_t c, void* block) noexcept {
-    BLOCK_POISON(block, ClassCapacity(c));
+// A thread that cannot keep blocks, or a full cache: the older half goes back to the slabs.
+[[gnu::noinline]] void GiveBlockSlow(int32_t c, void* block) noexcept {
     ThreadBlocks& own = tThreadBlocks;
     if (!UsesCache(own)) {
         ReturnBatch(c, &block, 1);
@@ -375,11 +390,22 @@ inline void GiveBlock(int32_t c, void* block) noexcept {
     }
     int32_t n = own.count[c];
     if (n == CacheLimit(c)) {
-        // The older half goes back to the slabs.
         const int32_t half = n / 2;
         ReturnBatch(c, own.blocks[c], half);
         std::memmove(own.blocks[c], own.blocks[c] + half, sizeof(void*) * static_cast<size_t>(n - half));
         n -= half;
+    }
+    own.blocks[c][n] = block;
+    own.count[c] = n + 1;
+}
+
+[[gnu::always_inline]] inline void GiveBlock(int32_t c, void* block) noexcept {
+    BLOCK_POISON(block, ClassCapacity(c));
+    ThreadBlocks& own = tThreadBlocks;
+    const int32_t n = own.count[c];
+    if (own.state != ThreadBlocks::Registered || n == CacheLimit(c)) [[unlikely]] {
+        GiveBlockSlow(c, block);
+        return;
     }
     own.blocks[c][n] = block;
     own.count[c] = n + 1;
@@ -403,17 +429,25 @@ inline void FreeCapacity(void* block, int32_t capacity) noexcept {
 
 }  // namespace
 
-int32_t YStringBlock::CapacityFor(int32_t n) {
+namespace {
+
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowTooLong() { throw std::bad_alloc(); }
+
+[[gnu::always_inline]] inline int32_t BlockCapacityFor(int32_t n) {
     if (n < 0)
         n = 0;
-    const int64_t need = 2 * static_cast<int64_t>(n) + HeaderBytes + 2;
-    if (need > (int64_t{1} << 30))
-        throw std::bad_alloc();
+    const int64_t need = 2 * static_cast<int64_t>(n) + YStringBlock::HeaderBytes + 2;
+    if (need > (int64_t{1} << 30)) [[unlikely]]
+        ThrowTooLong();
     return static_cast<int32_t>(std::bit_ceil(static_cast<uint64_t>(need < 16 ? 16 : need)));
 }
 
+}  // namespace
+
+int32_t YStringBlock::CapacityFor(int32_t n) { return BlockCapacityFor(n); }
+
 char16_t* YStringBlock::Allocate(int32_t n) {
-    const int32_t capacity = CapacityFor(n);
+    const int32_t capacity = BlockCapacityFor(n);
     auto* header = static_cast<HeaderFields*>(AllocateCapacity(capacity));
     header->capacity = capacity;
     header->refCount = 1;
@@ -421,7 +455,7 @@ char16_t* YStringBlock::Allocate(int32_t n) {
 }
 
 char16_t* YStringBlock::Grow(char16_t* chars, int32_t n) {
-    const int32_t capacity = CapacityFor(n);
+    const int32_t capacity = BlockCapacityFor(n);
     HeaderFields* header = Header(chars);
     const int32_t old = header->capacity;
     if (old >= capacity)
@@ -443,7 +477,11 @@ char16_t* YStringBlock::Grow(char16_t* chars, int32_t n) {
 
 void YStringBlock::Release(const char16_t* chars) noexcept {
     HeaderFields* header = Header(chars);
-    if (std::atomic_ref<int32_t>(header->refCount).fetch_sub(1, std::memory_order_acq_rel) == 1)
+    // A count of 1 is this holder's own reference: no other thread can reach the block to add
+    // one, so the locked decrement (a full barrier that stalls the destruction of a whole tree)
+    // is skipped. The acquire pairs with the release of the other holders' decrements.
+    std::atomic_ref<int32_t> count(header->refCount);
+    if (count.load(std::memory_order_acquire) == 1 || count.fetch_sub(1, std::memory_order_acq_rel) == 1)
         FreeCapacity(header, header->capacity);
 }
 
@@ -562,10 +600,10 @@ void YString::Swap(YString& other) noexcept {
 
 void YString::MakeUnique() {
     if (!IsPrivateWritable())
-        Reserve(length);
+        ReserveStorage(length);
 }
 
-void YString::Reserve(int32_t n) {
+void YString::ReserveStorage(int32_t n) {
     if (n < 0)
         n = 0;
     if (mode == Inline) {
@@ -622,18 +660,6 @@ const char16_t* YString::GetWideChars() {
 char16_t* YString::GetWritableChars() {
     MakeUnique();
     return UnitsMutable();
-}
-
-void YString::SetLength(int32_t n) noexcept {
-    if (mode == Literal)
-        return;
-    if (n < 0)
-        n = 0;
-    const int32_t capacity = GetCapacity();
-    if (n > capacity)
-        n = capacity;
-    UnitsMutable()[n] = 0;
-    length = n;
 }
 
 int32_t YString::GetCapacity() const noexcept {

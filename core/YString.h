@@ -166,7 +166,14 @@ public:
     void MakeUnique();
     // Sole owner of writable storage for at least n characters. On a shared or literal text an n
     // below the length cuts the text to n characters.
-    void Reserve(int32_t n);
+    void Reserve(int32_t n) {
+        // Room already there (the common case of a text being filled): nothing to do.
+        if (mode == Inline ? n <= MaxInlineLength
+                           : mode == Heap && n <= YStringBlock::CharsFor(YStringBlock::GetCapacity(storage.heap)) &&
+                                 YStringBlock::GetRefCount(storage.heap) < 2)
+            return;
+        ReserveStorage(n);
+    }
 
     // --- reading ------------------------------------------------------------------------------
     int32_t Length() const noexcept { return length; }
@@ -190,7 +197,23 @@ public:
     char16_t* GetWritableChars();
     // After writing into reserved storage: sets the new length and the terminating zero.
     // n must not exceed the reserved capacity; the string must be Inline or a private Heap block.
-    void SetLength(int32_t n) noexcept;
+    void SetLength(int32_t n) noexcept {
+        if (n < 0)
+            n = 0;
+        if (mode == Inline) {
+            if (n > MaxInlineLength)
+                n = MaxInlineLength;
+            storage.inl[n] = 0;
+        } else if (mode == Heap) {
+            const int32_t capacity = YStringBlock::CharsFor(YStringBlock::GetCapacity(storage.heap));
+            if (n > capacity)
+                n = capacity;
+            storage.heap[n] = 0;
+        } else {
+            return;
+        }
+        length = n;
+    }
 
     template <class F>
     decltype(auto) Visit(F&& f) const {
@@ -395,6 +418,8 @@ private:
     // Makes room for count (> 0) more characters at the end, sets the new length and the
     // terminating zero, and returns where the new characters go; the caller writes them.
     char16_t* AppendSpace(int32_t count);
+    // Reserve's work when the storage must change (grown, unshared, widened or made inline).
+    void ReserveStorage(int32_t n);
     void AppendRaw(const char16_t* chars, int32_t count);
     void AppendText(const YString& other);
     void ReplaceRange(int32_t index, int32_t removeCount, const YString& text);

@@ -136,6 +136,23 @@ TEST(YStringTest, ReserveRules) {
     EXPECT_EQ(shared, YString(u"abc"));
     EXPECT_EQ(other, MakeText(80));
     EXPECT_EQ(other.GetRefCount(), 1);
+
+    // A shared block with room to spare is still unshared before anything is written to it.
+    YString roomy = MakeText(80);
+    YString keeper(roomy);
+    roomy.Reserve(100);
+    EXPECT_NE(roomy.WideChars(), keeper.WideChars());
+    EXPECT_EQ(roomy.GetRefCount(), 1);
+    EXPECT_EQ(keeper.GetRefCount(), 1);
+    roomy.GetWritableChars()[80] = u'#';
+    roomy.SetLength(81);
+    EXPECT_EQ(keeper, MakeText(80));
+    EXPECT_EQ(roomy.Length(), 81);
+    EXPECT_EQ(roomy.CharAt(80), u'#');
+    YString written(keeper);
+    written.GetWritableChars()[1] = u'#';
+    EXPECT_EQ(keeper, MakeText(80));
+    EXPECT_EQ(written.CharAt(1), u'#');
 }
 
 TEST(YStringTest, EditingACopyLeavesTheOriginal) {

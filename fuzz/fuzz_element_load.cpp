@@ -11,6 +11,8 @@
 //    tree read back must equal the tree under those rules. A tree that the writer refuses must
 //    hold a name that CheckXmlName refuses. What XML read back is then saved as XML again and
 //    must read back exactly the same (the form is a fixed point).
+// Where the processor has the wide text kernels, the plain reader must read what the wide one
+// reads (or refuse it with the same message), and the plain writer write the same bytes.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProcessorInfo.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/BindCompressionStreams.h"
@@ -198,6 +201,17 @@ void LoadBack(YElement& back, YMemoryStream& saved, const char* form)
     }
 }
 
+// Runs what the plain text kernels, then gives the wide ones back.
+template <class F>
+void WithPlainKernels(F&& f)
+{
+    struct Restore {
+        ~Restore() { AllowWideTextKernels(true); }
+    } restore;
+    AllowWideTextKernels(false);
+    f();
+}
+
 void CheckXmlForms(const YElement& tree)
 {
     for (int layout = 0; layout < 3; ++layout) {
@@ -210,6 +224,13 @@ void CheckXmlForms(const YElement& tree)
             if (!HoldsUnwritableName(tree))
                 Fail("a tree with writable names could not be saved as XML", e.message);
             return;
+        }
+        if (!deflate) {
+            YMemoryStream plain;
+            WithPlainKernels([&] { tree.WriteXML(plain, false, compact); });
+            if (plain.GetLength() != saved.GetLength() ||
+                std::memcmp(plain.GetData(), saved.GetData(), static_cast<size_t>(saved.GetLength())) != 0)
+                Fail("the plain writer wrote other bytes than the wide one", tree.name, true);
         }
         YElement back;
         LoadBack(back, saved, "the saved XML did not load");
@@ -233,16 +254,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool bound = (BindCompressionStreams(), true);
     (void)bound;
 
+    YElement plain;
+    YString plainError;
+    bool plainLoaded = true;
+    WithPlainKernels([&] {
+        YMemoryStream input(const_cast<uint8_t*>(data), static_cast<int64_t>(size));
+        try {
+            plain.Load(input);
+        } catch (const YException& e) {
+            plainLoaded = false;
+            plainError = e.message;
+        }
+    });
+
     YMemoryStream input(const_cast<uint8_t*>(data), static_cast<int64_t>(size));
     YElement tree;
     try {
         tree.Load(input);
-    } catch (const YException&) {
+    } catch (const YException& e) {
         // A failed load leaves nothing but the name.
         if (tree.firstChild != nullptr || tree.firstAttribute != nullptr || !tree.value.IsEmpty())
             Fail("failed load left content", tree.name);
+        if (plainLoaded || plainError != e.message)
+            Fail("the plain reader did not refuse what the wide one refused", e.message);
         return 0;
     }
+    if (!plainLoaded)
+        Fail("the plain reader refused what the wide one read", plainError);
+    ExpectSameTree(tree, plain);
 
     for (const bool deflate : {false, true}) {
         YMemoryStream saved;

@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <new>
 #include <string>
@@ -22,6 +25,9 @@ namespace {
 
 constexpr int64_t LargestSize32 = 2147483647;
 constexpr int32_t ExpandQuality = 100;
+// UTF-8 texts up to this many bytes are decoded straight into the value (far below the decoder's
+// own limit, whose failure the longer ones get from DecodeUTF8Short).
+constexpr int32_t DirectDecodeBytes = 65536;
 
 [[noreturn]] void ThrowRangeNotAvailable() { ThrowException("Data range not available."); }
 
@@ -62,9 +68,62 @@ int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
     target.SetLength(static_cast<int32_t>(n));
 }
 
+// The length of the zero-terminated text at data[at] when its zero lies in the first four whole
+// blocks of 16 bytes inside the data (nearly every text of an attribute), else -1.
+[[gnu::always_inline]] inline int64_t ShortTerminatedLength(const uint8_t* data, int64_t at, int64_t size) noexcept {
+    for (int64_t k = 0; k < 64 && at + k + 16 <= size; k += 16) {
+        const int zero = ByteLanes::FirstSet(ByteLanes::Equal(ByteLanes::LoadBytes(data + at + k), 0));
+        if (zero < 16)
+            return k + zero;
+    }
+    return -1;
+}
+
+// The 16 bytes at source as 16 units at out. In two halves of 16 bytes, so that the reader that
+// takes it in needs no frame aligned for a vector of 32 bytes.
+[[gnu::always_inline]] inline void WidenBlock(char16_t* out, const uint8_t* source) noexcept {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+#else
+    ByteLanes::StoreWidened(out, ByteLanes::LoadBytes(source));
+#endif
+}
+
+// StoreText8 for a text found by ShortTerminatedLength (16 bytes at source lie inside the data):
+// whole blocks only, the last one overlapping the one before, so no unit is written past the text
+// (a text shorter than 16 is inline, with room for 24 units).
+[[gnu::always_inline]] inline void StoreShortText8(YShortString& target, const uint8_t* source, int64_t n) {
+    if (n <= 0)
+        return;
+    target.Reserve(static_cast<int32_t>(n));
+    char16_t* out = const_cast<char16_t*>(target.WideChars());
+    static_assert(YShortString::InlineUnits >= 16, "a short text takes a whole block of 16");
+    WidenBlock(out, source);
+    for (int64_t i = 16; i < n; i += 16) {
+        const int64_t from = i + 16 <= n ? i : n - 16;
+        WidenBlock(out + from, source + from);
+    }
+    target.SetLength(static_cast<int32_t>(n));
+}
+
 // Decodes the UTF-8 bytes into the place of an empty literal text (which holds nothing to release,
 // so its storage is reused without its destructor); a failure leaves the empty text.
 [[gnu::noinline]] void DecodeInPlace(YShortString& text, const uint8_t* bytes, int32_t n) {
+    if (n > 0 && n <= DirectDecodeBytes) {
+        // As DecodeUTF8Short gives it (the same reservation, the same decoder), written straight
+        // into the empty text's own storage: a new inline area or block, so nothing to make unique.
+        text.Reserve(n + 1);
+        char16_t* out = const_cast<char16_t*>(text.WideChars());
+        if (n + 1 > YShortString::MaxInlineLength) {
+            // A new block is rarely in the cache: its lines are asked for at once.
+            for (int32_t k = 0; k < 2 * (n + 1); k += 64)
+                __builtin_prefetch(reinterpret_cast<char*>(out) + k, 1);
+        }
+        text.SetLength(DecodeUTF8Units(bytes, n, out));
+        return;
+    }
     try {
         new (&text) YShortString(DecodeUTF8Short(bytes, n));
     } catch (...) {
@@ -301,6 +360,15 @@ int64_t BinaryValueAccess::Read(YVariant& value, const YBuffer& bytes, int64_t o
     case BinaryCodeDouble:
         return readNumber(VariantKind::Double, 8);
     case BinaryCodeText8: {
+        if (fresh) {
+            const int64_t n = ShortTerminatedLength(data, at, size);
+            if (n >= 0) {
+                StoreShortText8(value.text, data + at, n);
+                value.kind = VariantKind::Text;
+                value.payload.bits = 0;
+                return at + n + 1;
+            }
+        }
         const int64_t n = TerminatedLength(bytes, at);
         if (n > YString::WholeText - 1)
             ThrowRangeNotAvailable();

@@ -209,37 +209,46 @@ uint32_t HashPlainName(const uint8_t* p, int32_t n) noexcept {
 
 // The few names a file repeats (every element and attribute of a kind has the same ones): the
 // last name read into each of 16 slots, found again by its bytes, so a name that was seen is
-// copied ready-made (with its hash) instead of being widened and hashed again. Only names of at
-// most 15 characters read in one block of 16 bytes take part; the cache lives for one reading.
+// copied ready-made (with its hash) instead of being scanned, widened and hashed again. Only
+// names of at most 15 characters read in one block of 16 bytes take part; the cache lives for
+// one reading. The slot comes from the first two bytes, so a name is looked up before its end
+// is searched for.
 template <class Name>
 class NameCache {
 public:
     NameCache() noexcept {
-        for (Entry& entry : entries)
-            entry.bytes = ByteLanes::Splat(0xFF);   // no name matches: each has a zero at its end
+        for (Entry& entry : entries) {
+            entry.bytes = ByteLanes::Splat(0xFF);
+            entry.length = 16;   // no block of 16 bytes matches more than 16 of them
+        }
     }
 
-    // The entry holding the n-character name whose bytes (with the zero) begin `lanes`, or null.
-    const Name* Find(ByteLanes::Bytes lanes, int32_t n) const noexcept {
-        const Entry& entry = entries[Slot(lanes, n)];
+    // The entry whose name (with its zero) begins `lanes`, or null; its length in n.
+    const Name* Find(ByteLanes::Bytes lanes, int32_t& n) const noexcept {
+        const Entry& entry = entries[Slot(lanes)];
         const ByteLanes::Bytes differ = reinterpret_cast<ByteLanes::Bytes>(entry.bytes != lanes);
+        n = entry.length;
         return ByteLanes::FirstSet(differ) > n ? &entry.name : nullptr;
     }
+    // The n-character plain name whose bytes (with the zero) begin `lanes`.
     void Remember(ByteLanes::Bytes lanes, int32_t n, const Name& name) {
-        Entry& entry = entries[Slot(lanes, n)];
+        Entry& entry = entries[Slot(lanes)];
         entry.name = name;
         entry.bytes = lanes;
+        entry.length = n;
     }
 
 private:
     struct Entry {
         ByteLanes::Bytes bytes;
+        int32_t length;
         Name name;
     };
     static constexpr int32_t Slots = 16;
 
-    static int32_t Slot(ByteLanes::Bytes lanes, int32_t n) noexcept {
-        return static_cast<int32_t>((static_cast<uint32_t>(lanes[0]) + 5u * static_cast<uint32_t>(n)) & (Slots - 1));
+    static int32_t Slot(ByteLanes::Bytes lanes) noexcept {
+        return static_cast<int32_t>((static_cast<uint32_t>(lanes[0]) + 5u * static_cast<uint32_t>(lanes[1])) &
+                                    (Slots - 1));
     }
 
     Entry entries[Slots];
@@ -451,11 +460,19 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
         const uint8_t command = data[offset++];
         switch (command) {
         case YbxOpenElement: {
-            // A plain name is checked first and put straight into the new element; any other
-            // name is read (and may fail) before the depth is checked, as for plain ones.
+            // A name seen before is found by its first bytes and copied; a plain one is checked
+            // first and put straight into the new element; any other name is read (and may fail)
+            // before the depth is checked, as for plain ones.
             ByteLanes::Bytes lanes{};
-            bool inLanes;
-            const int32_t plain = ScanPlainName(data, offset, size, YString::MaxInlineLength, lanes, inLanes);
+            bool inLanes = false;
+            int32_t plain = -1;
+            const YString* known = nullptr;
+            if (current != nullptr && size - offset >= 16) {
+                lanes = ByteLanes::LoadBytes(data + offset);
+                known = elementNames.Find(lanes, plain);
+            }
+            if (known == nullptr)
+                plain = ScanPlainName(data, offset, size, YString::MaxInlineLength, lanes, inLanes);
             YString name;
             if (plain < 0)
                 name = ReadName(bytes, offset, false);
@@ -475,7 +492,6 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
             YElement* child = YElement::New();
             if (plain >= 0) {
                 try {
-                    const YString* known = inLanes ? elementNames.Find(lanes, plain) : nullptr;
                     if (known != nullptr) {
                         CopyIntoEmpty(child->name, *known);
                     } else {
@@ -501,25 +517,29 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
                 ThrowBeforeFirstElement();
             AttributeNode* node = AttributeNode::New();
             try {
-                // A plain name goes straight into the new node's (empty) key.
-                ByteLanes::Bytes lanes{};
-                bool inLanes;
-                const int32_t plain =
-                    ScanPlainName(data, offset, size, YShortString::MaxInlineLength, lanes, inLanes);
-                if (plain >= 0) {
-                    const YKey* known = inLanes ? attributeNames.Find(lanes, plain) : nullptr;
-                    if (known != nullptr) {
-                        node->key.hash = known->hash;
-                        CopyIntoEmpty(node->key.name, known->name);
-                    } else {
+                // A name seen before is copied with its hash; a plain one goes straight into the
+                // new node's (empty) key.
+                int32_t plain = -1;
+                const YKey* known = nullptr;
+                if (size - offset >= 16)
+                    known = attributeNames.Find(ByteLanes::LoadBytes(data + offset), plain);
+                if (known != nullptr) {
+                    node->key.hash = known->hash;
+                    CopyIntoEmpty(node->key.name, known->name);
+                    offset += plain + 1;
+                } else {
+                    ByteLanes::Bytes lanes{};
+                    bool inLanes;
+                    plain = ScanPlainName(data, offset, size, YShortString::MaxInlineLength, lanes, inLanes);
+                    if (plain >= 0) {
                         StorePlainName(data + offset, plain, node->key.name);
                         node->key.hash = HashPlainName(data + offset, plain);
                         if (inLanes)
                             attributeNames.Remember(lanes, plain, node->key);
+                        offset += plain + 1;
+                    } else {
+                        node->key.SetName(ReadName(bytes, offset, true));
                     }
-                    offset += plain + 1;
-                } else {
-                    node->key.SetName(ReadName(bytes, offset, true));
                 }
                 offset = BinaryValueAccess::ReadIntoNew(node->value, bytes, offset);
             } catch (...) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -694,5 +695,89 @@ TEST(ElementFilesNames, RepeatedNamesInAnyOrderReadBack) {
         }
         EXPECT_EQ(node, nullptr);
         original = original->nextSibling;
+    }
+}
+
+// --- the reader against cut data ------------------------------------------------------------------
+
+namespace {
+
+// A document with every value kind, names repeated (found again by the reader) and names that
+// are long, not plain or hold a blank.
+void FillEveryKind(YElement& root) {
+    root.name = "Root";
+    for (int i = 0; i < 3; ++i) {
+        YElement* e = root.AddChild(i == 1 ? YString(u"Gr\u00F6\u00DFe") : YString("Element"));
+        e->SetAttribute(YKey("i8"), YVariant(int8_t(-5)));
+        e->SetAttribute(YKey("i16"), YVariant(int16_t(-3000)));
+        e->SetAttribute(YKey("i32"), YVariant(int32_t(123456789)));
+        e->SetAttribute(YKey("i64"), YVariant(int64_t(1) << 40));
+        e->SetAttribute(YKey("f"), YVariant(1.5f));
+        e->SetAttribute(YKey("d"), YVariant(2.25));
+        e->SetAttribute(YKey("plain"), YVariant("short"));
+        e->SetAttribute(YKey("longplainnamethatisnotcached"), YVariant(YString(std::u16string(70, u'p'))));
+        e->SetAttribute(YKey(YString(u"with blank")), YVariant(YString(u"caf\u00E9 \u20AC")));
+        YVariant stored;
+        stored.SetStoredBuffer("\x01\x02\x03", 3, YVariant::CompressionNone);
+        e->SetAttribute(YKey("buffer"), stored);
+        e->value = YVariant(YString(u"Stra\u00DFe f\u00FCr 12,50\u20AC"));
+        e->AddChild("Inner")->value = YVariant(int32_t(i));
+    }
+}
+
+}  // namespace
+
+// The document loads back to the same bytes; every shorter part of it (cut at every field edge and
+// inside every field) fails with an exception, never reading past what is there.
+TEST(ElementFilesRead, EveryCutOfADocumentFails) {
+    YElement document;
+    FillEveryKind(document);
+    const std::string whole = SaveYbx(document);
+    {
+        YElement back;
+        LoadBytes(back, whole);
+        // An attribute name read back loses its blank.
+        std::string expected = whole;
+        for (size_t at = expected.find("with blank"); at != std::string::npos; at = expected.find("with blank"))
+            expected.erase(at + 4, 1);
+        EXPECT_EQ(SaveYbx(back), expected);
+    }
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        // Only the cut bytes are in the buffer, so a read past them is a fault the sanitizer sees.
+        YMemoryStream stream;
+        Fill(stream, whole.substr(0, cut));
+        YElement back;
+        EXPECT_THROW(back.LoadYBX(stream), YException);
+    }
+}
+
+// Names the reader has seen, met again with fewer than 16 bytes after them (found without the
+// cache) and with more (found in it), in elements and attributes, keep their names and hashes.
+TEST(ElementFilesNames, RepeatedNamesNearTheEndOfTheData) {
+    for (const char* name : {"a", "ab", "abc", "Version", "abcdefghijklmno", "abcdefghijklmnop"}) {
+        for (int repeats = 1; repeats <= 3; ++repeats) {
+            SCOPED_TRACE(testing::Message() << name << " x" << repeats);
+            const std::string n0 = std::string(name) + std::string(1, '\0');
+            std::string document = Magic + Bytes({'X', 'R', 0});
+            for (int r = 0; r < repeats; ++r)
+                document += "X" + n0 + "A" + n0 + Bytes({'1', 7, '/'});
+            document += "A" + n0 + Bytes({'1', 9, '~'});
+            YElement root;
+            LoadBytes(root, document);
+            ASSERT_EQ(root.childCount, repeats);
+            const YString expected = YString::FromLatin1(name, static_cast<int32_t>(std::strlen(name)));
+            for (const YElement* child = root.firstChild; child != nullptr; child = child->nextSibling) {
+                EXPECT_EQ(child->name.ToU16String(), expected.ToU16String());
+                ASSERT_NE(child->firstAttribute, nullptr);
+                EXPECT_EQ(child->firstAttribute->key.GetNameString().ToU16String(), expected.ToU16String());
+                EXPECT_EQ(child->firstAttribute->key.GetHash(), HashKeyName(expected));
+                EXPECT_EQ(child->firstAttribute->value.ToInt(), 7);
+            }
+            ASSERT_NE(root.firstAttribute, nullptr);
+            EXPECT_EQ(root.firstAttribute->key.GetNameString().ToU16String(), expected.ToU16String());
+            EXPECT_EQ(root.firstAttribute->key.GetHash(), HashKeyName(expected));
+            EXPECT_EQ(root.firstAttribute->value.ToInt(), 9);
+        }
     }
 }

@@ -7,8 +7,13 @@
 #include <typeinfo>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/ByteLanes.h"
 #include "core/CompressionStream.h"
+#include "core/ProcessorInfo.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
@@ -899,8 +904,13 @@ bool XmlTreeBuilder::CloseCurrent() noexcept {
 
 bool XmlTreeBuilder::OnText(YString& text) {
     TrimBlanks(text);
+    AppendTrimmedText(text);
+    return false;
+}
+
+void XmlTreeBuilder::AppendTrimmedText(YString& text) {
     if (text.IsEmpty())
-        return false;
+        return;
     if (!current)
         ThrowError("Text outside of any element. '{0}'", text.Left(32));
     YVariant& value = current->value;
@@ -911,17 +921,35 @@ bool XmlTreeBuilder::OnText(YString& text) {
             value.AppendText(YString(" "));
         value.AppendText(text);
     }
-    return false;
+}
+
+void XmlTreeBuilder::AppendTrimmedText(YShortString& text) {
+    if (text.IsEmpty())
+        return;
+    YString copy = text.ToString();
+    AppendTrimmedText(copy);
+}
+
+YShortString* XmlTreeBuilder::EmptyTextOfCurrent() noexcept {
+    if (!current)
+        return nullptr;
+    const YVariant& value = current->value;
+    // The state of a new or cleared value, which setting a text would only fill in.
+    if (!value.IsText() || !value.GetText().IsLiteral() || !value.IsEmpty() || value.GetPayloadBits() != 0)
+        return nullptr;
+    return &current->value.GetTextToFill();
 }
 
 // --- in-place reading -----------------------------------------------------------------------------
 //
 // A document that lies whole in memory is read straight from its bytes: the line scan, the blank
-// collapsing and the decoding to 16-bit text are one pass (sixteen bytes at a time, see TextBlock),
-// and every name, value and text goes into its string at once (element names straight into the
-// element, attribute keys copied from the last ones of the same bytes). The builder's results are
-// exactly those of the calls that the markup engine would make. The reading covers what the system's own writer and ordinary UTF-8 documents hold; at the
-// first thing it does not (a byte sequence that the line reading would repair, a lone carriage
+// collapsing and the decoding to 16-bit text are one pass (sixteen bytes at a time, see TextBlock,
+// or 64 with the 512-bit instructions, see TakeTextWide), and every name, value and text goes
+// into its string at once (element names straight into the element, texts and attribute values
+// straight into their new values, attribute keys copied from the last ones of the same bytes).
+// The builder's results are exactly those of the calls that the markup engine would make. The
+// reading covers what the system's own writer and ordinary UTF-8 documents hold; at the first
+// thing it does not (a byte sequence that the line reading would repair, a lone carriage
 // return, a byte-order mark after the first bytes, another encoding, "<!" items, unquoted values,
 // any error at all) it gives up, and the document is read again by the tokenizer and the engine,
 // which then give the one true result or message.
@@ -1123,12 +1151,202 @@ struct TextBlock {
     }
 };
 
+#if defined(__x86_64__)
+#define XML_WIDE_KERNEL \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
+
+// Byte indexes for the 512-bit permutes: each lane's own, and the interleaving of the low and
+// the high bytes of 64 units (the first 32 units from the first half of each, then the rest).
+struct WideIndexes {
+    alignas(64) uint8_t self[64];
+    alignas(64) uint8_t lowUnits[64];
+    alignas(64) uint8_t highUnits[64];
+    constexpr WideIndexes() : self{}, lowUnits{}, highUnits{} {
+        for (int i = 0; i < 64; ++i)
+            self[i] = static_cast<uint8_t>(i);
+        for (int k = 0; k < 32; ++k) {
+            lowUnits[2 * k] = static_cast<uint8_t>(k);
+            lowUnits[2 * k + 1] = static_cast<uint8_t>(64 + k);
+            highUnits[2 * k] = static_cast<uint8_t>(32 + k);
+            highUnits[2 * k + 1] = static_cast<uint8_t>(96 + k);
+        }
+    }
+};
+constexpr WideIndexes wideIndexes;
+
+XML_WIDE_KERNEL inline __m512i LoadIndexes(const uint8_t (&indexes)[64]) noexcept {
+    return _mm512_load_si512(static_cast<const void*>(indexes));
+}
+
+// The halves of a register, and a byte permute, written so that g++ sees no undefined source
+// operand (its intrinsics for these take one and warn about it).
+typedef long long WideQuads __attribute__((vector_size(64)));
+XML_WIDE_KERNEL inline __m256i LowHalf(__m512i v) noexcept {
+    const WideQuads q = reinterpret_cast<WideQuads>(v);
+    return reinterpret_cast<__m256i>(__builtin_shufflevector(q, q, 0, 1, 2, 3));
+}
+XML_WIDE_KERNEL inline __m256i HighHalf(__m512i v) noexcept {
+    const WideQuads q = reinterpret_cast<WideQuads>(v);
+    return reinterpret_cast<__m256i>(__builtin_shufflevector(q, q, 4, 5, 6, 7));
+}
+XML_WIDE_KERNEL inline __m512i PermuteBytes(__m512i indexes, __m512i v) noexcept {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64(0), indexes, v);
+}
+
+// The character data from q towards stop, 64 bytes a step, as the one-byte loop of ReadText
+// takes it: ASCII, blanks (a run collapsed into one space, put at its first blank; a carriage
+// return only before a line feed) and the two- and three-byte sequences with leads C2 to DF and
+// E1 to EE. Each step takes its bytes up to the first it cannot judge alone (anything else, or a
+// sequence that runs past the step's bytes); the return is where a step took nothing (stop when
+// all was taken), for the one-byte loop to take one character there. Units go to out (advanced),
+// never past the units of the bytes taken.
+XML_WIDE_KERNEL const uint8_t* TakeTextWide(const uint8_t* q, const uint8_t* const stop, char16_t*& out,
+                                            bool& previousBlank, bool& ampersand) noexcept {
+    const __m512i self = LoadIndexes(wideIndexes.self);
+    const __m512i next1 = _mm512_add_epi8(self, _mm512_set1_epi8(1));
+    const __m512i next2 = _mm512_add_epi8(self, _mm512_set1_epi8(2));
+    const __m512i space = _mm512_set1_epi8(32);
+    char16_t* o = out;
+    uint64_t blankBefore = previousBlank ? 1 : 0;
+    uint64_t ampersands = 0;
+    while (q < stop) {
+        const int64_t left = stop - q;
+        const uint64_t valid = left >= 64 ? ~uint64_t(0) : _bzhi_u64(~uint64_t(0), static_cast<uint32_t>(left));
+        const __m512i v = left >= 64 ? _mm512_loadu_si512(q) : _mm512_maskz_loadu_epi8(valid, q);
+        const uint64_t high = _mm512_movepi8_mask(v);
+        const uint64_t blank = _mm512_mask_cmple_epu8_mask(valid, v, space);
+        uint64_t cont = 0;
+        uint64_t lead2 = 0;
+        uint64_t lead3 = 0;
+        uint64_t bad = 0;
+        if (high != 0) {
+            cont = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(0xC0))),
+                                          _mm512_set1_epi8(static_cast<char>(0x80)));
+            lead2 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(0xC2))),
+                                           _mm512_set1_epi8(0xDF - 0xC2 + 1));
+            lead3 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(0xE1))),
+                                           _mm512_set1_epi8(0xEE - 0xE1 + 1));
+            // Flagged at the lead (or the lone byte), so that what comes before is whole.
+            bad = (high & ~(cont | lead2 | lead3)) | (lead2 & ~(cont >> 1)) | (lead3 & ~(cont >> 1 & cont >> 2)) |
+                  (cont & ~(((lead2 | lead3) << 1) | (lead3 << 2)));
+        }
+        const uint64_t cr = _mm512_mask_cmpeq_epi8_mask(blank, v, _mm512_set1_epi8('\r'));
+        if (cr != 0)
+            bad |= cr & ~(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) >> 1);
+        uint64_t taken = valid;
+        int64_t n = left >= 64 ? 64 : left;
+        if (bad != 0) {
+            const int64_t first = static_cast<int64_t>(_tzcnt_u64(bad));
+            if (first < n) {
+                if (first == 0)
+                    break;
+                n = first;
+                taken = _bzhi_u64(~uint64_t(0), static_cast<uint32_t>(n));
+            }
+        }
+        const uint64_t keep = taken & ~cont & ~(blank & ((blank << 1) | blankBefore));
+        blankBefore = (blank >> (n - 1)) & 1;
+        ampersands |= _mm512_mask_cmpeq_epi8_mask(taken, v, _mm512_set1_epi8('&'));
+        const __m512i plain = _mm512_mask_mov_epi8(v, blank, space);
+        const int count = static_cast<int>(_mm_popcnt_u64(keep));
+        __m512i units0;
+        __m512i units1;
+        if ((high & taken) == 0) {
+            const __m512i kept = _mm512_maskz_compress_epi8(keep, plain);
+            units0 = _mm512_cvtepu8_epi16(LowHalf(kept));
+            units1 = _mm512_cvtepu8_epi16(HighHalf(kept));
+        } else {
+            // The low and the high byte of each lead's unit, made in its lane from the bytes one
+            // and two further on (the 16-bit shifts' spill into the neighbour byte is masked off).
+            const __m512i v1 = PermuteBytes(next1, v);
+            const __m512i v2 = PermuteBytes(next2, v);
+            const __m512i low6 = _mm512_set1_epi8(0x3F);
+            const __m512i top2 = _mm512_set1_epi8(static_cast<char>(0xC0));
+            // ((b0 & 3) << 6) | (b1 & 0x3F), and ((b1 & 3) << 6) | (b2 & 0x3F)
+            // (0xEA: a & b | c)
+            const __m512i low2 =
+                _mm512_ternarylogic_epi32(_mm512_slli_epi16(v, 6), top2, _mm512_and_si512(v1, low6), 0xEA);
+            const __m512i low3 =
+                _mm512_ternarylogic_epi32(_mm512_slli_epi16(v1, 6), top2, _mm512_and_si512(v2, low6), 0xEA);
+            // (b0 & 0x1F) >> 2, and ((b0 & 0x0F) << 4) | ((b1 & 0x3F) >> 2)
+            const __m512i high2 = _mm512_and_si512(_mm512_srli_epi16(v, 2), _mm512_set1_epi8(0x07));
+            const __m512i high3 =
+                _mm512_ternarylogic_epi32(_mm512_slli_epi16(v, 4), _mm512_set1_epi8(static_cast<char>(0xF0)),
+                                          _mm512_and_si512(_mm512_srli_epi16(v1, 2), _mm512_set1_epi8(0x0F)), 0xEA);
+            const __m512i lowBytes = _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(plain, lead2, low2), lead3, low3);
+            const __m512i highBytes = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(lead2, high2), lead3, high3);
+            const __m512i lows = _mm512_maskz_compress_epi8(keep, lowBytes);
+            const __m512i highs = _mm512_maskz_compress_epi8(keep, highBytes);
+            units0 = _mm512_permutex2var_epi8(lows, LoadIndexes(wideIndexes.lowUnits), highs);
+            units1 = _mm512_permutex2var_epi8(lows, LoadIndexes(wideIndexes.highUnits), highs);
+        }
+        if (count >= 32) {
+            _mm512_storeu_si512(o, units0);
+            _mm512_mask_storeu_epi16(o + 32, _bzhi_u32(~0u, static_cast<uint32_t>(count - 32)), units1);
+        } else {
+            _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, static_cast<uint32_t>(count)), units0);
+        }
+        o += count;
+        q += n;
+    }
+    out = o;
+    previousBlank = blankBefore != 0;
+    ampersand = ampersand || ampersands != 0;
+    return q;
+}
+
+// The first byte b in [q, end), or null.
+XML_WIDE_KERNEL const uint8_t* FindByteWide(const uint8_t* q, const uint8_t* const end, uint8_t b) noexcept {
+    const __m512i wanted = _mm512_set1_epi8(static_cast<char>(b));
+    for (; end - q >= 64; q += 64) {
+        const uint64_t hits = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(q), wanted);
+        if (hits != 0)
+            return q + _tzcnt_u64(hits);
+    }
+    if (q < end) {
+        const uint64_t valid = _bzhi_u64(~uint64_t(0), static_cast<uint32_t>(end - q));
+        const uint64_t hits = _mm512_mask_cmpeq_epi8_mask(valid, _mm512_maskz_loadu_epi8(valid, q), wanted);
+        if (hits != 0)
+            return q + _tzcnt_u64(hits);
+    }
+    return nullptr;
+}
+
+// After the opening quote at p: a value that ends within the next 64 bytes and holds only ASCII
+// that is copied as it is (nothing of 13 or less, which the one-byte loop looks at) stored into
+// value (left untouched when empty); the value's length, or -1 for the one-byte loop.
+XML_WIDE_KERNEL int32_t TakeQuotedValueWide(const uint8_t* p, const uint8_t* const end, YShortString& value,
+                                            bool& ampersand) {
+    const int64_t left = end - p;
+    const uint64_t valid = left >= 64 ? ~uint64_t(0) : _bzhi_u64(~uint64_t(0), static_cast<uint32_t>(left));
+    const __m512i v = left >= 64 ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(valid, p);
+    const uint64_t quotes = _mm512_mask_cmpeq_epi8_mask(valid, v, _mm512_set1_epi8('"'));
+    if (quotes == 0)
+        return -1;
+    const uint32_t span = static_cast<uint32_t>(_tzcnt_u64(quotes));
+    const uint64_t before = _bzhi_u64(~uint64_t(0), span);
+    if (((_mm512_movepi8_mask(v) | _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(13))) & before) != 0)
+        return -1;
+    if (span == 0)
+        return 0;
+    ampersand = _mm512_mask_cmpeq_epi8_mask(before, v, _mm512_set1_epi8('&')) != 0;
+    value.Reserve(static_cast<int32_t>(span));
+    // Reserve made the storage the value's own (a new block need not have its count read back).
+    char16_t* o = const_cast<char16_t*>(value.WideChars());
+    _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, std::min(span, 32u)), _mm512_cvtepu8_epi16(LowHalf(v)));
+    if (span > 32)
+        _mm512_mask_storeu_epi16(o + 32, _bzhi_u32(~0u, span - 32), _mm512_cvtepu8_epi16(HighHalf(v)));
+    value.SetLength(static_cast<int32_t>(span));
+    return static_cast<int32_t>(span);
+}
+#endif
+
 enum class InPlaceOutcome { Unsupported, RootClosed };
 
 class InPlaceReader {
 public:
     InPlaceReader(const uint8_t* begin, const uint8_t* end, XmlTreeBuilder& builder) noexcept
-        : p(begin), end(end), builder(builder) {}
+        : p(begin), end(end), builder(builder), wide(HasWideTextKernels()) {}
     ~InPlaceReader() { attributes.Release(); }
 
     InPlaceOutcome Run();
@@ -1137,6 +1355,8 @@ private:
     const uint8_t* p;
     const uint8_t* const end;
     XmlTreeBuilder& builder;
+    // The scans take their 512-bit form (chosen once per document).
+    const bool wide;
     XmlAttributeList attributes;
     // Keys of attribute names met before (documents repeat a few names over and over), each in
     // the place its length and end bytes choose; a name of at most 23 bytes, zero-padded.
@@ -1244,6 +1464,10 @@ private:
     // The first byte b from q on, or null: the first sixteen bytes in lanes (delimiters are
     // mostly that near), the rest through memchr.
     const uint8_t* Find(const uint8_t* q, uint8_t b) const noexcept {
+#if defined(__x86_64__)
+        if (wide)
+            return FindByteWide(q, end, b);
+#endif
         if (end - q >= 16) {
             const uint32_t hits = ByteLanes::Bits(ByteLanes::Equal(ByteLanes::LoadBytes(q), b));
             if (hits != 0)
@@ -1307,42 +1531,56 @@ private:
 };
 
 // The character data up to the next '<' (consumed), as the engine reports it less the blanks at
-// its ends (which the builder trims anyway), handed to the builder unless it is empty.
+// its ends (which the builder trims anyway): what the builder does with it, unless it is empty.
 bool InPlaceReader::ReadText(bool& found) {
-    const uint8_t* lt = Find(p, '<');
-    found = lt != nullptr;
-    const uint8_t* const stop = found ? lt : end;
-    const size_t span = static_cast<size_t>(stop - p);
-    if (span == 0) {
-        p = found ? stop + 1 : stop;
+    // Blank-only runs between tags (the indentation) make nothing. The leading run is left out
+    // here, a line feed after a carriage return included, so the text begins with no blank; the
+    // search for its end starts behind it.
+    const uint8_t* q = p;
+    while (q < end && *q <= 32 && (*q != '\r' || (q + 1 < end && q[1] == '\n')))
+        ++q;
+    if (q < end && *q == '<') {
+        found = true;
+        p = q + 1;
         return true;
     }
-    // Blank-only runs between tags (the indentation) make nothing.
-    const uint8_t* q = p;
-    while (q < stop && *q <= 32 && *q != '\r')
-        ++q;
+    const uint8_t* lt = Find(q, '<');
+    found = lt != nullptr;
+    const uint8_t* const stop = found ? lt : end;
     if (q == stop) {
         p = found ? stop + 1 : stop;
         return true;
     }
-    YString text;
+    // Decoded straight into the open element's value when that is still an empty text (nearly
+    // always), else into a compact text that the builder appends.
+    YShortString* const target = builder.EmptyTextOfCurrent();
+    YShortString local;
+    YShortString& text = target ? *target : local;
     text.Reserve(static_cast<int32_t>(stop - q));
-    char16_t* o = text.GetWritableChars();
+    // Reserve made the storage the text's own (a new block need not have its count read back).
+    char16_t* o = const_cast<char16_t*>(text.WideChars());
     char16_t* const first = o;
     // A blank run becomes one space; the space is written at the run's first blank and the
     // output moves on only there. The leading run is already passed.
     bool previousBlank = false;
-    uint32_t ampersands = 0;
+    bool ampersands = false;
     // The block path declined the bytes before this point; they go one at a time.
     const uint8_t* singleUntil = q;
     while (q < stop) {
-        if (q >= singleUntil && end - q >= 18) {
+#if defined(__x86_64__)
+        if (wide) {
+            q = TakeTextWide(q, stop, o, previousBlank, ampersands);
+            if (q >= stop)
+                break;
+        }
+#endif
+        if (!wide && q >= singleUntil && end - q >= 18) {
             TextBlock block;
             if (block.Take(q, stop, previousBlank)) {
                 o = block.Put(o);
                 q += block.consumed;
                 previousBlank = block.lastBlank;
-                ampersands |= block.ampersands;
+                ampersands |= block.ampersands != 0;
                 continue;
             }
             singleUntil = q + 16;
@@ -1373,17 +1611,52 @@ bool InPlaceReader::ReadText(bool& found) {
     }
     if (previousBlank)
         --o;   // the trailing run
-    text.SetLength(static_cast<int32_t>(o - first));
-    if (ampersands)
-        text.SetLength(XmlEntityTable::UnescapeInPlace(text.GetWritableChars(), text.Length()));
+    int32_t length = static_cast<int32_t>(o - first);
+    if (ampersands) {
+        // An entity may stand for a blank ("&#10;"), which the builder's trimming would drop.
+        length = XmlEntityTable::UnescapeInPlace(first, length);
+        int32_t a = 0;
+        while (a < length && first[a] <= 32)
+            ++a;
+        while (length > a && first[length - 1] <= 32)
+            --length;
+        if (a > 0)
+            std::memmove(first, first + a, sizeof(char16_t) * static_cast<size_t>(length - a));
+        length -= a;
+    }
+    text.SetLength(length);
+    if (length <= YShortString::MaxInlineLength && text.GetMode() == YString::Heap) {
+        // Blanks collapsed (or entities replaced) into a short text: held inline, as a copy of it
+        // would be.
+        const YString shortText(text.WideChars(), length);
+        text.Copy(shortText);
+    }
     p = found ? stop + 1 : stop;
-    builder.OnText(text);
+    if (target) {
+        if (length == 0)
+            text.Clear();   // as an empty text leaves the value
+    } else {
+        // Neither end is a blank: the leading run was passed, the trailing one dropped.
+        builder.AppendTrimmedText(text);
+    }
     return true;
 }
 
 // After the opening '"': the raw value up to the closing '"' (consumed); line ends and carriage
 // returns are left out, as the line reading leaves them out.
 bool InPlaceReader::ReadQuotedValue(YShortString& value) {
+#if defined(__x86_64__)
+    if (wide) {
+        bool ampersand = false;
+        const int32_t length = TakeQuotedValueWide(p, end, value, ampersand);
+        if (length >= 0) {
+            if (ampersand)
+                value.SetLength(XmlEntityTable::UnescapeInPlace(value.GetWritableChars(), value.Length()));
+            p += length + 1;
+            return true;
+        }
+    }
+#endif
     const uint8_t* quote = Find(p, '"');
     if (quote == nullptr)
         return false;
@@ -1522,10 +1795,10 @@ bool InPlaceReader::ReadTag(const uint8_t* name, int32_t nameLength, InPlaceOutc
         if (SkipBlanks() != '"')
             return false;
         ++p;
-        YShortString value;
-        if (!ReadQuotedValue(value))
+        // A new node's value is an empty Text: the characters go straight into its text (a
+        // text filled elsewhere and moved in would be read back at once, before its stores land).
+        if (!ReadQuotedValue(node->value.GetTextToFill()))
             return false;
-        node->value.SetText(std::move(value));
     }
     if (name[0] == '?') {
         // Its "encoding" must name UTF-8, the only codec read here.

@@ -25,6 +25,7 @@
 
 class YCodec;
 class YElement;
+class YShortString;
 class YStream;
 struct AttributeNode;
 struct TextByteReader;
@@ -173,6 +174,12 @@ public:
     explicit XmlTreeBuilder(YElement& root) noexcept : root(&root) {}
     bool OnElement(YString& name, XmlAttributeList& attributes, bool closing) override;
     bool OnText(YString& text) override;
+    // Character data that has no blank at either end: what OnText does with it after trimming.
+    void AppendTrimmedText(YString& text);
+    void AppendTrimmedText(YShortString& text);
+    // The text of the innermost open element's value while that is a new, empty Text (trimmed
+    // character data may be written straight into it), else null.
+    YShortString* EmptyTextOfCurrent() noexcept;
     // A start tag as OnElement takes it (the attributes move over), less the name: the new
     // element's name, empty, which the caller fills in at once.
     YString& OpenElement(XmlAttributeList& attributes);

@@ -7,10 +7,23 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include <emmintrin.h>
+// GCC 12's AVX-512 headers fill unused lanes from a self-initialised variable, which its
+// uninitialised-use warning flags wherever the intrinsics are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+#include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include "core/CompressionStream.h"
+#include "core/ProcessorInfo.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "core/YFileStream.h"
@@ -20,6 +33,11 @@
 #include "text/YElement.h"
 
 namespace {
+
+// The 512-bit kernels are compiled for AVX-512 on their own and only run where the processor
+// has it (HasWideTextKernels); the rest of the program stays x86-64 baseline.
+#define WIDE_TEXT_KERNEL \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
 constexpr int32_t MaximumIndent = 32;
 constexpr int32_t WrapColumn = 60;
@@ -207,7 +225,23 @@ class XmlOutput {
 public:
     static constexpr size_t BufferSize = 65536;
 
-    explicit XmlOutput(YStream& target) : stream(target), buffer(new uint8_t[BufferSize]) {}
+    explicit XmlOutput(YStream& target) : stream(target) {
+        // A memory stream that is being appended to gets the bytes straight into its block
+        // (the buffer is its room past the end), which saves copying the document once. Only
+        // the plain type: a derived stream may do more in Write.
+        if (typeid(target) == typeid(YMemoryStream)) {
+            YMemoryStream& m = static_cast<YMemoryStream&>(target);
+            if (!m.IsBorrowed() && m.GetPosition() == m.GetLength())
+                memory = &m;
+        }
+        if (memory != nullptr) {
+            memory->Reserve(memory->GetLength() + static_cast<int64_t>(BufferSize));
+            buffer = memory->GetData() + memory->GetLength();
+        } else {
+            ownBuffer.reset(new uint8_t[BufferSize]);
+            buffer = ownBuffer.get();
+        }
+    }
     XmlOutput(const XmlOutput&) = delete;
     XmlOutput& operator=(const XmlOutput&) = delete;
 
@@ -215,7 +249,16 @@ public:
         if (used > 0) {
             const size_t n = used;
             used = 0;
-            stream.Write(buffer.get(), static_cast<int64_t>(n));
+            if (memory != nullptr) {
+                // The stream takes the bytes as a Write would (length and position at their end).
+                const int64_t end = memory->GetLength() + static_cast<int64_t>(n);
+                memory->SetSize(end);
+                memory->Seek(end, YStream::FromStart);
+                memory->Reserve(end + static_cast<int64_t>(BufferSize));
+                buffer = memory->GetData() + end;
+            } else {
+                stream.Write(buffer, static_cast<int64_t>(n));
+            }
         }
     }
 
@@ -227,7 +270,7 @@ public:
     void PutAscii(const char* text, size_t n) {
         if (n <= BufferSize - used) {
             // The usual case, a few bytes of markup: a fixed-size copy once inlined.
-            std::memcpy(buffer.get() + used, text, n);
+            std::memcpy(buffer + used, text, n);
             used += n;
             return;
         }
@@ -235,7 +278,7 @@ public:
             if (used == BufferSize)
                 Flush();
             const size_t k = std::min(n, BufferSize - used);
-            std::memcpy(buffer.get() + used, text, k);
+            std::memcpy(buffer + used, text, k);
             used += k;
             text += k;
             n -= k;
@@ -251,7 +294,7 @@ public:
     void PutCachedName(const uint8_t* text, size_t n) {
         if (used + CachedNameBytes > BufferSize)
             Flush();
-        std::memcpy(buffer.get() + used, text, CachedNameBytes);
+        std::memcpy(buffer + used, text, CachedNameBytes);
         used += n;
     }
     // The UTF-8 bytes of a name into bytes (room for 3 bytes a unit); returns their count, or -1
@@ -285,7 +328,7 @@ public:
     void PutTabs(int32_t n) {
         if (used + TabBlock > BufferSize)
             Flush();
-        std::memcpy(buffer.get() + used, tabText.tabs, TabBlock);
+        std::memcpy(buffer + used, tabText.tabs, TabBlock);
         used += static_cast<size_t>(n);
     }
 
@@ -293,7 +336,7 @@ public:
     void PutLatin1(const char* text, size_t n) {
         if (2 * n <= BufferSize - used) {
             // The usual case, a short name: no test for room per character.
-            uint8_t* out = buffer.get() + used;
+            uint8_t* out = buffer + used;
             for (size_t i = 0; i < n; ++i) {
                 const uint8_t c = static_cast<uint8_t>(text[i]);
                 if (c < 0x80) {
@@ -304,7 +347,7 @@ public:
                     out += 2;
                 }
             }
-            used = static_cast<size_t>(out - buffer.get());
+            used = static_cast<size_t>(out - buffer);
             return;
         }
         for (size_t i = 0; i < n; ++i) {
@@ -327,12 +370,12 @@ public:
                 Flush();
             // Plain characters: as many as the buffer takes, without further tests.
             size_t room = (BufferSize - used) - 4;
-            uint8_t* out = buffer.get() + used;
+            uint8_t* out = buffer + used;
             while (i < n && room > 0 && text[i] < 0x80) {
                 *out++ = static_cast<uint8_t>(text[i++]);
                 --room;
             }
-            used = static_cast<size_t>(out - buffer.get());
+            used = static_cast<size_t>(out - buffer);
             if (i >= n)
                 break;
             if (room == 0)
@@ -362,6 +405,58 @@ public:
         }
     }
 
+    // Writes the character text[i] that stopped a run (an entity character, a surrogate or a
+    // space that ends the line) and steps past it; out has room for what it writes.
+    template <class C>
+    [[gnu::always_inline]] static inline void PutStop(const C* text, size_t& i, size_t n, uint8_t*& out, int64_t& column,
+                                                      bool& lineOpen, int32_t valueIndent) noexcept {
+        const uint32_t c = static_cast<std::make_unsigned_t<C>>(text[i++]);
+        if (c < 0x80) {
+            if (escapeKinds.kind[c] == 2) {
+                // The line is long enough: the space ends it; the next character opens the
+                // next line.
+                *out++ = '\n';
+                column = 0;
+                if (i < n) {
+                    std::memcpy(out, tabText.tabs, TabBlock);
+                    out += valueIndent;
+                } else {
+                    lineOpen = false;
+                }
+            } else {
+                const EscapeKinds::Reference& r = escapeKinds.reference[c];
+                std::memcpy(out, r.text, 8);
+                out += r.length;
+                column += r.length;
+            }
+            return;
+        }
+        ++column;
+        if (c < 0x800) {
+            out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+            out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+            out += 2;
+        } else if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i < n && static_cast<uint32_t>(text[i]) >= 0xDC00 && static_cast<uint32_t>(text[i]) <= 0xDFFF) {
+                const uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i]) - 0xDC00);
+                ++i;
+                ++column;
+                out[0] = static_cast<uint8_t>(0xF0 | (cp >> 18));
+                out[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
+                out[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+                out[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+                out += 4;
+            }
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            // a low surrogate without its high half is dropped
+        } else {
+            out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+            out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+            out += 3;
+        }
+    }
+
     // The text escaped (each of the six entity characters as its reference) and encoded in one
     // pass. With a value indentation of 0 or more, the text is broken into lines: a space found
     // 60 or more escaped characters after the start of a line ends that line (the space itself
@@ -372,19 +467,26 @@ public:
     // indentation is at most MaximumIndent + 1 (the tabs are one fixed-size copy).
     template <class C>
     void PutEscaped(const C* text, size_t n, int32_t valueIndent) {
+        if constexpr (std::is_same_v<C, char16_t>) {
+            if (HasWideTextKernels()) {
+                PutEscapedWide(text, n, valueIndent);
+                return;
+            }
+        }
         const bool wrap = valueIndent >= 0;
         bool lineOpen = !wrap;   // the tabs of the current line are written
         int64_t column = 0;      // escaped characters on the current line
         const int64_t wrapAt = wrap ? WrapColumn : INT64_MAX;
-        uint8_t* out = buffer.get() + used;
+        uint8_t* out = buffer + used;
         // Room for the most one character or one block writes: a line feed and the tabs of the
         // next line, or sixteen three-byte characters and the lanes' overrun.
-        uint8_t* const limit = buffer.get() + BufferSize - 128;
+        uint8_t* limit = buffer + BufferSize - 128;
         if (wrap && n > 0) {
             if (out > limit) {
-                used = static_cast<size_t>(out - buffer.get());
+                used = static_cast<size_t>(out - buffer);
                 Flush();
-                out = buffer.get();
+                out = buffer;
+                limit = buffer + BufferSize - 128;
             }
             std::memcpy(out, tabText.tabs, TabBlock);
             out += valueIndent;
@@ -393,9 +495,10 @@ public:
         size_t i = 0;
         while (i < n) {
             if (out > limit) {
-                used = static_cast<size_t>(out - buffer.get());
+                used = static_cast<size_t>(out - buffer);
                 Flush();
-                out = buffer.get();
+                out = buffer;
+                limit = buffer + BufferSize - 128;
             }
             // Whole blocks far enough from the wrap column that their spaces stay plain, and
             // without a stop: the tight loop.
@@ -442,59 +545,138 @@ public:
                 continue;
             // text[i] stops the run.
             if (out > limit) {
-                used = static_cast<size_t>(out - buffer.get());
+                used = static_cast<size_t>(out - buffer);
                 Flush();
-                out = buffer.get();
+                out = buffer;
+                limit = buffer + BufferSize - 128;
             }
-            const uint32_t c = static_cast<std::make_unsigned_t<C>>(text[i++]);
-            if (c < 0x80) {
-                if (escapeKinds.kind[c] == 2) {
-                    // The line is long enough: the space ends it; the next character opens the
-                    // next line.
-                    *out++ = '\n';
-                    column = 0;
-                    if (i < n) {
-                        std::memcpy(out, tabText.tabs, TabBlock);
-                        out += valueIndent;
-                    } else {
-                        lineOpen = false;
-                    }
-                } else {
-                    const EscapeKinds::Reference& r = escapeKinds.reference[c];
-                    std::memcpy(out, r.text, 8);
-                    out += r.length;
-                    column += r.length;
-                }
-                continue;
-            }
-            ++column;
-            if (c < 0x800) {
-                out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-                out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-                out += 2;
-            } else if (c >= 0xD800 && c <= 0xDBFF) {
-                if (i < n && static_cast<uint32_t>(text[i]) >= 0xDC00 && static_cast<uint32_t>(text[i]) <= 0xDFFF) {
-                    const uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i]) - 0xDC00);
-                    ++i;
-                    ++column;
-                    out[0] = static_cast<uint8_t>(0xF0 | (cp >> 18));
-                    out[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
-                    out[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-                    out[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-                    out += 4;
-                }
-            } else if (c >= 0xDC00 && c <= 0xDFFF) {
-                // a low surrogate without its high half is dropped
-            } else {
-                out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-                out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-                out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-                out += 3;
-            }
+            PutStop(text, i, n, out, column, lineOpen, valueIndent);
         }
-        used = static_cast<size_t>(out - buffer.get());
+        used = static_cast<size_t>(out - buffer);
         if (wrap && lineOpen)
             PutByte('\n');
+    }
+
+    // PutEscaped for 16-bit text with AVX-512: 32 units a step. The units before the first stop
+    // (as in PutEscaped) go out in one pass: a block of ASCII narrowed to bytes, otherwise each
+    // unit widened to its one to three UTF-8 bytes in a 32-bit lane and the unused bytes
+    // squeezed out. The stop itself takes the common path.
+    WIDE_TEXT_KERNEL void PutEscapedWide(const char16_t* text, size_t n, int32_t valueIndent) {
+        const bool wrap = valueIndent >= 0;
+        bool lineOpen = !wrap;
+        int64_t column = 0;
+        const int64_t wrapAt = wrap ? WrapColumn : INT64_MAX;
+        uint8_t* out = buffer + used;
+        // A step writes at most 48 + 64 bytes (two squeezed halves, each stored whole), then a
+        // stop at most a line feed and the tabs of the next line.
+        uint8_t* limit = buffer + BufferSize - 192;
+        if (wrap && n > 0) {
+            if (out > limit) {
+                used = static_cast<size_t>(out - buffer);
+                Flush();
+                out = buffer;
+                limit = buffer + BufferSize - 192;
+            }
+            std::memcpy(out, tabText.tabs, TabBlock);
+            out += valueIndent;
+            lineOpen = true;
+        }
+        const __m512i ascii = _mm512_set1_epi16(0x80);
+        const __m512i threeBytes = _mm512_set1_epi16(0x800);
+        const __m512i surrogateBits = _mm512_set1_epi16(static_cast<int16_t>(0xF800));
+        const __m512i surrogateBase = _mm512_set1_epi16(static_cast<int16_t>(0xD800));
+        const __m512i notBit0 = _mm512_set1_epi16(static_cast<int16_t>(0xFFFE));
+        const __m512i notBit1 = _mm512_set1_epi16(static_cast<int16_t>(0xFFFD));
+        size_t i = 0;
+        while (i < n) {
+            if (out > limit) {
+                used = static_cast<size_t>(out - buffer);
+                Flush();
+                out = buffer;
+                limit = buffer + BufferSize - 192;
+            }
+            const size_t remaining = n - i;
+            __m512i v;
+            uint32_t valid = ~uint32_t(0);
+            if (remaining >= 32) {
+                v = _mm512_loadu_si512(text + i);
+            } else {
+                valid = _bzhi_u32(valid, static_cast<uint32_t>(remaining));
+                v = _mm512_maskz_loadu_epi16(valid, text + i);
+            }
+            const uint32_t nonAscii = _mm512_cmpge_epu16_mask(v, ascii);
+            // '&' and '\'' differ in the lowest bit, '<' and '>' in the next.
+            uint32_t stop = _mm512_cmpeq_epi16_mask(_mm512_and_si512(v, notBit0), _mm512_set1_epi16('&')) |
+                            _mm512_cmpeq_epi16_mask(_mm512_and_si512(v, notBit1), _mm512_set1_epi16('<')) |
+                            _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16('"')) |
+                            _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16('\n')) |
+                            _mm512_cmpeq_epi16_mask(_mm512_and_si512(v, surrogateBits), surrogateBase);
+            // Spaces from lane wrapAt - column on end the line (none when that is 32 or more).
+            const int64_t spacesFrom = wrapAt - column;
+            if (spacesFrom < 32) {
+                const uint32_t space = _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(' '));
+                stop |= space & (~uint32_t(0) << std::max<int64_t>(spacesFrom, 0));
+            }
+            const uint32_t lanes = _tzcnt_u32(stop | ~valid);   // 32 when neither
+            // A whole block on its own branch: the next load's address then need not wait for
+            // this block's classification.
+            if (lanes == 32) {
+                if (nonAscii == 0) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(v));
+                    out += 32;
+                } else {
+                    const uint32_t big = _mm512_cmpge_epu16_mask(v, threeBytes);
+                    out = PutWideHalf(out, _mm512_castsi512_si256(v), nonAscii & 0xFFFF, big & 0xFFFF, 16);
+                    out = PutWideHalf(out, _mm512_extracti64x4_epi64(v, 1), nonAscii >> 16, big >> 16, 16);
+                }
+                i += 32;
+                column += 32;
+                continue;
+            }
+            const uint32_t take = _bzhi_u32(~uint32_t(0), lanes);
+            if ((nonAscii & take) == 0) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(v));
+                out += lanes;
+            } else {
+                const uint32_t big = _mm512_cmpge_epu16_mask(v, threeBytes) & take;
+                const uint32_t wide = nonAscii & take;
+                out = PutWideHalf(out, _mm512_castsi512_si256(v), wide & 0xFFFF, big & 0xFFFF, std::min<uint32_t>(lanes, 16));
+                if (lanes > 16)
+                    out = PutWideHalf(out, _mm512_extracti64x4_epi64(v, 1), wide >> 16, big >> 16, lanes - 16);
+            }
+            i += lanes;
+            column += lanes;
+            if (i == n)
+                continue;
+            PutStop(text, i, n, out, column, lineOpen, valueIndent);
+        }
+        used = static_cast<size_t>(out - buffer);
+        if (wrap && lineOpen)
+            PutByte('\n');
+    }
+
+    // The UTF-8 bytes of the first count (1..16) of 16 units without surrogates: nonAscii and
+    // big mark the units of 0x80 and of 0x800 or more among those count. Stores 64 bytes;
+    // returns the end of the real ones.
+    WIDE_TEXT_KERNEL static uint8_t* PutWideHalf(uint8_t* out, __m256i units, uint32_t nonAscii, uint32_t big,
+                                                 uint32_t count) noexcept {
+        const __m512i c = _mm512_cvtepu16_epi32(units);
+        const __m512i low6 = _mm512_set1_epi32(0x3F);
+        // Two bytes: 110xxxxx 10xxxxxx; three: 1110xxxx 10xxxxxx 10xxxxxx (first byte lowest).
+        const __m512i two = _mm512_ternarylogic_epi32(_mm512_srli_epi32(c, 6), _mm512_slli_epi32(_mm512_and_si512(c, low6), 8),
+                                                      _mm512_set1_epi32(0x80C0), 0xFE);
+        const __m512i middle = _mm512_and_si512(_mm512_slli_epi32(c, 2), _mm512_set1_epi32(0x3F00));
+        const __m512i last = _mm512_slli_epi32(_mm512_and_si512(c, low6), 16);
+        const __m512i three = _mm512_ternarylogic_epi32(_mm512_or_si512(_mm512_srli_epi32(c, 12), middle), last,
+                                                        _mm512_set1_epi32(0x8080E0), 0xFE);
+        __m512i bytes = _mm512_mask_mov_epi32(c, static_cast<__mmask16>(nonAscii), two);
+        bytes = _mm512_mask_mov_epi32(bytes, static_cast<__mmask16>(big), three);
+        // Each lane's first byte, its second from 0x80 on, its third from 0x800 on: taken from
+        // the masks, so the count does not wait for the bytes.
+        const uint64_t keep = (0x1111111111111111ull & _bzhi_u64(~uint64_t(0), 4 * count)) |
+                              _pdep_u64(nonAscii, 0x2222222222222222ull) | _pdep_u64(big, 0x4444444444444444ull);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, bytes));
+        return out + _mm_popcnt_u64(keep);
     }
 
     template <class S>
@@ -514,7 +696,9 @@ public:
 
 private:
     YStream& stream;
-    std::unique_ptr<uint8_t[]> buffer;
+    YMemoryStream* memory = nullptr;   // the stream, when the bytes go straight into its block
+    std::unique_ptr<uint8_t[]> ownBuffer;
+    uint8_t* buffer = nullptr;         // BufferSize bytes, moved by Flush when writing into memory
     size_t used = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -442,6 +443,64 @@ TEST(XmlWriterText, RepeatedNamesAreCheckedForEachUse) {
     bad.AddChild(YString("Package"))->SetAttribute(YKey("ok"), YVariant(int32_t(1)));
     bad.AddChild(YString("Package"))->SetAttribute(YKey("a b"), YVariant(int32_t(1)));
     EXPECT_THROW(Write(bad), YException);
+}
+
+// A memory stream of a derived type, which the writer feeds through Write like any stream.
+class CountingMemoryStream : public YMemoryStream {
+public:
+    int writes = 0;
+    void Write(const void* bytes, int64_t count) override {
+        ++writes;
+        YMemoryStream::Write(bytes, count);
+    }
+};
+
+std::string Bytes(const YMemoryStream& stream) {
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
+}
+
+TEST(XmlWriterStream, MemoryStreamsGetWhatWritesWouldGive) {
+    // Several times the writer's buffer, so the bytes arrive in pieces.
+    YElement root(YString("Root"));
+    for (int i = 0; i < 3000; ++i)
+        root.AddChild(YString("Item"))->value = YString(u"caf\u00E9 & \u20AC " + YString::FromInteger(i).ToU16String() + u" end");
+
+    CountingMemoryStream reference;
+    root.WriteXML(reference, false, false);
+    EXPECT_GT(reference.writes, 2);
+    const std::string document = Bytes(reference);
+    EXPECT_EQ(reference.GetPosition(), reference.GetLength());
+
+    YMemoryStream fresh;
+    root.WriteXML(fresh, false, false);
+    EXPECT_TRUE(Bytes(fresh) == document);
+    EXPECT_EQ(fresh.GetPosition(), fresh.GetLength());
+
+    // Appended after what the stream holds, and the stream goes on from the end.
+    YMemoryStream appended;
+    appended.Write("head", 4);
+    root.WriteXML(appended, false, false);
+    appended.Write("tail", 4);
+    EXPECT_TRUE(Bytes(appended) == "head" + document + "tail");
+
+    // Written over the middle of what the stream holds.
+    for (bool derived : {false, true}) {
+        std::unique_ptr<YMemoryStream> stream = derived ? std::make_unique<CountingMemoryStream>() : std::make_unique<YMemoryStream>();
+        const std::string old(document.size() + 100, 'x');
+        stream->Write(old.data(), static_cast<int64_t>(old.size()));
+        stream->Seek(50, YStream::FromStart);
+        root.WriteXML(*stream, false, false);
+        EXPECT_EQ(stream->GetPosition(), static_cast<int64_t>(50 + document.size()));
+        EXPECT_TRUE(Bytes(*stream) == old.substr(0, 50) + document + old.substr(50 + document.size())) << derived;
+    }
+
+    // A borrowed block that holds the document stays the one written into.
+    std::vector<char> block(document.size() + 10);
+    YMemoryStream borrowed(block.data(), static_cast<int64_t>(block.size()));
+    borrowed.SetSize(0);
+    root.WriteXML(borrowed, false, false);
+    EXPECT_TRUE(borrowed.IsBorrowed());
+    EXPECT_TRUE(std::string(block.data(), document.size()) == document);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ constexpr size_t SlotSizeFor(size_t objectSize) { return (objectSize + 15) / 16 
 // pool when the thread ends. Builds that poison free slots poison a slot as soon as it is returned,
 // wherever it is kept.
 constexpr int32_t MagazineSlots = 64;
+constexpr int32_t SlotPrefetchDistance = 3;
 
 // A batch of free slots kept by the pool.
 struct Magazine {
@@ -83,53 +84,35 @@ class SlotPool {
 public:
     constexpr SlotPool(size_t slotBytes, int poolIndex) : slotSize(slotBytes), index(poolIndex) {}
 
-    void* Allocate()
+    // The common case, a slot from the thread's own cache, stays inline in the callers; the
+    // next slot to go out is asked for (for writing) while the caller fills this one.
+    [[gnu::always_inline]] void* Allocate()
     {
         ThreadSlots& own = tThreadSlots[index];
-        if (own.count > 0 || (own.state != ThreadSlots::Closed && Refill(own))) {
-            const int32_t n = own.count - 1;
-            own.count = n;
-            own.held.store(n, std::memory_order_relaxed);
-            void* slot = own.slots[n];
-            POOL_UNPOISON(slot, slotSize);
-            return slot;
-        }
-        ScopedLock guard(lock);
-        void* slot;
-        if (freeList != nullptr) {
-            slot = freeList;
-            POOL_UNPOISON(slot, slotSize);
-            freeList = Link(slot);
-        } else {
-            if (carve == nullptr || static_cast<size_t>(carveEnd - carve) < slotSize)
-                NewChunk();
-            slot = carve;
-            carve += slotSize;
-            POOL_UNPOISON(slot, slotSize);
-        }
-        ++live;
+        const int32_t n = own.count - 1;
+        if (n < 0) [[unlikely]]
+            return AllocateSlow();
+        own.count = n;
+        own.held.store(n, std::memory_order_relaxed);
+        void* slot = own.slots[n];
+        if (n >= SlotPrefetchDistance)
+            PrefetchForWrite(own.slots[n - SlotPrefetchDistance]);
+        POOL_UNPOISON(slot, slotSize);
         return slot;
     }
 
-    void Free(void* slot) noexcept
+    [[gnu::always_inline]] void Free(void* slot) noexcept
     {
-        if (slot == nullptr)
-            return;
         ThreadSlots& own = tThreadSlots[index];
-        if (own.state == ThreadSlots::Registered || (own.state == ThreadSlots::Unregistered && Register(own))) {
-            if (own.count == ThreadSlots::Capacity)
-                ReturnOldest(own);
-            POOL_POISON(slot, slotSize);
-            own.slots[own.count] = slot;
-            ++own.count;
-            own.held.store(own.count, std::memory_order_relaxed);
+        const int32_t n = own.count;
+        if (own.state != ThreadSlots::Registered || n == ThreadSlots::Capacity || slot == nullptr) [[unlikely]] {
+            FreeSlow(slot);
             return;
         }
-        ScopedLock guard(lock);
-        Link(slot) = freeList;
-        freeList = slot;
         POOL_POISON(slot, slotSize);
-        --live;
+        own.slots[n] = slot;
+        own.count = n + 1;
+        own.held.store(n + 1, std::memory_order_relaxed);
     }
 
     // At process exit: frees the chunks when nothing is in use.
@@ -197,6 +180,76 @@ public:
 private:
     static void*& Link(void* slot) noexcept { return *static_cast<void**>(slot); }
 
+    // Every line of the slot, so that filling it does not wait for memory line by line.
+    void PrefetchForWrite(const void* slot) const noexcept
+    {
+        const char* p = static_cast<const char*>(slot);
+        for (size_t offset = 0; offset < slotSize; offset += 64)
+            __builtin_prefetch(p + offset, 1, 3);
+        __builtin_prefetch(p + slotSize - 1, 1, 3);
+    }
+
+    // The next magazine to be taken: it was last touched long ago, and the thread that takes it
+    // would otherwise wait for each of its lines.
+    static void PrefetchMagazine(const Magazine* m) noexcept
+    {
+        const char* p = reinterpret_cast<const char*>(m);
+        for (size_t offset = 0; offset < sizeof(Magazine); offset += 64)
+            __builtin_prefetch(p + offset, 1, 3);
+    }
+
+    // The thread's cache is empty: a batch from the pool, or (a thread that cannot keep slots) one
+    // slot under the lock.
+    [[gnu::noinline]] void* AllocateSlow()
+    {
+        ThreadSlots& own = tThreadSlots[index];
+        if (own.state != ThreadSlots::Closed && Refill(own)) {
+            const int32_t n = own.count - 1;
+            own.count = n;
+            own.held.store(n, std::memory_order_relaxed);
+            void* slot = own.slots[n];
+            POOL_UNPOISON(slot, slotSize);
+            return slot;
+        }
+        ScopedLock guard(lock);
+        void* slot;
+        if (freeList != nullptr) {
+            slot = freeList;
+            POOL_UNPOISON(slot, slotSize);
+            freeList = Link(slot);
+        } else {
+            if (carve == nullptr || static_cast<size_t>(carveEnd - carve) < slotSize)
+                NewChunk();
+            slot = carve;
+            carve += slotSize;
+            POOL_UNPOISON(slot, slotSize);
+        }
+        ++live;
+        return slot;
+    }
+
+    // A thread not yet registered, a full cache, a closed thread, or null.
+    [[gnu::noinline]] void FreeSlow(void* slot) noexcept
+    {
+        if (slot == nullptr)
+            return;
+        ThreadSlots& own = tThreadSlots[index];
+        if (own.state == ThreadSlots::Registered || (own.state == ThreadSlots::Unregistered && Register(own))) {
+            if (own.count == ThreadSlots::Capacity)
+                ReturnOldest(own);
+            POOL_POISON(slot, slotSize);
+            own.slots[own.count] = slot;
+            ++own.count;
+            own.held.store(own.count, std::memory_order_relaxed);
+            return;
+        }
+        ScopedLock guard(lock);
+        Link(slot) = freeList;
+        freeList = slot;
+        POOL_POISON(slot, slotSize);
+        --live;
+    }
+
     // The shared free list's links lie in poisoned slots: each is opened only while it is used.
     void PushFreeLocked(void* slot) noexcept
     {
@@ -248,8 +301,11 @@ private:
         {
             ScopedLock guard(lock);
             m = spareMagazines;
-            if (m != nullptr)
+            if (m != nullptr) {
                 spareMagazines = m->next;
+                if (spareMagazines != nullptr)
+                    PrefetchMagazine(spareMagazines);
+            }
         }
         if (m == nullptr)
             m = static_cast<Magazine*>(std::malloc(sizeof(Magazine)));
@@ -281,6 +337,8 @@ private:
         if (depot != nullptr) {
             Magazine* m = depot;
             depot = m->next;
+            if (depot != nullptr)
+                PrefetchMagazine(depot);
             n = m->count;
             std::memcpy(own.slots, m->slots, sizeof(void*) * static_cast<size_t>(n));
             m->next = spareMagazines;
@@ -381,7 +439,7 @@ int64_t ElementPool::GetChunkCount() noexcept { return gElementSlots.GetChunkCou
 
 AttributeNode* AttributeNode::New(const YKey& key, const YVariant& value)
 {
-    void* slot = AttributeNodePool::Allocate();
+    void* slot = gAttributeSlots.Allocate();
     try {
         return new (slot) AttributeNode(key, value);
     } catch (...) {
@@ -392,7 +450,9 @@ AttributeNode* AttributeNode::New(const YKey& key, const YVariant& value)
 
 AttributeNode* AttributeNode::New()
 {
-    return new (AttributeNodePool::Allocate()) AttributeNode();
+    // Default-initialised, not value-initialised: "AttributeNode()" would zero the whole slot
+    // before the member initialisers write it again.
+    return new (gAttributeSlots.Allocate()) AttributeNode;
 }
 
 void AttributeNode::Delete(AttributeNode* node) noexcept
@@ -413,14 +473,15 @@ YElement::~YElement()
 
 YElement* YElement::New()
 {
-    YElement* element = new (Allocate()) YElement();
+    // Default-initialised (as AttributeNode::New): each field is written once.
+    YElement* element = new (gElementSlots.Allocate()) YElement;
     element->pooled = true;
     return element;
 }
 
 YElement* YElement::New(const YString& elementName)
 {
-    void* slot = Allocate();
+    void* slot = gElementSlots.Allocate();
     YElement* element;
     try {
         element = new (slot) YElement(elementName);
@@ -452,35 +513,100 @@ void YElement::DestroyOwnContent() noexcept
     name.Clear();
 }
 
+namespace {
+
+// Asks for the memory that destroying a text will read: the header of its block (read only: a
+// block's last holder frees it without writing to it).
+[[gnu::always_inline]] inline void PrefetchBlockOf(const YShortString& text) noexcept
+{
+    if (text.GetMode() == YString::Heap)
+        __builtin_prefetch(reinterpret_cast<const char*>(text.WideChars()) - YStringBlock::HeaderBytes);
+}
+
+// Slots of one tree were mostly handed out in address order (up or down), so the slot a few steps
+// ahead in the direction of the last step is most likely one that is needed soon; the walk asks
+// for it early. A wrong guess costs one wasted request (a prefetch never faults).
+struct StridePrefetch {
+    std::uintptr_t last = 0;
+
+    // The guessed address `ahead` steps on, or 0 after a step too long to be one of a series.
+    [[gnu::always_inline]] std::uintptr_t Step(const void* slot, std::intptr_t ahead) noexcept
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(slot);
+        const auto stride = static_cast<std::intptr_t>(at - last);
+        last = at;
+        if (stride > -4096 && stride < 4096)
+            return at + static_cast<std::uintptr_t>(stride * ahead);
+        return 0;
+    }
+};
+
+[[gnu::always_inline]] inline void PrefetchAt(std::uintptr_t base, std::uintptr_t offset) noexcept
+{
+    __builtin_prefetch(reinterpret_cast<const void*>(base + offset));
+}
+
+// Every line of a slot of the given size at the guessed address.
+[[gnu::always_inline]] inline void PrefetchSlotAt(std::uintptr_t guess, std::uintptr_t bytes) noexcept
+{
+    for (std::uintptr_t offset = 0; offset < bytes; offset += 64)
+        PrefetchAt(guess, offset);
+    PrefetchAt(guess, bytes - 1);
+}
+
+}  // namespace
+
 void YElement::DeleteChildList(YElement* first) noexcept
 {
     // The elements still to destroy form one list through their next-sibling links. Each element's
     // children are spliced in at the front before the element itself goes, so any depth takes
     // constant stack and the order is pre-order (an element before its descendants).
+    //
+    // A pooled element is taken apart without writing to it (the destructors of its nodes, value
+    // and name, its only members that have one; no clearing), so that its lines need not go back
+    // to memory, and its slots go to the thread's caches. The memory of the elements and nodes a few steps ahead is asked for while this one
+    // goes.
+    StridePrefetch elementsAhead;
+    StridePrefetch nodesAhead;
     YElement* work = first;
     while (work != nullptr) {
         YElement* element = work;
+        if (const std::uintptr_t guess = elementsAhead.Step(element, 4))
+            PrefetchSlotAt(guess, sizeof(YElement));
         work = element->nextSibling;
         if (element->firstChild != nullptr) {
             element->lastChild->nextSibling = work;
             work = element->firstChild;
+        }
+        if (work != nullptr) {
+            // Two elements ahead (the next one's sibling links are already final): the text
+            // blocks that element's nodes and value hold.
+            if (const YElement* ahead = work->firstChild != nullptr ? work->firstChild : work->nextSibling) {
+                for (const AttributeNode* node = ahead->firstAttribute; node != nullptr; node = node->nextNode) {
+                    if (node->nextNode != nullptr)
+                        __builtin_prefetch(node->nextNode);
+                    PrefetchBlockOf(node->value.GetText());
+                }
+                PrefetchBlockOf(ahead->value.GetText());
+            }
+        }
+        if (element->pooled) {
+            AttributeNode* node = element->firstAttribute;
+            while (node != nullptr) {
+                AttributeNode* next = node->nextNode;
+                if (const std::uintptr_t guess = nodesAhead.Step(node, 12))
+                    PrefetchSlotAt(guess, sizeof(AttributeNode));
+                node->~AttributeNode();
+                gAttributeSlots.Free(node);
+                node = next;
+            }
+            element->value.~YVariant();
+            element->name.~YString();
+            gElementSlots.Free(element);
+        } else {
             element->firstChild = nullptr;
             element->lastChild = nullptr;
             element->childCount = 0;
-        }
-        if (work != nullptr) {
-            // The next element's attribute texts and value lie elsewhere in the heap: their
-            // memory is asked for while this element goes.
-            for (const AttributeNode* node = work->firstAttribute; node != nullptr; node = node->nextNode)
-                if (const char16_t* chars = node->value.GetText().WideChars())
-                    __builtin_prefetch(reinterpret_cast<const char*>(chars) - YStringBlock::HeaderBytes, 1);
-            if (const char16_t* chars = work->value.GetText().WideChars())
-                __builtin_prefetch(reinterpret_cast<const char*>(chars) - YStringBlock::HeaderBytes, 1);
-        }
-        if (element->pooled) {
-            element->~YElement();
-            Release(element);
-        } else {
             element->DestroyOwnContent();
         }
     }
@@ -787,19 +913,6 @@ YElement* YElement::AddChild(const YString& childName)
     YElement* child = New(childName);
     AppendChild(child);
     return child;
-}
-
-void YElement::AppendChild(YElement* child) noexcept
-{
-    child->parent = this;
-    child->nextSibling = nullptr;
-    child->previousSibling = lastChild;
-    if (lastChild != nullptr)
-        lastChild->nextSibling = child;
-    else
-        firstChild = child;
-    lastChild = child;
-    ++childCount;
 }
 
 // --- copies ----------------------------------------------------------------------------------------

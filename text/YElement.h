@@ -208,7 +208,17 @@ public:
     // Appends a new pool child with the name as the last child (no lookup).
     YElement* AddChild(const YString& childName);
     // Links an unlinked pool element as the last child.
-    void AppendChild(YElement* child) noexcept;
+    void AppendChild(YElement* child) noexcept {
+        child->parent = this;
+        child->nextSibling = nullptr;
+        child->previousSibling = lastChild;
+        if (lastChild != nullptr)
+            lastChild->nextSibling = child;
+        else
+            firstChild = child;
+        lastChild = child;
+        ++childCount;
+    }
     // Sorts the children by the text of an attribute, ignoring case, stably.
     void SortChildrenByAttribute(const YKey& attributeName);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -668,6 +669,63 @@ TEST(YElementTest, ThreadsBuildSeparateTreesAtOnce)
     EXPECT_EQ(AttributeNodePool::GetLiveCount(), nodes);
 }
 
+TEST(YElementTest, TreesMadeOnOneThreadAreDestroyedOnAnotherWhileItBuilds)
+{
+    // The builder keeps taking slots and blocks while the other thread returns the previous
+    // trees' ones to its own caches; every tree must arrive intact and the counts balance.
+    const int64_t live = ElementPool::GetLiveCount();
+    const int64_t nodes = AttributeNodePool::GetLiveCount();
+    constexpr int Trees = 40;
+    std::mutex lock;
+    std::vector<YElement*> handed;
+    bool done = false;
+    int32_t bad = 0;
+    std::thread destroyer([&] {
+        for (;;) {
+            std::vector<YElement*> taken;
+            bool finished;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                taken.swap(handed);
+                finished = done;
+            }
+            for (YElement* tree : taken) {
+                int32_t index = 0;
+                for (YElement* c = tree->firstChild; c != nullptr; c = c->nextSibling, ++index)
+                    if (c->GetRequiredAttribute("i").ToInt() != index || c->value.ToText().Length() != 90 ||
+                        c->firstChild == nullptr || c->firstChild->attributeCount != 2)
+                        ++bad;
+                tree->Delete();
+            }
+            if (finished && taken.empty())
+                return;
+            std::this_thread::yield();
+        }
+    });
+    const YString text = YString(std::u16string(90, u'\u00E9'));
+    for (int t = 0; t < Trees; ++t) {
+        YElement* tree = YElement::New(YString(u"tree"));
+        for (int i = 0; i < 500; ++i) {
+            YElement* c = tree->AddChild("item");
+            c->SetAttribute("i", i);
+            c->value = YVariant(YString(text));
+            YElement* leaf = c->AddChild("leaf");
+            leaf->SetAttribute("md5", YString(u"0123456789abcdef0123456789abcdef"));
+            leaf->SetAttribute("n", i);
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        handed.push_back(tree);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    destroyer.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(ElementPool::GetLiveCount(), live);
+    EXPECT_EQ(AttributeNodePool::GetLiveCount(), nodes);
+}
+
 TEST(YElementTest, DeepChainsAreCopiedSearchedAndDestroyedWithoutRecursion)
 {
     constexpr int Depth = 100000;
@@ -733,6 +791,27 @@ TEST(YElementDeathTest, UseOfAReleasedElementIsReported)
             volatile int32_t* count = &child->childCount;
             root.RemoveChild(child, false);
             *count = 5;
+        },
+        "use-after-poison");
+    // Elements and attribute nodes destroyed with the tree that held them (a whole subtree).
+    EXPECT_DEATH(
+        {
+            YElement* top = YElement::New(YString(u"top"));
+            YElement* leaf = top->AddChild("a")->AddChild("b");
+            leaf->SetAttribute("x", 1);
+            volatile int32_t* count = &leaf->childCount;
+            top->Delete();
+            *count = 5;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            YElement root;
+            root.AddChild("a")->AddChild("b")->SetAttribute("x", 1);
+            AttributeNode* node = root.firstChild->firstChild->firstAttribute;
+            volatile uint32_t* hash = &node->key.hash;
+            root.RemoveSubItems();
+            *hash = 5;
         },
         "use-after-poison");
 }

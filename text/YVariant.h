@@ -135,6 +135,9 @@ public:
 
     // The text of a Text value (empty for the other kinds).
     const YShortString& GetText() const noexcept { return text; }
+    // The same, for a reader that fills a Text value's characters in place; only for a value
+    // of kind Text (the kind is not changed).
+    YShortString& GetTextToFill() noexcept { return text; }
     // The stored bytes of a Buffer value, else null.
     const YBuffer* GetBuffer() const noexcept { return kind == VariantKind::Buffer ? buffer : nullptr; }
     // The compression flag of a Buffer value (0 for the other kinds).

@@ -2,10 +2,12 @@
 // every dozen bytes or so, plain ASCII, and short hexadecimal digests.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/ProcessorInfo.h"
 #include "core/Utf8.h"
 
 namespace {
@@ -52,14 +54,44 @@ void Decode(benchmark::State& state, const std::vector<std::string>& texts) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
+// The decoder alone, into one buffer used again and again (no string to reserve or free); the
+// second argument 0 takes the plain form where the wide one would be used, to compare the two.
+void DecodeUnitsOnly(benchmark::State& state, const std::vector<std::string>& texts) {
+    const bool wide = state.range(1) != 0;
+    AllowWideTextKernels(wide);
+    int64_t bytes = 0;
+    size_t longest = 0;
+    for (const std::string& s : texts) {
+        bytes += static_cast<int64_t>(s.size());
+        longest = std::max(longest, s.size());
+    }
+    std::vector<char16_t> out(longest + 1);
+    for (auto _ : state) {
+        for (const std::string& s : texts) {
+            const auto* data = reinterpret_cast<const uint8_t*>(s.data());
+            benchmark::DoNotOptimize(DecodeUTF8Units(data, static_cast<int64_t>(s.size()), out.data()));
+            benchmark::ClobberMemory();
+        }
+    }
+    AllowWideTextKernels(true);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+const std::vector<const char*>& MixedWords() {
+    static const std::vector<const char*> words = {
+        "Plug-in", "Klang", "f\xC3\xBCr", "Stra\xC3\x9F" "e", "caf\xC3\xA9", "Preis", "12,50\xE2\x82\xAC",
+        "filter", "reverb", "\xC3\xA9t\xC3\xA9", "gr\xC3\xBC\xC3\x9F", "synth", "und", "mit", "Version",
+        "update"};
+    return words;
+}
+
 // German and French words: two-byte sequences, and the three-byte euro sign.
 void BM_DecodeUtf8Mixed(benchmark::State& state) {
-    const std::vector<std::string> texts =
-        Texts({"Plug-in", "Klang", "f\xC3\xBCr", "Stra\xC3\x9F" "e", "caf\xC3\xA9", "Preis", "12,50\xE2\x82\xAC",
-               "filter", "reverb", "\xC3\xA9t\xC3\xA9", "gr\xC3\xBC\xC3\x9F", "synth", "und", "mit", "Version",
-               "update"},
-              static_cast<size_t>(state.range(0)));
-    Decode(state, texts);
+    Decode(state, Texts(MixedWords(), static_cast<size_t>(state.range(0))));
+}
+
+void BM_DecodeUtf8UnitsMixed(benchmark::State& state) {
+    DecodeUnitsOnly(state, Texts(MixedWords(), static_cast<size_t>(state.range(0))));
 }
 
 // Words of one or two characters of three bytes each (Chinese or Japanese characters), with a
@@ -69,6 +101,18 @@ void BM_DecodeUtf8ThreeByte(benchmark::State& state) {
         Texts({"\xE6\x97\xA5\xE6\x9C\xAC", "\xE8\xAA\x9E", "\xE3\x81\xAE\xE6\x96\x87", "\xE5\xAD\x97"},
               static_cast<size_t>(state.range(0)));
     Decode(state, texts);
+}
+
+// Emoji (four bytes each) between ASCII words: the sequences the wide form leaves to the plain
+// rules one at a time.
+void BM_DecodeUtf8UnitsFourByte(benchmark::State& state) {
+    DecodeUnitsOnly(state, Texts({"\xF0\x9F\x98\x80", "\xF0\x9F\x8E\xB9", "ok", "synth", "\xF0\x9F\x8E\xB8\xF0\x9F\x8E\xB5"},
+                                 static_cast<size_t>(state.range(0))));
+}
+
+void BM_DecodeUtf8UnitsThreeByte(benchmark::State& state) {
+    DecodeUnitsOnly(state, Texts({"\xE6\x97\xA5\xE6\x9C\xAC", "\xE8\xAA\x9E", "\xE3\x81\xAE\xE6\x96\x87", "\xE5\xAD\x97"},
+                                 static_cast<size_t>(state.range(0))));
 }
 
 // Words of two-byte letters only (Russian), with a space between them.
@@ -88,6 +132,9 @@ void BM_DecodeUtf8Ascii(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DecodeUtf8Mixed)->Arg(32)->Arg(300);
+BENCHMARK(BM_DecodeUtf8UnitsMixed)->Args({32, 1})->Args({32, 0})->Args({300, 1})->Args({300, 0});
+BENCHMARK(BM_DecodeUtf8UnitsThreeByte)->Args({300, 1})->Args({300, 0});
+BENCHMARK(BM_DecodeUtf8UnitsFourByte)->Args({300, 1})->Args({300, 0});
 BENCHMARK(BM_DecodeUtf8TwoByte)->Arg(300);
 BENCHMARK(BM_DecodeUtf8ThreeByte)->Arg(300);
 BENCHMARK(BM_DecodeUtf8Ascii)->Arg(32)->Arg(300);
