@@ -23,6 +23,15 @@ int32_t ComputeInstructionSetLevel(platform::CpuidFunction cpuid, platform::Xget
 bool HasWideTextKernels() noexcept;
 bool ComputeWideTextKernels(platform::CpuidFunction cpuid, platform::XgetbvFunction xgetbv);
 void AllowWideTextKernels(bool allowed) noexcept;
+// Turns the wide form off for its lifetime and on again when it ends, even by an exception or a
+// failed assertion (tests and fuzz targets compare the two forms).
+class PlainTextKernels {
+public:
+    PlainTextKernels() noexcept { AllowWideTextKernels(false); }
+    ~PlainTextKernels() { AllowWideTextKernels(true); }
+    PlainTextKernels(const PlainTextKernels&) = delete;
+    PlainTextKernels& operator=(const PlainTextKernels&) = delete;
+};
 // Level - 1, clamped to 0..8.
 int32_t GetArchitectureIndex();
 int32_t ArchitectureIndexForLevel(int32_t level);

@@ -15,15 +15,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Turns the wide form off for its lifetime, and on again even when an assertion fails.
-class PlainDecoder {
-public:
-    PlainDecoder() { AllowWideTextKernels(false); }
-    ~PlainDecoder() { AllowWideTextKernels(true); }
-    PlainDecoder(const PlainDecoder&) = delete;
-    PlainDecoder& operator=(const PlainDecoder&) = delete;
-};
-
 // The units of bytes, decoded into a buffer of exactly size + 1 units from an exactly sized copy
 // of the bytes, so that a read or write past either shows under the address sanitizer.
 std::u16string DecodeExact(const Bytes& bytes) {
@@ -36,7 +27,7 @@ std::u16string DecodeExact(const Bytes& bytes) {
 }
 
 std::u16string DecodePlain(const Bytes& bytes) {
-    PlainDecoder plain;
+    PlainTextKernels plain;
     return DecodeExact(bytes);
 }
 

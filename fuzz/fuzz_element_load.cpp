@@ -201,14 +201,11 @@ void LoadBack(YElement& back, YMemoryStream& saved, const char* form)
     }
 }
 
-// Runs what the plain text kernels, then gives the wide ones back.
+// Runs f with the plain text kernels, then gives the wide ones back.
 template <class F>
 void WithPlainKernels(F&& f)
 {
-    struct Restore {
-        ~Restore() { AllowWideTextKernels(true); }
-    } restore;
-    AllowWideTextKernels(false);
+    const PlainTextKernels plain;
     f();
 }
 

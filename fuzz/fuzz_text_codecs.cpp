@@ -170,10 +170,10 @@ void CheckUtf8(const uint8_t* data, size_t size, const BytePieces& pieces, int64
     const YCodec& codec = GetUTF8Codec();
     const YString text = codec.Decode(MakeBuffer(data, size));
     // The plain decoder gives what the wide one gives (where the processor has the wide one).
-    AllowWideTextKernels(false);
-    const YString plain = codec.Decode(MakeBuffer(data, size));
-    AllowWideTextKernels(true);
-    Check(plain.ToU16String() == text.ToU16String());
+    {
+        const PlainTextKernels plainKernels;
+        Check(codec.Decode(MakeBuffer(data, size)).ToU16String() == text.ToU16String());
+    }
     const YBuffer encoded = codec.Encode(text, false);
     Check(codec.Decode(encoded).ToU16String() == StripLoneSurrogates(text.ToU16String()));
 

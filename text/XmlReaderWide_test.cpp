@@ -16,15 +16,6 @@
 
 namespace {
 
-// Turns the wide form off for its lifetime, and back on even when an assertion fails.
-class BaselineOnly {
-public:
-    BaselineOnly() { AllowWideTextKernels(false); }
-    ~BaselineOnly() { AllowWideTextKernels(true); }
-    BaselineOnly(const BaselineOnly&) = delete;
-    BaselineOnly& operator=(const BaselineOnly&) = delete;
-};
-
 // A loaded document as a flat, exact record: every name, key, value kind and unit in tree order,
 // or the error's message and code.
 std::u16string Units(const YString& s) { return s.ToU16String(); }
@@ -86,7 +77,7 @@ void ExpectSameInBothForms(const std::string& document, const std::string& what)
     const std::u16string wide = Record(document, true);
     std::u16string baseline;
     {
-        BaselineOnly off;
+        PlainTextKernels off;
         baseline = Record(document, true);
     }
     ASSERT_TRUE(wide == baseline) << what << ": " << Shown(document) << "\nwide:     " << YString(wide).ToUTF8StdString()

@@ -405,6 +405,15 @@ public:
         }
     }
 
+    // Hands the bytes before out to the stream and returns where writing goes on, with limit the
+    // last place from which room bytes still fit (the buffer may have moved).
+    uint8_t* FlushFrom(uint8_t* out, uint8_t*& limit, size_t room) {
+        used = static_cast<size_t>(out - buffer);
+        Flush();
+        limit = buffer + BufferSize - room;
+        return buffer;
+    }
+
     // Writes the character text[i] that stopped a run (an entity character, a surrogate or a
     // space that ends the line) and steps past it; out has room for what it writes.
     template <class C>
@@ -482,24 +491,16 @@ public:
         // next line, or sixteen three-byte characters and the lanes' overrun.
         uint8_t* limit = buffer + BufferSize - 128;
         if (wrap && n > 0) {
-            if (out > limit) {
-                used = static_cast<size_t>(out - buffer);
-                Flush();
-                out = buffer;
-                limit = buffer + BufferSize - 128;
-            }
+            if (out > limit)
+                out = FlushFrom(out, limit, 128);
             std::memcpy(out, tabText.tabs, TabBlock);
             out += valueIndent;
             lineOpen = true;
         }
         size_t i = 0;
         while (i < n) {
-            if (out > limit) {
-                used = static_cast<size_t>(out - buffer);
-                Flush();
-                out = buffer;
-                limit = buffer + BufferSize - 128;
-            }
+            if (out > limit)
+                out = FlushFrom(out, limit, 128);
             // Whole blocks far enough from the wrap column that their spaces stay plain, and
             // without a stop: the tight loop.
             while (n - i >= static_cast<size_t>(LaneCount) && wrapAt - column >= LaneCount && out <= limit) {
@@ -544,12 +545,8 @@ public:
             if (i == n || lanes == LaneCount)
                 continue;
             // text[i] stops the run.
-            if (out > limit) {
-                used = static_cast<size_t>(out - buffer);
-                Flush();
-                out = buffer;
-                limit = buffer + BufferSize - 128;
-            }
+            if (out > limit)
+                out = FlushFrom(out, limit, 128);
             PutStop(text, i, n, out, column, lineOpen, valueIndent);
         }
         used = static_cast<size_t>(out - buffer);
@@ -571,12 +568,8 @@ public:
         // stop at most a line feed and the tabs of the next line.
         uint8_t* limit = buffer + BufferSize - 192;
         if (wrap && n > 0) {
-            if (out > limit) {
-                used = static_cast<size_t>(out - buffer);
-                Flush();
-                out = buffer;
-                limit = buffer + BufferSize - 192;
-            }
+            if (out > limit)
+                out = FlushFrom(out, limit, 192);
             std::memcpy(out, tabText.tabs, TabBlock);
             out += valueIndent;
             lineOpen = true;
@@ -589,12 +582,8 @@ public:
         const __m512i notBit1 = _mm512_set1_epi16(static_cast<int16_t>(0xFFFD));
         size_t i = 0;
         while (i < n) {
-            if (out > limit) {
-                used = static_cast<size_t>(out - buffer);
-                Flush();
-                out = buffer;
-                limit = buffer + BufferSize - 192;
-            }
+            if (out > limit)
+                out = FlushFrom(out, limit, 192);
             const size_t remaining = n - i;
             __m512i v;
             uint32_t valid = ~uint32_t(0);

@@ -16,15 +16,6 @@
 
 namespace {
 
-// Turns the wide form off for its lifetime, and back on even when an assertion fails.
-class BaselineOnly {
-public:
-    BaselineOnly() { AllowWideTextKernels(false); }
-    ~BaselineOnly() { AllowWideTextKernels(true); }
-    BaselineOnly(const BaselineOnly&) = delete;
-    BaselineOnly& operator=(const BaselineOnly&) = delete;
-};
-
 std::string Write(const YElement& root, bool compact) {
     YMemoryStream stream;
     root.WriteXML(stream, false, compact);
@@ -47,7 +38,7 @@ void ExpectSameInBothForms(const YElement& root, const std::string& what) {
         const std::string wide = Write(root, compact);
         std::string baseline;
         {
-            BaselineOnly off;
+            PlainTextKernels off;
             baseline = Write(root, compact);
         }
         ASSERT_TRUE(wide == baseline) << what << (compact ? " (compact) " : " (indented) ") << FirstDifference(wide, baseline);
