@@ -564,8 +564,9 @@ void YElement::DeleteChildList(YElement* first) noexcept
     //
     // A pooled element is taken apart without writing to it (the destructors of its nodes, value
     // and name, its only members that have one; no clearing), so that its lines need not go back
-    // to memory, and its slots go to the thread's caches. The memory of the elements and nodes a few steps ahead is asked for while this one
-    // goes.
+    // to memory, and its slots go to the thread's caches. The memory of the elements and nodes a
+    // few steps ahead is asked for while this one goes. A member with a destructor added to
+    // YElement must be destroyed here too.
     StridePrefetch elementsAhead;
     StridePrefetch nodesAhead;
     YElement* work = first;
