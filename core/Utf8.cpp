@@ -457,6 +457,10 @@ YShortString DecodeUTF8Short(const uint8_t* bytes, int64_t size) {
     return text;
 }
 
+void DecodeUTF8Into(YShortString& emptyText, const uint8_t* bytes, int64_t size) {
+    DecodeInto(emptyText, bytes, size);
+}
+
 YString DecodeUTF8(const YBuffer& bytes) {
     return DecodeUTF8(bytes.GetData(), bytes.GetSize());
 }

@@ -26,6 +26,9 @@ YString DecodeUTF8(const YBuffer& bytes);
 YString DecodeUTF8(std::string_view bytes);
 // The same text in the compact string type (for values, which keep that type).
 YShortString DecodeUTF8Short(const uint8_t* bytes, int64_t size);
+// The same, decoded straight into an empty text's own storage (no text made and moved in); a
+// failure leaves it empty.
+void DecodeUTF8Into(YShortString& emptyText, const uint8_t* bytes, int64_t size);
 // Decodes bytes[0 .. size) (the same rules) into out, which has room for size + 1 units, and
 // returns the units written. It stores only inside out[0 .. size], though units past those
 // written may be overwritten. For readers that keep their own buffers; size must be below 2^31 - 1.

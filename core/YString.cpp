@@ -1,5 +1,6 @@
 #include "core/YString.h"
 
+#include "core/MemoryPoisoning.h"
 #include "core/Utf8.h"
 #include "core/YShortString.h"
 
@@ -98,24 +99,6 @@ int CompareUnits(const A* a, int32_t na, const B* b, int32_t nb) noexcept {
 
 // --- YStringBlock -------------------------------------------------------------------------------
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARRIO_BLOCK_POISONING 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(QUARRIO_BLOCK_POISONING)
-#define QUARRIO_BLOCK_POISONING 1
-#endif
-
-#if defined(QUARRIO_BLOCK_POISONING)
-#include <sanitizer/asan_interface.h>
-#define BLOCK_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define BLOCK_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define BLOCK_POISON(address, size) ((void)(address), (void)(size))
-#define BLOCK_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
-
 namespace {
 
 // Blocks of 16 to 2048 bytes (the texts of element trees: names, hashes, descriptions) come from
@@ -136,7 +119,7 @@ constexpr int32_t PooledClasses = 8;               // 16 .. 2048
 constexpr int32_t LargestPooledCapacity = 16 << (PooledClasses - 1);
 constexpr int32_t KeptEmptySlabs = 8;
 constexpr int32_t CacheSlots = 64;
-#if defined(QUARRIO_BLOCK_POISONING)
+#if defined(QUARRIO_MEMORY_POISONING)
 constexpr int32_t StrideFactor = 2;
 #else
 constexpr int32_t StrideFactor = 1;
@@ -214,7 +197,7 @@ Slab* NewSlab(int32_t c) {
     auto* s = static_cast<Slab*>(std::aligned_alloc(SlabBytes, SlabBytes));
     if (s == nullptr)
         throw std::bad_alloc();
-    BLOCK_POISON(reinterpret_cast<char*>(s) + SlabHeaderBytes, SlabBytes - SlabHeaderBytes);
+    POISON_MEMORY(reinterpret_cast<char*>(s) + SlabHeaderBytes, SlabBytes - SlabHeaderBytes);
     s->previous = s->next = nullptr;
     s->used = 0;
     s->list = Slab::InNoList;
@@ -289,7 +272,7 @@ void ReturnToSlab(BlockClass& bc, int32_t c, void* block) noexcept {
         bc.empty.Push(s, Slab::InEmpty);
         return;
     }
-    BLOCK_UNPOISON(s, SlabBytes);
+    UNPOISON_MEMORY(s, SlabBytes);
     std::free(s);
     --bc.slabCount;
 }
@@ -377,7 +360,7 @@ void Refill(ThreadBlocks& own, int32_t c) {
     } else {
         block = TakeBlockSlow(c);
     }
-    BLOCK_UNPOISON(block, ClassCapacity(c));
+    UNPOISON_MEMORY(block, ClassCapacity(c));
     return block;
 }
 
@@ -400,7 +383,7 @@ void Refill(ThreadBlocks& own, int32_t c) {
 }
 
 [[gnu::always_inline]] inline void GiveBlock(int32_t c, void* block) noexcept {
-    BLOCK_POISON(block, ClassCapacity(c));
+    POISON_MEMORY(block, ClassCapacity(c));
     ThreadBlocks& own = tThreadBlocks;
     const int32_t n = own.count[c];
     if (own.state != ThreadBlocks::Registered || n == CacheLimit(c)) [[unlikely]] {

@@ -25,9 +25,6 @@ namespace {
 
 constexpr int64_t LargestSize32 = 2147483647;
 constexpr int32_t ExpandQuality = 100;
-// UTF-8 texts up to this many bytes are decoded straight into the value (far below the decoder's
-// own limit, whose failure the longer ones get from DecodeUTF8Short).
-constexpr int32_t DirectDecodeBytes = 65536;
 
 [[noreturn]] void ThrowRangeNotAvailable() { ThrowException("Data range not available."); }
 
@@ -106,30 +103,6 @@ int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
         WidenBlock(out + from, source + from);
     }
     target.SetLength(static_cast<int32_t>(n));
-}
-
-// Decodes the UTF-8 bytes into the place of an empty literal text (which holds nothing to release,
-// so its storage is reused without its destructor); a failure leaves the empty text.
-[[gnu::noinline]] void DecodeInPlace(YShortString& text, const uint8_t* bytes, int32_t n) {
-    if (n > 0 && n <= DirectDecodeBytes) {
-        // As DecodeUTF8Short gives it (the same reservation, the same decoder), written straight
-        // into the empty text's own storage: a new inline area or block, so nothing to make unique.
-        text.Reserve(n + 1);
-        char16_t* out = const_cast<char16_t*>(text.WideChars());
-        if (n + 1 > YShortString::MaxInlineLength) {
-            // A new block is rarely in the cache: its lines are asked for at once.
-            for (int32_t k = 0; k < 2 * (n + 1); k += 64)
-                __builtin_prefetch(reinterpret_cast<char*>(out) + k, 1);
-        }
-        text.SetLength(DecodeUTF8Units(bytes, n, out));
-        return;
-    }
-    try {
-        new (&text) YShortString(DecodeUTF8Short(bytes, n));
-    } catch (...) {
-        new (&text) YShortString();
-        throw;
-    }
 }
 
 // The size of a stored buffer whose size field begins at `at` (32 or 64 bits), after checking that
@@ -394,7 +367,8 @@ int64_t BinaryValueAccess::Read(YVariant& value, const YBuffer& bytes, int64_t o
         if (!RangeInside(at + 4, n, size))
             ThrowRangeNotAvailable();
         if (fresh) {
-            DecodeInPlace(value.text, data + at + 4, n);
+            // A new value is an empty text: the characters go straight into it.
+            DecodeUTF8Into(value.text, data + at + 4, n);
             value.kind = VariantKind::Text;
             value.payload.bits = 0;
             return at + 4 + n;

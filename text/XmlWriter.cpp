@@ -414,6 +414,14 @@ public:
         return buffer;
     }
 
+    // A text broken into lines starts on a line of its own: the tabs of its indentation.
+    uint8_t* OpenTextLine(uint8_t* out, uint8_t*& limit, size_t room, int32_t valueIndent) {
+        if (out > limit)
+            out = FlushFrom(out, limit, room);
+        std::memcpy(out, tabText.tabs, TabBlock);
+        return out + valueIndent;
+    }
+
     // Writes the character text[i] that stopped a run (an entity character, a surrogate or a
     // space that ends the line) and steps past it; out has room for what it writes.
     template <class C>
@@ -491,10 +499,7 @@ public:
         // next line, or sixteen three-byte characters and the lanes' overrun.
         uint8_t* limit = buffer + BufferSize - 128;
         if (wrap && n > 0) {
-            if (out > limit)
-                out = FlushFrom(out, limit, 128);
-            std::memcpy(out, tabText.tabs, TabBlock);
-            out += valueIndent;
+            out = OpenTextLine(out, limit, 128, valueIndent);
             lineOpen = true;
         }
         size_t i = 0;
@@ -568,10 +573,7 @@ public:
         // stop at most a line feed and the tabs of the next line.
         uint8_t* limit = buffer + BufferSize - 192;
         if (wrap && n > 0) {
-            if (out > limit)
-                out = FlushFrom(out, limit, 192);
-            std::memcpy(out, tabText.tabs, TabBlock);
-            out += valueIndent;
+            out = OpenTextLine(out, limit, 192, valueIndent);
             lineOpen = true;
         }
         const __m512i ascii = _mm512_set1_epi16(0x80);

@@ -7,29 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/MemoryPoisoning.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
 #include "core/YLock.h"
 #include "core/YStream.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARRIO_POOL_POISONING 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(QUARRIO_POOL_POISONING)
-#define QUARRIO_POOL_POISONING 1
-#endif
-
-#if defined(QUARRIO_POOL_POISONING)
-#include <sanitizer/asan_interface.h>
-#define POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define POOL_POISON(address, size) ((void)(address), (void)(size))
-#define POOL_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
 
 // --- pools -----------------------------------------------------------------------------------------
 
@@ -97,7 +80,7 @@ public:
         void* slot = own.slots[n];
         if (n >= SlotPrefetchDistance)
             PrefetchForWrite(own.slots[n - SlotPrefetchDistance]);
-        POOL_UNPOISON(slot, slotSize);
+        UNPOISON_MEMORY(slot, slotSize);
         return slot;
     }
 
@@ -109,7 +92,7 @@ public:
             FreeSlow(slot);
             return;
         }
-        POOL_POISON(slot, slotSize);
+        POISON_MEMORY(slot, slotSize);
         own.slots[n] = slot;
         own.count = n + 1;
         own.held.store(n + 1, std::memory_order_relaxed);
@@ -127,7 +110,7 @@ public:
         depot = nullptr;
         char* chunk = chunks;
         while (chunk != nullptr) {
-            POOL_UNPOISON(chunk, ChunkBytes);
+            UNPOISON_MEMORY(chunk, ChunkBytes);
             char* previous = *reinterpret_cast<char**>(chunk);
             std::free(chunk);
             chunk = previous;
@@ -208,21 +191,21 @@ private:
             own.count = n;
             own.held.store(n, std::memory_order_relaxed);
             void* slot = own.slots[n];
-            POOL_UNPOISON(slot, slotSize);
+            UNPOISON_MEMORY(slot, slotSize);
             return slot;
         }
         ScopedLock guard(lock);
         void* slot;
         if (freeList != nullptr) {
             slot = freeList;
-            POOL_UNPOISON(slot, slotSize);
+            UNPOISON_MEMORY(slot, slotSize);
             freeList = Link(slot);
         } else {
             if (carve == nullptr || static_cast<size_t>(carveEnd - carve) < slotSize)
                 NewChunk();
             slot = carve;
             carve += slotSize;
-            POOL_UNPOISON(slot, slotSize);
+            UNPOISON_MEMORY(slot, slotSize);
         }
         ++live;
         return slot;
@@ -237,7 +220,7 @@ private:
         if (own.state == ThreadSlots::Registered || (own.state == ThreadSlots::Unregistered && Register(own))) {
             if (own.count == ThreadSlots::Capacity)
                 ReturnOldest(own);
-            POOL_POISON(slot, slotSize);
+            POISON_MEMORY(slot, slotSize);
             own.slots[own.count] = slot;
             ++own.count;
             own.held.store(own.count, std::memory_order_relaxed);
@@ -246,24 +229,24 @@ private:
         ScopedLock guard(lock);
         Link(slot) = freeList;
         freeList = slot;
-        POOL_POISON(slot, slotSize);
+        POISON_MEMORY(slot, slotSize);
         --live;
     }
 
     // The shared free list's links lie in poisoned slots: each is opened only while it is used.
     void PushFreeLocked(void* slot) noexcept
     {
-        POOL_UNPOISON(slot, sizeof(void*));
+        UNPOISON_MEMORY(slot, sizeof(void*));
         Link(slot) = freeList;
         freeList = slot;
-        POOL_POISON(slot, sizeof(void*));
+        POISON_MEMORY(slot, sizeof(void*));
     }
     void* PopFreeLocked() noexcept
     {
         void* slot = freeList;
-        POOL_UNPOISON(slot, sizeof(void*));
+        UNPOISON_MEMORY(slot, sizeof(void*));
         freeList = Link(slot);
-        POOL_POISON(slot, sizeof(void*));
+        POISON_MEMORY(slot, sizeof(void*));
         return slot;
     }
 
@@ -277,7 +260,7 @@ private:
         carve = chunk + ChunkHeaderBytes;
         carveEnd = chunk + ChunkBytes;
         ++chunkCount;
-        POOL_POISON(carve, ChunkBytes - ChunkHeaderBytes);
+        POISON_MEMORY(carve, ChunkBytes - ChunkHeaderBytes);
     }
 
     // Makes sure the thread's slots go back when the thread ends.
