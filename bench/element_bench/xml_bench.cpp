@@ -5,7 +5,9 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/YFileStream.h"
 #include "io/BindCompressionStreams.h"
@@ -145,8 +147,75 @@ void BM_PugixmlSave(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.xml.size()));
 }
 
+// The storage of the benchmark tree alone, with no file read and no decoding: its element and
+// attribute node slots and its text blocks taken, filled, read once and given back in tree order.
+// Set beside BM_YbxLoad, it shows what the tree's representation (the element, node and text
+// block sizes and the capacity rule of text blocks) costs in memory traffic by itself.
+struct StoragePlan {
+    enum Kind : uint8_t { Element, Node, Block };
+    struct Step {
+        Kind kind;
+        int32_t length;   // characters, for a block
+    };
+    std::vector<Step> steps;
+
+    void AddText(const YShortString& text) {
+        if (text.Length() > YShortString::MaxInlineLength)
+            steps.push_back({Block, text.Length()});
+    }
+    explicit StoragePlan(const YElement& root) {
+        std::vector<const YElement*> pending{&root};
+        while (!pending.empty()) {
+            const YElement* e = pending.back();
+            pending.pop_back();
+            steps.push_back({Element, 0});
+            for (const AttributeNode* n = e->firstAttribute; n != nullptr; n = n->nextNode) {
+                steps.push_back({Node, 0});
+                AddText(n->value.GetText());
+            }
+            AddText(e->value.GetText());
+            for (const YElement* c = e->lastChild; c != nullptr; c = c->previousSibling)
+                pending.push_back(c);
+        }
+    }
+};
+
+void BM_YbxTreeStorage(benchmark::State& state) {
+    static const StoragePlan plan(GetDocuments().tree);
+    std::vector<void*> taken(plan.steps.size());
+    for (auto _ : state) {
+        for (size_t k = 0; k < plan.steps.size(); ++k) {
+            const StoragePlan::Step& step = plan.steps[k];
+            void* p;
+            if (step.kind == StoragePlan::Element) {
+                p = ElementPool::Allocate();
+                std::memset(p, 1, sizeof(YElement));
+            } else if (step.kind == StoragePlan::Node) {
+                p = AttributeNodePool::Allocate();
+                std::memset(p, 1, sizeof(AttributeNode));
+            } else {
+                p = YStringBlock::Allocate(step.length);
+                std::memset(p, 1, sizeof(char16_t) * (static_cast<size_t>(step.length) + 1));
+            }
+            taken[k] = p;
+        }
+        benchmark::ClobberMemory();
+        for (size_t k = 0; k < plan.steps.size(); ++k) {
+            void* p = taken[k];
+            benchmark::DoNotOptimize(*static_cast<volatile char*>(p));
+            if (plan.steps[k].kind == StoragePlan::Element)
+                ElementPool::Release(p);
+            else if (plan.steps[k].kind == StoragePlan::Node)
+                AttributeNodePool::Free(p);
+            else
+                YStringBlock::Release(static_cast<char16_t*>(p));
+        }
+    }
+}
+
 BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YbxLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YbxTreeStorage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
