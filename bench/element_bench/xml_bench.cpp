@@ -202,6 +202,12 @@ void BM_YbxTreeStorage(benchmark::State& state) {
         benchmark::ClobberMemory();
         for (size_t k = 0; k < plan.steps.size(); ++k) {
             void* p = taken[k];
+            // Asked for a few steps ahead, as a tree's destruction does (a block from its header).
+            if (k + 8 < plan.steps.size()) {
+                const char* ahead = static_cast<const char*>(taken[k + 8]);
+                const bool block = plan.steps[k + 8].kind == StoragePlan::Block;
+                __builtin_prefetch(block ? ahead - YStringBlock::HeaderBytes : ahead);
+            }
             benchmark::DoNotOptimize(*static_cast<volatile char*>(p));
             if (plan.steps[k].kind == StoragePlan::Element)
                 ElementPool::Release(p);
