@@ -168,7 +168,8 @@ struct StoragePlan {
         while (!pending.empty()) {
             const YElement* e = pending.back();
             pending.pop_back();
-            steps.push_back({Element, 0});
+            if (e != &root)   // a load fills a root it is given
+                steps.push_back({Element, 0});
             for (const AttributeNode* n = e->firstAttribute; n != nullptr; n = n->nextNode) {
                 steps.push_back({Node, 0});
                 AddText(n->value.GetText());
