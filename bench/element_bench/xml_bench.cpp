@@ -11,6 +11,7 @@
 
 #include "core/YFileStream.h"
 #include "io/BindCompressionStreams.h"
+#include "text/ElementSearch.h"
 #include "text/XmlReader.h"
 #include "text/YElement.h"
 
@@ -164,10 +165,10 @@ struct StoragePlan {
             steps.push_back({Block, text.Length()});
     }
     explicit StoragePlan(const YElement& root) {
-        std::vector<const YElement*> pending{&root};
-        while (!pending.empty()) {
-            const YElement* e = pending.back();
-            pending.pop_back();
+        TreeIterator it;
+        it.Begin(root);
+        while (it.Next()) {
+            const YElement* e = it.current;
             if (e != &root)   // a load fills a root it is given
                 steps.push_back({Element, 0});
             for (const AttributeNode* n = e->firstAttribute; n != nullptr; n = n->nextNode) {
@@ -175,8 +176,6 @@ struct StoragePlan {
                 AddText(n->value.GetText());
             }
             AddText(e->value.GetText());
-            for (const YElement* c = e->lastChild; c != nullptr; c = c->previousSibling)
-                pending.push_back(c);
         }
     }
 };
