@@ -13,7 +13,7 @@ size_t RoundToAlignment(size_t bytes)
     return (bytes + kAlignment - 1) & ~(kAlignment - 1);
 }
 
-} // namespace
+}  // namespace
 
 void* ArrayReallocate(void* block, size_t bytes)
 {

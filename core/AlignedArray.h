@@ -133,8 +133,8 @@ inline void ArraySetHeapCapacity(A& array, int32_t newCapacity)
         newCapacity = array.count;
     if (newCapacity == array.capacity)
         return;
-    array.data = static_cast<decltype(array.data)>(
-        ArrayReallocate(array.data, sizeof(*array.data) * size_t(newCapacity)));
+    array.data =
+        static_cast<decltype(array.data)>(ArrayReallocate(array.data, sizeof(*array.data) * size_t(newCapacity)));
     array.capacity = newCapacity;
 }
 
@@ -157,8 +157,7 @@ inline void ArrayTakeBlock(A& to, A& from) noexcept
 
 // An array of trivially copyable values in a 32-byte-aligned heap block.
 template <class T>
-class PlainArray
-{
+class PlainArray {
     static_assert(std::is_trivially_copyable_v<T>, "PlainArray holds plain values");
 
 public:
@@ -194,7 +193,7 @@ public:
     int32_t Add(const T& value)
     {
         if (count == capacity) {
-            T copy = value; // the value may live in this array
+            T copy = value;  // the value may live in this array
             SetCapacity(ArrayGrownCapacity(count));
             data[count] = copy;
         } else {
@@ -217,8 +216,7 @@ public:
             newCapacity = count;
         if (newCapacity == capacity)
             return;
-        data = static_cast<T*>(AlignedReallocate(data, sizeof(T) * size_t(capacity),
-                                                 sizeof(T) * size_t(newCapacity)));
+        data = static_cast<T*>(AlignedReallocate(data, sizeof(T) * size_t(capacity), sizeof(T) * size_t(newCapacity)));
         capacity = newCapacity;
     }
     // Sets the count (growing the capacity to fit); new elements are zero.
@@ -262,8 +260,7 @@ using YIntArray = PlainArray<int32_t>;
 // `data` points at the inline storage while the capacity is 1..N, at a heap block above N
 // (32-byte aligned when Aligned), and is null at capacity 0.
 template <class T, int32_t N, bool Aligned>
-class SmallArray
-{
+class SmallArray {
     static_assert(std::is_trivially_copyable_v<T>, "small arrays hold plain values");
     static_assert(N >= 1, "a small array has inline room");
 
@@ -340,7 +337,7 @@ public:
     // Growth rule (smallest power of two above the count).
     int32_t Add(const T& value)
     {
-        T copy = value; // the value may live in this array
+        T copy = value;  // the value may live in this array
         if (count == capacity)
             Reserve(ArrayGrownCapacity(count));
         data[count] = copy;

@@ -38,7 +38,7 @@ void ExpectEntries(const AlignedSmallArray32<Entry16>& a, int32_t n)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(SmallArrayTest, ReserveMovesBetweenInlineRoomAndAlignedBlocks)
 {
@@ -49,10 +49,10 @@ TEST(SmallArrayTest, ReserveMovesBetweenInlineRoomAndAlignedBlocks)
     EXPECT_FALSE(a.IsInline());
     EXPECT_TRUE(Aligned32(a.data));
     ExpectEntries(a, 20);
-    a.Reserve(100); // heap to heap keeps the contents
+    a.Reserve(100);  // heap to heap keeps the contents
     EXPECT_TRUE(Aligned32(a.data));
     ExpectEntries(a, 20);
-    a.Reserve(25); // back inline
+    a.Reserve(25);  // back inline
     EXPECT_TRUE(a.IsInline());
     EXPECT_EQ(a.capacity, 25);
     ExpectEntries(a, 20);
@@ -70,8 +70,13 @@ TEST(SmallArrayTest, TruncateFitsTheCapacity)
         int32_t capacity;
         bool isInline;
     };
-    for (Case c : {Case{10, 10, 10, true}, {20, 20, 64, false}, {50, 40, 64, false}, {16, 16, 16, true},
-                   {0, 0, 0, false}, {-3, 0, 0, false}, {40, 40, 64, false}}) {
+    for (Case c : {Case{10, 10, 10, true},
+                   {20, 20, 64, false},
+                   {50, 40, 64, false},
+                   {16, 16, 16, true},
+                   {0, 0, 0, false},
+                   {-3, 0, 0, false},
+                   {40, 40, 64, false}}) {
         AlignedSmallArray32<Entry16> a = MakeEntries(40);
         ASSERT_EQ(a.capacity, 64);
         a.Truncate(c.to);

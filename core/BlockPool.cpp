@@ -21,8 +21,7 @@ void* AllocateAligned(size_t bytes)
     return p;
 }
 
-struct BlockList
-{
+struct BlockList {
     PoolBlock* head = nullptr;
     PoolBlock* tail = nullptr;
     int32_t count = 0;
@@ -82,8 +81,7 @@ struct BlockList
 // and the pointers are constant-initialised), so the pools can be used from any static
 // constructor. Once the lists have been destroyed at exit, blocks that are still given back
 // go straight to the heap.
-struct PoolLists
-{
+struct PoolLists {
     BlockList classes[BlockPool::ClassCount];
     BlockList large;
 
@@ -126,7 +124,7 @@ void FreeBlock(PoolBlock* b)
     delete b;
 }
 
-} // namespace
+}  // namespace
 
 int32_t BlockPool::SizeClassOf(int32_t size)
 {

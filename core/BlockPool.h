@@ -6,17 +6,15 @@
 
 #include <cstdint>
 
-struct PoolBlock
-{
-    PoolBlock* previous = nullptr; // towards the head while in a list
-    PoolBlock* next = nullptr;     // towards the tail while in a list
-    void* data = nullptr;          // `size` bytes, 32-byte aligned
-    int32_t sizeClass = 0;         // 0..4, BlockPool::LargeClass or BlockPool::NeverPooled
-    int32_t size = 0;              // bytes
+struct PoolBlock {
+    PoolBlock* previous = nullptr;  // towards the head while in a list
+    PoolBlock* next = nullptr;      // towards the tail while in a list
+    void* data = nullptr;           // `size` bytes, 32-byte aligned
+    int32_t sizeClass = 0;          // 0..4, BlockPool::LargeClass or BlockPool::NeverPooled
+    int32_t size = 0;               // bytes
 };
 
-class BlockPool
-{
+class BlockPool {
 public:
     static constexpr int32_t ClassCount = 5;
     static constexpr int32_t LargeClass = -1;

@@ -16,7 +16,7 @@ protected:
     void TearDown() override { BlockPool::ReleaseAll(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BlockPoolTest, RequestsAreServedByTheirSizeClass)
 {
@@ -25,9 +25,20 @@ TEST_F(BlockPoolTest, RequestsAreServedByTheirSizeClass)
         int32_t sizeClass;
         int32_t size;
     };
-    for (Case c : {Case{0, 0, 256}, {1, 0, 256}, {2, 0, 256}, {256, 0, 256}, {257, 1, 1024}, {1024, 1, 1024},
-                   {1025, 2, 4096}, {4096, 2, 4096}, {4097, 3, 16384}, {16384, 3, 16384}, {16385, 4, 65536},
-                   {65536, 4, 65536}, {65537, -1, 65537}, {300000, -1, 300000}}) {
+    for (Case c : {Case{0, 0, 256},
+                   {1, 0, 256},
+                   {2, 0, 256},
+                   {256, 0, 256},
+                   {257, 1, 1024},
+                   {1024, 1, 1024},
+                   {1025, 2, 4096},
+                   {4096, 2, 4096},
+                   {4097, 3, 16384},
+                   {16384, 3, 16384},
+                   {16385, 4, 65536},
+                   {65536, 4, 65536},
+                   {65537, -1, 65537},
+                   {300000, -1, 300000}}) {
         PoolBlock* b = BlockPool::Allocate(c.request);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->sizeClass, c.sizeClass) << c.request;
@@ -35,7 +46,7 @@ TEST_F(BlockPoolTest, RequestsAreServedByTheirSizeClass)
         EXPECT_EQ(b->previous, nullptr);
         EXPECT_EQ(b->next, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(b->data) % 32, 0u);
-        std::memset(b->data, 0xA5, size_t(b->size)); // the whole block is usable
+        std::memset(b->data, 0xA5, size_t(b->size));  // the whole block is usable
         BlockPool::Free(&b);
     }
 }

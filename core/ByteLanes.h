@@ -17,7 +17,8 @@ struct ByteLanes {
     typedef int8_t SignedBytes __attribute__((vector_size(16)));
     typedef uint16_t WideUnits __attribute__((vector_size(32)));
 
-    static Bytes LoadBytes(const void* p) noexcept {
+    static Bytes LoadBytes(const void* p) noexcept
+    {
         Bytes v;
         std::memcpy(&v, p, sizeof v);
         return v;
@@ -27,7 +28,8 @@ struct ByteLanes {
     // Lane masks: 0xFF where the test holds, else 0.
     static Bytes Equal(Bytes v, uint8_t b) noexcept { return reinterpret_cast<Bytes>(v == Splat(b)); }
     // Bytes of 0x80 or more.
-    static Bytes High(Bytes v) noexcept {
+    static Bytes High(Bytes v) noexcept
+    {
         return reinterpret_cast<Bytes>(reinterpret_cast<SignedBytes>(v) < SignedBytes{});
     }
     // Bytes of at most `b`.
@@ -35,7 +37,8 @@ struct ByteLanes {
 
     // One bit per lane of a mask (bit i for lane i), the top bit of each lane. Like FirstSet and
     // Any, it is meant for the masks above (every lane 0 or 0xFF).
-    static uint32_t Bits(Bytes mask) noexcept {
+    static uint32_t Bits(Bytes mask) noexcept
+    {
 #if defined(__SSE2__)
         typedef char Chars __attribute__((vector_size(16)));
         return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(mask)));
@@ -49,12 +52,19 @@ struct ByteLanes {
 
     // The index of the first set lane of a mask, 16 when none is set (without a branch on where
     // the lane is: a branch on the half it falls in is as good as a coin toss in mixed text).
-    static int FirstSet(Bytes mask) noexcept { return std::countr_zero(Bits(mask) | 0x10000u); }
+    static int FirstSet(Bytes mask) noexcept
+    {
+        return std::countr_zero(Bits(mask) | 0x10000u);
+    }
     // Whether any lane of a mask is set.
-    static bool Any(Bytes mask) noexcept { return Bits(mask) != 0; }
+    static bool Any(Bytes mask) noexcept
+    {
+        return Bits(mask) != 0;
+    }
 
     // The sixteen bytes as sixteen 16-bit units at out (32 bytes written).
-    static void StoreWidened(char16_t* out, Bytes v) noexcept {
+    static void StoreWidened(char16_t* out, Bytes v) noexcept
+    {
         const WideUnits w = __builtin_convertvector(v, WideUnits);
         std::memcpy(out, &w, sizeof w);
     }

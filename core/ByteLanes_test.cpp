@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(ByteLanes, FirstSetFindsTheLowestLaneOfEitherHalf) {
+TEST(ByteLanes, FirstSetFindsTheLowestLaneOfEitherHalf)
+{
     // Every single lane, and the lowest of two lanes, in both halves of the sixteen.
     for (int lane = 0; lane <= 16; ++lane) {
         uint8_t bytes[16] = {};
@@ -21,7 +22,8 @@ TEST(ByteLanes, FirstSetFindsTheLowestLaneOfEitherHalf) {
     }
 }
 
-TEST(ByteLanes, MasksOfTheByteTests) {
+TEST(ByteLanes, MasksOfTheByteTests)
+{
     const uint8_t bytes[16] = {0, 9, 32, 33, '&', 0x7F, 0x80, 0xFF, ' ', 'a', 0xC3, 0x20, 1, 2, 3, 4};
     const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes);
     uint8_t blank[16];
@@ -40,7 +42,8 @@ TEST(ByteLanes, MasksOfTheByteTests) {
     }
 }
 
-TEST(ByteLanes, WideningWritesExactlySixteenUnits) {
+TEST(ByteLanes, WideningWritesExactlySixteenUnits)
+{
     uint8_t bytes[16];
     for (int i = 0; i < 16; ++i)
         bytes[i] = static_cast<uint8_t>(0xF0 + i);
@@ -56,7 +59,8 @@ TEST(ByteLanes, WideningWritesExactlySixteenUnits) {
 
 namespace {
 
-TEST(ByteLanes, BitsGivesOneBitPerLane) {
+TEST(ByteLanes, BitsGivesOneBitPerLane)
+{
     uint8_t bytes[16] = {};
     for (int lane : {0, 3, 7, 8, 14, 15})
         bytes[lane] = 0xC3;

@@ -45,10 +45,10 @@ public:
     virtual bool Accepts(char16_t c) const noexcept = 0;
     virtual uint8_t GetKind() const noexcept = 0;
 
-    static const CharacterFilter& AcceptAll() noexcept;      // kind 23
-    static const CharacterFilter& Alphanumeric() noexcept;   // '0'-'9', 'A'-'Z', 'a'-'z'; kind 3
-    static const CharacterFilter& Integer() noexcept;        // '0'-'9', '-'; kind 2
-    static const CharacterFilter& Number() noexcept;         // '0'-'9', ',', '-', '.'; kind 6
+    static const CharacterFilter& AcceptAll() noexcept;     // kind 23
+    static const CharacterFilter& Alphanumeric() noexcept;  // '0'-'9', 'A'-'Z', 'a'-'z'; kind 3
+    static const CharacterFilter& Integer() noexcept;       // '0'-'9', '-'; kind 2
+    static const CharacterFilter& Number() noexcept;        // '0'-'9', ',', '-', '.'; kind 6
 
     // The filter a text field's "filter" attribute selects: "int" and "float" (any case), else all.
     static const CharacterFilter& ForAttribute(const YString& value) noexcept;

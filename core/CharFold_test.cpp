@@ -4,7 +4,8 @@
 
 #include "core/YString.h"
 
-TEST(CharFoldTest, TableShapeAndTellingRows) {
+TEST(CharFoldTest, TableShapeAndTellingRows)
+{
     ASSERT_EQ(GetCharFoldTableSize(), 988);
     const CharFoldPair* table = GetCharFoldTable();
     EXPECT_EQ(table[0].key, 0x00C0);
@@ -14,8 +15,7 @@ TEST(CharFoldTest, TableShapeAndTellingRows) {
         char16_t key, base;
     };
     for (Row r : {Row{0x00C0, 'A'}, Row{0x00E9, 'e'}, Row{0x00C7, 'C'}, Row{0x0130, 'I'}, Row{0x1EC7, 'e'},
-                  Row{0x0419, 0x0418}, Row{0x0451, 0x0435}, Row{0x2260, '='}, Row{0x3070, 0x306F},
-                  Row{0xFB4E, 0x05E4}})
+                  Row{0x0419, 0x0418}, Row{0x0451, 0x0435}, Row{0x2260, '='}, Row{0x3070, 0x306F}, Row{0xFB4E, 0x05E4}})
         EXPECT_EQ(FoldCharacter(r.key), r.base) << std::hex << int(r.key);
     // Not in the table: singletons, characters without decomposition, excluded ranges, ASCII.
     for (char16_t c : {char16_t(0x212B), char16_t(0x1F71), char16_t(0x00C6), char16_t(0x00D8), char16_t(0x00DF),
@@ -24,7 +24,8 @@ TEST(CharFoldTest, TableShapeAndTellingRows) {
         EXPECT_EQ(FoldCharacter(c), c) << std::hex << int(c);
 }
 
-TEST(CharFoldTest, EveryTableKeyFoldsAndNoKeyIsBelowC0) {
+TEST(CharFoldTest, EveryTableKeyFoldsAndNoKeyIsBelowC0)
+{
     const CharFoldPair* table = GetCharFoldTable();
     for (int32_t i = 0; i < GetCharFoldTableSize(); ++i) {
         EXPECT_GE(table[i].key, 0xC0);
@@ -35,7 +36,8 @@ TEST(CharFoldTest, EveryTableKeyFoldsAndNoKeyIsBelowC0) {
     }
 }
 
-TEST(CharFoldTest, CompareFamilies) {
+TEST(CharFoldTest, CompareFamilies)
+{
     struct Case {
         const char16_t* a;
         const char16_t* b;
@@ -43,14 +45,10 @@ TEST(CharFoldTest, CompareFamilies) {
         bool equalCaseKept;
     };
     const Case cases[] = {
-        {u"\u00C4rger", u"arger", true, false},
-        {u"\u00C9cho", u"ECHO", true, false},
-        {u"\u00E9cho", u"echo", true, true},
-        {u"stra\u00DFe", u"strasse", false, false},
-        {u"\u00C6", u"AE", false, false},
-        {u"\u2260", u"=", true, true},
-        {u"\u0418", u"\u0438", false, false},
-        {u"\u0391", u"\u03B1", false, false},
+        {u"\u00C4rger", u"arger", true, false}, {u"\u00C9cho", u"ECHO", true, false},
+        {u"\u00E9cho", u"echo", true, true},    {u"stra\u00DFe", u"strasse", false, false},
+        {u"\u00C6", u"AE", false, false},       {u"\u2260", u"=", true, true},
+        {u"\u0418", u"\u0438", false, false},   {u"\u0391", u"\u03B1", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(YString(c.a).CompareNoCase(YString(c.b)) == 0, c.equalNoCase);
@@ -61,7 +59,8 @@ TEST(CharFoldTest, CompareFamilies) {
     EXPECT_EQ(YString(u"\u00C4rger").Compare(YString("arger")), 'A' - 'a');
 }
 
-TEST(CharFoldTest, ResultSignAndCount) {
+TEST(CharFoldTest, ResultSignAndCount)
+{
     // All four width combinations give the same results.
     EXPECT_EQ(CompareNoCase("abc", "abcd", 100), -'d');
     EXPECT_EQ(CompareNoCase(u"abc", "abcd", 100), -'d');
@@ -79,12 +78,13 @@ TEST(CharFoldTest, ResultSignAndCount) {
     EXPECT_EQ(lit.CompareNoCase(2, wide, 0, 5), 0);
     EXPECT_NE(lit.Compare(2, wide, 0, 5), 0);
     EXPECT_LT(lit.CompareNoCase(2, wide, 0, YString::WholeText), 0);
-    EXPECT_EQ(lit.CompareNoCase(99, YString(), 0, YString::WholeText), 0);    // start clamped to the end
+    EXPECT_EQ(lit.CompareNoCase(99, YString(), 0, YString::WholeText), 0);  // start clamped to the end
     EXPECT_TRUE(YString("Echo").EqualsNoCase(YString(u"\u00E9CHO")));
     EXPECT_FALSE(YString("Echo").EqualsNoCase(YString(u"Echos")));
 }
 
-TEST(CharFoldTest, CharacterFilters) {
+TEST(CharFoldTest, CharacterFilters)
+{
     struct Case {
         const CharacterFilter& filter;
         uint8_t kind;

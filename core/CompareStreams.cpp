@@ -1,6 +1,5 @@
 #include "core/CompareStreams.h"
 
-
 #include "core/YStream.h"
 
 namespace {
@@ -21,7 +20,7 @@ int64_t ReadPiece(YStream& stream, uint8_t* piece)
     return total;
 }
 
-} // namespace
+}  // namespace
 
 int32_t CompareStreams(YStream& first, YStream& second)
 {

@@ -100,4 +100,4 @@ TEST(CompareStreams, ShortReadsCompareEqual)
     EXPECT_EQ(CompareStreams(trickle, memoryB), 0);
 }
 
-} // namespace
+}  // namespace

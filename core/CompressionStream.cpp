@@ -14,7 +14,7 @@ std::atomic<ZstdStreamFactory> boundZstd{nullptr};
     ThrowException("Compression streams are not available.", ErrorCodeStreamInit);
 }
 
-} // namespace
+}  // namespace
 
 void SetCompressionStreamFactories(const CompressionStreamFactories& factories)
 {

@@ -37,11 +37,9 @@ public:
 
 // Deflate in the zlib format. quality 1 to 100 (level (quality - 1) / 10, clamped to 0..9);
 // ignored when expanding.
-using DeflateStreamFactory = std::unique_ptr<YCompressionStream> (*)(YStream& inner, bool compressing,
-                                                                     int32_t quality);
+using DeflateStreamFactory = std::unique_ptr<YCompressionStream> (*)(YStream& inner, bool compressing, int32_t quality);
 // Zstandard frames at the level; ignored when expanding.
-using ZstdStreamFactory = std::unique_ptr<YCompressionStream> (*)(YStream& inner, bool compressing,
-                                                                  int32_t level);
+using ZstdStreamFactory = std::unique_ptr<YCompressionStream> (*)(YStream& inner, bool compressing, int32_t level);
 
 struct CompressionStreamFactories {
     DeflateStreamFactory deflate = nullptr;
@@ -57,6 +55,5 @@ bool AreCompressionStreamsAvailable();
 
 // Make a stream over inner through the bound factory. Unbound: "Compression streams are not
 // available." (code 257); a compressor that cannot start throws its own message (code 257).
-std::unique_ptr<YCompressionStream> CreateDeflateStream(YStream& inner, bool compressing,
-                                                        int32_t quality = 100);
+std::unique_ptr<YCompressionStream> CreateDeflateStream(YStream& inner, bool compressing, int32_t quality = 100);
 std::unique_ptr<YCompressionStream> CreateZstdStream(YStream& inner, bool compressing, int32_t level);

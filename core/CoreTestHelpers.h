@@ -86,4 +86,4 @@ protected:
     const std::string& dir = folder.Path();
 };
 
-} // namespace coretest
+}  // namespace coretest

@@ -9,17 +9,22 @@
 
 namespace {
 
-inline bool IsCSpace(char c) noexcept {
+inline bool IsCSpace(char c) noexcept
+{
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-inline bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
 
 // For a number that does not fit a double: true when it is too large (else too small).
 // `text` is the matched unsigned number (digits, point, exponent).
-bool IsOverflow(std::string_view text) noexcept {
+bool IsOverflow(std::string_view text) noexcept
+{
     size_t i = 0;
-    int64_t digitsBeforePoint = 0;    // significant digits before the point
-    int64_t zerosAfterPoint = 0;      // zeros after the point before the first non-zero digit
+    int64_t digitsBeforePoint = 0;  // significant digits before the point
+    int64_t zerosAfterPoint = 0;    // zeros after the point before the first non-zero digit
     bool seenNonZero = false;
     while (i < text.size() && IsDigit(text[i])) {
         if (text[i] != '0')
@@ -58,7 +63,8 @@ bool IsOverflow(std::string_view text) noexcept {
 
 }  // namespace
 
-DecimalReadResult ReadDecimal(std::string_view text, bool commaIsPoint) noexcept {
+DecimalReadResult ReadDecimal(std::string_view text, bool commaIsPoint) noexcept
+{
     size_t i = 0;
     while (i < text.size() && IsCSpace(text[i]))
         ++i;
@@ -94,7 +100,8 @@ DecimalReadResult ReadDecimal(std::string_view text, bool commaIsPoint) noexcept
     return result;
 }
 
-DecimalReadResult ReadDecimal(std::u16string_view text, bool commaIsPoint) {
+DecimalReadResult ReadDecimal(std::u16string_view text, bool commaIsPoint)
+{
     // Only ASCII can belong to a number: anything else becomes a byte that ends it.
     char small[256];
     std::string large;
@@ -108,7 +115,8 @@ DecimalReadResult ReadDecimal(std::u16string_view text, bool commaIsPoint) {
     return ReadDecimal(std::string_view(bytes, text.size()), commaIsPoint);
 }
 
-DecimalReadResult ReadDecimal(const YString& text, int32_t start, bool commaIsPoint) {
+DecimalReadResult ReadDecimal(const YString& text, int32_t start, bool commaIsPoint)
+{
     if (start < 0)
         start = 0;
     if (start > text.Length())

@@ -17,8 +17,8 @@
 class YString;
 
 struct DecimalReadResult {
-    double value = 0.0;     // 0 when no number was read
-    size_t length = 0;      // characters consumed, white space included; 0 when no number was read
+    double value = 0.0;  // 0 when no number was read
+    size_t length = 0;   // characters consumed, white space included; 0 when no number was read
 };
 
 DecimalReadResult ReadDecimal(std::string_view text, bool commaIsPoint = false) noexcept;

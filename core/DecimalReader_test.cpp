@@ -12,7 +12,8 @@
 
 namespace {
 
-bool SameDouble(double a, double b) {
+bool SameDouble(double a, double b)
+{
     if (std::isnan(a) || std::isnan(b))
         return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -21,13 +22,49 @@ bool SameDouble(double a, double b) {
 }  // namespace
 
 // The test program runs in the "C" locale, so the C library's conversion is the reference.
-TEST(DecimalReaderTest, MatchesTheCLibraryConversion) {
+TEST(DecimalReaderTest, MatchesTheCLibraryConversion)
+{
     const char* cases[] = {
-        "  7", "", "abc", "-1e3x", "1e", "1e+", "+.5", "-.", ".", " -inf", "INFINITY", "infin", "nAn",
-        "nan(123)x", "-nan", "1e400", "-1e400", "1e-400", "-1e-400", "2.4703282292062328e-324", "4.9e-324",
-        "1.7976931348623158e308", "1.7976931348623159e308", "+-1", "00012.5e-2z", "\t\n\v\f\r+0", "-0",
-        "1.5e99999999999999", "0.0000000000000000000001e-300", "123456789012345678901234567890",
-        "9007199254740993", "1e-310", " +", "e5", "5.", ".e1", "inf(", "nan()", "0.1", "2.2250738585072011e-308",
+        "  7",
+        "",
+        "abc",
+        "-1e3x",
+        "1e",
+        "1e+",
+        "+.5",
+        "-.",
+        ".",
+        " -inf",
+        "INFINITY",
+        "infin",
+        "nAn",
+        "nan(123)x",
+        "-nan",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "-1e-400",
+        "2.4703282292062328e-324",
+        "4.9e-324",
+        "1.7976931348623158e308",
+        "1.7976931348623159e308",
+        "+-1",
+        "00012.5e-2z",
+        "\t\n\v\f\r+0",
+        "-0",
+        "1.5e99999999999999",
+        "0.0000000000000000000001e-300",
+        "123456789012345678901234567890",
+        "9007199254740993",
+        "1e-310",
+        " +",
+        "e5",
+        "5.",
+        ".e1",
+        "inf(",
+        "nan()",
+        "0.1",
+        "2.2250738585072011e-308",
     };
     for (const char* c : cases) {
         char* end = nullptr;
@@ -38,13 +75,15 @@ TEST(DecimalReaderTest, MatchesTheCLibraryConversion) {
     }
 }
 
-TEST(DecimalReaderTest, NoHexadecimalForms) {
+TEST(DecimalReaderTest, NoHexadecimalForms)
+{
     const DecimalReadResult r = ReadDecimal(std::string_view("0x1p3"));
     EXPECT_EQ(r.value, 0.0);
     EXPECT_EQ(r.length, 1u);
 }
 
-TEST(DecimalReaderTest, CommaAsDecimalPoint) {
+TEST(DecimalReaderTest, CommaAsDecimalPoint)
+{
     struct Case {
         const char* text;
         double value;
@@ -58,10 +97,11 @@ TEST(DecimalReaderTest, CommaAsDecimalPoint) {
     EXPECT_EQ(ReadDecimal(std::string_view("3,5")).value, 3.0);
 }
 
-TEST(DecimalReaderTest, WideTextsAndStrings) {
+TEST(DecimalReaderTest, WideTextsAndStrings)
+{
     EXPECT_EQ(ReadDecimal(std::u16string_view(u" 12.5\u00B0")).value, 12.5);
     EXPECT_EQ(ReadDecimal(std::u16string_view(u" 12.5\u00B0")).length, 5u);
-    EXPECT_EQ(ReadDecimal(std::u16string_view(u"\u0661")).length, 0u);    // no digits beyond ASCII
+    EXPECT_EQ(ReadDecimal(std::u16string_view(u"\u0661")).length, 0u);  // no digits beyond ASCII
     EXPECT_EQ(ReadDecimal(YString("x=2.5e1"), 2).value, 25.0);
     EXPECT_EQ(ReadDecimal(YString(u"x=2,5"), 2, true).value, 2.5);
     EXPECT_EQ(ReadDecimal(YString("7"), 99).length, 0u);
@@ -69,7 +109,8 @@ TEST(DecimalReaderTest, WideTextsAndStrings) {
     EXPECT_EQ(ReadDecimal(std::u16string_view(longText)).length, 1000u);
 }
 
-TEST(DecimalReaderTest, IgnoresTheProcessLocale) {
+TEST(DecimalReaderTest, IgnoresTheProcessLocale)
+{
     // A locale with ',' as decimal point (when installed) must not change what is read.
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";

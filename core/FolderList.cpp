@@ -63,7 +63,7 @@ void YFileFinder::Open(const YString& folderPath, bool withFolders, bool withFil
             return;
         if (!reader)
             reader = std::make_unique<platform::FolderReader>();
-        reader->Open(bytes); // a folder that cannot be read has no entries
+        reader->Open(bytes);  // a folder that cannot be read has no entries
         return;
     }
     if (includeFolders) {
@@ -90,7 +90,7 @@ bool YFileFinder::Next(Entry& entry)
             YString folder = GetSpecialFolder(special[specialStep]);
             specialStep = specialStep == 3 ? -1 : specialStep + 1;
             if (folder.IsEmpty())
-                continue; // the environment does not supply it
+                continue;  // the environment does not supply it
             entry.name = folder;
             entry.isFolder = true;
             entry.isFullPath = true;
@@ -131,7 +131,7 @@ struct ListingEntry : YFileFinder::Entry {
     }
 };
 
-} // namespace
+}  // namespace
 
 void YFile::GetFileListRecursed(bool includeFolders, bool includeFiles, const YString& folder, const YString& prefix,
                                 bool recurse, YStringArray& list, const NamedStringLists* fileFilter,
@@ -149,8 +149,8 @@ void YFile::GetFileListRecursed(bool includeFolders, bool includeFiles, const YS
                 if (includeFolders)
                     list.Add(item);
                 if (recurse && !entry.isLink)
-                    GetFileListRecursed(includeFolders, includeFiles, JoinPath(folder, entry.name), item, recurse,
-                                        list, fileFilter, folderFilter);
+                    GetFileListRecursed(includeFolders, includeFiles, JoinPath(folder, entry.name), item, recurse, list,
+                                        fileFilter, folderFilter);
             } else {
                 list.Add(item);
             }
@@ -171,8 +171,7 @@ void YFile::GetFileList(bool includeFolders, bool includeFiles, const YString& b
     if (FolderExists(normal)) {
         GetFileListRecursed(includeFolders, includeFiles, normal, prefix, recurse, list, fileFilter, folderFilter);
         list.SortWith(CompareNaturalStrings);
-    } else if (includeFiles && Exists(normal)
-               && (fileFilter == nullptr || fileFilter->ContainsExtensionOf(normal))) {
+    } else if (includeFiles && Exists(normal) && (fileFilter == nullptr || fileFilter->ContainsExtensionOf(normal))) {
         list.Add(prefix);
     }
 }
@@ -269,7 +268,7 @@ int CompareNaturalOf(const A* a, const B* b, int32_t count)
     }
 }
 
-} // namespace
+}  // namespace
 
 int CompareNatural(const char* a, const char* b, int32_t count)
 {

@@ -20,15 +20,15 @@ class YFileFinder {
 public:
     // What the system tells of an entry found.
     struct FindData {
-        bool isFolder = false; // a folder, or a link that leads to one
+        bool isFolder = false;  // a folder, or a link that leads to one
         bool isLink = false;
     };
 
     struct Entry {
-        YString name;            // the name without folder; a whole path for a special folder
+        YString name;  // the name without folder; a whole path for a special folder
         bool isFolder = false;
-        bool isFullPath = false; // name is a whole path (the special folders)
-        uint8_t priority = 0;    // 1 for the special folders
+        bool isFullPath = false;  // name is a whole path (the special folders)
+        uint8_t priority = 0;     // 1 for the special folders
 
         virtual ~Entry() = default;
         // Takes what the system found: sets isFolder and returns it.
@@ -53,10 +53,10 @@ private:
     bool includeFolders = false;
     bool includeFiles = false;
     const NamedStringLists* fileFilter = nullptr;
-    int32_t specialStep = -1;        // -1 when no special folder is pending, else 0 to 3
+    int32_t specialStep = -1;  // -1 when no special folder is pending, else 0 to 3
     std::unique_ptr<platform::FolderReader> reader;
-    YStringArray drives;             // the drive roots being listed
-    int32_t nextDrive = -1;          // index of the next drive root; -1 when not listing drives
+    YStringArray drives;     // the drive roots being listed
+    int32_t nextDrive = -1;  // index of the next drive root; -1 when not listing drives
 };
 
 // Natural order of two zero-terminated texts, at most count characters: runs of '0'-'9', '+'

@@ -47,7 +47,7 @@ protected:
     void Folder(const std::string& name) const { ASSERT_EQ(mkdir(Sys(name).c_str(), 0777), 0); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(NaturalOrder, AllFourWidths)
 {
@@ -58,12 +58,12 @@ TEST(NaturalOrder, AllFourWidths)
     };
     const Row rows[] = {
         {"file 2", "file 10", -1},
-        {"file2", "file10", 1}, // a number after a letter compares by characters
+        {"file2", "file10", 1},  // a number after a letter compares by characters
         {"abc", "ABC", 0},
         {"a", "ab", -1},
         {"10", "010", 0},
         {"x 5", "x 5 y", -1},
-        {"-1", "-2", -1},       // runs read as -29 and -28
+        {"-1", "-2", -1},  // runs read as -29 and -28
         {"+1", "1", -1},
         {"Track 9", "Track 10", -1},
         {"Track9", "Track10", 1},
@@ -94,7 +94,7 @@ TEST(NaturalOrder, CountAndFolding)
     EXPECT_EQ(CompareNatural("abcX", "abcY", 3), 0);
     EXPECT_EQ(CompareNatural("12x", "12y", 2), 0);
     EXPECT_EQ(CompareNatural("a", "b", 0), 0);
-    EXPECT_EQ(CompareNatural(u"caf\u00e9", u"CAFE", YString::WholeText), 0); // accents fold, case ignored
+    EXPECT_EQ(CompareNatural(u"caf\u00e9", u"CAFE", YString::WholeText), 0);  // accents fold, case ignored
     EXPECT_EQ(CompareNatural("caf\xe9", u"cafe", YString::WholeText), 0);     // an 8-bit side as Latin-1
     EXPECT_LT(CompareNatural("a", "b", YString::WholeText), 0);
 }
@@ -236,7 +236,7 @@ struct RefuseNamed : FolderFilter {
     YString refused;
     bool AcceptsFolder(const YString& folder) override { return !(GetFileNamePart(folder) == refused); }
 };
-} // namespace
+}  // namespace
 
 TEST_F(FolderList, FolderFilterDeclinesAFolder)
 {

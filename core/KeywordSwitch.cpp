@@ -33,7 +33,7 @@ inline uint32_t HashWide(const char16_t* text, int32_t length, int32_t prefixLen
     return h;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t KeywordHash(const YString& text, int32_t prefixLength) noexcept
 {
@@ -170,7 +170,7 @@ void Build(const char* const* names, int32_t n, int32_t* slotName, int32_t* slot
     }
 }
 
-} // namespace KeywordSwitchDetail
+}  // namespace KeywordSwitchDetail
 
 // ---------------------------------------------------------------------------------------
 // The program's keyword tables
@@ -187,10 +187,12 @@ const char* const BrightnessModeNames[3] = {"Full brightness", "Linear brightnes
 const char* const ThreadPriorityNames[7] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
 const char* const StandardFontNames[8] = {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"};
 const char* const CornerLayoutNames[8] = {"corner0", "corner1", "corner2", "corner3", "left", "top", "right", "bottom"};
-const char* const GradientDirectionNames[8] = {"Vertical",   "Vertical inverted",   "Vertical double",   "Vertical double inverted",
-                                               "Horizontal", "Horizontal inverted", "Horizontal double", "Horizontal double inverted"};
-const char* const EnvelopePointTypeNames[13] = {"Mode 1",   "Mode 2",   "Mode 3", "Free 1", "Double 1",  "Double 2", "Smooth 1",
-                                                "Smooth 2", "Stairs",   "Pulses", "Saw",    "Triangles", "Sines"};
+const char* const GradientDirectionNames[8] = {
+    "Vertical",   "Vertical inverted",   "Vertical double",   "Vertical double inverted",
+    "Horizontal", "Horizontal inverted", "Horizontal double", "Horizontal double inverted"};
+const char* const EnvelopePointTypeNames[13] = {"Mode 1",   "Mode 2",    "Mode 3",   "Free 1", "Double 1",
+                                                "Double 2", "Smooth 1",  "Smooth 2", "Stairs", "Pulses",
+                                                "Saw",      "Triangles", "Sines"};
 
 // Constant-initialised, so they are usable from any static constructor.
 constinit KeywordSwitch<2> EnvelopeSmoothingKeywords(EnvelopeSmoothingNames);

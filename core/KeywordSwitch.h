@@ -25,11 +25,10 @@ void Build(const char* const* names, int32_t n, int32_t* slotName, int32_t* slot
 int32_t FindHashed(const char* const* names, int32_t n, const int32_t* slotName, const int32_t* slotNext,
                    int32_t prefixLength, const YString& key) noexcept;
 bool Equals(const YString& key, const char* name) noexcept;
-} // namespace KeywordSwitchDetail
+}  // namespace KeywordSwitchDetail
 
 template <int32_t N>
-class KeywordSwitch
-{
+class KeywordSwitch {
     static_assert(N >= 1, "a keyword table has names");
 
 public:
@@ -46,10 +45,7 @@ public:
     KeywordSwitch& operator=(const KeywordSwitch&) = delete;
 
     static constexpr int32_t GetCount() noexcept { return N; }
-    const char* GetName(int32_t index) const noexcept
-    {
-        return index >= 0 && index < N ? names[index] : nullptr;
-    }
+    const char* GetName(int32_t index) const noexcept { return index >= 0 && index < N ? names[index] : nullptr; }
 
     // The index of the name that equals the key (no case), or -1. Never allocates.
     int32_t Find(const YString& key) noexcept
@@ -68,10 +64,7 @@ public:
     }
 
     // Compares the key with the names in order; the first equal index, or -1.
-    int32_t FindLinear(const YString& key) const noexcept
-    {
-        return KeywordSwitchDetail::FindLinear(names, N, key);
-    }
+    int32_t FindLinear(const YString& key) const noexcept { return KeywordSwitchDetail::FindLinear(names, N, key); }
 
     // Fills slotName, slotNext and prefixLength (Find does this once).
     void Build() noexcept { KeywordSwitchDetail::Build(names, N, slotName, slotNext, prefixLength); }

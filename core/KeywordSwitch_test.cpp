@@ -11,7 +11,7 @@ namespace {
 
 const char* const kTopCenterBottom[3] = {"Top", "Center", "Bottom"};
 
-} // namespace
+}  // namespace
 
 TEST(KeywordHashTest, FoldsCaseAndCoversThePrefixOnly)
 {
@@ -51,11 +51,11 @@ TEST(KeywordSwitchTest, LookupsIgnoreCaseAndDiacriticsButNotLength)
         int32_t index;
     };
     const Case cases[] = {
-        {YString("top"), 0},           {YString("TOP"), 0},          {YString(u"tOp"), 0},
-        {YString("Center"), 1},        {YString(u"C\u00e9nter"), 1}, {YString(u"CENT\u00c9R"), 1},
-        {YString("bottom"), 2},        {YString("top "), -1},        {YString("To"), -1},
-        {YString(""), -1},             {YString("Topp"), -1},        {YString(u"T\u00f6p"), 0},
-        {YString(u"Top\0", 4), -1},   {YString("Left"), -1},        {YString(u"Centre"), -1},
+        {YString("top"), 0},        {YString("TOP"), 0},          {YString(u"tOp"), 0},
+        {YString("Center"), 1},     {YString(u"C\u00e9nter"), 1}, {YString(u"CENT\u00c9R"), 1},
+        {YString("bottom"), 2},     {YString("top "), -1},        {YString("To"), -1},
+        {YString(""), -1},          {YString("Topp"), -1},        {YString(u"T\u00f6p"), 0},
+        {YString(u"Top\0", 4), -1}, {YString("Left"), -1},        {YString(u"Centre"), -1},
     };
     // Before the build (linear), through the build and afterwards the answers agree.
     KeywordSwitch<3> table(kTopCenterBottom);
@@ -71,7 +71,7 @@ TEST(KeywordSwitchTest, LookupsIgnoreCaseAndDiacriticsButNotLength)
 TEST(KeywordSwitchTest, ALookupDuringTheBuildAnswersLinearly)
 {
     KeywordSwitch<3> table(kTopCenterBottom);
-    table.state.store(1); // another thread is building
+    table.state.store(1);  // another thread is building
     EXPECT_EQ(table.Find(YString("bottom")), 2);
     EXPECT_EQ(table.Find(YString(u"c\u00e9nter")), 1);
     EXPECT_EQ(table.Find(YString("x")), -1);
@@ -101,11 +101,13 @@ TEST(KeywordSwitchTest, ProgramTables)
         const char* const* names;
         int32_t count;
         int32_t (*prefix)();
-        int32_t expectedPrefix; // 0: not fixed
+        int32_t expectedPrefix;  // 0: not fixed
     };
-#define TABLE(var, namesArray, n, p)                                                  \
-    Table{#var, [](const YString& k) { return var.Find(k); }, namesArray, n,           \
-          [] { return var.prefixLength; }, p}
+#define TABLE(var, namesArray, n, p)                                                                                   \
+    Table                                                                                                              \
+    {                                                                                                                  \
+#var, [](const YString& k) { return var.Find(k); }, namesArray, n, [] { return var.prefixLength; }, p          \
+    }
     const Table tables[] = {
         TABLE(EnvelopeSmoothingKeywords, EnvelopeSmoothingNames, 2, 1),
         TABLE(SignalGeneratorModeKeywords, SignalGeneratorModeNames, 2, 1),
@@ -158,7 +160,8 @@ TEST(KeywordSwitchTest, ConcurrentFirstLookups)
                 while (ready.load() < kThreads) {
                 }
                 for (int32_t i = 0; i < 13; ++i)
-                    results[size_t(t * 13 + i)] = table.Find(YString::FromLiteral(EnvelopePointTypeNames[(i + t) % 13]));
+                    results[size_t(t * 13 + i)] =
+                        table.Find(YString::FromLiteral(EnvelopePointTypeNames[(i + t) % 13]));
             });
         }
         for (std::thread& th : threads)

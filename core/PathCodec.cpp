@@ -6,7 +6,8 @@ namespace {
 
 // Length of the well-formed UTF-8 sequence at p (Unicode's table of well-formed byte sequences),
 // with its code point; 0 when the bytes there are not one.
-size_t DecodeWellFormed(const unsigned char* p, size_t available, char32_t& cp) noexcept {
+size_t DecodeWellFormed(const unsigned char* p, size_t available, char32_t& cp) noexcept
+{
     const unsigned char b0 = p[0];
     if (b0 < 0x80) {
         cp = b0;
@@ -23,7 +24,7 @@ size_t DecodeWellFormed(const unsigned char* p, size_t available, char32_t& cp) 
     }
     if (b0 >= 0xE0 && b0 <= 0xEF) {
         const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;    // no encoded surrogates
+        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;  // no encoded surrogates
         if (!cont(1, lo, hi) || !cont(2))
             return 0;
         cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
@@ -31,17 +32,17 @@ size_t DecodeWellFormed(const unsigned char* p, size_t available, char32_t& cp) 
     }
     if (b0 >= 0xF0 && b0 <= 0xF4) {
         const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;    // nothing above U+10FFFF
+        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
         if (!cont(1, lo, hi) || !cont(2) || !cont(3))
             return 0;
-        cp = (char32_t(b0 & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) |
-             (p[3] & 0x3F);
+        cp = (char32_t(b0 & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
         return 4;
     }
     return 0;
 }
 
-void PutUtf8(std::string& out, char32_t cp) {
+void PutUtf8(std::string& out, char32_t cp)
+{
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -61,7 +62,8 @@ void PutUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-bool PathToSystem(const YString& text, std::string& out) {
+bool PathToSystem(const YString& text, std::string& out)
+{
     out.clear();
     const int32_t n = text.Length();
     out.reserve(static_cast<size_t>(n));
@@ -86,7 +88,7 @@ bool PathToSystem(const YString& text, std::string& out) {
                 out.clear();
                 return false;
             }
-            out.push_back(static_cast<char>(c - 0xDC00));    // an escaped byte 0x80-0xFF
+            out.push_back(static_cast<char>(c - 0xDC00));  // an escaped byte 0x80-0xFF
             continue;
         }
         PutUtf8(out, c);
@@ -94,7 +96,8 @@ bool PathToSystem(const YString& text, std::string& out) {
     return true;
 }
 
-YString PathFromSystem(std::string_view bytes) {
+YString PathFromSystem(std::string_view bytes)
+{
     std::u16string units;
     units.reserve(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -103,7 +106,7 @@ YString PathFromSystem(std::string_view bytes) {
         char32_t cp = 0;
         const size_t k = DecodeWellFormed(p + i, bytes.size() - i, cp);
         if (k == 0) {
-            units.push_back(static_cast<char16_t>(0xDC00 + p[i]));    // U+DC80 + (byte - 0x80)
+            units.push_back(static_cast<char16_t>(0xDC00 + p[i]));  // U+DC80 + (byte - 0x80)
             ++i;
             continue;
         }

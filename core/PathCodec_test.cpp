@@ -7,7 +7,8 @@
 
 #include "core/YString.h"
 
-TEST(PathCodecTest, WellFormedUtf8DecodesNormally) {
+TEST(PathCodecTest, WellFormedUtf8DecodesNormally)
+{
     const YString text = PathFromSystem("/home/caf\xC3\xA9/\xF0\x9F\x98\x80.txt");
     EXPECT_EQ(text, YString(u"/home/caf\u00E9/\xD83D\xDE00.txt"));
     std::string bytes;
@@ -17,7 +18,8 @@ TEST(PathCodecTest, WellFormedUtf8DecodesNormally) {
     EXPECT_EQ(bytes, "plain");
 }
 
-TEST(PathCodecTest, MalformedBytesAreEscapedAndComeBack) {
+TEST(PathCodecTest, MalformedBytesAreEscapedAndComeBack)
+{
     struct Case {
         const char* bytes;
         const char16_t* text;
@@ -25,12 +27,15 @@ TEST(PathCodecTest, MalformedBytesAreEscapedAndComeBack) {
     const Case cases[] = {
         {"\xFF", u"\xDCFF"},
         {"a\x80z", u"a\xDC80z"},
-        {"\xC3", u"\xDCC3"},                           // truncated sequence
-        {"\xE2\x82" "A", u"\xDCE2\xDC82" u"A"},        // truncated, then ASCII
-        {"\xC0\x80", u"\xDCC0\xDC80"},                 // overlong
-        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},       // an encoded surrogate
-        {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},    // above U+10FFFF
-        {"\xE9t\xE9", u"\xDCE9t\xDCE9"},               // Latin-1 name
+        {"\xC3", u"\xDCC3"},  // truncated sequence
+        {"\xE2\x82"
+         "A",
+         u"\xDCE2\xDC82"
+         u"A"},                                             // truncated, then ASCII
+        {"\xC0\x80", u"\xDCC0\xDC80"},                      // overlong
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},            // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // above U+10FFFF
+        {"\xE9t\xE9", u"\xDCE9t\xDCE9"},                    // Latin-1 name
     };
     for (const Case& c : cases) {
         const YString text = PathFromSystem(c.bytes);
@@ -41,8 +46,16 @@ TEST(PathCodecTest, MalformedBytesAreEscapedAndComeBack) {
     }
 }
 
-TEST(PathCodecTest, UnencodableTextsFail) {
-    const char16_t* bad[] = {u"a\xD800", u"\xD800" u"b", u"\xDC00", u"\xDC7F", u"\xDD00", u"\xDFFF" u"x"};
+TEST(PathCodecTest, UnencodableTextsFail)
+{
+    const char16_t* bad[] = {u"a\xD800",
+                             u"\xD800"
+                             u"b",
+                             u"\xDC00",
+                             u"\xDC7F",
+                             u"\xDD00",
+                             u"\xDFFF"
+                             u"x"};
     for (const char16_t* t : bad) {
         std::string out = "junk";
         EXPECT_FALSE(PathToSystem(YString(t), out));
@@ -56,7 +69,8 @@ TEST(PathCodecTest, UnencodableTextsFail) {
     EXPECT_EQ(out, "\xF0\x9F\x98\x80\x80");
 }
 
-TEST(PathCodecTest, RandomBytesRoundTrip) {
+TEST(PathCodecTest, RandomBytesRoundTrip)
+{
     std::mt19937 random(12345);
     for (int round = 0; round < 2000; ++round) {
         std::string bytes(random() % 24, '\0');

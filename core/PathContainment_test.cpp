@@ -57,4 +57,4 @@ TEST(PathContainmentTest, FollowsLinksOutOfTheFolder)
     EXPECT_FALSE(IsInsideFolder(P(data), bad));
 }
 
-} // namespace
+}  // namespace

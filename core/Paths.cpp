@@ -42,7 +42,7 @@ bool StartsWithParentStep(const YString& name)
     return name.Length() == 2 || name[2] == u'/';
 }
 
-} // namespace
+}  // namespace
 
 YString NormalizePath(const YString& path, const YString& currentFolder)
 {
@@ -97,7 +97,7 @@ YString JoinPath(const YString& folder, const YString& name)
         n.Remove(0, 1);
     YString f;
     if (IsLoneSeparator(folder)) {
-        f = "/"; // the root
+        f = "/";  // the root
     } else {
         f = folder;
         if (f[f.Length() - 1] != u'/')
@@ -116,7 +116,7 @@ YString JoinPath(const YString& folder, const YString& name)
         }
         int32_t start = before + 1;
         if (end - start == 2 && f[start] == u'.' && f[start + 1] == u'.')
-            break; // the folder already climbs: keep the steps
+            break;  // the folder already climbs: keep the steps
         n.Remove(0, n.Length() == 2 ? 2 : 3);
         f = before < 0 ? YString() : f.Left(before + 1);
     }
@@ -130,7 +130,7 @@ YString GetFolderPart(const YString& path)
     if (sep < 0)
         return YString();
     if (sep == 0)
-        return path.Length() > 1 ? YString("/") : YString(); // the root has no folder part
+        return path.Length() > 1 ? YString("/") : YString();  // the root has no folder part
     return path.Left(sep);
 }
 

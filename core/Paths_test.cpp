@@ -31,7 +31,7 @@ struct Case1 {
     const char* expected;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Paths, NormalizePathAgainstAFolder)
 {
@@ -45,10 +45,10 @@ TEST(Paths, NormalizePathAgainstAFolder)
         {"/", "/w", "/"},
         {"\\", "/w", "/"},
         {"//", "/w", "/"},
-        {"a//", "/w", "/w/a"},   // no trailing separator but the root's
+        {"a//", "/w", "/w/a"},  // no trailing separator but the root's
         {"/a\\//", "/w", "/a"},
         {"a/./../b", "/w", "/w/a/./../b"},
-        {"x", "", "x"}, // no known working folder: the path stays relative
+        {"x", "", "x"},  // no known working folder: the path stays relative
     };
     for (const Case2& c : cases) {
         EXPECT_EQ(Utf8(NormalizePath(YString::FromLiteral(c.a), YString::FromLiteral(c.b))), c.expected)
@@ -77,7 +77,7 @@ TEST(Paths, JoinPath)
         {"/a", "/", "/a"},
         {"", "b", "b"},
         {"a", "b", "a/b"},
-        {"a\\", "b", "a\\/b"}, // a trailing '\\' does not count as the separator
+        {"a\\", "b", "a\\/b"},  // a trailing '\\' does not count as the separator
         {"/a/b", "../x", "/a/x"},
         {"a", "../x", "x"},
         {"../", "../x", "../../x"},
@@ -136,7 +136,7 @@ TEST(Paths, WalkingUpEndsAtTheRoot)
         p = GetFolderPart(p);
         ++steps;
     }
-    EXPECT_EQ(steps, 4); // /a/b, /a, /, ""
+    EXPECT_EQ(steps, 4);  // /a/b, /a, /, ""
 }
 
 TEST(Paths, ReplaceExtensionAndSibling)
@@ -201,15 +201,11 @@ TEST(Paths, RelativeBareAndSafe)
 TEST(Paths, MakeRelativePath)
 {
     const Case2 cases[] = {
-        {"/x/y/z", "/x/w", "../y/z"},
-        {"/x/y", "/x", "y"},
-        {"/x/y", "/x/", "y"},
-        {"/x", "/x", ""},
-        {"/x/y", "", "/x/y"},
-        {"a/b", "c/d", "a/b"},          // nothing in common
-        {"/x/Y", "/x/y", "../Y"},       // components compare exactly
-        {"/X", "/x", "../X"},
-        {"/a/b/c", "/a/d/e", "../../b/c"},
+        {"/x/y/z", "/x/w", "../y/z"}, {"/x/y", "/x", "y"},
+        {"/x/y", "/x/", "y"},         {"/x", "/x", ""},
+        {"/x/y", "", "/x/y"},         {"a/b", "c/d", "a/b"},  // nothing in common
+        {"/x/Y", "/x/y", "../Y"},                             // components compare exactly
+        {"/X", "/x", "../X"},         {"/a/b/c", "/a/d/e", "../../b/c"},
         {"/a", "/a/b/c", "../.."},
     };
     for (const Case2& c : cases) {
@@ -226,7 +222,7 @@ TEST(Paths, SystemBytes)
     std::string bytes;
     int error = -1;
     ASSERT_TRUE(PathToSystemBytes(YString("sub\\file.txt"), bytes, error));
-    EXPECT_EQ(bytes, "sub/file.txt"); // '\\' reaches the system as the separator
+    EXPECT_EQ(bytes, "sub/file.txt");  // '\\' reaches the system as the separator
     EXPECT_EQ(error, 0);
 
     const std::string raw = "/t/caf\xe9-\xff";

@@ -132,8 +132,8 @@ YString BuildInstructionSetReport(int32_t level)
         const char* name;
         int32_t above;
     };
-    static const Entry kEntries[] = {{"SSE2", 1}, {"SSE3", 2}, {"SSSE3", 3},  {"SSE41", 4},
-                                     {"SSE42", 5}, {"AVX", 6},  {"AVX2", 7}, {"AVX512", 8}};
+    static const Entry kEntries[] = {{"SSE2", 1},  {"SSE3", 2}, {"SSSE3", 3}, {"SSE41", 4},
+                                     {"SSE42", 5}, {"AVX", 6},  {"AVX2", 7},  {"AVX512", 8}};
     YString report("Instruction set support:\n<p>");
     for (const Entry& e : kEntries) {
         report.Append(YString::FromLatin1(e.name));

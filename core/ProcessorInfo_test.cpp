@@ -28,8 +28,14 @@ platform::CpuidResult FakeCpuid(uint32_t leaf, uint32_t)
         g_readBeyondHighest = true;
     switch (leaf) {
     case 0: r.eax = g_cpu.highestLeaf; break;
-    case 1: r.ecx = g_cpu.leaf1Ecx; r.edx = g_cpu.leaf1Edx; break;
-    case 7: r.ebx = g_cpu.leaf7Ebx; r.ecx = g_cpu.leaf7Ecx; break;
+    case 1:
+        r.ecx = g_cpu.leaf1Ecx;
+        r.edx = g_cpu.leaf1Edx;
+        break;
+    case 7:
+        r.ebx = g_cpu.leaf7Ebx;
+        r.ecx = g_cpu.leaf7Ecx;
+        break;
     case 13: r.eax = g_cpu.leaf13Eax; break;
     default: break;
     }
@@ -42,10 +48,10 @@ uint64_t FakeXgetbv(uint32_t)
     return g_cpu.xcr0;
 }
 
-constexpr uint32_t kBase = 0x3808001u;          // FPU, CMOV, MMX, FXSR, SSE
+constexpr uint32_t kBase = 0x3808001u;  // FPU, CMOV, MMX, FXSR, SSE
 constexpr uint32_t kSse2 = 1u << 26;
-constexpr uint32_t kSse3 = 1u << 0, kSsse3 = 1u << 9, kSse41 = 1u << 19, kSse42 = 1u << 20,
-                   kPopcnt = 1u << 23, kFma = 1u << 12, kOsxsave = 1u << 27, kAvx = 1u << 28;
+constexpr uint32_t kSse3 = 1u << 0, kSsse3 = 1u << 9, kSse41 = 1u << 19, kSse42 = 1u << 20, kPopcnt = 1u << 23,
+                   kFma = 1u << 12, kOsxsave = 1u << 27, kAvx = 1u << 28;
 constexpr uint32_t kSse4All = kSse3 | kSsse3 | kSse41 | kSse42 | kPopcnt;
 constexpr uint32_t kAvx2 = 1u << 5, kBmi1 = 1u << 3, kBmi2 = 1u << 8, kAvx512f = 1u << 16;
 constexpr uint32_t kAvx2All = kAvx2 | kBmi1 | kBmi2;
@@ -74,10 +80,18 @@ TEST(ProcessorInfoTest, InstructionSetLevelFromInjectedProcessors)
         {"AVX2 without FMA", {13, kSse4All | kAvx | kOsxsave, kBase | kSse2, kAvx2All, 0, 0x7}, 7},
         {"AVX2 without BMI2", {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2 | kBmi1, 0, 0x7}, 7},
         {"AVX2", {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All, 0, 0x7}, 8},
-        {"AVX2, highest leaf 7", {7, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x60, 0xE7}, 8},
-        {"AVX-512 state without AVX512F", {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All, 0x60, 0xE7}, 8},
-        {"AVX512F without OS state", {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x60, 0x7}, 8},
-        {"AVX512F, leaf 13 lacks bit 6", {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x20, 0xE7}, 8},
+        {"AVX2, highest leaf 7",
+         {7, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x60, 0xE7},
+         8},
+        {"AVX-512 state without AVX512F",
+         {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All, 0x60, 0xE7},
+         8},
+        {"AVX512F without OS state",
+         {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x60, 0x7},
+         8},
+        {"AVX512F, leaf 13 lacks bit 6",
+         {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x20, 0xE7},
+         8},
         {"AVX-512", {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x60, 0xE7}, 9},
     };
     for (const Case& c : cases) {

@@ -14,10 +14,28 @@ const char* const ResourceLibrarySuffix = "yrf";
 namespace {
 
 const char* const FolderNames[SpecialFolderCount] = {
-    "data", "userdata", "user", "documents", "userdocuments", "programfiles", "components",
-    "startmenu", "userstartmenu", "startmenuprograms", "userstartmenuprograms", "desktop",
-    "userdesktop", "system", "lib", "fonts", "download", "mymusic", "myvideo", "mypictures",
-    "temp", "logs",
+    "data",
+    "userdata",
+    "user",
+    "documents",
+    "userdocuments",
+    "programfiles",
+    "components",
+    "startmenu",
+    "userstartmenu",
+    "startmenuprograms",
+    "userstartmenuprograms",
+    "desktop",
+    "userdesktop",
+    "system",
+    "lib",
+    "fonts",
+    "download",
+    "mymusic",
+    "myvideo",
+    "mypictures",
+    "temp",
+    "logs",
 };
 
 // Bytes from the system as a path: an empty text stays empty (a folder that is not supplied).

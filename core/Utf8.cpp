@@ -22,10 +22,14 @@ constexpr int64_t MaximumDecodedLength = 0x1FFFFFF0;
 
 namespace {
 
-inline bool IsContinuation(uint8_t b) noexcept { return (b & 0xC0) == 0x80; }
+inline bool IsContinuation(uint8_t b) noexcept
+{
+    return (b & 0xC0) == 0x80;
+}
 
 // One bit per byte of the window that the plain ASCII path stops at: 0x80 or more, and zero.
-inline uint32_t StopBits(ByteLanes::Bytes v) noexcept {
+inline uint32_t StopBits(ByteLanes::Bytes v) noexcept
+{
     return ByteLanes::Bits(ByteLanes::High(v) | ByteLanes::Equal(v, 0));
 }
 
@@ -33,7 +37,8 @@ inline uint32_t StopBits(ByteLanes::Bytes v) noexcept {
 // the text has ended (a zero byte or the end of the bytes). With OneSequence it stops at the
 // first sequence boundary after i instead (so the wide loop can take over again).
 template <bool OneSequence>
-bool DecodeGeneral(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out, int32_t& count) noexcept {
+bool DecodeGeneral(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out, int32_t& count) noexcept
+{
     constexpr uint64_t high = 0x8080808080808080ull;
     constexpr uint64_t ones = 0x0101010101010101ull;
     const int64_t start = i;
@@ -125,7 +130,8 @@ bool DecodeGeneral(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out
 // window is wide enough for its "all plain" branch to be foreseen.
 template <bool Bounded>
 bool DecodeScalarFrom(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out, int32_t& count,
-                      int64_t limit) noexcept {
+                      int64_t limit) noexcept
+{
     constexpr uint64_t high = 0x8080808080808080ull;
     constexpr uint64_t ones = 0x0101010101010101ull;
     for (;;) {
@@ -194,7 +200,7 @@ bool DecodeScalarFrom(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* 
         const uint32_t b = bytes[i];
         if (b < 0x80) {
             if (b == 0)
-                return true;   // a zero byte ends the text
+                return true;  // a zero byte ends the text
             out[count++] = static_cast<char16_t>(b);
             ++i;
             continue;
@@ -234,7 +240,8 @@ bool DecodeScalarFrom(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* 
 
 // Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written; the
 // form for processors without the wide text kernels.
-int32_t DecodeUnitsScalar(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+int32_t DecodeUnitsScalar(const uint8_t* bytes, int64_t size, char16_t* out) noexcept
+{
     int64_t i = 0;
     int32_t count = 0;
     DecodeScalarFrom<false>(bytes, size, i, out, count, size);
@@ -250,45 +257,48 @@ struct Stretch {
 };
 
 // DecodeScalarFrom, bounded, out of line: so the wide loop keeps its position in registers.
-[[gnu::noinline]] Stretch DecodeStretch(const uint8_t* bytes, int64_t size, int64_t i, char16_t* out,
-                                        int32_t count, int64_t limit) noexcept {
+[[gnu::noinline]] Stretch DecodeStretch(const uint8_t* bytes, int64_t size, int64_t i, char16_t* out, int32_t count,
+                                        int64_t limit) noexcept
+{
     const bool ended = DecodeScalarFrom<true>(bytes, size, i, out, count, limit);
     return {i, count, ended};
 }
 
-#define QUARRIO_WIDE_TEXT \
+#define QUARRIO_WIDE_TEXT                                                                                              \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
 // The 16-bit values of the sequences that may start at 32 bytes a (widened), given the bytes one
 // and two further on (b, c): ASCII as it is, two and three bytes where the masks say so.
-QUARRIO_WIDE_TEXT inline __m512i WideValues(__m512i a, __m512i b, __m512i c, __mmask32 two,
-                                            __mmask32 three) noexcept {
+QUARRIO_WIDE_TEXT inline __m512i WideValues(__m512i a, __m512i b, __m512i c, __mmask32 two, __mmask32 three) noexcept
+{
     const __m512i low6 = _mm512_set1_epi16(0x3F);
     const __m512i b6 = _mm512_and_si512(b, low6);
     // (a << 6) & 0x7C0 | b6: the five bits of 110xxxxx above the six of 10yyyyyy.
     const __m512i v2 = _mm512_ternarylogic_epi32(_mm512_slli_epi16(a, 6), _mm512_set1_epi16(0x07C0), b6, 0xEA);
     // a << 12 | b6 << 6 | c6: the top of 1110xxxx falls out of the 16-bit lane.
-    const __m512i v3 = _mm512_ternarylogic_epi32(_mm512_slli_epi16(a, 12), _mm512_slli_epi16(b6, 6),
-                                                 _mm512_and_si512(c, low6), 0xFE);
+    const __m512i v3 =
+        _mm512_ternarylogic_epi32(_mm512_slli_epi16(a, 12), _mm512_slli_epi16(b6, 6), _mm512_and_si512(c, low6), 0xFE);
     return _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(a, two, v2), three, v3);
 }
 
 // Half h of v (the all-lanes form of the extraction: g++ warns on the undefined vector inside
 // the plain one).
 template <int H>
-QUARRIO_WIDE_TEXT inline __m256i Half(__m512i v) noexcept {
+QUARRIO_WIDE_TEXT inline __m256i Half(__m512i v) noexcept
+{
     return _mm512_maskz_extracti64x4_epi64(0xFF, v, H);
 }
 
 // Lane numbers from 0: loaded from k on, the permutation that gives each lane the byte k further on.
-alignas(64) constexpr uint8_t LanePlus[66] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 0,  1};
+alignas(64) constexpr uint8_t LanePlus[66] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                              17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33,
+                                              34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50,
+                                              51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 0,  1};
 
 // Stores the first k of the 32 units (Full: all 32 may be written, they lie inside the room).
 template <bool Full>
-QUARRIO_WIDE_TEXT inline void StoreUnits(char16_t* to, __m512i units, int k) noexcept {
+QUARRIO_WIDE_TEXT inline void StoreUnits(char16_t* to, __m512i units, int k) noexcept
+{
     if constexpr (Full) {
         _mm512_storeu_si512(to, units);
     } else {
@@ -303,7 +313,8 @@ QUARRIO_WIDE_TEXT inline void StoreUnits(char16_t* to, __m512i units, int k) noe
 // here as it is there. Full: in[0 .. 64) lie inside the bytes and out + count has room for 64
 // units; otherwise only in[0 .. n) are read and only the units given are written.
 template <bool Full>
-QUARRIO_WIDE_TEXT inline int WideBlock(const uint8_t* in, int n, char16_t* out, int32_t& count) noexcept {
+QUARRIO_WIDE_TEXT inline int WideBlock(const uint8_t* in, int n, char16_t* out, int32_t& count) noexcept
+{
     const uint64_t inside = _bzhi_u64(~0ull, static_cast<uint32_t>(n));
     const __m512i v = Full ? _mm512_loadu_si512(in) : _mm512_maskz_loadu_epi8(inside, in);
     const uint64_t highs = _mm512_movepi8_mask(v);
@@ -318,7 +329,7 @@ QUARRIO_WIDE_TEXT inline int WideBlock(const uint8_t* in, int n, char16_t* out, 
         return n;
     }
     const uint64_t conts = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-64));  // 0x80 .. 0xBF
-    const uint64_t leads = highs & ~conts;                                      // 0xC0 and above
+    const uint64_t leads = highs & ~conts;                                    // 0xC0 and above
     const uint64_t fromC2 = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xC2)));
     const uint64_t three = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xE0)));
     const uint64_t fromF0 = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xF0)));
@@ -328,8 +339,7 @@ QUARRIO_WIDE_TEXT inline int WideBlock(const uint8_t* in, int n, char16_t* out, 
     // all there (or lie past the block) stops the block before it, as do the overlong leads C0, C1
     // and E0 below A0, four-byte leads and worse, a zero and a byte past n.
     const uint64_t stops = zeros | ~inside | (leads & ~fromC2) | fromF0 | (leads & ~(conts >> 1)) |
-                           (three & ~(conts >> 2)) | (isE0 & (belowA0 >> 1)) |
-                           (conts & ~((leads << 1) | (three << 2)));
+                           (three & ~(conts >> 2)) | (isE0 & (belowA0 >> 1)) | (conts & ~((leads << 1) | (three << 2)));
     const int taken = static_cast<int>(_tzcnt_u64(stops));
     const uint64_t starts = ~conts & _bzhi_u64(~0ull, static_cast<uint32_t>(taken));
     const uint64_t two = leads & ~three;
@@ -361,7 +371,8 @@ QUARRIO_WIDE_TEXT inline int WideBlock(const uint8_t* in, int n, char16_t* out, 
 // wherever it is not, then the wide loop again from a boundary. The stretch grows fourfold while
 // the blocks between keep stopping early (text dense with four-byte sequences is the plain loops'
 // work) and shrinks again after a block taken nearly whole.
-QUARRIO_WIDE_TEXT int32_t DecodeUnitsWide(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+QUARRIO_WIDE_TEXT int32_t DecodeUnitsWide(const uint8_t* bytes, int64_t size, char16_t* out) noexcept
+{
     int64_t i = 0;
     int32_t count = 0;
     int64_t stretch = 64;
@@ -405,7 +416,8 @@ QUARRIO_WIDE_TEXT int32_t DecodeUnitsWide(const uint8_t* bytes, int64_t size, ch
 // Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written.
 // Every store lies inside out[0 .. size] (count never passes i); units past the count may be
 // overwritten.
-int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept
+{
 #if defined(__x86_64__)
     if (HasWideTextKernels()) {
         return DecodeUnitsWide(bytes, size, out);
@@ -415,7 +427,8 @@ int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept 
 }
 
 template <class Text>
-void DecodeInto(Text& text, const uint8_t* bytes, int64_t size) {
+void DecodeInto(Text& text, const uint8_t* bytes, int64_t size)
+{
     if (bytes == nullptr || size <= 0) {
         return;
     }
@@ -438,34 +451,40 @@ void DecodeInto(Text& text, const uint8_t* bytes, int64_t size) {
 
 }  // namespace
 
-int32_t DecodeUTF8Units(const uint8_t* bytes, int64_t size, char16_t* out) noexcept {
+int32_t DecodeUTF8Units(const uint8_t* bytes, int64_t size, char16_t* out) noexcept
+{
     if (bytes == nullptr || size <= 0) {
         return 0;
     }
     return DecodeUnits(bytes, size, out);
 }
 
-YString DecodeUTF8(const uint8_t* bytes, int64_t size) {
+YString DecodeUTF8(const uint8_t* bytes, int64_t size)
+{
     YString text;
     DecodeInto(text, bytes, size);
     return text;
 }
 
-YShortString DecodeUTF8Short(const uint8_t* bytes, int64_t size) {
+YShortString DecodeUTF8Short(const uint8_t* bytes, int64_t size)
+{
     YShortString text;
     DecodeInto(text, bytes, size);
     return text;
 }
 
-void DecodeUTF8Into(YShortString& emptyText, const uint8_t* bytes, int64_t size) {
+void DecodeUTF8Into(YShortString& emptyText, const uint8_t* bytes, int64_t size)
+{
     DecodeInto(emptyText, bytes, size);
 }
 
-YString DecodeUTF8(const YBuffer& bytes) {
+YString DecodeUTF8(const YBuffer& bytes)
+{
     return DecodeUTF8(bytes.GetData(), bytes.GetSize());
 }
 
-YString DecodeUTF8(std::string_view bytes) {
+YString DecodeUTF8(std::string_view bytes)
+{
     return DecodeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
 }
 
@@ -474,7 +493,8 @@ namespace {
 // Encodes count units (widened when they are bytes) into out, which has room for three bytes
 // per unit; returns the bytes written.
 template <class Unit>
-int64_t EncodeUnits(const Unit* units, int64_t count, uint8_t* out) {
+int64_t EncodeUnits(const Unit* units, int64_t count, uint8_t* out)
+{
     uint8_t* p = out;
     uint32_t high = 0;  // a high surrogate held back, or 0
     for (int64_t i = 0; i < count; ++i) {
@@ -519,7 +539,8 @@ int64_t EncodeUnits(const Unit* units, int64_t count, uint8_t* out) {
 
 }  // namespace
 
-YBuffer EncodeUTF8(const YString& text, bool zeroTerminate) {
+YBuffer EncodeUTF8(const YString& text, bool zeroTerminate)
+{
     // A surrogate pair (two units) takes four bytes, every other unit at most three.
     YBuffer buffer(static_cast<int64_t>(text.Length()) * 3 + 1);
     int64_t written = text.Visit([&buffer](auto* p, int32_t n) { return EncodeUnits(p, n, buffer.GetData()); });
@@ -530,7 +551,8 @@ YBuffer EncodeUTF8(const YString& text, bool zeroTerminate) {
     return buffer;
 }
 
-std::string EncodeUTF8ToStdString(const YString& text) {
+std::string EncodeUTF8ToStdString(const YString& text)
+{
     std::string out;
     text.Visit([&out](auto* p, int32_t n) {
         out.resize(static_cast<size_t>(n) * 3);
@@ -540,7 +562,8 @@ std::string EncodeUTF8ToStdString(const YString& text) {
     return out;
 }
 
-void AppendUTF8(std::string& out, const char16_t* units, int64_t count) {
+void AppendUTF8(std::string& out, const char16_t* units, int64_t count)
+{
     if (units == nullptr || count <= 0) {
         return;
     }

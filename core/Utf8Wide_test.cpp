@@ -17,7 +17,8 @@ using Bytes = std::vector<uint8_t>;
 
 // The units of bytes, decoded into a buffer of exactly size + 1 units from an exactly sized copy
 // of the bytes, so that a read or write past either shows under the address sanitizer.
-std::u16string DecodeExact(const Bytes& bytes) {
+std::u16string DecodeExact(const Bytes& bytes)
+{
     const Bytes copy(bytes);
     std::vector<char16_t> out(copy.size() + 1, u'\xAAAA');
     const int32_t count = DecodeUTF8Units(copy.data(), static_cast<int64_t>(copy.size()), out.data());
@@ -26,13 +27,15 @@ std::u16string DecodeExact(const Bytes& bytes) {
     return std::u16string(out.data(), static_cast<size_t>(count));
 }
 
-std::u16string DecodePlain(const Bytes& bytes) {
+std::u16string DecodePlain(const Bytes& bytes)
+{
     PlainTextKernels plain;
     return DecodeExact(bytes);
 }
 
 // Both forms, through the unit decoder and through both string types.
-void ExpectSame(const Bytes& bytes, const std::string& what) {
+void ExpectSame(const Bytes& bytes, const std::string& what)
+{
     const std::u16string plain = DecodePlain(bytes);
     ASSERT_EQ(DecodeExact(bytes), plain) << what << ", " << bytes.size() << " bytes";
     const auto* data = bytes.data();
@@ -41,7 +44,8 @@ void ExpectSame(const Bytes& bytes, const std::string& what) {
     ASSERT_EQ(YString(DecodeUTF8Short(data, size)).ToU16String(), plain) << what;
 }
 
-Bytes Concat(std::initializer_list<const Bytes*> parts) {
+Bytes Concat(std::initializer_list<const Bytes*> parts)
+{
     Bytes all;
     for (const Bytes* part : parts) {
         all.insert(all.end(), part->begin(), part->end());
@@ -50,8 +54,13 @@ Bytes Concat(std::initializer_list<const Bytes*> parts) {
 }
 
 // Text with a two- or three-byte character every few bytes, cut to exactly n bytes.
-Bytes Mixed(size_t n) {
-    static const std::string pattern = "ab\xC3\xA9" "cd\xE2\x82\xAC" "e\xC3\xBC" "fgh\xC3\x9F" "ijklm";
+Bytes Mixed(size_t n)
+{
+    static const std::string pattern = "ab\xC3\xA9"
+                                       "cd\xE2\x82\xAC"
+                                       "e\xC3\xBC"
+                                       "fgh\xC3\x9F"
+                                       "ijklm";
     Bytes bytes;
     while (bytes.size() < n) {
         bytes.push_back(static_cast<uint8_t>(pattern[bytes.size() % pattern.size()]));
@@ -59,7 +68,8 @@ Bytes Mixed(size_t n) {
     return bytes;
 }
 
-Bytes Repeat(const Bytes& unit, size_t times) {
+Bytes Repeat(const Bytes& unit, size_t times)
+{
     Bytes bytes;
     for (size_t k = 0; k < times; ++k) {
         bytes.insert(bytes.end(), unit.begin(), unit.end());
@@ -68,7 +78,8 @@ Bytes Repeat(const Bytes& unit, size_t times) {
 }
 
 // Every kind of sequence the decoders treat apart, good and bad.
-const std::vector<std::pair<const char*, Bytes>>& Pieces() {
+const std::vector<std::pair<const char*, Bytes>>& Pieces()
+{
     static const std::vector<std::pair<const char*, Bytes>> pieces = {
         {"two bytes", {0xC3, 0xA9}},
         {"smallest two", {0xC2, 0x80}},
@@ -111,7 +122,8 @@ const std::vector<std::pair<const char*, Bytes>>& Pieces() {
 
 }  // namespace
 
-TEST(Utf8WideTest, EveryPieceAtEveryOffset) {
+TEST(Utf8WideTest, EveryPieceAtEveryOffset)
+{
     const Bytes ascii(80, 'x');
     const Bytes mixed = Mixed(80);
     const std::vector<size_t> tails = {0, 1, 2, 5, 63, 64, 130};
@@ -133,7 +145,8 @@ TEST(Utf8WideTest, EveryPieceAtEveryOffset) {
     }
 }
 
-TEST(Utf8WideTest, RunsAndBlockSizes) {
+TEST(Utf8WideTest, RunsAndBlockSizes)
+{
     const std::vector<std::pair<const char*, Bytes>> runs = {
         {"empty", {}},
         {"ASCII 64", Bytes(64, 'a')},
@@ -162,17 +175,28 @@ TEST(Utf8WideTest, RunsAndBlockSizes) {
     const Bytes euros = Repeat({0xE2, 0x82, 0xAC}, 70);
     for (size_t n = 0; n <= 200; ++n) {
         ExpectSame(Mixed(n), "mixed text of " + std::to_string(n) + " bytes");
-        ExpectSame(Bytes(euros.begin(), euros.begin() + static_cast<std::ptrdiff_t>(n)), "euros cut at " + std::to_string(n));
+        ExpectSame(Bytes(euros.begin(), euros.begin() + static_cast<std::ptrdiff_t>(n)),
+                   "euros cut at " + std::to_string(n));
     }
     EXPECT_EQ(DecodeUTF8Units(nullptr, 0, nullptr), 0);
 }
 
-TEST(Utf8WideTest, RandomMixes) {
+TEST(Utf8WideTest, RandomMixes)
+{
     const uint32_t seed = 20261221;
     std::mt19937 random(seed);
     const std::vector<Bytes> good = {
-        {'a'}, {'Z'}, {' '}, {0x7F}, {0xC3, 0xA9}, {0xC3, 0xBC}, {0xDF, 0xBF}, {0xE2, 0x82, 0xAC},
-        {0xE6, 0x97, 0xA5}, {0xEF, 0xBF, 0xBD}, {0xF0, 0x9F, 0x98, 0x80},
+        {'a'},
+        {'Z'},
+        {' '},
+        {0x7F},
+        {0xC3, 0xA9},
+        {0xC3, 0xBC},
+        {0xDF, 0xBF},
+        {0xE2, 0x82, 0xAC},
+        {0xE6, 0x97, 0xA5},
+        {0xEF, 0xBF, 0xBD},
+        {0xF0, 0x9F, 0x98, 0x80},
     };
     const auto& pieces = Pieces();
     for (int round = 0; round < 3000; ++round) {

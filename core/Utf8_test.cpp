@@ -8,17 +8,20 @@
 
 namespace {
 
-std::u16string Units(const YString& s) {
+std::u16string Units(const YString& s)
+{
     return s.ToU16String();
 }
 
-std::vector<uint8_t> Bytes(const YBuffer& b) {
+std::vector<uint8_t> Bytes(const YBuffer& b)
+{
     return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetSize());
 }
 
 }  // namespace
 
-TEST(Utf8Test, DecodeCases) {
+TEST(Utf8Test, DecodeCases)
+{
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -30,13 +33,22 @@ TEST(Utf8Test, DecodeCases) {
         {"overlong", {0xC0, 0x80}, u"\x0001"},
         {"overlong three bytes", {0xE0, 0x80, 0xAF}, u"\x0001"},
         {"cut at the end", {0xE2, 0x82}, u"\x0001"},
-        {"broken off", {0xE2, 0x41}, u"\x0001" u"A"},
+        {"broken off",
+         {0xE2, 0x41},
+         u"\x0001"
+         u"A"},
         {"four bytes", {0xF0, 0x9F, 0x98, 0x80}, u"\xD83D\xDE00"},
         {"encoded surrogate", {0xED, 0xA0, 0x80}, u"\xD800"},
         {"zero ends", {0x41, 0x00, 0x42}, u"A"},
         {"zero inside a sequence", {0xC3, 0x00, 0x42}, u"\x0001"},
-        {"stray continuation", {0x80, 0x41}, u"\x0001" u"A"},
-        {"bytes F8 to FF", {0xF8, 0xFF, 0x41}, u"\x0001\x0001" u"A"},
+        {"stray continuation",
+         {0x80, 0x41},
+         u"\x0001"
+         u"A"},
+        {"bytes F8 to FF",
+         {0xF8, 0xFF, 0x41},
+         u"\x0001\x0001"
+         u"A"},
         {"above U+10FFFF", {0xF4, 0x90, 0x80, 0x80}, u"\x0001"},
         {"two bytes", {0xC3, 0xA9}, u"\x00E9"},
         {"empty", {}, u""},
@@ -48,7 +60,8 @@ TEST(Utf8Test, DecodeCases) {
     }
 }
 
-TEST(Utf8Test, EncodeCases) {
+TEST(Utf8Test, EncodeCases)
+{
     struct Case {
         const char* what;
         std::u16string text;
@@ -56,7 +69,10 @@ TEST(Utf8Test, EncodeCases) {
     };
     const std::vector<Case> cases = {
         {"pair", u"\xD83D\xDE00", {0xF0, 0x9F, 0x98, 0x80}},
-        {"lone high then A", u"\xD800" u"A", {0x41}},
+        {"lone high then A",
+         u"\xD800"
+         u"A",
+         {0x41}},
         {"lone low", u"\xDC00", {}},
         {"high at the end", u"A\xD800", {0x41}},
         {"two bytes", u"\x00E9", {0xC3, 0xA9}},
@@ -81,7 +97,8 @@ TEST(Utf8Test, EncodeCases) {
     EXPECT_FALSE(b.IsBorrowed());
 }
 
-TEST(Utf8Test, RoundTripOfEveryScalarValueClass) {
+TEST(Utf8Test, RoundTripOfEveryScalarValueClass)
+{
     std::u16string all;
     for (char32_t c : {U'\x01', U'\x7F', U'\x80', U'\x7FF', U'\x800', U'\xD7FF', U'\xE000', U'\xFFFD', U'\xFFFF',
                        U'\x10000', U'\x10FFFF'}) {
@@ -99,7 +116,8 @@ TEST(Utf8Test, RoundTripOfEveryScalarValueClass) {
     EXPECT_EQ(appended, "x" + EncodeUTF8ToStdString(text));
 }
 
-TEST(Utf8Test, LongAsciiRunsDecodeAlikeWhereverASequenceOrZeroFalls) {
+TEST(Utf8Test, LongAsciiRunsDecodeAlikeWhereverASequenceOrZeroFalls)
+{
     // The decoder widens ASCII sixteen or eight bytes at a time; a multi-byte sequence, a fault or
     // a zero at any offset within or after a block must end that fast path at exactly the right
     // byte.
@@ -128,7 +146,8 @@ namespace {
 
 // The decoder's rules one byte at a time, as plainly as they can be written: what every faster
 // path of DecodeUTF8 must give, for any bytes.
-std::u16string PlainDecode(const std::vector<uint8_t>& bytes) {
+std::u16string PlainDecode(const std::vector<uint8_t>& bytes)
+{
     std::u16string out;
     uint32_t value = 0;
     uint32_t smallest = 0;
@@ -177,7 +196,8 @@ std::u16string PlainDecode(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-void ExpectDecodesPlainly(const std::vector<uint8_t>& bytes) {
+void ExpectDecodesPlainly(const std::vector<uint8_t>& bytes)
+{
     // Exactly as many bytes as the text has, so a read past its end is caught under AddressSanitizer.
     const std::vector<uint8_t> exact(bytes);
     const std::u16string expected = PlainDecode(exact);
@@ -188,44 +208,47 @@ void ExpectDecodesPlainly(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-TEST(Utf8Test, EverySequenceDecodesAsThePlainRulesWhereverItFallsInTheWindows) {
+TEST(Utf8Test, EverySequenceDecodesAsThePlainRulesWhereverItFallsInTheWindows)
+{
     // Each piece after 0 to 70 ASCII bytes (every position of two 32-byte windows and of the
     // 16- and 8-byte ones, a sequence cut at a window's end, the short last bytes) and before 0
     // to 20 more, then followed by a two-byte and a three-byte sequence, and also among
     // well-formed sequences.
     const std::vector<std::vector<uint8_t>> pieces = {
-        {0xC3, 0xA9},             // two bytes
-        {0xC2, 0x80},             // the smallest two-byte value
-        {0xDF, 0xBF},             // the largest
-        {0xE2, 0x82, 0xAC},       // three bytes
-        {0xE0, 0xA0, 0x80},       // the smallest three-byte value
-        {0xE0, 0x9F, 0xBF},       // overlong three bytes
-        {0xEF, 0xBB, 0xBF},       // byte-order mark, dropped
-        {0xEF, 0xBB, 0xBE},       // U+FEFE, kept
-        {0xEF, 0xBF, 0xBF},       // U+FFFF
-        {0xED, 0xA0, 0x80},       // an encoded surrogate, passed through
-        {0xF0, 0x9F, 0x98, 0x80}, // four bytes
-        {0xF4, 0x90, 0x80, 0x80}, // above U+10FFFF
-        {0xC0, 0x80},             // overlong two bytes
+        {0xC3, 0xA9},              // two bytes
+        {0xC2, 0x80},              // the smallest two-byte value
+        {0xDF, 0xBF},              // the largest
+        {0xE2, 0x82, 0xAC},        // three bytes
+        {0xE0, 0xA0, 0x80},        // the smallest three-byte value
+        {0xE0, 0x9F, 0xBF},        // overlong three bytes
+        {0xEF, 0xBB, 0xBF},        // byte-order mark, dropped
+        {0xEF, 0xBB, 0xBE},        // U+FEFE, kept
+        {0xEF, 0xBF, 0xBF},        // U+FFFF
+        {0xED, 0xA0, 0x80},        // an encoded surrogate, passed through
+        {0xF0, 0x9F, 0x98, 0x80},  // four bytes
+        {0xF4, 0x90, 0x80, 0x80},  // above U+10FFFF
+        {0xC0, 0x80},              // overlong two bytes
         {0xC1, 0xBF},
-        {0x80},                   // a stray continuation byte
+        {0x80},  // a stray continuation byte
         {0xBF, 0xBF},
-        {0xC3},                   // cut short (by the next byte or the end)
+        {0xC3},  // cut short (by the next byte or the end)
         {0xE2, 0x82},
         {0xE2},
         {0xF0, 0x9F, 0x98},
-        {0xC3, 0xC3, 0xA9},       // a lead broken off by another lead
+        {0xC3, 0xC3, 0xA9},  // a lead broken off by another lead
         {0xE2, 0xC3, 0xA9},
-        {0xF8}, {0xFF}, {0xF5, 0x80, 0x80, 0x80},
-        {0x00},                   // a zero ends the text
+        {0xF8},
+        {0xFF},
+        {0xF5, 0x80, 0x80, 0x80},
+        {0x00},  // a zero ends the text
         {0xC3, 0x00},
     };
     const std::vector<uint8_t> wellFormed = {0xC3, 0xBC, 'x', 0xE2, 0x82, 0xAC};
     for (size_t p = 0; p < pieces.size(); ++p) {
         for (int before = 0; before <= 70; ++before) {
             for (int after : {0, 1, 2, 7, 13, 20}) {
-                SCOPED_TRACE(testing::Message() << "piece " << p << " after " << before << " bytes, " << after
-                                                << " after it");
+                SCOPED_TRACE(testing::Message()
+                             << "piece " << p << " after " << before << " bytes, " << after << " after it");
                 std::vector<uint8_t> bytes(static_cast<size_t>(before), 'a');
                 bytes.insert(bytes.end(), pieces[p].begin(), pieces[p].end());
                 bytes.insert(bytes.end(), static_cast<size_t>(after), 'b');
@@ -245,13 +268,36 @@ TEST(Utf8Test, EverySequenceDecodesAsThePlainRulesWhereverItFallsInTheWindows) {
     }
 }
 
-TEST(Utf8Test, RandomBytesDecodeAsThePlainRules) {
+TEST(Utf8Test, RandomBytesDecodeAsThePlainRules)
+{
     // Seeded byte strings of well-formed sequences, ASCII runs and broken pieces side by side.
     const std::vector<std::vector<uint8_t>> pieces = {
-        {'a'}, {'Z'}, {' '}, {'a', 'b', 'c', 'd', 'e', 'f', 'g'}, {0x7F},
-        {0xC3, 0xA9}, {0xD0, 0x96}, {0xC2, 0x80}, {0xE2, 0x82, 0xAC}, {0xE6, 0x97, 0xA5}, {0xED, 0xBF, 0xBF},
-        {0xEF, 0xBB, 0xBF}, {0xE0, 0x80, 0x80}, {0xF0, 0x9F, 0x98, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF},
-        {0x80}, {0xBF}, {0xC3}, {0xE2}, {0xE2, 0x82}, {0xF0}, {0xC0}, {0xC1, 0x81}, {0xF8}, {0xFE}, {0x00},
+        {'a'},
+        {'Z'},
+        {' '},
+        {'a', 'b', 'c', 'd', 'e', 'f', 'g'},
+        {0x7F},
+        {0xC3, 0xA9},
+        {0xD0, 0x96},
+        {0xC2, 0x80},
+        {0xE2, 0x82, 0xAC},
+        {0xE6, 0x97, 0xA5},
+        {0xED, 0xBF, 0xBF},
+        {0xEF, 0xBB, 0xBF},
+        {0xE0, 0x80, 0x80},
+        {0xF0, 0x9F, 0x98, 0x80},
+        {0xF4, 0x8F, 0xBF, 0xBF},
+        {0x80},
+        {0xBF},
+        {0xC3},
+        {0xE2},
+        {0xE2, 0x82},
+        {0xF0},
+        {0xC0},
+        {0xC1, 0x81},
+        {0xF8},
+        {0xFE},
+        {0x00},
     };
     uint64_t state = 0x5EED;
     auto below = [&state](uint32_t n) {

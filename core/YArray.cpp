@@ -24,7 +24,7 @@ int CompareStringsNoCase(const YString& a, const YString& b)
     return a.CompareNoCase(b);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // YStringArray
@@ -167,8 +167,7 @@ void YStringArray::SortWith(YStringCompareFunction compare)
     }
     // The array keeps its own block; on equal elements the left run goes first.
     ArrayMergeSort(
-        data, scratch, count, [compare](const YString& a, const YString& b) { return compare(a, b) > 0; },
-        MoveStrings);
+        data, scratch, count, [compare](const YString& a, const YString& b) { return compare(a, b) > 0; }, MoveStrings);
 }
 
 int32_t YStringArray::InsertSorted(const YString& text)
@@ -345,7 +344,7 @@ void DeleteOwned(HashSetSlot& slot)
     slot.owned = 0;
 }
 
-} // namespace
+}  // namespace
 
 HashSetSlot* Find(HashSetSlot* slots, int32_t slotCount, uint32_t key)
 {
@@ -408,4 +407,4 @@ void Clear(HashSetSlot* slots, int32_t slotCount)
     }
 }
 
-} // namespace FixedHashSetOps
+}  // namespace FixedHashSetOps

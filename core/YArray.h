@@ -27,8 +27,7 @@
 
 using YStringCompareFunction = int (*)(const YString& a, const YString& b);
 
-class YStringArray
-{
+class YStringArray {
 public:
     YString* data = nullptr;
     int32_t capacity = 0;
@@ -71,8 +70,7 @@ public:
     int32_t InsertSorted(const YString& text);
     // Bisection over the inclusive range first..last of an array sorted by CompareNoCase:
     // the index of an equal string, or -1 (also for an empty range).
-    static int32_t FindSortedNoCase(int32_t first, int32_t last, const YStringArray& array,
-                                    const YString& text);
+    static int32_t FindSortedNoCase(int32_t first, int32_t last, const YStringArray& array, const YString& text);
     // The elements with the separator between each two; empty for an empty array.
     static YString Join(const YStringArray& array, const YString& separator);
 
@@ -89,8 +87,7 @@ private:
 // ---------------------------------------------------------------------------------------
 
 template <class T>
-class PtrArray
-{
+class PtrArray {
 public:
     T** data = nullptr;
     int32_t capacity = 0;
@@ -189,8 +186,7 @@ using YPointerArray = PtrArray<void>;
 
 // An array that owns its objects (deleted through their virtual destructors).
 template <class T>
-class OwnedPtrArray
-{
+class OwnedPtrArray {
     static_assert(std::has_virtual_destructor_v<T>, "owned objects need a virtual destructor");
 
 public:
@@ -261,8 +257,7 @@ public:
 // An array of owned pointers to heap-allocated shared handles (each handle holds one
 // reference to a shared object; deleting the handle releases it).
 template <class Handle>
-class SharedPtrArray
-{
+class SharedPtrArray {
 public:
     Handle** data = nullptr;
     int32_t capacity = 0;
@@ -330,18 +325,16 @@ using PointArray = SmallArray<Point, 32, true>;
 // Named string lists (file-type filters)
 // ---------------------------------------------------------------------------------------
 
-class NamedStringList
-{
+class NamedStringList {
 public:
     YString name;
-    YStringArray items; // sorted by CompareNoCase
+    YStringArray items;  // sorted by CompareNoCase
 
     // itemsText is split at ';' and sorted; an empty text gives a list without items.
     NamedStringList(const YString& listName, const YString& itemsText);
 };
 
-class NamedStringLists
-{
+class NamedStringLists {
 public:
     NamedStringList** data = nullptr;
     int32_t capacity = 0;
@@ -371,24 +364,21 @@ public:
 // ---------------------------------------------------------------------------------------
 
 // Base of objects that a hash set may own (deleted through the virtual destructor).
-class YOwnedObject
-{
+class YOwnedObject {
 public:
     virtual ~YOwnedObject() = default;
 };
 
 // A value record: kind 1 = a value that is not owned, kind 2 = an object (YOwnedObject*)
 // that the set deletes when owned and replaced or cleared.
-struct HashSetValue
-{
+struct HashSetValue {
     int32_t kind = 0;
     void* pointer = nullptr;
     uint8_t owned = 0;
 };
 
-struct HashSetSlot
-{
-    uint32_t key = 0xFFFFFFFFu; // all bits set marks a free slot
+struct HashSetSlot {
+    uint32_t key = 0xFFFFFFFFu;  // all bits set marks a free slot
     int32_t kind = 0;
     void* pointer = nullptr;
     uint8_t owned = 0;
@@ -403,11 +393,10 @@ void Insert(HashSetSlot* slots, int32_t slotCount, uint32_t key, HashSetValue& v
 HashSetSlot* Find(HashSetSlot* slots, int32_t slotCount, uint32_t key);
 bool Remove(HashSetSlot* slots, int32_t slotCount, uint32_t key);
 void Clear(HashSetSlot* slots, int32_t slotCount);
-} // namespace FixedHashSetOps
+}  // namespace FixedHashSetOps
 
 template <int32_t Slots>
-class FixedHashSet
-{
+class FixedHashSet {
 public:
     HashSetSlot slots[Slots];
 

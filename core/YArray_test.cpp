@@ -43,7 +43,7 @@ YStringArray MakeArray(std::initializer_list<const char*> texts)
     return a;
 }
 
-} // namespace
+}  // namespace
 
 // --- capacity rules ------------------------------------------------------------------------
 
@@ -61,8 +61,17 @@ TEST(ArrayCapacityRules, FittedAndShrunkCapacities)
         int32_t n;
         int32_t result;
     };
-    for (Shrink s : {Shrink{16, 4, 4}, {16, 5, 16}, {16, 0, 0}, {16, 1, 1}, {16, 3, 4}, {8, 2, 2}, {8, 3, 8}, {4, 1, 1},
-                     {2, 0, 0}, {1, 0, 0}, {1, 1, 1}})
+    for (Shrink s : {Shrink{16, 4, 4},
+                     {16, 5, 16},
+                     {16, 0, 0},
+                     {16, 1, 1},
+                     {16, 3, 4},
+                     {8, 2, 2},
+                     {8, 3, 8},
+                     {4, 1, 1},
+                     {2, 0, 0},
+                     {1, 0, 0},
+                     {1, 1, 1}})
         EXPECT_EQ(ArrayShrunkCapacity(s.capacity, s.n), s.result) << s.capacity << " " << s.n;
 }
 
@@ -231,7 +240,7 @@ TEST(YStringArrayTest, AddingAndInsertingOwnElementsWhileGrowing)
     a.Add(LongText(90, u'p'));
     a.Add(Text("q"));
     ASSERT_EQ(a.count, a.capacity);
-    a.Add(a[0]); // the block moves while the array grows
+    a.Add(a[0]);  // the block moves while the array grows
     a.InsertAt(0, a[2]);
     a.Add(a[1]);
     ASSERT_EQ(a.count, 5);
@@ -275,7 +284,7 @@ TEST(YStringArrayTest, SortMatchesAStableSortAtEverySize)
             for (int32_t k = 0; k < len; ++k)
                 s.push_back(char16_t((random() % 2 ? 'a' : 'A') + random() % 4));
             if (i % 50 == 0)
-                s.append(70, u'z'); // some heap texts
+                s.append(70, u'z');  // some heap texts
             a.Add(YString(s));
             reference.push_back(YString(s));
         }
@@ -307,7 +316,17 @@ TEST(YStringArrayTest, InsertSortedPlacesBeforeEqualElements)
         const char* text;
         int32_t index;
     };
-    for (Case c : {Case{"0", 0}, {"b", 0}, {"B", 0}, {"c", 1}, {"D", 1}, {"k", 4}, {"m", 5}, {"z", 9}, {"zz", 9}, {"x", 9}, {"w", 8}}) {
+    for (Case c : {Case{"0", 0},
+                   {"b", 0},
+                   {"B", 0},
+                   {"c", 1},
+                   {"D", 1},
+                   {"k", 4},
+                   {"m", 5},
+                   {"z", 9},
+                   {"zz", 9},
+                   {"x", 9},
+                   {"w", 8}}) {
         YStringArray a = MakeArray({"b", "d", "f", "h", "l", "n", "p", "r", "x"});
         EXPECT_EQ(a.InsertSorted(Text(c.text)), c.index) << c.text;
         EXPECT_EQ(Narrow(a[c.index]), c.text);
@@ -359,9 +378,9 @@ TEST(YStringArrayTest, SplitToArray)
         const char* text;
         std::vector<std::string> pieces;
     };
-    for (const Case& c : {Case{"a,,b", {"a", "", "b"}}, Case{",a", {"", "a"}}, Case{"a,b,", {"a", "b"}},
-                          Case{"a,,", {"a", ""}}, Case{",", {""}}, Case{"", {}}, Case{"abc", {"abc"}},
-                          Case{",,", {"", ""}}}) {
+    for (const Case& c :
+         {Case{"a,,b", {"a", "", "b"}}, Case{",a", {"", "a"}}, Case{"a,b,", {"a", "b"}}, Case{"a,,", {"a", ""}},
+          Case{",", {""}}, Case{"", {}}, Case{"abc", {"abc"}}, Case{",,", {"", ""}}}) {
         YStringArray a;
         Text(c.text).SplitToArray(u',', a, YString());
         EXPECT_EQ(Items(a), c.pieces) << c.text;
@@ -431,7 +450,7 @@ struct Closable {
     int* log;
 };
 
-} // namespace
+}  // namespace
 
 TEST(PtrArrayTest, InsertRemoveAndMove)
 {
@@ -524,7 +543,7 @@ TEST(CloseAndDeleteTest, ClosesThenDeletesAndClearsThePointer)
 
 TEST(FixedHashSetTest, StartSlotIsTheXorOfTheKeyBytes)
 {
-    const uint32_t para = 1095909712u; // bytes 'P', 'A', 'R', 'A' in memory
+    const uint32_t para = 1095909712u;  // bytes 'P', 'A', 'R', 'A' in memory
     EXPECT_EQ(std::memcmp(&para, "PARA", 4), 0);
     EXPECT_EQ(FixedHashSetOps::StartSlot(para, 16), 2);
     EXPECT_EQ(FixedHashSetOps::StartSlot(0x01020304u, 16), 4);

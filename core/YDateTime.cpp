@@ -5,7 +5,8 @@
 
 namespace {
 
-void FromCalendar(YDateTime& value, const platform::CalendarTime& time) {
+void FromCalendar(YDateTime& value, const platform::CalendarTime& time)
+{
     value.year = static_cast<int16_t>(time.year);
     value.month = static_cast<uint8_t>(time.month);
     value.day = static_cast<int8_t>(time.day);
@@ -20,15 +21,18 @@ constexpr int32_t kDaysBeforeLeap[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244,
 
 }  // namespace
 
-void YDateTime::SetNow() {
+void YDateTime::SetNow()
+{
     FromCalendar(*this, platform::GetLocalCalendarTime());
 }
 
-void YDateTime::SetNowUtc() {
+void YDateTime::SetNowUtc()
+{
     FromCalendar(*this, platform::GetUtcCalendarTime());
 }
 
-int64_t YDateTime::ToDays() const noexcept {
+int64_t YDateTime::ToDays() const noexcept
+{
     // The month is read as a signed 8-bit value: anything below 1 counts as January, anything
     // above 12 as December.
     int32_t m = static_cast<int8_t>(month);
@@ -43,23 +47,28 @@ int64_t YDateTime::ToDays() const noexcept {
     return 365 * y + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400 + before + day - 366;
 }
 
-int64_t YDateTime::ToMicroseconds() const noexcept {
+int64_t YDateTime::ToMicroseconds() const noexcept
+{
     return ToDays() * 86400000000LL + (int64_t{hour} * 3600 + int64_t{minute} * 60 + second) * 1000000LL + microsecond;
 }
 
-int64_t YDateTime::ToSeconds() const noexcept {
+int64_t YDateTime::ToSeconds() const noexcept
+{
     return ToDays() * 86400LL + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
 }
 
-YString YDateTime::DateToText() const {
+YString YDateTime::DateToText() const
+{
     return YFormatter("{0:04}-{1:02}-{2:02}").Arg(year).Arg(month).Arg(day).Result();
 }
 
-YString YDateTime::TimeToText() const {
+YString YDateTime::TimeToText() const
+{
     return YFormatter("{0:02}:{1:02}:{2:02}").Arg(hour).Arg(minute).Arg(second).Result();
 }
 
-YString YDateTime::ToText() const {
+YString YDateTime::ToText() const
+{
     YString text = DateToText();
     text.AppendChar(u' ');
     text.Append(TimeToText());

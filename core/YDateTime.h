@@ -14,7 +14,9 @@ public:
     YDateTime() noexcept = default;
     YDateTime(int16_t year, uint8_t month, int8_t day, int8_t hour = 0, int8_t minute = 0, int8_t second = 0,
               int32_t microsecond = 0) noexcept
-        : hour(hour), minute(minute), second(second), microsecond(microsecond), year(year), month(month), day(day) {}
+        : hour(hour), minute(minute), second(second), microsecond(microsecond), year(year), month(month), day(day)
+    {
+    }
 
     // Local time now, to the millisecond (microsecond = milliseconds x 1000).
     void SetNow();
@@ -45,10 +47,12 @@ public:
     void ParseTime(const YString& text);
 
     // Two values compare by their microsecond counts.
-    friend bool operator==(const YDateTime& a, const YDateTime& b) noexcept {
+    friend bool operator==(const YDateTime& a, const YDateTime& b) noexcept
+    {
         return a.ToMicroseconds() == b.ToMicroseconds();
     }
-    friend std::strong_ordering operator<=>(const YDateTime& a, const YDateTime& b) noexcept {
+    friend std::strong_ordering operator<=>(const YDateTime& a, const YDateTime& b) noexcept
+    {
         return a.ToMicroseconds() <=> b.ToMicroseconds();
     }
 

@@ -5,20 +5,20 @@
 #include <cstdint>
 #include <vector>
 
-TEST(YDateTimeTest, RunningCounts) {
+TEST(YDateTimeTest, RunningCounts)
+{
     struct Case {
         YDateTime value;
         int64_t days;
     };
     const std::vector<Case> cases = {
-        {YDateTime(1, 1, 1), 0},
-        {YDateTime(1970, 1, 1), 719162},
-        {YDateTime(2000, 3, 1), 730179},       // 2000 is a leap year
-        {YDateTime(1900, 3, 1), 693654},       // 1900 is not
-        {YDateTime(2000, 0, 1), 730119},       // month 0 counts as January
-        {YDateTime(2000, 13, 1), 730454},      // month 13 as December
-        {YDateTime(2000, 200, 1), 730119},     // read as signed: -56 counts as January
-        {YDateTime(2000, 3, 0), 730178},       // day 0 is the day before the first
+        {YDateTime(1, 1, 1), 0},           {YDateTime(1970, 1, 1), 719162},
+        {YDateTime(2000, 3, 1), 730179},    // 2000 is a leap year
+        {YDateTime(1900, 3, 1), 693654},    // 1900 is not
+        {YDateTime(2000, 0, 1), 730119},    // month 0 counts as January
+        {YDateTime(2000, 13, 1), 730454},   // month 13 as December
+        {YDateTime(2000, 200, 1), 730119},  // read as signed: -56 counts as January
+        {YDateTime(2000, 3, 0), 730178},    // day 0 is the day before the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.ToText().ToUTF8StdString());
@@ -31,7 +31,8 @@ TEST(YDateTimeTest, RunningCounts) {
     EXPECT_EQ(YDateTime(1, 1, 1, 1, 2, 3, 4).ToSeconds(), 3723);
 }
 
-TEST(YDateTimeTest, TextsAndOrder) {
+TEST(YDateTimeTest, TextsAndOrder)
+{
     const YDateTime value(2024, 5, 7, 12, 30, 45, 250000);
     EXPECT_EQ(value.DateToText(), YString("2024-05-07"));
     EXPECT_EQ(value.TimeToText(), YString("12:30:45"));
@@ -46,7 +47,8 @@ TEST(YDateTimeTest, TextsAndOrder) {
     EXPECT_GT(YDateTime(2025, 1, 1), value);
 }
 
-TEST(YDateTimeTest, NowIsAPlausibleCalendarTime) {
+TEST(YDateTimeTest, NowIsAPlausibleCalendarTime)
+{
     YDateTime local;
     local.SetNow();
     YDateTime utc;

@@ -85,9 +85,7 @@ bool YEventHandler::HasFunction() const
 // --- YEventBase -------------------------------------------------------------------------------
 
 YEventBase::YEventBase(int32_t argumentSize, void* inlinePending)
-    : m_pending(nullptr),
-      m_pendingInline(static_cast<unsigned char*>(inlinePending)),
-      m_argumentSize(argumentSize)
+    : m_pending(nullptr), m_pendingInline(static_cast<unsigned char*>(inlinePending)), m_argumentSize(argumentSize)
 {
 }
 

@@ -10,31 +10,37 @@
 // --- YException -----------------------------------------------------------------------------------
 
 YException::YException(const YString& titleText, const YString& messageText, int32_t errorCode)
-    : title(titleText), message(messageText), code(errorCode) {}
+    : title(titleText), message(messageText), code(errorCode)
+{
+}
 
 YException::YException(const YString& titleText, const YFormatter& formatter, int32_t errorCode)
-    : title(titleText), message(formatter.Result()), code(errorCode) {}
+    : title(titleText), message(formatter.Result()), code(errorCode)
+{
+}
 
 YException::YException(const YString& messageText, int32_t errorCode) : message(messageText), code(errorCode) {}
 
-YException::YException(const YFormatter& formatter, int32_t errorCode)
-    : message(formatter.Result()), code(errorCode) {}
+YException::YException(const YFormatter& formatter, int32_t errorCode) : message(formatter.Result()), code(errorCode) {}
 
 YException::YException(const YException& other) = default;
 YException& YException::operator=(const YException& other) = default;
 YException::~YException() = default;
 
-void ThrowException(const YString& message, int32_t code) {
+void ThrowException(const YString& message, int32_t code)
+{
     throw YException(message, code);
 }
 
 // --- system error texts ---------------------------------------------------------------------------
 
-YString GetSystemErrorText() {
+YString GetSystemErrorText()
+{
     return GetSystemErrorText(platform::GetLastErrorCode());
 }
 
-YString GetSystemErrorText(int errorCode) {
+YString GetSystemErrorText(int errorCode)
+{
     // Asking for the text must not disturb the error a caller may still want to read.
     const int saved = platform::GetLastErrorCode();
     std::string description;
@@ -52,11 +58,13 @@ YString GetSystemErrorText(int errorCode) {
 
 // --- diagnostic hook ------------------------------------------------------------------------------
 
-void DoNothing(const YString& text) {
+void DoNothing(const YString& text)
+{
     WriteToLog(text);
 }
 
-void ReportSystemException(const YString& label) {
+void ReportSystemException(const YString& label)
+{
     // The report itself must not throw out of a catch-all handler.
     try {
         DoNothing(YFormatter("SYSTEM EXCEPTION! {0}").Substitute(label).Result());
@@ -66,15 +74,18 @@ void ReportSystemException(const YString& label) {
 
 // --- YVirtualMemory -------------------------------------------------------------------------------
 
-int64_t YVirtualMemory::GetPageSize() {
+int64_t YVirtualMemory::GetPageSize()
+{
     return platform::GetPageSize();
 }
 
-void* YVirtualMemory::Reserve(int64_t maximumSize) {
+void* YVirtualMemory::Reserve(int64_t maximumSize)
+{
     return platform::ReserveAddressSpace(maximumSize);
 }
 
-void YVirtualMemory::Resize(void* base, int64_t committedSize, int64_t newSize) {
+void YVirtualMemory::Resize(void* base, int64_t committedSize, int64_t newSize)
+{
     const int64_t page = GetPageSize();
     auto toPages = [page](int64_t size) { return size <= 0 ? int64_t{0} : (size + page - 1) / page * page; };
     const int64_t o = toPages(committedSize);
@@ -96,6 +107,7 @@ void YVirtualMemory::Resize(void* base, int64_t committedSize, int64_t newSize) 
     }
 }
 
-void YVirtualMemory::Free(void* base) {
+void YVirtualMemory::Free(void* base)
+{
     platform::ReleaseAddressSpace(base);
 }

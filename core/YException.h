@@ -10,15 +10,15 @@ class YFormatter;
 
 // Classes of failure carried in YException::code.
 enum : int32_t {
-    ErrorCodeGeneral = 0,           // everything not listed below
-    ErrorCodeNotImplemented = 1,    // 'Service "..." is not implemented.'
-    ErrorCodeSeekOrigin = 2,        // "Invalid seek origin."
-    ErrorCodeStreamRead = 256,      // bad or truncated stream contents; read/write/seek/flush
-    ErrorCodeStreamInit = 257,      // a file that cannot be opened, a compressor that cannot start
-    ErrorCodeStreamNotOpen = 258,   // a stream used before it was set up
-    ErrorCodeSocketStartup = 512,   // the socket library cannot start
-    ErrorCodeTransfer = 513,        // download and transfer failures
-    ErrorCodeGdi = 768,             // a failed drawing-system call
+    ErrorCodeGeneral = 0,          // everything not listed below
+    ErrorCodeNotImplemented = 1,   // 'Service "..." is not implemented.'
+    ErrorCodeSeekOrigin = 2,       // "Invalid seek origin."
+    ErrorCodeStreamRead = 256,     // bad or truncated stream contents; read/write/seek/flush
+    ErrorCodeStreamInit = 257,     // a file that cannot be opened, a compressor that cannot start
+    ErrorCodeStreamNotOpen = 258,  // a stream used before it was set up
+    ErrorCodeSocketStartup = 512,  // the socket library cannot start
+    ErrorCodeTransfer = 513,       // download and transfer failures
+    ErrorCodeGdi = 768,            // a failed drawing-system call
 };
 
 class YException {

@@ -13,26 +13,30 @@
 
 namespace {
 
-std::string Text(const YString& s) {
+std::string Text(const YString& s)
+{
     return s.ToUTF8StdString();
 }
 
 // Captures what reaches the log sink while a test runs.
 class LogCapture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         lines().clear();
         BindLogSink([](const YString& text) { lines().push_back(text.ToUTF8StdString()); });
     }
     void TearDown() override { BindLogSink(nullptr); }
-    static std::vector<std::string>& lines() {
+    static std::vector<std::string>& lines()
+    {
         static std::vector<std::string> captured;
         return captured;
     }
 };
 
 // A place that must not let an exception out, following the catch-all convention.
-bool ProtectedPlace(void (*body)()) {
+bool ProtectedPlace(void (*body)())
+{
     try {
         body();
     } catch (const YException&) {
@@ -45,7 +49,8 @@ bool ProtectedPlace(void (*body)()) {
 
 }  // namespace
 
-TEST(YExceptionTest, CopiesAtThrowKeepTitleMessageAndCode) {
+TEST(YExceptionTest, CopiesAtThrowKeepTitleMessageAndCode)
+{
     YString longMessage;
     longMessage.AppendRepeated(u'm', 100);  // a heap block, shared by the copies
     try {
@@ -78,7 +83,8 @@ TEST(YExceptionTest, CopiesAtThrowKeepTitleMessageAndCode) {
     }
 }
 
-TEST_F(LogCapture, ForeignExceptionsAreReportedAndTheCallerGoesOn) {
+TEST_F(LogCapture, ForeignExceptionsAreReportedAndTheCallerGoesOn)
+{
     EXPECT_TRUE(ProtectedPlace([] { throw std::runtime_error("boom"); }));
     EXPECT_TRUE(ProtectedPlace([] { throw 42; }));
     EXPECT_TRUE(ProtectedPlace([] { ThrowException("handled"); }));
@@ -89,7 +95,8 @@ TEST_F(LogCapture, ForeignExceptionsAreReportedAndTheCallerGoesOn) {
     EXPECT_EQ(lines().back(), "direct");
 }
 
-TEST(GetSystemErrorTextTest, KnownUnknownAndLastError) {
+TEST(GetSystemErrorTextTest, KnownUnknownAndLastError)
+{
     EXPECT_EQ(Text(GetSystemErrorText(ENOENT)), "No such file or directory");
     EXPECT_EQ(Text(GetSystemErrorText(EACCES)), "Permission denied");
     for (int unknown : {-1, 99999, 4095}) {
@@ -109,7 +116,8 @@ TEST(GetSystemErrorTextTest, KnownUnknownAndLastError) {
     }
 }
 
-TEST(YVirtualMemoryTest, CommitsExactlyThePagesCoveringTheSize) {
+TEST(YVirtualMemoryTest, CommitsExactlyThePagesCoveringTheSize)
+{
     const int64_t page = YVirtualMemory::GetPageSize();
     ASSERT_GT(page, 0);
     EXPECT_EQ(YVirtualMemory::Reserve(0), nullptr);

@@ -101,14 +101,13 @@ public:
     // content). Links to folders are listed as folders and never entered. Never throws.
     static void GetFileListRecursed(bool includeFolders, bool includeFiles, const YString& folder,
                                     const YString& prefix, bool recurse, YStringArray& list,
-                                    const NamedStringLists* fileFilter = nullptr,
-                                    FolderFilter* folderFilter = nullptr);
+                                    const NamedStringLists* fileFilter = nullptr, FolderFilter* folderFilter = nullptr);
     // Lists folder (normalised) with names relative to baseFolder (whole paths when it is empty)
     // and sorts the whole array in natural order. A file given as the folder lists itself.
     // Never throws.
-    static void GetFileList(bool includeFolders, bool includeFiles, const YString& baseFolder,
-                            const YString& folder, bool recurse, YStringArray& list,
-                            const NamedStringLists* fileFilter = nullptr, FolderFilter* folderFilter = nullptr);
+    static void GetFileList(bool includeFolders, bool includeFiles, const YString& baseFolder, const YString& folder,
+                            bool recurse, YStringArray& list, const NamedStringLists* fileFilter = nullptr,
+                            FolderFilter* folderFilter = nullptr);
 
     // --- copying, safe writing and execution (H5b) ---
     // Deletes a folder with everything in it, or a single file; nothing for an empty path.
@@ -133,8 +132,8 @@ public:
     // go to the desktop's opener. The working folder is the child's only. Returns the exit
     // code (0..255, 128 + signal) when waiting, else 0. Throws "Could not execute file
     // \"{0}\"." with the system's error text. useShell changes nothing on Linux.
-    static int32_t Execute(const YString& path, const YStringArray* arguments, const YString& workingFolder,
-                           bool wait, bool useShell = false);
+    static int32_t Execute(const YString& path, const YStringArray* arguments, const YString& workingFolder, bool wait,
+                           bool useShell = false);
     // Opens a web address (one without a scheme as https); an empty address does nothing; never
     // fails towards the caller.
     static void ExecuteWWW(const YString& address);

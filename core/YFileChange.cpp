@@ -38,7 +38,7 @@ std::string SystemBytesOr(const char* format, const YString& path)
 
 const char* const CreatePathMessage = "Could not create path \"{0}\".";
 
-} // namespace
+}  // namespace
 
 bool YFile::CreateFolder(const YString& path)
 {
@@ -49,7 +49,7 @@ bool YFile::CreateFolder(const YString& path)
     if (error == 0)
         return true;
     if (error == EEXIST && FolderExists(path))
-        return false; // another party made it meanwhile
+        return false;  // another party made it meanwhile
     ThrowPathError(CreatePathMessage, path, error);
 }
 

@@ -54,7 +54,7 @@ void ExpectMessage(const std::string& message, const std::string& fixed)
     EXPECT_GT(message.size(), fixed.size() + 1) << message;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(FileChange, CreatePathAndFolder)
 {
@@ -123,7 +123,7 @@ TEST_F(FileChange, RenameNeverReplaces)
     YFile::Rename(P("d"), P("e"), false);
     EXPECT_EQ(Get("e/in"), "I");
     ASSERT_EQ(mkdir(Sys("f").c_str(), 0777), 0);
-    EXPECT_FALSE(MessageOf([&] { YFile::Rename(P("e"), P("f"), false); }).empty()); // even an empty folder
+    EXPECT_FALSE(MessageOf([&] { YFile::Rename(P("e"), P("f"), false); }).empty());  // even an empty folder
 
     ExpectMessage(MessageOf([&] { YFile::Rename(P("missing"), P("m2"), false); }),
                   "Could not rename file \"" + Sys("missing") + "\" to \"" + Sys("m2") + "\".");
@@ -177,10 +177,10 @@ TEST_F(FileChange, NamesThatAreNotUtf8)
     YString listed = list[0];
     YString full = JoinPath(PathFromSystemBytes(dir), listed);
     EXPECT_EQ(listed.Length(), 7);
-    EXPECT_EQ(listed[3], 0xDC80 + (0xe9 - 0x80)); // the byte kept as an escape
+    EXPECT_EQ(listed[3], 0xDC80 + (0xe9 - 0x80));  // the byte kept as an escape
 
     EXPECT_TRUE(YFile::FileExists(full));
-    EXPECT_EQ(YFile::GetFileSize(full), 3); // opened through its bytes
+    EXPECT_EQ(YFile::GetFileSize(full), 3);  // opened through its bytes
 
     const std::string other = "n\xc0\xaf";
     YString renamed = JoinPath(PathFromSystemBytes(dir), PathFromSystemBytes(other));
@@ -196,8 +196,8 @@ TEST_F(FileChange, RenameAcrossFileSystems)
     // Needs a second file system that we may write to; /dev/shm is one on most systems.
     struct stat here, there;
     char shmPattern[] = "/dev/shm/yfc-XXXXXX";
-    if (stat(dir.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev
-        || mkdtemp(shmPattern) == nullptr)
+    if (stat(dir.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev ||
+        mkdtemp(shmPattern) == nullptr)
         GTEST_SKIP() << "no second writable file system";
     const std::string other = shmPattern;
     Put("moved", "content");
@@ -212,8 +212,7 @@ TEST_F(FileChange, RenameAcrossFileSystems)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
     ASSERT_EQ(mkdir(Sys("folder").c_str(), 0777), 0);
-    EXPECT_FALSE(MessageOf([&] { YFile::Rename(P("folder"), PathFromSystemBytes(other + "/folder"), false); })
-                     .empty());
+    EXPECT_FALSE(MessageOf([&] { YFile::Rename(P("folder"), PathFromSystemBytes(other + "/folder"), false); }).empty());
     EXPECT_TRUE(IsFolder("folder"));
     std::error_code ec;
     std::filesystem::remove_all(other, ec);

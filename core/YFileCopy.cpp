@@ -16,7 +16,6 @@
 
 namespace {
 
-
 constexpr int64_t CopyBlock = 65536;
 
 // "<message>" formatted with the path, one blank, then the system's error text.
@@ -76,7 +75,7 @@ bool IsSameOrBelow(const YString& inner, const YString& outer)
     return outer.CharAt(outer.Length() - 1) == u'/' || inner.CharAt(outer.Length()) == u'/';
 }
 
-} // namespace
+}  // namespace
 
 void YFile::DeleteFolderTree(const YString& path)
 {

@@ -182,7 +182,7 @@ TEST_F(YFileCopyTest, CopyFolderMergesAndKeepsLinksAsLinks)
     fs::create_directory(Sys("src/empty"));
     Put("outside/o.txt", "O");
     fs::create_directory_symlink(Sys("outside"), Sys("src/toOutside"));
-    fs::create_directory_symlink("..", Sys("src/sub/up")); // a cycle
+    fs::create_directory_symlink("..", Sys("src/sub/up"));  // a cycle
     fs::create_symlink("nowhere", Sys("src/dangling"));
     Put("dst/a.txt", "old");
     Put("dst/other.txt", "stays");
@@ -219,7 +219,7 @@ TEST_F(YFileCopyTest, CopyFolderIntoItselfIsRefused)
     EXPECT_TRUE(StartsWith(m, "Could not copy folder \"" + Sys("src") + "\" into \"" + Sys("src/deeper") + "\". "))
         << m;
     EXPECT_FALSE(Exists("src/deeper"));
-    YFile::Copy(P("src"), P("src2")); // a sibling that merely shares the prefix is fine
+    YFile::Copy(P("src"), P("src2"));  // a sibling that merely shares the prefix is fine
     EXPECT_EQ(Get("src2/a"), "A");
 }
 
@@ -311,7 +311,7 @@ TEST_F(YFileCopyTest, SafeWriteFileRenameFailureLeavesTheTargetAndNoTemporary)
 TEST_F(YFileCopyTest, WriteStreamToFileCreatesTheFoldersAndCopiesTheWholeStream)
 {
     YMemoryStream m;
-    m.Write("whole", 5); // the position is at the end
+    m.Write("whole", 5);  // the position is at the end
     WriteStreamToFile(P("a/b/c/out.txt"), m);
     EXPECT_EQ(Get("a/b/c/out.txt"), "whole");
     YMemoryStream empty;
@@ -319,4 +319,4 @@ TEST_F(YFileCopyTest, WriteStreamToFileCreatesTheFoldersAndCopiesTheWholeStream)
     EXPECT_EQ(Get("a/b/c/out.txt"), "");
 }
 
-} // namespace
+}  // namespace

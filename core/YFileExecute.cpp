@@ -55,19 +55,16 @@ bool StartsWithNoCase(const YString& text, const char* prefix)
 // The addresses that the opener may receive as they are.
 bool IsOpenableAddress(const YString& path)
 {
-    return StartsWithNoCase(path, "http://") || StartsWithNoCase(path, "https://") ||
-           StartsWithNoCase(path, "mailto:");
+    return StartsWithNoCase(path, "http://") || StartsWithNoCase(path, "https://") || StartsWithNoCase(path, "mailto:");
 }
-
 
 void AppendPercentEncoded(std::string& out, const YString& text, bool keepAt)
 {
     static const char digits[] = "0123456789ABCDEF";
     const std::string bytes = text.ToUTF8StdString();
     for (unsigned char c : bytes) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~' || (keepAt && c == '@');
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~' || (keepAt && c == '@');
         if (unreserved) {
             out += static_cast<char>(c);
         } else {
@@ -78,7 +75,7 @@ void AppendPercentEncoded(std::string& out, const YString& text, bool keepAt)
     }
 }
 
-} // namespace
+}  // namespace
 
 YString MakeMailtoAddress(const YString& address, const YString& subject)
 {
@@ -91,8 +88,8 @@ YString MakeMailtoAddress(const YString& address, const YString& subject)
     return YString::FromLatin1(text.c_str(), static_cast<int32_t>(text.size()));
 }
 
-int32_t YFile::Execute(const YString& path, const YStringArray* arguments,
-                       const YString& workingFolder, bool wait, bool useShell)
+int32_t YFile::Execute(const YString& path, const YStringArray* arguments, const YString& workingFolder, bool wait,
+                       bool useShell)
 {
     // useShell only ever widened what the system's shell would accept; the opener takes the
     // same addresses and documents either way, and programs always start directly.

@@ -34,16 +34,12 @@ protected:
     void SetUp() override
     {
         previousOpener = platform::GetOpenerPath();
-        const std::string opener = Script("opener",
-                                          "printf '%s|%s\\n' \"$#\" \"$1\" >> \"" + Sys("record") +
-                                              "\"\nif [ -p \"" + Sys("fifo") + "\" ]; then printf '%s\\n' \"$1\" > \"" +
-                                              Sys("fifo") + "\"; fi\nexit 0\n");
+        const std::string opener =
+            Script("opener", "printf '%s|%s\\n' \"$#\" \"$1\" >> \"" + Sys("record") + "\"\nif [ -p \"" + Sys("fifo") +
+                                 "\" ]; then printf '%s\\n' \"$1\" > \"" + Sys("fifo") + "\"; fi\nexit 0\n");
         platform::SetOpenerPath(opener);
     }
-    void TearDown() override
-    {
-        platform::SetOpenerPath(previousOpener);
-    }
+    void TearDown() override { platform::SetOpenerPath(previousOpener); }
     std::string Script(const std::string& name, const std::string& body, fs::perms perms = fs::perms::owner_all)
     {
         Put(name, "#!/bin/sh\n" + body);
@@ -77,7 +73,7 @@ TEST_F(YFileExecuteTest, ArgumentsArriveEachAsOneAndUnchanged)
 TEST_F(YFileExecuteTest, ExitCodesWhenWaitingAndZeroWithout)
 {
     Script("seven", "exit 7\n");
-    Script("minus", "exec perl -e 'exit(-1)'\n"); // -1 arrives as 8 bits
+    Script("minus", "exec perl -e 'exit(-1)'\n");  // -1 arrives as 8 bits
     EXPECT_EQ(YFile::Execute(P("seven"), nullptr, YString(), true), 7);
     EXPECT_EQ(YFile::Execute(P("minus"), nullptr, YString(), true), 255);
     MakeFifo();
@@ -133,9 +129,10 @@ TEST_F(YFileExecuteTest, OnlyAddressesAndDocumentsReachTheOpener)
 
     // What is neither a program nor an address or document never reaches the opener.
     Script("garbage", "", fs::perms::owner_all);
-    std::ofstream(Sys("garbage"), std::ios::trunc) << "\x7f" "ELF not really";
-    const YString refused[] = {P("missing"), YString("ftp://example.com"), YString("javascript:alert(1)"),
-                               P("garbage"), YString("no_such_program_q7")};
+    std::ofstream(Sys("garbage"), std::ios::trunc) << "\x7f"
+                                                      "ELF not really";
+    const YString refused[] = {P("missing"), YString("ftp://example.com"), YString("javascript:alert(1)"), P("garbage"),
+                               YString("no_such_program_q7")};
     for (const YString& path : refused) {
         const std::string m = ThrownMessage([&] { YFile::Execute(path, nullptr, YString(), true); });
         EXPECT_TRUE(StartsWith(m, "Could not execute file \"" + path.ToUTF8StdString() + "\". ")) << m;
@@ -206,4 +203,4 @@ TEST_F(YFileExecuteTest, SmallHelpers)
     fs::current_path(before);
 }
 
-} // namespace
+}  // namespace

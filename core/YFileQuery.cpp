@@ -120,7 +120,7 @@ void FromUnixSeconds(int64_t seconds, YDateTime& t)
     t.microsecond = 0;
 }
 
-} // namespace
+}  // namespace
 
 bool YFile::Exists(const YString& path)
 {
@@ -188,12 +188,12 @@ bool YFile::GetFileTime(const YString& path, YDateTime* creation, YDateTime* las
 void YFile::SetFileTime(const YString& path, const YDateTime* creation, const YDateTime* lastWrite,
                         const YDateTime* lastAccess)
 {
-    (void)creation; // Linux keeps no settable creation time.
+    (void)creation;  // Linux keeps no settable creation time.
     std::string bytes;
     int error = 0;
     platform::FileStatus status;
-    if (!PathToSystemBytes(path, bytes, error) || (error = platform::GetFileStatus(bytes, status)) != 0
-        || status.isDanglingLink)
+    if (!PathToSystemBytes(path, bytes, error) || (error = platform::GetFileStatus(bytes, status)) != 0 ||
+        status.isDanglingLink)
         ThrowWithErrorText("Cannot change file time for \"{0}\".", path, error != 0 ? error : ENOENT);
     int64_t write = 0;
     int64_t access = 0;

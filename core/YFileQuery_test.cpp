@@ -28,7 +28,7 @@ std::string Message(const YException& e)
     return e.message.ToUTF8StdString();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(FileQuery, ExistenceOfFilesFoldersAndLinks)
 {
@@ -85,7 +85,7 @@ TEST_F(FileQuery, SetAndGetFileTimes)
     EXPECT_EQ(gotWrite.microsecond, 0);
     EXPECT_TRUE(YFile::GetFileTime(p, &gotCreation, nullptr, &gotAccess));
     EXPECT_EQ(gotAccess.ToText().ToUTF8StdString(), "2022-01-02 03:04:05");
-    EXPECT_GT(gotCreation.year, 1979); // birth time, or the last write where none is kept
+    EXPECT_GT(gotCreation.year, 1979);  // birth time, or the last write where none is kept
 
     // The 30th of February becomes the month's last day.
     YDateTime late(2023, 2, 30, 12, 0, 0);
@@ -131,8 +131,8 @@ TEST_F(FileQuery, FileTimeFailures)
     int fd = open(Sys("fixed").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     int flags = 0;
-    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, true)
-                     && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, true) &&
+                     ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     if (immutable) {
         std::string message;
         try {

@@ -17,12 +17,11 @@
 
 namespace {
 
-
 const char kWriteError[] = "Error writing to file \"{0}\", error \"{1}\".";
 const char kReadError[] = "Error reading from file \"{0}\", error \"{1}\".";
 const char kSeekError[] = "Error performing seek \"{0}\", error \"{1}\".";
 
-} // namespace
+}  // namespace
 
 // ----- YFileStream ---------------------------------------------------------------------------
 
@@ -59,8 +58,7 @@ int64_t YFileStream::Open(const YString& path, int32_t flags)
     if (!path.IsEmpty())
         name = path;
     if (name.IsEmpty())
-        throw YException(YString("Empty filename cannot be created. This is an internal error."),
-                         ErrorCodeGeneral);
+        throw YException(YString("Empty filename cannot be created. This is an internal error."), ErrorCodeGeneral);
     const bool create = (flags & OpenReadWrite) != 0 && (flags & OpenCreateFlag) != 0;
     int systemFlags = platform::OpenRead;
     if (flags & OpenReadWrite)
@@ -81,8 +79,8 @@ int64_t YFileStream::Open(const YString& path, int32_t flags)
                                    "write-protected file already existing.\nError: \"{1}\"."),
                            name, GetErrnoText(error));
         ThrowFormatted(ErrorCodeStreamInit,
-                       YString("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\"."),
-                       name, GetErrnoText(error));
+                       YString("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\"."), name,
+                       GetErrnoText(error));
     }
     readFile = fd;
     writeFile = fd;
@@ -205,20 +203,15 @@ int64_t YFileStream::Seek(int64_t offset, int32_t origin)
     CheckOpen();
     int64_t base = 0;
     switch (origin) {
-    case FromStart:
-        base = 0;
-        break;
-    case FromCurrent:
-        base = position;
-        break;
+    case FromStart: base = 0; break;
+    case FromCurrent: base = position; break;
     case FromEnd: {
         const int error = platform::GetDescriptorSize(readFile >= 0 ? readFile : writeFile, base);
         if (error != 0)
             ThrowSeekError(error);
         break;
     }
-    default:
-        ThrowSeekError(EINVAL);
+    default: ThrowSeekError(EINVAL);
     }
     if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
         ThrowSeekError(EINVAL);
@@ -484,17 +477,10 @@ int64_t YMemoryStream::Seek(int64_t offset, int32_t origin)
 {
     int64_t base = 0;
     switch (origin) {
-    case FromStart:
-        base = 0;
-        break;
-    case FromCurrent:
-        base = position;
-        break;
-    case FromEnd:
-        base = length;
-        break;
-    default:
-        throw YException(YString("Invalid seek origin."), ErrorCodeSeekOrigin);
+    case FromStart: base = 0; break;
+    case FromCurrent: base = position; break;
+    case FromEnd: base = length; break;
+    default: throw YException(YString("Invalid seek origin."), ErrorCodeSeekOrigin);
     }
     int64_t target = 0;
     if (__builtin_add_overflow(base, offset, &target))

@@ -44,9 +44,11 @@ TEST_F(YFileStreamTest, OpenFlagsAndTheirFailures)
                                  "\" could not be created. Make sure there is no write-protected file already "
                                  "existing.\nError: \"",
                              257);
-    ExpectThrows([] { YFileStream s(YString(), 1); }, "Empty filename cannot be created. This is an internal error.", 0);
+    ExpectThrows([] { YFileStream s(YString(), 1); }, "Empty filename cannot be created. This is an internal error.",
+                 0);
     // A name that no file can have (a lone surrogate) fails like a missing file.
-    ExpectThrowsStartingWith([] { YFileStream s(YString(u"bad\xD800"), 6); }, "File \"bad\" could not be created.", 257);
+    ExpectThrowsStartingWith([] { YFileStream s(YString(u"bad\xD800"), 6); }, "File \"bad\" could not be created.",
+                             257);
 
     // A failed open leaves the stream closed with its new name.
     YFileStream s;
@@ -62,11 +64,9 @@ TEST_F(YFileStreamTest, ClosedStreamRefusesEveryOperationAndReopensByName)
     s.Close();
     char buffer[4];
     std::function<void()> operations[] = {
-        [&] { s.Write("x", 1); },        [&] { s.Read(buffer, 1); },
-        [&] { s.Seek(0, 0); },           [&] { s.GetPosition(); },
-        [&] { s.Flush(); },              [&] { s.IsEnd(); },
-        [&] { s.Truncate(); },           [&] { s.GetSize(); },
-        [&] { s.Sync(); },
+        [&] { s.Write("x", 1); }, [&] { s.Read(buffer, 1); }, [&] { s.Seek(0, 0); },
+        [&] { s.GetPosition(); }, [&] { s.Flush(); },         [&] { s.IsEnd(); },
+        [&] { s.Truncate(); },    [&] { s.GetSize(); },       [&] { s.Sync(); },
     };
     for (const auto& op : operations)
         ExpectThrows(op, "File stream is not initialized.", 258);
@@ -92,7 +92,8 @@ TEST_F(YFileStreamTest, ReadsWritesSeeksAndEnds)
     s.Write("bb", 2);
     s.Seek(-1, YStream::FromCurrent);
     EXPECT_EQ(s.GetPosition(), 51);
-    ExpectThrowsStartingWith([&] { s.Seek(-1, YStream::FromStart); }, "Error performing seek \"" + Sys("f") + "\", error \"", 256);
+    ExpectThrowsStartingWith([&] { s.Seek(-1, YStream::FromStart); },
+                             "Error performing seek \"" + Sys("f") + "\", error \"", 256);
     ExpectThrowsStartingWith([&] { s.Seek(0, 7); }, "Error performing seek \"" + Sys("f") + "\", error \"", 256);
     s.Seek(0, YStream::FromEnd);
     s.Write("end", 3);
@@ -172,7 +173,8 @@ TEST_F(YFileStreamTest, TruncateCutsAtThePositionAndReportsFailure)
     YFileStream readOnly(P("f"), 1);
     readOnly.Seek(2, YStream::FromStart);
     ExpectThrowsStartingWith([&] { readOnly.Truncate(); }, "Error writing to file \"" + Sys("f") + "\", error \"", 256);
-    ExpectThrowsStartingWith([&] { readOnly.Write("x", 1); }, "Error writing to file \"" + Sys("f") + "\", error \"", 256);
+    ExpectThrowsStartingWith([&] { readOnly.Write("x", 1); }, "Error writing to file \"" + Sys("f") + "\", error \"",
+                             256);
     EXPECT_EQ(Get("f"), "01234");
 }
 
@@ -357,7 +359,7 @@ TEST(YMemoryStream, BorrowedBlocksAreNeverFreedOrResized)
 
     YMemoryStream owned;
     owned.Write("12345", 5);
-    owned.Attach(outside, 4); // the owned block is freed (ASan reports a leak otherwise)
+    owned.Attach(outside, 4);  // the owned block is freed (ASan reports a leak otherwise)
     EXPECT_EQ(owned.GetLength(), 4);
     EXPECT_EQ(owned.GetPosition(), 0);
     owned.FreeBuffer();
@@ -388,4 +390,4 @@ TEST(YMemoryStream, SetSize)
     EXPECT_EQ(m.GetCapacity(), 16);
 }
 
-} // namespace
+}  // namespace

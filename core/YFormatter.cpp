@@ -14,11 +14,13 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-YFormatter::YFormatter(const YString& format) {
+YFormatter::YFormatter(const YString& format)
+{
     Parse(format);
 }
 
-void YFormatter::Parse(const YString& format) {
+void YFormatter::Parse(const YString& format)
+{
     // The format ends at its first zero character, whatever its stored length says.
     int32_t end = 0;
     while (end < format.Length() && format.CharAt(end) != 0)
@@ -76,14 +78,9 @@ void YFormatter::Parse(const YString& format) {
                 const char16_t m = at(i++);
                 int32_t value = 0;
                 switch (m) {
-                case u'}':
-                    break;
-                case u'x':
-                    record->flags |= FormatFlagHex;
-                    continue;
-                case u'+':
-                    record->flags |= FormatFlagPlus;
-                    continue;
+                case u'}': break;
+                case u'x': record->flags |= FormatFlagHex; continue;
+                case u'+': record->flags |= FormatFlagPlus; continue;
                 case u' ':
                 case u'0':
                     record->fill = m;
@@ -94,8 +91,7 @@ void YFormatter::Parse(const YString& format) {
                     i += ReadPlaceholderNumber(at, i, 2, value);
                     record->decimals = static_cast<int8_t>(value);
                     continue;
-                default:
-                    continue;  // separators and anything else are ignored
+                default: continue;  // separators and anything else are ignored
                 }
                 break;
             }
@@ -112,14 +108,16 @@ void YFormatter::Parse(const YString& format) {
     flush();
 }
 
-FormatPlaceholder* YFormatter::Next(int32_t& number) {
+FormatPlaceholder* YFormatter::Next(int32_t& number)
+{
     number = next++;
     if (number >= count || placeholders[number].place < 0)
         return nullptr;
     return &placeholders[number];
 }
 
-void YFormatter::Insert(int32_t number, const YString& text) {
+void YFormatter::Insert(int32_t number, const YString& text)
+{
     const FormatPlaceholder& record = placeholders[number];
     result.Insert(record.place, text);
     const int32_t added = text.Length();
@@ -132,14 +130,16 @@ void YFormatter::Insert(int32_t number, const YString& text) {
     }
 }
 
-YFormatter& YFormatter::Substitute(const YString& text) {
+YFormatter& YFormatter::Substitute(const YString& text)
+{
     int32_t number;
     if (Next(number) != nullptr)
         Insert(number, text);
     return *this;
 }
 
-YFormatter& YFormatter::Arg(char16_t character) {
+YFormatter& YFormatter::Arg(char16_t character)
+{
     int32_t number;
     if (Next(number) != nullptr) {
         const char16_t c = character == 0 ? u' ' : character;
@@ -148,19 +148,22 @@ YFormatter& YFormatter::Arg(char16_t character) {
     return *this;
 }
 
-YFormatter& YFormatter::Arg(int64_t value) {
+YFormatter& YFormatter::Arg(int64_t value)
+{
     int32_t number;
     if (FormatPlaceholder* record = Next(number)) {
         YString text;
         if (value > 0 && (record->flags & FormatFlagPlus))
             text = "+";
-        text.Append(YString::FromInteger(value, (record->flags & FormatFlagHex) ? 16 : 10, record->width, record->fill));
+        text.Append(
+            YString::FromInteger(value, (record->flags & FormatFlagHex) ? 16 : 10, record->width, record->fill));
         Insert(number, text);
     }
     return *this;
 }
 
-YFormatter& YFormatter::Arg(uint64_t value) {
+YFormatter& YFormatter::Arg(uint64_t value)
+{
     int32_t number;
     if (FormatPlaceholder* record = Next(number)) {
         YString text;
@@ -174,7 +177,8 @@ YFormatter& YFormatter::Arg(uint64_t value) {
     return *this;
 }
 
-YFormatter& YFormatter::Arg(int64_t value, int32_t base) {
+YFormatter& YFormatter::Arg(int64_t value, int32_t base)
+{
     int32_t number;
     if (FormatPlaceholder* record = Next(number)) {
         YString text;
@@ -186,7 +190,8 @@ YFormatter& YFormatter::Arg(int64_t value, int32_t base) {
     return *this;
 }
 
-YFormatter& YFormatter::Arg(double value) {
+YFormatter& YFormatter::Arg(double value)
+{
     int32_t number;
     if (FormatPlaceholder* record = Next(number)) {
         YString text;
@@ -199,15 +204,18 @@ YFormatter& YFormatter::Arg(double value) {
     return *this;
 }
 
-YFormatter& YFormatter::Arg(const char* text) {
+YFormatter& YFormatter::Arg(const char* text)
+{
     return Substitute(text == nullptr ? YString() : YString::FromLatin1(text));
 }
 
-YFormatter& YFormatter::Arg(const std::string& text) {
+YFormatter& YFormatter::Arg(const std::string& text)
+{
     return Substitute(DecodeUTF8(text));
 }
 
-void FormatIntegerDigits(YString& out, uint64_t value, int32_t base, int8_t width, char16_t fill) {
+void FormatIntegerDigits(YString& out, uint64_t value, int32_t base, int8_t width, char16_t fill)
+{
     if (base < 2)
         base = 2;
     if (base > 16)
@@ -225,7 +233,8 @@ void FormatIntegerDigits(YString& out, uint64_t value, int32_t base, int8_t widt
     out = YString(buffer + start, BufferUnits - start);
 }
 
-void YString::AssignFormatted(const YFormatter& formatter) {
+void YString::AssignFormatted(const YFormatter& formatter)
+{
     if (&formatter.Result() == this)
         return;
     *this = formatter.Result();

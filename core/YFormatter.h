@@ -15,12 +15,12 @@
 
 // Where an argument goes and how it is written.
 struct FormatPlaceholder {
-    int32_t place = -1;      // position in the result; -1 when the number does not occur
-    uint8_t flags = 0;       // FormatFlagHex, FormatFlagPlus
-    int8_t width = 0;        // minimum characters of an integer's digits, fill included
-    char16_t fill = u' ';    // ' ' or '0'
-    int8_t decimals = 4;     // decimals of a floating-point argument
-    int8_t order = 0;        // placeholders of other numbers already standing at the same place
+    int32_t place = -1;    // position in the result; -1 when the number does not occur
+    uint8_t flags = 0;     // FormatFlagHex, FormatFlagPlus
+    int8_t width = 0;      // minimum characters of an integer's digits, fill included
+    char16_t fill = u' ';  // ' ' or '0'
+    int8_t decimals = 4;   // decimals of a floating-point argument
+    int8_t order = 0;      // placeholders of other numbers already standing at the same place
 };
 
 enum : uint8_t {
@@ -33,7 +33,8 @@ enum : uint8_t {
 // digit gives 0). Returns the characters taken. The formatter and the format scanner both read
 // placeholders with it, so one format serves both directions.
 template <class At>
-int32_t ReadPlaceholderNumber(const At& at, int32_t i, int32_t maxChars, int32_t& value) {
+int32_t ReadPlaceholderNumber(const At& at, int32_t i, int32_t maxChars, int32_t& value)
+{
     int32_t taken = 0;
     bool negative = false;
     value = 0;
@@ -74,10 +75,15 @@ public:
     YFormatter& Arg(int64_t value);
     YFormatter& Arg(uint64_t value);
     template <std::signed_integral T>
-    YFormatter& Arg(T value) { return Arg(static_cast<int64_t>(value)); }
+    YFormatter& Arg(T value)
+    {
+        return Arg(static_cast<int64_t>(value));
+    }
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, char16_t> && !std::same_as<T, bool>)
-    YFormatter& Arg(T value) { return Arg(static_cast<uint64_t>(value)); }
+    requires(!std::same_as<T, char16_t> && !std::same_as<T, bool>) YFormatter& Arg(T value)
+    {
+        return Arg(static_cast<uint64_t>(value));
+    }
     YFormatter& Arg(bool value) { return Arg(static_cast<int64_t>(value ? 1 : 0)); }
     // An integer in a given base (2 to 16); the 'x' flag is not consulted.
     YFormatter& Arg(int64_t value, int32_t base);
@@ -86,8 +92,8 @@ public:
     YFormatter& Arg(float value) { return Arg(static_cast<double>(value)); }
     // Texts, so that every argument can be given through Arg.
     YFormatter& Arg(const YString& text) { return Substitute(text); }
-    YFormatter& Arg(const char* text);          // zero-terminated 8-bit text, bytes widened
-    YFormatter& Arg(const std::string& text);   // UTF-8 bytes (system texts, std::string data)
+    YFormatter& Arg(const char* text);         // zero-terminated 8-bit text, bytes widened
+    YFormatter& Arg(const std::string& text);  // UTF-8 bytes (system texts, std::string data)
 
     // The result; complete once every argument has been supplied.
     const YString& Result() const { return result; }
@@ -112,7 +118,8 @@ void FormatIntegerDigits(YString& out, uint64_t value, int32_t base, int8_t widt
 // Formats the message from the format and the arguments (each through YFormatter::Arg) and
 // throws it as YException with an empty title and the given code.
 template <typename... Args>
-[[noreturn]] void ThrowFormatted(int32_t code, const YString& format, const Args&... args) {
+[[noreturn]] void ThrowFormatted(int32_t code, const YString& format, const Args&... args)
+{
     YFormatter formatter(format);
     (formatter.Arg(args), ...);
     throw YException(formatter, code);
@@ -120,13 +127,15 @@ template <typename... Args>
 
 // The same with code 0, the class of most failures.
 template <typename... Args>
-[[noreturn]] void ThrowError(const YString& format, const Args&... args) {
+[[noreturn]] void ThrowError(const YString& format, const Args&... args)
+{
     ThrowFormatted(0, format, args...);
 }
 
 // The formatted text in one call.
 template <typename... Args>
-YString FormatText(const YString& format, const Args&... args) {
+YString FormatText(const YString& format, const Args&... args)
+{
     YFormatter formatter(format);
     (formatter.Arg(args), ...);
     return formatter.Result();

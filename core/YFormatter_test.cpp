@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string Text(const YString& s) {
+std::string Text(const YString& s)
+{
     return s.ToUTF8StdString();
 }
 
@@ -21,7 +22,8 @@ struct Case {
 
 }  // namespace
 
-TEST(YFormatterTest, Cases) {
+TEST(YFormatterTest, Cases)
+{
     const std::vector<Case> cases = {
         // braces and placeholders
         {"{{{0}}}", [](YFormatter& f) { f.Arg("x"); }, "{x}"},
@@ -57,11 +59,13 @@ TEST(YFormatterTest, Cases) {
         {"{0}", [](YFormatter& f) { f.Arg(int64_t{7}, 2); }, "111"},
         {"{0x}", [](YFormatter& f) { f.Arg(int64_t{255}, 16); }, "FF"},
         {"{0x}", [](YFormatter& f) { f.Arg(int64_t{255}, 10); }, "255"},  // 'x' not consulted
-        {"{0123}", [](YFormatter& f) {
+        {"{0123}",
+         [](YFormatter& f) {
              for (int i = 0; i < 12; ++i)
                  f.Arg(i);
              f.Arg("twelve");
-         }, "twelve"},
+         },
+         "twelve"},
         // doubles
         {"{0.0}", [](YFormatter& f) { f.Arg(2.5); }, "2"},
         {"{0.0}", [](YFormatter& f) { f.Arg(3.5); }, "4"},
@@ -85,7 +89,8 @@ TEST(YFormatterTest, Cases) {
     }
 }
 
-TEST(YFormatterTest, UnterminatedPlaceholdersThrow) {
+TEST(YFormatterTest, UnterminatedPlaceholdersThrow)
+{
     for (const char* format : {"{0", "{0:02", "abc{", "{0.", "x{{{"}) {
         SCOPED_TRACE(format);
         try {
@@ -99,7 +104,8 @@ TEST(YFormatterTest, UnterminatedPlaceholdersThrow) {
     }
 }
 
-TEST(YFormatterTest, FormatEndsAtItsFirstZeroAndLongLiteralsSurvive) {
+TEST(YFormatterTest, FormatEndsAtItsFirstZeroAndLongLiteralsSurvive)
+{
     const char16_t withZero[] = {u'a', u'{', u'0', u'}', 0, u'{', u'1'};
     YFormatter f{YString(withZero, 7)};
     f.Arg("X");
@@ -112,7 +118,8 @@ TEST(YFormatterTest, FormatEndsAtItsFirstZeroAndLongLiteralsSurvive) {
     EXPECT_EQ(Text(g.Result()), "<" + longText + ">");
 }
 
-TEST(YFormatterTest, HelpersAndKeysBuildFromTheResult) {
+TEST(YFormatterTest, HelpersAndKeysBuildFromTheResult)
+{
     EXPECT_EQ(Text(FormatText("{0} of {1}", 3, YString("five"))), "3 of five");
     try {
         ThrowFormatted(257, "File \"{0}\" could not be opened.", std::string("/tmp/\xC3\xA9"));

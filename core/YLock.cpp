@@ -191,8 +191,7 @@ bool YReadWriteLock::Lock(bool wait, bool exclusive, bool spin)
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(m_guard);
-            if (m_owner.load() == 0 &&
-                (attempts % 16 >= 8 || m_waitingWriters.load() == 0 || HasOwnReadHold(self))) {
+            if (m_owner.load() == 0 && (attempts % 16 >= 8 || m_waitingWriters.load() == 0 || HasOwnReadHold(self))) {
                 AddReadHold(self);
                 return true;
             }

@@ -54,7 +54,7 @@ public:
     int32_t GetWaitingWriters() const { return m_waitingWriters.load(); }
     int32_t GetRecursionCount() const { return m_recursion.load(); }
     uint64_t GetOwner() const { return m_owner.load(); }
-    int32_t GetReaderCount() const;              // entries in the reader table
+    int32_t GetReaderCount() const;                 // entries in the reader table
     int32_t GetReadHolds(uint64_t threadId) const;  // read holds of one thread
     int32_t GetReaderCapacity() const;
 

@@ -93,7 +93,8 @@ void LibraryState::Start()
     if (const void* block = GetEmbeddedResourceLibrary(size)) {
         YApplicationResourceLibrary* library = GetApplicationResourceLibrary();
         if (!library)
-            throw YException(YString("The built-in resource library cannot be loaded: no resource library loader is bound."));
+            throw YException(
+                YString("The built-in resource library cannot be loaded: no resource library loader is bound."));
         library->LoadFromMemory(block, size);
     }
 
@@ -321,9 +322,9 @@ YString CopyFromGlobalWhenMissing(const YString& userPath, bool copy, YString (*
 YString YModule::GetDataPath_File_User(const YString& fileName, bool copyFromGlobal)
 {
     YString path = JoinPath(GetDataPath_User(YString(), false), fileName);
-    return CopyFromGlobalWhenMissing(path, copyFromGlobal,
-                                     [](YModule& m, const YString& f) { return m.GetDataPath_File_Global(f); },
-                                     *this, fileName);
+    return CopyFromGlobalWhenMissing(
+        path, copyFromGlobal, [](YModule& m, const YString& f) { return m.GetDataPath_File_Global(f); }, *this,
+        fileName);
 }
 
 YString YModule::GetDataPath_File_Global(const YString& fileName)
@@ -335,8 +336,8 @@ YString YModule::GetDataPath_File_User(InModuleFolderTag, const YString& fileNam
 {
     YString path = JoinPath(GetDataPath_User(executableBaseName, false), fileName);
     return CopyFromGlobalWhenMissing(
-        path, copyFromGlobal,
-        [](YModule& m, const YString& f) { return m.GetDataPath_File_Global(InModuleFolder, f); }, *this, fileName);
+        path, copyFromGlobal, [](YModule& m, const YString& f) { return m.GetDataPath_File_Global(InModuleFolder, f); },
+        *this, fileName);
 }
 
 YString YModule::GetDataPath_File_Global(InModuleFolderTag, const YString& fileName)

@@ -113,9 +113,9 @@ public:
     // Adds a named text (the embedded text table does this at start).
     void AddText(const YString& textName, const YString& text);
 
-    YTaskQueue& GetGeneralTaskQueue() { return *queues[0]; }   // priority level 3
-    YTaskQueue& GetSecondTaskQueue() { return *queues[1]; }    // level 6
-    YTaskQueue& GetThirdTaskQueue() { return *queues[2]; }     // level 4
+    YTaskQueue& GetGeneralTaskQueue() { return *queues[0]; }  // priority level 3
+    YTaskQueue& GetSecondTaskQueue() { return *queues[1]; }   // level 6
+    YTaskQueue& GetThirdTaskQueue() { return *queues[2]; }    // level 4
 
     YCriticalSectionLock registryLock;  // the module registry
     YCriticalSectionLock fontLock;      // the shared font faces

@@ -272,8 +272,8 @@ TEST(ExpandTripleBracesTest, Cases)
         const char* name;
         const char16_t* expected;
     } cases[] = {
-        {"outer", u"abc"}, {"dangling", u"ac"}, {"self", u"xy"},  {"ping", u"12"},
-        {"open", u"a{{{inner"}, {"twice", u"b-abc"}, {"glue", u"b"}, {"absent", u""},
+        {"outer", u"abc"},      {"dangling", u"ac"}, {"self", u"xy"}, {"ping", u"12"},
+        {"open", u"a{{{inner"}, {"twice", u"b-abc"}, {"glue", u"b"},  {"absent", u""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExpandTripleBraces(YString::FromLiteral(c.name)), YString(c.expected)) << c.name;
@@ -373,7 +373,8 @@ TEST_F(DataPathTest, FilesAreSeededFromTheMachineWideCopy)
     // The module's own sub-folder, named by the executable's base name.
     std::filesystem::create_directories(machine + "/app");
     Write(machine + "/app/window.xml", "layout");
-    EXPECT_EQ(Bytes(module->GetDataPath_File_Global(InModuleFolder, YString("window.xml"))), machine + "/app/window.xml");
+    EXPECT_EQ(Bytes(module->GetDataPath_File_Global(InModuleFolder, YString("window.xml"))),
+              machine + "/app/window.xml");
     EXPECT_EQ(Bytes(module->GetDataPath_File_User(InModuleFolder, YString("window.xml"), true)),
               userData + "/app/window.xml");
     EXPECT_EQ(Read(userData + "/app/window.xml"), "layout");
@@ -453,7 +454,8 @@ TEST_F(ProcessTest, ExitCodes)
 TEST_F(ProcessTest, ArgumentsArriveWholeAndInOrder)
 {
     const std::string longArgument(70, 'x');
-    const std::vector<std::string> arguments = {"args", "a b", "\"quoted\"", "", longArgument, "caf\xc3\xa9", "\xff\xfe/x"};
+    const std::vector<std::string> arguments = {"args",       "a b",         "\"quoted\"", "",
+                                                longArgument, "caf\xc3\xa9", "\xff\xfe/x"};
     ProbeRun run = RunProbe(QUARRIO_MODULE_PROBE, arguments, folder);
     std::string expected = std::string(QUARRIO_MODULE_PROBE) + "\n";
     for (const std::string& a : arguments)

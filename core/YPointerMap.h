@@ -16,19 +16,16 @@
 #include <type_traits>
 
 template <class T>
-class YPointerMap
-{
+class YPointerMap {
     static_assert(std::has_virtual_destructor_v<T>, "the map deletes its objects through a virtual destructor");
 
 public:
-    struct Pair
-    {
+    struct Pair {
         int64_t key;
         T* object;
     };
 
-    struct Bucket
-    {
+    struct Bucket {
         static constexpr int32_t RoomPairs = 4;
         Pair* pairs;
         int32_t capacity;

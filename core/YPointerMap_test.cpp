@@ -17,7 +17,7 @@ using Map = YPointerMap<Cached>;
 
 const int64_t kHigh = int64_t(1) << 32;
 
-} // namespace
+}  // namespace
 
 TEST(YPointerMapTest, EmptyMapFindsNothingWithoutStorage)
 {
@@ -49,7 +49,7 @@ TEST(YPointerMapTest, AFullBucketMovesToASortedHeapBlock)
 {
     int deleted = 0;
     Map m;
-    const int64_t keys[] = {5 + 3 * kHigh, 5 - kHigh, 5, 5 - 7 * kHigh, 5 + kHigh, 5 + 9 * kHigh, 5 - 2 * kHigh,
+    const int64_t keys[] = {5 + 3 * kHigh, 5 - kHigh,    5, 5 - 7 * kHigh, 5 + kHigh, 5 + 9 * kHigh, 5 - 2 * kHigh,
                             5 + 2 * kHigh, 5 - 9 * kHigh};
     const int32_t expectedCapacity[] = {1, 2, 3, 4, 8, 8, 8, 8, 16};
     m.Insert(keys[0], new Cached(&deleted, 0));
@@ -132,7 +132,7 @@ TEST(YPointerMapTest, BucketCountChangesRepairTheRooms)
     EXPECT_EQ(m.mask, 1);
     m.Insert(0, new Cached(&deleted, 10));
     m.Insert(1, new Cached(&deleted, 11));
-    m.SetBucketCount(3); // rounded up to 4
+    m.SetBucketCount(3);  // rounded up to 4
     EXPECT_EQ(m.bucketCount, 4);
     EXPECT_EQ(m.mask, 3);
     EXPECT_EQ(m.buckets[0].pairs, m.buckets[0].room);
@@ -141,7 +141,7 @@ TEST(YPointerMapTest, BucketCountChangesRepairTheRooms)
     m.SetBucketCount(64);
     EXPECT_EQ(m.bucketCapacity, 64);
     EXPECT_EQ(m.Find(1)->id, 11);
-    m.SetBucketCount(1); // buckets beyond the first are cleared
+    m.SetBucketCount(1);  // buckets beyond the first are cleared
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(m.pairCount, 1);
     EXPECT_EQ(m.bucketCapacity, 1);

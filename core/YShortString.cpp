@@ -11,12 +11,14 @@
 
 namespace {
 
-void CopyWidened(char16_t* target, const char* source, int32_t count) noexcept {
+void CopyWidened(char16_t* target, const char* source, int32_t count) noexcept
+{
     for (int32_t i = 0; i < count; ++i)
         target[i] = static_cast<char16_t>(static_cast<unsigned char>(source[i]));
 }
 
-void CopyWidened(char16_t* target, const char16_t* source, int32_t count) noexcept {
+void CopyWidened(char16_t* target, const char16_t* source, int32_t count) noexcept
+{
     std::memcpy(target, source, sizeof(char16_t) * static_cast<size_t>(count));
 }
 
@@ -24,13 +26,15 @@ void CopyWidened(char16_t* target, const char16_t* source, int32_t count) noexce
 
 // --- YShortString --------------------------------------------------------------------------------
 
-YShortString YShortString::FromLiteral(const char* staticText, int32_t length) noexcept {
+YShortString YShortString::FromLiteral(const char* staticText, int32_t length) noexcept
+{
     YShortString s;
     s.AssignLiteral(staticText, length);
     return s;
 }
 
-void YShortString::AssignLiteral(const char* staticText, int32_t literalLength) noexcept {
+void YShortString::AssignLiteral(const char* staticText, int32_t literalLength) noexcept
+{
     ReleaseStorage();
     if (staticText == nullptr) {
         SetEmptyLiteral();
@@ -41,7 +45,8 @@ void YShortString::AssignLiteral(const char* staticText, int32_t literalLength) 
     storage.literal = staticText;
 }
 
-void YShortString::CopyFrom(Mode sourceMode, int32_t sourceLength, const void* data) {
+void YShortString::CopyFrom(Mode sourceMode, int32_t sourceLength, const void* data)
+{
     length = sourceLength;
     if (sourceMode == YString::Literal) {
         mode = YString::Literal;
@@ -67,36 +72,42 @@ void YShortString::CopyFrom(Mode sourceMode, int32_t sourceLength, const void* d
     storage.heap = block;
 }
 
-void YShortString::CopyConstruct(const YString& source) {
+void YShortString::CopyConstruct(const YString& source)
+{
     const Mode sourceMode = source.GetMode();
     const void* data = sourceMode == YString::Literal ? static_cast<const void*>(source.LiteralChars())
                                                       : static_cast<const void*>(source.WideChars());
     CopyFrom(sourceMode, source.Length(), data);
 }
 
-void YShortString::CopyConstruct(const YShortString& source) {
+void YShortString::CopyConstruct(const YShortString& source)
+{
     CopyFrom(source.GetMode(), source.length, source.RawData());
 }
 
-YShortString& YShortString::operator=(const YShortString& other) {
+YShortString& YShortString::operator=(const YShortString& other)
+{
     if (this != &other)
         Copy(other);
     return *this;
 }
 
-YShortString& YShortString::operator=(const YString& other) {
+YShortString& YShortString::operator=(const YString& other)
+{
     Copy(other);
     return *this;
 }
 
-void YShortString::Copy(const YString& source) {
+void YShortString::Copy(const YString& source)
+{
     // The source is another object, holding its own reference: releasing first is safe.
     ReleaseStorage();
     SetEmptyLiteral();
     CopyConstruct(source);
 }
 
-void YShortString::Copy(const YShortString& source) {
+void YShortString::Copy(const YShortString& source)
+{
     if (this == &source)
         return;
     ReleaseStorage();
@@ -104,7 +115,8 @@ void YShortString::Copy(const YShortString& source) {
     CopyConstruct(source);
 }
 
-void YShortString::MakeUnique() {
+void YShortString::MakeUnique()
+{
     if (mode == YString::Inline)
         return;
     if (mode == YString::Heap) {
@@ -135,7 +147,8 @@ void YShortString::MakeUnique() {
     }
 }
 
-void YShortString::ReserveStorage(int32_t n) {
+void YShortString::ReserveStorage(int32_t n)
+{
     if (n < 0)
         n = 0;
     if (mode == YString::Inline) {
@@ -188,7 +201,8 @@ void YShortString::ReserveStorage(int32_t n) {
     length = keep;
 }
 
-void YShortString::AppendRaw(const YString& text) {
+void YShortString::AppendRaw(const YString& text)
+{
     const int32_t added = text.Length();
     if (added == 0)
         return;
@@ -200,17 +214,20 @@ void YShortString::AppendRaw(const YString& text) {
     SetLength(old + added);
 }
 
-void YShortString::Append(const YString& text) {
+void YShortString::Append(const YString& text)
+{
     AppendRaw(text);
 }
 
-void YShortString::Append(const YShortString& text) {
+void YShortString::Append(const YShortString& text)
+{
     // Through a YString view of the text (a copy when it is this string itself).
     YString other = text.ToString();
     AppendRaw(other);
 }
 
-int32_t YShortString::ReplaceChar(char16_t from, char16_t to) {
+int32_t YShortString::ReplaceChar(char16_t from, char16_t to)
+{
     if (length == 0)
         return 0;
     MakeUnique();
@@ -225,15 +242,18 @@ int32_t YShortString::ReplaceChar(char16_t from, char16_t to) {
     return replaced;
 }
 
-YShortString YShortString::FromInteger(int64_t value, int32_t base, int32_t width, char16_t fill) {
+YShortString YShortString::FromInteger(int64_t value, int32_t base, int32_t width, char16_t fill)
+{
     return YShortString(YString::FromInteger(value, base, width, fill));
 }
 
-YShortString YShortString::FromDouble(double value, int32_t decimals) {
+YShortString YShortString::FromDouble(double value, int32_t decimals)
+{
     return YShortString(YString::FromDouble(value, decimals));
 }
 
-bool YShortString::Equals(const YShortString& other) const noexcept {
+bool YShortString::Equals(const YShortString& other) const noexcept
+{
     if (length != other.length)
         return false;
     for (int32_t i = 0; i < length; ++i) {
@@ -243,7 +263,8 @@ bool YShortString::Equals(const YShortString& other) const noexcept {
     return true;
 }
 
-bool YShortString::Equals(const YString& other) const noexcept {
+bool YShortString::Equals(const YString& other) const noexcept
+{
     if (length != other.Length())
         return false;
     for (int32_t i = 0; i < length; ++i) {
@@ -253,7 +274,8 @@ bool YShortString::Equals(const YString& other) const noexcept {
     return true;
 }
 
-int32_t YShortString::CompareNoCase(const YShortString& other) const noexcept {
+int32_t YShortString::CompareNoCase(const YShortString& other) const noexcept
+{
     const int32_t common = length < other.length ? length : other.length;
     const int32_t r = Visit([&other, common](auto* a, int32_t) {
         return other.Visit([a, common](auto* b, int32_t) { return ::CompareNoCase(a, b, common); });
@@ -265,37 +287,44 @@ int32_t YShortString::CompareNoCase(const YShortString& other) const noexcept {
 
 // --- key hash and YKey ----------------------------------------------------------------------------
 
-uint32_t HashKeyName(const char16_t* name, int32_t length) noexcept {
+uint32_t HashKeyName(const char16_t* name, int32_t length) noexcept
+{
     uint32_t h = 0;
     for (int32_t i = 0; i < length; ++i)
         h = HashKeyStep(h, name[i]);
     return HashKeyFinish(h, length == 0);
 }
 
-uint32_t HashKeyName(const YString& name) noexcept {
+uint32_t HashKeyName(const YString& name) noexcept
+{
     return name.Visit([](auto* p, int32_t n) { return HashKeyName(p, n); });
 }
 
-uint32_t HashKeyName(const YShortString& name) noexcept {
+uint32_t HashKeyName(const YShortString& name) noexcept
+{
     return name.Visit([](auto* p, int32_t n) { return HashKeyName(p, n); });
 }
 
-void YKey::SetName(const YString& text) {
+void YKey::SetName(const YString& text)
+{
     name.Copy(text);
     hash = HashKeyName(name);
 }
 
-void YKey::SetName(const YShortString& text) {
+void YKey::SetName(const YShortString& text)
+{
     if (&text != &name)
         name.Copy(text);
     hash = HashKeyName(name);
 }
 
-void YKey::SetNameFormatted(const YFormatter& formatter) {
+void YKey::SetNameFormatted(const YFormatter& formatter)
+{
     SetName(formatter.Result());
 }
 
-int32_t YKey::Compare(const YKey& other) const noexcept {
+int32_t YKey::Compare(const YKey& other) const noexcept
+{
     if (hash != other.hash)
         return hash < other.hash ? -1 : 1;
     return name.CompareNoCase(other.name);
@@ -305,7 +334,8 @@ int32_t YKey::Compare(const YKey& other) const noexcept {
 
 namespace {
 
-void* AllocateBytes(int64_t size) {
+void* AllocateBytes(int64_t size)
+{
     if (size < 0)
         ThrowException("Invalid buffer size.");
     if (size == 0)
@@ -320,7 +350,8 @@ void* AllocateBytes(int64_t size) {
 
 YBuffer::YBuffer(int64_t bytes) : data(AllocateBytes(bytes)), size(bytes) {}
 
-YBuffer::YBuffer(const YBuffer& other) {
+YBuffer::YBuffer(const YBuffer& other)
+{
     if (other.data != nullptr && other.size > 0) {
         data = AllocateBytes(other.size);
         std::memcpy(data, other.data, static_cast<size_t>(other.size));
@@ -329,19 +360,22 @@ YBuffer::YBuffer(const YBuffer& other) {
 }
 
 YBuffer::YBuffer(YBuffer&& other) noexcept
-    : data(other.data), size(other.size), borrowed(other.borrowed), keepCapacity(other.keepCapacity) {
+    : data(other.data), size(other.size), borrowed(other.borrowed), keepCapacity(other.keepCapacity)
+{
     other.data = nullptr;
     other.size = 0;
     other.borrowed = 0;
     other.keepCapacity = 0;
 }
 
-YBuffer::~YBuffer() {
+YBuffer::~YBuffer()
+{
     if (!borrowed && data != nullptr)
         std::free(data);
 }
 
-YBuffer& YBuffer::operator=(const YBuffer& other) {
+YBuffer& YBuffer::operator=(const YBuffer& other)
+{
     if (this != &other) {
         YBuffer copy(other);
         *this = std::move(copy);
@@ -349,7 +383,8 @@ YBuffer& YBuffer::operator=(const YBuffer& other) {
     return *this;
 }
 
-YBuffer& YBuffer::operator=(YBuffer&& other) noexcept {
+YBuffer& YBuffer::operator=(YBuffer&& other) noexcept
+{
     if (this == &other)
         return *this;
     if (!borrowed && data != nullptr)
@@ -365,7 +400,8 @@ YBuffer& YBuffer::operator=(YBuffer&& other) noexcept {
     return *this;
 }
 
-void YBuffer::Attach(void* block, int64_t blockSize) {
+void YBuffer::Attach(void* block, int64_t blockSize)
+{
     if (!borrowed && data != nullptr && data != block)
         std::free(data);
     data = block;
@@ -373,7 +409,8 @@ void YBuffer::Attach(void* block, int64_t blockSize) {
     borrowed = 1;
 }
 
-void YBuffer::Resize(int64_t newSize) {
+void YBuffer::Resize(int64_t newSize)
+{
     if (newSize < 0)
         ThrowException("Invalid buffer size.");
     if (borrowed) {
@@ -404,7 +441,8 @@ void YBuffer::Resize(int64_t newSize) {
     size = newSize;
 }
 
-void YBuffer::Free(bool force) {
+void YBuffer::Free(bool force)
+{
     if (borrowed) {
         data = nullptr;
         size = 0;
@@ -418,7 +456,8 @@ void YBuffer::Free(bool force) {
     }
 }
 
-int64_t YBuffer::GetStringLength(int64_t offset) const {
+int64_t YBuffer::GetStringLength(int64_t offset) const
+{
     if (offset < 0 || offset >= size || data == nullptr)
         ThrowException("Invalid buffer GetStringLength call.");
     const auto* start = static_cast<const uint8_t*>(data) + offset;
@@ -431,7 +470,8 @@ int64_t YBuffer::GetStringLength(int64_t offset) const {
 // The string's characters as 16-bit units in the buffer: a 16-bit text lends its own characters
 // (the buffer borrows them and is valid only while the string lives unchanged); a literal is
 // widened into a block of the buffer's own.
-void YString::ToBuffer(YBuffer& buffer, bool withZero) const {
+void YString::ToBuffer(YBuffer& buffer, bool withZero) const
+{
     const int64_t bytes = 2 * static_cast<int64_t>(Length()) + (withZero ? 2 : 0);
     if (!IsLiteral()) {
         buffer.Attach(const_cast<char16_t*>(WideChars()), bytes);
@@ -447,7 +487,8 @@ void YString::ToBuffer(YBuffer& buffer, bool withZero) const {
 
 // --- BufferRecordPool -----------------------------------------------------------------------------
 
-BufferRecordPool::~BufferRecordPool() {
+BufferRecordPool::~BufferRecordPool()
+{
     void* chunk = chunks;
     while (chunk != nullptr) {
         void* next = *static_cast<void**>(chunk);
@@ -456,7 +497,8 @@ BufferRecordPool::~BufferRecordPool() {
     }
 }
 
-void* BufferRecordPool::Allocate() {
+void* BufferRecordPool::Allocate()
+{
     std::lock_guard<std::mutex> guard(lock);
     if (returned != nullptr) {
         void* record = returned;
@@ -478,7 +520,8 @@ void* BufferRecordPool::Allocate() {
     return record;
 }
 
-void BufferRecordPool::Free(void* record) noexcept {
+void BufferRecordPool::Free(void* record) noexcept
+{
     if (record == nullptr)
         return;
     std::lock_guard<std::mutex> guard(lock);
@@ -486,24 +529,28 @@ void BufferRecordPool::Free(void* record) noexcept {
     returned = record;
 }
 
-int32_t BufferRecordPool::GetChunkCount() const {
+int32_t BufferRecordPool::GetChunkCount() const
+{
     std::lock_guard<std::mutex> guard(lock);
     return chunkCount;
 }
 
-BufferRecordPool& BufferRecordPool::Global() {
+BufferRecordPool& BufferRecordPool::Global()
+{
     // Never destroyed: records may still be handed back by static objects during exit, and the
     // chunks are never returned to the heap anyway.
     static BufferRecordPool* pool = new BufferRecordPool();
     return *pool;
 }
 
-YBuffer* BufferRecordPool::NewBuffer() {
+YBuffer* BufferRecordPool::NewBuffer()
+{
     void* record = Global().Allocate();
     return new (record) YBuffer();
 }
 
-void BufferRecordPool::DeleteBuffer(YBuffer* buffer) noexcept {
+void BufferRecordPool::DeleteBuffer(YBuffer* buffer) noexcept
+{
     if (buffer == nullptr)
         return;
     buffer->~YBuffer();

@@ -23,15 +23,17 @@ class YFormatter;
 class YShortString {
 public:
     using Mode = YString::Mode;
-    static constexpr int32_t InlineUnits = 24;                 // 23 characters and the zero
+    static constexpr int32_t InlineUnits = 24;  // 23 characters and the zero
     static constexpr int32_t MaxInlineLength = InlineUnits - 1;
 
     constexpr YShortString() noexcept : length(0), mode(YString::Literal), storage{.literal = YString::EmptyLiteral} {}
     // A string literal: Literal mode, nothing copied.
     template <std::size_t N>
     constexpr YShortString(const char (&text)[N]) noexcept
-        : length(static_cast<int32_t>(std::char_traits<char>::length(text))), mode(YString::Literal),
-          storage{.literal = text} {}
+        : length(static_cast<int32_t>(std::char_traits<char>::length(text))),
+          mode(YString::Literal), storage{.literal = text}
+    {
+    }
     template <std::size_t N>
     YShortString(char (&text)[N]) = delete;
     // Literal from a pointer to static ASCII text (length counted when negative).
@@ -41,7 +43,8 @@ public:
     // block is shared, and a longer text held inline by a YString is copied into a new block.
     YShortString(const YString& source) { CopyConstruct(source); }
     YShortString(const YShortString& source) { CopyConstruct(source); }
-    YShortString(YShortString&& other) noexcept : length(other.length), mode(other.mode) {
+    YShortString(YShortString&& other) noexcept : length(other.length), mode(other.mode)
+    {
         TakeStorageOf(other);
         other.SetEmptyLiteral();
     }
@@ -49,7 +52,8 @@ public:
 
     YShortString& operator=(const YShortString& other);
     YShortString& operator=(const YString& other);
-    YShortString& operator=(YShortString&& other) noexcept {
+    YShortString& operator=(YShortString&& other) noexcept
+    {
         if (this != &other) {
             ReleaseStorage();
             length = other.length;
@@ -60,7 +64,8 @@ public:
         return *this;
     }
     template <std::size_t N>
-    YShortString& operator=(const char (&text)[N]) noexcept {
+    YShortString& operator=(const char (&text)[N]) noexcept
+    {
         AssignLiteral(text, static_cast<int32_t>(std::char_traits<char>::length(text)));
         return *this;
     }
@@ -68,7 +73,8 @@ public:
     // Releases the old text, then copies the source by the rules above.
     void Copy(const YString& source);
     void Copy(const YShortString& source);
-    void Clear() noexcept {
+    void Clear() noexcept
+    {
         ReleaseStorage();
         SetEmptyLiteral();
     }
@@ -80,9 +86,11 @@ public:
     // --- storage ------------------------------------------------------------------------------
     // As YString::MakeUnique and YString::Reserve, with 23 as the inline limit.
     void MakeUnique();
-    void Reserve(int32_t n) {
+    void Reserve(int32_t n)
+    {
         // The common start of a text being filled: an empty literal that fits inline.
-        if (mode == YString::Literal && length == 0 && static_cast<uint32_t>(n) <= static_cast<uint32_t>(MaxInlineLength)) {
+        if (mode == YString::Literal && length == 0 &&
+            static_cast<uint32_t>(n) <= static_cast<uint32_t>(MaxInlineLength)) {
             mode = YString::Inline;
             storage.inl[0] = 0;
             return;
@@ -96,7 +104,8 @@ public:
     // in place), the edit runs there, and the result comes back by the copy rules with 23 as
     // the inline limit. Results of the edit are taken out through the callable's captures.
     template <class F>
-    void Edit(F&& edit) {
+    void Edit(F&& edit)
+    {
         YString text = ToString();
         *this = YShortString();
         edit(text);
@@ -108,7 +117,8 @@ public:
     bool IsEmpty() const noexcept { return length == 0; }
     Mode GetMode() const noexcept { return static_cast<Mode>(mode); }
     bool IsLiteral() const noexcept { return mode == YString::Literal; }
-    char16_t CharAt(int32_t i) const noexcept {
+    char16_t CharAt(int32_t i) const noexcept
+    {
         if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(length))
             return 0;
         return mode == YString::Literal ? static_cast<char16_t>(static_cast<unsigned char>(storage.literal[i]))
@@ -118,7 +128,8 @@ public:
     const char16_t* WideChars() const noexcept { return mode == YString::Literal ? nullptr : Units(); }
     const char* LiteralChars() const noexcept { return mode == YString::Literal ? storage.literal : nullptr; }
     // MakeUnique, then the writable characters (Length() + 1 units, or the reserved capacity).
-    char16_t* GetWritableChars() {
+    char16_t* GetWritableChars()
+    {
         if (mode == YString::Inline)
             return storage.inl;
         if (mode == YString::Heap && YStringBlock::GetRefCount(storage.heap) < 2)
@@ -127,20 +138,25 @@ public:
         return UnitsMutable();
     }
     // After writing into reserved storage: sets the new length and the terminating zero.
-    void SetLength(int32_t n) noexcept {
+    void SetLength(int32_t n) noexcept
+    {
         UnitsMutable()[n] = 0;
         length = n;
     }
 
     template <class F>
-    decltype(auto) Visit(F&& f) const {
+    decltype(auto) Visit(F&& f) const
+    {
         if (mode == YString::Literal)
             return f(storage.literal, length);
         return f(static_cast<const char16_t*>(Units()), length);
     }
 
     // Diagnostics for tests.
-    int32_t GetBlockCapacity() const noexcept { return mode == YString::Heap ? YStringBlock::GetCapacity(storage.heap) : 0; }
+    int32_t GetBlockCapacity() const noexcept
+    {
+        return mode == YString::Heap ? YStringBlock::GetCapacity(storage.heap) : 0;
+    }
     int32_t GetRefCount() const noexcept { return mode == YString::Heap ? YStringBlock::GetRefCount(storage.heap) : 0; }
 
     // --- editing ------------------------------------------------------------------------------
@@ -174,20 +190,24 @@ private:
 
     const char16_t* Units() const noexcept { return mode == YString::Inline ? storage.inl : storage.heap; }
     char16_t* UnitsMutable() noexcept { return mode == YString::Inline ? storage.inl : storage.heap; }
-    const void* RawData() const noexcept {
+    const void* RawData() const noexcept
+    {
         return mode == YString::Literal ? static_cast<const void*>(storage.literal) : static_cast<const void*>(Units());
     }
-    void SetEmptyLiteral() noexcept {
+    void SetEmptyLiteral() noexcept
+    {
         length = 0;
         mode = YString::Literal;
         storage.literal = YString::EmptyLiteral;
     }
-    void ReleaseStorage() noexcept {
+    void ReleaseStorage() noexcept
+    {
         if (mode == YString::Heap)
             YStringBlock::Release(storage.heap);
     }
     // The other's characters (inline) or pointer (literal or block); its fields are left as they are.
-    void TakeStorageOf(const YShortString& other) noexcept {
+    void TakeStorageOf(const YShortString& other) noexcept
+    {
         if (other.mode == YString::Inline)
             std::memcpy(storage.inl, other.storage.inl, sizeof(char16_t) * (static_cast<size_t>(other.length) + 1));
         else
@@ -205,7 +225,8 @@ static_assert(sizeof(YShortString) == 56, "YShortString is length, mode and 48 b
 
 // The name hash: Jenkins' one-at-a-time hash over the characters, 'A' to 'Z' taken as lower case,
 // 32-bit unsigned arithmetic. The empty name has hash 0.
-constexpr uint32_t HashKeyStep(uint32_t h, uint32_t c) noexcept {
+constexpr uint32_t HashKeyStep(uint32_t h, uint32_t c) noexcept
+{
     if (c >= 'A' && c <= 'Z')
         c += 32;
     h += c;
@@ -213,7 +234,8 @@ constexpr uint32_t HashKeyStep(uint32_t h, uint32_t c) noexcept {
     h ^= h >> 6;
     return h;
 }
-constexpr uint32_t HashKeyFinish(uint32_t h, bool empty) noexcept {
+constexpr uint32_t HashKeyFinish(uint32_t h, bool empty) noexcept
+{
     if (empty)
         return 0;
     h += h << 3;
@@ -221,7 +243,8 @@ constexpr uint32_t HashKeyFinish(uint32_t h, bool empty) noexcept {
     h += h << 15;
     return h;
 }
-constexpr uint32_t HashKeyName(const char* name, int32_t length) noexcept {
+constexpr uint32_t HashKeyName(const char* name, int32_t length) noexcept
+{
     uint32_t h = 0;
     for (int32_t i = 0; i < length; ++i)
         h = HashKeyStep(h, static_cast<unsigned char>(name[i]));
@@ -239,7 +262,9 @@ public:
     template <std::size_t N>
     constexpr YKey(const char (&literalName)[N]) noexcept
         : hash(HashKeyName(literalName, static_cast<int32_t>(std::char_traits<char>::length(literalName)))),
-          name(literalName) {}
+          name(literalName)
+    {
+    }
     template <std::size_t N>
     YKey(char (&name)[N]) = delete;
     // A key from a text: the name copied, the hash computed.
@@ -268,7 +293,7 @@ public:
     bool Equals(const YKey& other) const noexcept { return Compare(other) == 0; }
     friend bool operator==(const YKey& a, const YKey& b) noexcept { return a.Equals(b); }
 
-    uint32_t hash = 0;      // always the hash of name
+    uint32_t hash = 0;  // always the hash of name
     YShortString name;
 };
 
@@ -311,7 +336,7 @@ public:
     void SetKeepCapacity(bool keep) noexcept { keepCapacity = keep ? 1 : 0; }
 
     void* data = nullptr;
-    int64_t size = 0;           // bytes (for a keep-capacity buffer, the allocated size)
+    int64_t size = 0;  // bytes (for a keep-capacity buffer, the allocated size)
     uint8_t borrowed = 0;
     uint8_t keepCapacity = 0;
 };
@@ -351,10 +376,10 @@ public:
     static void DeleteBuffer(YBuffer* buffer) noexcept;
 
 private:
-    void* chunks = nullptr;       // list of chunks, linked through their first 8 bytes
-    char* nextRecord = nullptr;   // next free record in the newest chunk
-    char* chunkEnd = nullptr;     // end limit of the newest chunk's records
-    void* returned = nullptr;     // returned records, linked through their first 8 bytes
+    void* chunks = nullptr;      // list of chunks, linked through their first 8 bytes
+    char* nextRecord = nullptr;  // next free record in the newest chunk
+    char* chunkEnd = nullptr;    // end limit of the newest chunk's records
+    void* returned = nullptr;    // returned records, linked through their first 8 bytes
     int32_t chunkCount = 0;
     mutable std::mutex lock;
 };

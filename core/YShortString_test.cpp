@@ -11,21 +11,24 @@
 
 namespace {
 
-YString Repeat(char16_t c, int32_t n) {
+YString Repeat(char16_t c, int32_t n)
+{
     YString s;
     s.AppendRepeated(c, n);
     return s;
 }
 
 // A YString of n characters held in a heap block (built past the inline limit, then cut).
-YString HeapText(int32_t n) {
+YString HeapText(int32_t n)
+{
     YString s = Repeat(u'h', 100);
     s.Remove(n, 1000);
     return s;
 }
 
 template <class F>
-std::string MessageOf(F&& f) {
+std::string MessageOf(F&& f)
+{
     try {
         f();
     } catch (const YException& e) {
@@ -36,7 +39,8 @@ std::string MessageOf(F&& f) {
 
 }  // namespace
 
-TEST(YShortStringTest, CopyFollowsTheInlineLimitOf23) {
+TEST(YShortStringTest, CopyFollowsTheInlineLimitOf23)
+{
     // Sources are made inside the loop: copying a short Heap YString would make it Inline.
     struct Case {
         const char* what;
@@ -73,7 +77,8 @@ TEST(YShortStringTest, CopyFollowsTheInlineLimitOf23) {
     }
 }
 
-TEST(YShortStringTest, BlocksMoveBetweenBothStringTypesAndReleaseOnce) {
+TEST(YShortStringTest, BlocksMoveBetweenBothStringTypesAndReleaseOnce)
+{
     YString big = Repeat(u'b', 80);
     {
         YShortString s(big);
@@ -89,13 +94,14 @@ TEST(YShortStringTest, BlocksMoveBetweenBothStringTypesAndReleaseOnce) {
     EXPECT_EQ(big.GetRefCount(), 1);
 }
 
-TEST(YShortStringTest, EditsMakeSharedAndLiteralTextPrivate) {
+TEST(YShortStringTest, EditsMakeSharedAndLiteralTextPrivate)
+{
     YString big = Repeat(u'q', 30);
     big.Reserve(60);  // a block
     YShortString s(big);
     ASSERT_EQ(s.WideChars(), big.WideChars());
     EXPECT_EQ(s.ReplaceChar(u'q', u'z'), 30);
-    EXPECT_EQ(big, Repeat(u'q', 30));      // the other owner keeps its text
+    EXPECT_EQ(big, Repeat(u'q', 30));  // the other owner keeps its text
     EXPECT_EQ(s.ToString(), Repeat(u'z', 30));
     EXPECT_TRUE(s == Repeat(u'z', 30));
     EXPECT_TRUE(Repeat(u'z', 30) == s);
@@ -129,10 +135,14 @@ TEST(YShortStringTest, EditsMakeSharedAndLiteralTextPrivate) {
     EXPECT_EQ(YShortString::FromDouble(0.5, 6).ToString(), YString("0.500000"));
 }
 
-TEST(YShortStringTest, EveryStringEditReachesTheCompactForm) {
+TEST(YShortStringTest, EveryStringEditReachesTheCompactForm)
+{
     // Trims and inserts across the inline limit.
     YShortString s = YString(u"  name  ");
-    s.Edit([](YString& t) { t.TrimLeft(); t.TrimRight(); });
+    s.Edit([](YString& t) {
+        t.TrimLeft();
+        t.TrimRight();
+    });
     EXPECT_EQ(s.ToString(), YString("name"));
     EXPECT_EQ(s.GetMode(), YString::Inline);
     s.Edit([](YString& t) { t.Insert(0, Repeat(u'x', 20)); });
@@ -165,7 +175,8 @@ TEST(YShortStringTest, EveryStringEditReachesTheCompactForm) {
     EXPECT_STREQ(literal, "abc");
 }
 
-TEST(YKeyTest, HashesFoldAsciiCaseOnly) {
+TEST(YKeyTest, HashesFoldAsciiCaseOnly)
+{
     struct Case {
         YString name;
         uint32_t hash;
@@ -191,7 +202,8 @@ TEST(YKeyTest, HashesFoldAsciiCaseOnly) {
     EXPECT_NE(HashKeyName(YString(u"\u00C4")), HashKeyName(YString(u"\u00E4")));
 }
 
-TEST(YKeyTest, SetNameAndCompare) {
+TEST(YKeyTest, SetNameAndCompare)
+{
     YKey key("Width");
     EXPECT_EQ(key.Compare(YKey(YString(u"WIDTH"))), 0);
     EXPECT_NE(key.Compare(YKey("height")), 0);
@@ -210,7 +222,8 @@ TEST(YKeyTest, SetNameAndCompare) {
     EXPECT_EQ(key.hash, HashKeyName(YString("item7")));
 }
 
-TEST(YBufferTest, BorrowedBlocksAreNeverFreedOrReallocated) {
+TEST(YBufferTest, BorrowedBlocksAreNeverFreedOrReallocated)
+{
     char outside[8] = "abcdefg";
     {
         YBuffer b;
@@ -225,7 +238,7 @@ TEST(YBufferTest, BorrowedBlocksAreNeverFreedOrReallocated) {
         EXPECT_NE(b.data, static_cast<void*>(outside));
         EXPECT_EQ(std::memcmp(b.data, "abcd", 4), 0);
         b.Attach(outside, 8);  // frees the owned copy, borrows again
-    }  // destruction leaves the borrowed block alone
+    }                          // destruction leaves the borrowed block alone
     EXPECT_STREQ(outside, "abcdefg");
 
     YBuffer owned(4);
@@ -236,7 +249,8 @@ TEST(YBufferTest, BorrowedBlocksAreNeverFreedOrReallocated) {
     EXPECT_EQ(std::memcmp(copy.data, "wxyz", 4), 0);
 }
 
-TEST(YBufferTest, ResizeAndFreeFollowKeepCapacity) {
+TEST(YBufferTest, ResizeAndFreeFollowKeepCapacity)
+{
     YBuffer keep(100);
     keep.SetKeepCapacity(true);
     void* block = keep.data;
@@ -260,7 +274,8 @@ TEST(YBufferTest, ResizeAndFreeFollowKeepCapacity) {
     EXPECT_EQ(MessageOf([&] { normal.Resize(-1); }), "Invalid buffer size.");
 }
 
-TEST(YBufferTest, GetStringLength) {
+TEST(YBufferTest, GetStringLength)
+{
     YBuffer b(3);
     std::memcpy(b.data, "ab", 3);
     EXPECT_EQ(b.GetStringLength(0), 2);
@@ -273,7 +288,8 @@ TEST(YBufferTest, GetStringLength) {
     EXPECT_EQ(MessageOf([] { YBuffer().GetStringLength(0); }), "Invalid buffer GetStringLength call.");
 }
 
-TEST(YBufferTest, StringToBufferBorrowsWideTextAndWidensLiterals) {
+TEST(YBufferTest, StringToBufferBorrowsWideTextAndWidensLiterals)
+{
     YString wide(u"h\u00E9");
     YBuffer b;
     wide.ToBuffer(b, true);
@@ -290,7 +306,8 @@ TEST(YBufferTest, StringToBufferBorrowsWideTextAndWidensLiterals) {
     EXPECT_EQ(units[1], u'b');
 }
 
-TEST(BufferRecordPoolTest, ChunksOf162AndMostRecentFirstReuse) {
+TEST(BufferRecordPoolTest, ChunksOf162AndMostRecentFirstReuse)
+{
     BufferRecordPool pool;
     std::vector<void*> records;
     for (int i = 0; i < 162; ++i)
@@ -313,7 +330,8 @@ TEST(BufferRecordPoolTest, ChunksOf162AndMostRecentFirstReuse) {
     BufferRecordPool::DeleteBuffer(buffer);
 }
 
-TEST(YShortStringTest, FillingThroughReserveFromEveryStartingForm) {
+TEST(YShortStringTest, FillingThroughReserveFromEveryStartingForm)
+{
     // Reserve(n), GetWritableChars, write n characters, SetLength(n): the text is exactly what was
     // written, its storage follows the inline limit of 23, and another owner of the old text keeps it.
     static const char literal[] = "literal";
@@ -321,9 +339,9 @@ TEST(YShortStringTest, FillingThroughReserveFromEveryStartingForm) {
     const struct {
         const char* start;
         int32_t n;
-    } cases[] = {{"empty", 0},   {"empty", 5},    {"empty", 23},   {"empty", 24},   {"empty", 300},
-                 {"literal", 3}, {"literal", 23}, {"literal", 40}, {"inline", 4},   {"inline", 60},
-                 {"shared", 10}, {"shared", 40},  {"shared", 90},  {"unique", 10},  {"unique", 200}};
+    } cases[] = {{"empty", 0},   {"empty", 5},    {"empty", 23},   {"empty", 24},  {"empty", 300},
+                 {"literal", 3}, {"literal", 23}, {"literal", 40}, {"inline", 4},  {"inline", 60},
+                 {"shared", 10}, {"shared", 40},  {"shared", 90},  {"unique", 10}, {"unique", 200}};
     for (const auto& c : cases) {
         YShortString s;
         const std::string start = c.start;
@@ -345,7 +363,8 @@ TEST(YShortStringTest, FillingThroughReserveFromEveryStartingForm) {
         for (int32_t i = 0; i < c.n; ++i)
             ASSERT_EQ(s.CharAt(i), static_cast<char16_t>(u'A' + i % 26));
         EXPECT_EQ(s.WideChars()[c.n], 0);
-        EXPECT_EQ(s.GetMode(), c.n <= YShortString::MaxInlineLength && start != "unique" ? YString::Inline : YString::Heap);
+        EXPECT_EQ(s.GetMode(),
+                  c.n <= YShortString::MaxInlineLength && start != "unique" ? YString::Inline : YString::Heap);
         if (s.GetMode() == YString::Heap) {
             EXPECT_GE(YStringBlock::CharsFor(s.GetBlockCapacity()), c.n);
         }

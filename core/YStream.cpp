@@ -15,7 +15,7 @@ namespace {
     throw YException(YString::FromLiteral(message), ErrorCodeNotImplemented);
 }
 
-} // namespace
+}  // namespace
 
 YStream::~YStream() = default;
 
@@ -116,17 +116,10 @@ int64_t YStream::Seek(int64_t offset, int32_t origin)
 {
     int64_t distance = 0;
     switch (origin) {
-    case FromStart:
-        distance = offset - GetPosition();
-        break;
-    case FromCurrent:
-        distance = offset;
-        break;
-    case FromEnd:
-        distance = GetSize() + offset - GetPosition();
-        break;
-    default:
-        throw YException(YString("Invalid seek origin."), ErrorCodeSeekOrigin);
+    case FromStart: distance = offset - GetPosition(); break;
+    case FromCurrent: distance = offset; break;
+    case FromEnd: distance = GetSize() + offset - GetPosition(); break;
+    default: throw YException(YString("Invalid seek origin."), ErrorCodeSeekOrigin);
     }
     if (distance < 0)
         ThrowNotImplemented("Service \"backward seek in a stream\" is not implemented.");

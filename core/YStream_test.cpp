@@ -51,7 +51,10 @@ class BareStream : public YStream {};
 
 using coretest::ExpectThrows;
 
-std::string Bytes(const char* text, size_t n) { return std::string(text, n); }
+std::string Bytes(const char* text, size_t n)
+{
+    return std::string(text, n);
+}
 
 TEST(YStream, DefaultsNameTheMissingService)
 {
@@ -87,8 +90,8 @@ TEST(YStream, ForwardSeekByReadingAndBackwardRefused)
     EXPECT_EQ(c, '3');
     // Origin 0 needs the position, which this kind does not have.
     ExpectThrows([&] { s.Seek(0, YStream::FromStart); }, "Service \"get stream position\" is not implemented.", 1);
-    ExpectThrows([&] { s.Seek(-1, YStream::FromCurrent); },
-                 "Service \"backward seek in a stream\" is not implemented.", 1);
+    ExpectThrows([&] { s.Seek(-1, YStream::FromCurrent); }, "Service \"backward seek in a stream\" is not implemented.",
+                 1);
     // Beyond the end: stops there without error.
     s.Seek(5000, YStream::FromCurrent);
     EXPECT_EQ(s.at, 10);
@@ -328,4 +331,4 @@ TEST(YConsoleStream, NeverClosesTheStandardFiles)
     EXPECT_EQ(out, "still\n");
 }
 
-} // namespace
+}  // namespace

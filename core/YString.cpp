@@ -16,12 +16,22 @@
 
 namespace {
 
-inline char16_t Widen(char c) noexcept { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
-inline char16_t Widen(char16_t c) noexcept { return c; }
-inline char16_t LowerAscii(char16_t c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c + 32) : c; }
+inline char16_t Widen(char c) noexcept
+{
+    return static_cast<char16_t>(static_cast<unsigned char>(c));
+}
+inline char16_t Widen(char16_t c) noexcept
+{
+    return c;
+}
+inline char16_t LowerAscii(char16_t c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 template <class T>
-inline void CopyWidened(char16_t* to, const T* from, int32_t count) noexcept {
+inline void CopyWidened(char16_t* to, const T* from, int32_t count) noexcept
+{
     if constexpr (sizeof(T) == sizeof(char16_t)) {
         std::memcpy(to, from, sizeof(char16_t) * static_cast<size_t>(count));
     } else {
@@ -31,14 +41,16 @@ inline void CopyWidened(char16_t* to, const T* from, int32_t count) noexcept {
 }
 
 // True when p lies inside [begin, begin + count] (compared as addresses).
-inline bool PointsInto(const char16_t* p, const char16_t* begin, int32_t count) noexcept {
+inline bool PointsInto(const char16_t* p, const char16_t* begin, int32_t count) noexcept
+{
     const auto a = reinterpret_cast<std::uintptr_t>(p);
     const auto b = reinterpret_cast<std::uintptr_t>(begin);
     return a >= b && a <= b + sizeof(char16_t) * static_cast<size_t>(count);
 }
 
 template <bool NoCase, class H, class N>
-int32_t FindForward(const H* hay, int32_t hayLength, const N* needle, int32_t m, int32_t start) noexcept {
+int32_t FindForward(const H* hay, int32_t hayLength, const N* needle, int32_t m, int32_t start) noexcept
+{
     const char16_t first = NoCase ? LowerAscii(Widen(needle[0])) : Widen(needle[0]);
     for (int32_t pos = start; pos <= hayLength - m; ++pos) {
         const char16_t c = NoCase ? LowerAscii(Widen(hay[pos])) : Widen(hay[pos]);
@@ -59,7 +71,8 @@ int32_t FindForward(const H* hay, int32_t hayLength, const N* needle, int32_t m,
 
 // The first place of text in hay at or after start (clamped to 0); -1 for an empty text.
 template <bool NoCase>
-int32_t FindText(const YString& hay, const YString& text, int32_t start) noexcept {
+int32_t FindText(const YString& hay, const YString& text, int32_t start) noexcept
+{
     const int32_t m = text.Length();
     if (start < 0)
         start = 0;
@@ -71,7 +84,8 @@ int32_t FindText(const YString& hay, const YString& text, int32_t start) noexcep
 }
 
 template <class H, class N>
-int32_t FindBackwardNoCase(const H* hay, const N* needle, int32_t m, int32_t from) noexcept {
+int32_t FindBackwardNoCase(const H* hay, const N* needle, int32_t m, int32_t from) noexcept
+{
     for (int32_t pos = from; pos >= 0; --pos) {
         int32_t k = 0;
         for (; k < m; ++k)
@@ -84,7 +98,8 @@ int32_t FindBackwardNoCase(const H* hay, const N* needle, int32_t m, int32_t fro
 }
 
 template <class A, class B>
-int CompareUnits(const A* a, int32_t na, const B* b, int32_t nb) noexcept {
+int CompareUnits(const A* a, int32_t na, const B* b, int32_t nb) noexcept
+{
     const int32_t n = na < nb ? na : nb;
     for (int32_t i = 0; i < n; ++i) {
         const char16_t x = Widen(a[i]);
@@ -114,8 +129,8 @@ namespace {
 // gap after every block, so reads past a block's end and uses after release are still reported.
 constexpr int32_t SlabBytes = 32768;
 constexpr int32_t SlabHeaderBytes = 320;
-constexpr int32_t SmallestLog2 = 4;                // capacity 16
-constexpr int32_t PooledClasses = 8;               // 16 .. 2048
+constexpr int32_t SmallestLog2 = 4;   // capacity 16
+constexpr int32_t PooledClasses = 8;  // 16 .. 2048
 constexpr int32_t LargestPooledCapacity = 16 << (PooledClasses - 1);
 constexpr int32_t KeptEmptySlabs = 8;
 constexpr int32_t CacheSlots = 64;
@@ -125,17 +140,33 @@ constexpr int32_t StrideFactor = 2;
 constexpr int32_t StrideFactor = 1;
 #endif
 
-constexpr int32_t ClassCapacity(int32_t c) { return 16 << c; }
-constexpr int32_t ClassStride(int32_t c) { return ClassCapacity(c) * StrideFactor; }
-constexpr int32_t FirstSlot(int32_t c) { return (SlabHeaderBytes + ClassStride(c) - 1) / ClassStride(c); }
-constexpr int32_t SlotsPerSlab(int32_t c) { return SlabBytes / ClassStride(c) - FirstSlot(c); }
-constexpr int32_t CacheLimit(int32_t c) {
+constexpr int32_t ClassCapacity(int32_t c)
+{
+    return 16 << c;
+}
+constexpr int32_t ClassStride(int32_t c)
+{
+    return ClassCapacity(c) * StrideFactor;
+}
+constexpr int32_t FirstSlot(int32_t c)
+{
+    return (SlabHeaderBytes + ClassStride(c) - 1) / ClassStride(c);
+}
+constexpr int32_t SlotsPerSlab(int32_t c)
+{
+    return SlabBytes / ClassStride(c) - FirstSlot(c);
+}
+constexpr int32_t CacheLimit(int32_t c)
+{
     const int32_t byBytes = SlabBytes / ClassCapacity(c);
     return byBytes < CacheSlots ? byBytes : CacheSlots;
 }
 static_assert(CacheLimit(PooledClasses - 1) >= 8 && SlotsPerSlab(PooledClasses - 1) >= 7);
 
-inline int32_t ClassOf(int32_t capacity) noexcept { return std::countr_zero(static_cast<uint32_t>(capacity)) - SmallestLog2; }
+inline int32_t ClassOf(int32_t capacity) noexcept
+{
+    return std::countr_zero(static_cast<uint32_t>(capacity)) - SmallestLog2;
+}
 
 // A slab's header: its list links and one bit per free slot. Free blocks are never written to
 // (no links through them), so taking and returning a block touches only the header.
@@ -144,11 +175,11 @@ struct Slab {
     static constexpr int32_t MapWords = SlabBytes / 16 / 64;
     Slab* previous;
     Slab* next;
-    int32_t used;        // blocks out of the slab (in strings or in thread caches)
+    int32_t used;  // blocks out of the slab (in strings or in thread caches)
     int32_t list;
-    int32_t firstFree;   // no free slot lies in a map word below this one
+    int32_t firstFree;  // no free slot lies in a map word below this one
     int32_t unused;
-    uint64_t freeMap[MapWords];   // bit s: slot FirstSlot + s is free
+    uint64_t freeMap[MapWords];  // bit s: slot FirstSlot + s is free
 };
 static_assert(sizeof(Slab) <= SlabHeaderBytes);
 static_assert(SlotsPerSlab(0) <= Slab::MapWords * 64);
@@ -157,7 +188,8 @@ struct SlabList {
     Slab* head = nullptr;
     int32_t count = 0;
 
-    void Push(Slab* s, int32_t kind) noexcept {
+    void Push(Slab* s, int32_t kind) noexcept
+    {
         s->previous = nullptr;
         s->next = head;
         if (head != nullptr)
@@ -166,7 +198,8 @@ struct SlabList {
         s->list = kind;
         ++count;
     }
-    void Remove(Slab* s) noexcept {
+    void Remove(Slab* s) noexcept
+    {
         if (s->previous != nullptr)
             s->previous->next = s->next;
         else
@@ -183,17 +216,19 @@ struct SlabList {
 // and freed at any point of static construction and destruction.
 struct BlockClass {
     std::mutex lock;
-    SlabList partial;   // slabs with free and used blocks
-    SlabList empty;     // slabs whose blocks are all free (at most KeptEmptySlabs)
+    SlabList partial;  // slabs with free and used blocks
+    SlabList empty;    // slabs whose blocks are all free (at most KeptEmptySlabs)
     int64_t slabCount = 0;
 };
 constinit BlockClass gBlockClasses[PooledClasses];
 
-inline Slab* SlabOf(void* block) noexcept {
+inline Slab* SlabOf(void* block) noexcept
+{
     return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(SlabBytes - 1));
 }
 
-Slab* NewSlab(int32_t c) {
+Slab* NewSlab(int32_t c)
+{
     auto* s = static_cast<Slab*>(std::aligned_alloc(SlabBytes, SlabBytes));
     if (s == nullptr)
         throw std::bad_alloc();
@@ -206,15 +241,14 @@ Slab* NewSlab(int32_t c) {
     const int32_t slots = SlotsPerSlab(c);
     for (int32_t w = 0; w < Slab::MapWords; ++w) {
         const int32_t from = w * 64;
-        s->freeMap[w] = slots >= from + 64 ? ~uint64_t{0}
-                        : slots > from     ? (uint64_t{1} << (slots - from)) - 1
-                                           : 0;
+        s->freeMap[w] = slots >= from + 64 ? ~uint64_t{0} : slots > from ? (uint64_t{1} << (slots - from)) - 1 : 0;
     }
     return s;
 }
 
 // Takes up to n blocks (at least one) in address order; under the class's lock.
-int32_t TakeFromSlabs(BlockClass& bc, int32_t c, void** out, int32_t n) {
+int32_t TakeFromSlabs(BlockClass& bc, int32_t c, void** out, int32_t n)
+{
     int32_t taken = 0;
     while (taken < n) {
         Slab* s = bc.partial.head;
@@ -256,10 +290,11 @@ int32_t TakeFromSlabs(BlockClass& bc, int32_t c, void** out, int32_t n) {
 }
 
 // Under the class's lock. The block is poisoned.
-void ReturnToSlab(BlockClass& bc, int32_t c, void* block) noexcept {
+void ReturnToSlab(BlockClass& bc, int32_t c, void* block) noexcept
+{
     Slab* s = SlabOf(block);
-    const auto slot = static_cast<int32_t>((static_cast<char*>(block) - reinterpret_cast<char*>(s)) / ClassStride(c)) -
-                      FirstSlot(c);
+    const auto slot =
+        static_cast<int32_t>((static_cast<char*>(block) - reinterpret_cast<char*>(s)) / ClassStride(c)) - FirstSlot(c);
     s->freeMap[slot >> 6] |= uint64_t{1} << (slot & 63);
     if ((slot >> 6) < s->firstFree)
         s->firstFree = slot >> 6;
@@ -277,7 +312,8 @@ void ReturnToSlab(BlockClass& bc, int32_t c, void* block) noexcept {
     --bc.slabCount;
 }
 
-void ReturnBatch(int32_t c, void* const* blocks, int32_t n) noexcept {
+void ReturnBatch(int32_t c, void* const* blocks, int32_t n) noexcept
+{
     BlockClass& bc = gBlockClasses[c];
     std::lock_guard<std::mutex> guard(bc.lock);
     for (int32_t k = 0; k < n; ++k)
@@ -294,7 +330,8 @@ struct ThreadBlocks {
 };
 constinit thread_local ThreadBlocks tThreadBlocks;
 
-void CloseThreadBlocks() noexcept {
+void CloseThreadBlocks() noexcept
+{
     ThreadBlocks& own = tThreadBlocks;
     for (int32_t c = 0; c < PooledClasses; ++c) {
         ReturnBatch(c, own.blocks[c], own.count[c]);
@@ -310,18 +347,20 @@ struct ThreadBlocksCloser {
 thread_local ThreadBlocksCloser tThreadBlocksCloser;
 
 // Makes sure the thread's blocks go back when it ends; false once the thread is closing.
-inline bool UsesCache(ThreadBlocks& own) noexcept {
+inline bool UsesCache(ThreadBlocks& own) noexcept
+{
     if (own.state == ThreadBlocks::Registered)
         return true;
     if (own.state == ThreadBlocks::Closed)
         return false;
-    tThreadBlocksCloser.armed = true;   // constructs it, so its destructor runs at thread end
+    tThreadBlocksCloser.armed = true;  // constructs it, so its destructor runs at thread end
     own.state = ThreadBlocks::Registered;
     return true;
 }
 
 // Takes half a cache of blocks; at least one, or throws std::bad_alloc.
-void Refill(ThreadBlocks& own, int32_t c) {
+void Refill(ThreadBlocks& own, int32_t c)
+{
     BlockClass& bc = gBlockClasses[c];
     void* taken[CacheSlots];
     int32_t n;
@@ -336,7 +375,8 @@ void Refill(ThreadBlocks& own, int32_t c) {
 }
 
 // The thread's cache is empty (or the thread cannot keep blocks).
-[[gnu::noinline]] void* TakeBlockSlow(int32_t c) {
+[[gnu::noinline]] void* TakeBlockSlow(int32_t c)
+{
     ThreadBlocks& own = tThreadBlocks;
     void* block;
     if (UsesCache(own)) {
@@ -350,7 +390,8 @@ void Refill(ThreadBlocks& own, int32_t c) {
     return block;
 }
 
-[[gnu::always_inline]] inline void* TakeBlock(int32_t c) {
+[[gnu::always_inline]] inline void* TakeBlock(int32_t c)
+{
     ThreadBlocks& own = tThreadBlocks;
     void* block;
     const int32_t n = own.count[c] - 1;
@@ -365,7 +406,8 @@ void Refill(ThreadBlocks& own, int32_t c) {
 }
 
 // A thread that cannot keep blocks, or a full cache: the older half goes back to the slabs.
-[[gnu::noinline]] void GiveBlockSlow(int32_t c, void* block) noexcept {
+[[gnu::noinline]] void GiveBlockSlow(int32_t c, void* block) noexcept
+{
     ThreadBlocks& own = tThreadBlocks;
     if (!UsesCache(own)) {
         ReturnBatch(c, &block, 1);
@@ -382,7 +424,8 @@ void Refill(ThreadBlocks& own, int32_t c) {
     own.count[c] = n + 1;
 }
 
-[[gnu::always_inline]] inline void GiveBlock(int32_t c, void* block) noexcept {
+[[gnu::always_inline]] inline void GiveBlock(int32_t c, void* block) noexcept
+{
     POISON_MEMORY(block, ClassCapacity(c));
     ThreadBlocks& own = tThreadBlocks;
     const int32_t n = own.count[c];
@@ -394,7 +437,8 @@ void Refill(ThreadBlocks& own, int32_t c) {
     own.count[c] = n + 1;
 }
 
-inline void* AllocateCapacity(int32_t capacity) {
+inline void* AllocateCapacity(int32_t capacity)
+{
     if (capacity <= LargestPooledCapacity)
         return TakeBlock(ClassOf(capacity));
     void* block = std::malloc(static_cast<size_t>(capacity));
@@ -403,7 +447,8 @@ inline void* AllocateCapacity(int32_t capacity) {
     return block;
 }
 
-inline void FreeCapacity(void* block, int32_t capacity) noexcept {
+inline void FreeCapacity(void* block, int32_t capacity) noexcept
+{
     if (capacity <= LargestPooledCapacity)
         GiveBlock(ClassOf(capacity), block);
     else
@@ -414,9 +459,13 @@ inline void FreeCapacity(void* block, int32_t capacity) noexcept {
 
 namespace {
 
-[[noreturn, gnu::noinline, gnu::cold]] void ThrowTooLong() { throw std::bad_alloc(); }
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowTooLong()
+{
+    throw std::bad_alloc();
+}
 
-[[gnu::always_inline]] inline int32_t BlockCapacityFor(int32_t n) {
+[[gnu::always_inline]] inline int32_t BlockCapacityFor(int32_t n)
+{
     if (n < 0)
         n = 0;
     const int64_t need = 2 * static_cast<int64_t>(n) + YStringBlock::HeaderBytes + 2;
@@ -427,9 +476,13 @@ namespace {
 
 }  // namespace
 
-int32_t YStringBlock::CapacityFor(int32_t n) { return BlockCapacityFor(n); }
+int32_t YStringBlock::CapacityFor(int32_t n)
+{
+    return BlockCapacityFor(n);
+}
 
-char16_t* YStringBlock::Allocate(int32_t n) {
+char16_t* YStringBlock::Allocate(int32_t n)
+{
     const int32_t capacity = BlockCapacityFor(n);
     auto* header = static_cast<HeaderFields*>(AllocateCapacity(capacity));
     header->capacity = capacity;
@@ -437,7 +490,8 @@ char16_t* YStringBlock::Allocate(int32_t n) {
     return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(header) + HeaderBytes);
 }
 
-char16_t* YStringBlock::Grow(char16_t* chars, int32_t n) {
+char16_t* YStringBlock::Grow(char16_t* chars, int32_t n)
+{
     const int32_t capacity = BlockCapacityFor(n);
     HeaderFields* header = Header(chars);
     const int32_t old = header->capacity;
@@ -458,7 +512,8 @@ char16_t* YStringBlock::Grow(char16_t* chars, int32_t n) {
     return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(grown) + HeaderBytes);
 }
 
-void YStringBlock::Release(const char16_t* chars) noexcept {
+void YStringBlock::Release(const char16_t* chars) noexcept
+{
     HeaderFields* header = Header(chars);
     // A count of 1 is this holder's own reference: no other thread can reach the block to add
     // one, so the locked decrement (a full barrier that stalls the destruction of a whole tree)
@@ -468,7 +523,8 @@ void YStringBlock::Release(const char16_t* chars) noexcept {
         FreeCapacity(header, header->capacity);
 }
 
-int64_t YStringBlock::GetPooledSlabCount() noexcept {
+int64_t YStringBlock::GetPooledSlabCount() noexcept
+{
     int64_t total = 0;
     for (BlockClass& bc : gBlockClasses) {
         std::lock_guard<std::mutex> guard(bc.lock);
@@ -479,7 +535,8 @@ int64_t YStringBlock::GetPooledSlabCount() noexcept {
 
 // --- construction and assignment -----------------------------------------------------------------
 
-YString::YString(const char16_t* zeroTerminated) : YString() {
+YString::YString(const char16_t* zeroTerminated) : YString()
+{
     if (!zeroTerminated)
         return;
     int32_t n = 0;
@@ -488,12 +545,14 @@ YString::YString(const char16_t* zeroTerminated) : YString() {
     AppendRaw(zeroTerminated, n);
 }
 
-YString::YString(const char16_t* chars, int32_t count) : YString() {
+YString::YString(const char16_t* chars, int32_t count) : YString()
+{
     if (chars && count > 0)
         AppendRaw(chars, count);
 }
 
-YString& YString::operator=(const YString& other) {
+YString& YString::operator=(const YString& other)
+{
     if (this != &other) {
         ReleaseStorage();
         CopyConstruct(other);
@@ -501,13 +560,15 @@ YString& YString::operator=(const YString& other) {
     return *this;
 }
 
-YString YString::FromLiteral(const char* staticText, int32_t length) noexcept {
+YString YString::FromLiteral(const char* staticText, int32_t length) noexcept
+{
     YString s;
     s.AssignLiteral(staticText, length);
     return s;
 }
 
-void YString::AssignLiteral(const char* staticText, int32_t literalLength) noexcept {
+void YString::AssignLiteral(const char* staticText, int32_t literalLength) noexcept
+{
     ReleaseStorage();
     if (!staticText) {
         SetEmptyLiteral();
@@ -520,13 +581,15 @@ void YString::AssignLiteral(const char* staticText, int32_t literalLength) noexc
     storage.literal = staticText;
 }
 
-YString YString::FromLatin1(const char* text) {
+YString YString::FromLatin1(const char* text)
+{
     if (!text)
         return YString();
     return FromLatin1(text, static_cast<int32_t>(std::strlen(text)));
 }
 
-YString YString::FromLatin1(const char* text, int32_t count) {
+YString YString::FromLatin1(const char* text, int32_t count)
+{
     YString s;
     if (text && count > 0)
         s.AppendLatin1(text, count);
@@ -536,12 +599,14 @@ YString YString::FromLatin1(const char* text, int32_t count) {
 // AssignFormatted is defined with the formatter, SplitToArray with the string array and ToBuffer
 // with the byte buffer.
 
-void YString::AssignWide(const char16_t* zeroTerminated) {
+void YString::AssignWide(const char16_t* zeroTerminated)
+{
     YString copy(zeroTerminated);
     MoveFrom(copy);
 }
 
-YString YString::CopyOf(Mode sourceMode, int32_t sourceLength, const void* data) {
+YString YString::CopyOf(Mode sourceMode, int32_t sourceLength, const void* data)
+{
     if (sourceMode == Literal)
         return FromLiteral(static_cast<const char*>(data), sourceLength);
     const auto* chars = static_cast<const char16_t*>(data);
@@ -556,7 +621,8 @@ YString YString::CopyOf(Mode sourceMode, int32_t sourceLength, const void* data)
     return YString(chars, sourceLength);
 }
 
-void YString::MoveFrom(YString& other) noexcept {
+void YString::MoveFrom(YString& other) noexcept
+{
     if (this == &other)
         return;
     ReleaseStorage();
@@ -566,12 +632,14 @@ void YString::MoveFrom(YString& other) noexcept {
     other.SetEmptyLiteral();
 }
 
-void YString::Clear() noexcept {
+void YString::Clear() noexcept
+{
     ReleaseStorage();
     SetEmptyLiteral();
 }
 
-void YString::Swap(YString& other) noexcept {
+void YString::Swap(YString& other) noexcept
+{
     if (this == &other)
         return;
     YString tmp(std::move(other));
@@ -581,12 +649,14 @@ void YString::Swap(YString& other) noexcept {
 
 // --- storage -----------------------------------------------------------------------------------------
 
-void YString::MakeUnique() {
+void YString::MakeUnique()
+{
     if (!IsPrivateWritable())
         ReserveStorage(length);
 }
 
-void YString::ReserveStorage(int32_t n) {
+void YString::ReserveStorage(int32_t n)
+{
     if (n < 0)
         n = 0;
     if (mode == Inline) {
@@ -634,29 +704,30 @@ void YString::ReserveStorage(int32_t n) {
     YStringBlock::Release(shared);
 }
 
-const char16_t* YString::GetWideChars() {
+const char16_t* YString::GetWideChars()
+{
     if (mode == Literal)
         MakeUnique();
     return Units();
 }
 
-char16_t* YString::GetWritableChars() {
+char16_t* YString::GetWritableChars()
+{
     MakeUnique();
     return UnitsMutable();
 }
 
-int32_t YString::GetCapacity() const noexcept {
+int32_t YString::GetCapacity() const noexcept
+{
     switch (mode) {
-    case Inline:
-        return MaxInlineLength;
-    case Heap:
-        return YStringBlock::CharsFor(YStringBlock::GetCapacity(storage.heap));
-    default:
-        return 0;
+    case Inline: return MaxInlineLength;
+    case Heap: return YStringBlock::CharsFor(YStringBlock::GetCapacity(storage.heap));
+    default: return 0;
     }
 }
 
-std::u16string YString::ToU16String() const {
+std::u16string YString::ToU16String() const
+{
     return Visit([](auto* p, int32_t n) {
         std::u16string s(static_cast<size_t>(n), u'\0');
         CopyWidened(s.data(), p, n);
@@ -664,14 +735,16 @@ std::u16string YString::ToU16String() const {
     });
 }
 
-std::string YString::ToUTF8StdString() const {
+std::string YString::ToUTF8StdString() const
+{
     // The one UTF-8 encoder (unpaired surrogates dropped, shortest forms).
     return EncodeUTF8ToStdString(*this);
 }
 
 // --- editing -----------------------------------------------------------------------------------------
 
-char16_t* YString::AppendSpace(int32_t count) {
+char16_t* YString::AppendSpace(int32_t count)
+{
     const int64_t total = static_cast<int64_t>(length) + count;
     if (total > WholeText)
         throw std::bad_alloc();
@@ -681,7 +754,7 @@ char16_t* YString::AppendSpace(int32_t count) {
         p = storage.inl;
     } else if (mode == Heap && YStringBlock::CharsFor(YStringBlock::GetCapacity(storage.heap)) >= newLength &&
                YStringBlock::GetRefCount(storage.heap) < 2) {
-        p = storage.heap;    // room in a block of its own
+        p = storage.heap;  // room in a block of its own
     } else {
         Reserve(newLength);
         p = UnitsMutable();
@@ -692,7 +765,8 @@ char16_t* YString::AppendSpace(int32_t count) {
     return end;
 }
 
-void YString::AppendRaw(const char16_t* chars, int32_t count) {
+void YString::AppendRaw(const char16_t* chars, int32_t count)
+{
     if (count <= 0)
         return;
     if (mode != Literal && PointsInto(chars, Units(), length)) {
@@ -704,7 +778,8 @@ void YString::AppendRaw(const char16_t* chars, int32_t count) {
     std::memcpy(AppendSpace(count), chars, sizeof(char16_t) * static_cast<size_t>(count));
 }
 
-void YString::AppendText(const YString& other) {
+void YString::AppendText(const YString& other)
+{
     if (other.length == 0)
         return;
     if (&other == this) {
@@ -719,27 +794,34 @@ void YString::AppendText(const YString& other) {
     AppendLatin1(other.storage.literal, other.length);
 }
 
-void YString::Append(const char16_t* chars, int32_t count) {
+void YString::Append(const char16_t* chars, int32_t count)
+{
     if (chars)
         AppendRaw(chars, count);
 }
 
-void YString::AppendChar(char16_t c) { AppendRaw(&c, 1); }
+void YString::AppendChar(char16_t c)
+{
+    AppendRaw(&c, 1);
+}
 
-void YString::AppendLatin1(const char* bytes, int32_t count) {
+void YString::AppendLatin1(const char* bytes, int32_t count)
+{
     if (!bytes || count <= 0)
         return;
     CopyWidened(AppendSpace(count), bytes, count);
 }
 
-void YString::AppendRepeated(char16_t c, int32_t count) {
+void YString::AppendRepeated(char16_t c, int32_t count)
+{
     if (count <= 0)
         return;
     std::fill_n(AppendSpace(count), count, c);
 }
 
 // Replaces removeCount characters at index (already checked) by text.
-void YString::ReplaceRange(int32_t index, int32_t removeCount, const YString& text) {
+void YString::ReplaceRange(int32_t index, int32_t removeCount, const YString& text)
+{
     const int32_t m = text.length;
     const int32_t newLength = length - removeCount + m;
     if (m > removeCount)
@@ -753,7 +835,8 @@ void YString::ReplaceRange(int32_t index, int32_t removeCount, const YString& te
     length = newLength;
 }
 
-void YString::Insert(int32_t index, const YString& text) {
+void YString::Insert(int32_t index, const YString& text)
+{
     if (text.length == 0)
         return;
     if (&text == this) {
@@ -768,12 +851,14 @@ void YString::Insert(int32_t index, const YString& text) {
     ReplaceRange(index, 0, text);
 }
 
-void YString::InsertChar(int32_t index, char16_t c) {
+void YString::InsertChar(int32_t index, char16_t c)
+{
     const char16_t one[2] = {c, 0};
     Insert(index, YString(one, 1));
 }
 
-void YString::Remove(int32_t start, int32_t count) {
+void YString::Remove(int32_t start, int32_t count)
+{
     if (start < 0 || start >= length)
         return;
     if (count > length - start)
@@ -783,7 +868,8 @@ void YString::Remove(int32_t start, int32_t count) {
     ReplaceRange(start, count, YString());
 }
 
-void YString::TrimLeft() {
+void YString::TrimLeft()
+{
     int32_t k = 0;
     while (k < length && CharAt(k) <= 32)
         ++k;
@@ -791,7 +877,8 @@ void YString::TrimLeft() {
         Remove(0, k);
 }
 
-void YString::TrimRight() {
+void YString::TrimRight()
+{
     int32_t n = length;
     while (n > 0 && CharAt(n - 1) <= 32)
         --n;
@@ -802,7 +889,8 @@ void YString::TrimRight() {
 }
 
 template <class Keep>
-void YString::KeepIf(Keep keep) {
+void YString::KeepIf(Keep keep)
+{
     int32_t first = 0;
     while (first < length && keep(CharAt(first)))
         ++first;
@@ -818,21 +906,28 @@ void YString::KeepIf(Keep keep) {
     length = out;
 }
 
-void YString::RemoveBlanks() {
+void YString::RemoveBlanks()
+{
     KeepIf([](char16_t c) { return c > 32; });
 }
 
-void YString::KeepAlphanumeric() { KeepAcceptedCharacters(CharacterFilter::Alphanumeric()); }
+void YString::KeepAlphanumeric()
+{
+    KeepAcceptedCharacters(CharacterFilter::Alphanumeric());
+}
 
-void YString::KeepAcceptedCharacters(const CharacterFilter& filter) {
+void YString::KeepAcceptedCharacters(const CharacterFilter& filter)
+{
     KeepIf([&filter](char16_t c) { return filter.Accepts(c); });
 }
 
-void YString::RemoveControlCharacters() {
+void YString::RemoveControlCharacters()
+{
     KeepIf([](char16_t c) { return !((c >= 1 && c <= 8) || (c >= 11 && c <= 31)); });
 }
 
-int32_t YString::Replace(const YString& find, const YString& replacement, bool caseSensitive) {
+int32_t YString::Replace(const YString& find, const YString& replacement, bool caseSensitive)
+{
     if (find.length == 0)
         return 0;
     if (&find == this || &replacement == this) {
@@ -853,7 +948,8 @@ int32_t YString::Replace(const YString& find, const YString& replacement, bool c
     return count;
 }
 
-int32_t YString::ReplaceEachChar(char16_t c, const YString& replacement) {
+int32_t YString::ReplaceEachChar(char16_t c, const YString& replacement)
+{
     if (&replacement == this) {
         const YString copy(replacement);
         return ReplaceEachChar(c, copy);
@@ -872,7 +968,8 @@ int32_t YString::ReplaceEachChar(char16_t c, const YString& replacement) {
     return count;
 }
 
-int32_t YString::ReplaceChar(char16_t find, char16_t put) {
+int32_t YString::ReplaceChar(char16_t find, char16_t put)
+{
     int32_t pos = FindChar(find);
     if (pos < 0)
         return 0;
@@ -891,7 +988,8 @@ namespace {
 
 // Moves every letter of first..last by shift (the ASCII case change); the text is made
 // writable only when it holds such a letter.
-void ShiftAsciiLetters(YString& text, char16_t first, char16_t last, int shift) {
+void ShiftAsciiLetters(YString& text, char16_t first, char16_t last, int shift)
+{
     const int32_t length = text.Length();
     int32_t i = 0;
     while (i < length && !(text.CharAt(i) >= first && text.CharAt(i) <= last))
@@ -906,25 +1004,30 @@ void ShiftAsciiLetters(YString& text, char16_t first, char16_t last, int shift) 
 
 }  // namespace
 
-void YString::ToLowerAscii() {
+void YString::ToLowerAscii()
+{
     ShiftAsciiLetters(*this, u'A', u'Z', 32);
 }
 
-void YString::ToUpperAscii() {
+void YString::ToUpperAscii()
+{
     ShiftAsciiLetters(*this, u'a', u'z', -32);
 }
 
 // --- searching -----------------------------------------------------------------------------------------
 
-int32_t YString::Find(const YString& text, int32_t start) const noexcept {
+int32_t YString::Find(const YString& text, int32_t start) const noexcept
+{
     return FindText<false>(*this, text, start);
 }
 
-int32_t YString::FindNoCase(const YString& text, int32_t start) const noexcept {
+int32_t YString::FindNoCase(const YString& text, int32_t start) const noexcept
+{
     return FindText<true>(*this, text, start);
 }
 
-int32_t YString::FindLastNoCase(const YString& text, int32_t start) const noexcept {
+int32_t YString::FindLastNoCase(const YString& text, int32_t start) const noexcept
+{
     const int32_t m = text.length;
     if (m == 0 || m > length)
         return -1;
@@ -936,7 +1039,8 @@ int32_t YString::FindLastNoCase(const YString& text, int32_t start) const noexce
     });
 }
 
-int32_t YString::FindChar(char16_t c, int32_t start) const noexcept {
+int32_t YString::FindChar(char16_t c, int32_t start) const noexcept
+{
     if (start < 0)
         start = 0;
     for (int32_t i = start; i < length; ++i)
@@ -945,14 +1049,16 @@ int32_t YString::FindChar(char16_t c, int32_t start) const noexcept {
     return -1;
 }
 
-int32_t YString::FindLastChar(char16_t c) const noexcept {
+int32_t YString::FindLastChar(char16_t c) const noexcept
+{
     for (int32_t i = length - 1; i >= 0; --i)
         if (CharAt(i) == c)
             return i;
     return -1;
 }
 
-bool YString::StartsWith(const YString& prefix) const noexcept {
+bool YString::StartsWith(const YString& prefix) const noexcept
+{
     if (prefix.length > length)
         return false;
     for (int32_t i = 0; i < prefix.length; ++i)
@@ -961,7 +1067,8 @@ bool YString::StartsWith(const YString& prefix) const noexcept {
     return true;
 }
 
-bool YString::EndsWith(const YString& suffix) const noexcept {
+bool YString::EndsWith(const YString& suffix) const noexcept
+{
     if (suffix.length > length)
         return false;
     const int32_t offset = length - suffix.length;
@@ -971,7 +1078,8 @@ bool YString::EndsWith(const YString& suffix) const noexcept {
     return true;
 }
 
-YString YString::Mid(int32_t start, int32_t count) const {
+YString YString::Mid(int32_t start, int32_t count) const
+{
     if (start < 0)
         start = 0;
     if (start >= length)
@@ -984,13 +1092,14 @@ YString YString::Mid(int32_t start, int32_t count) const {
         return *this;
     if (mode == Literal) {
         if (start + count == length)
-            return FromLiteral(storage.literal + start, count);    // a tail of a literal is still zero-terminated
+            return FromLiteral(storage.literal + start, count);  // a tail of a literal is still zero-terminated
         return FromLatin1(storage.literal + start, count);
     }
     return YString(Units() + start, count);
 }
 
-YString YString::Right(int32_t count) const {
+YString YString::Right(int32_t count) const
+{
     if (count <= 0)
         return YString();
     return count >= length ? *this : Mid(length - count, count);
@@ -998,7 +1107,8 @@ YString YString::Right(int32_t count) const {
 
 // --- comparison ------------------------------------------------------------------------------------------
 
-int32_t YString::CompareNoCase(int32_t start, const YString& other, int32_t otherStart, int32_t count) const noexcept {
+int32_t YString::CompareNoCase(int32_t start, const YString& other, int32_t otherStart, int32_t count) const noexcept
+{
     if (count <= 0)
         return 0;
     start = start < 0 ? 0 : start > length ? length : start;
@@ -1008,7 +1118,8 @@ int32_t YString::CompareNoCase(int32_t start, const YString& other, int32_t othe
     });
 }
 
-int32_t YString::Compare(int32_t start, const YString& other, int32_t otherStart, int32_t count) const noexcept {
+int32_t YString::Compare(int32_t start, const YString& other, int32_t otherStart, int32_t count) const noexcept
+{
     if (count <= 0)
         return 0;
     start = start < 0 ? 0 : start > length ? length : start;
@@ -1018,7 +1129,8 @@ int32_t YString::Compare(int32_t start, const YString& other, int32_t otherStart
     });
 }
 
-bool YString::Equals(const YString& other) const noexcept {
+bool YString::Equals(const YString& other) const noexcept
+{
     if (length != other.length)
         return false;
     if (mode != Literal && other.mode != Literal)
@@ -1029,15 +1141,17 @@ bool YString::Equals(const YString& other) const noexcept {
     return CompareExact(other) == 0;
 }
 
-int YString::CompareExact(const YString& other) const noexcept {
+int YString::CompareExact(const YString& other) const noexcept
+{
     return Visit([&](auto* a, int32_t na) {
         return other.Visit([&](auto* b, int32_t nb) { return CompareUnits(a, na, b, nb); });
     });
 }
 
-std::size_t YString::Hash() const noexcept {
+std::size_t YString::Hash() const noexcept
+{
     return Visit([](auto* p, int32_t n) {
-        uint64_t h = 1469598103934665603ull;    // FNV-1a over the 16-bit units
+        uint64_t h = 1469598103934665603ull;  // FNV-1a over the 16-bit units
         for (int32_t i = 0; i < n; ++i) {
             const char16_t c = Widen(p[i]);
             h = (h ^ (c & 0xFF)) * 1099511628211ull;
@@ -1047,7 +1161,8 @@ std::size_t YString::Hash() const noexcept {
     });
 }
 
-YString operator+(const YString& a, const YString& b) {
+YString operator+(const YString& a, const YString& b)
+{
     if (b.IsEmpty())
         return a;
     if (a.IsEmpty())
@@ -1061,7 +1176,8 @@ YString operator+(const YString& a, const YString& b) {
 
 // --- numbers -------------------------------------------------------------------------------------------------
 
-YString YString::FromInteger(int64_t value, int32_t base, int32_t width, char16_t fill) {
+YString YString::FromInteger(int64_t value, int32_t base, int32_t width, char16_t fill)
+{
     static const char kDigits[] = "0123456789ABCDEF";
     if (base < 2 || base > 16)
         base = base < 2 ? 2 : 16;
@@ -1088,7 +1204,8 @@ YString YString::FromInteger(int64_t value, int32_t base, int32_t width, char16_
     return s;
 }
 
-YString YString::FromDouble(double value, int32_t decimals) {
+YString YString::FromDouble(double value, int32_t decimals)
+{
     if (decimals < 0)
         decimals = 0;
     if (decimals > 99)
@@ -1098,7 +1215,7 @@ YString YString::FromDouble(double value, int32_t decimals) {
             return YString("0");
         // Nearest integer with halves to even, whatever the floating-point rounding mode.
         double r = std::floor(value);
-        const double fraction = value - r;    // exact
+        const double fraction = value - r;  // exact
         if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0))
             r += 1.0;
         if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
@@ -1121,7 +1238,8 @@ YString YString::FromDouble(double value, int32_t decimals) {
 
 // --- TextAppender ----------------------------------------------------------------------------------------------
 
-void TextAppender::Put(const YString& text) {
+void TextAppender::Put(const YString& text)
+{
     if (count + text.Length() < BufferUnits - 1) {
         text.Visit([this](auto* p, int32_t n) {
             CopyWidened(buffer + count, p, n);
@@ -1133,14 +1251,16 @@ void TextAppender::Put(const YString& text) {
     target->Append(text);
 }
 
-void TextAppender::PutLatin1(const char* text) {
+void TextAppender::PutLatin1(const char* text)
+{
     if (!text)
         return;
     for (; *text; ++text)
         Put(Widen(*text));
 }
 
-void TextAppender::Flush() {
+void TextAppender::Flush()
+{
     if (count == 0)
         return;
     buffer[count] = 0;
@@ -1148,7 +1268,8 @@ void TextAppender::Flush() {
     count = 0;
 }
 
-void YString::ToBuffer8(YBuffer& buffer, bool terminate) const {
+void YString::ToBuffer8(YBuffer& buffer, bool terminate) const
+{
     const int32_t n = Length();
     YBuffer own(static_cast<int64_t>(n) + (terminate ? 1 : 0));
     uint8_t* bytes = own.GetData();

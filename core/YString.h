@@ -69,12 +69,14 @@ struct YStringBlock {
     // Grows a block that the caller owns alone so that it holds n characters; never shrinks.
     static char16_t* Grow(char16_t* chars, int32_t n);
 
-    static void AddRef(const char16_t* chars) noexcept {
+    static void AddRef(const char16_t* chars) noexcept
+    {
         std::atomic_ref<int32_t>(Header(chars)->refCount).fetch_add(1, std::memory_order_relaxed);
     }
     // Drops one reference; frees the block when it was the last.
     static void Release(const char16_t* chars) noexcept;
-    static int32_t GetRefCount(const char16_t* chars) noexcept {
+    static int32_t GetRefCount(const char16_t* chars) noexcept
+    {
         return std::atomic_ref<int32_t>(Header(chars)->refCount).load(std::memory_order_acquire);
     }
     static int32_t GetCapacity(const char16_t* chars) noexcept { return Header(chars)->capacity; }
@@ -85,19 +87,19 @@ struct YStringBlock {
         int32_t capacity;
         int32_t refCount;
     };
-    static HeaderFields* Header(const char16_t* chars) noexcept {
-        return reinterpret_cast<HeaderFields*>(
-            reinterpret_cast<char*>(const_cast<char16_t*>(chars)) - HeaderBytes);
+    static HeaderFields* Header(const char16_t* chars) noexcept
+    {
+        return reinterpret_cast<HeaderFields*>(reinterpret_cast<char*>(const_cast<char16_t*>(chars)) - HeaderBytes);
     }
 };
 
 class YString {
 public:
     enum Mode : int32_t { Literal = 0, Inline = 1, Heap = 2 };
-    static constexpr int32_t InlineUnits = 60;                 // 59 characters and the zero
+    static constexpr int32_t InlineUnits = 60;  // 59 characters and the zero
     static constexpr int32_t MaxInlineLength = InlineUnits - 1;
-    static constexpr int32_t WholeText = 2147483647;           // count/start meaning "to the end"
-    static constexpr char EmptyLiteral[1] = {0};                // the one shared empty literal
+    static constexpr int32_t WholeText = 2147483647;  // count/start meaning "to the end"
+    static constexpr char EmptyLiteral[1] = {0};      // the one shared empty literal
 
     // --- construction, copy, move, destruction ---------------------------------------------
     constexpr YString() noexcept : length(0), mode(Literal) { SetLiteralPointer(EmptyLiteral); }
@@ -105,7 +107,8 @@ public:
     // A string literal: Literal mode, nothing copied. The length is counted up to the first zero.
     template <std::size_t N>
     constexpr YString(const char (&text)[N]) noexcept
-        : length(static_cast<int32_t>(std::char_traits<char>::length(text))), mode(Literal) {
+        : length(static_cast<int32_t>(std::char_traits<char>::length(text))), mode(Literal)
+    {
         SetLiteralPointer(text);
     }
     // A writable char array is not static text: refuse it (use FromLatin1).
@@ -118,22 +121,26 @@ public:
     explicit YString(std::u16string_view text) : YString(text.data(), static_cast<int32_t>(text.size())) {}
 
     YString(const YString& other) { CopyConstruct(other); }
-    YString(YString&& other) noexcept : length(other.length), mode(other.mode) {
+    YString(YString&& other) noexcept : length(other.length), mode(other.mode)
+    {
         TakeStorage(other);
         other.SetEmptyLiteral();
     }
-    ~YString() {
+    ~YString()
+    {
         if (mode == Heap)
             YStringBlock::Release(storage.heap);
     }
 
     YString& operator=(const YString& other);
-    YString& operator=(YString&& other) noexcept {
+    YString& operator=(YString&& other) noexcept
+    {
         MoveFrom(other);
         return *this;
     }
     template <std::size_t N>
-    YString& operator=(const char (&text)[N]) noexcept {
+    YString& operator=(const char (&text)[N]) noexcept
+    {
         AssignLiteral(text, static_cast<int32_t>(std::char_traits<char>::length(text)));
         return *this;
     }
@@ -166,7 +173,8 @@ public:
     void MakeUnique();
     // Sole owner of writable storage for at least n characters. On a shared or literal text an n
     // below the length cuts the text to n characters.
-    void Reserve(int32_t n) {
+    void Reserve(int32_t n)
+    {
         // Room already there (the common case of a text being filled): nothing to do.
         if (mode == Inline ? n <= MaxInlineLength
                            : mode == Heap && n <= YStringBlock::CharsFor(YStringBlock::GetCapacity(storage.heap)) &&
@@ -181,11 +189,11 @@ public:
     Mode GetMode() const noexcept { return static_cast<Mode>(mode); }
     bool IsLiteral() const noexcept { return mode == Literal; }
 
-    char16_t CharAt(int32_t i) const noexcept {
+    char16_t CharAt(int32_t i) const noexcept
+    {
         if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(length))
             return 0;
-        return mode == Literal ? static_cast<char16_t>(static_cast<unsigned char>(storage.literal[i]))
-                               : Units()[i];
+        return mode == Literal ? static_cast<char16_t>(static_cast<unsigned char>(storage.literal[i])) : Units()[i];
     }
     char16_t operator[](int32_t i) const noexcept { return CharAt(i); }
 
@@ -197,7 +205,8 @@ public:
     char16_t* GetWritableChars();
     // After writing into reserved storage: sets the new length and the terminating zero.
     // n must not exceed the reserved capacity; the string must be Inline or a private Heap block.
-    void SetLength(int32_t n) noexcept {
+    void SetLength(int32_t n) noexcept
+    {
         if (n < 0)
             n = 0;
         if (mode == Inline) {
@@ -216,7 +225,8 @@ public:
     }
 
     template <class F>
-    decltype(auto) Visit(F&& f) const {
+    decltype(auto) Visit(F&& f) const
+    {
         if (mode == Literal)
             return f(storage.literal, length);
         return f(static_cast<const char16_t*>(Units()), length);
@@ -240,7 +250,8 @@ public:
     int32_t GetCapacity() const noexcept;
 
     // --- editing ------------------------------------------------------------------------------
-    void Append(const YString& other) {
+    void Append(const YString& other)
+    {
         // The common case inline: a 16-bit text that still fits the inline area.
         if (mode == Literal && length == 0) {
             mode = Inline;
@@ -270,11 +281,13 @@ public:
     void AppendChar(char16_t c);
     void AppendLatin1(const char* bytes, int32_t count);
     void AppendRepeated(char16_t c, int32_t count);
-    YString& operator+=(const YString& other) {
+    YString& operator+=(const YString& other)
+    {
         Append(other);
         return *this;
     }
-    YString& operator+=(char16_t c) {
+    YString& operator+=(char16_t c)
+    {
         AppendChar(c);
         return *this;
     }
@@ -287,14 +300,15 @@ public:
 
     void TrimLeft();
     void TrimRight();
-    void Trim() {
+    void Trim()
+    {
         TrimRight();
         TrimLeft();
     }
-    void RemoveBlanks();                 // every code 0 to 32
-    void KeepAlphanumeric();             // keeps 0-9, A-Z, a-z
+    void RemoveBlanks();      // every code 0 to 32
+    void KeepAlphanumeric();  // keeps 0-9, A-Z, a-z
     void KeepAcceptedCharacters(const CharacterFilter& filter);
-    void RemoveControlCharacters();      // codes 1-8 and 11-31 (tab and line feed stay)
+    void RemoveControlCharacters();  // codes 1-8 and 11-31 (tab and line feed stay)
 
     // Replaces every occurrence (ASCII case ignored when caseSensitive is false), searching on
     // after each inserted replacement. An empty text to find replaces nothing. Returns the count.
@@ -311,7 +325,7 @@ public:
     // First occurrence at or after start (a negative start counts as 0); -1 when none, for an empty
     // text to find and for a start above Length().
     int32_t Find(const YString& text, int32_t start = 0) const noexcept;
-    int32_t FindNoCase(const YString& text, int32_t start = 0) const noexcept;   // ASCII case only
+    int32_t FindNoCase(const YString& text, int32_t start = 0) const noexcept;  // ASCII case only
     // Last occurrence beginning at or before min(start, Length() - text length), ASCII case ignored.
     int32_t FindLastNoCase(const YString& text, int32_t start = WholeText) const noexcept;
     int32_t FindChar(char16_t c, int32_t start = 0) const noexcept;
@@ -336,13 +350,15 @@ public:
     // Folded, case kept.
     int32_t Compare(int32_t start, const YString& other, int32_t otherStart, int32_t count) const noexcept;
     int32_t Compare(const YString& other) const noexcept { return Compare(0, other, 0, WholeText); }
-    bool EqualsNoCase(const YString& other) const noexcept {
+    bool EqualsNoCase(const YString& other) const noexcept
+    {
         return length == other.length && CompareNoCase(other) == 0;
     }
 
     // Exact equality and ordering by code unit (a literal equals the same text held wide).
     friend bool operator==(const YString& a, const YString& b) noexcept { return a.Equals(b); }
-    friend std::strong_ordering operator<=>(const YString& a, const YString& b) noexcept {
+    friend std::strong_ordering operator<=>(const YString& a, const YString& b) noexcept
+    {
         const int r = a.CompareExact(b);
         return r < 0 ? std::strong_ordering::less : r > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
     }
@@ -375,7 +391,8 @@ private:
 
     // Sets only the pointer at run time: filling the rest of the 120 bytes would cost more than
     // the whole construction.
-    constexpr void SetLiteralPointer(const char* text) noexcept {
+    constexpr void SetLiteralPointer(const char* text) noexcept
+    {
         if (std::is_constant_evaluated())
             storage = Storage{text};
         else
@@ -384,18 +401,21 @@ private:
     const char16_t* Units() const noexcept { return mode == Inline ? storage.inl : storage.heap; }
     char16_t* UnitsMutable() noexcept { return mode == Inline ? storage.inl : storage.heap; }
 
-    void SetEmptyLiteral() noexcept {
+    void SetEmptyLiteral() noexcept
+    {
         length = 0;
         mode = Literal;
         storage.literal = EmptyLiteral;
     }
-    void TakeStorage(YString& other) noexcept {
+    void TakeStorage(YString& other) noexcept
+    {
         if (other.mode == Inline)
             std::memcpy(storage.inl, other.storage.inl, sizeof(char16_t) * (static_cast<size_t>(other.length) + 1));
         else
-            storage.heap = other.storage.heap;   // the pointer (literal or block) in the first 8 bytes
+            storage.heap = other.storage.heap;  // the pointer (literal or block) in the first 8 bytes
     }
-    void CopyConstruct(const YString& s) {
+    void CopyConstruct(const YString& s)
+    {
         length = s.length;
         mode = s.mode;
         if (s.mode == Literal) {
@@ -408,11 +428,13 @@ private:
             YStringBlock::AddRef(storage.heap);
         }
     }
-    void ReleaseStorage() noexcept {
+    void ReleaseStorage() noexcept
+    {
         if (mode == Heap)
             YStringBlock::Release(storage.heap);
     }
-    bool IsPrivateWritable() const noexcept {
+    bool IsPrivateWritable() const noexcept
+    {
         return mode == Inline || (mode == Heap && YStringBlock::GetRefCount(storage.heap) < 2);
     }
     // Makes room for count (> 0) more characters at the end, sets the new length and the
@@ -446,7 +468,8 @@ public:
     TextAppender(const TextAppender&) = delete;
     TextAppender& operator=(const TextAppender&) = delete;
 
-    void Put(char16_t c) {
+    void Put(char16_t c)
+    {
         buffer[count++] = c;
         if (count == BufferUnits - 1)
             Flush();

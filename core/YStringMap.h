@@ -28,19 +28,16 @@ uint32_t YStringMapHash(const YString& name) noexcept;
 int32_t YStringMapCompare(const YString& storedKey, const YString& name) noexcept;
 
 template <class V, bool OwnsValues = false>
-class YStringMap
-{
+class YStringMap {
     static_assert(!OwnsValues || std::is_pointer_v<V>, "an owning map holds pointers");
 
 public:
-    struct Entry
-    {
+    struct Entry {
         YString key;
         V value;
     };
 
-    struct Bucket
-    {
+    struct Bucket {
         static constexpr int32_t RoomEntries = 4;
         Entry* entries;
         int32_t capacity;

@@ -40,7 +40,7 @@ void ExpectBucketSorted(const M& m, uint32_t bucket)
         EXPECT_LE(YStringMapCompare(b.entries[j - 1].key, b.entries[j].key), 0) << j;
 }
 
-} // namespace
+}  // namespace
 
 TEST(YStringMapTest, EmptyMapFindsNothingWithoutAllocating)
 {
@@ -203,7 +203,7 @@ TEST(YStringMapTest, SetBucketCountRepairsTheRooms)
         m.Insert(Text(n), Text(n + "-value"));
     m.SetBucketCount(32);
     EXPECT_EQ(m.bucketCount, 32);
-    m.SetBucketCount(100); // rounded to 128: the array moves
+    m.SetBucketCount(100);  // rounded to 128: the array moves
     EXPECT_EQ(m.bucketCount, 128);
     EXPECT_EQ(m.mask, 127);
     int32_t seen = 0;
@@ -214,7 +214,7 @@ TEST(YStringMapTest, SetBucketCountRepairsTheRooms)
     EXPECT_EQ(seen, 3);
     m.SetBucketCount(32);
     EXPECT_EQ(m.bucketCapacity, 32);
-    m.SetBucketCount(3); // 4 buckets: bucket 5 and its entries go
+    m.SetBucketCount(3);  // 4 buckets: bucket 5 and its entries go
     EXPECT_EQ(m.bucketCount, 4);
     EXPECT_EQ(m.entryCount, 0);
 }

@@ -36,7 +36,7 @@ TEST(YStringSplit, PiecesBetweenSeparators)
         {".a", ".", {"", "a"}},
         {".", ".", {""}},
         {"..", ".", {"", ""}},
-        {"aXXbxxc", "xx", {"a", "b", "c"}},     // ASCII case ignored
+        {"aXXbxxc", "xx", {"a", "b", "c"}},  // ASCII case ignored
         {"a--b-c", "--", {"a", "b-c"}},
         {"abc", "", {"abc"}},
     };

@@ -14,14 +14,16 @@
 namespace {
 
 // A wide string of n characters 'a', 'b', ... (cycling through the alphabet).
-YString MakeText(int32_t n) {
+YString MakeText(int32_t n)
+{
     std::u16string s;
     for (int32_t i = 0; i < n; ++i)
         s.push_back(static_cast<char16_t>('a' + i % 26));
     return YString(s);
 }
 
-std::string Narrow(const YString& s) {
+std::string Narrow(const YString& s)
+{
     std::string out;
     for (int32_t i = 0; i < s.Length(); ++i)
         out.push_back(static_cast<char>(s.CharAt(i)));
@@ -32,7 +34,8 @@ std::string Narrow(const YString& s) {
 
 // --- representation ---------------------------------------------------------------------------------
 
-TEST(YStringTest, EmptyStringIsTheSharedEmptyLiteral) {
+TEST(YStringTest, EmptyStringIsTheSharedEmptyLiteral)
+{
     YString s;
     EXPECT_EQ(s.GetMode(), YString::Literal);
     EXPECT_EQ(s.Length(), 0);
@@ -42,7 +45,8 @@ TEST(YStringTest, EmptyStringIsTheSharedEmptyLiteral) {
     EXPECT_EQ(s.LiteralChars(), YString().LiteralChars());
 }
 
-TEST(YStringTest, LiteralIsWrappedWithoutCopying) {
+TEST(YStringTest, LiteralIsWrappedWithoutCopying)
+{
     static const char kText[] = "hello";
     YString s = kText;
     EXPECT_EQ(s.GetMode(), YString::Literal);
@@ -53,7 +57,8 @@ TEST(YStringTest, LiteralIsWrappedWithoutCopying) {
     EXPECT_EQ(YString::FromLiteral(kText, 3).Length(), 3);
 }
 
-TEST(YStringTest, Latin1ConstructionWidensBytes) {
+TEST(YStringTest, Latin1ConstructionWidensBytes)
+{
     const char bytes[] = {'A', static_cast<char>(0xE9), static_cast<char>(0xFF), 0};
     YString s = YString::FromLatin1(bytes);
     EXPECT_EQ(s.GetMode(), YString::Inline);
@@ -65,7 +70,8 @@ TEST(YStringTest, Latin1ConstructionWidensBytes) {
     EXPECT_EQ(YString::FromLatin1(sixty.c_str()).GetRefCount(), 1);
 }
 
-TEST(YStringTest, BlockCapacitiesArePowersOfTwo) {
+TEST(YStringTest, BlockCapacitiesArePowersOfTwo)
+{
     struct Case {
         int32_t chars;
         int32_t bytes;
@@ -78,7 +84,8 @@ TEST(YStringTest, BlockCapacitiesArePowersOfTwo) {
     EXPECT_EQ(MakeText(59).GetMode(), YString::Inline);
 }
 
-TEST(YStringTest, CopyRulesFollowTheLength) {
+TEST(YStringTest, CopyRulesFollowTheLength)
+{
     YString s59 = MakeText(59);
     YString c59(s59);
     EXPECT_EQ(c59.GetMode(), YString::Inline);
@@ -96,7 +103,8 @@ TEST(YStringTest, CopyRulesFollowTheLength) {
     EXPECT_EQ(s60.GetRefCount(), 2);
 }
 
-TEST(YStringTest, ShortTextInAHeapBlockIsCopiedInline) {
+TEST(YStringTest, ShortTextInAHeapBlockIsCopiedInline)
+{
     YString s = MakeText(100);
     const char16_t* block = s.WideChars();
     s.Remove(40, 60);
@@ -109,7 +117,8 @@ TEST(YStringTest, ShortTextInAHeapBlockIsCopiedInline) {
     EXPECT_EQ(copy, s);
 }
 
-TEST(YStringTest, ReserveRules) {
+TEST(YStringTest, ReserveRules)
+{
     YString s = MakeText(10);
     s.Reserve(60);
     EXPECT_EQ(s.GetMode(), YString::Heap);
@@ -155,7 +164,8 @@ TEST(YStringTest, ReserveRules) {
     EXPECT_EQ(written.CharAt(1), u'#');
 }
 
-TEST(YStringTest, EditingACopyLeavesTheOriginal) {
+TEST(YStringTest, EditingACopyLeavesTheOriginal)
+{
     YString a = MakeText(70);
     YString b(a);
     b.AppendChar(u'!');
@@ -170,7 +180,8 @@ TEST(YStringTest, EditingACopyLeavesTheOriginal) {
     EXPECT_EQ(c[0], u'A');
 }
 
-TEST(YStringTest, EditingALiteralNeverWritesIt) {
+TEST(YStringTest, EditingALiteralNeverWritesIt)
+{
     static const char kText[] = "literal";
     YString s = kText;
     s.AppendChar(u'X');
@@ -189,7 +200,8 @@ TEST(YStringTest, EditingALiteralNeverWritesIt) {
     EXPECT_EQ(u, YString("literal"));
 }
 
-TEST(YStringTest, SelfAssignmentAndMove) {
+TEST(YStringTest, SelfAssignmentAndMove)
+{
     YString s = MakeText(70);
     YString& alias = s;
     s = alias;
@@ -199,7 +211,7 @@ TEST(YStringTest, SelfAssignmentAndMove) {
     EXPECT_EQ(s, MakeText(70));
 
     YString t(s);
-    t = s;    // shares the same block already
+    t = s;  // shares the same block already
     EXPECT_EQ(s.GetRefCount(), 2);
 
     YString moved(std::move(t));
@@ -216,7 +228,8 @@ TEST(YStringTest, SelfAssignmentAndMove) {
     EXPECT_TRUE(inl.IsEmpty());
 }
 
-TEST(YStringTest, CopiesOnOtherThreadsKeepTheCountBalanced) {
+TEST(YStringTest, CopiesOnOtherThreadsKeepTheCountBalanced)
+{
     YString s = MakeText(200);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -231,7 +244,8 @@ TEST(YStringTest, CopiesOnOtherThreadsKeepTheCountBalanced) {
     EXPECT_EQ(s.GetRefCount(), 1);
 }
 
-TEST(YStringTest, EqualityAndOrderAcrossModes) {
+TEST(YStringTest, EqualityAndOrderAcrossModes)
+{
     EXPECT_EQ(YString("abc"), YString(u"abc"));
     EXPECT_NE(YString("abc"), YString(u"abd"));
     EXPECT_LT(YString("ab"), YString(u"abc"));
@@ -242,7 +256,8 @@ TEST(YStringTest, EqualityAndOrderAcrossModes) {
 
 // --- editing --------------------------------------------------------------------------------------------
 
-TEST(YStringOpsTest, Append) {
+TEST(YStringOpsTest, Append)
+{
     YString s = "ab";
     s.Append(s);
     EXPECT_EQ(s, YString("abab"));
@@ -270,7 +285,8 @@ TEST(YStringOpsTest, Append) {
     EXPECT_EQ(h, MakeText(100) + MakeText(60).Mid(10));
 }
 
-TEST(YStringOpsTest, InsertAndRemove) {
+TEST(YStringOpsTest, InsertAndRemove)
+{
     YString s = "abc";
     s.Insert(100, YString("x"));
     EXPECT_EQ(s, YString("abcx"));
@@ -293,7 +309,8 @@ TEST(YStringOpsTest, InsertAndRemove) {
     }
 }
 
-TEST(YStringOpsTest, TrimAndCharacterRemoval) {
+TEST(YStringOpsTest, TrimAndCharacterRemoval)
+{
     YString s(u" \t\x01 x y \r\n");
     s.TrimLeft();
     EXPECT_EQ(s, YString(u"x y \r\n"));
@@ -320,7 +337,8 @@ TEST(YStringOpsTest, TrimAndCharacterRemoval) {
     EXPECT_EQ(n, YString("1,53-.2"));
 }
 
-TEST(YStringOpsTest, Replace) {
+TEST(YStringOpsTest, Replace)
+{
     struct Case {
         const char* text;
         const char* find;
@@ -333,7 +351,7 @@ TEST(YStringOpsTest, Replace) {
         {"banana", "a", "aa", true, "baanaanaa", 3},
         {"banana", "AN", "-", false, "b--a", 2},
         {"banana", "AN", "-", true, "banana", 0},
-        {"banana", "", "", true, "banana", 0},    // an empty text to find replaces nothing
+        {"banana", "", "", true, "banana", 0},  // an empty text to find replaces nothing
         {"banana", "", "x", false, "banana", 0},
         {"aaaa", "aa", "a", true, "aa", 2},
         {"abc", "abc", "", true, "", 1},
@@ -355,7 +373,8 @@ TEST(YStringOpsTest, Replace) {
 
 // --- searching -----------------------------------------------------------------------------------------------
 
-TEST(YStringOpsTest, FindFamily) {
+TEST(YStringOpsTest, FindFamily)
+{
     const YString banana = "banana";
     const YString wide(u"banana");
     for (const YString* s : {&banana, &wide}) {
@@ -376,7 +395,8 @@ TEST(YStringOpsTest, FindFamily) {
     EXPECT_EQ(YString(u"caf\u00C9").FindNoCase(YString(u"\u00E9")), -1);
 }
 
-TEST(YStringOpsTest, Mid) {
+TEST(YStringOpsTest, Mid)
+{
     const YString s = "abcdef";
     EXPECT_EQ(s.Mid(-3, 2), YString("ab"));
     EXPECT_EQ(s.Mid(4, 10), YString("ef"));
@@ -392,7 +412,8 @@ TEST(YStringOpsTest, Mid) {
 
 // --- numbers ----------------------------------------------------------------------------------------------------
 
-TEST(YStringOpsTest, FromInteger) {
+TEST(YStringOpsTest, FromInteger)
+{
     struct Case {
         int64_t value;
         int32_t base, width;
@@ -416,7 +437,8 @@ TEST(YStringOpsTest, FromInteger) {
     EXPECT_EQ(wide.Length(), 71);
 }
 
-TEST(YStringOpsTest, FromDouble) {
+TEST(YStringOpsTest, FromDouble)
+{
     struct Case {
         double value;
         int32_t decimals;
@@ -457,23 +479,28 @@ TEST(YStringOpsTest, FromDouble) {
     }
 }
 
-TEST(YStringOpsTest, ToUTF8StdString) {
+TEST(YStringOpsTest, ToUTF8StdString)
+{
     EXPECT_EQ(YString(u"\u00E9").ToUTF8StdString(), "\xC3\xA9");
     EXPECT_EQ(YString(u"\xD83D\xDE00").ToUTF8StdString(), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(YString(u"\xD800" u"A").ToUTF8StdString(), "A");
+    EXPECT_EQ(YString(u"\xD800"
+                      u"A")
+                  .ToUTF8StdString(),
+              "A");
     EXPECT_EQ(YString(u"\xDC00").ToUTF8StdString(), "");
     EXPECT_EQ(YString("plain").ToUTF8StdString(), "plain");
     EXPECT_EQ(YString::FromLatin1("\xE9").ToUTF8StdString(), "\xC3\xA9");
 }
 
-TEST(TextAppenderTest, AppendsInPiecesAndAtTheEnd) {
+TEST(TextAppenderTest, AppendsInPiecesAndAtTheEnd)
+{
     YString target = "x";
     {
         TextAppender appender(target);
         for (int i = 0; i < 600; ++i)
             appender.Put(static_cast<char16_t>('a' + i % 26));
         appender.Put(YString("--"));
-        appender.Put(u'\0');    // a zero character is kept, not an end mark
+        appender.Put(u'\0');  // a zero character is kept, not an end mark
         appender.Put(u'z');
         appender.Flush();
         EXPECT_EQ(target.Length(), 1 + 600 + 2 + 2);
@@ -485,7 +512,8 @@ TEST(TextAppenderTest, AppendsInPiecesAndAtTheEnd) {
     EXPECT_EQ(target[604], u'z');
 }
 
-TEST(YStringTest, AsciiCaseChangesTouchOnlyAsciiLetters) {
+TEST(YStringTest, AsciiCaseChangesTouchOnlyAsciiLetters)
+{
     struct Case {
         const char16_t* text;
         const char16_t* lower;
@@ -525,13 +553,15 @@ TEST(YStringTest, AsciiCaseChangesTouchOnlyAsciiLetters) {
 namespace {
 
 // Fills a block's characters with a pattern that tells blocks apart.
-void FillBlock(char16_t* chars, int32_t n, uint32_t id) {
+void FillBlock(char16_t* chars, int32_t n, uint32_t id)
+{
     for (int32_t i = 0; i < n; ++i)
         chars[i] = static_cast<char16_t>((id * 131 + static_cast<uint32_t>(i)) & 0xFFFF);
     chars[n] = 0;
 }
 
-bool BlockHolds(const char16_t* chars, int32_t n, uint32_t id) {
+bool BlockHolds(const char16_t* chars, int32_t n, uint32_t id)
+{
     for (int32_t i = 0; i < n; ++i)
         if (chars[i] != static_cast<char16_t>((id * 131 + static_cast<uint32_t>(i)) & 0xFFFF))
             return false;
@@ -540,7 +570,8 @@ bool BlockHolds(const char16_t* chars, int32_t n, uint32_t id) {
 
 }  // namespace
 
-TEST(YStringBlockTest, EverySizeHoldsItsCharactersAndGrowsWithThem) {
+TEST(YStringBlockTest, EverySizeHoldsItsCharactersAndGrowsWithThem)
+{
     // Character counts at both sides of each capacity step, pooled sizes and the heap beyond.
     const int32_t counts[] = {0, 1, 3, 4, 11, 12, 27, 28, 59, 60, 123, 124, 251, 252, 507, 508, 1019, 1020, 3000};
     std::vector<char16_t*> blocks;
@@ -569,7 +600,8 @@ TEST(YStringBlockTest, EverySizeHoldsItsCharactersAndGrowsWithThem) {
         char16_t* b = YStringBlock::Allocate(g.from);
         FillBlock(b, g.from, 7);
         b = YStringBlock::Grow(b, g.to);
-        EXPECT_EQ(YStringBlock::GetCapacity(b), std::max(YStringBlock::CapacityFor(g.from), YStringBlock::CapacityFor(g.to)));
+        EXPECT_EQ(YStringBlock::GetCapacity(b),
+                  std::max(YStringBlock::CapacityFor(g.from), YStringBlock::CapacityFor(g.to)));
         EXPECT_EQ(YStringBlock::GetRefCount(b), 1);
         EXPECT_TRUE(BlockHolds(b, g.from, 7)) << g.from << " to " << g.to;
         blocks.push_back(b);
@@ -578,7 +610,8 @@ TEST(YStringBlockTest, EverySizeHoldsItsCharactersAndGrowsWithThem) {
         YStringBlock::Release(b);
 }
 
-TEST(YStringBlockTest, FreedBlocksGoBackAndTheirMemoryIsReturned) {
+TEST(YStringBlockTest, FreedBlocksGoBackAndTheirMemoryIsReturned)
+{
     const int64_t before = YStringBlock::GetPooledSlabCount();
     // On a thread of its own, so that its cached blocks go back when it ends.
     std::thread([before] {
@@ -595,7 +628,8 @@ TEST(YStringBlockTest, FreedBlocksGoBackAndTheirMemoryIsReturned) {
     EXPECT_LE(YStringBlock::GetPooledSlabCount(), before + 8);
 }
 
-TEST(YStringBlockTest, BlocksMadeOnOneThreadAreFreedOnAnother) {
+TEST(YStringBlockTest, BlocksMadeOnOneThreadAreFreedOnAnother)
+{
     // Producers make texts of every pooled size, consumers check and free them; the texts' own
     // copies and releases cross the threads too.
     constexpr int Pairs = 3;
@@ -618,7 +652,7 @@ TEST(YStringBlockTest, BlocksMadeOnOneThreadAreFreedOnAnother) {
                 text.Reserve(n);
                 FillBlock(text.GetWritableChars(), n, id);
                 text.SetLength(n);
-                YString kept = text;   // a copy that this thread drops later
+                YString kept = text;  // a copy that this thread drops later
                 std::lock_guard<std::mutex> guard(channels[p].lock);
                 channels[p].items.emplace_back(id, std::move(text));
             }
@@ -660,10 +694,11 @@ TEST(YStringBlockTest, BlocksMadeOnOneThreadAreFreedOnAnother) {
 #endif
 
 #if defined(BLOCK_TEST_ASAN)
-TEST(YStringBlockDeathTest, ReadsPastABlockAndAfterItsReleaseAreReported) {
+TEST(YStringBlockDeathTest, ReadsPastABlockAndAfterItsReleaseAreReported)
+{
     EXPECT_DEATH(
         {
-            char16_t* b = YStringBlock::Allocate(100);   // 256 bytes
+            char16_t* b = YStringBlock::Allocate(100);  // 256 bytes
             volatile const char16_t* past = b + YStringBlock::CharsFor(256) + 1;
             (void)*past;
         },

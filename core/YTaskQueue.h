@@ -18,9 +18,9 @@ class YTaskWorker;
 // Task states.
 enum : int32_t {
     TaskIdle = 0,
-    TaskQueued = 1,     // in a priority list
-    TaskRunning = 2,    // taken by a worker or by a helping caller
-    TaskReserved = 3,   // part of a batch that is being set up
+    TaskQueued = 1,    // in a priority list
+    TaskRunning = 2,   // taken by a worker or by a helping caller
+    TaskReserved = 3,  // part of a batch that is being set up
 };
 
 constexpr int32_t TaskPriorityCount = 5;  // priorities 0..4; 4 is taken first
@@ -138,8 +138,7 @@ public:
     // appended to the priority's list (true).
     bool Enqueue(YTask* task, int32_t priority, bool runAgainWhenRunning);
     // Queues tasks[start .. min(end, count)) except the given one.
-    void EnqueueRange(YTask* const* tasks, int32_t count, int32_t priority, int32_t start, int32_t end,
-                      YTask* except);
+    void EnqueueRange(YTask* const* tasks, int32_t count, int32_t priority, int32_t start, int32_t end, YTask* except);
     // Unlinks and returns the first task of the array that is queued and ready (now running).
     YTask* TakeReadyTask(YTask* const* tasks, int32_t count);
     // Removes the task from the priority list that holds it.
@@ -153,8 +152,7 @@ public:
                   void* context = nullptr);
     template <class T>
     void RunTasks(const PtrArray<T>& tasks, int32_t priority, int32_t start, int32_t end,
-                  const YEventHandler* progress = nullptr, TaskDoneCallback callback = nullptr,
-                  void* context = nullptr)
+                  const YEventHandler* progress = nullptr, TaskDoneCallback callback = nullptr, void* context = nullptr)
     {
         static_assert(std::is_base_of_v<YTask, T>, "tasks derive from YTask");
         if constexpr (std::is_same_v<T, YTask>) {

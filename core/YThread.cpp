@@ -86,9 +86,7 @@ int32_t YThread::Run()
     return function();
 }
 
-void YThread::OnFinished()
-{
-}
+void YThread::OnFinished() {}
 
 bool YThread::HasSystemThread() const
 {

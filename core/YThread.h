@@ -16,8 +16,8 @@ class SystemThread;
 }
 
 // Exit-code values that are not results of a run.
-constexpr int32_t ThreadNotRunning = -2147483647;           // 0x80000001
-constexpr int32_t ThreadRunning = -2147483647 - 1;          // 0x80000000
+constexpr int32_t ThreadNotRunning = -2147483647;   // 0x80000001
+constexpr int32_t ThreadRunning = -2147483647 - 1;  // 0x80000000
 
 // Argument record of the thread events: {dispatcher, the thread}.
 using YThreadEventArgs = YEventArgs;

@@ -126,8 +126,8 @@ TEST(YThreadTest, ExitCodesOfFailingRuns)
         int finishedPosts;
     };
     const Case cases[] = {
-        {0, 7, true, 1},             // normal run
-        {1, -1, true, 1},            // YException: -1, finish hook and post still run
+        {0, 7, true, 1},               // normal run
+        {1, -1, true, 1},              // YException: -1, finish hook and post still run
         {2, ThreadRunning, false, 0},  // foreign exception: the rest is skipped
     };
     for (const Case& c : cases) {

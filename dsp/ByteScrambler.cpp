@@ -12,4 +12,4 @@ uint8_t ScrambleBytesBaseline(uint8_t* buffer, int length, uint8_t* state)
 }
 
 constinit ScrambleBytesCell ScrambleBytes{ScrambleBytesRow, ScrambleBytesForms,
-                                         &ScrambleBytesCell::SimdDispatchStub<ScrambleBytes>};
+                                          &ScrambleBytesCell::SimdDispatchStub<ScrambleBytes>};

@@ -19,8 +19,7 @@ uint8_t ThroughCell(uint8_t* buffer, int length, uint8_t* state)
 
 class ByteScramblerTest : public ::testing::TestWithParam<Scrambler> {};
 
-INSTANTIATE_TEST_SUITE_P(Forms, ByteScramblerTest,
-                         ::testing::Values(&ScrambleBytesBaseline, &ThroughCell),
+INSTANTIATE_TEST_SUITE_P(Forms, ByteScramblerTest, ::testing::Values(&ScrambleBytesBaseline, &ThroughCell),
                          [](const auto& info) { return info.index == 0 ? "Baseline" : "Cell"; });
 
 TEST_P(ByteScramblerTest, ZerosGiveTheKeyStream)

@@ -89,8 +89,7 @@ public:
             if (m_forms.avx2)
                 return m_forms.avx2;
             [[fallthrough]];
-        case KernelForm::Baseline:
-            break;
+        case KernelForm::Baseline: break;
         }
         return m_forms.baseline;
     }

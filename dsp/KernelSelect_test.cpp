@@ -24,15 +24,15 @@ struct FakeProcessor {
 };
 
 constexpr uint32_t Sse2Edx = (1u << 0) | (1u << 15) | (1u << 23) | (1u << 24) | (1u << 25) | (1u << 26);
-constexpr uint32_t AvxEcx = (1u << 0) | (1u << 9) | (1u << 12) | (1u << 19) | (1u << 20) | (1u << 23) |
-                            (1u << 27) | (1u << 28);
+constexpr uint32_t AvxEcx =
+    (1u << 0) | (1u << 9) | (1u << 12) | (1u << 19) | (1u << 20) | (1u << 23) | (1u << 27) | (1u << 28);
 constexpr uint32_t Avx2Ebx = (1u << 3) | (1u << 5) | (1u << 8);
 constexpr uint32_t Avx512Ebx = Avx2Ebx | (1u << 16);
 
 constexpr FakeProcessor FakeProcessors[] = {
-    {AvxEcx, Sse2Edx, 0, 0x7, 0x7},                 // level 7
-    {AvxEcx, Sse2Edx, Avx2Ebx, 0x7, 0x7},           // level 8
-    {AvxEcx, Sse2Edx, Avx512Ebx, 0xE7, 0xE7},       // level 9
+    {AvxEcx, Sse2Edx, 0, 0x7, 0x7},            // level 7
+    {AvxEcx, Sse2Edx, Avx2Ebx, 0x7, 0x7},      // level 8
+    {AvxEcx, Sse2Edx, Avx512Ebx, 0xE7, 0xE7},  // level 9
 };
 
 template <int Level>
@@ -70,14 +70,24 @@ int GradeFakeProcessor()
 
 // The test kernel: each form tells who it is, and passes its floating-point and integer
 // arguments through to its result.
-double BaselineForm(float x, double y, int n) { return 1000 + x + y * n; }
-double Avx2Form(float x, double y, int n) { return 2000 + x + y * n; }
-double Avx512Form(float x, double y, int n) { return 3000 + x + y * n; }
+double BaselineForm(float x, double y, int n)
+{
+    return 1000 + x + y * n;
+}
+double Avx2Form(float x, double y, int n)
+{
+    return 2000 + x + y * n;
+}
+double Avx512Form(float x, double y, int n)
+{
+    return 3000 + x + y * n;
+}
 
 using TestCell = KernelCell<double(float, double, int)>;
 
 template <KernelRow Row, int Level>
-constinit TestCell TestKernel{Row, {&BaselineForm, &Avx2Form, &Avx512Form},
+constinit TestCell TestKernel{Row,
+                              {&BaselineForm, &Avx2Form, &Avx512Form},
                               &TestCell::SimdDispatchStub<TestKernel<Row, Level>>,
                               &GradeFakeProcessor<Level>};
 
@@ -122,9 +132,9 @@ void CheckFirstAndLaterCalls(double expectedBase)
 
     EXPECT_EQ(cell(0.5f, 0.25, 3), expectedBase + 1.25);
     EXPECT_EQ(LevelQueries[Level].load(), queriesBefore + 1);
-    TestCell::Function expectedForm = expectedBase == 1000 ? &BaselineForm
-                                    : expectedBase == 2000 ? &Avx2Form
-                                                           : &Avx512Form;
+    TestCell::Function expectedForm = expectedBase == 1000   ? &BaselineForm
+                                      : expectedBase == 2000 ? &Avx2Form
+                                                             : &Avx512Form;
     EXPECT_EQ(cell.Current(), expectedForm);
 
     EXPECT_EQ(cell(-1.5f, 2.0, -2), expectedBase - 5.5);
@@ -149,10 +159,12 @@ TEST(KernelSelect, FirstCallSelectsByLevel)
 }
 
 // A form that does not exist yet is replaced by the next slower one.
-constinit TestCell KernelWithoutFastForms{KernelRow::Standard, {&BaselineForm, nullptr, nullptr},
+constinit TestCell KernelWithoutFastForms{KernelRow::Standard,
+                                          {&BaselineForm, nullptr, nullptr},
                                           &TestCell::SimdDispatchStub<KernelWithoutFastForms>,
                                           &GradeFakeProcessor<9>};
-constinit TestCell KernelWithoutAvx512{KernelRow::Standard, {&BaselineForm, &Avx2Form, nullptr},
+constinit TestCell KernelWithoutAvx512{KernelRow::Standard,
+                                       {&BaselineForm, &Avx2Form, nullptr},
                                        &TestCell::SimdDispatchStub<KernelWithoutAvx512>,
                                        &GradeFakeProcessor<9>};
 
@@ -164,8 +176,10 @@ TEST(KernelSelect, MissingFormsFallBackToSlowerOnes)
     EXPECT_EQ(KernelWithoutAvx512.Current(), &Avx2Form);
 }
 
-constinit TestCell RacedKernel{KernelRow::Standard, {&BaselineForm, &Avx2Form, &Avx512Form},
-                               &TestCell::SimdDispatchStub<RacedKernel>, &GradeFakeProcessor<9>};
+constinit TestCell RacedKernel{KernelRow::Standard,
+                               {&BaselineForm, &Avx2Form, &Avx512Form},
+                               &TestCell::SimdDispatchStub<RacedKernel>,
+                               &GradeFakeProcessor<9>};
 
 // Threads that make the first call together all get the chosen form's result and the cell ends
 // up holding that form.

@@ -131,9 +131,8 @@ inline void CheckPlanInsideTargets(const FileOperationPlan& plan, const std::vec
             std::string relative;
             if (!Below(target, operation.destination, relative))
                 continue;
-            const std::string folder = relative.find('/') == std::string::npos
-                                           ? std::string()
-                                           : relative.substr(0, relative.rfind('/'));
+            const std::string folder =
+                relative.find('/') == std::string::npos ? std::string() : relative.substr(0, relative.rfind('/'));
             bool missing = false;
             if (platform::ProbeFolderBelow(target.ToUTF8StdString(), folder, missing) == 0) {
                 inside = true;

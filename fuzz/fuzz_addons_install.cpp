@@ -38,7 +38,6 @@ namespace fs = std::filesystem;
     std::abort();
 }
 
-
 // Notes the tab brought to the front, and any call of the window from another thread.
 class TabView : public RecordingView {
 public:
@@ -92,7 +91,8 @@ struct World {
              it.increment(error)) {
             const fs::directory_entry& entry = *it;
             const std::string kind = entry.is_symlink() ? "link" : entry.is_directory() ? "dir" : "file";
-            tree[entry.path().string()] = kind + " " + (entry.is_regular_file() && !entry.is_symlink() ? Content(entry.path()) : "");
+            tree[entry.path().string()] =
+                kind + " " + (entry.is_regular_file() && !entry.is_symlink() ? Content(entry.path()) : "");
         }
         return tree;
     }

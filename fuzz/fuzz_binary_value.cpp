@@ -25,13 +25,15 @@
 
 namespace {
 
-void Check(bool condition) {
+void Check(bool condition)
+{
     if (!condition)
         std::abort();
 }
 
 // The text less its unpaired surrogates.
-YString WithoutLoneSurrogates(const YShortString& text) {
+YString WithoutLoneSurrogates(const YShortString& text)
+{
     YString result;
     const int32_t n = text.Length();
     for (int32_t i = 0; i < n; ++i) {
@@ -52,7 +54,8 @@ YString WithoutLoneSurrogates(const YShortString& text) {
     return result;
 }
 
-std::vector<uint8_t> Written(const YVariant& value) {
+std::vector<uint8_t> Written(const YVariant& value)
+{
     YMemoryStream stream;
     {
         BinaryWriter writer(stream, 256);
@@ -62,7 +65,8 @@ std::vector<uint8_t> Written(const YVariant& value) {
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetLength());
 }
 
-void CheckRoundTrip(const YVariant& value) {
+void CheckRoundTrip(const YVariant& value)
+{
     const std::vector<uint8_t> bytes = Written(value);
     Check(!bytes.empty());
     YBuffer wrapped;
@@ -106,7 +110,8 @@ void CheckRoundTrip(const YVariant& value) {
     // Written again, the bytes are the same; only a text that lost lone surrogates may change
     // its form (to 's' when no character above 255 is left), and is stable from then on.
     const std::vector<uint8_t> again = Written(back);
-    if (value.GetKind() != VariantKind::Text || WithoutLoneSurrogates(value.GetText()).Length() == value.GetText().Length()) {
+    if (value.GetKind() != VariantKind::Text ||
+        WithoutLoneSurrogates(value.GetText()).Length() == value.GetText().Length()) {
         Check(again == bytes);
     } else {
         YBuffer wrappedAgain;
@@ -117,7 +122,8 @@ void CheckRoundTrip(const YVariant& value) {
     }
 }
 
-void Exercise(const YVariant& value) {
+void Exercise(const YVariant& value)
+{
     (void)value.ToBool();
     (void)value.ToInt16();
     (void)value.ToInt();
@@ -140,7 +146,8 @@ void Exercise(const YVariant& value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const bool bound = (BindCompressionStreams(), true);
     (void)bound;
     YBuffer input;

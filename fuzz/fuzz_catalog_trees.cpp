@@ -39,7 +39,6 @@ namespace {
     std::abort();
 }
 
-
 bool LoadTree(YElement& tree, std::string bytes)
 {
     try {
@@ -167,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (item->DatabaseElement != nullptr && item->DatabaseElement->lastChild != nullptr)
             item->UpdateVersion = item->DatabaseElement->lastChild->GetAttributeText(YKey("version"));
         try {
-            const YString manual = (flags & 2) != 0 && item->Plugin != nullptr ? item->Plugin->ManualVersion : YString();
+            const YString manual =
+                (flags & 2) != 0 && item->Plugin != nullptr ? item->Plugin->ManualVersion : YString();
             item->SetCurrentVersion((flags & 1) != 0, manual);
         } catch (const YException&) {
         }

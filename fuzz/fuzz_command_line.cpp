@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t start = 0;
     while (start <= input.size()) {
         const size_t end = input.find('\0', start);
-        arguments.Add(DecodeUTF8(input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+        arguments.Add(
+            DecodeUTF8(input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
         if (end == std::string_view::npos)
             break;
         start = end + 1;
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadCommandLineFirstPass(arguments);
     YMemoryStream console;
     const CommandLineOutcome outcome = ReadCommandLineSecondPass(arguments, console, nullptr);
-    const std::string printed(reinterpret_cast<const char*>(console.GetData()), static_cast<size_t>(console.GetLength()));
+    const std::string printed(reinterpret_cast<const char*>(console.GetData()),
+                              static_cast<size_t>(console.GetLength()));
 
     if (outcome == CommandLineOutcome::Help) {
         if (printed != GetUsageText().ToUTF8StdString() + "\n")
@@ -66,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!printed.empty())
             Fail("an echo without names or with /flcloud", printed);
     } else {
-        const std::string head = UninstallRun.load() ? "\nPlugins to be uninstalled:\n" : "\nPlugins to be installed:\n";
+        const std::string head =
+            UninstallRun.load() ? "\nPlugins to be uninstalled:\n" : "\nPlugins to be installed:\n";
         std::string expected = head;
         for (const YString& name : PluginList)
             expected += "  - " + name.ToUTF8StdString() + "\n";

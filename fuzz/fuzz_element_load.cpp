@@ -32,14 +32,16 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const YString& detail, bool throughXml = false) {
+[[noreturn]] void Fail(const char* what, const YString& detail, bool throughXml = false)
+{
     std::fprintf(stderr, "fuzz_element_load: %s%s (%s)\n", throughXml ? "XML: " : "", what,
                  detail.ToUTF8StdString().c_str());
     std::abort();
 }
 
 template <class Text>
-std::u16string Comparable(const Text& text, bool dropByteOrderMark) {
+std::u16string Comparable(const Text& text, bool dropByteOrderMark)
+{
     std::u16string out;
     const int32_t n = text.Length();
     for (int32_t i = 0; i < n; ++i) {
@@ -62,7 +64,8 @@ std::u16string Comparable(const Text& text, bool dropByteOrderMark) {
     return out;
 }
 
-bool SameValue(const YVariant& a, const YVariant& b) {
+bool SameValue(const YVariant& a, const YVariant& b)
+{
     // Empty texts and empty buffers are not written for an element's value.
     if (a.IsEmpty() || b.IsEmpty())
         return a.IsEmpty() && b.IsEmpty();
@@ -163,7 +166,8 @@ void ExpectSameTree(const YElement& expected, const YElement& actual, bool throu
         }
         if (e->childCount != a->childCount)
             Fail("child count differs", e->name, throughXml);
-        for (const YElement *x = e->firstChild, *y = a->firstChild; x != nullptr; x = x->nextSibling, y = y->nextSibling) {
+        for (const YElement *x = e->firstChild, *y = a->firstChild; x != nullptr;
+             x = x->nextSibling, y = y->nextSibling) {
             if (y == nullptr || y->parent != a)
                 Fail("child list broken", e->name, throughXml);
             pending.emplace_back(x, y);
@@ -247,7 +251,8 @@ void CheckXmlForms(const YElement& tree)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const bool bound = (BindCompressionStreams(), true);
     (void)bound;
 

@@ -58,7 +58,7 @@ struct World {
     std::string canary;
     YStringArray macroNames;
     YStringArray macroValues;
-    std::vector<YString> defaults;   // the default target folders, each with the link "Sub"
+    std::vector<YString> defaults;  // the default target folders, each with the link "Sub"
     std::map<std::string, std::string> before;
     YResourceLibrary library;
     int64_t now = 0;
@@ -85,7 +85,7 @@ struct World {
     void MakeScratch()
     {
         const std::pair<const char*, const char*> macros[] = {
-            {"{vstplugins64}", "vst"},     {"{vst3plugins64}", "vst3"}, {"{aaxplugins64}", "aax"},
+            {"{vstplugins64}", "vst"},    {"{vst3plugins64}", "vst3"}, {"{aaxplugins64}", "aax"},
             {"{documents}", "Documents"}, {"{userdata}", "user"},      {"{programfiles}", "programs"},
         };
         const bool first = defaults.empty();
@@ -221,8 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FileOperationContext context;
         context.Clock = &world.clock;
         try {
-            const FileOperationPlan performed = ProcessFileItems(context, definition, &world.library, nullptr,
-                                                                 nullptr, (size & 1) != 0, uninstall);
+            const FileOperationPlan performed =
+                ProcessFileItems(context, definition, &world.library, nullptr, nullptr, (size & 1) != 0, uninstall);
             fuzzscratch::CheckPlanInsideTargets(performed, targets);
         } catch (const YException&) {
         }

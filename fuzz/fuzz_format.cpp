@@ -33,7 +33,8 @@
 
 namespace {
 
-void Check(bool condition, const char* what) {
+void Check(bool condition, const char* what)
+{
     if (!condition) {
         std::fprintf(stderr, "mismatch: %s\n", what);
         std::abort();
@@ -46,7 +47,8 @@ public:
     bool Empty() const { return pos >= size; }
     uint8_t Byte() { return pos < size ? data[pos++] : 0; }
     template <class T>
-    T Raw() {
+    T Raw()
+    {
         T value{};
         uint8_t bytes[sizeof(T)] = {};
         for (size_t i = 0; i < sizeof(T); ++i)
@@ -54,7 +56,8 @@ public:
         std::memcpy(&value, bytes, sizeof(T));
         return value;
     }
-    YString Text(size_t n, bool utf8) {
+    YString Text(size_t n, bool utf8)
+    {
         if (n > size - pos)
             n = size - pos;
         const uint8_t* p = data + pos;
@@ -69,38 +72,28 @@ private:
     size_t pos = 0;
 };
 
-bool IsFormatError(const YException& e) {
+bool IsFormatError(const YException& e)
+{
     return e.message == UnclosedPlaceholderMessage() && e.code == 0;
 }
 
-void FormatArbitrary(const YString& format, Input& in, bool utf8) {
+void FormatArbitrary(const YString& format, Input& in, bool utf8)
+{
     try {
         YFormatter formatter(format);
         for (int32_t i = 0; i < 40 && !in.Empty(); ++i) {
             switch (in.Byte() % 7) {
-            case 0:
-                formatter.Substitute(in.Text(in.Byte() % 16, utf8));
-                break;
-            case 1:
-                formatter.Arg(in.Raw<char16_t>());
-                break;
-            case 2:
-                formatter.Arg(in.Raw<int64_t>());
-                break;
-            case 3:
-                formatter.Arg(in.Raw<uint64_t>());
-                break;
+            case 0: formatter.Substitute(in.Text(in.Byte() % 16, utf8)); break;
+            case 1: formatter.Arg(in.Raw<char16_t>()); break;
+            case 2: formatter.Arg(in.Raw<int64_t>()); break;
+            case 3: formatter.Arg(in.Raw<uint64_t>()); break;
             case 4: {
                 const int64_t value = in.Raw<int64_t>();
                 formatter.Arg(value, 2 + in.Byte() % 15);
                 break;
             }
-            case 5:
-                formatter.Arg(in.Raw<double>());
-                break;
-            default:
-                formatter.Arg(static_cast<int32_t>(in.Raw<int16_t>()));
-                break;
+            case 5: formatter.Arg(in.Raw<double>()); break;
+            default: formatter.Arg(static_cast<int32_t>(in.Raw<int16_t>())); break;
             }
         }
         (void)formatter.Result().Length();
@@ -109,18 +102,43 @@ void FormatArbitrary(const YString& format, Input& in, bool utf8) {
     }
 }
 
-void ScanArbitrary(const YString& format, const YString& text, Input& in) {
+void ScanArbitrary(const YString& format, const YString& text, Input& in)
+{
     try {
         YFormatScanner scanner(format, text);
         Check(scanner.GetPlaceholderCount() >= 0, "placeholder count");
         for (int32_t i = 0; i < 34; ++i) {
             switch (in.Byte() % 6) {
-            case 0: { int64_t v = 0; scanner.Get(v); break; }
-            case 1: { int32_t v = 0; scanner.Get(v); break; }
-            case 2: { int16_t v = 0; scanner.Get(v); break; }
-            case 3: { int8_t v = 0; scanner.Get(v); break; }
-            case 4: { double v = 0; scanner.Get(v); break; }
-            default: { float v = 0; scanner.Get(v); break; }
+            case 0: {
+                int64_t v = 0;
+                scanner.Get(v);
+                break;
+            }
+            case 1: {
+                int32_t v = 0;
+                scanner.Get(v);
+                break;
+            }
+            case 2: {
+                int16_t v = 0;
+                scanner.Get(v);
+                break;
+            }
+            case 3: {
+                int8_t v = 0;
+                scanner.Get(v);
+                break;
+            }
+            case 4: {
+                double v = 0;
+                scanner.Get(v);
+                break;
+            }
+            default: {
+                float v = 0;
+                scanner.Get(v);
+                break;
+            }
             }
         }
     } catch (const YException& e) {
@@ -128,7 +146,8 @@ void ScanArbitrary(const YString& format, const YString& text, Input& in) {
     }
 }
 
-void CheckIntegerRoundTrips(Input& in) {
+void CheckIntegerRoundTrips(Input& in)
+{
     static const char* const formats[] = {"{0}", "{0x}", "{0:020}", "{0x;016}"};
     const int64_t value = in.Raw<int64_t>();
     const YString format = YString::FromLiteral(formats[in.Byte() % 4]);
@@ -153,7 +172,8 @@ void CheckIntegerRoundTrips(Input& in) {
     Check(std::memcmp(r, t, sizeof t) == 0, "time fields round trip");
 }
 
-void CheckDoubleRoundTrip(Input& in) {
+void CheckDoubleRoundTrip(Input& in)
+{
     const double value = in.Raw<double>();
     double back = 1.0;
     YFormatScanner(YString("{0}"), FormatText(YString("{0.17}"), value)).Get(back);
@@ -163,7 +183,8 @@ void CheckDoubleRoundTrip(Input& in) {
         Check(std::memcmp(&back, &value, sizeof value) == 0, "double round trip");
 }
 
-void CheckDateRoundTrip(Input& in) {
+void CheckDateRoundTrip(Input& in)
+{
     YDateTime v(static_cast<int16_t>(in.Raw<uint16_t>() % 10000), static_cast<uint8_t>(1 + in.Byte() % 12),
                 static_cast<int8_t>(1 + in.Byte() % 31), static_cast<int8_t>(in.Byte() % 24),
                 static_cast<int8_t>(in.Byte() % 60), static_cast<int8_t>(in.Byte() % 60));
@@ -173,7 +194,8 @@ void CheckDateRoundTrip(Input& in) {
           "date round trip");
 }
 
-void CheckTexts(const YString& format, const YString& text, Input& in) {
+void CheckTexts(const YString& format, const YString& text, Input& in)
+{
     const uint32_t color = in.Raw<uint32_t>();
     Check(HexToColor(ColorToHex(color)) == color, "colour hex round trip");
     uint8_t h, s, v;
@@ -215,7 +237,8 @@ void CheckTexts(const YString& format, const YString& text, Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     Input in(data, size);
     const uint8_t flags = in.Byte();
     const bool utf8 = (flags & 1) != 0;

@@ -58,16 +58,11 @@ struct World {
         }
         fuzzscratch::UseScratchHome(temp, temp / "home", false);
         manager = std::make_unique<Quarrios>();
-        manager->addonSectionFolder = [this](const YString& section, const YString&) {
-            return SectionFolder(section);
-        };
+        manager->addonSectionFolder = [this](const YString& section, const YString&) { return SectionFolder(section); };
         before = Tree();
     }
 
-    YString SectionFolder(const YString& section) const
-    {
-        return PathFromSystemBytes(content + "/") + section;
-    }
+    YString SectionFolder(const YString& section) const { return PathFromSystemBytes(content + "/") + section; }
 
     std::map<std::string, std::string> Tree() const { return fuzzscratch::SnapshotTree(temp.Path()); }
 };

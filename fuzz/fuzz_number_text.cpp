@@ -25,36 +25,41 @@
 
 namespace {
 
-locale_t CLocale() {
+locale_t CLocale()
+{
     static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return c;
 }
 
-void Check(bool condition, const char* what) {
+void Check(bool condition, const char* what)
+{
     if (!condition) {
         std::fprintf(stderr, "mismatch: %s\n", what);
         std::abort();
     }
 }
 
-std::string Narrow(const YString& s) {
+std::string Narrow(const YString& s)
+{
     std::string out;
     for (int32_t i = 0; i < s.Length(); ++i)
         out.push_back(static_cast<char>(s.CharAt(i)));
     return out;
 }
 
-bool SameDouble(double a, double b) {
+bool SameDouble(double a, double b)
+{
     if (std::isnan(a) || std::isnan(b))
         return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void CheckDecimalReader(const uint8_t* data, size_t size) {
+void CheckDecimalReader(const uint8_t* data, size_t size)
+{
     for (size_t i = 0; i < size; ++i)
         if (data[i] >= 0x80 || data[i] == 'x' || data[i] == 'X')
             return;
-    const std::string text(reinterpret_cast<const char*>(data), size);    // zero-terminated for strtod_l
+    const std::string text(reinterpret_cast<const char*>(data), size);  // zero-terminated for strtod_l
     char* end = nullptr;
     const double expected = strtod_l(text.c_str(), &end, CLocale());
     const DecimalReadResult r = ReadDecimal(std::string_view(text));
@@ -62,7 +67,8 @@ void CheckDecimalReader(const uint8_t* data, size_t size) {
     Check(r.length == static_cast<size_t>(end - text.c_str()), "decimal reader length");
 }
 
-void CheckNatural(const uint8_t* data, size_t size) {
+void CheckNatural(const uint8_t* data, size_t size)
+{
     std::string a8(reinterpret_cast<const char*>(data), size);
     std::u16string a16(a8.begin(), a8.end());
     for (char16_t& c : a16)
@@ -79,25 +85,28 @@ void CheckNatural(const uint8_t* data, size_t size) {
     Check(CompareNatural(units.c_str(), copy.c_str(), all) == 0, "natural 16/16 copies");
 }
 
-void CheckFromInteger(int64_t value, uint8_t selector) {
+void CheckFromInteger(int64_t value, uint8_t selector)
+{
     static const int kBases[] = {10, 16, 8};
     const int base = kBases[selector % 3];
     const int width = (selector >> 2) % 40;
     const bool zeroFill = (selector & 2) != 0;
     const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     char digits[96];
-    const char* format = base == 10 ? (zeroFill ? "%0*llu" : "%*llu")
-                                    : base == 16 ? (zeroFill ? "%0*llX" : "%*llX") : (zeroFill ? "%0*llo" : "%*llo");
+    const char* format = base == 10   ? (zeroFill ? "%0*llu" : "%*llu")
+                         : base == 16 ? (zeroFill ? "%0*llX" : "%*llX")
+                                      : (zeroFill ? "%0*llo" : "%*llo");
     std::snprintf(digits, sizeof(digits), format, width, static_cast<unsigned long long>(magnitude));
     std::string expected = value < 0 ? std::string("-") + digits : std::string(digits);
     const YString ours = YString::FromInteger(value, base, width, zeroFill ? u'0' : u' ');
     Check(Narrow(ours) == expected, "FromInteger");
 }
 
-void CheckFromDouble(double value, int decimals) {
+void CheckFromDouble(double value, int decimals)
+{
     char text[600];
     if (decimals == 0) {
-        const double r = std::nearbyint(value);    // the default rounding mode: halves to even
+        const double r = std::nearbyint(value);  // the default rounding mode: halves to even
         if (std::isnan(value) || !(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
             std::snprintf(text, sizeof(text), "0");
         else
@@ -113,7 +122,8 @@ void CheckFromDouble(double value, int decimals) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (!CLocale())
         std::abort();
     // printf-style formatting follows the process locale: keep it "C" as the definitions say.

@@ -47,7 +47,6 @@ namespace fs = std::filesystem;
     std::abort();
 }
 
-
 // A small definition: two plug-ins, each with a package, and a package of its own.
 const char DefinitionXml[] =
     "<definition>"
@@ -144,18 +143,10 @@ void CreateEntry(const World& world, const std::string& base, char kind, const s
     if (fs::symlink_status(at, error).type() != fs::file_type::not_found)
         return;
     switch (kind) {
-    case 'd':
-        fs::create_directory(at, error);
-        break;
-    case 'l':
-        fs::create_directory_symlink(world.outside + "/Keep", at, error);
-        break;
-    case 'L':
-        fs::create_symlink(world.outside + "/secret.txt", at, error);
-        break;
-    default:
-        std::ofstream(at, std::ios::binary) << path;
-        break;
+    case 'd': fs::create_directory(at, error); break;
+    case 'l': fs::create_directory_symlink(world.outside + "/Keep", at, error); break;
+    case 'L': fs::create_symlink(world.outside + "/secret.txt", at, error); break;
+    default: std::ofstream(at, std::ios::binary) << path; break;
     }
 }
 

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         result = ExpandPathMacros(text, names, values);
     } catch (const YException& error) {
-        const YString expected = YString("The path macros in \"") + text + YString("\" refer to each other without end.");
+        const YString expected =
+            YString("The path macros in \"") + text + YString("\" refer to each other without end.");
         if (error.code != 0 || !(error.message == expected))
             Fail("unexpected exception", error.message);
         return 0;

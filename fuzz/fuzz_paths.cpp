@@ -101,7 +101,7 @@ void CheckCodec(const uint8_t* data, size_t size)
     Check(back == bytes);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -68,7 +68,10 @@ struct World {
         fuzzscratch::UseScratchHome(temp, home, true);
         manager = std::make_unique<Quarrios>();
         const std::pair<const char*, const char*> macros[] = {
-            {"vstplugins64", "vst"}, {"vst3plugins64", "vst3"}, {"aaxplugins64", "aax"}, {"userdata", "shared"},
+            {"vstplugins64", "vst"},
+            {"vst3plugins64", "vst3"},
+            {"aaxplugins64", "aax"},
+            {"userdata", "shared"},
         };
         for (const auto& [name, folder] : macros) {
             const std::string path = home + "/" + folder;
@@ -88,8 +91,8 @@ struct World {
         YElement* file = package.AddChild(YString("file"));
         file->SetAttribute("name", YVariant(YString("Plug.dll")));
         file->SetAttribute("op", YVariant(YString("create")));
-        for (const auto& [name, destination, extension] :
-             {std::tuple{"Plug (VST3)", "{vst3plugins64}", "vst3"}, std::tuple{"Plug (AAX)", "{aaxplugins64}", "aaxplugin"}}) {
+        for (const auto& [name, destination, extension] : {std::tuple{"Plug (VST3)", "{vst3plugins64}", "vst3"},
+                                                           std::tuple{"Plug (AAX)", "{aaxplugins64}", "aaxplugin"}}) {
             YElement* copy = package.AddChild(YString("copy"));
             copy->SetAttribute("name", YVariant(YString::FromLatin1(name)));
             copy->SetAttribute("enabled", YVariant(int32_t(1)));
@@ -153,7 +156,8 @@ void PlanUninstall(World& world, YElement& definition)
     const std::vector<YString> targets = ContainTargets(world, definition);
     FileOperationContext context;
     try {
-        fuzzscratch::CheckPlanInsideTargets(ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, true, true), targets);
+        fuzzscratch::CheckPlanInsideTargets(
+            ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, true, true), targets);
     } catch (const YException&) {
     }
 }
@@ -194,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool recordedToo = false;
     try {
         UpdateSelectedComponentsAndPaths(*world.manager, current, true);
-        recordedToo = IsVstDefinition(recorded) && MarkFormatsToRemove(*world.manager, recorded, current, true, false) > 0;
+        recordedToo =
+            IsVstDefinition(recorded) && MarkFormatsToRemove(*world.manager, recorded, current, true, false) > 0;
     } catch (const YException&) {
         return 0;
     }

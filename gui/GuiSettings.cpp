@@ -80,12 +80,30 @@ struct Setting {
     int32_t (*defaultValue)();
 };
 
-int32_t DefaultOne() { return 1; }
-int32_t DefaultZero() { return 0; }
-int32_t DefaultFps() { return 40; }
-int32_t DefaultSampleMaxMemory() { return 4000; }
-int32_t DefaultParallel() { return DefaultParallelLoadingThreads(GetLogicalProcessorCount()); }
-int32_t DefaultRealtime() { return DefaultRealtimeThreads(GetLogicalProcessorCount()); }
+int32_t DefaultOne()
+{
+    return 1;
+}
+int32_t DefaultZero()
+{
+    return 0;
+}
+int32_t DefaultFps()
+{
+    return 40;
+}
+int32_t DefaultSampleMaxMemory()
+{
+    return 4000;
+}
+int32_t DefaultParallel()
+{
+    return DefaultParallelLoadingThreads(GetLogicalProcessorCount());
+}
+int32_t DefaultRealtime()
+{
+    return DefaultRealtimeThreads(GetLogicalProcessorCount());
+}
 
 Setting IntSetting(const YKey& key, std::atomic<int32_t>& value, int32_t (*defaultValue)())
 {
@@ -101,8 +119,8 @@ void SerializeOne(const Setting& setting, YElement& element, bool writing)
 {
     const int32_t fallback = setting.defaultValue();
     if (writing) {
-        const int32_t current = setting.kind == Kind::Int ? setting.intValue->load()
-                                                          : (setting.boolValue->load() ? 1 : 0);
+        const int32_t current =
+            setting.kind == Kind::Int ? setting.intValue->load() : (setting.boolValue->load() ? 1 : 0);
         if (current == fallback)
             element.RemoveAttribute(setting.key);
         else if (setting.kind == Kind::Int)
@@ -248,7 +266,7 @@ void Restore(const Snapshot& snapshot)
     SetSampleRootFolder(snapshot.sampleRoot);
 }
 
-} // namespace
+}  // namespace
 
 YString GetSampleRootFolder()
 {
@@ -285,9 +303,8 @@ int32_t DefaultRealtimeThreads(int32_t logicalProcessors)
 
 void InitGuiGlobals()
 {
-    static const PianoKey table[12] = {{9, 15, 0},  {19, 15, 1}, {27, 31, 0}, {37, 31, 1},
-                                       {46, 46, 0}, {55, 62, 0}, {65, 62, 1}, {73, 78, 0},
-                                       {83, 78, 1}, {91, 94, 0}, {101, 94, 1}, {110, 110, 0}};
+    static const PianoKey table[12] = {{9, 15, 0},  {19, 15, 1}, {27, 31, 0}, {37, 31, 1}, {46, 46, 0},  {55, 62, 0},
+                                       {65, 62, 1}, {73, 78, 0}, {83, 78, 1}, {91, 94, 0}, {101, 94, 1}, {110, 110, 0}};
     for (int i = 0; i < 12; ++i)
         PianoKeyTable[i] = table[i];
     GpuEnabled = DefaultGpuSwitch();

@@ -24,14 +24,14 @@ struct YElementIO;
 // --- the settings, in the order SerializeGlobalGuiSettings handles them ---------------------------
 // ("DisableYBX" is YElement::disableYBX and "UsePerformanceCores" is bound to the core's task
 // queue set-up; see InitGuiGlobals.)
-extern std::atomic<int32_t> GpuEnabled;           // "Enable": 0 off, 1 on, 2 OpenGL without framebuffer objects
-extern std::atomic<bool> HighDpiAware;            // "HDPI"
-extern std::atomic<int32_t> EventsPerSecond;      // "FPS": the event timer's rate
+extern std::atomic<int32_t> GpuEnabled;       // "Enable": 0 off, 1 on, 2 OpenGL without framebuffer objects
+extern std::atomic<bool> HighDpiAware;        // "HDPI"
+extern std::atomic<int32_t> EventsPerSecond;  // "FPS": the event timer's rate
 extern std::atomic<bool> EnablePluginKeyboardInput;
 extern std::atomic<bool> EnableScrollingWithoutCtrl;
 extern std::atomic<bool> ForwardPluginKeyboardInput;
 extern std::atomic<bool> PluginSleepOnSilence;
-extern std::atomic<bool> GuiCheckForUpdates;        // "CheckForUpdates"
+extern std::atomic<bool> GuiCheckForUpdates;  // "CheckForUpdates"
 extern std::atomic<bool> SaturationAntialiasing;
 extern std::atomic<int32_t> SamplePreloadingLength;
 extern std::atomic<int32_t> SampleMaxMemory;
@@ -55,8 +55,8 @@ void SetSampleRootFolder(const YString& folder);
 YString GetDefaultSampleRoot();
 
 // --- developer switches (read from "GPU.xml", never written) --------------------------------------
-extern std::atomic<int32_t> DocumentationMode;    // "Doc"
-extern std::atomic<bool> CompatibilityCheck;      // the lowest byte of each integer below
+extern std::atomic<int32_t> DocumentationMode;  // "Doc"
+extern std::atomic<bool> CompatibilityCheck;    // the lowest byte of each integer below
 extern std::atomic<bool> SecretFeatures;
 extern std::atomic<bool> TestFeatures;
 extern std::atomic<bool> ToolbarAlways;

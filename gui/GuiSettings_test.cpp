@@ -23,15 +23,15 @@ std::map<std::string, std::string> Attributes(const YElement& root)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GuiSettingsDefaultsTest, ThreadCountsFollowTheProcessorCount)
 {
     struct Case {
         int32_t processors, parallel, realtime;
     };
-    for (const Case& c : {Case{0, 2, 4}, Case{4, 2, 4}, Case{5, 3, 4}, Case{6, 4, 4}, Case{7, 5, 5},
-                          Case{16, 14, 14}}) {
+    for (const Case& c :
+         {Case{0, 2, 4}, Case{4, 2, 4}, Case{5, 3, 4}, Case{6, 4, 4}, Case{7, 5, 5}, Case{16, 14, 14}}) {
         EXPECT_EQ(DefaultParallelLoadingThreads(c.processors), c.parallel) << c.processors;
         EXPECT_EQ(DefaultRealtimeThreads(c.processors), c.realtime) << c.processors;
     }
@@ -109,8 +109,7 @@ TEST_F(GuiSettingsTest, ValuesAndDeveloperSwitchesAreRead)
 TEST_F(GuiSettingsTest, SampleRootIsNormalisedAndAMissingFolderGivesTheDefault)
 {
     std::filesystem::create_directories(temp / "samples");
-    const std::string relative =
-        std::filesystem::relative(temp / "samples", std::filesystem::current_path()).string();
+    const std::string relative = std::filesystem::relative(temp / "samples", std::filesystem::current_path()).string();
     struct Case {
         std::string attribute;
         std::string expected;

@@ -20,26 +20,30 @@ inline YString GuiText(const std::string& utf8)
 
 class GuiSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         savedUserData = GetSpecialFolder(SpecialFolderUserData);
         savedProgramFiles = GetSpecialFolder(SpecialFolderProgramFiles);
         GetSpecialFolderTable().SetPath(SpecialFolderUserData, GuiText(temp / "user"));
         GetSpecialFolderTable().SetPath(SpecialFolderProgramFiles, GuiText(temp / "opt"));
         InitGuiGlobals();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         GetSpecialFolderTable().SetPath(SpecialFolderUserData, savedUserData);
         GetSpecialFolderTable().SetPath(SpecialFolderProgramFiles, savedProgramFiles);
         InitGuiGlobals();
     }
 
     std::string GpuFile() const { return temp / "user/GPU.xml"; }
-    void WriteGpuFile(const std::string& attributes) const {
+    void WriteGpuFile(const std::string& attributes) const
+    {
         temp.Write("user/GPU.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPU " + attributes + "/>\n");
     }
     // The root of the file as it is on disk.
     void ReadGpuFile(YElement& root) const { root.LoadFile(GuiText(GpuFile())); }
-    static std::string AttributeText(YElement& root, const char* key) {
+    static std::string AttributeText(YElement& root, const char* key)
+    {
         return root.GetAttributeText(YKey(GuiText(key))).ToUTF8StdString();
     }
 

@@ -8,7 +8,7 @@ namespace {
 
 YWindows* guiObject = nullptr;
 
-} // namespace
+}  // namespace
 
 YWindows* GetGuiObject()
 {

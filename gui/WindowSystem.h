@@ -85,7 +85,7 @@ public:
     int32_t GetEventTimerInterval() const { return eventTimerInterval.load(); }
 
     std::atomic<int32_t> useCount{0};
-    int32_t cursorTypeOverride = -1;     // -1: every control chooses its own cursor
+    int32_t cursorTypeOverride = -1;  // -1: every control chooses its own cursor
     int32_t windowSizeStep = 1;
     bool quitWithLastWindow = false;
 

@@ -30,7 +30,8 @@ class ScriptedWindowSystem : public YWindowSystem {
 public:
     ScriptedWindowSystem(bool fail, int* starts, int* deletions) : fail(fail), starts(starts), deletions(deletions) {}
     ~ScriptedWindowSystem() override { ++*deletions; }
-    void Init(YWindows&) override {
+    void Init(YWindows&) override
+    {
         ++*starts;
         if (fail)
             ThrowException(YString("no display"));
@@ -45,18 +46,20 @@ public:
 
 class WindowSystemTest : public GuiSettingsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GuiSettingsTest::SetUp();
         ShownBoxes().clear();
         BindFatalMessageBox(&RecordBox);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         BindFatalMessageBox(nullptr);
         GuiSettingsTest::TearDown();
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(WindowSystemTest, ModulesShareOneGuiObjectUntilTheLastGoes)
 {

@@ -25,10 +25,7 @@ public:
     }
     void LoadFile(const YString& path) override { library.LoadFile(path); }
     void Clear() override { library.Clear(); }
-    bool HasDefinition() const override
-    {
-        return library.childCount > 0 || library.attributeCount > 0;
-    }
+    bool HasDefinition() const override { return library.childCount > 0 || library.attributeCount > 0; }
 
     YMemoryResourceLibrary library;
 };

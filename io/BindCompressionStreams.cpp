@@ -20,7 +20,7 @@ std::unique_ptr<YCompressionStream> MakeZstdStream(YStream& inner, bool compress
     return std::make_unique<YZstdStream>(&inner, compressing, level);
 }
 
-} // namespace
+}  // namespace
 
 void BindCompressionStreams()
 {

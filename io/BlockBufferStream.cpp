@@ -23,7 +23,7 @@ void MakeZeroChain(YBuffer& chain, int32_t length)
         std::memset(chain.GetData(), 0, static_cast<size_t>(chain.GetSize()));
 }
 
-} // namespace
+}  // namespace
 
 void YChainedBlockMode::Init(int32_t plainBlockSize, int32_t cipherBlockSize)
 {
@@ -83,8 +83,8 @@ int32_t YChainedBlockMode::AfterDecipher(uint8_t* plainBlock)
     for (int32_t i = 0; i < chainLength; ++i) {
         const uint8_t p = plainBlock[i] ^ y[i];
         plainBlock[i] = p;
-        y[i] = x[i];        // this block's cipher byte, for the next block
-        x[i] = p;           // this block's plain byte, for a final partial block
+        y[i] = x[i];  // this block's cipher byte, for the next block
+        x[i] = p;     // this block's plain byte, for a final partial block
     }
     return plainSize;
 }
@@ -268,6 +268,5 @@ void YCipherStream::SetKeyLength(int32_t)
 
 void YCipherStream::SetKeyFromText(const YString&)
 {
-    ThrowException("Service \"set crypto-stream key in text form\" is not implemented.",
-                   ErrorCodeNotImplemented);
+    ThrowException("Service \"set crypto-stream key in text form\" is not implemented.", ErrorCodeNotImplemented);
 }

@@ -52,9 +52,9 @@ public:
 private:
     int32_t plainSize = 0;
     int32_t cipherSize = 0;
-    int32_t chainLength = 0;        // the smaller of the two sizes
-    YBuffer previousPlain;          // X: chain length bytes
-    YBuffer previousCipher;         // Y: chain length bytes
+    int32_t chainLength = 0;  // the smaller of the two sizes
+    YBuffer previousPlain;    // X: chain length bytes
+    YBuffer previousCipher;   // Y: chain length bytes
     int32_t lastCount = 0;
 };
 
@@ -94,9 +94,9 @@ private:
     YStream* inner;
     YBuffer plainBlock;
     YBuffer cipherBlock;
-    int32_t plainPosition = 0;      // writing: bytes held; reading: bytes of the block delivered
-    int32_t tailPosition = 0;       // reading: bytes of the final partial block delivered
-    int32_t tailLength = 0;         // reading: length of the final partial block, once seen
+    int32_t plainPosition = 0;  // writing: bytes held; reading: bytes of the block delivered
+    int32_t tailPosition = 0;   // reading: bytes of the final partial block delivered
+    int32_t tailLength = 0;     // reading: length of the final partial block, once seen
     std::unique_ptr<YCipherBlockMode> blockMode;
 };
 

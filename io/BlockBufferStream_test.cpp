@@ -23,8 +23,7 @@ using coretest::Thrown;
 // running sum, so that every byte depends on the ones before it.
 class ToyCipherStream : public YCipherStream {
 public:
-    ToyCipherStream(YStream& inner, int32_t blockSize)
-        : YCipherStream(inner, std::make_unique<YChainedBlockMode>())
+    ToyCipherStream(YStream& inner, int32_t blockSize) : YCipherStream(inner, std::make_unique<YChainedBlockMode>())
     {
         if (blockSize > 0)
             SetBlockSizes(blockSize, blockSize);
@@ -140,8 +139,7 @@ TEST(BufferingStream, ReadCountsAndUninitialisedStreams)
               "Trying to write a block of negative size.");
 
     ToyCipherStream unset(memory, 0);
-    for (auto body : std::vector<std::function<void()>>{[&] { unset.Write("x", 1); },
-                                                        [&] { unset.Read(buffer, 1); }}) {
+    for (auto body : std::vector<std::function<void()>>{[&] { unset.Write("x", 1); }, [&] { unset.Read(buffer, 1); }}) {
         YException e = Thrown(body);
         EXPECT_EQ(e.message.ToUTF8StdString(), "Buffering stream has not been initialized.");
         EXPECT_EQ(e.code, ErrorCodeStreamNotOpen);
@@ -188,4 +186,4 @@ TEST(ChainedBlockMode, ChainsAndMasks)
     EXPECT_EQ(Bytes(again, again + 4), (Bytes{5, 6, 7, 8}));
 }
 
-} // namespace
+}  // namespace

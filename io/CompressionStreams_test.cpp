@@ -29,12 +29,9 @@ enum class Kind { Zlib, Zstd, Bzip2 };
 const char* KindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Zlib:
-        return "zlib";
-    case Kind::Zstd:
-        return "zstd";
-    case Kind::Bzip2:
-        return "bzip2";
+    case Kind::Zlib: return "zlib";
+    case Kind::Zstd: return "zstd";
+    case Kind::Bzip2: return "bzip2";
     }
     return "?";
 }
@@ -44,7 +41,7 @@ const char* KindName(Kind kind)
 Bytes CompressibleData(size_t size)
 {
     static const char* const words[] = {"plug-in ", "preset ", "version ", "package ", "folder ",
-                                        "install ", "\n", "0.1.2 ", "éü€ ", "data "};
+                                        "install ", "\n",      "0.1.2 ",   "éü€ ",     "data "};
     Bytes data;
     data.reserve(size + 16);
     uint32_t state = 12345;
@@ -66,10 +63,7 @@ Bytes ContentOf(const YMemoryStream& stream)
 class TrickleStream : public YStream {
 public:
     TrickleStream(YStream& inner, int64_t piece) : inner(inner), piece(piece) {}
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        return inner.Read(buffer, count < piece ? count : piece);
-    }
+    int64_t Read(void* buffer, int64_t count) override { return inner.Read(buffer, count < piece ? count : piece); }
     int64_t Seek(int64_t offset, int32_t origin) override { return inner.Seek(offset, origin); }
     int64_t GetPosition() override { return inner.GetPosition(); }
 
@@ -125,8 +119,7 @@ std::unique_ptr<YStream> MakeReader(Kind kind, YStream& inner, bool scramble = f
         stream->SetScramble(scramble);
         return stream;
     }
-    case Kind::Bzip2:
-        return std::make_unique<YBzip2Stream>(&inner, false, 0);
+    case Kind::Bzip2: return std::make_unique<YBzip2Stream>(&inner, false, 0);
     }
     return nullptr;
 }
@@ -173,9 +166,9 @@ TEST(CompressionSettings, QualityToLevel)
         int32_t deflate;
         int32_t bzip2;
     };
-    const Case cases[] = {{1, 0, 1},   {5, 0, 1},   {10, 0, 1},  {11, 1, 1},  {20, 1, 1},     {21, 2, 2},
-                          {61, 6, 6},  {91, 9, 9},  {100, 9, 9}, {150, 9, 9}, {0, 0, 1},      {-50, 0, 1},
-                          {INT32_MIN, 0, 1}, {INT32_MAX, 9, 9}};
+    const Case cases[] = {{1, 0, 1},  {5, 0, 1},   {10, 0, 1},        {11, 1, 1},       {20, 1, 1},
+                          {21, 2, 2}, {61, 6, 6},  {91, 9, 9},        {100, 9, 9},      {150, 9, 9},
+                          {0, 0, 1},  {-50, 0, 1}, {INT32_MIN, 0, 1}, {INT32_MAX, 9, 9}};
     for (const Case& c : cases) {
         EXPECT_EQ(DeflateLevelForQuality(c.quality), c.deflate) << c.quality;
         EXPECT_EQ(Bzip2BlockSizeForQuality(c.quality), c.bzip2) << c.quality;
@@ -248,8 +241,7 @@ TEST(CompressionRoundTrip, SizesAndPieces)
             for (int64_t piece : pieces) {
                 SCOPED_TRACE(std::string(KindName(kind)) + " size " + std::to_string(size) + " piece " +
                              std::to_string(piece));
-                YMemoryStream inner(const_cast<uint8_t*>(compressed.data()),
-                                    static_cast<int64_t>(compressed.size()));
+                YMemoryStream inner(const_cast<uint8_t*>(compressed.data()), static_cast<int64_t>(compressed.size()));
                 auto reader = MakeReader(kind, inner);
                 Bytes back = ReadAll(*reader, piece);
                 EXPECT_TRUE(back == plain);
@@ -416,12 +408,9 @@ struct Expected {
 Expected TruncationOf(Kind kind)
 {
     switch (kind) {
-    case Kind::Zlib:
-        return {InvalidContent, 0};
-    case Kind::Zstd:
-        return {ZstdTruncated, 256};
-    case Kind::Bzip2:
-        return {InvalidContent, 256};
+    case Kind::Zlib: return {InvalidContent, 0};
+    case Kind::Zstd: return {ZstdTruncated, 256};
+    case Kind::Bzip2: return {InvalidContent, 256};
     }
     return {};
 }
@@ -665,4 +654,4 @@ TEST(CompressionBinding, UnboundFailsBoundWorks)
     EXPECT_TRUE(AreCompressionStreamsAvailable());
 }
 
-} // namespace
+}  // namespace

@@ -25,27 +25,34 @@
 
 namespace {
 
-std::string U8(const YString& text) { return text.ToUTF8StdString(); }
+std::string U8(const YString& text)
+{
+    return text.ToUTF8StdString();
+}
 
-std::string Contents(YMemoryStream& stream) {
+std::string Contents(YMemoryStream& stream)
+{
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
-void Fill(YMemoryStream& stream, const std::string& bytes) {
+void Fill(YMemoryStream& stream, const std::string& bytes)
+{
     stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
     stream.Seek(0, YStream::FromStart);
 }
 
 using coretest::Thrown;
 
-std::string Compressible(size_t n) {
+std::string Compressible(size_t n)
+{
     std::string s;
     for (size_t i = 0; i < n; ++i)
         s.push_back(static_cast<char>("element files "[i % 14] + (i / 997) % 3));
     return s;
 }
 
-std::string DeflateBytes(const std::string& plain) {
+std::string DeflateBytes(const std::string& plain)
+{
     YMemoryStream packed;
     std::unique_ptr<YCompressionStream> writer = CreateDeflateStream(packed, true, 100);
     writer->Write(plain.data(), static_cast<int64_t>(plain.size()));
@@ -55,7 +62,8 @@ std::string DeflateBytes(const std::string& plain) {
 
 // Every value kind, texts above 255 and with surrogate pairs, the three buffer kinds, empty
 // texts, repeated attribute and element names.
-void BuildFullTree(YElement& root) {
+void BuildFullTree(YElement& root)
+{
     root.name = "Database";
     root.SetAttribute("Version", YVariant(int32_t{3}));
     root.value = YVariant(YString(u"root text"));
@@ -86,8 +94,8 @@ void BuildFullTree(YElement& root) {
 
     YElement* buffers = root.AddChild("Buffers");
     const std::string raw = Compressible(300);
-    buffers->AppendAttribute("raw", YVariant())->value.SetStoredBuffer(raw.data(), static_cast<int64_t>(raw.size()),
-                                                                       YVariant::CompressionNone);
+    buffers->AppendAttribute("raw", YVariant())
+        ->value.SetStoredBuffer(raw.data(), static_cast<int64_t>(raw.size()), YVariant::CompressionNone);
     const std::string deflated = DeflateBytes(Compressible(5000));
     buffers->AppendAttribute("deflate", YVariant())
         ->value.SetStoredBuffer(deflated.data(), static_cast<int64_t>(deflated.size()), YVariant::CompressionDeflate);
@@ -105,7 +113,8 @@ void BuildFullTree(YElement& root) {
 }
 
 // The XML reader collapses blanks in element values and trims them.
-std::u16string Collapsed(const std::u16string& text) {
+std::u16string Collapsed(const std::u16string& text)
+{
     std::u16string out;
     bool blank = false;
     for (char16_t c : text) {
@@ -122,7 +131,8 @@ std::u16string Collapsed(const std::u16string& text) {
 }
 
 void ExpectSameValue(const YVariant& expected, const YVariant& actual, bool elementValue, bool xml,
-                     const std::string& where) {
+                     const std::string& where)
+{
     if (elementValue && xml && (expected.IsText() || actual.IsText()) && !expected.IsBuffer()) {
         EXPECT_EQ(Collapsed(expected.ToText().ToU16String()), Collapsed(actual.ToText().ToU16String())) << where;
         return;
@@ -132,7 +142,8 @@ void ExpectSameValue(const YVariant& expected, const YVariant& actual, bool elem
 }
 
 // Same names, attribute order, child order and values, walking both trees side by side.
-void ExpectSameTree(const YElement& expected, const YElement& actual, bool xml, const std::string& form) {
+void ExpectSameTree(const YElement& expected, const YElement& actual, bool xml, const std::string& form)
+{
     std::vector<std::pair<const YElement*, const YElement*>> pending{{&expected, &actual}};
     while (!pending.empty()) {
         auto [e, a] = pending.back();
@@ -148,7 +159,8 @@ void ExpectSameTree(const YElement& expected, const YElement& actual, bool xml, 
             ExpectSameValue(x->value, y->value, false, xml, at);
         }
         ASSERT_EQ(e->childCount, a->childCount) << where;
-        for (const YElement *x = e->firstChild, *y = a->firstChild; x != nullptr; x = x->nextSibling, y = y->nextSibling) {
+        for (const YElement *x = e->firstChild, *y = a->firstChild; x != nullptr;
+             x = x->nextSibling, y = y->nextSibling) {
             ASSERT_EQ(y->parent, a) << where;
             pending.emplace_back(x, y);
         }
@@ -161,7 +173,8 @@ struct Form {
     bool xml;
 };
 
-std::vector<Form> AllForms() {
+std::vector<Form> AllForms()
+{
     const auto through = [](auto write) {
         return [write](const YElement& tree) {
             YMemoryStream memory;
@@ -186,7 +199,8 @@ protected:
 
 }  // namespace
 
-TEST_F(ElementFilesRoundTrip, EveryFormLoadsBackTheSameTree) {
+TEST_F(ElementFilesRoundTrip, EveryFormLoadsBackTheSameTree)
+{
     YElement tree;
     BuildFullTree(tree);
     for (const Form& form : AllForms()) {
@@ -206,7 +220,8 @@ TEST_F(ElementFilesRoundTrip, EveryFormLoadsBackTheSameTree) {
     }
 }
 
-TEST_F(ElementFilesRoundTrip, DeflatedFormsAreZlibStreams) {
+TEST_F(ElementFilesRoundTrip, DeflatedFormsAreZlibStreams)
+{
     YElement tree;
     BuildFullTree(tree);
     for (bool xml : {false, true}) {
@@ -217,7 +232,7 @@ TEST_F(ElementFilesRoundTrip, DeflatedFormsAreZlibStreams) {
             tree.SaveYBX(packed, true);
         const std::string bytes = Contents(packed);
         ASSERT_GE(bytes.size(), 2u);
-        EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0x78);   // zlib header, level 9
+        EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0x78);  // zlib header, level 9
         EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0xDA);
 
         packed.Seek(0, YStream::FromStart);
@@ -233,7 +248,8 @@ TEST_F(ElementFilesRoundTrip, DeflatedFormsAreZlibStreams) {
     }
 }
 
-TEST_F(ElementFilesRoundTrip, DamagedCompressedFilesThrowAndLeaveTheElementEmpty) {
+TEST_F(ElementFilesRoundTrip, DamagedCompressedFilesThrowAndLeaveTheElementEmpty)
+{
     YElement tree;
     BuildFullTree(tree);
     YMemoryStream ybx;
@@ -267,7 +283,8 @@ TEST_F(ElementFilesRoundTrip, DamagedCompressedFilesThrowAndLeaveTheElementEmpty
     }
 }
 
-TEST_F(ElementFilesRoundTrip, FilesThroughSaveAndLoadFile) {
+TEST_F(ElementFilesRoundTrip, FilesThroughSaveAndLoadFile)
+{
     std::string pattern = (std::filesystem::temp_directory_path() / "elementroundtrip_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string dir = pattern;
@@ -325,7 +342,8 @@ TEST_F(ElementFilesRoundTrip, FilesThroughSaveAndLoadFile) {
     std::filesystem::remove_all(dir, ignored);
 }
 
-TEST_F(ElementFilesRoundTrip, LargeTreeRoundTripsThroughDeflate) {
+TEST_F(ElementFilesRoundTrip, LargeTreeRoundTripsThroughDeflate)
+{
     YElement tree("Index");
     for (int i = 0; i < 3000; ++i) {
         YElement* e = tree.AddChild("Package");
@@ -345,7 +363,8 @@ namespace {
 
 // The kind a YBX file gives back: integers in the narrowest kind that holds them, every other
 // kind as it was.
-VariantKind KindAfterYbx(const YVariant& value) {
+VariantKind KindAfterYbx(const YVariant& value)
+{
     if (!value.IsInteger())
         return value.GetKind();
     const int64_t n = value.ToInt64();
@@ -358,7 +377,8 @@ VariantKind KindAfterYbx(const YVariant& value) {
     return VariantKind::Int64;
 }
 
-YVariant StoredBuffer(const std::string& bytes, uint8_t compression) {
+YVariant StoredBuffer(const std::string& bytes, uint8_t compression)
+{
     YVariant v;
     v.SetStoredBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), compression);
     return v;
@@ -368,7 +388,8 @@ YVariant StoredBuffer(const std::string& bytes, uint8_t compression) {
 
 // Each value kind, with the values at the edges of their text and binary forms, both as an
 // element's own value and as an attribute, through every form.
-TEST_F(ElementFilesRoundTrip, EveryKindAsValueAndAttributeInEveryForm) {
+TEST_F(ElementFilesRoundTrip, EveryKindAsValueAndAttributeInEveryForm)
+{
     YVariant zstd;
     const std::string big = Compressible(70000);
     zstd.SetBuffer(big.data(), static_cast<int64_t>(big.size()), true);
@@ -429,7 +450,8 @@ TEST_F(ElementFilesRoundTrip, EveryKindAsValueAndAttributeInEveryForm) {
             const std::string where = std::string(form.name) + " " + c.name;
             ASSERT_EQ(child->attributeCount, 1) << where;
             const YVariant& attribute = child->firstAttribute->value;
-            EXPECT_EQ(child->value.Compare(c.value), 0) << where << " value " << U8(child->value.ToText()).substr(0, 60);
+            EXPECT_EQ(child->value.Compare(c.value), 0)
+                << where << " value " << U8(child->value.ToText()).substr(0, 60);
             EXPECT_EQ(attribute.Compare(c.value), 0) << where << " attribute " << U8(attribute.ToText()).substr(0, 60);
             if (form.xml) {
                 EXPECT_EQ(attribute.GetKind(), VariantKind::Text) << where;
@@ -445,8 +467,8 @@ TEST_F(ElementFilesRoundTrip, EveryKindAsValueAndAttributeInEveryForm) {
         EXPECT_TRUE(child->value.IsEmpty()) << form.name;
         EXPECT_TRUE(child->firstAttribute->value.IsText()) << form.name;
         EXPECT_TRUE(child->firstAttribute->value.IsEmpty()) << form.name;
-        EXPECT_EQ(child->firstAttribute->nextNode->value.GetKind(),
-                  form.xml ? VariantKind::Text : VariantKind::Buffer) << form.name;
+        EXPECT_EQ(child->firstAttribute->nextNode->value.GetKind(), form.xml ? VariantKind::Text : VariantKind::Buffer)
+            << form.name;
         // XML holds a buffer as '$' and its base64, so an empty one comes back as the text "$".
         EXPECT_EQ(child->firstAttribute->nextNode->value.Compare(empty->firstAttribute->nextNode->value), 0)
             << form.name;
@@ -455,7 +477,8 @@ TEST_F(ElementFilesRoundTrip, EveryKindAsValueAndAttributeInEveryForm) {
 }
 
 // The text form is '$' and the base64 of the deflated YBX file.
-TEST_F(ElementFilesRoundTrip, Base64TextIsDollarAndDeflatedYbx) {
+TEST_F(ElementFilesRoundTrip, Base64TextIsDollarAndDeflatedYbx)
+{
     YElement tree;
     BuildFullTree(tree);
     const std::string text = U8(tree.ToBase64Text());

@@ -94,13 +94,15 @@ struct Descriptor {
 
 [[noreturn]] void ThrowThroughLink(const YString& destination)
 {
-    throw YException(YString("The destination ") + destination + YString(" passes through a symbolic link, nothing was written."), 0);
+    throw YException(YString("The destination ") + destination +
+                         YString(" passes through a symbolic link, nothing was written."),
+                     0);
 }
 
 // One entry's place below the target folder: its folder (relative, as system bytes) and, for a
 // file, its name in that folder.
 struct EntryPlace {
-    YString destination;   // the full path, for messages and the merge
+    YString destination;  // the full path, for messages and the merge
     std::string folder;
     std::string leaf;
 };
@@ -164,12 +166,12 @@ void CheckPlacesBeforeWriting(const std::string& target, const YString& targetFo
 
 // Writes the entry as "<name>.~tmp" beside its destination (created new, never through a
 // link) and renames it over the destination.
-int64_t WriteEntryFile(YStream& source, int folder, const EntryPlace& place, uint8_t* buffer, ProgressControls* progress,
-                       bool window, bool bar)
+int64_t WriteEntryFile(YStream& source, int folder, const EntryPlace& place, uint8_t* buffer,
+                       ProgressControls* progress, bool window, bool bar)
 {
     const std::string temporary = place.leaf + ".~tmp";
     const YString temporaryPath = place.destination + YString(".~tmp");
-    platform::UnlinkAt(folder, temporary);   // a leftover of an earlier run; a folder stays and fails below
+    platform::UnlinkAt(folder, temporary);  // a leftover of an earlier run; a folder stays and fails below
     Descriptor file;
     if (int error = platform::CreateNewFileAt(folder, temporary, file.fd))
         ThrowFormatted(ErrorCodeStreamInit,
@@ -196,8 +198,8 @@ int64_t WriteEntryFile(YStream& source, int folder, const EntryPlace& place, uin
         const int closeError = platform::CloseDescriptor(file.fd);
         file.fd = -1;
         if (closeError != 0)
-            ThrowFormatted(ErrorCodeStreamRead, YString("Error writing to file \"{0}\", error \"{1}\"."),
-                           temporaryPath, GetSystemErrorText(closeError));
+            ThrowFormatted(ErrorCodeStreamRead, YString("Error writing to file \"{0}\", error \"{1}\"."), temporaryPath,
+                           GetSystemErrorText(closeError));
         platform::EntryStatus status;
         if (platform::StatAt(folder, place.leaf, status) == 0 && status.isLink)
             ThrowThroughLink(place.destination);
@@ -362,7 +364,8 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
     }
 
     for (YElement* element = installLog; element; element = element->parent) {
-        element->SetAttribute(YKey("size"), YVariant(SaturatingAdd(AttributeInteger(*element, YKey("size")), bytesWritten)));
+        element->SetAttribute(YKey("size"),
+                              YVariant(SaturatingAdd(AttributeInteger(*element, YKey("size")), bytesWritten)));
         element->SetAttribute(YKey("count"),
                               YVariant(static_cast<int32_t>(AttributeInteger(*element, YKey("count")) + fileCount)));
     }

@@ -30,8 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string U8(const YString& text) { return text.ToUTF8StdString(); }
-YString Text(const std::string& text) { return YString::FromLatin1(text.c_str()); }
+std::string U8(const YString& text)
+{
+    return text.ToUTF8StdString();
+}
+YString Text(const std::string& text)
+{
+    return YString::FromLatin1(text.c_str());
+}
 
 using coretest::Thrown;
 
@@ -55,7 +61,7 @@ public:
 class RecordingProgress : public ProgressControls, public ProgressOwner {
 public:
     bool window = true, bar = true, label = true;
-    std::string cancelAt;           // the call that throws "Processing has been cancelled."
+    std::string cancelAt;  // the call that throws "Processing has been cancelled."
     std::vector<std::string> calls;
 
     bool HasWindow() override { return window; }
@@ -135,7 +141,7 @@ void RecordingMerge(ProgressOwner* owner, const YString& destination, YStream& p
 }
 
 struct Item {
-    std::string kind;   // "dir" or "file"
+    std::string kind;  // "dir" or "file"
     std::string path;
     std::string bytes;
 };
@@ -217,7 +223,9 @@ TEST_F(ExtractPackTest, UnsafePathsRefuseThePackAndCreateNothing)
     }
     // Below the root's children too (the extraction itself only handles the root's children).
     YElement alternative(YString("Pack"));
-    alternative.AddChild(YString("group"))->AddChild(YString("FILE"))->SetAttribute(YKey("path"), YVariant(YString("../up")));
+    alternative.AddChild(YString("group"))
+        ->AddChild(YString("FILE"))
+        ->SetAttribute(YKey("path"), YVariant(YString("../up")));
     EXPECT_EQ(U8(Thrown([&] { Extract(nullptr, nullptr, 0, &alternative); }).message),
               "Invalid path ../up in the library, nothing was extracted.");
     // Safe relative forms pass.
@@ -256,10 +264,14 @@ TEST_F(ExtractPackTest, ExtractsWithLogAndProgress)
     EXPECT_TRUE(fs::is_directory(target + "/empty"));
 
     using Entry = std::pair<std::string, std::string>;
-    std::vector<Entry> expected = {{"dir", "empty"},          {"dir", "sub"},
-                                   {"file", "a.txt"},         {"file", "sub/big.bin"},
-                                   {"file", "sub/deeper/c.txt"}, {"dir", "sub/deeper"},
-                                   {"file", "win\\d.txt"},    {"dir", "win"}};
+    std::vector<Entry> expected = {{"dir", "empty"},
+                                   {"dir", "sub"},
+                                   {"file", "a.txt"},
+                                   {"file", "sub/big.bin"},
+                                   {"file", "sub/deeper/c.txt"},
+                                   {"dir", "sub/deeper"},
+                                   {"file", "win\\d.txt"},
+                                   {"dir", "win"}};
     EXPECT_EQ(LogEntries(*log), expected);
     const int64_t total = 5 + 2621440 + 5;
     EXPECT_EQ(Integer(*log, "size"), total);
@@ -280,12 +292,16 @@ TEST_F(ExtractPackTest, ExtractsWithLogAndProgress)
     auto at = std::find(bigFile.begin(), bigFile.end(), "caption Extracting sub/big.bin");
     ASSERT_NE(at, bigFile.end());
     std::vector<std::string> steps(at, at + 8);
-    std::vector<std::string> expectedSteps = {"caption Extracting sub/big.bin", "stage text 0 Extracting sub/big.bin",
-                                              "stage add 0 1048576", "bar add 1048576",
-                                              "stage add 0 1048576", "bar add 1048576",
-                                              "stage add 0 524288", "bar add 524288"};
+    std::vector<std::string> expectedSteps = {"caption Extracting sub/big.bin",
+                                              "stage text 0 Extracting sub/big.bin",
+                                              "stage add 0 1048576",
+                                              "bar add 1048576",
+                                              "stage add 0 1048576",
+                                              "bar add 1048576",
+                                              "stage add 0 524288",
+                                              "bar add 524288"};
     EXPECT_EQ(steps, expectedSteps);
-    EXPECT_EQ(progress.Matching("stage add").size(), 5u);   // a.txt and d.txt one each, none for c.txt
+    EXPECT_EQ(progress.Matching("stage add").size(), 5u);  // a.txt and d.txt one each, none for c.txt
 }
 
 // Only the root's direct children are extracted, and an alternative root chooses which.
@@ -314,7 +330,7 @@ TEST_F(ExtractPackTest, ExistingPresetFilesAreMergedThroughTheHook)
               {"file", "c.PRESETS", "new c"},
               {"file", "d.txt", "new d"}});
     RecordingProgress progress;
-    progress.window = false;   // the bar is the owner then
+    progress.window = false;  // the bar is the owner then
     YElement log(YString("Log"));
     Extract(&progress, &log, ExtractMergePresets);
 
@@ -413,7 +429,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
 TEST_F(ExtractPackTest, LinksBelowTheTargetRefuseThePackBeforeAnythingIsWritten)
 {
     struct Case {
-        std::string link;    // below the target, pointing at the outside folder (or its file)
+        std::string link;  // below the target, pointing at the outside folder (or its file)
         bool toFile;
         std::string kind;
         std::string path;
@@ -450,7 +466,8 @@ TEST_F(ExtractPackTest, LinksBelowTheTargetRefuseThePackBeforeAnythingIsWritten)
         YException e = Thrown([&] { Extract(nullptr, &log, c.flags); });
         std::string destination = target + "/" + c.path;
         std::replace(destination.begin(), destination.end(), '\\', '/');
-        EXPECT_EQ(U8(e.message), "The destination " + destination + " passes through a symbolic link, nothing was written.");
+        EXPECT_EQ(U8(e.message),
+                  "The destination " + destination + " passes through a symbolic link, nothing was written.");
         EXPECT_EQ(Snapshot(outside), outsideBefore);
         EXPECT_EQ(Snapshot(target), targetBefore);
         EXPECT_EQ(log.firstChild, nullptr);
@@ -468,11 +485,8 @@ TEST_F(ExtractPackTest, TargetLinkIsFollowedAndFilesAreReplacedThroughTemporaryF
     fs::create_directory_symlink(real, target);
     MakePack({{"file", "old.txt", "new"}, {"file", "sub/stale.txt", "fresh"}, {"dir", "made/deeper", ""}});
     Extract(nullptr, nullptr, 0);
-    const std::map<std::string, std::string> expected = {{"old.txt", "new"},
-                                                         {"sub", "<dir>"},
-                                                         {"sub/stale.txt", "fresh"},
-                                                         {"made", "<dir>"},
-                                                         {"made/deeper", "<dir>"}};
+    const std::map<std::string, std::string> expected = {
+        {"old.txt", "new"}, {"sub", "<dir>"}, {"sub/stale.txt", "fresh"}, {"made", "<dir>"}, {"made/deeper", "<dir>"}};
     EXPECT_EQ(Snapshot(real), expected);
     EXPECT_TRUE(fs::is_symlink(target));
 
@@ -486,7 +500,7 @@ TEST_F(ExtractPackTest, TargetLinkIsFollowedAndFilesAreReplacedThroughTemporaryF
 
 TEST_F(ExtractPackTest, InstallLogFolderIsCreatedInTheUserDataFolder)
 {
-    GetSpecialFolder(SpecialFolderUserData);   // fills the table before one entry is moved
+    GetSpecialFolder(SpecialFolderUserData);  // fills the table before one entry is moved
     GetSpecialFolderTable().SetPath(SpecialFolderUserData, Text(dir / "userdata"));
     YString out;
     YString result = GetInstallLogFolder(out);

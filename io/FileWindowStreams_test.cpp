@@ -87,9 +87,9 @@ TEST(FileMappingStream, ReadsAndSeeksTheMappedFile)
         int64_t expected;
     };
     stream.Seek(50, YStream::FromStart);
-    const SeekCase cases[] = {{10, YStream::FromCurrent, 60}, {-70, YStream::FromCurrent, 0},
-                              {-1, YStream::FromEnd, 99},     {5, YStream::FromEnd, 100},
-                              {150, YStream::FromStart, 100}, {INT64_MAX, YStream::FromCurrent, 100},
+    const SeekCase cases[] = {{10, YStream::FromCurrent, 60},  {-70, YStream::FromCurrent, 0},
+                              {-1, YStream::FromEnd, 99},      {5, YStream::FromEnd, 100},
+                              {150, YStream::FromStart, 100},  {INT64_MAX, YStream::FromCurrent, 100},
                               {INT64_MIN, YStream::FromEnd, 0}};
     for (const SeekCase& c : cases)
         EXPECT_EQ(stream.Seek(c.offset, c.origin), c.expected) << c.offset << " " << c.origin;
@@ -240,8 +240,8 @@ TEST(SizeStream, SeekableWindowMapsOntoTheInnerStream)
         int32_t origin;
         int64_t position;
     };
-    const Case cases[] = {{-10, YStream::FromEnd, 40},  {10, YStream::FromEnd, 50},
-                          {5, YStream::FromStart, 5},   {7, YStream::FromCurrent, 12},
+    const Case cases[] = {{-10, YStream::FromEnd, 40},     {10, YStream::FromEnd, 50},
+                          {5, YStream::FromStart, 5},      {7, YStream::FromCurrent, 12},
                           {-100, YStream::FromCurrent, 0}, {INT64_MAX, YStream::FromStart, 50}};
     for (const Case& c : cases) {
         EXPECT_EQ(window.Seek(c.offset, c.origin), 1000 + c.position) << c.offset;
@@ -376,4 +376,4 @@ TEST(HexStream, OddLengthAndBadCharacters)
     EXPECT_EQ(out[127], 0xAA);
 }
 
-} // namespace
+}  // namespace

@@ -48,8 +48,8 @@ void SilentProgressControls::SetTimedCaption(const YString& text, bool)
     LogIfNew(caption, text);
 }
 
-void SilentProgressControls::SetStage(const YString& text, double minimum, double maximum,
-                                      double value, int32_t stage, bool)
+void SilentProgressControls::SetStage(const YString& text, double minimum, double maximum, double value, int32_t stage,
+                                      bool)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     LogIfNew(lastStageText, text);

@@ -43,8 +43,8 @@ public:
     // --- the progress window's stages (nothing without a window) -------------------------------
     // Sets a stage's label text, range and value; the bars of the later stages go back to their
     // minimum. A value is clamped to the stage's range.
-    virtual void SetStage(const YString& text, double minimum, double maximum, double value,
-                          int32_t stage, bool force) = 0;
+    virtual void SetStage(const YString& text, double minimum, double maximum, double value, int32_t stage,
+                          bool force) = 0;
     virtual void SetStageText(const YString& text, int32_t stage, bool force) = 0;
     virtual void SetStageValue(double value, int32_t stage, bool force) = 0;
     virtual void AddStageValue(double delta, int32_t stage, bool force) = 0;
@@ -76,8 +76,8 @@ public:
     bool HasLabel() override { return true; }
 
     void SetTimedCaption(const YString& text, bool force) override;
-    void SetStage(const YString& text, double minimum, double maximum, double value,
-                  int32_t stage, bool force) override;
+    void SetStage(const YString& text, double minimum, double maximum, double value, int32_t stage,
+                  bool force) override;
     void SetStageText(const YString& text, int32_t stage, bool force) override;
     void SetStageValue(double value, int32_t stage, bool force) override;
     void AddStageValue(double delta, int32_t stage, bool force) override;
@@ -109,7 +109,7 @@ private:
 
     std::recursive_mutex lock;
     YString caption;
-    YString lastStageText;      // the last stage text written to the log, whichever stage
+    YString lastStageText;  // the last stage text written to the log, whichever stage
     Stage stages[StageCount];
     int32_t currentStage = 0;
     double barMinimum = 0;

@@ -44,12 +44,12 @@ TEST_F(SilentProgress, LogsEachNewTextOnceAndNeverCancels)
     EXPECT_EQ(progress.GetProgressOwner(), static_cast<ProgressOwner*>(&sink));
 
     progress.SetTimedCaption(YString("Extracting a"), false);
-    progress.SetTimedCaption(YString("Extracting a"), true);    // the same text again: not logged
+    progress.SetTimedCaption(YString("Extracting a"), true);  // the same text again: not logged
     progress.SetTimedCaption(YString("Extracting b"), false);
     progress.SetStage(YString("Stage one"), 0, 10, 3, 0, false);
     progress.SetStageText(YString("Stage one"), 0, false);
     progress.SetStageText(YString("Stage two"), 1, false);
-    progress.SetTimedCaption(YString(), false);                  // an empty text is not a log line
+    progress.SetTimedCaption(YString(), false);  // an empty text is not a log line
     EXPECT_EQ(Logged(), (std::vector<std::string>{"Extracting a", "Extracting b", "Stage one", "Stage two"}));
     EXPECT_EQ(sink.GetCaption(), YString());
     EXPECT_EQ(sink.GetStageText(1), YString("Stage two"));
@@ -64,9 +64,9 @@ TEST_F(SilentProgress, LogsEachNewTextOnceAndNeverCancels)
     progress.SetStage(YString("Files"), 0, 4, 0, 1, false);
     progress.TaskFinished();
     progress.TaskFinished();
-    EXPECT_DOUBLE_EQ(sink.GetStageValue(1), 2);   // the current stage counts the tasks
+    EXPECT_DOUBLE_EQ(sink.GetStageValue(1), 2);  // the current stage counts the tasks
     EXPECT_EQ(sink.GetFinishedTasks(), 2);
-    progress.SetStageValue(0.5, 99, true);        // no such stage: accepted, ignored
+    progress.SetStageValue(0.5, 99, true);  // no such stage: accepted, ignored
 
     progress.SetBarRange(0, 100);
     progress.SetBarValue(40, false);
@@ -79,7 +79,7 @@ TEST(ProgressStateRecord, OneSharedRecord)
     ProgressState& state = GetProgressState();
     EXPECT_EQ(&state, &GetProgressState());
     ScopedLock hold(state.ProgressLock);
-    ScopedLock again(state.ProgressLock);   // recursive
+    ScopedLock again(state.ProgressLock);  // recursive
     state.AbortRequested = false;
     EXPECT_GE(state.SliceEnd, state.SliceStart);
 }

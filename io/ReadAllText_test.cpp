@@ -34,10 +34,12 @@ TEST(ReadAllTextUTF8Test, LinesDecodedAndControlCharactersRemoved)
         {"\n", u"\n"},
         {"a", u"a\n"},
         {"a\r\nb", u"a\nb\n"},
-        {std::string("a\0b\n", 4), u"a\nb\n"},                     // a zero byte ends a line
-        {"\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC\n"},   // the mark is dropped
-        {"x\x01\ty\x1F\x7F", u"x\ty\x7F\n"},                        // below 32 only, tab kept
-        {"\xC0\x80z", u"z\n"},                                       // the fault character goes too
+        {std::string("a\0b\n", 4), u"a\nb\n"},  // a zero byte ends a line
+        {"\xEF\xBB\xBF"
+         "caf\xC3\xA9 \xE2\x82\xAC",
+         u"caf\u00E9 \u20AC\n"},              // the mark is dropped
+        {"x\x01\ty\x1F\x7F", u"x\ty\x7F\n"},  // below 32 only, tab kept
+        {"\xC0\x80z", u"z\n"},                // the fault character goes too
         {"\xF0\x9F\x98\x80", u"\xD83D\xDE00\n"},
     };
     for (const Case& c : cases)

@@ -75,8 +75,7 @@ public:
             z.Finish();
             break;
         }
-        default:
-            return plain;
+        default: return plain;
         }
         return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetLength()));
     }

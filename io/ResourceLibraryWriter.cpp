@@ -21,7 +21,7 @@ constexpr uint32_t FlagScrambled = ResourceLibraryScrambled;
 constexpr uint32_t FlagZstd = ResourceLibraryZstd;
 
 constexpr int32_t ParallelLevel = 20;
-constexpr int32_t BatchLimit = 16;       // a batch runs once more than this many tasks wait
+constexpr int32_t BatchLimit = 16;  // a batch runs once more than this many tasks wait
 constexpr int32_t WriterPriority = 2;
 constexpr int64_t PieceSize = 65536;
 

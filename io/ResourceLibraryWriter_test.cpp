@@ -25,8 +25,14 @@
 
 namespace {
 
-std::string U8(const YString& text) { return text.ToUTF8StdString(); }
-YString Text(const std::string& text) { return YString::FromLatin1(text.c_str()); }
+std::string U8(const YString& text)
+{
+    return text.ToUTF8StdString();
+}
+YString Text(const std::string& text)
+{
+    return YString::FromLatin1(text.c_str());
+}
 
 using coretest::Thrown;
 
@@ -101,7 +107,10 @@ int64_t IntAttribute(YElement& element, const char* name)
     return node ? node->value.ToInt64() : -1;
 }
 
-bool HasAttribute(YElement& element, const char* name) { return element.FindAttribute(YKey(Text(name))) != nullptr; }
+bool HasAttribute(YElement& element, const char* name)
+{
+    return element.FindAttribute(YKey(Text(name))) != nullptr;
+}
 
 std::vector<YElement*> Children(YElement& root)
 {
@@ -132,7 +141,7 @@ public:
     std::atomic<int> open{0};
     std::atomic<int> mostOpen{0};
     std::atomic<int> asked{0};
-    std::string failingPath;      // this entry's stream fails after its first piece
+    std::string failingPath;  // this entry's stream fails after its first piece
     std::string contextSeen;
 
     class CountedStream : public YMemoryStream {
@@ -204,17 +213,17 @@ TEST_F(ResourceLibraryWriterTest, RoundTripsWithTheFramesOfEachMode)
 {
     struct Case {
         uint32_t flags;
-        int32_t entryLevel;   // the level every entry frame is compressed at
+        int32_t entryLevel;  // the level every entry frame is compressed at
         bool scrambled;
-        bool elementOrder;    // entries lie in element order
+        bool elementOrder;  // entries lie in element order
     };
     const Case cases[] = {
-        {35, 20, false, false},   // parallel, level 20 whatever the quality
-        {43, 16, false, true},    // one by one at quality / 5
-        {51, 20, true, false},    // parallel and scrambled
+        {35, 20, false, false},  // parallel, level 20 whatever the quality
+        {43, 16, false, true},   // one by one at quality / 5
+        {51, 20, true, false},   // parallel and scrambled
     };
-    const std::vector<std::string> contents = {Content(200000, 1), std::string(), Content(70000, 2),
-                                               Content(65536, 3), std::string(1, 'x')};
+    const std::vector<std::string> contents = {Content(200000, 1), std::string(), Content(70000, 2), Content(65536, 3),
+                                               std::string(1, 'x')};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         YElement root(YString("Backup"));
@@ -336,7 +345,7 @@ TEST_F(ResourceLibraryWriterTest, SourceFileProviderGivesDataOnlyForFiles)
 {
     dir.Write("x.bin", "x");
     SourceFileProvider files;
-    YElement root(YString("file"));   // the root has no data, whatever its name
+    YElement root(YString("file"));  // the root has no data, whatever its name
     root.SetAttribute(YKey("path"), YVariant(YString("x.bin")));
     EXPECT_EQ(files.OpenEntry(Text(dir.Path()), root), nullptr);
     YElement* folder = root.AddChild(YString("dir"));
@@ -372,7 +381,7 @@ TEST_F(ResourceLibraryWriterTest, ParallelBatchesKeepAtMostSeventeenSourcesOpen)
 
     SilentProgressControls progress;
     Write(root, provider, 1, 100, &progress);
-    EXPECT_EQ(provider.asked.load(), 20);   // 19 files and the group
+    EXPECT_EQ(provider.asked.load(), 20);  // 19 files and the group
     EXPECT_LE(provider.mostOpen.load(), 17);
     EXPECT_GE(provider.mostOpen.load(), 2);
     EXPECT_EQ(provider.open.load(), 0);
@@ -398,9 +407,9 @@ TEST_F(ResourceLibraryWriterTest, FailingSourceEndsTheWriterWithoutATrailer)
         MemoryProvider provider;
         std::vector<std::string> contents;
         for (int i = 0; i < 19; ++i)
-            contents.push_back(Content(i == 18 ? 70000 : 20000, 40 + i));   // the failing one has two pieces
+            contents.push_back(Content(i == 18 ? 70000 : 20000, 40 + i));  // the failing one has two pieces
         MakeFiles(root, provider, contents);
-        provider.failingPath = "f18";   // in the second batch of the parallel writer
+        provider.failingPath = "f18";  // in the second batch of the parallel writer
         YException e = Thrown([&] { Write(root, provider, flags, 80); });
         EXPECT_EQ(U8(e.message), "Error reading from file \"broken\", error \"Input/output error\".");
         EXPECT_EQ(provider.open.load(), 0);

@@ -21,17 +21,10 @@ inline int64_t ClampedSeekTarget(int64_t offset, int32_t origin, int64_t positio
 {
     int64_t target = 0;
     switch (origin) {
-    case YStream::FromStart:
-        target = offset;
-        break;
-    case YStream::FromCurrent:
-        target = SaturatingAdd(position, offset);
-        break;
-    case YStream::FromEnd:
-        target = SaturatingAdd(size, offset);
-        break;
-    default:
-        ThrowException("Invalid seek origin.", ErrorCodeSeekOrigin);
+    case YStream::FromStart: target = offset; break;
+    case YStream::FromCurrent: target = SaturatingAdd(position, offset); break;
+    case YStream::FromEnd: target = SaturatingAdd(size, offset); break;
+    default: ThrowException("Invalid seek origin.", ErrorCodeSeekOrigin);
     }
     if (target < 0)
         return 0;

@@ -13,11 +13,13 @@
 
 namespace {
 
-std::string Contents(YMemoryStream& stream) {
+std::string Contents(YMemoryStream& stream)
+{
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
-std::string Inflate(const std::string& bytes) {
+std::string Inflate(const std::string& bytes)
+{
     YMemoryStream packed(const_cast<char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
     std::unique_ptr<YCompressionStream> in = CreateDeflateStream(packed, false, 100);
     std::string plain;
@@ -29,37 +31,42 @@ std::string Inflate(const std::string& bytes) {
 
 class XmlDeflate : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         BindCompressionStreams();
         root.name = YString("Settings");
         root.SetAttribute(YKey("Version"), YVariant(int32_t(2)));
         YElement* item = root.AddChild(YString("Item"));
         item->value = YString(u"Gr\u00FC\u00DFe & more text that is long enough to be wrapped in the indented layout");
-        item->AddChild(YString("Deep"))->AddChild(YString("Deeper"))->SetAttribute(YKey("a"), YVariant(YString(u"x\ny")));
+        item->AddChild(YString("Deep"))
+            ->AddChild(YString("Deeper"))
+            ->SetAttribute(YKey("a"), YVariant(YString(u"x\ny")));
         root.AddChild(YString("Empty"));
     }
     YElement root;
 };
 
-TEST_F(XmlDeflate, OneZlibStreamHoldingTheCompactLayout) {
+TEST_F(XmlDeflate, OneZlibStreamHoldingTheCompactLayout)
+{
     YMemoryStream stream;
     root.WriteXML(stream, true);
     const std::string packed = Contents(stream);
     ASSERT_GE(packed.size(), 2u);
-    EXPECT_EQ(static_cast<uint8_t>(packed[0]), 0x78);   // zlib header, deflate at the best level
+    EXPECT_EQ(static_cast<uint8_t>(packed[0]), 0x78);  // zlib header, deflate at the best level
     EXPECT_EQ(static_cast<uint8_t>(packed[1]), 0xDA);
     // The compact flag is not consulted: line feeds only after the declaration and the elements
     // of depth 0 and 1.
-    EXPECT_EQ(Inflate(packed),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<Settings Version=\"2\"><Item>Gr\xC3\xBC\xC3\x9F" "e &amp; more text that is long enough to be wrapped in the "
-              "indented layout<Deep><Deeper a=\"x&#10;y\"/></Deep></Item>\n<Empty/>\n</Settings>\n");
+    EXPECT_EQ(Inflate(packed), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                               "<Settings Version=\"2\"><Item>Gr\xC3\xBC\xC3\x9F"
+                               "e &amp; more text that is long enough to be wrapped in the "
+                               "indented layout<Deep><Deeper a=\"x&#10;y\"/></Deep></Item>\n<Empty/>\n</Settings>\n");
 }
 
-TEST_F(XmlDeflate, DeflatedAndPlainDocumentsLoadAlike) {
+TEST_F(XmlDeflate, DeflatedAndPlainDocumentsLoadAlike)
+{
     for (bool deflate : {true, false}) {
         YMemoryStream stream;
-        stream.Write("junk", 4);   // the document need not start at the stream's start
+        stream.Write("junk", 4);  // the document need not start at the stream's start
         root.WriteXML(stream, deflate);
         stream.Seek(4, YStream::FromStart);
         YElement loaded;
@@ -73,7 +80,8 @@ TEST_F(XmlDeflate, DeflatedAndPlainDocumentsLoadAlike) {
     }
 }
 
-TEST_F(XmlDeflate, ADeflatedDocumentCutInHalfFails) {
+TEST_F(XmlDeflate, ADeflatedDocumentCutInHalfFails)
+{
     YMemoryStream stream;
     root.WriteXML(stream, true);
     const std::string packed = Contents(stream);

@@ -11,8 +11,8 @@ namespace {
 
 inline uint32_t LoadLittle32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 inline void StoreLittle32(uint8_t* p, uint32_t v)
@@ -31,10 +31,9 @@ void Wipe(void* block, size_t size)
         *p++ = 0;
 }
 
-} // namespace
+}  // namespace
 
-YBlowfishStream::YBlowfishStream(YStream& inner)
-    : YCipherStream(inner, std::make_unique<YChainedBlockMode>())
+YBlowfishStream::YBlowfishStream(YStream& inner) : YCipherStream(inner, std::make_unique<YChainedBlockMode>())
 {
     SetBlockSizes(BlockSize, BlockSize);
 }
@@ -53,8 +52,7 @@ void YBlowfishStream::CheckKeyed() const
         ThrowException("Cipher stream has no key.", ErrorCodeStreamNotOpen);
 }
 
-#define BLOWFISH_F(x)                                                                            \
-    (((s[0][(x) >> 24] + s[1][((x) >> 16) & 0xFF]) ^ s[2][((x) >> 8) & 0xFF]) + s[3][(x) & 0xFF])
+#define BLOWFISH_F(x) (((s[0][(x) >> 24] + s[1][((x) >> 16) & 0xFF]) ^ s[2][((x) >> 8) & 0xFF]) + s[3][(x)&0xFF])
 
 void YBlowfishStream::EncryptHalves(uint32_t& left, uint32_t& right) const
 {

@@ -250,7 +250,7 @@ TEST(BlowfishStream, ReadsBackWhatWasWritten)
 TEST(BlowfishStream, KeyTexts)
 {
     Bytes plain = RandomBytes(24, 11);
-    const std::u16string base = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST";   // 56
+    const std::u16string base = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST";  // 56
     ASSERT_EQ(base.size(), 56u);
     const Bytes reference = Encipher(YString(base), plain);
     // Only the first 56 characters count.
@@ -295,4 +295,4 @@ TEST(BlowfishStream, Failures)
     EXPECT_EQ(e.message.ToUTF8StdString(), "Service \"read from stream\" is not implemented.");
 }
 
-} // namespace
+}  // namespace

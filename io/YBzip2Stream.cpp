@@ -19,7 +19,7 @@ constexpr int64_t LargestPiece = int64_t{1} << 30;
     ThrowException("Source compressed stream has invalid content.", ErrorCodeStreamRead);
 }
 
-} // namespace
+}  // namespace
 
 YBzip2Stream::YBzip2Stream(YStream* newInner, bool newCompressing, int32_t quality)
 {

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int64_t PieceBytes = 128;
 
-} // namespace
+}  // namespace
 
 void YHexStream::Write(const void* bytes, int64_t count)
 {

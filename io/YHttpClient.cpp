@@ -183,10 +183,9 @@ int HttpFileOutput::CloseChecked()
 
 YException HttpFileOutput::MakeWriteError(int error) const
 {
-    return YException(YFormatter(YString("Error writing to file \"{0}\", error \"{1}\"."))
-                          .Arg(name)
-                          .Arg(GetSystemErrorText(error)),
-                      HttpErrorCode);
+    return YException(
+        YFormatter(YString("Error writing to file \"{0}\", error \"{1}\".")).Arg(name).Arg(GetSystemErrorText(error)),
+        HttpErrorCode);
 }
 
 void HttpFileOutput::Write(const void* bytes, int64_t count)
@@ -397,8 +396,8 @@ public:
     void DiscardFilling() { CloseFilling(true); }
 
     // Results, read and reset by the client thread while idle.
-    bool mismatch = false;          // a full block did not match
-    bool tailMismatch = false;      // the last, short block did not match
+    bool mismatch = false;      // a full block did not match
+    bool tailMismatch = false;  // the last, short block did not match
     std::exception_ptr failure;
     // Set as soon as a full block failed, so the transfer ends at the next callback.
     std::atomic<bool> failed{false};
@@ -413,8 +412,8 @@ private:
         YMD5Stream md5{0};
         uint64_t index = 0;
         uint64_t sequence = 0;
-        int64_t filled = 0;     // bytes published by the client thread
-        int64_t hashed = 0;     // bytes hashed by the slot's thread
+        int64_t filled = 0;  // bytes published by the client thread
+        int64_t hashed = 0;  // bytes hashed by the slot's thread
         SlotState state = SlotState::Idle;
         bool tail = false;
         bool discard = false;
@@ -532,7 +531,7 @@ private:
     YHttpClient& client;
     const int64_t blockSize;
     std::mutex mutex;
-    std::condition_variable changed;   // a slot became idle, or the write turn moved on
+    std::condition_variable changed;  // a slot became idle, or the write turn moved on
     uint64_t nextSubmit = 0;
     uint64_t nextWrite = 0;
     bool stop = false;
@@ -540,7 +539,7 @@ private:
     Slot* filling = nullptr;
     int64_t fillingSize = 0;
     int64_t published = 0;
-    std::vector<Slot> slots;           // last: the threads start once everything above exists
+    std::vector<Slot> slots;  // last: the threads start once everything above exists
 };
 
 bool YHttpClient::SyncVerifier()
@@ -1081,9 +1080,7 @@ bool YHttpClient::Perform(int32_t maxRedirects)
     ResponseCode = static_cast<int32_t>(status);
 
     switch (rc) {
-    case CURLE_OK:
-        FlushLastBlock();
-        break;
+    case CURLE_OK: FlushLastBlock(); break;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_OPERATION_TIMEDOUT: {
@@ -1115,9 +1112,9 @@ bool YHttpClient::Perform(int32_t maxRedirects)
             // Only a regular file is the partial download; a device or a link stays.
             std::string bytes;
             platform::FileStatus status;
-            if (PathToSystem(FilePath, bytes) && platform::GetFileStatus(bytes, status) == 0 &&
-                status.isRegular && !status.isLink)
-                platform::DeleteFile(bytes);   // a failure is ignored: the next attempt starts over
+            if (PathToSystem(FilePath, bytes) && platform::GetFileStatus(bytes, status) == 0 && status.isRegular &&
+                !status.isLink)
+                platform::DeleteFile(bytes);  // a failure is ignored: the next attempt starts over
         }
         ThrowHttp(YString("Server refused partial download (Range Error). Temporary file deleted, "
                           "restarting from scratch."));
@@ -1138,9 +1135,7 @@ bool YHttpClient::Perform(int32_t maxRedirects)
         message.Arg(ResponseCode);
         throw YException(message, HttpErrorCode);
     }
-    default:
-        CloseFileOutput(false);
-        ThrowHttp(YString::FromLatin1(curl_easy_strerror(rc)));
+    default: CloseFileOutput(false); ThrowHttp(YString::FromLatin1(curl_easy_strerror(rc)));
     }
     // A failed close (delayed write errors) means the file does not hold what was counted.
     CloseFileOutput(true);
@@ -1172,7 +1167,7 @@ YString YHttpClient::ReadResponseLine()
         LinePosition += lineLength + 1;
     } else {
         lineLength = available;
-        LinePosition = -1;   // the end marker: the last line had no line feed
+        LinePosition = -1;  // the end marker: the last line had no line feed
     }
     return Latin1Text(start, lineLength);
 }
@@ -1376,8 +1371,8 @@ int32_t YHttpClient::RemainingSeconds(double expectedBytes, uint64_t verifiedByt
     return static_cast<int32_t>(seconds);
 }
 
-YString YHttpClient::BuildStatusText(bool isPackage, const YString& itemName, double speed,
-                                     uint64_t verifiedBytes, int32_t remainingSeconds)
+YString YHttpClient::BuildStatusText(bool isPackage, const YString& itemName, double speed, uint64_t verifiedBytes,
+                                     int32_t remainingSeconds)
 {
     YFormatter text(YString("Downloading {0} {1} ... {2.2} MB/s, downloaded {3.1} MB, remaining {4}"));
     text.Arg(isPackage ? YString("package") : YString("addon"))
@@ -1416,8 +1411,9 @@ int YHttpClient::ReportProgress(double speed, int64_t expected, int64_t received
             uint64_t verified = VerifiedBytes.load();
             int32_t remaining = RemainingSeconds(state->ExpectedBytes, verified, speed);
             if (state->IsPackage) {
-                float share = expected > 0 ? static_cast<float>(static_cast<double>(received) / static_cast<double>(expected))
-                                           : 0.0f;
+                float share = expected > 0
+                                  ? static_cast<float>(static_cast<double>(received) / static_cast<double>(expected))
+                                  : 0.0f;
                 float value = state->SliceStart + (state->SliceEnd - state->SliceStart) * share;
                 float low = state->SliceStart < state->SliceEnd ? state->SliceStart : state->SliceEnd;
                 float high = state->SliceStart < state->SliceEnd ? state->SliceEnd : state->SliceStart;

@@ -83,8 +83,8 @@ private:
 
 // What libcurl hands to the progress callback.
 struct HttpProgressContext {
-    ProgressControls* Target = nullptr;   // in-memory download with a progress window or bar
-    ProgressState* State = nullptr;       // file download reporting into the shared record
+    ProgressControls* Target = nullptr;  // in-memory download with a progress window or bar
+    ProgressState* State = nullptr;      // file download reporting into the shared record
     CURL* Handle = nullptr;
     YHttpClient* Client = nullptr;
 };
@@ -187,8 +187,8 @@ public:
     // continues an existing file at that byte (a multiple of BlockSize for the digests to line
     // up). With a progress record, progress, status text and abort requests go through it.
     // Throws "Failed to open file {path} for writing." (513).
-    void PrepareDownloadToFile(const YString& url, const YString& path, uint64_t offset,
-                               const YStringArray& digests, ProgressState* progress);
+    void PrepareDownloadToFile(const YString& url, const YString& path, uint64_t offset, const YStringArray& digests,
+                               ProgressState* progress);
 
     // Performs the prepared request. True when the final status is 200 to 299; false for another
     // status below 400 and after a failed retry of a connection failure or time-out. Throws the
@@ -216,8 +216,7 @@ public:
     // Buffers, verifies and writes whole blocks; 0 ends the transfer (mismatch or write failure).
     static size_t OnFileData(char* data, size_t size, size_t count, void* client);
     // Progress, abort requests and status texts; 1 aborts the transfer.
-    static int OnProgress(void* context, int64_t expected, int64_t received, int64_t uploadExpected,
-                          int64_t uploaded);
+    static int OnProgress(void* context, int64_t expected, int64_t received, int64_t uploadExpected, int64_t uploaded);
 
     // --- verification (file downloads) ----------------------------------------------------------
     bool VerifyBlock(uint64_t index, const uint8_t* bytes, int64_t size);
@@ -234,8 +233,8 @@ public:
     // nearest (ties to even); 0 when the result is not a 32-bit number.
     static int32_t RemainingSeconds(double expectedBytes, uint64_t verifiedBytes, double speed);
     // "Downloading {package|addon} {name} ... {speed:2} MB/s, downloaded {MiB} MB, remaining {time}".
-    static YString BuildStatusText(bool isPackage, const YString& itemName, double speed,
-                                   uint64_t verifiedBytes, int32_t remainingSeconds);
+    static YString BuildStatusText(bool isPackage, const YString& itemName, double speed, uint64_t verifiedBytes,
+                                   int32_t remainingSeconds);
 
     // --- helpers --------------------------------------------------------------------------------
     // The CURLOPT_HTTP_VERSION that the client asks for, given curl_version_info's feature bits:
@@ -252,33 +251,41 @@ public:
     // --- members, in the order of the data model ----------------------------------------------------
 private:
     CURL* Handle = nullptr;
+
 public:
     bool HostUnresolved = false;
+
 private:
     curl_slist* RequestHeaders = nullptr;
     YStream* Sink = nullptr;
     HttpFileOutput FileOutput;
     YString FilePath;
-    int64_t LinePosition = 0;      // -1: the end marker after a last line without a line feed
+    int64_t LinePosition = 0;  // -1: the end marker after a last line without a line feed
 public:
     uint32_t BlockSize = 1048576;
     std::atomic<uint64_t> VerifiedBytes{0};
+
 private:
     YStringArray BlockDigests;
     DownloadBlock PendingBlock;
+
 public:
     bool Md5Mismatch = false;
     bool TlsIsSchannel = false;
+
 private:
     HttpProgressContext ProgressContext;
+
 public:
     YStream* Log = nullptr;
+
 private:
     YString Host;
     YString Path;
     YString Query;
     YString Url;
     YMemoryStream PostBody;
+
 public:
     int32_t ResponseCode = -1;
     AttributeArray ResponseHeaders;
@@ -295,12 +302,12 @@ private:
     // Closes FileOutput when open; with report, a failed close throws the write message.
     void CloseFileOutput(bool report);
 
-    YMemoryStream* memoryResponse = nullptr;   // the in-memory Sink, owned
+    YMemoryStream* memoryResponse = nullptr;  // the in-memory Sink, owned
     // An exception raised inside a callback, passed on after curl_easy_perform returns (no
     // exception may cross libcurl's C code).
     std::exception_ptr keptException;
-    bool fileDownload = false;                 // the last preparation was a file download
-    uint64_t submittedBytes = 0;               // file position after the blocks handed out
+    bool fileDownload = false;    // the last preparation was a file download
+    uint64_t submittedBytes = 0;  // file position after the blocks handed out
 
     // Blocks are hashed on helper threads as their bytes arrive, verified once complete and
     // written in file order; made with the first received bytes.

@@ -34,14 +34,14 @@ struct Outcome {
     std::string error;
     uint64_t verified = 0;
     bool mismatch = false;
-    bool refused = false;   // the callback refused a piece (the transfer would end there)
+    bool refused = false;  // the callback refused a piece (the transfer would end there)
     std::string file;
 };
 
 // Feeds sent to a fresh download of target in pieces of the given sizes (the last size
 // repeats), as libcurl would, then finishes it as Perform does after a complete transfer.
-Outcome Download(const std::string& target, const std::string& sent, const YStringArray& digests,
-                 uint32_t blockSize, const std::vector<size_t>& pieces)
+Outcome Download(const std::string& target, const std::string& sent, const YStringArray& digests, uint32_t blockSize,
+                 const std::vector<size_t>& pieces)
 {
     Outcome outcome;
     {
@@ -82,13 +82,13 @@ TEST(HttpBlocks, EveryPieceSizeGivesTheWholeFile)
         size_t size;
         std::vector<size_t> pieces;
     } cases[] = {
-        {SmallBlock, 5 * SmallBlock, {1}},                       // byte by byte, exact blocks
-        {SmallBlock, 5 * SmallBlock + 1, {7}},                   // a one-byte last block
-        {SmallBlock, SmallBlock - 1, {SmallBlock}},              // shorter than one block
-        {SmallBlock, 9 * SmallBlock + 100, {SmallBlock - 1}},    // pieces just below a block
-        {SmallBlock, 9 * SmallBlock + 100, {SmallBlock + 1}},    // and just above
-        {SmallBlock, 9 * SmallBlock, {3 * SmallBlock + 5}},      // several blocks per piece
-        {SmallBlock, 12 * SmallBlock + 17, {16384}},             // TLS-record pieces, more blocks than slots
+        {SmallBlock, 5 * SmallBlock, {1}},                     // byte by byte, exact blocks
+        {SmallBlock, 5 * SmallBlock + 1, {7}},                 // a one-byte last block
+        {SmallBlock, SmallBlock - 1, {SmallBlock}},            // shorter than one block
+        {SmallBlock, 9 * SmallBlock + 100, {SmallBlock - 1}},  // pieces just below a block
+        {SmallBlock, 9 * SmallBlock + 100, {SmallBlock + 1}},  // and just above
+        {SmallBlock, 9 * SmallBlock, {3 * SmallBlock + 5}},    // several blocks per piece
+        {SmallBlock, 12 * SmallBlock + 17, {16384}},           // TLS-record pieces, more blocks than slots
         {WideBlock, 3 * WideBlock + 4097, {16384}},
         {WideBlock, 2 * WideBlock, {131071, 131073, 1, 100000}},
         {WideBlock, 4 * WideBlock - 1, {WideBlock}},

@@ -142,7 +142,7 @@ TEST_F(HttpServerTest, FormPostsGoToPort443WithTheirBody)
     EXPECT_EQ(seen[0].Method, "POST");
     EXPECT_EQ(seen[0].Path, "/form");
     EXPECT_EQ(seen[0].Body, "email=a%40b%2Ec&text=%C3%A4%20%26%3D");
-    EXPECT_EQ(seen[0].Header("Host"), "127.0.0.1");   // the URL's port 443 is the default
+    EXPECT_EQ(seen[0].Header("Host"), "127.0.0.1");  // the URL's port 443 is the default
 }
 
 TEST_F(HttpServerTest, StatusesDecideTheResult)
@@ -220,11 +220,11 @@ TEST_F(HttpServerTest, RedirectLimitIsTheCallersFromTwoOn)
     Thrown t = Catch([&] { five.Perform(5); });
     EXPECT_EQ(t.message, CurlText(CURLE_TOO_MANY_REDIRECTS));
     YHttpClient six;
-    six.PrepareDownloadToMemory(Y(server->Url("/r1")), nullptr);   // five redirects
+    six.PrepareDownloadToMemory(Y(server->Url("/r1")), nullptr);  // five redirects
     EXPECT_TRUE(six.Perform(5));
     YHttpClient own;
     own.PrepareDownloadToMemory(Y(server->Url("/r0")), nullptr);
-    EXPECT_TRUE(own.Perform(1));   // libcurl's own limit
+    EXPECT_TRUE(own.Perform(1));  // libcurl's own limit
 }
 
 TEST_F(HttpServerTest, EveryRequestIsHttpsOnly)
@@ -277,7 +277,8 @@ TEST_F(HttpServerTest, CertificatesOfAnotherCaOrHostAreRefused)
 TEST_F(HttpServerTest, ConnectionFailuresAreRetriedOnceThenFalse)
 {
     YHttpClient closed;
-    closed.PrepareDownloadToMemory(Y("https://127.0.0.1:" + std::to_string(HttpsTestServer::ClosedPort()) + "/x"), nullptr);
+    closed.PrepareDownloadToMemory(Y("https://127.0.0.1:" + std::to_string(HttpsTestServer::ClosedPort()) + "/x"),
+                                   nullptr);
     EXPECT_FALSE(closed.Perform(5));
     EXPECT_EQ(closed.ResponseCode, 0);
     EXPECT_FALSE(closed.HostUnresolved);
@@ -304,7 +305,7 @@ TEST_F(HttpServerTest, ATimedOutTransferIsRetriedFromTheStartInMemory)
     EXPECT_EQ(server->RequestsFor("/slow").size(), 2u);
     YMemoryStream copy;
     client.CopyResponseTo(copy, INT64_MAX);
-    ASSERT_EQ(copy.GetLength(), static_cast<int64_t>(payload.size()));   // no doubled start
+    ASSERT_EQ(copy.GetLength(), static_cast<int64_t>(payload.size()));  // no doubled start
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy.GetData()), payload.size()), payload);
 }
 
@@ -434,8 +435,8 @@ TEST_F(HttpServerTest, AServerIgnoringTheRangeGetsThePartialFileDeleted)
     server->SetFault("/p.pkgm", Fault::WholeBodyIgnoringRange());
     const std::string target = dir.Write("p.pkgm", payload.substr(0, MiB));
     YHttpClient client;
-    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), MiB,
-                                 Digests(testsupport::BlockMd5Hex(payload)), nullptr);
+    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), MiB, Digests(testsupport::BlockMd5Hex(payload)),
+                                 nullptr);
     Thrown t = Catch([&] { client.Perform(5); });
     EXPECT_EQ(t.message,
               "Server refused partial download (Range Error). Temporary file deleted, restarting from scratch.");
@@ -449,8 +450,8 @@ TEST_F(HttpServerTest, AConnectionClosedMidBlockLeavesOnlyVerifiedBlocks)
     server->SetFault("/p.pkgm", Fault::CloseAfter(2 * MiB - 5000));
     const std::string target = dir / "p.pkgm";
     YHttpClient client;
-    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), 0,
-                                 Digests(testsupport::BlockMd5Hex(payload)), nullptr);
+    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), 0, Digests(testsupport::BlockMd5Hex(payload)),
+                                 nullptr);
     Thrown t = Catch([&] { client.Perform(5); });
     EXPECT_TRUE(t.thrown);
     EXPECT_EQ(t.message, CurlText(CURLE_PARTIAL_FILE));
@@ -466,7 +467,8 @@ TEST_F(HttpServerTest, OpeningTheTargetFile)
     const std::string missing = dir / "missing.pkgm";
     {
         YHttpClient client;
-        Thrown t = Catch([&] { client.PrepareDownloadToFile(Y(server->Url("/small")), Y(missing), MiB, digests, nullptr); });
+        Thrown t =
+            Catch([&] { client.PrepareDownloadToFile(Y(server->Url("/small")), Y(missing), MiB, digests, nullptr); });
         EXPECT_EQ(t.message, "Failed to open file " + missing + " for writing.");
         EXPECT_EQ(t.code, 513);
         EXPECT_FALSE(std::filesystem::exists(missing));
@@ -492,7 +494,8 @@ TEST_F(HttpServerTest, OpeningTheTargetFile)
     std::filesystem::create_symlink(victim, link);
     for (uint64_t offset : {uint64_t(0), uint64_t(MiB)}) {
         YHttpClient client;
-        Thrown t = Catch([&] { client.PrepareDownloadToFile(Y(server->Url("/small")), Y(link), offset, digests, nullptr); });
+        Thrown t =
+            Catch([&] { client.PrepareDownloadToFile(Y(server->Url("/small")), Y(link), offset, digests, nullptr); });
         EXPECT_EQ(t.message, "Failed to open file " + link + " for writing.");
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me");
@@ -584,7 +587,7 @@ TEST_F(HttpServerTest, ProgressTextsAndLogLinesOncePerMiB)
     for (size_t i = 1; i < downloaded.size(); ++i)
         EXPECT_GE(downloaded[i], downloaded[i - 1]);
     ASSERT_GT(lastLine.size(), 20u);
-    EXPECT_EQ(Utf8(state.StatusText), lastLine.substr(20));   // the line is the time, a blank, the text
+    EXPECT_EQ(Utf8(state.StatusText), lastLine.substr(20));  // the line is the time, a blank, the text
     EXPECT_GT(state.ProgressValue, 0.8);
     EXPECT_LE(state.ProgressValue, 1.0);
 }

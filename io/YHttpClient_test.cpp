@@ -78,8 +78,8 @@ TEST(HttpUrl, SplitUrlCases)
         {"h:", "h", "/", 443},
         {"h:12ab/x", "h", "/x", 12},
         {"h:-1/x", "h", "/x", -1},
-        {"h:65536", "h", "/", 443},      // wraps to 0 in 16 bits
-        {"h:70000", "h", "/", 4464},     // 70000 mod 65536
+        {"h:65536", "h", "/", 443},   // wraps to 0 in 16 bits
+        {"h:70000", "h", "/", 4464},  // 70000 mod 65536
         {"", "", "/", 443},
         {"://", "", "/", 443},
     };
@@ -208,7 +208,7 @@ TEST(HttpResponse, LinesRestAndTextOfTheMemoryResponse)
     YHttpClient second;
     second.PrepareGet(YString("https://127.0.0.1"), YString("/x"), nullptr);
     Feed(second, std::string("one\r\n\ntwo\0three\nfour\nfive\n", 26));
-    EXPECT_EQ(Utf8(second.ReadResponseLine()), "one\r");   // a carriage return stays
+    EXPECT_EQ(Utf8(second.ReadResponseLine()), "one\r");  // a carriage return stays
     EXPECT_EQ(Utf8(second.ReadResponseLine()), "");       // the empty line
     EXPECT_EQ(Utf8(second.ReadResponseLine()), "two");    // cut at the zero byte
     EXPECT_EQ(Utf8(second.ReadResponseLine()), "four");
@@ -284,8 +284,7 @@ class ProgressRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        client.PrepareDownloadToFile(YString("https://127.0.0.1/x"), PathFromSystem(dir / "p.bin"), 0,
-                                     digests, &state);
+        client.PrepareDownloadToFile(YString("https://127.0.0.1/x"), PathFromSystem(dir / "p.bin"), 0, digests, &state);
         client.Log = &log;
         state.ItemName = YString("X");
         state.IsPackage = true;
@@ -313,8 +312,8 @@ TEST_F(ProgressRules, StatusTextOfTheExample)
     EXPECT_EQ(Utf8(YHttpClient::BuildStatusText(false, YString("Y"), 0.5, 0, 3700)),
               "Downloading addon Y ... 0.50 MB/s, downloaded 0 MB, remaining 1 hours, 1 min");
     // Whole MiB only, then rounding to even; nonsense gives 0.
-    EXPECT_EQ(YHttpClient::RemainingSeconds(2.9 * 1048576, 0, 4.0), 0);     // 2 / 4 = 0.5 -> 0
-    EXPECT_EQ(YHttpClient::RemainingSeconds(6.0 * 1048576, 0, 4.0), 2);     // 1.5 -> 2
+    EXPECT_EQ(YHttpClient::RemainingSeconds(2.9 * 1048576, 0, 4.0), 0);  // 2 / 4 = 0.5 -> 0
+    EXPECT_EQ(YHttpClient::RemainingSeconds(6.0 * 1048576, 0, 4.0), 2);  // 1.5 -> 2
     EXPECT_EQ(YHttpClient::RemainingSeconds(1e30, 0, 1.0), 0);
     EXPECT_EQ(YHttpClient::RemainingSeconds(1048576.0 * 100, 0, 1e-12), 0);
 }
@@ -368,7 +367,7 @@ TEST_F(ProgressRules, AbortsResumedAddOnsAndWindowTargets)
     // A package is kept inside its slice.
     state.IsPackage = true;
     state.LastReportedBytes = 0;
-    client.ReportProgress(3.0, 1048576, 4 * 1048576);   // more than announced
+    client.ReportProgress(3.0, 1048576, 4 * 1048576);  // more than announced
     EXPECT_FLOAT_EQ(static_cast<float>(state.ProgressValue), 0.75f);
 }
 
@@ -377,10 +376,7 @@ namespace {
 // A window that has been cancelled.
 class CancelledWindow : public SilentProgressControls {
 public:
-    void SetStageValue(double, int32_t, bool) override
-    {
-        throw YException(YString("Processing has been cancelled."));
-    }
+    void SetStageValue(double, int32_t, bool) override { throw YException(YString("Processing has been cancelled.")); }
 };
 
 }  // namespace
@@ -449,7 +445,8 @@ TEST_F(ProgressRules, AFailingLogGetsTheExceptionLineAndTheTransferGoesOn)
     EXPECT_EQ(client.ReportProgress(1.25, expected, 1048576), 0);
     EXPECT_EQ(Utf8(state.StatusText), "Downloading package X ... 1.25 MB/s, downloaded 12 MB, remaining 0 min, 35 sec");
     std::string text(reinterpret_cast<const char*>(failing.GetData()), failing.GetLength());
-    EXPECT_EQ(text, "Exception in WriteToLog! Error writing to file \"quarrio.log\", error \"No space left on device\".\n");
+    EXPECT_EQ(text,
+              "Exception in WriteToLog! Error writing to file \"quarrio.log\", error \"No space left on device\".\n");
     // The next text is logged as usual.
     EXPECT_EQ(client.ReportProgress(2.0, expected, 2 * 1048576), 0);
     text.assign(reinterpret_cast<const char*>(failing.GetData()), failing.GetLength());

@@ -19,8 +19,8 @@ inline uint32_t LoadLittle32(const uint8_t* p)
         std::memcpy(&v, p, 4);
         return v;
     } else {
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
     }
 }
 
@@ -41,29 +41,29 @@ inline void StoreLittle32(uint8_t* p, uint32_t v)
 #else
 #define MD5_EARLY(v) (void)0
 #endif
-#define MD5_F(a, b, c, d, x, s, t)                                                               \
-    a += (x) + (t);                                                                              \
-    MD5_EARLY(a);                                                                                \
-    a += (d) ^ ((b) & ((c) ^ (d)));                                                              \
+#define MD5_F(a, b, c, d, x, s, t)                                                                                     \
+    a += (x) + (t);                                                                                                    \
+    MD5_EARLY(a);                                                                                                      \
+    a += (d) ^ ((b) & ((c) ^ (d)));                                                                                    \
     a = std::rotl(a, s) + (b)
-#define MD5_G(a, b, c, d, x, s, t)                                                               \
-    a += (x) + (t);                                                                              \
-    MD5_EARLY(a);                                                                                \
-    a += (c) & ~(d);                                                                             \
-    a += (b) & (d);                                                                              \
+#define MD5_G(a, b, c, d, x, s, t)                                                                                     \
+    a += (x) + (t);                                                                                                    \
+    MD5_EARLY(a);                                                                                                      \
+    a += (c) & ~(d);                                                                                                   \
+    a += (b) & (d);                                                                                                    \
     a = std::rotl(a, s) + (b)
-#define MD5_H(a, b, c, d, x, s, t)                                                               \
-    a += (x) + (t);                                                                              \
-    MD5_EARLY(a);                                                                                \
-    a += (b) ^ (c) ^ (d);                                                                        \
+#define MD5_H(a, b, c, d, x, s, t)                                                                                     \
+    a += (x) + (t);                                                                                                    \
+    MD5_EARLY(a);                                                                                                      \
+    a += (b) ^ (c) ^ (d);                                                                                              \
     a = std::rotl(a, s) + (b)
-#define MD5_I(a, b, c, d, x, s, t)                                                               \
-    a += (x) + (t);                                                                              \
-    MD5_EARLY(a);                                                                                \
-    a += (c) ^ ((b) | ~(d));                                                                     \
+#define MD5_I(a, b, c, d, x, s, t)                                                                                     \
+    a += (x) + (t);                                                                                                    \
+    MD5_EARLY(a);                                                                                                      \
+    a += (c) ^ ((b) | ~(d));                                                                                           \
     a = std::rotl(a, s) + (b)
 
-} // namespace
+}  // namespace
 
 // --- YHashStream ---------------------------------------------------------------------------------
 

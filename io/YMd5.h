@@ -37,8 +37,8 @@ protected:
     // For concrete classes that use the block-oriented write: allocates a buffer of the size.
     void SetBlockSize(int64_t size);
 
-    int64_t blockSize = 0;      // 0: not initialised
-    int64_t fill = 0;           // bytes held in the block buffer
+    int64_t blockSize = 0;  // 0: not initialised
+    int64_t fill = 0;       // bytes held in the block buffer
     uint8_t* blockBuffer = nullptr;
 };
 
@@ -71,7 +71,7 @@ public:
 
 private:
     uint32_t seed;
-    uint32_t bitCount[2];       // message length in bits: low word, high word
-    uint8_t buffer[64];         // the partial block not yet transformed
+    uint32_t bitCount[2];  // message length in bits: low word, high word
+    uint8_t buffer[64];    // the partial block not yet transformed
     uint32_t state[4];
 };

@@ -92,8 +92,7 @@ TEST(Md5Stream, Rfc1321TestSuite)
         {"abc", "900150983CD24FB0D6963F7D28E17F72"},
         {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
         {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-         "D174AB98D277D9F5A5611C2C9F419D9F"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "D174AB98D277D9F5A5611C2C9F419D9F"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57EDF4A22BE3C955AC49DA2E2107B67A"},
     };
@@ -120,10 +119,10 @@ TEST(Md5Stream, PaddingBoundariesAgreeWithOpenSsl)
 TEST(Md5Stream, PiecesGiveTheSameDigestAsOneWrite)
 {
     const std::vector<std::vector<size_t>> pieceSizes = {
-        {1},                    // one byte at a time
-        {64},                   // whole blocks
-        {10, 54, 128, 1, 63},   // calls that end exactly on block boundaries
-        {3, 61, 200, 7},        // boundaries crossed inside calls
+        {1},                   // one byte at a time
+        {64},                  // whole blocks
+        {10, 54, 128, 1, 63},  // calls that end exactly on block boundaries
+        {3, 61, 200, 7},       // boundaries crossed inside calls
         {65, 127, 4096},
     };
     std::mt19937 random(7);
@@ -205,8 +204,7 @@ TEST(Md5Stream, TextAndZerosGoThroughWrite)
     md5.WriteZeros(3000);
     md5.Finish();
     std::string expected = "message " + std::string(3000, '\0');
-    EXPECT_EQ(DigestText(md5),
-              OpenSslMd5(reinterpret_cast<const uint8_t*>(expected.data()), expected.size()));
+    EXPECT_EQ(DigestText(md5), OpenSslMd5(reinterpret_cast<const uint8_t*>(expected.data()), expected.size()));
 }
 
 TEST(Md5Stream, SeedGivesAPrivateVariant)
@@ -243,10 +241,10 @@ TEST(HashStream, BlockOrientedWrite)
     BlockRecorder recorder(5);
     recorder.Write("abc", 3);
     EXPECT_TRUE(recorder.blocks.empty());
-    recorder.Write("defghijklmnop", 13);     // completes one block, then one whole block
+    recorder.Write("defghijklmnop", 13);  // completes one block, then one whole block
     recorder.Write("", 0);
-    recorder.Finish();                        // "p" padded with zero bytes
-    recorder.Finish();                        // nothing held: nothing more
+    recorder.Finish();  // "p" padded with zero bytes
+    recorder.Finish();  // nothing held: nothing more
     const std::vector<std::string> expected = {"abcde", "fghij", "klmno", std::string("p\0\0\0\0", 5)};
     EXPECT_EQ(recorder.blocks, expected);
     recorder.Write("xy", 2);
@@ -260,4 +258,4 @@ TEST(HashStream, BlockOrientedWrite)
     EXPECT_EQ(e.code, ErrorCodeGeneral);
 }
 
-} // namespace
+}  // namespace

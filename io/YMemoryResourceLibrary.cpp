@@ -157,8 +157,7 @@ void YMemoryResourceLibrary::LoadFromMemory(YMemoryStream& stream)
         const int32_t blockSize = ReadInt32(stream);
         const int64_t position = stream.GetPosition();
         const int64_t available = stream.GetLength() - position;
-        if (definitionSize < 0 || blockSize < 0 || definitionSize > available ||
-            blockSize > available - definitionSize)
+        if (definitionSize < 0 || blockSize < 0 || definitionSize > available || blockSize > available - definitionSize)
             ThrowStreamReadError();
 
         uint8_t* base = stream.GetData() + position;

@@ -61,8 +61,8 @@ struct LibraryContent {
     void Add(const std::string& id, const std::string& plain, bool compress = false)
     {
         const std::string stored = compress ? Deflate(plain) : plain;
-        resources.push_back({id, static_cast<int64_t>(data.size()), static_cast<int64_t>(stored.size()),
-                             compress ? 1 : -1});
+        resources.push_back(
+            {id, static_cast<int64_t>(data.size()), static_cast<int64_t>(stored.size()), compress ? 1 : -1});
         data += stored;
     }
     // The definition as deflated YBX.
@@ -126,7 +126,9 @@ TEST_F(MemoryResourceLibraryTest, LoadsFindsAndReadsEntries)
     content.Add("logo", "logo bytes: 0123456789");
     content.Add("Style", std::string(10000, 's') + "end", true);
     content.Add("empty", "");
-    content.Add("\xdc" "ber", "umlaut");  // "Über" in Latin-1
+    content.Add("\xdc"
+                "ber",
+                "umlaut");  // "Über" in Latin-1
     content.Add("LOGO", "a second logo is never found");
     YMemoryResourceLibrary library;
     Load(library, content.StreamForm());
@@ -204,8 +206,8 @@ TEST_F(MemoryResourceLibraryTest, DefinitionWithoutResourcesGivesNoEntries)
     root.AddChild(YString("other"));
     YMemoryStream definition;
     root.SaveYBX(definition, true);
-    const std::string form = Int32(0) + Int32(static_cast<int32_t>(definition.GetLength())) + Int32(3) +
-                             Bytes(definition) + "abc";
+    const std::string form =
+        Int32(0) + Int32(static_cast<int32_t>(definition.GetLength())) + Int32(3) + Bytes(definition) + "abc";
     YMemoryResourceLibrary library;
     Load(library, form);
     EXPECT_EQ(library.GetEntryCount(), 0);

@@ -73,19 +73,15 @@ bool LayeredMemoryStream::IsStageActive(int32_t method) const
 {
     auto& self = const_cast<LayeredMemoryStream&>(*this);
     switch (method) {
-    case ResourceMethodDeflate:
-        return self.deflate.GetSubstream() != nullptr;
-    case ResourceMethodBzip2:
-        return self.bzip2.GetSubstream() != nullptr;
-    case ResourceMethodZstd:
-        return self.zstd.GetSubstream() != nullptr;
-    default:
-        return false;
+    case ResourceMethodDeflate: return self.deflate.GetSubstream() != nullptr;
+    case ResourceMethodBzip2: return self.bzip2.GetSubstream() != nullptr;
+    case ResourceMethodZstd: return self.zstd.GetSubstream() != nullptr;
+    default: return false;
     }
 }
 
-void LayeredMemoryStream::Attach(const uint8_t* view, YStream* newSource, int64_t start, int64_t size,
-                                 int64_t fileSize, int32_t method, bool scramble)
+void LayeredMemoryStream::Attach(const uint8_t* view, YStream* newSource, int64_t start, int64_t size, int64_t fileSize,
+                                 int32_t method, bool scramble)
 {
     Reset();
     if (start < 0 || size < 0 || (view != nullptr && start > fileSize))
@@ -109,9 +105,7 @@ void LayeredMemoryStream::Attach(const uint8_t* view, YStream* newSource, int64_
     }
 
     switch (method) {
-    case ResourceMethodStored:
-        window.Init(read, size, true, false);
-        return;
+    case ResourceMethodStored: window.Init(read, size, true, false); return;
     case ResourceMethodDeflate:
         deflate.SetScramble(scramble);
         deflate.Init(read, false, 100);
@@ -126,8 +120,7 @@ void LayeredMemoryStream::Attach(const uint8_t* view, YStream* newSource, int64_
         zstd.Init(read, false, 2);
         window.Init(&zstd, size, false, false);
         return;
-    default:
-        ThrowCorrupt();
+    default: ThrowCorrupt();
     }
 }
 

@@ -75,13 +75,13 @@ TEST_F(ResourceLibraryTest, EveryMethodRoundTrips)
         {0, ResourceMethodStored},
         {1, ResourceMethodDeflate},
         {1 | 4, ResourceMethodBzip2},
-        {1 | 2, ResourceMethodDeflate},           // definition deflated as well
-        {1 | 2 | 4, ResourceMethodBzip2},         // definition in bzip2
-        {1 | 2 | 16, ResourceMethodDeflate},      // scrambled deflate
-        {35, ResourceMethodZstd},                 // the writer's usual flags
-        {51, ResourceMethodZstd},                 // scrambled Zstandard
-        {2 | 32, ResourceMethodStored},           // plain entries, Zstandard definition
-        {8 | 32, ResourceMethodStored},           // the writer-only bit changes nothing
+        {1 | 2, ResourceMethodDeflate},       // definition deflated as well
+        {1 | 2 | 4, ResourceMethodBzip2},     // definition in bzip2
+        {1 | 2 | 16, ResourceMethodDeflate},  // scrambled deflate
+        {35, ResourceMethodZstd},             // the writer's usual flags
+        {51, ResourceMethodZstd},             // scrambled Zstandard
+        {2 | 32, ResourceMethodStored},       // plain entries, Zstandard definition
+        {8 | 32, ResourceMethodStored},       // the writer-only bit changes nothing
     };
     const std::string texts[] = {"first entry", std::string(5000, 'a') + "tail", testsupport::PatternBytes(70000, 3),
                                  ""};
@@ -319,7 +319,8 @@ TEST_F(ResourceLibraryTest, DamagedFilesAreRefused)
              return TestLibraryBuilder::Assemble(p);
          },
          ReadFailure},
-        {"definition as large as the file", [&] {
+        {"definition as large as the file",
+         [&] {
              auto p = good;
              p.definitionSize = p.entries.size() + p.definition.size();
              return TestLibraryBuilder::Assemble(p);
@@ -415,7 +416,7 @@ TEST_F(ResourceLibraryTest, DamagedCompressedEntriesFailWithTheirMessages)
         const std::string plain = testsupport::PatternBytes(200000, 5);
         YElement* whole = builder.AddEntry(plain);
         builder.entries[builder.entries.size() / 2] ^= 0x55;
-        YElement* inside = builder.AddElement(3, 100000);            // starts inside the unit
+        YElement* inside = builder.AddElement(3, 100000);  // starts inside the unit
         YElement* tail = builder.AddElement(static_cast<int64_t>(builder.entries.size()), 1000);  // at the definition
         YResourceLibrary library;
         library.OpenFile(Text(WriteFile(builder.Build())));

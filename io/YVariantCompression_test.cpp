@@ -25,14 +25,16 @@ protected:
     void SetUp() override { BindCompressionStreams(); }
 };
 
-Bytes Compressible(size_t size) {
+Bytes Compressible(size_t size)
+{
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<uint8_t>("settings "[i % 9] + (i / 4096) % 3);
     return bytes;
 }
 
-Bytes Deflated(const Bytes& plain) {
+Bytes Deflated(const Bytes& plain)
+{
     YMemoryStream memory;
     {
         std::unique_ptr<YCompressionStream> deflate = CreateDeflateStream(memory, true, 100);
@@ -42,14 +44,19 @@ Bytes Deflated(const Bytes& plain) {
     return Bytes(memory.GetData(), memory.GetData() + memory.GetLength());
 }
 
-Bytes Contents(YMemoryStream& stream) { return Bytes(stream.GetData(), stream.GetData() + stream.GetLength()); }
+Bytes Contents(YMemoryStream& stream)
+{
+    return Bytes(stream.GetData(), stream.GetData() + stream.GetLength());
+}
 
-YString Base64Text(const Bytes& bytes) {
+YString Base64Text(const Bytes& bytes)
+{
     YMemoryStream memory(const_cast<uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
     return Base64EncodeStream(memory, true, true);
 }
 
-TEST_F(YVariantCompressionTest, SetBufferStoresOneZstandardFrame) {
+TEST_F(YVariantCompressionTest, SetBufferStoresOneZstandardFrame)
+{
     const Bytes plain = Compressible(200000);
     YVariant v;
     v.SetBuffer(plain.data(), static_cast<int64_t>(plain.size()), true);
@@ -57,7 +64,7 @@ TEST_F(YVariantCompressionTest, SetBufferStoresOneZstandardFrame) {
     EXPECT_EQ(v.GetCompression(), YVariant::CompressionZstd);
     const YBuffer* stored = v.GetBuffer();
     ASSERT_GT(stored->GetSize(), 4);
-    EXPECT_LT(stored->GetSize(), 20000);   // stays compressed
+    EXPECT_LT(stored->GetSize(), 20000);  // stays compressed
     EXPECT_EQ(Bytes(stored->GetData(), stored->GetData() + 4), (Bytes{0x28, 0xB5, 0x2F, 0xFD}));
 
     // Its binary form carries the stored frame as it is.
@@ -86,7 +93,8 @@ TEST_F(YVariantCompressionTest, SetBufferStoresOneZstandardFrame) {
     EXPECT_EQ(Contents(limited), Bytes(plain.begin(), plain.begin() + 70000));
 }
 
-TEST_F(YVariantCompressionTest, DeflateBuffersExpandOnTheWayOut) {
+TEST_F(YVariantCompressionTest, DeflateBuffersExpandOnTheWayOut)
+{
     for (const size_t size : {size_t{1}, size_t{65536}, size_t{65537}, size_t{300000}}) {
         SCOPED_TRACE(size);
         const Bytes plain = Compressible(size);
@@ -99,7 +107,8 @@ TEST_F(YVariantCompressionTest, DeflateBuffersExpandOnTheWayOut) {
     }
 }
 
-TEST_F(YVariantCompressionTest, DamagedCompressedBufferFails) {
+TEST_F(YVariantCompressionTest, DamagedCompressedBufferFails)
+{
     Bytes deflated = Deflated(Compressible(5000));
     deflated.resize(deflated.size() / 2);
     YVariant v;
@@ -108,7 +117,8 @@ TEST_F(YVariantCompressionTest, DamagedCompressedBufferFails) {
     EXPECT_THROW(v.WriteBufferTo(out, false, false), YException);
 }
 
-TEST_F(YVariantCompressionTest, TextsOfCompressedBytesExpandWhenAsked) {
+TEST_F(YVariantCompressionTest, TextsOfCompressedBytesExpandWhenAsked)
+{
     const Bytes plain = Compressible(100000);
     YVariant zstd;
     zstd.SetBuffer(plain.data(), static_cast<int64_t>(plain.size()), true);
@@ -121,7 +131,7 @@ TEST_F(YVariantCompressionTest, TextsOfCompressedBytesExpandWhenAsked) {
         bool expand;
         Bytes written;
     };
-    Bytes fakeMagic = {0x28, 0xB5, 0x2F, 0xFD, 1, 2, 3, 4, 5};   // the magic, then no frame
+    Bytes fakeMagic = {0x28, 0xB5, 0x2F, 0xFD, 1, 2, 3, 4, 5};  // the magic, then no frame
     const Case cases[] = {
         {"zstd expanded", frame, true, plain},
         {"zstd as decoded", frame, false, frame},
@@ -143,7 +153,8 @@ TEST_F(YVariantCompressionTest, TextsOfCompressedBytesExpandWhenAsked) {
     EXPECT_EQ(Contents(limited), Bytes(plain.begin(), plain.begin() + 1000));
 }
 
-TEST_F(YVariantCompressionTest, CompressedBufferEqualsItsTextForm) {
+TEST_F(YVariantCompressionTest, CompressedBufferEqualsItsTextForm)
+{
     const Bytes plain = Compressible(3000);
     YVariant v;
     v.SetBuffer(plain.data(), static_cast<int64_t>(plain.size()), true);

@@ -20,7 +20,7 @@ constexpr int64_t LargestPiece = int64_t{1} << 30;
     ThrowException("Source compressed stream has invalid content.", code);
 }
 
-} // namespace
+}  // namespace
 
 YZlibStream::YZlibStream(YStream* newInner, bool newCompressing, int32_t quality)
 {
@@ -65,8 +65,8 @@ void YZlibStream::Init(YStream* newInner, bool newCompressing, int32_t quality)
     if (inner == nullptr)
         return;
     State* state = new State;
-    int result = compressing ? deflateInit(&state->stream, DeflateLevelForQuality(quality))
-                             : inflateInit(&state->stream);
+    int result =
+        compressing ? deflateInit(&state->stream, DeflateLevelForQuality(quality)) : inflateInit(&state->stream);
     if (result != Z_OK) {
         delete state;
         ThrowException(compressing ? "Could not initialize deflating." : "Could not initialize inflating.",

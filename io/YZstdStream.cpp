@@ -198,8 +198,7 @@ int64_t YZstdStream::Read(void* buffer, int64_t count)
         }
         int64_t got = inner->Read(workBuffer, workBufferSize);
         if (got <= 0)
-            ThrowException("Source compressed stream ended before the ZSTD frame was complete.",
-                           ErrorCodeStreamRead);
+            ThrowException("Source compressed stream ended before the ZSTD frame was complete.", ErrorCodeStreamRead);
         ScrambleIfAsked(workBuffer, got);
         inputPosition = 0;
         inputSize = got;

@@ -13,13 +13,13 @@ int64_t GetMonotonicMilliseconds();
 // Wall-clock time broken into its fields.
 struct CalendarTime {
     int year = 1970;
-    int month = 1;        // 1..12
-    int day = 1;          // 1..31
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;
     int millisecond = 0;
-    int dayOfWeek = 4;    // 0 = Sunday
+    int dayOfWeek = 4;  // 0 = Sunday
 };
 
 // Milliseconds since 1970-01-01 00:00:00 UTC.

@@ -19,11 +19,21 @@ namespace platform {
 
 namespace {
 
-struct BioFree { void operator()(BIO* p) const { BIO_free(p); } };
-struct CmsFree { void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); } };
-struct StoreFree { void operator()(X509_STORE* p) const { X509_STORE_free(p); } };
-struct SignersFree { void operator()(STACK_OF(X509)* p) const { sk_X509_free(p); } };
-struct DigestFree { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
+struct BioFree {
+    void operator()(BIO* p) const { BIO_free(p); }
+};
+struct CmsFree {
+    void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); }
+};
+struct StoreFree {
+    void operator()(X509_STORE* p) const { X509_STORE_free(p); }
+};
+struct SignersFree {
+    void operator()(STACK_OF(X509) * p) const { sk_X509_free(p); }
+};
+struct DigestFree {
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
 
 // The first queued error, or a general verification failure when OpenSSL queued none, so that
 // a refusal never reads as 0 (which callers keep for a digest mismatch).
@@ -71,7 +81,7 @@ std::string SubjectEntry(X509* certificate, int nid)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 SignatureCheck VerifyDetachedSignature(const std::string& data, const std::string& signatureDer,
                                        const std::string& trustAnchorFile)
@@ -165,4 +175,4 @@ int Sha256OfFile(const std::string& path, std::string& digest)
     return error;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -33,4 +33,4 @@ int Sha256OfDescriptor(int fd, std::string& digest);
 // The same for a file opened by path (links followed). Returns 0 or errno.
 int Sha256OfFile(const std::string& path, std::string& digest);
 
-} // namespace platform
+}  // namespace platform

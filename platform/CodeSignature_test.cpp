@@ -121,4 +121,4 @@ TEST(CodeSignatureTest, Sha256OfFileAndOfDescriptorFromTheStart)
     EXPECT_EQ(platform::Sha256OfDescriptor(-1, digest), EBADF);
 }
 
-} // namespace
+}  // namespace

@@ -77,7 +77,7 @@ int DeleteTreeBelow(int folder, const std::string& name, int depth)
     return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> SplitRelativePath(const std::string& relative)
 {
@@ -199,7 +199,7 @@ int WriteAll(int fd, const void* data, int64_t size)
 
 int SetWriteTimeOf(int fd, int64_t seconds)
 {
-    struct timespec times[2] {};
+    struct timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = 0;
@@ -286,4 +286,4 @@ int64_t LocalTimeToSeconds(int year, int month, int day, int hour, int minute, i
     return static_cast<int64_t>(seconds);
 }
 
-} // namespace platform
+}  // namespace platform

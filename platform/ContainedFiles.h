@@ -36,10 +36,10 @@ int CloseDescriptor(int fd);
 
 struct EntryStatus {
     bool exists = false;
-    bool isFolder = false;   // the entry itself is a folder (links are not followed)
+    bool isFolder = false;  // the entry itself is a folder (links are not followed)
     bool isLink = false;
     int64_t size = 0;
-    int64_t writeTime = 0;   // seconds since 1970 UTC
+    int64_t writeTime = 0;  // seconds since 1970 UTC
 };
 // fstatat without following a link. A missing entry gives 0 with exists false.
 int StatAt(int folder, const std::string& name, EntryStatus& status);
@@ -70,4 +70,4 @@ int AppendToFile(const std::string& path, const std::string& bytes);
 // the time zone); -1 when it cannot be represented.
 int64_t LocalTimeToSeconds(int year, int month, int day, int hour, int minute, int second);
 
-} // namespace platform
+}  // namespace platform

@@ -16,19 +16,22 @@ namespace {
 // A target folder "t" with a link "t/out" to a sibling "outside" that holds a file.
 class ContainedFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         folder.Write("t/keep", "k");
         folder.Write("outside/secret", "s");
         ASSERT_EQ(symlink("../outside", (folder / "t/out").c_str()), 0);
     }
-    bool Exists(const std::string& relative) const {
+    bool Exists(const std::string& relative) const
+    {
         struct stat info {};
         return lstat((folder / relative).c_str(), &info) == 0;
     }
     testsupport::TempFolder folder{"quarrio-contained-"};
 };
 
-TEST_F(ContainedFilesTest, FolderWalkNeverFollowsLinksBelowTheTarget) {
+TEST_F(ContainedFilesTest, FolderWalkNeverFollowsLinksBelowTheTarget)
+{
     struct Case {
         const char* relative;
         bool create;
@@ -58,7 +61,8 @@ TEST_F(ContainedFilesTest, FolderWalkNeverFollowsLinksBelowTheTarget) {
     EXPECT_TRUE(missing);
 }
 
-TEST_F(ContainedFilesTest, TreeDeletionRemovesLinksNotTheirTargets) {
+TEST_F(ContainedFilesTest, TreeDeletionRemovesLinksNotTheirTargets)
+{
     folder.Write("t/bundle/Contents/f", "f");
     ASSERT_EQ(symlink("../../outside", (folder / "t/bundle/Contents/link").c_str()), 0);
     int fd = -1;
@@ -72,7 +76,8 @@ TEST_F(ContainedFilesTest, TreeDeletionRemovesLinksNotTheirTargets) {
     platform::CloseDescriptor(fd);
 }
 
-TEST_F(ContainedFilesTest, RenamesAndNewFiles) {
+TEST_F(ContainedFilesTest, RenamesAndNewFiles)
+{
     int fd = -1;
     ASSERT_EQ(platform::OpenFolderBelow(folder / "t", "", false, fd), 0);
     int file = -1;
@@ -94,4 +99,4 @@ TEST_F(ContainedFilesTest, RenamesAndNewFiles) {
     platform::CloseDescriptor(fd);
 }
 
-} // namespace
+}  // namespace

@@ -31,7 +31,7 @@ bool IsLinkAt(int folderFd, const std::string& name)
     return ::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 ContainedRemovalResult RemoveBelowFolder(const std::string& baseFolder, const std::vector<std::string>& segments,
                                          bool folder)
@@ -90,4 +90,4 @@ ContainedRemovalResult RemoveBelowFolder(const std::string& baseFolder, const st
     return result;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -11,9 +11,9 @@ namespace platform {
 
 // How a removal below a folder ended besides its error code.
 struct ContainedRemovalResult {
-    int error = 0;          // 0, or the errno of the failed step
-    bool metLink = false;   // a folder on the way (or, for a folder entry, the entry) is a link
-    bool missing = false;   // the entry (or a folder on the way) does not exist
+    int error = 0;         // 0, or the errno of the failed step
+    bool metLink = false;  // a folder on the way (or, for a folder entry, the entry) is a link
+    bool missing = false;  // the entry (or a folder on the way) does not exist
 };
 
 // Removes baseFolder/segments[0]/.../segments[n-1]: the last segment is unlinked (folder
@@ -25,4 +25,4 @@ struct ContainedRemovalResult {
 ContainedRemovalResult RemoveBelowFolder(const std::string& baseFolder, const std::vector<std::string>& segments,
                                          bool folder);
 
-} // namespace platform
+}  // namespace platform

@@ -139,8 +139,7 @@ std::vector<int> GetPerformanceProcessorsFrom(const std::string& cpuListFile)
     if (!ParseCpuList(std::string(buffer, got), listed) || listed.empty())
         return allowed;
     std::vector<int> both;
-    std::set_intersection(listed.begin(), listed.end(), allowed.begin(), allowed.end(),
-                          std::back_inserter(both));
+    std::set_intersection(listed.begin(), listed.end(), allowed.begin(), allowed.end(), std::back_inserter(both));
     return both.empty() ? allowed : both;
 }
 

@@ -40,12 +40,11 @@ ElevationResult WaitForElevated(int64_t processId)
     return result;
 }
 
-ElevationResult RunElevated(const std::string& launcher, const std::vector<std::string>& programAndArguments,
-                            bool wait)
+ElevationResult RunElevated(const std::string& launcher, const std::vector<std::string>& programAndArguments, bool wait)
 {
     ElevationResult result;
-    if (launcher.empty() || launcher[0] != '/' || programAndArguments.empty() ||
-        programAndArguments[0].empty() || programAndArguments[0][0] != '/') {
+    if (launcher.empty() || launcher[0] != '/' || programAndArguments.empty() || programAndArguments[0].empty() ||
+        programAndArguments[0][0] != '/') {
         result.error = EINVAL;
         return result;
     }

@@ -10,8 +10,7 @@
 #include <unistd.h>
 
 const char* const SnapshotVariableNames[] = {
-    "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR",
-    "SUDO_UID", "PKEXEC_UID", nullptr,
+    "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "SUDO_UID", "PKEXEC_UID", nullptr,
 };
 
 const std::string* EnvironmentSnapshot::Variable(const std::string& name) const

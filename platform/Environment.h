@@ -41,11 +41,11 @@ EnvironmentSnapshot TakeEnvironmentSnapshot();
 struct DesktopUser {
     uint32_t uid = 0;
     uint32_t gid = 0;
-    bool known = false;          // uid/gid are meaningful (a password record was found)
-    bool actingForOther = false; // root working for the invoking user: new folders are handed over
-    std::string home;            // empty when no home can be determined
-    std::string dataHome;        // XDG data home ("~/.local/share" by default)
-    std::string configHome;      // XDG config home ("~/.config" by default)
+    bool known = false;           // uid/gid are meaningful (a password record was found)
+    bool actingForOther = false;  // root working for the invoking user: new folders are handed over
+    std::string home;             // empty when no home can be determined
+    std::string dataHome;         // XDG data home ("~/.local/share" by default)
+    std::string configHome;       // XDG config home ("~/.config" by default)
 };
 
 DesktopUser ResolveDesktopUser(const EnvironmentSnapshot& snapshot);

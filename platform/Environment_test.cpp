@@ -97,16 +97,15 @@ TEST(EnvironmentTest, RootThroughSudoOrPkexecWorksForTheInvokingUser)
 
 TEST(EnvironmentTest, ParsesUserDirs)
 {
-    const std::string text =
-        "# written by xdg-user-dirs-update\n"
-        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-        "  XDG_DOWNLOAD_DIR=\"/data/down/\"\n"
-        "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n"
-        "XDG_MUSIC_DIR=\"relative/music\"\n"
-        "XDG_VIDEOS_DIR=$HOME/unquoted\n"
-        "XDG_PICTURES_DIR=\"$HOME\"\n"
-        "XDG_TEMPLATES_DIR=\"$HOMEX/t\"\n"
-        "OTHER_DIR=\"/x\"\n";
+    const std::string text = "# written by xdg-user-dirs-update\n"
+                             "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                             "  XDG_DOWNLOAD_DIR=\"/data/down/\"\n"
+                             "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n"
+                             "XDG_MUSIC_DIR=\"relative/music\"\n"
+                             "XDG_VIDEOS_DIR=$HOME/unquoted\n"
+                             "XDG_PICTURES_DIR=\"$HOME\"\n"
+                             "XDG_TEMPLATES_DIR=\"$HOMEX/t\"\n"
+                             "OTHER_DIR=\"/x\"\n";
     auto dirs = ParseUserDirs(text, "/home/ann");
     EXPECT_EQ(dirs["DESKTOP"], "/home/ann/Schreibtisch");
     EXPECT_EQ(dirs["DOWNLOAD"], "/data/down");

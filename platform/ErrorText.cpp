@@ -11,15 +11,18 @@
 
 namespace platform {
 
-int GetLastErrorCode() {
+int GetLastErrorCode()
+{
     return errno;
 }
 
-void SetLastErrorCode(int errorCode) {
+void SetLastErrorCode(int errorCode)
+{
     errno = errorCode;
 }
 
-bool GetErrorDescription(int errorCode, std::string& text) {
+bool GetErrorDescription(int errorCode, std::string& text)
+{
     text.clear();
     // strerror_r answers "Unknown error N" for codes it does not know; the name table is the
     // reliable test for whether a code is one the C library describes.
@@ -48,7 +51,8 @@ bool GetErrorDescription(int errorCode, std::string& text) {
     return true;
 }
 
-void WriteStandardErrorLine(const std::string& text) {
+void WriteStandardErrorLine(const std::string& text)
+{
     std::string line = text;
     line.push_back('\n');
     const char* data = line.data();
@@ -66,7 +70,8 @@ void WriteStandardErrorLine(const std::string& text) {
     }
 }
 
-int64_t GetPageSize() {
+int64_t GetPageSize()
+{
     static std::atomic<int64_t> cached{0};
     int64_t size = cached.load(std::memory_order_relaxed);
     if (size == 0) {
@@ -81,24 +86,28 @@ namespace {
 
 // munmap needs the length that was reserved; callers only keep the base, so the reserved
 // lengths are remembered here.
-std::mutex& ReservationLock() {
+std::mutex& ReservationLock()
+{
     static std::mutex lock;
     return lock;
 }
 
-std::unordered_map<void*, size_t>& Reservations() {
+std::unordered_map<void*, size_t>& Reservations()
+{
     static std::unordered_map<void*, size_t> table;
     return table;
 }
 
-size_t RoundToPages(int64_t size) {
+size_t RoundToPages(int64_t size)
+{
     int64_t page = GetPageSize();
     return static_cast<size_t>((size + page - 1) / page * page);
 }
 
 }  // namespace
 
-void* ReserveAddressSpace(int64_t size) {
+void* ReserveAddressSpace(int64_t size)
+{
     if (size <= 0) {
         return nullptr;
     }
@@ -112,7 +121,8 @@ void* ReserveAddressSpace(int64_t size) {
     return base;
 }
 
-int CommitAddressRange(void* base, int64_t offset, int64_t size) {
+int CommitAddressRange(void* base, int64_t offset, int64_t size)
+{
     if (size <= 0) {
         return 0;
     }
@@ -126,7 +136,8 @@ int CommitAddressRange(void* base, int64_t offset, int64_t size) {
     return 0;
 }
 
-int DecommitAddressRange(void* base, int64_t offset, int64_t size) {
+int DecommitAddressRange(void* base, int64_t offset, int64_t size)
+{
     if (size <= 0) {
         return 0;
     }
@@ -140,7 +151,8 @@ int DecommitAddressRange(void* base, int64_t offset, int64_t size) {
     return 0;
 }
 
-void ReleaseAddressSpace(void* base) {
+void ReleaseAddressSpace(void* base)
+{
     if (base == nullptr) {
         return;
     }

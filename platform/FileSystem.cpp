@@ -138,15 +138,14 @@ int DeleteContents(int dirFd, const std::string& dirPath, std::string& failedPat
         struct stat st;
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
-                continue; // gone meanwhile
+                continue;  // gone meanwhile
             failedPath = path;
             failedIsFolder = false;
             return errno;
         }
         if (S_ISDIR(st.st_mode)) {
-            int sub = Retry([&] {
-                return ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            });
+            int sub =
+                Retry([&] { return ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
             if (sub < 0) {
                 failedPath = path;
                 failedIsFolder = true;
@@ -222,7 +221,7 @@ int ReadRemovable(const std::string& folder)
     return text[0] == '1' ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
 // ----- status -----------------------------------------------------------------------------
 
@@ -295,8 +294,8 @@ int RemoveFolder(const std::string& path)
     if (e == ENOTDIR) {
         // A link that leads to a folder is removed as a link, the folder it names stays.
         struct stat own, target;
-        if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode) && ::stat(path.c_str(), &target) == 0
-            && S_ISDIR(target.st_mode))
+        if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+            S_ISDIR(target.st_mode))
             return ::unlink(path.c_str()) == 0 ? 0 : errno;
     }
     return e;
@@ -319,7 +318,7 @@ int MoveAcrossFileSystems(const std::string& oldPath, const std::string& newPath
         if (int e = CopyFileData(oldPath, newPath, true); e != 0)
             return e;
     } else {
-        return EXDEV; // folders and special files do not move between file systems
+        return EXDEV;  // folders and special files do not move between file systems
     }
     if (::unlink(oldPath.c_str()) != 0) {
         int e = errno;
@@ -329,7 +328,7 @@ int MoveAcrossFileSystems(const std::string& oldPath, const std::string& newPath
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int RenameNoReplace(const std::string& oldPath, const std::string& newPath)
 {
@@ -649,8 +648,8 @@ std::string UnescapeMountField(const std::string& field)
     out.reserve(field.size());
     for (size_t i = 0; i < field.size(); ++i) {
         char c = field[i];
-        if (c == '\\' && i + 3 < field.size() + 0 && field[i + 1] >= '0' && field[i + 1] <= '3' && field[i + 2] >= '0'
-            && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+        if (c == '\\' && i + 3 < field.size() + 0 && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+            field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
             out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
             i += 3;
         } else {
@@ -660,7 +659,7 @@ std::string UnescapeMountField(const std::string& field)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> SplitTextLines(const std::string& text)
 {
@@ -837,8 +836,9 @@ std::string GetVolumeLabel(const std::string& device)
         std::string label;
         const std::string& n = entry.name;
         for (size_t i = 0; i < n.size(); ++i) {
-            if (n[i] == '\\' && i + 3 < n.size() && n[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(n[i + 2]))
-                && std::isxdigit(static_cast<unsigned char>(n[i + 3]))) {
+            if (n[i] == '\\' && i + 3 < n.size() && n[i + 1] == 'x' &&
+                std::isxdigit(static_cast<unsigned char>(n[i + 2])) &&
+                std::isxdigit(static_cast<unsigned char>(n[i + 3]))) {
                 label += static_cast<char>(std::strtol(n.substr(i + 2, 2).c_str(), nullptr, 16));
                 i += 3;
             } else {
@@ -850,4 +850,4 @@ std::string GetVolumeLabel(const std::string& device)
     return std::string();
 }
 
-} // namespace platform
+}  // namespace platform

@@ -13,15 +13,15 @@ namespace platform {
 // ----- status -----------------------------------------------------------------------------
 
 struct FileStatus {
-    bool exists = false;      // the path itself exists (a dangling link counts)
-    bool isFolder = false;    // the path, links followed, is a directory
-    bool isRegular = false;   // the path, links followed, is a regular file
-    bool isLink = false;      // the path itself is a symbolic link
-    bool isDanglingLink = false; // a link whose target cannot be reached
-    int64_t size = 0;         // size of what the path names, links followed
-    uint32_t mode = 0;        // st_mode of what the path names (links followed when they resolve)
+    bool exists = false;          // the path itself exists (a dangling link counts)
+    bool isFolder = false;        // the path, links followed, is a directory
+    bool isRegular = false;       // the path, links followed, is a regular file
+    bool isLink = false;          // the path itself is a symbolic link
+    bool isDanglingLink = false;  // a link whose target cannot be reached
+    int64_t size = 0;             // size of what the path names, links followed
+    uint32_t mode = 0;            // st_mode of what the path names (links followed when they resolve)
     // Times in seconds since 1970-01-01 UTC, links followed.
-    int64_t creationTime = 0; // birth time when the file system records it, else last write
+    int64_t creationTime = 0;  // birth time when the file system records it, else last write
     int64_t writeTime = 0;
     int64_t accessTime = 0;
 };
@@ -38,9 +38,9 @@ int64_t GetFileSize(const std::string& path);
 
 // ----- single-step changes ----------------------------------------------------------------
 
-int CreateFolder(const std::string& path);               // mkdir 0777 (umask applies)
-int DeleteFile(const std::string& path);                 // unlink (a link is removed, not its target)
-int RemoveFolder(const std::string& path);               // rmdir; a link to a folder is unlinked
+int CreateFolder(const std::string& path);  // mkdir 0777 (umask applies)
+int DeleteFile(const std::string& path);    // unlink (a link is removed, not its target)
+int RemoveFolder(const std::string& path);  // rmdir; a link to a folder is unlinked
 // Renames without ever replacing an existing target: renameat2(RENAME_NOREPLACE), falling back
 // to link + unlink where the file system lacks it. Across file systems a file (or a link) is
 // copied and the original deleted; a folder fails with EXDEV.
@@ -58,7 +58,7 @@ int CreateSymLink(const std::string& target, const std::string& linkPath);
 // failedPath names the entry that could not be removed and failedIsFolder tells whether it was
 // a folder (rmdir) or not (unlink).
 int DeleteTree(const std::string& path, std::string& failedPath, bool& failedIsFolder);
-int SyncFolder(const std::string& path);                 // fsync of a folder (after a rename)
+int SyncFolder(const std::string& path);  // fsync of a folder (after a rename)
 
 // ----- working folder ---------------------------------------------------------------------
 
@@ -87,8 +87,8 @@ int SyncFile(int fd);
 
 struct FolderEntry {
     std::string name;
-    bool isFolder = false; // a folder, or a link that leads to a folder
-    bool isLink = false;   // the entry itself is a symbolic link
+    bool isFolder = false;  // a folder, or a link that leads to a folder
+    bool isLink = false;    // the entry itself is a symbolic link
 };
 
 // Lists one folder; "." and ".." are never returned. Entries come in the order the kernel
@@ -100,13 +100,13 @@ public:
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
-    int Open(const std::string& path); // 0 or errno (ENOTDIR for a file)
-    bool Next(FolderEntry& entry);     // false after the last entry (or a read error)
+    int Open(const std::string& path);  // 0 or errno (ENOTDIR for a file)
+    bool Next(FolderEntry& entry);      // false after the last entry (or a read error)
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
 
 private:
-    void* handle_ = nullptr; // DIR*
+    void* handle_ = nullptr;  // DIR*
     std::string path_;
 };
 
@@ -149,10 +149,10 @@ int GetMountKind(const MountEntry& mount, const std::string& sysRoot = "/sys");
 
 struct VolumeSpace {
     uint64_t totalBytes = 0;
-    uint64_t freeBytes = 0; // available to an unprivileged user
+    uint64_t freeBytes = 0;  // available to an unprivileged user
 };
 int GetVolumeSpace(const std::string& path, VolumeSpace& space);
 // The file-system label of a block device from /dev/disk/by-label; empty when it has none.
 std::string GetVolumeLabel(const std::string& device);
 
-} // namespace platform
+}  // namespace platform

@@ -40,7 +40,7 @@ protected:
     const std::string& root = temp.Path();
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FileSystem, CreatingOpenReplacesAPlantedLink)
 {
@@ -86,7 +86,7 @@ TEST_F(FileSystem, OpenModesAndReads)
     int64_t count = 0;
     EXPECT_EQ(platform::ReadAt(fd, buffer, sizeof buffer, 4, count), 0);
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)), "456789");
-    EXPECT_NE(platform::WriteAt(fd, "x", 1, 0), 0); // read only
+    EXPECT_NE(platform::WriteAt(fd, "x", 1, 0), 0);  // read only
     platform::CloseFile(fd);
     ASSERT_EQ(mkdir(P("d").c_str(), 0777), 0);
     EXPECT_EQ(platform::OpenFile(P("d"), platform::OpenRead, fd), EISDIR);
@@ -205,7 +205,7 @@ TEST(Mounts, ParseFindAndKind)
     ASSERT_TRUE(platform::FindMountOf(mounts, "/mnt/net/tmp", m));
     EXPECT_EQ(m.mountPoint, "/mnt/net/tmp");
     ASSERT_TRUE(platform::FindMountOf(mounts, "/mnt/network", m));
-    EXPECT_EQ(m.mountPoint, "/"); // a prefix only counts at a component boundary
+    EXPECT_EQ(m.mountPoint, "/");  // a prefix only counts at a component boundary
     EXPECT_FALSE(platform::FindMountOf(mounts, "relative", m));
 
     // A made-up /sys tree for the removable flag.

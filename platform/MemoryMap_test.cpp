@@ -47,7 +47,7 @@ TEST_F(ShrunkMappingTest, CopyReportsLostPagesAndKeepsWorking)
         int64_t count;
         bool copied;
     } cases[] = {
-        {0, Page, true}, {Page - 1, 1, true}, {10, 0, true},         {Page, 1, false},
+        {0, Page, true},       {Page - 1, 1, true},  {10, 0, true},          {Page, 1, false},
         {Page - 8, 16, false}, {0, 4 * Page, false}, {3 * Page, 100, false}, {100, 200, true},
     };
     std::string target(static_cast<size_t>(4 * Page), '\0');

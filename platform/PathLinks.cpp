@@ -21,7 +21,7 @@ int OpenFolder(int parent, const char* name, int extraFlags, int& fd)
     return fd < 0 ? errno : 0;
 }
 
-} // namespace
+}  // namespace
 
 int FindLinkBelow(const std::string& folder, const std::string& relative, size_t& linkComponents)
 {
@@ -81,4 +81,4 @@ bool IsEffectiveRoot()
     return ::geteuid() == 0;
 }
 
-} // namespace platform
+}  // namespace platform

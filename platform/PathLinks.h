@@ -19,4 +19,4 @@ int FindLinkBelow(const std::string& folder, const std::string& relative, size_t
 // True when the process runs with the effective user id 0.
 bool IsEffectiveRoot();
 
-} // namespace platform
+}  // namespace platform

@@ -30,8 +30,8 @@ TEST(PathLinksTest, FindsTheFirstLinkBelowTheFolderOnly)
         int result;
         size_t components;
     } cases[] = {
-        {"a/new/x", 0, 0},      {"missing/deeper/x", 0, 0}, {"a/file", 0, 0},
-        {"a/file/x", 0, 0},     {"a/link", ELOOP, 2},       {"a/link/x", ELOOP, 2},
+        {"a/new/x", 0, 0},           {"missing/deeper/x", 0, 0}, {"a/file", 0, 0},
+        {"a/file/x", 0, 0},          {"a/link", ELOOP, 2},       {"a/link/x", ELOOP, 2},
         {".//a/./link/x", ELOOP, 2}, {"dangling/x", ELOOP, 1},
     };
     for (const std::string& folder : {target, dir / "target-link"}) {
@@ -45,4 +45,4 @@ TEST(PathLinksTest, FindsTheFirstLinkBelowTheFolderOnly)
     EXPECT_EQ(platform::FindLinkBelow(dir / "no-such-folder", "a/link", components), 0);
 }
 
-} // namespace
+}  // namespace

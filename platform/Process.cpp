@@ -107,9 +107,8 @@ int PrepareSpawnAttributes(posix_spawnattr_t& attr)
     return rc;
 }
 
-int SpawnResolved(const std::string& path, const std::string& argv0,
-                  const std::vector<std::string>& arguments, const std::string& workingFolder,
-                  char* const* envp, bool wait, int& exitCode)
+int SpawnResolved(const std::string& path, const std::string& argv0, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder, char* const* envp, bool wait, int& exitCode)
 {
     exitCode = 0;
     posix_spawn_file_actions_t actions;
@@ -218,16 +217,14 @@ bool ReadFull(int fd, void* data, size_t size)
 // posix_spawn cannot change the user, so the opener for the desktop user is started with
 // fork and exec. Everything the child needs is prepared before the fork; the child only
 // makes system calls. Its failure to start comes back through a close-on-exec pipe.
-int RunAsUser(const DesktopUser& user, const std::string& program,
-              const std::vector<std::string>& arguments, const std::string& workingFolder,
-              bool wait, int& exitCode)
+int RunAsUser(const DesktopUser& user, const std::string& program, const std::vector<std::string>& arguments,
+              const std::string& workingFolder, bool wait, int& exitCode)
 {
     exitCode = 0;
     std::vector<std::string> own;
     for (char** e = environ; e && *e; ++e)
         own.emplace_back(*e);
-    std::vector<std::string> env =
-        BuildDesktopUserEnvironment(own, user.uid, user.name, user.home, &FileExists);
+    std::vector<std::string> env = BuildDesktopUserEnvironment(own, user.uid, user.name, user.home, &FileExists);
     std::vector<char*> envp;
     for (std::string& s : env)
         envp.push_back(s.data());
@@ -284,7 +281,7 @@ int RunAsUser(const DesktopUser& user, const std::string& program,
     return FinishStarted(pid, wait, exitCode);
 }
 
-} // namespace
+}  // namespace
 
 std::string GetProgramSearchPath()
 {
@@ -337,8 +334,7 @@ int StartProcess(const ProcessStart& start, int& exitCode)
         if (path.empty())
             return error;
     }
-    return SpawnResolved(path, start.program, start.arguments, start.workingFolder, environ,
-                         start.wait, exitCode);
+    return SpawnResolved(path, start.program, start.arguments, start.workingFolder, environ, start.wait, exitCode);
 }
 
 PathKind ClassifyPath(const std::string& path, int& error)
@@ -370,8 +366,7 @@ std::string GetOpenerPath()
     return gOpenerPath;
 }
 
-int RunOpener(const std::string& target, const std::string& workingFolder, bool wait,
-              int& exitCode)
+int RunOpener(const std::string& target, const std::string& workingFolder, bool wait, int& exitCode)
 {
     exitCode = 0;
     std::string opener = GetOpenerPath();
@@ -389,9 +384,8 @@ int RunOpener(const std::string& target, const std::string& workingFolder, bool 
     return StartProcess(start, exitCode);
 }
 
-std::vector<std::string> BuildDesktopUserEnvironment(const std::vector<std::string>& own,
-                                                     uint32_t uid, const std::string& userName,
-                                                     const std::string& home,
+std::vector<std::string> BuildDesktopUserEnvironment(const std::vector<std::string>& own, uint32_t uid,
+                                                     const std::string& userName, const std::string& home,
                                                      bool (*exists)(const std::string&))
 {
     auto lookup = [&own](const char* name, std::string& value) {
@@ -435,4 +429,4 @@ std::vector<std::string> BuildDesktopUserEnvironment(const std::vector<std::stri
     return env;
 }
 
-} // namespace platform
+}  // namespace platform

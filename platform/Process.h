@@ -51,16 +51,14 @@ std::string GetOpenerPath();
 // Runs the opener with the target as its one argument. When the process runs as root for a
 // desktop user (SUDO_UID or PKEXEC_UID), the opener runs as that user with the user's
 // DISPLAY, WAYLAND_DISPLAY, XAUTHORITY and DBUS_SESSION_BUS_ADDRESS. Result as StartProcess.
-int RunOpener(const std::string& target, const std::string& workingFolder, bool wait,
-              int& exitCode);
+int RunOpener(const std::string& target, const std::string& workingFolder, bool wait, int& exitCode);
 
 // The environment the opener gets when it runs for the desktop user: the session variables
 // taken from `own` (entries "NAME=value") when present, otherwise derived from the user's
 // runtime folder and home; HOME, USER, LOGNAME, PATH and XDG_RUNTIME_DIR of the user.
 // `exists` tells whether a file exists (injectable for tests).
-std::vector<std::string> BuildDesktopUserEnvironment(const std::vector<std::string>& own,
-                                                     uint32_t uid, const std::string& userName,
-                                                     const std::string& home,
+std::vector<std::string> BuildDesktopUserEnvironment(const std::vector<std::string>& own, uint32_t uid,
+                                                     const std::string& userName, const std::string& home,
                                                      bool (*exists)(const std::string&));
 
-} // namespace platform
+}  // namespace platform

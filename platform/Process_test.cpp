@@ -40,8 +40,8 @@ protected:
         return path;
     }
 
-    int Run(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& workingFolder, int& exitCode)
+    int Run(const std::string& program, const std::vector<std::string>& arguments, const std::string& workingFolder,
+            int& exitCode)
     {
         platform::ProcessStart start;
         start.program = program;
@@ -150,9 +150,9 @@ TEST_F(ProcessTest, SearchPathSkipsEmptyAndRelativeEntries)
 {
     ASSERT_EQ(mkdir((dir + "/a").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir + "/b").c_str(), 0755), 0);
-    WriteScript("a/tool", "exit 1\n", 0644); // not executable: skipped
+    WriteScript("a/tool", "exit 1\n", 0644);  // not executable: skipped
     const std::string good = WriteScript("b/tool", "exit 2\n");
-    WriteScript("tool", "exit 3\n"); // what an empty entry would find from the current folder
+    WriteScript("tool", "exit 3\n");  // what an empty entry would find from the current folder
 
     char before[PATH_MAX];
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
@@ -181,8 +181,7 @@ TEST_F(ProcessTest, RootSearchesTheFixedPath)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only as root";
-    EXPECT_EQ(platform::GetProgramSearchPath(),
-              "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+    EXPECT_EQ(platform::GetProgramSearchPath(), "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
 }
 
 TEST_F(ProcessTest, ClassifiesPaths)
@@ -219,8 +218,7 @@ TEST_F(ProcessTest, NotWaitingReturnsZeroAndTheChildRuns)
 TEST_F(ProcessTest, OpenerGetsTheTargetAsOneArgument)
 {
     const std::string record = dir + "/opened";
-    const std::string opener =
-        WriteScript("opener", "printf '%s|%s\\n' \"$#\" \"$1\" >> \"" + record + "\"\nexit 4\n");
+    const std::string opener = WriteScript("opener", "printf '%s|%s\\n' \"$#\" \"$1\" >> \"" + record + "\"\nexit 4\n");
     const std::string previous = platform::GetOpenerPath();
     platform::SetOpenerPath(opener);
     int exitCode = -1;
@@ -273,29 +271,33 @@ TEST_F(ProcessTest, OpenerRunsAsTheDesktopUserWhenRoot)
 TEST(ProcessEnvironment, DesktopUserEnvironment)
 {
     static std::set<std::string> present;
-    present = {"/run/user/1000", "/run/user/1000/bus", "/run/user/1000/wayland-0",
-               "/home/u/.Xauthority", "/tmp/.X11-unix/X0"};
+    present = {"/run/user/1000", "/run/user/1000/bus", "/run/user/1000/wayland-0", "/home/u/.Xauthority",
+               "/tmp/.X11-unix/X0"};
     auto exists = [](const std::string& p) { return present.count(p) != 0; };
 
-    const std::vector<std::string> derived =
-        platform::BuildDesktopUserEnvironment({"PATH=/root/bin", "HOME=/root", "LANG=C.UTF-8"}, 1000, "u",
-                                              "/home/u", exists);
-    const std::vector<std::string> expectDerived{
-        "HOME=/home/u", "USER=u", "LOGNAME=u", "PATH=/usr/local/bin:/usr/bin:/bin",
-        "XDG_RUNTIME_DIR=/run/user/1000", "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0",
-        "XAUTHORITY=/home/u/.Xauthority", "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
-        "LANG=C.UTF-8"};
+    const std::vector<std::string> derived = platform::BuildDesktopUserEnvironment(
+        {"PATH=/root/bin", "HOME=/root", "LANG=C.UTF-8"}, 1000, "u", "/home/u", exists);
+    const std::vector<std::string> expectDerived{"HOME=/home/u",
+                                                 "USER=u",
+                                                 "LOGNAME=u",
+                                                 "PATH=/usr/local/bin:/usr/bin:/bin",
+                                                 "XDG_RUNTIME_DIR=/run/user/1000",
+                                                 "DISPLAY=:0",
+                                                 "WAYLAND_DISPLAY=wayland-0",
+                                                 "XAUTHORITY=/home/u/.Xauthority",
+                                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
+                                                 "LANG=C.UTF-8"};
     EXPECT_EQ(derived, expectDerived);
 
     present.clear();
-    const std::vector<std::string> own =
-        platform::BuildDesktopUserEnvironment({"DISPLAY=:1", "WAYLAND_DISPLAY=w-1", "XAUTHORITY=/x",
-                                               "DBUS_SESSION_BUS_ADDRESS=unix:path=/b", "DISPLAYX=no"},
-                                              1000, "u", "/home/u", exists);
-    const std::vector<std::string> expectOwn{
-        "HOME=/home/u", "USER=u", "LOGNAME=u", "PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=:1",
-        "WAYLAND_DISPLAY=w-1", "XAUTHORITY=/x", "DBUS_SESSION_BUS_ADDRESS=unix:path=/b"};
+    const std::vector<std::string> own = platform::BuildDesktopUserEnvironment(
+        {"DISPLAY=:1", "WAYLAND_DISPLAY=w-1", "XAUTHORITY=/x", "DBUS_SESSION_BUS_ADDRESS=unix:path=/b", "DISPLAYX=no"},
+        1000, "u", "/home/u", exists);
+    const std::vector<std::string> expectOwn{"HOME=/home/u",  "USER=u",
+                                             "LOGNAME=u",     "PATH=/usr/local/bin:/usr/bin:/bin",
+                                             "DISPLAY=:1",    "WAYLAND_DISPLAY=w-1",
+                                             "XAUTHORITY=/x", "DBUS_SESSION_BUS_ADDRESS=unix:path=/b"};
     EXPECT_EQ(own, expectOwn);
 }
 
-} // namespace
+}  // namespace

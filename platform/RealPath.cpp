@@ -36,7 +36,7 @@ void DropLastComponent(std::string& path)
     path.erase(slash == std::string::npos ? 0 : slash);
 }
 
-} // namespace
+}  // namespace
 
 int ResolvePathThroughLinks(const std::string& path, std::string& resolved)
 {
@@ -98,4 +98,4 @@ int ResolvePathThroughLinks(const std::string& path, std::string& resolved)
     return 0;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -14,4 +14,4 @@ namespace platform {
 // lstat error) when a component cannot be examined.
 int ResolvePathThroughLinks(const std::string& path, std::string& resolved);
 
-} // namespace platform
+}  // namespace platform

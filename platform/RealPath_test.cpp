@@ -58,4 +58,4 @@ TEST(RealPathTest, ResolvesLinksAndTakesTheMissingRestAsWritten)
     EXPECT_EQ(platform::ResolvePathThroughLinks("", resolved), ENOENT);
 }
 
-} // namespace
+}  // namespace

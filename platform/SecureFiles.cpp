@@ -38,7 +38,7 @@ int OpenRegular(const std::string& path, bool noFollow, int& fd)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int OpenRegularFileNoFollow(const std::string& path, int& fd)
 {
@@ -133,4 +133,4 @@ int CopyDescriptorToNewFile(int sourceFd, const std::string& target, uint32_t mo
     return error;
 }
 
-} // namespace platform
+}  // namespace platform

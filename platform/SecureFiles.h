@@ -27,4 +27,4 @@ int MakePrivateFolder(const std::string& parent, const std::string& prefix, std:
 // The data is flushed and the close checked; a partial target is removed on failure.
 int CopyDescriptorToNewFile(int sourceFd, const std::string& target, uint32_t mode);
 
-} // namespace platform
+}  // namespace platform

@@ -42,13 +42,9 @@ TEST_F(SecureFilesTest, OnlyARegularFileOpensAndNeverThroughALink)
         const char* name;
         int error;
     } cases[] = {
-        {"file", 0},
-        {"link", ELOOP},       // the last component is a link
-        {"dangling", ELOOP},
-        {"fifo", EINVAL},      // opened without blocking, then refused
-        {"fifolink", ELOOP},
-        {"folder", EINVAL},
-        {"missing", ENOENT},
+        {"file", 0},         {"link", ELOOP},   // the last component is a link
+        {"dangling", ELOOP}, {"fifo", EINVAL},  // opened without blocking, then refused
+        {"fifolink", ELOOP}, {"folder", EINVAL}, {"missing", ENOENT},
     };
     for (const Case& c : cases) {
         int fd = 12345;
@@ -67,7 +63,7 @@ TEST_F(SecureFilesTest, OnlyARegularFileOpensAndNeverThroughALink)
 
 TEST_F(SecureFilesTest, ReadSmallFileKeepsToItsLimitAndItsLinkRule)
 {
-    const std::string big = testsupport::PatternBytes(40000);   // more than one read
+    const std::string big = testsupport::PatternBytes(40000);  // more than one read
     dir.Write("big", big);
     struct Case {
         const char* name;
@@ -76,16 +72,11 @@ TEST_F(SecureFilesTest, ReadSmallFileKeepsToItsLimitAndItsLinkRule)
         int error;
         std::string bytes;
     } cases[] = {
-        {"file", 8, true, 0, "contents"},
-        {"file", 7, true, EFBIG, ""},
-        {"file", 0, true, EFBIG, ""},
-        {"big", 40000, true, 0, big},
-        {"big", 39999, true, EFBIG, ""},
-        {"link", 100, false, 0, "contents"},   // links followed on request
-        {"link", 100, true, ELOOP, ""},
-        {"fifolink", 100, false, EINVAL, ""},  // still a regular file only
-        {"folder", 100, false, EINVAL, ""},
-        {"missing", 100, false, ENOENT, ""},
+        {"file", 8, true, 0, "contents"},   {"file", 7, true, EFBIG, ""},
+        {"file", 0, true, EFBIG, ""},       {"big", 40000, true, 0, big},
+        {"big", 39999, true, EFBIG, ""},    {"link", 100, false, 0, "contents"},   // links followed on request
+        {"link", 100, true, ELOOP, ""},     {"fifolink", 100, false, EINVAL, ""},  // still a regular file only
+        {"folder", 100, false, EINVAL, ""}, {"missing", 100, false, ENOENT, ""},
     };
     for (const Case& c : cases) {
         std::string bytes = "left over";
@@ -114,7 +105,7 @@ TEST_F(SecureFilesTest, PrivateFoldersAreNewAndOwnerOnly)
 
 TEST_F(SecureFilesTest, CopyTakesTheWholeSourceIntoANewFileOnly)
 {
-    const std::string big = testsupport::PatternBytes(200000);   // several buffers
+    const std::string big = testsupport::PatternBytes(200000);  // several buffers
     const std::string source = dir.Write("source", big);
     const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -138,7 +129,7 @@ TEST_F(SecureFilesTest, CopyTakesTheWholeSourceIntoANewFileOnly)
         EXPECT_EQ(platform::CopyDescriptorToNewFile(fd, dir / r.name, 0600), r.error) << r.name;
     EXPECT_EQ(testsupport::ReadFileBytes(file), "contents");
     struct stat st {};
-    EXPECT_NE(::lstat((dir / "missing").c_str(), &st), 0);   // the dangling link made nothing
+    EXPECT_NE(::lstat((dir / "missing").c_str(), &st), 0);  // the dangling link made nothing
     ::close(fd);
 
     // A source that cannot be read leaves no partial target behind.
@@ -149,4 +140,4 @@ TEST_F(SecureFilesTest, CopyTakesTheWholeSourceIntoANewFileOnly)
     EXPECT_NE(::lstat((dir / "partial").c_str(), &st), 0);
 }
 
-} // namespace
+}  // namespace

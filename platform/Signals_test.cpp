@@ -12,7 +12,7 @@ namespace {
 TEST(SignalsTest, WriteToClosedPipeFailsWithEpipe)
 {
     platform::IgnoreSigpipe();
-    platform::IgnoreSigpipe();   // idempotent
+    platform::IgnoreSigpipe();  // idempotent
 
     struct sigaction current = {};
     ASSERT_EQ(sigaction(SIGPIPE, nullptr, &current), 0);

@@ -21,7 +21,7 @@ struct SystemThread::State {
     pthread_t handle{};
     mutable std::mutex mutex;
     std::condition_variable changed;
-    uint64_t tid = 0;        // published by the new thread before it waits at the gate
+    uint64_t tid = 0;  // published by the new thread before it waits at the gate
     bool gateOpen = false;
     bool finished = false;
     bool joined = false;

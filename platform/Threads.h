@@ -61,8 +61,8 @@ uint64_t CurrentThreadId();
 bool IsProcessFirstThread();
 
 void SleepMilliseconds(int32_t milliseconds);
-void YieldProcessor();   // gives up the rest of the time slice
-void CpuRelax();         // one processor pause instruction
+void YieldProcessor();  // gives up the rest of the time slice
+void CpuRelax();        // one processor pause instruction
 
 // A counting semaphore with a count from 0 to 65535.
 class CountingSemaphore {

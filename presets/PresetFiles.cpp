@@ -98,8 +98,8 @@ int32_t MergeInstalledPresetFile(const PresetQuestion& ask, const YString& targe
         }
     } catch (const YException& error) {
         const YString question = FormatText(DamagedPresetFileMessage, targetPath, error.message);
-        const int32_t answer = ask ? ask(question, true, YString("Yes"), YString("No"), YString("Ignore"), AnswerIgnore)
-                                   : AnswerIgnore;
+        const int32_t answer =
+            ask ? ask(question, true, YString("Yes"), YString("No"), YString("Ignore"), AnswerIgnore) : AnswerIgnore;
         if (answer == AnswerYes) {
             AppendLine(log, YString("Couldn't load existing presets. Rewriting."));
             return WriteWhole(targetPath, source);

@@ -22,8 +22,7 @@ class YStream;
 // A question: message, styled-text flag, three button texts and the default answer; returns
 // the number (1 to 3) of the button chosen, or the default where nobody can answer.
 using PresetQuestion = std::function<int32_t(const YString& message, bool styled, const YString& button1,
-                                             const YString& button2, const YString& button3,
-                                             int32_t defaultAnswer)>;
+                                             const YString& button2, const YString& button3, int32_t defaultAnswer)>;
 
 // The results of MergeInstalledPresetFile besides a count of presets merged.
 inline constexpr int32_t PresetFileSkipped = 0;

@@ -167,7 +167,8 @@ TEST_F(PresetFileMerge, StyleSettingsMergeInvertedByContent)
     source.Seek(0, YStream::FromStart);
     log.Clear();
     EXPECT_EQ(Merge("StyleSettings_Other.presets"), PresetMergeFailed);
-    EXPECT_EQ(Utf8(log), "Merging.\nStyle settings -> inverted merging\nCannot merge: Cannot merge presets without names.");
+    EXPECT_EQ(Utf8(log),
+              "Merging.\nStyle settings -> inverted merging\nCannot merge: Cannot merge presets without names.");
     EXPECT_EQ(Get("StyleSettings_Other.presets"), old);
 }
 
@@ -183,8 +184,7 @@ TEST_F(PresetFileMerge, ADamagedFileAsksWhatToDo)
     const Case cases[] = {
         {"Yes rewrites", 1, PresetFileWrittenWhole, "Couldn't load existing presets. Rewriting.", true},
         {"Ignore leaves it", 3, PresetFileSkipped, "Couldn't load existing presets. Ignoring.", false},
-        {"no question function takes Ignore", 0, PresetFileSkipped, "Couldn't load existing presets. Ignoring.",
-         false},
+        {"no question function takes Ignore", 0, PresetFileSkipped, "Couldn't load existing presets. Ignoring.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -208,8 +208,8 @@ TEST_F(PresetFileMerge, ADamagedFileAsksWhatToDo)
         EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.logLine);
         if (c.answer != 0) {
             ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(asked[0].rfind("<b>Preset file seems to be corrupt<b><p><p>" + Utf8(P("t.presets")) + "<p><p>", 0),
-                      0u);
+            EXPECT_EQ(
+                asked[0].rfind("<b>Preset file seems to be corrupt<b><p><p>" + Utf8(P("t.presets")) + "<p><p>", 0), 0u);
             EXPECT_NE(asked[0].find("<p><p>Error: Invalid file contents."), std::string::npos) << asked[0];
         }
     }

@@ -33,11 +33,10 @@ struct CategoryRow {
 };
 
 constexpr CategoryRow PresetCategoryTable[] = {
-    {"drum", "Drums"},     {"arp", "Arp"},        {"bass", "Bass"},    {"fx", "FX"},
-    {"effect", "FX"},      {"pad", "Pad"},        {"lead", "Lead"},    {"key", "Keyboards"},
-    {"organ", "Organ"},    {"bell", "Bells"},     {"perc", "Percussive"}, {"pluck", "Pluck"},
-    {"syn", "Synth"},      {"brass", "Brass"},    {"gato", "Gator"},   {"seq", "Sequences"},
-    {"dron", "Drones"},    {"string", "Strings"},
+    {"drum", "Drums"},      {"arp", "Arp"},     {"bass", "Bass"},      {"fx", "FX"},       {"effect", "FX"},
+    {"pad", "Pad"},         {"lead", "Lead"},   {"key", "Keyboards"},  {"organ", "Organ"}, {"bell", "Bells"},
+    {"perc", "Percussive"}, {"pluck", "Pluck"}, {"syn", "Synth"},      {"brass", "Brass"}, {"gato", "Gator"},
+    {"seq", "Sequences"},   {"dron", "Drones"}, {"string", "Strings"},
 };
 
 void StampInteger(YElement& preset, int32_t exchangeIndex)
@@ -115,8 +114,8 @@ YString GetPresetCategory(const YString& folderName)
     return folderName;
 }
 
-int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, int32_t mode,
-                         bool categorize, bool contentKeys)
+int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, int32_t mode, bool categorize,
+                         bool contentKeys)
 {
     MergeMode known = MergeMode::AddMissing;
     if (mode == static_cast<int32_t>(MergeMode::Replace))

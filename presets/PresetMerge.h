@@ -41,8 +41,8 @@ enum class MergeMode : int32_t {
 int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, MergeMode mode,
                          bool categorize, bool contentKeys);
 // Any mode value outside the three behaves as AddMissing.
-int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, int32_t mode,
-                         bool categorize, bool contentKeys);
+int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, int32_t mode, bool categorize,
+                         bool contentKeys);
 
 // The name key: the text of "name"; a preset without "name" gets its content key.
 YString PresetMergeKey(const YElement& preset);

@@ -33,17 +33,17 @@ TEST(MergePresetTrees, ModesDecidePerPresetByCaseInsensitiveName)
          "<t><preset name='soft pad'/><preset name='Warm'/></t>", 0, 1, "Soft Pad,Warm"},
         {"AddMissing appends both of a repeated new name", "<t><preset name='B'/></t>",
          "<t><preset name='A'/><preset name='A'/></t>", 0, 2, "B,A,A"},
-        {"AddAll appends every preset", "<t><preset name='A'/></t>",
-         "<t><preset name='a'/><preset name='C'/></t>", 2, 2, "A,a,C"},
+        {"AddAll appends every preset", "<t><preset name='A'/></t>", "<t><preset name='a'/><preset name='C'/></t>", 2,
+         2, "A,a,C"},
         {"an unknown mode behaves as AddMissing", "<t><preset name='A'/></t>",
          "<t><preset name='a'/><preset name='C'/></t>", 7, 1, "A,C"},
         {"Replace keeps the place among the siblings", "<t><preset name='A'/><preset name='B'/></t>",
          "<t><preset name='b'/></t>", 1, 1, "A,b"},
         {"new presets come before new folders, after the existing children",
          "<t><Directory Name='Old'/><preset name='A'/></t>",
-         "<t><Directory Name='New'><preset name='N'/></Directory><preset name='Z'/></t>", 0, 2,
-         "Old[],A,Z,New[N]"},
-        {"a folder of an existing name is merged into it", "<t><Directory Name='Pads'><preset name='A'/></Directory></t>",
+         "<t><Directory Name='New'><preset name='N'/></Directory><preset name='Z'/></t>", 0, 2, "Old[],A,Z,New[N]"},
+        {"a folder of an existing name is merged into it",
+         "<t><Directory Name='Pads'><preset name='A'/></Directory></t>",
          "<t><Directory Name='PADS'><preset name='a'/><preset name='B'/>"
          "<Directory Name='Deep'><preset name='C'/></Directory></Directory></t>",
          0, 2, "Pads[A,B,Deep[C]]"},
@@ -138,8 +138,8 @@ TEST(MergePresetTrees, NegativeExchangeIndexStampsNothingAndCountsCopiedFolders)
 TEST(MergePresetTrees, CategorizeRenamesSourceFoldersByTheFirstKeyword)
 {
     const std::pair<const char*, const char*> names[] = {
-        {"Bass Drums", "Drums"}, {"Monkey Business", "Keyboards"}, {"Harp", "Arp"},
-        {"Synth Leads", "Lead"}, {"Noises", "Noises"},           {"STRINGS 2", "Strings"},
+        {"Bass Drums", "Drums"}, {"Monkey Business", "Keyboards"}, {"Harp", "Arp"}, {"Synth Leads", "Lead"},
+        {"Noises", "Noises"},    {"STRINGS 2", "Strings"},
     };
     for (const auto& [name, category] : names) {
         SCOPED_TRACE(name);
@@ -192,8 +192,8 @@ TEST(MergePresetTrees, FailuresLeaveWhatWasMergedBefore)
         {"destination folder without Name", "<t><Directory/></t>", "<t><preset name='A'/></t>", 0, false,
          "Could not find required attribute (Name).", "?[],A"},
         {"content key of a preset with children, even in AddAll", "<t/>",
-         "<t><preset name='A'/><preset name='B'><state/></preset></t>", 2, true,
-         "Cannot merge presets without names.", "A"},
+         "<t><preset name='A'/><preset name='B'><state/></preset></t>", 2, true, "Cannot merge presets without names.",
+         "A"},
         {"unnamed preset with children", "<t/>", "<t><preset name='A'/><preset><state/></preset></t>", 0, false,
          "Cannot merge presets without names.", "A"},
     };
@@ -202,10 +202,9 @@ TEST(MergePresetTrees, FailuresLeaveWhatWasMergedBefore)
         YElement destination, source;
         FromXml(destination, c.destination);
         FromXml(source, c.source);
-        EXPECT_EQ(coretest::ThrownMessage([&] {
-                      MergePresetTrees(destination, source, -1, c.mode, false, c.contentKeys);
-                  }),
-                  c.message);
+        EXPECT_EQ(
+            coretest::ThrownMessage([&] { MergePresetTrees(destination, source, -1, c.mode, false, c.contentKeys); }),
+            c.message);
         EXPECT_EQ(Outline(destination), c.outlineAfter);
     }
 }
@@ -222,8 +221,8 @@ TEST(PresetKeys, ContentKeysFollowAttributeOrderAndIgnoreTheExchangeIndex)
     EXPECT_EQ(keys[0], "a=1;b=2;");
     EXPECT_EQ(keys[1], "b=2;a=1;");
     EXPECT_EQ(keys[2], keys[0]);
-    EXPECT_EQ(keys[3], "QUJD");                          // a packed preset: its value
-    EXPECT_EQ(keys[4], "compressed=0;n=1;");             // "compressed" 0 is not packed
+    EXPECT_EQ(keys[3], "QUJD");               // a packed preset: its value
+    EXPECT_EQ(keys[4], "compressed=0;n=1;");  // "compressed" 0 is not packed
     EXPECT_EQ(keys[5], "");
     // The name key falls back to the content key.
     EXPECT_EQ(presettest::Utf8(PresetMergeKey(*tree.firstChild)), "a=1;b=2;");
@@ -274,8 +273,9 @@ TEST(CompactWhitespace, RunsShrinkToTheirLastCharacter)
 TEST(CleanPresetNames, CleansEveryPresetNameOfTheTree)
 {
     YElement tree;
-    FromXml(tree, "<t><preset name='  A  B '/><other name=' keep  this'/>"
-                  "<Directory Name='  F  '><Directory Name='G'><preset name='C  '/><preset/></Directory></Directory></t>");
+    FromXml(tree,
+            "<t><preset name='  A  B '/><other name=' keep  this'/>"
+            "<Directory Name='  F  '><Directory Name='G'><preset name='C  '/><preset/></Directory></Directory></t>");
     CleanPresetNames(tree);
     EXPECT_EQ(Outline(tree), " A B,<other>,  F  [G[C,?]]");
     EXPECT_EQ(Attribute(*tree.firstChild->nextSibling, "name"), " keep  this");
@@ -304,11 +304,13 @@ TEST(RemoveRootDuplicatesOfFolder, RemovesRootCopiesOfTheFoldersPresets)
          "<t><preset name='X Lead'/><Directory Name='A'><Directory Name='XTD'><preset name='X Lead'/>"
          "</Directory></Directory></t>",
          true, "A[XTD[X Lead]]"},
-        {"the folder name compares with case", "<t><preset name='X Bass'/><Directory Name='xtd'>"
-                                               "<preset name='X Bass'/></Directory></t>",
+        {"the folder name compares with case",
+         "<t><preset name='X Bass'/><Directory Name='xtd'>"
+         "<preset name='X Bass'/></Directory></t>",
          false, "X Bass,xtd[X Bass]"},
-        {"the folder's preset must match exactly", "<t><preset name='X Bass'/><Directory Name='XTD'>"
-                                                   "<preset name='X BASS'/></Directory></t>",
+        {"the folder's preset must match exactly",
+         "<t><preset name='X Bass'/><Directory Name='XTD'>"
+         "<preset name='X BASS'/></Directory></t>",
          false, "X Bass,XTD[X BASS]"},
         {"no such folder", "<t><preset name='X Bass'/><Directory Name='Other'><preset name='X Bass'/></Directory></t>",
          false, "X Bass,Other[X Bass]"},

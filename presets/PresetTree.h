@@ -20,12 +20,12 @@
 class YElement;
 
 // The element and attribute names of the tree.
-extern const YString PresetElementName;   // "preset"
-extern const YString FolderElementName;   // "Directory"
-extern const YKey PresetNameKey;          // "name"  (of a preset)
-extern const YKey FolderNameKey;          // "Name"  (of a folder)
-extern const YKey ExchangeIndexKey;       // "ExchangeIndex"
-extern const YKey CompressedKey;          // "compressed"
+extern const YString PresetElementName;  // "preset"
+extern const YString FolderElementName;  // "Directory"
+extern const YKey PresetNameKey;         // "name"  (of a preset)
+extern const YKey FolderNameKey;         // "Name"  (of a folder)
+extern const YKey ExchangeIndexKey;      // "ExchangeIndex"
+extern const YKey CompressedKey;         // "compressed"
 
 bool IsPresetElement(const YElement& element);
 bool IsPresetFolder(const YElement& element);

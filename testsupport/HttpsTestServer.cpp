@@ -32,8 +32,8 @@ namespace testsupport {
 
 namespace {
 
-constexpr size_t kChunkSize = 1 << 20;                    // bytes per write at full speed
-constexpr auto kTrickleLimit = std::chrono::minutes(2);   // a trickle never runs longer
+constexpr size_t kChunkSize = 1 << 20;                   // bytes per write at full speed
+constexpr auto kTrickleLimit = std::chrono::minutes(2);  // a trickle never runs longer
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -42,8 +42,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     }
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
         if (x != y) {
             return false;
         }
@@ -54,8 +56,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 // Fields that the server library adds to every request itself; a client never sent them.
 bool IsServerAddedField(const std::string& name)
 {
-    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-           name == "LOCAL_PORT";
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
 // A file read with pread, one descriptor per response.
@@ -121,8 +122,10 @@ bool ParseNumber(std::string_view text, uint64_t& value)
 RangeResult ParseRange(const std::string& header, uint64_t size, Range& range)
 {
     std::string_view text = header;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     if (text.substr(0, 6) != "bytes=") {
         return RangeResult::None;
     }
@@ -231,8 +234,7 @@ void CutConnection(const httplib::Request& req, int listenerPort)
             continue;
         }
         int descriptor = static_cast<int>(fd);
-        if (LocalPort(descriptor, false) == listenerPort &&
-            LocalPort(descriptor, true) == req.remote_port) {
+        if (LocalPort(descriptor, false) == listenerPort && LocalPort(descriptor, true) == req.remote_port) {
             shutdown(descriptor, SHUT_RDWR);
             break;
         }
@@ -332,7 +334,7 @@ struct HttpsTestServer::State {
     int HttpsPort = -1, PlainPort = -1;
 
     mutable std::mutex Lock;
-    mutable std::condition_variable Changed;   // a request was recorded, or the server stops
+    mutable std::condition_variable Changed;  // a request was recorded, or the server stops
     std::vector<RecordedRequest> HttpsRequests, PlainRequests;
     std::map<std::string, Fault, std::less<>> Faults;
     std::map<std::string, std::string, std::less<>> Replies;
@@ -375,9 +377,8 @@ struct HttpsTestServer::State {
     void Record(const httplib::Request& req, bool tls);
     void Handle(const httplib::Request& req, httplib::Response& res, bool tls);
     std::optional<Fault> TakeFault(const std::string& path);
-    void SendBody(httplib::Response& res, const Fault& fault, const std::string& path,
-                  std::shared_ptr<FileReader> file, std::shared_ptr<const std::string> text,
-                  uint64_t start, uint64_t length);
+    void SendBody(httplib::Response& res, const Fault& fault, const std::string& path, std::shared_ptr<FileReader> file,
+                  std::shared_ptr<const std::string> text, uint64_t start, uint64_t length);
     // Waits for the given time unless the server stops or goes away first; false when it does.
     bool PauseUnlessStopping(std::chrono::microseconds pause)
     {
@@ -420,7 +421,7 @@ int HttpsTestServer::State::ChooseCertificate(SSL* ssl, void* self)
     if (mark == 0) {
         std::lock_guard<std::mutex> lock(s.Lock);
         if (s.GoneAway) {
-            return 0;   // the handshake fails: nothing is served any more
+            return 0;  // the handshake fails: nothing is served any more
         }
         ++s.TlsConnections;
         mark = s.OtherCaFrom > 0 && s.TlsConnections >= s.OtherCaFrom ? 2 : 1;
@@ -441,7 +442,7 @@ void HttpsTestServer::State::GoAway()
         std::lock_guard<std::mutex> lock(Lock);
         GoneAway = true;
     }
-    Changed.notify_all();   // ends every trickle at once
+    Changed.notify_all();  // ends every trickle at once
     StopListeners();
 }
 
@@ -524,8 +525,7 @@ void HttpsTestServer::State::Record(const httplib::Request& req, bool tls)
     Changed.notify_all();
 }
 
-void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Response& res,
-                                    bool tls)
+void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Response& res, bool tls)
 {
     // The library would cut the body to the requested range itself after the handler; ranges
     // are answered here instead, so that faults can bypass them. The request object is the
@@ -538,7 +538,7 @@ void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Respon
         if (GoneAway) {
             lock.unlock();
             CutConnection(req, tls ? HttpsPort : PlainPort);
-            res.status = 503;   // never reaches the client: the connection is cut
+            res.status = 503;  // never reaches the client: the connection is cut
             return;
         }
     }
@@ -594,14 +594,12 @@ void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Respon
     res.status = 200;
     if (isGet && !fault.IgnoreRange && req.has_header("Range")) {
         switch (ParseRange(req.get_header_value("Range"), size, range)) {
-        case RangeResult::None:
-            range = {0, size};
-            break;
+        case RangeResult::None: range = {0, size}; break;
         case RangeResult::Partial:
             res.status = 206;
             res.set_header("Content-Range", "bytes " + std::to_string(range.Start) + "-" +
-                                                std::to_string(range.Start + range.Length - 1) +
-                                                "/" + std::to_string(size));
+                                                std::to_string(range.Start + range.Length - 1) + "/" +
+                                                std::to_string(size));
             break;
         case RangeResult::Unsatisfiable:
             res.status = 416;
@@ -613,10 +611,9 @@ void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Respon
     SendBody(res, fault, path, std::move(file), std::move(text), range.Start, range.Length);
 }
 
-void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault,
-                                      const std::string& path, std::shared_ptr<FileReader> file,
-                                      std::shared_ptr<const std::string> text, uint64_t start,
-                                      uint64_t length)
+void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault, const std::string& path,
+                                      std::shared_ptr<FileReader> file, std::shared_ptr<const std::string> text,
+                                      uint64_t start, uint64_t length)
 {
     if (length == 0) {
         res.set_content("", "application/octet-stream");
@@ -631,8 +628,7 @@ void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault
         std::vector<char> Buffer;
         std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
     };
-    auto body = std::make_shared<Body>(
-        Body{std::move(file), std::move(text), start, fault, path, {}});
+    auto body = std::make_shared<Body>(Body{std::move(file), std::move(text), start, fault, path, {}});
     res.set_content_provider(
         static_cast<size_t>(length), "application/octet-stream",
         [this, body](size_t offset, size_t remaining, httplib::DataSink& sink) -> bool {
@@ -641,20 +637,18 @@ void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault
             if (f.CloseAfterBytes >= 0) {
                 uint64_t limit = static_cast<uint64_t>(f.CloseAfterBytes);
                 if (offset >= limit) {
-                    return false;   // the library closes the connection
+                    return false;  // the library closes the connection
                 }
                 chunk = static_cast<size_t>(std::min<uint64_t>(chunk, limit - offset));
             }
             if (f.TrickleBytesPerSecond > 0) {
                 chunk = 1;
-                if (std::chrono::steady_clock::now() - body->Began > kTrickleLimit ||
-                    !sink.is_writable() ||
-                    !PauseUnlessStopping(std::chrono::microseconds(
-                        1000000 / f.TrickleBytesPerSecond))) {
+                if (std::chrono::steady_clock::now() - body->Began > kTrickleLimit || !sink.is_writable() ||
+                    !PauseUnlessStopping(std::chrono::microseconds(1000000 / f.TrickleBytesPerSecond))) {
                     return false;
                 }
             }
-            bool last = false;   // the going-away budget ends with this chunk
+            bool last = false;  // the going-away budget ends with this chunk
             if (!TakeBudget(body->Path, chunk, last)) {
                 return false;
             }
@@ -662,7 +656,7 @@ void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault
                 body->Buffer.resize(chunk);
             }
             char* data = body->Buffer.data();
-            uint64_t at = body->Start + offset;   // offset into the whole file or reply
+            uint64_t at = body->Start + offset;  // offset into the whole file or reply
             if (body->File) {
                 if (!body->File->Read(data, chunk, at)) {
                     GiveBack(body->Path, chunk, false);
@@ -780,8 +774,7 @@ HttpsTestServer::HttpsTestServer(const Options& options) : state_(std::make_uniq
         case Identity::OtherHost: certificate = &ca.OtherHostServer(); break;
         }
     }
-    s.Https = std::make_unique<httplib::SSLServer>(certificate->CertPath.c_str(),
-                                                   certificate->KeyPath.c_str());
+    s.Https = std::make_unique<httplib::SSLServer>(certificate->CertPath.c_str(), certificate->KeyPath.c_str());
     if (!s.Https->is_valid()) {
         throw std::runtime_error("test server: certificate or key not usable");
     }
@@ -816,13 +809,16 @@ HttpsTestServer::~HttpsTestServer()
         std::lock_guard<std::mutex> lock(s.Lock);
         s.Stopping = true;
     }
-    s.Changed.notify_all();   // ends every trickle at once
+    s.Changed.notify_all();  // ends every trickle at once
     s.StopListeners();
     s.HttpsThread.join();
     s.PlainThread.join();
 }
 
-int HttpsTestServer::Port() const { return state_->HttpsPort; }
+int HttpsTestServer::Port() const
+{
+    return state_->HttpsPort;
+}
 
 std::string HttpsTestServer::HostPort() const
 {
@@ -839,7 +835,10 @@ std::string HttpsTestServer::LocalhostUrl(std::string_view path) const
     return "https://localhost:" + std::to_string(state_->HttpsPort) + std::string(path);
 }
 
-int HttpsTestServer::PlainPort() const { return state_->PlainPort; }
+int HttpsTestServer::PlainPort() const
+{
+    return state_->PlainPort;
+}
 
 std::string HttpsTestServer::PlainHostPort() const
 {
@@ -851,7 +850,10 @@ std::string HttpsTestServer::PlainUrl(std::string_view path) const
     return "http://" + PlainHostPort() + std::string(path);
 }
 
-const std::string& HttpsTestServer::Root() const { return state_->Root; }
+const std::string& HttpsTestServer::Root() const
+{
+    return state_->Root;
+}
 
 namespace {
 
@@ -965,9 +967,8 @@ void HttpsTestServer::ClearRequests()
 bool HttpsTestServer::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(state_->Lock);
-    return state_->Changed.wait_for(lock, timeout, [&] {
-        return state_->HttpsRequests.size() + state_->PlainRequests.size() >= count;
-    });
+    return state_->Changed.wait_for(
+        lock, timeout, [&] { return state_->HttpsRequests.size() + state_->PlainRequests.size() >= count; });
 }
 
 void HttpsTestServer::PresentOtherCaFromConnection(int k)

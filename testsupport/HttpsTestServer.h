@@ -124,15 +124,15 @@ struct Fault {
 };
 
 struct RecordedRequest {
-    std::string Method;   // "GET", "POST" ...
-    std::string Target;   // path with query, as sent ("/a/b?x=1&y=%20")
-    std::string Path;     // Target without the query, not decoded
-    std::string Query;    // text after "?", empty without
+    std::string Method;  // "GET", "POST" ...
+    std::string Target;  // path with query, as sent ("/a/b?x=1&y=%20")
+    std::string Path;    // Target without the query, not decoded
+    std::string Query;   // text after "?", empty without
     // Header fields as received (sorted by name without regard to case; equal names in
     // arrival order).
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
-    bool Tls = true;      // false: received by the plain listener
+    bool Tls = true;  // false: received by the plain listener
 
     // Value of the first field of that name (without regard to case); empty when absent.
     std::string Header(std::string_view name) const;
@@ -164,11 +164,11 @@ public:
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
     int Port() const;
-    std::string HostPort() const;                     // "127.0.0.1:PORT"
-    std::string Url(std::string_view path) const;     // "https://127.0.0.1:PORT" + path
+    std::string HostPort() const;                           // "127.0.0.1:PORT"
+    std::string Url(std::string_view path) const;           // "https://127.0.0.1:PORT" + path
     std::string LocalhostUrl(std::string_view path) const;  // "https://localhost:PORT" + path
     int PlainPort() const;
-    std::string PlainHostPort() const;                // "127.0.0.1:PLAINPORT"
+    std::string PlainHostPort() const;                  // "127.0.0.1:PLAINPORT"
     std::string PlainUrl(std::string_view path) const;  // "http://127.0.0.1:PLAINPORT" + path
 
     const std::string& Root() const;
@@ -186,16 +186,15 @@ public:
     void ClearFault(std::string_view path);
     void ClearFaults();
 
-    std::vector<RecordedRequest> Requests() const;        // HTTPS listener, in arrival order
-    std::vector<RecordedRequest> PlainRequests() const;   // plain listener
+    std::vector<RecordedRequest> Requests() const;       // HTTPS listener, in arrival order
+    std::vector<RecordedRequest> PlainRequests() const;  // plain listener
     // Requests of both listeners whose Path equals path.
     std::vector<RecordedRequest> RequestsFor(std::string_view path) const;
     void ClearRequests();
     // Waits until the HTTPS and plain listeners together have recorded at least count
     // requests, at most timeout; true when they have. For tests that run the client on
     // another thread.
-    bool WaitForRequests(size_t count,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
     // From the k-th TLS connection after this call on (1: the next one), the HTTPS listener
     // presents the certificate of the unrelated second CA (Identity::OtherCa); 0 (or less):

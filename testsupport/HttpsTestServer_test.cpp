@@ -43,8 +43,7 @@ struct Fetched {
     httplib::Headers Headers;
 };
 
-Fetched Get(httplib::ClientImpl& client, const std::string& target,
-            const httplib::Headers& headers = {})
+Fetched Get(httplib::ClientImpl& client, const std::string& target, const httplib::Headers& headers = {})
 {
     Fetched fetched;
     auto result = client.Get(
@@ -59,15 +58,14 @@ Fetched Get(httplib::ClientImpl& client, const std::string& target,
             return true;
         });
     fetched.Error = result.error();
-    if (result) {   // the response handler is not called for answers without a body
+    if (result) {  // the response handler is not called for answers without a body
         fetched.Status = result->status;
         fetched.Headers = result->headers;
     }
     return fetched;
 }
 
-Fetched Get(httplib::SSLClient& client, const std::string& target,
-            const httplib::Headers& headers = {})
+Fetched Get(httplib::SSLClient& client, const std::string& target, const httplib::Headers& headers = {})
 {
     return Get(static_cast<httplib::ClientImpl&>(client), target, headers);
 }
@@ -113,7 +111,7 @@ public:
     {
         if (ssl_ != nullptr) {
             if (connected_) {
-                SSL_shutdown(ssl_);   // without it, OpenSSL spoils the session for reuse
+                SSL_shutdown(ssl_);  // without it, OpenSSL spoils the session for reuse
             }
             SSL_free(ssl_);
         }
@@ -135,8 +133,7 @@ public:
     bool Send(std::string_view bytes)
     {
         if (ssl_ != nullptr) {
-            return SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) ==
-                   static_cast<int>(bytes.size());
+            return SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
         }
         return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
@@ -191,7 +188,7 @@ TEST_F(HttpsTestServerTest, ServesFilesWithRanges)
         const char* range;
         int status;
         const char* contentRange;
-        size_t start, length;   // expected body within the payload
+        size_t start, length;  // expected body within the payload
     };
     const Case cases[] = {
         {"bytes=0-9", 206, "bytes 0-9/1000", 0, 10},
@@ -200,8 +197,8 @@ TEST_F(HttpsTestServerTest, ServesFilesWithRanges)
         {"bytes=999-5000", 206, "bytes 999-999/1000", 999, 1},
         {"bytes=1000-", 416, "bytes */1000", 0, 0},
         {"bytes=5000-6000", 416, "bytes */1000", 0, 0},
-        {"bytes=9-2", 416, "", 0, 0},           // malformed: refused by the server library
-        {"bytes=0-1,5-6", 200, "", 0, 1000},    // several: ignored
+        {"bytes=9-2", 416, "", 0, 0},         // malformed: refused by the server library
+        {"bytes=0-1,5-6", 200, "", 0, 1000},  // several: ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
@@ -216,7 +213,7 @@ TEST_F(HttpsTestServerTest, ServesFilesWithRanges)
 
     EXPECT_EQ(Get(*client_, "/files/missing.bin").Status, 404);
     EXPECT_EQ(Get(*client_, "/files/../files/a.bin").Status, 404);
-    EXPECT_EQ(Get(*client_, "/files").Status, 404);   // a folder
+    EXPECT_EQ(Get(*client_, "/files").Status, 404);  // a folder
 }
 
 TEST_F(HttpsTestServerTest, RecordsRequestsOfBothListeners)
@@ -239,7 +236,7 @@ TEST_F(HttpsTestServerTest, RecordsRequestsOfBothListeners)
     std::vector<RecordedRequest> seen = server_.Requests();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(Get(*client_, "/refused", {{"Range", "bytes=9-2"}}).Status, 416);
-    EXPECT_TRUE(server_.WaitForRequests(5));   // recorded just after its answer
+    EXPECT_TRUE(server_.WaitForRequests(5));  // recorded just after its answer
     EXPECT_EQ(server_.Requests().at(3).Path, "/refused");
     EXPECT_EQ(seen[0].Method, "GET");
     EXPECT_EQ(seen[0].Target, "/files/a.bin?q=a%20b&n=2");
@@ -248,7 +245,7 @@ TEST_F(HttpsTestServerTest, RecordsRequestsOfBothListeners)
     EXPECT_EQ(seen[0].Header("x-test"), "one");
     EXPECT_EQ(seen[0].Header("RANGE"), "bytes=1-2");
     EXPECT_TRUE(seen[0].HasHeader("Host"));
-    EXPECT_FALSE(seen[0].HasHeader("REMOTE_ADDR"));   // added by the server library itself
+    EXPECT_FALSE(seen[0].HasHeader("REMOTE_ADDR"));  // added by the server library itself
     EXPECT_TRUE(seen[0].Tls);
     EXPECT_EQ(seen[1].Method, "POST");
     EXPECT_EQ(seen[1].Body, "a=1&b=%C3%A9");
@@ -275,7 +272,7 @@ TEST_F(HttpsTestServerTest, BodyFaults)
     EXPECT_EQ(cut.Body, payload_.substr(0, 100));
     Fetched cutRange = Get(*client_, "/files/a.bin", {{"Range", "bytes=500-"}});
     EXPECT_EQ(cutRange.Status, 206);
-    EXPECT_EQ(cutRange.Body, payload_.substr(500, 100));   // counted in this response's body
+    EXPECT_EQ(cutRange.Body, payload_.substr(500, 100));  // counted in this response's body
 
     // One byte of the file is flipped, also inside a range that covers it.
     server_.SetFault("/files/a.bin", Fault::Corrupt(700));
@@ -284,10 +281,8 @@ TEST_F(HttpsTestServerTest, BodyFaults)
     Fetched flipped = Get(*client_, "/files/a.bin");
     EXPECT_EQ(flipped.Error, httplib::Error::Success);
     EXPECT_TRUE(flipped.Body == corrupt);
-    EXPECT_EQ(Get(*client_, "/files/a.bin", {{"Range", "bytes=600-799"}}).Body,
-              corrupt.substr(600, 200));
-    EXPECT_EQ(Get(*client_, "/files/a.bin", {{"Range", "bytes=0-99"}}).Body,
-              payload_.substr(0, 100));
+    EXPECT_EQ(Get(*client_, "/files/a.bin", {{"Range", "bytes=600-799"}}).Body, corrupt.substr(600, 200));
+    EXPECT_EQ(Get(*client_, "/files/a.bin", {{"Range", "bytes=0-99"}}).Body, payload_.substr(0, 100));
 
     // Range ignored: 200 with the whole body and no Content-Range.
     server_.SetFault("/files/a.bin", Fault::WholeBodyIgnoringRange());
@@ -304,7 +299,7 @@ TEST_F(HttpsTestServerTest, BodyFaults)
     server_.SetFault("/files/a.bin", twice);
     EXPECT_EQ(Get(*client_, "/files/a.bin", {{"Range", "bytes=0-0"}}).Body.size(), 1000u);
     EXPECT_NE(Get(*client_, "/files/a.bin").Body, payload_);
-    EXPECT_TRUE(Get(*client_, "/files/a.bin").Body == payload_);   // used up
+    EXPECT_TRUE(Get(*client_, "/files/a.bin").Body == payload_);  // used up
 
     server_.SetFault("/files/a.bin", Fault::CloseAfter(0));
     server_.ClearFault("/files/a.bin");
@@ -348,8 +343,7 @@ TEST_F(HttpsTestServerTest, RedirectsToSecondServerAndToPlainListener)
 
     // A redirect to the plain listener of the same server, which serves the same folder.
     server_.SetFault("/to-plain", Fault::Redirect(302, server_.PlainUrl("/files/a.bin")));
-    EXPECT_EQ(server_.PlainUrl("/x"), "http://127.0.0.1:" + std::to_string(server_.PlainPort()) +
-                                          "/x");
+    EXPECT_EQ(server_.PlainUrl("/x"), "http://127.0.0.1:" + std::to_string(server_.PlainPort()) + "/x");
     Fetched f = Get(*client_, "/to-plain");
     EXPECT_TRUE(f.Body == payload_);
     ASSERT_EQ(server_.PlainRequests().size(), 1u);
@@ -372,7 +366,7 @@ TEST_F(HttpsTestServerTest, TrickleSendsOneByteAtATimeUntilTheClientGoesAway)
     auto result = client_->Get("/files/a.bin", [&](const char* data, size_t length) {
         pieces.push_back(length);
         received.append(data, length);
-        return received.size() < 4;   // then the client goes away
+        return received.size() < 4;  // then the client goes away
     });
     EXPECT_EQ(result.error(), httplib::Error::Canceled);
     EXPECT_EQ(pieces, std::vector<size_t>({1, 1, 1, 1}));
@@ -398,7 +392,7 @@ TEST(HttpsTestServerStopTest, StopsPromptlyDuringTrickle)
             slow = Get(*c, "/slow.bin");
         });
         ASSERT_TRUE(server.WaitForRequests(1));
-    }   // the destructor must not wait for the trickle to end
+    }  // the destructor must not wait for the trickle to end
     client.join();
     EXPECT_NE(slow.Error, httplib::Error::Success);
     EXPECT_LT(slow.Body.size(), 100000u);
@@ -410,12 +404,10 @@ TEST(HttpsTestServerCertificateTest, ClientsTrustOnlyTheRightCertificate)
     trusted.AddFile("/f", "ok");
     EXPECT_EQ(Get(*ClientFor(trusted.Port()), "/f").Body, "ok");
     EXPECT_EQ(Get(*ClientFor(trusted.Port(), "localhost"), "/f").Body, "ok");
-    EXPECT_EQ(trusted.LocalhostUrl("/f"), "https://localhost:" + std::to_string(trusted.Port()) +
-                                              "/f");
+    EXPECT_EQ(trusted.LocalhostUrl("/f"), "https://localhost:" + std::to_string(trusted.Port()) + "/f");
     EXPECT_EQ(trusted.HostPort(), "127.0.0.1:" + std::to_string(trusted.Port()));
 
-    for (auto identity : {HttpsTestServer::Identity::OtherCa,
-                          HttpsTestServer::Identity::OtherHost}) {
+    for (auto identity : {HttpsTestServer::Identity::OtherCa, HttpsTestServer::Identity::OtherHost}) {
         HttpsTestServer::Options options;
         options.Certificate = identity;
         HttpsTestServer wrong(options);
@@ -491,7 +483,7 @@ TEST_F(HttpsTestServerTest, SkippedRequestsAndListsOfDrops)
     Fault dropsAfterSkip;
     dropsAfterSkip.DropAfterBodyBytes = {7};
     dropsAfterSkip.SkipRequests = 1;
-    Fault dropsThenCorrupt = Fault::Corrupt(1);   // the corruption stays after the drops
+    Fault dropsThenCorrupt = Fault::Corrupt(1);  // the corruption stays after the drops
     dropsThenCorrupt.DropAfterBodyBytes = {5};
     Fault dropsBoundedByTimes;
     dropsBoundedByTimes.DropAfterBodyBytes = {1, 2, 3};
@@ -515,7 +507,7 @@ TEST_F(HttpsTestServerTest, SkippedRequestsAndListsOfDrops)
             int want = c.expected[i];
             if (want == -500) {
                 EXPECT_EQ(f.Status, 500);
-            } else if (want == -1) {   // whole body, with the corruption
+            } else if (want == -1) {  // whole body, with the corruption
                 EXPECT_EQ(f.Error, httplib::Error::Success);
                 EXPECT_TRUE(f.Body == corrupt);
             } else if (want == 1000) {
@@ -560,16 +552,16 @@ TEST_F(HttpsTestServerTest, CountsBytesServedPerPath)
     EXPECT_EQ(server_.BytesServed("/files/a.bin"), 0);
     EXPECT_TRUE(server_.BytesServedPerPath().empty());
 
-    Get(*client_, "/files/a.bin?x=1");                                // 1000
-    Get(*client_, "/files/a.bin", {{"Range", "bytes=990-"}});          // 10
+    Get(*client_, "/files/a.bin?x=1");                         // 1000
+    Get(*client_, "/files/a.bin", {{"Range", "bytes=990-"}});  // 10
     server_.SetFault("/files/a.bin", Fault::CloseAfter(100));
-    Get(*client_, "/files/a.bin");                                    // 100, then cut
+    Get(*client_, "/files/a.bin");  // 100, then cut
     server_.ClearFaults();
     httplib::ClientImpl plain("127.0.0.1", server_.PlainPort());
-    Get(plain, "/files/b.bin");                                       // 3, plain listener
-    client_->Post("/api/post", "x", "text/plain");                    // 5, a reply
-    Get(*client_, "/files/missing.bin");                              // a status text: none
-    client_->Head("/files/b.bin");                                    // no body: none
+    Get(plain, "/files/b.bin");                     // 3, plain listener
+    client_->Post("/api/post", "x", "text/plain");  // 5, a reply
+    Get(*client_, "/files/missing.bin");            // a status text: none
+    client_->Head("/files/b.bin");                  // no body: none
 
     // The client stops reading after 4 bytes of a trickle: those 4 at least were sent.
     server_.SetFault("/files/b.bin", Fault::Trickle(1000));
@@ -601,7 +593,7 @@ TEST_F(HttpsTestServerTest, PresentsTheOtherCaFromAChosenConnection)
     EXPECT_EQ(Get(*client_, "/files/a.bin").Status, 200);
     EXPECT_EQ(server_.AcceptedConnections(), 1);
 
-    server_.PresentOtherCaFromConnection(2);   // the second connection from now on
+    server_.PresentOtherCaFromConnection(2);  // the second connection from now on
     EXPECT_EQ(Get(*client_, "/files/a.bin").Status, 200);
     for (int i = 0; i < 2; ++i) {
         Fetched refused = Get(*client_, "/files/a.bin");
@@ -614,16 +606,16 @@ TEST_F(HttpsTestServerTest, PresentsTheOtherCaFromAChosenConnection)
     trustingOther.enable_server_certificate_verification(true);
     EXPECT_TRUE(Get(trustingOther, "/files/a.bin").Body == payload_);
     EXPECT_EQ(server_.AcceptedConnections(), 5);
-    EXPECT_EQ(server_.Requests().size(), 3u);   // refused connections send no request
+    EXPECT_EQ(server_.Requests().size(), 3u);  // refused connections send no request
 
     // The plain listener has no certificate and goes on serving.
     httplib::ClientImpl plain("127.0.0.1", server_.PlainPort());
     EXPECT_EQ(Get(plain, "/files/a.bin").Status, 200);
     EXPECT_EQ(server_.AcceptedConnections(), 5);
 
-    server_.PresentOtherCaFromConnection(0);   // back to the server's own certificate
+    server_.PresentOtherCaFromConnection(0);  // back to the server's own certificate
     EXPECT_EQ(Get(*client_, "/files/a.bin").Status, 200);
-    server_.PresentOtherCaFromConnection(1);   // counted from this call: the next one
+    server_.PresentOtherCaFromConnection(1);  // counted from this call: the next one
     EXPECT_EQ(Get(*client_, "/files/a.bin").Error, httplib::Error::SSLServerVerification);
     EXPECT_EQ(server_.AcceptedConnections(), 7);
 }
@@ -645,7 +637,7 @@ TEST_F(HttpsTestServerTest, NeverResumesATlsSession)
         ASSERT_NE(session, nullptr);
         server_.PresentOtherCaFromConnection(1);
         RawConnection second(server_.Port(), version, session);
-        EXPECT_FALSE(second.Connected());   // the other CA's certificate, verified and refused
+        EXPECT_FALSE(second.Connected());  // the other CA's certificate, verified and refused
         EXPECT_FALSE(second.Resumed());
         server_.PresentOtherCaFromConnection(0);
         RawConnection third(server_.Port(), version, session);
@@ -675,8 +667,7 @@ TEST(HttpsTestServerGoAwayTest, GoesAwayAfterTheBudgetOfPackageBytes)
         slow = Get(*c, "/slow.bin");
     });
     ASSERT_TRUE(server.WaitForRequests(1));
-    const std::string postHead =
-        "POST /api HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\n\r\n";
+    const std::string postHead = "POST /api HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\n\r\n";
     RawConnection tlsHalf(server.Port(), TLS1_3_VERSION);
     ASSERT_TRUE(tlsHalf.Connected());
     ASSERT_TRUE(tlsHalf.Send(postHead));
@@ -685,16 +676,16 @@ TEST(HttpsTestServerGoAwayTest, GoesAwayAfterTheBudgetOfPackageBytes)
     ASSERT_TRUE(plainHalf.Send(postHead));
 
     auto client = ClientFor(server.Port());
-    EXPECT_EQ(Get(*client, "/p/a.md5").Body.size(), 32u);   // not a package: not counted
+    EXPECT_EQ(Get(*client, "/p/a.md5").Body.size(), 32u);  // not a package: not counted
     EXPECT_TRUE(Get(*client, "/p/a.pkgm").Body == a);
     EXPECT_FALSE(server.HasGoneAway());
     Fetched cut = Get(*client, "/p/b.pkgm");
     EXPECT_NE(cut.Error, httplib::Error::Success);
-    EXPECT_TRUE(cut.Body == b.substr(0, 500));   // exactly the budget in all
+    EXPECT_TRUE(cut.Body == b.substr(0, 500));  // exactly the budget in all
     EXPECT_TRUE(server.HasGoneAway());
     EXPECT_EQ(server.BytesServed("/p/a.pkgm") + server.BytesServed("/p/b.pkgm"), 1500);
 
-    slowClient.join();   // the trickle ends at once (it would take hours)
+    slowClient.join();  // the trickle ends at once (it would take hours)
     EXPECT_NE(slow.Error, httplib::Error::Success);
     EXPECT_LT(slow.Body.size(), 100000u);
 
@@ -708,7 +699,7 @@ TEST(HttpsTestServerGoAwayTest, GoesAwayAfterTheBudgetOfPackageBytes)
     EXPECT_EQ(Get(*ClientFor(server.Port()), "/p/a.md5").Error, httplib::Error::Connection);
     httplib::ClientImpl plain("127.0.0.1", server.PlainPort());
     EXPECT_EQ(Get(plain, "/p/a.md5").Error, httplib::Error::Connection);
-    server.GoAwayAfterBytes(-1, "");   // gone is gone
+    server.GoAwayAfterBytes(-1, "");  // gone is gone
     EXPECT_TRUE(server.HasGoneAway());
     EXPECT_EQ(Get(*ClientFor(server.Port()), "/p/a.md5").Error, httplib::Error::Connection);
 }
@@ -720,10 +711,10 @@ TEST(HttpsTestServerGoAwayTest, BudgetCountsFromTheCallAndCanBeDisarmed)
     server.AddFile("/p/a.pkgm", a);
     auto client = ClientFor(server.Port());
     EXPECT_TRUE(Get(*client, "/p/a.pkgm").Body == a);
-    server.GoAwayAfterBytes(1000, ".pkgm");   // the bytes served before do not count
-    server.GoAwayAfterBytes(-1, ".pkgm");     // disarmed
+    server.GoAwayAfterBytes(1000, ".pkgm");  // the bytes served before do not count
+    server.GoAwayAfterBytes(-1, ".pkgm");    // disarmed
     EXPECT_TRUE(Get(*client, "/p/a.pkgm").Body == a);
-    server.GoAwayAfterBytes(0, ".pkgm");      // at the first package byte
+    server.GoAwayAfterBytes(0, ".pkgm");  // at the first package byte
     Fetched cut = Get(*client, "/p/a.pkgm");
     EXPECT_NE(cut.Error, httplib::Error::Success);
     EXPECT_EQ(cut.Body, "");

@@ -20,7 +20,7 @@ public:
         }
         while (n >= 8) {
             uint64_t w = Next();
-            std::memcpy(out, &w, 8);   // little-endian on x86-64, as the byte path below
+            std::memcpy(out, &w, 8);  // little-endian on x86-64, as the byte path below
             out += 8;
             n -= 8;
         }

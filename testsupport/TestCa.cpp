@@ -21,13 +21,23 @@ namespace testsupport {
 
 namespace {
 
-struct FreeKey { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
-struct FreeCert { void operator()(X509* p) const { X509_free(p); } };
-struct FreeBio { void operator()(BIO* p) const { BIO_free(p); } };
-struct FreeBignum { void operator()(BIGNUM* p) const { BN_free(p); } };
-struct FreeCms { void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); } };
+struct FreeKey {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct FreeCert {
+    void operator()(X509* p) const { X509_free(p); }
+};
+struct FreeBio {
+    void operator()(BIO* p) const { BIO_free(p); }
+};
+struct FreeBignum {
+    void operator()(BIGNUM* p) const { BN_free(p); }
+};
+struct FreeCms {
+    void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); }
+};
 struct FreeCertStack {
-    void operator()(STACK_OF(X509)* p) const { sk_X509_pop_free(p, X509_free); }
+    void operator()(STACK_OF(X509) * p) const { sk_X509_pop_free(p, X509_free); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, FreeKey>;
 using CertPtr = std::unique_ptr<X509, FreeCert>;
@@ -68,9 +78,8 @@ void AddName(X509_NAME* name, const char* field, const std::string& value)
     if (value.empty()) {
         return;
     }
-    Check(X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
-                                     reinterpret_cast<const unsigned char*>(value.c_str()), -1,
-                                     -1, 0),
+    Check(X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()),
+                                     -1, -1, 0),
           "X509_NAME_add_entry_by_txt");
 }
 
@@ -97,10 +106,9 @@ struct Subject {
 // A version-3 certificate for key, signed by issuer (null: self-signed). extensions are
 // (nid, value) in the order they are added; the subject key identifier comes first so that
 // a self-signed certificate's authority key identifier can refer to it.
-CertPtr MakeCertificate(EVP_PKEY* key, const Subject& subject, X509* issuerCert,
-                        EVP_PKEY* issuerKey,
-                        const std::vector<std::pair<int, std::string>>& extensions,
-                        long notBeforeDays, long notAfterDays)
+CertPtr MakeCertificate(EVP_PKEY* key, const Subject& subject, X509* issuerCert, EVP_PKEY* issuerKey,
+                        const std::vector<std::pair<int, std::string>>& extensions, long notBeforeDays,
+                        long notAfterDays)
 {
     CertPtr cert(X509_new());
     if (!cert) {
@@ -151,10 +159,7 @@ std::string CertPem(X509* cert)
 std::string KeyPem(EVP_PKEY* key)
 {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    Check(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr,
-                                          nullptr) == 1
-              ? 1
-              : 0,
+    Check(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1 ? 1 : 0,
           "PEM_write_bio_PrivateKey");
     return BioText(bio.get());
 }
@@ -169,8 +174,7 @@ void WriteText(const std::string& path, const std::string& text)
     }
 }
 
-CertificateFiles Save(const std::string& folder, const std::string& stem, X509* cert,
-                      EVP_PKEY* key)
+CertificateFiles Save(const std::string& folder, const std::string& stem, X509* cert, EVP_PKEY* key)
 {
     CertificateFiles files;
     files.CertPath = folder + "/" + stem + ".crt.pem";
@@ -242,47 +246,66 @@ TestCa::TestCa() : state_(std::make_unique<State>())
     const std::string& folder = s.Folder.Path();
 
     s.MainKey = MakeKey(false);
-    s.MainCert = MakeCertificate(s.MainKey.get(), {"Quarrio Test CA", "Quarrio Tests", ""},
-                                 nullptr, nullptr, kCaExtensions, -1, 30);
+    s.MainCert = MakeCertificate(s.MainKey.get(), {"Quarrio Test CA", "Quarrio Tests", ""}, nullptr, nullptr,
+                                 kCaExtensions, -1, 30);
     s.Main = Save(folder, "ca", s.MainCert.get(), s.MainKey.get());
 
     s.OtherKey = MakeKey(false);
-    s.OtherCert = MakeCertificate(s.OtherKey.get(),
-                                  {"Quarrio Other Test CA", "Quarrio Other Tests", ""}, nullptr,
+    s.OtherCert = MakeCertificate(s.OtherKey.get(), {"Quarrio Other Test CA", "Quarrio Other Tests", ""}, nullptr,
                                   nullptr, kCaExtensions, -1, 30);
     s.Other = Save(folder, "other-ca", s.OtherCert.get(), s.OtherKey.get());
 
     const std::string localNames = "IP:127.0.0.1,DNS:localhost";
     KeyPtr serverKey = MakeKey(false);
-    CertPtr server = MakeCertificate(serverKey.get(), {"localhost", "Quarrio Tests", ""},
-                                     s.MainCert.get(), s.MainKey.get(),
-                                     ServerExtensions(localNames), -1, 30);
+    CertPtr server = MakeCertificate(serverKey.get(), {"localhost", "Quarrio Tests", ""}, s.MainCert.get(),
+                                     s.MainKey.get(), ServerExtensions(localNames), -1, 30);
     s.Server = Save(folder, "server", server.get(), serverKey.get());
 
     KeyPtr otherCaServerKey = MakeKey(false);
-    CertPtr otherCaServer = MakeCertificate(
-        otherCaServerKey.get(), {"localhost", "Quarrio Other Tests", ""}, s.OtherCert.get(),
-        s.OtherKey.get(), ServerExtensions(localNames), -1, 30);
-    s.OtherCaServer = Save(folder, "other-ca-server", otherCaServer.get(),
-                           otherCaServerKey.get());
+    CertPtr otherCaServer = MakeCertificate(otherCaServerKey.get(), {"localhost", "Quarrio Other Tests", ""},
+                                            s.OtherCert.get(), s.OtherKey.get(), ServerExtensions(localNames), -1, 30);
+    s.OtherCaServer = Save(folder, "other-ca-server", otherCaServer.get(), otherCaServerKey.get());
 
     KeyPtr otherHostKey = MakeKey(false);
-    CertPtr otherHost = MakeCertificate(
-        otherHostKey.get(), {OtherHostName, "Quarrio Tests", ""}, s.MainCert.get(),
-        s.MainKey.get(), ServerExtensions(std::string("DNS:") + OtherHostName), -1, 30);
+    CertPtr otherHost = MakeCertificate(otherHostKey.get(), {OtherHostName, "Quarrio Tests", ""}, s.MainCert.get(),
+                                        s.MainKey.get(), ServerExtensions(std::string("DNS:") + OtherHostName), -1, 30);
     s.OtherHostServer = Save(folder, "other-host-server", otherHost.get(), otherHostKey.get());
 }
 
 TestCa::~TestCa() = default;
 
-const std::string& TestCa::Folder() const { return state_->Folder.Path(); }
-const std::string& TestCa::CaFile() const { return state_->Main.CertPath; }
-const CertificateFiles& TestCa::CaCertificate() const { return state_->Main; }
-const std::string& TestCa::OtherCaFile() const { return state_->Other.CertPath; }
-const CertificateFiles& TestCa::OtherCaCertificate() const { return state_->Other; }
-const CertificateFiles& TestCa::Server() const { return state_->Server; }
-const CertificateFiles& TestCa::OtherCaServer() const { return state_->OtherCaServer; }
-const CertificateFiles& TestCa::OtherHostServer() const { return state_->OtherHostServer; }
+const std::string& TestCa::Folder() const
+{
+    return state_->Folder.Path();
+}
+const std::string& TestCa::CaFile() const
+{
+    return state_->Main.CertPath;
+}
+const CertificateFiles& TestCa::CaCertificate() const
+{
+    return state_->Main;
+}
+const std::string& TestCa::OtherCaFile() const
+{
+    return state_->Other.CertPath;
+}
+const CertificateFiles& TestCa::OtherCaCertificate() const
+{
+    return state_->Other;
+}
+const CertificateFiles& TestCa::Server() const
+{
+    return state_->Server;
+}
+const CertificateFiles& TestCa::OtherCaServer() const
+{
+    return state_->OtherCaServer;
+}
+const CertificateFiles& TestCa::OtherHostServer() const
+{
+    return state_->OtherHostServer;
+}
 
 CertificateFiles TestCa::MakeSigner(const SignerOptions& options) const
 {
@@ -297,16 +320,15 @@ CertificateFiles TestCa::MakeSigner(const SignerOptions& options) const
         extensions.push_back({NID_ext_key_usage, "codeSigning"});
     }
     KeyPtr key = MakeKey(options.Rsa);
-    CertPtr cert = MakeCertificate(
-        key.get(), {options.CommonName, options.Organization, options.Country},
-        main ? s.MainCert.get() : s.OtherCert.get(), main ? s.MainKey.get() : s.OtherKey.get(),
-        extensions, options.Expired ? -30 : -1, options.Expired ? -1 : 30);
+    CertPtr cert =
+        MakeCertificate(key.get(), {options.CommonName, options.Organization, options.Country},
+                        main ? s.MainCert.get() : s.OtherCert.get(), main ? s.MainKey.get() : s.OtherKey.get(),
+                        extensions, options.Expired ? -30 : -1, options.Expired ? -1 : 30);
     int n = ++s.SignerCount;
     return Save(s.Folder.Path(), "signer-" + std::to_string(n), cert.get(), key.get());
 }
 
-std::string SignDetachedCms(const CertificateFiles& signer, std::string_view data,
-                            const CmsOptions& options)
+std::string SignDetachedCms(const CertificateFiles& signer, std::string_view data, const CmsOptions& options)
 {
     CertPtr cert = ParseCert(signer.CertPem);
     KeyPtr key = ParseKey(signer.KeyPem);
@@ -314,8 +336,7 @@ std::string SignDetachedCms(const CertificateFiles& signer, std::string_view dat
     if (!options.IncludeSignerCertificate) {
         flags |= CMS_NOCERTS;
     }
-    std::unique_ptr<CMS_ContentInfo, FreeCms> cms(
-        CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
+    std::unique_ptr<CMS_ContentInfo, FreeCms> cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
     if (!cms) {
         Fail("CMS_sign");
     }
@@ -339,8 +360,7 @@ std::string SignDetachedCms(const CertificateFiles& signer, std::string_view dat
 std::string DerToPemCms(std::string_view der)
 {
     BioPtr in(BIO_new_mem_buf(der.data(), static_cast<int>(der.size())));
-    std::unique_ptr<CMS_ContentInfo, FreeCms> cms(
-        in ? d2i_CMS_bio(in.get(), nullptr) : nullptr);
+    std::unique_ptr<CMS_ContentInfo, FreeCms> cms(in ? d2i_CMS_bio(in.get(), nullptr) : nullptr);
     if (!cms) {
         Fail("d2i_CMS_bio");
     }

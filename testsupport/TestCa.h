@@ -43,10 +43,10 @@ namespace testsupport {
 
 // A certificate and its private key, as PEM files and as PEM text.
 struct CertificateFiles {
-    std::string CertPath;   // PEM certificate
-    std::string KeyPath;    // PEM private key, unencrypted (PKCS#8)
-    std::string CertPem;    // contents of CertPath
-    std::string KeyPem;     // contents of KeyPath
+    std::string CertPath;  // PEM certificate
+    std::string KeyPath;   // PEM private key, unencrypted (PKCS#8)
+    std::string CertPem;   // contents of CertPath
+    std::string KeyPem;    // contents of KeyPath
 };
 
 // Which CA issues a certificate.
@@ -54,13 +54,13 @@ enum class Issuer { Main, Other };
 
 // What a signer certificate made by MakeSigner holds.
 struct SignerOptions {
-    std::string Organization = "Yostrel";      // subject O; empty leaves O out
-    std::string Country = "XX";                // subject C (two letters); empty leaves C out
+    std::string Organization = "Yostrel";  // subject O; empty leaves O out
+    std::string Country = "XX";            // subject C (two letters); empty leaves C out
     std::string CommonName = "Quarrio Test Signer";
     Issuer IssuedBy = Issuer::Main;
-    bool CodeSigning = true;   // extended key usage codeSigning; false gives one without any EKU
-    bool Rsa = false;          // RSA 2048 key instead of EC P-256
-    bool Expired = false;      // validity ended yesterday (it began 30 days ago)
+    bool CodeSigning = true;  // extended key usage codeSigning; false gives one without any EKU
+    bool Rsa = false;         // RSA 2048 key instead of EC P-256
+    bool Expired = false;     // validity ended yesterday (it began 30 days ago)
 };
 
 class TestCa {
@@ -68,8 +68,8 @@ public:
     // The process-wide instance, made on first use.
     static const TestCa& Shared();
 
-    TestCa();    // makes both CAs and the three server certificates in a new temporary folder
-    ~TestCa();   // removes the folder
+    TestCa();   // makes both CAs and the three server certificates in a new temporary folder
+    ~TestCa();  // removes the folder
     TestCa(const TestCa&) = delete;
     TestCa& operator=(const TestCa&) = delete;
 
@@ -107,8 +107,7 @@ struct CmsOptions {
 // A detached CMS (PKCS#7) SignedData over data, in DER, signed with SHA-256 by the given
 // certificate and key (CMS_DETACHED | CMS_BINARY: the bytes are signed exactly as given).
 // Throws std::runtime_error when the PEM texts do not parse or signing fails.
-std::string SignDetachedCms(const CertificateFiles& signer, std::string_view data,
-                            const CmsOptions& options = {});
+std::string SignDetachedCms(const CertificateFiles& signer, std::string_view data, const CmsOptions& options = {});
 
 // The same signature in PEM form ("-----BEGIN CMS-----").
 std::string DerToPemCms(std::string_view der);

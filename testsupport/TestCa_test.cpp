@@ -19,8 +19,12 @@ using testsupport::Issuer;
 using testsupport::SignDetachedCms;
 using testsupport::TestCa;
 
-struct FreeCert { void operator()(X509* p) const { X509_free(p); } };
-struct FreeStore { void operator()(X509_STORE* p) const { X509_STORE_free(p); } };
+struct FreeCert {
+    void operator()(X509* p) const { X509_free(p); }
+};
+struct FreeStore {
+    void operator()(X509_STORE* p) const { X509_STORE_free(p); }
+};
 using CertPtr = std::unique_ptr<X509, FreeCert>;
 using StorePtr = std::unique_ptr<X509_STORE, FreeStore>;
 
@@ -62,9 +66,8 @@ TEST(TestCaTest, ServerCertificatesChainAndNames)
 {
     const TestCa& ca = TestCa::Shared();
     EXPECT_EQ(&ca, &TestCa::Shared());
-    for (const std::string* path : {&ca.CaFile(), &ca.OtherCaFile(), &ca.Server().CertPath,
-                                    &ca.Server().KeyPath, &ca.OtherCaServer().CertPath,
-                                    &ca.OtherHostServer().CertPath}) {
+    for (const std::string* path : {&ca.CaFile(), &ca.OtherCaFile(), &ca.Server().CertPath, &ca.Server().KeyPath,
+                                    &ca.OtherCaServer().CertPath, &ca.OtherHostServer().CertPath}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(*path)) << *path;
         EXPECT_EQ(path->rfind(ca.Folder() + "/", 0), 0u) << *path;
     }
@@ -101,7 +104,9 @@ TEST(TestCaTest, OwnInstanceHasItsOwnKeysAndRemovesItsFolder)
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-struct FreeCms { void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); } };
+struct FreeCms {
+    void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); }
+};
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, FreeCms>;
 
 CmsPtr ParseDer(const std::string& der)
@@ -114,8 +119,7 @@ CmsPtr ParseDer(const std::string& der)
 
 // CMS_verify of a detached signature over data, trusting caFile; extra certificates may be
 // given for signatures made without them.
-bool Verify(const std::string& der, const std::string& data, const std::string& caFile,
-            X509* extra = nullptr)
+bool Verify(const std::string& der, const std::string& data, const std::string& caFile, X509* extra = nullptr)
 {
     CmsPtr cms = ParseDer(der);
     if (!cms) {
@@ -140,8 +144,7 @@ bool Verify(const std::string& der, const std::string& data, const std::string& 
 TEST(TestCaTest, DetachedCmsSignatureVerifiesWithChosenSubject)
 {
     const TestCa& ca = TestCa::Shared();
-    const std::string manifest = "ProductName=Quarrio\r\nSHA256=" +
-                                 testsupport::Sha256Hex("setup") + "\r\n";
+    const std::string manifest = "ProductName=Quarrio\r\nSHA256=" + testsupport::Sha256Hex("setup") + "\r\n";
 
     struct Case {
         const char* name;
@@ -156,17 +159,17 @@ TEST(TestCaTest, DetachedCmsSignatureVerifiesWithChosenSubject)
         CertificateFiles signer = ca.MakeSigner(c.options);
         std::string der = SignDetachedCms(signer, manifest);
         ASSERT_FALSE(der.empty());
-        EXPECT_EQ(static_cast<unsigned char>(der[0]), 0x30);   // DER SEQUENCE
+        EXPECT_EQ(static_cast<unsigned char>(der[0]), 0x30);  // DER SEQUENCE
         EXPECT_TRUE(Verify(der, manifest, ca.CaFile()));
-        EXPECT_FALSE(Verify(der, manifest + " ", ca.CaFile()));   // the bytes are covered
-        EXPECT_FALSE(Verify(der, manifest, ca.OtherCaFile()));    // unknown issuer
+        EXPECT_FALSE(Verify(der, manifest + " ", ca.CaFile()));  // the bytes are covered
+        EXPECT_FALSE(Verify(der, manifest, ca.OtherCaFile()));   // unknown issuer
 
         CmsPtr cms = ParseDer(der);
         ASSERT_TRUE(cms);
         ASN1_OCTET_STRING** content = CMS_get0_content(cms.get());
-        EXPECT_TRUE(content == nullptr || *content == nullptr);   // detached
+        EXPECT_TRUE(content == nullptr || *content == nullptr);  // detached
         STACK_OF(X509)* embedded = CMS_get1_certs(cms.get());
-        ASSERT_EQ(sk_X509_num(embedded), 1);   // the signer only
+        ASSERT_EQ(sk_X509_num(embedded), 1);  // the signer only
         X509* cert = sk_X509_value(embedded, 0);
         EXPECT_EQ(SubjectField(cert, NID_organizationName), c.options.Organization);
         EXPECT_EQ(SubjectField(cert, NID_countryName), c.options.Country);
@@ -215,8 +218,7 @@ TEST(TestDataTest, DigestsAndPatterns)
 {
     EXPECT_EQ(testsupport::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(testsupport::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(testsupport::Sha256Hex("abc"),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(testsupport::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(testsupport::ToUpperAscii("9a-bz"), "9A-BZ");
 
     std::string a = testsupport::PatternBytes(1000, 3);
@@ -224,7 +226,7 @@ TEST(TestDataTest, DigestsAndPatterns)
     EXPECT_NE(a, testsupport::PatternBytes(1000, 4));
     EXPECT_EQ(testsupport::PatternBytes(13, 3), a.substr(0, 13));
 
-    std::string data = testsupport::PatternBytes(2621440, 1);   // 2.5 MiB
+    std::string data = testsupport::PatternBytes(2621440, 1);  // 2.5 MiB
     std::vector<std::string> blocks = testsupport::BlockMd5Hex(data);
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[2], testsupport::Md5Hex(data.substr(2097152)));

@@ -16,7 +16,8 @@ constexpr int8_t Invalid = -1;
 constexpr int8_t Skip = -2;
 constexpr int8_t End = -3;
 
-constexpr std::array<int8_t, 256> MakeDecodeTable() {
+constexpr std::array<int8_t, 256> MakeDecodeTable()
+{
     std::array<int8_t, 256> table{};
     for (auto& entry : table)
         entry = Invalid;
@@ -29,7 +30,8 @@ constexpr std::array<int8_t, 256> MakeDecodeTable() {
 constexpr std::array<int8_t, 256> DecodeTable = MakeDecodeTable();
 
 template <class Char>
-int64_t EncodeChars(const void* bytes, int64_t count, Char* out) noexcept {
+int64_t EncodeChars(const void* bytes, int64_t count, Char* out) noexcept
+{
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     int64_t o = 0;
     int64_t i = 0;
@@ -54,7 +56,8 @@ int64_t EncodeChars(const void* bytes, int64_t count, Char* out) noexcept {
 }
 
 template <class Char>
-int64_t DecodeBase64Chars(YStream& target, const Char* text, int64_t n) {
+int64_t DecodeBase64Chars(YStream& target, const Char* text, int64_t n)
+{
     if (n <= 0)
         return 0;
     std::vector<uint8_t> work(static_cast<size_t>((n + 3) / 4 * 3));
@@ -94,7 +97,8 @@ int64_t DecodeBase64Chars(YStream& target, const Char* text, int64_t n) {
     return made;
 }
 
-int32_t HexValue(uint32_t c) {
+int32_t HexValue(uint32_t c)
+{
     if (c >= '0' && c <= '9')
         return static_cast<int32_t>(c - '0');
     if (c >= 'A' && c <= 'F')
@@ -105,7 +109,8 @@ int32_t HexValue(uint32_t c) {
 }
 
 template <class Char>
-int64_t DecodeHexChars(YStream& target, const Char* text, int64_t n) {
+int64_t DecodeHexChars(YStream& target, const Char* text, int64_t n)
+{
     const int64_t pairs = n / 2;
     if (pairs <= 0)
         return 0;
@@ -120,7 +125,8 @@ int64_t DecodeHexChars(YStream& target, const Char* text, int64_t n) {
 }
 
 template <class Char>
-int64_t DecodeChars(YStream& target, const Char* text, int64_t n, bool dollarMode) {
+int64_t DecodeChars(YStream& target, const Char* text, int64_t n, bool dollarMode)
+{
     if (n <= 0)
         return 0;
     if (!dollarMode)
@@ -132,15 +138,18 @@ int64_t DecodeChars(YStream& target, const Char* text, int64_t n, bool dollarMod
 
 }  // namespace
 
-int64_t Base64Encode(const void* bytes, int64_t count, char16_t* destination) noexcept {
+int64_t Base64Encode(const void* bytes, int64_t count, char16_t* destination) noexcept
+{
     return EncodeChars(bytes, count, destination);
 }
 
-int64_t Base64Encode(const void* bytes, int64_t count, char* destination) noexcept {
+int64_t Base64Encode(const void* bytes, int64_t count, char* destination) noexcept
+{
     return EncodeChars(bytes, count, destination);
 }
 
-YString Base64EncodeStream(YStream& stream, bool rewind, bool dollar) {
+YString Base64EncodeStream(YStream& stream, bool rewind, bool dollar)
+{
     if (rewind)
         stream.Seek(0, YStream::FromStart);
     YString result;
@@ -160,18 +169,22 @@ YString Base64EncodeStream(YStream& stream, bool rewind, bool dollar) {
     return result;
 }
 
-int64_t Base64Decode(YStream& target, const YString& text, bool dollarMode) {
+int64_t Base64Decode(YStream& target, const YString& text, bool dollarMode)
+{
     return text.Visit([&](const auto* p, int32_t n) { return DecodeChars(target, p, n, dollarMode); });
 }
 
-int64_t Base64Decode(YStream& target, std::string_view text, bool dollarMode) {
+int64_t Base64Decode(YStream& target, std::string_view text, bool dollarMode)
+{
     return DecodeChars(target, text.data(), static_cast<int64_t>(text.size()), dollarMode);
 }
 
-int64_t HexDecode(YStream& target, const YString& text) {
+int64_t HexDecode(YStream& target, const YString& text)
+{
     return text.Visit([&](const auto* p, int32_t n) { return DecodeHexChars(target, p, n); });
 }
 
-int64_t HexDecode(YStream& target, std::string_view text) {
+int64_t HexDecode(YStream& target, std::string_view text)
+{
     return DecodeHexChars(target, text.data(), static_cast<int64_t>(text.size()));
 }

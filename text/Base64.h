@@ -17,7 +17,10 @@
 class YStream;
 
 // Characters for count bytes: 4 for every 3 bytes, the last group padded.
-constexpr int64_t Base64EncodedLength(int64_t count) noexcept { return (count + 2) / 3 * 4; }
+constexpr int64_t Base64EncodedLength(int64_t count) noexcept
+{
+    return (count + 2) / 3 * 4;
+}
 
 // Writes the base64 characters of the bytes and returns their number; no terminating zero.
 int64_t Base64Encode(const void* bytes, int64_t count, char16_t* destination) noexcept;

@@ -11,17 +11,20 @@
 
 namespace {
 
-std::string Encode(const std::string& bytes) {
+std::string Encode(const std::string& bytes)
+{
     std::vector<char> out(static_cast<size_t>(Base64EncodedLength(static_cast<int64_t>(bytes.size()))) + 1);
     const int64_t n = Base64Encode(bytes.data(), static_cast<int64_t>(bytes.size()), out.data());
     return std::string(out.data(), static_cast<size_t>(n));
 }
 
-std::string Contents(YMemoryStream& stream) {
+std::string Contents(YMemoryStream& stream)
+{
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
-std::string Decode(const YString& text, bool dollarMode, int64_t* count = nullptr) {
+std::string Decode(const YString& text, bool dollarMode, int64_t* count = nullptr)
+{
     YMemoryStream out;
     const int64_t n = Base64Decode(out, text, dollarMode);
     if (count)
@@ -29,19 +32,20 @@ std::string Decode(const YString& text, bool dollarMode, int64_t* count = nullpt
     return Contents(out);
 }
 
-TEST(Base64Test, EncodeInTheSystemAlphabet) {
+TEST(Base64Test, EncodeInTheSystemAlphabet)
+{
     struct Case {
         std::string bytes;
         const char* text;
     };
     const Case cases[] = {
-        {"\xff", "-w=="},            // 63 is '-', not '/'
+        {"\xff", "-w=="},  // 63 is '-', not '/'
         {"abc", "YWJj"},
         {"", ""},
         {"a", "YQ=="},
         {"ab", "YWI="},
         {"abcd", "YWJjZA=="},
-        {"\xfb\xef\xff", "++--"},    // 62 and 63
+        {"\xfb\xef\xff", "++--"},  // 62 and 63
         {std::string("\0\0\0", 3), "AAAA"},
     };
     for (const auto& c : cases)
@@ -52,7 +56,8 @@ TEST(Base64Test, EncodeInTheSystemAlphabet) {
     EXPECT_EQ(std::u16string(wide, 4), u"-w==");
 }
 
-TEST(Base64Test, EncodeStream) {
+TEST(Base64Test, EncodeStream)
+{
     YMemoryStream stream;
     stream.Write("abc", 3);
     EXPECT_EQ(Base64EncodeStream(stream, true, true), YString("$YWJj"));
@@ -73,7 +78,8 @@ TEST(Base64Test, EncodeStream) {
     EXPECT_EQ(Decode(text, false), many);
 }
 
-TEST(Base64Test, DecodeCases) {
+TEST(Base64Test, DecodeCases)
+{
     struct Case {
         const char* text;
         bool dollarMode;
@@ -81,14 +87,14 @@ TEST(Base64Test, DecodeCases) {
     };
     const Case cases[] = {
         {"YW", false, "a"},
-        {"YWJj\nZA==", false, "abcd"},        // the line feed is skipped
-        {"YWJjZA\r\n", false, "abc"},         // '\r' ends it and drops the incomplete group
+        {"YWJj\nZA==", false, "abcd"},  // the line feed is skipped
+        {"YWJjZA\r\n", false, "abc"},   // '\r' ends it and drops the incomplete group
         {"YWJjZA", false, "abcd"},
         {"YWJjZGU", false, "abcde"},
-        {"Y", false, ""},                     // one character of a group gives nothing
-        {"YWJj=ZGVm", false, "abc"},          // '=' ends the data
+        {"Y", false, ""},             // one character of a group gives nothing
+        {"YWJj=ZGVm", false, "abc"},  // '=' ends the data
         {"-w==", false, "\xff"},
-        {"/w==", false, ""},                  // '/' is not in the alphabet
+        {"/w==", false, ""},  // '/' is not in the alphabet
         {"YWJj/w==", false, "abc"},
         {"", false, ""},
         {"", true, ""},
@@ -96,9 +102,9 @@ TEST(Base64Test, DecodeCases) {
         {"$QUJD", true, "ABC"},
         {"$", true, ""},
         {"414243", true, "ABC"},
-        {"4142434", true, "ABC"},             // the odd last character is ignored
+        {"4142434", true, "ABC"},  // the odd last character is ignored
         {"61fF", true, "a\xff"},
-        {"$YWJj", false, ""},                 // '$' is not base64
+        {"$YWJj", false, ""},  // '$' is not base64
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -116,7 +122,8 @@ TEST(Base64Test, DecodeCases) {
     EXPECT_EQ(Decode(YString("$YWJj"), true), "abc");
 }
 
-TEST(Base64Test, HexDecoding) {
+TEST(Base64Test, HexDecoding)
+{
     YMemoryStream out;
     EXPECT_EQ(HexDecode(out, YString("00ff7A")), 3);
     EXPECT_EQ(Contents(out), std::string("\x00\xff\x7a", 3));
@@ -136,7 +143,8 @@ TEST(Base64Test, HexDecoding) {
     EXPECT_EQ(odd.GetLength(), 0);
 }
 
-TEST(Base64Test, RoundTripOfEveryByteValueAndLength) {
+TEST(Base64Test, RoundTripOfEveryByteValueAndLength)
+{
     std::string bytes;
     for (int i = 0; i < 256; ++i)
         bytes += static_cast<char>(i);

@@ -26,16 +26,21 @@ namespace {
 constexpr int64_t LargestSize32 = 2147483647;
 constexpr int32_t ExpandQuality = 100;
 
-[[noreturn]] void ThrowRangeNotAvailable() { ThrowException("Data range not available."); }
+[[noreturn]] void ThrowRangeNotAvailable()
+{
+    ThrowException("Data range not available.");
+}
 
 // True when [offset, offset + length) lies inside size bytes, without overflow.
-bool RangeInside(int64_t offset, int64_t length, int64_t size) noexcept {
+bool RangeInside(int64_t offset, int64_t length, int64_t size) noexcept
+{
     return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
 }
 
 // The length of the zero-terminated text at `at`, as YBuffer::GetStringLength gives it (which
 // also gives its failures): whole blocks of 16 bytes are searched here, the rest there.
-int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
+int64_t TerminatedLength(const YBuffer& bytes, int64_t at)
+{
     const uint8_t* data = bytes.GetData();
     const int64_t size = bytes.GetSize();
     if (data != nullptr && at >= 0) {
@@ -50,7 +55,8 @@ int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
 
 // Widens n bytes into the empty (literal) text. Kept out of line, so that the vectors of the
 // widening do not enlarge the reader's own frame for the numbers.
-[[gnu::noinline]] void StoreText8(YShortString& target, const uint8_t* source, int64_t n) {
+[[gnu::noinline]] void StoreText8(YShortString& target, const uint8_t* source, int64_t n)
+{
     if (n <= 0)
         return;
     target.Reserve(static_cast<int32_t>(n));
@@ -67,7 +73,8 @@ int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
 
 // The length of the zero-terminated text at data[at] when its zero lies in the first four whole
 // blocks of 16 bytes inside the data (nearly every text of an attribute), else -1.
-[[gnu::always_inline]] inline int64_t ShortTerminatedLength(const uint8_t* data, int64_t at, int64_t size) noexcept {
+[[gnu::always_inline]] inline int64_t ShortTerminatedLength(const uint8_t* data, int64_t at, int64_t size) noexcept
+{
     for (int64_t k = 0; k < 64 && at + k + 16 <= size; k += 16) {
         const int zero = ByteLanes::FirstSet(ByteLanes::Equal(ByteLanes::LoadBytes(data + at + k), 0));
         if (zero < 16)
@@ -78,7 +85,8 @@ int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
 
 // The 16 bytes at source as 16 units at out. In two halves of 16 bytes, so that the reader that
 // takes it in needs no frame aligned for a vector of 32 bytes.
-[[gnu::always_inline]] inline void WidenBlock(char16_t* out, const uint8_t* source) noexcept {
+[[gnu::always_inline]] inline void WidenBlock(char16_t* out, const uint8_t* source) noexcept
+{
 #if defined(__SSE2__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
@@ -91,7 +99,8 @@ int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
 // StoreText8 for a text found by ShortTerminatedLength (16 bytes at source lie inside the data):
 // whole blocks only, the last one overlapping the one before, so no unit is written past the text
 // (a text shorter than 16 is inline, with room for 24 units).
-[[gnu::always_inline]] inline void StoreShortText8(YShortString& target, const uint8_t* source, int64_t n) {
+[[gnu::always_inline]] inline void StoreShortText8(YShortString& target, const uint8_t* source, int64_t n)
+{
     if (n <= 0)
         return;
     target.Reserve(static_cast<int32_t>(n));
@@ -107,7 +116,8 @@ int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
 
 // The size of a stored buffer whose size field begins at `at` (32 or 64 bits), after checking that
 // the field and the bytes lie inside the data; the bytes begin at `start`.
-[[gnu::noinline]] int64_t BufferExtent(const uint8_t* data, int64_t size, int64_t at, bool size64, int64_t& start) {
+[[gnu::noinline]] int64_t BufferExtent(const uint8_t* data, int64_t size, int64_t at, bool size64, int64_t& start)
+{
     int64_t n;
     if (size64) {
         if (!RangeInside(at, 8, size))
@@ -132,13 +142,17 @@ int64_t TerminatedLength(const YBuffer& bytes, int64_t at) {
 // --- BinaryWriter ---------------------------------------------------------------------------------
 
 BinaryWriter::BinaryWriter(YStream& target, int32_t capacity)
-    : stream(&target), buffer(capacity < MinimumCapacity ? MinimumCapacity : capacity) {}
+    : stream(&target), buffer(capacity < MinimumCapacity ? MinimumCapacity : capacity)
+{
+}
 
-BinaryWriter::BinaryWriter(YStream& target, void* block, int32_t capacity) : stream(&target) {
+BinaryWriter::BinaryWriter(YStream& target, void* block, int32_t capacity) : stream(&target)
+{
     buffer.Attach(block, capacity < MinimumCapacity ? MinimumCapacity : capacity);
 }
 
-BinaryWriter::~BinaryWriter() {
+BinaryWriter::~BinaryWriter()
+{
     try {
         Flush();
     } catch (const YException&) {
@@ -147,7 +161,8 @@ BinaryWriter::~BinaryWriter() {
     }
 }
 
-void BinaryWriter::Flush() {
+void BinaryWriter::Flush()
+{
     if (position > 0) {
         const int32_t count = position;
         position = 0;
@@ -155,25 +170,29 @@ void BinaryWriter::Flush() {
     }
 }
 
-void BinaryWriter::WriteByte(uint8_t value) {
+void BinaryWriter::WriteByte(uint8_t value)
+{
     if (position >= GetCapacity() - 1)
         Flush();
     buffer.GetData()[position++] = value;
 }
 
-void BinaryWriter::WriteFixed(const void* data, int32_t size) {
+void BinaryWriter::WriteFixed(const void* data, int32_t size)
+{
     if (size > GetCapacity() - position)
         Flush();
     std::memcpy(buffer.GetData() + position, data, static_cast<size_t>(size));
     position += size;
 }
 
-void BinaryWriter::WriteCoded(uint8_t code, const void* data, int32_t size) {
+void BinaryWriter::WriteCoded(uint8_t code, const void* data, int32_t size)
+{
     WriteByte(code);
     WriteFixed(data, size);
 }
 
-void BinaryWriter::WriteBlock(const void* data, int64_t size) {
+void BinaryWriter::WriteBlock(const void* data, int64_t size)
+{
     if (size <= 0)
         return;
     if (size <= GetCapacity() - position) {
@@ -187,7 +206,8 @@ void BinaryWriter::WriteBlock(const void* data, int64_t size) {
 
 // --- YVariant::WriteBinary ------------------------------------------------------------------------
 
-void YVariant::WriteBinary(BinaryWriter& writer) const {
+void YVariant::WriteBinary(BinaryWriter& writer) const
+{
     switch (kind) {
     case VariantKind::Int64:
     case VariantKind::Int32:
@@ -208,12 +228,8 @@ void YVariant::WriteBinary(BinaryWriter& writer) const {
         }
         return;
     }
-    case VariantKind::Float:
-        writer.WriteCoded(BinaryCodeFloat, payload.bytes, 4);
-        return;
-    case VariantKind::Double:
-        writer.WriteCoded(BinaryCodeDouble, payload.bytes, 8);
-        return;
+    case VariantKind::Float: writer.WriteCoded(BinaryCodeFloat, payload.bytes, 4); return;
+    case VariantKind::Double: writer.WriteCoded(BinaryCodeDouble, payload.bytes, 8); return;
     case VariantKind::Text: {
         if (const char* literal = text.LiteralChars()) {
             // An 8-bit literal is always written as 's'; its terminating zero comes with it.
@@ -280,17 +296,20 @@ void YVariant::WriteBinary(BinaryWriter& writer) const {
 
 // --- YVariant::ReadBinary -------------------------------------------------------------------------
 
-int64_t YVariant::ReadBinary(const YBuffer& bytes, int64_t offset) {
+int64_t YVariant::ReadBinary(const YBuffer& bytes, int64_t offset)
+{
     // A fresh value (an empty text without a buffer record) has nothing to release first.
     const bool fresh = buffer == nullptr && kind == VariantKind::Text && text.IsLiteral() && text.IsEmpty();
     return BinaryValueAccess::Read(*this, bytes, offset, fresh);
 }
 
-int64_t BinaryValueAccess::ReadIntoNew(YVariant& value, const YBuffer& bytes, int64_t offset) {
+int64_t BinaryValueAccess::ReadIntoNew(YVariant& value, const YBuffer& bytes, int64_t offset)
+{
     return Read(value, bytes, offset, true);
 }
 
-int64_t BinaryValueAccess::Read(YVariant& value, const YBuffer& bytes, int64_t offset, bool fresh) {
+int64_t BinaryValueAccess::Read(YVariant& value, const YBuffer& bytes, int64_t offset, bool fresh)
+{
     const uint8_t* data = bytes.GetData();
     const int64_t size = bytes.GetSize();
     if (!RangeInside(offset, 1, size))
@@ -320,18 +339,12 @@ int64_t BinaryValueAccess::Read(YVariant& value, const YBuffer& bytes, int64_t o
     };
 
     switch (code) {
-    case BinaryCodeInt8:
-        return readNumber(VariantKind::Int8, 1);
-    case BinaryCodeInt16:
-        return readNumber(VariantKind::Int16, 2);
-    case BinaryCodeInt32:
-        return readNumber(VariantKind::Int32, 4);
-    case BinaryCodeInt64:
-        return readNumber(VariantKind::Int64, 8);
-    case BinaryCodeFloat:
-        return readNumber(VariantKind::Float, 4);
-    case BinaryCodeDouble:
-        return readNumber(VariantKind::Double, 8);
+    case BinaryCodeInt8: return readNumber(VariantKind::Int8, 1);
+    case BinaryCodeInt16: return readNumber(VariantKind::Int16, 2);
+    case BinaryCodeInt32: return readNumber(VariantKind::Int32, 4);
+    case BinaryCodeInt64: return readNumber(VariantKind::Int64, 8);
+    case BinaryCodeFloat: return readNumber(VariantKind::Float, 4);
+    case BinaryCodeDouble: return readNumber(VariantKind::Double, 8);
     case BinaryCodeText8: {
         if (fresh) {
             const int64_t n = ShortTerminatedLength(data, at, size);
@@ -381,27 +394,21 @@ int64_t BinaryValueAccess::Read(YVariant& value, const YBuffer& bytes, int64_t o
         value.payload.bits = 0;
         return at + 4 + n;
     }
-    case BinaryCodeBuffer:
-        return readBuffer(YVariant::CompressionNone, false);
-    case BinaryCodeDeflateBuffer:
-        return readBuffer(YVariant::CompressionDeflate, false);
-    case BinaryCodeZstdBuffer:
-        return readBuffer(YVariant::CompressionZstd, false);
-    case BinaryCodeBuffer64:
-        return readBuffer(YVariant::CompressionNone, true);
-    case BinaryCodeDeflateBuffer64:
-        return readBuffer(YVariant::CompressionDeflate, true);
-    case BinaryCodeZstdBuffer64:
-        return readBuffer(YVariant::CompressionZstd, true);
-    default:
-        break;
+    case BinaryCodeBuffer: return readBuffer(YVariant::CompressionNone, false);
+    case BinaryCodeDeflateBuffer: return readBuffer(YVariant::CompressionDeflate, false);
+    case BinaryCodeZstdBuffer: return readBuffer(YVariant::CompressionZstd, false);
+    case BinaryCodeBuffer64: return readBuffer(YVariant::CompressionNone, true);
+    case BinaryCodeDeflateBuffer64: return readBuffer(YVariant::CompressionDeflate, true);
+    case BinaryCodeZstdBuffer64: return readBuffer(YVariant::CompressionZstd, true);
+    default: break;
     }
     ThrowException("Unknown variant type.");
 }
 
 // --- YVariant::WriteBufferTo ----------------------------------------------------------------------
 
-int64_t YVariant::WriteBufferTo(YStream& target, bool expand, bool dollarMode, int64_t maximum) const {
+int64_t YVariant::WriteBufferTo(YStream& target, bool expand, bool dollarMode, int64_t maximum) const
+{
     if (maximum < 0)
         maximum = 0;
     if (kind == VariantKind::Buffer) {

@@ -62,7 +62,7 @@ private:
 //     writer.Flush();            // or let the destructor do it (its failure is then ignored)
 class BinaryWriter {
 public:
-    static constexpr int32_t MinimumCapacity = 16;   // a type code and 8 bytes of data always fit
+    static constexpr int32_t MinimumCapacity = 16;  // a type code and 8 bytes of data always fit
 
     // An owned staging buffer of capacity bytes (at least MinimumCapacity).
     explicit BinaryWriter(YStream& stream, int32_t capacity = 65536);

@@ -17,7 +17,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-YBuffer BufferOf(const Bytes& bytes) {
+YBuffer BufferOf(const Bytes& bytes)
+{
     YBuffer buffer(static_cast<int64_t>(bytes.size()));
     if (!bytes.empty())
         std::memcpy(buffer.GetData(), bytes.data(), bytes.size());
@@ -32,13 +33,15 @@ struct ReadBack {
     YVariant used{YString(u"a text longer than the inline area of a short string")};
 };
 
-void ReadAllWays(ReadBack& r, const YBuffer& bytes, int64_t offset, int64_t expectedEnd) {
+void ReadAllWays(ReadBack& r, const YBuffer& bytes, int64_t offset, int64_t expectedEnd)
+{
     EXPECT_EQ(r.fresh.ReadBinary(bytes, offset), expectedEnd);
     EXPECT_EQ(BinaryValueAccess::ReadIntoNew(r.viaNew, bytes, offset), expectedEnd);
     EXPECT_EQ(r.used.ReadBinary(bytes, offset), expectedEnd);
 }
 
-void ExpectText(const YVariant& v, const std::u16string& expected) {
+void ExpectText(const YVariant& v, const std::u16string& expected)
+{
     ASSERT_TRUE(v.IsText());
     EXPECT_EQ(v.GetText().ToString().ToU16String(), expected);
     EXPECT_EQ(v.GetPayloadBits(), 0u);
@@ -49,7 +52,8 @@ void ExpectText(const YVariant& v, const std::u16string& expected) {
 // 's' texts of 0 to 80 bytes (their zero in every lane of the first five blocks of 16), at an
 // offset that is not a block edge, followed by 0 to 64 bytes: every byte up to the zero is the
 // character of its code, inline texts and block texts alike, and nothing after it is taken.
-TEST(BinaryValueTexts, PlainTextsOfEveryLengthAndEveryTail) {
+TEST(BinaryValueTexts, PlainTextsOfEveryLengthAndEveryTail)
+{
     for (int n = 0; n <= 80; ++n) {
         for (int tail : {0, 1, 7, 15, 16, 17, 33, 64}) {
             SCOPED_TRACE(testing::Message() << "length " << n << " tail " << tail);
@@ -74,7 +78,8 @@ TEST(BinaryValueTexts, PlainTextsOfEveryLengthAndEveryTail) {
 
 // An 's' text cut before its zero fails at every length, the buffer ending inside and after the
 // blocks of 16 the reader looks at first, and leaves a new value empty.
-TEST(BinaryValueTexts, PlainTextsWithoutTheirZeroFail) {
+TEST(BinaryValueTexts, PlainTextsWithoutTheirZeroFail)
+{
     for (int n = 1; n <= 80; ++n) {
         SCOPED_TRACE(n);
         Bytes b = {0x73};
@@ -92,11 +97,22 @@ TEST(BinaryValueTexts, PlainTextsWithoutTheirZeroFail) {
 // faults, byte-order marks, zero bytes and sequences cut by the end of the text, and texts on
 // both sides of the length above which they go through the decoder's own string: each reads as
 // DecodeUTF8Short gives it; a text cut anywhere before its end fails.
-TEST(BinaryValueTexts, Utf8TextsReadAsTheDecoderGivesThem) {
-    const std::vector<Bytes> pieces = {{'a'},        {'Z', 'q'},         {0xC3, 0xA9},       {0xE2, 0x82, 0xAC},
-                                       {0xF0, 0x9F, 0x8E, 0xB5},         {0xEF, 0xBB, 0xBF}, {0x80},
-                                       {0xFF},       {0xC3},             {0xE2, 0x82},       {0xED, 0xA0, 0x80},
-                                       {0xC0, 0xAF}, {0x00},             {0xF4, 0x90, 0x80, 0x80}};
+TEST(BinaryValueTexts, Utf8TextsReadAsTheDecoderGivesThem)
+{
+    const std::vector<Bytes> pieces = {{'a'},
+                                       {'Z', 'q'},
+                                       {0xC3, 0xA9},
+                                       {0xE2, 0x82, 0xAC},
+                                       {0xF0, 0x9F, 0x8E, 0xB5},
+                                       {0xEF, 0xBB, 0xBF},
+                                       {0x80},
+                                       {0xFF},
+                                       {0xC3},
+                                       {0xE2, 0x82},
+                                       {0xED, 0xA0, 0x80},
+                                       {0xC0, 0xAF},
+                                       {0x00},
+                                       {0xF4, 0x90, 0x80, 0x80}};
     uint32_t seed = 20261221;
     const auto next = [&seed](uint32_t below) {
         seed = seed * 1664525u + 1013904223u;
@@ -110,7 +126,7 @@ TEST(BinaryValueTexts, Utf8TextsReadAsTheDecoderGivesThem) {
             const Bytes& p = pieces[next(4) == 0 ? next(static_cast<uint32_t>(pieces.size())) : next(2)];
             t.insert(t.end(), p.begin(), p.end());
         }
-        t.resize(static_cast<size_t>(n));   // may cut the last sequence
+        t.resize(static_cast<size_t>(n));  // may cut the last sequence
         texts.push_back(t);
     }
     for (size_t n : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{70001}}) {
@@ -138,8 +154,9 @@ TEST(BinaryValueTexts, Utf8TextsReadAsTheDecoderGivesThem) {
             for (size_t cut = 1; cut < b.size() - 1; ++cut) {
                 const Bytes shorter(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(cut));
                 YVariant viaNew;
-                EXPECT_EQ(coretest::ThrownMessage([&] { BinaryValueAccess::ReadIntoNew(viaNew, BufferOf(shorter), 1); }),
-                          "Data range not available.")
+                EXPECT_EQ(
+                    coretest::ThrownMessage([&] { BinaryValueAccess::ReadIntoNew(viaNew, BufferOf(shorter), 1); }),
+                    "Data range not available.")
                     << "cut at " << cut;
                 EXPECT_TRUE(viaNew.IsText());
                 EXPECT_TRUE(viaNew.IsEmpty());

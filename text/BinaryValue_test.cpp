@@ -20,7 +20,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes WriteValue(const YVariant& value) {
+Bytes WriteValue(const YVariant& value)
+{
     YMemoryStream stream;
     {
         BinaryWriter writer(stream, 64);
@@ -29,20 +30,23 @@ Bytes WriteValue(const YVariant& value) {
     return Bytes(stream.GetData(), stream.GetData() + stream.GetLength());
 }
 
-YBuffer BufferOf(const Bytes& bytes) {
+YBuffer BufferOf(const Bytes& bytes)
+{
     YBuffer buffer(static_cast<int64_t>(bytes.size()));
     if (!bytes.empty())
         std::memcpy(buffer.GetData(), bytes.data(), bytes.size());
     return buffer;
 }
 
-YVariant Stored(const char* bytes, int64_t size, uint8_t compression) {
+YVariant Stored(const char* bytes, int64_t size, uint8_t compression)
+{
     YVariant v;
     v.SetStoredBuffer(bytes, size, compression);
     return v;
 }
 
-std::string ReadError(const Bytes& bytes, int64_t offset = 0) {
+std::string ReadError(const Bytes& bytes, int64_t offset = 0)
+{
     YVariant v;
     try {
         v.ReadBinary(BufferOf(bytes), offset);
@@ -59,7 +63,8 @@ struct FormCase {
     VariantKind kindRead;
 };
 
-TEST(BinaryValueTest, ExactBytesAndReadBack) {
+TEST(BinaryValueTest, ExactBytesAndReadBack)
+{
     const FormCase cases[] = {
         {"Int64 5", YVariant(int64_t{5}), {0x31, 0x05}, VariantKind::Int8},
         {"Int16 -129", YVariant(int16_t{-129}), {0x32, 0x7F, 0xFF}, VariantKind::Int16},
@@ -82,7 +87,10 @@ TEST(BinaryValueTest, ExactBytesAndReadBack) {
         {"Empty text", YVariant(), {0x73, 0x00}, VariantKind::Text},
         {"Pair", YVariant(YString(u"\U0001F600")), {0x75, 4, 0, 0, 0, 0xF0, 0x9F, 0x98, 0x80}, VariantKind::Text},
         // A zero character cannot end an 's' text early: the counted form keeps the rest.
-        {"Zero character", YVariant(YString(std::u16string_view(u"a\0~", 3))), {0x75, 3, 0, 0, 0, 'a', 0, '~'}, VariantKind::Text},
+        {"Zero character",
+         YVariant(YString(std::u16string_view(u"a\0~", 3))),
+         {0x75, 3, 0, 0, 0, 'a', 0, '~'},
+         VariantKind::Text},
         {"Deflate flag", Stored("\x01\x02", 2, 1), {0x7A, 0x02, 0, 0, 0, 1, 2}, VariantKind::Buffer},
         {"Zstd flag", Stored("\x01", 1, 2), {0x78, 0x01, 0, 0, 0, 1}, VariantKind::Buffer},
         {"Empty buffer", Stored(nullptr, 0, 0), {0x62, 0, 0, 0, 0}, VariantKind::Buffer},
@@ -99,7 +107,8 @@ TEST(BinaryValueTest, ExactBytesAndReadBack) {
     }
 }
 
-TEST(BinaryValueTest, LargeSizeCodesReadAsTheirFlags) {
+TEST(BinaryValueTest, LargeSizeCodesReadAsTheirFlags)
+{
     struct Case {
         uint8_t code;
         uint8_t compression;
@@ -116,7 +125,8 @@ TEST(BinaryValueTest, LargeSizeCodesReadAsTheirFlags) {
     }
 }
 
-TEST(BinaryValueTest, ReadingErrors) {
+TEST(BinaryValueTest, ReadingErrors)
+{
     const std::string range = "Data range not available.";
     struct Case {
         const char* name;
@@ -151,7 +161,8 @@ TEST(BinaryValueTest, ReadingErrors) {
     }
 }
 
-TEST(BinaryValueTest, FailedReadLeavesTheValueAlone) {
+TEST(BinaryValueTest, FailedReadLeavesTheValueAlone)
+{
     YVariant v = Stored("keep", 4, 0);
     EXPECT_THROW(v.ReadBinary(BufferOf({0x62, 0x09, 0, 0, 0, 1}), 0), YException);
     EXPECT_EQ(v.ToText(), YString("$a2VlcA=="));
@@ -163,10 +174,11 @@ TEST(BinaryValueTest, FailedReadLeavesTheValueAlone) {
     EXPECT_EQ(v.GetKind(), VariantKind::Buffer);
 }
 
-TEST(BinaryValueTest, SequenceOfValuesAndReplacedBuffers) {
+TEST(BinaryValueTest, SequenceOfValuesAndReplacedBuffers)
+{
     YMemoryStream stream;
     {
-        BinaryWriter writer(stream, 16);   // small staging: items cross its edge
+        BinaryWriter writer(stream, 16);  // small staging: items cross its edge
         YVariant(int64_t{-5}).WriteBinary(writer);
         Stored("0123456789abcdefXYZ", 19, 2).WriteBinary(writer);
         YVariant(YString(u"x\u0100y")).WriteBinary(writer);
@@ -181,7 +193,7 @@ TEST(BinaryValueTest, SequenceOfValuesAndReplacedBuffers) {
     at = v.ReadBinary(bytes, at);
     EXPECT_EQ(v.GetCompression(), YVariant::CompressionZstd);
     EXPECT_EQ(v.GetBuffer()->GetSize(), 19);
-    at = v.ReadBinary(bytes, at);   // a buffer replaced by a text
+    at = v.ReadBinary(bytes, at);  // a buffer replaced by a text
     EXPECT_EQ(v.GetBuffer(), nullptr);
     EXPECT_TRUE(v.GetText().Equals(YString(u"x\u0100y")));
     at = v.ReadBinary(bytes, at);
@@ -191,7 +203,8 @@ TEST(BinaryValueTest, SequenceOfValuesAndReplacedBuffers) {
     EXPECT_EQ(at, bytes.GetSize());
 }
 
-TEST(BinaryValueTest, TextsOnReading) {
+TEST(BinaryValueTest, TextsOnReading)
+{
     // A zero ends an 's' text; every byte is the character of its code.
     YVariant v;
     EXPECT_EQ(v.ReadBinary(BufferOf({0x73, 'a', 0xFF, 0x00, 'b', 0x00}), 0), 4);
@@ -217,7 +230,8 @@ TEST(BinaryValueTest, TextsOnReading) {
 // Records each write, optionally failing.
 class RecordingStream : public YStream {
 public:
-    void Write(const void* bytes, int64_t count) override {
+    void Write(const void* bytes, int64_t count) override
+    {
         if (fail)
             ThrowException("write failed", 256);
         sizes.push_back(count);
@@ -229,13 +243,14 @@ public:
     bool fail = false;
 };
 
-TEST(BinaryValueTest, WriterStagesSmallItemsAndPassesLargeBlocks) {
+TEST(BinaryValueTest, WriterStagesSmallItemsAndPassesLargeBlocks)
+{
     RecordingStream stream;
     {
         BinaryWriter writer(stream, 32);
         YVariant(1).WriteBinary(writer);
         YVariant(2.0).WriteBinary(writer);
-        EXPECT_TRUE(stream.sizes.empty());   // staged
+        EXPECT_TRUE(stream.sizes.empty());  // staged
         const std::string big(100, 'q');
         YVariant(YString::FromLatin1(big.c_str())).WriteBinary(writer);
         // The staged 11 bytes and the code went out, then the text block directly.
@@ -244,7 +259,7 @@ TEST(BinaryValueTest, WriterStagesSmallItemsAndPassesLargeBlocks) {
         EXPECT_EQ(stream.sizes[1], 101);
         YVariant(3).WriteBinary(writer);
     }
-    ASSERT_EQ(stream.sizes.size(), 3u);   // the destructor passed the rest
+    ASSERT_EQ(stream.sizes.size(), 3u);  // the destructor passed the rest
     EXPECT_EQ(stream.sizes[2], 2);
     ASSERT_EQ(stream.data.size(), 12u + 101u + 2u);
     EXPECT_EQ(stream.data[0], 0x31);
@@ -267,7 +282,8 @@ TEST(BinaryValueTest, WriterStagesSmallItemsAndPassesLargeBlocks) {
     }
 }
 
-TEST(BinaryValueTest, WriterDestructorIgnoresAFailingStream) {
+TEST(BinaryValueTest, WriterDestructorIgnoresAFailingStream)
+{
     RecordingStream stream;
     stream.fail = true;
     EXPECT_NO_THROW({
@@ -280,7 +296,8 @@ TEST(BinaryValueTest, WriterDestructorIgnoresAFailingStream) {
     EXPECT_THROW(writer.Flush(), YException);
 }
 
-TEST(BinaryValueTest, WriterWithABorrowedBlockAndPrefix) {
+TEST(BinaryValueTest, WriterWithABorrowedBlockAndPrefix)
+{
     uint8_t block[32];
     RecordingStream stream;
     {
@@ -292,7 +309,8 @@ TEST(BinaryValueTest, WriterWithABorrowedBlockAndPrefix) {
     EXPECT_EQ(stream.data, (Bytes{'Y', 'B', 'X', '1', 0x31, 0x07}));
 }
 
-TEST(BinaryValueTest, WriteBufferToPlainBytesAndTexts) {
+TEST(BinaryValueTest, WriteBufferToPlainBytesAndTexts)
+{
     {
         YMemoryStream out;
         EXPECT_EQ(Stored("abcdef", 6, 0).WriteBufferTo(out, false, false), 6);
@@ -307,11 +325,7 @@ TEST(BinaryValueTest, WriteBufferToPlainBytesAndTexts) {
         const char* bytes;
     };
     const Case cases[] = {
-        {"YWJj", false, "abc"},
-        {"$YWJj", true, "abc"},
-        {"414243", true, "ABC"},
-        {"$QUJD", true, "ABC"},
-        {"", true, ""},
+        {"YWJj", false, "abc"}, {"$YWJj", true, "abc"}, {"414243", true, "ABC"}, {"$QUJD", true, "ABC"}, {"", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -334,14 +348,16 @@ TEST(BinaryValueTest, WriteBufferToPlainBytesAndTexts) {
     }
 }
 
-TEST(BinaryValueTest, WriteBufferToPassesOnTargetFailures) {
+TEST(BinaryValueTest, WriteBufferToPassesOnTargetFailures)
+{
     RecordingStream failing;
     failing.fail = true;
     EXPECT_THROW(Stored("abc", 3, 0).WriteBufferTo(failing, false, false), YException);
     EXPECT_THROW(YVariant("$YWJj").WriteBufferTo(failing, true, true), YException);
 }
 
-TEST(BinaryValueTest, CompressedBuffersNeedTheStreams) {
+TEST(BinaryValueTest, CompressedBuffersNeedTheStreams)
+{
     const CompressionStreamFactories saved = GetCompressionStreamFactories();
     SetCompressionStreamFactories({});
     YMemoryStream out;
@@ -362,7 +378,8 @@ TEST(BinaryValueTest, CompressedBuffersNeedTheStreams) {
 // Each value read into a fresh variant, into variants already holding a number, a long text, a
 // buffer or a literal, and through the entry for new values: the same kind, payload and text, and
 // the same end offset.
-TEST(BinaryValueTest, FreshAndUsedValuesReadAlike) {
+TEST(BinaryValueTest, FreshAndUsedValuesReadAlike)
+{
     std::vector<Bytes> forms;
     for (int n = 0; n <= 40; ++n) {
         // 's' texts whose zero lies in every lane of a block, the first blocks and the tail after
@@ -400,7 +417,7 @@ TEST(BinaryValueTest, FreshAndUsedValuesReadAlike) {
         YVariant fresh;
         const int64_t end = fresh.ReadBinary(bytes, 0);
         std::vector<YVariant> others = used();
-        others.emplace_back();   // read by the element-file reader's entry for new values
+        others.emplace_back();  // read by the element-file reader's entry for new values
         for (size_t k = 0; k < others.size(); ++k) {
             YVariant& v = others[k];
             if (k + 1 == others.size()) {
@@ -428,7 +445,8 @@ TEST(BinaryValueTest, FreshAndUsedValuesReadAlike) {
 
 // An 's' text that runs to the buffer's end without its zero fails as the buffer's own search does,
 // whatever its length (inside whole blocks of 16 or in the tail), and leaves the value alone.
-TEST(BinaryValueTest, UnterminatedTextsFailAtEveryLength) {
+TEST(BinaryValueTest, UnterminatedTextsFailAtEveryLength)
+{
     for (int n = 0; n <= 40; ++n) {
         SCOPED_TRACE(n);
         Bytes b = {0x73};
@@ -446,8 +464,7 @@ TEST(BinaryValueTest, UnterminatedTextsFailAtEveryLength) {
         EXPECT_TRUE(fresh.IsText());
         EXPECT_TRUE(fresh.IsEmpty());
         YVariant viaNew;
-        EXPECT_EQ(coretest::ThrownMessage([&] { BinaryValueAccess::ReadIntoNew(viaNew, BufferOf(b), 0); }),
-                  expected);
+        EXPECT_EQ(coretest::ThrownMessage([&] { BinaryValueAccess::ReadIntoNew(viaNew, BufferOf(b), 0); }), expected);
         EXPECT_TRUE(viaNew.IsText());
         EXPECT_TRUE(viaNew.IsEmpty());
     }

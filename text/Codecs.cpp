@@ -39,7 +39,7 @@ constinit const std::array<YCodecCodePage, CodePageCount> codePageCodecs =
 // It is made on first use and kept to the end of the process, so that the library's tear-down
 // hook finds it even during static destruction.
 struct CodecRegistry {
-    std::mutex lock;                              // guards the building and the clearing
+    std::mutex lock;  // guards the building and the clearing
     std::atomic<bool> mapFilled{false};
     YStringMap<const YCodecCodePage*> map;
     std::atomic<CodePageReverseMap*> reverse[CodePageCount]{};
@@ -172,7 +172,10 @@ bool ReadInto(TextByteReader& r, int32_t keep)
 
 // Refills an exhausted buffer with one read; false at the end of the source. (The end is not
 // thrown and caught: it comes at the end of every document.)
-bool RefillBytes(TextByteReader& r) { return ReadInto(r, 0); }
+bool RefillBytes(TextByteReader& r)
+{
+    return ReadInto(r, 0);
+}
 
 // Line reading over bytes that map one to one onto characters.
 template <class Map>
@@ -307,7 +310,10 @@ void YCodec::WriteLine(TextByteWriter& writer, const YString& text) const
 
 // --- ASCII -----------------------------------------------------------------------------------------
 
-YString YCodecASCII::GetName() const { return YString("ascii"); }
+YString YCodecASCII::GetName() const
+{
+    return YString("ascii");
+}
 
 YString YCodecASCII::Decode(const YBuffer& bytes) const
 {
@@ -342,11 +348,20 @@ void YCodecASCII::Write(TextByteWriter& writer, const YString& text) const
 
 // --- UTF-8 -----------------------------------------------------------------------------------------
 
-YString YCodecUTF8::GetName() const { return YString("utf8"); }
+YString YCodecUTF8::GetName() const
+{
+    return YString("utf8");
+}
 
-YString YCodecUTF8::Decode(const YBuffer& bytes) const { return DecodeUTF8(bytes); }
+YString YCodecUTF8::Decode(const YBuffer& bytes) const
+{
+    return DecodeUTF8(bytes);
+}
 
-YBuffer YCodecUTF8::Encode(const YString& text, bool zeroTerminate) const { return EncodeUTF8(text, zeroTerminate); }
+YBuffer YCodecUTF8::Encode(const YString& text, bool zeroTerminate) const
+{
+    return EncodeUTF8(text, zeroTerminate);
+}
 
 bool YCodecUTF8::ReadLine(TextByteReader& r, YString& line) const
 {
@@ -423,7 +438,10 @@ void YCodecUTF8::Write(TextByteWriter& writer, const YString& text) const
 
 // --- UTF-16 ----------------------------------------------------------------------------------------
 
-YString YCodecUTF16::GetName() const { return YString("utf16"); }
+YString YCodecUTF16::GetName() const
+{
+    return YString("utf16");
+}
 
 YString YCodecUTF16::Decode(const YBuffer& bytes) const
 {
@@ -597,7 +615,10 @@ bool CodePageReverseMap::Find(char16_t c, uint8_t& byte) const noexcept
     return false;
 }
 
-YString YCodecCodePage::GetName() const { return YString::FromLiteral(table->name); }
+YString YCodecCodePage::GetName() const
+{
+    return YString::FromLiteral(table->name);
+}
 
 YString YCodecCodePage::Decode(const YBuffer& bytes) const
 {
@@ -662,9 +683,18 @@ void YCodecCodePage::Write(TextByteWriter& writer, const YString& text) const
 
 // --- the registry ----------------------------------------------------------------------------------
 
-const YCodecASCII& GetASCIICodec() noexcept { return asciiCodec; }
-const YCodecUTF8& GetUTF8Codec() noexcept { return utf8Codec; }
-const YCodecUTF16& GetUTF16Codec() noexcept { return utf16Codec; }
+const YCodecASCII& GetASCIICodec() noexcept
+{
+    return asciiCodec;
+}
+const YCodecUTF8& GetUTF8Codec() noexcept
+{
+    return utf8Codec;
+}
+const YCodecUTF16& GetUTF16Codec() noexcept
+{
+    return utf16Codec;
+}
 
 const YCodecCodePage& GetCodePageCodec(int32_t index)
 {

@@ -31,15 +31,15 @@ class YStream;
 struct TextByteReader {
     YStream* source = nullptr;
     YBuffer buffer;
-    int32_t count = 0;      // valid bytes in the buffer
-    int32_t position = 0;   // next byte to take
+    int32_t count = 0;     // valid bytes in the buffer
+    int32_t position = 0;  // next byte to take
 };
 
 // The byte sink of Write; its owner sets sink and buffer and writes the last count bytes itself.
 struct TextByteWriter {
     YStream* sink = nullptr;
     YBuffer buffer;
-    int32_t count = 0;      // bytes waiting in the buffer
+    int32_t count = 0;  // bytes waiting in the buffer
 };
 
 class YCodec {
@@ -136,7 +136,7 @@ public:
 private:
     struct Bucket {
         static constexpr int32_t RoomEntries = 4;
-        Entry* entries = room;   // room, or a heap array once more than 4 are held
+        Entry* entries = room;  // room, or a heap array once more than 4 are held
         int32_t capacity = RoomEntries;
         int32_t count = 0;
         Entry room[RoomEntries] = {};

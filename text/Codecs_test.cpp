@@ -19,7 +19,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ToBytes(const YBuffer& b) { return Bytes(b.GetData(), b.GetData() + b.GetSize()); }
+Bytes ToBytes(const YBuffer& b)
+{
+    return Bytes(b.GetData(), b.GetData() + b.GetSize());
+}
 
 YBuffer ToBuffer(const Bytes& bytes)
 {
@@ -29,23 +32,34 @@ YBuffer ToBuffer(const Bytes& bytes)
     return b;
 }
 
-std::u16string Units(const YString& s) { return s.ToU16String(); }
+std::u16string Units(const YString& s)
+{
+    return s.ToU16String();
+}
 
-std::string NameOf(const YCodec& codec) { return codec.GetName().ToUTF8StdString(); }
+std::string NameOf(const YCodec& codec)
+{
+    return codec.GetName().ToUTF8StdString();
+}
 
 const YCodecCodePage& PageNamed(const char* name)
 {
     return static_cast<const YCodecCodePage&>(GetCodecByName(YString::FromLatin1(name)));
 }
 
-char16_t Upper(const char* page, int byte) { return PageNamed(page).GetTable().upper[byte - 0x80]; }
+char16_t Upper(const char* page, int byte)
+{
+    return PageNamed(page).GetTable().upper[byte - 0x80];
+}
 
 // A stream that hands out its bytes in pieces of at most `piece` (short reads are allowed) and
 // can fail instead of reporting the end.
 class PieceStream : public YStream {
 public:
     PieceStream(Bytes bytes, int64_t piece, bool failAtEnd = false)
-        : bytes(std::move(bytes)), piece(piece), failAtEnd(failAtEnd) {}
+        : bytes(std::move(bytes)), piece(piece), failAtEnd(failAtEnd)
+    {
+    }
     int64_t Read(void* buffer, int64_t count) override
     {
         const int64_t left = static_cast<int64_t>(bytes.size()) - at;
@@ -101,7 +115,7 @@ TEST(CodecsTest, LookupByNameAndAlias)
 {
     struct Case {
         const char* name;
-        const char* codec;   // GetName of the codec found
+        const char* codec;  // GetName of the codec found
     };
     const Case cases[] = {
         {"", "ascii"},
@@ -118,7 +132,7 @@ TEST(CodecsTest, LookupByNameAndAlias)
         {"apple roman", "Apple Roman"},
         {"HP-ROMAN8", "roman8"},
         {"ISO 8859-8-I", "ISO-8859-8"},
-        {"ISO-8859-8-I", "ISO-8859-8"},   // the registered name, as documents declare it
+        {"ISO-8859-8-I", "ISO-8859-8"},  // the registered name, as documents declare it
         {"ASMO-708", "ISO-8859-6"},
     };
     for (const Case& c : cases)
@@ -171,17 +185,30 @@ TEST(CodecsTest, TablesHoldThePublishedSetsWithTheDeviations)
         char16_t c;
     };
     const Case cases[] = {
-        {"ISO-8859-1", 0x80, 0x20AC}, {"windows-1252", 0x81, 0xFFFD}, {"windows-1252", 0x9F, 0x0178},
+        {"ISO-8859-1", 0x80, 0x20AC},
+        {"windows-1252", 0x81, 0xFFFD},
+        {"windows-1252", 0x9F, 0x0178},
         {"ISO-8859-1", 0xE9, 0x00E9},
         // ISO 8859-7 of 1987.
-        {"ISO-8859-7", 0xA4, 0xFFFD}, {"ISO-8859-7", 0xA5, 0xFFFD}, {"ISO-8859-7", 0xAA, 0xFFFD},
-        {"ISO-8859-7", 0xA1, 0x2018}, {"greek", 0xC1, 0x0391},
+        {"ISO-8859-7", 0xA4, 0xFFFD},
+        {"ISO-8859-7", 0xA5, 0xFFFD},
+        {"ISO-8859-7", 0xAA, 0xFFFD},
+        {"ISO-8859-7", 0xA1, 0x2018},
+        {"greek", 0xC1, 0x0391},
         // ISO 8859-8 with the overline and without the direction marks.
-        {"ISO-8859-8", 0xAF, 0x203E}, {"ISO-8859-8", 0xFD, 0xFFFD}, {"ISO-8859-8", 0xFE, 0xFFFD},
+        {"ISO-8859-8", 0xAF, 0x203E},
+        {"ISO-8859-8", 0xFD, 0xFFFD},
+        {"ISO-8859-8", 0xFE, 0xFFFD},
         {"hebrew", 0xE0, 0x05D0},
-        {"roman8", 0x80, 0xFFFD}, {"roman8", 0x9F, 0xFFFD}, {"roman8", 0xA1, 0x00C0},
-        {"KOI8-R", 0xC1, 0x0430}, {"CP866", 0x80, 0x0410}, {"CP850", 0x80, 0x00C7},
-        {"Apple Roman", 0xDB, 0x20AC}, {"latin2", 0xA1, 0x0104}, {"CP874", 0x80, 0x20AC},
+        {"roman8", 0x80, 0xFFFD},
+        {"roman8", 0x9F, 0xFFFD},
+        {"roman8", 0xA1, 0x00C0},
+        {"KOI8-R", 0xC1, 0x0430},
+        {"CP866", 0x80, 0x0410},
+        {"CP850", 0x80, 0x00C7},
+        {"Apple Roman", 0xDB, 0x20AC},
+        {"latin2", 0xA1, 0x0104},
+        {"CP874", 0x80, 0x20AC},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Upper(c.page, c.byte), c.c) << c.page << " 0x" << std::hex << c.byte;
@@ -199,8 +226,7 @@ TEST(CodecsTest, TablesHoldThePublishedSetsWithTheDeviations)
 TEST(CodecsTest, AsciiEncodesFoldedLowBytesAndDecodesEveryByte)
 {
     const YCodec& ascii = GetASCIICodec();
-    EXPECT_EQ(ToBytes(ascii.Encode(YString(u"\u0101\u00E9\u20AC\u0100x"), false)),
-              (Bytes{0x61, 0xE9, 0xAC, 'A', 'x'}));
+    EXPECT_EQ(ToBytes(ascii.Encode(YString(u"\u0101\u00E9\u20AC\u0100x"), false)), (Bytes{0x61, 0xE9, 0xAC, 'A', 'x'}));
     EXPECT_EQ(ToBytes(ascii.Encode(YString("ab"), true)), (Bytes{'a', 'b', 0}));
     EXPECT_EQ(ToBytes(ascii.Encode(YString(), true)), (Bytes{0}));
     EXPECT_EQ(Units(ascii.Decode(ToBuffer({'a', 0x80, 0xFF, 0, 'b'}))), u"a\u0080\u00FF");
@@ -248,7 +274,7 @@ TEST(CodecsTest, ReverseMapFindsOnlyWhatItHolds)
     // Many characters sharing the low five bits overflow a bucket's four inline entries.
     char16_t upper[128];
     for (int i = 0; i < 128; ++i)
-        upper[i] = static_cast<char16_t>(0x100 + 32 * (127 - i));   // all in bucket 0, descending
+        upper[i] = static_cast<char16_t>(0x100 + 32 * (127 - i));  // all in bucket 0, descending
     CodePageReverseMap map(upper);
     for (int i = 0; i < 128; ++i) {
         uint8_t byte = 0;
@@ -267,7 +293,7 @@ TEST(CodecsTest, Utf16DecodesLittleEndianUnits)
 {
     const YCodec& utf16 = GetUTF16Codec();
     EXPECT_EQ(Units(utf16.Decode(ToBuffer({0xFF, 0xFE, 0x41, 0x00}))), u"\uFEFFA");
-    EXPECT_EQ(Units(utf16.Decode(ToBuffer({0x41, 0x00, 0xAC, 0x20, 0x42}))), u"A\u20AC");   // odd byte ignored
+    EXPECT_EQ(Units(utf16.Decode(ToBuffer({0x41, 0x00, 0xAC, 0x20, 0x42}))), u"A\u20AC");  // odd byte ignored
     EXPECT_EQ(Units(utf16.Decode(ToBuffer({0x41, 0x00, 0x00, 0x00, 0x42, 0x00}))), u"A");
     EXPECT_EQ(Units(utf16.Decode(ToBuffer({0x41}))), u"");
     EXPECT_EQ(ToBytes(utf16.Encode(YString(u"A\u20AC"), true)), (Bytes{0x41, 0, 0xAC, 0x20, 0, 0}));
@@ -344,8 +370,7 @@ TEST(CodecsTest, ReadLineSplitsAtLineFeedsAndZerosWhateverTheBufferSize)
         }
     }
     // A last odd byte is no unit.
-    EXPECT_EQ(ReadAllLines(GetUTF16Codec(), {0x61, 0, 0x62}, 3),
-              (std::vector<LineResult>{{true, u"a"}, {false, u""}}));
+    EXPECT_EQ(ReadAllLines(GetUTF16Codec(), {0x61, 0, 0x62}, 3), (std::vector<LineResult>{{true, u"a"}, {false, u""}}));
     // A buffer without room reads nothing.
     EXPECT_EQ(ReadAllLines(GetASCIICodec(), {'a', '\n'}, 0), (std::vector<LineResult>{{false, u""}}));
 }
@@ -354,9 +379,8 @@ TEST(CodecsTest, ReadLineMapsEachCodecsCharacters)
 {
     const Bytes bytes = {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0x0A, 0xF0, 0x9F, 0x98, 0x80};
     EXPECT_EQ(ReadAllLines(GetCodecByName(YString("windows-1252")), bytes, 4),
-              (std::vector<LineResult>{{true, u"\u00C3\u00A9\u00E2\u201A\u00AC"},
-                                       {true, u"\u00F0\u0178\u02DC\u20AC"},
-                                       {false, u""}}));
+              (std::vector<LineResult>{
+                  {true, u"\u00C3\u00A9\u00E2\u201A\u00AC"}, {true, u"\u00F0\u0178\u02DC\u20AC"}, {false, u""}}));
     EXPECT_EQ(ReadAllLines(GetASCIICodec(), {0xE9, 0x80}, 4),
               (std::vector<LineResult>{{true, u"\u00E9\u0080"}, {false, u""}}));
     for (int64_t size : {1, 2, 7, 1024}) {
@@ -372,8 +396,7 @@ TEST(CodecsTest, ReadLineMapsEachCodecsCharacters)
         longBytes.push_back(static_cast<uint8_t>(0xCE + (0x3B1 + i % 20 >= 0x3C0)));
         longBytes.push_back(static_cast<uint8_t>(0x80 + ((0x3B1 + i % 20) & 0x3F)));
     }
-    EXPECT_EQ(ReadAllLines(GetUTF8Codec(), longBytes, 100),
-              (std::vector<LineResult>{{true, longLine}, {false, u""}}));
+    EXPECT_EQ(ReadAllLines(GetUTF8Codec(), longBytes, 100), (std::vector<LineResult>{{true, longLine}, {false, u""}}));
 }
 
 TEST(CodecsTest, Utf8ReadLineFaults)
@@ -383,18 +406,18 @@ TEST(CodecsTest, Utf8ReadLineFaults)
         std::vector<LineResult> lines;
     };
     const Case cases[] = {
-        {{0xEF, 0xBB, 0xBF, 0x41}, {{true, u"A"}, {false, u""}}},          // mark dropped
-        {{0x41, 0xEF, 0xBB, 0xBF, 0x42}, {{true, u"AB"}, {false, u""}}},   // wherever it stands
-        {{0xC0, 0x80}, {{true, u"\u0001"}, {false, u""}}},                 // overlong
+        {{0xEF, 0xBB, 0xBF, 0x41}, {{true, u"A"}, {false, u""}}},         // mark dropped
+        {{0x41, 0xEF, 0xBB, 0xBF, 0x42}, {{true, u"AB"}, {false, u""}}},  // wherever it stands
+        {{0xC0, 0x80}, {{true, u"\u0001"}, {false, u""}}},                // overlong
         {{0xE2, 0x41}, {{true, u"\u0001A"}, {false, u""}}},
-        {{0x41, 0xE2, 0x82}, {{true, u"A"}, {false, u""}}},                // cut off by the end: nothing
+        {{0x41, 0xE2, 0x82}, {{true, u"A"}, {false, u""}}},  // cut off by the end: nothing
         {{0xE2, 0x82}, {{false, u""}}},
-        {{0xE2, 0x0A, 0x41}, {{true, u"\u0001"}, {true, u"A"}, {false, u""}}},   // a line feed breaks it
+        {{0xE2, 0x0A, 0x41}, {{true, u"\u0001"}, {true, u"A"}, {false, u""}}},  // a line feed breaks it
         {{0xE2, 0x0D, 0x41}, {{true, u"\u0001A"}, {false, u""}}},
         {{0xE2, 0x00, 0x41}, {{true, u"\u0001"}, {true, u"A"}, {false, u""}}},
-        {{0xED, 0xA0, 0x80}, {{true, u"\xD800"}, {false, u""}}},            // encoded surrogate kept
+        {{0xED, 0xA0, 0x80}, {{true, u"\xD800"}, {false, u""}}},  // encoded surrogate kept
         {{0x80, 0xF8, 0xFF}, {{true, u"\u0001\u0001\u0001"}, {false, u""}}},
-        {{0xF4, 0x90, 0x80, 0x80}, {{true, u"\u0001"}, {false, u""}}},      // above U+10FFFF
+        {{0xF4, 0x90, 0x80, 0x80}, {{true, u"\u0001"}, {false, u""}}},  // above U+10FFFF
     };
     for (const Case& c : cases) {
         for (int64_t size : {1, 1024}) {
@@ -405,8 +428,9 @@ TEST(CodecsTest, Utf8ReadLineFaults)
 
 TEST(CodecsTest, ReadLineEndsQuietlyWhenTheStreamFails)
 {
-    for (const YCodec* codec : {static_cast<const YCodec*>(&GetUTF8Codec()), static_cast<const YCodec*>(&GetUTF16Codec()),
-                                static_cast<const YCodec*>(&GetCodecByName(YString("IBM850")))}) {
+    for (const YCodec* codec :
+         {static_cast<const YCodec*>(&GetUTF8Codec()), static_cast<const YCodec*>(&GetUTF16Codec()),
+          static_cast<const YCodec*>(&GetCodecByName(YString("IBM850")))}) {
         const Bytes bytes = codec == &GetUTF16Codec() ? Bytes{'x', 0, '\n', 0, 'y', 0} : Bytes{'x', '\n', 'y'};
         EXPECT_EQ(ReadAllLines(*codec, bytes, 2, 1, true),
                   (std::vector<LineResult>{{true, u"x"}, {true, u"y"}, {false, u""}}))
@@ -487,11 +511,13 @@ TEST(CodecsTest, Utf8WriteEncodesAsEncodeUTF8)
 {
     struct Case {
         std::u16string text;
-        std::optional<Bytes> bytes;   // when given, the exact bytes
+        std::optional<Bytes> bytes;  // when given, the exact bytes
     };
     const Case cases[] = {
         {u"\xD83D\xDE00", Bytes{0xF0, 0x9F, 0x98, 0x80}},
-        {u"\xD800" u"A", Bytes{0x41}},
+        {u"\xD800"
+         u"A",
+         Bytes{0x41}},
         {u"\xDC00", Bytes{}},
         {u"tail\xD83D", Bytes{'t', 'a', 'i', 'l'}},
         {u"\u00E9\u20AC\u007F\u0080\u07FF\u0800\uFFFF", std::nullopt},
@@ -509,7 +535,8 @@ TEST(CodecsTest, Utf8WriteEncodesAsEncodeUTF8)
         }
     }
     EXPECT_EQ(ToBytes(GetUTF8Codec().Encode(YString(u"\u00E9"), true)), (Bytes{0xC3, 0xA9, 0}));
-    EXPECT_EQ(Units(GetUTF8Codec().Decode(ToBuffer({0xF0, 0x9F, 0x98, 0x80, 0x41, 0, 0x42}))), u"\xD83D\xDE00" u"A");
+    EXPECT_EQ(Units(GetUTF8Codec().Decode(ToBuffer({0xF0, 0x9F, 0x98, 0x80, 0x41, 0, 0x42}))), u"\xD83D\xDE00"
+                                                                                               u"A");
 }
 
 // --- first use from several threads, clearing and refilling ------------------------------------
@@ -557,7 +584,7 @@ TEST(CodecsTest, TheLibraryHookClearsTheTablesAndTheyAreBuiltAgain)
     EXPECT_EQ(&GetCodecByName(YString("koi8-ru")), &koi8);
     EXPECT_TRUE(IsCodePageMapFilled());
     ClearCodePageTables();
-    ClearCodePageTables();   // twice is harmless
+    ClearCodePageTables();  // twice is harmless
     EXPECT_EQ(&GetCodecByName(YString("KOI8-U")), &koi8);
 }
 

@@ -4,36 +4,56 @@
 
 namespace {
 
-constexpr int32_t Red(uint32_t c) noexcept { return static_cast<int32_t>((c >> 16) & 0xFF); }
-constexpr int32_t Green(uint32_t c) noexcept { return static_cast<int32_t>((c >> 8) & 0xFF); }
-constexpr int32_t Blue(uint32_t c) noexcept { return static_cast<int32_t>(c & 0xFF); }
-constexpr uint32_t Alpha(uint32_t c) noexcept { return c >> 24; }
+constexpr int32_t Red(uint32_t c) noexcept
+{
+    return static_cast<int32_t>((c >> 16) & 0xFF);
+}
+constexpr int32_t Green(uint32_t c) noexcept
+{
+    return static_cast<int32_t>((c >> 8) & 0xFF);
+}
+constexpr int32_t Blue(uint32_t c) noexcept
+{
+    return static_cast<int32_t>(c & 0xFF);
+}
+constexpr uint32_t Alpha(uint32_t c) noexcept
+{
+    return c >> 24;
+}
 
-constexpr int32_t Clamp255(int32_t v) noexcept { return v < 0 ? 0 : v > 255 ? 255 : v; }
+constexpr int32_t Clamp255(int32_t v) noexcept
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
-int32_t Largest(int32_t r, int32_t g, int32_t b) noexcept {
+int32_t Largest(int32_t r, int32_t g, int32_t b) noexcept
+{
     const int32_t m = r > g ? r : g;
     return m > b ? m : b;
 }
 
-int32_t Smallest(int32_t r, int32_t g, int32_t b) noexcept {
+int32_t Smallest(int32_t r, int32_t g, int32_t b) noexcept
+{
     const int32_t m = r < g ? r : g;
     return m < b ? m : b;
 }
 
 // Saturation of the value's largest and smallest channel: 0 for a grey.
-int32_t Saturation(int32_t largest, int32_t smallest) noexcept {
+int32_t Saturation(int32_t largest, int32_t smallest) noexcept
+{
     return largest == smallest ? 0 : (largest - smallest) * 255 / largest;
 }
 
 }  // namespace
 
-YString ColorToHex(uint32_t color) {
+YString ColorToHex(uint32_t color)
+{
     return FormatText(YString("{0x;02}{1x;02}{2x;02}{3x;02}"), static_cast<uint32_t>(Red(color)),
                       static_cast<uint32_t>(Green(color)), static_cast<uint32_t>(Blue(color)), Alpha(color));
 }
 
-uint32_t HexToColor(const YString& text) {
+uint32_t HexToColor(const YString& text)
+{
     uint64_t digits = 0;
     for (int32_t i = 0; i < text.Length(); ++i) {
         const char16_t c = text.CharAt(i);
@@ -56,7 +76,8 @@ uint32_t HexToColor(const YString& text) {
     return 0xFF000000u | static_cast<uint32_t>(digits & 0xFFFFFFu);
 }
 
-void RGBToHSV(uint32_t color, uint8_t& hue, uint8_t& saturation, uint8_t& value) noexcept {
+void RGBToHSV(uint32_t color, uint8_t& hue, uint8_t& saturation, uint8_t& value) noexcept
+{
     const int32_t r = Red(color);
     const int32_t g = Green(color);
     const int32_t b = Blue(color);
@@ -80,7 +101,8 @@ void RGBToHSV(uint32_t color, uint8_t& hue, uint8_t& saturation, uint8_t& value)
     hue = static_cast<uint8_t>(h & 0xFF);
 }
 
-void HSVToRGB(uint32_t& color, uint8_t hue, uint8_t saturation, uint8_t value) noexcept {
+void HSVToRGB(uint32_t& color, uint8_t hue, uint8_t saturation, uint8_t value) noexcept
+{
     const int32_t h = hue;
     const int32_t s = saturation;
     const int32_t v = value;
@@ -97,20 +119,44 @@ void HSVToRGB(uint32_t& color, uint8_t hue, uint8_t saturation, uint8_t value) n
         const int32_t t = ((v + 1) * (255 - (((s + 1) * (255 - f)) >> 8))) >> 8;
         const int32_t q = ((v + 1) * (255 - (((s + 1) * f) >> 8))) >> 8;
         switch (sector) {
-        case 0: r = v; g = t; b = p; break;
-        case 1: r = q; g = v; b = p; break;
-        case 2: r = p; g = v; b = t; break;
-        case 3: r = p; g = q; b = v; break;
-        case 4: r = t; g = p; b = v; break;
-        default: r = v; g = p; b = q; break;
+        case 0:
+            r = v;
+            g = t;
+            b = p;
+            break;
+        case 1:
+            r = q;
+            g = v;
+            b = p;
+            break;
+        case 2:
+            r = p;
+            g = v;
+            b = t;
+            break;
+        case 3:
+            r = p;
+            g = q;
+            b = v;
+            break;
+        case 4:
+            r = t;
+            g = p;
+            b = v;
+            break;
+        default:
+            r = v;
+            g = p;
+            b = q;
+            break;
         }
     }
     color = (color & 0xFF000000u) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
             static_cast<uint32_t>(b);
 }
 
-void AdjustColorHSV(uint32_t& pixel, uint32_t colorize, bool keepSaturation, bool adjustValue,
-                    int32_t mode) noexcept {
+void AdjustColorHSV(uint32_t& pixel, uint32_t colorize, bool keepSaturation, bool adjustValue, int32_t mode) noexcept
+{
     const uint32_t a = Alpha(colorize);
     if (a == 0)
         return;
@@ -135,15 +181,12 @@ void AdjustColorHSV(uint32_t& pixel, uint32_t colorize, bool keepSaturation, boo
             else
                 v = 255 - (((511 - 2 * v2) * (256 - v1)) >> 8);
             break;
-        case 1:
-            v = Clamp255(v1 + v2 - 128);
-            break;
+        case 1: v = Clamp255(v1 + v2 - 128); break;
         case 2:
             // Only saturated pixels change brightness.
             v = Clamp255(v1 + s1 * s1 * (v2 - 128) / 32768);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     const int32_t s = keepSaturation ? s2 : ((s1 + 1) * s2) >> 8;
@@ -160,7 +203,8 @@ void AdjustColorHSV(uint32_t& pixel, uint32_t colorize, bool keepSaturation, boo
             mix(pb, Blue(recoloured));
 }
 
-void FillWebPalette(uint32_t* palette) noexcept {
+void FillWebPalette(uint32_t* palette) noexcept
+{
     for (uint32_t r = 0; r < 6; ++r)
         for (uint32_t g = 0; g < 6; ++g)
             for (uint32_t b = 0; b < 6; ++b)

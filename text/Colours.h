@@ -26,8 +26,7 @@ void HSVToRGB(uint32_t& color, uint8_t hue, uint8_t saturation, uint8_t value) n
 // mode when adjustValue is set (0 "Full brightness", 1 "Linear brightness", 2 "Brightness only
 // saturated"). The colorize colour's alpha is the strength of the blend; the pixel's own alpha
 // never changes.
-void AdjustColorHSV(uint32_t& pixel, uint32_t colorize, bool keepSaturation, bool adjustValue,
-                    int32_t mode) noexcept;
+void AdjustColorHSV(uint32_t& pixel, uint32_t colorize, bool keepSaturation, bool adjustValue, int32_t mode) noexcept;
 
 // Entry r * 36 + g * 6 + b (r, g, b 0..5) is the opaque colour 51r, 51g, 51b; entries 216..255
 // are opaque white. The palette has 256 entries.

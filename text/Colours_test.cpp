@@ -6,7 +6,8 @@
 
 namespace {
 
-uint32_t HsvRoundTrip(uint32_t color) {
+uint32_t HsvRoundTrip(uint32_t color)
+{
     uint8_t h, s, v;
     RGBToHSV(color, h, s, v);
     uint32_t back = color & 0xFF000000u;
@@ -14,7 +15,8 @@ uint32_t HsvRoundTrip(uint32_t color) {
     return back;
 }
 
-TEST(ColoursTest, HexText) {
+TEST(ColoursTest, HexText)
+{
     EXPECT_EQ(ColorToHex(0xFFFF0000u).ToUTF8StdString(), "FF0000FF");
     EXPECT_EQ(ColorToHex(0x01020A0Bu).ToUTF8StdString(), "020A0B01");
     const struct {
@@ -25,12 +27,12 @@ TEST(ColoursTest, HexText) {
         {u"12345678", 0x78123456u},
         {u"ff8000", 0xFFFF8000u},
         {u"FF8000", 0xFFFF8000u},
-        {u"F00", 0xFF000F00u},          // no short form
+        {u"F00", 0xFF000F00u},  // no short form
         {u"", 0xFF000000u},
-        {u"#FF0000", 0xFF000000u},       // '#' stops the digits at once
-        {u"#FF00000", 0x00000000u},      // ... and at 8 characters alpha is 0 too
-        {u"FF80zz", 0xFF00FF80u},        // digits up to the first other character
-        {u"1234567890", 0xFF567890u},    // not 8 characters: the low 24 bits
+        {u"#FF0000", 0xFF000000u},     // '#' stops the digits at once
+        {u"#FF00000", 0x00000000u},    // ... and at 8 characters alpha is 0 too
+        {u"FF80zz", 0xFF00FF80u},      // digits up to the first other character
+        {u"1234567890", 0xFF567890u},  // not 8 characters: the low 24 bits
         {u"123456789ABCDEF012", 0xFFDEF012u},
     };
     for (const auto& c : cases) {
@@ -41,12 +43,13 @@ TEST(ColoursTest, HexText) {
         EXPECT_EQ(HexToColor(ColorToHex(color)), color);
 }
 
-TEST(ColoursTest, RGBToHSV) {
+TEST(ColoursTest, RGBToHSV)
+{
     const struct {
         uint32_t color;
         int h, s, v;
     } cases[] = {
-        {0xFF808080u, 0, 0, 128}, {0x00000000u, 0, 0, 0},       {0xFFFF0000u, 0, 255, 255},
+        {0xFF808080u, 0, 0, 128},    {0x00000000u, 0, 0, 0},       {0xFFFF0000u, 0, 255, 255},
         {0xFF00FF00u, 85, 255, 255}, {0xFF0000FFu, 170, 255, 255}, {0xFFFF000Au, 255, 255, 255},
         {0xFFFFFF00u, 42, 255, 255}, {0x12FF8040u, 14, 191, 255},
     };
@@ -60,19 +63,18 @@ TEST(ColoursTest, RGBToHSV) {
     }
 }
 
-TEST(ColoursTest, HSVRoundTrip) {
+TEST(ColoursTest, HSVRoundTrip)
+{
     const struct {
         uint32_t color;
         uint32_t back;
     } cases[] = {
-        {0xFFFF0000u, 0xFFFF0000u},   // red exactly
-        {0xFF808080u, 0xFF808080u},   // greys exactly
-        {0xFF000000u, 0xFF000000u},
-        {0xFFFFFFFFu, 0xFFFFFFFFu},
-        {0xFF00FF00u, 0xFF01FF00u},   // a sixth of the circle is not a whole number of steps
-        {0xFF0000FFu, 0xFF0003FFu},
-        {0xFFFFFF00u, 0xFFFFFC00u},
-        {0x40FF0000u, 0x40FF0000u},   // alpha is kept
+        {0xFFFF0000u, 0xFFFF0000u},  // red exactly
+        {0xFF808080u, 0xFF808080u},  // greys exactly
+        {0xFF000000u, 0xFF000000u}, {0xFFFFFFFFu, 0xFFFFFFFFu},
+        {0xFF00FF00u, 0xFF01FF00u},  // a sixth of the circle is not a whole number of steps
+        {0xFF0000FFu, 0xFF0003FFu}, {0xFFFFFF00u, 0xFFFFFC00u},
+        {0x40FF0000u, 0x40FF0000u},  // alpha is kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.color);
@@ -84,7 +86,8 @@ TEST(ColoursTest, HSVRoundTrip) {
     EXPECT_EQ(color, 0x7FC8C8C8u);
 }
 
-TEST(ColoursTest, AdjustColorHSV) {
+TEST(ColoursTest, AdjustColorHSV)
+{
     const struct {
         uint32_t pixel;
         uint32_t colorize;
@@ -128,7 +131,8 @@ TEST(ColoursTest, AdjustColorHSV) {
         }
 }
 
-TEST(ColoursTest, WebPalette) {
+TEST(ColoursTest, WebPalette)
+{
     uint32_t palette[256] = {};
     FillWebPalette(palette);
     EXPECT_EQ(palette[0], 0xFF000000u);

@@ -3,7 +3,8 @@
 #include "core/YException.h"
 #include "text/FormatScanner.h"
 
-void ParseDateTime(YDateTime& value, const YString& text) {
+void ParseDateTime(YDateTime& value, const YString& text)
+{
     value = YDateTime();
     YString trimmed = text;
     trimmed.TrimRight();
@@ -15,13 +16,15 @@ void ParseDateTime(YDateTime& value, const YString& text) {
     ParseTime(value, trimmed.Mid(blank + 1));
 }
 
-YDateTime ParseDateTime(const YString& text) {
+YDateTime ParseDateTime(const YString& text)
+{
     YDateTime value;
     ParseDateTime(value, text);
     return value;
 }
 
-void ParseDate(YDateTime& value, const YString& text) {
+void ParseDate(YDateTime& value, const YString& text)
+{
     int16_t year = 1980;
     int8_t month = 1;
     int8_t day = 1;
@@ -31,7 +34,8 @@ void ParseDate(YDateTime& value, const YString& text) {
     value.day = day;
 }
 
-void ParseTime(YDateTime& value, const YString& text) {
+void ParseTime(YDateTime& value, const YString& text)
+{
     int8_t hour = 0;
     int8_t minute = 0;
     int8_t second = 0;
@@ -43,6 +47,15 @@ void ParseTime(YDateTime& value, const YString& text) {
     value.microsecond = microsecond;
 }
 
-void YDateTime::Parse(const YString& text) { ParseDateTime(*this, text); }
-void YDateTime::ParseDate(const YString& text) { ::ParseDate(*this, text); }
-void YDateTime::ParseTime(const YString& text) { ::ParseTime(*this, text); }
+void YDateTime::Parse(const YString& text)
+{
+    ParseDateTime(*this, text);
+}
+void YDateTime::ParseDate(const YString& text)
+{
+    ::ParseDate(*this, text);
+}
+void YDateTime::ParseTime(const YString& text)
+{
+    ::ParseTime(*this, text);
+}

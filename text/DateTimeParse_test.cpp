@@ -18,7 +18,8 @@ struct Expected {
     int32_t microsecond;
 };
 
-void ExpectFields(const YDateTime& v, const Expected& e) {
+void ExpectFields(const YDateTime& v, const Expected& e)
+{
     EXPECT_EQ(v.year, e.year);
     EXPECT_EQ(v.month, e.month);
     EXPECT_EQ(v.day, e.day);
@@ -28,7 +29,8 @@ void ExpectFields(const YDateTime& v, const Expected& e) {
     EXPECT_EQ(v.microsecond, e.microsecond);
 }
 
-TEST(DateTimeParseTest, ReadsTheTextForm) {
+TEST(DateTimeParseTest, ReadsTheTextForm)
+{
     struct Case {
         const char16_t* text;
         Expected expected;
@@ -52,13 +54,14 @@ TEST(DateTimeParseTest, ReadsTheTextForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(YString(c.text).ToUTF8StdString());
-        YDateTime v(2000, 2, 3, 4, 5, 6, 7);   // every field is replaced
+        YDateTime v(2000, 2, 3, 4, 5, 6, 7);  // every field is replaced
         ParseDateTime(v, YString(c.text));
         ExpectFields(v, c.expected);
     }
 }
 
-TEST(DateTimeParseTest, RoundTripsThroughToText) {
+TEST(DateTimeParseTest, RoundTripsThroughToText)
+{
     YDateTime v = ParseDateTime(YString(u"2024-05-07 12:30:45.123"));
     EXPECT_EQ(v.ToText().ToUTF8StdString(), "2024-05-07 12:30:45");
     YDateTime now;
@@ -74,7 +77,8 @@ TEST(DateTimeParseTest, RoundTripsThroughToText) {
     EXPECT_EQ(member.ToText().ToUTF8StdString(), "1999-12-31 23:59:58");
 }
 
-TEST(DateTimeParseTest, TextWithoutBlankThrowsAndLeavesTheDefault) {
+TEST(DateTimeParseTest, TextWithoutBlankThrowsAndLeavesTheDefault)
+{
     for (const char16_t* text : {u"2024-05-07", u"", u"   ", u"2024-05-07T12:30:45"}) {
         SCOPED_TRACE(YString(text).ToUTF8StdString());
         YDateTime v(2000, 2, 3, 4, 5, 6, 7);
@@ -90,7 +94,8 @@ TEST(DateTimeParseTest, TextWithoutBlankThrowsAndLeavesTheDefault) {
     }
 }
 
-TEST(DateTimeParseTest, DateAndTimeGroupsAreReadSeparately) {
+TEST(DateTimeParseTest, DateAndTimeGroupsAreReadSeparately)
+{
     YDateTime v(2000, 2, 3, 4, 5, 6, 7);
     ParseDate(v, YString(u"2024"));
     ExpectFields(v, {2024, 1, 1, 4, 5, 6, 7});

@@ -31,13 +31,20 @@ constexpr int32_t StagingBytes = 1024;
 // The reader takes the stream in blocks of this size.
 constexpr int64_t ReadBlockBytes = 65536;
 
-[[noreturn]] void ThrowRangeNotAvailable() { ThrowException("Data range not available."); }
-[[noreturn]] void ThrowBeforeFirstElement() { ThrowException("YBX data before the first element."); }
+[[noreturn]] void ThrowRangeNotAvailable()
+{
+    ThrowException("Data range not available.");
+}
+[[noreturn]] void ThrowBeforeFirstElement()
+{
+    ThrowException("YBX data before the first element.");
+}
 
 // --- names ---------------------------------------------------------------------------------------
 
 template <class Text>
-void AppendNameBytes(std::string& out, const Text& name) {
+void AppendNameBytes(std::string& out, const Text& name)
+{
     name.Visit([&out](const auto* chars, int32_t n) {
         using Unit = std::remove_cv_t<std::remove_reference_t<decltype(*chars)>>;
         // ASCII names (every name of the system's own) go byte for byte.
@@ -69,7 +76,8 @@ void AppendNameBytes(std::string& out, const Text& name) {
 }
 
 // Decodes well-formed UTF-8 into out; false at the first fault (out is then incomplete).
-bool DecodeWellFormedUTF8(const uint8_t* p, int32_t n, std::u16string& out) {
+bool DecodeWellFormedUTF8(const uint8_t* p, int32_t n, std::u16string& out)
+{
     int32_t i = 0;
     while (i < n) {
         const uint32_t b0 = p[i];
@@ -89,16 +97,16 @@ bool DecodeWellFormedUTF8(const uint8_t* p, int32_t n, std::u16string& out) {
             extra = 2;
             cp = b0 & 0x0F;
             if (b0 == 0xE0)
-                low = 0xA0;        // no overlong forms
+                low = 0xA0;  // no overlong forms
             else if (b0 == 0xED)
-                high = 0x9F;       // no encoded surrogates
+                high = 0x9F;  // no encoded surrogates
         } else if (b0 >= 0xF0 && b0 <= 0xF4) {
             extra = 3;
             cp = b0 & 0x07;
             if (b0 == 0xF0)
                 low = 0x90;
             else if (b0 == 0xF4)
-                high = 0x8F;       // nothing above U+10FFFF
+                high = 0x8F;  // nothing above U+10FFFF
         } else {
             return false;
         }
@@ -124,7 +132,8 @@ bool DecodeWellFormedUTF8(const uint8_t* p, int32_t n, std::u16string& out) {
 
 // The zero-terminated name that starts at the offset; moves the offset past its zero byte.
 // Attribute names that hold a blank lose every character of code 32 or less.
-YString ReadName(const YBuffer& bytes, int64_t& offset, bool attribute) {
+YString ReadName(const YBuffer& bytes, int64_t& offset, bool attribute)
+{
     const int64_t length = bytes.GetStringLength(offset);
     if (length > YString::WholeText - 1)
         ThrowRangeNotAvailable();
@@ -147,8 +156,9 @@ YString ReadName(const YBuffer& bytes, int64_t& offset, bool attribute) {
 // pass, without a search to the end of the buffer for names that are not plain. A name of at
 // most 15 characters followed by the rest of a block of 16 bytes inside the buffer comes with
 // those 16 bytes in `lanes` (its zero included) and `inLanes` set.
-[[gnu::always_inline]] inline int32_t ScanPlainName(const uint8_t* data, int64_t offset, int64_t size,
-                                                    int32_t limit, ByteLanes::Bytes& lanes, bool& inLanes) noexcept {
+[[gnu::always_inline]] inline int32_t ScanPlainName(const uint8_t* data, int64_t offset, int64_t size, int32_t limit,
+                                                    ByteLanes::Bytes& lanes, bool& inLanes) noexcept
+{
     const uint8_t* p = data + offset;
     inLanes = false;
     if (size - offset >= 16) {
@@ -176,7 +186,8 @@ YString ReadName(const YBuffer& bytes, int64_t& offset, bool attribute) {
 
 // Widens the n plain characters at p into the empty target.
 template <class Text>
-void StorePlainName(const uint8_t* p, int32_t n, Text& target) {
+void StorePlainName(const uint8_t* p, int32_t n, Text& target)
+{
     if (n == 0)
         return;
     target.Reserve(n);
@@ -191,7 +202,8 @@ void StorePlainName(const uint8_t* p, int32_t n, Text& target) {
 // is reused without its destructor, and the new element's storage is only written, never read
 // back. Should the copy fail the target is the empty text again.
 template <class Text>
-void CopyIntoEmpty(Text& target, const Text& source) {
+void CopyIntoEmpty(Text& target, const Text& source)
+{
     try {
         new (&target) Text(source);
     } catch (...) {
@@ -200,7 +212,8 @@ void CopyIntoEmpty(Text& target, const Text& source) {
     }
 }
 
-uint32_t HashPlainName(const uint8_t* p, int32_t n) noexcept {
+uint32_t HashPlainName(const uint8_t* p, int32_t n) noexcept
+{
     uint32_t h = 0;
     for (int32_t i = 0; i < n; ++i)
         h = HashKeyStep(h, p[i]);
@@ -216,22 +229,25 @@ uint32_t HashPlainName(const uint8_t* p, int32_t n) noexcept {
 template <class Name>
 class NameCache {
 public:
-    NameCache() noexcept {
+    NameCache() noexcept
+    {
         for (Entry& entry : entries) {
             entry.bytes = ByteLanes::Splat(0xFF);
-            entry.length = 16;   // no block of 16 bytes matches more than 16 of them
+            entry.length = 16;  // no block of 16 bytes matches more than 16 of them
         }
     }
 
     // The entry whose name (with its zero) begins `lanes`, or null; its length in n.
-    const Name* Find(ByteLanes::Bytes lanes, int32_t& n) const noexcept {
+    const Name* Find(ByteLanes::Bytes lanes, int32_t& n) const noexcept
+    {
         const Entry& entry = entries[Slot(lanes)];
         const ByteLanes::Bytes differ = reinterpret_cast<ByteLanes::Bytes>(entry.bytes != lanes);
         n = entry.length;
         return ByteLanes::FirstSet(differ) > n ? &entry.name : nullptr;
     }
     // The n-character plain name whose bytes (with the zero) begin `lanes`.
-    void Remember(ByteLanes::Bytes lanes, int32_t n, const Name& name) {
+    void Remember(ByteLanes::Bytes lanes, int32_t n, const Name& name)
+    {
         Entry& entry = entries[Slot(lanes)];
         entry.name = name;
         entry.bytes = lanes;
@@ -246,7 +262,8 @@ private:
     };
     static constexpr int32_t Slots = 16;
 
-    static int32_t Slot(ByteLanes::Bytes lanes) noexcept {
+    static int32_t Slot(ByteLanes::Bytes lanes) noexcept
+    {
         return static_cast<int32_t>((static_cast<uint32_t>(lanes[0]) + 5u * static_cast<uint32_t>(lanes[1])) &
                                     (Slots - 1));
     }
@@ -257,7 +274,8 @@ private:
 // --- writing -------------------------------------------------------------------------------------
 
 // 'X' and the name, the attributes, and the value when it is not empty.
-void WriteElementHead(const YElement& element, BinaryWriter& writer, std::string& scratch) {
+void WriteElementHead(const YElement& element, BinaryWriter& writer, std::string& scratch)
+{
     scratch.clear();
     AppendYBXName(scratch, element.name);
     writer.WriteByte(YbxOpenElement);
@@ -280,7 +298,8 @@ void WriteElementHead(const YElement& element, BinaryWriter& writer, std::string
 // --- reading -------------------------------------------------------------------------------------
 
 // Reads n bytes (fewer only at the end of the stream); returns the number read.
-int64_t ReadFully(YStream& stream, void* buffer, int64_t n) {
+int64_t ReadFully(YStream& stream, void* buffer, int64_t n)
+{
     int64_t total = 0;
     while (total < n) {
         const int64_t got = stream.Read(static_cast<uint8_t*>(buffer) + total, n - total);
@@ -294,7 +313,8 @@ int64_t ReadFully(YStream& stream, void* buffer, int64_t n) {
 // The rest of the stream in memory. A plain memory stream's own bytes are borrowed (its
 // position moves to its end as if they had been read); any other stream, a kind derived from
 // the memory stream included, is read in blocks.
-void ReadRestOfStream(YStream& stream, YBuffer& bytes) {
+void ReadRestOfStream(YStream& stream, YBuffer& bytes)
+{
     if (typeid(stream) == typeid(YMemoryStream)) {
         auto* memory = static_cast<YMemoryStream*>(&stream);
         const int64_t position = memory->GetPosition();
@@ -323,7 +343,8 @@ void ReadRestOfStream(YStream& stream, YBuffer& bytes) {
     bytes = std::move(block);
 }
 
-int64_t RememberPosition(YStream& stream) {
+int64_t RememberPosition(YStream& stream)
+{
     try {
         return stream.GetPosition();
     } catch (const YException&) {
@@ -332,7 +353,8 @@ int64_t RememberPosition(YStream& stream) {
 }
 
 // Algorithms of Load without the clean-up on failure.
-void LoadAnyForm(YElement& element, YStream& stream) {
+void LoadAnyForm(YElement& element, YStream& stream)
+{
     const int64_t position = RememberPosition(stream);
     try {
         element.ReadYBX(stream);
@@ -364,10 +386,17 @@ void LoadAnyForm(YElement& element, YStream& stream) {
 
 // --- names ---------------------------------------------------------------------------------------
 
-void AppendYBXName(std::string& out, const YString& name) { AppendNameBytes(out, name); }
-void AppendYBXName(std::string& out, const YShortString& name) { AppendNameBytes(out, name); }
+void AppendYBXName(std::string& out, const YString& name)
+{
+    AppendNameBytes(out, name);
+}
+void AppendYBXName(std::string& out, const YShortString& name)
+{
+    AppendNameBytes(out, name);
+}
 
-YString DecodeYBXName(const uint8_t* bytes, int32_t count) {
+YString DecodeYBXName(const uint8_t* bytes, int32_t count)
+{
     if (count <= 0)
         return YString();
     bool ascii = true;
@@ -388,7 +417,8 @@ YString DecodeYBXName(const uint8_t* bytes, int32_t count) {
 
 // --- writing -------------------------------------------------------------------------------------
 
-void WriteYBXElement(const YElement& element, BinaryWriter& writer, int32_t depth) {
+void WriteYBXElement(const YElement& element, BinaryWriter& writer, int32_t depth)
+{
     std::string scratch;
     const YElement* current = &element;
     WriteElementHead(*current, writer, scratch);
@@ -415,7 +445,8 @@ void WriteYBXElement(const YElement& element, BinaryWriter& writer, int32_t dept
     }
 }
 
-void YElement::SaveYBX(YStream& stream, bool deflate) const {
+void YElement::SaveYBX(YStream& stream, bool deflate) const
+{
     if (disableYBX.load(std::memory_order_relaxed)) {
         WriteXML(stream, deflate, false);
         return;
@@ -434,7 +465,8 @@ void YElement::SaveYBX(YStream& stream, bool deflate) const {
     writer.Flush();
 }
 
-void YElement::Save(const YString& path, bool deflate) const {
+void YElement::Save(const YString& path, bool deflate) const
+{
     // Encoded completely before the file is touched, so a failure leaves the old file.
     YMemoryStream memory;
     if (disableYBX.load(std::memory_order_relaxed))
@@ -447,7 +479,8 @@ void YElement::Save(const YString& path, bool deflate) const {
 
 // --- reading -------------------------------------------------------------------------------------
 
-void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
+void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset)
+{
     const uint8_t* data = bytes.GetData();
     const int64_t size = bytes.GetSize();
     YElement* current = nullptr;
@@ -566,13 +599,13 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset) {
             if (current == &root)
                 return;
             ThrowException("Unexpected YBX end.");
-        default:
-            ThrowException("Incorrect YBX command identifier.");
+        default: ThrowException("Incorrect YBX command identifier.");
         }
     }
 }
 
-void YElement::LoadYBX(YStream& stream) {
+void YElement::LoadYBX(YStream& stream)
+{
     Clear();
     uint8_t magic[sizeof YbxMagic];
     if (ReadFully(stream, magic, sizeof magic) != static_cast<int64_t>(sizeof magic) ||
@@ -583,7 +616,8 @@ void YElement::LoadYBX(YStream& stream) {
     ParseYBX(*this, bytes, 0);
 }
 
-void YElement::ReadYBX(YStream& stream) {
+void YElement::ReadYBX(YStream& stream)
+{
     const int64_t position = RememberPosition(stream);
     try {
         std::unique_ptr<YCompressionStream> expander = CreateDeflateStream(stream, false, DeflateQuality);
@@ -596,7 +630,8 @@ void YElement::ReadYBX(YStream& stream) {
     LoadYBX(stream);
 }
 
-void YElement::Load(YStream& stream) {
+void YElement::Load(YStream& stream)
+{
     // A failed load must not look like an empty document: the element is emptied (it keeps the
     // name it had) and the failure goes to the caller, who keeps the damaged file.
     const YString originalName = name;
@@ -609,7 +644,8 @@ void YElement::Load(YStream& stream) {
     }
 }
 
-void YElement::LoadFile(const YString& path) {
+void YElement::LoadFile(const YString& path)
+{
     YFileStream file(path, YFileStream::OpenRead);
     Load(file);
     file.Close();

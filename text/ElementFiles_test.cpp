@@ -26,9 +26,13 @@
 
 namespace {
 
-std::string U8(const YString& text) { return text.ToUTF8StdString(); }
+std::string U8(const YString& text)
+{
+    return text.ToUTF8StdString();
+}
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string Bytes(std::initializer_list<int> values)
+{
     std::string s;
     for (int v : values)
         s.push_back(static_cast<char>(v));
@@ -37,22 +41,26 @@ std::string Bytes(std::initializer_list<int> values) {
 
 const std::string Magic = Bytes({0x00, 'Y', 'B', 'X'});
 
-void Fill(YMemoryStream& stream, const std::string& bytes) {
+void Fill(YMemoryStream& stream, const std::string& bytes)
+{
     stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
     stream.Seek(0, YStream::FromStart);
 }
 
-std::string Contents(YMemoryStream& stream) {
+std::string Contents(YMemoryStream& stream)
+{
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
-std::string SaveYbx(const YElement& element) {
+std::string SaveYbx(const YElement& element)
+{
     YMemoryStream memory;
     element.SaveYBX(memory, false);
     return Contents(memory);
 }
 
-YException Thrown(const std::function<void()>& action) {
+YException Thrown(const std::function<void()>& action)
+{
     try {
         action();
     } catch (const YException& e) {
@@ -69,14 +77,16 @@ struct DisableYbxScope {
 };
 
 // An element that already holds content, so that a load has to remove it.
-void FillWithOldContent(YElement& element) {
+void FillWithOldContent(YElement& element)
+{
     element.name = "Keep";
     element.value = YVariant(12);
     element.SetAttribute("Old", 1);
     element.AddChild("OldChild")->SetAttribute("x", 2);
 }
 
-void ExpectEmptyButForName(const YElement& element, const char* name) {
+void ExpectEmptyButForName(const YElement& element, const char* name)
+{
     EXPECT_EQ(U8(element.name), name);
     EXPECT_TRUE(element.value.IsText());
     EXPECT_TRUE(element.value.IsEmpty());
@@ -87,7 +97,8 @@ void ExpectEmptyButForName(const YElement& element, const char* name) {
 }
 
 // Nested elements: 'X' "e" 00 repeated, closed again; the element being loaded is level 1.
-std::string NestedYbx(int32_t levels) {
+std::string NestedYbx(int32_t levels)
+{
     std::string s = Magic;
     for (int32_t i = 0; i < levels; ++i)
         s += Bytes({'X', 'e', 0});
@@ -97,7 +108,8 @@ std::string NestedYbx(int32_t levels) {
     return s;
 }
 
-int32_t Depth(const YElement& element) {
+int32_t Depth(const YElement& element)
+{
     int32_t depth = 1;
     for (const YElement* e = element.firstChild; e != nullptr; e = e->firstChild)
         ++depth;
@@ -108,7 +120,8 @@ int32_t Depth(const YElement& element) {
 
 // --- the writer ----------------------------------------------------------------------------------
 
-TEST(ElementFilesWrite, SettingsExampleGivesTheDocumentedBytes) {
+TEST(ElementFilesWrite, SettingsExampleGivesTheDocumentedBytes)
+{
     YElement settings("Settings");
     settings.SetAttribute("Version", YVariant(int32_t{3}));
     settings.AddChild("Item")->value = YVariant(YString(u"ab"));
@@ -122,7 +135,8 @@ TEST(ElementFilesWrite, SettingsExampleGivesTheDocumentedBytes) {
     EXPECT_EQ(SaveYbx(settings), expected);
 }
 
-TEST(ElementFilesWrite, EmptyValuesAreLeftOutNumbersAreNot) {
+TEST(ElementFilesWrite, EmptyValuesAreLeftOutNumbersAreNot)
+{
     YElement root("R");
     root.AddChild("Zero")->value = YVariant(0);
     root.AddChild("Empty")->value = YVariant(YString());
@@ -135,7 +149,8 @@ TEST(ElementFilesWrite, EmptyValuesAreLeftOutNumbersAreNot) {
     EXPECT_EQ(SaveYbx(root), expected);
 }
 
-TEST(ElementFilesWrite, SubtreeBelowTheSavedElementClosesWithSlash) {
+TEST(ElementFilesWrite, SubtreeBelowTheSavedElementClosesWithSlash)
+{
     YElement root("a");
     YElement* b = root.AddChild("b");
     b->AddChild("c");
@@ -149,11 +164,12 @@ TEST(ElementFilesWrite, SubtreeBelowTheSavedElementClosesWithSlash) {
     }
     EXPECT_EQ(Contents(memory), Bytes({'X', 'b', 0, 'X', 'c', 0, '/', 'X', 'd', 0, '/', '/'}));
     // The whole tree: exactly one '~', at the end.
-    EXPECT_EQ(SaveYbx(root), Magic + Bytes({'X', 'a', 0, 'X', 'b', 0, 'X', 'c', 0, '/', 'X', 'd', 0, '/', '/', 'X',
-                                            'e', 0, '/', '~'}));
+    EXPECT_EQ(SaveYbx(root), Magic + Bytes({'X', 'a', 0, 'X', 'b', 0,   'X', 'c', 0,   '/',
+                                            'X', 'd', 0, '/', '/', 'X', 'e', 0,   '/', '~'}));
 }
 
-TEST(ElementFilesWrite, LargeTreeGoesThroughTheStagingBufferIntact) {
+TEST(ElementFilesWrite, LargeTreeGoesThroughTheStagingBufferIntact)
+{
     YElement root("Root");
     for (int i = 0; i < 500; ++i) {
         YElement* child = root.AddChild("Child");
@@ -177,7 +193,8 @@ TEST(ElementFilesWrite, LargeTreeGoesThroughTheStagingBufferIntact) {
 
 // --- the reader ----------------------------------------------------------------------------------
 
-TEST(ElementFilesRead, MessageTable) {
+TEST(ElementFilesRead, MessageTable)
+{
     struct Case {
         const char* what;
         std::string bytes;
@@ -212,7 +229,8 @@ TEST(ElementFilesRead, MessageTable) {
     }
 }
 
-TEST(ElementFilesRead, SmallestDocumentAndBytesAfterTheEnd) {
+TEST(ElementFilesRead, SmallestDocumentAndBytesAfterTheEnd)
+{
     YMemoryStream stream;
     Fill(stream, Magic + Bytes({'X', 'A', 0, '~', 'g', 'a', 'r', 'b', 'a', 'g', 'e'}));
     YElement element("Before");
@@ -222,10 +240,11 @@ TEST(ElementFilesRead, SmallestDocumentAndBytesAfterTheEnd) {
     EXPECT_EQ(element.attributeCount, 0);
 }
 
-TEST(ElementFilesRead, AttributesKeepWhatTheFileHolds) {
+TEST(ElementFilesRead, AttributesKeepWhatTheFileHolds)
+{
     YMemoryStream stream;
-    Fill(stream, Magic + Bytes({'X', 'e', 0, 'A', 'a', ' ', 'b', 0, '1', 1, 'A', 'n', 0, '1', 2, 'A', 'N', 0, '1',
-                                3, 'A', 'c', '\t', 'd', 0, '1', 4, '~'}));
+    Fill(stream, Magic + Bytes({'X', 'e', 0,   'A', 'a', ' ', 'b', 0,   '1',  1,   'A', 'n', 0, '1',
+                                2,   'A', 'N', 0,   '1', 3,   'A', 'c', '\t', 'd', 0,   '1', 4, '~'}));
     YElement element;
     element.LoadYBX(stream);
     ASSERT_EQ(element.attributeCount, 4);
@@ -242,7 +261,8 @@ TEST(ElementFilesRead, AttributesKeepWhatTheFileHolds) {
     EXPECT_EQ(element.GetAttribute().ToInt(), 2);
 }
 
-TEST(ElementFilesRead, ValuesComeBackInTheNarrowestKind) {
+TEST(ElementFilesRead, ValuesComeBackInTheNarrowestKind)
+{
     YElement root("R");
     root.SetAttribute("i64", YVariant(int64_t{7}));
     root.SetAttribute("big", YVariant(int64_t{1} << 40));
@@ -263,7 +283,8 @@ TEST(ElementFilesRead, ValuesComeBackInTheNarrowestKind) {
     EXPECT_TRUE(back.value.IsEmpty());
 }
 
-TEST(ElementFilesRead, FailureLeavesWhatWasReadAndLoadYbxClearsFirst) {
+TEST(ElementFilesRead, FailureLeavesWhatWasReadAndLoadYbxClearsFirst)
+{
     YElement element;
     FillWithOldContent(element);
     YMemoryStream stream;
@@ -277,7 +298,8 @@ TEST(ElementFilesRead, FailureLeavesWhatWasReadAndLoadYbxClearsFirst) {
     EXPECT_EQ(element.firstChild->parent, &element);
 }
 
-TEST(ElementFilesRead, LoadingIntoAnElementInsideATree) {
+TEST(ElementFilesRead, LoadingIntoAnElementInsideATree)
+{
     YElement root("Top");
     YElement* inner = root.AddChild("Inner");
     YMemoryStream stream;
@@ -290,12 +312,16 @@ TEST(ElementFilesRead, LoadingIntoAnElementInsideATree) {
 
 // --- names ---------------------------------------------------------------------------------------
 
-TEST(ElementFilesNames, NonAsciiNamesAreWrittenAsUtf8AndReadBack) {
+TEST(ElementFilesNames, NonAsciiNamesAreWrittenAsUtf8AndReadBack)
+{
     YElement root(YString(u"Größe€"));
     root.SetAttribute(YKey(YString(u"Äpfel\U0001D11E")), 1);
     root.AddChild(YString(u"日本"));
     const std::string bytes = SaveYbx(root);
-    EXPECT_NE(bytes.find("Gr\xC3\xB6\xC3\x9F" "e\xE2\x82\xAC" + std::string(1, '\0')), std::string::npos);
+    EXPECT_NE(bytes.find("Gr\xC3\xB6\xC3\x9F"
+                         "e\xE2\x82\xAC" +
+                         std::string(1, '\0')),
+              std::string::npos);
     EXPECT_NE(bytes.find("\xC3\x84pfel\xF0\x9D\x84\x9E" + std::string(1, '\0')), std::string::npos);
 
     YMemoryStream stream;
@@ -307,21 +333,26 @@ TEST(ElementFilesNames, NonAsciiNamesAreWrittenAsUtf8AndReadBack) {
     EXPECT_EQ(back.firstChild->name.ToU16String(), u"日本");
 }
 
-TEST(ElementFilesNames, ReadingTable) {
+TEST(ElementFilesNames, ReadingTable)
+{
     struct Case {
         std::string bytes;
         std::u16string name;
     };
     const std::vector<Case> cases = {
         {"Plain", u"Plain"},
-        {"Gr\xC3\xB6\xC3\x9F" "e", u"Größe"},          // well-formed UTF-8
-        {"Gr\xF6\xDF" "e", u"Größe"},                  // an older Latin-1 name
-        {"a\xC3(", u"a\u00C3("},                        // a lead byte without its continuation
-        {"\xC0\x80", u"\u00C0\u0080"},                  // an overlong form
-        {"\xED\xA0\x80", u"\u00ED\u00A0\u0080"},        // an encoded surrogate
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         u"Größe"},  // well-formed UTF-8
+        {"Gr\xF6\xDF"
+         "e",
+         u"Größe"},                                         // an older Latin-1 name
+        {"a\xC3(", u"a\u00C3("},                            // a lead byte without its continuation
+        {"\xC0\x80", u"\u00C0\u0080"},                      // an overlong form
+        {"\xED\xA0\x80", u"\u00ED\u00A0\u0080"},            // an encoded surrogate
         {"\xF4\x90\x80\x80", u"\u00F4\u0090\u0080\u0080"},  // above U+10FFFF
-        {"\xE2\x82", u"\u00E2\u0082"},                  // cut short
-        {"\xEF\xBB\xBFx", u"\uFEFFx"},                  // a byte-order mark is a character of the name
+        {"\xE2\x82", u"\u00E2\u0082"},                      // cut short
+        {"\xEF\xBB\xBFx", u"\uFEFFx"},                      // a byte-order mark is a character of the name
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
     };
     for (const Case& c : cases) {
@@ -331,7 +362,8 @@ TEST(ElementFilesNames, ReadingTable) {
     }
 }
 
-TEST(ElementFilesNames, ZeroCharactersAndLoneSurrogatesAreLeftOut) {
+TEST(ElementFilesNames, ZeroCharactersAndLoneSurrogatesAreLeftOut)
+{
     std::string out;
     AppendYBXName(out, YString(u"a\0b", 3));
     EXPECT_EQ(out, "ab");
@@ -355,7 +387,8 @@ TEST(ElementFilesNames, ZeroCharactersAndLoneSurrogatesAreLeftOut) {
 
 // --- nesting -------------------------------------------------------------------------------------
 
-TEST(ElementFilesDepth, DeepestAllowedTreeRoundTripsOneMoreLevelFails) {
+TEST(ElementFilesDepth, DeepestAllowedTreeRoundTripsOneMoreLevelFails)
+{
     YElement root("e");
     YElement* e = &root;
     for (int32_t level = 2; level <= YbxMaximumDepth; ++level)
@@ -375,7 +408,8 @@ TEST(ElementFilesDepth, DeepestAllowedTreeRoundTripsOneMoreLevelFails) {
     EXPECT_EQ(e1.code, 256);
 }
 
-TEST(ElementFilesDepth, HundredThousandNestedElementsFailCleanly) {
+TEST(ElementFilesDepth, HundredThousandNestedElementsFailCleanly)
+{
     std::string bytes = Magic;
     for (int i = 0; i < 100000; ++i)
         bytes += Bytes({'X', 'X', 0});
@@ -395,7 +429,8 @@ TEST(ElementFilesDepth, HundredThousandNestedElementsFailCleanly) {
 
 // --- Load ----------------------------------------------------------------------------------------
 
-TEST(ElementFilesLoad, PlainFormsLoadAlike) {
+TEST(ElementFilesLoad, PlainFormsLoadAlike)
+{
     YElement tree("Doc");
     tree.SetAttribute("id", 42);
     YElement* item = tree.AddChild("Item");
@@ -427,7 +462,8 @@ TEST(ElementFilesLoad, PlainFormsLoadAlike) {
     }
 }
 
-TEST(ElementFilesLoad, StartsAtTheStreamsPosition) {
+TEST(ElementFilesLoad, StartsAtTheStreamsPosition)
+{
     YElement tree("T");
     tree.AddChild("c");
     const std::string ybx = SaveYbx(tree);
@@ -440,12 +476,13 @@ TEST(ElementFilesLoad, StartsAtTheStreamsPosition) {
     EXPECT_EQ(back.childCount, 1);
 }
 
-TEST(ElementFilesLoad, UnreadableInputThrowsAndLeavesTheElementEmpty) {
+TEST(ElementFilesLoad, UnreadableInputThrowsAndLeavesTheElementEmpty)
+{
     YElement tree("Doc");
     tree.SetAttribute("a", 1);
     tree.AddChild("c")->AddChild("d");
     std::string cut = SaveYbx(tree);
-    cut.pop_back();   // the '~'
+    cut.pop_back();  // the '~'
 
     struct Case {
         const char* what;
@@ -459,10 +496,10 @@ TEST(ElementFilesLoad, UnreadableInputThrowsAndLeavesTheElementEmpty) {
         {"empty stream", "", "Could not read the required data from stream."},
         {"$ and nothing", "$", "Could not load a line from stream."},
         {"$ and a cut YBX", "$" + U8([&] {
-             YMemoryStream m;
-             Fill(m, cut);
-             return Base64EncodeStream(m, true, false);
-         }()),
+                                YMemoryStream m;
+                                Fill(m, cut);
+                                return Base64EncodeStream(m, true, false);
+                            }()),
          "Invalid file contents. The data is neither YBX nor XML."},
     };
     for (const Case& c : cases) {
@@ -477,7 +514,8 @@ TEST(ElementFilesLoad, UnreadableInputThrowsAndLeavesTheElementEmpty) {
     }
 }
 
-TEST(ElementFilesLoad, NestedBase64Forms) {
+TEST(ElementFilesLoad, NestedBase64Forms)
+{
     YElement tree("Inside");
     tree.SetAttribute("v", YVariant(2.5));
     YMemoryStream ybx;
@@ -497,17 +535,20 @@ TEST(ElementFilesLoad, NestedBase64Forms) {
 
 class ElementFilesFile : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "elementfiles_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
     YString Path(const std::string& name) const { return PathFromSystem(dir + "/" + name); }
-    std::string Read(const std::string& name) const {
+    std::string Read(const std::string& name) const
+    {
         std::ifstream in(dir + "/" + name, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -517,7 +558,8 @@ protected:
     std::string dir;
 };
 
-TEST_F(ElementFilesFile, SaveAndLoadFile) {
+TEST_F(ElementFilesFile, SaveAndLoadFile)
+{
     YElement tree("Settings");
     tree.SetAttribute("Version", 3);
     tree.AddChild("Item")->value = YVariant(YString(u"ab"));
@@ -531,7 +573,8 @@ TEST_F(ElementFilesFile, SaveAndLoadFile) {
     EXPECT_EQ(U8(back.firstChild->value.ToText()), "ab");
 }
 
-TEST_F(ElementFilesFile, DisabledYbxSavesXml) {
+TEST_F(ElementFilesFile, DisabledYbxSavesXml)
+{
     YElement tree("Settings");
     tree.SetAttribute("Version", 3);
     {
@@ -547,7 +590,8 @@ TEST_F(ElementFilesFile, DisabledYbxSavesXml) {
     EXPECT_EQ(back.GetRequiredAttribute("Version").ToInt(), 3);
 }
 
-TEST_F(ElementFilesFile, FailedSaveLeavesTheOldFile) {
+TEST_F(ElementFilesFile, FailedSaveLeavesTheOldFile)
+{
     YElement old("Old");
     old.Save(Path("f"), false);
     const std::string before = Read("f");
@@ -573,7 +617,8 @@ TEST_F(ElementFilesFile, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(back.GetRequiredAttribute("ab").ToInt(), 1);
 }
 
-TEST_F(ElementFilesFile, MissingFileFailsAsTheFileStreamDoes) {
+TEST_F(ElementFilesFile, MissingFileFailsAsTheFileStreamDoes)
+{
     YElement element("Keep");
     const YException e = Thrown([&] { element.LoadFile(Path("missing")); });
     EXPECT_EQ(e.code, 257);
@@ -586,7 +631,8 @@ namespace {
 
 // The name the reader must give for the bytes: as DecodeYBXName gives it, and for an attribute
 // name holding a blank without any character of code 32 or less.
-YString ExpectedName(const std::string& bytes, bool attribute) {
+YString ExpectedName(const std::string& bytes, bool attribute)
+{
     std::string kept = bytes;
     if (attribute && bytes.find(' ') != std::string::npos) {
         kept.clear();
@@ -597,7 +643,8 @@ YString ExpectedName(const std::string& bytes, bool attribute) {
     return DecodeYBXName(reinterpret_cast<const uint8_t*>(kept.data()), static_cast<int32_t>(kept.size()));
 }
 
-void LoadBytes(YElement& element, const std::string& bytes) {
+void LoadBytes(YElement& element, const std::string& bytes)
+{
     YMemoryStream stream;
     Fill(stream, bytes);
     element.LoadYBX(stream);
@@ -608,7 +655,8 @@ void LoadBytes(YElement& element, const std::string& bytes) {
 // Names of every length around the block of 16 bytes and the inline limits, with a byte that is
 // not plain ASCII at every position, each read once followed by plenty of bytes and once with only
 // two or three bytes left in the buffer.
-TEST(ElementFilesNames, EveryLengthAndEveryOddBytePosition) {
+TEST(ElementFilesNames, EveryLengthAndEveryOddBytePosition)
+{
     const std::string odd[] = {" ", "\t", "\x01", "\xE9", "\xC3\xA9", "\x7F"};
     std::vector<std::string> names;
     for (int length : {0, 1, 2, 7, 14, 15, 16, 17, 22, 23, 24, 25, 31, 32, 58, 59, 60, 61}) {
@@ -638,8 +686,8 @@ TEST(ElementFilesNames, EveryLengthAndEveryOddBytePosition) {
             ASSERT_EQ(root.childCount, 1);
             EXPECT_EQ(root.firstChild->name.ToU16String(), ExpectedName(name, false).ToU16String());
             // The name's attribute is the child's in the first document, the root's in the others.
-            const AttributeNode* node = root.firstChild->firstAttribute != nullptr ? root.firstChild->firstAttribute
-                                                                                   : root.firstAttribute;
+            const AttributeNode* node =
+                root.firstChild->firstAttribute != nullptr ? root.firstChild->firstAttribute : root.firstAttribute;
             ASSERT_NE(node, nullptr);
             const YString expected = ExpectedName(name, true);
             EXPECT_EQ(node->key.GetNameString().ToU16String(), expected.ToU16String());
@@ -653,10 +701,24 @@ TEST(ElementFilesNames, EveryLengthAndEveryOddBytePosition) {
 // first byte and length, or the first bytes and lengths offsetting each other), names that differ
 // only in case (equal hashes), names just over the cached length and names off the fast path:
 // every element and attribute reads back with its own name and hash, in its order.
-TEST(ElementFilesNames, RepeatedNamesInAnyOrderReadBack) {
-    const std::u16string names[] = {u"size", u"sizf", u"Size", u"ab", u"f", u"name", u"Name", u"x",
-                                    u"abcdefghijklmno", u"abcdefghijklmnop", u"abcdefghijklmnoq", u"Gr\u00F6\u00DFe",
-                                    u"", u"md5", u"m", u"version"};
+TEST(ElementFilesNames, RepeatedNamesInAnyOrderReadBack)
+{
+    const std::u16string names[] = {u"size",
+                                    u"sizf",
+                                    u"Size",
+                                    u"ab",
+                                    u"f",
+                                    u"name",
+                                    u"Name",
+                                    u"x",
+                                    u"abcdefghijklmno",
+                                    u"abcdefghijklmnop",
+                                    u"abcdefghijklmnoq",
+                                    u"Gr\u00F6\u00DFe",
+                                    u"",
+                                    u"md5",
+                                    u"m",
+                                    u"version"};
     constexpr int count = static_cast<int>(sizeof names / sizeof names[0]);
     uint32_t state = 12345;
     const auto next = [&state] {
@@ -704,7 +766,8 @@ namespace {
 
 // A document with every value kind, names repeated (found again by the reader) and names that
 // are long, not plain or hold a blank.
-void FillEveryKind(YElement& root) {
+void FillEveryKind(YElement& root)
+{
     root.name = "Root";
     for (int i = 0; i < 3; ++i) {
         YElement* e = root.AddChild(i == 1 ? YString(u"Gr\u00F6\u00DFe") : YString("Element"));
@@ -729,7 +792,8 @@ void FillEveryKind(YElement& root) {
 
 // The document loads back to the same bytes; every shorter part of it (cut at every field edge and
 // inside every field) fails with an exception, never reading past what is there.
-TEST(ElementFilesRead, EveryCutOfADocumentFails) {
+TEST(ElementFilesRead, EveryCutOfADocumentFails)
+{
     YElement document;
     FillEveryKind(document);
     const std::string whole = SaveYbx(document);
@@ -754,7 +818,8 @@ TEST(ElementFilesRead, EveryCutOfADocumentFails) {
 
 // Names the reader has seen, met again with fewer than 16 bytes after them (found without the
 // cache) and with more (found in it), in elements and attributes, keep their names and hashes.
-TEST(ElementFilesNames, RepeatedNamesNearTheEndOfTheData) {
+TEST(ElementFilesNames, RepeatedNamesNearTheEndOfTheData)
+{
     for (const char* name : {"a", "ab", "abc", "Version", "abcdefghijklmno", "abcdefghijklmnop"}) {
         for (int repeats = 1; repeats <= 3; ++repeats) {
             SCOPED_TRACE(testing::Message() << name << " x" << repeats);

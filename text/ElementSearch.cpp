@@ -149,8 +149,8 @@ namespace {
 struct MergeFrame {
     YElement* target;
     YElement* source;
-    YElement* child;        // the target child the walk is at, or null when the walk is done
-    YElement* pendingMatch; // the source child merged into `child` one level down
+    YElement* child;         // the target child the walk is at, or null when the walk is done
+    YElement* pendingMatch;  // the source child merged into `child` one level down
 };
 
 // Steps 3 and 4 of a level: the source's remaining children (without their children) and its
@@ -236,7 +236,7 @@ void MergeTrees(YElement& target, YElement& source, bool recurse)
             frame.pendingMatch = match;
             YElement& t = *r;
             YElement& s = *match;
-            enter(t, s);   // may move the stack's storage: `frame` is not used after this
+            enter(t, s);  // may move the stack's storage: `frame` is not used after this
             continue;
         }
         frame.source->RemoveChild(match, false);

@@ -82,6 +82,6 @@ public:
 private:
     void PushFrame(const YElement& parent);
 
-    std::vector<ChildPosition> frames;   // the top of the stack is the back
+    std::vector<ChildPosition> frames;  // the top of the stack is the back
     uint8_t firstStep = 0;
 };

@@ -16,7 +16,6 @@ using elementtest::Attributes;
 using elementtest::Build;
 using elementtest::Describe;
 
-
 template <class Iterator>
 std::string Walk(Iterator& it)
 {
@@ -87,7 +86,7 @@ TEST(TreeIteratorTest, EntersChildrenAddedToTheCurrentElement)
     while (it.Next()) {
         order += it.current->name.ToUTF8StdString() + ",";
         if (it.current->name == YString("x"))
-            it.current->parent->AddChild("late");   // a sibling after the current element
+            it.current->parent->AddChild("late");  // a sibling after the current element
     }
     EXPECT_EQ(order, "r,a,x,late,b,");
 }
@@ -120,7 +119,7 @@ TEST(ChildIteratorTest, NamedAndPrefixIterators)
         {false, "plugin", "Plugin,PLUGIN,PlUgIn,"},
         {false, "Plugins", "plugins,"},
         {false, "nothing", ""},
-        {true, "PLU", "Plugin,PLUGIN,plugins,PlUgIn,"},   // not "Pl": only two of the three letters
+        {true, "PLU", "Plugin,PLUGIN,plugins,PlUgIn,"},  // not "Pl": only two of the three letters
         {true, "p", "Plugin,preset,PLUGIN,Pl,plugins,PlUgIn,"},
         {true, "", "Plugin,preset,PLUGIN,Pl,plugins,x,PlUgIn,"},
         {true, "pluginsX", ""},
@@ -152,7 +151,7 @@ TEST(ChildIteratorTest, PlainIteratorFollowsTheStepRule)
     Build(root, "r(a,b,c)");
     ChildIterator it;
     it.Begin(root, false);
-    EXPECT_EQ(it.current, root.firstChild);   // users read current and follow the links themselves
+    EXPECT_EQ(it.current, root.firstChild);  // users read current and follow the links themselves
     EXPECT_EQ(*it.link, root.firstChild);
     EXPECT_EQ(Walk(it), "b,c,");
     it.Begin(root, true);
@@ -227,19 +226,15 @@ TEST(ElementSearchTest, CountMatchingJoinsTwoAttributeTextsWithABlank)
     group->firstChild->SetAttribute("NAME", YString(u"Pad"));
     group->lastChild->SetAttribute("info", YString(u"pad"));
     group->lastChild->firstChild->SetAttribute("name", YString(u"Lead"));
-    root.lastChild->SetAttribute("name", YString(u"Pad"));   // another element name: never counted
+    root.lastChild->SetAttribute("name", YString(u"Pad"));  // another element name: never counted
 
     struct Case {
-        const char16_t* query;   // null: a filter without alternatives
+        const char16_t* query;  // null: a filter without alternatives
         uint32_t count;
     };
     const Case cases[] = {
-        {nullptr, 5},
-        {u"pad", 3},
-        {u"pad&soft", 1},
-        {u"d s", 1},              // across the joining blank
-        {u"bass|lead", 2},
-        {u" ", 5},               // missing attributes still give the blank
+        {nullptr, 5},      {u"pad", 3}, {u"pad&soft", 1}, {u"d s", 1},  // across the joining blank
+        {u"bass|lead", 2}, {u" ", 5},                                   // missing attributes still give the blank
         {u"missing", 0},
     };
     for (const Case& c : cases) {
@@ -339,7 +334,7 @@ TEST_F(RandomMergeTest, MatchedChildRemainingChildAndAttributeDrawInOrder)
         EXPECT_EQ(DrawsTaken(seed), 4) << seed;
         std::string expected = Action(d[1]) == 1 ? "t(X(new)" : "t(x(old)";
         if (Coin(d[2]))
-            expected += ",y";   // without its children
+            expected += ",y";  // without its children
         expected += ")";
         EXPECT_EQ(Describe(target), expected) << seed;
         if (Action(d[1]) == 1) {

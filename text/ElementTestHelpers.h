@@ -19,7 +19,7 @@ inline void BuildChildren(YElement& parent, const std::string& text, size_t& i)
         if (i < text.size() && text[i] == '(') {
             ++i;
             BuildChildren(*child, text, i);
-            ++i;   // ')'
+            ++i;  // ')'
         }
         if (i < text.size() && text[i] == ',')
             ++i;

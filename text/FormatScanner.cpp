@@ -12,7 +12,8 @@
 namespace {
 
 // Length up to the first zero character: both texts end there whatever their stored length.
-int32_t ZeroTerminatedLength(const YString& s) noexcept {
+int32_t ZeroTerminatedLength(const YString& s) noexcept
+{
     int32_t n = 0;
     while (n < s.Length() && s.CharAt(n) != 0)
         ++n;
@@ -21,11 +22,13 @@ int32_t ZeroTerminatedLength(const YString& s) noexcept {
 
 }  // namespace
 
-YFormatScanner::YFormatScanner(const YString& format, const YString& text) : text(text) {
+YFormatScanner::YFormatScanner(const YString& format, const YString& text) : text(text)
+{
     Read(format);
 }
 
-void YFormatScanner::Read(const YString& format) {
+void YFormatScanner::Read(const YString& format)
+{
     const int32_t formatEnd = ZeroTerminatedLength(format);
     const int32_t textEnd = ZeroTerminatedLength(text);
     auto fa = [&format, formatEnd](int32_t i) -> char16_t { return i < formatEnd ? format.CharAt(i) : char16_t{0}; };
@@ -61,20 +64,15 @@ void YFormatScanner::Read(const YString& format) {
                     break;
                 int32_t unused = 0;
                 switch (m) {
-                case u'x':
-                    field->flags |= FormatFlagHex;
-                    break;
-                case u'+':
-                    field->flags |= FormatFlagPlus;
-                    break;
+                case u'x': field->flags |= FormatFlagHex; break;
+                case u'+': field->flags |= FormatFlagPlus; break;
                 case u' ':
                 case u'0':
                 case u'.':
                     // Widths and decimals only shape written numbers.
                     f += ReadPlaceholderNumber(fa, f, 2, unused);
                     break;
-                default:
-                    break;
+                default: break;
                 }
             }
             // The capture runs to the delimiter, the format character after the placeholder; a
@@ -121,14 +119,16 @@ void YFormatScanner::Read(const YString& format) {
     }
 }
 
-const ScanField* YFormatScanner::Current() const noexcept {
+const ScanField* YFormatScanner::Current() const noexcept
+{
     if (next >= MaximumArguments || next >= placeholders)
         return nullptr;
     return &fields[next];
 }
 
 template <class Unsigned>
-bool YFormatScanner::ReadInteger(const ScanField& field, Unsigned& value) noexcept {
+bool YFormatScanner::ReadInteger(const ScanField& field, Unsigned& value) noexcept
+{
     // Accumulated without sign in the output's width, so long digit runs wrap instead of
     // overflowing.
     const YString& s = field.text;
@@ -161,7 +161,8 @@ bool YFormatScanner::ReadInteger(const ScanField& field, Unsigned& value) noexce
 }
 
 template <class Signed>
-YFormatScanner& YFormatScanner::GetStopping(Signed& out) {
+YFormatScanner& YFormatScanner::GetStopping(Signed& out)
+{
     const ScanField* field = Current();
     if (!field)
         return *this;
@@ -177,7 +178,8 @@ YFormatScanner& YFormatScanner::GetStopping(Signed& out) {
     return *this;
 }
 
-YFormatScanner& YFormatScanner::Get(int64_t& out) {
+YFormatScanner& YFormatScanner::Get(int64_t& out)
+{
     const ScanField* field = Current();
     if (!field)
         return *this;
@@ -188,19 +190,23 @@ YFormatScanner& YFormatScanner::Get(int64_t& out) {
     return *this;
 }
 
-YFormatScanner& YFormatScanner::Get(int32_t& out) {
+YFormatScanner& YFormatScanner::Get(int32_t& out)
+{
     return GetStopping(out);
 }
 
-YFormatScanner& YFormatScanner::Get(int16_t& out) {
+YFormatScanner& YFormatScanner::Get(int16_t& out)
+{
     return GetStopping(out);
 }
 
-YFormatScanner& YFormatScanner::Get(int8_t& out) {
+YFormatScanner& YFormatScanner::Get(int8_t& out)
+{
     return GetStopping(out);
 }
 
-YFormatScanner& YFormatScanner::Get(double& out) {
+YFormatScanner& YFormatScanner::Get(double& out)
+{
     const ScanField* field = Current();
     if (!field)
         return *this;
@@ -209,7 +215,8 @@ YFormatScanner& YFormatScanner::Get(double& out) {
     return *this;
 }
 
-YFormatScanner& YFormatScanner::Get(float& out) {
+YFormatScanner& YFormatScanner::Get(float& out)
+{
     const ScanField* field = Current();
     if (!field)
         return *this;

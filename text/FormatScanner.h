@@ -15,8 +15,8 @@
 #include "core/YString.h"
 
 struct ScanField {
-    YString text;          // the characters captured for the placeholder
-    uint8_t flags = 0;     // FormatFlagHex (1) 'x', FormatFlagPlus (2) '+'
+    YString text;       // the characters captured for the placeholder
+    uint8_t flags = 0;  // FormatFlagHex (1) 'x', FormatFlagPlus (2) '+'
 };
 
 class YFormatScanner {

@@ -12,28 +12,32 @@
 
 namespace {
 
-std::string Utf8(const YString& s) {
+std::string Utf8(const YString& s)
+{
     return s.ToUTF8StdString();
 }
 
-YString Text(const char16_t* s) {
+YString Text(const char16_t* s)
+{
     return YString(s);
 }
 
 // The captured field texts of every placeholder reached.
-std::vector<std::string> Fields(const YFormatScanner& scanner, int32_t count) {
+std::vector<std::string> Fields(const YFormatScanner& scanner, int32_t count)
+{
     std::vector<std::string> out;
     for (int32_t i = 0; i < count; ++i)
         out.push_back(Utf8(scanner.GetField(i).text));
     return out;
 }
 
-TEST(FormatScannerTest, CutsTextsIntoFields) {
+TEST(FormatScannerTest, CutsTextsIntoFields)
+{
     struct Case {
         const char16_t* format;
         const char16_t* text;
         int32_t placeholders;
-        std::vector<std::string> fields;   // fields 0..n-1
+        std::vector<std::string> fields;  // fields 0..n-1
     };
     const Case cases[] = {
         {u"{0:02}:{1:02}:{2:02}.{3}", u"12:34:56.789", 4, {"12", "34", "56", "789"}},
@@ -77,18 +81,20 @@ TEST(FormatScannerTest, CutsTextsIntoFields) {
     }
 }
 
-TEST(FormatScannerTest, BothTextsEndAtTheirFirstZeroCharacter) {
+TEST(FormatScannerTest, BothTextsEndAtTheirFirstZeroCharacter)
+{
     const char16_t text[] = {u'1', u'2', 0, u' ', u'3', u'4'};
     YFormatScanner a(YString(u"{0} {1}"), YString(text, 6));
     EXPECT_EQ(a.GetPlaceholderCount(), 1);
     EXPECT_EQ(Utf8(a.GetField(0).text), "12");
 
     const char16_t format[] = {u'{', u'0', u'}', 0, u'{'};
-    YFormatScanner b(YString(format, 5), YString(u"7"));   // the unclosed '{' lies beyond the end
+    YFormatScanner b(YString(format, 5), YString(u"7"));  // the unclosed '{' lies beyond the end
     EXPECT_EQ(b.GetPlaceholderCount(), 1);
 }
 
-TEST(FormatScannerTest, UnclosedPlaceholderThrowsOnlyWhenReached) {
+TEST(FormatScannerTest, UnclosedPlaceholderThrowsOnlyWhenReached)
+{
     for (const char16_t* format : {u"{0", u"{0:02", u"abc{", u"{"}) {
         SCOPED_TRACE(Utf8(Text(format)));
         try {
@@ -104,7 +110,8 @@ TEST(FormatScannerTest, UnclosedPlaceholderThrowsOnlyWhenReached) {
     EXPECT_NO_THROW(YFormatScanner(YString(u"abc{"), YString(u"abc")));
 }
 
-TEST(FormatScannerTest, SingleBraceAtTheEndOfTheFormatEndsReading) {
+TEST(FormatScannerTest, SingleBraceAtTheEndOfTheFormatEndsReading)
+{
     // The '}' has no character after it to match: reading stops at the format's end.
     for (const char16_t* text : {u"x", u"xy", u"x}"}) {
         YFormatScanner scanner(YString(u"x}"), Text(text));
@@ -117,7 +124,8 @@ TEST(FormatScannerTest, SingleBraceAtTheEndOfTheFormatEndsReading) {
     EXPECT_EQ(Utf8(after.GetField(0).text), "5");
 }
 
-TEST(FormatScannerTest, IntegerGetters) {
+TEST(FormatScannerTest, IntegerGetters)
+{
     int32_t a = 99, b = 99;
     YFormatScanner(YString(u"{0},{1}"), YString(u"10,20")).Get(a).Get(b);
     EXPECT_EQ(a, 10);
@@ -158,7 +166,8 @@ TEST(FormatScannerTest, IntegerGetters) {
     EXPECT_EQ(b, 12);
 }
 
-TEST(FormatScannerTest, FieldWithoutNumberStopsTheNarrowGetters) {
+TEST(FormatScannerTest, FieldWithoutNumberStopsTheNarrowGetters)
+{
     int32_t a = 99, b = 99;
     YFormatScanner(YString(u"{0} {1}"), YString(u"ff 7")).Get(a).Get(b);
     EXPECT_EQ(a, 0);
@@ -184,7 +193,8 @@ TEST(FormatScannerTest, FieldWithoutNumberStopsTheNarrowGetters) {
     EXPECT_EQ(y, 7);
 }
 
-TEST(FormatScannerTest, IntegersAccumulateInTheOutputWidth) {
+TEST(FormatScannerTest, IntegersAccumulateInTheOutputWidth)
+{
     int8_t small = 0;
     YFormatScanner(YString(u"{0}"), YString(u"200")).Get(small);
     EXPECT_EQ(small, -56);
@@ -194,12 +204,13 @@ TEST(FormatScannerTest, IntegersAccumulateInTheOutputWidth) {
     int64_t large = 0;
     YFormatScanner(YString(u"{0}"), YString(u"-9223372036854775808")).Get(large);
     EXPECT_EQ(large, std::numeric_limits<int64_t>::min());
-    int32_t wrapped = 0;   // many digits wrap instead of overflowing
+    int32_t wrapped = 0;  // many digits wrap instead of overflowing
     YFormatScanner(YString(u"{0x}"), YString(u"FFFFFFFFFFFFFFFFFFFF")).Get(wrapped);
     EXPECT_EQ(wrapped, -1);
 }
 
-TEST(FormatScannerTest, FloatingPointGetters) {
+TEST(FormatScannerTest, FloatingPointGetters)
+{
     double level = 0;
     YFormatScanner(YString(u"{0} dB"), YString(u"-3.5   dB")).Get(level);
     EXPECT_EQ(level, -3.5);
@@ -207,7 +218,7 @@ TEST(FormatScannerTest, FloatingPointGetters) {
     double a = 9, b = 9;
     YFormatScanner(YString(u"{0};{1}"), YString(u"1,5;abc")).Get(a).Get(b);
     EXPECT_EQ(a, 1.5);
-    EXPECT_EQ(b, 0.0);   // no number gives 0 and does not stop
+    EXPECT_EQ(b, 0.0);  // no number gives 0 and does not stop
 
     float f = 0, g = 0, h = 7;
     YFormatScanner(YString(u"{0} {1} {2}"), YString(u"0.25 1e39 x")).Get(f).Get(g).Get(h);
@@ -216,7 +227,8 @@ TEST(FormatScannerTest, FloatingPointGetters) {
     EXPECT_EQ(h, 0.0f);
 }
 
-TEST(FormatScannerTest, GettersBeyondTheFieldsDoNothing) {
+TEST(FormatScannerTest, GettersBeyondTheFieldsDoNothing)
+{
     YFormatScanner scanner(YString(u"{0}"), YString(u"1"));
     int32_t a = 0, b = 5;
     double c = 5;

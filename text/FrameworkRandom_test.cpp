@@ -40,8 +40,8 @@ TEST_F(FrameworkRandomTest, DerivedDrawsReadTheBitsOfTheNewState)
 {
     // From 0: states 11, 277363943098, 11718085204285.
     FrameworkRandom::SetState(0);
-    EXPECT_FALSE(FrameworkRandom::DrawCoin());                         // 11: bit 16 clear
-    EXPECT_EQ(FrameworkRandom::DrawZeroToSeven(), 5);                  // bits 16..18 of 277363943098
+    EXPECT_FALSE(FrameworkRandom::DrawCoin());         // 11: bit 16 clear
+    EXPECT_EQ(FrameworkRandom::DrawZeroToSeven(), 5);  // bits 16..18 of 277363943098
     EXPECT_EQ(FrameworkRandom::DrawUInt32(), uint32_t(11718085204285 >> 16));
     EXPECT_EQ(FrameworkRandom::GetState(), 11718085204285u);
 }

@@ -54,7 +54,8 @@ std::vector<Case> HostileCases()
         cases.push_back({"one beyond the data", AttributeWithLength(code, LittleEndian<int32_t>(5))});
     }
     // The same lengths as the element's own value.
-    cases.push_back({"value 'B' 2^62", Magic + std::string("Xa\0VB", 5) + LittleEndian<int64_t>(int64_t(1) << 62) + "~"});
+    cases.push_back(
+        {"value 'B' 2^62", Magic + std::string("Xa\0VB", 5) + LittleEndian<int64_t>(int64_t(1) << 62) + "~"});
     cases.push_back({"value 'u' INT32_MAX", Magic + std::string("Xa\0Vu", 5) + LittleEndian<int32_t>(INT32_MAX) + "~"});
     // A length field that is itself cut off.
     cases.push_back({"'B' length cut", Magic + std::string("Xa\0An\0B\x01\x02", 9)});

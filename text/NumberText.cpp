@@ -13,7 +13,8 @@ namespace {
 // Nearest 32-bit integer, halves to the even neighbour, independent of the floating-point
 // environment. NaN and values outside int32 give the processor's "integer indefinite"
 // (INT32_MIN), as the hardware conversion does.
-int32_t RoundToInt32(double x) noexcept {
+int32_t RoundToInt32(double x) noexcept
+{
     if (!(x >= -2147483648.5 && x < 2147483647.5))
         return std::numeric_limits<int32_t>::min();
     double r = std::floor(x);
@@ -23,14 +24,16 @@ int32_t RoundToInt32(double x) noexcept {
     return static_cast<int32_t>(r);
 }
 
-YString WithUnit(YString number, const YString& unit) {
+YString WithUnit(YString number, const YString& unit)
+{
     number.Append(unit);
     return number;
 }
 
 // A version part: an optional '-', then decimal digits up to the first other character; no
 // digit gives 0. Long digit runs saturate rather than overflow.
-int64_t VersionPartValue(const YString& part) noexcept {
+int64_t VersionPartValue(const YString& part) noexcept
+{
     int32_t i = 0;
     bool negative = false;
     if (part.CharAt(0) == u'-') {
@@ -51,14 +54,16 @@ int64_t VersionPartValue(const YString& part) noexcept {
 
 }  // namespace
 
-YString FormatLevel(double gain) {
+YString FormatLevel(double gain)
+{
     if (gain < 1e-10)
         return YString("silence");
     const double level = std::log(gain) * 8.685889638065037;
     return WithUnit(YString::FromDouble(level, std::fabs(level) < 10.0 ? 2 : 1), " dB");
 }
 
-YString FormatFrequency(double hertz) {
+YString FormatFrequency(double hertz)
+{
     const double a = std::fabs(hertz);
     if (a < 9.9999e-6)
         return YString("0 Hz");
@@ -72,12 +77,14 @@ YString FormatFrequency(double hertz) {
     return WithUnit(YString::FromDouble(hertz, decimals), " Hz");
 }
 
-double ParseFrequency(const YString& text) {
+double ParseFrequency(const YString& text)
+{
     const double value = ParseDouble(text);
     return text.FindNoCase("kHz") >= 0 ? value * 1000.0 : value;
 }
 
-YString FormatPitch(double hertz) {
+YString FormatPitch(double hertz)
+{
     static const char* const names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     // The note number with A4 = 440 Hz = 69, shifted by 1200 to stay positive.
     const double note = hertz < 1.0 ? 1199.0 : std::log(hertz / 440.0) * 1.4426950408889634 * 12.0 + 69.0 + 1200.0;
@@ -92,7 +99,8 @@ YString FormatPitch(double hertz) {
     return formatter.Result();
 }
 
-YString FormatPan(double pan) {
+YString FormatPan(double pan)
+{
     if (std::fabs(pan) < 1e-10)
         return YString("center");
     if (pan < 0)
@@ -100,7 +108,8 @@ YString FormatPan(double pan) {
     return WithUnit(YString::FromInteger(RoundToInt32(pan * 100.0)), "% right");
 }
 
-YString FormatPhase(double fraction) {
+YString FormatPhase(double fraction)
+{
     constexpr char16_t degree = 0x00B0;
     if (std::fabs(fraction) < 1e-10)
         return FormatText(YString("0{0} (0%)"), degree);
@@ -108,11 +117,13 @@ YString FormatPhase(double fraction) {
                       fraction * 100.0);
 }
 
-YString FormatPercent(double fraction) {
+YString FormatPercent(double fraction)
+{
     return FormatText(std::fabs(fraction) < 0.01 ? YString("{0.2}%") : YString("{0.1}%"), fraction * 100.0);
 }
 
-YString FormatByteSize(int64_t bytes) {
+YString FormatByteSize(int64_t bytes)
+{
     if (bytes <= 2047)
         return WithUnit(YString::FromInteger(bytes), " B");
     if (bytes <= 2097151)
@@ -122,7 +133,8 @@ YString FormatByteSize(int64_t bytes) {
     return WithUnit(YString::FromInteger(bytes >> 30), " GB");
 }
 
-YString FormatDuration(int64_t seconds) {
+YString FormatDuration(int64_t seconds)
+{
     const int64_t days = seconds / 86400;
     const int64_t rest = seconds % 86400;
     const int64_t hours = rest / 3600;
@@ -134,7 +146,8 @@ YString FormatDuration(int64_t seconds) {
     return FormatText(YString("{0} min, {1} sec"), minutes, rest % 60);
 }
 
-YString FormatTimeMs(double seconds) {
+YString FormatTimeMs(double seconds)
+{
     const double a = std::fabs(seconds);
     const double ms = seconds * 1000.0;
     if (a < 1e-10)
@@ -148,7 +161,8 @@ YString FormatTimeMs(double seconds) {
     return WithUnit(YString::FromInteger(RoundToInt32(ms)), " ms");
 }
 
-YString FormatMilliseconds(int32_t milliseconds, bool allowMs) {
+YString FormatMilliseconds(int32_t milliseconds, bool allowMs)
+{
     const int64_t ms = milliseconds;
     const int64_t whole = ms / 1000;
     const int64_t rest = ms % 1000;
@@ -175,11 +189,13 @@ YString FormatMilliseconds(int32_t milliseconds, bool allowMs) {
     return out;
 }
 
-double ParseDouble(const YString& text) {
+double ParseDouble(const YString& text)
+{
     return ReadDecimal(text, 0, true).value;
 }
 
-int32_t HexDigitValue(char16_t c) {
+int32_t HexDigitValue(char16_t c)
+{
     if (c >= u'0' && c <= u'9')
         return c - u'0';
     if (c >= u'A' && c <= u'F')
@@ -189,7 +205,8 @@ int32_t HexDigitValue(char16_t c) {
     ThrowException(YString("Invalid character to be converted to a number."), 0);
 }
 
-bool IsNewerVersion(const YString& a, const YString& b) {
+bool IsNewerVersion(const YString& a, const YString& b)
+{
     if (a.EqualsNoCase(b))
         return false;
     YStringArray partsA;

@@ -7,12 +7,21 @@
 
 namespace {
 
-inline char16_t LowerAscii(char16_t c) noexcept { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+inline char16_t LowerAscii(char16_t c) noexcept
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 // A candidate's character as the term's characters are prepared: 16-bit text is folded and
 // lower-cased; an 8-bit literal (ASCII) is only lower-cased.
-inline char16_t Prepared(char16_t c) noexcept { return LowerAscii(FoldCharacter(c)); }
-inline char16_t Prepared(char c) noexcept { return LowerAscii(static_cast<char16_t>(static_cast<unsigned char>(c))); }
+inline char16_t Prepared(char16_t c) noexcept
+{
+    return LowerAscii(FoldCharacter(c));
+}
+inline char16_t Prepared(char c) noexcept
+{
+    return LowerAscii(static_cast<char16_t>(static_cast<unsigned char>(c)));
+}
 
 }  // namespace
 

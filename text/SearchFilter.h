@@ -34,7 +34,7 @@ public:
     int32_t GetLength() const noexcept { return static_cast<int32_t>(pattern.GetSize() / 2); }
     const char16_t* GetPattern() const noexcept { return reinterpret_cast<const char16_t*>(pattern.GetData()); }
 
-    YBuffer pattern;         // the prepared characters, two bytes each
+    YBuffer pattern;  // the prepared characters, two bytes each
     int32_t shift[256] = {};
 };
 

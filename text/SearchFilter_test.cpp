@@ -8,7 +8,10 @@
 
 namespace {
 
-std::string Utf8(const YString& s) { return s.ToUTF8StdString(); }
+std::string Utf8(const YString& s)
+{
+    return s.ToUTF8StdString();
+}
 
 TEST(SearchFilterTest, QueriesAgainstTexts)
 {
@@ -29,7 +32,7 @@ TEST(SearchFilterTest, QueriesAgainstTexts)
         // Terms: all of them, in any order, independently from the start.
         {u"soft&pad", u"Pad Soft", true},
         {u"soft&pad", u"Soft Lead", false},
-        {u"ana&nan", u"banana", true},          // overlapping
+        {u"ana&nan", u"banana", true},  // overlapping
         {u"pad&pad", u"pad", true},
         // Diacritics are ignored on both sides.
         {u"\u00E9cho", u"ECHO", true},
@@ -50,7 +53,7 @@ TEST(SearchFilterTest, QueriesAgainstTexts)
         {u"\u00DF", u"ss", false},
         {u"\u00DF", u"Stra\u00DFe", true},
         {u"\u00C6", u"AE", false},
-        {u"\u00E6", u"\u00C6", false},          // no case folding beyond ASCII
+        {u"\u00E6", u"\u00C6", false},  // no case folding beyond ASCII
         // Characters sharing a low byte share a shift entry, never a match.
         {u"\u0261x", u"ax", false},
         {u"\u0261x", u"a\u0261x", true},
@@ -69,10 +72,10 @@ TEST(SearchFilterTest, SetBuildsAlternativesOfTermsAndReplacesTheOldFilter)
     SearchFilter filter;
     filter.Set(YString(u"a&b| c&&|d|"));
     ASSERT_EQ(filter.alternatives.GetCount(), 3);
-    const int32_t expectedTerms[] = {2, 2, 1};   // " c" and the empty term
+    const int32_t expectedTerms[] = {2, 2, 1};  // " c" and the empty term
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(filter.alternatives[i]->terms.GetCount(), expectedTerms[i]) << i;
-    EXPECT_EQ(filter.alternatives[1]->terms[0]->GetLength(), 2);   // " c"
+    EXPECT_EQ(filter.alternatives[1]->terms[0]->GetLength(), 2);  // " c"
     EXPECT_FALSE(filter.Matches(YString("x")));
     filter.Set(YString("x"));
     EXPECT_EQ(filter.alternatives.GetCount(), 1);
@@ -107,20 +110,14 @@ TEST(SearchFilterTest, FindFromAStartIndex)
         int32_t found;
     };
     const Case cases[] = {
-        {u"", u"abc", 0, 0},
-        {u"", u"abc", 2, 2},
-        {u"", u"abc", 3, 3},
-        {u"", u"abc", 4, -1},
-        {u"abcd", u"abc", 0, -1},
-        {u"ab", u"xxABxxab", 0, 2},
-        {u"ab", u"xxABxxab", 3, 6},
-        {u"ab", u"xxABxxab", 7, -1},
-        {u"ab", u"xxABxxab", -5, 2},            // a negative start counts as 0
-        {u"abc", u"abc", 0, 0},                 // the last window: the shift reads the terminator
-        {u"abc", u"xabc", 0, 1},
-        {u"cab", u"abcabcab", 0, 2},
-        {u"e", u"\u00C9\u00E8", 1, 1},
-        {u"aaab", u"aaaaaaab", 0, 4},
+        {u"", u"abc", 0, 0},           {u"", u"abc", 2, 2},
+        {u"", u"abc", 3, 3},           {u"", u"abc", 4, -1},
+        {u"abcd", u"abc", 0, -1},      {u"ab", u"xxABxxab", 0, 2},
+        {u"ab", u"xxABxxab", 3, 6},    {u"ab", u"xxABxxab", 7, -1},
+        {u"ab", u"xxABxxab", -5, 2},  // a negative start counts as 0
+        {u"abc", u"abc", 0, 0},       // the last window: the shift reads the terminator
+        {u"abc", u"xabc", 0, 1},       {u"cab", u"abcabcab", 0, 2},
+        {u"e", u"\u00C9\u00E8", 1, 1}, {u"aaab", u"aaaaaaab", 0, 4},
     };
     for (const Case& c : cases) {
         const SearchTerm term{YString(c.term)};

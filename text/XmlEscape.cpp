@@ -17,12 +17,14 @@ struct EscapeClass {
     uint8_t flags[128] = {};
     const char* replacement[128] = {};
     int32_t replacementLength[128] = {};
-    constexpr void Set(int c, const char* text, int32_t n) {
+    constexpr void Set(int c, const char* text, int32_t n)
+    {
         flags[c] = 1;
         replacement[c] = text;
         replacementLength[c] = n;
     }
-    constexpr EscapeClass() {
+    constexpr EscapeClass()
+    {
         Set(38, "&amp;", 5);
         Set(60, "&lt;", 4);
         Set(62, "&gt;", 4);
@@ -33,10 +35,14 @@ struct EscapeClass {
 };
 constexpr EscapeClass escapeClass;
 
-inline bool NeedsEscape(uint32_t c) noexcept { return c < 128 && escapeClass.flags[c]; }
+inline bool NeedsEscape(uint32_t c) noexcept
+{
+    return c < 128 && escapeClass.flags[c];
+}
 
 template <class C>
-void AppendEscapedChars(const C* chars, int32_t length, std::u16string& out) {
+void AppendEscapedChars(const C* chars, int32_t length, std::u16string& out)
+{
     // Most values hold no entity character: find the first one, copy the run before it at once.
     int32_t i = 0;
     while (i < length) {
@@ -64,7 +70,8 @@ void AppendEscapedChars(const C* chars, int32_t length, std::u16string& out) {
 }
 
 // The character at i folded as CompareNoCase folds it: the fold table, then ASCII lower case.
-inline char16_t FoldForName(char16_t c) noexcept {
+inline char16_t FoldForName(char16_t c) noexcept
+{
     if (c >= 0xC0)
         c = FoldCharacter(c);
     if (c >= 'A' && c <= 'Z')
@@ -74,13 +81,20 @@ inline char16_t FoldForName(char16_t c) noexcept {
 
 }  // namespace
 
-const XmlEntity* XmlEntityTable::GetEntities() noexcept { return entityList; }
+const XmlEntity* XmlEntityTable::GetEntities() noexcept
+{
+    return entityList;
+}
 
 XmlEntityTable::XmlEntityTable() noexcept : entries(entityList), count(EntityCount) {}
 
-XmlEntityTable::~XmlEntityTable() { ReleaseLookup(); }
+XmlEntityTable::~XmlEntityTable()
+{
+    ReleaseLookup();
+}
 
-void XmlEntityTable::BuildLookup() {
+void XmlEntityTable::BuildLookup()
+{
     ReleaseLookup();
     Lookup* made = new Lookup();
     for (int32_t c = 0; c < 256; ++c)
@@ -96,12 +110,14 @@ void XmlEntityTable::BuildLookup() {
     lookup = made;
 }
 
-void XmlEntityTable::ReleaseLookup() noexcept {
+void XmlEntityTable::ReleaseLookup() noexcept
+{
     delete lookup;
     lookup = nullptr;
 }
 
-YString XmlEntityTable::Escape(const YString& text) const {
+YString XmlEntityTable::Escape(const YString& text) const
+{
     if (lookup)
         return EscapeWithLookup(text);
     YString result = text;
@@ -118,13 +134,15 @@ YString XmlEntityTable::Escape(const YString& text) const {
     return result;
 }
 
-YString XmlEntityTable::EscapeWithLookup(const YString& text) const {
+YString XmlEntityTable::EscapeWithLookup(const YString& text) const
+{
     if (!lookup)
         return Escape(text);
     // Nothing to replace: the copy shares the text's storage.
     const bool any = text.Visit([&](const auto* chars, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
-            const uint32_t c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]));
+            const uint32_t c = static_cast<uint32_t>(
+                static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]));
             if (c < 256 && lookup->flags[c])
                 return true;
         }
@@ -143,7 +161,8 @@ YString XmlEntityTable::EscapeWithLookup(const YString& text) const {
     };
     text.Visit([&](const auto* chars, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
-            const uint32_t c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]));
+            const uint32_t c = static_cast<uint32_t>(
+                static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]));
             if (c < 256 && lookup->flags[c]) {
                 const YString& r = lookup->replacements[c];
                 for (int32_t k = 0; k < r.Length(); ++k) {
@@ -163,15 +182,18 @@ YString XmlEntityTable::EscapeWithLookup(const YString& text) const {
     return result;
 }
 
-void XmlEntityTable::AppendEscaped(const YString& text, std::u16string& out) const {
+void XmlEntityTable::AppendEscaped(const YString& text, std::u16string& out) const
+{
     text.Visit([&](const auto* chars, int32_t n) { AppendEscapedChars(chars, n, out); });
 }
 
-void XmlEntityTable::AppendEscaped(const YShortString& text, std::u16string& out) const {
+void XmlEntityTable::AppendEscaped(const YShortString& text, std::u16string& out) const
+{
     text.Visit([&](const auto* chars, int32_t n) { AppendEscapedChars(chars, n, out); });
 }
 
-int32_t XmlEntityTable::UnescapeInPlace(char16_t* chars, int32_t length) noexcept {
+int32_t XmlEntityTable::UnescapeInPlace(char16_t* chars, int32_t length) noexcept
+{
     int32_t read = 0;
     // Find the first ampersand; texts without one stay untouched.
     while (read < length && chars[read] != u'&')
@@ -211,7 +233,8 @@ int32_t XmlEntityTable::UnescapeInPlace(char16_t* chars, int32_t length) noexcep
     return write;
 }
 
-YString XmlEntityTable::Unescape(const YString& text) const {
+YString XmlEntityTable::Unescape(const YString& text) const
+{
     if (text.FindChar(u'&') < 0)
         return text;
     YString result = text;
@@ -220,7 +243,8 @@ YString XmlEntityTable::Unescape(const YString& text) const {
     return result;
 }
 
-YString EscapeXmlText(const YString& text) {
+YString EscapeXmlText(const YString& text)
+{
     static const XmlEntityTable shared;
     return shared.Escape(text);
 }

@@ -19,8 +19,8 @@
 #include "core/YString.h"
 
 struct XmlEntity {
-    char16_t character;      // the character the entity stands for (below 128)
-    const char* name;        // "amp", "lt", ... without '&' and ';'
+    char16_t character;  // the character the entity stands for (below 128)
+    const char* name;    // "amp", "lt", ... without '&' and ';'
     int32_t nameLength;
 };
 

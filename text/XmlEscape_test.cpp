@@ -6,9 +6,13 @@
 
 namespace {
 
-std::u16string U(const YString& s) { return s.ToU16String(); }
+std::u16string U(const YString& s)
+{
+    return s.ToU16String();
+}
 
-TEST(XmlEscape, EachEntityCharacterBecomesItsReferenceInListOrder) {
+TEST(XmlEscape, EachEntityCharacterBecomesItsReferenceInListOrder)
+{
     const YString six(u"&<>'\"\n");
     const std::u16string expected = u"&amp;&lt;&gt;&apos;&quot;&#10;";
     EXPECT_EQ(U(EscapeXmlText(six)), expected);
@@ -20,7 +24,8 @@ TEST(XmlEscape, EachEntityCharacterBecomesItsReferenceInListOrder) {
     EXPECT_EQ(U(EscapeXmlText(YString(u"a\r\tb\x01"))), u"a\r\tb\x01");
 }
 
-TEST(XmlEscape, LookupAndPerEntityPathsAgree) {
+TEST(XmlEscape, LookupAndPerEntityPathsAgree)
+{
     XmlEntityTable plain;
     XmlEntityTable fast;
     fast.BuildLookup();
@@ -28,7 +33,8 @@ TEST(XmlEscape, LookupAndPerEntityPathsAgree) {
     for (int i = 0; i < 700; ++i)
         longText += (i % 7 == 0) ? u"&" : (i % 11 == 0) ? u"\u20AC<" : u"x\u0126";
     const YString cases[] = {
-        YString(), YString("plain literal"), YString("lit&<>"), YString(u"\u00E9&\u0100<\u263A>"),
+        YString(),         YString("plain literal"),
+        YString("lit&<>"), YString(u"\u00E9&\u0100<\u263A>"),
         YString(longText), YString(u"\U0001F600 & \U0001F600"),
     };
     for (const YString& text : cases) {
@@ -50,14 +56,15 @@ struct UnescapeCase {
     const char16_t* expected;
 };
 
-TEST(XmlEscape, UnescapeKnowsOnlyTheSixNames) {
+TEST(XmlEscape, UnescapeKnowsOnlyTheSixNames)
+{
     const UnescapeCase cases[] = {
-        {u"&amp;lt;", u"&lt;"},            // a produced ampersand never starts a reference
+        {u"&amp;lt;", u"&lt;"},  // a produced ampersand never starts a reference
         {u"&AMP;&Lt;&GT;&aPoS;&QUOT;", u"&<>'\""},
         {u"a&#10;b", u"a\nb"},
-        {u"&#100;", u"&#100;"},            // other decimal references stay
+        {u"&#100;", u"&#100;"},  // other decimal references stay
         {u"&#x41;", u"&#x41;"},
-        {u"&lt", u"&lt"},                  // no semicolon at the end of the text
+        {u"&lt", u"&lt"},  // no semicolon at the end of the text
         {u"&ltx;", u"&ltx;"},
         {u"&lt &gt;", u"&lt >"},
         {u"&nbsp;", u"&nbsp;"},
@@ -72,7 +79,8 @@ TEST(XmlEscape, UnescapeKnowsOnlyTheSixNames) {
         EXPECT_EQ(U(table.Unescape(YString(c.input))), std::u16string(c.expected)) << std::u16string(c.input).size();
 }
 
-TEST(XmlEscape, EscapeThenUnescapeGivesTheText) {
+TEST(XmlEscape, EscapeThenUnescapeGivesTheText)
+{
     XmlEntityTable table;
     table.BuildLookup();
     const YString text(u"<a href=\"x\">Tom & Jerry's\n\u00FC\u20AC</a>&amp;");

@@ -30,21 +30,24 @@ constexpr int32_t InvalidContents = 256;
 // lines of more than 512 MiB, which such a document could not hold).
 constexpr int64_t InPlaceLimit = int64_t(1) << 29;
 
-[[noreturn]] void ThrowInvalid(const char* text) {
+[[noreturn]] void ThrowInvalid(const char* text)
+{
     YString message("Invalid file contents. ");
     message.AppendLatin1(text, static_cast<int32_t>(std::strlen(text)));
     throw YException(message, InvalidContents);
 }
 
 template <class A>
-[[noreturn]] void ThrowInvalid(const char* format, const A& argument) {
+[[noreturn]] void ThrowInvalid(const char* format, const A& argument)
+{
     YString text("Invalid file contents. ");
     text.AppendLatin1(format, static_cast<int32_t>(std::strlen(format)));
     ThrowFormatted(InvalidContents, text, argument);
 }
 
 // Leading and trailing characters of code 32 or less removed, in place where the text is private.
-void TrimBlanks(YString& text) {
+void TrimBlanks(YString& text)
+{
     const int32_t n = text.Length();
     int32_t a = 0;
     while (a < n && text.CharAt(a) <= 32)
@@ -64,12 +67,16 @@ void TrimBlanks(YString& text) {
     text.SetLength(b - a);
 }
 
-bool IsUTF8Codec(const YCodec& codec) { return &codec == &GetUTF8Codec(); }
+bool IsUTF8Codec(const YCodec& codec)
+{
+    return &codec == &GetUTF8Codec();
+}
 
 // Decodes normalised UTF-8 (every sequence well-formed, surrogates allowed in three bytes) and
 // appends it to a text type with Reserve, GetWritableChars and SetLength.
 template <class T>
-void AppendDecodedTo(T& target, const uint8_t* p, int32_t n) {
+void AppendDecodedTo(T& target, const uint8_t* p, int32_t n)
+{
     if (n <= 0)
         return;
     const int32_t old = target.Length();
@@ -101,8 +108,7 @@ void AppendDecodedTo(T& target, const uint8_t* p, int32_t n) {
             *out++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
             p += 3;
         } else {
-            const uint32_t v =
-                ((b & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+            const uint32_t v = ((b & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
             *out++ = static_cast<char16_t>(((v - 0x10000) >> 10) + 0xD800);
             *out++ = static_cast<char16_t>((v & 0x3FF) + 0xDC00);
             p += 4;
@@ -111,18 +117,21 @@ void AppendDecodedTo(T& target, const uint8_t* p, int32_t n) {
     target.SetLength(static_cast<int32_t>(out - first));
 }
 
-YString Decoded(const uint8_t* p, int32_t n) {
+YString Decoded(const uint8_t* p, int32_t n)
+{
     YString s;
     AppendDecodedTo(s, p, n);
     return s;
 }
 
-YString Decoded(const std::string& bytes) {
+YString Decoded(const std::string& bytes)
+{
     return Decoded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
 }
 
 // Decodes and replaces the references of the six entities.
-YString DecodedUnescaped(const std::string& bytes) {
+YString DecodedUnescaped(const std::string& bytes)
+{
     YString s = Decoded(bytes);
     if (bytes.find('&') != std::string::npos)
         s.SetLength(XmlEntityTable::UnescapeInPlace(s.GetWritableChars(), s.Length()));
@@ -134,7 +143,8 @@ YString DecodedUnescaped(const std::string& bytes) {
 // whose second byte needs no further test (E1 to EC, EE), 5 any other byte above 127.
 struct LineByteKinds {
     uint8_t kind[256] = {};
-    constexpr LineByteKinds() {
+    constexpr LineByteKinds()
+    {
         kind[0] = 1;
         kind[10] = 1;
         kind[13] = 2;
@@ -153,7 +163,8 @@ constexpr LineByteKinds lineByteKind;
 // The length of the well-formed sequence at p that a line can keep in place (not a byte-order
 // mark), 0 for a sequence that decodes to U+0001 or to nothing, -1 when the bytes end before the
 // sequence can be judged.
-int32_t KeptSequenceLength(const uint8_t* p, const uint8_t* end) noexcept {
+int32_t KeptSequenceLength(const uint8_t* p, const uint8_t* end) noexcept
+{
     const uint32_t b = p[0];
     int32_t length;
     uint32_t minimum;
@@ -188,7 +199,8 @@ int32_t KeptSequenceLength(const uint8_t* p, const uint8_t* end) noexcept {
 // The bytes of one line as the UTF-8 line reading decodes them, written back as normalised UTF-8:
 // carriage returns skipped, faults as U+0001, byte-order marks dropped, and a sequence cut short
 // by the end of the input dropped (one cut short by the line's end is a fault).
-void NormaliseLine(const uint8_t* p, int32_t n, bool endOfInput, std::string& out) {
+void NormaliseLine(const uint8_t* p, int32_t n, bool endOfInput, std::string& out)
+{
     out.clear();
     const uint8_t* end = p + n;
     while (p < end) {
@@ -229,7 +241,8 @@ void NormaliseLine(const uint8_t* p, int32_t n, bool endOfInput, std::string& ou
 
 // --- attribute lists ------------------------------------------------------------------------------
 
-void XmlAttributeList::Release() noexcept {
+void XmlAttributeList::Release() noexcept
+{
     AttributeNode* node = first;
     while (node) {
         AttributeNode* next = node->nextNode;
@@ -240,7 +253,8 @@ void XmlAttributeList::Release() noexcept {
     count = 0;
 }
 
-void XmlAttributeList::Append(AttributeNode* node) noexcept {
+void XmlAttributeList::Append(AttributeNode* node) noexcept
+{
     node->nextNode = nullptr;
     node->previousNode = last;
     if (last)
@@ -255,11 +269,13 @@ XmlHandler::~XmlHandler() = default;
 
 // --- tokenizer ------------------------------------------------------------------------------------
 
-void XmlTokenizer::AppendDecoded(YString& target, const uint8_t* chars, int32_t length) {
+void XmlTokenizer::AppendDecoded(YString& target, const uint8_t* chars, int32_t length)
+{
     AppendDecodedTo(target, chars, length);
 }
 
-void XmlTokenizer::AppendNormalised(std::string& target, const char16_t* chars, int32_t length) {
+void XmlTokenizer::AppendNormalised(std::string& target, const char16_t* chars, int32_t length)
+{
     for (int32_t i = 0; i < length; ++i) {
         const uint32_t c = chars[i];
         if (c < 0x80) {
@@ -285,9 +301,13 @@ void XmlTokenizer::AppendNormalised(std::string& target, const char16_t* chars, 
 
 XmlTokenizer::XmlTokenizer() = default;
 
-XmlTokenizer::XmlTokenizer(const YString& text) { SetLineFromText(text); }
+XmlTokenizer::XmlTokenizer(const YString& text)
+{
+    SetLineFromText(text);
+}
 
-void XmlTokenizer::SetLineFromText(const YString& text) {
+void XmlTokenizer::SetLineFromText(const YString& text)
+{
     normalised.clear();
     text.Visit([&](const auto* chars, int32_t n) {
         if constexpr (sizeof(*chars) == 1) {
@@ -304,12 +324,14 @@ void XmlTokenizer::SetLineFromText(const YString& text) {
     position = 0;
 }
 
-XmlTokenizer::~XmlTokenizer() {
+XmlTokenizer::~XmlTokenizer()
+{
     delete reader;
     delete[] bytes;
 }
 
-void XmlTokenizer::AttachStream(YStream& stream) {
+void XmlTokenizer::AttachStream(YStream& stream)
+{
     source = &stream;
     codec = nullptr;
     delete reader;
@@ -328,7 +350,8 @@ void XmlTokenizer::AttachStream(YStream& stream) {
     endFlag = false;
 }
 
-void XmlTokenizer::SetCodec(const YCodec& newCodec) {
+void XmlTokenizer::SetCodec(const YCodec& newCodec)
+{
     if (!source)
         return;
     if (IsUTF8Codec(newCodec)) {
@@ -364,7 +387,8 @@ void XmlTokenizer::SetCodec(const YCodec& newCodec) {
     codec = &newCodec;
 }
 
-bool XmlTokenizer::ReadNextLine() {
+bool XmlTokenizer::ReadNextLine()
+{
     if (!codec)
         return ReadLineUTF8();
     YString text;
@@ -373,7 +397,8 @@ bool XmlTokenizer::ReadNextLine() {
     return got;
 }
 
-bool XmlTokenizer::ReadMoreBytes() {
+bool XmlTokenizer::ReadMoreBytes()
+{
     if (sourceExhausted)
         return false;
     // Keep the unread bytes (the line begun so far) and read behind them.
@@ -405,8 +430,9 @@ bool XmlTokenizer::ReadMoreBytes() {
 }
 
 // One line: in place when its bytes are what the UTF-8 line reading keeps, else normalised.
-bool XmlTokenizer::ReadLineUTF8() {
-    int32_t scan = 0;   // bytes of the line already judged
+bool XmlTokenizer::ReadLineUTF8()
+{
+    int32_t scan = 0;  // bytes of the line already judged
     bool clean = true;
     for (;;) {
         const uint8_t* start = bytes + bytePosition;
@@ -480,7 +506,8 @@ bool XmlTokenizer::ReadLineUTF8() {
     }
 }
 
-bool XmlTokenizer::Refill() {
+bool XmlTokenizer::Refill()
+{
     while (position >= lineLength) {
         if (endFlag)
             return false;
@@ -496,9 +523,13 @@ bool XmlTokenizer::Refill() {
     return true;
 }
 
-void XmlTokenizer::ThrowNoDelimiter() const { ThrowInvalid("No ending delimiter found."); }
+void XmlTokenizer::ThrowNoDelimiter() const
+{
+    ThrowInvalid("No ending delimiter found.");
+}
 
-uint8_t XmlTokenizer::PeekAfterSeparators() {
+uint8_t XmlTokenizer::PeekAfterSeparators()
+{
     for (;;) {
         if (!Refill())
             return 0;
@@ -510,7 +541,8 @@ uint8_t XmlTokenizer::PeekAfterSeparators() {
     }
 }
 
-bool XmlTokenizer::NextWord(const uint8_t*& chars, int32_t& length) {
+bool XmlTokenizer::NextWord(const uint8_t*& chars, int32_t& length)
+{
     const uint8_t c = PeekAfterSeparators();
     if (c == 0 || IsSpecial(c))
         return false;
@@ -526,7 +558,8 @@ bool XmlTokenizer::NextWord(const uint8_t*& chars, int32_t& length) {
     return true;
 }
 
-YString XmlTokenizer::NextToken() {
+YString XmlTokenizer::NextToken()
+{
     const uint8_t c = PeekAfterSeparators();
     if (c == 0)
         return YString();
@@ -538,7 +571,8 @@ YString XmlTokenizer::NextToken() {
     return Decoded(chars, length);
 }
 
-char16_t XmlTokenizer::NextSpecial() {
+char16_t XmlTokenizer::NextSpecial()
+{
     const uint8_t c = PeekAfterSeparators();
     if (c == 0 || !IsSpecial(c))
         return 0;
@@ -546,7 +580,8 @@ char16_t XmlTokenizer::NextSpecial() {
     return c;
 }
 
-void XmlTokenizer::ReadTextUntilInto(uint8_t delimiter, std::string& out) {
+void XmlTokenizer::ReadTextUntilInto(uint8_t delimiter, std::string& out)
+{
     // Every run of blanks (line breaks included) becomes one space before the next word or the
     // delimiter; one that the end of the input ends is dropped.
     size_t used = 0;
@@ -590,13 +625,15 @@ void XmlTokenizer::ReadTextUntilInto(uint8_t delimiter, std::string& out) {
     }
 }
 
-YString XmlTokenizer::ReadTextUntil(char16_t delimiter) {
+YString XmlTokenizer::ReadTextUntil(char16_t delimiter)
+{
     std::string out;
     ReadTextUntilInto(delimiter < 128 ? static_cast<uint8_t>(delimiter) : 0, out);
     return Decoded(out);
 }
 
-void XmlTokenizer::ReadUntilInto(uint8_t delimiter, bool collapse, std::string& out) {
+void XmlTokenizer::ReadUntilInto(uint8_t delimiter, bool collapse, std::string& out)
+{
     out.clear();
     if (!Refill())
         return;
@@ -622,13 +659,15 @@ void XmlTokenizer::ReadUntilInto(uint8_t delimiter, bool collapse, std::string& 
     }
 }
 
-YString XmlTokenizer::ReadUntil(char16_t delimiter, bool collapse) {
+YString XmlTokenizer::ReadUntil(char16_t delimiter, bool collapse)
+{
     std::string out;
     ReadUntilInto(delimiter < 128 ? static_cast<uint8_t>(delimiter) : 0, collapse, out);
     return Decoded(out);
 }
 
-void XmlTokenizer::ReadUntilSequenceInto(const std::string& sequence, std::string& out) {
+void XmlTokenizer::ReadUntilSequenceInto(const std::string& sequence, std::string& out)
+{
     out.clear();
     if (!Refill())
         return;
@@ -646,7 +685,8 @@ void XmlTokenizer::ReadUntilSequenceInto(const std::string& sequence, std::strin
         int32_t found = -1;
         for (int32_t k = start; sequenceLength > 0 && k + sequenceLength <= i && found < 0; ++k) {
             int32_t m = 0;
-            while (m < sequenceLength && lower(p[k + m]) == lower(static_cast<uint8_t>(sequence[static_cast<size_t>(m)])))
+            while (m < sequenceLength &&
+                   lower(p[k + m]) == lower(static_cast<uint8_t>(sequence[static_cast<size_t>(m)])))
                 ++m;
             if (m == sequenceLength)
                 found = k;
@@ -667,11 +707,13 @@ void XmlTokenizer::ReadUntilSequenceInto(const std::string& sequence, std::strin
     }
 }
 
-YString XmlTokenizer::ReadUntilSequence(const YString& sequence) {
+YString XmlTokenizer::ReadUntilSequence(const YString& sequence)
+{
     std::string bytesOfSequence;
     sequence.Visit([&](const auto* chars, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
-            const char16_t c = static_cast<char16_t>(static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]));
+            const char16_t c = static_cast<char16_t>(
+                static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]));
             AppendNormalised(bytesOfSequence, &c, 1);
         }
     });
@@ -701,7 +743,8 @@ struct ParseState {
     void ReadDeclaration();
 };
 
-bool ParseState::ReadTag(YString& name) {
+bool ParseState::ReadTag(YString& name)
+{
     bool closing = false;
     for (;;) {
         const uint8_t c = tokenizer.PeekAfterSeparators();
@@ -765,7 +808,8 @@ bool ParseState::ReadTag(YString& name) {
             }
         }
         valueText.Clear();
-        AppendDecodedTo(valueText, reinterpret_cast<const uint8_t*>(scratch.data()), static_cast<int32_t>(scratch.size()));
+        AppendDecodedTo(valueText, reinterpret_cast<const uint8_t*>(scratch.data()),
+                        static_cast<int32_t>(scratch.size()));
         if (scratch.find('&') != std::string::npos)
             valueText.SetLength(XmlEntityTable::UnescapeInPlace(valueText.GetWritableChars(), valueText.Length()));
         node->value.SetText(valueText);
@@ -788,7 +832,8 @@ bool ParseState::ReadTag(YString& name) {
     return false;
 }
 
-void ParseState::ReadDeclaration() {
+void ParseState::ReadDeclaration()
+{
     const uint8_t c = tokenizer.PeekAfterSeparators();
     if (c != 0)
         tokenizer.Skip();
@@ -814,7 +859,8 @@ void ParseState::ReadDeclaration() {
 
 }  // namespace
 
-bool XmlParser::Parse(XmlHandler& handler, XmlTokenizer& tokenizer) {
+bool XmlParser::Parse(XmlHandler& handler, XmlTokenizer& tokenizer)
+{
     ParseState state{handler, tokenizer, {}, {}, {}};
     int64_t items = 0;
     for (;;) {
@@ -853,7 +899,8 @@ bool XmlParser::Parse(XmlHandler& handler, XmlTokenizer& tokenizer) {
 
 // --- tree builder ---------------------------------------------------------------------------------
 
-YString& XmlTreeBuilder::OpenElement(XmlAttributeList& attributes) {
+YString& XmlTreeBuilder::OpenElement(XmlAttributeList& attributes)
+{
     if (!current) {
         current = root;
         root->name.Clear();
@@ -881,7 +928,8 @@ YString& XmlTreeBuilder::OpenElement(XmlAttributeList& attributes) {
     return current->name;
 }
 
-bool XmlTreeBuilder::OnElement(YString& elementName, XmlAttributeList& attributes, bool closing) {
+bool XmlTreeBuilder::OnElement(YString& elementName, XmlAttributeList& attributes, bool closing)
+{
     if (!closing) {
         OpenElement(attributes) = elementName;
         return false;
@@ -896,19 +944,22 @@ bool XmlTreeBuilder::OnElement(YString& elementName, XmlAttributeList& attribute
     return current == nullptr;
 }
 
-bool XmlTreeBuilder::CloseCurrent() noexcept {
+bool XmlTreeBuilder::CloseCurrent() noexcept
+{
     current = current == root ? nullptr : current->parent;
     --depth;
     return current == nullptr;
 }
 
-bool XmlTreeBuilder::OnText(YString& text) {
+bool XmlTreeBuilder::OnText(YString& text)
+{
     TrimBlanks(text);
     AppendTrimmedText(text);
     return false;
 }
 
-void XmlTreeBuilder::AppendTrimmedText(YString& text) {
+void XmlTreeBuilder::AppendTrimmedText(YString& text)
+{
     if (text.IsEmpty())
         return;
     if (!current)
@@ -923,14 +974,16 @@ void XmlTreeBuilder::AppendTrimmedText(YString& text) {
     }
 }
 
-void XmlTreeBuilder::AppendTrimmedText(YShortString& text) {
+void XmlTreeBuilder::AppendTrimmedText(YShortString& text)
+{
     if (text.IsEmpty())
         return;
     YString copy = text.ToString();
     AppendTrimmedText(copy);
 }
 
-YShortString* XmlTreeBuilder::EmptyTextOfCurrent() noexcept {
+YShortString* XmlTreeBuilder::EmptyTextOfCurrent() noexcept
+{
     if (!current)
         return nullptr;
     const YVariant& value = current->value;
@@ -962,7 +1015,8 @@ struct InPlaceClasses {
     uint8_t kind[256] = {};
     // Bytes that leave the branch-free path of the text scan: 0x80 or more, and carriage return.
     uint8_t textStop[256] = {};
-    constexpr InPlaceClasses() {
+    constexpr InPlaceClasses()
+    {
         for (int b = 33; b < 128; ++b)
             kind[b] = 2;
         for (int b : {'!', '"', '/', '<', '=', '>'})
@@ -980,7 +1034,8 @@ constexpr InPlaceClasses inPlace;
 struct LanesFromPlace {
     alignas(16) uint16_t lower[17][8];
     alignas(16) uint16_t upper[17][8];
-    constexpr LanesFromPlace() : lower{}, upper{} {
+    constexpr LanesFromPlace() : lower{}, upper{}
+    {
         for (int place = 0; place <= 16; ++place) {
             for (int lane = 0; lane < 8; ++lane) {
                 lower[place][lane] = lane >= place ? 0xFFFF : 0;
@@ -1002,28 +1057,31 @@ struct TextBlock {
     // Eight 16-bit units; the sixteen lanes are two of them. (The compilers turn the shuffles
     // written here, each with one zero operand, into single shifts of the register.)
     typedef uint16_t Units __attribute__((vector_size(16)));
-    Units lower;                 // the units of lanes 0 to 7 (of a continuation lane: any)
-    Units upper;                 // of lanes 8 to 15
-    uint32_t keep = 0;           // the lanes put
-    uint32_t lanes = 0;          // the lanes taken (all sixteen, or those before stop)
-    int32_t limit = 0;           // their number
-    int32_t consumed = 0;        // bytes taken
-    uint32_t ampersands = 0;     // lanes holding '&'
-    bool lastBlank = false;      // the last byte taken is a blank
+    Units lower;              // the units of lanes 0 to 7 (of a continuation lane: any)
+    Units upper;              // of lanes 8 to 15
+    uint32_t keep = 0;        // the lanes put
+    uint32_t lanes = 0;       // the lanes taken (all sixteen, or those before stop)
+    int32_t limit = 0;        // their number
+    int32_t consumed = 0;     // bytes taken
+    uint32_t ampersands = 0;  // lanes holding '&'
+    bool lastBlank = false;   // the last byte taken is a blank
 
     // Each byte shifted by N bits (the bits shifted out of a byte do not reach its neighbour).
     template <int N>
-    static ByteLanes::Bytes ShiftLeft(ByteLanes::Bytes v) noexcept {
+    static ByteLanes::Bytes ShiftLeft(ByteLanes::Bytes v) noexcept
+    {
         return reinterpret_cast<ByteLanes::Bytes>(reinterpret_cast<Units>(v) << N) & static_cast<uint8_t>(0xFF << N);
     }
     template <int N>
-    static ByteLanes::Bytes ShiftRight(ByteLanes::Bytes v) noexcept {
+    static ByteLanes::Bytes ShiftRight(ByteLanes::Bytes v) noexcept
+    {
         return reinterpret_cast<ByteLanes::Bytes>(reinterpret_cast<Units>(v) >> N) & static_cast<uint8_t>(0xFF >> N);
     }
 
     // The bytes from q up to stop (at most sixteen and their sequences' ends), after a blank
     // when previousBlank. The 18 bytes from q must lie in the buffer.
-    bool Take(const uint8_t* q, const uint8_t* stop, bool previousBlank) noexcept {
+    bool Take(const uint8_t* q, const uint8_t* stop, bool previousBlank) noexcept
+    {
         using L = ByteLanes;
         const L::Bytes v0 = L::LoadBytes(q);
         const L::Bytes v1 = L::LoadBytes(q + 1);
@@ -1047,16 +1105,16 @@ struct TextBlock {
             return false;
         // The low and the high byte of each lane's unit, made in the byte lanes and interleaved.
         const L::Bytes plain = (v0 & ~blankLanes) | (blankLanes & 32);
-        const L::Bytes low2 = ShiftLeft<6>(v0) | (v1 & 0x3F);            // ((b0 & 3) << 6) | (b1 & 0x3F)
-        const L::Bytes low3 = ShiftLeft<6>(v1) | (v2 & 0x3F);            // ((b1 & 3) << 6) | (b2 & 0x3F)
-        const L::Bytes high2 = ShiftRight<2>(v0) & 0x07;                 // (b0 & 0x1F) >> 2
-        const L::Bytes high3 = ShiftLeft<4>(v0) | (ShiftRight<2>(v1) & 0x0F);   // (b0 & 0xF) << 4 | (b1 & 0x3F) >> 2
+        const L::Bytes low2 = ShiftLeft<6>(v0) | (v1 & 0x3F);                  // ((b0 & 3) << 6) | (b1 & 0x3F)
+        const L::Bytes low3 = ShiftLeft<6>(v1) | (v2 & 0x3F);                  // ((b1 & 3) << 6) | (b2 & 0x3F)
+        const L::Bytes high2 = ShiftRight<2>(v0) & 0x07;                       // (b0 & 0x1F) >> 2
+        const L::Bytes high3 = ShiftLeft<4>(v0) | (ShiftRight<2>(v1) & 0x0F);  // (b0 & 0xF) << 4 | (b1 & 0x3F) >> 2
         const L::Bytes lowBytes = (plain & ~(lead2Lanes | lead3Lanes)) | (low2 & lead2Lanes) | (low3 & lead3Lanes);
         const L::Bytes highBytes = (high2 & lead2Lanes) | (high3 & lead3Lanes);
-        lower = reinterpret_cast<Units>(__builtin_shufflevector(lowBytes, highBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
-                                                                6, 22, 7, 23));
-        upper = reinterpret_cast<Units>(__builtin_shufflevector(lowBytes, highBytes, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
-                                                                13, 29, 14, 30, 15, 31));
+        lower = reinterpret_cast<Units>(
+            __builtin_shufflevector(lowBytes, highBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+        upper = reinterpret_cast<Units>(
+            __builtin_shufflevector(lowBytes, highBytes, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
         // Kept: in the sixteen (and before stop), not a continuation byte, not a blank after a blank.
         keep = lanes & ~cont & ~(blank & ((blank << 1) | (previousBlank ? 1u : 0u)));
         // (No population count: the baseline has no instruction for it.)
@@ -1071,14 +1129,17 @@ struct TextBlock {
     // The units of all sixteen lanes less at most Steps left out, written at o (sixteen units):
     // after the j-th lane left out, every unit moves down by j lanes.
     template <int Steps>
-    char16_t* PutShifted(char16_t* o, uint32_t removed) const noexcept {
+    char16_t* PutShifted(char16_t* o, uint32_t removed) const noexcept
+    {
         Units out0 = lower;
         Units out1 = upper;
         uint32_t rest = removed;
         int32_t count = 16;
-        [&]<int... J>(std::integer_sequence<int, J...>) {
+        [&]<int... J>(std::integer_sequence<int, J...>)
+        {
             (Step<J + 1>(out0, out1, rest, count), ...);
-        }(std::make_integer_sequence<int, Steps>{});
+        }
+        (std::make_integer_sequence<int, Steps>{});
         std::memcpy(o, &out0, sizeof out0);
         std::memcpy(o + 8, &out1, sizeof out1);
         return o + count;
@@ -1086,16 +1147,16 @@ struct TextBlock {
 
     // The j-th lane left out (if any): output lanes from its place on take the lanes j further.
     template <int J>
-    void Step(Units& out0, Units& out1, uint32_t& rest, int32_t& count) const noexcept {
+    void Step(Units& out0, Units& out1, uint32_t& rest, int32_t& count) const noexcept
+    {
         const Units z = {};
         // The place in the output of the j-th lane left out; 16 (none) when there are fewer.
         const auto place = static_cast<int8_t>(std::countr_zero(rest | (0x10000u << (J - 1))) - (J - 1));
         count -= rest != 0;
         rest = ClearLowest(rest);
-        const Units lower1 =
-            __builtin_shufflevector(lower, z, J, J + 1, J + 2, J + 3, J + 4, J + 5, J + 6, J + 7) |
-            __builtin_shufflevector(z, upper, Low<J>(0), Low<J>(1), Low<J>(2), Low<J>(3), Low<J>(4), Low<J>(5), Low<J>(6),
-                                    Low<J>(7));
+        const Units lower1 = __builtin_shufflevector(lower, z, J, J + 1, J + 2, J + 3, J + 4, J + 5, J + 6, J + 7) |
+                             __builtin_shufflevector(z, upper, Low<J>(0), Low<J>(1), Low<J>(2), Low<J>(3), Low<J>(4),
+                                                     Low<J>(5), Low<J>(6), Low<J>(7));
         const Units upper1 = __builtin_shufflevector(upper, z, J, J + 1, J + 2, J + 3, J + 4, J + 5, J + 6, J + 7);
         Units from0;
         Units from1;
@@ -1107,11 +1168,15 @@ struct TextBlock {
     // The shuffle index of lane k of the upper half's units moved down into the lower half by J
     // lanes (a zero lane before them).
     template <int J>
-    static constexpr int Low(int k) noexcept { return k < 8 - J ? k : 8 + k - (8 - J); }
+    static constexpr int Low(int k) noexcept
+    {
+        return k < 8 - J ? k : 8 + k - (8 - J);
+    }
 
     // Writes the kept units at o, and may write any unit up to o + 16 when all sixteen lanes
     // were taken, else up to o + the lanes taken; the end of what was put.
-    char16_t* Put(char16_t* o) const noexcept {
+    char16_t* Put(char16_t* o) const noexcept
+    {
         using L = ByteLanes;
         const uint32_t removed = lanes & ~keep;
         if (limit == 16) {
@@ -1134,7 +1199,8 @@ struct TextBlock {
         L::Bytes kept;
         std::memcpy(&kept, spread, sizeof kept);
         const L::Bytes zero = {};
-        L::Bytes sum = kept + __builtin_shufflevector(zero, kept, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+        L::Bytes sum =
+            kept + __builtin_shufflevector(zero, kept, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
         sum += __builtin_shufflevector(zero, sum, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29);
         sum += __builtin_shufflevector(zero, sum, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27);
         sum += __builtin_shufflevector(zero, sum, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23);
@@ -1144,15 +1210,17 @@ struct TextBlock {
         char16_t unit[16];
         std::memcpy(unit, &lower, sizeof lower);
         std::memcpy(unit + 8, &upper, sizeof upper);
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
+        [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
             ((o[place[I]] = unit[I]), ...);
-        }(std::make_index_sequence<16>{});
+        }
+        (std::make_index_sequence<16>{});
         return o + sum[15];
     }
 };
 
 #if defined(__x86_64__)
-#define XML_WIDE_KERNEL \
+#define XML_WIDE_KERNEL                                                                                                \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
 // Byte indexes for the 512-bit permutes: each lane's own, and the interleaving of the low and
@@ -1161,7 +1229,8 @@ struct WideIndexes {
     alignas(64) uint8_t self[64];
     alignas(64) uint8_t lowUnits[64];
     alignas(64) uint8_t highUnits[64];
-    constexpr WideIndexes() : self{}, lowUnits{}, highUnits{} {
+    constexpr WideIndexes() : self{}, lowUnits{}, highUnits{}
+    {
         for (int i = 0; i < 64; ++i)
             self[i] = static_cast<uint8_t>(i);
         for (int k = 0; k < 32; ++k) {
@@ -1174,22 +1243,26 @@ struct WideIndexes {
 };
 constexpr WideIndexes wideIndexes;
 
-XML_WIDE_KERNEL inline __m512i LoadIndexes(const uint8_t (&indexes)[64]) noexcept {
+XML_WIDE_KERNEL inline __m512i LoadIndexes(const uint8_t (&indexes)[64]) noexcept
+{
     return _mm512_load_si512(static_cast<const void*>(indexes));
 }
 
 // The halves of a register, and a byte permute, written so that g++ sees no undefined source
 // operand (its intrinsics for these take one and warn about it).
 typedef long long WideQuads __attribute__((vector_size(64)));
-XML_WIDE_KERNEL inline __m256i LowHalf(__m512i v) noexcept {
+XML_WIDE_KERNEL inline __m256i LowHalf(__m512i v) noexcept
+{
     const WideQuads q = reinterpret_cast<WideQuads>(v);
     return reinterpret_cast<__m256i>(__builtin_shufflevector(q, q, 0, 1, 2, 3));
 }
-XML_WIDE_KERNEL inline __m256i HighHalf(__m512i v) noexcept {
+XML_WIDE_KERNEL inline __m256i HighHalf(__m512i v) noexcept
+{
     const WideQuads q = reinterpret_cast<WideQuads>(v);
     return reinterpret_cast<__m256i>(__builtin_shufflevector(q, q, 4, 5, 6, 7));
 }
-XML_WIDE_KERNEL inline __m512i PermuteBytes(__m512i indexes, __m512i v) noexcept {
+XML_WIDE_KERNEL inline __m512i PermuteBytes(__m512i indexes, __m512i v) noexcept
+{
     return _mm512_maskz_permutexvar_epi8(~__mmask64(0), indexes, v);
 }
 
@@ -1201,7 +1274,8 @@ XML_WIDE_KERNEL inline __m512i PermuteBytes(__m512i indexes, __m512i v) noexcept
 // all was taken), for the one-byte loop to take one character there. Units go to out (advanced),
 // never past the units of the bytes taken.
 XML_WIDE_KERNEL const uint8_t* TakeTextWide(const uint8_t* q, const uint8_t* const stop, char16_t*& out,
-                                            bool& previousBlank, bool& ampersand) noexcept {
+                                            bool& previousBlank, bool& ampersand) noexcept
+{
     const __m512i self = LoadIndexes(wideIndexes.self);
     const __m512i next1 = _mm512_add_epi8(self, _mm512_set1_epi8(1));
     const __m512i next2 = _mm512_add_epi8(self, _mm512_set1_epi8(2));
@@ -1296,7 +1370,8 @@ XML_WIDE_KERNEL const uint8_t* TakeTextWide(const uint8_t* q, const uint8_t* con
 }
 
 // The first byte b in [q, end), or null.
-XML_WIDE_KERNEL const uint8_t* FindByteWide(const uint8_t* q, const uint8_t* const end, uint8_t b) noexcept {
+XML_WIDE_KERNEL const uint8_t* FindByteWide(const uint8_t* q, const uint8_t* const end, uint8_t b) noexcept
+{
     const __m512i wanted = _mm512_set1_epi8(static_cast<char>(b));
     for (; end - q >= 64; q += 64) {
         const uint64_t hits = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(q), wanted);
@@ -1316,7 +1391,8 @@ XML_WIDE_KERNEL const uint8_t* FindByteWide(const uint8_t* q, const uint8_t* con
 // that is copied as it is (nothing of 13 or less, which the one-byte loop looks at) stored into
 // value (left untouched when empty); the value's length, or -1 for the one-byte loop.
 XML_WIDE_KERNEL int32_t TakeQuotedValueWide(const uint8_t* p, const uint8_t* const end, YShortString& value,
-                                            bool& ampersand) {
+                                            bool& ampersand)
+{
     const int64_t left = end - p;
     const uint64_t valid = left >= 64 ? ~uint64_t(0) : _bzhi_u64(~uint64_t(0), static_cast<uint32_t>(left));
     const __m512i v = left >= 64 ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(valid, p);
@@ -1346,7 +1422,9 @@ enum class InPlaceOutcome { Unsupported, RootClosed };
 class InPlaceReader {
 public:
     InPlaceReader(const uint8_t* begin, const uint8_t* end, XmlTreeBuilder& builder) noexcept
-        : p(begin), end(end), builder(builder), wide(HasWideTextKernels()) {}
+        : p(begin), end(end), builder(builder), wide(HasWideTextKernels())
+    {
+    }
     ~InPlaceReader() { attributes.Release(); }
 
     InPlaceOutcome Run();
@@ -1369,11 +1447,13 @@ private:
     CachedKey keys[KeyCacheSize];
 
     // A kept sequence at q (the same test as the line reading); 0 when there is none.
-    int32_t Sequence(const uint8_t* q) const noexcept {
+    int32_t Sequence(const uint8_t* q) const noexcept
+    {
         const int32_t n = KeptSequenceLength(q, end);
         return n > 0 ? n : 0;
     }
-    static char16_t* PutSequence(char16_t* o, const uint8_t* q, int32_t n) noexcept {
+    static char16_t* PutSequence(char16_t* o, const uint8_t* q, int32_t n) noexcept
+    {
         const uint32_t b = q[0];
         if (n == 2) {
             *o++ = static_cast<char16_t>(((b & 0x1F) << 6) | (q[1] & 0x3Fu));
@@ -1389,7 +1469,8 @@ private:
 
     // Skips blanks; the next byte, -1 at the end of the input, -2 for what the reading does not
     // take (a carriage return that no line feed follows).
-    int SkipBlanks() noexcept {
+    int SkipBlanks() noexcept
+    {
         while (p < end) {
             const uint8_t c = *p;
             if (c > 32)
@@ -1403,7 +1484,8 @@ private:
 
     // The word at p (which is a word character); false when it holds a sequence the reading
     // does not take.
-    bool ScanWord(const uint8_t*& start, int32_t& length) noexcept {
+    bool ScanWord(const uint8_t*& start, int32_t& length) noexcept
+    {
         start = p;
         const uint8_t* q = p;
         // Sixteen bytes at a time up to the first that is not a plain word character (a blank,
@@ -1413,7 +1495,8 @@ private:
         while (end - q >= 16) {
             const L::Bytes v = L::LoadBytes(q);
             const uint32_t stops =
-                ByteLanes::Bits(L::AtMost(v, '"') | L::Equal(v, '/') | L::AtMost(v - static_cast<uint8_t>('<'), 2)) | ByteLanes::Bits(v);
+                ByteLanes::Bits(L::AtMost(v, '"') | L::Equal(v, '/') | L::AtMost(v - static_cast<uint8_t>('<'), 2)) |
+                ByteLanes::Bits(v);
             if (stops == 0) {
                 q += 16;
                 continue;
@@ -1444,7 +1527,8 @@ private:
     }
 
     template <class Text>
-    static void DecodeWord(Text& target, const uint8_t* q, int32_t n) {
+    static void DecodeWord(Text& target, const uint8_t* q, int32_t n)
+    {
         target.Reserve(n);
         char16_t* o = target.GetWritableChars();
         char16_t* const first = o;
@@ -1463,7 +1547,8 @@ private:
 
     // The first byte b from q on, or null: the first sixteen bytes in lanes (delimiters are
     // mostly that near), the rest through memchr.
-    const uint8_t* Find(const uint8_t* q, uint8_t b) const noexcept {
+    const uint8_t* Find(const uint8_t* q, uint8_t b) const noexcept
+    {
 #if defined(__x86_64__)
         if (wide)
             return FindByteWide(q, end, b);
@@ -1479,7 +1564,8 @@ private:
 
     // The key of an attribute name: a copy of the one made for the same bytes before, else
     // decoded and hashed (and kept for the next time when it is short).
-    void SetKey(YKey& key, const uint8_t* word, int32_t length) {
+    void SetKey(YKey& key, const uint8_t* word, int32_t length)
+    {
         const bool short_ = length <= YShortString::MaxInlineLength;
         CachedKey& cached = keys[(static_cast<uint32_t>(length) + word[0] * 3u + word[length - 1] * 5u) % KeyCacheSize];
         uint64_t chunks[3] = {};
@@ -1510,12 +1596,15 @@ private:
     }
 
     // The name is the bytes, all of them ASCII.
-    static bool IsSameName(const YString& name, const uint8_t* word, int32_t length) noexcept {
+    static bool IsSameName(const YString& name, const uint8_t* word, int32_t length) noexcept
+    {
         if (name.Length() != length)
             return false;
         return name.Visit([&](const auto* chars, int32_t n) {
             for (int32_t i = 0; i < n; ++i) {
-                const uint32_t c = static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]);
+                const uint32_t c =
+                    static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(
+                        chars[i]);
                 if (c != word[i] || c >= 0x80)
                     return false;
             }
@@ -1532,7 +1621,8 @@ private:
 
 // The character data up to the next '<' (consumed), as the engine reports it less the blanks at
 // its ends (which the builder trims anyway): what the builder does with it, unless it is empty.
-bool InPlaceReader::ReadText(bool& found) {
+bool InPlaceReader::ReadText(bool& found)
+{
     // Blank-only runs between tags (the indentation) make nothing. The leading run is left out
     // here, a line feed after a carriage return included, so the text begins with no blank; the
     // search for its end starts behind it.
@@ -1610,7 +1700,7 @@ bool InPlaceReader::ReadText(bool& found) {
         ++q;
     }
     if (previousBlank)
-        --o;   // the trailing run
+        --o;  // the trailing run
     int32_t length = static_cast<int32_t>(o - first);
     if (ampersands) {
         // An entity may stand for a blank ("&#10;"), which the builder's trimming would drop.
@@ -1634,7 +1724,7 @@ bool InPlaceReader::ReadText(bool& found) {
     p = found ? stop + 1 : stop;
     if (target) {
         if (length == 0)
-            text.Clear();   // as an empty text leaves the value
+            text.Clear();  // as an empty text leaves the value
     } else {
         // Neither end is a blank: the leading run was passed, the trailing one dropped.
         builder.AppendTrimmedText(text);
@@ -1644,7 +1734,8 @@ bool InPlaceReader::ReadText(bool& found) {
 
 // After the opening '"': the raw value up to the closing '"' (consumed); line ends and carriage
 // returns are left out, as the line reading leaves them out.
-bool InPlaceReader::ReadQuotedValue(YShortString& value) {
+bool InPlaceReader::ReadQuotedValue(YShortString& value)
+{
 #if defined(__x86_64__)
     if (wide) {
         bool ampersand = false;
@@ -1681,7 +1772,8 @@ bool InPlaceReader::ReadQuotedValue(YShortString& value) {
                 // Sixteen at once up to the first byte that is not copied as it is (0x80 or
                 // more, a line end, a carriage return, a zero) or the quote; all sixteen fit.
                 const L::Bytes v = L::LoadBytes(q);
-                const L::Bytes beyond = ~reinterpret_cast<L::Bytes>(iota < static_cast<uint8_t>(std::min<ptrdiff_t>(quote - q, 16)));
+                const L::Bytes beyond =
+                    ~reinterpret_cast<L::Bytes>(iota < static_cast<uint8_t>(std::min<ptrdiff_t>(quote - q, 16)));
                 L::StoreWidened(o, v);
                 if (L::Any(L::Equal(v, '&') & ~beyond))
                     ampersand = true;
@@ -1709,7 +1801,8 @@ bool InPlaceReader::ReadQuotedValue(YShortString& value) {
         if (inLocal) {
             value.Reserve(length);
             // A short value lies in the string's own inline area: all of it is copied at once.
-            const size_t units = value.GetMode() == YString::Inline ? YShortString::InlineUnits : static_cast<size_t>(length);
+            const size_t units =
+                value.GetMode() == YString::Inline ? YShortString::InlineUnits : static_cast<size_t>(length);
             std::memcpy(value.GetWritableChars(), local, sizeof(char16_t) * units);
         }
         value.SetLength(length);
@@ -1721,7 +1814,8 @@ bool InPlaceReader::ReadQuotedValue(YShortString& value) {
 }
 
 // After "</".
-bool InPlaceReader::ReadEndTag(InPlaceOutcome& outcome) {
+bool InPlaceReader::ReadEndTag(InPlaceOutcome& outcome)
+{
     const int c = SkipBlanks();
     if (c < 0 || inPlace.kind[c] == 1)
         return false;
@@ -1751,9 +1845,10 @@ bool InPlaceReader::ReadEndTag(InPlaceOutcome& outcome) {
 
 // The attributes and the end of a start tag (or of a "<?" item) whose name has been read, as
 // ParseState::ReadTag reads them.
-bool InPlaceReader::ReadTag(const uint8_t* name, int32_t nameLength, InPlaceOutcome& outcome) {
+bool InPlaceReader::ReadTag(const uint8_t* name, int32_t nameLength, InPlaceOutcome& outcome)
+{
     bool closing = false;
-    bool opened = false;   // reported as a start tag already ("/>")
+    bool opened = false;  // reported as a start tag already ("/>")
     for (;;) {
         const int c = SkipBlanks();
         if (c < 0)
@@ -1831,7 +1926,8 @@ bool InPlaceReader::ReadTag(const uint8_t* name, int32_t nameLength, InPlaceOutc
     return true;
 }
 
-InPlaceOutcome InPlaceReader::Run() {
+InPlaceOutcome InPlaceReader::Run()
+{
     // A byte-order mark at the very start is dropped, as the line reading drops it.
     if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
         p += 3;
@@ -1850,7 +1946,7 @@ InPlaceOutcome InPlaceReader::Run() {
         } else if (c == '!') {
             return InPlaceOutcome::Unsupported;
         } else if (inPlace.kind[c] == 1) {
-            ++p;   // passed over, as the engine passes over it
+            ++p;  // passed over, as the engine passes over it
             continue;
         } else {
             const uint8_t* word;
@@ -1867,7 +1963,8 @@ InPlaceOutcome InPlaceReader::Run() {
 
 // The document in memory read in place into the element (already cleared); false, with the
 // element in any state, when the tokenizer must read it instead.
-bool LoadXmlInPlace(YElement& element, const uint8_t* bytes, int64_t size) {
+bool LoadXmlInPlace(YElement& element, const uint8_t* bytes, int64_t size)
+{
     XmlTreeBuilder builder(element);
     try {
         InPlaceReader reader(bytes, bytes + size, builder);
@@ -1881,7 +1978,8 @@ bool LoadXmlInPlace(YElement& element, const uint8_t* bytes, int64_t size) {
 
 // --- loading --------------------------------------------------------------------------------------
 
-void LoadXmlDocument(YElement& element, YStream& stream) {
+void LoadXmlDocument(YElement& element, YStream& stream)
+{
     element.Clear();
     if (typeid(stream) == typeid(YMemoryStream)) {
         // The bytes are read where they lie; the stream counts them as read.
@@ -1909,7 +2007,8 @@ void LoadXmlDocument(YElement& element, YStream& stream) {
         ThrowInvalid("Unexpected end of data, element '{0}' is not closed.", open->name);
 }
 
-void LoadXmlDocumentMaybeDeflated(YElement& element, YStream& stream) {
+void LoadXmlDocumentMaybeDeflated(YElement& element, YStream& stream)
+{
     int64_t start = 0;
     try {
         start = stream.GetPosition();
@@ -1926,6 +2025,12 @@ void LoadXmlDocumentMaybeDeflated(YElement& element, YStream& stream) {
     LoadXmlDocument(element, stream);
 }
 
-void YElement::LoadXML(YStream& stream) { LoadXmlDocument(*this, stream); }
+void YElement::LoadXML(YStream& stream)
+{
+    LoadXmlDocument(*this, stream);
+}
 
-void YElement::LoadXMLMaybeDeflated(YStream& stream) { LoadXmlDocumentMaybeDeflated(*this, stream); }
+void YElement::LoadXMLMaybeDeflated(YStream& stream)
+{
+    LoadXmlDocumentMaybeDeflated(*this, stream);
+}

@@ -118,7 +118,8 @@ public:
     void ReadUntilInto(uint8_t delimiter, bool collapse, std::string& out);
     void ReadUntilSequenceInto(const std::string& sequence, std::string& out);
 
-    static bool IsSpecial(uint32_t c) noexcept {
+    static bool IsSpecial(uint32_t c) noexcept
+    {
         return c == '!' || c == '"' || c == '/' || c == '<' || c == '=' || c == '>';
     }
     static bool IsWord(uint32_t c) noexcept { return c > 32 && !IsSpecial(c); }
@@ -139,15 +140,15 @@ private:
     void SetLineFromText(const YString& text);
     [[noreturn]] void ThrowNoDelimiter() const;
 
-    const uint8_t* line = nullptr;   // the current line: line[0 .. lineLength)
+    const uint8_t* line = nullptr;  // the current line: line[0 .. lineLength)
     int32_t lineLength = 0;
-    int32_t position = 0;            // next byte of the line
+    int32_t position = 0;  // next byte of the line
     bool endFlag = false;
-    std::string normalised;          // storage of a line that is not used in place
-    YStream* source = nullptr;       // the line source's stream, or none
-    const YCodec* codec = nullptr;   // null: the built-in UTF-8 line reading
-    TextByteReader* reader = nullptr;   // the byte source of a codec's line reading
-    uint8_t* bytes = nullptr;        // the built-in reading's byte buffer
+    std::string normalised;            // storage of a line that is not used in place
+    YStream* source = nullptr;         // the line source's stream, or none
+    const YCodec* codec = nullptr;     // null: the built-in UTF-8 line reading
+    TextByteReader* reader = nullptr;  // the byte source of a codec's line reading
+    uint8_t* bytes = nullptr;          // the built-in reading's byte buffer
     int32_t byteCapacity = 0;
     int32_t byteCount = 0;
     int32_t bytePosition = 0;

@@ -18,8 +18,12 @@ namespace {
 
 // A loaded document as a flat, exact record: every name, key, value kind and unit in tree order,
 // or the error's message and code.
-std::u16string Units(const YString& s) { return s.ToU16String(); }
-std::u16string Mode(const YVariant& v, bool modes) {
+std::u16string Units(const YString& s)
+{
+    return s.ToU16String();
+}
+std::u16string Mode(const YVariant& v, bool modes)
+{
     return modes ? Units(YString::FromInteger(static_cast<int32_t>(v.GetText().GetMode()))) : std::u16string();
 }
 
@@ -30,7 +34,8 @@ class NotPlainMemoryStream : public YMemoryStream {};
 // A plain memory stream is read in place first (the tokenizer takes over where that declines).
 // With modes, the storage form of each text too (inline, block, literal).
 template <class Stream = YMemoryStream>
-std::u16string Record(const std::string& bytes, bool modes) {
+std::u16string Record(const std::string& bytes, bool modes)
+{
     YElement root;
     std::u16string out;
     try {
@@ -58,7 +63,8 @@ std::u16string Record(const std::string& bytes, bool modes) {
 }
 
 // Printable bytes for a failure message.
-std::string Shown(const std::string& bytes) {
+std::string Shown(const std::string& bytes)
+{
     std::string s;
     for (unsigned char c : bytes) {
         if (c >= 32 && c < 127) {
@@ -73,19 +79,22 @@ std::string Shown(const std::string& bytes) {
     return s;
 }
 
-void ExpectSameInBothForms(const std::string& document, const std::string& what) {
+void ExpectSameInBothForms(const std::string& document, const std::string& what)
+{
     const std::u16string wide = Record(document, true);
     std::u16string baseline;
     {
         PlainTextKernels off;
         baseline = Record(document, true);
     }
-    ASSERT_TRUE(wide == baseline) << what << ": " << Shown(document) << "\nwide:     " << YString(wide).ToUTF8StdString()
+    ASSERT_TRUE(wide == baseline) << what << ": " << Shown(document)
+                                  << "\nwide:     " << YString(wide).ToUTF8StdString()
                                   << "\nbaseline: " << YString(baseline).ToUTF8StdString();
     // And both as the markup engine reads the document (the texts' storage may differ there).
     const std::u16string inPlace = Record(document, false);
     const std::u16string engine = Record<NotPlainMemoryStream>(document, false);
-    ASSERT_TRUE(inPlace == engine) << what << ": " << Shown(document) << "\nin place: " << YString(inPlace).ToUTF8StdString()
+    ASSERT_TRUE(inPlace == engine) << what << ": " << Shown(document)
+                                   << "\nin place: " << YString(inPlace).ToUTF8StdString()
                                    << "\nengine:   " << YString(engine).ToUTF8StdString();
 }
 
@@ -96,7 +105,8 @@ struct Piece {
 
 // Every byte run that leaves the plain path of a scan: sequences of each length, the leads the
 // block form leaves to the one-byte loop, faults of each kind, line ends, blanks, entities.
-std::vector<Piece> Pieces() {
+std::vector<Piece> Pieces()
+{
     return {
         {"two bytes", "\xC3\xA9"},
         {"three bytes", "\xE2\x82\xAC"},
@@ -133,7 +143,8 @@ std::vector<Piece> Pieces() {
 }
 
 // Plain filler of k bytes with a blank now and then, so runs begin on every column.
-std::string Filler(size_t k, uint32_t salt) {
+std::string Filler(size_t k, uint32_t salt)
+{
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
     std::string s;
     for (size_t i = 0; i < k; ++i)
@@ -141,29 +152,35 @@ std::string Filler(size_t k, uint32_t salt) {
     return s;
 }
 
-TEST(XmlReaderWide, EveryPieceAtEveryOffsetInTextsAndValues) {
+TEST(XmlReaderWide, EveryPieceAtEveryOffsetInTextsAndValues)
+{
     for (const Piece& piece : Pieces()) {
         for (size_t k = 0; k <= 70; ++k) {
             const std::string before = Filler(k, static_cast<uint32_t>(k));
             // In the text: inside, at its end (before '<'), after leading blanks, and at the end of
             // the document (no '<' after it).
-            ExpectSameInBothForms("<r>" + before + piece.bytes + Filler(80, 3) + "</r>", std::string(piece.name) + " in text");
-            ExpectSameInBothForms("<r><a>" + before + piece.bytes + "</a>\n\t<b/></r>", std::string(piece.name) + " ending text");
-            ExpectSameInBothForms("<r>\n\t\t" + before + piece.bytes + Filler(k, 1) + piece.bytes + Filler(64, 2) + "</r>",
+            ExpectSameInBothForms("<r>" + before + piece.bytes + Filler(80, 3) + "</r>",
+                                  std::string(piece.name) + " in text");
+            ExpectSameInBothForms("<r><a>" + before + piece.bytes + "</a>\n\t<b/></r>",
+                                  std::string(piece.name) + " ending text");
+            ExpectSameInBothForms("<r>\n\t\t" + before + piece.bytes + Filler(k, 1) + piece.bytes + Filler(64, 2) +
+                                      "</r>",
                                   std::string(piece.name) + " twice in text");
             ExpectSameInBothForms("<r>" + before + piece.bytes, std::string(piece.name) + " at the end");
             // In an attribute value, and in the names.
             ExpectSameInBothForms("<r a=\"" + before + piece.bytes + Filler(20, 4) + "\" b=\"x\">t</r>",
                                   std::string(piece.name) + " in a value");
-            ExpectSameInBothForms("<r a=\"" + before + piece.bytes + "\"/>", std::string(piece.name) + " ending a value");
-            ExpectSameInBothForms("<r n" + Filler(k % 30, 5).substr(0, k % 30) + piece.bytes + "=\"v\"><e" + piece.bytes + ">x</e" +
-                                      piece.bytes + "></r>",
+            ExpectSameInBothForms("<r a=\"" + before + piece.bytes + "\"/>",
+                                  std::string(piece.name) + " ending a value");
+            ExpectSameInBothForms("<r n" + Filler(k % 30, 5).substr(0, k % 30) + piece.bytes + "=\"v\"><e" +
+                                      piece.bytes + ">x</e" + piece.bytes + "></r>",
                                   std::string(piece.name) + " in names");
         }
     }
 }
 
-TEST(XmlReaderWide, ExactBlocksLongRunsAndEmptyTexts) {
+TEST(XmlReaderWide, ExactBlocksLongRunsAndEmptyTexts)
+{
     for (size_t n : {0, 1, 63, 64, 65, 127, 128, 129, 192, 4096}) {
         ExpectSameInBothForms("<r>" + Filler(n, 0) + "</r>", "plain text of " + std::to_string(n));
         std::string mixed;
@@ -171,8 +188,10 @@ TEST(XmlReaderWide, ExactBlocksLongRunsAndEmptyTexts) {
             mixed += "gr\xC3\xBC\xC3\x9F 12,50\xE2\x82\xAC caf\xC3\xA9\n\t\t\t";
         mixed.resize(n);
         ExpectSameInBothForms("<r>" + mixed + "</r>", "mixed text of " + std::to_string(n));
-        ExpectSameInBothForms("<r v=\"" + Filler(n, 1) + "\">" + std::string(n, ' ') + "</r>", "value of " + std::to_string(n));
-        ExpectSameInBothForms("<r>" + std::string(n, '\n') + "<e/>" + std::string(n, '\t') + "</r>", "blanks of " + std::to_string(n));
+        ExpectSameInBothForms("<r v=\"" + Filler(n, 1) + "\">" + std::string(n, ' ') + "</r>",
+                              "value of " + std::to_string(n));
+        ExpectSameInBothForms("<r>" + std::string(n, '\n') + "<e/>" + std::string(n, '\t') + "</r>",
+                              "blanks of " + std::to_string(n));
     }
     ExpectSameInBothForms("", "empty document");
     ExpectSameInBothForms("<r></r>", "empty root");
@@ -181,14 +200,25 @@ TEST(XmlReaderWide, ExactBlocksLongRunsAndEmptyTexts) {
     ExpectSameInBothForms("<?xml version=\"1.0\" encoding=\"windows-1252\"?><r a=\"\xE9\x80\">caf\xE9 \x80 \xFC\xDF" +
                               Filler(100, 2) + "\xE9</r>",
                           "code page");
-    ExpectSameInBothForms("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r>\r\n\tgr\xC3\xBC\xC3\x9F\r\n</r>\r\n", "CR LF lines");
+    ExpectSameInBothForms("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r>\r\n\tgr\xC3\xBC\xC3\x9F\r\n</r>\r\n",
+                          "CR LF lines");
 }
 
 // Random documents from the pieces above, words and markup; the seed is in the message.
-TEST(XmlReaderWide, RandomDocuments) {
+TEST(XmlReaderWide, RandomDocuments)
+{
     const std::vector<Piece> pieces = Pieces();
-    static const char* const words[] = {"Plug-in", "f\xC3\xBCr", "Stra\xC3\x9F\x65", "12,50\xE2\x82\xAC", "\xC3\xA9t\xC3\xA9",
-                                        "reverb", "\n\t\t\t", " ", "x", "\xF0\x9F\x8E\xB5", "&amp;"};
+    static const char* const words[] = {"Plug-in",
+                                        "f\xC3\xBCr",
+                                        "Stra\xC3\x9F\x65",
+                                        "12,50\xE2\x82\xAC",
+                                        "\xC3\xA9t\xC3\xA9",
+                                        "reverb",
+                                        "\n\t\t\t",
+                                        " ",
+                                        "x",
+                                        "\xF0\x9F\x8E\xB5",
+                                        "&amp;"};
     const uint32_t seed = std::random_device{}();
     std::mt19937 random(seed);
     auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };

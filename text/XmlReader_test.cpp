@@ -12,28 +12,38 @@
 
 namespace {
 
-void LoadText(YElement& root, const std::string& bytes) {
+void LoadText(YElement& root, const std::string& bytes)
+{
     YMemoryStream stream;
     stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
     stream.Seek(0, YStream::FromStart);
     root.LoadXML(stream);
 }
 
-std::string Utf8(const YString& s) { return s.ToUTF8StdString(); }
-std::string ValueOf(const YElement& e) { return Utf8(e.value.ToText()); }
-std::string AttributeOf(const YElement& e, const char* name) {
+std::string Utf8(const YString& s)
+{
+    return s.ToUTF8StdString();
+}
+std::string ValueOf(const YElement& e)
+{
+    return Utf8(e.value.ToText());
+}
+std::string AttributeOf(const YElement& e, const char* name)
+{
     const AttributeNode* node = e.FindAttribute(YKey(YString::FromLatin1(name)));
     return node ? Utf8(node->value.ToText()) : std::string("<missing>");
 }
 
-std::string Write(const YElement& root, bool compact) {
+std::string Write(const YElement& root, bool compact)
+{
     YMemoryStream stream;
     root.WriteXML(stream, false, compact);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
 // Names, attribute names and texts, values as text and children in order, without recursion.
-void ExpectSameTree(const YElement& a, const YElement& b) {
+void ExpectSameTree(const YElement& a, const YElement& b)
+{
     std::vector<std::pair<const YElement*, const YElement*>> todo{{&a, &b}};
     while (!todo.empty()) {
         auto [x, y] = todo.back();
@@ -56,7 +66,8 @@ struct Failure {
     int32_t code = -1;
 };
 
-Failure LoadFailure(const std::string& bytes) {
+Failure LoadFailure(const std::string& bytes)
+{
     YElement root;
     try {
         LoadText(root, bytes);
@@ -68,7 +79,8 @@ Failure LoadFailure(const std::string& bytes) {
 
 // A tree with what the writer must carry: several value kinds, text that wraps, every entity
 // character, characters beyond ASCII and beyond 16 bits, and nesting beyond the indentation cap.
-void BuildSample(YElement& root) {
+void BuildSample(YElement& root)
+{
     root.name = YString("Settings");
     root.SetAttribute(YKey("Version"), YVariant(int32_t(3)));
     root.SetAttribute(YKey("Path"), YVariant(YString(u"  C:\\Data\t<x> & \"y\" 'z'\nnext ")));
@@ -92,7 +104,8 @@ void BuildSample(YElement& root) {
     deep->value = YString("bottom");
 }
 
-TEST(XmlReader, BothLayoutsReadBackTheSameTree) {
+TEST(XmlReader, BothLayoutsReadBackTheSameTree)
+{
     YElement original;
     BuildSample(original);
     for (bool compact : {false, true}) {
@@ -105,26 +118,28 @@ TEST(XmlReader, BothLayoutsReadBackTheSameTree) {
     }
 }
 
-TEST(XmlReader, ElementValuesAreTrimmedAndCollapsedAttributesKeptExactly) {
+TEST(XmlReader, ElementValuesAreTrimmedAndCollapsedAttributesKeptExactly)
+{
     YElement root;
-    LoadText(root,
-             "<r a=\"  x \t y&#10; \" b=\"one\nline\">\n"
-             "\t\t &#10; lead  and\t\ttrail&#10;inside \n"
-             "  second   line &#10;\n"
-             "</r>");
+    LoadText(root, "<r a=\"  x \t y&#10; \" b=\"one\nline\">\n"
+                   "\t\t &#10; lead  and\t\ttrail&#10;inside \n"
+                   "  second   line &#10;\n"
+                   "</r>");
     EXPECT_EQ(ValueOf(root), "lead and trail\ninside second line");
     EXPECT_EQ(AttributeOf(root, "a"), "  x \t y\n ");
     EXPECT_EQ(AttributeOf(root, "b"), "oneline");
 }
 
-TEST(XmlReader, TextPiecesJoinWithSingleSpacesAcrossChildren) {
+TEST(XmlReader, TextPiecesJoinWithSingleSpacesAcrossChildren)
+{
     YElement root;
     LoadText(root, "<r>a<c>inner</c>b<![CDATA[  c  &amp;   d ]]>e</r>");
     EXPECT_EQ(ValueOf(root), "a b c &amp; d e");
     EXPECT_EQ(ValueOf(*root.firstChild), "inner");
 }
 
-TEST(XmlReader, TagsAttributesAndEntities) {
+TEST(XmlReader, TagsAttributesAndEntities)
+{
     YElement root;
     LoadText(root, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
                    "<!DOCTYPE r [ x ]>\r\n<!-- a comment\r\n over lines -->\r\n"
@@ -139,14 +154,16 @@ TEST(XmlReader, TagsAttributesAndEntities) {
     EXPECT_EQ(root.attributeCount, 3);
 }
 
-TEST(XmlReader, InvalidUTF8AndCharactersBeyondSixteenBits) {
+TEST(XmlReader, InvalidUTF8AndCharactersBeyondSixteenBits)
+{
     YElement root;
     LoadText(root, "<r a=\"x\xFFy\xC0\x80z\" b=\"\xF0\x9F\x98\x80\xE2\x82\xAC\"/>");
     EXPECT_EQ(root.FindAttribute(YKey("a"))->value.ToText().ToU16String(), u"x\u0001y\u0001z");
     EXPECT_EQ(root.FindAttribute(YKey("b"))->value.ToText().ToU16String(), u"\U0001F600\u20AC");
 }
 
-TEST(XmlReader, LineReadingDropsCarriageReturnsAndByteOrderMarks) {
+TEST(XmlReader, LineReadingDropsCarriageReturnsAndByteOrderMarks)
+{
     YElement root;
     LoadText(root, "<r a=\"x\ry\xEF\xBB\xBFz\">p\rq r\xEF\xBB\xBF s\r\n\xE2\x82\n</r>");
     EXPECT_EQ(AttributeOf(root, "a"), "xyz");
@@ -158,7 +175,8 @@ TEST(XmlReader, LineReadingDropsCarriageReturnsAndByteOrderMarks) {
     EXPECT_EQ(AttributeOf(zero, "a"), "xy");
 }
 
-TEST(XmlReader, TheDeclaredEncodingDecodesTheFollowingLines) {
+TEST(XmlReader, TheDeclaredEncodingDecodesTheFollowingLines)
+{
     YElement root;
     // In code page 1252, 0x80 is the euro sign and 0xE9 is e with acute; the rest of the
     // declaration's own line is still read as UTF-8.
@@ -178,7 +196,8 @@ TEST(XmlReader, TheDeclaredEncodingDecodesTheFollowingLines) {
     EXPECT_EQ(f.message, "No codec found for encoding klingon.");
 }
 
-TEST(XmlReader, MessagesOfTheMarkup) {
+TEST(XmlReader, MessagesOfTheMarkup)
+{
     struct Case {
         const char* input;
         const char* message;
@@ -221,7 +240,8 @@ TEST(XmlReader, MessagesOfTheMarkup) {
     EXPECT_NO_THROW(LoadText(root, " \n\t<r/>"));
 }
 
-TEST(XmlReader, NestingIsLimitedToOneThousandTwentyFourLevels) {
+TEST(XmlReader, NestingIsLimitedToOneThousandTwentyFourLevels)
+{
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "<X>";
@@ -247,14 +267,29 @@ TEST(XmlReader, NestingIsLimitedToOneThousandTwentyFourLevels) {
 // engine, never the in-place reading.
 class NotPlainMemoryStream : public YMemoryStream {};
 
-TEST(XmlReader, InPlaceReadingAgreesWithTheMarkupEngine) {
+TEST(XmlReader, InPlaceReadingAgreesWithTheMarkupEngine)
+{
     // Character data and attribute values made of pieces that the in-place reading copies in
     // blocks, changes or gives up on, at every offset of its sixteen-byte blocks.
     // The last three make the in-place reading give up; they come in one round of four.
-    static const char* const pieces[] = {"a",     "Klang",     " ",          "  ",
-                                         "\t",    "\n\t\t",    "\r\n",       "&amp;",
-                                         "&lt;x&gt;", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                         "0123456789abcdef", "\x01", "'", "\r", "\xC3", "\xEF\xBB\xBF"};
+    static const char* const pieces[] = {"a",
+                                         "Klang",
+                                         " ",
+                                         "  ",
+                                         "\t",
+                                         "\n\t\t",
+                                         "\r\n",
+                                         "&amp;",
+                                         "&lt;x&gt;",
+                                         "\xC3\xA9",
+                                         "\xE2\x82\xAC",
+                                         "\xF0\x9F\x98\x80",
+                                         "0123456789abcdef",
+                                         "\x01",
+                                         "'",
+                                         "\r",
+                                         "\xC3",
+                                         "\xEF\xBB\xBF"};
     uint32_t state = 12345;
     const auto next = [&state](uint32_t n) {
         state = state * 1103515245u + 12345u;
@@ -270,7 +305,7 @@ TEST(XmlReader, InPlaceReadingAgreesWithTheMarkupEngine) {
         for (uint32_t i = next(12); i > 0; --i)
             value += pieces[next(kinds)];
         if (value.find('\r') != std::string::npos)
-            value.clear();   // a carriage return inside quotes is left out by both alike, tested elsewhere
+            value.clear();  // a carriage return inside quotes is left out by both alike, tested elsewhere
         const std::string document = "<R v=\"" + value + "\">" + text + "<C/>" + text + "</R>";
         YElement inPlace;
         LoadText(inPlace, document);
@@ -286,7 +321,8 @@ TEST(XmlReader, InPlaceReadingAgreesWithTheMarkupEngine) {
 
 // The document read in place and through the markup engine: the same tree, unit for unit (names,
 // keys with their hashes, values), or the same failure.
-void ExpectInPlaceAgrees(const std::string& document) {
+void ExpectInPlaceAgrees(const std::string& document)
+{
     SCOPED_TRACE(document);
     YElement inPlace;
     YElement engine;
@@ -324,29 +360,55 @@ void ExpectInPlaceAgrees(const std::string& document) {
     }
 }
 
-TEST(XmlReader, InPlaceBlocksAgreeWithTheMarkupEngineAtEveryLane) {
+TEST(XmlReader, InPlaceBlocksAgreeWithTheMarkupEngineAtEveryLane)
+{
     // Each piece at every offset of a sixteen-byte block, with the end of the text ('<') or of
     // the value ('"') at every distance behind it: sequences that the block decodes, ones that
     // it leaves to the byte path, faults next to good bytes, sequences cut by the block's end or
     // by the delimiter, blanks to collapse across the block's edge, and entities.
-    static const char* const pieces[] = {
-        "\xC3\xA9",         "\xC2\x80",         "\xDF\xBF",         "\xE2\x82\xAC",     "\xE1\x80\x80",
-        "\xEE\xBF\xBF",     "\xED\xA0\x80",     "\xED\xBF\xBF",     "\xE0\xA0\x80",     "\xE0\x80\x80",
-        "\xEF\xBF\xBD",     "\xEF\xBB\xBF",     "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80", "\xC0\xAF",
-        "\xC1\xBF",         "\x80",             "\xBF\xBF",         "\xC3",             "\xE2\x82",
-        "\xC3\xC3\xA9",     "\xE2\xC3\xA9",     "\r\n",             "\r",               "  ",
-        "\n\t\t\t",         " \xC3\xA9 ",       "&amp;",            "&lt;&#",           "\x01",
-        "\xC3\xA9\xC3\xA9\xE2\x82\xAC\xC3\xBC"};
+    static const char* const pieces[] = {"\xC3\xA9",
+                                         "\xC2\x80",
+                                         "\xDF\xBF",
+                                         "\xE2\x82\xAC",
+                                         "\xE1\x80\x80",
+                                         "\xEE\xBF\xBF",
+                                         "\xED\xA0\x80",
+                                         "\xED\xBF\xBF",
+                                         "\xE0\xA0\x80",
+                                         "\xE0\x80\x80",
+                                         "\xEF\xBF\xBD",
+                                         "\xEF\xBB\xBF",
+                                         "\xF0\x9F\x98\x80",
+                                         "\xF4\x90\x80\x80",
+                                         "\xC0\xAF",
+                                         "\xC1\xBF",
+                                         "\x80",
+                                         "\xBF\xBF",
+                                         "\xC3",
+                                         "\xE2\x82",
+                                         "\xC3\xC3\xA9",
+                                         "\xE2\xC3\xA9",
+                                         "\r\n",
+                                         "\r",
+                                         "  ",
+                                         "\n\t\t\t",
+                                         " \xC3\xA9 ",
+                                         "&amp;",
+                                         "&lt;&#",
+                                         "\x01",
+                                         "\xC3\xA9\xC3\xA9\xE2\x82\xAC\xC3\xBC"};
     for (const char* piece : pieces) {
         for (int offset = 0; offset < 18; ++offset) {
             for (int tail = 0; tail < 4; ++tail) {
-                const std::string text = std::string(static_cast<size_t>(offset), 'x') + piece + std::string(static_cast<size_t>(tail), 'y');
+                const std::string text =
+                    std::string(static_cast<size_t>(offset), 'x') + piece + std::string(static_cast<size_t>(tail), 'y');
                 // The text twice, the second time after a run of blanks and a long plain run.
                 const std::string body = text + " \t\n  " + std::string(21, 'z') + text;
                 std::string value = text;
                 if (value.find('\r') != std::string::npos)
-                    value.clear();   // a carriage return inside quotes: tested elsewhere
-                ExpectInPlaceAgrees("<R v=\"" + value + "\" w=\"" + value + value + "\">" + body + "<C>" + text + "</C>" + body + "</R>");
+                    value.clear();  // a carriage return inside quotes: tested elsewhere
+                ExpectInPlaceAgrees("<R v=\"" + value + "\" w=\"" + value + value + "\">" + body + "<C>" + text +
+                                    "</C>" + body + "</R>");
                 if (HasFatalFailure())
                     return;
             }
@@ -354,7 +416,8 @@ TEST(XmlReader, InPlaceBlocksAgreeWithTheMarkupEngineAtEveryLane) {
     }
 }
 
-TEST(XmlReader, InPlaceNamesAgreeWithTheMarkupEngine) {
+TEST(XmlReader, InPlaceNamesAgreeWithTheMarkupEngine)
+{
     // More distinct attribute names than the reading keeps keys for, repeated in changing
     // orders; names of one length that differ in one byte; the longest name kept and one longer;
     // names beyond ASCII; end tags that match only without case, or not at all.
@@ -364,9 +427,28 @@ TEST(XmlReader, InPlaceNamesAgreeWithTheMarkupEngine) {
     m23[11] = 'm';
     // Pairs of one length and the same first and last bytes ("ax" "qx", "xa" "xq", ...) differ
     // in one byte only.
-    const std::vector<std::string> names = {"ax", "bx", "cx", "dx", "ex", "fx", "gx", "hx", "ix", "jx",
-                                            n23, n24, "\xC3\xA9t\xC3\xA9", "xa", "qx", "xq", m23,
-                                            "abcdefghij", "abcdefgxij", "abcdefghiz", "abcdefgh", "abcdefgx"};
+    const std::vector<std::string> names = {"ax",
+                                            "bx",
+                                            "cx",
+                                            "dx",
+                                            "ex",
+                                            "fx",
+                                            "gx",
+                                            "hx",
+                                            "ix",
+                                            "jx",
+                                            n23,
+                                            n24,
+                                            "\xC3\xA9t\xC3\xA9",
+                                            "xa",
+                                            "qx",
+                                            "xq",
+                                            m23,
+                                            "abcdefghij",
+                                            "abcdefgxij",
+                                            "abcdefghiz",
+                                            "abcdefgh",
+                                            "abcdefgx"};
     std::string many;
     for (int i = 0; i < 40; ++i) {
         many += "<E";
@@ -385,10 +467,15 @@ TEST(XmlReader, InPlaceNamesAgreeWithTheMarkupEngine) {
         "<a><b></bb></a>",
         "<ab></a>",
         "<a></ab>",
-        "<\xC3\x83\xC2\xA9>x</\xC3\xA9>",   // units 0xC3 0xA9 are not the bytes C3 A9
+        "<\xC3\x83\xC2\xA9>x</\xC3\xA9>",  // units 0xC3 0xA9 are not the bytes C3 A9
         // Empty-element tags, and a '?' where an attribute would be (it ends the tag as an end tag).
-        "<R/>", "<R a=\"1\"/>", "<R><S/><S a=\"1\" /><\xC3\xA9/></R>", "<a><a ?>t</a>", "<R><a ?></R>",
-        "<?x a=\"1\"/><R/>", "<?x/>",
+        "<R/>",
+        "<R a=\"1\"/>",
+        "<R><S/><S a=\"1\" /><\xC3\xA9/></R>",
+        "<a><a ?>t</a>",
+        "<R><a ?></R>",
+        "<?x a=\"1\"/><R/>",
+        "<?x/>",
         "<R ab=\"1\" a=\"2\" b=\"3\" " + n23 + "=\"4\" " + n23.substr(1) + "=\"5\"><S a=\"6\" " + n23.substr(1) +
             "=\"7\" ab=\"8\"/></R>",
     };
@@ -408,13 +495,15 @@ TEST(XmlReader, InPlaceNamesAgreeWithTheMarkupEngine) {
     }
 }
 
-TEST(XmlReader, LargeDocumentsCrossTheByteBufferAnywhere) {
+TEST(XmlReader, LargeDocumentsCrossTheByteBufferAnywhere)
+{
     // Multi-byte characters at every offset modulo the buffer size, over several buffers.
     YElement original(YString("Big"));
     for (int i = 0; i < 3000; ++i) {
         YElement* item = original.AddChild(YString("Item"));
         item->SetAttribute(YKey("n"), YVariant(int32_t(i)));
-        item->SetAttribute(YKey("t"), YVariant(YString(std::u16string(static_cast<size_t>(i % 5), u'\u00E9') + u"\U0001F600")));
+        item->SetAttribute(YKey("t"),
+                           YVariant(YString(std::u16string(static_cast<size_t>(i % 5), u'\u00E9') + u"\U0001F600")));
         item->value = YString(std::u16string(static_cast<size_t>(i % 37) + 1, u'\u20AC'));
     }
     // One line longer than the byte buffer.
@@ -432,25 +521,28 @@ public:
     std::vector<std::string> calls;
     int stopAfter = -1;
 
-    bool OnElement(YString& name, XmlAttributeList& attributes, bool closing) override {
+    bool OnElement(YString& name, XmlAttributeList& attributes, bool closing) override
+    {
         std::string call = (closing ? "/" : "<") + Utf8(name);
         for (AttributeNode* node = attributes.first; node; node = node->nextNode)
             call += " " + Utf8(node->key.GetName()) + "=" + Utf8(node->value.ToText());
         calls.push_back(call);
         return static_cast<int>(calls.size()) == stopAfter;
     }
-    bool OnText(YString& text) override {
+    bool OnText(YString& text) override
+    {
         calls.push_back("T[" + Utf8(text) + "]");
         return false;
     }
 };
 
-TEST(XmlParser, ReportsTagsAndTextWithoutALineSource) {
+TEST(XmlParser, ReportsTagsAndTextWithoutALineSource)
+{
     XmlTokenizer tokenizer(YString(u"<a x='1' y=2>t &amp; u<b/>v <![CDATA[ w ]]></A>after"));
     RecordingHandler handler;
     EXPECT_TRUE(XmlParser::Parse(handler, tokenizer));
-    const std::vector<std::string> expected = {"<a x='1' y=2", "T[t & u]", "<b", "/b", "T[v ]", "T[w]", "/A",
-                                               "T[after]"};
+    const std::vector<std::string> expected = {"<a x='1' y=2", "T[t & u]", "<b", "/b",
+                                               "T[v ]",        "T[w]",     "/A", "T[after]"};
     EXPECT_EQ(handler.calls, expected);
 
     XmlTokenizer stopped(YString(u"<a><b>"));
@@ -465,7 +557,8 @@ TEST(XmlParser, ReportsTagsAndTextWithoutALineSource) {
     EXPECT_EQ(plain.calls, std::vector<std::string>{"T[just text]"});
 }
 
-TEST(XmlTokenizer, TextOperations) {
+TEST(XmlTokenizer, TextOperations)
+{
     XmlTokenizer t(YString(u"  one \t two  |raw  text|  word CDATA]]>rest  x-->y"));
     EXPECT_EQ(t.ReadTextUntil(u'|').ToU16String(), u" one two ");
     EXPECT_EQ(t.ReadUntil(u'|', false).ToU16String(), u"raw  text");
@@ -477,9 +570,9 @@ TEST(XmlTokenizer, TextOperations) {
     EXPECT_TRUE(t.IsEnd());
 
     XmlTokenizer s(YString(u"=word>"));
-    EXPECT_EQ(s.NextToken().ToU16String(), u"=");   // a special character is not consumed
+    EXPECT_EQ(s.NextToken().ToU16String(), u"=");  // a special character is not consumed
     EXPECT_EQ(s.NextSpecial(), u'=');
-    EXPECT_EQ(s.NextSpecial(), 0);                   // before a word
+    EXPECT_EQ(s.NextSpecial(), 0);  // before a word
     EXPECT_EQ(s.NextToken().ToU16String(), u"word");
     EXPECT_EQ(s.NextSpecial(), u'>');
     EXPECT_EQ(s.NextSpecial(), 0);

@@ -36,7 +36,7 @@ namespace {
 
 // The 512-bit kernels are compiled for AVX-512 on their own and only run where the processor
 // has it (HasWideTextKernels); the rest of the program stays x86-64 baseline.
-#define WIDE_TEXT_KERNEL \
+#define WIDE_TEXT_KERNEL                                                                                               \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
 constexpr int32_t MaximumIndent = 32;
@@ -51,7 +51,8 @@ struct EscapeKinds {
     };
     uint8_t kind[128] = {};
     Reference reference[128] = {};
-    EscapeKinds() {
+    EscapeKinds()
+    {
         kind[0x20] = 2;
         const XmlEntity* entities = XmlEntityTable::GetEntities();
         for (int32_t e = 0; e < XmlEntityTable::EntityCount; ++e) {
@@ -85,7 +86,8 @@ struct LaneBlock {
 };
 
 template <class C>
-inline LaneBlock ClassifyLanes(const C* p) noexcept {
+inline LaneBlock ClassifyLanes(const C* p) noexcept
+{
     LaneBlock block;
     uint32_t surrogate = 0;
     if constexpr (sizeof(C) == 2) {
@@ -96,8 +98,8 @@ inline LaneBlock ClassifyLanes(const C* p) noexcept {
         const __m128i high = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
         const uint32_t highZero = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())));
         block.nonAscii = (static_cast<uint32_t>(_mm_movemask_epi8(block.low)) | ~highZero) & 0xFFFF;
-        surrogate = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(high, _mm_set1_epi8(static_cast<char>(0xF8))), _mm_set1_epi8(static_cast<char>(0xD8)))));
+        surrogate = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_and_si128(high, _mm_set1_epi8(static_cast<char>(0xF8))), _mm_set1_epi8(static_cast<char>(0xD8)))));
     } else {
         block.low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         block.nonAscii = static_cast<uint32_t>(_mm_movemask_epi8(block.low));
@@ -118,7 +120,8 @@ inline LaneBlock ClassifyLanes(const C* p) noexcept {
 // that hold no entity character and no surrogate, as UTF-8. The ASCII characters go out sixteen
 // bytes at a time, so up to 16 bytes past the result may be overwritten.
 template <class C>
-inline uint8_t* PutPlainLanes(uint8_t* out, const C* chars, const LaneBlock& block, int first, int end) noexcept {
+inline uint8_t* PutPlainLanes(uint8_t* out, const C* chars, const LaneBlock& block, int first, int end) noexcept
+{
     uint32_t nonAscii = block.nonAscii & ((uint32_t(1) << end) - 1) & (~uint32_t(0) << first);
     uint64_t halves[2];
     std::memcpy(halves, &block.low, sizeof halves);
@@ -148,7 +151,8 @@ inline uint8_t* PutPlainLanes(uint8_t* out, const C* chars, const LaneBlock& blo
 
 // The two or three bytes of a character from 0x80 to 0xFFFF (no surrogate) in the low bytes,
 // and their count.
-inline uint32_t WideBytes(uint32_t c, uint32_t& count) noexcept {
+inline uint32_t WideBytes(uint32_t c, uint32_t& count) noexcept
+{
     const uint32_t two = 0x80C0u | (c >> 6) | ((c & 0x3F) << 8);
     const uint32_t three = 0x8080E0u | (c >> 12) | (((c >> 6) & 0x3F) << 8) | ((c & 0x3F) << 16);
     const uint32_t big = c >= 0x800 ? 1 : 0;
@@ -161,9 +165,10 @@ inline uint32_t WideBytes(uint32_t c, uint32_t& count) noexcept {
 // character, and those go without a branch on the data. Up to 8 bytes past the result may be
 // overwritten.
 template <class C>
-inline uint8_t* PutPlainHalf(uint8_t* out, const C* chars, uint64_t ascii, uint32_t nonAscii) noexcept {
+inline uint8_t* PutPlainHalf(uint8_t* out, const C* chars, uint64_t ascii, uint32_t nonAscii) noexcept
+{
     if ((nonAscii & (nonAscii - 1)) == 0) {
-        const int lane = std::countr_zero(nonAscii | 0x100);   // 8 when there is none
+        const int lane = std::countr_zero(nonAscii | 0x100);  // 8 when there is none
         const int real = lane < 8 ? 1 : 0;
         std::memcpy(out, &ascii, sizeof ascii);
         out += lane;
@@ -195,7 +200,8 @@ inline uint8_t* PutPlainHalf(uint8_t* out, const C* chars, uint64_t ascii, uint3
 
 // A whole classified block without stops.
 template <class C>
-inline uint8_t* PutPlainBlock(uint8_t* out, const C* chars, const LaneBlock& block) noexcept {
+inline uint8_t* PutPlainBlock(uint8_t* out, const C* chars, const LaneBlock& block) noexcept
+{
     if (block.nonAscii == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block.low);
         return out + LaneCount;
@@ -211,7 +217,8 @@ constexpr int32_t TabBlock = 40;
 static_assert(TabBlock >= MaximumIndent + 1, "a value is indented at most one tab deeper than the deepest tag");
 struct TabText {
     char tabs[TabBlock];
-    constexpr TabText() : tabs() {
+    constexpr TabText() : tabs()
+    {
         for (char& t : tabs)
             t = '\t';
     }
@@ -225,7 +232,8 @@ class XmlOutput {
 public:
     static constexpr size_t BufferSize = 65536;
 
-    explicit XmlOutput(YStream& target) : stream(target) {
+    explicit XmlOutput(YStream& target) : stream(target)
+    {
         // A memory stream that is being appended to gets the bytes straight into its block
         // (the buffer is its room past the end), which saves copying the document once. Only
         // the plain type: a derived stream may do more in Write.
@@ -245,7 +253,8 @@ public:
     XmlOutput(const XmlOutput&) = delete;
     XmlOutput& operator=(const XmlOutput&) = delete;
 
-    void Flush() {
+    void Flush()
+    {
         if (used > 0) {
             const size_t n = used;
             used = 0;
@@ -262,12 +271,14 @@ public:
         }
     }
 
-    void PutByte(uint8_t b) {
+    void PutByte(uint8_t b)
+    {
         if (used == BufferSize)
             Flush();
         buffer[used++] = b;
     }
-    void PutAscii(const char* text, size_t n) {
+    void PutAscii(const char* text, size_t n)
+    {
         if (n <= BufferSize - used) {
             // The usual case, a few bytes of markup: a fixed-size copy once inlined.
             std::memcpy(buffer + used, text, n);
@@ -285,13 +296,15 @@ public:
         }
     }
     template <size_t N>
-    void PutLiteral(const char (&text)[N]) {
+    void PutLiteral(const char (&text)[N])
+    {
         PutAscii(text, N - 1);
     }
     // n bytes (at most CachedNameBytes) from text, which holds CachedNameBytes bytes: one
     // fixed-size copy.
     static constexpr size_t CachedNameBytes = 48;
-    void PutCachedName(const uint8_t* text, size_t n) {
+    void PutCachedName(const uint8_t* text, size_t n)
+    {
         if (used + CachedNameBytes > BufferSize)
             Flush();
         std::memcpy(buffer + used, text, CachedNameBytes);
@@ -300,11 +313,14 @@ public:
     // The UTF-8 bytes of a name into bytes (room for 3 bytes a unit); returns their count, or -1
     // for a name with a surrogate (left to PutText).
     template <class S>
-    static int32_t EncodeName(const S& name, uint8_t* bytes) noexcept {
+    static int32_t EncodeName(const S& name, uint8_t* bytes) noexcept
+    {
         return name.Visit([&](const auto* chars, int32_t n) {
             uint8_t* out = bytes;
             for (int32_t i = 0; i < n; ++i) {
-                const uint32_t c = static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(chars[i]);
+                const uint32_t c =
+                    static_cast<std::make_unsigned_t<std::remove_cv_t<std::remove_pointer_t<decltype(chars)>>>>(
+                        chars[i]);
                 if (c >= 0xD800 && c <= 0xDFFF)
                     return int32_t(-1);
                 if (c < 0x80) {
@@ -325,7 +341,8 @@ public:
     }
 
     // n tabs, n at most TabBlock.
-    void PutTabs(int32_t n) {
+    void PutTabs(int32_t n)
+    {
         if (used + TabBlock > BufferSize)
             Flush();
         std::memcpy(buffer + used, tabText.tabs, TabBlock);
@@ -333,7 +350,8 @@ public:
     }
 
     // 8-bit text: each byte is the character of the same code.
-    void PutLatin1(const char* text, size_t n) {
+    void PutLatin1(const char* text, size_t n)
+    {
         if (2 * n <= BufferSize - used) {
             // The usual case, a short name: no test for room per character.
             uint8_t* out = buffer + used;
@@ -363,7 +381,8 @@ public:
         }
     }
 
-    void PutWide(const char16_t* text, size_t n) {
+    void PutWide(const char16_t* text, size_t n)
+    {
         size_t i = 0;
         while (i < n) {
             if (used + 16 > BufferSize)
@@ -407,7 +426,8 @@ public:
 
     // Hands the bytes before out to the stream and returns where writing goes on, with limit the
     // last place from which room bytes still fit (the buffer may have moved).
-    uint8_t* FlushFrom(uint8_t* out, uint8_t*& limit, size_t room) {
+    uint8_t* FlushFrom(uint8_t* out, uint8_t*& limit, size_t room)
+    {
         used = static_cast<size_t>(out - buffer);
         Flush();
         limit = buffer + BufferSize - room;
@@ -415,7 +435,8 @@ public:
     }
 
     // A text broken into lines starts on a line of its own: the tabs of its indentation.
-    uint8_t* OpenTextLine(uint8_t* out, uint8_t*& limit, size_t room, int32_t valueIndent) {
+    uint8_t* OpenTextLine(uint8_t* out, uint8_t*& limit, size_t room, int32_t valueIndent)
+    {
         if (out > limit)
             out = FlushFrom(out, limit, room);
         std::memcpy(out, tabText.tabs, TabBlock);
@@ -425,8 +446,9 @@ public:
     // Writes the character text[i] that stopped a run (an entity character, a surrogate or a
     // space that ends the line) and steps past it; out has room for what it writes.
     template <class C>
-    [[gnu::always_inline]] static inline void PutStop(const C* text, size_t& i, size_t n, uint8_t*& out, int64_t& column,
-                                                      bool& lineOpen, int32_t valueIndent) noexcept {
+    [[gnu::always_inline]] static inline void PutStop(const C* text, size_t& i, size_t n, uint8_t*& out,
+                                                      int64_t& column, bool& lineOpen, int32_t valueIndent) noexcept
+    {
         const uint32_t c = static_cast<std::make_unsigned_t<C>>(text[i++]);
         if (c < 0x80) {
             if (escapeKinds.kind[c] == 2) {
@@ -483,7 +505,8 @@ public:
     // go out sixteen at a time through the lanes; that character takes the full path. The value
     // indentation is at most MaximumIndent + 1 (the tabs are one fixed-size copy).
     template <class C>
-    void PutEscaped(const C* text, size_t n, int32_t valueIndent) {
+    void PutEscaped(const C* text, size_t n, int32_t valueIndent)
+    {
         if constexpr (std::is_same_v<C, char16_t>) {
             if (HasWideTextKernels()) {
                 PutEscapedWide(text, n, valueIndent);
@@ -491,8 +514,8 @@ public:
             }
         }
         const bool wrap = valueIndent >= 0;
-        bool lineOpen = !wrap;   // the tabs of the current line are written
-        int64_t column = 0;      // escaped characters on the current line
+        bool lineOpen = !wrap;  // the tabs of the current line are written
+        int64_t column = 0;     // escaped characters on the current line
         const int64_t wrapAt = wrap ? WrapColumn : INT64_MAX;
         uint8_t* out = buffer + used;
         // Room for the most one character or one block writes: a line feed and the tabs of the
@@ -563,7 +586,8 @@ public:
     // (as in PutEscaped) go out in one pass: a block of ASCII narrowed to bytes, otherwise each
     // unit widened to its one to three UTF-8 bytes in a 32-bit lane and the unused bytes
     // squeezed out. The stop itself takes the common path.
-    WIDE_TEXT_KERNEL void PutEscapedWide(const char16_t* text, size_t n, int32_t valueIndent) {
+    WIDE_TEXT_KERNEL void PutEscapedWide(const char16_t* text, size_t n, int32_t valueIndent)
+    {
         const bool wrap = valueIndent >= 0;
         bool lineOpen = !wrap;
         int64_t column = 0;
@@ -608,7 +632,7 @@ public:
                 const uint32_t space = _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(' '));
                 stop |= space & (~uint32_t(0) << std::max<int64_t>(spacesFrom, 0));
             }
-            const uint32_t lanes = _tzcnt_u32(stop | ~valid);   // 32 when neither
+            const uint32_t lanes = _tzcnt_u32(stop | ~valid);  // 32 when neither
             // A whole block on its own branch: the next load's address then need not wait for
             // this block's classification.
             if (lanes == 32) {
@@ -631,7 +655,8 @@ public:
             } else {
                 const uint32_t big = _mm512_cmpge_epu16_mask(v, threeBytes) & take;
                 const uint32_t wide = nonAscii & take;
-                out = PutWideHalf(out, _mm512_castsi512_si256(v), wide & 0xFFFF, big & 0xFFFF, std::min<uint32_t>(lanes, 16));
+                out = PutWideHalf(out, _mm512_castsi512_si256(v), wide & 0xFFFF, big & 0xFFFF,
+                                  std::min<uint32_t>(lanes, 16));
                 if (lanes > 16)
                     out = PutWideHalf(out, _mm512_extracti64x4_epi64(v, 1), wide >> 16, big >> 16, lanes - 16);
             }
@@ -650,12 +675,13 @@ public:
     // big mark the units of 0x80 and of 0x800 or more among those count. Stores 64 bytes;
     // returns the end of the real ones.
     WIDE_TEXT_KERNEL static uint8_t* PutWideHalf(uint8_t* out, __m256i units, uint32_t nonAscii, uint32_t big,
-                                                 uint32_t count) noexcept {
+                                                 uint32_t count) noexcept
+    {
         const __m512i c = _mm512_cvtepu16_epi32(units);
         const __m512i low6 = _mm512_set1_epi32(0x3F);
         // Two bytes: 110xxxxx 10xxxxxx; three: 1110xxxx 10xxxxxx 10xxxxxx (first byte lowest).
-        const __m512i two = _mm512_ternarylogic_epi32(_mm512_srli_epi32(c, 6), _mm512_slli_epi32(_mm512_and_si512(c, low6), 8),
-                                                      _mm512_set1_epi32(0x80C0), 0xFE);
+        const __m512i two = _mm512_ternarylogic_epi32(
+            _mm512_srli_epi32(c, 6), _mm512_slli_epi32(_mm512_and_si512(c, low6), 8), _mm512_set1_epi32(0x80C0), 0xFE);
         const __m512i middle = _mm512_and_si512(_mm512_slli_epi32(c, 2), _mm512_set1_epi32(0x3F00));
         const __m512i last = _mm512_slli_epi32(_mm512_and_si512(c, low6), 16);
         const __m512i three = _mm512_ternarylogic_epi32(_mm512_or_si512(_mm512_srli_epi32(c, 12), middle), last,
@@ -671,12 +697,14 @@ public:
     }
 
     template <class S>
-    void PutEscapedText(const S& text, int32_t valueIndent) {
+    void PutEscapedText(const S& text, int32_t valueIndent)
+    {
         text.Visit([&](const auto* chars, int32_t n) { PutEscaped(chars, static_cast<size_t>(n), valueIndent); });
     }
 
     template <class S>
-    void PutText(const S& text) {
+    void PutText(const S& text)
+    {
         text.Visit([&](const auto* chars, int32_t n) {
             if constexpr (sizeof(*chars) == 1)
                 PutLatin1(chars, static_cast<size_t>(n));
@@ -687,15 +715,16 @@ public:
 
 private:
     YStream& stream;
-    YMemoryStream* memory = nullptr;   // the stream, when the bytes go straight into its block
+    YMemoryStream* memory = nullptr;  // the stream, when the bytes go straight into its block
     std::unique_ptr<uint8_t[]> ownBuffer;
-    uint8_t* buffer = nullptr;         // BufferSize bytes, moved by Flush when writing into memory
+    uint8_t* buffer = nullptr;  // BufferSize bytes, moved by Flush when writing into memory
     size_t used = 0;
 };
 
 // The decimal digits of value after a '-' when it is negative (as YString::FromInteger writes
 // them); returns their count (at most 20).
-size_t FormatDecimal(int64_t value, char* text) noexcept {
+size_t FormatDecimal(int64_t value, char* text) noexcept
+{
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     char digits[20];
     size_t n = 0;
@@ -714,7 +743,8 @@ size_t FormatDecimal(int64_t value, char* text) noexcept {
 // 1 for the ASCII characters a name cannot hold: code 32 or less and ! " / < = >.
 struct NameStops {
     uint8_t bad[128] = {};
-    constexpr NameStops() {
+    constexpr NameStops()
+    {
         for (int c = 0; c <= 32; ++c)
             bad[c] = 1;
         for (char c : {'!', '"', '/', '<', '=', '>'})
@@ -724,7 +754,8 @@ struct NameStops {
 constexpr NameStops nameStops;
 
 template <class C>
-bool HasUnwritableCharacter(const C* chars, int32_t n) noexcept {
+bool HasUnwritableCharacter(const C* chars, int32_t n) noexcept
+{
     uint32_t bad = 0;
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t c = static_cast<std::make_unsigned_t<C>>(chars[i]);
@@ -736,7 +767,8 @@ bool HasUnwritableCharacter(const C* chars, int32_t n) noexcept {
 }
 
 template <class S>
-void CheckName(const S& name, bool elementName) {
+void CheckName(const S& name, bool elementName)
+{
     const int32_t n = name.Length();
     if (n == 0)
         ThrowError("XML entity cannot have empty name.");
@@ -763,7 +795,8 @@ private:
 
     // Asks for the memory of the texts of the element written next (they lie elsewhere in the
     // heap) while this one is written.
-    static void Prefetch(const YElement* next) noexcept {
+    static void Prefetch(const YElement* next) noexcept
+    {
         if (next == nullptr)
             return;
         for (const AttributeNode* a = next->firstAttribute; a != nullptr; a = a->nextNode)
@@ -781,7 +814,8 @@ private:
     static bool HasContent(const YElement& e) noexcept { return e.firstChild != nullptr || !e.value.IsEmpty(); }
 
     // The escaped text of a value (wrapped into lines at valueIndent when that is 0 or more).
-    void PutValue(const YVariant& value, int32_t valueIndent) {
+    void PutValue(const YVariant& value, int32_t valueIndent)
+    {
         if (value.IsText()) {
             out.PutEscapedText(value.GetText(), valueIndent);
         } else if (value.IsInteger()) {
@@ -807,8 +841,8 @@ private:
     struct CachedName {
         const void* chars = nullptr;
         int32_t length = 0;
-        uint8_t checked = 0;   // CheckedAsElement, CheckedAsAttribute
-        uint8_t size = 0;      // bytes of UTF-8
+        uint8_t checked = 0;  // CheckedAsElement, CheckedAsAttribute
+        uint8_t size = 0;     // bytes of UTF-8
         uint8_t utf8[XmlOutput::CachedNameBytes] = {};
     };
     static constexpr uint8_t CheckedAsElement = 1, CheckedAsAttribute = 2;
@@ -816,7 +850,8 @@ private:
     CachedName names[NameCacheSize];
 
     template <class S>
-    CachedName* FindCachedName(const S& name) noexcept {
+    CachedName* FindCachedName(const S& name) noexcept
+    {
         // At most 15 units, so the bytes (3 a unit) fit in the entry.
         if (name.GetMode() == YString::Inline || name.Length() > 15)
             return nullptr;
@@ -829,7 +864,8 @@ private:
     }
 
     template <class S>
-    [[gnu::noinline]] static CachedName* FillCachedName(CachedName& entry, const S& name, const void* chars) noexcept {
+    [[gnu::noinline]] static CachedName* FillCachedName(CachedName& entry, const S& name, const void* chars) noexcept
+    {
         const int32_t size = XmlOutput::EncodeName(name, entry.utf8);
         if (size < 0) {
             entry.chars = nullptr;
@@ -843,7 +879,8 @@ private:
     }
 
     template <class S>
-    void CheckCached(const S& name, bool elementName) {
+    void CheckCached(const S& name, bool elementName)
+    {
         CachedName* entry = FindCachedName(name);
         const uint8_t flag = elementName ? CheckedAsElement : CheckedAsAttribute;
         if (entry != nullptr && (entry->checked & flag) != 0)
@@ -854,20 +891,23 @@ private:
     }
 
     template <class S>
-    void PutName(const S& name) {
+    void PutName(const S& name)
+    {
         if (const CachedName* entry = FindCachedName(name))
             out.PutCachedName(entry->utf8, entry->size);
         else
             out.PutText(name);
     }
 
-    void Check(const YElement& e) {
+    void Check(const YElement& e)
+    {
         CheckCached(e.name, true);
         for (const AttributeNode* a = e.firstAttribute; a; a = a->nextNode)
             CheckCached(a->key.GetName(), false);
     }
 
-    void WriteTagStart(const YElement& e) {
+    void WriteTagStart(const YElement& e)
+    {
         out.PutByte('<');
         PutName(e.name);
         for (const AttributeNode* a = e.firstAttribute; a; a = a->nextNode) {
@@ -879,7 +919,8 @@ private:
         }
     }
 
-    void WriteEndTag(const YElement& e, int32_t depth, bool compact) {
+    void WriteEndTag(const YElement& e, int32_t depth, bool compact)
+    {
         if (!compact)
             out.PutTabs(std::min(depth, MaximumIndent));
         out.PutAscii("</", 2);
@@ -895,7 +936,8 @@ private:
 
     // Writes the element's start tag and value; returns true when its children follow (the tag is
     // then still open), else the element is complete.
-    bool WriteStart(const YElement& e, int32_t depth, bool compact) {
+    bool WriteStart(const YElement& e, int32_t depth, bool compact)
+    {
         Prefetch(e.nextSibling);
         Check(e);
         const int32_t indent = std::min(depth, MaximumIndent);
@@ -927,7 +969,8 @@ private:
         return false;
     }
 
-    void Walk(const YElement& root, bool compact) {
+    void Walk(const YElement& root, bool compact)
+    {
         const YElement* e = &root;
         int32_t depth = 0;
         for (;;) {
@@ -953,9 +996,13 @@ private:
 
 }  // namespace
 
-void CheckXmlName(const YString& name, bool elementName) { CheckName(name, elementName); }
+void CheckXmlName(const YString& name, bool elementName)
+{
+    CheckName(name, elementName);
+}
 
-void WriteXmlDocument(const YElement& element, YStream& stream, bool deflate, bool compact) {
+void WriteXmlDocument(const YElement& element, YStream& stream, bool deflate, bool compact)
+{
     if (deflate) {
         std::unique_ptr<YCompressionStream> deflating = CreateDeflateStream(stream, true, 100);
         WriteXmlDocument(element, *deflating, false, true);
@@ -973,15 +1020,20 @@ void WriteXmlDocument(const YElement& element, YStream& stream, bool deflate, bo
     out.Flush();
 }
 
-void SaveXmlDocumentFile(const YElement& element, const YString& path, bool deflate) {
+void SaveXmlDocumentFile(const YElement& element, const YString& path, bool deflate)
+{
     YMemoryStream memory;
     WriteXmlDocument(element, memory, deflate, false);
     memory.Seek(0, YStream::FromStart);
     SafeWriteFile(path, memory);
 }
 
-void YElement::WriteXML(YStream& stream, bool deflate, bool compact) const {
+void YElement::WriteXML(YStream& stream, bool deflate, bool compact) const
+{
     WriteXmlDocument(*this, stream, deflate, compact);
 }
 
-void YElement::SaveXMLFile(const YString& path, bool deflate) const { SaveXmlDocumentFile(*this, path, deflate); }
+void YElement::SaveXMLFile(const YString& path, bool deflate) const
+{
+    SaveXmlDocumentFile(*this, path, deflate);
+}

@@ -16,14 +16,16 @@
 
 namespace {
 
-std::string Write(const YElement& root, bool compact) {
+std::string Write(const YElement& root, bool compact)
+{
     YMemoryStream stream;
     root.WriteXML(stream, false, compact);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
 // Where two outputs first differ, with some context, for the failure message.
-std::string FirstDifference(const std::string& a, const std::string& b) {
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
     size_t k = 0;
     while (k < a.size() && k < b.size() && a[k] == b[k])
         ++k;
@@ -33,7 +35,8 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 }
 
 // Both layouts of the document through both forms.
-void ExpectSameInBothForms(const YElement& root, const std::string& what) {
+void ExpectSameInBothForms(const YElement& root, const std::string& what)
+{
     for (bool compact : {false, true}) {
         const std::string wide = Write(root, compact);
         std::string baseline;
@@ -41,14 +44,16 @@ void ExpectSameInBothForms(const YElement& root, const std::string& what) {
             PlainTextKernels off;
             baseline = Write(root, compact);
         }
-        ASSERT_TRUE(wide == baseline) << what << (compact ? " (compact) " : " (indented) ") << FirstDifference(wide, baseline);
+        ASSERT_TRUE(wide == baseline) << what << (compact ? " (compact) " : " (indented) ")
+                                      << FirstDifference(wide, baseline);
     }
 }
 
 // Text of mostly short words: spaces land on every column, so lines wrap at every lane of a block.
 enum class Mix { Ascii, TwoByte, All };
 
-std::u16string Background(size_t n, Mix mix) {
+std::u16string Background(size_t n, Mix mix)
+{
     static const char16_t ascii[] = u"lorem ipsum do lor sit amet consectetur ad ipiscing elit";
     static const char16_t twoByte[] = u"gr\u00FC\u00DF caf\u00E9 f\u00FCr \u0080\u07FF Stra\u00DFe \u00E9t\u00E9 und";
     static const char16_t beyond[] = u"gr\u00FC\u00DF caf\u00E9 12,50\u20AC \u07FF\u0800 \uFFFD x\u00E9\u20ACy \u00FC";
@@ -66,7 +71,8 @@ struct Insert {
 };
 
 // Every unit (or pair) that leaves the plain path or sits on a boundary of an encoded length.
-std::vector<Insert> Inserts() {
+std::vector<Insert> Inserts()
+{
     return {
         {"ampersand", u"&"},
         {"less", u"<"},
@@ -102,7 +108,8 @@ std::vector<Insert> Inserts() {
     };
 }
 
-TEST(XmlWriterWide, EveryInsertAtEveryOffsetGivesTheBaselineBytes) {
+TEST(XmlWriterWide, EveryInsertAtEveryOffsetGivesTheBaselineBytes)
+{
     for (const Insert& insert : Inserts()) {
         for (Mix mix : {Mix::Ascii, Mix::TwoByte, Mix::All}) {
             YElement root(YString("Root"));
@@ -116,12 +123,14 @@ TEST(XmlWriterWide, EveryInsertAtEveryOffsetGivesTheBaselineBytes) {
                     child->SetAttribute(YKey("text"), YVariant(YString(text)));
                 }
             }
-            ExpectSameInBothForms(root, std::string(insert.name) + " in text mix " + std::to_string(static_cast<int>(mix)));
+            ExpectSameInBothForms(root,
+                                  std::string(insert.name) + " in text mix " + std::to_string(static_cast<int>(mix)));
         }
     }
 }
 
-TEST(XmlWriterWide, LengthsAroundTheBlockSize) {
+TEST(XmlWriterWide, LengthsAroundTheBlockSize)
+{
     YElement root(YString("Root"));
     for (size_t n = 0; n <= 130; ++n) {
         for (Mix mix : {Mix::Ascii, Mix::TwoByte, Mix::All}) {
@@ -139,7 +148,8 @@ TEST(XmlWriterWide, LengthsAroundTheBlockSize) {
     ExpectSameInBothForms(root, "lengths 0 to 130");
 }
 
-TEST(XmlWriterWide, LongTextsCrossTheOutputBuffer) {
+TEST(XmlWriterWide, LongTextsCrossTheOutputBuffer)
+{
     YElement root(YString("Root"));
     // Longer than the writer's 64 KiB buffer as UTF-8, several times over.
     root.AddChild(YString("Mixed"))->value = YString(Background(150000, Mix::All));
@@ -152,11 +162,37 @@ TEST(XmlWriterWide, LongTextsCrossTheOutputBuffer) {
     ExpectSameInBothForms(root, "long texts");
 }
 
-TEST(XmlWriterWide, SeededRandomDocuments) {
-    const char16_t alphabet[] = {u'a', u'Z', u'0', u' ', u' ', u' ', u'&', u'<', u'>', u'"', u'\'', u'\n', u'\r', u'\t',
-                                 char16_t(0), char16_t(0x1F), char16_t(0x7F), char16_t(0x80), u'\u00E9', u'\u00FC',
-                                 char16_t(0x7FF), char16_t(0x800), u'\u20AC', char16_t(0xFEFF), char16_t(0xFFFF),
-                                 char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF)};
+TEST(XmlWriterWide, SeededRandomDocuments)
+{
+    const char16_t alphabet[] = {u'a',
+                                 u'Z',
+                                 u'0',
+                                 u' ',
+                                 u' ',
+                                 u' ',
+                                 u'&',
+                                 u'<',
+                                 u'>',
+                                 u'"',
+                                 u'\'',
+                                 u'\n',
+                                 u'\r',
+                                 u'\t',
+                                 char16_t(0),
+                                 char16_t(0x1F),
+                                 char16_t(0x7F),
+                                 char16_t(0x80),
+                                 u'\u00E9',
+                                 u'\u00FC',
+                                 char16_t(0x7FF),
+                                 char16_t(0x800),
+                                 u'\u20AC',
+                                 char16_t(0xFEFF),
+                                 char16_t(0xFFFF),
+                                 char16_t(0xD800),
+                                 char16_t(0xDBFF),
+                                 char16_t(0xDC00),
+                                 char16_t(0xDFFF)};
     const uint32_t seed = std::random_device{}();
     std::mt19937 random(seed);
     for (int document = 0; document < 20; ++document) {
@@ -168,7 +204,7 @@ TEST(XmlWriterWide, SeededRandomDocuments) {
             for (char16_t& c : text) {
                 const uint32_t r = random();
                 c = r % static_cast<uint32_t>(rare) == 0 ? alphabet[(r >> 8) % std::size(alphabet)]
-                                                           : alphabet[(r >> 8) % 6];
+                                                         : alphabet[(r >> 8) % 6];
             }
             YElement* child = root.AddChild(YString("Item"));
             child->value = YString(text);

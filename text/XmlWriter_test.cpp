@@ -22,13 +22,15 @@ namespace {
 
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
-std::string Write(const YElement& root, bool compact = false) {
+std::string Write(const YElement& root, bool compact = false)
+{
     YMemoryStream stream;
     root.WriteXML(stream, false, compact);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string& text)
+{
     std::vector<std::string> lines;
     std::string line;
     std::istringstream in(text);
@@ -38,7 +40,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The lines after the declaration, start tag and before the end tag of a root holding one value.
-std::vector<std::string> ValueLines(const YString& value) {
+std::vector<std::string> ValueLines(const YString& value)
+{
     YElement root(YString("R"));
     root.value = value;
     std::vector<std::string> lines = Lines(Write(root));
@@ -46,27 +49,32 @@ std::vector<std::string> ValueLines(const YString& value) {
     return std::vector<std::string>(lines.begin() + 2, lines.end() - 1);
 }
 
-YString Repeat(char16_t c, int n) { return YString(std::u16string(static_cast<size_t>(n), c)); }
+YString Repeat(char16_t c, int n)
+{
+    return YString(std::u16string(static_cast<size_t>(n), c));
+}
 
-TEST(XmlWriter, DeclarationAndEmptyElement) {
+TEST(XmlWriter, DeclarationAndEmptyElement)
+{
     EXPECT_EQ(std::string(XmlDeclaration).size(), 38u);
     YElement root(YString("Empty"));
     EXPECT_EQ(Write(root), Declaration + "<Empty/>\n");
 }
 
-TEST(XmlWriter, SettingsExampleGivesSixLines) {
+TEST(XmlWriter, SettingsExampleGivesSixLines)
+{
     YElement root(YString("Settings"));
     root.SetAttribute(YKey("Version"), YVariant(int32_t(2)));
     root.AddChild(YString("Folder"))->value = YString(u"C:\\Data");
-    EXPECT_EQ(Write(root), Declaration +
-                               "<Settings Version=\"2\">\n"
-                               "\t<Folder>\n"
-                               "\t\tC:\\Data\n"
-                               "\t</Folder>\n"
-                               "</Settings>\n");
+    EXPECT_EQ(Write(root), Declaration + "<Settings Version=\"2\">\n"
+                                         "\t<Folder>\n"
+                                         "\t\tC:\\Data\n"
+                                         "\t</Folder>\n"
+                                         "</Settings>\n");
 }
 
-TEST(XmlWriter, NumbersHaveContentEmptyTextsAndBuffersDoNot) {
+TEST(XmlWriter, NumbersHaveContentEmptyTextsAndBuffersDoNot)
+{
     YElement root(YString("R"));
     root.AddChild(YString("Zero"))->value = YVariant(int32_t(0));
     root.AddChild(YString("Text"));
@@ -74,17 +82,17 @@ TEST(XmlWriter, NumbersHaveContentEmptyTextsAndBuffersDoNot) {
     buffer->value.SetStoredBuffer("", 0, 0);
     root.AddChild(YString("Abc"))->value.SetBuffer("abc", 3, false);
     root.AddChild(YString("D"))->value = YVariant(0.5);
-    EXPECT_EQ(Write(root), Declaration +
-                               "<R>\n"
-                               "\t<Zero>\n\t\t0\n\t</Zero>\n"
-                               "\t<Text/>\n"
-                               "\t<Buf/>\n"
-                               "\t<Abc>\n\t\t$YWJj\n\t</Abc>\n"
-                               "\t<D>\n\t\t0.5\n\t</D>\n"
-                               "</R>\n");
+    EXPECT_EQ(Write(root), Declaration + "<R>\n"
+                                         "\t<Zero>\n\t\t0\n\t</Zero>\n"
+                                         "\t<Text/>\n"
+                                         "\t<Buf/>\n"
+                                         "\t<Abc>\n\t\t$YWJj\n\t</Abc>\n"
+                                         "\t<D>\n\t\t0.5\n\t</D>\n"
+                                         "</R>\n");
 }
 
-TEST(XmlWriter, ValuesWrapAtTheFirstSpaceFromColumnSixty) {
+TEST(XmlWriter, ValuesWrapAtTheFirstSpaceFromColumnSixty)
+{
     // Exactly 60 characters, and a longer one without a space at 60 or later: one line each.
     EXPECT_EQ(ValueLines(Repeat('a', 60)), std::vector<std::string>{"\t" + std::string(60, 'a')});
     std::u16string noLateSpace = std::u16string(30, 'a') + u" " + std::u16string(70, 'b');
@@ -115,7 +123,8 @@ TEST(XmlWriter, ValuesWrapAtTheFirstSpaceFromColumnSixty) {
     EXPECT_EQ(lines[0].size(), 61u);
 }
 
-TEST(XmlWriter, AttributesStayOnTheStartLineEscaped) {
+TEST(XmlWriter, AttributesStayOnTheStartLineEscaped)
+{
     YElement root(YString("R"));
     root.SetAttribute(YKey("a"), YVariant(YString(u"x\ny<\"&'>")));
     root.SetAttribute(YKey("long"), YVariant(Repeat('z', 200)));
@@ -124,14 +133,17 @@ TEST(XmlWriter, AttributesStayOnTheStartLineEscaped) {
     EXPECT_EQ(lines[1], "<R a=\"x&#10;y&lt;&quot;&amp;&apos;&gt;\" long=\"" + std::string(200, 'z') + "\"/>");
 }
 
-TEST(XmlWriter, NamesAreNotEscapedAndTextIsUTF8) {
+TEST(XmlWriter, NamesAreNotEscapedAndTextIsUTF8)
+{
     YElement root(YString(u"A&B"));
     root.SetAttribute(YKey(YString(u"x&y")), YVariant(YString(u"\u00E9\u20AC\U0001F600")));
     root.value = YString(u"carriage\rreturn\ttab");
-    EXPECT_EQ(Write(root), Declaration + "<A&B x&y=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\">\n\tcarriage\rreturn\ttab\n</A&B>\n");
+    EXPECT_EQ(Write(root),
+              Declaration + "<A&B x&y=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\">\n\tcarriage\rreturn\ttab\n</A&B>\n");
 }
 
-TEST(XmlWriter, IndentationIsCappedAtThirtyTwoTabs) {
+TEST(XmlWriter, IndentationIsCappedAtThirtyTwoTabs)
+{
     YElement root(YString("L"));
     YElement* e = &root;
     for (int i = 1; i < 40; ++i)
@@ -148,18 +160,20 @@ TEST(XmlWriter, IndentationIsCappedAtThirtyTwoTabs) {
     EXPECT_EQ(lines.size(), 1u + 40u + 1u + 40u);
 }
 
-TEST(XmlWriter, CompactLayoutBreaksLinesOnlyAtTheTopTwoLevels) {
+TEST(XmlWriter, CompactLayoutBreaksLinesOnlyAtTheTopTwoLevels)
+{
     YElement root(YString("R"));
     root.SetAttribute(YKey("v"), YVariant(int32_t(1)));
     YElement* a = root.AddChild(YString("A"));
     a->value = YString(Repeat('w', 70).ToU16String() + u" more");
     a->AddChild(YString("B"))->AddChild(YString("C"))->value = YString("c");
     root.AddChild(YString("E"));
-    EXPECT_EQ(Write(root, true), Declaration + "<R v=\"1\"><A>" + std::string(70, 'w') +
-                                     " more<B><C>c</C></B></A>\n<E/>\n</R>\n");
+    EXPECT_EQ(Write(root, true),
+              Declaration + "<R v=\"1\"><A>" + std::string(70, 'w') + " more<B><C>c</C></B></A>\n<E/>\n</R>\n");
 }
 
-TEST(XmlWriter, UnreadableNamesAreRefusedInBothLayouts) {
+TEST(XmlWriter, UnreadableNamesAreRefusedInBothLayouts)
+{
     struct Case {
         const char16_t* element;
         const char16_t* attribute;
@@ -179,7 +193,9 @@ TEST(XmlWriter, UnreadableNamesAreRefusedInBothLayouts) {
         {u"!a", nullptr, "XML entity name \"!a\" cannot be written."},
         {u"R", u"q\"", "XML entity name \"q\"\" cannot be written."},
         {u"\uFEFF", nullptr, "XML entity name \"\xEF\xBB\xBF\" cannot be written."},
-        {u"R", u"a\uFEFFb", "XML entity name \"a\xEF\xBB\xBF" "b\" cannot be written."},
+        {u"R", u"a\uFEFFb",
+         "XML entity name \"a\xEF\xBB\xBF"
+         "b\" cannot be written."},
     };
     for (const Case& c : cases) {
         for (bool compact : {false, true}) {
@@ -204,20 +220,23 @@ TEST(XmlWriter, UnreadableNamesAreRefusedInBothLayouts) {
 
 class XmlWriterFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "xmlwriterXXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string Read(const std::filesystem::path& p) {
+    std::string Read(const std::filesystem::path& p)
+    {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::filesystem::path folder;
 };
 
-TEST_F(XmlWriterFiles, SaveWritesTheDocumentAndAFailureKeepsTheOldFile) {
+TEST_F(XmlWriterFiles, SaveWritesTheDocumentAndAFailureKeepsTheOldFile)
+{
     const std::filesystem::path file = folder / "Settings.xml";
     const YString path = YString(file.u16string());
     YElement root(YString("Settings"));
@@ -232,7 +251,8 @@ TEST_F(XmlWriterFiles, SaveWritesTheDocumentAndAFailureKeepsTheOldFile) {
     EXPECT_FALSE(std::filesystem::exists(folder / "Settings.xml.~tmp"));
 }
 
-TEST(XmlWriter, VeryDeepTreesAreWrittenWithoutRecursion) {
+TEST(XmlWriter, VeryDeepTreesAreWrittenWithoutRecursion)
+{
     YElement root(YString("X"));
     YElement* e = &root;
     for (int i = 0; i < 100000; ++i)
@@ -247,7 +267,8 @@ TEST(XmlWriter, VeryDeepTreesAreWrittenWithoutRecursion) {
 // the six references, UTF-8 (a surrogate pair as one four-byte sequence, lone surrogates
 // dropped), and with valueIndent 0 or more the value's lines (a space 60 or more escaped
 // characters into a line ends it and is dropped; lines start with the tabs, end with '\n').
-std::string ReferenceText(const std::u16string& t, int valueIndent) {
+std::string ReferenceText(const std::u16string& t, int valueIndent)
+{
     std::string out;
     const bool wrap = valueIndent >= 0;
     const std::string tabs(static_cast<size_t>(std::max(valueIndent, 0)), '\t');
@@ -266,8 +287,13 @@ std::string ReferenceText(const std::u16string& t, int valueIndent) {
                 lineOpen = false;
             continue;
         }
-        const char* reference = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'\'' ? "&apos;"
-                                : c == u'"' ? "&quot;" : c == u'\n' ? "&#10;" : nullptr;
+        const char* reference = c == u'&'    ? "&amp;"
+                                : c == u'<'  ? "&lt;"
+                                : c == u'>'  ? "&gt;"
+                                : c == u'\'' ? "&apos;"
+                                : c == u'"'  ? "&quot;"
+                                : c == u'\n' ? "&#10;"
+                                             : nullptr;
         if (reference) {
             out += reference;
             column += static_cast<long>(std::strlen(reference));
@@ -300,23 +326,25 @@ std::string ReferenceText(const std::u16string& t, int valueIndent) {
 }
 
 // A root "R" whose child "V" holds the text as attribute "a" and as its value, both ways.
-void ExpectTextAsReference(const std::u16string& t) {
+void ExpectTextAsReference(const std::u16string& t)
+{
     YElement root(YString("R"));
     YElement* v = root.AddChild(YString("V"));
     v->SetAttribute(YKey("a"), YVariant(YString(t)));
     v->value = YString(t);
     const std::string attribute = "\t<V a=\"" + ReferenceText(t, -1) + "\"";
-    const std::string expected = Declaration + "<R>\n" + attribute +
-                                 (t.empty() ? "/>\n" : ">\n" + ReferenceText(t, 2) + "\t</V>\n") + "</R>\n";
+    const std::string expected =
+        Declaration + "<R>\n" + attribute + (t.empty() ? "/>\n" : ">\n" + ReferenceText(t, 2) + "\t</V>\n") + "</R>\n";
     ASSERT_EQ(Write(root), expected) << "text of " << t.size() << " units";
 }
 
-TEST(XmlWriterText, EscapesAndEncodesAtEveryPositionOfABlock) {
+TEST(XmlWriterText, EscapesAndEncodesAtEveryPositionOfABlock)
+{
     // Each tricky unit at every position of runs of 0 to 40 plain characters: entity
     // characters, the UTF-8 length boundaries, units whose low byte is an entity character,
     // surrogates (a pair may straddle two blocks of sixteen), and a space.
-    const char16_t tricky[] = {u'&', u'<', u'>', u'\'', u'"', u'\n', 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC,
-                               0xFFFF, 0x0126, 0x013C, 0x2026, 0x0A22, 0xFF3E, 0xD83D, 0xDE00, u' ', u'\r'};
+    const char16_t tricky[] = {u'&',   u'<',   u'>',   u'\'',  u'"',   u'\n',  0x7F,   0x80,   0xE9,   0x7FF, 0x800,
+                               0x20AC, 0xFFFF, 0x0126, 0x013C, 0x2026, 0x0A22, 0xFF3E, 0xD83D, 0xDE00, u' ',  u'\r'};
     for (char16_t c : tricky) {
         for (size_t length = 1; length <= 40; ++length) {
             for (size_t at = 0; at < length; ++at) {
@@ -324,7 +352,7 @@ TEST(XmlWriterText, EscapesAndEncodesAtEveryPositionOfABlock) {
                 t[at] = c;
                 ExpectTextAsReference(t);
                 if (at + 1 < length && c == 0xD83D) {
-                    t[at + 1] = 0xDE00;   // a whole pair
+                    t[at + 1] = 0xDE00;  // a whole pair
                     ExpectTextAsReference(t);
                 }
             }
@@ -332,7 +360,8 @@ TEST(XmlWriterText, EscapesAndEncodesAtEveryPositionOfABlock) {
     }
 }
 
-TEST(XmlWriterText, BreaksLinesAtSpacesAroundEveryLaneOfTheWrapColumn) {
+TEST(XmlWriterText, BreaksLinesAtSpacesAroundEveryLaneOfTheWrapColumn)
+{
     // A space at each column from 40 to 80, after ASCII and after two- and three-byte text, and
     // runs of spaces there.
     for (char16_t fill : {u'x', char16_t(0xFC), char16_t(0x20AC)}) {
@@ -355,9 +384,11 @@ TEST(XmlWriterText, BreaksLinesAtSpacesAroundEveryLaneOfTheWrapColumn) {
     }
 }
 
-TEST(XmlWriterText, SeededRandomTextsMatchTheReference) {
-    const char16_t alphabet[] = {u'a', u'b', u' ', u' ', u' ', u'&', u'<', u'>', u'\'', u'"', u'\n', u'\t', 0xE9,
-                                 0x20AC, 0xD83D, 0xDE00, 0xDC00, 0xD800, 0x7FF, 0x800, 0x0126, 0xFFFF, u'z', u'0'};
+TEST(XmlWriterText, SeededRandomTextsMatchTheReference)
+{
+    const char16_t alphabet[] = {u'a',   u'b',   u' ',  u' ',  u' ',   u'&',   u'<',   u'>',
+                                 u'\'',  u'"',   u'\n', u'\t', 0xE9,   0x20AC, 0xD83D, 0xDE00,
+                                 0xDC00, 0xD800, 0x7FF, 0x800, 0x0126, 0xFFFF, u'z',   u'0'};
     uint64_t state = 20241221;
     auto next = [&](uint32_t n) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -365,14 +396,15 @@ TEST(XmlWriterText, SeededRandomTextsMatchTheReference) {
     };
     for (int k = 0; k < 1500; ++k) {
         std::u16string t(next(k % 10 == 0 ? 400 : 70), u'a');
-        const uint32_t plainShare = next(10);   // mostly plain letters, or all drawn from the alphabet
+        const uint32_t plainShare = next(10);  // mostly plain letters, or all drawn from the alphabet
         for (char16_t& c : t)
             c = next(10) < plainShare ? static_cast<char16_t>(u'a' + next(26)) : alphabet[next(std::size(alphabet))];
         ExpectTextAsReference(t);
     }
 }
 
-TEST(XmlWriterText, TextsAcrossTheOutputBufferBoundaryAreWhole) {
+TEST(XmlWriterText, TextsAcrossTheOutputBufferBoundaryAreWhole)
+{
     // The writer passes its output on in pieces of 65,536 bytes: a tricky text placed so that
     // the boundary falls at each of its bytes, after a first child of plain text.
     std::u16string tricky;
@@ -385,21 +417,28 @@ TEST(XmlWriterText, TextsAcrossTheOutputBufferBoundaryAreWhole) {
         v->SetAttribute(YKey("a"), YVariant(YString(tricky)));
         v->value = YString(tricky);
         const std::string expected = Declaration + "<R>\n\t<F>\n" + ReferenceText(std::u16string(filler, u'f'), 2) +
-                                     "\t</F>\n\t<V a=\"" + ReferenceText(tricky, -1) + "\">\n" + ReferenceText(tricky, 2) +
-                                     "\t</V>\n</R>\n";
+                                     "\t</F>\n\t<V a=\"" + ReferenceText(tricky, -1) + "\">\n" +
+                                     ReferenceText(tricky, 2) + "\t</V>\n</R>\n";
         ASSERT_EQ(Write(root), expected) << filler;
     }
 }
 
-TEST(XmlWriterText, EightBitTextsAndNumbersAreWrittenAsTheirTexts) {
+TEST(XmlWriterText, EightBitTextsAndNumbersAreWrittenAsTheirTexts)
+{
     // A literal (8-bit storage) longer than a block, with references and a late space.
     YElement root(YString("R"));
     root.value = YVariant("0123456789 <tag> & 'quoted' \"double\" 0123456789 0123456789 0123456789 end");
     root.SetAttribute(YKey("l"), YVariant("a<b>&'\" c"));
     // Numbers of every integer kind, at their limits, as YVariant::ToText gives them.
-    const YVariant numbers[] = {YVariant(int8_t(-128)),   YVariant(int8_t(127)),         YVariant(int16_t(-32768)),
-                                YVariant(int32_t(0)),     YVariant(int32_t(-2147483647 - 1)), YVariant(int64_t(INT64_MIN)),
-                                YVariant(int64_t(INT64_MAX)), YVariant(int64_t(-1)),        YVariant(int64_t(1000000000))};
+    const YVariant numbers[] = {YVariant(int8_t(-128)),
+                                YVariant(int8_t(127)),
+                                YVariant(int16_t(-32768)),
+                                YVariant(int32_t(0)),
+                                YVariant(int32_t(-2147483647 - 1)),
+                                YVariant(int64_t(INT64_MIN)),
+                                YVariant(int64_t(INT64_MAX)),
+                                YVariant(int64_t(-1)),
+                                YVariant(int64_t(1000000000))};
     std::string attributes, children;
     int k = 0;
     for (const YVariant& n : numbers) {
@@ -410,12 +449,14 @@ TEST(XmlWriterText, EightBitTextsAndNumbersAreWrittenAsTheirTexts) {
         attributes += " " + name.ToUTF8StdString() + "=\"" + text + "\"";
         children += "\t<" + name.ToUTF8StdString() + ">\n\t\t" + text + "\n\t</" + name.ToUTF8StdString() + ">\n";
     }
-    EXPECT_EQ(Write(root), Declaration + "<R l=\"a&lt;b&gt;&amp;&apos;&quot; c\"" + attributes + ">\n" +
-                               ReferenceText(u"0123456789 <tag> & 'quoted' \"double\" 0123456789 0123456789 0123456789 end", 1) +
-                               children + "</R>\n");
+    EXPECT_EQ(Write(root),
+              Declaration + "<R l=\"a&lt;b&gt;&amp;&apos;&quot; c\"" + attributes + ">\n" +
+                  ReferenceText(u"0123456789 <tag> & 'quoted' \"double\" 0123456789 0123456789 0123456789 end", 1) +
+                  children + "</R>\n");
 }
 
-TEST(XmlWriterText, RepeatedNamesAreCheckedForEachUse) {
+TEST(XmlWriterText, RepeatedNamesAreCheckedForEachUse)
+{
     // The same names again and again (the writer remembers names it has checked and encoded),
     // beyond ASCII, with a surrogate pair, longer than the remembered ones, and one that is fine
     // as an attribute name but not as an element name.
@@ -428,7 +469,8 @@ TEST(XmlWriterText, RepeatedNamesAreCheckedForEachUse) {
             YElement* e = root.AddChild(names[k]);
             e->SetAttribute(YKey(names[(k + 1) % 5]), YVariant(int32_t(k)));
             const std::string element = names[k].ToUTF8StdString();
-            expected += "\t<" + element + " " + names[(k + 1) % 5].ToUTF8StdString() + "=\"" + std::to_string(k) + "\"/>\n";
+            expected +=
+                "\t<" + element + " " + names[(k + 1) % 5].ToUTF8StdString() + "=\"" + std::to_string(k) + "\"/>\n";
         }
     }
     EXPECT_EQ(Write(root), expected + "</R>\n");
@@ -449,21 +491,25 @@ TEST(XmlWriterText, RepeatedNamesAreCheckedForEachUse) {
 class CountingMemoryStream : public YMemoryStream {
 public:
     int writes = 0;
-    void Write(const void* bytes, int64_t count) override {
+    void Write(const void* bytes, int64_t count) override
+    {
         ++writes;
         YMemoryStream::Write(bytes, count);
     }
 };
 
-std::string Bytes(const YMemoryStream& stream) {
+std::string Bytes(const YMemoryStream& stream)
+{
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
-TEST(XmlWriterStream, MemoryStreamsGetWhatWritesWouldGive) {
+TEST(XmlWriterStream, MemoryStreamsGetWhatWritesWouldGive)
+{
     // Several times the writer's buffer, so the bytes arrive in pieces.
     YElement root(YString("Root"));
     for (int i = 0; i < 3000; ++i)
-        root.AddChild(YString("Item"))->value = YString(u"caf\u00E9 & \u20AC " + YString::FromInteger(i).ToU16String() + u" end");
+        root.AddChild(YString("Item"))->value =
+            YString(u"caf\u00E9 & \u20AC " + YString::FromInteger(i).ToU16String() + u" end");
 
     CountingMemoryStream reference;
     root.WriteXML(reference, false, false);
@@ -485,7 +531,8 @@ TEST(XmlWriterStream, MemoryStreamsGetWhatWritesWouldGive) {
 
     // Written over the middle of what the stream holds.
     for (bool derived : {false, true}) {
-        std::unique_ptr<YMemoryStream> stream = derived ? std::make_unique<CountingMemoryStream>() : std::make_unique<YMemoryStream>();
+        std::unique_ptr<YMemoryStream> stream =
+            derived ? std::make_unique<CountingMemoryStream>() : std::make_unique<YMemoryStream>();
         const std::string old(document.size() + 100, 'x');
         stream->Write(old.data(), static_cast<int64_t>(old.size()));
         stream->Seek(50, YStream::FromStart);

@@ -23,7 +23,10 @@ constexpr size_t ChunkBytes = 1048576;
 // keep 16-byte alignment.
 constexpr size_t ChunkHeaderBytes = 16;
 
-constexpr size_t SlotSizeFor(size_t objectSize) { return (objectSize + 15) / 16 * 16; }
+constexpr size_t SlotSizeFor(size_t objectSize)
+{
+    return (objectSize + 15) / 16 * 16;
+}
 
 // A pool of equal slots carved from 1 MiB chunks, with a free list (last returned, first reused).
 // Constant-initialised, so it works at any point of static construction and destruction; its
@@ -53,7 +56,7 @@ struct ThreadSlots {
     enum : uint8_t { Unregistered = 0, Registered = 1, Closed = 2 };
     static constexpr int32_t Capacity = 2 * MagazineSlots;
     int32_t count = 0;
-    std::atomic<int32_t> held{0};     // count, for GetLive; written only by the owner
+    std::atomic<int32_t> held{0};  // count, for GetLive; written only by the owner
     uint8_t state = Unregistered;
     ThreadSlots* previous = nullptr;  // the pool's list of registered threads
     ThreadSlots* next = nullptr;
@@ -350,8 +353,8 @@ private:
     }
 
     ThreadSlots* threads = nullptr;
-    Magazine* depot = nullptr;            // full magazines
-    Magazine* spareMagazines = nullptr;   // empty ones, for reuse
+    Magazine* depot = nullptr;           // full magazines
+    Magazine* spareMagazines = nullptr;  // empty ones, for reuse
 
     YCriticalSectionLock lock;
     void* freeList = nullptr;
@@ -384,7 +387,7 @@ thread_local ThreadSlotsCloser tThreadSlotsCloser;
 
 bool SlotPool::Register(ThreadSlots& own) noexcept
 {
-    tThreadSlotsCloser.armed = true;   // constructs it, so its destructor runs at thread end
+    tThreadSlotsCloser.armed = true;  // constructs it, so its destructor runs at thread end
     ScopedLock guard(lock);
     own.previous = nullptr;
     own.next = threads;
@@ -408,15 +411,39 @@ constinit PoolCloser gPoolCloser;
 
 }  // namespace
 
-void* AttributeNodePool::Allocate() { return gAttributeSlots.Allocate(); }
-void AttributeNodePool::Free(void* slot) noexcept { gAttributeSlots.Free(slot); }
-int64_t AttributeNodePool::GetLiveCount() noexcept { return gAttributeSlots.GetLive(); }
-int64_t AttributeNodePool::GetChunkCount() noexcept { return gAttributeSlots.GetChunkCount(); }
+void* AttributeNodePool::Allocate()
+{
+    return gAttributeSlots.Allocate();
+}
+void AttributeNodePool::Free(void* slot) noexcept
+{
+    gAttributeSlots.Free(slot);
+}
+int64_t AttributeNodePool::GetLiveCount() noexcept
+{
+    return gAttributeSlots.GetLive();
+}
+int64_t AttributeNodePool::GetChunkCount() noexcept
+{
+    return gAttributeSlots.GetChunkCount();
+}
 
-void* ElementPool::Allocate() { return gElementSlots.Allocate(); }
-void ElementPool::Release(void* slot) noexcept { gElementSlots.Free(slot); }
-int64_t ElementPool::GetLiveCount() noexcept { return gElementSlots.GetLive(); }
-int64_t ElementPool::GetChunkCount() noexcept { return gElementSlots.GetChunkCount(); }
+void* ElementPool::Allocate()
+{
+    return gElementSlots.Allocate();
+}
+void ElementPool::Release(void* slot) noexcept
+{
+    gElementSlots.Free(slot);
+}
+int64_t ElementPool::GetLiveCount() noexcept
+{
+    return gElementSlots.GetLive();
+}
+int64_t ElementPool::GetChunkCount() noexcept
+{
+    return gElementSlots.GetChunkCount();
+}
 
 // --- attribute nodes -------------------------------------------------------------------------------
 
@@ -602,7 +629,7 @@ void YElement::ReleaseContent() noexcept
     firstChild = nullptr;
     lastChild = nullptr;
     childCount = 0;
-    currentSubItem = nullptr;   // it was a child or lay below one
+    currentSubItem = nullptr;  // it was a child or lay below one
     DeleteChildList(first);
 }
 
@@ -800,7 +827,7 @@ bool YElement::HasSubItemDeep(const YString& childName)
             node = node->firstChild;
             continue;
         }
-        node->currentSubItem = nullptr;   // a leaf's search finds nothing
+        node->currentSubItem = nullptr;  // a leaf's search finds nothing
         for (;;) {
             if (node->nextSibling != nullptr) {
                 node = node->nextSibling;
@@ -811,7 +838,7 @@ bool YElement::HasSubItemDeep(const YString& childName)
                 node = nullptr;
                 break;
             }
-            node->currentSubItem = nullptr;   // its whole subtree searched in vain
+            node->currentSubItem = nullptr;  // its whole subtree searched in vain
         }
     }
     currentSubItem = nullptr;
@@ -840,7 +867,8 @@ YElement* YElement::GetOrAddSubItem(const YString& childName)
     return AddChild(childName);
 }
 
-YElement* YElement::FindSubItemWithAttribute(const YString& childName, const YKey& attributeName, const YVariant& wanted)
+YElement* YElement::FindSubItemWithAttribute(const YString& childName, const YKey& attributeName,
+                                             const YVariant& wanted)
 {
     for (YElement* child = firstChild; child != nullptr; child = child->nextSibling) {
         if (!child->name.EqualsNoCase(childName))
@@ -922,7 +950,7 @@ namespace {
 void AppendDeepCopies(YElement& destination, const YElement& source, YElement* (*shallowCopy)(const YElement&))
 {
     const YElement* from = source.firstChild;
-    YElement* into = &destination;   // the copy of from's parent
+    YElement* into = &destination;  // the copy of from's parent
     while (from != nullptr) {
         YElement* copy = shallowCopy(*from);
         into->AppendChild(copy);

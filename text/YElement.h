@@ -166,7 +166,8 @@ public:
     // Appends an attribute without looking for an equal key (the readers keep what the file holds).
     AttributeNode* AppendAttribute(const YKey& key, const YVariant& value);
     // Appends an unlinked node (from AttributeNodePool) as the last attribute.
-    void AppendAttributeNode(AttributeNode* node) noexcept {
+    void AppendAttributeNode(AttributeNode* node) noexcept
+    {
         node->nextNode = nullptr;
         node->previousNode = lastAttribute;
         if (lastAttribute != nullptr)
@@ -208,7 +209,8 @@ public:
     // Appends a new pool child with the name as the last child (no lookup).
     YElement* AddChild(const YString& childName);
     // Links an unlinked pool element as the last child.
-    void AppendChild(YElement* child) noexcept {
+    void AppendChild(YElement* child) noexcept
+    {
         child->parent = this;
         child->nextSibling = nullptr;
         child->previousSibling = lastChild;

@@ -20,7 +20,6 @@ using elementtest::Attributes;
 using elementtest::Build;
 using elementtest::Describe;
 
-
 std::string MessageOf(const std::function<void()>& f)
 {
     try {
@@ -91,7 +90,7 @@ TEST(YElementTest, SetAttributeReplacesInPlaceIgnoringAsciiCase)
     e.SetAttribute("Name", YString(u"new"));
     EXPECT_EQ(e.attributeCount, 2);
     EXPECT_EQ(Attributes(e), "name=new size=5");
-    EXPECT_EQ(e.currentAttribute, nullptr);   // SetAttribute leaves the cache alone
+    EXPECT_EQ(e.currentAttribute, nullptr);  // SetAttribute leaves the cache alone
     ExpectConsistent(e);
 }
 
@@ -106,7 +105,7 @@ TEST(YElementTest, AttributeKeysFoldOnlyAsciiLettersButElementNamesFoldAll)
 
     YElement* child = e.AddChild(YString(u"\u00C4pfel"));
     EXPECT_EQ(e.FindSubItem(YString(u"\u00E4PFEL")), child);
-    EXPECT_EQ(e.FindSubItem(YString(u"apfel")), child);   // diacritics fold too
+    EXPECT_EQ(e.FindSubItem(YString(u"apfel")), child);  // diacritics fold too
 }
 
 TEST(YElementTest, CurrentAttributeProtocol)
@@ -121,10 +120,10 @@ TEST(YElementTest, CurrentAttributeProtocol)
               "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.");
 
     ASSERT_TRUE(e.HasAttribute("Width"));
-    e.RemoveAttribute("WIDTH");   // removing the cached node forgets it
+    e.RemoveAttribute("WIDTH");  // removing the cached node forgets it
     EXPECT_EQ(e.currentAttribute, nullptr);
     EXPECT_EQ(e.attributeCount, 0);
-    e.RemoveAttribute("Width");   // absent: nothing
+    e.RemoveAttribute("Width");  // absent: nothing
 }
 
 TEST(YElementTest, AttributeLookupsAndMessages)
@@ -168,7 +167,7 @@ TEST(YElementTest, ChildSearchesIgnoreCaseAndTakeTheFirst)
     EXPECT_FALSE(root.HasSubItem("Missing"));
     EXPECT_EQ(MessageOf([&] { root.GetSubItem(); }),
               "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.");
-    EXPECT_EQ(root.FindSubItem("Plug"), nullptr);   // whole names only
+    EXPECT_EQ(root.FindSubItem("Plug"), nullptr);  // whole names only
 }
 
 TEST(YElementTest, HasSubItemDeepSearchesPreOrderAndLeavesCachesOnThePath)
@@ -184,7 +183,7 @@ TEST(YElementTest, HasSubItemDeepSearchesPreOrderAndLeavesCachesOnThePath)
     // A name that is nowhere: every child searched ends with none.
     YElement other;
     Build(other, "a(b(x(y)),z)");
-    other.firstChild->currentSubItem = other.lastChild;   // stale values are overwritten
+    other.firstChild->currentSubItem = other.lastChild;  // stale values are overwritten
     EXPECT_FALSE(other.HasSubItemDeep("q"));
     EXPECT_EQ(other.currentSubItem, nullptr);
     EXPECT_EQ(other.firstChild->currentSubItem, nullptr);
@@ -255,7 +254,7 @@ TEST(YElementTest, SubItemsWithAttributeCompareValuesAcrossKinds)
     first->value = YString(u"hello");
     EXPECT_EQ(root.FindSubItemWithValue("ITEM", YString(u"hello")), first);
     EXPECT_EQ(root.FindSubItemWithValue("Other", YString(u"hello")), nullptr);
-    EXPECT_EQ(root.FindSubItemWithValue("Item", YString(u"Hello")), nullptr);   // case matters for values
+    EXPECT_EQ(root.FindSubItemWithValue("Item", YString(u"Hello")), nullptr);  // case matters for values
 }
 
 TEST(YElementTest, RemovingChildren)
@@ -485,7 +484,7 @@ TEST(YElementTest, SortByAttributeIsStableAndIgnoresCase)
             c->SetAttribute("k", YString::FromLatin1(texts[i]));
     }
     root.SortChildrenByAttribute("K");
-    EXPECT_EQ(Describe(root), "r(e4,e2,e3,e1)");   // missing, 'A', 'a', 'b'
+    EXPECT_EQ(Describe(root), "r(e4,e2,e3,e1)");  // missing, 'A', 'a', 'b'
     ExpectConsistent(root);
 }
 
@@ -525,7 +524,7 @@ TEST(YElementTest, ReadValueBufferModes)
         int32_t mode;
         bool throws;
         int64_t result;
-        const char* memory;   // the 8 bytes afterwards
+        const char* memory;  // the 8 bytes afterwards
     };
     const Case cases[] = {
         {YElement::ReadStrict, true, 0, nullptr},
@@ -584,7 +583,7 @@ TEST(YElementTest, WriteValueBufferToRewindsAfterWriting)
     YElement e;
     YMemoryStream stream;
     stream.Write("xy", 2);
-    e.WriteValueBufferTo(stream, false);   // empty value: nothing, no rewind
+    e.WriteValueBufferTo(stream, false);  // empty value: nothing, no rewind
     EXPECT_EQ(stream.GetPosition(), 2);
 
     e.SetValueBuffer("hello world hello world", 23, false);
@@ -596,7 +595,7 @@ TEST(YElementTest, WriteValueBufferToRewindsAfterWriting)
     YElement number;
     number.value = 5;
     YMemoryStream other;
-    number.WriteValueBufferTo(other, false);   // not a buffer or text: nothing
+    number.WriteValueBufferTo(other, false);  // not a buffer or text: nothing
     EXPECT_EQ(other.GetLength(), 0);
 }
 
@@ -612,7 +611,7 @@ TEST(YElementTest, PoolsReuseTheLastReturnedSlotAndBalance)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
     ElementPool::Release(a);
     ElementPool::Release(b);
-    EXPECT_EQ(ElementPool::Allocate(), b);   // last returned, first reused
+    EXPECT_EQ(ElementPool::Allocate(), b);  // last returned, first reused
     EXPECT_EQ(ElementPool::Allocate(), a);
     ElementPool::Release(a);
     ElementPool::Release(b);

@@ -16,7 +16,8 @@
 namespace {
 
 // Nearest integer, halves to even, independent of the floating-point rounding mode.
-double RoundHalfEven(double x) noexcept {
+double RoundHalfEven(double x) noexcept
+{
     const double lower = std::floor(x);
     const double fraction = x - lower;
     if (fraction > 0.5)
@@ -27,7 +28,8 @@ double RoundHalfEven(double x) noexcept {
 }
 
 // The 32-bit rule: the rounded value, or 0 outside the signed 32-bit range, for NaN and infinities.
-int32_t RoundTo32(double x) noexcept {
+int32_t RoundTo32(double x) noexcept
+{
     if (!std::isfinite(x))
         return 0;
     const double r = RoundHalfEven(x);
@@ -37,7 +39,8 @@ int32_t RoundTo32(double x) noexcept {
 }
 
 // The 64-bit rule: the rounded value, or 0 outside the signed 64-bit range.
-int64_t RoundTo64(double x) noexcept {
+int64_t RoundTo64(double x) noexcept
+{
     if (!std::isfinite(x))
         return 0;
     const double r = RoundHalfEven(x);
@@ -50,7 +53,8 @@ int64_t RoundTo64(double x) noexcept {
 // The integer reading of a text: an optional '-' as the very first character, then the longest
 // run of digits, accumulated in U (unsigned, so it wraps).
 template <class U, class Char>
-U ReadDigits(const Char* p, int32_t n) noexcept {
+U ReadDigits(const Char* p, int32_t n) noexcept
+{
     int32_t i = 0;
     bool negative = false;
     if (n > 0 && p[0] == '-') {
@@ -68,12 +72,14 @@ U ReadDigits(const Char* p, int32_t n) noexcept {
 }
 
 template <class U>
-U TextDigits(const YShortString& text) noexcept {
+U TextDigits(const YShortString& text) noexcept
+{
     return text.Visit([](const auto* p, int32_t n) { return ReadDigits<U>(p, n); });
 }
 
 template <class Char>
-double ParseDecimalChars(const Char* p, int32_t n) {
+double ParseDecimalChars(const Char* p, int32_t n)
+{
     // ',' counts as '.', exactly as if every ',' had been replaced first.
     if constexpr (sizeof(Char) == 1)
         return ReadDecimal(std::string_view(p, static_cast<size_t>(n)), true).value;
@@ -83,13 +89,15 @@ double ParseDecimalChars(const Char* p, int32_t n) {
 
 // Accent-folded comparison of two zero-terminated texts held in either width.
 template <class A, class B>
-int32_t CompareTexts(const A& a, const B& b) noexcept {
+int32_t CompareTexts(const A& a, const B& b) noexcept
+{
     return a.Visit([&](const auto* pa, int32_t) {
         return b.Visit([&](const auto* pb, int32_t) { return CompareAccentFolded(pa, pb, INT32_MAX); });
     });
 }
 
-int32_t CompareDoubles(double a, double b) noexcept {
+int32_t CompareDoubles(double a, double b) noexcept
+{
     const double d = a - b;
     if (d < -1e-10)
         return -1;
@@ -102,7 +110,8 @@ int32_t CompareDoubles(double a, double b) noexcept {
 
 // --- construction and state ----------------------------------------------------------------------
 
-YVariant::YVariant(const YVariant& other) : kind(other.kind), payload(other.payload), text(other.text) {
+YVariant::YVariant(const YVariant& other) : kind(other.kind), payload(other.payload), text(other.text)
+{
     if (other.kind == VariantKind::Buffer && other.buffer != nullptr) {
         YBuffer* record = BufferRecordPool::NewBuffer();
         try {
@@ -116,14 +125,16 @@ YVariant::YVariant(const YVariant& other) : kind(other.kind), payload(other.payl
 }
 
 YVariant::YVariant(YVariant&& other) noexcept
-    : kind(other.kind), payload(other.payload), text(std::move(other.text)), buffer(other.buffer) {
+    : kind(other.kind), payload(other.payload), text(std::move(other.text)), buffer(other.buffer)
+{
     other.buffer = nullptr;
     other.kind = VariantKind::Text;
     other.payload.bits = 0;
     other.text.Clear();
 }
 
-YVariant& YVariant::operator=(YVariant&& other) noexcept {
+YVariant& YVariant::operator=(YVariant&& other) noexcept
+{
     if (this != &other) {
         Clear();
         kind = other.kind;
@@ -138,7 +149,8 @@ YVariant& YVariant::operator=(YVariant&& other) noexcept {
     return *this;
 }
 
-void YVariant::Assign(const YVariant& other) {
+void YVariant::Assign(const YVariant& other)
+{
     if (this == &other)
         return;
     Clear();
@@ -153,14 +165,16 @@ void YVariant::Assign(const YVariant& other) {
     payload = other.payload;
 }
 
-void YVariant::ReleaseBuffer() noexcept {
+void YVariant::ReleaseBuffer() noexcept
+{
     if (buffer != nullptr) {
         BufferRecordPool::DeleteBuffer(buffer);
         buffer = nullptr;
     }
 }
 
-YBuffer& YVariant::ResetBufferRecord() {
+YBuffer& YVariant::ResetBufferRecord()
+{
     if (buffer == nullptr)
         buffer = BufferRecordPool::NewBuffer();
     else
@@ -168,7 +182,8 @@ YBuffer& YVariant::ResetBufferRecord() {
     return *buffer;
 }
 
-void YVariant::SetNumber(VariantKind newKind, const void* value, int size) noexcept {
+void YVariant::SetNumber(VariantKind newKind, const void* value, int size) noexcept
+{
     ReleaseBuffer();
     text.Clear();
     kind = newKind;
@@ -176,14 +191,16 @@ void YVariant::SetNumber(VariantKind newKind, const void* value, int size) noexc
     std::memcpy(payload.bytes, value, static_cast<size_t>(size));
 }
 
-void YVariant::SetText(const YString& value) {
+void YVariant::SetText(const YString& value)
+{
     ReleaseBuffer();
     text.Copy(value);
     kind = VariantKind::Text;
     payload.bits = 0;
 }
 
-void YVariant::SetText(const YShortString& value) {
+void YVariant::SetText(const YShortString& value)
+{
     if (&value == &text) {
         kind = VariantKind::Text;
         return;
@@ -194,7 +211,8 @@ void YVariant::SetText(const YShortString& value) {
     payload.bits = 0;
 }
 
-void YVariant::AppendText(const YString& value) {
+void YVariant::AppendText(const YString& value)
+{
     if (kind == VariantKind::Text) {
         text.Append(value);
         return;
@@ -202,7 +220,8 @@ void YVariant::AppendText(const YString& value) {
     SetText(value);
 }
 
-void YVariant::SetBuffer(const void* bytes, int64_t size, bool compress) {
+void YVariant::SetBuffer(const void* bytes, int64_t size, bool compress)
+{
     Clear();
     if (size <= 0)
         return;
@@ -229,7 +248,8 @@ void YVariant::SetBuffer(const void* bytes, int64_t size, bool compress) {
     record = std::move(copy);
 }
 
-void YVariant::SetStoredBuffer(const void* bytes, int64_t size, uint8_t compression) {
+void YVariant::SetStoredBuffer(const void* bytes, int64_t size, uint8_t compression)
+{
     if (size < 0)
         size = 0;
     YBuffer copy(size);
@@ -244,7 +264,8 @@ void YVariant::SetStoredBuffer(const void* bytes, int64_t size, uint8_t compress
 
 // --- reading -------------------------------------------------------------------------------------
 
-bool YVariant::IsEmpty() const noexcept {
+bool YVariant::IsEmpty() const noexcept
+{
     if (kind == VariantKind::Text)
         return text.IsEmpty();
     if (kind == VariantKind::Buffer)
@@ -253,147 +274,120 @@ bool YVariant::IsEmpty() const noexcept {
 }
 
 template <class T>
-T YVariant::Number() const noexcept {
+T YVariant::Number() const noexcept
+{
     T value;
     std::memcpy(&value, payload.bytes, sizeof value);
     return value;
 }
 
-double YVariant::FloatingValue() const noexcept {
+double YVariant::FloatingValue() const noexcept
+{
     return kind == VariantKind::Float ? static_cast<double>(Number<float>()) : Number<double>();
 }
 
-bool YVariant::ToBool() const noexcept {
+bool YVariant::ToBool() const noexcept
+{
     switch (kind) {
-    case VariantKind::Int64:
-        return Number<int64_t>() != 0;
-    case VariantKind::Int32:
-        return Number<int32_t>() != 0;
-    case VariantKind::Int16:
-        return Number<int16_t>() != 0;
-    case VariantKind::Int8:
-        return payload.bytes[0] != 0;
+    case VariantKind::Int64: return Number<int64_t>() != 0;
+    case VariantKind::Int32: return Number<int32_t>() != 0;
+    case VariantKind::Int16: return Number<int16_t>() != 0;
+    case VariantKind::Int8: return payload.bytes[0] != 0;
     case VariantKind::Float:
     case VariantKind::Double: {
         const double x = FloatingValue();
-        return !(std::fabs(x) < 1e-10);   // a NaN counts as true
+        return !(std::fabs(x) < 1e-10);  // a NaN counts as true
     }
-    case VariantKind::Text:
-        return TextDigits<uint8_t>(text) != 0;
-    case VariantKind::Buffer:
-        break;
+    case VariantKind::Text: return TextDigits<uint8_t>(text) != 0;
+    case VariantKind::Buffer: break;
     }
     return false;
 }
 
-int16_t YVariant::ToInt16() const noexcept {
+int16_t YVariant::ToInt16() const noexcept
+{
     switch (kind) {
-    case VariantKind::Text:
-        return static_cast<int16_t>(TextDigits<uint32_t>(text));
-    default:
-        return static_cast<int16_t>(ToInt());
+    case VariantKind::Text: return static_cast<int16_t>(TextDigits<uint32_t>(text));
+    default: return static_cast<int16_t>(ToInt());
     }
 }
 
-int32_t YVariant::ToInt() const noexcept {
+int32_t YVariant::ToInt() const noexcept
+{
     switch (kind) {
-    case VariantKind::Int64:
-        return static_cast<int32_t>(Number<int64_t>());
-    case VariantKind::Int32:
-        return Number<int32_t>();
-    case VariantKind::Int16:
-        return Number<int16_t>();
-    case VariantKind::Int8:
-        return Number<int8_t>();
+    case VariantKind::Int64: return static_cast<int32_t>(Number<int64_t>());
+    case VariantKind::Int32: return Number<int32_t>();
+    case VariantKind::Int16: return Number<int16_t>();
+    case VariantKind::Int8: return Number<int8_t>();
     case VariantKind::Float:
-    case VariantKind::Double:
-        return RoundTo32(FloatingValue());
-    case VariantKind::Text:
-        return static_cast<int32_t>(TextDigits<uint32_t>(text));
-    case VariantKind::Buffer:
-        break;
+    case VariantKind::Double: return RoundTo32(FloatingValue());
+    case VariantKind::Text: return static_cast<int32_t>(TextDigits<uint32_t>(text));
+    case VariantKind::Buffer: break;
     }
     return 0;
 }
 
-int64_t YVariant::ToInt64() const noexcept {
+int64_t YVariant::ToInt64() const noexcept
+{
     switch (kind) {
-    case VariantKind::Int64:
-        return Number<int64_t>();
-    case VariantKind::Int32:
-        return Number<int32_t>();
-    case VariantKind::Int16:
-        return Number<int16_t>();
-    case VariantKind::Int8:
-        return Number<int8_t>();
+    case VariantKind::Int64: return Number<int64_t>();
+    case VariantKind::Int32: return Number<int32_t>();
+    case VariantKind::Int16: return Number<int16_t>();
+    case VariantKind::Int8: return Number<int8_t>();
     case VariantKind::Float:
-    case VariantKind::Double:
-        return RoundTo64(FloatingValue());
-    case VariantKind::Text:
-        return static_cast<int64_t>(TextDigits<uint64_t>(text));
-    case VariantKind::Buffer:
-        break;
+    case VariantKind::Double: return RoundTo64(FloatingValue());
+    case VariantKind::Text: return static_cast<int64_t>(TextDigits<uint64_t>(text));
+    case VariantKind::Buffer: break;
     }
     return 0;
 }
 
-double YVariant::ToDouble() const {
+double YVariant::ToDouble() const
+{
     switch (kind) {
-    case VariantKind::Int64:
-        return static_cast<double>(Number<int64_t>());
-    case VariantKind::Int32:
-        return Number<int32_t>();
-    case VariantKind::Int16:
-        return Number<int16_t>();
-    case VariantKind::Int8:
-        return Number<int8_t>();
+    case VariantKind::Int64: return static_cast<double>(Number<int64_t>());
+    case VariantKind::Int32: return Number<int32_t>();
+    case VariantKind::Int16: return Number<int16_t>();
+    case VariantKind::Int8: return Number<int8_t>();
     case VariantKind::Float:
-    case VariantKind::Double:
-        return FloatingValue();
-    case VariantKind::Text:
-        return ParseDoubleText(text);
-    case VariantKind::Buffer:
-        break;
+    case VariantKind::Double: return FloatingValue();
+    case VariantKind::Text: return ParseDoubleText(text);
+    case VariantKind::Buffer: break;
     }
     return 0.0;
 }
 
-float YVariant::ToFloat() const {
+float YVariant::ToFloat() const
+{
     switch (kind) {
-    case VariantKind::Int64:
-        return static_cast<float>(Number<int64_t>());
-    case VariantKind::Int32:
-        return static_cast<float>(Number<int32_t>());
-    case VariantKind::Float:
-        return Number<float>();
-    default:
-        return static_cast<float>(ToDouble());
+    case VariantKind::Int64: return static_cast<float>(Number<int64_t>());
+    case VariantKind::Int32: return static_cast<float>(Number<int32_t>());
+    case VariantKind::Float: return Number<float>();
+    default: return static_cast<float>(ToDouble());
     }
 }
 
-double YVariant::ParseDoubleText(const YString& value) {
+double YVariant::ParseDoubleText(const YString& value)
+{
     return value.Visit([](const auto* p, int32_t n) { return ParseDecimalChars(p, n); });
 }
 
-double YVariant::ParseDoubleText(const YShortString& value) {
+double YVariant::ParseDoubleText(const YShortString& value)
+{
     return value.Visit([](const auto* p, int32_t n) { return ParseDecimalChars(p, n); });
 }
 
-YString YVariant::ToText() const {
+YString YVariant::ToText() const
+{
     switch (kind) {
     case VariantKind::Int64:
     case VariantKind::Int32:
     case VariantKind::Int16:
-    case VariantKind::Int8:
-        return YString::FromInteger(ToInt64(), 10, 0);
-    case VariantKind::Float:
-        return YString::FromDouble(static_cast<double>(Number<float>()), 6);
-    case VariantKind::Double:
-        return YString::FromDouble(Number<double>(), 12);
-    case VariantKind::Text:
-        return text.ToString();
-    case VariantKind::Buffer:
-        break;
+    case VariantKind::Int8: return YString::FromInteger(ToInt64(), 10, 0);
+    case VariantKind::Float: return YString::FromDouble(static_cast<double>(Number<float>()), 6);
+    case VariantKind::Double: return YString::FromDouble(Number<double>(), 12);
+    case VariantKind::Text: return text.ToString();
+    case VariantKind::Buffer: break;
     }
     // '$' and the base64 of the stored bytes, compressed or not.
     const int64_t size = buffer != nullptr ? buffer->GetSize() : 0;
@@ -410,7 +404,8 @@ YString YVariant::ToText() const {
     return result;
 }
 
-int32_t YVariant::Compare(const YVariant& other) const {
+int32_t YVariant::Compare(const YVariant& other) const
+{
     if (kind == other.kind) {
         switch (kind) {
         case VariantKind::Int64: {
@@ -421,15 +416,11 @@ int32_t YVariant::Compare(const YVariant& other) const {
             const int64_t d = static_cast<int64_t>(Number<int32_t>()) - other.Number<int32_t>();
             return d < 0 ? -1 : d > 0 ? 1 : 0;
         }
-        case VariantKind::Int16:
-            return Number<int16_t>() - other.Number<int16_t>();
-        case VariantKind::Int8:
-            return Number<int8_t>() - other.Number<int8_t>();
+        case VariantKind::Int16: return Number<int16_t>() - other.Number<int16_t>();
+        case VariantKind::Int8: return Number<int8_t>() - other.Number<int8_t>();
         case VariantKind::Float:
-        case VariantKind::Double:
-            return CompareDoubles(FloatingValue(), other.FloatingValue());
-        case VariantKind::Text:
-            return CompareTexts(text, other.text);
+        case VariantKind::Double: return CompareDoubles(FloatingValue(), other.FloatingValue());
+        case VariantKind::Text: return CompareTexts(text, other.text);
         case VariantKind::Buffer: {
             const int64_t sa = buffer != nullptr ? buffer->GetSize() : 0;
             const int64_t sb = other.buffer != nullptr ? other.buffer->GetSize() : 0;

@@ -26,7 +26,7 @@ enum class VariantKind : int32_t {
     Int64 = 0,
     Int32 = 1,
     Int16 = 2,
-    Int8 = 3,     // booleans are stored in this kind as 0 or 1
+    Int8 = 3,  // booleans are stored in this kind as 0 or 1
     Float = 4,
     Double = 5,
     Text = 6,
@@ -37,9 +37,9 @@ class YVariant {
 public:
     // How the stored bytes of a Buffer were made (the first byte of the payload).
     enum : uint8_t {
-        CompressionNone = 0,       // the bytes as they are
-        CompressionDeflate = 1,    // one deflate stream (zlib format)
-        CompressionZstd = 2,       // one Zstandard frame
+        CompressionNone = 0,     // the bytes as they are
+        CompressionDeflate = 1,  // one deflate stream (zlib format)
+        CompressionZstd = 2,     // one Zstandard frame
     };
     // The Zstandard level of SetBuffer with compression.
     static constexpr int32_t BufferCompressionLevel = 5;
@@ -50,10 +50,8 @@ public:
     // Integers take the kind of their width (bool: Int8 0 or 1; unsigned types the next wider
     // signed kind, so the number is kept; 64-bit unsigned values wrap into Int64).
     template <class T>
-        requires(std::is_integral_v<T>)
-    YVariant(T value) noexcept {
-        SetInteger(value);
-    }
+    requires(std::is_integral_v<T>) YVariant(T value)
+    noexcept { SetInteger(value); }
     YVariant(float value) noexcept { SetFloat(value); }
     YVariant(double value) noexcept { SetDouble(value); }
     YVariant(const YString& value) { SetText(value); }
@@ -61,18 +59,22 @@ public:
     YVariant(const char16_t* value) { SetText(YString(value)); }
     // A string literal: kept as a literal, nothing copied.
     template <std::size_t N>
-    YVariant(const char (&literal)[N]) noexcept : text(literal) {}
+    YVariant(const char (&literal)[N]) noexcept : text(literal)
+    {
+    }
     template <std::size_t N>
     YVariant(char (&text)[N]) = delete;
 
     // A copy has its own copy of a buffer's bytes (exactly the size, no spare capacity).
     YVariant(const YVariant& other);
     YVariant(YVariant&& other) noexcept;
-    ~YVariant() {
+    ~YVariant()
+    {
         if (buffer != nullptr)
             ReleaseBuffer();
     }
-    YVariant& operator=(const YVariant& other) {
+    YVariant& operator=(const YVariant& other)
+    {
         Assign(other);
         return *this;
     }
@@ -82,7 +84,8 @@ public:
     // text or an own copy of the buffer's bytes.
     void Assign(const YVariant& other);
     // Back to an empty text; a buffer's bytes are freed and its record returns to the pool.
-    void Clear() noexcept {
+    void Clear() noexcept
+    {
         if (buffer != nullptr)
             ReleaseBuffer();
         text.Clear();
@@ -101,7 +104,8 @@ public:
     void SetText(const YString& value);
     void SetText(const YShortString& value);
     // Takes the text over (the argument is left empty).
-    void SetText(YShortString&& value) noexcept {
+    void SetText(YShortString&& value) noexcept
+    {
         if (&value != &text) {
             if (buffer != nullptr)
                 ReleaseBuffer();
@@ -193,7 +197,8 @@ private:
     };
 
     template <class T>
-    void SetInteger(T value) noexcept {
+    void SetInteger(T value) noexcept
+    {
         if constexpr (std::is_same_v<T, bool>)
             SetBool(value);
         else if constexpr (std::is_signed_v<T> && sizeof(T) == 1)

@@ -13,17 +13,25 @@
 
 namespace {
 
-std::string Utf8(const YString& s) { return s.ToUTF8StdString(); }
+std::string Utf8(const YString& s)
+{
+    return s.ToUTF8StdString();
+}
 
-YVariant Text(const char16_t* s) { return YVariant(YString(s)); }
+YVariant Text(const char16_t* s)
+{
+    return YVariant(YString(s));
+}
 
-YVariant Bytes(const char* bytes, int64_t size) {
+YVariant Bytes(const char* bytes, int64_t size)
+{
     YVariant v;
     v.SetBuffer(bytes, size, false);
     return v;
 }
 
-TEST(YVariantTest, DefaultIsEmptyTextAndClearReturnsToIt) {
+TEST(YVariantTest, DefaultIsEmptyTextAndClearReturnsToIt)
+{
     YVariant v;
     EXPECT_EQ(v.GetKind(), VariantKind::Text);
     EXPECT_TRUE(v.IsEmpty());
@@ -35,7 +43,8 @@ TEST(YVariantTest, DefaultIsEmptyTextAndClearReturnsToIt) {
     EXPECT_EQ(v.GetBuffer(), nullptr);
 }
 
-TEST(YVariantTest, SettersChooseTheKind) {
+TEST(YVariantTest, SettersChooseTheKind)
+{
     EXPECT_EQ(YVariant(true).GetKind(), VariantKind::Int8);
     EXPECT_EQ(YVariant(true).GetPayloadBits(), 1u);
     EXPECT_EQ(YVariant(false).GetPayloadBits(), 0u);
@@ -63,7 +72,8 @@ struct TextIntegerCase {
     int64_t asInt64;
 };
 
-TEST(YVariantTest, TextDigitsInTheTargetWidth) {
+TEST(YVariantTest, TextDigitsInTheTargetWidth)
+{
     const TextIntegerCase cases[] = {
         {u"-12x", true, -12, -12, -12},
         {u" 7", false, 0, 0, 0},
@@ -96,13 +106,14 @@ TEST(YVariantTest, TextDigitsInTheTargetWidth) {
     EXPECT_FALSE(YVariant("256").ToBool());
 }
 
-TEST(YVariantTest, IntegerKindsConvertByWidth) {
+TEST(YVariantTest, IntegerKindsConvertByWidth)
+{
     EXPECT_EQ(YVariant(70000).ToInt16(), 4464);
     EXPECT_EQ(YVariant(int64_t{0x100000005}).ToInt(), 5);
     EXPECT_EQ(YVariant(int64_t{0x100000005}).ToInt64(), 0x100000005);
     EXPECT_EQ(YVariant(int16_t{-2}).ToInt64(), -2);
     EXPECT_EQ(YVariant(int8_t{-2}).ToInt(), -2);
-    EXPECT_TRUE(YVariant(int64_t{0x100000000}).ToBool());   // the whole value, not its low bits
+    EXPECT_TRUE(YVariant(int64_t{0x100000000}).ToBool());  // the whole value, not its low bits
     EXPECT_FALSE(YVariant(0).ToBool());
     EXPECT_DOUBLE_EQ(YVariant(int16_t{-7}).ToDouble(), -7.0);
     EXPECT_FLOAT_EQ(YVariant(int64_t{1} << 40).ToFloat(), 1099511627776.0f);
@@ -114,7 +125,8 @@ struct RoundingCase {
     int64_t asInt64;
 };
 
-TEST(YVariantTest, FloatingKindsRoundHalfToEven) {
+TEST(YVariantTest, FloatingKindsRoundHalfToEven)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const RoundingCase cases[] = {
@@ -125,13 +137,13 @@ TEST(YVariantTest, FloatingKindsRoundHalfToEven) {
         {0.49999999999999994, 0, 0},
         {1.4, 1, 1},
         {-1.6, -2, -2},
-        {3e9, 0, 3000000000},                 // beyond 32 bits: ToInt 0, ToInt64 the number
+        {3e9, 0, 3000000000},  // beyond 32 bits: ToInt 0, ToInt64 the number
         {-3e9, 0, -3000000000},
         {2147483647.4, 2147483647, 2147483647},
         {2147483647.6, 0, 2147483648},
         {-2147483648.4, -2147483647 - 1, -2147483648},
-        {1e19, 0, 0},                          // beyond int64
-        {9223372036854775808.0, 0, 0},        // 2^63
+        {1e19, 0, 0},                   // beyond int64
+        {9223372036854775808.0, 0, 0},  // 2^63
         {-9223372036854775808.0, 0, std::numeric_limits<int64_t>::min()},
         {nan, 0, 0},
         {inf, 0, 0},
@@ -154,7 +166,8 @@ TEST(YVariantTest, FloatingKindsRoundHalfToEven) {
     EXPECT_EQ(YVariant(70000.0).ToInt16(), 4464);
 }
 
-TEST(YVariantTest, BoolOfFloatingKindsHasATolerance) {
+TEST(YVariantTest, BoolOfFloatingKindsHasATolerance)
+{
     EXPECT_FALSE(YVariant(1e-11f).ToBool());
     EXPECT_TRUE(YVariant(1e-10).ToBool());
     EXPECT_FALSE(YVariant(-1e-11).ToBool());
@@ -164,14 +177,15 @@ TEST(YVariantTest, BoolOfFloatingKindsHasATolerance) {
     EXPECT_FALSE(Bytes("a", 1).ToBool());
 }
 
-TEST(YVariantTest, TextsToDoubleReadCommaAsPoint) {
+TEST(YVariantTest, TextsToDoubleReadCommaAsPoint)
+{
     struct Case {
         const char16_t* text;
         double value;
     };
     const Case cases[] = {
-        {u"3,25", 3.25}, {u"", 0.0},       {u"1e3", 1000.0},   {u"1,234,5", 1.234}, {u"  7", 7.0},
-        {u"-1e3x", -1000.0}, {u"abc", 0.0}, {u",5", 0.5},      {u"1,5e2", 150.0},   {u"0.1", 0.1},
+        {u"3,25", 3.25},     {u"", 0.0},    {u"1e3", 1000.0}, {u"1,234,5", 1.234}, {u"  7", 7.0},
+        {u"-1e3x", -1000.0}, {u"abc", 0.0}, {u",5", 0.5},     {u"1,5e2", 150.0},   {u"0.1", 0.1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(YString(c.text)));
@@ -184,7 +198,8 @@ TEST(YVariantTest, TextsToDoubleReadCommaAsPoint) {
     EXPECT_EQ(Bytes("12", 2).ToDouble(), 0.0);
 }
 
-TEST(YVariantTest, TextForms) {
+TEST(YVariantTest, TextForms)
+{
     struct Case {
         YVariant value;
         const char* text;
@@ -212,45 +227,50 @@ TEST(YVariantTest, TextForms) {
     }
 }
 
-TEST(YVariantTest, TextCopyKeepsStorageRules) {
+TEST(YVariantTest, TextCopyKeepsStorageRules)
+{
     YString longText(u"0123456789012345678901234567890123456789012345678901234567890123456789");
     const YVariant v(longText);
     const YString out = v.ToText();
     EXPECT_TRUE(out.Equals(longText));
     EXPECT_EQ(out.GetMode(), YString::Heap);
-    EXPECT_GE(out.GetRefCount(), 2);   // the block is shared, not copied
+    EXPECT_GE(out.GetRefCount(), 2);  // the block is shared, not copied
 }
 
 struct CompareCase {
     YVariant a;
     YVariant b;
-    int expected;   // -1, 0, 1: the sign
+    int expected;  // -1, 0, 1: the sign
 };
 
-int Sign(int32_t r) { return r < 0 ? -1 : r > 0 ? 1 : 0; }
+int Sign(int32_t r)
+{
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
 
-TEST(YVariantTest, CompareTable) {
+TEST(YVariantTest, CompareTable)
+{
     const CompareCase cases[] = {
         {YVariant(1.0), YVariant(1.0 + 5e-11), 0},
         {YVariant(1.0), YVariant(1.0 + 2e-10), -1},
         {YVariant(1.0f), YVariant(0.5f), 1},
-        {Text(u"Abc"), Text(u"abc"), -1},               // case matters
-        {Text(u"\u00e9t\u00e9"), Text(u"ete"), 0},      // diacritics do not
-        {YVariant("abc"), Text(u"abc"), 0},             // literal against wide
-        {Text(u"ab"), Text(u"abc"), -1},                // a prefix sorts first
-        {Bytes("ab", 2), Bytes("abc", 3), -1},          // the shorter buffer is smaller
+        {Text(u"Abc"), Text(u"abc"), -1},           // case matters
+        {Text(u"\u00e9t\u00e9"), Text(u"ete"), 0},  // diacritics do not
+        {YVariant("abc"), Text(u"abc"), 0},         // literal against wide
+        {Text(u"ab"), Text(u"abc"), -1},            // a prefix sorts first
+        {Bytes("ab", 2), Bytes("abc", 3), -1},      // the shorter buffer is smaller
         {Bytes("abd", 3), Bytes("abc", 3), 1},
-        {Bytes("\x80", 1), Bytes("\x01", 1), 1},        // bytes compare unsigned
+        {Bytes("\x80", 1), Bytes("\x01", 1), 1},  // bytes compare unsigned
         {YVariant(5), Text(u"5"), 0},
         {YVariant(0.5), Text(u"0.5"), 0},
-        {YVariant(0.5f), Text(u"0.5"), 1},              // '0.500000'
+        {YVariant(0.5f), Text(u"0.5"), 1},  // '0.500000'
         {YVariant(int64_t{5}), YVariant(int8_t{5}), 0},
         {YVariant(int64_t{-1}), YVariant(int16_t{1}), -1},
         {YVariant(1), YVariant(1.0), 0},
         {YVariant(2), YVariant(1.5f), 1},
-        {YVariant(-2147483647 - 1), YVariant(2147483647), -1},   // no overflow in the difference
+        {YVariant(-2147483647 - 1), YVariant(2147483647), -1},  // no overflow in the difference
         {YVariant(std::numeric_limits<int64_t>::min()), YVariant(std::numeric_limits<int64_t>::max()), -1},
-        {Bytes("abc", 3), Text(u"$YWJj"), 0},           // a buffer against its text form
+        {Bytes("abc", 3), Text(u"$YWJj"), 0},  // a buffer against its text form
         {YVariant(int8_t{-128}), YVariant(int8_t{127}), -1},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -260,7 +280,8 @@ TEST(YVariantTest, CompareTable) {
     }
 }
 
-TEST(YVariantTest, IsEmpty) {
+TEST(YVariantTest, IsEmpty)
+{
     EXPECT_FALSE(YVariant(0).IsEmpty());
     EXPECT_FALSE(YVariant(0.0).IsEmpty());
     EXPECT_TRUE(YVariant("").IsEmpty());
@@ -272,7 +293,8 @@ TEST(YVariantTest, IsEmpty) {
     EXPECT_FALSE(Bytes("x", 1).IsEmpty());
 }
 
-TEST(YVariantTest, CopiesOwnTheirBytes) {
+TEST(YVariantTest, CopiesOwnTheirBytes)
+{
     const YVariant original = Bytes("hello", 5);
     YVariant copy(original);
     ASSERT_NE(copy.GetBuffer(), nullptr);
@@ -300,7 +322,8 @@ TEST(YVariantTest, CopiesOwnTheirBytes) {
     EXPECT_EQ(YVariant(flagged).GetCompression(), YVariant::CompressionDeflate);
 }
 
-TEST(YVariantTest, AssignToItselfAndMove) {
+TEST(YVariantTest, AssignToItselfAndMove)
+{
     YVariant v = Bytes("abc", 3);
     v.Assign(v);
     EXPECT_EQ(v.ToText(), YString("$YWJj"));
@@ -310,7 +333,7 @@ TEST(YVariantTest, AssignToItselfAndMove) {
 
     YVariant moved(std::move(v));
     EXPECT_EQ(moved.ToText(), YString("$YWJj"));
-    EXPECT_TRUE(v.IsEmpty());   // NOLINT(bugprone-use-after-move): the moved-from state is specified
+    EXPECT_TRUE(v.IsEmpty());  // NOLINT(bugprone-use-after-move): the moved-from state is specified
     YVariant target(1.5);
     target = std::move(moved);
     EXPECT_EQ(target.GetKind(), VariantKind::Buffer);
@@ -321,12 +344,13 @@ TEST(YVariantTest, AssignToItselfAndMove) {
     EXPECT_EQ(target.ToInt(), 4);
 }
 
-TEST(YVariantTest, AppendText) {
+TEST(YVariantTest, AppendText)
+{
     YVariant v("ab");
     v.AppendText(YString(u"c\u20ac"));
     EXPECT_EQ(v.GetKind(), VariantKind::Text);
     EXPECT_TRUE(v.ToText().Equals(YString(u"abc\u20ac")));
-    YVariant longer(YString(u"0123456789012345678901"));   // 22 characters: inline
+    YVariant longer(YString(u"0123456789012345678901"));  // 22 characters: inline
     longer.AppendText(YString(u"23456789"));
     EXPECT_TRUE(longer.ToText().Equals(YString(u"012345678901234567890123456789")));
 
@@ -336,7 +360,8 @@ TEST(YVariantTest, AppendText) {
     EXPECT_TRUE(number.ToText().Equals(YString(u"x")));
 }
 
-TEST(YVariantTest, SetBufferWithoutCompression) {
+TEST(YVariantTest, SetBufferWithoutCompression)
+{
     YVariant v;
     v.SetBuffer("abc", 3, false);
     EXPECT_EQ(v.GetKind(), VariantKind::Buffer);
@@ -351,7 +376,8 @@ TEST(YVariantTest, SetBufferWithoutCompression) {
     EXPECT_EQ(v.GetKind(), VariantKind::Text);
 }
 
-TEST(YVariantTest, SetBufferWithCompressionNeedsTheStreams) {
+TEST(YVariantTest, SetBufferWithCompressionNeedsTheStreams)
+{
     const CompressionStreamFactories saved = GetCompressionStreamFactories();
     SetCompressionStreamFactories({});
     YVariant v(5);

@@ -19,24 +19,29 @@ std::atomic<bool> RestartRequested{false};
 std::atomic<int32_t> SavedGPUSwitch{1};
 
 namespace {
-YCriticalSectionLock& VersionTextLock() {
+YCriticalSectionLock& VersionTextLock()
+{
     static YCriticalSectionLock lock;
     return lock;
 }
-YString& VersionText() {
+YString& VersionText()
+{
     static YString text;
     return text;
 }
 }  // namespace
 
-const YString& GetManagerVersionText() {
+const YString& GetManagerVersionText()
+{
     ScopedLock guard(VersionTextLock());
     YString& text = VersionText();
-    if (text.IsEmpty()) text = YString(u"17.00.00");
+    if (text.IsEmpty())
+        text = YString(u"17.00.00");
     return text;
 }
 
-void SetManagerVersionText(const YString& text) {
+void SetManagerVersionText(const YString& text)
+{
     ScopedLock guard(VersionTextLock());
     VersionText() = text;
 }

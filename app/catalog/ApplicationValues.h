@@ -11,17 +11,17 @@
 
 // Edition records: the package records of the installation definition and the package folder of
 // offline installation data; the names of the installation definition and the installer database.
-extern const YString PackageFolderRecord;   // "CVPKG"
-extern const YString DefinitionRecord;      // "CVInstallerDefinition"
-extern const YString DatabaseRecord;        // "CVINSTALLERDATABASE"
+extern const YString PackageFolderRecord;  // "CVPKG"
+extern const YString DefinitionRecord;     // "CVInstallerDefinition"
+extern const YString DatabaseRecord;       // "CVINSTALLERDATABASE"
 
 // The folder below which packages are downloaded ("DownloadPath"); empty until the settings are read.
 extern YString DownloadFolder;
 
 // --- command line -----------------------------------------------------------------------------
-extern YStringArray PluginList;             // plug-in names given on the command line
-extern std::atomic<bool> UninstallRun;      // "/uninstall"
-extern std::atomic<bool> FLCloudRun;        // "/flcloud"
+extern YStringArray PluginList;         // plug-in names given on the command line
+extern std::atomic<bool> UninstallRun;  // "/uninstall"
+extern std::atomic<bool> FLCloudRun;    // "/flcloud"
 extern std::atomic<bool> AllPluginsRun;
 extern std::atomic<bool> LaunchedFromPlugin;
 

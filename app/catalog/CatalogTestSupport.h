@@ -33,16 +33,22 @@ inline std::string U(const YString& text)
 // Collects every WriteToLog line while it lives (one capture at a time per process).
 class LogCapture {
 public:
-    LogCapture() { BindLogSink(&LogCapture::Sink); Lines().clear(); }
+    LogCapture()
+    {
+        BindLogSink(&LogCapture::Sink);
+        Lines().clear();
+    }
     ~LogCapture() { BindLogSink(nullptr); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::vector<std::string> Get() {
+    std::vector<std::string> Get()
+    {
         std::lock_guard<std::mutex> hold(Lock());
         return Lines();
     }
-    bool Contains(const std::string& part) {
+    bool Contains(const std::string& part)
+    {
         for (const std::string& line : Get())
             if (line.find(part) != std::string::npos)
                 return true;
@@ -50,15 +56,18 @@ public:
     }
 
 private:
-    static std::vector<std::string>& Lines() {
+    static std::vector<std::string>& Lines()
+    {
         static std::vector<std::string> lines;
         return lines;
     }
-    static std::mutex& Lock() {
+    static std::mutex& Lock()
+    {
         static std::mutex lock;
         return lock;
     }
-    static void Sink(const YString& text) {
+    static void Sink(const YString& text)
+    {
         std::lock_guard<std::mutex> hold(Lock());
         Lines().push_back(text.ToUTF8StdString());
     }
@@ -69,7 +78,8 @@ private:
 // UserDataFolder / MachineDataFolder as folders below it. Everything is put back afterwards.
 class CatalogTestEnvironment {
 public:
-    CatalogTestEnvironment() {
+    CatalogTestEnvironment()
+    {
         home = temp / "home";
         dataHome = temp / "Program Files (x86)/share";
         tempFolder = temp / "tmp";
@@ -95,7 +105,8 @@ public:
         UserDataFolder = Y(userData);
         MachineDataFolder = Y(machineData);
     }
-    ~CatalogTestEnvironment() {
+    ~CatalogTestEnvironment()
+    {
         UserDataFolder = savedUserData;
         MachineDataFolder = savedMachineData;
         GetSpecialFolderTable().SetEnvironment(TakeEnvironmentSnapshot());

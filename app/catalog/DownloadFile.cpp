@@ -14,7 +14,7 @@
 
 std::function<void(YHttpClient& client)>& GetDownloadClientSetup()
 {
-    static std::function<void(YHttpClient& client)> setup;
+    static std::function<void(YHttpClient & client)> setup;
     return setup;
 }
 

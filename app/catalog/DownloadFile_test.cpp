@@ -98,9 +98,9 @@ TEST_F(DownloadFileTest, TheTlsLineOnlyForTheConnectionTest)
     for (const char* path : {"/ConnectionTest.pkgm", "/connectiontest.PKGM", "/other.pkgm"})
         EXPECT_EQ(Download(path, true), "") << path;
     const std::vector<std::string> expected = {
-        "\nDownloading file /ConnectionTest.pkgm", tls, "  success",
-        "\nDownloading file /connectiontest.PKGM", tls, "  success",
-        "\nDownloading file /other.pkgm", "  success",
+        "\nDownloading file /ConnectionTest.pkgm", tls,         "  success",
+        "\nDownloading file /connectiontest.PKGM", tls,         "  success",
+        "\nDownloading file /other.pkgm",          "  success",
     };
     EXPECT_EQ(log.Get(), expected);
 }
@@ -179,7 +179,7 @@ TEST(WriteStreamToFile, CreatesTheFoldersAndWritesTheWholeStream)
 {
     testsupport::TempFolder dir;
     YMemoryStream source;
-    source.Write("trusted copy", 12);   // the position is at the end
+    source.Write("trusted copy", 12);  // the position is at the end
     const YString path = Y(dir / "a/b/list.ybx");
     WriteStreamToFile(path, source);
     EXPECT_EQ(testsupport::ReadFileBytes(dir / "a/b/list.ybx"), "trusted copy");

@@ -33,8 +33,8 @@ std::string Attr(YElement* element, const char* key)
 TEST(PackageNames, FromTheDefinitionPath)
 {
     const char* cases[][2] = {
-        {"CVPKG/x/y", "x_y"}, {"a/b", "a_b"},   {"cvpkg/X", "X"},       {"a/CVPKG/b", "a_b"},
-        {"CVPKG", "CVPKG"},   {"x", "x"},       {"CVPKG/CVPKG/z", "z"}, {"", ""},
+        {"CVPKG/x/y", "x_y"}, {"a/b", "a_b"}, {"cvpkg/X", "X"},       {"a/CVPKG/b", "a_b"},
+        {"CVPKG", "CVPKG"},   {"x", "x"},     {"CVPKG/CVPKG/z", "z"}, {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Std(PackageNameFromPath(YString::FromLatin1(c[0]))), c[1]) << c[0];
@@ -43,9 +43,11 @@ TEST(PackageNames, FromTheDefinitionPath)
 TEST_F(InstallerDatabaseTest, ItemsFollowTheDefinition)
 {
     AddFiles("CVPKG/x/y", {{"flags", "global"}});
-    catalog->installerDefinition.AddChild(YString("category"))->AddChild(YString("item"))->SetAttribute("name", YString("P"));
+    catalog->installerDefinition.AddChild(YString("category"))
+        ->AddChild(YString("item"))
+        ->SetAttribute("name", YString("P"));
     AddFiles("CVPKG/z");
-    AddFiles("../up");   // outside data: kept, the engine refuses to download it
+    AddFiles("../up");  // outside data: kept, the engine refuses to download it
     YElement* database = AddPackages("x_y");
     AddVersion(database, "1.0", 10);
     // A stored state is found again by the package name.
@@ -100,8 +102,8 @@ TEST_F(InstallerDatabaseTest, DisabledVersionsAreRemoved)
     YElement* mixed = AddPackages("b");
     AddVersion(mixed, "1.0")->SetAttribute("enabled", 0);
     AddVersion(mixed, "1.1")->SetAttribute("enabled", 1);
-    mixed->AddChild(YString("note"));   // not a version: left alone
-    AddPackages("c");                   // no versions at all: kept
+    mixed->AddChild(YString("note"));  // not a version: left alone
+    AddPackages("c");                  // no versions at all: kept
     AddFiles("CVPKG/a");
     AddFiles("CVPKG/b");
     AddFiles("CVPKG/c");
@@ -148,7 +150,7 @@ TEST_F(InstallerDatabaseTest, PackagesLinkToTheirPlugins)
     struct Case {
         const char* path;
         PluginRecord* plugin;
-        const char* pluginName;   // the package's own name without the part
+        const char* pluginName;  // the package's own name without the part
     } cases[] = {
         {"CVPKG/Synth", &synth, "Synth"},
         {"CVPKG/Synth-presets", &synth, "Synth"},
@@ -156,7 +158,7 @@ TEST_F(InstallerDatabaseTest, PackagesLinkToTheirPlugins)
         {"CVPKG/Synth-mac", &synth, "Synth"},
         {"CVPKG/SYNTH-PRESETS", &synth, "SYNTH"},
         {"CVPKG/synth-PC", &synth, "synth"},
-        {"CVPKG/Syn-pcth", &synth, "Synth"},   // the part is removed wherever it stands
+        {"CVPKG/Syn-pcth", &synth, "Synth"},  // the part is removed wherever it stands
         {"CVPKG/Synth-presets-pc", &synth, "Synth"},
         {"CVPKG/Synth2", nullptr, ""},
         {"CVPKG/x/Synth", nullptr, ""},
@@ -186,8 +188,8 @@ TEST_F(InstallerDatabaseTest, GlobalPackageOfAPlugin)
 {
     PluginRecord& synth = MakeRecord("Synth");
     PluginRecord& other = MakeRecord("Other");
-    AddFiles("CVPKG/Synth");                                              // not global
-    AddFiles("CVPKG/Synth-mac", {{"flags", "GLOBAL"}, {"mac", "1"}});     // a Mac package
+    AddFiles("CVPKG/Synth");                                           // not global
+    AddFiles("CVPKG/Synth-mac", {{"flags", "GLOBAL"}, {"mac", "1"}});  // a Mac package
     AddFiles("CVPKG/Synth-pc", {{"flags", "global"}, {"mac", "0"}});
     AddFiles("CVPKG/Synth-presets", {{"flags", "global"}});
     catalog->LoadPackagesAndArchitecture();
@@ -202,7 +204,7 @@ TEST_F(InstallerDatabaseTest, GlobalPackageOfAPlugin)
 TEST_F(InstallerDatabaseTest, ArchitectureMark)
 {
     struct Case {
-        const char* value;   // null: no attribute
+        const char* value;  // null: no attribute
         bool enabled;
     } cases[] = {{nullptr, true}, {"1", true}, {"2", true}, {"0", false}, {"", false}};
     for (const Case& c : cases) {
@@ -226,11 +228,11 @@ TEST_F(InstallerDatabaseTest, SetCurrentVersionRules)
         const char* label;
         const char* name;
         bool autoUpdate;
-        const char* manual;          // given to SetCurrentVersion
-        const char* pluginManual;    // the plug-in's ManualVersion (the package is "global")
+        const char* manual;        // given to SetCurrentVersion
+        const char* pluginManual;  // the plug-in's ManualVersion (the package is "global")
         bool installed;
-        const char* version;         // before
-        const char* update;          // UpdateVersion
+        const char* version;  // before
+        const char* update;   // UpdateVersion
         std::vector<std::pair<std::string, std::string>> definition;
         const char* expectedVersion;
         bool requested;
@@ -243,18 +245,62 @@ TEST_F(InstallerDatabaseTest, SetCurrentVersionRules)
         {"manual, not automatic, not installed", "p", false, "", "", false, "", "2.0", {}, "2.0", false, false, false},
         {"not automatic, installed", "p", false, "", "", true, "1.0", "2.0", {}, "1.0", false, false, true},
         {"automatic, newer version", "p", true, "", "", true, "1.0", "2.0", {}, "2.0", true, false, true},
-        {"automatic, newer, other architecture", "p", true, "", "", true, "1.0", "2.0", {{"archenabled", "0"}},
-         "2.0", false, false, false},
+        {"automatic, newer, other architecture",
+         "p",
+         true,
+         "",
+         "",
+         true,
+         "1.0",
+         "2.0",
+         {{"archenabled", "0"}},
+         "2.0",
+         false,
+         false,
+         false},
         {"automatic, at the latest", "p", true, "", "", true, "2.0", "2.0", {}, "2.0", false, false, true},
-        {"automatic, binaries at the latest", "RIVEvoduzi_binx64", true, "", "", true, "2.0", "2.0", {}, "2.0", true,
-         true, true},
-        {"automatic, binaries newer", "rivevoduzi_binx64", true, "", "", true, "1.0", "2.0", {}, "2.0", true, false,
+        {"automatic, binaries at the latest",
+         "RIVEvoduzi_binx64",
+         true,
+         "",
+         "",
+         true,
+         "2.0",
+         "2.0",
+         {},
+         "2.0",
+         true,
+         true,
+         true},
+        {"automatic, binaries newer",
+         "rivevoduzi_binx64",
+         true,
+         "",
+         "",
+         true,
+         "1.0",
+         "2.0",
+         {},
+         "2.0",
+         true,
+         false,
          true},
         {"automatic, new package", "p", true, "", "", false, "", "2.0", {{"new", "1"}}, "2.0", true, false, false},
         {"automatic, not new", "p", true, "", "", false, "", "2.0", {{"new", "0"}}, "2.0", false, false, false},
         {"automatic, no mark", "p", true, "", "", false, "", "2.0", {}, "2.0", false, false, false},
-        {"automatic, new, other architecture", "p", true, "", "", false, "", "2.0",
-         {{"new", "1"}, {"archenabled", "0"}}, "2.0", false, false, false},
+        {"automatic, new, other architecture",
+         "p",
+         true,
+         "",
+         "",
+         false,
+         "",
+         "2.0",
+         {{"new", "1"}, {"archenabled", "0"}},
+         "2.0",
+         false,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -284,8 +330,8 @@ TEST_F(InstallerDatabaseTest, SetCurrentVersionRules)
         EXPECT_EQ(item.Installed, c.installedAfter);
         EXPECT_EQ(Attr(item.StateElement, "Version"), c.expectedVersion);
         EXPECT_EQ(Attr(item.StateElement, "Install"), c.requested ? "1" : "0");
-        EXPECT_TRUE(Logged(std::string("  Package ") + Std(item.Name) + " CurrentPackageVersion set to: " +
-                           c.expectedVersion));
+        EXPECT_TRUE(
+            Logged(std::string("  Package ") + Std(item.Name) + " CurrentPackageVersion set to: " + c.expectedVersion));
     }
 }
 
@@ -304,14 +350,14 @@ TEST_F(InstallerDatabaseTest, PluginManualVersionOnlyForGlobalPackages)
 TEST_F(InstallerDatabaseTest, SelectVersionTakesTheNewestReleaseNotAboveWanted)
 {
     struct Case {
-        std::vector<std::pair<const char*, bool>> versions;   // version, beta
+        std::vector<std::pair<const char*, bool>> versions;  // version, beta
         const char* wanted;
         const char* expected;
     } cases[] = {
         {{{"1.0", false}, {"1.2", true}, {"1.4", false}, {"2.0", false}}, "1.5", "1.4"},
-        {{{"1.0", false}, {"1.2", true}, {"1.4", false}, {"2.0", false}}, "1.2", "1.0"},   // betas never
-        {{{"2.0", false}, {"3.0", false}}, "1.0", "old"},                                  // all newer
-        {{{"1.2", false}, {"1.2.1", false}, {"1.3", false}}, "1.2", "1.2"},                // three parts
+        {{{"1.0", false}, {"1.2", true}, {"1.4", false}, {"2.0", false}}, "1.2", "1.0"},  // betas never
+        {{{"2.0", false}, {"3.0", false}}, "1.0", "old"},                                 // all newer
+        {{{"1.2", false}, {"1.2.1", false}, {"1.3", false}}, "1.2", "1.2"},               // three parts
         {{{"1.2", false}, {"1.2.1", false}, {"1.3", false}}, "1.2.0", "1.2"},
         {{{"1.2", false}, {"1.2.1", false}, {"1.3", false}}, "1.2.5", "1.2.1"},
         {{{"1.2.5", false}, {"1.3", false}}, "1.3.0", "1.3"},
@@ -340,7 +386,7 @@ TEST_F(InstallerDatabaseTest, SelectVersionKeepsLargeSizes)
     YElement* database = AddPackages("x");
     AddVersion(database, "1.0", 3000000000LL);
     AddVersion(database, "2.0", 5000000000LL);
-    AddVersion(database, "3.0");   // no size
+    AddVersion(database, "3.0");  // no size
     PackageItem& item = MakeItem("CVPKG/x", database);
     item.SelectVersion(YString("1.0"));
     EXPECT_EQ(item.VersionSize, 3000000000.0);
@@ -364,11 +410,11 @@ TEST(VersionComponents, CompareByNumberThenCharacter)
         {"2c", "2b", 1},
         {"2b", "2", 1},
         {"2b", "2b", 0},
-        {"2bz", "2by", 0},     // only the first character counts
+        {"2bz", "2by", 0},  // only the first character counts
         {"007", "7", 0},
         {"", "", 0},
         {"", "0", 0},
-        {"a", "", 1},          // no digits: 0, and a character against none
+        {"a", "", 1},  // no digits: 0, and a character against none
         {"a", "b", -1},
         {"123456789012345678901234567890", "9", 1},
         {"99999999999999999999", "99999999999999999998", 1},

@@ -22,10 +22,26 @@ namespace {
 
 // Macro names of special folders 0 to 20 ("logs", 21, gets no macro).
 const char* const SpecialFolderMacroNames[21] = {
-    "data",          "userdata",          "user",    "documents",       "userdocuments",
-    "programfiles",  "components",        "startmenu", "userstartmenu", "startmenuprograms",
-    "userstartmenuprograms", "desktop",   "userdesktop", "system",      "lib",
-    "fonts",         "download",          "mymusic", "myvideo",         "mypictures",
+    "data",
+    "userdata",
+    "user",
+    "documents",
+    "userdocuments",
+    "programfiles",
+    "components",
+    "startmenu",
+    "userstartmenu",
+    "startmenuprograms",
+    "userstartmenuprograms",
+    "desktop",
+    "userdesktop",
+    "system",
+    "lib",
+    "fonts",
+    "download",
+    "mymusic",
+    "myvideo",
+    "mypictures",
     "temp",
 };
 
@@ -95,8 +111,7 @@ bool CopyRegularFileNoFollow(const YString& source, const YString& target)
 bool HasStateExtension(const YString& name)
 {
     const YString suffix(".state");
-    return name.Length() > suffix.Length() &&
-           name.FindLastNoCase(suffix) == name.Length() - suffix.Length();
+    return name.Length() > suffix.Length() && name.FindLastNoCase(suffix) == name.Length() - suffix.Length();
 }
 
 }  // namespace
@@ -143,8 +158,8 @@ void QuarriosCatalog::LoadInstallerDefinition(const YString& fileName)
     const YString path = JoinPath(MachineDataFolder, fileName);
     if (!YFile::FileExists(path))
         ThrowException(YString("The installation definition ") + path +
-                       YString(" is missing. Please connect to the internet once, or reinstall ") +
-                       EditionProductName + YString("."));
+                       YString(" is missing. Please connect to the internet once, or reinstall ") + EditionProductName +
+                       YString("."));
     YFileStream stream(path, YFileStream::OpenRead);
     installerDefinition.ReadYBX(stream);
     stream.Close();
@@ -269,8 +284,7 @@ void QuarriosCatalog::MigrateUninstallDefinitions()
                         ++moved;
                     }
                 } catch (const YException& error) {
-                    WriteToLog(YString("Cannot move the uninstall definition ") + name + YString(": ") +
-                               error.message);
+                    WriteToLog(YString("Cannot move the uninstall definition ") + name + YString(": ") + error.message);
                 }
             }
             if (moved > 0)

@@ -65,8 +65,8 @@ TEST(PathMacroExpansion, ExpandsPassAfterPassIgnoringAsciiCase)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"{A}", "/root/4/3/2/1"},         // a chain five deep
-        {"x{e}y{E}z", "x/rooty/rootz"},   // every occurrence, any letter case
+        {"{A}", "/root/4/3/2/1"},        // a chain five deep
+        {"x{e}y{E}z", "x/rooty/rootz"},  // every occurrence, any letter case
         {"no macros here", "no macros here"},
         {"{unknown}/{e", "{unknown}/{e"},
         {"", ""},
@@ -157,7 +157,8 @@ TEST_F(PathMacroTable, DirectoriesOfTheDefinition)
     YElement* gone = AddDirectory(root, {{"id", "gone"}, {"default", "/g"}, {"defaultprefix", ""}, {"windows", "0"}});
     YElement* kept = AddDirectory(root, {{"id", "kept"}, {"default", "/k"}, {"defaultprefix", ""}, {"windows", "1"}});
     AddDirectory(root, {{"id", "noprefix"}, {"default", "/a/b"}, {"defaultprefix", "{temp}"}});
-    AddDirectory(root, {{"id", "twice"}, {"default", "{ProgramFiles}/a/{programfiles}"}, {"defaultprefix", "{programfiles}"}});
+    AddDirectory(
+        root, {{"id", "twice"}, {"default", "{ProgramFiles}/a/{programfiles}"}, {"defaultprefix", "{programfiles}"}});
     AddDirectory(root, {{"id", "uses"}, {"default", "{vst3plugins64}/sub"}, {"defaultprefix", "{vst3plugins64}"}});
     AddDirectory(root, {{"id", "DeStInAtIoN"}, {"default", "/elsewhere"}, {"defaultprefix", ""}});
     root.AddChild(YString("files"))->SetAttribute(YKey("path"), YVariant(YString("CVPKG/x")));
@@ -259,14 +260,16 @@ TEST(InstallerDefinitionFile, LoadsTheTrustedCopyOrNamesTheMissingFile)
 
 class UninstallMigration : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         oldFolder = env.userData + "/Uninstall";
         newFolder = env.machineData + "/Uninstall";
         catalog.OldUninstallFolder = Y(oldFolder);
         catalog.isElevated = [this] { return elevated; };
     }
 
-    static std::vector<std::string> Names(const std::string& folder) {
+    static std::vector<std::string> Names(const std::string& folder)
+    {
         std::vector<std::string> names;
         if (!fs::exists(folder))
             return names;

@@ -100,8 +100,8 @@ std::string SystemBytes(const YString& path, int& error)
 
 // The signature and signer test of the file at path, reported under shownPath (a launch checks
 // a private copy but names the setup the user knows).
-YString VerifyInstaller(const YString& path, const YString& shownPath, int fd,
-                        const InstallerCheckSettings& settings, VerifiedManifest* verified)
+YString VerifyInstaller(const YString& path, const YString& shownPath, int fd, const InstallerCheckSettings& settings,
+                        VerifiedManifest* verified)
 {
     if (verified) {
         verified->verified = false;
@@ -141,8 +141,7 @@ YString VerifyInstaller(const YString& path, const YString& shownPath, int fd,
     if (!EqualsIgnoringAsciiCase(organization, settings.ExpectedSignerOrganization) ||
         !EqualsIgnoringAsciiCase(country, settings.ExpectedSignerCountry))
         return FormatText(YString("The installer {0} is signed by \"{1}, {2}\", not by {3}, {4}."), shownPath,
-                          organization, country, settings.ExpectedSignerOrganization,
-                          settings.ExpectedSignerCountry);
+                          organization, country, settings.ExpectedSignerOrganization, settings.ExpectedSignerCountry);
     if (verified) {
         verified->verified = true;
         verified->bytes = std::move(manifest);
@@ -167,8 +166,8 @@ YString CheckVersion(const YString& path, const YString& shownPath, const YStrin
         EqualsIgnoringAsciiCase(description, settings.EditionProductName + YString(" Setup")) &&
         EqualsIgnoringAsciiCase(version, expectedVersion))
         return YString();
-    return FormatText(YString("The installer {0} is \"{1}\" version {2}, not the {3} Setup version {4}."),
-                      shownPath, description, version, settings.EditionProductName, expectedVersion);
+    return FormatText(YString("The installer {0} is \"{1}\" version {2}, not the {3} Setup version {4}."), shownPath,
+                      description, version, settings.EditionProductName, expectedVersion);
 }
 
 YString SettingText(const char* variable, const YString& fallback)
@@ -235,7 +234,7 @@ void CopyCompanion(const std::string& source, const std::string& target, const Y
         ThrowCannotCopy(shownPath, error);
 }
 
-} // namespace
+}  // namespace
 
 InstallerCheckSettings ReadInstallerCheckSettings(const YString& editionProductName)
 {
@@ -326,8 +325,8 @@ YString LaunchSelfUpdateInstaller(const YString& path, const YString& expectedVe
     if (source.fd < 0)
         throw YException(YString("Cannot open the installer ") + path + YString("."), 0);
 
-    YString temporary = options.TemporaryFolder.IsEmpty() ? GetSpecialFolder(SpecialFolderTemp)
-                                                          : options.TemporaryFolder;
+    YString temporary =
+        options.TemporaryFolder.IsEmpty() ? GetSpecialFolder(SpecialFolderTemp) : options.TemporaryFolder;
     temporary = NormalizePath(temporary);
     const std::string temporaryBytes = SystemBytes(temporary, error);
     std::string folderBytes;

@@ -47,8 +47,8 @@ const Signers& GetSigners()
         s.right = ca.MakeSigner({.Organization = "Yostrel", .Country = "DE"});
         s.otherOrganization = ca.MakeSigner({.Organization = "Mallory Ltd", .Country = "DE"});
         s.otherCountry = ca.MakeSigner({.Organization = "Yostrel", .Country = "FR"});
-        s.untrusted = ca.MakeSigner({.Organization = "Yostrel", .Country = "DE",
-                                     .IssuedBy = testsupport::Issuer::Other});
+        s.untrusted =
+            ca.MakeSigner({.Organization = "Yostrel", .Country = "DE", .IssuedBy = testsupport::Issuer::Other});
         return s;
     }();
     return signers;
@@ -67,7 +67,7 @@ struct ManifestFields {
     std::string productName = "CorvantaManager";
     std::string description = "CorvantaManager Setup";
     std::string version = "03.02";
-    std::string sha256 = {};   // empty: the setup's own digest
+    std::string sha256 = {};  // empty: the setup's own digest
 };
 
 class InstallerSignatureTest : public ::testing::Test {
@@ -91,21 +91,16 @@ protected:
                            const CertificateFiles* signer = &GetSigners().right)
     {
         const std::string path = dir.Write(name, bytes);
-        const std::string manifest = "ProductName=" + fields.productName + "\r\nFileDescription=" +
-                                     fields.description + "\r\nProductVersion=" + fields.version +
-                                     "\r\nSHA256=" +
-                                     (fields.sha256.empty() ? testsupport::Sha256Hex(bytes) : fields.sha256) +
-                                     "\r\n";
+        const std::string manifest = "ProductName=" + fields.productName + "\r\nFileDescription=" + fields.description +
+                                     "\r\nProductVersion=" + fields.version + "\r\nSHA256=" +
+                                     (fields.sha256.empty() ? testsupport::Sha256Hex(bytes) : fields.sha256) + "\r\n";
         dir.Write(name + ".manifest", manifest);
         if (signer)
             dir.Write(name + ".sig", testsupport::SignDetachedCms(*signer, manifest));
         return path;
     }
 
-    std::string Verify(const std::string& path, int fd = -1)
-    {
-        return U8(VerifyInstallerFile(P(path), fd, settings));
-    }
+    std::string Verify(const std::string& path, int fd = -1) { return U8(VerifyInstallerFile(P(path), fd, settings)); }
     std::string Check(const std::string& path, const char* version = "03.02")
     {
         return U8(CheckInstallerVersionResource(P(path), YString::FromLatin1(version), settings));
@@ -187,8 +182,8 @@ TEST_F(InstallerSignatureTest, RefusesAnotherSigner)
 {
     const std::string bytes = "#!/bin/sh\n";
     const std::string organization = WriteSetup("o.bin", bytes, {}, &GetSigners().otherOrganization);
-    EXPECT_EQ(Verify(organization), "The installer " + organization +
-                                        " is signed by \"Mallory Ltd, DE\", not by Yostrel, DE.");
+    EXPECT_EQ(Verify(organization),
+              "The installer " + organization + " is signed by \"Mallory Ltd, DE\", not by Yostrel, DE.");
     const std::string country = WriteSetup("c.bin", bytes, {}, &GetSigners().otherCountry);
     EXPECT_EQ(VerifyAll(country), "The installer " + country + " is signed by \"Yostrel, FR\", not by Yostrel, DE.");
 
@@ -211,8 +206,8 @@ TEST_F(InstallerSignatureTest, RefusesAnotherSetupOrVersion)
     EXPECT_EQ(VerifyAll(shortVersion), message(shortVersion, "CorvantaManager Setup", "3.2"));
     const std::string otherProduct = WriteSetup("c.bin", bytes, {.productName = "OtherManager"});
     EXPECT_EQ(Check(otherProduct), message(otherProduct, "CorvantaManager Setup", "03.02"));
-    const std::string letterCase = WriteSetup("d.bin", bytes,
-                                              {.productName = "corvantamanager", .description = "CORVANTAMANAGER setup"});
+    const std::string letterCase =
+        WriteSetup("d.bin", bytes, {.productName = "corvantamanager", .description = "CORVANTAMANAGER setup"});
     EXPECT_EQ(VerifyAll(letterCase), "");
 
     // No manifest: the version texts are empty.
@@ -307,8 +302,8 @@ protected:
     // A setup that records where it ran and its arguments, one a line.
     std::string WriteRecordingSetup(const std::string& name)
     {
-        const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record + ".tmp'\nmv '" +
-                                   record + ".tmp' '" + record + "'\n";
+        const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record + ".tmp'\nmv '" + record +
+                                   ".tmp' '" + record + "'\n";
         const std::string path = WriteSetup(name, script);
         ::chmod(path.c_str(), 0644);  // downloaded files are not executable; the copy is
         return path;
@@ -443,4 +438,4 @@ TEST_F(InstallerLaunchTest, ZoneMarkIsRemovedOnArmOnly)
     }
 }
 
-} // namespace
+}  // namespace

@@ -39,37 +39,73 @@ InstallItem::InstallItem(QuarriosCatalog* owner, YElement* definitionElement, YE
 
 InstallItem::~InstallItem() = default;
 
-YString InstallItem::GetName() const { return YString(); }
-bool InstallItem::IsBinariesPackage() const { return false; }
-bool InstallItem::IsPackage() const { return false; }
-bool InstallItem::IsLastOfRun() const { return false; }
+YString InstallItem::GetName() const
+{
+    return YString();
+}
+bool InstallItem::IsBinariesPackage() const
+{
+    return false;
+}
+bool InstallItem::IsPackage() const
+{
+    return false;
+}
+bool InstallItem::IsLastOfRun() const
+{
+    return false;
+}
 void InstallItem::TakeNote(const YString&) {}
-bool InstallItem::IsDownloadPending() const { return false; }
+bool InstallItem::IsDownloadPending() const
+{
+    return false;
+}
 void InstallItem::RequestDownload() {}
-bool InstallItem::CheckDownloaded() { return Downloaded; }
-YString InstallItem::GetServerPath() const { return YString(); }
-YString InstallItem::GetFolder(bool) const { return YString(); }
-YString InstallItem::GetMd5ListServerPath() const { return YString(); }
+bool InstallItem::CheckDownloaded()
+{
+    return Downloaded;
+}
+YString InstallItem::GetServerPath() const
+{
+    return YString();
+}
+YString InstallItem::GetFolder(bool) const
+{
+    return YString();
+}
+YString InstallItem::GetMd5ListServerPath() const
+{
+    return YString();
+}
 void InstallItem::OnDownloadFinished() {}
 void InstallItem::CancelRequest() {}
 void InstallItem::OnUninstalled() {}
 void InstallItem::OnInstalled() {}
 void InstallItem::SetUninstallRequest(bool) {}
-bool InstallItem::IsUninstallPending() const { return false; }
+bool InstallItem::IsUninstallPending() const
+{
+    return false;
+}
 void InstallItem::StoreState() {}
-float InstallItem::GetProgressInFile(double, double) { return 0; }
-float InstallItem::GetProgressStart() { return 0; }
-float InstallItem::GetProgressEnd() { return 1; }
+float InstallItem::GetProgressInFile(double, double)
+{
+    return 0;
+}
+float InstallItem::GetProgressStart()
+{
+    return 0;
+}
+float InstallItem::GetProgressEnd()
+{
+    return 1;
+}
 
 // --- PackageItem ---------------------------------------------------------------------------------
 
 PackageItem::PackageItem(QuarriosCatalog* owner, YElement* definitionElement, YElement* stateElement,
                          YElement* databaseElement, YString name, YString path, YString flags)
-    : InstallItem(owner, definitionElement, stateElement),
-      DatabaseElement(databaseElement),
-      Name(std::move(name)),
-      Path(std::move(path)),
-      Flags(std::move(flags))
+    : InstallItem(owner, definitionElement, stateElement), DatabaseElement(databaseElement), Name(std::move(name)),
+      Path(std::move(path)), Flags(std::move(flags))
 {
     DownloadRequested = ReadFlag(StateElement, "Download");
     Downloaded = ReadFlag(StateElement, "Downloaded");
@@ -87,16 +123,25 @@ PackageItem::PackageItem(QuarriosCatalog* owner, YElement* definitionElement, YE
 
 PackageItem::~PackageItem() = default;
 
-YString PackageItem::GetName() const { return Name; }
+YString PackageItem::GetName() const
+{
+    return Name;
+}
 
 bool PackageItem::IsBinariesPackage() const
 {
     return Name.EqualsNoCase(YString("RIVEvoduzi_binx64")) || Name.EqualsNoCase(YString("RIVEvoduziMac_bin"));
 }
 
-bool PackageItem::IsPackage() const { return true; }
+bool PackageItem::IsPackage() const
+{
+    return true;
+}
 
-bool PackageItem::IsLastOfRun() const { return LastOfRun; }
+bool PackageItem::IsLastOfRun() const
+{
+    return LastOfRun;
+}
 
 void PackageItem::TakeNote(const YString&) {}
 
@@ -127,9 +172,15 @@ YString PackageItem::GetFolder(bool withBrandFolder) const
     return withBrandFolder ? JoinPath(YString("Corvanta"), Path) : Path;
 }
 
-YString PackageItem::GetMd5ListServerPath() const { return GetServerPath() + YString(".md5"); }
+YString PackageItem::GetMd5ListServerPath() const
+{
+    return GetServerPath() + YString(".md5");
+}
 
-bool PackageItem::HasSafePath() const { return IsSafeRelativePath(Path); }
+bool PackageItem::HasSafePath() const
+{
+    return IsSafeRelativePath(Path);
+}
 
 bool PackageItem::CheckDownloaded()
 {
@@ -215,7 +266,10 @@ void PackageItem::SetUninstallRequest(bool on)
     StoreState();
 }
 
-bool PackageItem::IsUninstallPending() const { return UninstallRequested; }
+bool PackageItem::IsUninstallPending() const
+{
+    return UninstallRequested;
+}
 
 void PackageItem::StoreState()
 {
@@ -282,7 +336,8 @@ double PackageItem::CurrentVersionSize() const
 float PackageItem::GetProgressStart()
 {
     if (DownloadTotalSize > 0)
-        return static_cast<float>(ProgressStart + (ProgressEnd - ProgressStart) * (DownloadDoneSize / DownloadTotalSize));
+        return static_cast<float>(ProgressStart +
+                                  (ProgressEnd - ProgressStart) * (DownloadDoneSize / DownloadTotalSize));
     return ProgressStart;
 }
 
@@ -316,8 +371,8 @@ YString Md5ListPath(bool package, const YString& relativePath)
     // The relative path is built from server data: it must name something below the cache.
     if (!IsSafeRelativePath(relativePath))
         throw YException(invalid);
-    const YString folder = JoinPath(JoinPath(MachineDataFolder, YString("MD5")),
-                                    package ? YString("Packages") : YString("Addons"));
+    const YString folder =
+        JoinPath(JoinPath(MachineDataFolder, YString("MD5")), package ? YString("Packages") : YString("Addons"));
     const YString path = JoinPath(folder, relativePath);
     if (MachineDataFolder.IsEmpty() || !IsInsideFolder(folder, path))
         throw YException(invalid);

@@ -53,19 +53,19 @@ public:
     YElement* DefinitionElement = nullptr;
     // The package's "item" element of SettingsPackage.xml.
     YElement* StateElement = nullptr;
-    bool DownloadRequested = false;     // "Download"
-    bool DownloadActive = false;        // the download has begun and is not finished
-    bool Installed = false;             // "Installed"
-    bool InstallRequested = false;      // "Install"
-    bool Downloaded = false;            // "Downloaded": package file and trusted MD5 list present
+    bool DownloadRequested = false;  // "Download"
+    bool DownloadActive = false;     // the download has begun and is not finished
+    bool Installed = false;          // "Installed"
+    bool InstallRequested = false;   // "Install"
+    bool Downloaded = false;         // "Downloaded": package file and trusted MD5 list present
     // Set with Downloaded cleared by the planning: fetch the MD5 list anew and the file from byte 0.
     bool FreshDownload = false;
     YString LocalFilePath;
     YString LocalFileName;
-    YStringArray Md5Digests;            // one digest per 1 MiB block of the package's MD5 list
-    int64_t ExpectedSize = 0;           // the package size from its MD5 list
-    YString VerifiedPath;               // the file already verified in this run
-    int32_t FailureCount = 0;           // add-ons: failed transfers in this run
+    YStringArray Md5Digests;   // one digest per 1 MiB block of the package's MD5 list
+    int64_t ExpectedSize = 0;  // the package size from its MD5 list
+    YString VerifiedPath;      // the file already verified in this run
+    int32_t FailureCount = 0;  // add-ons: failed transfers in this run
     // Add-ons: the version element chosen for download, or null.
     YElement* ChosenVersion = nullptr;
 
@@ -79,8 +79,8 @@ public:
 
 class PackageItem : public InstallItem {
 public:
-    PackageItem(QuarriosCatalog* owner, YElement* definitionElement, YElement* stateElement,
-                YElement* databaseElement, YString name, YString path, YString flags);
+    PackageItem(QuarriosCatalog* owner, YElement* definitionElement, YElement* stateElement, YElement* databaseElement,
+                YString name, YString path, YString flags);
     ~PackageItem() override;
 
     YString GetName() const override;
@@ -138,8 +138,8 @@ public:
     void ClearOfflineVersions();
 
     // --- package state ---------------------------------------------------------------------------
-    YString Version;                    // "Version": the version to download and install
-    YString InstalledPackageVersion;    // "InstalledPackageVersion"
+    YString Version;                  // "Version": the version to download and install
+    YString InstalledPackageVersion;  // "InstalledPackageVersion"
     YString LatestReleaseVersion;
     YString LatestBetaVersion;
     // The version an update goes to; "n.a." when the package is not in the database.
@@ -148,19 +148,19 @@ public:
     // The package's "packages" element of the installer database, or null.
     YElement* DatabaseElement = nullptr;
     PluginRecord* Plugin = nullptr;
-    YString PluginName;                 // the name without "-presets", "-pc" or "-mac", when linked
-    YStringArray QueuedVersions;        // further versions to download (offline installation data)
-    YString DownloadingVersion;         // the version of QueuedVersions being downloaded
-    double DownloadTotalSize = 0;       // bytes of all versions to download; 0 for one download
+    YString PluginName;            // the name without "-presets", "-pc" or "-mac", when linked
+    YStringArray QueuedVersions;   // further versions to download (offline installation data)
+    YString DownloadingVersion;    // the version of QueuedVersions being downloaded
+    double DownloadTotalSize = 0;  // bytes of all versions to download; 0 for one download
     double DownloadDoneSize = 0;
     YString Name;
-    YString Path;                       // the folder on the server and below the download folder
-    YString Flags;                      // "global" and the like
+    YString Path;   // the folder on the server and below the download folder
+    YString Flags;  // "global" and the like
     uint8_t FlcOnly = 0;
     float ProgressStart = 0;
     float ProgressEnd = 1;
-    double VersionSize = 0;             // bytes of the chosen version; 0 when unknown
-    bool UninstallRequested = false;    // "Uninstall"
+    double VersionSize = 0;           // bytes of the chosen version; 0 when unknown
+    bool UninstallRequested = false;  // "Uninstall"
     // Set for the binaries package when it is requested only along with an update.
     bool HeldBack = false;
     bool LastOfRun = false;

@@ -35,10 +35,24 @@ TEST_F(PackageItemTest, ConstructionReadsStateAndDefinition)
         // Nothing stored: every flag false, texts empty.
         {{}, "", false, false, false, false, false, "", 0},
         {{{"Download", "1"}, {"Downloaded", "1"}, {"Install", "1"}, {"Uninstall", "1"}, {"Version", "2.0"}},
-         "1", true, true, true, false, true, "2.0", 1},
+         "1",
+         true,
+         true,
+         true,
+         false,
+         true,
+         "2.0",
+         1},
         // Installed with a recorded version: that version wins over "Version".
-        {{{"Installed", "1"}, {"Version", "2.0"}, {"InstalledPackageVersion", "1.5"}}, "", false, false, false, true,
-         false, "1.5", 0},
+        {{{"Installed", "1"}, {"Version", "2.0"}, {"InstalledPackageVersion", "1.5"}},
+         "",
+         false,
+         false,
+         false,
+         true,
+         false,
+         "1.5",
+         0},
         // Installed without a recorded version, or a recorded version while not installed: "Version".
         {{{"Installed", "1"}, {"Version", "2.0"}}, "", false, false, false, true, false, "2.0", 0},
         {{{"Version", "2.0"}, {"InstalledPackageVersion", "1.5"}}, "", false, false, false, false, false, "2.0", 0},
@@ -78,10 +92,16 @@ TEST_F(PackageItemTest, BinariesPackageByNameInAnyCase)
     struct Case {
         const char* name;
         bool binaries;
-    } cases[] = {{"RIVEvoduzi_binx64", true}, {"rivevoduzi_BINX64", true}, {"RIVEvoduziMac_bin", true},
-                 {"RIVEVODUZIMAC_BIN", true}, {"RIVEvoduzi_binx64x", false}, {"RIVEvoduzi", false}, {"", false}};
+    } cases[] = {{"RIVEvoduzi_binx64", true},
+                 {"rivevoduzi_BINX64", true},
+                 {"RIVEvoduziMac_bin", true},
+                 {"RIVEVODUZIMAC_BIN", true},
+                 {"RIVEvoduzi_binx64x", false},
+                 {"RIVEvoduzi", false},
+                 {"", false}};
     for (const Case& c : cases) {
-        PackageItem item(catalog.get(), nullptr, nullptr, nullptr, YString::FromLatin1(c.name), YString("x"), YString());
+        PackageItem item(catalog.get(), nullptr, nullptr, nullptr, YString::FromLatin1(c.name), YString("x"),
+                         YString());
         EXPECT_EQ(item.IsBinariesPackage(), c.binaries) << c.name;
         EXPECT_TRUE(item.IsPackage());
     }
@@ -124,9 +144,9 @@ TEST_F(PackageItemTest, StoreStateWritesSevenAttributesInOrder)
     item.Version = YString("1.4");
     item.InstalledPackageVersion = YString("1.3");
     item.StoreState();
-    const char* expected[][2] = {{"name", "x"},       {"Download", "1"},  {"Downloaded", "0"},
-                                 {"Install", "0"},    {"Installed", "1"}, {"Uninstall", "0"},
-                                 {"Version", "1.4"},  {"InstalledPackageVersion", "1.3"}};
+    const char* expected[][2] = {
+        {"name", "x"},      {"Download", "1"},  {"Downloaded", "0"}, {"Install", "0"},
+        {"Installed", "1"}, {"Uninstall", "0"}, {"Version", "1.4"},  {"InstalledPackageVersion", "1.3"}};
     int i = 0;
     for (const AttributeNode* node = item.StateElement->firstAttribute; node != nullptr; node = node->nextNode, ++i) {
         ASSERT_LT(i, 8);
@@ -245,9 +265,9 @@ TEST_F(CheckDownloadedTest, MissingFileOrListIsNoDownload)
         item.Plugin = &record;
         item.Downloaded = true;
         if (variant == 0)
-            PlaceFile(item);   // the file without its trusted list
+            PlaceFile(item);  // the file without its trusted list
         if (variant == 1)
-            PlaceList(item);   // the list without the file; 2: neither
+            PlaceList(item);  // the list without the file; 2: neither
         ClearLog();
         EXPECT_FALSE(item.CheckDownloaded());
         EXPECT_FALSE(item.Downloaded);
@@ -304,7 +324,7 @@ TEST_F(PackageItemTest, DownloadFinishedMovesThroughTheQueuedVersions)
 {
     YElement* packages = AddPackages("x");
     AddVersion(packages, "1.0", 100);
-    AddVersion(packages, "1.1");            // no size: VersionSize counts for it
+    AddVersion(packages, "1.1");  // no size: VersionSize counts for it
     AddVersion(packages, "1.2", 150);
     PackageItem& item = MakeItem("CVPKG/x", packages);
     item.Version = YString("1.0");
@@ -353,7 +373,7 @@ TEST_F(PackageItemTest, DownloadFinishedStopsWhenTheOfflineRunEnds)
         EXPECT_TRUE(item.DownloadingVersion.IsEmpty());
         EXPECT_FALSE(item.DownloadRequested);
         EXPECT_TRUE(item.Downloaded);
-        EXPECT_EQ(item.DownloadDoneSize, 0);   // a single download counts no bytes
+        EXPECT_EQ(item.DownloadDoneSize, 0);  // a single download counts no bytes
     }
 }
 
@@ -387,14 +407,11 @@ TEST_F(PackageItemTest, ProgressInFileStaysInTheSliceAndAtMostOne)
         double done, total;
         float expected;
     } cases[] = {
-        {0.2f, 0.6f, 50, 100, 0.4f},
-        {0.2f, 0.6f, 0, 100, 0.2f},
-        {0.2f, 0.6f, 50, 0, 0.2f},      // size unknown: the slice start
-        {0.2f, 0.6f, 50, -1, 0.2f},
-        {0.2f, 0.6f, 150, 100, 0.6f},   // done above total: the slice end
-        {0.2f, 0.6f, -10, 100, 0.2f},
-        {0.2f, 0.6f, std::numeric_limits<double>::quiet_NaN(), 100, 0.2f},
-        {0.5f, 1.5f, 100, 100, 1.0f},   // never above 1
+        {0.2f, 0.6f, 50, 100, 0.4f},  {0.2f, 0.6f, 0, 100, 0.2f},
+        {0.2f, 0.6f, 50, 0, 0.2f},                                   // size unknown: the slice start
+        {0.2f, 0.6f, 50, -1, 0.2f},   {0.2f, 0.6f, 150, 100, 0.6f},  // done above total: the slice end
+        {0.2f, 0.6f, -10, 100, 0.2f}, {0.2f, 0.6f, std::numeric_limits<double>::quiet_NaN(), 100, 0.2f},
+        {0.5f, 1.5f, 100, 100, 1.0f},  // never above 1
         {0.0f, 1.0f, 3e9, 5e9, 0.6f},
     };
     for (const Case& c : cases) {
@@ -418,7 +435,7 @@ TEST_F(PackageItemTest, VersionSizesAboveFourGigabytesAreKept)
     // A database read from XML holds the sizes as texts.
     YElement* text = AddVersion(packages, "3.0");
     text->SetAttribute("size", YString("5000000001"));
-    AddVersion(packages, "2.0", 7);   // a second entry of a version: the first one counts
+    AddVersion(packages, "2.0", 7);  // a second entry of a version: the first one counts
     PackageItem& item = MakeItem("CVPKG/x", packages);
     EXPECT_EQ(item.GetVersionSize(YString("1.0")), 3000000000.0);
     EXPECT_EQ(item.GetVersionSize(YString("2.0")), 5000000000.0);

@@ -41,8 +41,14 @@ inline void CaptureLog(const YString& text)
     LogLines().push_back(text.ToUTF8StdString());
 }
 
-inline YString Text(const std::string& s) { return YString::FromLatin1(s.c_str()); }
-inline std::string Std(const YString& s) { return s.ToUTF8StdString(); }
+inline YString Text(const std::string& s)
+{
+    return YString::FromLatin1(s.c_str());
+}
+inline std::string Std(const YString& s)
+{
+    return s.ToUTF8StdString();
+}
 
 class PackageFixture : public ::testing::Test {
 protected:
@@ -93,8 +99,7 @@ protected:
     }
 
     // A "files" element of the definition with the path and the further attributes.
-    YElement* AddFiles(const std::string& path,
-                       const std::vector<std::pair<std::string, std::string>>& attributes = {})
+    YElement* AddFiles(const std::string& path, const std::vector<std::pair<std::string, std::string>>& attributes = {})
     {
         YElement* files = catalog->installerDefinition.AddChild(YString("files"));
         files->SetAttribute("path", Text(path));

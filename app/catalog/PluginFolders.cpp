@@ -46,8 +46,8 @@ bool IsAtOrBelow(const YString& text, const YString& folder)
 // The folders of the system itself, which the installer must never write into.
 bool IsSystemFolder(const YString& text)
 {
-    static const char* const folders[] = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64",
-                                          "/libx32", "/proc", "/run", "/sbin", "/sys"};
+    static const char* const folders[] = {"/bin",   "/boot",   "/dev",  "/etc", "/lib",  "/lib32",
+                                          "/lib64", "/libx32", "/proc", "/run", "/sbin", "/sys"};
     for (const char* folder : folders)
         if (IsAtOrBelow(text, YString::FromLiteral(folder)))
             return true;
@@ -184,7 +184,8 @@ bool ValidatePluginFolder(const YString& folder, YString* message)
     GetProtectedFolders(protectedFolders);
     for (int32_t i = 0; i < protectedFolders.GetCount(); ++i) {
         if (IsSamePath(path, CollapseSeparators(protectedFolders[i]))) {
-            SetMessage(message, YString("This system folder cannot be used, please choose or create a subfolder in it."));
+            SetMessage(message,
+                       YString("This system folder cannot be used, please choose or create a subfolder in it."));
             return false;
         }
     }

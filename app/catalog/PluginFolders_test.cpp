@@ -47,7 +47,7 @@ TEST_F(PluginFolderTest, FolderRules)
     const std::string protectedFolder = "This system folder cannot be used, please choose or create a subfolder in it.";
     struct Case {
         std::string folder;
-        std::string message;   // empty: accepted
+        std::string message;  // empty: accepted
     };
     const std::vector<Case> cases = {
         {"", noFolder},
@@ -74,9 +74,9 @@ TEST_F(PluginFolderTest, FolderRules)
         {"/opt/x", ""},
         {"/opt/Common Files/VST3", ""},
         {home, protectedFolder},
-        {env.temp.Path(), protectedFolder},                 // the folder that holds the homes
-        {env.dataHome, protectedFolder},                    // the folder that holds the machine data
-        {env.dataHome + "/Corvanta", protectedFolder},      // the user's data folder
+        {env.temp.Path(), protectedFolder},             // the folder that holds the homes
+        {env.dataHome, protectedFolder},                // the folder that holds the machine data
+        {env.dataHome + "/Corvanta", protectedFolder},  // the user's data folder
         {home + "/.vst3", ""},
         {"/usr/local/lib/vst3", ""},
         {"/usr/local", ""},
@@ -208,13 +208,16 @@ TEST_F(PluginFolderTest, TheWriteAccessReport)
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].kind, "informationOk");
     EXPECT_EQ(view.boxes[0].title, "");
-    EXPECT_EQ(view.boxes[0].content,
-              "Installer write access check:\n\n"
-              "VST2: /proc/self FAILED\n"
-              "VST3: " + env.temp.Path() + "/vst3 OK\n"
-              "Global: " + global + " OK\n"
-              "\nInstallation may still succeed depending on system permissions.\n\n"
-              "If issues occur, please run the installer as Administrator.");
+    EXPECT_EQ(view.boxes[0].content, "Installer write access check:\n\n"
+                                     "VST2: /proc/self FAILED\n"
+                                     "VST3: " +
+                                         env.temp.Path() +
+                                         "/vst3 OK\n"
+                                         "Global: " +
+                                         global +
+                                         " OK\n"
+                                         "\nInstallation may still succeed depending on system permissions.\n\n"
+                                         "If issues occur, please run the installer as Administrator.");
 }
 
 TEST_F(PluginFolderTest, TheWriteAccessTestOfTheDefaultsPassesQuietly)

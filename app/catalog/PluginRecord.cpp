@@ -28,8 +28,8 @@ YString ReadText(const YElement* element, const YKey& key)
 
 PluginRecord::PluginRecord(QuarriosCatalog* owner, YElement* definitionElement, YElement* stateElement,
                            YString category, int32_t categoryIndex)
-    : Owner(owner), DefinitionElement(definitionElement), StateElement(stateElement),
-      Category(std::move(category)), CategoryIndex(categoryIndex)
+    : Owner(owner), DefinitionElement(definitionElement), StateElement(stateElement), Category(std::move(category)),
+      CategoryIndex(categoryIndex)
 {
     if (definitionElement == nullptr)
         ThrowException(YString("Could not find required attribute (name)."));

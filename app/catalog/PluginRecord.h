@@ -18,8 +18,8 @@ class PluginRecord {
 public:
     // Reads the fields from the definition's "item" and the state element. A definition element
     // without "name" throws "Could not find required attribute (name).".
-    PluginRecord(QuarriosCatalog* owner, YElement* definitionElement, YElement* stateElement,
-                 YString category, int32_t categoryIndex);
+    PluginRecord(QuarriosCatalog* owner, YElement* definitionElement, YElement* stateElement, YString category,
+                 int32_t categoryIndex);
     PluginRecord(const PluginRecord&) = delete;
     PluginRecord& operator=(const PluginRecord&) = delete;
 
@@ -39,24 +39,24 @@ public:
     bool HasPendingRequest() const;
 
     QuarriosCatalog* Owner = nullptr;
-    YElement* DefinitionElement = nullptr;   // the "item" in the installation definition
-    YElement* StateElement = nullptr;        // the "item" in SettingsPlugins.xml
-    YString Name;                            // "name"
-    YString Flags;                           // "flags"
-    YString NeedsPackage;                    // "needspkg"
-    bool Installed = false;                  // "Installed"
-    bool InstallRequested = false;           // "Install"
-    bool UninstallRequested = false;         // "Uninstall"
-    bool OfflineData = false;                // the package file is downloaded; recomputed each start
-    YString Version;                         // the installed version as major.minor
-    YString ManualVersion;                   // a version chosen instead of the latest
+    YElement* DefinitionElement = nullptr;  // the "item" in the installation definition
+    YElement* StateElement = nullptr;       // the "item" in SettingsPlugins.xml
+    YString Name;                           // "name"
+    YString Flags;                          // "flags"
+    YString NeedsPackage;                   // "needspkg"
+    bool Installed = false;                 // "Installed"
+    bool InstallRequested = false;          // "Install"
+    bool UninstallRequested = false;        // "Uninstall"
+    bool OfflineData = false;               // the package file is downloaded; recomputed each start
+    YString Version;                        // the installed version as major.minor
+    YString ManualVersion;                  // a version chosen instead of the latest
     bool VersionChangePending = false;
     YString PreviousManualVersion;
     YString PreviousVersion;
-    bool CustomGui = false;                  // "customgui" present (whatever its value)
-    uint8_t FlcOnly = 0;                     // "flconly", low 8 bits
-    bool Free = false;                       // "free"
-    YString Category;                        // the "name" of the plug-in's "category"
-    YString Bundles;                         // "bundles"
+    bool CustomGui = false;  // "customgui" present (whatever its value)
+    uint8_t FlcOnly = 0;     // "flconly", low 8 bits
+    bool Free = false;       // "free"
+    YString Category;        // the "name" of the plug-in's "category"
+    YString Bundles;         // "bundles"
     int32_t CategoryIndex = 0;
 };

@@ -15,31 +15,36 @@ namespace {
 
 class PluginRecordTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         catalog.BindView(&view);
         category = catalog.installerDefinition.AddChild(YString("category"));
         category->SetAttribute(YKey("name"), YVariant(YString("Synths")));
     }
 
-    YElement* AddItem(std::initializer_list<std::pair<const char*, const char*>> attributes) {
+    YElement* AddItem(std::initializer_list<std::pair<const char*, const char*>> attributes)
+    {
         YElement* item = category->AddChild(YString("item"));
         for (const auto& [name, value] : attributes)
             item->SetAttribute(YKey(YString::FromLatin1(name)), YVariant(YString::FromLatin1(value)));
         return item;
     }
 
-    YElement* StateFor(const char* name) {
+    YElement* StateFor(const char* name)
+    {
         return catalog.pluginSettings.GetOrAddSubItemWithAttribute(YString("item"), YKey("name"),
                                                                    YVariant(YString::FromLatin1(name)));
     }
 
-    PluginRecord& MakeRecord(YElement* definition, YElement* state) {
+    PluginRecord& MakeRecord(YElement* definition, YElement* state)
+    {
         catalog.pluginRecords.push_back(
             std::make_unique<PluginRecord>(&catalog, definition, state, YString("Synths"), 3));
         return *catalog.pluginRecords.back();
     }
 
-    static std::vector<std::pair<std::string, std::string>> Attributes(const YElement& element) {
+    static std::vector<std::pair<std::string, std::string>> Attributes(const YElement& element)
+    {
         std::vector<std::pair<std::string, std::string>> out;
         for (const AttributeNode* node = element.firstAttribute; node != nullptr; node = node->nextNode)
             out.emplace_back(U(node->key.GetNameString()), U(node->value.ToText()));
@@ -56,10 +61,13 @@ protected:
 TEST_F(PluginRecordTest, NewPluginReadsTheDefinitionAndStartsEmpty)
 {
     YElement* state = StateFor("Tyde");
-    PluginRecord& record = MakeRecord(
-        AddItem({{"name", "Tyde"}, {"flags", "fx"}, {"needspkg", "Base"}, {"bundles", "All;Synths"},
-                 {"flconly", "257"}, {"free", "1"}}),
-        state);
+    PluginRecord& record = MakeRecord(AddItem({{"name", "Tyde"},
+                                               {"flags", "fx"},
+                                               {"needspkg", "Base"},
+                                               {"bundles", "All;Synths"},
+                                               {"flconly", "257"},
+                                               {"free", "1"}}),
+                                      state);
 
     EXPECT_EQ(U(record.Name), "Tyde");
     EXPECT_EQ(U(record.Flags), "fx");
@@ -260,15 +268,10 @@ TEST_F(PluginRecordTest, PackagesLinkToTheirPlugin)
         PluginRecord* plugin;
         const char* pluginName;
     } cases[] = {
-        {"Tyde", &tyde, "Tyde"},
-        {"Tyde-presets", &tyde, "Tyde"},
-        {"Tyde-pc", &tyde, "Tyde"},
-        {"Tyde-mac", &tyde, "Tyde"},
-        {"TYDE-PRESETS", &tyde, "TYDE"},
-        {"Tyde-Presets-PC", &tyde, "Tyde"},
-        {"Ty-pcde", &tyde, "Tyde"},   // the suffix is searched anywhere
-        {"Tydes", nullptr, ""},
-        {"Unknown-pc", nullptr, ""},
+        {"Tyde", &tyde, "Tyde"},     {"Tyde-presets", &tyde, "Tyde"}, {"Tyde-pc", &tyde, "Tyde"},
+        {"Tyde-mac", &tyde, "Tyde"}, {"TYDE-PRESETS", &tyde, "TYDE"}, {"Tyde-Presets-PC", &tyde, "Tyde"},
+        {"Ty-pcde", &tyde, "Tyde"},  // the suffix is searched anywhere
+        {"Tydes", nullptr, ""},      {"Unknown-pc", nullptr, ""},
     };
     for (const auto& c : cases) {
         const YString name = YString::FromLatin1(c.package);

@@ -91,7 +91,8 @@ namespace {
 class SilentCatalogView : public QuarriosView {
 public:
     explicit SilentCatalogView(const QuarriosCatalog& owner) : catalog(owner) {}
-    bool IsOptionChecked(const YString& checkBoxName) override {
+    bool IsOptionChecked(const YString& checkBoxName) override
+    {
         if (catalog.silentOptions)
             return catalog.silentOptions(checkBoxName);
         return QuarriosView::IsOptionChecked(checkBoxName);

@@ -34,9 +34,9 @@ class QuarriosView;
 // Declared here, set by the start-up (and by tests). Texts are set before any worker starts and
 // only read afterwards; the flags may be read from any thread.
 
-extern YString EditionProductName;        // "CorvantaManager"
-extern YString EditionFileStem;           // "corvantamanager"
-extern YString ManagerVersionListName;    // "CVQUARRIODATABASE.xml"
+extern YString EditionProductName;      // "CorvantaManager"
+extern YString EditionFileStem;         // "corvantamanager"
+extern YString ManagerVersionListName;  // "CVQUARRIODATABASE.xml"
 // The build's own version in the "03.02" form; the self-update compares it.
 extern YString ApplicationVersionText;
 // "https://" followed by the servers' host[:port] settings; no trailing "/".
@@ -104,16 +104,16 @@ public:
     // --- element trees and files ----------------------------------------------------------------
     YElement installerDefinition;
     YElement installerDatabase;
-    YElement packageSettings;            // root "QuarrioPackagesSettings"
-    YElement pluginSettings;             // root "QuarrioPluginsSettings"
-    YString packageSettingsPath;         // full path of "SettingsPackage.xml"
-    YString pluginSettingsPath;          // full path of "SettingsPlugins.xml"
-    YElement VersionListTree;            // the version list of the manager's setups
-    YString uninstallFolder;             // the per-user "Uninstall" folder
-    YString OldUninstallFolder;          // where older versions kept uninstall definitions
+    YElement packageSettings;     // root "QuarrioPackagesSettings"
+    YElement pluginSettings;      // root "QuarrioPluginsSettings"
+    YString packageSettingsPath;  // full path of "SettingsPackage.xml"
+    YString pluginSettingsPath;   // full path of "SettingsPlugins.xml"
+    YElement VersionListTree;     // the version list of the manager's setups
+    YString uninstallFolder;      // the per-user "Uninstall" folder
+    YString OldUninstallFolder;   // where older versions kept uninstall definitions
 
     // --- path macros (written by CreatePathMacros only) -----------------------------------------
-    YStringArray pathMacroNames;         // each "{" + name + "}"
+    YStringArray pathMacroNames;  // each "{" + name + "}"
     YStringArray pathMacroValues;
 
     // --- items (owned; changed under itemsLock once the download thread runs) -------------------
@@ -127,8 +127,8 @@ public:
     // --- run state ------------------------------------------------------------------------------
     std::atomic<bool> Installing{false};
     float RunPackageCount = 0;
-    std::atomic<bool> OfflineCancel{false};   // the offline-data run was cancelled
-    std::atomic<bool> OfflineAbort{false};    // the offline-data run was stopped
+    std::atomic<bool> OfflineCancel{false};  // the offline-data run was cancelled
+    std::atomic<bool> OfflineAbort{false};   // the offline-data run was stopped
 
     // --- self-update ----------------------------------------------------------------------------
     bool upToDate = true;
@@ -136,10 +136,10 @@ public:
     YString selfUpdateSetupPath;
 
     // --- plug-in folders ------------------------------------------------------------------------
-    YString vstFolder;                   // "VST64PluginsPath"
-    YString startVstFolder;              // the VST folder in use
-    YString vst3Folder;                  // "VST3CustomPath"; empty for the default
-    YString effectiveVst3Folder;         // the VST3 folder shown and used
+    YString vstFolder;            // "VST64PluginsPath"
+    YString startVstFolder;       // the VST folder in use
+    YString vst3Folder;           // "VST3CustomPath"; empty for the default
+    YString effectiveVst3Folder;  // the VST3 folder shown and used
 
     // --- the clock and the elevation query ------------------------------------------------------
     ManagerClock clock;

@@ -153,7 +153,8 @@ TEST(Catalog, SaveStateFilesWritesXmlAndLogsFailures)
     const std::string text = testsupport::ReadFileBytes(env.userData + "/SettingsPackage.xml");
     EXPECT_NE(text.find("QuarrioPackagesSettings"), std::string::npos);
     EXPECT_NE(text.find("VST64PluginsPath"), std::string::npos);
-    EXPECT_TRUE(log.Contains("Settings file \"/proc/quarrio-cannot-exist/SettingsPlugins.xml\" could not be written: "));
+    EXPECT_TRUE(
+        log.Contains("Settings file \"/proc/quarrio-cannot-exist/SettingsPlugins.xml\" could not be written: "));
 
     // Only the file asked for is written; values outside 1 to 3 write nothing.
     catalog.packageSettings.SetAttribute(YKey("VST64PluginsPath"), YVariant(YString("/w")));

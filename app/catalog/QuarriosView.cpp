@@ -30,8 +30,8 @@ bool QuarriosView::ShowQuestionBox(const YString& content, bool defaultAnswer, c
     return defaultAnswer;
 }
 
-int32_t QuarriosView::ShowChoiceBox(const YString& content, const YString&, const YString&, const YString&,
-                                    int32_t, const YString&, int32_t defaultButton)
+int32_t QuarriosView::ShowChoiceBox(const YString& content, const YString&, const YString&, const YString&, int32_t,
+                                    const YString&, int32_t defaultButton)
 {
     LogDialogNotShown(content);
     return defaultButton;

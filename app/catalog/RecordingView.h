@@ -20,24 +20,28 @@
 class RecordingView : public QuarriosView {
 public:
     struct Box {
-        std::string kind;      // "error", "information", "informationOk", "question", "choice", "help"
+        std::string kind;  // "error", "information", "informationOk", "question", "choice", "help"
         std::string content;
         std::string title;
     };
 
     static std::string Text(const YString& text) { return text.ToUTF8StdString(); }
 
-    void ShowErrorBox(const YString& content, const YString& title) override {
+    void ShowErrorBox(const YString& content, const YString& title) override
+    {
         Record("error", content, title);
         errorBoxes.push_back(Text(content));
     }
-    void ShowInformationBox(const YString& content, const YString& title) override {
+    void ShowInformationBox(const YString& content, const YString& title) override
+    {
         Record("information", content, title);
     }
-    void ShowInformationOkBox(const YString& content, const YString& title) override {
+    void ShowInformationOkBox(const YString& content, const YString& title) override
+    {
         Record("informationOk", content, title);
     }
-    bool ShowQuestionBox(const YString& content, bool defaultAnswer, const YString& title) override {
+    bool ShowQuestionBox(const YString& content, bool defaultAnswer, const YString& title) override
+    {
         Record("question", content, title);
         questionDefaults.push_back(defaultAnswer);
         if (questionAnswers.empty())
@@ -47,7 +51,8 @@ public:
         return answer;
     }
     int32_t ShowChoiceBox(const YString& content, const YString&, const YString&, const YString&, int32_t,
-                          const YString& title, int32_t defaultButton) override {
+                          const YString& title, int32_t defaultButton) override
+    {
         Record("choice", content, title);
         if (choiceAnswers.empty())
             return defaultButton;
@@ -55,7 +60,8 @@ public:
         choiceAnswers.pop_front();
         return answer;
     }
-    YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray&) override {
+    YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray&) override
+    {
         Record("help", content, title);
         if (helpAnswers.empty())
             return YString("Later");
@@ -65,7 +71,8 @@ public:
     }
     // Recorded as a box of kind "directory" (content: the window's name); answers the next of
     // directoryAnswers, else no folder.
-    YString ShowDirectoryWindow(const YString& name, const YString& title, const YString&) override {
+    YString ShowDirectoryWindow(const YString& name, const YString& title, const YString&) override
+    {
         Record("directory", name, title);
         if (directoryAnswers.empty())
             return YString();
@@ -73,37 +80,45 @@ public:
         directoryAnswers.pop_front();
         return answer;
     }
-    std::unique_ptr<ProgressControls> OpenProgressWindow(const YString& text) override {
+    std::unique_ptr<ProgressControls> OpenProgressWindow(const YString& text) override
+    {
         progressWindows.push_back(Text(text));
         return QuarriosView::OpenProgressWindow(text);
     }
-    void SelectOfflinePlugins(YStringArray& plugins) override {
+    void SelectOfflinePlugins(YStringArray& plugins) override
+    {
         ++offlineSelections;
         for (const YString& name : offlineSelection)
             plugins.Add(name);
     }
     void Dismiss(int32_t result) override { dismissals.push_back(result); }
-    void SetTileSelectable(PluginRecord* record, bool selectable) override {
+    void SetTileSelectable(PluginRecord* record, bool selectable) override
+    {
         selectableTiles.push_back({record, selectable});
     }
-    void RefreshTile(PluginRecord* record) override {
+    void RefreshTile(PluginRecord* record) override
+    {
         std::lock_guard<std::mutex> hold(tileLock);
         refreshedTiles.push_back(record);
     }
-    void ShowFolderInField(PluginFolderKind kind, const YString& folder) override {
+    void ShowFolderInField(PluginFolderKind kind, const YString& folder) override
+    {
         fieldFolders.push_back({kind, Text(folder)});
     }
-    bool IsOptionChecked(const YString& checkBoxName) override {
+    bool IsOptionChecked(const YString& checkBoxName) override
+    {
         auto found = options.find(Text(checkBoxName));
         return found != options.end() ? found->second : QuarriosView::IsOptionChecked(checkBoxName);
     }
-    void EnableControl(const YString& controlName, bool enabled) override {
+    void EnableControl(const YString& controlName, bool enabled) override
+    {
         enabledControls[Text(controlName)] = enabled;
     }
     void SetStatusLabel(const YString& text) override { statusLabels.push_back(Text(text)); }
 
     // A copy of the tile requests so far (RefreshTile may come from any thread).
-    std::vector<PluginRecord*> RefreshedTiles() {
+    std::vector<PluginRecord*> RefreshedTiles()
+    {
         std::lock_guard<std::mutex> hold(tileLock);
         return refreshedTiles;
     }
@@ -121,12 +136,13 @@ public:
     std::map<std::string, bool> enabledControls;
     std::vector<std::string> statusLabels;
     std::vector<std::pair<PluginRecord*, bool>> selectableTiles;
-    std::vector<YString> offlineSelection;   // what the offline selection window chooses
+    std::vector<YString> offlineSelection;  // what the offline selection window chooses
     int offlineSelections = 0;
     std::vector<int32_t> dismissals;
 
 private:
-    void Record(const char* kind, const YString& content, const YString& title) {
+    void Record(const char* kind, const YString& content, const YString& title)
+    {
         boxes.push_back({kind, Text(content), Text(title)});
     }
 

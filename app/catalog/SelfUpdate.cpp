@@ -251,8 +251,9 @@ void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
     // --- the download ---------------------------------------------------------------------------
     manager.selfUpdateSetupPath = JoinPath(GetSpecialFolder(SpecialFolderDownload), setupName);
     WriteToLog(YString("Performing Quarrio self update..."));
-    std::unique_ptr<ProgressControls> progress = view.OpenProgressWindow(
-        YString("A new version ") + newest + YString(" of ") + EditionProductName + YString(" is available. Updating now..."));
+    std::unique_ptr<ProgressControls> progress =
+        view.OpenProgressWindow(YString("A new version ") + newest + YString(" of ") + EditionProductName +
+                                YString(" is available. Updating now..."));
     SetupDownload files;
     const YString serverPath = YString("/") + EditionFileStem + YString("/") + setupName;
     error = DownloadFile(error, serverPath, files.setup, true, progress.get());
@@ -308,10 +309,11 @@ void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
         DeleteQuietly(manager.selfUpdateSetupPath + ManifestSuffix);
         DeleteQuietly(manager.selfUpdateSetupPath + SignatureSuffix);
         manager.upToDate = true;
-        view.ShowErrorBox(YString("Cannot perform Quarrio self update, the downloaded installer failed verification.\n\n") +
-                              verification + YString("\n\nPlease download and install Quarrio manually from: ") +
-                              BrandWebSiteUrl + YString("/downloads"),
-                          YString());
+        view.ShowErrorBox(
+            YString("Cannot perform Quarrio self update, the downloaded installer failed verification.\n\n") +
+                verification + YString("\n\nPlease download and install Quarrio manually from: ") + BrandWebSiteUrl +
+                YString("/downloads"),
+            YString());
         return;
     }
     WriteToLog(YString("Self update setup verified: ") + manager.selfUpdateSetupPath);

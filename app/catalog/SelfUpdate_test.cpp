@@ -60,7 +60,8 @@ TEST(ParseVersionList, TakesTheLastEntryOfTheFirstMatchingList)
 {
     QuarriosCatalog catalog;
     YMemoryStream list;
-    const std::string text = VersionList(Entry("03.05", "old.exe") + Entry("03.10", "new.exe"), "available_versions_pc");
+    const std::string text =
+        VersionList(Entry("03.05", "old.exe") + Entry("03.10", "new.exe"), "available_versions_pc");
     catalog.VersionListTree.LoadXML(Fill(list, text));
     YString version, setup;
     ParseVersionList(catalog, version, setup);
@@ -80,9 +81,12 @@ TEST(ParseVersionList, Refusals)
         {VersionList(Entry("03.10", "a.exe") + "<other/>"), none},
         {VersionList(""), none},
         {VersionList(Entry("03.10", "a.exe"), "AVAILABLE_VERSIONS_LINUX"), none},
-        {VersionList(Entry("03.10", "../x.exe")), "Invalid Quarrio setup name or version in QUARRIODATABASE: ../x.exe, 03.10"},
-        {VersionList(Entry("03.10", "a/b.exe")), "Invalid Quarrio setup name or version in QUARRIODATABASE: a/b.exe, 03.10"},
-        {VersionList(Entry("03.10", "a\\b.exe")), "Invalid Quarrio setup name or version in QUARRIODATABASE: a\\b.exe, 03.10"},
+        {VersionList(Entry("03.10", "../x.exe")),
+         "Invalid Quarrio setup name or version in QUARRIODATABASE: ../x.exe, 03.10"},
+        {VersionList(Entry("03.10", "a/b.exe")),
+         "Invalid Quarrio setup name or version in QUARRIODATABASE: a/b.exe, 03.10"},
+        {VersionList(Entry("03.10", "a\\b.exe")),
+         "Invalid Quarrio setup name or version in QUARRIODATABASE: a\\b.exe, 03.10"},
         {VersionList(Entry("..", "a.exe")), "Invalid Quarrio setup name or version in QUARRIODATABASE: a.exe, .."},
         {VersionList(Entry("03.10", "")), "Invalid Quarrio setup name or version in QUARRIODATABASE: , 03.10"},
         {VersionList("<corvantamanager version=\"03.10\"/>"), "Could not find required attribute (setupname)."},
@@ -115,10 +119,11 @@ TEST(IsValidInstallerData, TheFirstBytesFitTheExtension)
         bool valid;
     };
     const std::vector<Case> cases = {
-        {"MZ\x90\x00", "setup.exe", true},  {"MZ", "SETUP.EXE", true},   {"ZM..", "setup.exe", false},
-        {"<html>", "setup.exe", false},     {"PK\x03\x04", "a.zip", true}, {"MZ..", "a.Zip", false},
-        {"anything", "setup.run", true},   {"x", "setup.run", false},     {"", "setup.exe", false},
-        {"??", "setup", true},
+        {"MZ\x90\x00", "setup.exe", true}, {"MZ", "SETUP.EXE", true},
+        {"ZM..", "setup.exe", false},      {"<html>", "setup.exe", false},
+        {"PK\x03\x04", "a.zip", true},     {"MZ..", "a.Zip", false},
+        {"anything", "setup.run", true},   {"x", "setup.run", false},
+        {"", "setup.exe", false},          {"??", "setup", true},
     };
     for (const Case& c : cases) {
         YMemoryStream stream;
@@ -135,7 +140,7 @@ TEST(SniffDownloadedContent, TellsXmlFromAnHtmlPage)
         bool xml;
     };
     const std::vector<Case> cases = {
-        {"<a/>", false},   // 4 bytes are too few
+        {"<a/>", false},  // 4 bytes are too few
         {"", false},
         {"\xEF\xBB\xBF \r\n\t<?xml version=\"1.0\"?><r/>", true},
         {"<root attribute=\"1\"/>", true},
@@ -144,7 +149,7 @@ TEST(SniffDownloadedContent, TellsXmlFromAnHtmlPage)
         {"<?xml version=\"1.0\"?><!doctype html>", false},
         {"  \n<root/>", true},
         {"Access denied by the proxy", false},
-        {std::string(70, ' ') + "<html>", false},   // beyond the 63 bytes looked at, and no "<"
+        {std::string(70, ' ') + "<html>", false},         // beyond the 63 bytes looked at, and no "<"
         {"<r>" + std::string(80, 'x') + "<html>", true},  // the page marker lies beyond the first 63 bytes
         {"\xEF\xBB\xBF<r/>", true},
     };
@@ -203,7 +208,8 @@ protected:
     {
         setupBytes = bytes;
         const std::string manifest = "ProductName=CorvantaManager\nFileDescription=CorvantaManager Setup\n"
-                                     "ProductVersion=" + version + "\nSHA256=" + testsupport::Sha256Hex(bytes) + "\n";
+                                     "ProductVersion=" +
+                                     version + "\nSHA256=" + testsupport::Sha256Hex(bytes) + "\n";
         server.AddFile("/corvantamanager/" + setup, bytes);
         server.AddFile("/corvantamanager/" + setup + ".manifest", manifest);
         server.AddFile("/corvantamanager/" + setup + ".sig", testsupport::SignDetachedCms(RightSigner(), manifest));
@@ -268,8 +274,10 @@ TEST_F(SelfUpdateTest, ACorruptList)
     const std::vector<Case> cases = {
         {VersionList(Entry("03.10", "a.exe") + Entry("03.11", "b.exe", "somethingelse")),
          "No corresponding Quarrio version found in QUARRIODATABASE! XML is corrupted."},
-        {VersionList(Entry("03.10", "../x.exe")), "Invalid Quarrio setup name or version in QUARRIODATABASE: ../x.exe, 03.10"},
-        {VersionList(Entry("03.10", "a/b.exe")), "Invalid Quarrio setup name or version in QUARRIODATABASE: a/b.exe, 03.10"},
+        {VersionList(Entry("03.10", "../x.exe")),
+         "Invalid Quarrio setup name or version in QUARRIODATABASE: ../x.exe, 03.10"},
+        {VersionList(Entry("03.10", "a/b.exe")),
+         "Invalid Quarrio setup name or version in QUARRIODATABASE: a/b.exe, 03.10"},
     };
     for (const Case& c : cases) {
         view.errorBoxes.clear();
@@ -281,7 +289,8 @@ TEST_F(SelfUpdateTest, ACorruptList)
         ASSERT_EQ(view.errorBoxes.size(), 1u);
         EXPECT_EQ(view.errorBoxes[0], corrupt +
                                           "It is recommended to reinstall this app and send this message to our "
-                                          "support. Error: " + c.message);
+                                          "support. Error: " +
+                                          c.message);
     }
     EXPECT_TRUE(log.Contains("No corresponding Quarrio version found in QUARRIODATABASE! XML is corrupted. "));
     EXPECT_EQ(server.Requests().size(), 3u);
@@ -294,21 +303,21 @@ TEST_F(SelfUpdateTest, VersionsThatAreNotNewer)
         const char* listed;
         bool upToDate;
     };
-    for (const Case c : {Case{"03.02", "03.02", true}, Case{"03.02", "03.01", true}, Case{"03.02", "3.2", true},
-                         Case{"03.10", "03.9", true}, Case{"03.02", "03.10", false}, Case{"03.99", "4.0", false},
-                         // three parts against two: a missing part counts as 0
-                         Case{"03.02", "03.02.0", true}, Case{"03.02.0", "03.02", true}, Case{"03.02.1", "03.02", true},
-                         Case{"03.02.9", "03.03", false}, Case{"03.02", "03.02.1", false},
-                         Case{"03.10", "03.9.9", true}}) {
+    for (const Case c :
+         {Case{"03.02", "03.02", true}, Case{"03.02", "03.01", true}, Case{"03.02", "3.2", true},
+          Case{"03.10", "03.9", true}, Case{"03.02", "03.10", false}, Case{"03.99", "4.0", false},
+          // three parts against two: a missing part counts as 0
+          Case{"03.02", "03.02.0", true}, Case{"03.02.0", "03.02", true}, Case{"03.02.1", "03.02", true},
+          Case{"03.02.9", "03.03", false}, Case{"03.02", "03.02.1", false}, Case{"03.10", "03.9.9", true}}) {
         ApplicationVersionText = YString::FromLatin1(c.own);
         ServeList(c.listed);
         catalog.upToDate = true;
-        view.questionAnswers = {false};   // a newer version is asked about below, and declined
+        view.questionAnswers = {false};  // a newer version is asked about below, and declined
         catalog.packageSettings.SetAttribute("CheckAutoSelfUpdate", int32_t(0));
         Check();
         EXPECT_EQ(U(catalog.NewestManagerVersion), c.listed);
         EXPECT_TRUE(log.Contains(std::string("is this version up to date? : ") + (c.upToDate ? "1" : "0") +
-                                   "\nQuarrio installed version: " + c.own + ", Quarrio newest version: " + c.listed))
+                                 "\nQuarrio installed version: " + c.own + ", Quarrio newest version: " + c.listed))
             << c.own << " " << c.listed;
         EXPECT_EQ(view.boxes.size(), c.upToDate ? 0u : 1u) << c.own << " " << c.listed;
         EXPECT_TRUE(catalog.upToDate);
@@ -342,10 +351,9 @@ TEST_F(SelfUpdateTest, AskedWhenAutomaticUpdatesAreOff)
     ServeList("03.10");
     ServeSetup();
     catalog.packageSettings.SetAttribute("CheckAutoSelfUpdate", int32_t(0));
-    const std::string question =
-        "A new version 03.10 of CorvantaManager is available. Would you like to update now ? ";
+    const std::string question = "A new version 03.10 of CorvantaManager is available. Would you like to update now ? ";
 
-    Check();   // declined by the default answer
+    Check();  // declined by the default answer
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].kind, "question");
     EXPECT_EQ(view.boxes[0].content, question);
@@ -414,20 +422,21 @@ TEST_F(SelfUpdateTest, DownloadErrors)
 TEST_F(SelfUpdateTest, ASetupThatFailsVerificationIsDeleted)
 {
     ServeList("03.10");
-    ServeSetup("03.09");   // the manifest names another version
+    ServeSetup("03.09");  // the manifest names another version
     Check();
     EXPECT_TRUE(catalog.upToDate);
     const std::string path = downloads + "/corvantamanager_setup.exe";
     EXPECT_FALSE(YFile::Exists(Y(path)));
     EXPECT_FALSE(YFile::Exists(Y(path + ".manifest")));
     EXPECT_FALSE(YFile::Exists(Y(path + ".sig")));
-    const std::string reason = "The installer " + path +
-                               " is \"CorvantaManager Setup\" version 03.09, not the CorvantaManager Setup version 03.10.";
+    const std::string reason =
+        "The installer " + path +
+        " is \"CorvantaManager Setup\" version 03.09, not the CorvantaManager Setup version 03.10.";
     EXPECT_TRUE(log.Contains("Self update cancelled: " + reason));
     ASSERT_EQ(view.errorBoxes.size(), 1u);
-    EXPECT_EQ(view.errorBoxes[0], "Cannot perform Quarrio self update, the downloaded installer failed verification.\n\n" +
-                                      reason + "\n\nPlease download and install Quarrio manually from: " +
-                                      server.Url("") + "/downloads");
+    EXPECT_EQ(view.errorBoxes[0],
+              "Cannot perform Quarrio self update, the downloaded installer failed verification.\n\n" + reason +
+                  "\n\nPlease download and install Quarrio manually from: " + server.Url("") + "/downloads");
 
     // A setup changed after signing.
     ServeSetup();

@@ -74,13 +74,14 @@ bool AskToUsePluginFolder(QuarriosCatalog& manager, const YString& kind, const Y
     }
     if (!AnyPluginInstalled(manager))
         return true;
-    YString question = YFormatter(YString("Do you want to use {0} for the {1} plugins?\n\nThe next installation installs "
-                                          "the installed plugins to the new folder and removes them from {2}. Please "
-                                          "close your hosts first, and rescan the plugins in them afterwards."))
-                           .Arg(newFolder)
-                           .Arg(kind)
-                           .Arg(currentFolder)
-                           .Result();
+    YString question =
+        YFormatter(YString("Do you want to use {0} for the {1} plugins?\n\nThe next installation installs "
+                           "the installed plugins to the new folder and removes them from {2}. Please "
+                           "close your hosts first, and rescan the plugins in them afterwards."))
+            .Arg(newFolder)
+            .Arg(kind)
+            .Arg(currentFolder)
+            .Result();
     if (kind.EqualsNoCase(YString("VST3"))) {
         question.Append(YString("\n\n"));
         question.Append(YString("Some hosts only scan the standard VST3 folders, please make sure yours lets you add "
@@ -98,7 +99,8 @@ void AskToMoveInstalledPlugins(QuarriosCatalog& manager)
     if (!AnyPluginInstalled(manager))
         return;
     if (manager.GetView().ShowQuestionBox(
-            YString("Do you want to move the installed plugins now?\n\nOtherwise the next Install / change moves them."),
+            YString(
+                "Do you want to move the installed plugins now?\n\nOtherwise the next Install / change moves them."),
             false, YString()))
         manager.InstallChange();
 }

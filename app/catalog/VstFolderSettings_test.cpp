@@ -124,8 +124,9 @@ TEST_F(VstFolderTest, RemovableAndNetworkMountsAreRefused)
         EXPECT_EQ(U(catalog.vstFolder), old) << c.kind;
         if (c.refused) {
             ASSERT_EQ(view.errorBoxes.size(), 1u) << c.kind;
-            EXPECT_EQ(view.errorBoxes[0], "The folder " + chosen +
-                                              " cannot be used for the VST plugins.\n\nThe folder must be on a local disk.");
+            EXPECT_EQ(view.errorBoxes[0],
+                      "The folder " + chosen +
+                          " cannot be used for the VST plugins.\n\nThe folder must be on a local disk.");
             EXPECT_EQ(view.questionDefaults.size(), 0u);
         } else {
             // An unknown kind is asked about like a local disk (and declined here).
@@ -168,8 +169,8 @@ TEST_F(VstFolderTest, WithInstalledPluginsTheUserDecides)
     const std::string chosen = env.temp / "VST";
     const std::string question = "Do you want to use " + chosen +
                                  " for the VST plugins?\n\nThe next installation installs the installed plugins to "
-                                 "the new folder and removes them from " + old +
-                                 ". Please close your hosts first, and rescan the plugins in them afterwards.";
+                                 "the new folder and removes them from " +
+                                 old + ". Please close your hosts first, and rescan the plugins in them afterwards.";
     const std::string move = "Do you want to move the installed plugins now?\n\nOtherwise the next Install / change "
                              "moves them.";
 
@@ -223,7 +224,7 @@ TEST_F(VstFolderTest, TheVst3QuestionInOfflineModeEndsWithBothParagraphs)
     AddPlugin(true);
     offlineMode = true;
     const std::string chosen = env.temp / "VST3";
-    catalog.SetVst3Folder(Y(chosen));   // declined by default
+    catalog.SetVst3Folder(Y(chosen));  // declined by default
     ASSERT_EQ(view.boxes.size(), 1u);
     const std::string vst3 = "\n\nSome hosts only scan the standard VST3 folders, please make sure yours lets you add "
                              "this one.";

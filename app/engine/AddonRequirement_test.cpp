@@ -59,8 +59,8 @@ TEST(AddonRequirement, MinVersionAndItsNumber)
 
     // number, minversion
     const std::vector<std::pair<int32_t, const char*>> numbers = {
-        {1500, nullptr}, {1750, "17.50"}, {900, "9.00"}, {18, "18"}, {17, "1-7"},
-        {0, "beta"}, {12, "12b3"}, {2147483647, "99999999999999"},
+        {1500, nullptr}, {1750, "17.50"}, {900, "9.00"}, {18, "18"},
+        {17, "1-7"},     {0, "beta"},     {12, "12b3"},  {2147483647, "99999999999999"},
     };
     for (const auto& [number, minVersion] : numbers)
         EXPECT_EQ(GetRequiredVersionNumber(Addon(minVersion).item), number) << (minVersion ? minVersion : "");

@@ -45,9 +45,10 @@ std::string SystemBytes(const YString& path)
     std::string bytes;
     int error = 0;
     if (!PathToSystemBytes(path, bytes, error))
-        ThrowException(FormatText(YString("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\"."),
-                                  path, GetSystemErrorText(error)),
-                       257);
+        ThrowException(
+            FormatText(YString("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\"."), path,
+                       GetSystemErrorText(error)),
+            257);
     return bytes;
 }
 
@@ -60,8 +61,8 @@ public:
         int error = platform::OpenFile(SystemBytes(path), platform::OpenRead, fd);
         if (error != 0)
             ThrowException(
-                FormatText(YString("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\"."), path,
-                           GetSystemErrorText(error)),
+                FormatText(YString("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\"."),
+                           path, GetSystemErrorText(error)),
                 257);
     }
     ~PackDescriptor()
@@ -147,7 +148,8 @@ void TestPack(ProgressControls* display, const YString& path, const YString& che
         int64_t got = 0;
         error = platform::ReadAt(fd, buffer.get(), HashBlockSize, offset, got);
         if (error != 0)
-            ThrowException(FormatText(YString("Could not read the pack \"{0}\": {1}"), path, GetSystemErrorText(error)));
+            ThrowException(
+                FormatText(YString("Could not read the pack \"{0}\": {1}"), path, GetSystemErrorText(error)));
         if (got <= 0)
             break;
         md5.Write(buffer.get(), got);
@@ -168,7 +170,7 @@ void TestPack(ProgressControls* display, const YString& path, const YString& che
                                   expectedDigest, computed));
 }
 
-} // namespace
+}  // namespace
 
 // --- factory path ---------------------------------------------------------------------------------
 

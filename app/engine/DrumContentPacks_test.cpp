@@ -34,7 +34,10 @@ protected:
         packPath = pack.Write(env.temp, "dl/Kit.ykestrumpack");
     }
 
-    void WriteConfig(const std::string& xml) { env.temp.Write("Program Files (x86)/share/Corvanta/YKestrumConfig.xml", xml); }
+    void WriteConfig(const std::string& xml)
+    {
+        env.temp.Write("Program Files (x86)/share/Corvanta/YKestrumConfig.xml", xml);
+    }
     std::string LogPath() const { return logFolder + "/Kit.ykestrumpack.xml"; }
     void Install(ProgressControls* display = nullptr, const std::string& name = "Kit")
     {
@@ -195,10 +198,11 @@ TEST_F(DrumPackTest, RefusedTargetsWriteNothing)
     fs::create_directories(factory);
     fs::create_directory_symlink(outside, factory + "/Sub");
     const auto before = SnapshotTree(env.temp.Path());
-    EXPECT_EQ(Failure(), Wrapped("The destination " + factory + "/Sub/f passes through a symbolic link, nothing was "
+    EXPECT_EQ(Failure(), Wrapped("The destination " + factory +
+                                 "/Sub/f passes through a symbolic link, nothing was "
                                  "written."));
     EXPECT_EQ(SnapshotTree(env.temp.Path()), before);
     EXPECT_FALSE(fs::exists(LogPath()));
 }
 
-} // namespace
+}  // namespace

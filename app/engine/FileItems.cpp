@@ -21,7 +21,8 @@
 
 namespace {
 
-bool IsTrue(YElement& element, const YKey& key, int32_t defaultValue) {
+bool IsTrue(YElement& element, const YKey& key, int32_t defaultValue)
+{
     AttributeNode* node = element.FindAttribute(key);
     return (node != nullptr ? node->value.ToInt() : defaultValue) != 0;
 }
@@ -31,7 +32,8 @@ constexpr int64_t MaxPackageFileSize = int64_t(1) << 40;
 
 // "filesize" as the package declares it. A text's digits are read whole: one that does not fit
 // in 64 bits gives -1 (no size), where the plain conversion would keep only its remainder.
-int64_t DeclaredFileSize(const YVariant& value) {
+int64_t DeclaredFileSize(const YVariant& value)
+{
     if (!value.IsText())
         return value.ToInt64();
     const YString text = value.ToText();
@@ -46,12 +48,14 @@ int64_t DeclaredFileSize(const YVariant& value) {
     return text.Length() > 0 && text[0] == u'-' ? -size : size;
 }
 
-void Log(bool planOnly, const YString& text) {
+void Log(bool planOnly, const YString& text)
+{
     if (!planOnly)
         WriteToLog(text);
 }
 
-YString Dashes() {
+YString Dashes()
+{
     YString line;
     for (int32_t i = 0; i < 57; ++i)
         line += u'-';
@@ -67,7 +71,8 @@ struct ProgramPlace {
     std::string leaf;
 };
 
-ProgramPlace PlaceProgram(const YString& target, const YString& value) {
+ProgramPlace PlaceProgram(const YString& target, const YString& value)
+{
     auto refuse = [&]() {
         ThrowException(YString("Invalid file name ") + value + YString(" in the installation data of ") + target +
                        YString("."));
@@ -94,7 +99,8 @@ ProgramPlace PlaceProgram(const YString& target, const YString& value) {
 }
 
 // Runs one program of the package and returns its exit code.
-int32_t RunProgram(const ProgramPlace& place, const YStringArray& parameters) {
+int32_t RunProgram(const ProgramPlace& place, const YStringArray& parameters)
+{
     WriteToLog(YString("Executing ") + place.path);
     int folder = -1;
     int error = platform::OpenFolderBelow(place.root, place.folder, false, folder);
@@ -129,7 +135,8 @@ int32_t RunProgram(const ProgramPlace& place, const YStringArray& parameters) {
     return exitCode;
 }
 
-void LoadComponents(YElement& components) {
+void LoadComponents(YElement& components)
+{
     try {
         components.LoadFile(GetInstallerComponentsPath());
     } catch (const YException&) {
@@ -138,19 +145,22 @@ void LoadComponents(YElement& components) {
     components.name = YString("InstalledComponents");
 }
 
-} // namespace
+}  // namespace
 
-YString GetInstallerComponentsPath() {
+YString GetInstallerComponentsPath()
+{
     return JoinPath(UserDataFolder, YString("InstallerComponents.xml"));
 }
 
-YString GetOnlyOnceKey(const YString& itemName) {
+YString GetOnlyOnceKey(const YString& itemName)
+{
     YString key = itemName;
     key.KeepAlphanumeric();
     return key;
 }
 
-bool IsSuccessfulProgramExit(int32_t exitCode) {
+bool IsSuccessfulProgramExit(int32_t exitCode)
+{
     for (int32_t code : {0, 1638, 1641, 3010})
         if (exitCode == (code & 0xFF))
             return true;
@@ -159,7 +169,8 @@ bool IsSuccessfulProgramExit(int32_t exitCode) {
 
 FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& definition, YResourceLibrary* library,
                                    void* mergeOwner, ProgressControls* progress, bool allowAll, bool uninstall,
-                                   bool planOnly) {
+                                   bool planOnly)
+{
     if (!planOnly) {
         // Refuse a package whose names or folders would leave a target before anything is
         // touched: the same walk as a plan, with the counters kept as they were.
@@ -305,7 +316,8 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
                                  FormatByteSize(context.TotalBytes), context.DoneBytes * 100 / total));
         Log(planOnly, FormatText(YString("  Files done {0} of {1}"), context.DoneFiles, context.TotalFiles));
         if (base.DetectItems) {
-            Log(planOnly, YString("   Items enabled to : ") + YStringArray::Join(context.EnabledItemNames, YString(";")));
+            Log(planOnly,
+                YString("   Items enabled to : ") + YStringArray::Join(context.EnabledItemNames, YString(";")));
             Log(planOnly, YString("   Detect items postfix : ") + base.DetectItemsPostfix);
         }
         FileOperationOptions options = optionsFor(definition, target);
@@ -346,7 +358,8 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
                     success = false;
             }
             if (onlyOnce && success) {
-                plan.push_back(PlannedFileOperation{PlannedOperationKind::RecordComponent, GetInstallerComponentsPath()});
+                plan.push_back(
+                    PlannedFileOperation{PlannedOperationKind::RecordComponent, GetInstallerComponentsPath()});
                 if (!planOnly) {
                     try {
                         components.SetAttribute(key, YVariant(uint8_t(1)));

@@ -27,17 +27,17 @@ struct PendingFileOperations;
 
 // What one planned (or performed) operation does to its destination.
 enum class PlannedOperationKind : int32_t {
-    CreateFolder,    // a target or "dir" folder is made
-    WriteFile,       // a file is (re)written from the package
-    KeepFile,        // the file is in place already (same time and size) or may not be replaced
-    MergePresets,    // a preset file goes to the preset merge
-    OmitFile,        // a file entry not installed because its item is not enabled
+    CreateFolder,  // a target or "dir" folder is made
+    WriteFile,     // a file is (re)written from the package
+    KeepFile,      // the file is in place already (same time and size) or may not be replaced
+    MergePresets,  // a preset file goes to the preset merge
+    OmitFile,      // a file entry not installed because its item is not enabled
     DeleteFile,
     DeleteBundle,    // a plug-in bundle folder with everything in it
     KeepPresetFile,  // a preset file that a deletion leaves for the user
     RemoveFolder,    // an empty folder is removed
     RunProgram,
-    RecordComponent, // the item is noted in the only-once record
+    RecordComponent,  // the item is noted in the only-once record
 };
 
 struct PlannedFileOperation {
@@ -53,8 +53,8 @@ struct FileOperationOptions {
     uint8_t IgnoreSubDirs = 0;
     uint8_t DetectItems = 0;
     uint8_t MergePresets = 1;
-    YStringArray SourceExtensions;   // extension map of a copy, without the dot
-    YStringArray TargetExtensions;   // parallel to SourceExtensions
+    YStringArray SourceExtensions;  // extension map of a copy, without the dot
+    YStringArray TargetExtensions;  // parallel to SourceExtensions
     YString DetectItemsPostfix;
     uint8_t DetectItemsNoMBPostfix = 0;
 

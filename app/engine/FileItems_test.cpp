@@ -19,13 +19,15 @@ class FileItemsTest : public FileOperationsTest {
 protected:
     int64_t PackageSeconds() const { return platform::LocalTimeToSeconds(2021, 3, 4, 5, 6, 7); }
 
-    static std::vector<PlannedOperationKind> KindsOf(const FileOperationPlan& plan) {
+    static std::vector<PlannedOperationKind> KindsOf(const FileOperationPlan& plan)
+    {
         std::vector<PlannedOperationKind> kinds;
         for (const PlannedFileOperation& operation : plan)
             kinds.push_back(operation.kind);
         return kinds;
     }
-    static size_t CountKind(const FileOperationPlan& plan, PlannedOperationKind kind) {
+    static size_t CountKind(const FileOperationPlan& plan, PlannedOperationKind kind)
+    {
         size_t count = 0;
         for (const PlannedFileOperation& operation : plan)
             count += operation.kind == kind;
@@ -35,7 +37,8 @@ protected:
 
 // A plug-in package with a VST3 copy that maps "dll" to "vst3" and an AAX copy: every target
 // gets the files, the AAX entry lands inside its bundle, and the times are the package's.
-TEST_F(FileItemsTest, PluginPackageReachesEveryFormatFolder) {
+TEST_F(FileItemsTest, PluginPackageReachesEveryFormatFolder)
+{
     TestPackage package;
     package.File(nullptr, "Plug.dll", "create", "dll bytes");
     package.File(package.Dir(nullptr, "Data"), "info.txt", "create", "info");
@@ -67,7 +70,8 @@ TEST_F(FileItemsTest, PluginPackageReachesEveryFormatFolder) {
 
 // Installing over an identical installation writes nothing; a file with the package's time but
 // another size is written again; a missing "time" gives 1980-01-01 00:00:00.
-TEST_F(FileItemsTest, FilesInPlaceAreSkippedByTimeAndSize) {
+TEST_F(FileItemsTest, FilesInPlaceAreSkippedByTimeAndSize)
+{
     TestPackage package;
     package.File(nullptr, "a.dll", "create", "aaaa");
     package.File(nullptr, "b.dll", "create", "bbbb");
@@ -92,7 +96,8 @@ TEST_F(FileItemsTest, FilesInPlaceAreSkippedByTimeAndSize) {
 
 // Uninstallation removes the files an installation put there; preset files stay, and so does
 // the folder that holds one (counted as an error).
-TEST_F(FileItemsTest, UninstallRemovesFilesButKeepsPresets) {
+TEST_F(FileItemsTest, UninstallRemovesFilesButKeepsPresets)
+{
     Put("vst/a.dll", "a");
     Put("vst/Sub/b.dll", "b");
     Put("vst/Sub/My.PRESETS", "user presets");
@@ -129,7 +134,8 @@ TEST_F(FileItemsTest, UninstallRemovesFilesButKeepsPresets) {
 }
 
 // A plan decides everything and touches nothing; every destination lies inside its target.
-TEST_F(FileItemsTest, PlanTouchesNothing) {
+TEST_F(FileItemsTest, PlanTouchesNothing)
+{
     TestPackage package;
     package.File(nullptr, "a.dll", "create", "a");
     package.File(package.Dir(nullptr, "Sub"), "b.dll", "create", "b");
@@ -156,7 +162,8 @@ TEST_F(FileItemsTest, PlanTouchesNothing) {
 
 // The measures: each enabled target counts every file once, "leave" entries count only when
 // uninstalling, and a copy marked "uninstall" 0 is left alone by an uninstallation.
-TEST_F(FileItemsTest, TotalsCountEveryEnabledTarget) {
+TEST_F(FileItemsTest, TotalsCountEveryEnabledTarget)
+{
     struct Case {
         int32_t enabled;
         int32_t copies;
@@ -192,7 +199,8 @@ TEST_F(FileItemsTest, TotalsCountEveryEnabledTarget) {
         const FileOperationPlan plan =
             ProcessFileItems(context, *library, library.get(), nullptr, nullptr, true, c.uninstall, true);
         EXPECT_EQ(context.TotalFiles, c.totalFiles);
-        const PlannedOperationKind kind = c.uninstall ? PlannedOperationKind::DeleteFile : PlannedOperationKind::WriteFile;
+        const PlannedOperationKind kind =
+            c.uninstall ? PlannedOperationKind::DeleteFile : PlannedOperationKind::WriteFile;
         size_t applied = 0;
         for (const PlannedFileOperation& operation : plan)
             applied += operation.kind == kind && U(operation.destination).find("/b.dll") == std::string::npos;
@@ -202,7 +210,8 @@ TEST_F(FileItemsTest, TotalsCountEveryEnabledTarget) {
 
 // Item detection: only entries whose destination names an enabled item are installed; the
 // others are still counted. A trailing "MB" of the item name is dropped when asked.
-TEST_F(FileItemsTest, ItemDetectionOmitsEntriesOfOtherItems) {
+TEST_F(FileItemsTest, ItemDetectionOmitsEntriesOfOtherItems)
+{
     struct Case {
         std::vector<const char*> enabled;
         bool noMB;
@@ -234,7 +243,8 @@ TEST_F(FileItemsTest, ItemDetectionOmitsEntriesOfOtherItems) {
 
 // "ignoresubdirs" flattens plain folders into the target; a bundle folder (a '.' in its name)
 // keeps its own subfolders.
-TEST_F(FileItemsTest, IgnoreSubDirsFlattensPlainFoldersOnly) {
+TEST_F(FileItemsTest, IgnoreSubDirsFlattensPlainFoldersOnly)
+{
     TestPackage package;
     package.root.SetAttribute("ignoresubdirs", YVariant(int32_t(1)));
     package.File(package.Dir(nullptr, "Sub"), "a.dll", "create", "a");
@@ -249,7 +259,8 @@ TEST_F(FileItemsTest, IgnoreSubDirsFlattensPlainFoldersOnly) {
 // succeeded (3010 asks for a restart and counts as success), and a recorded item installs
 // nothing the next time. The program runs in its own folder with the "params" split at blanks
 // (the runtime installer also gets "/repair").
-TEST_F(FileItemsTest, OnlyOnceComponentsAndTheirPrograms) {
+TEST_F(FileItemsTest, OnlyOnceComponentsAndTheirPrograms)
+{
     const std::string probe = testsupport::ReadFileBytes(QUARRIO_EXIT_CODE_PROBE);
     ASSERT_FALSE(probe.empty());
     struct Case {
@@ -292,7 +303,8 @@ TEST_F(FileItemsTest, OnlyOnceComponentsAndTheirPrograms) {
 // "..", a program outside the target and a link planted in the target. Each is refused before
 // anything is written, and neither the target nor the folder beside it changes. The same names
 // in an uninstall definition delete nothing outside.
-TEST_F(FileItemsTest, HostilePackagesWriteAndDeleteNothingOutside) {
+TEST_F(FileItemsTest, HostilePackagesWriteAndDeleteNothingOutside)
+{
     struct Case {
         const char* label;
         const char* file;      // a hostile "file" name, or null
@@ -303,8 +315,7 @@ TEST_F(FileItemsTest, HostilePackagesWriteAndDeleteNothingOutside) {
     const Case cases[] = {
         {"parent", "../x", nullptr, nullptr, "Invalid file name ../x in the installation data of <target>."},
         {"absolute", "/etc/x", nullptr, nullptr, "Invalid file name /etc/x in the installation data of <target>."},
-        {"deeper", "a/../../x", nullptr, nullptr,
-         "Invalid file name a/../../x in the installation data of <target>."},
+        {"deeper", "a/../../x", nullptr, nullptr, "Invalid file name a/../../x in the installation data of <target>."},
         {"drive", "C:x", nullptr, nullptr, "Invalid file name C:x in the installation data of <target>."},
         {"caret", "^../x", nullptr, nullptr, "Invalid file name ^../x in the installation data of <target>."},
         {"dir", nullptr, "..", nullptr, "Invalid file name .. in the installation data of <target>."},
@@ -349,7 +360,8 @@ TEST_F(FileItemsTest, HostilePackagesWriteAndDeleteNothingOutside) {
 
 // A folder entry through a planted link, even one without files, refuses the package in the
 // plan: the files listed before it are not written either.
-TEST_F(FileItemsTest, EmptyFolderThroughALinkRefusesThePackageFirst) {
+TEST_F(FileItemsTest, EmptyFolderThroughALinkRefusesThePackageFirst)
+{
     Put("outside/x", "outside");
     Put("vst/keep.txt", "keep");
     ASSERT_EQ(platform::CreateSymLink("../outside", Sys("vst/Sub")), 0);
@@ -366,7 +378,8 @@ TEST_F(FileItemsTest, EmptyFolderThroughALinkRefusesThePackageFirst) {
 
 // A "filesize" no file can have (negative, beyond 1 TiB or beyond 64 bits, as a damaged or
 // hostile definition gives it) refuses the package while it is measured, before any target is prepared.
-TEST_F(FileItemsTest, ImpossibleFileSizesRefuseThePackage) {
+TEST_F(FileItemsTest, ImpossibleFileSizesRefuseThePackage)
+{
     const struct {
         const char* size;
         bool refused;
@@ -389,9 +402,8 @@ TEST_F(FileItemsTest, ImpossibleFileSizesRefuseThePackage) {
             file->SetAttribute("filesize", YVariant(Y(c.size)));
         }
         FileOperationPlan plan;
-        const std::string message = coretest::ThrownMessage([&] {
-            plan = ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, false, true);
-        });
+        const std::string message = coretest::ThrownMessage(
+            [&] { plan = ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, false, true); });
         if (c.refused) {
             EXPECT_EQ(message, std::string("Invalid file size ") + c.size + " of a0.dll in the package.");
             EXPECT_TRUE(plan.empty());
@@ -402,4 +414,4 @@ TEST_F(FileItemsTest, ImpossibleFileSizesRefuseThePackage) {
     }
 }
 
-} // namespace
+}  // namespace

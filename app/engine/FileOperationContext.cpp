@@ -2,11 +2,13 @@
 
 #include "app/catalog/QuarriosCatalog.h"
 
-FileOperationContext::FileOperationContext() {
+FileOperationContext::FileOperationContext()
+{
     CopyBuffer.Reserve(1048576);
 }
 
-void FileOperationContext::Wait(int64_t milliseconds) const {
+void FileOperationContext::Wait(int64_t milliseconds) const
+{
     if (Clock != nullptr) {
         Clock->SleepMilliseconds(milliseconds);
         return;

@@ -18,9 +18,9 @@ struct ManagerClock;
 
 // A question of the file operations: message, styled-text flag, three button texts and the
 // default answer; returns the number of the button chosen (the default where nobody can answer).
-using FileOperationQuestion = std::function<int32_t(const YString& message, bool styled, const YString& button1,
-                                                    const YString& button2, const YString& button3,
-                                                    int32_t defaultAnswer)>;
+using FileOperationQuestion =
+    std::function<int32_t(const YString& message, bool styled, const YString& button1, const YString& button2,
+                          const YString& button3, int32_t defaultAnswer)>;
 
 struct FileOperationContext {
     FileOperationContext();
@@ -28,14 +28,14 @@ struct FileOperationContext {
     FileOperationContext& operator=(const FileOperationContext&) = delete;
 
     YResourceLibrary* PackageLibrary = nullptr;
-    YMemoryStream CopyBuffer;          // its block is reserved to 1 MiB at construction
+    YMemoryStream CopyBuffer;  // its block is reserved to 1 MiB at construction
     int64_t TotalBytes = 0;
     int64_t DoneBytes = 0;
     int64_t FileBytes = 0;
     int64_t FileDoneBytes = 0;
     int32_t TotalFiles = 0;
     int32_t DoneFiles = 0;
-    void* MergeOwner = nullptr;         // handed unchanged to the preset merge
+    void* MergeOwner = nullptr;  // handed unchanged to the preset merge
     ProgressControls* Progress = nullptr;
     int32_t ErrorCount = 0;
     float ProgressBase = 0;

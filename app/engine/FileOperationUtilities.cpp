@@ -38,8 +38,8 @@ bool IsRelativeOperationPath(const YString& path)
     return IsSafeRelativePath(path);
 }
 
-void SetStage(ProgressControls* display, const YString& text, double minimum, double maximum, double value,
-              bool force, int32_t stage)
+void SetStage(ProgressControls* display, const YString& text, double minimum, double maximum, double value, bool force,
+              int32_t stage)
 {
     if (display == nullptr)
         return;

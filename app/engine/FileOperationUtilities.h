@@ -42,8 +42,8 @@ bool IsRelativeOperationPath(const YString& path);
 // (repainted at most every 100 ms unless forced), the progress window's stage the text, range
 // and value, the progress bar the range and value. Nothing for a null display. The display's
 // binding decides where the values are drawn (on the GUI thread only).
-void SetStage(ProgressControls* display, const YString& text, double minimum, double maximum, double value,
-              bool force, int32_t stage);
+void SetStage(ProgressControls* display, const YString& text, double minimum, double maximum, double value, bool force,
+              int32_t stage);
 
 // A new array holding copies of the strings in order.
 YStringArray StringArrayFromVector(std::span<const YString> strings);

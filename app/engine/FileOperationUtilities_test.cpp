@@ -16,12 +16,10 @@ namespace {
 TEST(RelativeOperationPath, OnlyPathsThatStayBelowTheirFolder)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"", false},       {".", false},         {"..", false},   {"^..", false},
-        {"a/../..", false}, {" .. /x", false},   {"/x", false},   {"\\x", false},
-        {"C:x", false},    {"^", false},         {"^/x", false},
-        {"^.", false},     {"C:/X", false},      {"./.", false},
-        {"^Presets/A", true}, {"a/b", true},     {"Presets", true}, {"a..b/c", true},
-        {"^^x", true},   // only one '^' is dropped: "^x" is a name like any other
+        {"", false},       {".", false},      {"..", false},    {"^..", false}, {"a/../..", false},
+        {" .. /x", false}, {"/x", false},     {"\\x", false},   {"C:x", false}, {"^", false},
+        {"^/x", false},    {"^.", false},     {"C:/X", false},  {"./.", false}, {"^Presets/A", true},
+        {"a/b", true},     {"Presets", true}, {"a..b/c", true}, {"^^x", true},  // only one '^' is dropped: "^x" is a name like any other
     };
     for (const auto& [path, accepted] : cases)
         EXPECT_EQ(IsRelativeOperationPath(Y(path)), accepted) << "'" << path << "'";
@@ -61,7 +59,7 @@ TEST_F(OldFolderTest, MarksWhenTheEnabledOtherFolderDiffers)
     check.MarkDestination(*empty, Destination(others, "1", "/old/vst3"), "");
     EXPECT_FALSE(Enabled(*same));
     EXPECT_TRUE(Enabled(*moved));
-    EXPECT_FALSE(Enabled(*empty));   // no path: never marked, and the old mark goes
+    EXPECT_FALSE(Enabled(*empty));  // no path: never marked, and the old mark goes
     EXPECT_EQ(check.markedCount, 1);
     EXPECT_EQ(log.Get(), std::vector<std::string>{"  Plugins to remove from the old folder /plugins/vst3"});
 }
@@ -118,7 +116,7 @@ TEST(ProgressStage, ReachesEveryOutputOfTheDisplay)
     EXPECT_EQ(U(display.GetStageText(1)), "Copying files");
     EXPECT_EQ(display.GetStageValue(1), 4.0);
     EXPECT_EQ(display.GetBarValue(), 4.0);
-    SetStage(nullptr, Y("nothing"), 0, 1, 0, false, 0);   // no display: nothing to do
+    SetStage(nullptr, Y("nothing"), 0, 1, 0, false, 0);  // no display: nothing to do
 }
 
 // A display with only a bar: the other outputs are not called.
@@ -167,9 +165,9 @@ TEST(StringArrays, FromVectorAndAddAll)
 
     YStringArray small;
     AddAll(small, StringArrayFromVector(std::vector<YString>{Y("p"), Y("q")}));
-    EXPECT_EQ(small.capacity, 2);   // sums up to 2 are taken as they are
+    EXPECT_EQ(small.capacity, 2);  // sums up to 2 are taken as they are
 
-    AddAll(two, two);   // to itself: doubled
+    AddAll(two, two);  // to itself: doubled
     EXPECT_EQ(U(YStringArray::Join(two, Y(","))), "x,y,a,b,c,x,y,a,b,c");
     EXPECT_EQ(two.capacity, 16);
 
@@ -177,7 +175,7 @@ TEST(StringArrays, FromVectorAndAddAll)
     roomy.SetCapacity(10);
     roomy.Add(Y("r"));
     AddAll(roomy, three);
-    EXPECT_EQ(roomy.capacity, 10);   // room enough: no growth
+    EXPECT_EQ(roomy.capacity, 10);  // room enough: no growth
 }
 
 }  // namespace

@@ -30,22 +30,26 @@ namespace {
 // Nesting beyond this is refused: no real package comes near it, and the walk recurses.
 constexpr int32_t MaximumFolderDepth = 200;
 
-void Log(const FileOperationOptions& options, const YString& text) {
+void Log(const FileOperationOptions& options, const YString& text)
+{
     if (!options.PlanOnly)
         WriteToLog(text);
 }
 
-void Plan(const FileOperationOptions& options, PlannedOperationKind kind, const YString& destination) {
+void Plan(const FileOperationOptions& options, PlannedOperationKind kind, const YString& destination)
+{
     if (options.Planned != nullptr)
         options.Planned->push_back(PlannedFileOperation{kind, destination});
 }
 
-bool IsTrue(YElement& element, const YKey& key, int32_t defaultValue) {
+bool IsTrue(YElement& element, const YKey& key, int32_t defaultValue)
+{
     AttributeNode* node = element.FindAttribute(key);
     return (node != nullptr ? node->value.ToInt() : defaultValue) != 0;
 }
 
-std::string ToBytes(const YString& path, const YString& destination, const YString& target) {
+std::string ToBytes(const YString& path, const YString& destination, const YString& target)
+{
     std::string bytes;
     if (!PathToSystem(path, bytes))
         ThrowException(YString("Invalid file name ") + destination + YString(" in the installation data of ") + target +
@@ -53,7 +57,8 @@ std::string ToBytes(const YString& path, const YString& destination, const YStri
     return bytes;
 }
 
-[[noreturn]] void ThrowThroughLink(const YString& destination) {
+[[noreturn]] void ThrowThroughLink(const YString& destination)
+{
     ThrowException(YString("The destination ") + destination +
                    YString(" passes through a symbolic link, nothing was written."));
 }
@@ -75,7 +80,8 @@ struct EntryPlace {
 };
 
 EntryPlace PlaceOf(const FileOperationOptions& options, const YString& relative, const YString& destination,
-                   const YString& target) {
+                   const YString& target)
+{
     EntryPlace place;
     place.root = ToBytes(options.RootFolder, destination, target);
     const std::string bytes = ToBytes(relative, destination, target);
@@ -91,7 +97,8 @@ EntryPlace PlaceOf(const FileOperationOptions& options, const YString& relative,
 
 // Opens the entry's folder; a link or a ".." on the way refuses the entry. Other failures are
 // returned (ENOENT when the folder is missing and not to be made).
-int OpenPlaceFolder(const EntryPlace& place, bool create, FolderHandle& folder, const YString& destination) {
+int OpenPlaceFolder(const EntryPlace& place, bool create, FolderHandle& folder, const YString& destination)
+{
     const int error = platform::OpenFolderBelow(place.root, place.folder, create, folder.fd);
     if (error == ELOOP || error == EINVAL)
         ThrowThroughLink(destination);
@@ -100,7 +107,8 @@ int OpenPlaceFolder(const EntryPlace& place, bool create, FolderHandle& folder, 
 
 // The entry's status (links not followed); a missing folder means a missing entry. A link on
 // the way refuses the entry, in every mode.
-platform::EntryStatus StatPlace(const EntryPlace& place, const YString& destination) {
+platform::EntryStatus StatPlace(const EntryPlace& place, const YString& destination)
+{
     platform::EntryStatus status;
     FolderHandle folder;
     if (OpenPlaceFolder(place, false, folder, destination) != 0)
@@ -114,7 +122,8 @@ platform::EntryStatus StatPlace(const EntryPlace& place, const YString& destinat
     return status;
 }
 
-bool EqualsAnyNoCase(const YString& text, std::initializer_list<const char*> names) {
+bool EqualsAnyNoCase(const YString& text, std::initializer_list<const char*> names)
+{
     for (const char* name : names)
         if (text.EqualsNoCase(YString::FromLiteral(name)))
             return true;
@@ -129,7 +138,8 @@ struct DetectItemsReplacement {
 };
 constexpr DetectItemsReplacement DetectItemsReplacements[] = {{nullptr, nullptr}};
 
-bool IsDisabled(const FileOperationContext& context, const FileOperationOptions& options, const YString& destination) {
+bool IsDisabled(const FileOperationContext& context, const FileOperationOptions& options, const YString& destination)
+{
     if (!options.DetectItems)
         return false;
     for (const YString& itemName : context.EnabledItemNames) {
@@ -149,7 +159,8 @@ bool IsDisabled(const FileOperationContext& context, const FileOperationOptions&
 }
 
 // The folders of the entry's chain that are missing now, outermost first (as places).
-std::vector<PendingFileOperation> MissingFolders(const EntryPlace& place) {
+std::vector<PendingFileOperation> MissingFolders(const EntryPlace& place)
+{
     std::vector<PendingFileOperation> missing;
     std::string prefix;
     for (const std::string& component : platform::SplitRelativePath(place.folder)) {
@@ -172,7 +183,8 @@ std::vector<PendingFileOperation> MissingFolders(const EntryPlace& place) {
 // failure is dropped (the write that follows reports it). The folders made are noted in
 // pending, when set, so that a failed run can remove them again.
 void CreateFolderChain(FileOperationContext& context, const EntryPlace& place, const YString& destination,
-                       PendingFileOperations* pending = nullptr) {
+                       PendingFileOperations* pending = nullptr)
+{
     // The target itself is the user's folder (it may be a link); it is made as a whole path.
     const YString root = PathFromSystem(place.root);
     if (!YFile::FolderExists(root)) {
@@ -195,7 +207,8 @@ void CreateFolderChain(FileOperationContext& context, const EntryPlace& place, c
     }
 }
 
-std::unique_ptr<LayeredMemoryStream> OpenEntry(FileOperationContext& context, YElement& entry) {
+std::unique_ptr<LayeredMemoryStream> OpenEntry(FileOperationContext& context, YElement& entry)
+{
     if (context.PackageLibrary == nullptr)
         ThrowException(YString("File stream is not initialized."), 258);
     return context.PackageLibrary->OpenFileEntry(entry);
@@ -206,7 +219,8 @@ enum class OpenDecision { Retry, LeaveUnopened };
 // The handling of a file that cannot be written: the "ttf" case, the 20 silent attempts or
 // the question. Throws when the installation ends.
 OpenDecision HandleOpenFailure(FileOperationContext& context, const YString& destination, const YString& message,
-                               bool countsAsExisting, int32_t& attempts) {
+                               bool countsAsExisting, int32_t& attempts)
+{
     if (countsAsExisting && GetFileExtension(destination).EqualsNoCase(YString("ttf")))
         return OpenDecision::LeaveUnopened;
     if (SilentRun) {
@@ -225,8 +239,8 @@ OpenDecision HandleOpenFailure(FileOperationContext& context, const YString& des
     }
     int32_t answer = 3;
     if (context.AskQuestion)
-        answer = context.AskQuestion(FormatText(RewriteFailedMessage, destination, message), true,
-                                     YString("Try again"), YString("Ignore"), YString("Cancel"), 3);
+        answer = context.AskQuestion(FormatText(RewriteFailedMessage, destination, message), true, YString("Try again"),
+                                     YString("Ignore"), YString("Cancel"), 3);
     if (answer == 1)
         return OpenDecision::Retry;
     if (answer == 2) {
@@ -240,16 +254,19 @@ OpenDecision HandleOpenFailure(FileOperationContext& context, const YString& des
     ThrowException(YString("Installation has been cancelled"));
 }
 
-YString SystemMessage(const char* format, const YString& path, int error) {
+YString SystemMessage(const char* format, const YString& path, int error)
+{
     return FormatText(YString::FromLiteral(format), path) + YString(" ") + GetSystemErrorText(error);
 }
 
-EntryPlace PlaceOfPending(const PendingFileOperation& operation) {
+EntryPlace PlaceOfPending(const PendingFileOperation& operation)
+{
     return EntryPlace{operation.root, operation.folder, operation.leaf};
 }
 
 // A deferred operation on the place.
-PendingFileOperation PendingAt(PendingFileOperation::Kind kind, const EntryPlace& place, const YString& destination) {
+PendingFileOperation PendingAt(PendingFileOperation::Kind kind, const EntryPlace& place, const YString& destination)
+{
     PendingFileOperation operation;
     operation.kind = kind;
     operation.root = place.root;
@@ -261,7 +278,8 @@ PendingFileOperation PendingAt(PendingFileOperation::Kind kind, const EntryPlace
 
 // A temporary file this run wrote earlier for the same destination (the package names it
 // twice): the later entry's bytes win, as when each was renamed at once.
-void ForgetPendingRename(PendingFileOperations& pending, const EntryPlace& place) {
+void ForgetPendingRename(PendingFileOperations& pending, const EntryPlace& place)
+{
     auto& operations = pending.operations;
     for (size_t i = 0; i < operations.size();) {
         const PendingFileOperation& operation = operations[i];
@@ -281,7 +299,8 @@ void ForgetPendingRename(PendingFileOperations& pending, const EntryPlace& place
 // Rewrites the destination from the entry through "<name>.~tmp" and a rename over it; with
 // pending set the rename waits there for the package's commit.
 void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlace& place, const YString& destination,
-                 int64_t seconds, bool countsAsExisting, PendingFileOperations* pending) {
+                 int64_t seconds, bool countsAsExisting, PendingFileOperations* pending)
+{
     WriteToLog(YString("    Rewriting file ") + destination);
     const std::string temporary = place.leaf + ".~tmp";
     if (pending != nullptr)
@@ -335,9 +354,7 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
                 if (count < 1)
                     break;
                 if (int writeError = platform::WriteAll(file, block, count))
-                    throw YException(SystemMessage("Could not write to file \"{0}\".",
-                                                   destination, writeError),
-                                     0);
+                    throw YException(SystemMessage("Could not write to file \"{0}\".", destination, writeError), 0);
                 context.DoneBytes += count;
                 context.FileDoneBytes += count;
             }
@@ -356,8 +373,7 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
             platform::UnlinkAt(folder.fd, temporary);
             if (timeError != 0)
                 ThrowException(FormatText(YString("Could not set system times to {0}."), destination));
-            ThrowException(SystemMessage("Could not write to file \"{0}\".",
-                                         destination, closeError));
+            ThrowException(SystemMessage("Could not write to file \"{0}\".", destination, closeError));
         }
         if (pending != nullptr) {
             try {
@@ -387,7 +403,8 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
     }
 }
 
-void DeleteFailed(FileOperationContext& context, const YString& destination, const YString& message) {
+void DeleteFailed(FileOperationContext& context, const YString& destination, const YString& message)
+{
     if (context.RemovingFromOldFolders && MoveFileInUseAside(destination))
         return;
     ++context.ErrorCount;
@@ -398,24 +415,28 @@ void DeleteFailed(FileOperationContext& context, const YString& destination, con
     WriteToLog(YString("    ERROR: Could not delete file ") + destination + YString(". ") + message);
 }
 
-std::string JoinedPlace(const std::string& folder, const std::string& leaf) {
+std::string JoinedPlace(const std::string& folder, const std::string& leaf)
+{
     if (folder.empty())
         return leaf;
     return leaf.empty() ? folder : folder + "/" + leaf;
 }
 
 // Whether the place is the operation's destination or lies below it.
-bool AtOrBelow(const EntryPlace& place, const PendingFileOperation& operation) {
+bool AtOrBelow(const EntryPlace& place, const PendingFileOperation& operation)
+{
     if (place.root != operation.root)
         return false;
     const std::string top = JoinedPlace(operation.folder, operation.leaf);
     const std::string full = JoinedPlace(place.folder, place.leaf);
-    return full == top || (full.size() > top.size() && full.compare(0, top.size(), top) == 0 && full[top.size()] == '/');
+    return full == top ||
+           (full.size() > top.size() && full.compare(0, top.size(), top) == 0 && full[top.size()] == '/');
 }
 
 // Whether the run's pending operations already decide that the place exists (1: a file is
 // written there) or not (0: it is deleted); -1 when they leave it as it is on the disk.
-int PendingExistence(const PendingFileOperations& pending, const EntryPlace& place) {
+int PendingExistence(const PendingFileOperations& pending, const EntryPlace& place)
+{
     for (auto it = pending.operations.rbegin(); it != pending.operations.rend(); ++it)
         if (it->root == place.root && it->folder == place.folder && it->leaf == place.leaf)
             return it->kind == PendingFileOperation::Kind::Rename ? 1 : 0;
@@ -424,7 +445,8 @@ int PendingExistence(const PendingFileOperations& pending, const EntryPlace& pla
 
 // Does a deferred deletion in the open folder (openError: why it could not be opened); false
 // when it failed (reported as a deletion failure is).
-bool CarryOutDeletion(FileOperationContext& context, const PendingFileOperation& operation, int folder, int openError) {
+bool CarryOutDeletion(FileOperationContext& context, const PendingFileOperation& operation, int folder, int openError)
+{
     using Kind = PendingFileOperation::Kind;
     int error = openError;
     if (error == 0) {
@@ -452,7 +474,8 @@ bool CarryOutDeletion(FileOperationContext& context, const PendingFileOperation&
 // before the write, as it comes in the package (a later deletion would take the new file).
 // The deletions below a folder to be removed go first; renames waiting below a removed folder
 // went with it.
-void CarryOutDeletionsCovering(FileOperationContext& context, PendingFileOperations& pending, const EntryPlace& place) {
+void CarryOutDeletionsCovering(FileOperationContext& context, PendingFileOperations& pending, const EntryPlace& place)
+{
     using Kind = PendingFileOperation::Kind;
     auto& operations = pending.operations;
     auto carryOut = [&](size_t index) {
@@ -493,7 +516,8 @@ void CarryOutDeletionsCovering(FileOperationContext& context, PendingFileOperati
 
 // The delete path of a "file" entry.
 void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, const EntryPlace& place,
-                 const YString& destination, const YString& mappedName, bool disabled, bool rewritable) {
+                 const YString& destination, const YString& mappedName, bool disabled, bool rewritable)
+{
     Log(options, YString("    Trying to delete ") + destination);
     if (disabled) {
         Log(options, YString("    Omitting because disabled"));
@@ -522,15 +546,15 @@ void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, c
                      destination);
                 if (!options.PlanOnly && options.Pending != nullptr) {
                     // Done at the package's commit, once its new files are in place.
-                    options.Pending->operations.push_back(PendingAt(
-                        bundle ? PendingFileOperation::Kind::DeleteBundle : PendingFileOperation::Kind::DeleteFile,
-                        place, destination));
+                    options.Pending->operations.push_back(PendingAt(bundle ? PendingFileOperation::Kind::DeleteBundle
+                                                                           : PendingFileOperation::Kind::DeleteFile,
+                                                                    place, destination));
                 } else if (!options.PlanOnly) {
                     FolderHandle folder;
                     int error = OpenPlaceFolder(place, false, folder, destination);
                     if (error == 0)
                         error = bundle ? platform::DeleteTreeAt(folder.fd, place.leaf)
-                                     : platform::UnlinkAt(folder.fd, place.leaf);
+                                       : platform::UnlinkAt(folder.fd, place.leaf);
                     if (error != 0)
                         DeleteFailed(context, destination,
                                      SystemMessage(bundle ? "Could not remove directory \"{0}\"."
@@ -545,7 +569,8 @@ void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, c
 
 void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options, YElement& child,
                     const YString& target, YString destination, const YString& mappedName, const YString& relative,
-                    bool disabled, bool rewritable, const YString& op) {
+                    bool disabled, bool rewritable, const YString& op)
+{
     Log(options, YString("FILE \"") + destination + YString("\" operation ") + op);
     if (options.Uninstall || op.EqualsNoCase(YString("delete"))) {
         DeleteEntry(context, options, PlaceOf(options, relative, destination, target), destination, mappedName,
@@ -658,7 +683,8 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
 }
 
 void RemoveFolderOf(FileOperationContext& context, FileOperationOptions& options, const YString& relative,
-                    const YString& destination, const YString& target) {
+                    const YString& destination, const YString& target)
+{
     Log(options, YString("    Deleting directory ") + destination);
     const EntryPlace place = PlaceOf(options, relative, destination, target);
     const platform::EntryStatus status = StatPlace(place, destination);
@@ -682,7 +708,8 @@ void RemoveFolderOf(FileOperationContext& context, FileOperationOptions& options
 
 void ApplyFolderEntry(FileOperationContext& context, FileOperationOptions& options, YElement& child,
                       const YString& target, const YString& destination, const YString& mappedName,
-                      const YString& relative, bool disabled, bool rewritable, const YString& op) {
+                      const YString& relative, bool disabled, bool rewritable, const YString& op)
+{
     Log(options, YString("DIRECTORY \"") + destination + YString("\" operation ") + op);
     const uint8_t ignoreSubDirs = options.IgnoreSubDirs;
     const YString relativeFolder = options.RelativeFolder;
@@ -690,7 +717,8 @@ void ApplyFolderEntry(FileOperationContext& context, FileOperationOptions& optio
         FileOperationOptions& options;
         uint8_t ignoreSubDirs;
         YString relativeFolder;
-        ~Restore() {
+        ~Restore()
+        {
             options.IgnoreSubDirs = ignoreSubDirs;
             options.RelativeFolder = relativeFolder;
             --options.Depth;
@@ -746,9 +774,10 @@ void ApplyFolderEntry(FileOperationContext& context, FileOperationOptions& optio
     }
 }
 
-} // namespace
+}  // namespace
 
-void CommitFileOperations(FileOperationContext& context, PendingFileOperations& pending) {
+void CommitFileOperations(FileOperationContext& context, PendingFileOperations& pending)
+{
     using Kind = PendingFileOperation::Kind;
     auto& operations = pending.operations;
     // Every folder is reached again below its root before the first rename: a link planted in
@@ -811,7 +840,8 @@ void CommitFileOperations(FileOperationContext& context, PendingFileOperations& 
     pending.createdFolders.clear();
 }
 
-void DiscardFileOperations(PendingFileOperations& pending) noexcept {
+void DiscardFileOperations(PendingFileOperations& pending) noexcept
+{
     try {
         for (const PendingFileOperation& operation : pending.operations) {
             if (operation.kind != PendingFileOperation::Kind::Rename)
@@ -835,13 +865,15 @@ void DiscardFileOperations(PendingFileOperations& pending) noexcept {
     pending.createdFolders.clear();
 }
 
-void ShowFileStatus(FileOperationContext& context, const YString& text) {
+void ShowFileStatus(FileOperationContext& context, const YString& text)
+{
     if (!SilentRun)
         SetStage(context.Progress, text, 0, 1, context.ProgressBase, false, 0);
 }
 
 void ApplyFileOperations(FileOperationContext& context, YString target, YElement& element, bool rewritable,
-                         FileOperationOptions* options) {
+                         FileOperationOptions* options)
+{
     if (options->RootFolder.IsEmpty()) {
         options->RootFolder = target;
         options->RelativeFolder = YString();
@@ -884,11 +916,13 @@ void ApplyFileOperations(FileOperationContext& context, YString target, YElement
     }
 }
 
-YString GetDeleteAtRestartPath() {
+YString GetDeleteAtRestartPath()
+{
     return JoinPath(UserDataFolder, YString("DeleteAtRestart.txt"));
 }
 
-bool MoveFileInUseAside(const YString& path) {
+bool MoveFileInUseAside(const YString& path)
+{
     std::string pathBytes;
     if (!PathToSystem(path, pathBytes))
         return false;

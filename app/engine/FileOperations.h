@@ -31,12 +31,12 @@ struct PendingFileOperation {
     std::string folder;  // below root, '/'-separated
     std::string leaf;    // the destination's name (Rename: the temporary is leaf + ".~tmp")
     YString destination;
-    int64_t bytes = 0;         // Rename: the bytes counted for the file
-    int32_t attempts = 0;      // Rename: failed attempts so far
+    int64_t bytes = 0;     // Rename: the bytes counted for the file
+    int32_t attempts = 0;  // Rename: failed attempts so far
     bool countsAsExisting = false;
 };
 struct PendingFileOperations {
-    std::vector<PendingFileOperation> operations;  // in the package's order
+    std::vector<PendingFileOperation> operations;      // in the package's order
     std::vector<PendingFileOperation> createdFolders;  // in the order they were made
 };
 

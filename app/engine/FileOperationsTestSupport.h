@@ -41,7 +41,8 @@ public:
 
     // A "file" entry with its bytes (op "create" or "update"), or without data for other ops.
     YElement* File(YElement* parent, const std::string& name, const std::string& op, const std::string& bytes = "",
-                   const char* time = PackageTime) {
+                   const char* time = PackageTime)
+    {
         YElement* element = (parent ? parent : &root)->AddChild(YString("file"));
         element->SetAttribute("name", YVariant(Y(name)));
         element->SetAttribute("op", YVariant(Y(op)));
@@ -51,20 +52,23 @@ public:
             contents[element] = bytes;
         return element;
     }
-    YElement* Dir(YElement* parent, const std::string& name, const std::string& op = "create") {
+    YElement* Dir(YElement* parent, const std::string& name, const std::string& op = "create")
+    {
         YElement* element = (parent ? parent : &root)->AddChild(YString("dir"));
         element->SetAttribute("name", YVariant(Y(name)));
         element->SetAttribute("op", YVariant(Y(op)));
         return element;
     }
     // A "copy" target (enabled, folder set later by the test through its "currentpath").
-    YElement* Copy(const std::string& name) {
+    YElement* Copy(const std::string& name)
+    {
         YElement* element = root.AddChild(YString("copy"));
         element->SetAttribute("name", YVariant(Y(name)));
         element->SetAttribute("enabled", YVariant(int32_t(1)));
         return element;
     }
-    YElement* Execute(const std::string& program, const std::string& params) {
+    YElement* Execute(const std::string& program, const std::string& params)
+    {
         YElement* element = root.AddChild(YString("execute"));
         element->value = YVariant(Y(program));
         element->SetAttribute("params", YVariant(Y(params)));
@@ -72,7 +76,8 @@ public:
     }
 
     // Writes the package file and opens it.
-    std::unique_ptr<YResourceLibrary> Build(const std::string& path, uint32_t flags = 0) {
+    std::unique_ptr<YResourceLibrary> Build(const std::string& path, uint32_t flags = 0)
+    {
         {
             YFileStream output(PathFromSystem(path), YFileStream::OpenCreate);
             Provider provider(contents);
@@ -87,7 +92,8 @@ private:
     class Provider : public ResourceEntryProvider {
     public:
         explicit Provider(const std::map<YElement*, std::string>& bytes) : bytes(bytes) {}
-        YStream* OpenEntry(const YString&, YElement& element) override {
+        YStream* OpenEntry(const YString&, YElement& element) override
+        {
             auto found = bytes.find(&element);
             if (found == bytes.end())
                 return nullptr;
@@ -102,7 +108,8 @@ private:
 };
 
 // Every path below a folder with its content ("<dir>" for folders, "-> target" for links).
-inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
+inline std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
     std::map<std::string, std::string> tree;
     std::vector<std::pair<std::string, std::string>> pending{{folder, ""}};
     while (!pending.empty()) {
@@ -130,7 +137,8 @@ inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
     return tree;
 }
 
-inline int64_t WriteTimeOf(const std::string& path) {
+inline int64_t WriteTimeOf(const std::string& path)
+{
     platform::FileStatus status;
     if (platform::GetFileStatus(path, status) != 0)
         return -1;
@@ -141,7 +149,8 @@ inline int64_t WriteTimeOf(const std::string& path) {
 // otherwise, a clock that records its waits and a captured log.
 class FileOperationsTest : public coretest::TempFolderTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         BindCompressionStreams();
         savedUserData = UserDataFolder;
         savedSilent = SilentRun.load();
@@ -157,7 +166,8 @@ protected:
         };
         context.Clock = &clock;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         UserDataFolder = savedUserData;
         SilentRun = savedSilent;
         FLCloudRun = savedFlCloud;
@@ -165,7 +175,8 @@ protected:
 
     // Builds the package, points its main target at the folder and applies it.
     FileOperationPlan Install(TestPackage& package, const std::string& target, bool uninstall = false,
-                              bool planOnly = false, const std::string& file = "p.pkg") {
+                              bool planOnly = false, const std::string& file = "p.pkg")
+    {
         library = package.Build(Sys(file));
         library->SetAttribute("enabled", YVariant(int32_t(1)));
         library->SetAttribute("currentpath", YVariant(P(target)));
@@ -185,4 +196,4 @@ private:
     bool savedFlCloud = false;
 };
 
-} // namespace enginetest
+}  // namespace enginetest

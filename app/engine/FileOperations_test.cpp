@@ -20,10 +20,12 @@ namespace {
 class FileOperationsRewriteTest : public FileOperationsTest {
 protected:
     // The package's "a.dll" cannot be written: its temporary name is taken by a folder.
-    void BlockRewrite(const std::string& target, const std::string& name = "a.dll") {
+    void BlockRewrite(const std::string& target, const std::string& name = "a.dll")
+    {
         Put(target + "/" + name + ".~tmp/inside", "x");
     }
-    void Unblock(const std::string& target, const std::string& name = "a.dll") {
+    void Unblock(const std::string& target, const std::string& name = "a.dll")
+    {
         YFile::DeleteFolderTree(P(target + "/" + name + ".~tmp"));
     }
 };
@@ -31,7 +33,8 @@ protected:
 // A file that cannot be written: a silent run tries 20 times on the manager's clock and gives
 // up; with a window, "Ignore" lists the file, "Cancel" ends the installation and "Try again"
 // writes it once the obstacle is gone.
-TEST_F(FileOperationsRewriteTest, FileThatCannotBeWritten) {
+TEST_F(FileOperationsRewriteTest, FileThatCannotBeWritten)
+{
     struct Case {
         const char* label;
         bool silent;
@@ -92,7 +95,8 @@ TEST_F(FileOperationsRewriteTest, FileThatCannotBeWritten) {
 // An existing font that cannot be written stays without a question; a device file is replaced
 // even where existing files may not be; a file that a program holds open is replaced all the
 // same (the holder keeps reading the old content).
-TEST_F(FileOperationsRewriteTest, ExistingFilesByKind) {
+TEST_F(FileOperationsRewriteTest, ExistingFilesByKind)
+{
     SilentRun = false;
     int asked = 0;
     context.AskQuestion = [&](const YString&, bool, const YString&, const YString&, const YString&, int32_t) {
@@ -132,7 +136,8 @@ TEST_F(FileOperationsRewriteTest, ExistingFilesByKind) {
 // A temporary file left by a killed run (half-written, or a link planted at its name) does not
 // block the next installation: it is removed and logged, the file is written at the first
 // attempt, and a link's target stays as it was.
-TEST_F(FileOperationsRewriteTest, StaleTemporaryFileIsRemovedFirst) {
+TEST_F(FileOperationsRewriteTest, StaleTemporaryFileIsRemovedFirst)
+{
     Put("outside/canary", "canary");
     Put("t/a.dll", "old");
     Put("t/a.dll.~tmp", "half-writ");
@@ -148,8 +153,8 @@ TEST_F(FileOperationsRewriteTest, StaleTemporaryFileIsRemovedFirst) {
     EXPECT_EQ(Get("t/a.dll"), "new a");
     EXPECT_EQ(Get("t/sub/b.dll"), "new b");
     EXPECT_EQ(Get("outside/canary"), "canary");
-    EXPECT_EQ(Snapshot(Sys("t")), (std::map<std::string, std::string>{
-                                      {"a.dll", "new a"}, {"sub", "<dir>"}, {"sub/b.dll", "new b"}}));
+    EXPECT_EQ(Snapshot(Sys("t")),
+              (std::map<std::string, std::string>{{"a.dll", "new a"}, {"sub", "<dir>"}, {"sub/b.dll", "new b"}}));
     EXPECT_EQ(waits, 0);
     EXPECT_TRUE(log.Contains("    Removed stale temporary file " + Sys("t/a.dll") + ".~tmp"));
     EXPECT_TRUE(log.Contains("    Removed stale temporary file " + Sys("t/sub/b.dll") + ".~tmp"));
@@ -157,7 +162,8 @@ TEST_F(FileOperationsRewriteTest, StaleTemporaryFileIsRemovedFirst) {
 
 // A "file" entry whose deletion fails is listed for the report; while removing from old
 // folders the file is moved aside instead.
-TEST_F(FileOperationsTest, DeleteFailuresAreListedOrMovedAside) {
+TEST_F(FileOperationsTest, DeleteFailuresAreListedOrMovedAside)
+{
     for (bool fromOldFolders : {false, true}) {
         SCOPED_TRACE(fromOldFolders);
         const std::string target = fromOldFolders ? "old" : "current";
@@ -179,7 +185,8 @@ TEST_F(FileOperationsTest, DeleteFailuresAreListedOrMovedAside) {
 
 // With ".yqrold" and ".yqrold1" still taken (they cannot be deleted), the file goes to
 // ".yqrold2", which is appended to the delete-at-restart list; with all 20 names taken it stays.
-TEST_F(FileOperationsTest, MoveFileInUseAsideTakesTheNextFreeName) {
+TEST_F(FileOperationsTest, MoveFileInUseAsideTakesTheNextFreeName)
+{
     Put("f.dll", "in use");
     Put("f.dll.yqrold/busy", "x");
     Put("f.dll.yqrold1/busy", "x");
@@ -206,14 +213,16 @@ protected:
     int64_t PackageSeconds() const { return platform::LocalTimeToSeconds(2021, 3, 4, 5, 6, 7); }
 
     // The installed version: two files the package replaces and one it deletes.
-    void PutOldVersion() {
+    void PutOldVersion()
+    {
         Put("t/a.dll", "old a");
         Put("t/sub/b.dll", "old b");
         Put("t/gone.dll", "old gone");
     }
     // The new version: a.dll, "gone.dll" deleted, sub/b.dll, a new file in a new folder, then
     // c.dll and d.dll.
-    void NewVersion(TestPackage& package) {
+    void NewVersion(TestPackage& package)
+    {
         package.File(nullptr, "a.dll", "create", "new a");
         package.File(nullptr, "gone.dll", "delete");
         package.File(package.Dir(nullptr, "sub"), "b.dll", "create", "new b");
@@ -226,7 +235,8 @@ protected:
 // The package's fifth file cannot be written (its temporary name is taken; a silent run gives
 // up, a window's "Cancel" ends the installation): the files written before it, the file the
 // package deletes and the folders it made are as they were, and no temporary file is left.
-TEST_F(PackageCommitTest, FailedPackageLeavesThePreviousVersion) {
+TEST_F(PackageCommitTest, FailedPackageLeavesThePreviousVersion)
+{
     for (bool silent : {true, false}) {
         SCOPED_TRACE(silent ? "silent" : "cancel");
         const std::string file = silent ? "silent.pkg" : "cancel.pkg";
@@ -256,20 +266,21 @@ TEST_F(PackageCommitTest, FailedPackageLeavesThePreviousVersion) {
 
 // The same package with nothing in the way: every file in place with the package's time, the
 // deleted one gone, the counts whole and nothing temporary left.
-TEST_F(PackageCommitTest, SuccessfulPackageInstallsEverything) {
+TEST_F(PackageCommitTest, SuccessfulPackageInstallsEverything)
+{
     PutOldVersion();
     TestPackage package;
     NewVersion(package);
     EXPECT_EQ(coretest::ThrownMessage([&] { Install(package, "t"); }), "(nothing thrown)");
 
     EXPECT_EQ(Snapshot(Sys("t")), (std::map<std::string, std::string>{{"a.dll", "new a"},
-                                                                       {"sub", "<dir>"},
-                                                                       {"sub/b.dll", "new b"},
-                                                                       {"fresh", "<dir>"},
-                                                                       {"fresh/deeper", "<dir>"},
-                                                                       {"fresh/deeper/n.dll", "new n"},
-                                                                       {"c.dll", "new c"},
-                                                                       {"d.dll", "new d"}}));
+                                                                      {"sub", "<dir>"},
+                                                                      {"sub/b.dll", "new b"},
+                                                                      {"fresh", "<dir>"},
+                                                                      {"fresh/deeper", "<dir>"},
+                                                                      {"fresh/deeper/n.dll", "new n"},
+                                                                      {"c.dll", "new c"},
+                                                                      {"d.dll", "new d"}}));
     for (const char* name : {"t/a.dll", "t/sub/b.dll", "t/fresh/deeper/n.dll", "t/c.dll", "t/d.dll"})
         EXPECT_EQ(WriteTimeOf(Sys(name)), PackageSeconds()) << name;
     EXPECT_EQ(context.TotalFiles, 6);
@@ -281,7 +292,8 @@ TEST_F(PackageCommitTest, SuccessfulPackageInstallsEverything) {
 // The package's order still decides between a deletion and a write of one name: deleted then
 // written (even over a file with the package's time and size) leaves the new file, written then
 // deleted leaves none; a bundle or a folder deleted and written again holds only the new file.
-TEST_F(PackageCommitTest, DeletionsAndWritesKeepThePackagesOrder) {
+TEST_F(PackageCommitTest, DeletionsAndWritesKeepThePackagesOrder)
+{
     Put("t/x.dll", "new x");
     const int64_t seconds = PackageSeconds();
     ASSERT_EQ(platform::SetFileTimes(Sys("t/x.dll"), &seconds, nullptr), 0);
@@ -300,26 +312,26 @@ TEST_F(PackageCommitTest, DeletionsAndWritesKeepThePackagesOrder) {
     package.File(package.Dir(nullptr, "old"), "b.dll", "create", "new b");
     EXPECT_EQ(coretest::ThrownMessage([&] { Install(package, "t"); }), "(nothing thrown)");
 
-    EXPECT_EQ(Snapshot(Sys("t")), (std::map<std::string, std::string>{{"x.dll", "new x"},
-                                                                       {"old", "<dir>"},
-                                                                       {"old/b.dll", "new b"},
-                                                                       {"B.aaxplugin", "<dir>"},
-                                                                       {"B.aaxplugin/Contents", "<dir>"},
-                                                                       {"B.aaxplugin/Contents/x64", "<dir>"},
-                                                                       {"B.aaxplugin/Contents/x64/B.aaxplugin",
-                                                                        "new bundle"}}));
+    EXPECT_EQ(Snapshot(Sys("t")),
+              (std::map<std::string, std::string>{{"x.dll", "new x"},
+                                                  {"old", "<dir>"},
+                                                  {"old/b.dll", "new b"},
+                                                  {"B.aaxplugin", "<dir>"},
+                                                  {"B.aaxplugin/Contents", "<dir>"},
+                                                  {"B.aaxplugin/Contents/x64", "<dir>"},
+                                                  {"B.aaxplugin/Contents/x64/B.aaxplugin", "new bundle"}}));
     EXPECT_EQ(context.ErrorCount, 0);
 }
 
 // A destination that cannot be replaced at the commit (a folder holds its name): a window's
 // "Ignore" lists it and the rest of the package is in place; its bytes are not counted.
-TEST_F(PackageCommitTest, RenameFailureAtTheCommitIsHandledAsBefore) {
+TEST_F(PackageCommitTest, RenameFailureAtTheCommitIsHandledAsBefore)
+{
     SilentRun = false;
     Put("t/a.dll", "old a");
     Put("t/c.dll/inside", "a folder");
     std::vector<std::string> questions;
-    context.AskQuestion = [&](const YString& message, bool, const YString&, const YString&, const YString&,
-                              int32_t) {
+    context.AskQuestion = [&](const YString& message, bool, const YString&, const YString&, const YString&, int32_t) {
         questions.push_back(U(message));
         return 2;
     };
@@ -331,9 +343,9 @@ TEST_F(PackageCommitTest, RenameFailureAtTheCommitIsHandledAsBefore) {
 
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find(U(P("t/c.dll"))), std::string::npos) << questions[0];
-    EXPECT_EQ(Snapshot(Sys("t")), (std::map<std::string, std::string>{
-                                      {"a.dll", "new a"}, {"c.dll", "<dir>"}, {"c.dll/inside", "a folder"},
-                                      {"d.dll", "new d"}}));
+    EXPECT_EQ(Snapshot(Sys("t")),
+              (std::map<std::string, std::string>{
+                  {"a.dll", "new a"}, {"c.dll", "<dir>"}, {"c.dll/inside", "a folder"}, {"d.dll", "new d"}}));
     ASSERT_EQ(context.FilesNotInstalled.GetCount(), 1);
     EXPECT_EQ(U(context.FilesNotInstalled[0]), U(P("t/c.dll")));
     EXPECT_EQ(context.DoneFiles, 2);
@@ -343,7 +355,8 @@ TEST_F(PackageCommitTest, RenameFailureAtTheCommitIsHandledAsBefore) {
 // A link planted in place of a folder between the writes and the commit: the commit is refused
 // before anything is replaced, nothing is renamed through the link, and the discard removes the
 // temporary files it can reach without following it.
-TEST_F(PackageCommitTest, LinkPlantedBeforeTheCommitIsRefused) {
+TEST_F(PackageCommitTest, LinkPlantedBeforeTheCommitIsRefused)
+{
     Put("t/a.dll", "old a");
     Put("t/sub/b.dll", "old b");
     TestPackage package;
@@ -377,4 +390,4 @@ TEST_F(PackageCommitTest, LinkPlantedBeforeTheCommitIsRefused) {
     EXPECT_EQ(Snapshot(Sys("outside")), outside);
 }
 
-} // namespace
+}  // namespace

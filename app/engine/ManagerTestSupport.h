@@ -33,17 +33,20 @@
 // thread may call, excepted).
 class TimerTestView : public RecordingView {
 public:
-    void ShowErrorBox(const YString& content, const YString& title) override {
+    void ShowErrorBox(const YString& content, const YString& title) override
+    {
         Note();
         RecordingView::ShowErrorBox(content, title);
     }
-    void ShowInformationOkBox(const YString& content, const YString& title) override {
+    void ShowInformationOkBox(const YString& content, const YString& title) override
+    {
         Note();
         RecordingView::ShowInformationOkBox(content, title);
     }
     int32_t ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
                           const YString& button3, int32_t recommended, const YString& title,
-                          int32_t defaultButton) override {
+                          int32_t defaultButton) override
+    {
         Note();
         choiceButtons.push_back(Text(button1) + "|" + Text(button2) + "|" + Text(button3));
         if (whileChoiceOpen) {
@@ -53,66 +56,81 @@ public:
         }
         return RecordingView::ShowChoiceBox(content, button1, button2, button3, recommended, title, defaultButton);
     }
-    YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray& buttons) override {
+    YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray& buttons) override
+    {
         Note();
         return RecordingView::ShowHelpWindow(content, title, buttons);
     }
-    bool HasTile(PluginRecord* record) override {
+    bool HasTile(PluginRecord* record) override
+    {
         Note();
         for (PluginRecord* without : withoutTile)
             if (without == record)
                 return false;
         return true;
     }
-    void SetTileSelected(PluginRecord* record, bool selected) override {
+    void SetTileSelected(PluginRecord* record, bool selected) override
+    {
         Note();
         tileCalls.push_back((selected ? "select " : "deselect ") + Text(record->Name));
     }
-    void ShowTileUnselected(PluginRecord* record) override {
+    void ShowTileUnselected(PluginRecord* record) override
+    {
         Note();
         tileCalls.push_back("unselected look " + Text(record->Name));
     }
-    void ClickTile(PluginRecord* record) override {
+    void ClickTile(PluginRecord* record) override
+    {
         Note();
         tileCalls.push_back("click " + Text(record->Name));
     }
-    bool IsOptionChecked(const YString& name) override {
+    bool IsOptionChecked(const YString& name) override
+    {
         Note();
         return RecordingView::IsOptionChecked(name);
     }
-    void EnableControl(const YString& name, bool enabled) override {
+    void EnableControl(const YString& name, bool enabled) override
+    {
         Note();
         RecordingView::EnableControl(name, enabled);
     }
-    void SetStatusLabel(const YString& text) override {
+    void SetStatusLabel(const YString& text) override
+    {
         Note();
         RecordingView::SetStatusLabel(text);
     }
-    void SetProgressBarRange(double minimum, double maximum) override {
+    void SetProgressBarRange(double minimum, double maximum) override
+    {
         Note();
         barRanges.push_back({minimum, maximum});
     }
-    void SetProgressBarValue(double value) override {
+    void SetProgressBarValue(double value) override
+    {
         Note();
         barValues.push_back(value);
     }
-    void EnableProgressBar(bool enabled) override {
+    void EnableProgressBar(bool enabled) override
+    {
         Note();
         barEnabled.push_back(enabled);
     }
-    void Invalidate() override {
+    void Invalidate() override
+    {
         Note();
         ++invalidations;
     }
-    void Refresh() override {
+    void Refresh() override
+    {
         Note();
         ++refreshes;
     }
-    void SelectTab(int32_t index) override {
+    void SelectTab(int32_t index) override
+    {
         Note();
         selectedTabs.push_back(index);
     }
-    void SetOfflineButtonCaption(const YString& caption) override {
+    void SetOfflineButtonCaption(const YString& caption) override
+    {
         Note();
         offlineCaptions.push_back(Text(caption));
     }
@@ -133,7 +151,8 @@ public:
     std::vector<std::string> offlineCaptions;
 
 private:
-    void Note() {
+    void Note()
+    {
         if (std::this_thread::get_id() != guiThread)
             ++offGuiCalls;
     }
@@ -141,7 +160,8 @@ private:
 
 class ManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         savedSilent = SilentRun.load();
         savedOffline = offlineMode.load();
         savedExitCode = SilentExitCode.load();
@@ -168,7 +188,8 @@ protected:
         manager->pluginSettingsPath = Y(env.userData + "/SettingsPlugins.xml");
         manager->BindView(&view);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetCurrentItem(nullptr);
         manager.reset();
         SilentRun = savedSilent;
@@ -177,7 +198,8 @@ protected:
         UninstallRun = savedUninstallRun;
     }
 
-    PluginRecord& AddRecord(const std::string& name) {
+    PluginRecord& AddRecord(const std::string& name)
+    {
         YElement* item = manager->installerDefinition.AddChild(YString("category"))->AddChild(YString("item"));
         item->SetAttribute("name", Y(name));
         YElement* state = manager->pluginSettings.GetOrAddSubItemWithAttribute(YString("item"), "name", Y(name));
@@ -185,7 +207,8 @@ protected:
             std::make_unique<PluginRecord>(manager.get(), item, state, YString("Effects"), 0));
         return *manager->pluginRecords.back();
     }
-    PackageItem& AddItem(const std::string& name) {
+    PackageItem& AddItem(const std::string& name)
+    {
         YElement* files = manager->installerDefinition.AddChild(YString("files"));
         files->SetAttribute("path", Y("CVPKG/" + name));
         YElement* state = manager->packageSettings.GetOrAddSubItemWithAttribute(YString("item"), "name", Y(name));
@@ -196,7 +219,8 @@ protected:
 
     // Spins (yielding, never sleeping) until the condition holds; fails after a bounded number of
     // turns so that a fault shows as a failure rather than a hang.
-    static bool Eventually(const std::function<bool()>& condition) {
+    static bool Eventually(const std::function<bool()>& condition)
+    {
         for (int64_t turn = 0; turn < 5'000'000; ++turn) {
             if (condition())
                 return true;

@@ -14,10 +14,12 @@ namespace {
 
 class Md5ListsTest : public testing::Test {
 protected:
-    std::string Cached(bool package, const std::string& relative) {
+    std::string Cached(bool package, const std::string& relative)
+    {
         return env.machineData + (package ? "/MD5/Packages/" : "/MD5/Addons/") + relative;
     }
-    bool Exists(const std::string& path) {
+    bool Exists(const std::string& path)
+    {
         std::error_code error;
         return std::filesystem::exists(std::filesystem::symlink_status(path, error));
     }

@@ -37,7 +37,7 @@ int64_t ParseListTotal(const YString& line)
 }
 
 struct BlockBufferDelete {
-    void operator()(uint8_t* block) const { ::operator delete(block, std::align_val_t{32}); }
+    void operator()(uint8_t* block) const { ::operator delete (block, std::align_val_t{32}); }
 };
 
 // Reads exactly count bytes; a short read is a read error of the stream.
@@ -127,7 +127,7 @@ int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCou
             if (chunk < Md5BlockSize && verified + chunk != expectedSize)
                 break;
             if (!buffer)
-                buffer.reset(static_cast<uint8_t*>(::operator new(Md5BlockSize, std::align_val_t{32})));
+                buffer.reset(static_cast<uint8_t*>(::operator new (Md5BlockSize, std::align_val_t{32})));
 
             int64_t mark = clock.NowMilliseconds();
             ReadFully(file, buffer.get(), chunk);
@@ -162,5 +162,6 @@ int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCou
     if (!stopRequested)
         return verified;
     WriteToLog(YString("  MD5 verification of ") + path + YString(" stopped."));
-    throw YException(threadStopping() ? YString("Download manager is being closed.") : YString("Download has been stopped."), 0);
+    throw YException(
+        threadStopping() ? YString("Download manager is being closed.") : YString("Download has been stopped."), 0);
 }

@@ -26,8 +26,8 @@ constexpr int64_t MiB = 1048576;
 
 // Runs a program with an argument vector, its standard output going into outputPath.
 // The test's own standard output is pointed at the file only while the child starts.
-void RunTool(const std::string& program, const std::vector<std::string>& arguments,
-             const std::string& folder, const std::string& outputPath = "")
+void RunTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+             const std::string& outputPath = "")
 {
     platform::ProcessStart start;
     start.program = program;
@@ -57,8 +57,7 @@ void RunTool(const std::string& program, const std::vector<std::string>& argumen
 // Writes an MD5 list for the payload as the server's tools make it: the payload is cut into
 // 1 MiB pieces by split, md5sum digests the pieces, and the list holds the file name, the size,
 // the block size and the first field of each md5sum line in piece order.
-std::string MakeListWithTools(const testsupport::TempFolder& temp, const std::string& name,
-                              const std::string& payload)
+std::string MakeListWithTools(const testsupport::TempFolder& temp, const std::string& name, const std::string& payload)
 {
     const std::string work = temp / ("tools-" + name);
     std::filesystem::create_directories(work);
@@ -112,8 +111,12 @@ YStringArray DigestsOf(const std::vector<std::string>& texts)
 // A clock that moves 40 ms at every reading and counts the readings; nothing waits.
 class Md5VerificationTest : public testing::Test {
 protected:
-    Md5VerificationTest() {
-        clock.now = [this] { ++readings; return fakeNow += 40; };
+    Md5VerificationTest()
+    {
+        clock.now = [this] {
+            ++readings;
+            return fakeNow += 40;
+        };
         clock.sleep = [](int64_t) { FAIL() << "the verification never sleeps"; };
         ProgressState& progress = GetProgressState();
         ScopedLock hold(progress.ProgressLock);
@@ -121,12 +124,14 @@ protected:
         progress.StatusText = YString();
     }
 
-    int64_t Verify(const std::string& path, const YStringArray& digests, int64_t expected,
-                   const std::string& name = "", const std::atomic<int32_t>* stop = nullptr) {
+    int64_t Verify(const std::string& path, const YStringArray& digests, int64_t expected, const std::string& name = "",
+                   const std::atomic<int32_t>* stop = nullptr)
+    {
         return VerifyMD5(clock, stop, Y(path), digests, expected, Y(name));
     }
 
-    static YString StatusText() {
+    static YString StatusText()
+    {
         ProgressState& progress = GetProgressState();
         ScopedLock hold(progress.ProgressLock);
         return progress.StatusText;
@@ -199,7 +204,7 @@ TEST_F(Md5VerificationTest, NothingToReadGivesZero)
     EXPECT_EQ(Verify(temp / "missing.bin", digests, MiB), 0);
     EXPECT_EQ(Verify(path, digests, 0), 0);
     EXPECT_EQ(Verify(path, YStringArray(), MiB), 0);
-    EXPECT_EQ(Verify(temp.Path(), digests, MiB), 0);   // a folder cannot be read as a file
+    EXPECT_EQ(Verify(temp.Path(), digests, MiB), 0);  // a folder cannot be read as a file
 }
 
 TEST_F(Md5VerificationTest, StatusTextShowsThePercentOnlyWithAName)
@@ -283,14 +288,14 @@ TEST(ReadMd5List, ParsesSizeAndDigestLines)
 {
     const std::vector<ParseCase> cases = {
         {"name\n3145728\n1048576\nAA\r\nbb\ncc\n", true, 3145728, {"AA", "bb", "cc"}},
-        {"name\n12x34\n\nD1\n", true, 12, {"D1"}},                       // digits up to a letter
-        {"name\n  12\n\nD1\n", false, 0, {"D1"}},                        // leading blanks: 0
-        {"name\n-5\n\nD1\n", false, -5, {"D1"}},                         // negative: invalid
+        {"name\n12x34\n\nD1\n", true, 12, {"D1"}},  // digits up to a letter
+        {"name\n  12\n\nD1\n", false, 0, {"D1"}},   // leading blanks: 0
+        {"name\n-5\n\nD1\n", false, -5, {"D1"}},    // negative: invalid
         {"name\n-\n\nD1\n", false, 0, {"D1"}},
-        {"name\n99999999999999999999\n\nD1\n", false, 0, {"D1"}},        // no 64-bit size
+        {"name\n99999999999999999999\n\nD1\n", false, 0, {"D1"}},                 // no 64-bit size
         {"name\n100\n\n  d1 \t\nd2\nd3\n\nd4\n", true, 100, {"d1", "d2", "d3"}},  // blank line ends
         {"name\n100\n\nd1\n \t \nd2\n", true, 100, {"d1"}},
-        {"name\n100\n1048576", false, 100, {}},                          // three lines, no digest
+        {"name\n100\n1048576", false, 100, {}},  // three lines, no digest
         {"name\n100\n1048576\n", false, 100, {}},
     };
     for (const ParseCase& c : cases) {

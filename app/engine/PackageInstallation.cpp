@@ -63,8 +63,7 @@ bool BlockMatches(int descriptor, const YString& digest, int64_t block, int64_t 
 // blocks the sequential walk finds.
 int64_t VerifyDescriptorInParallel(int descriptor, const YStringArray& digests, int64_t expectedSize)
 {
-    const int64_t blocks =
-        std::min<int64_t>(digests.GetCount(), (expectedSize + Md5BlockSize - 1) / Md5BlockSize);
+    const int64_t blocks = std::min<int64_t>(digests.GetCount(), (expectedSize + Md5BlockSize - 1) / Md5BlockSize);
     if (blocks <= 0)
         return 0;
     const unsigned cores = std::thread::hardware_concurrency();
@@ -158,7 +157,10 @@ void Run(Quarrios& manager, YElement& definition, YResourceLibrary* library, boo
                      uninstall, planOnly);
 }
 
-int CompareNamesNoCase(const YString& a, const YString& b) { return a.CompareNoCase(b); }
+int CompareNamesNoCase(const YString& a, const YString& b)
+{
+    return a.CompareNoCase(b);
+}
 
 void Install(Quarrios& manager, PackageItem& item, const YString& name)
 {
@@ -243,7 +245,8 @@ void Uninstall(Quarrios& manager, const YString& name)
     UpdateSelectedComponentsAndPaths(manager, definition, true);
     // The recorded folders that differ from this run's (or formats it leaves out) are cleaned
     // as well.
-    const bool recordedToo = IsVstDefinition(original) && MarkFormatsToRemove(manager, original, definition, true, false) > 0;
+    const bool recordedToo =
+        IsVstDefinition(original) && MarkFormatsToRemove(manager, original, definition, true, false) > 0;
 
     // Both passes are planned before anything is removed.
     Run(manager, definition, nullptr, true, true);
@@ -256,11 +259,14 @@ void Uninstall(Quarrios& manager, const YString& name)
         Run(manager, original, nullptr, true, false);
 }
 
-} // namespace
+}  // namespace
 
 // ----- PackageHandle -----------------------------------------------------------------------------
 
-PackageHandle::~PackageHandle() { Close(); }
+PackageHandle::~PackageHandle()
+{
+    Close();
+}
 
 void PackageHandle::Close() noexcept
 {
@@ -296,16 +302,15 @@ void CheckPackageAgainstMd5List(Quarrios&, const PackageHandle& handle, const YS
     int64_t size = -1;
     if (expectedSize > 0 && !digests.IsEmpty() && handle.IsOpen() &&
         platform::GetDescriptorSize(handle.GetDescriptor(), size) == 0 && size == expectedSize)
-        matches = VerifyDescriptor(handle.GetDescriptor(), digests, expectedSize,
-                                   showProgress ? name : YString()) == expectedSize;
+        matches = VerifyDescriptor(handle.GetDescriptor(), digests, expectedSize, showProgress ? name : YString()) ==
+                  expectedSize;
     if (matches)
         return;
     WriteToLog(YString("  ") + path + YString(" does not match its MD5 list, not installed."));
     ThrowException(MismatchMessage(path));
 }
 
-bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YElement& definition,
-                                     YElement& previous)
+bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YElement& definition, YElement& previous)
 {
     if (!IsVstDefinition(definition))
         return false;
@@ -394,8 +399,9 @@ void InstallPackage(Quarrios& manager, PackageItem* item, bool uninstall, float 
     manager.Installing.exchange(true);
     InstallScope scope{manager};
     item->StoreState();
-    manager.SetStatus(FormatText(uninstall ? YString("Uninstalling package {0}...") : YString("Installing package {0}..."),
-                                 item->LocalFilePath));
+    manager.SetStatus(
+        FormatText(uninstall ? YString("Uninstalling package {0}...") : YString("Installing package {0}..."),
+                   item->LocalFilePath));
     FileOperationContext& context = manager.fileOperations;
     if (context.Clock == nullptr)
         context.Clock = &manager.clock;
@@ -431,8 +437,7 @@ void InstallPackage(Quarrios& manager, PackageItem* item, bool uninstall, float 
     item->StoreState();
 }
 
-void InstallDownloadedAddon(Quarrios& manager, InstallItem* addon, const YString& path,
-                            const PackageHandle* openFile)
+void InstallDownloadedAddon(Quarrios& manager, InstallItem* addon, const YString& path, const PackageHandle* openFile)
 {
     PackageHandle handle;
     if (openFile == nullptr) {

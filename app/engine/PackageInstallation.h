@@ -66,8 +66,7 @@ void InstallPackage(Quarrios& manager, PackageItem* item, bool uninstall, float 
 // Reads the package's previous uninstall definition into previous (left empty when there is
 // none or it cannot be read) and answers whether some of its plug-in formats must leave an old
 // folder. Only plug-in definitions have one; never throws.
-bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YElement& definition,
-                                     YElement& previous);
+bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YElement& definition, YElement& previous);
 
 // The installation's extra passes: the items of every installed plug-in into the formats whose
 // folder changed, and the removal of the package's plug-ins from the folders they leave (true
@@ -80,5 +79,4 @@ bool RemoveFromOldFolders(Quarrios& manager, YElement& previousDefinition, YElem
 // the handle it verified through) and installs it through the manager's InstallAddons. A file
 // that cannot be opened or does not match the add-on's MD5 list throws before anything is
 // installed; the installation reports its own failures.
-void InstallDownloadedAddon(Quarrios& manager, InstallItem* addon, const YString& path,
-                            const PackageHandle* openFile);
+void InstallDownloadedAddon(Quarrios& manager, InstallItem* addon, const YString& path, const PackageHandle* openFile);

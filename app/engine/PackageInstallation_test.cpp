@@ -29,7 +29,8 @@ using enginetest::TestPackage;
 
 class PackageInstallationTest : public ManagerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ManagerTest::SetUp();
         BindCompressionStreams();
         savedFlCloud = FLCloudRun.load();
@@ -45,19 +46,21 @@ protected:
         manager->FormatsFromUser = 1;
         manager->isElevated = [this] { return elevated; };
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FLCloudRun = savedFlCloud;
         ManagerTest::TearDown();
     }
 
     // A plug-in package: "Plug.dll" for the VST folder, a VST3 copy that maps "dll" to "vst3"
     // and an AAX copy that makes it a bundle.
-    static void PluginPackage(TestPackage& package, const std::string& bytes = "plug-in code") {
+    static void PluginPackage(TestPackage& package, const std::string& bytes = "plug-in code")
+    {
         package.root.SetAttribute("name", YVariant(YString("Plug")));
         package.root.SetAttribute("destination", YVariant(YString("{vstplugins64}")));
         package.File(nullptr, "Plug.dll", "create", bytes);
-        for (const auto& [name, destination, extension] :
-             {std::tuple{"Plug (VST3)", "{vst3plugins64}", "vst3"}, std::tuple{"Plug (AAX)", "{aaxplugins64}", "aaxplugin"}}) {
+        for (const auto& [name, destination, extension] : {std::tuple{"Plug (VST3)", "{vst3plugins64}", "vst3"},
+                                                           std::tuple{"Plug (AAX)", "{aaxplugins64}", "aaxplugin"}}) {
             YElement* copy = package.Copy(name);
             copy->SetAttribute("destination", YVariant(YString::FromLiteral(destination)));
             YElement* map = copy->AddChild(YString("extension"));
@@ -68,7 +71,8 @@ protected:
 
     // Writes the package file, and the item that installs it with the file's digests (or, with
     // listFile, with none, so that the trusted MD5 list is read instead).
-    PackageItem& Prepare(TestPackage& package, const std::string& itemName = "Plug", bool listFile = false) {
+    PackageItem& Prepare(TestPackage& package, const std::string& itemName = "Plug", bool listFile = false)
+    {
         const std::string fileName = itemName + "_1.0.pkgm";
         const std::string path = downloads + "/" + fileName;
         package.Build(path);
@@ -100,15 +104,18 @@ protected:
         return *item;
     }
 
-    std::string RecordPath(const std::string& itemName, bool machineWide) const {
+    std::string RecordPath(const std::string& itemName, bool machineWide) const
+    {
         return (machineWide ? env.machineData : env.userData) + "/Uninstall/" + itemName + ".state";
     }
-    std::unique_ptr<YElement> Record(const std::string& itemName, bool machineWide = false) const {
+    std::unique_ptr<YElement> Record(const std::string& itemName, bool machineWide = false) const
+    {
         auto record = std::make_unique<YElement>();
         record->LoadFile(Y(RecordPath(itemName, machineWide)));
         return record;
     }
-    static std::string CurrentPath(const YElement& record, const char* copyName = nullptr) {
+    static std::string CurrentPath(const YElement& record, const char* copyName = nullptr)
+    {
         if (copyName == nullptr)
             return U(record.GetAttributeText("currentpath"));
         for (YElement* copy = record.firstChild; copy != nullptr; copy = copy->nextSibling)
@@ -116,7 +123,8 @@ protected:
                 return U(copy->GetAttributeText("currentpath"));
         return "<none>";
     }
-    void ExpectMarksCleared() {
+    void ExpectMarksCleared()
+    {
         EXPECT_EQ(manager->InstallingItem.load(), nullptr);
         EXPECT_FALSE(manager->Installing.load());
         EXPECT_EQ(GetCurrentItem(), nullptr);
@@ -137,7 +145,8 @@ protected:
 // A first installation puts the files into the VST folder and the two copies (with their
 // extension maps and the AAX bundle), records every format with its folder, and an
 // uninstallation removes them all again and keeps the record.
-TEST_F(PackageInstallationTest, InstallsEveryFormatAndUninstallsIt) {
+TEST_F(PackageInstallationTest, InstallsEveryFormatAndUninstallsIt)
+{
     TestPackage package;
     PluginPackage(package);
     PackageItem& item = Prepare(package);
@@ -174,7 +183,8 @@ TEST_F(PackageInstallationTest, InstallsEveryFormatAndUninstallsIt) {
 
 // The record is written before the first file: when a file then cannot be written, it already
 // lists the whole package, and the item is not marked installed.
-TEST_F(PackageInstallationTest, RecordIsWrittenBeforeTheFirstFile) {
+TEST_F(PackageInstallationTest, RecordIsWrittenBeforeTheFirstFile)
+{
     TestPackage package;
     PluginPackage(package);
     package.File(nullptr, "Second.dll", "create", "more");
@@ -182,8 +192,9 @@ TEST_F(PackageInstallationTest, RecordIsWrittenBeforeTheFirstFile) {
     YFile::CreatePath(Y(vst + "/Plug.dll/in the way"));
 
     // A silent run gives up on the blocked file after its attempts.
-    EXPECT_NE(coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); }).find("Could not rewrite file"),
-              std::string::npos);
+    EXPECT_NE(
+        coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); }).find("Could not rewrite file"),
+        std::string::npos);
     YPointerArray files;
     Record("Plug")->CollectDescendants(YString("file"), files);
     EXPECT_EQ(files.GetCount(), 2);
@@ -193,7 +204,8 @@ TEST_F(PackageInstallationTest, RecordIsWrittenBeforeTheFirstFile) {
 // An update in the same folders that fails at its last file (the AAX copy cannot be written):
 // every format keeps the installed version, the file the update deletes is still there, the
 // new one is not, and the record still describes the installed version.
-TEST_F(PackageInstallationTest, FailedUpdateKeepsTheInstalledVersionAndItsRecord) {
+TEST_F(PackageInstallationTest, FailedUpdateKeepsTheInstalledVersionAndItsRecord)
+{
     TestPackage first;
     PluginPackage(first, "version one");
     first.File(nullptr, "Old.dll", "create", "old");
@@ -207,10 +219,12 @@ TEST_F(PackageInstallationTest, FailedUpdateKeepsTheInstalledVersionAndItsRecord
     second.File(nullptr, "New.dll", "create", "new");
     Prepare(second);
     YFile::CreatePath(Y(aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin.~tmp/in the way"));
-    EXPECT_NE(coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); }).find("Could not rewrite file"),
-              std::string::npos);
+    EXPECT_NE(
+        coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); }).find("Could not rewrite file"),
+        std::string::npos);
 
-    for (const std::string& path : {vst + "/Plug.dll", vst3 + "/Plug.vst3", aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin"})
+    for (const std::string& path :
+         {vst + "/Plug.dll", vst3 + "/Plug.vst3", aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin"})
         EXPECT_EQ(testsupport::ReadFileBytes(path), "version one") << path;
     EXPECT_EQ(testsupport::ReadFileBytes(vst + "/Old.dll"), "old");
     for (const std::string& path : {vst + "/New.dll", vst + "/Plug.dll.~tmp", vst3 + "/Plug.vst3.~tmp"})
@@ -230,7 +244,8 @@ TEST_F(PackageInstallationTest, FailedUpdateKeepsTheInstalledVersionAndItsRecord
 
 // A second installation into the same folders finds everything in place (same time and size)
 // and writes no file; the package's digests come from its trusted MD5 list this time.
-TEST_F(PackageInstallationTest, ReinstallIntoUnchangedFoldersWritesNothing) {
+TEST_F(PackageInstallationTest, ReinstallIntoUnchangedFoldersWritesNothing)
+{
     TestPackage package;
     PluginPackage(package);
     PackageItem& item = Prepare(package, "Plug", true);
@@ -255,7 +270,8 @@ TEST_F(PackageInstallationTest, ReinstallIntoUnchangedFoldersWritesNothing) {
 // a file that the new package no longer brings; the record follows. When a file in the old
 // folder cannot be removed (nor moved aside), or the installation skipped a file (the user
 // chose "Ignore"), the plug-ins stay in the old folder too and the previous record is kept.
-TEST_F(PackageInstallationTest, PluginsLeaveTheOldVstFolder) {
+TEST_F(PackageInstallationTest, PluginsLeaveTheOldVstFolder)
+{
     enum Case { Removable, OldFileInUse, NewFileSkipped };
     for (Case c : {Removable, OldFileInUse, NewFileSkipped}) {
         SCOPED_TRACE(c);
@@ -323,7 +339,8 @@ TEST_F(PackageInstallationTest, PluginsLeaveTheOldVstFolder) {
 // Item detection: the package "USER_PRESETS_BYPLUGIN" (any capitals) installs every item; a
 // package that detects its items brings, into a VST folder that changed, the items of the
 // installed plug-ins that are not being uninstalled.
-TEST_F(PackageInstallationTest, ItemDetection) {
+TEST_F(PackageInstallationTest, ItemDetection)
+{
     for (const char* name : {"user_presets_byplugin", "OtherPresets"}) {
         SCOPED_TRACE(name);
         TestPackage package;
@@ -364,7 +381,8 @@ TEST_F(PackageInstallationTest, ItemDetection) {
 
 // Elevated runs record machine-wide, others per user; an uninstallation reads the machine-wide
 // record when there is one.
-TEST_F(PackageInstallationTest, RecordFolderFollowsElevation) {
+TEST_F(PackageInstallationTest, RecordFolderFollowsElevation)
+{
     for (bool machineWide : {false, true}) {
         SCOPED_TRACE(machineWide);
         elevated = machineWide;
@@ -385,7 +403,8 @@ TEST_F(PackageInstallationTest, RecordFolderFollowsElevation) {
 
 // A package that cannot be opened or does not match its MD5 list is refused before any record
 // or file is written.
-TEST_F(PackageInstallationTest, UnusablePackageFilesAreRefused) {
+TEST_F(PackageInstallationTest, UnusablePackageFilesAreRefused)
+{
     struct Case {
         const char* name;
         std::function<void(PackageItem&)> spoil;
@@ -396,12 +415,14 @@ TEST_F(PackageInstallationTest, UnusablePackageFilesAreRefused) {
     const std::vector<Case> cases = {
         {"missing", [](PackageItem& item) { platform::DeleteFile(U(item.LocalFilePath)); }, "for installation.",
          nullptr},
-        {"link", [this](PackageItem& item) {
+        {"link",
+         [this](PackageItem& item) {
              const std::string path = U(item.LocalFilePath);
              platform::CopyFileData(path, downloads + "/real.pkgm", false);
              platform::DeleteFile(path);
              platform::CreateSymLink(downloads + "/real.pkgm", path);
-         }, "for installation.", nullptr},
+         },
+         "for installation.", nullptr},
         {"digest", [](PackageItem& item) { item.Md5Digests[0] = YString("00000000000000000000000000000000"); },
          security, "does not match its MD5 list, not installed."},
         {"short", [](PackageItem& item) { item.ExpectedSize += 1; }, security, nullptr},
@@ -434,7 +455,8 @@ TEST_F(PackageInstallationTest, UnusablePackageFilesAreRefused) {
 // A package of several blocks (3.5 MiB) is checked block by block, with and without the status
 // line: every block must match, a wrong digest in the first, a middle or the short last block
 // refuses it, and so does a digest list shorter than the file.
-TEST_F(PackageInstallationTest, EveryBlockOfAPackageIsChecked) {
+TEST_F(PackageInstallationTest, EveryBlockOfAPackageIsChecked)
+{
     const int64_t size = 3 * Md5BlockSize + Md5BlockSize / 2;
     const std::string bytes = testsupport::PatternBytes(static_cast<size_t>(size), 7);
     const std::string path = downloads + "/Blocks.pkgm";
@@ -453,8 +475,11 @@ TEST_F(PackageInstallationTest, EveryBlockOfAPackageIsChecked) {
         bool accepted;
     };
     const Case cases[] = {
-        {"all blocks match", -1, 4, true}, {"first block wrong", 0, 4, false}, {"middle block wrong", 2, 4, false},
-        {"short last block wrong", 3, 4, false}, {"list shorter than the file", -1, 3, false},
+        {"all blocks match", -1, 4, true},
+        {"first block wrong", 0, 4, false},
+        {"middle block wrong", 2, 4, false},
+        {"short last block wrong", 3, 4, false},
+        {"list shorter than the file", -1, 3, false},
     };
     for (const Case& c : cases) {
         for (const char* name : {"", "Blocks"}) {
@@ -477,7 +502,8 @@ TEST_F(PackageInstallationTest, EveryBlockOfAPackageIsChecked) {
 // link planted below the VST folder, refuse the package before its record or any file is
 // written; the plug-in folders and their sibling stay as they were. The same names in a
 // record delete nothing outside.
-TEST_F(PackageInstallationTest, HostilePackagesWriteAndDeleteNothingOutside) {
+TEST_F(PackageInstallationTest, HostilePackagesWriteAndDeleteNothingOutside)
+{
     platform::CreateSymLink(outside, vst + "/Sub");
     testsupport::TempFolder scratch;
     for (const char* victim : {"/x", "/f", "/victim"})
@@ -529,7 +555,8 @@ TEST_F(PackageInstallationTest, HostilePackagesWriteAndDeleteNothingOutside) {
 }
 
 // A downloaded add-on is checked against its MD5 list before its installer runs.
-TEST_F(PackageInstallationTest, DownloadedAddonIsCheckedFirst) {
+TEST_F(PackageInstallationTest, DownloadedAddonIsCheckedFirst)
+{
     class Addon : public InstallItem {
     public:
         explicit Addon(QuarriosCatalog* owner) : InstallItem(owner, nullptr, nullptr) {}
@@ -549,8 +576,9 @@ TEST_F(PackageInstallationTest, DownloadedAddonIsCheckedFirst) {
     for (const std::string& digest : testsupport::BlockMd5Hex(bytes))
         addon.Md5Digests.Add(Y(digest));
     addon.Md5Digests[1] = YString("ffffffffffffffffffffffffffffffff");
-    EXPECT_NE(coretest::ThrownMessage([&] { InstallDownloadedAddon(*manager, &addon, Y(path), nullptr); })
-                  .find("does not match its security info."),
+    EXPECT_NE(coretest::ThrownMessage([&] {
+                  InstallDownloadedAddon(*manager, &addon, Y(path), nullptr);
+              }).find("does not match its security info."),
               std::string::npos);
     EXPECT_TRUE(installed.empty());
 
@@ -559,4 +587,4 @@ TEST_F(PackageInstallationTest, DownloadedAddonIsCheckedFirst) {
     EXPECT_EQ(installed, std::vector<std::string>{path});
 }
 
-} // namespace
+}  // namespace

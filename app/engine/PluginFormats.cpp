@@ -17,9 +17,15 @@ const char* const DestinationMacros[] = {
     "{destination}", "{vstplugins64}", "{vst3plugins64}", "{aaxplugins64}",
 };
 
-bool Contains(const YString& text, const YString& part) { return text.FindNoCase(part) >= 0; }
+bool Contains(const YString& text, const YString& part)
+{
+    return text.FindNoCase(part) >= 0;
+}
 
-YString FormatByte(uint8_t value) { return YString::FromInteger(value); }
+YString FormatByte(uint8_t value)
+{
+    return YString::FromInteger(value);
+}
 
 // "-presets" after the first character and "gbyplugfolder": presets go to a folder of their own
 // per plug-in.
@@ -52,8 +58,7 @@ void CarryOverOldPresetsAndSettings(const YElement& definition, const YString& p
 
     // With neither name the old place would be the documents folder itself.
     if (!company.IsEmpty() || !pluginName.IsEmpty()) {
-        const YString oldFolder =
-            JoinPath(JoinPath(GetSpecialFolder(SpecialFolderUserDocuments), company), pluginName);
+        const YString oldFolder = JoinPath(JoinPath(GetSpecialFolder(SpecialFolderUserDocuments), company), pluginName);
         try {
             if (YFile::FolderExists(oldFolder) && !YFile::FolderExists(folder)) {
                 YFile::CreatePath(folder);
@@ -85,8 +90,8 @@ void CarryOverOldPresetsAndSettings(const YElement& definition, const YString& p
         YFile::CopyOneFile(oldFile, newFile);
         WriteToLog(YString("  Copying of file DefaultSettings.ybx , successed!\n"));
     } catch (const YException& e) {
-        WriteToLog(YString("  Cannot copy old settings file DefaultSettings.ybx from: ") + oldFile +
-                   YString(" to ") + newFile + YString(" ") + e.message);
+        WriteToLog(YString("  Cannot copy old settings file DefaultSettings.ybx from: ") + oldFile + YString(" to ") +
+                   newFile + YString(" ") + e.message);
     }
 }
 
@@ -145,14 +150,13 @@ void UpdateOtherDefinition(Quarrios& manager, YElement& definition, bool uninsta
         YString copyFolder =
             forThisSystem ? ResolveDestination(manager, destination) : manager.ExpandPathMacros(destination);
         if (perPlugin) {
-            copyFolder = JoinPath(JoinPath(JoinPath(copyFolder, YString::FromLatin1(CompanyFolderName)), YString("PRESETS")),
-                                  pluginName);
+            copyFolder = JoinPath(
+                JoinPath(JoinPath(copyFolder, YString::FromLatin1(CompanyFolderName)), YString("PRESETS")), pluginName);
             if (forThisSystem && !YFile::FolderExists(copyFolder)) {
                 try {
                     YFile::CreatePath(copyFolder);
                 } catch (const YException& e) {
-                    WriteToLog(YString("Cannot create folder for PRESETS: ") + copyFolder + YString(" ") +
-                               e.message);
+                    WriteToLog(YString("Cannot create folder for PRESETS: ") + copyFolder + YString(" ") + e.message);
                 }
             }
         }
@@ -163,7 +167,7 @@ void UpdateOtherDefinition(Quarrios& manager, YElement& definition, bool uninsta
     }
 }
 
-} // namespace
+}  // namespace
 
 bool IsDestinationMacro(const YString& destination)
 {

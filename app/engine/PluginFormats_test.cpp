@@ -61,15 +61,14 @@ TEST_F(PluginFormats, PluginDefinitionFollowsTheRunsFormatsAndFolders)
 {
     // The root had a folder from an earlier run; copies: VST3, AAX, a name with both marks, and
     // a copy of no format whose destination is present but never checked.
-    const std::string xml =
-        PluginXml(Path("old"), CopyXml("Synth (VST3)", "{vst3plugins64}", "") +
-                                   CopyXml("Synth (aax)", "{AAXPLUGINS64}", "") +
-                                   CopyXml("Synth (vst3) (AAX)", "{vst3plugins64}", "") +
-                                   CopyXml("Synth Mac", "/Library/anything", Path("mac")));
+    const std::string xml = PluginXml(Path("old"), CopyXml("Synth (VST3)", "{vst3plugins64}", "") +
+                                                       CopyXml("Synth (aax)", "{AAXPLUGINS64}", "") +
+                                                       CopyXml("Synth (vst3) (AAX)", "{vst3plugins64}", "") +
+                                                       CopyXml("Synth Mac", "/Library/anything", Path("mac")));
     struct Case {
         uint8_t vst, vst3, aax;
         bool vstFolderSet;
-        std::vector<std::string> expected;   // root, VST3, AAX, both marks, no format
+        std::vector<std::string> expected;  // root, VST3, AAX, both marks, no format
     };
     const Case cases[] = {
         {1, 1, 1, true, {"1 vst", "1 vst3plugins64", "1 aaxplugins64", "1 vst3plugins64", "0 mac"}},
@@ -139,8 +138,8 @@ TEST_F(PluginFormats, CustomVst3Folder)
     DriveList drives({"/mnt/usb"});
     manager->vst3Folder = Y(custom);
     const std::string drive = "/" + custom.substr(1, custom.find('/', 1) - 1);
-    EXPECT_EQ(UpdateError(xml, false), "The VST3 plugins cannot be installed to " + custom + ". The drive " + drive +
-                                           " is not available.");
+    EXPECT_EQ(UpdateError(xml, false),
+              "The VST3 plugins cannot be installed to " + custom + ". The drive " + drive + " is not available.");
     EXPECT_EQ(Update(xml, true)[1], "1 my-vst3");
     // With VST3 off the folder is not asked for.
     Formats(1, 0, 1, 1);
@@ -149,15 +148,14 @@ TEST_F(PluginFormats, CustomVst3Folder)
 
 TEST_F(PluginFormats, OtherDefinitionsGoToTheirDestinations)
 {
-    const std::string xml = PresetXml("name=\"Sounds\"",
-                                      "<copy name=\"a\" destination=\"{Documents}\"/>"
-                                      "<copy name=\"mac\" windows=\"0\" destination=\"{userdata}/Mac\"/>"
-                                      "<file name=\"x\"/>");
+    const std::string xml =
+        PresetXml("name=\"Sounds\"", "<copy name=\"a\" destination=\"{Documents}\"/>"
+                                     "<copy name=\"mac\" windows=\"0\" destination=\"{userdata}/Mac\"/>"
+                                     "<file name=\"x\"/>");
     // The formats of the run do not matter here; a copy for another system is expanded
     // unchecked and stays out of the run.
     Formats(0, 0, 0, 0);
-    EXPECT_EQ(Update(xml, false),
-              (std::vector<std::string>{"1 data", "1 documents", "0 userdata/Mac", "-"}));
+    EXPECT_EQ(Update(xml, false), (std::vector<std::string>{"1 data", "1 documents", "0 userdata/Mac", "-"}));
 }
 
 TEST_F(PluginFormats, PresetPackagesWithAFolderPerPlugin)
@@ -167,16 +165,14 @@ TEST_F(PluginFormats, PresetPackagesWithAFolderPerPlugin)
         bool perPlugin;
     };
     const Case cases[] = {
-        {"Synth-presets", "gbyplugfolder", true},
-        {"x-PRESETS", "GbyPlugFolder", true},
-        {"-presets", "gbyplugfolder", false},
-        {"Synth-presets", "", false},
+        {"Synth-presets", "gbyplugfolder", true}, {"x-PRESETS", "GbyPlugFolder", true},
+        {"-presets", "gbyplugfolder", false},     {"Synth-presets", "", false},
         {"Synthpresets", "gbyplugfolder", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + c.flags);
-        const std::string xml = PresetXml("name=\"" + c.name + "\" flags=\"" + c.flags +
-                                          "\" pluginname=\"Synth\" company=\"Co\"");
+        const std::string xml =
+            PresetXml("name=\"" + c.name + "\" flags=\"" + c.flags + "\" pluginname=\"Synth\" company=\"Co\"");
         EXPECT_EQ(Update(xml, true)[0], c.perPlugin ? "1 data/PRESETS/Synth" : "1 data");
     }
 
@@ -187,8 +183,7 @@ TEST_F(PluginFormats, PresetPackagesWithAFolderPerPlugin)
     const std::string xml = PresetXml("name=\"Synth-presets\" flags=\"gbyplugfolder\" pluginname=\"Synth\"",
                                       "<copy destination=\"{documents}\"/>"
                                       "<copy destination=\"{userdata}\" windows=\"0\"/>");
-    EXPECT_EQ(Update(xml, true), (std::vector<std::string>{"1 data/PRESETS/Synth",
-                                                           "1 documents/Corvanta/PRESETS/Synth",
+    EXPECT_EQ(Update(xml, true), (std::vector<std::string>{"1 data/PRESETS/Synth", "1 documents/Corvanta/PRESETS/Synth",
                                                            "0 userdata/Corvanta/PRESETS/Synth"}));
     EXPECT_TRUE(YFile::FolderExists(Y(Path("documents/Corvanta/PRESETS/Synth"))));
     EXPECT_FALSE(YFile::Exists(Y(Path("userdata"))));
@@ -213,8 +208,8 @@ TEST_F(PluginFormats, PresetFolderNamesMustStayBelowTheirFolders)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pluginName + " " + c.company);
-        const std::string xml = PresetXml("name=\"S-presets\" flags=\"gbyplugfolder\" pluginname=\"" +
-                                          c.pluginName + "\" company=\"" + c.company + "\"",
+        const std::string xml = PresetXml("name=\"S-presets\" flags=\"gbyplugfolder\" pluginname=\"" + c.pluginName +
+                                              "\" company=\"" + c.company + "\"",
                                           "<copy destination=\"{documents}\"/>");
         EXPECT_EQ(UpdateError(xml, false), c.error);
     }
@@ -223,9 +218,9 @@ TEST_F(PluginFormats, PresetFolderNamesMustStayBelowTheirFolders)
 
     // An empty plug-in name means none; blanks inside the company name are dropped; the company
     // is read only when installing.
-    EXPECT_EQ(Update(PresetXml("name=\"S-presets\" flags=\"gbyplugfolder\" pluginname=\"\" company=\" My Co \""),
-                     false)[0],
-              "1 data/PRESETS");
+    EXPECT_EQ(
+        Update(PresetXml("name=\"S-presets\" flags=\"gbyplugfolder\" pluginname=\"\" company=\" My Co \""), false)[0],
+        "1 data/PRESETS");
     EXPECT_EQ(Update(PresetXml("name=\"S-presets\" flags=\"gbyplugfolder\" pluginname=\"a/b\""), true)[0],
               "1 data/PRESETS/a/b");
     EXPECT_EQ(UpdateError(PresetXml("name=\"S-presets\" flags=\"gbyplugfolder\" pluginname=\"a\""), false),
@@ -236,7 +231,7 @@ TEST_F(PluginFormats, PresetFolderNamesMustStayBelowTheirFolders)
 TEST_F(PluginFormats, InstallingCarriesOverOldPresetsAndSettingsOnce)
 {
     const std::string documents = U(GetSpecialFolder(SpecialFolderUserDocuments));
-    const std::string brand = U(GetSpecialFolder(SpecialFolderUserData));   // ... "/Corvanta"
+    const std::string brand = U(GetSpecialFolder(SpecialFolderUserData));  // ... "/Corvanta"
     const std::string oldSettings = brand.substr(0, brand.size() - 8) + "Co/Synth/DefaultSettings.ybx";
     const std::string newSettings = brand + "/Synth/DefaultSettings.ybx";
     env.temp.Write(documents.substr(env.temp.Path().size() + 1) + "/Co/Synth/Bank/a.preset", "old preset");
@@ -263,4 +258,4 @@ TEST_F(PluginFormats, InstallingCarriesOverOldPresetsAndSettingsOnce)
     EXPECT_FALSE(YFile::Exists(Y(Path("data"))));
 }
 
-} // namespace
+}  // namespace

@@ -227,8 +227,8 @@ void RepairFilterTablePresets()
     const YString machineData = GetSpecialFolder(SpecialFolderData);
     if (machineData.IsEmpty())
         return;
-    const YString old = JoinPath(JoinPath(GetFolderPart(machineData), YString("Yostrel")),
-                                 YString("YVFilterTable.presets"));
+    const YString old =
+        JoinPath(JoinPath(GetFolderPart(machineData), YString("Yostrel")), YString("YVFilterTable.presets"));
     if (!YFile::Exists(old))
         return;
     try {

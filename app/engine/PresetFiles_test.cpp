@@ -97,8 +97,8 @@ protected:
     void Answer(std::vector<int32_t> answers)
     {
         context.AskQuestion = [this, answers, next = size_t(0)](const YString& message, bool, const YString& b1,
-                                                                  const YString& b2, const YString& b3,
-                                                                  int32_t defaultAnswer) mutable {
+                                                                const YString& b2, const YString& b3,
+                                                                int32_t defaultAnswer) mutable {
             questions.push_back({U(message), U(b1) + "/" + U(b2) + "/" + U(b3), defaultAnswer});
             return next < answers.size() ? answers[next++] : defaultAnswer;
         };
@@ -128,9 +128,8 @@ TEST(ShouldMergePresetFile, ByExtensionOrOlderNameOfAnExistingFile)
         bool merge;
     };
     const Case cases[] = {
-        {false, "a.presets", true, false},     {true, "a.PRESETS", false, true},
-        {true, "apresets.xml", false, false},  {true, "APresets.XML", true, true},
-        {true, "a.presets.bak", true, false},  {true, "a.txt", true, false},
+        {false, "a.presets", true, false},  {true, "a.PRESETS", false, true},     {true, "apresets.xml", false, false},
+        {true, "APresets.XML", true, true}, {true, "a.presets.bak", true, false}, {true, "a.txt", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mappedName);
@@ -291,11 +290,12 @@ TEST_F(EnginePresetFiles, TheInstrumentPresetFileLosesRootDuplicates)
         const char* namesAfter;
     };
     const Case cases[] = {
-        {"duplicates", TreeBytes("<p><preset name='X Bass'/><preset name='Bass'/><Directory Name='XTD'>"
-                                 "<preset name='X Bass'/></Directory></p>"),
+        {"duplicates",
+         TreeBytes("<p><preset name='X Bass'/><preset name='Bass'/><Directory Name='XTD'>"
+                   "<preset name='X Bass'/></Directory></p>"),
          "    Presets file fixed: ", "XTD,Bass"},
-        {"nothing to fix", TreeBytes("<p><preset name='X Bass'/></p>"), "    Nothing to fix in presets file: ",
-         "X Bass"},
+        {"nothing to fix", TreeBytes("<p><preset name='X Bass'/></p>"),
+         "    Nothing to fix in presets file: ", "X Bass"},
         {"damaged", "damaged", "    Cannot load ", nullptr},
     };
     for (const Case& c : cases) {
@@ -353,11 +353,11 @@ TEST_F(EnginePresetFiles, PackExtractionMergesThroughTheBoundHook)
 
     // An owner with a question function: answered Yes, the file is rewritten.
     std::vector<std::string> asked;
-    PresetQuestionOwner owner([&](const YString& message, bool, const YString&, const YString&, const YString&,
-                                  int32_t) {
-        asked.push_back(U(message));
-        return 1;
-    });
+    PresetQuestionOwner owner(
+        [&](const YString& message, bool, const YString&, const YString&, const YString&, int32_t) {
+            asked.push_back(U(message));
+            return 1;
+        });
     presets.Seek(0, YStream::FromStart);
     report.Clear();
     MergePresetFile(&owner, Y(target), presets, PackageTime, report);

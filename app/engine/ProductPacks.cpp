@@ -56,8 +56,7 @@ public:
         if (HasLabel())
             inner->SetTimedCaption(text, force);
     }
-    void SetStage(const YString& text, double minimum, double maximum, double value, int32_t stage,
-                  bool force) override
+    void SetStage(const YString& text, double minimum, double maximum, double value, int32_t stage, bool force) override
     {
         if (HasWindow())
             inner->SetStage(text, minimum, maximum, value, stage, force);
@@ -111,7 +110,7 @@ void ShowPackStep(ProgressControls& progress, const YString& caption)
     progress.SetStageText(caption, 0, false);
 }
 
-} // namespace
+}  // namespace
 
 YString GetProductContentFolder(const YString& productId, bool create)
 {

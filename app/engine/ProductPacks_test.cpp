@@ -207,7 +207,8 @@ TEST_F(ProductPackTest, UninstallThroughTheLogRemovesOnlyThatProductsDevices)
     manager->UninstallFlaggedItems(logs, names);
 
     EXPECT_EQ(U(manager->errorText), "");
-    EXPECT_EQ(SnapshotTree(userData + "/OrganDevices"), (std::map<std::string, std::string>{{"mine.dev", "user's own"}}));
+    EXPECT_EQ(SnapshotTree(userData + "/OrganDevices"),
+              (std::map<std::string, std::string>{{"mine.dev", "user's own"}}));
     EXPECT_EQ(testsupport::ReadFileBytes(userData + "/YVelloraInstruments/Sounds/pipe.dev"), "other product");
     EXPECT_FALSE(fs::exists(userData + "/InstalledProducts/Organ.yproduct.xml"));
 }
@@ -278,4 +279,4 @@ TEST_F(ProductPackTest, SilentRunWithoutSampleRootFailsAtOnce)
     EXPECT_EQ(shown, 1);
 }
 
-} // namespace
+}  // namespace

@@ -8,7 +8,8 @@
 
 DownloadThread::DownloadThread(Quarrios* owner) : manager(owner) {}
 
-Quarrios::Quarrios() : guiThreadId(std::this_thread::get_id()), downloadThread(this) {
+Quarrios::Quarrios() : guiThreadId(std::this_thread::get_id()), downloadThread(this)
+{
     WriteToLog(YString(u"\nQuarrios()"));
     offlineButtonCaption = YString(u"Download offline installation data");
     progressDisplay = std::make_unique<MainProgressRecord>();
@@ -27,16 +28,16 @@ Quarrios::Quarrios() : guiThreadId(std::this_thread::get_id()), downloadThread(t
         ::InstallYKestrumPack(display, path, name);
     };
     InstallProductPack = [](Quarrios& manager, void* presetManager, const YString& path, ProgressControls* display,
-                            const YString& name) {
-        ::InstallProductPack(manager, presetManager, path, display, name);
-    };
+                            const YString& name) { ::InstallProductPack(manager, presetManager, path, display, name); };
 }
 
-Quarrios::~Quarrios() {
+Quarrios::~Quarrios()
+{
     // The download thread works on the members below; it must have ended before they go.
     StopDownloadThread();
 }
 
-bool Quarrios::IsGuiThread() const {
+bool Quarrios::IsGuiThread() const
+{
     return std::this_thread::get_id() == guiThreadId;
 }

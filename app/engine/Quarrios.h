@@ -45,10 +45,9 @@ public:
 
 // The installers of downloaded packages and add-on files. The manager calls them through
 // replaceable members so that tests can put recorders in their place.
-using PackageInstaller = std::function<void(Quarrios& manager, PackageItem* item, bool uninstall, bool flag,
-                                            float progress)>;
-using YKestrumPackInstaller = std::function<void(ProgressControls* display, const YString& path,
-                                                 const YString& name)>;
+using PackageInstaller =
+    std::function<void(Quarrios& manager, PackageItem* item, bool uninstall, bool flag, float progress)>;
+using YKestrumPackInstaller = std::function<void(ProgressControls* display, const YString& path, const YString& name)>;
 using ProductPackInstaller = std::function<void(Quarrios& manager, void* presetManager, const YString& path,
                                                 ProgressControls* display, const YString& name)>;
 
@@ -76,27 +75,28 @@ public:
     ProductPackInstaller InstallProductPack;
 
     // Texts and folders of the run.
-    YString offlineFolder;                              // "OfflineFolderPath"
+    YString offlineFolder;  // "OfflineFolderPath"
     YString installedVersion;
-    YString offlineButtonCaption;                       // "Download offline installation data"
-    YString factoryPath;                                // the drum instrument's factory path
-    YStringArray newPluginNames;                        // plug-ins that had no state element at start
+    YString offlineButtonCaption;  // "Download offline installation data"
+    YString factoryPath;           // the drum instrument's factory path
+    YStringArray newPluginNames;   // plug-ins that had no state element at start
 
     // Work queues, under queueLock.
     YCriticalSectionLock queueLock;
-    YStringArray addonFileQueue;                        // add-on files chosen for installation
+    YStringArray addonFileQueue;  // add-on files chosen for installation
     std::vector<std::unique_ptr<YElement>> AddonUninstallElements;
     YStringArray AddonUninstallNames;
     uint8_t AddonUninstallPending = 0;
 
     // Run state.
-    std::atomic<int32_t> pollingInterval{500};          // 500 idle, 1 while an item is active
-    std::atomic<uint8_t> pluginJobMode{0};              // 0 none, 1 install/change, 2 uninstall, 3 update, 4 update then install/change
-    std::atomic<uint8_t> offlineDataMode{0};            // 2 while offline installation data are being created
+    std::atomic<int32_t> pollingInterval{500};  // 500 idle, 1 while an item is active
+    std::atomic<uint8_t> pluginJobMode{
+        0};  // 0 none, 1 install/change, 2 uninstall, 3 update, 4 update then install/change
+    std::atomic<uint8_t> offlineDataMode{0};  // 2 while offline installation data are being created
     std::atomic<uint8_t> packageWorkBusy{0};
     std::atomic<uint8_t> addonWorkBusy{0};
     uint8_t quitAtStart = 0;
-    uint8_t formatVst = 1, formatVst3 = 1, formatAax = 1;   // the formats of the last installation
+    uint8_t formatVst = 1, formatVst3 = 1, formatAax = 1;  // the formats of the last installation
     uint8_t FormatsFromUser = 0;
     uint8_t vstFolderUsable = 1;
     int32_t FailedAttempts = 0;
@@ -119,8 +119,8 @@ public:
     std::atomic<uint8_t> offlineDataFinishedPending{0};
     std::atomic<uint8_t> SelectTabRequest{0};
     std::atomic<uint8_t> EnableControlsPending{0};
-    YString failureText;                                // under the progress lock
-    YString errorText;                                  // add-on uninstall errors, worker only
+    YString failureText;  // under the progress lock
+    YString errorText;    // add-on uninstall errors, worker only
 
     // Question hand-off, under dialogLock: message, three buttons, further text; mark-up, help.
     YCriticalSectionLock dialogLock;
@@ -156,8 +156,8 @@ public:
     int32_t ShowDialog(const YString& message, bool styled, const YString& button1, const YString& button2,
                        const YString& button3, bool information, const YString& title, int32_t defaultAnswer = 1);
     // The question function of fileOperations: ShowDialogOrLog without information flag or title.
-    int32_t AskThroughMainWindow(const YString& message, bool styled, const YString& button1,
-                                 const YString& button2, const YString& button3, int32_t defaultAnswer);
+    int32_t AskThroughMainWindow(const YString& message, bool styled, const YString& button1, const YString& button2,
+                                 const YString& button3, int32_t defaultAnswer);
     // The end of a failed package operation (any thread): logs it, cancels every package item
     // (an installed one planned for installation gets its installed version back). Silent:
     // SilentExitCode 1, state files saved, the download thread stopped. Else failureText and
@@ -308,10 +308,10 @@ public:
                                FileOperationPlan* planned = nullptr);
     // What UninstallFromInstallLog needs of the add-on being uninstalled.
     struct AddonUninstallContext {
-        YString name;          // the add-on's name, for the status line
-        YString errorText;     // appended to
-        double progress = 0;   // the batch progress so far
-        double step = 0;       // the progress step per file
+        YString name;         // the add-on's name, for the status line
+        YString errorText;    // appended to
+        double progress = 0;  // the batch progress so far
+        double step = 0;      // the progress step per file
     };
     // Deletes the "file" entries and removes the emptied "dir" entries of one section of an
     // installation log, below baseFolder only: a path that is not safely relative, or that meets

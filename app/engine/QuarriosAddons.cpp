@@ -98,7 +98,7 @@ struct AddonInstallScope {
     }
 };
 
-} // namespace
+}  // namespace
 
 void Quarrios::InstallAddons(InstallItem* item, const YString& path)
 {
@@ -211,9 +211,8 @@ void Quarrios::UninstallFlaggedItems(std::vector<std::unique_ptr<YElement>>& log
         context.errorText = YString();
         const YString pluginId = log->GetAttributeText(YKey("PluginID"), YString("YVellora"));
 
-        const char* const sections[] = {"Samples", "YKestrum",
-                                        log->FindSubItem(YString("YVellora")) != nullptr ? "YVellora" : "Devices",
-                                        "YXXX"};
+        const char* const sections[] = {
+            "Samples", "YKestrum", log->FindSubItem(YString("YVellora")) != nullptr ? "YVellora" : "Devices", "YXXX"};
         for (const char* sectionText : sections) {
             const YString sectionName = YString::FromLatin1(sectionText);
             const YElement* section = log->FindSubItem(sectionName);
@@ -265,12 +264,14 @@ void Quarrios::UninstallFlaggedItems(std::vector<std::unique_ptr<YElement>>& log
         return;
     if (logs.size() >= 2)
         SetStatus(YString("Uninstallation of all items completed successfully."), true, 0);
-    { ScopedLock barrier(settingsLock); }
+    {
+        ScopedLock barrier(settingsLock);
+    }
     repaintPending = 1;
 }
 
 FileOperationPlan Quarrios::UninstallFromInstallLog(AddonUninstallContext& context, const YString& baseFolder,
-                                                     const YElement& section, bool planOnly)
+                                                    const YElement& section, bool planOnly)
 {
     FileOperationPlan operations;
     std::string base;
@@ -297,8 +298,9 @@ FileOperationPlan Quarrios::UninstallFromInstallLog(AddonUninstallContext& conte
             if (error == ELOOP)
                 context.errorText += InvalidPathLine(path);
             else if (error == 0 && status.exists && status.isFolder)
-                context.errorText += FormatText(YString("Could not delete file \"{0}\". "), JoinPath(baseFolder, path)) +
-                                     GetSystemErrorText(EISDIR) + YString("\n");
+                context.errorText +=
+                    FormatText(YString("Could not delete file \"{0}\". "), JoinPath(baseFolder, path)) +
+                    GetSystemErrorText(EISDIR) + YString("\n");
             else if (error == 0 && status.exists)
                 operations.push_back({PlannedOperationKind::DeleteFile, destination});
             continue;

@@ -110,7 +110,8 @@ TEST_F(AddonsTest, InstallAddonsChoosesTheInstallerByExtensionAndReportsEveryFai
     const std::vector<Case> cases = {
         {"Kit.YKESTRUMPACK", "x", false, "pack", "Installation of Kit addon finished successfully."},
         {"Organ.yproduct", "x", false, "product", "Installation of Organ addon finished successfully."},
-        {"Empty.ykestrumpack", "", false, "", "Installation of Empty addon failed. Addon installation file is empty. {path}"},
+        {"Empty.ykestrumpack", "", false, "",
+         "Installation of Empty addon failed. Addon installation file is empty. {path}"},
         {"Other.zip", "x", false, "", "Installation of Other addon failed. Unknown addon type {path}"},
         {"Bad.yproduct", "x", true, "product", "Installation of Bad addon failed. broken pack"},
     };
@@ -233,7 +234,8 @@ TEST_F(AddonsTest, LogEntriesNeverReachOutsideTheirFolder)
     Quarrios::AddonUninstallContext context;
     context.name = Y("Strings");
     context.step = 0.25;
-    auto section = MakeLog({}, {{"Samples", {"../x", "/etc/x", "Sub/f", "C:x", "ok.wav", "missing.wav", "ln.wav"},
+    auto section = MakeLog({}, {{"Samples",
+                                 {"../x", "/etc/x", "Sub/f", "C:x", "ok.wav", "missing.wav", "ln.wav"},
                                  {"LinkDir", "../elsewhere/Keep", "Sub/Keep"}}});
     manager->UninstallFromInstallLog(context, Y(base), *section->FindSubItem(YString("Samples")));
 
@@ -300,9 +302,10 @@ TEST_F(AddonsTest, PlannedUninstallationDecidesLikeTheRealOneAndTouchesNothing)
     fs::create_directories(base + "/folder.wav");
     fs::create_directory_symlink(env.temp / "elsewhere", base + "/Sub");
     fs::create_symlink(env.temp / "elsewhere/f", base + "/ln.wav");
-    auto section = MakeLog({}, {{"Samples", {"../x", "Sub/f", "ok.wav", "missing.wav", "gone/x.wav", "ln.wav",
-                                             "kit\\a\\hit.wav", "folder.wav"},
-                                 {"kit/a", "Sub/f", "nothere"}}});
+    auto section = MakeLog(
+        {}, {{"Samples",
+              {"../x", "Sub/f", "ok.wav", "missing.wav", "gone/x.wav", "ln.wav", "kit\\a\\hit.wav", "folder.wav"},
+              {"kit/a", "Sub/f", "nothere"}}});
     const YElement& samples = *section->FindSubItem(YString("Samples"));
     const auto before = enginetest::Snapshot(env.temp.Path());
     manager->SetStatus(YString("before"), true, 0.5);
@@ -354,8 +357,8 @@ TEST_F(AddonsTest, FlaggedLogsAreUninstalledWeightedByCountAndTheirLogsDeleted)
     std::vector<std::unique_ptr<YElement>> batch;
     batch.push_back(MakeLog({{"name", "Strings"}, {"uninstallflag", "1"}},
                             {{"Samples", {"s1.wav", "s2.wav"}, {}}, {"YXXX", {"../escape"}, {}}}));
-    batch.push_back(MakeLog({{"name", "Kept"}, {"uninstallflag", "0"}, {"count", "50000"}},
-                            {{"Samples", {"s1.wav"}, {}}}));
+    batch.push_back(
+        MakeLog({{"name", "Kept"}, {"uninstallflag", "0"}, {"count", "50000"}}, {{"Samples", {"s1.wav"}, {}}}));
     batch.push_back(MakeLog({{"name", "Drums"}, {"uninstallflag", "2"}, {"count", "3000"}, {"PluginID", "YBass"}},
                             {{"Devices", {"d.dev"}, {}}}));
     YStringArray names;

@@ -184,7 +184,8 @@ bool Quarrios::CheckForUpdates(bool afterOfflineLoad)
                 item->CheckDownloaded();
                 continue;
             }
-            const AttributeNode* mac = item->DefinitionElement ? item->DefinitionElement->FindAttribute("mac") : nullptr;
+            const AttributeNode* mac =
+                item->DefinitionElement ? item->DefinitionElement->FindAttribute("mac") : nullptr;
             if (mac != nullptr && mac->value.ToInt64() != 0)
                 continue;
             if (item->Plugin != nullptr) {
@@ -285,7 +286,8 @@ void Quarrios::AutoClearPackages()
 {
     for (const auto& item : packageItems) {
         // The folder comes from the server or the offline data: it must stay below the caches.
-        const YString invalid = YString(u"Invalid package folder ") + item->Path + YString(u" in the installation data.");
+        const YString invalid =
+            YString(u"Invalid package folder ") + item->Path + YString(u" in the installation data.");
         if (!item->HasSafePath()) {
             WriteToLog(invalid);
             continue;

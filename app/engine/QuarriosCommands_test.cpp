@@ -93,7 +93,7 @@ TEST_F(CommandTest, LastPackageOfRunIsTheLastRequestedOrTheFirst)
             manager->packageItems.clear();
             for (size_t i = 0; i < c.requested.size(); ++i) {
                 PackageItem& item = Package("P" + std::to_string(i), nullptr, "", false);
-                item.LastOfRun = true;    // left from an earlier run
+                item.LastOfRun = true;  // left from an earlier run
                 (request == Quarrios::RunRequest::Download ? item.DownloadRequested : item.UninstallRequested) =
                     c.requested[i];
             }
@@ -102,7 +102,7 @@ TEST_F(CommandTest, LastPackageOfRunIsTheLastRequestedOrTheFirst)
         }
     }
     manager->packageItems.clear();
-    manager->MarkLastPackageOfRun(Quarrios::RunRequest::Download);   // no items: nothing to mark
+    manager->MarkLastPackageOfRun(Quarrios::RunRequest::Download);  // no items: nothing to mark
 }
 
 TEST_F(CommandTest, UninstallAllDoesNothingWhileARunIsInProgress)
@@ -142,7 +142,8 @@ TEST_F(CommandTest, UninstallAllWithNothingInstalled)
 {
     // With a window and no record claiming an installation: the error box.
     manager->UninstallAll();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"error: Nothing to uninstall, you have to install some plugin first!"});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"error: Nothing to uninstall, you have to install some plugin first!"});
     EXPECT_TRUE(Logged("Error: No pkg is installed and attempting to uninstall some plugin!"));
 
     // A record that still claims its installation is reset and saved instead.
@@ -199,7 +200,7 @@ TEST_F(CommandTest, FlCloudInstallDropsTheManualVersionsOfTheListedPlugins)
     PluginRecord& bass = MakeRecord("Bass", "3.0");
     PluginList.Add(YString("SYNTH"));
     FLCloudRun = true;
-    manager->PrepareFlCloudInstall();    // not silent: nothing
+    manager->PrepareFlCloudInstall();  // not silent: nothing
     EXPECT_EQ(Std(synth.ManualVersion), "1.2");
 
     SilentRun = true;
@@ -262,8 +263,8 @@ TEST_F(CommandTest, SilentUpdateRunsUseFixedFormats)
     };
     const Case cases[] = {
         {false, true, 1, 1, 1},
-        {false, false, 0, 1, 1},   // "Update: VST64 folder not set, disabling VST."
-        {true, true, 0, 1, 0},     // "/flcloud" installs VST3 only
+        {false, false, 0, 1, 1},  // "Update: VST64 folder not set, disabling VST."
+        {true, true, 0, 1, 0},    // "/flcloud" installs VST3 only
     };
     for (const Case& c : cases) {
         SilentRun = true;
@@ -303,10 +304,10 @@ TEST_F(CommandTest, UpdateAfterLoadingOfflineDataRequestsTheFirstPackage)
     std::vector<std::pair<std::string, bool>> selectable;
     for (const auto& [record, on] : view.selectableTiles)
         selectable.push_back({Std(record->Name), on});
-    EXPECT_EQ(selectable, (std::vector<std::pair<std::string, bool>>{{"Synth", true}, {"Bass", false},
-                                                                      {"Drums", false}}));
-    EXPECT_EQ(BoxTexts(),
-              std::vector<std::string>{"information: Updating the installed plugins with the new installation data now."});
+    EXPECT_EQ(selectable,
+              (std::vector<std::pair<std::string, bool>>{{"Synth", true}, {"Bass", false}, {"Drums", false}}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              "information: Updating the installed plugins with the new installation data now."});
     EXPECT_EQ(Where(&PackageItem::DownloadRequested), std::vector<std::string>{"Binaries"});
     EXPECT_EQ(Where(&PackageItem::LastOfRun), std::vector<std::string>{"Binaries"});
     EXPECT_TRUE(manager->packageItems[0]->InstallRequested);
@@ -323,7 +324,7 @@ TEST_F(CommandTest, AutoClearKeepsOnlyTheCurrentPackageAndItsList)
     manager->AutoClearPackages();
     EXPECT_TRUE(Exists("user/Synth/Synth_1.1.pkgm"));
     EXPECT_TRUE(Exists("user/Synth/SYNTH_1.1.PKGM.md5"));
-    EXPECT_TRUE(Exists("user/Synth/old/Synth_0.9.pkgm"));      // only files directly in the folder
+    EXPECT_TRUE(Exists("user/Synth/old/Synth_0.9.pkgm"));  // only files directly in the folder
     EXPECT_FALSE(Exists("user/Synth/Synth_1.0.pkgm"));
     EXPECT_FALSE(Exists("user/Synth/Synth_1.0.pkgm.md5"));
     EXPECT_FALSE(Exists("user/Synth/notes.txt"));
@@ -418,7 +419,7 @@ TEST_F(CommandTest, InstallChangeWithNothingSelectedUninstallsTheInstalledPlugin
     Package("Bass", &Record("Bass", false), "global", false);
     view.questionAnswers.push_back(true);
     manager->InstallChange(false, false);
-    EXPECT_EQ(view.boxes.size(), 1u);   // only the confirmation
+    EXPECT_EQ(view.boxes.size(), 1u);  // only the confirmation
     EXPECT_EQ(manager->pluginJobMode.load(), 2);
     EXPECT_EQ(Where(&PackageItem::UninstallRequested), (std::vector<std::string>{"Binaries", "Synth"}));
     EXPECT_EQ(Where(&PackageItem::LastOfRun), std::vector<std::string>{"Synth"});
@@ -487,7 +488,7 @@ TEST_F(CommandTest, SilentInstallChange)
 TEST_F(CommandTest, InstallChangeReportsAFailedCheck)
 {
     Files({"user/file"});
-    manager->vstFolder = Text(dir / "user/file/vst");   // below a file: cannot be created
+    manager->vstFolder = Text(dir / "user/file/vst");  // below a file: cannot be created
     Package("Synth", &Record("Synth", false, true), "global", false);
     manager->InstallChange(false, false);
     ASSERT_EQ(view.errorBoxes.size(), 1u);

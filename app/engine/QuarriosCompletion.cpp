@@ -49,7 +49,8 @@ bool ReportFileList(Quarrios& manager, YStringArray& list, YCriticalSectionLock&
     for (int32_t i = 0; i < files.GetCount() && i < ListedFiles; ++i)
         listText += YString("\n") + files[i];
     if (files.GetCount() > ListedFiles)
-        listText += YString("\n") + FormatText(YString("... and {0} more, see the log."), files.GetCount() - ListedFiles);
+        listText +=
+            YString("\n") + FormatText(YString("... and {0} more, see the log."), files.GetCount() - ListedFiles);
     const YString message = heading + YString("\n") + listText + YString("\n\n") + closing;
     WriteToLog(message);
     // "see the log": the entries the box leaves out.
@@ -60,7 +61,7 @@ bool ReportFileList(Quarrios& manager, YStringArray& list, YCriticalSectionLock&
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void Quarrios::PackageFinished(PackageItem* item)
 {

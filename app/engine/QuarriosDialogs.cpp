@@ -9,9 +9,8 @@
 #include "core/Upward.h"
 #include "io/ProgressState.h"
 
-int32_t Quarrios::ShowDialogOrLog(const YString& message, bool styled, const YString& button1,
-                                  const YString& button2, const YString& button3, int32_t defaultAnswer,
-                                  bool information, const YString& title)
+int32_t Quarrios::ShowDialogOrLog(const YString& message, bool styled, const YString& button1, const YString& button2,
+                                  const YString& button3, int32_t defaultAnswer, bool information, const YString& title)
 {
     if (SilentRun) {
         WriteToLog(YString(u"Dialog not shown in silent mode: ") + message);
@@ -228,8 +227,8 @@ void Quarrios::EnableActionControls(bool enable, bool offlineJob)
     QuarriosView& view = GetView();
     auto set = [&view](const char16_t* name, bool on) { view.EnableControl(YString(name), on); };
 
-    for (const char16_t* name : {u"installChangeButton", u"repairButton", u"uninstallAllButton",
-                                 u"clearPackagesButton", u"gpuCheck"})
+    for (const char16_t* name :
+         {u"installChangeButton", u"repairButton", u"uninstallAllButton", u"clearPackagesButton", u"gpuCheck"})
         set(name, enable);
     if (offlineJob) {
         for (const char16_t* name : {u"offInstallerPcCheck", u"offInstallerMacCheck", u"offlinePluginsButton",

@@ -16,18 +16,24 @@ namespace {
 class QuarriosDialogsTest : public ManagerTest {
 protected:
     // Asks on a worker thread (as the download thread does) and returns at once.
-    void AskOnWorker(const std::string& message, int32_t defaultAnswer, std::atomic<int32_t>& answer) {
+    void AskOnWorker(const std::string& message, int32_t defaultAnswer, std::atomic<int32_t>& answer)
+    {
         workers.emplace_back([this, message, defaultAnswer, &answer] {
             answer = manager->ShowDialogOrLog(Y(message), false, Y("Yes"), Y("No"), Y("Cancel"), defaultAnswer);
         });
     }
-    bool QuestionWaiting() { return Eventually([this] { return manager->questionRequest.load() != 0; }); }
-    void JoinWorkers() {
+    bool QuestionWaiting()
+    {
+        return Eventually([this] { return manager->questionRequest.load() != 0; });
+    }
+    void JoinWorkers()
+    {
         for (std::thread& worker : workers)
             worker.join();
         workers.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (manager)
             AtomicIncrementCounter(manager->downloadThread);  // never leave a worker waiting
         JoinWorkers();
@@ -37,7 +43,8 @@ protected:
     std::vector<std::thread> workers;
 };
 
-TEST_F(QuarriosDialogsTest, OnTheGuiThreadTheBoxIsShownAtOnce) {
+TEST_F(QuarriosDialogsTest, OnTheGuiThreadTheBoxIsShownAtOnce)
+{
     struct Case {
         bool information;
         std::string button1;
@@ -76,7 +83,8 @@ TEST_F(QuarriosDialogsTest, OnTheGuiThreadTheBoxIsShownAtOnce) {
     EXPECT_EQ(view.choiceButtons.back(), "A|B|C");
 }
 
-TEST_F(QuarriosDialogsTest, TheTickAnswersAWorkerQuestion) {
+TEST_F(QuarriosDialogsTest, TheTickAnswersAWorkerQuestion)
+{
     std::atomic<int32_t> answer{-1};
     AskOnWorker("Overwrite the preset?", 2, answer);
     ASSERT_TRUE(QuestionWaiting());
@@ -96,7 +104,8 @@ TEST_F(QuarriosDialogsTest, TheTickAnswersAWorkerQuestion) {
     EXPECT_EQ(view.boxes.size(), 1u);
 }
 
-TEST_F(QuarriosDialogsTest, AStopWhileWaitingGivesTheDefaultAndTheQuestionIsNotShown) {
+TEST_F(QuarriosDialogsTest, AStopWhileWaitingGivesTheDefaultAndTheQuestionIsNotShown)
+{
     std::atomic<int32_t> answer{-1};
     AskOnWorker("Overwrite the preset?", 2, answer);
     ASSERT_TRUE(QuestionWaiting());
@@ -108,7 +117,8 @@ TEST_F(QuarriosDialogsTest, AStopWhileWaitingGivesTheDefaultAndTheQuestionIsNotS
     EXPECT_TRUE(view.boxes.empty());
 }
 
-TEST_F(QuarriosDialogsTest, ABoxThatCannotBeShownLeavesNoWorkerWaiting) {
+TEST_F(QuarriosDialogsTest, ABoxThatCannotBeShownLeavesNoWorkerWaiting)
+{
     std::atomic<int32_t> answer{-1};
     AskOnWorker("Overwrite the preset?", 2, answer);
     ASSERT_TRUE(QuestionWaiting());
@@ -119,7 +129,8 @@ TEST_F(QuarriosDialogsTest, ABoxThatCannotBeShownLeavesNoWorkerWaiting) {
     EXPECT_EQ(answer.load(), 2);
 }
 
-TEST_F(QuarriosDialogsTest, SilentRunsOnlyLogTheQuestion) {
+TEST_F(QuarriosDialogsTest, SilentRunsOnlyLogTheQuestion)
+{
     SilentRun = true;
     std::atomic<int32_t> answer{-1};
     AskOnWorker("Overwrite the preset?", 2, answer);
@@ -137,7 +148,8 @@ TEST_F(QuarriosDialogsTest, SilentRunsOnlyLogTheQuestion) {
     EXPECT_TRUE(view.boxes.empty());
 }
 
-TEST_F(QuarriosDialogsTest, AnOldAnswerIsNeverTakenForANewQuestion) {
+TEST_F(QuarriosDialogsTest, AnOldAnswerIsNeverTakenForANewQuestion)
+{
     std::atomic<int32_t> first{-1};
     std::atomic<int32_t> second{-1};
     AskOnWorker("First?", 2, first);
@@ -171,7 +183,8 @@ TEST_F(QuarriosDialogsTest, AnOldAnswerIsNeverTakenForANewQuestion) {
 
 class AbortedOperationTest : public QuarriosDialogsTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(AbortedOperationTest, CancelsTheRunAndHandsTheFailureOn) {
+TEST_P(AbortedOperationTest, CancelsTheRunAndHandsTheFailureOn)
+{
     const bool silent = GetParam();
     SilentRun = silent;
     PackageItem& installed = AddItem("A");
@@ -221,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(WindowAndSilent, AbortedOperationTest, ::testing::Bool(
 // An update that failed leaves the installed version's state as it was: the plug-in shows the
 // installed version again, and the package counts as downloaded exactly when the installed
 // version's package and trusted MD5 list are at hand (the failed attempts cleared the mark).
-TEST_F(QuarriosDialogsTest, AnAbortedUpdateRestoresTheInstalledVersionsState) {
+TEST_F(QuarriosDialogsTest, AnAbortedUpdateRestoresTheInstalledVersionsState)
+{
     SilentRun = true;
     struct Case {
         const char* name;
@@ -263,15 +277,16 @@ TEST_F(QuarriosDialogsTest, AnAbortedUpdateRestoresTheInstalledVersionsState) {
 
 // The records of a run as the finish report finds them.
 struct FinishRecords {
-    PluginRecord* install;       // tile, asks for installation
-    PluginRecord* uninstall;     // tile, asks for uninstallation
-    PluginRecord* hidden;        // no tile, installed, no request
-    PluginRecord* changed;       // tile, an unfinished version change
+    PluginRecord* install;    // tile, asks for installation
+    PluginRecord* uninstall;  // tile, asks for uninstallation
+    PluginRecord* hidden;     // no tile, installed, no request
+    PluginRecord* changed;    // tile, an unfinished version change
 };
 
 class FinishPackageRunTest : public QuarriosDialogsTest {
 protected:
-    FinishRecords MakeRecords() {
+    FinishRecords MakeRecords()
+    {
         FinishRecords r{&AddRecord("Install"), &AddRecord("Uninstall"), &AddRecord("Hidden"), &AddRecord("Changed")};
         r.install->InstallRequested = true;
         r.uninstall->Installed = true;
@@ -289,7 +304,8 @@ protected:
 
 class FinishWithWindowTest : public FinishPackageRunTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(FinishWithWindowTest, TheReportSettlesTheRecordsByRunKind) {
+TEST_P(FinishWithWindowTest, TheReportSettlesTheRecordsByRunKind)
+{
     const uint8_t kind = static_cast<uint8_t>(GetParam());
     const FinishRecords r = MakeRecords();
     view.options["VST3"] = false;
@@ -343,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(RunKinds, FinishWithWindowTest, ::testing::Values(1, 2,
 
 // Every tile becomes selectable again; without the servers, a plug-in whose package is not on
 // disk cannot be chosen.
-TEST_F(FinishPackageRunTest, OfflineTilesStaySelectableOnlyWithTheirPackages) {
+TEST_F(FinishPackageRunTest, OfflineTilesStaySelectableOnlyWithTheirPackages)
+{
     const FinishRecords r = MakeRecords();
     PackageItem& missing = AddItem("Install");
     missing.Plugin = r.install;
@@ -357,7 +374,8 @@ TEST_F(FinishPackageRunTest, OfflineTilesStaySelectableOnlyWithTheirPackages) {
     EXPECT_EQ(view.selectableTiles, expected);
 }
 
-TEST_F(FinishPackageRunTest, TheWorkerOnlyRaisesTheFlagAndTheTickRunsTheReportOnce) {
+TEST_F(FinishPackageRunTest, TheWorkerOnlyRaisesTheFlagAndTheTickRunsTheReportOnce)
+{
     const FinishRecords r = MakeRecords();
     manager->pluginJobMode = 1;
     std::thread([this] { manager->FinishPackageRun(); }).join();
@@ -377,7 +395,8 @@ TEST_F(FinishPackageRunTest, TheWorkerOnlyRaisesTheFlagAndTheTickRunsTheReportOn
 
 class FinishSilentTest : public FinishPackageRunTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(FinishSilentTest, TheRunEndsOrGoesOnToTheInstallPhase) {
+TEST_P(FinishSilentTest, TheRunEndsOrGoesOnToTheInstallPhase)
+{
     const uint8_t kind = static_cast<uint8_t>(GetParam());
     SilentRun = true;
     const FinishRecords r = MakeRecords();
@@ -399,7 +418,8 @@ TEST_P(FinishSilentTest, TheRunEndsOrGoesOnToTheInstallPhase) {
 
 INSTANTIATE_TEST_SUITE_P(RunKinds, FinishSilentTest, ::testing::Values(1, 2, 4));
 
-TEST_F(QuarriosDialogsTest, ActionControlsAreSwitchedAsOneGroup) {
+TEST_F(QuarriosDialogsTest, ActionControlsAreSwitchedAsOneGroup)
+{
     auto group = [](std::initializer_list<const char*> names, bool on) {
         std::map<std::string, bool> result;
         for (const char* name : names)
@@ -417,10 +437,9 @@ TEST_F(QuarriosDialogsTest, ActionControlsAreSwitchedAsOneGroup) {
     const auto settings = [&](bool on) {
         return group({"vstFolderSelector", "vst3FolderSelector", "vstCheck", "vst3Check", "aaxCheck"}, on);
     };
-    const auto offlinePanel = group(
-        {"offInstallerPcCheck", "offInstallerMacCheck", "offlinePluginsButton", "offAllVersionsCheck",
-         "offlineFolderSelector"},
-        true);
+    const auto offlinePanel = group({"offInstallerPcCheck", "offInstallerMacCheck", "offlinePluginsButton",
+                                     "offAllVersionsCheck", "offlineFolderSelector"},
+                                    true);
     struct Case {
         bool enable;
         bool offlineJob;

@@ -144,7 +144,6 @@ struct LocalFileState {
     int64_t resumeOffset = 0;
 };
 
-
 // Stage 1: keeps exactly the prefix of the file at the local path that matches the item's MD5
 // list and tells whether the package is complete or from which offset the transfer resumes. The
 // file is only ever cut back, to a verified prefix or a block boundary, never extended here.
@@ -230,9 +229,9 @@ void TransferPackage(Quarrios& manager, PackageItem* item, const YString& url, c
         progress.SliceStart = item->GetProgressStart();
         progress.SliceEnd = item->GetProgressEnd();
         if (resumeOffset > 0 && item->ExpectedSize > 0)
-            progress.SliceStart += (progress.SliceEnd - progress.SliceStart) *
-                                   static_cast<float>(static_cast<double>(resumeOffset) /
-                                                      static_cast<double>(item->ExpectedSize));
+            progress.SliceStart +=
+                (progress.SliceEnd - progress.SliceStart) *
+                static_cast<float>(static_cast<double>(resumeOffset) / static_cast<double>(item->ExpectedSize));
     }
     item->VerifiedPath = YString();
     transferStart = resumeOffset;
@@ -320,8 +319,10 @@ void Quarrios::DownloadItems(PackageItem* item)
             if (!error.IsEmpty()) {
                 listFailure =
                     offlineMode.load()
-                        ? FormatText(YString("Security info for {0} is missing, please load the offline installation data again."),
-                                     name)
+                        ? FormatText(
+                              YString(
+                                  "Security info for {0} is missing, please load the offline installation data again."),
+                              name)
                         : FormatText(YString("Cannot download security info for {0} ({1})"), name, error);
             } else {
                 list.Seek(0, YStream::FromStart);
@@ -387,7 +388,9 @@ void Quarrios::DownloadItems(PackageItem* item)
             item->VerifiedPath = localFile;
             completeDownload();
             // A save of the state files running on another thread has finished after this.
-            { ScopedLock barrier(settingsLock); }
+            {
+                ScopedLock barrier(settingsLock);
+            }
             return;
         }
     } catch (const YException& e) {
@@ -405,8 +408,8 @@ void Quarrios::DownloadItems(PackageItem* item)
             const int64_t reached = YFile::Exists(localFile) ? YFile::GetFileSize(localFile) : 0;
             if (reached > transferStart && reached > progressHighWater) {
                 progressHighWater = reached;
-                WriteToLog(FormatText(YString("  The transfer of {0} made progress, it is not counted as a failed attempt."),
-                                      name));
+                WriteToLog(FormatText(
+                    YString("  The transfer of {0} made progress, it is not counted as a failed attempt."), name));
                 FailedAttempts = 0;
             }
         }

@@ -138,8 +138,7 @@ protected:
     std::vector<int64_t> RunAttempts(int limit = 10)
     {
         std::vector<int64_t> waits;
-        for (int i = 0; i < limit && item->DownloadRequested && manager->downloadThread.stopCounter.load() == 0;
-             ++i) {
+        for (int i = 0; i < limit && item->DownloadRequested && manager->downloadThread.stopCounter.load() == 0; ++i) {
             slept = 0;
             manager->DownloadItems(item);
             EXPECT_EQ(GetCurrentItem(), nullptr);
@@ -213,20 +212,35 @@ TEST_F(PackageDownloadTest, TheLocalFileKeepsExactlyItsVerifiedPrefix)
         const char* name;
         std::string local;
         bool fresh;
-        std::vector<std::string> ranges;   // the package requests the server sees
+        std::vector<std::string> ranges;  // the package requests the server sees
         std::string logLine;
         std::string status;
     };
     const std::vector<Case> cases = {
-        {"cut mid-block", payload.substr(0, 2 * MiB + MiB / 2), false, {"bytes=2097152-"},
-         "  only 2097152 bytes match the MD5 list, the rest is downloaded again", "Package Vst_A has been downloaded."},
-        {"bad first block", Corrupted(payload.substr(0, 2 * MiB), 10), false, {"none"},
-         "  only 0 bytes match the MD5 list, the rest is downloaded again", "Package Vst_A has been downloaded."},
+        {"cut mid-block",
+         payload.substr(0, 2 * MiB + MiB / 2),
+         false,
+         {"bytes=2097152-"},
+         "  only 2097152 bytes match the MD5 list, the rest is downloaded again",
+         "Package Vst_A has been downloaded."},
+        {"bad first block",
+         Corrupted(payload.substr(0, 2 * MiB), 10),
+         false,
+         {"none"},
+         "  only 0 bytes match the MD5 list, the rest is downloaded again",
+         "Package Vst_A has been downloaded."},
         {"complete", payload, false, {}, "  finished!", "Download of Vst_A finished successfully"},
-        {"longer than the package", payload + "trailing bytes", false, {},
+        {"longer than the package",
+         payload + "trailing bytes",
+         false,
+         {},
          "  only 4194304 bytes match the MD5 list, the rest is downloaded again",
          "Download of Vst_A finished successfully"},
-        {"complete but fresh download", payload, true, {"none"}, "  url " + server.Url(PackagePath),
+        {"complete but fresh download",
+         payload,
+         true,
+         {"none"},
+         "  url " + server.Url(PackagePath),
          "Package Vst_A has been downloaded."},
     };
     Serve(payload);
@@ -234,7 +248,9 @@ TEST_F(PackageDownloadTest, TheLocalFileKeepsExactlyItsVerifiedPrefix)
         SCOPED_TRACE(c.name);
         server.ClearRequests();
         std::filesystem::create_directories(env.userData + "/CVPKG/Vst_A");
-        { std::ofstream(localFile, std::ios::binary | std::ios::trunc) << c.local; }
+        {
+            std::ofstream(localFile, std::ios::binary | std::ios::trunc) << c.local;
+        }
         item->DownloadRequested = true;
         item->FreshDownload = c.fresh;
         item->VerifiedPath = YString();
@@ -305,7 +321,9 @@ TEST_F(PackageDownloadTest, AServerIgnoringRangeNeverExtendsThePartialFile)
     Serve(payload);
     server.SetFault(PackagePath, Fault::WholeBodyIgnoringRange());
     std::filesystem::create_directories(env.userData + "/CVPKG/Vst_A");
-    { std::ofstream(localFile, std::ios::binary) << payload.substr(0, 2 * MiB); }
+    {
+        std::ofstream(localFile, std::ios::binary) << payload.substr(0, 2 * MiB);
+    }
 
     EXPECT_EQ(RunAttempts(), (std::vector<int64_t>{0, 0}));
 
@@ -345,7 +363,9 @@ TEST_F(PackageDownloadTest, StopsAndUnsuccessfulTransfersAreReportedAsFailedAtte
         SCOPED_TRACE("stop counter during the verification");
         Serve(payload);
         std::filesystem::create_directories(env.userData + "/CVPKG/Vst_A");
-        { std::ofstream(localFile, std::ios::binary) << payload; }
+        {
+            std::ofstream(localFile, std::ios::binary) << payload;
+        }
         manager->downloadThread.stopCounter = 1;
         manager->DownloadItems(item);
         EXPECT_EQ(Status(), "Download manager is being closed.");
@@ -375,7 +395,7 @@ TEST_F(PackageDownloadTest, StopsAndUnsuccessfulTransfersAreReportedAsFailedAtte
         server.SetFault(PackagePath, Fault::Trickle(100));
         manager->FailedAttempts = 0;
         std::thread window([&] {
-            server.WaitForRequests(2);   // the list, then the package
+            server.WaitForRequests(2);  // the list, then the package
             ProgressState& progress = GetProgressState();
             ScopedLock hold(progress.ProgressLock);
             progress.AbortRequested = true;
@@ -415,11 +435,11 @@ TEST_F(PackageDownloadTest, TheMd5ListCases)
     const std::string digest = testsupport::BlockMd5Hex(payload)[0];
     struct Case {
         const char* name;
-        std::optional<std::string> served;    // the list on the server (none: 404)
-        std::optional<std::string> trusted;   // the trusted copy before the call
+        std::optional<std::string> served;   // the list on the server (none: 404)
+        std::optional<std::string> trusted;  // the trusted copy before the call
         bool offline;
         bool fresh;
-        std::string status;                   // "" : the package is downloaded
+        std::string status;  // "" : the package is downloaded
         size_t listRequests;
         bool trustedAfter;
         int64_t pause;
@@ -434,15 +454,17 @@ TEST_F(PackageDownloadTest, TheMd5ListCases)
         {"no digest", "x\n1048586\n1048576\n\n" + digest + "\n", std::nullopt, false, false, corrupt, 1, false, 500},
         {"two lines", "x\n1048586\n", std::nullopt, false, false, "Could not load a line from stream.", 1, false, 0},
         // A damaged size line: its digits end early, and the digests no longer fit the size.
-        {"size not fitting the digests", "x\n1\xcb" "48586\n1048576\n" + digest + "\n" + digest + "\n", std::nullopt,
-         false, false, corrupt, 1, false, 500},
+        {"size not fitting the digests",
+         "x\n1\xcb"
+         "48586\n1048576\n" +
+             digest + "\n" + digest + "\n",
+         std::nullopt, false, false, corrupt, 1, false, 500},
         {"fewer digests than the size has blocks", "x\n1048586\n1048576\n" + digest + "\n", std::nullopt, false, false,
          corrupt, 1, false, 500},
         {"offline, trusted copy present", std::nullopt, list, true, false, "", 0, true, 0},
         {"offline, trusted copy missing", std::nullopt, std::nullopt, true, false,
          "Security info for Vst_A is missing, please load the offline installation data again.", 1, false, 0},
-        {"offline, trusted copy corrupt", list, "x\n0\n1048576\n" + digest + "\n", true, false, corrupt, 0, false,
-         500},
+        {"offline, trusted copy corrupt", list, "x\n0\n1048576\n" + digest + "\n", true, false, corrupt, 0, false, 500},
         {"offline, fresh download", list, "x\n0\n1048576\n", true, true, "", 1, true, 0},
         {"offline, trusted copy not fitting its size", list, "x\n5\n1048576\n" + digest + "\n" + digest + "\n", true,
          false, corrupt, 0, false, 500},
@@ -566,10 +588,18 @@ TEST_F(PackageDownloadTest, APackageFolderMustStayBelowTheDataFolder)
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {"", false},       {".", false},  {"..", false},    {"a/../..", false}, {" .. /x", false},
-        {"/x", false},     {"\\x", false}, {"C:x", false},   {"a/b", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/../..", false},
+        {" .. /x", false},
+        {"/x", false},
+        {"\\x", false},
+        {"C:x", false},
+        {"a/b", true},
         // A package folder has no "^" prefix: these are plain folder names.
-        {"^..", true},     {"^Presets/A", true},
+        {"^..", true},
+        {"^Presets/A", true},
     };
     const auto before = [&] {
         std::vector<std::string> entries;

@@ -90,12 +90,12 @@ TEST_F(PlanningTest, PackageBelongsToPluginByItsFlags)
     };
     const Case cases[] = {
         {"global", true, false, false, true},
-        {"GLOBAL", true, true, false, false},      // installed: only a silent run takes it again
+        {"GLOBAL", true, true, false, false},  // installed: only a silent run takes it again
         {"global", true, true, true, true},
-        {"global", false, false, false, false},    // another plug-in's package
+        {"global", false, false, false, false},  // another plug-in's package
         {"gbyplugfolder", true, false, false, true},
         {"gbyplugfolder", false, false, true, false},
-        {"gbyplugcompany", false, false, false, true},   // whatever plug-in it belongs to
+        {"gbyplugcompany", false, false, false, true},  // whatever plug-in it belongs to
         {"gbyplugcompany", true, true, true, false},
         {"", true, false, false, false},
         {"global,extra", true, false, false, false},
@@ -104,8 +104,8 @@ TEST_F(PlanningTest, PackageBelongsToPluginByItsFlags)
     PluginRecord& other = MakeRecord("Other");
     for (const Case& c : cases) {
         SilentRun = c.silent;
-        PackageItem& item = Package("P" + std::to_string(&c - cases), c.samePlugin ? &synth : &other, c.flags,
-                                    c.installed);
+        PackageItem& item =
+            Package("P" + std::to_string(&c - cases), c.samePlugin ? &synth : &other, c.flags, c.installed);
         EXPECT_EQ(Quarrios::PackageBelongsToPlugin(synth, item), c.expected)
             << c.flags << " same " << c.samePlugin << " installed " << c.installed << " silent " << c.silent;
     }
@@ -116,7 +116,7 @@ TEST_F(PlanningTest, ConfirmationNamesTheInstalledPluginsThatAreNotSelected)
     Record("Keep", true, true);
     Record("Bass", true, false);
     Record("Drums", true, false);
-    Record("Fresh", false, false);    // not installed: nothing to uninstall
+    Record("Fresh", false, false);  // not installed: nothing to uninstall
     view.questionAnswers.push_back(true);
     EXPECT_TRUE(manager->ConfirmUninstallOfUnselected());
     ASSERT_EQ(view.boxes.size(), 1u);
@@ -132,7 +132,7 @@ TEST_F(PlanningTest, DecliningTheConfirmationSelectsTheInstalledTilesAgain)
     PluginRecord& b = Record("B", true, false);
     PluginRecord& c = Record("C", true, false);
     PluginRecord& hidden = Record("Hidden", true, false);
-    view.noTile.insert(&hidden);     // without a tile it is neither counted nor selected
+    view.noTile.insert(&hidden);  // without a tile it is neither counted nor selected
     view.questionAnswers.push_back(false);
     EXPECT_FALSE(manager->ConfirmUninstallOfUnselected());
     ASSERT_EQ(view.boxes.size(), 1u);
@@ -258,7 +258,7 @@ TEST_F(PlanningTest, ChangedFormatsQueueEveryInstalledGlobalPackage)
     Package("BassMac", &bass, "global", true, true);
     Package("Company", nullptr, "gbyplugcompany", true);
     LastFormats(true, true, true);
-    view.options["AAX"] = false;     // AAX unchecked since the last run
+    view.options["AAX"] = false;  // AAX unchecked since the last run
     EXPECT_TRUE(manager->PlanInstallChange(false, false));
     EXPECT_EQ(Queued(), (std::vector<std::string>{"Synth", "Bass"}));
     EXPECT_EQ(manager->fileOperations.AaxEnabled, 0);
@@ -296,7 +296,7 @@ TEST_F(PlanningTest, SilentRunsPlanTheListedPluginsWithFixedFormats)
         PluginRecord& synth = MakeRecord("Synth");
         synth.Installed = true;
         PluginRecord& bass = MakeRecord("Bass");
-        Package("Synth", &synth, "global", true);     // installed: a silent run takes it again
+        Package("Synth", &synth, "global", true);  // installed: a silent run takes it again
         Package("Bass", &bass, "global", false);
         Package("SynthMac", &synth, "global", false, true);
         EXPECT_TRUE(manager->PlanInstallChange(false, false));

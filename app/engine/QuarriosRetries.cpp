@@ -87,7 +87,8 @@ void InstallItem::NoteFailedAttempt()
     if (!IsPackage()) {
         const int32_t before = FailureCount++;
         if (before >= 2) {
-            WriteToLog(YFormatter("  Addon {0} failed {1} times, giving up.").Arg(GetName()).Arg(FailureCount).Result());
+            WriteToLog(
+                YFormatter("  Addon {0} failed {1} times, giving up.").Arg(GetName()).Arg(FailureCount).Result());
             DownloadRequested = false;
             // Install is an add-on's finished mark.
             if (!InstallRequested && Owner != nullptr)

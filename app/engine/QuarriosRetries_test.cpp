@@ -48,9 +48,9 @@ protected:
         YElement* version = packages->AddChild(YString("package"));
         version->SetAttribute("version", YString("1.0"));
         version->SetAttribute("size", int64_t(3000000000));
-        manager->packageItems.push_back(std::make_unique<PackageItem>(
-            manager.get(), nullptr, manager->packageSettings.AddChild(YString("item")), packages, YString("VST_Foo"),
-            YString("CVPKG/Foo"), YString()));
+        manager->packageItems.push_back(
+            std::make_unique<PackageItem>(manager.get(), nullptr, manager->packageSettings.AddChild(YString("item")),
+                                          packages, YString("VST_Foo"), YString("CVPKG/Foo"), YString()));
         item = manager->packageItems.back().get();
         item->Version = YString("1.0");
         item->DownloadRequested = true;
@@ -99,8 +99,8 @@ protected:
 TEST_F(RetriesTest, PackageGetsFiveAttemptsWithGrowingWaitsThenTheRunIsAborted)
 {
     struct Failure {
-        int attempt;           // the attempt the log announces next
-        bool statusChanged;    // the status line shows the retry
+        int attempt;         // the attempt the log announces next
+        bool statusChanged;  // the status line shows the retry
         int64_t waitMs;
     };
     const Failure failures[] = {{2, false, 0}, {3, true, 1000}, {4, true, 2000}, {5, true, 3000}};
@@ -110,7 +110,8 @@ TEST_F(RetriesTest, PackageGetsFiveAttemptsWithGrowingWaitsThenTheRunIsAborted)
         item->Downloaded = true;
         const std::string statusBefore = Status();
         EXPECT_EQ(FailOnce(), f.waitMs);
-        EXPECT_TRUE(log.Contains("  Package VST_Foo failed, retrying (attempt " + std::to_string(f.attempt) + " of 5)."));
+        EXPECT_TRUE(
+            log.Contains("  Package VST_Foo failed, retrying (attempt " + std::to_string(f.attempt) + " of 5)."));
         const std::string expected =
             "Cannot download the file. Retrying, attempt " + std::to_string(f.attempt) + " of 5...";
         EXPECT_EQ(Status(), f.statusChanged ? expected : statusBefore);
@@ -143,7 +144,7 @@ TEST_F(RetriesTest, FailureWithoutRetryAbortsAtOnceAndSilentRunExitsWithOne)
 
 TEST_F(RetriesTest, StopRequestEndsTheRetryWaitEarly)
 {
-    manager->FailedAttempts = 3;   // the next wait would be 3 s
+    manager->FailedAttempts = 3;  // the next wait would be 3 s
     stopAfter = 200;
     EXPECT_EQ(FailOnce(), 200);
 }
@@ -159,7 +160,7 @@ TEST_F(RetriesTest, OfflineDataGetTenAttemptsThenTheVersionIsLeftOut)
         EXPECT_EQ(FailOnce(true), failure * 1000);
         EXPECT_EQ(item->DownloadingVersion, YString());
     }
-    EXPECT_EQ(FailOnce(false), 0);   // the retry flag plays no part while offline data are made
+    EXPECT_EQ(FailOnce(false), 0);  // the retry flag plays no part while offline data are made
     EXPECT_TRUE(log.Contains("  Package VST_Foo failed 10 times in a row, it is left out of the offline data."));
     EXPECT_EQ(manager->FailedAttempts, 0);
     ASSERT_EQ(manager->OfflineFailedPackages.GetCount(), 1);
@@ -176,11 +177,11 @@ TEST_F(RetriesTest, NextOfflineVersion)
 {
     struct Case {
         const char* name;
-        const char* inWork;    // DownloadingVersion
+        const char* inWork;  // DownloadingVersion
         bool queued;
         bool cancelled;
-        double done;           // DownloadDoneSize afterwards
-        const char* next;      // DownloadingVersion afterwards
+        double done;       // DownloadDoneSize afterwards
+        const char* next;  // DownloadingVersion afterwards
         bool pending;
     };
     const Case cases[] = {
@@ -284,12 +285,9 @@ TEST_F(RetriesTest, VerifiedInThisRunOnlyForTheSameFileAtItsListedSize)
     std::string upper = path;
     upper.replace(upper.find("VST_Foo_1.0"), 11, "vst_foo_1.0");
     const Case cases[] = {
-        {"same path, listed size", path, 100, true},
-        {"path in another letter case", upper, 100, true},
-        {"one byte more on disk", path, 99, false},
-        {"no list size", path, 0, false},
-        {"nothing verified", "", 100, false},
-        {"another file", path + ".old", 100, false},
+        {"same path, listed size", path, 100, true}, {"path in another letter case", upper, 100, true},
+        {"one byte more on disk", path, 99, false},  {"no list size", path, 0, false},
+        {"nothing verified", "", 100, false},        {"another file", path + ".old", 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +308,7 @@ TEST_F(RetriesTest, Md5ListFileNeedsPackageFileTrustedListAndASafeFolder)
         bool safe;
     };
     const Case cases[] = {
-        {"", false},   {".", false},   {"..", false},  {"^..", false}, {"a/../..", false}, {" .. /x", false},
+        {"", false},   {".", false},   {"..", false},  {"^..", false},       {"a/../..", false}, {" .. /x", false},
         {"/x", false}, {"\\x", false}, {"C:x", false}, {"^Presets/A", true}, {"a/b", true},
     };
     // Where a folder that climbs out would lead: the files are there, and still do not count.

@@ -54,7 +54,10 @@ public:
         return offThread;
     }
 
-    void ShowErrorBox(const YString& c, const YString& t) override { Check("ShowErrorBox"), RecordingView::ShowErrorBox(c, t); }
+    void ShowErrorBox(const YString& c, const YString& t) override
+    {
+        Check("ShowErrorBox"), RecordingView::ShowErrorBox(c, t);
+    }
     void ShowInformationBox(const YString& c, const YString& t) override
     {
         Check("ShowInformationBox");
@@ -101,23 +104,38 @@ public:
         else
             selected.erase(r);
     }
-    bool IsTileSelectable(PluginRecord* r) override { return Check("IsTileSelectable"), RecordingView::IsTileSelectable(r); }
-    void ShowTileUnselected(PluginRecord* r) override { Check("ShowTileUnselected"), RecordingView::ShowTileUnselected(r); }
+    bool IsTileSelectable(PluginRecord* r) override
+    {
+        return Check("IsTileSelectable"), RecordingView::IsTileSelectable(r);
+    }
+    void ShowTileUnselected(PluginRecord* r) override
+    {
+        Check("ShowTileUnselected"), RecordingView::ShowTileUnselected(r);
+    }
     void ClickTile(PluginRecord* r) override { Check("ClickTile"), RecordingView::ClickTile(r); }
     void ShowFolderInField(PluginFolderKind k, const YString& f) override
     {
         Check("ShowFolderInField");
         RecordingView::ShowFolderInField(k, f);
     }
-    bool IsOptionChecked(const YString& n) override { return Check("IsOptionChecked"), RecordingView::IsOptionChecked(n); }
-    void EnableControl(const YString& n, bool e) override { Check("EnableControl"), RecordingView::EnableControl(n, e); }
+    bool IsOptionChecked(const YString& n) override
+    {
+        return Check("IsOptionChecked"), RecordingView::IsOptionChecked(n);
+    }
+    void EnableControl(const YString& n, bool e) override
+    {
+        Check("EnableControl"), RecordingView::EnableControl(n, e);
+    }
     // The tick sets the label often; only the last text matters here.
     void SetStatusLabel(const YString& text) override
     {
         Check("SetStatusLabel");
         lastStatus = U(text);
     }
-    void SetProgressBarRange(double a, double b) override { Check("SetProgressBarRange"), RecordingView::SetProgressBarRange(a, b); }
+    void SetProgressBarRange(double a, double b) override
+    {
+        Check("SetProgressBarRange"), RecordingView::SetProgressBarRange(a, b);
+    }
     void SetProgressBarValue(double v) override { Check("SetProgressBarValue"), RecordingView::SetProgressBarValue(v); }
     void EnableProgressBar(bool e) override { Check("EnableProgressBar"), RecordingView::EnableProgressBar(e); }
     void Invalidate() override { Check("Invalidate"), RecordingView::Invalidate(); }
@@ -191,8 +209,8 @@ protected:
                                  testsupport::ReadFileBytes(U(item->LocalFilePath)) == payloads[U(item->Name)]});
             }
             if (askDuringInstall && !uninstall)
-                answers.push_back(owner.ShowDialogOrLog(Y("Replace the older file?"), false, Y("Yes"), Y("No"),
-                                                        YString(), 2));
+                answers.push_back(
+                    owner.ShowDialogOrLog(Y("Replace the older file?"), false, Y("Yes"), Y("No"), YString(), 2));
             if (uninstall)
                 item->OnUninstalled();
             else
@@ -246,8 +264,8 @@ protected:
         YElement* files = manager->installerDefinition.AddChild(YString("files"));
         files->SetAttribute("path", Y("CVPKG/" + name));
         YElement* state = manager->packageSettings.GetOrAddSubItemWithAttribute(YString("item"), "name", Y(name));
-        manager->packageItems.push_back(std::make_unique<PackageItem>(
-            manager.get(), files, state, nullptr, Y(name), Y("CVPKG/" + name), YString("global")));
+        manager->packageItems.push_back(std::make_unique<PackageItem>(manager.get(), files, state, nullptr, Y(name),
+                                                                      Y("CVPKG/" + name), YString("global")));
         PackageItem& item = *manager->packageItems.back();
         item.PluginName = Y(name);
         item.Version = Y("1.0");

@@ -180,8 +180,8 @@ void Quarrios::DownloadStep()
         } else if (CreateOfflineData(*this)) {
             offlineDataReportPending.exchange(1);
         } else {
-            SetStatus(cancelRequested() ? cancelled : YString("The offline installation data were not created."),
-                      true, 0);
+            SetStatus(cancelRequested() ? cancelled : YString("The offline installation data were not created."), true,
+                      0);
         }
         offlineDataFinishedPending.exchange(1);
         SetOfflineCancel(false);

@@ -82,9 +82,9 @@ protected:
 
     PackageItem* AddPackage(const std::string& name)
     {
-        manager->packageItems.push_back(std::make_unique<PackageItem>(
-            manager.get(), nullptr, manager->packageSettings.AddChild(YString("item")), nullptr, Y(name),
-            Y("CVPKG/" + name), YString()));
+        manager->packageItems.push_back(
+            std::make_unique<PackageItem>(manager.get(), nullptr, manager->packageSettings.AddChild(YString("item")),
+                                          nullptr, Y(name), Y("CVPKG/" + name), YString()));
         return manager->packageItems.back().get();
     }
     // The planning of an uninstall run over the packages, the last one ending the run.
@@ -232,7 +232,7 @@ TEST_F(DownloadThreadTest, UninstallProgressNeverShowsMoreThanTheWholeBar)
 {
     std::vector<PackageItem*> packages = {AddPackage("A"), AddPackage("B"), AddPackage("C")};
     PlanUninstall(packages);
-    manager->RunPackageCount = 2;   // the planning counted fewer packages than it marked
+    manager->RunPackageCount = 2;  // the planning counted fewer packages than it marked
     manager->DownloadStep();
     manager->DownloadStep();
     EXPECT_FLOAT_EQ(static_cast<float>(CurrentStatus().value), 1.0f);
@@ -270,9 +270,9 @@ TEST_F(DownloadThreadTest, OfflineDataStep)
 {
     struct Case {
         const char* name;
-        bool cancelledBefore;   // OfflineCancel set by the user's cancel
-        bool created;           // what the creation answers
-        bool abortDuring;       // the download was stopped while the creation ran
+        bool cancelledBefore;  // OfflineCancel set by the user's cancel
+        bool created;          // what the creation answers
+        bool abortDuring;      // the download was stopped while the creation ran
         const char* status;
         bool report;
     };

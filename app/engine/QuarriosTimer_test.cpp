@@ -13,7 +13,8 @@ namespace {
 class QuarriosTimerTest : public ManagerTest {
 protected:
     void SetStatus(const std::string& text, double value) { manager->SetStatus(Y(text), true, value); }
-    void SetReceived(int64_t bytes) {
+    void SetReceived(int64_t bytes)
+    {
         ProgressState& progress = GetProgressState();
         ScopedLock hold(progress.ProgressLock);
         progress.TransferredBytes = bytes;
@@ -33,13 +34,15 @@ std::atomic<int32_t> offlineReports{0};
 
 class TimerStepTest : public QuarriosTimerTest, public ::testing::WithParamInterface<TimerStep> {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         BindReportOfflineDataCreated(nullptr);
         QuarriosTimerTest::TearDown();
     }
 };
 
-TEST_P(TimerStepTest, TwoTicksActOnceOnTheRequest) {
+TEST_P(TimerStepTest, TwoTicksActOnceOnTheRequest)
+{
     GetParam().raise(*manager);
     manager->OnTimer();
     manager->OnTimer();
@@ -52,76 +55,77 @@ const char* const OfflinePanel[] = {"offInstallerPcCheck", "offInstallerMacCheck
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, TimerStepTest,
-    ::testing::Values(
-        TimerStep{"ProgressBarTakesTheLastRequest",
-                  [](Quarrios& m) {
-                      m.progressBarEnableRequest = 1;
-                      m.progressBarEnableRequest = 0;
-                  },
-                  [](Quarrios& m, TimerTestView& v) {
-                      EXPECT_EQ(v.barEnabled, std::vector<bool>{false});
-                      EXPECT_EQ(m.progressBarEnableRequest.load(), -1);
-                  }},
-        TimerStep{"Repaint", [](Quarrios& m) { m.repaintPending = 1; },
-                  [](Quarrios&, TimerTestView& v) { EXPECT_EQ(v.refreshes, 1); }},
-        TimerStep{"TabSelection", [](Quarrios& m) { m.SelectTabRequest = 1; },
-                  [](Quarrios&, TimerTestView& v) { EXPECT_EQ(v.selectedTabs, std::vector<int32_t>{1}); }},
-        TimerStep{"ActionControlsDuringAnOfflineJob",
-                  [](Quarrios& m) {
-                      m.actionControlsPending = 1;
-                      m.offlineDataMode = 2;
-                  },
-                  [](Quarrios&, TimerTestView& v) {
-                      EXPECT_TRUE(v.enabledControls["installChangeButton"]);
-                      for (const char* name : OfflinePanel)
-                          EXPECT_TRUE(v.enabledControls[name]) << name;
-                      EXPECT_EQ(v.enabledControls.count("vstCheck"), 0u);
-                  }},
-        TimerStep{"EndOfAnOfflineDataRun",
-                  [](Quarrios& m) { m.offlineDataFinishedPending = 1; },
-                  [](Quarrios&, TimerTestView& v) {
-                      EXPECT_EQ(v.offlineCaptions, std::vector<std::string>{"Download offline installation data"});
-                      for (const char* name : OfflinePanel)
-                          EXPECT_TRUE(v.enabledControls[name]) << name;
-                  }},
-        TimerStep{"OfflineDataReportUnbound", [](Quarrios& m) { m.offlineDataReportPending = 1; },
-                  [](Quarrios& m, TimerTestView& v) {
-                      EXPECT_EQ(m.offlineDataReportPending.load(), 0);
-                      EXPECT_TRUE(v.boxes.empty());
-                  }},
-        TimerStep{"OfflineDataReportBound",
-                  [](Quarrios& m) {
-                      offlineReports = 0;
-                      BindReportOfflineDataCreated([](Quarrios&) { ++offlineReports; });
-                      m.offlineDataReportPending = 1;
-                  },
-                  [](Quarrios& m, TimerTestView&) {
-                      EXPECT_EQ(offlineReports.load(), 1);
-                      EXPECT_EQ(m.offlineDataReportPending.load(), 0);
-                  }},
-        TimerStep{"FailureReport",
-                  [](Quarrios& m) {
-                      m.failureText = YString(u"Cannot download the file.");
-                      m.failureReportPending = 1;
-                  },
-                  [](Quarrios& m, TimerTestView& v) {
-                      EXPECT_EQ(m.failureReportPending.load(), 0);
-                      ASSERT_EQ(v.errorBoxes.size(), 1u);
-                      EXPECT_NE(v.errorBoxes[0].find("Cannot download the file."), std::string::npos);
-                  }},
-        TimerStep{"FinishReport",
-                  [](Quarrios& m) {
-                      m.pluginJobMode = 3;
-                      m.finishReportPending = 1;
-                  },
-                  [](Quarrios& m, TimerTestView& v) {
-                      EXPECT_EQ(m.finishReportPending.load(), 0);
-                      EXPECT_EQ(m.pluginJobMode.load(), 0);
-                      EXPECT_TRUE(v.enabledControls["installChangeButton"]);
-                  }}),
+    ::testing::Values(TimerStep{"ProgressBarTakesTheLastRequest",
+                                [](Quarrios& m) {
+                                    m.progressBarEnableRequest = 1;
+                                    m.progressBarEnableRequest = 0;
+                                },
+                                [](Quarrios& m, TimerTestView& v) {
+                                    EXPECT_EQ(v.barEnabled, std::vector<bool>{false});
+                                    EXPECT_EQ(m.progressBarEnableRequest.load(), -1);
+                                }},
+                      TimerStep{"Repaint", [](Quarrios& m) { m.repaintPending = 1; },
+                                [](Quarrios&, TimerTestView& v) { EXPECT_EQ(v.refreshes, 1); }},
+                      TimerStep{
+                          "TabSelection", [](Quarrios& m) { m.SelectTabRequest = 1; },
+                          [](Quarrios&, TimerTestView& v) { EXPECT_EQ(v.selectedTabs, std::vector<int32_t>{1}); }},
+                      TimerStep{"ActionControlsDuringAnOfflineJob",
+                                [](Quarrios& m) {
+                                    m.actionControlsPending = 1;
+                                    m.offlineDataMode = 2;
+                                },
+                                [](Quarrios&, TimerTestView& v) {
+                                    EXPECT_TRUE(v.enabledControls["installChangeButton"]);
+                                    for (const char* name : OfflinePanel)
+                                        EXPECT_TRUE(v.enabledControls[name]) << name;
+                                    EXPECT_EQ(v.enabledControls.count("vstCheck"), 0u);
+                                }},
+                      TimerStep{"EndOfAnOfflineDataRun", [](Quarrios& m) { m.offlineDataFinishedPending = 1; },
+                                [](Quarrios&, TimerTestView& v) {
+                                    EXPECT_EQ(v.offlineCaptions,
+                                              std::vector<std::string>{"Download offline installation data"});
+                                    for (const char* name : OfflinePanel)
+                                        EXPECT_TRUE(v.enabledControls[name]) << name;
+                                }},
+                      TimerStep{"OfflineDataReportUnbound", [](Quarrios& m) { m.offlineDataReportPending = 1; },
+                                [](Quarrios& m, TimerTestView& v) {
+                                    EXPECT_EQ(m.offlineDataReportPending.load(), 0);
+                                    EXPECT_TRUE(v.boxes.empty());
+                                }},
+                      TimerStep{"OfflineDataReportBound",
+                                [](Quarrios& m) {
+                                    offlineReports = 0;
+                                    BindReportOfflineDataCreated([](Quarrios&) { ++offlineReports; });
+                                    m.offlineDataReportPending = 1;
+                                },
+                                [](Quarrios& m, TimerTestView&) {
+                                    EXPECT_EQ(offlineReports.load(), 1);
+                                    EXPECT_EQ(m.offlineDataReportPending.load(), 0);
+                                }},
+                      TimerStep{"FailureReport",
+                                [](Quarrios& m) {
+                                    m.failureText = YString(u"Cannot download the file.");
+                                    m.failureReportPending = 1;
+                                },
+                                [](Quarrios& m, TimerTestView& v) {
+                                    EXPECT_EQ(m.failureReportPending.load(), 0);
+                                    ASSERT_EQ(v.errorBoxes.size(), 1u);
+                                    EXPECT_NE(v.errorBoxes[0].find("Cannot download the file."), std::string::npos);
+                                }},
+                      TimerStep{"FinishReport",
+                                [](Quarrios& m) {
+                                    m.pluginJobMode = 3;
+                                    m.finishReportPending = 1;
+                                },
+                                [](Quarrios& m, TimerTestView& v) {
+                                    EXPECT_EQ(m.finishReportPending.load(), 0);
+                                    EXPECT_EQ(m.pluginJobMode.load(), 0);
+                                    EXPECT_TRUE(v.enabledControls["installChangeButton"]);
+                                }}),
     [](const ::testing::TestParamInfo<TimerStep>& info) { return info.param.name; });
 
-TEST_F(QuarriosTimerTest, TheQuestionComesBeforeTheReportsOfTheSameTick) {
+TEST_F(QuarriosTimerTest, TheQuestionComesBeforeTheReportsOfTheSameTick)
+{
     std::atomic<int32_t> answer{-1};
     std::thread worker([&] { answer = manager->ShowDialogOrLog(Y("Continue?"), false, Y("Yes"), Y("No"), Y(""), 2); });
     ASSERT_TRUE(Eventually([&] { return manager->questionRequest.load() != 0; }));
@@ -137,7 +141,8 @@ TEST_F(QuarriosTimerTest, TheQuestionComesBeforeTheReportsOfTheSameTick) {
     EXPECT_EQ(view.boxes[1].kind, "informationOk");
 }
 
-TEST_F(QuarriosTimerTest, AStalledTransferIsNamedAfterThreeQuietSeconds) {
+TEST_F(QuarriosTimerTest, AStalledTransferIsNamedAfterThreeQuietSeconds)
+{
     SetStatus("Downloading Reverb...", 0.25);
     SetReceived(4096);
     manager->OnTimer();  // no transfer yet: the stall clock starts here
@@ -172,13 +177,15 @@ TEST_F(QuarriosTimerTest, AStalledTransferIsNamedAfterThreeQuietSeconds) {
     EXPECT_EQ(view.statusLabels.back(), "Downloading Reverb...");
 }
 
-TEST_F(QuarriosTimerTest, TheWindowIsInvalidatedEveryThirdTick) {
+TEST_F(QuarriosTimerTest, TheWindowIsInvalidatedEveryThirdTick)
+{
     for (int tick = 0; tick < 7; ++tick)
         manager->OnTimer();
     EXPECT_EQ(view.invalidations, 2);
 }
 
-TEST_F(QuarriosTimerTest, WhileInstallingTheTickShowsWhatTheInstallersReported) {
+TEST_F(QuarriosTimerTest, WhileInstallingTheTickShowsWhatTheInstallersReported)
+{
     SetStatus("Package A installed.", 0.5);
     ProgressControls& record = *manager->progressDisplay;
     EXPECT_EQ(manager->fileOperations.Progress, &record);
@@ -210,7 +217,8 @@ TEST_F(QuarriosTimerTest, WhileInstallingTheTickShowsWhatTheInstallersReported) 
     EXPECT_EQ(view.barValues.back(), 0.5);
 }
 
-TEST_F(QuarriosTimerTest, InASilentRunTheRecordLogsEachNewCaptionOnce) {
+TEST_F(QuarriosTimerTest, InASilentRunTheRecordLogsEachNewCaptionOnce)
+{
     SilentRun = true;
     ProgressControls& record = *manager->progressDisplay;
     for (const char* caption : {"Copying A.so", "Copying A.so", "Copying B.so"})

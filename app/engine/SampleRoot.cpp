@@ -43,7 +43,7 @@ YString AskForSampleRoot(QuarriosView& view)
     return folder;
 }
 
-} // namespace
+}  // namespace
 
 SampleRootSetting::~SampleRootSetting() = default;
 

@@ -111,8 +111,8 @@ TEST_F(SampleRootTest, ChoiceOnTheGuiThread)
 {
     struct Case {
         const char* name;
-        const char* answer;   // nullptr: cancelled
-        bool gpuIsFolder;     // the save fails
+        const char* answer;  // nullptr: cancelled
+        bool gpuIsFolder;    // the save fails
         std::vector<std::string> boxes;
         bool chosen;
     } cases[] = {
@@ -202,8 +202,7 @@ TEST_F(SampleRootTest, SilentRunAndSetRootNeverWait)
 {
     LogCapture log;
     SilentRun = true;
-    EXPECT_EQ(ErrorText([&] { manager->EnsureSampleRoot(); }),
-              "Sample root folder needs to be specified first.");
+    EXPECT_EQ(ErrorText([&] { manager->EnsureSampleRoot(); }), "Sample root folder needs to be specified first.");
     EXPECT_TRUE(log.Contains("Dialog not shown in silent mode: " + U(SampleRootInformation)));
 
     setting->Set(Y("/set"));
@@ -217,4 +216,4 @@ TEST_F(SampleRootTest, SilentRunAndSetRootNeverWait)
     EXPECT_FALSE(fs::exists(gpuFile));
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,8 @@ namespace {
 
 using ShrunkPackageTest = FileOperationsTest;
 
-TEST_F(ShrunkPackageTest, InstallationEndsWithAnErrorAndKeepsThePreviousFile) {
+TEST_F(ShrunkPackageTest, InstallationEndsWithAnErrorAndKeepsThePreviousFile)
+{
     for (uint32_t flags : {0u, 1u, 33u}) {
         SCOPED_TRACE(flags);
         const std::string target = "t" + std::to_string(flags);

@@ -22,7 +22,10 @@ bool IsEnabled(const YElement& entry)
     return enabled != nullptr && enabled->value.ToInt64() != 0;
 }
 
-bool IsCopy(const YElement& element) { return element.IsNamed(YString("copy")); }
+bool IsCopy(const YElement& element)
+{
+    return element.IsNamed(YString("copy"));
+}
 
 bool HasMark(const YElement& entry, const char* mark)
 {
@@ -73,7 +76,7 @@ bool KeepUncheckedFormat(Quarrios& manager, const YElement& previous, YElement& 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 YString GetUninstallDefinitionPath(Quarrios& manager, const YString& name, bool forWriting)
 {
@@ -132,8 +135,8 @@ YString GetAaxDestination(Quarrios& manager, const YElement* entry)
     return ResolveDestination(manager, entry->GetRequiredAttribute("destination").ToText());
 }
 
-int32_t MarkFormatsToRemove(Quarrios& manager, YElement& oldDefinition, YElement& newDefinition,
-                            bool removeWhenMissing, bool thoroughFolderTest)
+int32_t MarkFormatsToRemove(Quarrios& manager, YElement& oldDefinition, YElement& newDefinition, bool removeWhenMissing,
+                            bool thoroughFolderTest)
 {
     OldFolderCheck check;
     check.sameFolderOnDisk = thoroughFolderTest;

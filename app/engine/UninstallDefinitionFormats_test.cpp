@@ -84,11 +84,11 @@ TEST_F(UninstallDefinitionFormats, FormatEntriesAndTheirRecordedFolders)
         std::string aaxDestination;
     };
     const Case cases[] = {
-        {"s (VST3)", Path("vst3"), ""},          // paired without case
-        {"S (AAX)", "", Path("aaxplugins64")},   // AAX: its destination, never a recorded folder
+        {"s (VST3)", Path("vst3"), ""},         // paired without case
+        {"S (AAX)", "", Path("aaxplugins64")},  // AAX: its destination, never a recorded folder
         {"S Mac", "", ""},
-        {"S2 (VST3)", "", ""},                   // disabled
-        {"S3 (VST3)", "", ""},                   // a folder the rules refuse
+        {"S2 (VST3)", "", ""},  // disabled
+        {"S3 (VST3)", "", ""},  // a folder the rules refuse
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.copy);
@@ -109,10 +109,10 @@ TEST_F(UninstallDefinitionFormats, FormatEntriesAndTheirRecordedFolders)
         std::string xml;
         bool vst;
     };
-    for (const Destination& d : {Destination{"<p destination=\"{VSTPlugins64}\"/>", true},
-                                 Destination{"<p destination=\"{vstplugins64}/x\"/>", false},
-                                 Destination{"<p destination=\"{vst3plugins64}\"/>", false},
-                                 Destination{"<p/>", false}}) {
+    for (const Destination& d :
+         {Destination{"<p destination=\"{VSTPlugins64}\"/>", true},
+          Destination{"<p destination=\"{vstplugins64}/x\"/>", false},
+          Destination{"<p destination=\"{vst3plugins64}\"/>", false}, Destination{"<p/>", false}}) {
         YElement element;
         Load(element, d.xml);
         EXPECT_EQ(IsVstDefinition(element), d.vst) << d.xml;
@@ -127,12 +127,18 @@ TEST_F(UninstallDefinitionFormats, MarkFormatsToRemove)
         std::string newDefinition;
         bool removeWhenMissing;
         int32_t count;
-        std::vector<std::string> marked;   // root, VST3, AAX of the old definition
+        std::vector<std::string> marked;  // root, VST3, AAX of the old definition
     };
     const Case cases[] = {
         {"same folders, copy names in other capitals",
-         PluginXml(Path("vst-old"), CopyXml("synth (vst3)", "{vst3plugins64}", Path("vst3-old"))), true, 0, {"0 vst-old", "0 vst3-old", "0 aaxplugins64"}},
-        {"VST folder changed", Plugins("vst-new", "vst3-old", "aaxplugins64"), false, 1,
+         PluginXml(Path("vst-old"), CopyXml("synth (vst3)", "{vst3plugins64}", Path("vst3-old"))),
+         true,
+         0,
+         {"0 vst-old", "0 vst3-old", "0 aaxplugins64"}},
+        {"VST folder changed",
+         Plugins("vst-new", "vst3-old", "aaxplugins64"),
+         false,
+         1,
          {"1 vst-old", "0 vst3-old", "0 aaxplugins64"}},
         {"formats ticked off, kept", Plugins("", "", ""), false, 0, {"0 vst-old", "0 vst3-old", "0 aaxplugins64"}},
         {"formats ticked off, removed", Plugins("", "", ""), true, 2, {"1 vst-old", "1 vst3-old", "0 aaxplugins64"}},
@@ -174,18 +180,33 @@ TEST_F(UninstallDefinitionFormats, FindChangedFormats)
         std::string previous, definition;
         uint8_t fromUser;
         bool found;
-        std::vector<std::string> changed;   // root, VST3, AAX, extra
+        std::vector<std::string> changed;  // root, VST3, AAX, extra
     };
     const Case cases[] = {
-        {"VST folder changed, a new copy chosen by the user", previousXml,
-         Plugins("vst-new", "vst3-old", "aaxplugins64", extra), 1, true,
+        {"VST folder changed, a new copy chosen by the user",
+         previousXml,
+         Plugins("vst-new", "vst3-old", "aaxplugins64", extra),
+         1,
+         true,
          {"1 vst-new", "0 vst3-old", "0 aaxplugins64", "1 extra"}},
-        {"a new copy in a silent run", previousXml, Plugins("vst-old", "vst3-old", "aaxplugins64", extra), 0, false,
+        {"a new copy in a silent run",
+         previousXml,
+         Plugins("vst-old", "vst3-old", "aaxplugins64", extra),
+         0,
+         false,
          {"0 vst-old", "0 vst3-old", "0 aaxplugins64", "0 extra"}},
-        {"formats not installed before, chosen by the user", Plugins("", "", ""),
-         Plugins("vst", "", "aaxplugins64"), 1, true, {"1 vst", "0", "1 aaxplugins64"}},
-        {"a recorded folder the rules refuse counts as none", PluginXml("/etc/vst"),
-         Plugins("vst", "", ""), 0, false, {"0 vst", "0", "0"}},
+        {"formats not installed before, chosen by the user",
+         Plugins("", "", ""),
+         Plugins("vst", "", "aaxplugins64"),
+         1,
+         true,
+         {"1 vst", "0", "1 aaxplugins64"}},
+        {"a recorded folder the rules refuse counts as none",
+         PluginXml("/etc/vst"),
+         Plugins("vst", "", ""),
+         0,
+         false,
+         {"0 vst", "0", "0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,7 +218,8 @@ TEST_F(UninstallDefinitionFormats, FindChangedFormats)
         EXPECT_EQ(States(changed), c.changed);
     }
     EXPECT_TRUE(log.Contains("  The plugin formats or their folders have changed, installing all installed plugins "
-                             "into " + Path("vst-new")));
+                             "into " +
+                             Path("vst-new")));
 
     // No comparison for a package that does not detect its items, or that is no plug-in package.
     Formats(1, 1, 1, 1);
@@ -264,4 +286,4 @@ TEST_F(UninstallDefinitionFormats, PlanningSeesAChangedVstFolder)
     EXPECT_FALSE(log.Contains("Cannot check the plugin folders"));
 }
 
-} // namespace
+}  // namespace

@@ -43,8 +43,8 @@ bool IsVstDefinition(const YElement& element);
 // enabled is marked when that partner's "currentpath" names another folder (IsSameFolder with
 // thoroughFolderTest, else IsSamePath); one without an enabled partner is marked when
 // removeWhenMissing.
-int32_t MarkFormatsToRemove(Quarrios& manager, YElement& oldDefinition, YElement& newDefinition,
-                            bool removeWhenMissing, bool thoroughFolderTest);
+int32_t MarkFormatsToRemove(Quarrios& manager, YElement& oldDefinition, YElement& newDefinition, bool removeWhenMissing,
+                            bool thoroughFolderTest);
 
 // Writes "enabled" and "currentpath" on the definition's root and "copy" entries from the run's
 // formats and the folder settings. uninstall skips the drive test of the VST3 folder and the
@@ -68,13 +68,11 @@ YString GetAaxDestination(Quarrios& manager, const YElement* entry);
 // only the formats stay enabled that this run installs into another folder than the recorded
 // one, plus (when the user chose the formats) those not installed before. True when there is at
 // least one. Never throws: a failure is logged and answers false.
-bool FindChangedFormats(Quarrios& manager, const YElement& previous, const YElement& definition,
-                        YElement& changed);
+bool FindChangedFormats(Quarrios& manager, const YElement& previous, const YElement& definition, YElement& changed);
 
 // In a run whose formats were not chosen by the user: kept receives a copy of definition in which
 // every format that was installed before and is not part of this run is enabled again with its
 // recorded folder (an AAX copy with its destination's folder), so that a later uninstallation
 // still finds it. True when at least one was kept. Never throws: a failure is logged and answers
 // false.
-bool KeepUncheckedFormats(Quarrios& manager, const YElement& previous, const YElement& definition,
-                          YElement& kept);
+bool KeepUncheckedFormats(Quarrios& manager, const YElement& previous, const YElement& definition, YElement& kept);

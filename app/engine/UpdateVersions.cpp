@@ -68,8 +68,8 @@ int32_t CompareVersionTexts(const YString& a, const YString& b)
     const int32_t count = partsA.GetCount() > partsB.GetCount() ? partsA.GetCount() : partsB.GetCount();
     const YString zero("0");
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t order = CompareVersionComponent(i < partsA.GetCount() ? partsA[i] : zero,
-                                                      i < partsB.GetCount() ? partsB[i] : zero);
+        const int32_t order =
+            CompareVersionComponent(i < partsA.GetCount() ? partsA[i] : zero, i < partsB.GetCount() ? partsB[i] : zero);
         if (order != 0)
             return order;
     }
@@ -125,13 +125,12 @@ void AddUpdateNoticeLine(const PackageItem& item, YStringArray& names, YStringAr
     }
 }
 
-void AppendNoticeSection(YString& text, const YString& title, const YStringArray& names,
-                         const YStringArray& details)
+void AppendNoticeSection(YString& text, const YString& title, const YStringArray& names, const YStringArray& details)
 {
     if (names.IsEmpty())
         return;
-    text += YString("<p><p><b>") + title + YString(" (") + YString::FromInteger(names.GetCount(), 10) +
-            YString(")</b>");
+    text +=
+        YString("<p><p><b>") + title + YString(" (") + YString::FromInteger(names.GetCount(), 10) + YString(")</b>");
     if (names.GetCount() <= 12) {
         for (int32_t i = 0; i < names.GetCount(); ++i) {
             text += YString("<p>") + EscapeXmlText(names[i]);
@@ -151,9 +150,8 @@ void AppendNoticeSection(YString& text, const YString& title, const YStringArray
 YString BuildUpdateNoticeText(bool ask, YStringArray& newPluginNames, const YStringArray& names,
                               const YStringArray& details)
 {
-    YString text = YString("<b>") + YString("A new version of the installed plugins is available.") +
-                   YString("</b>") + YString("<p>") +
-                   (ask ? YString("Would you like to update them now?") : YString("Updating now!"));
+    YString text = YString("<b>") + YString("A new version of the installed plugins is available.") + YString("</b>") +
+                   YString("<p>") + (ask ? YString("Would you like to update them now?") : YString("Updating now!"));
     AppendNoticeSection(text, YString("New plugins"), newPluginNames, YStringArray());
     newPluginNames.Free();
     AppendNoticeSection(text, YString("Updated plugins"), names, details);
@@ -176,8 +174,8 @@ void ShowNewPluginsNotice(QuarriosView& view, YStringArray& newPluginNames)
 {
     if (newPluginNames.IsEmpty())
         return;
-    YString text = YString("<b>") + YString("New plugins have been released since you last used this manager.") +
-                   YString("</b>");
+    YString text =
+        YString("<b>") + YString("New plugins have been released since you last used this manager.") + YString("</b>");
     AppendNoticeSection(text, YString("New plugins"), newPluginNames, YStringArray());
     newPluginNames.Free();
     view.ShowHelpWindow(text, YString("New plugins"), YStringArray());

@@ -51,8 +51,7 @@ void AddUpdateNoticeLine(const PackageItem& item, YStringArray& names, YStringAr
 // with its non-empty detail in " <alpha value=128>" ... "</alpha>" (12 names or fewer), or one
 // "<p>" with the names joined by ", " and no details (13 or more). Names and details are escaped.
 // Nothing for an empty name list.
-void AppendNoticeSection(YString& text, const YString& title, const YStringArray& names,
-                         const YStringArray& details);
+void AppendNoticeSection(YString& text, const YString& title, const YStringArray& names, const YStringArray& details);
 
 // The mark-up of the update notice (the new plug-ins are taken out of newPluginNames).
 YString BuildUpdateNoticeText(bool ask, YStringArray& newPluginNames, const YStringArray& names,

@@ -17,9 +17,9 @@ using packagetest::Text;
 
 struct VersionSpec {
     std::string version;
-    std::string time;       // empty: no "time" attribute
+    std::string time;  // empty: no "time" attribute
     bool beta = false;
-    int64_t size = -1;      // -1: no "size" attribute
+    int64_t size = -1;  // -1: no "size" attribute
 };
 
 class UpdateVersionTest : public packagetest::PackageFixture {
@@ -55,7 +55,7 @@ TEST_F(UpdateVersionTest, ReleaseAfterBetaIsTheUpdateEvenWithBetasWanted)
         EXPECT_EQ(Std(item.LatestBetaVersion), "1.1");
         EXPECT_FALSE(item.NewerBetaAvailable);
         EXPECT_EQ(Std(item.UpdateVersion), "1.0.5");
-        EXPECT_EQ(Std(item.Version), "1.0.5");   // an empty version takes the update version
+        EXPECT_EQ(Std(item.Version), "1.0.5");  // an empty version takes the update version
     }
 }
 
@@ -71,7 +71,7 @@ TEST_F(UpdateVersionTest, YoungerBetaIsTheUpdateOnlyWhenBetasAreWanted)
         {{{"1.0", T1}, {"1.1", T2, true}}, true, "1.1", true},
         {{{"1.0", T1}, {"1.1", T2, true}}, false, "1.0", true},
         {{{"1.1", T1, true}, {"1.0", T2}}, true, "1.0", false},
-        {{{"2.0b", T1, true}}, false, "2.0b", true},   // only a beta: it is the update
+        {{{"2.0b", T1, true}}, false, "2.0b", true},  // only a beta: it is the update
         {{{"2.0", T1}}, true, "2.0", false},
     };
     int n = 0;
@@ -92,10 +92,10 @@ TEST_F(UpdateVersionTest, SizeOfTheLastVersionIsKeptIn64Bits)
     ComputeUpdateVersion(item, false);
     EXPECT_EQ(item.VersionSize, 3000000000.0);
 
-    PackageItem& big = MakeItem("CVPKG/Bigger",
-                                Database("Bigger", {{"1.0", T1, false, 3000000000LL}, {"1.1b", T2, true, 5000000000LL}}));
+    PackageItem& big = MakeItem(
+        "CVPKG/Bigger", Database("Bigger", {{"1.0", T1, false, 3000000000LL}, {"1.1b", T2, true, 5000000000LL}}));
     ComputeUpdateVersion(big, false);
-    EXPECT_EQ(big.VersionSize, 5000000000.0);   // the last child, whatever its kind
+    EXPECT_EQ(big.VersionSize, 5000000000.0);  // the last child, whatever its kind
     EXPECT_EQ(static_cast<int64_t>(big.VersionSize), 5000000000LL);
 
     PackageItem& none = MakeItem("CVPKG/NoSize", Database("NoSize", {{"1.0", T1, false, 3000000000LL}, {"1.1", T2}}));
@@ -140,21 +140,20 @@ TEST_F(UpdateVersionTest, VersionWithoutTimeThrowsAndLeavesTheItem)
 TEST_F(UpdateVersionTest, HasUpdateComparesWithTheUpdateVersionByParts)
 {
     // current, update, expected
-    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
-        {"16.2", "16.10", true},   // 2 < 10 as numbers
-        {"16.2", "16.2a", true},   // no character sorts first
-        {"16.2a", "16.2b", true},
-        {"16.2b", "16.2a", false},
-        {"16.2.1", "16.2", false}, // the release has no third part
-        {"16.2", "16.2", false},
-        {"16.10", "16.9", false},
-        {"1.0", "1.0.5", true},    // a further part above 0 is newer
-        {"1.0", "1.0.0", false},
-        {"", "1.0", true},
-        {"1.0", "", false},
-        {"1.0", "n.a.", false},
-        {"1.0", "N.A.", false},
-    };
+    const std::
+        vector<std::tuple<std::string, std::string, bool>>
+            cases =
+                {
+                    {"16.2", "16.10", true},  // 2 < 10 as numbers
+                    {"16.2", "16.2a", true},  // no character sorts first
+                    {"16.2a", "16.2b", true},  {"16.2b", "16.2a", false},
+                    {"16.2.1", "16.2", false},  // the release has no third part
+                    {"16.2", "16.2", false},   {"16.10", "16.9", false},
+                    {"1.0", "1.0.5", true},  // a further part above 0 is newer
+                    {"1.0", "1.0.0", false},   {"", "1.0", true},
+                    {"1.0", "", false},        {"1.0", "n.a.", false},
+                    {"1.0", "N.A.", false},
+                };
     PackageItem& item = MakeItem("CVPKG/Cmp");
     for (const auto& [current, update, expected] : cases) {
         item.Version = Text(current);
@@ -181,7 +180,7 @@ TEST_F(UpdateVersionTest, FixedVersionNeverHasAnUpdate)
     item.Version = YString("1.0");
     ComputeUpdateVersion(item, false);
     EXPECT_FALSE(HasUpdate(item));
-    item.Flags = YString("");    // not global: the manual version does not hold the package
+    item.Flags = YString("");  // not global: the manual version does not hold the package
     EXPECT_TRUE(HasUpdate(item));
 }
 

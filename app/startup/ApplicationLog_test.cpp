@@ -209,9 +209,8 @@ TEST(ApplicationLog, BoundSinkWritesTheHeaderIntoTheRunsLog)
     LogStream.Close();
     LogStream.SetTimeSource(nullptr);
     UserDataFolder = savedFolder;
-    EXPECT_EQ(ReadFileBytes(folder / "log.txt"), Stamped("Log start, GPU enabled: 1\n") +
-                                                     Stamped("This is Windows on ARM CPU") +
-                                                     Stamped("Running with administrator rights: 0") +
-                                                     Stamped("Argument count 2") +
-                                                     Stamped("Argument 0: /bin/CorvantaManager\n"));
+    EXPECT_EQ(ReadFileBytes(folder / "log.txt"),
+              Stamped("Log start, GPU enabled: 1\n") + Stamped("This is Windows on ARM CPU") +
+                  Stamped("Running with administrator rights: 0") + Stamped("Argument count 2") +
+                  Stamped("Argument 0: /bin/CorvantaManager\n"));
 }

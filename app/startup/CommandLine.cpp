@@ -84,8 +84,8 @@ CommandLineOutcome ReadCommandLineSecondPass(const YStringArray& arguments, YStr
     if (SilentRun && PluginList.IsEmpty())
         AllPluginsRun = true;
     if (!PluginList.IsEmpty() && !FLCloudRun) {
-        WriteConsoleLine(console, YString("\nPlugins to be") + (UninstallRun ? YString(" uninstalled") : YString(" installed")) +
-                                      YString(":"));
+        WriteConsoleLine(console, YString("\nPlugins to be") +
+                                      (UninstallRun ? YString(" uninstalled") : YString(" installed")) + YString(":"));
         for (const YString& name : PluginList)
             WriteConsoleLine(console, YString("  - ") + name);
     }

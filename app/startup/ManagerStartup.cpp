@@ -227,13 +227,12 @@ void ReportMode(Quarrios& manager, const ManagerStartupOptions& options)
     manager.GetView().ShowInformationOkBox(
         YString(u"Could not establish a connection to the Corvanta servers. You might not be connected to the "
                 u"internet, or a firewall may be blocking the connection. ") +
-            EditionProductName +
-            YString(u" is now running in OFFLINE mode.\n\nPlease visit ") + BrandWebSiteUrl +
+            EditionProductName + YString(u" is now running in OFFLINE mode.\n\nPlease visit ") + BrandWebSiteUrl +
             YString(u"/downloads/offline to download the offline installation data."),
         YString());
 }
 
-} // namespace
+}  // namespace
 
 bool LoadManagerSettings(Quarrios& manager, const YDateTime& now)
 {
@@ -332,7 +331,8 @@ bool IsPluginHidden(const PluginRecord& record)
 {
     const YElement* item = record.DefinitionElement;
     const YElement* category = item != nullptr ? item->parent : nullptr;
-    return category != nullptr && category->IsNamed(YString(u"category")) && category->FindAttribute("hidden") != nullptr;
+    return category != nullptr && category->IsNamed(YString(u"category")) &&
+           category->FindAttribute("hidden") != nullptr;
 }
 
 void UpdateOfflineModeControls(Quarrios& manager)
@@ -341,8 +341,8 @@ void UpdateOfflineModeControls(Quarrios& manager)
         return;
     QuarriosView& view = manager.GetView();
     view.EnableControl(YString(u"signInItem"), false);
-    for (const char16_t* name : {u"offlineDataButton", u"offInstallerPcCheck", u"offInstallerMacCheck",
-                                 u"offlinePluginsButton"})
+    for (const char16_t* name :
+         {u"offlineDataButton", u"offInstallerPcCheck", u"offInstallerMacCheck", u"offlinePluginsButton"})
         view.EnableControl(YString(name), false);
     view.EnableControl(YString(u"loadOfflineDataButton"), true);
     const bool loaded = offlineDataLoaded.load();
@@ -389,7 +389,7 @@ void BuildManager(Quarrios& manager, const ManagerStartupOptions& options)
     const bool packageFileExisted = LoadManagerSettings(manager, now);
     LoadCatalogAtStart(manager, options);
     if (!manager.upToDate)
-        return;   // the run launches the downloaded setup instead
+        return;  // the run launches the downloaded setup instead
     WriteToLog(YString(u"\nQuarrio up to date: ") + YString::FromInteger(manager.upToDate ? 1 : 0, 10));
     BuildPluginRecords(manager);
     RunStartupReset(manager);

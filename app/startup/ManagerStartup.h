@@ -41,11 +41,11 @@ struct ManagerStartupOptions {
 };
 
 // The names of the server files and the trusted copies.
-extern const YString ConnectionTestPath;        // "/CVPKG/ConnectionTest.pkgm" (package server)
-extern const YString ListFolderPath;            // "/downloads/corvantamanager/" (web server)
-extern const YString DefinitionFileName;        // "CVInstallerDefinition.ybx"
-extern const YString DatabaseFileName;          // "CVINSTALLERDATABASE.ybx"
-extern const YString DatabaseDownloadName;      // "CVINSTALLERDATABASE.xml"
+extern const YString ConnectionTestPath;    // "/CVPKG/ConnectionTest.pkgm" (package server)
+extern const YString ListFolderPath;        // "/downloads/corvantamanager/" (web server)
+extern const YString DefinitionFileName;    // "CVInstallerDefinition.ybx"
+extern const YString DatabaseFileName;      // "CVINSTALLERDATABASE.ybx"
+extern const YString DatabaseDownloadName;  // "CVINSTALLERDATABASE.xml"
 // The console and log line of a silent run without servers.
 extern const YString NoServerConsoleLine;
 

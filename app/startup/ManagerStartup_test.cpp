@@ -59,7 +59,7 @@ void FillDefinition(YElement& root, const std::string& extra = "")
     YElement* tools = root.AddChild(YString("category"));
     tools->SetAttribute("name", Y("Tools"));
     tools->SetAttribute("columns", 1);
-    tools->SetAttribute("hidden", 0);   // present: hidden, whatever the value
+    tools->SetAttribute("hidden", 0);  // present: hidden, whatever the value
     addItem(tools, "Beta");
     for (const char* name : {"Alpha", "Beta"}) {
         YElement* files = root.AddChild(YString("files"));
@@ -347,8 +347,8 @@ TEST_F(ManagerStartupTest, FailedListDownloadSwitchesToTheTrustedCopies)
 {
     struct Case {
         const char* name;
-        bool definition;       // which list fails (the other one downloads)
-        int status;            // an error status, or 0 for the body below
+        bool definition;  // which list fails (the other one downloads)
+        int status;       // an error status, or 0 for the body below
         std::string body;
         const char* logSuffix;
         const char* reason;
@@ -398,8 +398,8 @@ TEST_F(ManagerStartupTest, FailedListDownloadSwitchesToTheTrustedCopies)
         bool lineFound = false;
         const std::vector<std::string> lines = log.Get();
         for (size_t i = static_cast<size_t>(logStart); i < lines.size(); ++i)
-            lineFound = lineFound || (lines[i].rfind(title + c.logSuffix, 0) == 0 &&
-                                      lines[i].size() > 2 && lines[i].substr(lines[i].size() - 2) == "\n\n");
+            lineFound = lineFound || (lines[i].rfind(title + c.logSuffix, 0) == 0 && lines[i].size() > 2 &&
+                                      lines[i].substr(lines[i].size() - 2) == "\n\n");
         EXPECT_TRUE(lineFound);
         EXPECT_GE(LogIndex("Switching to offline mode...\n\n", logStart), 0);
         EXPECT_GE(LogIndex("Quarrio is in OFFLINE mode.", logStart), 0);
@@ -426,7 +426,7 @@ TEST_F(ManagerStartupTest, SilentStartWithoutServersReportsOfflineAndEndsWithCod
         const char* name;
         bool copies;
         bool uninstall;
-        bool emptyTestFile;   // the server answers, but the reachability file is empty
+        bool emptyTestFile;  // the server answers, but the reachability file is empty
         int32_t exitCode;
         std::vector<std::string> records;
     };
@@ -497,10 +497,10 @@ TEST_F(ManagerStartupTest, RecordsFollowTheRunAndReportNewPluginsAfterTheFirstRu
     struct Case {
         const char* name;
         bool silent;
-        bool earlierStates;   // SettingsPlugins.xml already knew Alpha
+        bool earlierStates;  // SettingsPlugins.xml already knew Alpha
         std::vector<std::string> records;
         std::vector<std::string> newNames;
-        std::vector<std::string> commandLine;   // the silent run's list without names
+        std::vector<std::string> commandLine;  // the silent run's list without names
     };
     const Case cases[] = {
         {"first run", false, false, {"Alpha", "Beta"}, {}, {}},
@@ -531,8 +531,7 @@ TEST_F(ManagerStartupTest, RecordsFollowTheRunAndReportNewPluginsAfterTheFirstRu
         EXPECT_EQ(listed, c.commandLine);
         // Every shown plug-in has its state element, written by the record.
         for (const std::string& name : c.records) {
-            const YElement* state =
-                manager->pluginSettings.FindSubItemWithAttribute(YString("item"), "name", Y(name));
+            const YElement* state = manager->pluginSettings.FindSubItemWithAttribute(YString("item"), "name", Y(name));
             ASSERT_NE(state, nullptr) << name;
             EXPECT_NE(state->FindAttribute("Installed"), nullptr) << name;
         }
@@ -558,7 +557,7 @@ TEST_F(ManagerStartupTest, OfflineModeControlsFollowTheLoadedData)
         std::map<std::string, bool> controls;
     };
     const std::map<std::string, bool> offlineControls = {
-        {"signInItem", false},         {"offlineDataButton", false},   {"offInstallerPcCheck", false},
+        {"signInItem", false},           {"offlineDataButton", false},    {"offInstallerPcCheck", false},
         {"offInstallerMacCheck", false}, {"offlinePluginsButton", false}, {"loadOfflineDataButton", true}};
     auto with = [&](bool installButtons) {
         std::map<std::string, bool> all = offlineControls;
@@ -577,4 +576,4 @@ TEST_F(ManagerStartupTest, OfflineModeControlsFollowTheLoadedData)
     }
 }
 
-} // namespace
+}  // namespace

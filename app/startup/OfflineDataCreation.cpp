@@ -255,7 +255,8 @@ bool MakeOfflineData(Quarrios& manager)
                 YFile::DeleteFolderTree(packageFolder);
                 WriteToLog(YString("Target folder: ") + packageFolder + YString(" successfully deleted.\n"));
             } catch (const YException& e) {
-                ShowNotice(manager, YString("Error deleting target folder: ") + packageFolder + YString(" ") + e.message);
+                ShowNotice(manager,
+                           YString("Error deleting target folder: ") + packageFolder + YString(" ") + e.message);
                 state.OfflineMissingParts.Add(YString("The old packages in ") + packageFolder +
                                               YString(" could not be deleted."));
             }
@@ -266,11 +267,12 @@ bool MakeOfflineData(Quarrios& manager)
         if (!CopyPackages(manager, state, missing))
             return false;
         if (missing > 0) {
-            ShowNotice(manager, YFormatter(YString("{0} installation package(s) could not be downloaded and are missing "
-                                                   "in the offline installation data.\nPlease create the offline "
-                                                   "installation data again."))
-                                    .Arg(missing)
-                                    .Result());
+            ShowNotice(manager,
+                       YFormatter(YString("{0} installation package(s) could not be downloaded and are missing "
+                                          "in the offline installation data.\nPlease create the offline "
+                                          "installation data again."))
+                           .Arg(missing)
+                           .Result());
             return false;
         }
         WriteToLog(YString("\nAll packages successfully copied to target offline folder."));

@@ -17,7 +17,8 @@ namespace {
 class FailingStream : public YMemoryStream {
 public:
     explicit FailingStream(int64_t failAfter) : failAfter(failAfter) {}
-    int64_t Read(void* buffer, int64_t count) override {
+    int64_t Read(void* buffer, int64_t count) override
+    {
         if (GetPosition() + count > failAfter)
             ThrowException(YString("No space left on device"));
         return YMemoryStream::Read(buffer, count);
@@ -29,7 +30,8 @@ private:
 
 class OfflineCreationTest : public OfflineDataTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         OfflineDataTest::SetUp();
         manager->NewestManagerVersion = YString("03.05");
         GetOfflineDataState().fetchSetup = [this](const YString& path, YMemoryStream& target) {
@@ -42,7 +44,8 @@ protected:
             return YString();
         };
     }
-    void Serve(const std::string& setupName) {
+    void Serve(const std::string& setupName)
+    {
         const std::string path = "/corvantamanager/" + setupName;
         server[path] = "MZ setup " + setupName;
         server[path + ".manifest"] = "ProductName=CorvantaManager\n";
@@ -119,8 +122,8 @@ TEST_F(OfflineCreationTest, MissingVersionsAreCountedAndStopBeforeTheDatabase)
 {
     AddPackage("A", "A", "1.0", {"1.0", "2.0", "3.0", "4.0"});
     Cache("A", "1.0");
-    Cache("A", "2.0", false);            // no MD5 list
-    Cache("A", "3.0");                   // present, but its download failed
+    Cache("A", "2.0", false);  // no MD5 list
+    Cache("A", "3.0");         // present, but its download failed
     Cache("A", "4.0");
     manager->OfflineFailedPackages.Add(YString("a_3.0.PKGM"));
     OfflineDataState& state = GetOfflineDataState();
@@ -130,8 +133,8 @@ TEST_F(OfflineCreationTest, MissingVersionsAreCountedAndStopBeforeTheDatabase)
 
     EXPECT_FALSE(MakeOfflineData(*manager));
 
-    EXPECT_EQ(Files(offline + "/CVPKG"), (std::vector<std::string>{"A/A_1.0.pkgm", "A/A_1.0.pkgm.md5",
-                                                                    "A/A_4.0.pkgm", "A/A_4.0.pkgm.md5"}));
+    EXPECT_EQ(Files(offline + "/CVPKG"),
+              (std::vector<std::string>{"A/A_1.0.pkgm", "A/A_1.0.pkgm.md5", "A/A_4.0.pkgm", "A/A_4.0.pkgm.md5"}));
     EXPECT_FALSE(Exists(offline + "/CVINSTALLERDATABASE.ybx"));
     EXPECT_TRUE(fetched.empty());
     ASSERT_EQ(view.errorBoxes.size(), 1u);
@@ -242,9 +245,11 @@ TEST_F(OfflineCreationTest, ASetupWriteFailingMidwayLeavesNothingThatLooksPresen
     for (const std::string& name : Files(offline))
         EXPECT_EQ(name.find(".~tmp"), std::string::npos) << name;
     ASSERT_EQ(state.OfflineMissingParts.GetCount(), 1);
-    EXPECT_EQ(U(state.OfflineMissingParts[0]).rfind("The installer CorvantaManager_03_05_setup.exe could not be "
-                                                    "downloaded. Cannot save setup: " + offline,
-                                                    0),
+    EXPECT_EQ(U(state.OfflineMissingParts[0])
+                  .rfind("The installer CorvantaManager_03_05_setup.exe could not be "
+                         "downloaded. Cannot save setup: " +
+                             offline,
+                         0),
               0u);
     ASSERT_EQ(view.errorBoxes.size(), 1u);
     EXPECT_EQ(view.errorBoxes[0].rfind("Cannot save setup: ", 0), 0u);

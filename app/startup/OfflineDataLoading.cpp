@@ -74,8 +74,8 @@ void ListPackageTree(const YString& offlineFolder, const YString& relative, std:
             ThrowException(InvalidPathText(entry));
         const int32_t kind = EntryKind(JoinPath(offlineFolder, entry));
         if (kind == 3 || kind == 4) {
-            WriteToLog(YString("Skipped ") + (kind == 3 ? YString("symbolic link ") : YString("special file ")) + entry +
-                       YString(" in the offline installation data."));
+            WriteToLog(YString("Skipped ") + (kind == 3 ? YString("symbolic link ") : YString("special file ")) +
+                       entry + YString(" in the offline installation data."));
             continue;
         }
         if (kind == 0)
@@ -150,8 +150,8 @@ bool OfferOfflineSetup(Quarrios& manager, const YString& folder)
         return false;
     QuarriosView& view = manager.GetView();
     if (view.IsOptionChecked(YString("Auto installer updates"))) {
-        view.ShowInformationOkBox(YString("A new version ") + version + YString(" of Quarrio is available. Updating now."),
-                                  YString());
+        view.ShowInformationOkBox(
+            YString("A new version ") + version + YString(" of Quarrio is available. Updating now."), YString());
     } else if (!view.ShowQuestionBox(
                    YFormatter(YString("A new version {0} of Quarrio is available. Would you like to update now?"))
                        .Arg(version)
@@ -373,7 +373,8 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
         return;
     }
 
-    std::unique_ptr<ProgressControls> progress = view.OpenProgressWindow(YString("Loading offline installation data..."));
+    std::unique_ptr<ProgressControls> progress =
+        view.OpenProgressWindow(YString("Loading offline installation data..."));
     progress->SetStage(YString("Loading offline installation data..."), 0, 1, 0, 0, true);
     manager.LinkPackagesToPlugins();
     WriteToLog(YString("\nCopying folder '(CV)PKG' from : ") + folder + YString("to user data folder: ") +
@@ -549,8 +550,9 @@ void OnDownloadOfflineInstallData(Quarrios& manager)
 {
     QuarriosView& view = manager.GetView();
     if (manager.offlineDataMode.load() != 0) {
-        if (!view.ShowQuestionBox(YString("Do you really want to cancel the download of the offline installation data?"),
-                                  false, YString()))
+        if (!view.ShowQuestionBox(
+                YString("Do you really want to cancel the download of the offline installation data?"), false,
+                YString()))
             return;
         ScopedLock hold(manager.itemsLock);
         if (manager.offlineDataMode.load() == 0)

@@ -14,20 +14,23 @@ namespace {
 
 class OfflineLoadTest : public OfflineDataTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         OfflineDataTest::SetUp();
         savedVersion = ApplicationVersionText;
         ApplicationVersionText = YString("03.02");
         AddRecord("A");
         AddItem("A");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ApplicationVersionText = savedVersion;
         OfflineDataTest::TearDown();
     }
     // The offline folder of another computer: a database naming package A (and whatever the
     // case adds), its package tree with MD5 lists, one of them in a subfolder.
-    void MakeOfflineFolder(const std::string& extraPath = "") {
+    void MakeOfflineFolder(const std::string& extraPath = "")
+    {
         YElement database;
         YElement* packages = database.AddChild(YString("packages"));
         packages->SetAttribute("name", YString("A"));
@@ -72,14 +75,26 @@ TEST_F(OfflineLoadTest, IncompleteUnsafeOrUnreadableFoldersAreRefused)
         bool itemsLeft;
     };
     const std::vector<Case> cases = {
-        {"no database", [&] { MakeOfflineFolder(); YFile::Delete(Y(offline + "/CVINSTALLERDATABASE.ybx")); },
-         "The folder with offline installation data is incomplete; the file CVINSTALLERDATABASE.ybx is missing.",
-         false, true},
+        {"no database",
+         [&] {
+             MakeOfflineFolder();
+             YFile::Delete(Y(offline + "/CVINSTALLERDATABASE.ybx"));
+         },
+         "The folder with offline installation data is incomplete; the file CVINSTALLERDATABASE.ybx is missing.", false,
+         true},
         {"unsafe database path", [&] { MakeOfflineFolder("CVPKG/../../x"); },
          "Cannot copy folder with packages from offline installation folder to:  ", false, true},
-        {"no package folder", [&] { MakeOfflineFolder(); std::filesystem::remove_all(offline + "/CVPKG"); },
+        {"no package folder",
+         [&] {
+             MakeOfflineFolder();
+             std::filesystem::remove_all(offline + "/CVPKG");
+         },
          "Folder with offline installation data is incomplete: missing folder with packages.", true, true},
-        {"corrupt database", [&] { MakeOfflineFolder(); env.temp.Write("offline/CVINSTALLERDATABASE.ybx", "garbage"); },
+        {"corrupt database",
+         [&] {
+             MakeOfflineFolder();
+             env.temp.Write("offline/CVINSTALLERDATABASE.ybx", "garbage");
+         },
          "Cannot load file CVINSTALLERDATABASE.ybx, please contact our support", true, false},
     };
     for (const Case& c : cases) {
@@ -170,11 +185,13 @@ TEST_F(OfflineLoadTest, TheNewestSetupNewerThanTheRunningVersionIsOffered)
     };
     const std::vector<Case> cases = {
         {{"CorvantaManager_03_05_setup.exe", "CorvantaManager_03_10_setup.exe"},
-         "CorvantaManager_03_10_setup.exe", "03.10"},
+         "CorvantaManager_03_10_setup.exe",
+         "03.10"},
         {{"CorvantaManager_4_0_setup.exe"}, "CorvantaManager_4_0_setup.exe", "4.0"},
         {{"CorvantaManager_03_02_setup.exe", "CorvantaManager_03_09_setupmac.zip", "CorvantaManager_03_09.exe",
           "CorvantaManager__setup.exe"},
-         "", ""},
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(offline);
@@ -240,8 +257,8 @@ TEST_F(OfflineLoadTest, TheStartupRecordContinuesOnlyOfflineAndNotSilent)
     struct Case {
         const char* name;
         bool offlineStart, silent;
-        std::string attribute;        // "*" for the offline folder
-        std::string file;             // "*" for the offline folder, "-" for none
+        std::string attribute;  // "*" for the offline folder
+        std::string file;       // "*" for the offline folder, "-" for none
         bool answer;
         bool asked, loaded;
     };

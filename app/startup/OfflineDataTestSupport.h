@@ -19,7 +19,8 @@
 
 class OfflineDataTest : public ManagerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ManagerTest::SetUp();
         BindCompressionStreams();
         ResetOfflineDataState();
@@ -30,7 +31,8 @@ protected:
         YFile::CreatePath(Y(offline));
         manager->offlineFolder = Y(offline);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ResetOfflineDataState();
         ResetOfflineDataActions();
         offlineDataLoaded = savedLoaded;
@@ -40,7 +42,8 @@ protected:
     // A package of the plug-in with its current version and database versions ("1.0" or
     // "1.1b" for a beta: a trailing 'b' marks it beta in the database).
     PackageItem& AddPackage(const std::string& name, const std::string& plugin, const std::string& current,
-                            const std::vector<std::string>& databaseVersions = {}) {
+                            const std::vector<std::string>& databaseVersions = {})
+    {
         PackageItem& item = AddItem(name);
         item.PluginName = Y(plugin);
         item.Version = Y(current);
@@ -59,20 +62,23 @@ protected:
         return item;
     }
     // Puts a version of the package into the package cache (with its MD5 list unless told not).
-    void Cache(const std::string& name, const std::string& version, bool md5 = true) {
+    void Cache(const std::string& name, const std::string& version, bool md5 = true)
+    {
         const std::string file = "CVPKG/" + name + "/" + name + "_" + version + ".pkgm";
         env.temp.Write("user-data/" + file, "package " + name + " " + version);
         if (md5)
             env.temp.Write("user-data/" + file + ".md5", "md5 of " + name + " " + version);
     }
     static bool Exists(const std::string& path) { return YFile::Exists(Y(path)); }
-    static std::string Read(const std::string& path) {
+    static std::string Read(const std::string& path)
+    {
         std::ifstream in(path, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         return bytes.str();
     }
-    static std::vector<std::string> Files(const std::string& folder) {
+    static std::vector<std::string> Files(const std::string& folder)
+    {
         YStringArray list;
         YFile::GetFileList(false, true, Y(folder), Y(folder), true, list);
         std::vector<std::string> names;
@@ -80,7 +86,8 @@ protected:
             names.push_back(U(name));
         return names;
     }
-    bool ViewShowed(const std::string& kind, const std::string& part) {
+    bool ViewShowed(const std::string& kind, const std::string& part)
+    {
         for (const RecordingView::Box& box : view.boxes)
             if (box.kind == kind && box.content.find(part) != std::string::npos)
                 return true;
@@ -88,7 +95,8 @@ protected:
     }
 
     // The log so far, for failure messages.
-    std::string LogText() {
+    std::string LogText()
+    {
         std::string text;
         for (const std::string& line : log.Get())
             text += line + "\n";

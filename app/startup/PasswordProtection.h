@@ -25,7 +25,7 @@ public:
 // The marker that begins every protected password.
 extern const YString ProtectedPasswordMarker;  // "DPAPI:"
 // The key file's name in UserDataFolder.
-extern const YString DataProtectionKeyName;    // "DataProtection.key"
+extern const YString DataProtectionKeyName;  // "DataProtection.key"
 
 // True when the stored text is longer than the marker and begins with it.
 bool IsProtectedPassword(const YString& stored);

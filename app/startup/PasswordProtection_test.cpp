@@ -84,14 +84,14 @@ TEST_F(PasswordProtectionTest, AnythingButAValidProtectedTextGivesTheEmptyText)
     flipped[40] = flipped[40] == '0' ? '1' : '0';
     const std::string cases[] = {
         flipped,
-        text.substr(6),                          // marker missing
-        "dpapi:" + text.substr(6),               // marker in another case
-        text.substr(0, text.size() - 2),         // cut short
-        text.substr(0, text.size() - 1),         // odd digit count
+        text.substr(6),                   // marker missing
+        "dpapi:" + text.substr(6),        // marker in another case
+        text.substr(0, text.size() - 2),  // cut short
+        text.substr(0, text.size() - 1),  // odd digit count
         text.substr(0, 20) + "ZZ" + text.substr(22),
         "DPAPI:",
         "DPAPI:00",
-        "secret",                                // a password stored in the clear
+        "secret",  // a password stored in the clear
         "",
     };
     for (const std::string& stored : cases)
@@ -120,15 +120,16 @@ TEST_F(PasswordProtectionTest, KeyFileThatIsNotThisUsersPrivateFileIsNotUsed)
         void (*prepare)(const std::string& keyPath, const std::string& otherPath);
     } cases[] = {
         {"readable by others", [](const std::string& keyPath, const std::string&) { chmod(keyPath.c_str(), 0644); }},
-        {"a link", [](const std::string& keyPath, const std::string& otherPath) {
+        {"a link",
+         [](const std::string& keyPath, const std::string& otherPath) {
              unlink(keyPath.c_str());
              ASSERT_EQ(symlink(otherPath.c_str(), keyPath.c_str()), 0);
          }},
-        {"wrong size", [](const std::string& keyPath, const std::string&) { ASSERT_EQ(truncate(keyPath.c_str(), 16), 0); }},
+        {"wrong size",
+         [](const std::string& keyPath, const std::string&) { ASSERT_EQ(truncate(keyPath.c_str(), 16), 0); }},
         // Only root can give a file away; other users skip this case below.
-        {"another user's", [](const std::string& keyPath, const std::string&) {
-             ASSERT_EQ(chown(keyPath.c_str(), 65534, 65534), 0);
-         }},
+        {"another user's",
+         [](const std::string& keyPath, const std::string&) { ASSERT_EQ(chown(keyPath.c_str(), 65534, 65534), 0); }},
     };
     for (const Case& c : cases) {
         if (std::string(c.name) == "another user's" && geteuid() != 0)

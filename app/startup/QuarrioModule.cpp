@@ -54,7 +54,8 @@ constexpr int32_t StalledWithoutExit = -1000;
 class FileInstanceLock : public SingleInstanceLock {
 public:
     explicit FileInstanceLock(std::string folderName) : folder(std::move(folderName)) {}
-    bool Acquire() override {
+    bool Acquire() override
+    {
         if (folder.empty())
             folder = PrepareLockFolder();
         return lock.Acquire(folder, SingleInstanceMutexName) == 0;
@@ -106,7 +107,7 @@ YString CurrentFolderText()
     return NormalizePath(PathFromSystem(folder));
 }
 
-} // namespace
+}  // namespace
 
 SingleInstanceLock::~SingleInstanceLock() = default;
 
@@ -121,7 +122,7 @@ ManagerViewFactory& BoundViewFactory()
     static ManagerViewFactory factory;
     return factory;
 }
-} // namespace
+}  // namespace
 
 void BindManagerViewFactory(ManagerViewFactory factory)
 {

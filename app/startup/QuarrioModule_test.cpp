@@ -41,12 +41,16 @@ public:
         std::string consoleAtRelease;
     };
     RecordingLock(Record& record, std::function<void(Record&)> onRelease)
-        : record(record), onRelease(std::move(onRelease)) {}
-    bool Acquire() override {
+        : record(record), onRelease(std::move(onRelease))
+    {
+    }
+    bool Acquire() override
+    {
         record.acquired = !record.othersHold;
         return record.acquired;
     }
-    void Release() override {
+    void Release() override
+    {
         record.released = true;
         onRelease(record);
     }
@@ -60,7 +64,8 @@ private:
 // put back afterwards, the console is a memory stream and the lock a recording one.
 class QuarrioModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         savedPluginList = PluginList;
         ResetRunGlobals();
         module = std::make_unique<QuarrioModule>();
@@ -76,14 +81,16 @@ protected:
             });
         };
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         module.reset();
         UnbindApplicationLog();
         LogStream.Close();
         ResetRunGlobals();
         PluginList = savedPluginList;
     }
-    static void ResetRunGlobals() {
+    static void ResetRunGlobals()
+    {
         SilentRun = false;
         FLCloudRun = false;
         UninstallRun = false;
@@ -94,7 +101,8 @@ protected:
         PluginList.Free();
     }
 
-    int32_t Run(const std::vector<std::string>& options) {
+    int32_t Run(const std::vector<std::string>& options)
+    {
         module->arguments.Free();
         module->arguments.Add(Y("CorvantaManager"));
         for (const std::string& option : options)
@@ -105,14 +113,14 @@ protected:
     std::string PackageFile() const { return UserData() + "/SettingsPackage.xml"; }
     std::string PluginFile() const { return UserData() + "/SettingsPlugins.xml"; }
     std::string Log(const char* name = "log.txt") const { return testsupport::ReadFileBytes(UserData() + "/" + name); }
-    std::string ConsoleText() const {
+    std::string ConsoleText() const
+    {
         return std::string(reinterpret_cast<const char*>(console.GetData()), static_cast<size_t>(console.GetLength()));
     }
-    static std::string FinishLines() {
-        return "\nAll finished.\n" + fs::current_path().string() + "> ";
-    }
+    static std::string FinishLines() { return "\nAll finished.\n" + fs::current_path().string() + "> "; }
     // The construction's first step as the real routine does it: the state files and folders.
-    static void LoadStates(Quarrios& manager) {
+    static void LoadStates(Quarrios& manager)
+    {
         manager.isElevated = [] { return false; };
         YDateTime now;
         now.SetNow();
@@ -139,7 +147,8 @@ struct PollCountingClock {
     bool workerEnds = false;
     int32_t workerExitCode = 0;
     std::atomic<bool> released{false};
-    void Install(Quarrios& manager) {
+    void Install(Quarrios& manager)
+    {
         manager.clock.now = [this] { return guiPolls.load() * SilentPollMilliseconds; };
         manager.clock.sleep = [this, &manager](int64_t) {
             if (std::this_thread::get_id() == gui) {
@@ -163,7 +172,7 @@ struct PollCountingClock {
     }
 };
 
-} // namespace
+}  // namespace
 
 // Every road out of a run that built the manager: the closing log line, the teardown (state
 // files written, log closed), and only then the lock's release and the closing console lines.
@@ -189,7 +198,9 @@ TEST_F(QuarrioModuleTest, EveryRoadTearsDownBeforeTheLockGoesAndFinishes)
              clock.Install(manager);
              manager.StartDownloadThread();
          },
-         1, "Closing Quarrio, error code: 1", true},
+         1,
+         "Closing Quarrio, error code: 1",
+         true},
         {"silent, the worker's run ended well",
          {"/silent"},
          [&clock](Quarrios& manager) {
@@ -198,16 +209,32 @@ TEST_F(QuarrioModuleTest, EveryRoadTearsDownBeforeTheLockGoesAndFinishes)
              clock.Install(manager);
              manager.StartDownloadThread();
          },
-         0, "Download thread started.", true},
-        {"silent, a box nobody can answer", {"/silent", "/runtestafterbuild"}, [](Quarrios&) {}, 0,
-         "Dialog not shown in silent mode: Running test after build.\nApplication is ready for release!", true},
-        {"silent, an exception after construction", {"/silent"},
-         [](Quarrios&) { ThrowException(Y("The catalogue is broken.")); }, 5, "Closing the Quarrio, error code: 5",
+         0,
+         "Download thread started.",
          true},
-        {"windowed, no main window yet", {}, [](Quarrios&) {}, 1,
-         "The main window is not available in this build; run with /silent.", false},
-        {"windowed, an exception after construction", {},
-         [](Quarrios&) { ThrowException(Y("The catalogue is broken.")); }, 5, "Closing the Quarrio, error code: 5",
+        {"silent, a box nobody can answer",
+         {"/silent", "/runtestafterbuild"},
+         [](Quarrios&) {},
+         0,
+         "Dialog not shown in silent mode: Running test after build.\nApplication is ready for release!",
+         true},
+        {"silent, an exception after construction",
+         {"/silent"},
+         [](Quarrios&) { ThrowException(Y("The catalogue is broken.")); },
+         5,
+         "Closing the Quarrio, error code: 5",
+         true},
+        {"windowed, no main window yet",
+         {},
+         [](Quarrios&) {},
+         1,
+         "The main window is not available in this build; run with /silent.",
+         false},
+        {"windowed, an exception after construction",
+         {},
+         [](Quarrios&) { ThrowException(Y("The catalogue is broken.")); },
+         5,
+         "Closing the Quarrio, error code: 5",
          false},
     };
     for (const Case& c : cases) {
@@ -267,7 +294,8 @@ TEST_F(QuarrioModuleTest, HelpAndSecondInstanceEndBeforeTheManagerExists)
     EXPECT_FALSE(built);
     EXPECT_EQ(Log(), "the first instance's log");
     EXPECT_FALSE(fs::exists(UserData() + "/log.1.txt"));
-    EXPECT_NE(Log("log.secondinstance.txt").find("Another instance of CorvantaManager is already running! Exiting, error code: 1"),
+    EXPECT_NE(Log("log.secondinstance.txt")
+                  .find("Another instance of CorvantaManager is already running! Exiting, error code: 1"),
               std::string::npos);
     EXPECT_NE(ConsoleText().find("Another instance of CorvantaManager is already running!\n"), std::string::npos);
 }

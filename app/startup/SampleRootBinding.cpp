@@ -22,7 +22,7 @@ GuiSampleRoot& TheBinding()
     return binding;
 }
 
-} // namespace
+}  // namespace
 
 YString GuiSampleRoot::Get()
 {

@@ -43,11 +43,10 @@ const YKey InstalledVersionKey("InstalledVersion");
 // A loaded tree that carries nothing at all: what a non-empty file of no element gives.
 bool IsEmptyTree(const YElement& tree)
 {
-    return tree.name.IsEmpty() && tree.firstAttribute == nullptr && tree.firstChild == nullptr &&
-           tree.value.IsEmpty();
+    return tree.name.IsEmpty() && tree.firstAttribute == nullptr && tree.firstChild == nullptr && tree.value.IsEmpty();
 }
 
-} // namespace
+}  // namespace
 
 const SettingsCheckBox* FindSettingsCheckBox(const YString& checkBoxName)
 {
@@ -159,8 +158,8 @@ SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YS
             const YString aside = UnreadableSettingsName(path, now);
             try {
                 YFile::Rename(path, aside, false);
-                WriteToLog(FormatText(YString("Settings file \"{0}\" could not be read and was kept as \"{1}\"."),
-                                      path, aside));
+                WriteToLog(FormatText(YString("Settings file \"{0}\" could not be read and was kept as \"{1}\"."), path,
+                                      aside));
                 state = SettingsFileState::SetAside;
             } catch (const YException& e) {
                 WriteToLog(FormatText(YString("Settings file \"{0}\" could not be read and could not be set aside "
@@ -182,12 +181,13 @@ bool LoadStateFiles(Quarrios& manager, const YDateTime& now)
                          now) == SettingsFileState::Blocked)
         manager.packageSettingsPath = YString();
     manager.pluginSettingsPath = JoinPath(UserDataFolder, YString("SettingsPlugins.xml"));
-    if (LoadSettingsFile(manager.pluginSettingsPath, manager.pluginSettings, YString("QuarrioPluginsSettings"),
-                         now) == SettingsFileState::Blocked)
+    if (LoadSettingsFile(manager.pluginSettingsPath, manager.pluginSettings, YString("QuarrioPluginsSettings"), now) ==
+        SettingsFileState::Blocked)
         manager.pluginSettingsPath = YString();
 
     const YElement& root = manager.packageSettings;
-    DownloadFolder = ReadTextSetting(root, DownloadPathKey, DefaultDownloadFolder(YString::FromLiteral(CompanyFolderName)));
+    DownloadFolder =
+        ReadTextSetting(root, DownloadPathKey, DefaultDownloadFolder(YString::FromLiteral(CompanyFolderName)));
     const bool elevated = manager.isElevated && manager.isElevated();
     manager.vstFolder = ReadTextSetting(root, Vst64PathKey, GetDefaultVstFolder(elevated));
     manager.vst3Folder = ReadTextSetting(root, Vst3PathKey, YString());

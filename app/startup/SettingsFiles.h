@@ -72,7 +72,7 @@ YString DefaultDownloadFolder(const YString& name);
 
 // --- loading --------------------------------------------------------------------------------------
 enum class SettingsFileState {
-    Missing,   // no file: an empty tree, created at the next save
+    Missing,  // no file: an empty tree, created at the next save
     Loaded,
     SetAside,  // unreadable, renamed; an empty tree
     Blocked,   // unreadable and could not be renamed; an empty tree, never written in this run
@@ -85,8 +85,7 @@ YString UnreadableSettingsName(const YString& path, const YDateTime& now);
 // cannot be opened, it is empty, its load throws, or a non-empty file loads as an empty tree.
 // Such a file is renamed (UnreadableSettingsName) and logged as "Settings file \"{0}\" could not
 // be read and was kept as \"{1}\".".
-SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YString& rootName,
-                                   const YDateTime& now);
+SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YString& rootName, const YDateTime& now);
 
 // The loading at start: both files from UserDataFolder (a blocked one leaves its path in the
 // manager empty), then the download folder ("DownloadPath", DownloadFolder), vstFolder

@@ -25,24 +25,28 @@ namespace fs = std::filesystem;
 // A manager in a temporary environment, its download folder put back afterwards.
 class SettingsFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         savedDownloadFolder = DownloadFolder;
         BindCompressionStreams();  // the deflated forms
         manager = std::make_unique<Quarrios>();
         manager->isElevated = [] { return false; };
         now = YDateTime(2024, 1, 2, 3, 4, 5);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         manager.reset();
         DownloadFolder = savedDownloadFolder;
     }
 
     std::string PackageFile() const { return env.userData + "/SettingsPackage.xml"; }
     std::string PluginFile() const { return env.userData + "/SettingsPlugins.xml"; }
-    static void WriteXml(const std::string& path, const std::string& root) {
+    static void WriteXml(const std::string& path, const std::string& root)
+    {
         WriteBytes(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + root + "\n");
     }
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
+    static void WriteBytes(const std::string& path, const std::string& bytes)
+    {
         FILE* f = fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         fwrite(bytes.data(), 1, bytes.size(), f);
@@ -58,7 +62,7 @@ private:
     YString savedDownloadFolder;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SettingsFilesTest, WithoutFilesEveryDefaultApplies)
 {
@@ -152,7 +156,8 @@ TEST_F(SettingsFilesTest, EveryLoadFormIsReadAndWrittenBackAsXml)
         {"deflated xml", [](const YElement& t, const YString& p) { t.SaveXMLFile(p, true); }},
         {"ybx", [](const YElement& t, const YString& p) { t.Save(p, false); }},
         {"deflated ybx", [](const YElement& t, const YString& p) { t.Save(p, true); }},
-        {"base64", [](const YElement& t, const YString& p) {
+        {"base64",
+         [](const YElement& t, const YString& p) {
              const std::string text = U(t.ToBase64Text());
              FILE* f = fopen(U(p).c_str(), "wb");
              fwrite(text.data(), 1, text.size(), f);
@@ -200,8 +205,10 @@ TEST_F(SettingsFilesTest, UnreadableFilesAreKeptAsideNotWiped)
     const Case cases[] = {
         {"zero bytes", "", false},
         {"garbage", "\x01\x02garbage that is no element file\xff", false},
-        {"truncated xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QuarrioPackagesSettings DownloadPath=\"/x\">"
-                          "<item name=\"a\" Installed=\"1\"", false},
+        {"truncated xml",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QuarrioPackagesSettings DownloadPath=\"/x\">"
+         "<item name=\"a\" Installed=\"1\"",
+         false},
         {"mode 000", "<?xml version=\"1.0\"?><QuarrioPackagesSettings DownloadPath=\"/x\"/>", true},
     };
     const std::string aside = PackageFile() + ".unreadable-20240102-030405";
@@ -251,8 +258,8 @@ TEST_F(SettingsFilesTest, FailedSavesAreLoggedAndTheOtherFileIsStillWritten)
     manager->packageSettingsPath = Y(env.temp / "not-a-folder/SettingsPackage.xml");
     WriteBytes(env.temp / "not-a-folder", "a file");
     manager->SaveStateFiles(3);
-    EXPECT_TRUE(log.Contains("Settings file \"" + env.temp / "not-a-folder/SettingsPackage.xml" +
-                             "\" could not be written: "));
+    EXPECT_TRUE(
+        log.Contains("Settings file \"" + env.temp / "not-a-folder/SettingsPackage.xml" + "\" could not be written: "));
     EXPECT_TRUE(fs::exists(PluginFile()));
 }
 

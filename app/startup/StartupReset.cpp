@@ -31,7 +31,7 @@ bool LoadIfPresent(const YString& path, YElement& tree)
     }
 }
 
-} // namespace
+}  // namespace
 
 YString GetYKestrumConfigPath()
 {

@@ -35,7 +35,8 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 
 class StartupResetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         savedSwitch = SavedGPUSwitch.load();
         InitGuiGlobals();
         manager = std::make_unique<Quarrios>();
@@ -44,7 +45,8 @@ protected:
         manager->packageSettings.name = Y("QuarrioPackagesSettings");
         manager->pluginSettings.name = Y("QuarrioPluginsSettings");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         manager.reset();
         SavedGPUSwitch = savedSwitch;
         UnbindGuiSampleRoot();
@@ -62,7 +64,7 @@ private:
     int32_t savedSwitch = 1;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(StartupResetTest, KestrumConfigIsNeverWipedOrEmptied)
 {
@@ -136,7 +138,8 @@ TEST_F(StartupResetTest, GpuFileKeepsItsOwnSwitchNotTheManagersChoice)
 
 TEST_F(StartupResetTest, ManagerRunsWithoutGpuWhileTheFileKeepsItsSwitch)
 {
-    WriteBytes(env.userData + "/SettingsPackage.xml", "<?xml version=\"1.0\"?>\n<QuarrioPackagesSettings GPUEnabled=\"0\"/>\n");
+    WriteBytes(env.userData + "/SettingsPackage.xml",
+               "<?xml version=\"1.0\"?>\n<QuarrioPackagesSettings GPUEnabled=\"0\"/>\n");
     WriteBytes(GpuFile(), "<?xml version=\"1.0\"?>\n<GPU Enable=\"1\"/>\n");
     YWindowsModule module;
     ASSERT_EQ(GpuEnabled.load(), 1);
@@ -159,8 +162,8 @@ TEST_F(StartupResetTest, RequestsOfAnEarlierRunAreDropped)
     packageState->SetAttribute("Install", YVariant(1));
     YElement* files = manager->installerDefinition.AddChild(Y("files"));
     files->SetAttribute("path", Y("CVPKG/Pkg"));
-    manager->packageItems.push_back(
-        std::make_unique<PackageItem>(manager.get(), files, packageState, nullptr, Y("Pkg"), Y("CVPKG/Pkg"), YString()));
+    manager->packageItems.push_back(std::make_unique<PackageItem>(manager.get(), files, packageState, nullptr, Y("Pkg"),
+                                                                  Y("CVPKG/Pkg"), YString()));
     ASSERT_TRUE(manager->packageItems[0]->DownloadRequested);
 
     auto addRecord = [&](const char* name) -> YElement* {

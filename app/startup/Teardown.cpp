@@ -21,7 +21,8 @@ void TeardownManager(Quarrios& manager)
         // writes never overlap the worker's.
         manager.StopDownloadThread();
         // Until a window owns the check boxes, their state is the one kept in packageSettings.
-        StoreSettingsAtExit(manager, [&manager](const YString& name) { return IsSettingsCheckBoxChecked(manager, name); });
+        StoreSettingsAtExit(manager,
+                            [&manager](const YString& name) { return IsSettingsCheckBoxChecked(manager, name); });
         try {
             if (IsSettingsCheckBoxChecked(manager, YString(u"Auto clear packages")))
                 manager.AutoClearPackages();

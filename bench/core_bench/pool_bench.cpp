@@ -32,7 +32,7 @@ void BM_MallocFree(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_BlockPoolAllocFree)->Arg(256)->Arg(4096)->Arg(65536)->Arg(262144);
 BENCHMARK(BM_MallocFree)->Arg(256)->Arg(4096)->Arg(65536)->Arg(262144);

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::u16string MakeU16(int64_t n) {
+std::u16string MakeU16(int64_t n)
+{
     std::u16string s;
     for (int64_t i = 0; i < n; ++i)
         s.push_back(static_cast<char16_t>('a' + i % 26));
@@ -15,7 +16,8 @@ std::u16string MakeU16(int64_t n) {
 }
 
 // Copy-construct and destroy a text of N characters.
-void BM_YStringCopy(benchmark::State& state) {
+void BM_YStringCopy(benchmark::State& state)
+{
     const YString source(MakeU16(state.range(0)));
     for (auto _ : state) {
         YString copy(source);
@@ -23,7 +25,8 @@ void BM_YStringCopy(benchmark::State& state) {
     }
 }
 
-void BM_U16StringCopy(benchmark::State& state) {
+void BM_U16StringCopy(benchmark::State& state)
+{
     const std::u16string source = MakeU16(state.range(0));
     for (auto _ : state) {
         std::u16string copy(source);
@@ -32,7 +35,8 @@ void BM_U16StringCopy(benchmark::State& state) {
 }
 
 // Build N characters from empty by appending pieces of 4 (the last one shorter).
-void BM_YStringAppend(benchmark::State& state) {
+void BM_YStringAppend(benchmark::State& state)
+{
     const int64_t n = state.range(0);
     const YString piece(u"abcd");
     const YString last(MakeU16(n % 4));
@@ -45,7 +49,8 @@ void BM_YStringAppend(benchmark::State& state) {
     }
 }
 
-void BM_U16StringAppend(benchmark::State& state) {
+void BM_U16StringAppend(benchmark::State& state)
+{
     const int64_t n = state.range(0);
     const std::u16string piece(u"abcd");
     const std::u16string last = MakeU16(n % 4);
@@ -59,7 +64,8 @@ void BM_U16StringAppend(benchmark::State& state) {
 }
 
 // Compare two equal texts held in separate storage.
-void BM_YStringEquals(benchmark::State& state) {
+void BM_YStringEquals(benchmark::State& state)
+{
     const std::u16string text = MakeU16(state.range(0));
     const YString a(text);
     const YString b(text);
@@ -69,7 +75,8 @@ void BM_YStringEquals(benchmark::State& state) {
     }
 }
 
-void BM_U16StringEquals(benchmark::State& state) {
+void BM_U16StringEquals(benchmark::State& state)
+{
     const std::u16string a = MakeU16(state.range(0));
     const std::u16string b = MakeU16(state.range(0));
     for (auto _ : state) {

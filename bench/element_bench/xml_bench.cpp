@@ -21,7 +21,8 @@ namespace {
 class Lcg {
 public:
     explicit Lcg(uint64_t seed) : state(seed) {}
-    uint32_t Next() {
+    uint32_t Next()
+    {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<uint32_t>(state >> 33);
     }
@@ -31,7 +32,8 @@ private:
     uint64_t state;
 };
 
-YString Hex32(Lcg& random) {
+YString Hex32(Lcg& random)
+{
     static const char digits[] = "0123456789abcdef";
     std::u16string s;
     for (int i = 0; i < 32; ++i)
@@ -40,10 +42,12 @@ YString Hex32(Lcg& random) {
 }
 
 // About 300 characters of words, some with characters beyond ASCII.
-YString Description(Lcg& random) {
-    static const char16_t* words[] = {u"Plug-in", u"Klang", u"f\u00FCr", u"Stra\u00DFe", u"caf\u00E9", u"Preis",
-                                      u"12,50\u20AC", u"filter", u"reverb", u"\u00E9t\u00E9", u"gr\u00FC\u00DF",
-                                      u"synth", u"und", u"mit", u"Version", u"update"};
+YString Description(Lcg& random)
+{
+    static const char16_t* words[] = {u"Plug-in",   u"Klang",         u"f\u00FCr",       u"Stra\u00DFe",
+                                      u"caf\u00E9", u"Preis",         u"12,50\u20AC",    u"filter",
+                                      u"reverb",    u"\u00E9t\u00E9", u"gr\u00FC\u00DF", u"synth",
+                                      u"und",       u"mit",           u"Version",        u"update"};
     std::u16string s;
     while (s.size() < 300) {
         if (!s.empty())
@@ -55,11 +59,12 @@ YString Description(Lcg& random) {
 
 struct Documents {
     YElement tree;
-    std::string xml;    // our writer's indented document
-    std::string ybx;    // the same tree as plain YBX
+    std::string xml;  // our writer's indented document
+    std::string ybx;  // the same tree as plain YBX
 };
 
-const Documents& GetDocuments() {
+const Documents& GetDocuments()
+{
     static Documents* documents = [] {
         BindCompressionStreams();
         auto* d = new Documents();
@@ -95,7 +100,8 @@ const Documents& GetDocuments() {
     return *documents;
 }
 
-void LoadElement(benchmark::State& state, const std::string& bytes) {
+void LoadElement(benchmark::State& state, const std::string& bytes)
+{
     for (auto _ : state) {
         YMemoryStream stream(const_cast<char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
         YElement root;
@@ -105,11 +111,18 @@ void LoadElement(benchmark::State& state, const std::string& bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-void BM_XmlLoad(benchmark::State& state) { LoadElement(state, GetDocuments().xml); }
+void BM_XmlLoad(benchmark::State& state)
+{
+    LoadElement(state, GetDocuments().xml);
+}
 
-void BM_YbxLoad(benchmark::State& state) { LoadElement(state, GetDocuments().ybx); }
+void BM_YbxLoad(benchmark::State& state)
+{
+    LoadElement(state, GetDocuments().ybx);
+}
 
-void BM_PugixmlLoad(benchmark::State& state) {
+void BM_PugixmlLoad(benchmark::State& state)
+{
     const std::string& bytes = GetDocuments().xml;
     for (auto _ : state) {
         pugi::xml_document document;
@@ -119,7 +132,8 @@ void BM_PugixmlLoad(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-void BM_XmlSave(benchmark::State& state) {
+void BM_XmlSave(benchmark::State& state)
+{
     const Documents& d = GetDocuments();
     for (auto _ : state) {
         YMemoryStream stream;
@@ -136,7 +150,8 @@ public:
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
-void BM_PugixmlSave(benchmark::State& state) {
+void BM_PugixmlSave(benchmark::State& state)
+{
     const Documents& d = GetDocuments();
     pugi::xml_document document;
     document.load_buffer(d.xml.data(), d.xml.size());
@@ -156,20 +171,22 @@ struct StoragePlan {
     enum Kind : uint8_t { Element, Node, Block };
     struct Step {
         Kind kind;
-        int32_t length;   // characters, for a block
+        int32_t length;  // characters, for a block
     };
     std::vector<Step> steps;
 
-    void AddText(const YShortString& text) {
+    void AddText(const YShortString& text)
+    {
         if (text.Length() > YShortString::MaxInlineLength)
             steps.push_back({Block, text.Length()});
     }
-    explicit StoragePlan(const YElement& root) {
+    explicit StoragePlan(const YElement& root)
+    {
         TreeIterator it;
         it.Begin(root);
         while (it.Next()) {
             const YElement* e = it.current;
-            if (e != &root)   // a load fills a root it is given
+            if (e != &root)  // a load fills a root it is given
                 steps.push_back({Element, 0});
             for (const AttributeNode* n = e->firstAttribute; n != nullptr; n = n->nextNode) {
                 steps.push_back({Node, 0});
@@ -180,7 +197,8 @@ struct StoragePlan {
     }
 };
 
-void BM_YbxTreeStorage(benchmark::State& state) {
+void BM_YbxTreeStorage(benchmark::State& state)
+{
     static const StoragePlan plan(GetDocuments().tree);
     std::vector<void*> taken(plan.steps.size());
     for (auto _ : state) {
@@ -237,7 +255,8 @@ public:
     bool OnText(YString&) override { return false; }
 };
 
-void BM_XmlParseOnly(benchmark::State& state) {
+void BM_XmlParseOnly(benchmark::State& state)
+{
     const std::string& bytes = GetDocuments().xml;
     for (auto _ : state) {
         YMemoryStream stream(const_cast<char*>(bytes.data()), static_cast<int64_t>(bytes.size()));

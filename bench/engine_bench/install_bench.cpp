@@ -111,7 +111,10 @@ public:
     }
 };
 
-void MakeFolders(const std::string& path) { YFile::CreatePath(PathFromSystem(path)); }
+void MakeFolders(const std::string& path)
+{
+    YFile::CreatePath(PathFromSystem(path));
+}
 
 struct Fixture {
     testsupport::TempFolder folder{"quarrio-bench-"};

@@ -141,7 +141,10 @@ void BM_DownloadVerify(benchmark::State& state)
 BENCHMARK(BM_DownloadVerify)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The big reference writes to /dev/null.
-void BM_CurlDownload(benchmark::State& state) { TimeCurlDownload(state, Shared().url, "/dev/null", FileBytes); }
+void BM_CurlDownload(benchmark::State& state)
+{
+    TimeCurlDownload(state, Shared().url, "/dev/null", FileBytes);
+}
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DownloadVerifySmall(benchmark::State& state)

@@ -39,9 +39,9 @@ public:
 
     int64_t Read(void* buffer, int64_t count) override
     {
-        static const char* const words[16] = {"preset ",  "bank ",   "osc ",    "filter ", "cutoff ",  "lfo ",
-                                              "env ",     "attack ", "decay ",  "sustain ", "release ", "gain ",
-                                              "pan ",     "voice\n", "unison ", "drive "};
+        static const char* const words[16] = {"preset ", "bank ",   "osc ",    "filter ",  "cutoff ",  "lfo ",
+                                              "env ",    "attack ", "decay ",  "sustain ", "release ", "gain ",
+                                              "pan ",    "voice\n", "unison ", "drive "};
         char* out = static_cast<char*>(buffer);
         int64_t produced = 0;
         count = std::min(count, left);
@@ -95,7 +95,7 @@ struct Fixture {
     testsupport::TempFolder folder{"quarrio-bench-"};
     YResourceLibrary library;
     std::vector<YElement*> entries;
-    std::string file;                           // the whole library in memory (the reference)
+    std::string file;                               // the whole library in memory (the reference)
     std::vector<std::pair<size_t, size_t>> frames;  // start and length of each stored entry
     int64_t plainBytes = 0;
 

@@ -57,4 +57,4 @@ void BM_OpenSslMd5(benchmark::State& state)
 }
 BENCHMARK(BM_OpenSslMd5)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -71,8 +71,8 @@ Home::Home() : root(fs::canonical(temp.Path()).string())
 
 void Home::Populate()
 {
-    for (const std::string& folder : {dataHome, configHome, runtime, root + "/tmp", home + "/Downloads",
-                                      home + "/Documents", home + "/Music"})
+    for (const std::string& folder :
+         {dataHome, configHome, runtime, root + "/tmp", home + "/Downloads", home + "/Documents", home + "/Music"})
         fs::create_directories(folder);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     temp.Write("home/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
@@ -112,10 +112,16 @@ pid_t Home::Start(const std::vector<std::string>& arguments, const std::string& 
     command.push_back(program);
     command.insert(command.end(), arguments.begin(), arguments.end());
 
-    std::vector<std::string> environment = {
-        "HOME=" + home, "XDG_DATA_HOME=" + dataHome, "XDG_CONFIG_HOME=" + configHome,
-        "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + root + "/tmp", "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-        "QUARRIO_DOWNLOAD_SERVER=" + server, "QUARRIO_WEB_SERVER=" + server, "QUARRIO_CA_FILE=" + caFile};
+    std::vector<std::string> environment = {"HOME=" + home,
+                                            "XDG_DATA_HOME=" + dataHome,
+                                            "XDG_CONFIG_HOME=" + configHome,
+                                            "XDG_RUNTIME_DIR=" + runtime,
+                                            "TMPDIR=" + root + "/tmp",
+                                            "PATH=/usr/bin:/bin",
+                                            "LANG=C.UTF-8",
+                                            "QUARRIO_DOWNLOAD_SERVER=" + server,
+                                            "QUARRIO_WEB_SERVER=" + server,
+                                            "QUARRIO_CA_FILE=" + caFile};
     for (const char* passed : {"TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(passed))
             environment.push_back(std::string(passed) + "=" + value);
@@ -279,7 +285,10 @@ Snapshot TakeSnapshot(const Home& home, const DemoCatalog& catalog)
             SnapshotEntry item;
             struct stat status {};
             if (lstat(entry.path().c_str(), &status) == 0) {
-                item.type = S_ISREG(status.st_mode) ? 'f' : S_ISDIR(status.st_mode) ? 'd' : S_ISLNK(status.st_mode) ? 'l' : '?';
+                item.type = S_ISREG(status.st_mode)   ? 'f'
+                            : S_ISDIR(status.st_mode) ? 'd'
+                            : S_ISLNK(status.st_mode) ? 'l'
+                                                      : '?';
                 item.size = S_ISREG(status.st_mode) ? status.st_size : 0;
                 item.mtime = status.st_mtime;
                 if (item.type == 'f')

@@ -80,10 +80,15 @@ protected:
             EXPECT_NE(message.rfind("<no stamp> ", 0), 0u) << message;
         // In this order; the header line's switch value is not fixed. The argument lines end with
         // a line feed of their own.
-        const std::vector<std::string> wanted = {
-            "Log start, GPU enabled: ",  "Argument 1: /silent\n",          "\nCreating Quarrio instance ...",
-            "\nQuarrios()",              "Quarrio is in ONLINE mode.",  "\nQuarrio up to date: 1",
-            "\nStarting download thread ...", "Download thread started.", "All Quarrio controls were created successfully."};
+        const std::vector<std::string> wanted = {"Log start, GPU enabled: ",
+                                                 "Argument 1: /silent\n",
+                                                 "\nCreating Quarrio instance ...",
+                                                 "\nQuarrios()",
+                                                 "Quarrio is in ONLINE mode.",
+                                                 "\nQuarrio up to date: 1",
+                                                 "\nStarting download thread ...",
+                                                 "Download thread started.",
+                                                 "All Quarrio controls were created successfully."};
         size_t at = 0;
         for (const std::string& line : wanted) {
             const bool header = at == 0 && line.rfind("Log start", 0) == 0;
@@ -148,7 +153,8 @@ TEST_F(EndToEndTest, HelpPrintsTheUsage)
 // Without a server the run goes offline, says why on the console and ends with 2.
 TEST_F(EndToEndTest, NoServerEndsOffline)
 {
-    const RunResult run = home.Run({"/silent"}, "127.0.0.1:" + std::to_string(testsupport::HttpsTestServer::ClosedPort()));
+    const RunResult run =
+        home.Run({"/silent"}, "127.0.0.1:" + std::to_string(testsupport::HttpsTestServer::ClosedPort()));
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     EXPECT_NE(run.out.find(std::string(NoServerLine) + "\n"), std::string::npos) << run.out;
     const std::vector<std::string> messages = LogMessages(testsupport::ReadFileBytes(home.LogPath()));
@@ -169,7 +175,8 @@ TEST_F(EndToEndTest, SecondInstanceEndsAtOnce)
     const int firstRun = home.runs;
     // The first instance holds its lock before it asks the server anything, and its first
     // request is the connection test.
-    const bool held = server->WaitForRequests(1, std::chrono::seconds(120)) && !server->RequestsFor(connectionTest).empty();
+    const bool held =
+        server->WaitForRequests(1, std::chrono::seconds(120)) && !server->RequestsFor(connectionTest).empty();
     RunResult second;
     if (held)
         second = home.Run({"/silent"}, Server());

@@ -129,9 +129,8 @@ void WriteMd5List(const std::string& folder, const std::string& plugin)
     const std::string bytes = testsupport::ReadFileBytes(path);
     const int64_t size = static_cast<int64_t>(bytes.size());
     WriteFile(path + ".md5", Md5ListText(fs::path(path).filename().string(), bytes, std::to_string(size)));
-    EditInstallerDatabase(folder, [&](YElement& database) {
-        DatabaseVersionOf(database, plugin)->SetAttribute("size", YVariant(size));
-    });
+    EditInstallerDatabase(
+        folder, [&](YElement& database) { DatabaseVersionOf(database, plugin)->SetAttribute("size", YVariant(size)); });
 }
 
 DemoCatalog WriteHostileCatalog(const std::string& folder, const std::map<std::string, HostilePackage>& packages)
@@ -205,8 +204,7 @@ std::map<std::string, std::string> TreeOutside(const std::string& root, const st
             description = "folder";
         else if (S_ISREG(status.st_mode))
             description = "file " + std::to_string(status.st_size) + " " +
-                          testsupport::Md5Hex(testsupport::ReadFileBytes(path)) + " " +
-                          std::to_string(status.st_mtime);
+                          testsupport::Md5Hex(testsupport::ReadFileBytes(path)) + " " + std::to_string(status.st_mtime);
         else
             description = "other";
         tree[fs::relative(path, root).string()] = description;
@@ -242,32 +240,31 @@ ClaimingServer::ClaimingServer(const std::string& root, const std::string& claim
     server = std::make_unique<Server>(certificate.CertPath.c_str(), certificate.KeyPath.c_str());
     if (!server->https.is_valid())
         throw std::runtime_error("claiming server: certificate not usable");
-    server->https.Get(".*", [this, root, claimedPath, claimedLength](const httplib::Request& request,
-                                                                     httplib::Response& response) {
-        if (request.path.find("..") != std::string::npos) {
-            response.status = 404;
-            return;
-        }
-        auto bytes = std::make_shared<std::string>(testsupport::ReadFileBytes(root + request.path));
-        if (bytes->empty()) {
-            response.status = 404;
-            return;
-        }
-        if (request.path != claimedPath) {
-            response.set_content(*bytes, "application/octet-stream");
-            return;
-        }
-        ++claimed;
-        const_cast<httplib::Request&>(request).ranges.clear();
-        response.set_content_provider(
-            static_cast<size_t>(claimedLength), "application/octet-stream",
-            [bytes](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset >= bytes->size())
-                    return false;  // the claimed rest never comes: the connection closes
-                const size_t piece = std::min<size_t>(bytes->size() - offset, 65536);
-                return sink.write(bytes->data() + offset, piece);
-            });
-    });
+    server->https.Get(
+        ".*", [this, root, claimedPath, claimedLength](const httplib::Request& request, httplib::Response& response) {
+            if (request.path.find("..") != std::string::npos) {
+                response.status = 404;
+                return;
+            }
+            auto bytes = std::make_shared<std::string>(testsupport::ReadFileBytes(root + request.path));
+            if (bytes->empty()) {
+                response.status = 404;
+                return;
+            }
+            if (request.path != claimedPath) {
+                response.set_content(*bytes, "application/octet-stream");
+                return;
+            }
+            ++claimed;
+            const_cast<httplib::Request&>(request).ranges.clear();
+            response.set_content_provider(static_cast<size_t>(claimedLength), "application/octet-stream",
+                                          [bytes](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset >= bytes->size())
+                                                  return false;  // the claimed rest never comes: the connection closes
+                                              const size_t piece = std::min<size_t>(bytes->size() - offset, 65536);
+                                              return sink.write(bytes->data() + offset, piece);
+                                          });
+        });
     server->https.set_keep_alive_max_count(1);
     port = server->https.bind_to_any_port("127.0.0.1");
     if (port <= 0)

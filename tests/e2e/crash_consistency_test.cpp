@@ -88,12 +88,9 @@ enum class Phase { Start, Download, Installation };
 const char* PhaseName(Phase phase)
 {
     switch (phase) {
-    case Phase::Download:
-        return "download";
-    case Phase::Installation:
-        return "installation";
-    default:
-        return "start";
+    case Phase::Download: return "download";
+    case Phase::Installation: return "installation";
+    default: return "start";
     }
 }
 
@@ -234,8 +231,8 @@ private:
                     passedDown += got;
                     const auto due = began + std::chrono::microseconds(passedDown * 1000000 / rate);
                     while (!stopping && SteadyClock::now() < due)
-                        std::this_thread::sleep_for(std::min<SteadyClock::duration>(due - SteadyClock::now(),
-                                                                                     std::chrono::milliseconds(20)));
+                        std::this_thread::sleep_for(
+                            std::min<SteadyClock::duration>(due - SteadyClock::now(), std::chrono::milliseconds(20)));
                 }
                 for (ssize_t sent = 0; sent < got;) {
                     const ssize_t put = send(to, buffer + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
@@ -582,9 +579,7 @@ TEST_P(CrashConsistencyTest, KilledRunsRecoverToTheCleanState)
     // A kill aimed at a phase can land just after it ends (the program writes the last line of
     // a phase and the first of the next within microseconds): a few more kills then fill the
     // quota.
-    auto quotasMet = [&] {
-        return kills[Phase::Download] >= PhaseQuota && kills[Phase::Installation] >= PhaseQuota;
-    };
+    auto quotasMet = [&] { return kills[Phase::Download] >= PhaseQuota && kills[Phase::Installation] >= PhaseQuota; };
     for (int done = 0; (done < KillsPerBatch || !quotasMet()) && done < MaxKills && missed <= MaxMissed;) {
         // Each phase gets its quota; the rest are drawn from both phases or from anywhere.
         const int needDownload = std::max(0, PhaseQuota - kills[Phase::Download]);
@@ -640,20 +635,19 @@ TEST_P(CrashConsistencyTest, KilledRunsRecoverToTheCleanState)
         const bool ok = again.exitCode == 0 && state == cleanState && !HasFailure();
         recovered += ok ? 1 : 0;
         std::cout << "kill " << batch << "." << done << ": " << PhaseName(phase) << " (status \"" << lastStatus
-                  << "\"), " << moment.how << " moment " << moment.delayMicros << " us after \"" << moment.key
-                  << "\" #" << moment.occurrence << "; left: " << temporaries.size()
-                  << " temporary file(s), downloads" << downloads << "; second run: exit " << again.exitCode << ", "
-                  << resumedNow << " resumed download(s)" << (ok ? ", clean state" : ", FAILED") << std::endl;
+                  << "\"), " << moment.how << " moment " << moment.delayMicros << " us after \"" << moment.key << "\" #"
+                  << moment.occurrence << "; left: " << temporaries.size() << " temporary file(s), downloads"
+                  << downloads << "; second run: exit " << again.exitCode << ", " << resumedNow
+                  << " resumed download(s)" << (ok ? ", clean state" : ", FAILED") << std::endl;
         if (HasFailure())
             break;  // one broken recovery is enough to read; the rest would repeat it
     }
 
     std::cout << "batch " << batch << ": " << kills[Phase::Download] + kills[Phase::Installation] + kills[Phase::Start]
               << " kills (download " << kills[Phase::Download] << ", installation " << kills[Phase::Installation]
-              << ", start " << kills[Phase::Start] << "), " << recovered << " recoveries to the clean state, "
-              << missed << " moments after the run's end drawn again, " << temporariesLeft
-              << " temporary files left by kills, " << temporariesRemoved << " logged as removed, " << resumed
-              << " downloads resumed" << std::endl;
+              << ", start " << kills[Phase::Start] << "), " << recovered << " recoveries to the clean state, " << missed
+              << " moments after the run's end drawn again, " << temporariesLeft << " temporary files left by kills, "
+              << temporariesRemoved << " logged as removed, " << resumed << " downloads resumed" << std::endl;
     if (HasFailure())
         return;
     EXPECT_LE(missed, MaxMissed) << "too many moments fell after the end of the run";

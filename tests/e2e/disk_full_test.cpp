@@ -190,7 +190,10 @@ struct ServedCatalog {
     std::string root;  // the server's folder
     DemoCatalog catalog;
 
-    std::string PackageBytes(const DemoPackage& package) const { return testsupport::ReadFileBytes(root + package.serverPath); }
+    std::string PackageBytes(const DemoPackage& package) const
+    {
+        return testsupport::ReadFileBytes(root + package.serverPath);
+    }
     int64_t PackageTotal() const
     {
         int64_t total = 0;
@@ -282,7 +285,8 @@ protected:
         std::error_code ignored;
         for (const auto& entry : fs::recursive_directory_iterator(home.home, ignored)) {
             const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && (EndsWith(name, ".xml") || EndsWith(name, ".ybx") || EndsWith(name, ".state")))
+            if (entry.is_regular_file() &&
+                (EndsWith(name, ".xml") || EndsWith(name, ".ybx") || EndsWith(name, ".state")))
                 files[entry.path().string()] = testsupport::ReadFileBytes(entry.path().string());
         }
         return files;
@@ -325,10 +329,12 @@ protected:
             if (Attribute(state, "Downloaded") == "1" && Attribute(state, "Version") == catalog.version) {
                 EXPECT_EQ(bytes.size(), whole.size()) << local << " counted as downloaded";
             }
-            if (Attribute(state, "Installed") == "1" && Attribute(state, "InstalledPackageVersion") == catalog.version) {
+            if (Attribute(state, "Installed") == "1" &&
+                Attribute(state, "InstalledPackageVersion") == catalog.version) {
                 for (const DemoFile& file : FilesOf(catalog, package.plugin)) {
                     const std::string path = home.FormatFolder(file.format) + "/" + file.relativePath;
-                    EXPECT_EQ(fs::exists(path) ? testsupport::Md5Hex(testsupport::ReadFileBytes(path)) : "<missing>", file.md5)
+                    EXPECT_EQ(fs::exists(path) ? testsupport::Md5Hex(testsupport::ReadFileBytes(path)) : "<missing>",
+                              file.md5)
                         << path << ", but the plug-in counts as installed in " << catalog.version;
                 }
             }
@@ -432,7 +438,8 @@ protected:
         const int64_t onDisk = PackageBytesOnDisk(served.catalog);
         const Phase phase = PhaseOf(path);
 
-        const int64_t grown = 2 * (served.PackageTotal() + served.InstalledTotal()) + UsedBytes(home.home) + 4 * 1048576;
+        const int64_t grown =
+            2 * (served.PackageTotal() + served.InstalledTotal()) + UsedBytes(home.home) + 4 * 1048576;
         ASSERT_TRUE(disk.Resize(grown)) << disk.error;
         by.ClearBytesServed();
         const RunResult second = home.Run({"/silent"}, by.HostPort());
@@ -460,7 +467,8 @@ protected:
         // lists, log) needs less than 128 KiB.
         const int64_t margin = 512 * 1024;
         const int64_t lowest = phase == Phase::Download ? 1048576 : packageTotal + margin;
-        const int64_t highest = phase == Phase::Download ? packageTotal - margin : packageTotal + installedTotal - margin;
+        const int64_t highest =
+            phase == Phase::Download ? packageTotal - margin : packageTotal + installedTotal - margin;
         ASSERT_LT(lowest, highest);
         std::mt19937_64 random(TestSeed() + (phase == Phase::Download ? 0 : 1));
         const int64_t size = lowest + static_cast<int64_t>(random() % static_cast<uint64_t>(highest - lowest));

@@ -84,8 +84,8 @@ protected:
     // v1 installed cleanly, its snapshot taken, and the v2 server ready (without faults).
     void SetUp() override
     {
-        random.seed(TestSeed() ^ std::hash<std::string>{}(
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        random.seed(TestSeed() ^
+                    std::hash<std::string>{}(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         {
             HttpsTestServer::Options options;
             options.Root = v1Folder->Path();
@@ -192,11 +192,14 @@ protected:
         }
         std::ostringstream line;
         line << "[fault matrix] " << row << ": exit " << run.exitCode << ", outcome "
-             << (run.exitCode == 0 ? "A" : run.exitCode == 1 ? "B" : run.exitCode == 2 ? "offline" : "other") << "; requests .pkgm " << packageRequests
-             << ", .md5 " << listRequests << "; package bytes served " << packageBytes << "; retries "
-             << CountMessages(messages, "failed, retrying (attempt") << ", progress not counted as failure "
-             << CountMessages(messages, "made progress, it is not counted") << ", MD5 mismatches "
-             << CountMessages(messages, "Exception MD5 mismatch") << ", range refusals "
+             << (run.exitCode == 0   ? "A"
+                 : run.exitCode == 1 ? "B"
+                 : run.exitCode == 2 ? "offline"
+                                     : "other")
+             << "; requests .pkgm " << packageRequests << ", .md5 " << listRequests << "; package bytes served "
+             << packageBytes << "; retries " << CountMessages(messages, "failed, retrying (attempt")
+             << ", progress not counted as failure " << CountMessages(messages, "made progress, it is not counted")
+             << ", MD5 mismatches " << CountMessages(messages, "Exception MD5 mismatch") << ", range refusals "
              << CountMessages(messages, "Server refused partial download") << ", aborts "
              << CountMessages(messages, "  Package operation aborted: ");
         if (!extra.empty())
@@ -358,22 +361,23 @@ TEST_F(FaultMatrixTest, DroppedConnectionsAtTwentyRandomOffsetsAreSurvived)
     }
     // More failures than the engine's five attempts: only the progress made them survivable.
     EXPECT_GT(CountMessages(Messages(), "made progress, it is not counted"), 0);
-    Report("drops at 20 seeded offsets (+1 per MD5 list)", run, "drops survived " + std::to_string(Drops + packages.size()) +
-                                                                   "; offsets " + offsets.str());
+    Report("drops at 20 seeded offsets (+1 per MD5 list)", run,
+           "drops survived " + std::to_string(Drops + packages.size()) + "; offsets " + offsets.str());
 }
 
 // --- corrupted bytes ---------------------------------------------------------------------------
 
 TEST_F(FaultMatrixTest, CorruptFirstBlockOnceIsRetried)
 {
-    CorruptOnce("corrupt block 0 once", [](const ServedPackage&) { return int64_t(0); },
-                "MD5 mismatch detected, retrying.");
+    CorruptOnce(
+        "corrupt block 0 once", [](const ServedPackage&) { return int64_t(0); }, "MD5 mismatch detected, retrying.");
 }
 
 TEST_F(FaultMatrixTest, CorruptMiddleBlockOnceIsRetried)
 {
-    CorruptOnce("corrupt a middle block once", [](const ServedPackage& p) { return BlockCount(p) / 2; },
-                "MD5 mismatch detected, retrying.");
+    CorruptOnce(
+        "corrupt a middle block once", [](const ServedPackage& p) { return BlockCount(p) / 2; },
+        "MD5 mismatch detected, retrying.");
 }
 
 // The last partial block is verified when the body is complete; its failure has its own text.
@@ -381,8 +385,9 @@ TEST_F(FaultMatrixTest, CorruptLastPartialBlockOnceIsRetried)
 {
     for (const ServedPackage& package : packages)
         ASSERT_NE(package.size % Block, 0) << package.name << " has no partial last block";
-    CorruptOnce("corrupt the last partial block once", [](const ServedPackage& p) { return BlockCount(p) - 1; },
-                "MD5 mismatch detected after retries.");
+    CorruptOnce(
+        "corrupt the last partial block once", [](const ServedPackage& p) { return BlockCount(p) - 1; },
+        "MD5 mismatch detected after retries.");
 }
 
 TEST_F(FaultMatrixTest, CorruptPackageOnEveryAttemptAborts)
@@ -425,8 +430,8 @@ TEST_F(FaultMatrixTest, RangeIgnoredAfterADroppedFirstAttemptStartsOver)
         Fault list = Fault::WholeBodyIgnoringRange();
         list.DropAfterBodyBytes = {Uniform(random, 0, package.listSize - 1)};
         server->SetFault(package.listPath, list);
-        offsets << package.name << " drop " << fault.DropAfterBodyBytes[0] << ", list drop " << list.DropAfterBodyBytes[0]
-                << "; ";
+        offsets << package.name << " drop " << fault.DropAfterBodyBytes[0] << ", list drop "
+                << list.DropAfterBodyBytes[0] << "; ";
     }
     const RunResult run = RunV2();
     ExpectUpdated(run);
@@ -434,7 +439,8 @@ TEST_F(FaultMatrixTest, RangeIgnoredAfterADroppedFirstAttemptStartsOver)
         const std::vector<testsupport::RecordedRequest> requests = server->RequestsFor(package.path);
         ASSERT_GE(requests.size(), 3u) << package.name;
         EXPECT_EQ(requests[0].Header("Range"), "") << package.name;
-        EXPECT_EQ(requests[1].Header("Range").rfind("bytes=", 0), 0u) << package.name << ": the retry asked for no range";
+        EXPECT_EQ(requests[1].Header("Range").rfind("bytes=", 0), 0u)
+            << package.name << ": the retry asked for no range";
         EXPECT_EQ(requests.back().Header("Range"), "") << package.name << ": the last attempt did not start over";
     }
     EXPECT_GE(CountMessages(Messages(), "Server refused partial download"), static_cast<int>(packages.size()));
@@ -537,7 +543,8 @@ TEST_F(FaultMatrixTest, OtherCaFromTheStartGoesOffline)
     EXPECT_TRUE(after.pluginEntries == before.pluginEntries && after.states == before.states)
         << DescribeDifference(before, after);
     if (after.settings != before.settings)
-        std::cout << "[fault matrix] note: the offline run changed the settings:\n" << DescribeDifference(before, after);
+        std::cout << "[fault matrix] note: the offline run changed the settings:\n"
+                  << DescribeDifference(before, after);
     Report("certificate of another CA from the start", run,
            "connections accepted " + std::to_string(server->AcceptedConnections()));
 }

@@ -91,7 +91,10 @@ protected:
         return home().Run(arguments, server->HostPort());
     }
 
-    std::string Log() const { return testsupport::ReadFileBytes(home().LogPath()); }
+    std::string Log() const
+    {
+        return testsupport::ReadFileBytes(home().LogPath());
+    }
 
     // The run ended with 1, its log names the entry, and nothing outside changed.
     void ExpectRefused(const std::string& what, const std::function<RunResult()>& run, const std::string& logLine)
@@ -107,7 +110,10 @@ protected:
     testsupport::TempFolder catalogFolder{"quarrio-hostile-catalog-"};
     DemoCatalog catalog;
     std::unique_ptr<testsupport::HttpsTestServer> server;
-    Home& home() const { return *homePointer; }
+    Home& home() const
+    {
+        return *homePointer;
+    }
     std::unique_ptr<Home> homePointer;
     std::string outside;
 };
@@ -136,7 +142,9 @@ TEST_F(HostileInputTest, TraversalInFileAndDirNamesIsRefused)
         {"file absolute", [&](const std::string& out) { return HostileEntry::File(out + "/canary.txt", good); },
          nullptr},
         {"dir ..",
-         [&](const std::string&) { return HostileEntry::Dir("../Documents", {HostileEntry::File("canary.txt", good)}); },
+         [&](const std::string&) {
+             return HostileEntry::Dir("../Documents", {HostileEntry::File("canary.txt", good)});
+         },
          nullptr},
         {"dir absolute",
          [&](const std::string& out) { return HostileEntry::Dir(out, {HostileEntry::File("canary.txt", good)}); },
@@ -150,7 +158,8 @@ TEST_F(HostileInputTest, TraversalInFileAndDirNamesIsRefused)
         const HostileEntry entry = c.entry(outside);
         const std::string name = (c.named ? c.named(outside) : entry).attributes.at("name");
         Serve({{"Aurora", AuroraWith({HostileEntry::File("Aurora.dll", good), entry})}});
-        ExpectRefused(c.what, [&] { return Silent(); }, "  Package operation aborted: Invalid file name " + name + " ");
+        ExpectRefused(
+            c.what, [&] { return Silent(); }, "  Package operation aborted: Invalid file name " + name + " ");
     }
 }
 
@@ -175,8 +184,9 @@ TEST_F(HostileInputTest, PackagePathOutsideTheDownloadFolderIsRefused)
         EditInstallerDatabase(catalogFolder.Path(), [&](YElement& database) {
             DatabaseVersionOf(database, "Aurora")->parent->SetAttribute("name", YVariant(name));
         });
-        ExpectRefused("path \"" + given + "\"", [&] { return Silent(); },
-                      "  Package operation aborted: Invalid package folder " + given + " in the installation data.");
+        ExpectRefused(
+            "path \"" + given + "\"", [&] { return Silent(); },
+            "  Package operation aborted: Invalid package folder " + given + " in the installation data.");
         // The clearing of old packages refuses the folder too.
         EXPECT_TRUE(LogContains(home(), "Invalid package folder " + given + " in the installation data."));
     }
@@ -203,10 +213,14 @@ TEST_F(HostileInputTest, PresetPluginAndCompanyNamesAreRefused)
     for (const auto& c : cases) {
         Fresh();
         HostilePackage package = AuroraWith({HostileEntry::File(c.fileName, "<presets/>\n")});
-        package.rootAttributes = {{"name", "Aurora-presets"}, {"destination", "{userdata}"}, {"flags", "gbyplugfolder"},
-                                  {"pluginname", c.pluginName}, {"company", c.company}};
+        package.rootAttributes = {{"name", "Aurora-presets"},
+                                  {"destination", "{userdata}"},
+                                  {"flags", "gbyplugfolder"},
+                                  {"pluginname", c.pluginName},
+                                  {"company", c.company}};
         Serve({{"Aurora", package}});
-        ExpectRefused(c.line, [&] { return Silent(); }, std::string("  Package operation aborted: ") + c.line);
+        ExpectRefused(
+            c.line, [&] { return Silent(); }, std::string("  Package operation aborted: ") + c.line);
     }
 }
 
@@ -230,8 +244,9 @@ TEST_F(HostileInputTest, CyclicPathMacrosAreRefused)
             directory->SetAttribute("defaultprefix", YVariant(YString("{user}")));
         }
     });
-    ExpectRefused("cyclic", [&] { return Silent(); },
-                  "  Package operation aborted: The path macros in \"{a}\" refer to each other without end.");
+    ExpectRefused(
+        "cyclic", [&] { return Silent(); },
+        "  Package operation aborted: The path macros in \"{a}\" refer to each other without end.");
 }
 
 // A link planted at a file's destination name is replaced by the new file; its target (a
@@ -260,9 +275,11 @@ TEST_F(HostileInputTest, LinkInPlaceOfAPluginFolderIsRefused)
     fs::create_directory_symlink(outside + "/bundle", bundle);
     if (geteuid() == 0)
         home().GiveToNobody();
-    ExpectRefused("folder link", [&] { return Silent(); },
-                  "  Package operation aborted: The destination " + bundle + "/Contents/x64/Aurora.aaxplugin passes "
-                  "through a symbolic link, nothing was written.");
+    ExpectRefused(
+        "folder link", [&] { return Silent(); },
+        "  Package operation aborted: The destination " + bundle +
+            "/Contents/x64/Aurora.aaxplugin passes "
+            "through a symbolic link, nothing was written.");
     EXPECT_TRUE(fs::is_symlink(bundle));
 }
 
@@ -303,16 +320,29 @@ TEST_F(HostileInputTest, HugeSizesAreRefused)
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"filesize 2^62", {{"filesize", huge}}, -1, nullptr,
+        {"filesize 2^62",
+         {{"filesize", huge}},
+         -1,
+         nullptr,
          "Invalid file size " + huge + " of Aurora.dll in the package."},
         {"filesize negative", {{"filesize", "-5"}}, -1, nullptr, "Invalid file size -5 of Aurora.dll in the package."},
         {"filesize beyond the entries", {{"filesize", "1000000"}}, -1, nullptr, "Resource library file is corrupt."},
         {"filestart negative", {{"filestart", "-1"}}, -1, nullptr, "Resource library file is corrupt."},
-        {"filestart beyond the entries", {{"filestart", "999999999"}}, -1, nullptr, "Resource library file is corrupt."},
+        {"filestart beyond the entries",
+         {{"filestart", "999999999"}},
+         -1,
+         nullptr,
+         "Resource library file is corrupt."},
         {"filestart 2^62", {{"filestart", huge}}, -1, nullptr, "Resource library file is corrupt."},
-        {"definition size beyond the file", {}, 5000000, nullptr,
+        {"definition size beyond the file",
+         {},
+         5000000,
+         nullptr,
          "Invalid large resource library format (incorrect definition size 5000000)."},
-        {"definition size 2^62", {}, Huge, nullptr,
+        {"definition size 2^62",
+         {},
+         Huge,
+         nullptr,
          "Invalid large resource library format (incorrect definition size " + huge + ")."},
         {"MD5 list size of 20 digits", {}, -1, "99999999999999999999", "Corrupt security info for Aurora."},
         // One digest cannot cover 2^62 bytes: the list is refused as it is read.
@@ -336,7 +366,8 @@ TEST_F(HostileInputTest, HugeSizesAreRefused)
             YFileStream output(PathFromSystem(path + ".md5"), YFileStream::OpenCreate);
             output.Write(list.data(), static_cast<int64_t>(list.size()));
         }
-        ExpectRefused(c.what, [&] { return Silent(); }, "  Package operation aborted: ");
+        ExpectRefused(
+            c.what, [&] { return Silent(); }, "  Package operation aborted: ");
         EXPECT_TRUE(LogContains(home(), c.line)) << c.what << ": no \"" << c.line << "\" in\n" << Log();
     }
 }
@@ -362,9 +393,11 @@ TEST_F(HostileInputTest, HugeYbxLengthsInThePackageDefinitionAreRefused)
         HostilePackage package = AuroraWith({});
         package.definition = c.definition;
         Serve({{"Aurora", package}});
-        ExpectRefused(c.what, [&] { return Silent(); },
-                      "  Package operation aborted: Invalid file contents. The data is neither YBX nor XML.");
-        EXPECT_TRUE(LogContains(home(), "  INSTALLING package " + home().UserData() + "/CVPKG/Aurora/Aurora_1.0.0.pkgm"));
+        ExpectRefused(
+            c.what, [&] { return Silent(); },
+            "  Package operation aborted: Invalid file contents. The data is neither YBX nor XML.");
+        EXPECT_TRUE(
+            LogContains(home(), "  INSTALLING package " + home().UserData() + "/CVPKG/Aurora/Aurora_1.0.0.pkgm"));
     }
     // The same definition with the true length opens, so the refusals above are the lengths'.
     Fresh();
@@ -388,8 +421,9 @@ TEST_F(HostileInputTest, FileSizeBeyond64BitsIsRefused)
     HostileEntry entry = HostileEntry::File("Aurora.dll", "x");
     entry.attributes["filesize"] = "18446744073709551617";
     Serve({{"Aurora", AuroraWith({entry})}});
-    ExpectRefused("2^64 + 1", [&] { return Silent(); },
-                  "  Package operation aborted: Invalid file size 18446744073709551617 of Aurora.dll in the package.");
+    ExpectRefused(
+        "2^64 + 1", [&] { return Silent(); },
+        "  Package operation aborted: Invalid file size 18446744073709551617 of Aurora.dll in the package.");
     // The files and uninstall records of the installed version (the settings' pending request
     // flags are not the installation's).
     Snapshot after = TakeSnapshot(home(), catalog);
@@ -426,7 +460,8 @@ TEST_F(HostileInputTest, HugeYbxLengthsInSettingsFilesAreSetAside)
     for (const auto& [name, bytes] : planted) {
         const std::string path = home().UserData() + "/" + name;
         EXPECT_TRUE(LogContains(home(), "Settings file \"" + path + "\" could not be read and was kept as \""))
-            << name << "\n" << Log();
+            << name << "\n"
+            << Log();
         bool kept = false;
         for (const std::string& file : FilesBelow(home().UserData()))
             kept = kept || (file != name && file.rfind(name.substr(0, name.size() - 4), 0) == 0 &&
@@ -448,8 +483,7 @@ TEST_F(HostileInputTest, UninstallRecordEntriesOutsideTheFolderAreRefused)
         std::function<void(YElement& state)> edit;
         std::string line;
     } cases[] = {
-        {"file ..",
-         [](YElement& state) { state.firstChild->SetAttribute("name", YVariant(YString("../escape.txt"))); },
+        {"file ..", [](YElement& state) { state.firstChild->SetAttribute("name", YVariant(YString("../escape.txt"))); },
          "Invalid file name ../escape.txt"},
         {"file absolute",
          [&](YElement& state) {

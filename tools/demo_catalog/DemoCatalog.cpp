@@ -171,10 +171,9 @@ DemoCatalog WritePackages(const std::string& folder, const DemoVersion& version,
 
         const std::string md5 = testsupport::Md5Hex(binary);
         const std::string stem = plugin.binary;
-        for (const auto& [format, relative] :
-             {std::pair<std::string, std::string>{"VST", stem + ".dll"},
-              {"VST3", stem + ".vst3"},
-              {"AAX", stem + ".aaxplugin/Contents/x64/" + stem + ".aaxplugin"}})
+        for (const auto& [format, relative] : {std::pair<std::string, std::string>{"VST", stem + ".dll"},
+                                               {"VST3", stem + ".vst3"},
+                                               {"AAX", stem + ".aaxplugin/Contents/x64/" + stem + ".aaxplugin"}})
             catalog.files.push_back({format, relative, plugin.size, md5, version.fileTime});
     }
     return catalog;
@@ -242,7 +241,8 @@ DemoCatalog WriteDemoCatalog(const std::string& folder, int version)
     newest->SetAttribute("version", YVariant(ApplicationVersionText));
     YString versionPart = ApplicationVersionText;
     versionPart.Replace(YString("."), YString("_"));
-    newest->SetAttribute("setupname", YVariant(EditionProductName + YString("_") + versionPart + YString("_setup.exe")));
+    newest->SetAttribute("setupname",
+                         YVariant(EditionProductName + YString("_") + versionPart + YString("_setup.exe")));
     versionList.SaveXMLFile(Y(lists + "/" + ManagerVersionListName.ToUTF8StdString()));
 
     WriteBytes(folder + "/" + DemoManifestName, FormatDemoManifest(catalog.files));

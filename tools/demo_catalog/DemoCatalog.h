@@ -36,8 +36,8 @@ struct DemoFile {
     std::string format;        // "VST", "VST3" or "AAX": the plug-in folder it lands in
     std::string relativePath;  // below that folder, '/' between parts
     int64_t size = 0;
-    std::string md5;           // lower-case hexadecimal
-    std::string time;          // "YYYY-MM-DD HH:MM:SS", local calendar time (the package's)
+    std::string md5;   // lower-case hexadecimal
+    std::string time;  // "YYYY-MM-DD HH:MM:SS", local calendar time (the package's)
 };
 
 // One package of the catalogue's version, as the server offers it.

@@ -161,7 +161,8 @@ TEST(DemoCatalogTest, VersionTwoUpdatesVersionOne)
         for (const DemoCatalog* version : {&v1, &v2}) {
             const DemoPackage& package = version->packages[p];
             const std::string path = folder / package.serverPath.substr(1);
-            EXPECT_EQ(package.serverPath, "/CVPKG/" + v2.plugins[p] + "/" + v2.plugins[p] + "_" + version->version + ".pkgm");
+            EXPECT_EQ(package.serverPath,
+                      "/CVPKG/" + v2.plugins[p] + "/" + v2.plugins[p] + "_" + version->version + ".pkgm");
             EXPECT_EQ(Text(version == &v1 ? *packages->firstChild : *packages->lastChild, "size"),
                       std::to_string(package.size));
             YStringArray digests;

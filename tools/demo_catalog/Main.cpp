@@ -41,8 +41,8 @@ bool WriteTextFile(const std::string& path, const std::string& text)
 int Write(const std::string& folder, int version)
 {
     const DemoCatalog catalog = WriteDemoCatalog(folder, version);
-    std::cout << "Demo catalogue " << catalog.version << " written to " << folder << ": " << catalog.plugins.size() << " plug-ins, "
-              << catalog.files.size() << " files to install (" << DemoManifestName << ")\n";
+    std::cout << "Demo catalogue " << catalog.version << " written to " << folder << ": " << catalog.plugins.size()
+              << " plug-ins, " << catalog.files.size() << " files to install (" << DemoManifestName << ")\n";
     return 0;
 }
 
