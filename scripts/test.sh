@@ -8,6 +8,7 @@ jobs=$(nproc)
 
 bash scripts/install-deps.sh
 bash scripts/check-layers
+bash scripts/check-format
 
 for preset in release asan; do
   echo "== $preset: configure and build"
