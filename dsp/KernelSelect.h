@@ -15,6 +15,18 @@
 //         &ScrambleBytesCell::SimdDispatchStub<ScrambleBytes>};
 //
 // and calling it: ScrambleBytes(buffer, length, &state).
+//
+// Kernels with a baseline and an AVX2 form are declared with DSP_KERNEL in the header and
+// defined with DSP_KERNEL_CELL in a source file:
+//
+//     DSP_KERNEL(FindMaximum, Standard, float, const float* src, int count);
+//     DSP_KERNEL_CELL(FindMaximum);
+//
+// which declare FindMaximumBaseline and FindMaximumAvx2 (the source files define them, the AVX2
+// one with DSP_AVX2), FindMaximumCell, FindMaximumRow, FindMaximumForms and the cell
+// FindMaximum. Tests and fuzz targets reach a given form through FindMaximumForms.baseline and
+// .avx2; production cells are never re-pointed. DSP_SINGLE_FORM_KERNEL declares a kernel with
+// one form for every level.
 
 #include <atomic>
 #include <cstdint>
@@ -111,3 +123,24 @@ private:
     LevelSource m_levelSource;
     KernelRow m_row;
 };
+
+#define DSP_KERNEL(Name, RowName, Result, ...)                                                                         \
+    Result Name##Baseline(__VA_ARGS__);                                                                                \
+    Result Name##Avx2(__VA_ARGS__);                                                                                    \
+    using Name##Cell = KernelCell<Result(__VA_ARGS__)>;                                                                \
+    inline constexpr KernelRow Name##Row = KernelRow::RowName;                                                         \
+    inline constexpr Name##Cell::Forms Name##Forms{&Name##Baseline, &Name##Avx2, nullptr};                             \
+    extern Name##Cell Name
+
+#define DSP_SINGLE_FORM_KERNEL(Name, Result, ...)                                                                      \
+    Result Name##Baseline(__VA_ARGS__);                                                                                \
+    using Name##Cell = KernelCell<Result(__VA_ARGS__)>;                                                                \
+    inline constexpr KernelRow Name##Row = KernelRow::SingleForm;                                                      \
+    inline constexpr Name##Cell::Forms Name##Forms{&Name##Baseline, nullptr, nullptr};                                 \
+    extern Name##Cell Name
+
+#define DSP_KERNEL_CELL(Name)                                                                                          \
+    constinit Name##Cell Name                                                                                          \
+    {                                                                                                                  \
+        Name##Row, Name##Forms, &Name##Cell::SimdDispatchStub<Name>                                                    \
+    }

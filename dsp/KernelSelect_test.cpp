@@ -9,64 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Cpu.h"
+#include "dsp/KernelSelectTestHelpers.h"
 
 namespace {
 
-// Made-up processors at the levels where the forms change: AVX without AVX2 (7), AVX2 with FMA
-// and BMI (8), and the same with AVX-512 enabled (9).
-struct FakeProcessor {
-    uint32_t leaf1Ecx;
-    uint32_t leaf1Edx;
-    uint32_t leaf7Ebx;
-    uint32_t leaf13Eax;
-    uint64_t xcr0;
-};
-
-constexpr uint32_t Sse2Edx = (1u << 0) | (1u << 15) | (1u << 23) | (1u << 24) | (1u << 25) | (1u << 26);
-constexpr uint32_t AvxEcx =
-    (1u << 0) | (1u << 9) | (1u << 12) | (1u << 19) | (1u << 20) | (1u << 23) | (1u << 27) | (1u << 28);
-constexpr uint32_t Avx2Ebx = (1u << 3) | (1u << 5) | (1u << 8);
-constexpr uint32_t Avx512Ebx = Avx2Ebx | (1u << 16);
-
-constexpr FakeProcessor FakeProcessors[] = {
-    {AvxEcx, Sse2Edx, 0, 0x7, 0x7},            // level 7
-    {AvxEcx, Sse2Edx, Avx2Ebx, 0x7, 0x7},      // level 8
-    {AvxEcx, Sse2Edx, Avx512Ebx, 0xE7, 0xE7},  // level 9
-};
-
-template <int Level>
-platform::CpuidResult FakeCpuid(uint32_t leaf, uint32_t subleaf)
-{
-    const FakeProcessor& p = FakeProcessors[Level - 7];
-    platform::CpuidResult r;
-    if (leaf == 0)
-        r.eax = 13;
-    else if (leaf == 1) {
-        r.ecx = p.leaf1Ecx;
-        r.edx = p.leaf1Edx;
-    } else if (leaf == 7 && subleaf == 0)
-        r.ebx = p.leaf7Ebx;
-    else if (leaf == 13 && subleaf == 0)
-        r.eax = p.leaf13Eax;
-    return r;
-}
-
-template <int Level>
-uint64_t FakeXgetbv(uint32_t xcr)
-{
-    return xcr == 0 ? FakeProcessors[Level - 7].xcr0 : 0;
-}
-
-// How often each fake level was asked for; the selector asks once per kernel.
-std::atomic<int> LevelQueries[10];
-
-template <int Level>
-int GradeFakeProcessor()
-{
-    LevelQueries[Level].fetch_add(1);
-    return ComputeInstructionSetLevel(FakeCpuid<Level>, FakeXgetbv<Level>);
-}
+using namespace kernelselecttest;
 
 // The test kernel: each form tells who it is, and passes its floating-point and integer
 // arguments through to its result.
@@ -200,6 +147,36 @@ TEST(KernelSelect, SimultaneousFirstCalls)
     for (int i = 0; i < threadCount; ++i)
         EXPECT_EQ(results[i], 3001 + i) << i;
     EXPECT_EQ(fresh.Current(), &Avx512Form);
+}
+
+// A kernel declared and defined by the macros: its forms, row and cell work as written out.
+DSP_KERNEL(MacroKernel, Avx2AboveLevel8, int, int x, float y);
+int MacroKernelBaseline(int x, float y)
+{
+    return x + static_cast<int>(y) + 100;
+}
+int MacroKernelAvx2(int x, float y)
+{
+    return x + static_cast<int>(y) + 200;
+}
+DSP_KERNEL_CELL(MacroKernel);
+
+DSP_SINGLE_FORM_KERNEL(OneFormKernel, int, int x);
+int OneFormKernelBaseline(int x)
+{
+    return x * 3;
+}
+DSP_KERNEL_CELL(OneFormKernel);
+
+TEST(KernelSelect, KernelsDeclaredByTheMacros)
+{
+    EXPECT_KERNEL_FORMS(MacroKernel, &MacroKernelBaseline, &MacroKernelAvx2, &MacroKernelAvx2);
+    EXPECT_KERNEL_FORMS(OneFormKernel, &OneFormKernelBaseline, &OneFormKernelBaseline, &OneFormKernelBaseline);
+    const bool avx2 = GetInstructionSetLevel() >= KernelLevelAvx2;
+    EXPECT_EQ(MacroKernel(1, 2.5f), avx2 ? 203 : 103);
+    EXPECT_EQ(MacroKernel.Current(), avx2 ? &MacroKernelAvx2 : &MacroKernelBaseline);
+    EXPECT_EQ(OneFormKernel(5), 15);
+    EXPECT_EQ(OneFormKernel.Current(), &OneFormKernelBaseline);
 }
 
 // The scrambler's own row and forms at the three levels: the baseline form at each, until the
