@@ -11,5 +11,4 @@ uint8_t ScrambleBytesBaseline(uint8_t* buffer, int length, uint8_t* state)
     return key;
 }
 
-constinit ScrambleBytesCell ScrambleBytes{ScrambleBytesRow, ScrambleBytesForms,
-                                          &ScrambleBytesCell::SimdDispatchStub<ScrambleBytes>};
+DSP_KERNEL_CELL(ScrambleBytes);

@@ -15,15 +15,8 @@ constexpr uint8_t ScrambleAddend = 0x3D;
 constexpr uint8_t ScrambleMask = 0x5C;
 
 // XORs buffer[0 .. length - 1] with the key stream that starts at *state, stores the key for
-// the next byte in *state and returns it. A length of 0 or less changes nothing.
-uint8_t ScrambleBytesBaseline(uint8_t* buffer, int length, uint8_t* state);
-
-using ScrambleBytesCell = KernelCell<uint8_t(uint8_t*, int, uint8_t*)>;
-
-// Where the scrambler stands in the selection table, and its forms. The AVX2 form plugs in
-// here once it exists; until then level 8 also takes the baseline.
-inline constexpr KernelRow ScrambleBytesRow = KernelRow::BaselineAboveLevel8;
-inline constexpr ScrambleBytesCell::Forms ScrambleBytesForms{&ScrambleBytesBaseline, nullptr, nullptr};
-
-// The scrambler's cell; call it as ScrambleBytes(buffer, length, &state).
-extern ScrambleBytesCell ScrambleBytes;
+// the next byte in *state and returns it. A length of 0 or less changes nothing. The AVX2 form
+// XORs 32 bytes a step from a table of the key stream, with exactly the baseline's bytes and
+// final state. The cell takes the AVX2 form at level 8 only: there is no AVX-512 form, and the
+// baseline serves above level 8. Call it as ScrambleBytes(buffer, length, &state).
+DSP_KERNEL(ScrambleBytes, BaselineAboveLevel8, uint8_t, uint8_t* buffer, int length, uint8_t* state);

@@ -5,8 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <set>
 #include <vector>
+
+#include "core/ProcessorInfo.h"
 
 namespace {
 
@@ -17,16 +20,38 @@ uint8_t ThroughCell(uint8_t* buffer, int length, uint8_t* state)
     return ScrambleBytes(buffer, length, state);
 }
 
-class ByteScramblerTest : public ::testing::TestWithParam<Scrambler> {};
+bool HasAvx2()
+{
+    return GetInstructionSetLevel() >= KernelLevelAvx2;
+}
 
-INSTANTIATE_TEST_SUITE_P(Forms, ByteScramblerTest, ::testing::Values(&ScrambleBytesBaseline, &ThroughCell),
-                         [](const auto& info) { return info.index == 0 ? "Baseline" : "Cell"; });
+struct ScramblerForm {
+    const char* name;
+    Scrambler function;
+    bool needsAvx2;
+};
+
+class ByteScramblerTest : public ::testing::TestWithParam<ScramblerForm> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().needsAvx2 && !HasAvx2())
+            GTEST_SKIP() << "the processor has no AVX2 (instruction-set level below 8)";
+    }
+    Scrambler Form() const { return GetParam().function; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ByteScramblerTest,
+                         ::testing::Values(ScramblerForm{"Baseline", &ScrambleBytesBaseline, false},
+                                           ScramblerForm{"Avx2", &ScrambleBytesAvx2, true},
+                                           ScramblerForm{"Cell", &ThroughCell, false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_P(ByteScramblerTest, ZerosGiveTheKeyStream)
 {
     std::vector<uint8_t> bytes(8, 0);
     uint8_t state = ScrambleStartKey;
-    uint8_t result = GetParam()(bytes.data(), 8, &state);
+    uint8_t result = Form()(bytes.data(), 8, &state);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0xA5, 0xBE, 0xA7, 0xB8, 0xA9, 0xBA, 0xAB, 0xB4}));
     EXPECT_EQ(state, 0xAD);
     EXPECT_EQ(result, 0xAD);
@@ -37,12 +62,12 @@ TEST_P(ByteScramblerTest, PiecesWithTheStateCarriedEqualOneCall)
     const std::vector<uint8_t> plain{0x00, 0x01, 0x7F, 0x80, 0xFF, 'a', 'b', 'c', 0x10, 0xA5};
     std::vector<uint8_t> whole = plain;
     uint8_t wholeState = ScrambleStartKey;
-    GetParam()(whole.data(), 10, &wholeState);
+    Form()(whole.data(), 10, &wholeState);
 
     std::vector<uint8_t> pieces = plain;
     uint8_t pieceState = ScrambleStartKey;
-    GetParam()(pieces.data(), 3, &pieceState);
-    GetParam()(pieces.data() + 3, 7, &pieceState);
+    Form()(pieces.data(), 3, &pieceState);
+    Form()(pieces.data() + 3, 7, &pieceState);
 
     EXPECT_EQ(pieces, whole);
     EXPECT_EQ(pieceState, wholeState);
@@ -56,10 +81,10 @@ TEST_P(ByteScramblerTest, ScramblingTwiceRestores)
     for (uint8_t start : {ScrambleStartKey, uint8_t{0x00}, uint8_t{0xFF}}) {
         std::vector<uint8_t> bytes = plain;
         uint8_t state = start;
-        GetParam()(bytes.data(), static_cast<int>(bytes.size()), &state);
+        Form()(bytes.data(), static_cast<int>(bytes.size()), &state);
         EXPECT_NE(bytes, plain);
         state = start;
-        GetParam()(bytes.data(), static_cast<int>(bytes.size()), &state);
+        Form()(bytes.data(), static_cast<int>(bytes.size()), &state);
         EXPECT_EQ(bytes, plain) << "start key " << int(start);
     }
 }
@@ -69,7 +94,7 @@ TEST_P(ByteScramblerTest, EmptyOrNegativeLengthChangesNothing)
     for (int length : {0, -1, -1000}) {
         std::array<uint8_t, 4> bytes{1, 2, 3, 4};
         uint8_t state = 0x42;
-        EXPECT_EQ(GetParam()(bytes.data(), length, &state), 0x42);
+        EXPECT_EQ(Form()(bytes.data(), length, &state), 0x42);
         EXPECT_EQ(state, 0x42);
         EXPECT_EQ(bytes, (std::array<uint8_t, 4>{1, 2, 3, 4})) << length;
     }
@@ -86,12 +111,53 @@ TEST(ByteScrambler, KeyPeriodIs256)
     EXPECT_EQ(std::set<uint8_t>(keys.begin(), keys.end()).size(), 256u);
 }
 
-TEST(ByteScrambler, CellHoldsTheBaselineAfterTheFirstCall)
+// Every length around the vector steps (32 bytes) and the whole-cycle steps (256 bytes), from
+// every start key, on random bytes: the AVX2 form gives the baseline's bytes and state.
+TEST_P(ByteScramblerTest, EqualsTheBaselineForEveryKeyAndLength)
+{
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::vector<uint8_t> plain(70000);
+    for (uint8_t& b : plain)
+        b = static_cast<uint8_t>(random());
+    std::vector<int> lengths;
+    for (int n = 1; n <= 600; ++n)
+        lengths.push_back(n);
+    for (int n : {1023, 1024, 1025, 4096, 65535, 65536, 69999})
+        lengths.push_back(n);
+    for (int length : lengths) {
+        const uint8_t start = static_cast<uint8_t>(random());
+        const int offset = static_cast<int>(random() % 64);
+        std::vector<uint8_t> expected(plain.begin() + offset, plain.begin() + offset + std::min(length, 69000));
+        std::vector<uint8_t> got = expected;
+        uint8_t expectedState = start, gotState = start;
+        const int n = static_cast<int>(expected.size());
+        const uint8_t expectedResult = ScrambleBytesBaseline(expected.data(), n, &expectedState);
+        const uint8_t gotResult = Form()(got.data(), n, &gotState);
+        ASSERT_EQ(got, expected) << "length " << n << " start key " << int(start);
+        ASSERT_EQ(gotState, expectedState) << "length " << n;
+        ASSERT_EQ(gotResult, expectedResult) << "length " << n;
+    }
+    for (int key = 0; key < 256; ++key) {
+        std::vector<uint8_t> expected(plain.begin(), plain.begin() + 300);
+        std::vector<uint8_t> got = expected;
+        uint8_t expectedState = static_cast<uint8_t>(key), gotState = static_cast<uint8_t>(key);
+        ScrambleBytesBaseline(expected.data(), 300, &expectedState);
+        Form()(got.data(), 300, &gotState);
+        ASSERT_EQ(got, expected) << "start key " << key;
+        ASSERT_EQ(gotState, expectedState) << "start key " << key;
+    }
+}
+
+// The scrambler's cell takes the AVX2 form at level 8 only; above it the baseline again.
+TEST(ByteScrambler, CellHoldsTheFormOfTheLevelAfterTheFirstCall)
 {
     uint8_t byte = 0;
     uint8_t state = ScrambleStartKey;
     ScrambleBytes(&byte, 1, &state);
-    EXPECT_EQ(ScrambleBytes.Current(), &ScrambleBytesBaseline);
+    EXPECT_EQ(ScrambleBytes.Current(),
+              GetInstructionSetLevel() == KernelLevelAvx2 ? &ScrambleBytesAvx2 : &ScrambleBytesBaseline);
 }
 
 }  // namespace

@@ -179,29 +179,32 @@ TEST(KernelSelect, KernelsDeclaredByTheMacros)
     EXPECT_EQ(OneFormKernel.Current(), &OneFormKernelBaseline);
 }
 
-// The scrambler's own row and forms at the three levels: the baseline form at each, until the
-// AVX2 form exists.
+// The scrambler's own row and forms at the three levels: the AVX2 form at level 8, the baseline
+// below and above it.
 template <int Level>
 constinit ScrambleBytesCell ScramblerAt{ScrambleBytesRow, ScrambleBytesForms,
                                         &ScrambleBytesCell::SimdDispatchStub<ScramblerAt<Level>>,
                                         &GradeFakeProcessor<Level>};
 
 template <int Level>
-void CheckScramblerAt()
+void CheckScramblerAt(ScrambleBytesCell::Function expected)
 {
     uint8_t bytes[2] = {0, 0};
     uint8_t state = ScrambleStartKey;
     EXPECT_EQ(ScramblerAt<Level>(bytes, 2, &state), 0xA7);
     EXPECT_EQ(bytes[0], 0xA5);
     EXPECT_EQ(bytes[1], 0xBE);
-    EXPECT_EQ(ScramblerAt<Level>.Current(), &ScrambleBytesBaseline) << "level " << Level;
+    EXPECT_EQ(ScramblerAt<Level>.Current(), expected) << "level " << Level;
 }
 
-TEST(KernelSelect, ScramblerTakesTheBaselineAtEveryLevel)
+TEST(KernelSelect, ScramblerTakesAvx2AtLevel8Only)
 {
-    CheckScramblerAt<7>();
-    CheckScramblerAt<8>();
-    CheckScramblerAt<9>();
+    CheckScramblerAt<7>(&ScrambleBytesBaseline);
+    if (GetInstructionSetLevel() >= KernelLevelAvx2)
+        CheckScramblerAt<8>(&ScrambleBytesAvx2);
+    else
+        EXPECT_EQ(ScramblerAt<8>.Choose(), &ScrambleBytesAvx2);
+    CheckScramblerAt<9>(&ScrambleBytesBaseline);
 }
 
 }  // namespace
