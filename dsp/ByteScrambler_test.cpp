@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "core/ProcessorInfo.h"
+#include "dsp/KernelSelectTestHelpers.h"
 
 namespace {
 
@@ -18,11 +18,6 @@ using Scrambler = uint8_t (*)(uint8_t*, int, uint8_t*);
 uint8_t ThroughCell(uint8_t* buffer, int length, uint8_t* state)
 {
     return ScrambleBytes(buffer, length, state);
-}
-
-bool HasAvx2()
-{
-    return GetInstructionSetLevel() >= KernelLevelAvx2;
 }
 
 struct ScramblerForm {
@@ -35,8 +30,8 @@ class ByteScramblerTest : public ::testing::TestWithParam<ScramblerForm> {
 protected:
     void SetUp() override
     {
-        if (GetParam().needsAvx2 && !HasAvx2())
-            GTEST_SKIP() << "the processor has no AVX2 (instruction-set level below 8)";
+        if (GetParam().needsAvx2)
+            SKIP_WITHOUT_AVX2();
     }
     Scrambler Form() const { return GetParam().function; }
 };
@@ -151,6 +146,11 @@ TEST_P(ByteScramblerTest, EqualsTheBaselineForEveryKeyAndLength)
 }
 
 // The scrambler's cell takes the AVX2 form at level 8 only; above it the baseline again.
+TEST(ByteScrambler, FormsAtEachLevel)
+{
+    EXPECT_KERNEL_FORMS(ScrambleBytes, &ScrambleBytesBaseline, &ScrambleBytesAvx2, &ScrambleBytesBaseline);
+}
+
 TEST(ByteScrambler, CellHoldsTheFormOfTheLevelAfterTheFirstCall)
 {
     uint8_t byte = 0;

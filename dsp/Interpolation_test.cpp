@@ -14,8 +14,9 @@
 #include <random>
 #include <vector>
 
-#include "core/ProcessorInfo.h"
 #include "dsp/InterpolationTestHelpers.h"
+#include "dsp/KernelSelectTestHelpers.h"
+#include "testsupport/GuardedArray.h"
 
 // Counts the allocations of the whole test program while a test arms the counter, so a kernel
 // that takes heap memory is caught however it asks for it. The replacements pair malloc with
@@ -114,37 +115,55 @@ TEST(FillPositionList, Cases)
 
 using Interpolator = void (*)(float*, int, const float*, int, double, double);
 
-bool HasAvx2()
-{
-    return GetInstructionSetLevel() >= KernelLevelAvx2;
-}
+using testsupport::GuardedArray;
+using testsupport::Placement;
 
 // A source of srcCount samples with its guard samples: readable exactly from src[-1] to
-// src[srcCount + 2], so the sanitizer build catches any read outside.
+// src[srcCount + 2], against an inaccessible page on one side (Front: before src[-1]; Back:
+// after src[srcCount + 2]), so a read outside faults at once.
 struct Source {
-    std::vector<float> storage;
+    std::unique_ptr<GuardedArray<float>> storage;
     float* src;
     int count;
 
-    explicit Source(int srcCount) : storage(srcCount + 4), src(storage.data() + 1), count(srcCount) {}
+    explicit Source(int srcCount, Placement placement = Placement::Back)
+        : storage(std::make_unique<GuardedArray<float>>(srcCount + 4, placement)), src(storage->data() + 1),
+          count(srcCount)
+    {
+    }
     float& operator[](int i) { return src[i]; }
 };
 
-Source Ramp(int srcCount)
+Source Ramp(int srcCount, Placement placement = Placement::Back)
 {
-    Source s(srcCount);
+    Source s(srcCount, placement);
     for (int i = -1; i <= srcCount + 2; ++i)
         s[i] = static_cast<float>(i * i) * 0.25f - static_cast<float>(i);
     return s;
 }
 
+// Runs the form into an output that lies against an inaccessible page on both sides in turn
+// (a 64-byte start and a start one element further, then an end at the page's end); returns
+// the output of the last run after checking that all three agree.
 std::vector<float> RunForm(Interpolator form, int outCount, const Source& s, double start, double step)
 {
-    std::vector<float> out(std::max(outCount, 0) + 2, 77.0f);
-    form(out.data() + 1, outCount, s.src, s.count, start, step);
-    EXPECT_EQ(out.front(), 77.0f) << "wrote before out";
-    EXPECT_EQ(out.back(), 77.0f) << "wrote past outCount";
-    return std::vector<float>(out.begin() + 1, out.end() - 1);
+    if (outCount <= 0) {
+        GuardedArray<float> nothing(1);
+        form(nothing.Inaccessible(), outCount, s.src, s.count, start, step);
+        return {};
+    }
+    std::vector<float> result;
+    for (Placement placement : {Placement::Front, Placement::FrontPlusOne, Placement::Back}) {
+        GuardedArray<float> out(static_cast<size_t>(outCount), placement);
+        form(out.data(), outCount, s.src, s.count, start, step);
+        std::vector<float> values = out.ToVector();
+        if (!result.empty()) {
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_TRUE(SameFloat(values[i], result[i])) << "placement changes element " << i;
+        }
+        result = std::move(values);
+    }
+    return result;
 }
 
 struct FormCase {
@@ -157,8 +176,8 @@ class CubicInterpolate : public ::testing::TestWithParam<FormCase> {
 protected:
     void SetUp() override
     {
-        if (GetParam().form == Form::Avx2 && !HasAvx2())
-            GTEST_SKIP() << "the processor has no AVX2 (instruction-set level below 8)";
+        if (GetParam().form == Form::Avx2)
+            SKIP_WITHOUT_AVX2();
     }
     Interpolator Kernel() const { return GetParam().function; }
     void ExpectModel(int outCount, const Source& s, double start, double step)
@@ -178,11 +197,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, CubicInterpolate,
                                            FormCase{"Avx2", Form::Avx2, &CubicInterpolateBufferAvx2}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_P(CubicInterpolate, CountZeroOrLessWritesNothing)
+TEST_P(CubicInterpolate, CountZeroOrLessTouchesNothing)
 {
-    const Source s = Ramp(10);
+    GuardedArray<float> nothing(1);
     for (int count : {0, -1, -5})
-        EXPECT_TRUE(RunForm(Kernel(), count, s, 0, 1).empty());
+        Kernel()(nothing.Inaccessible(), count, nothing.Inaccessible(), 10, 0, 1);
 }
 
 TEST_P(CubicInterpolate, WholeStepsGiveTheSourceSamples)
@@ -243,7 +262,7 @@ TEST_P(CubicInterpolate, PositionsPastTheSourceGiveZeros)
 // from src[-1] to src[12].
 TEST_P(CubicInterpolate, NegativePositionsGiveZeros)
 {
-    const Source s = Ramp(10);
+    const Source s = Ramp(10, Placement::Front);
     std::vector<float> out = RunForm(Kernel(), 6, s, -2.5, 1);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[1], 0.0f);
@@ -265,26 +284,28 @@ TEST_P(CubicInterpolate, NegativePositionsGiveZeros)
 // Out-of-contract starts and steps stay inside the source and keep the sanitizers silent.
 TEST_P(CubicInterpolate, HugeOrNaNArgumentsReadNothingOutside)
 {
-    const Source s = Ramp(10);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Args {
-        double start, step;
-    };
-    const Args cases[] = {{0, 3e9},    {0, -3e9}, {5, 2.1e9}, {5, -2.1e9}, {nan, 1},   {0, nan},
-                          {inf, 1},    {-inf, 1}, {1e19, 1},  {12, -1},    {11, -0.5}, {3e9, -1e9},
-                          {-1e19, -1}, {0, 0},    {10.5, -1}, {11.5, -1.5}};
-    for (const Args& a : cases) {
-        for (int count : {3, 13, 1030}) {
-            SCOPED_TRACE(::testing::Message() << "start " << a.start << " step " << a.step << " count " << count);
-            const std::vector<float> out = RunForm(Kernel(), count, s, a.start, a.step);
-            for (float y : out)
-                EXPECT_TRUE(std::isfinite(y));
-            ExpectModel(count, s, a.start, a.step);
+    for (Placement placement : {Placement::Front, Placement::Back}) {
+        const Source s = Ramp(10, placement);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        struct Args {
+            double start, step;
+        };
+        const Args cases[] = {{0, 3e9},    {0, -3e9}, {5, 2.1e9}, {5, -2.1e9}, {nan, 1},   {0, nan},
+                              {inf, 1},    {-inf, 1}, {1e19, 1},  {12, -1},    {11, -0.5}, {3e9, -1e9},
+                              {-1e19, -1}, {0, 0},    {10.5, -1}, {11.5, -1.5}};
+        for (const Args& a : cases) {
+            for (int count : {3, 13, 1030}) {
+                SCOPED_TRACE(::testing::Message() << "start " << a.start << " step " << a.step << " count " << count);
+                const std::vector<float> out = RunForm(Kernel(), count, s, a.start, a.step);
+                for (float y : out)
+                    EXPECT_TRUE(std::isfinite(y));
+                ExpectModel(count, s, a.start, a.step);
+            }
         }
+        // A NaN start converts to INT64_MIN: nothing to interpolate.
+        EXPECT_EQ(RunForm(Kernel(), 20, s, nan, 1), std::vector<float>(20, 0.0f));
     }
-    // A NaN start converts to INT64_MIN: nothing to interpolate.
-    EXPECT_EQ(RunForm(Kernel(), 20, s, nan, 1), std::vector<float>(20, 0.0f));
 }
 
 TEST_P(CubicInterpolate, LongCallsWorkInChunksWithoutAllocating)
@@ -327,7 +348,7 @@ TEST_P(CubicInterpolate, MatchesItsModelOnRandomSources)
     std::uniform_real_distribution<double> unit(0, 1);
     for (int outCount : counts) {
         const int srcCount = 1 + static_cast<int>(unit(random) * 1500);
-        Source s(srcCount);
+        Source s(srcCount, outCount % 2 ? Placement::Front : Placement::Back);
         for (int i = -1; i <= srcCount + 2; ++i)
             s[i] = value(random);
         const double start = unit(random) * srcCount * 0.5;
@@ -371,13 +392,21 @@ TEST_P(CubicInterpolate, SpecialSampleValues)
         ExpectModel(70, s, 0.2, step);
 }
 
-TEST(CubicInterpolateCell, TakesTheFormOfTheLevel)
+TEST(InterpolationCells, FormsAtEachLevel)
+{
+    EXPECT_KERNEL_FORMS(FillPositionList, &FillPositionListBaseline, &FillPositionListBaseline,
+                        &FillPositionListBaseline);
+    EXPECT_KERNEL_FORMS(CubicInterpolateBuffer, &CubicInterpolateBufferBaseline, &CubicInterpolateBufferAvx2,
+                        &CubicInterpolateBufferAvx2);
+}
+
+TEST(InterpolationCells, TakeTheFormOfTheLevel)
 {
     const Source s = Ramp(10);
     std::vector<float> out(4);
     CubicInterpolateBuffer(out.data(), 4, s.src, s.count, 0, 1);
     EXPECT_EQ(CubicInterpolateBuffer.Current(),
-              HasAvx2() ? &CubicInterpolateBufferAvx2 : &CubicInterpolateBufferBaseline);
+              kernelselecttest::HasAvx2Forms() ? &CubicInterpolateBufferAvx2 : &CubicInterpolateBufferBaseline);
     EXPECT_EQ(out, (std::vector<float>{s.src[0], s.src[1], s.src[2], s.src[3]}));
 }
 
