@@ -1,7 +1,9 @@
 # quarrio_library(<name> DIR <folder> [USES <lower library>])
 #
 # Sources are the folder's *.cpp files (not recursing into sub-folders that are libraries of
-# their own); *_test.cpp files form the library's one GoogleTest program. A library links the
+# their own); *_test.cpp files form the library's one GoogleTest program. A folder whose sources
+# lie in sub-folders adds them in its library.cmake (and their tests in its tests.cmake); such a
+# folder is a library even without files of its own. A library links the
 # nearest library below it that exists, so every folder reaches all folders beneath it.
 set(QUARRIO_LOWEST_EXISTING "" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY QUARRIO_LAST_LIBRARY "")
@@ -19,7 +21,7 @@ function(quarrio_library name)
     endif()
   endforeach()
   get_property(below GLOBAL PROPERTY QUARRIO_LAST_LIBRARY)
-  if(NOT sources)
+  if(NOT sources AND NOT EXISTS "${CMAKE_SOURCE_DIR}/${Q_DIR}/library.cmake")
     return()
   endif()
   add_library(${name} STATIC ${sources})
@@ -32,7 +34,7 @@ function(quarrio_library name)
   if(EXISTS "${CMAKE_SOURCE_DIR}/${Q_DIR}/library.cmake")
     include("${CMAKE_SOURCE_DIR}/${Q_DIR}/library.cmake")
   endif()
-  if(QUARRIO_TESTS AND tests AND NOT QUARRIO_FUZZ)
+  if(QUARRIO_TESTS AND NOT QUARRIO_FUZZ AND (tests OR EXISTS "${CMAKE_SOURCE_DIR}/${Q_DIR}/tests.cmake"))
     add_executable(${name}_tests ${tests})
     # Tests may compare with OpenSSL (MD5, Blowfish, signatures); the program itself never does.
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main OpenSSL::Crypto)

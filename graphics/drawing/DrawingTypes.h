@@ -1,0 +1,81 @@
+#pragma once
+// The value types of drawing, shared by the bitmaps, the drawers and every painter.
+//
+// Rectangles have inclusive ends: a rectangle of width w at x runs from x to x + w - 1, and it
+// is empty when x1 < x0 or y1 < y0 (0, 0, -1, -1 stands for no rectangle). Colours are
+// 0xAARRGGBB with straight alpha (in memory the bytes B, G, R, A); alpha 0 is invisible.
+
+#include "core/YArray.h"
+
+#include <cstdint>
+
+using YColor = uint32_t;
+
+constexpr uint8_t ColorAlpha(YColor c) noexcept
+{
+    return uint8_t(c >> 24);
+}
+constexpr uint8_t ColorRed(YColor c) noexcept
+{
+    return uint8_t(c >> 16);
+}
+constexpr uint8_t ColorGreen(YColor c) noexcept
+{
+    return uint8_t(c >> 8);
+}
+constexpr uint8_t ColorBlue(YColor c) noexcept
+{
+    return uint8_t(c);
+}
+constexpr YColor MakeColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b) noexcept
+{
+    return (YColor(a) << 24) | (YColor(r) << 16) | (YColor(g) << 8) | YColor(b);
+}
+
+struct YRect {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = -1;
+    int32_t y1 = -1;
+
+    constexpr bool IsEmpty() const noexcept { return x1 < x0 || y1 < y0; }
+    constexpr bool operator==(const YRect&) const noexcept = default;
+};
+
+inline constexpr YRect NoRect{0, 0, -1, -1};
+
+struct YRectD {
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = -1;
+    double y1 = -1;
+
+    constexpr bool operator==(const YRectD&) const noexcept = default;
+};
+
+struct YPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+
+    constexpr bool operator==(const YPoint&) const noexcept = default;
+};
+
+struct YPointD {
+    double x = 0;
+    double y = 0;
+
+    constexpr bool operator==(const YPointD&) const noexcept = default;
+};
+
+// The line style of the line operations.
+struct YPen {
+    YColor color = 0;
+    int32_t width = 0;  // pixels
+    int32_t mode = 0;   // blend mode
+
+    constexpr bool operator==(const YPen&) const noexcept = default;
+};
+
+// Growable point arrays with room for 32 points inside the object.
+using YPointArray = PointArray<YPoint>;
+using YPointDArray = PointArray<YPointD>;

@@ -1,0 +1,178 @@
+#pragma once
+// YDrawer: the abstract drawing surface through which every control, window, style and painter
+// draws. Its virtual operations come in a fixed order: size, ten style services (answered by
+// the current style for the control being painted), clip, blits of bitmaps and masks, aligned
+// text, lines, rectangles, rounded rectangles, circles, triangles, polygons, graphs and single
+// pixels. The drawer kinds (software, window software, OpenGL, offset) implement them.
+//
+// Rules:
+// - Positions and rectangles are in the drawer's own pixels, origin top left, y downwards. An
+//   offset drawer adds its origin offset to every position, rectangle and offset argument before
+//   passing a call on; source positions and rectangles are never moved. AlignedTextOutDirect
+//   takes its rectangle as already moved: painters call AlignedTextOut, which moves it and draws
+//   the text shadow.
+// - Rectangles and points are passed by reference. The software and offset drawers leave them
+//   alone; the OpenGL drawer narrows the rectangles of BitBlt and AlphaMask to what it drew and
+//   puts the corners of Rectangle, FillRectangle and FillRoundRectangle in order. Callers that
+//   need their rectangle afterwards keep a copy (or use the *KeepRect entries).
+// - Point arrays may be appended to during a call; their count is left as it was found.
+// - No drawing operation lets an exception escape: a YException is dropped, any other becomes
+//   "SYSTEM EXCEPTION! {0}" with a label naming the class and the operation.
+// - A drawer owns neither its target drawer nor its bitmap, control or style. GUI thread only.
+
+#include "graphics/drawing/DrawingTypes.h"
+
+#include <cstdint>
+
+class YAlphaMask;
+class YBitmap;
+class YFont;
+class YString;
+
+// The colour source of PaintHorizontalGraph: a colour for a fraction 0..1 of the graph's width,
+// and optionally a second colour for the same fraction.
+class YGraphColorSource {
+public:
+    virtual ~YGraphColorSource() = default;
+    virtual YColor GetColor(double fraction) const = 0;
+    // False when the source has no second colour.
+    virtual bool GetSecondColor(double fraction, YColor& color) const = 0;
+};
+
+// Placement flags of DrawBitmapFitted and DrawAlphaMaskFitted; without a horizontal or a
+// vertical bit the content is centred in that direction.
+enum : uint8_t {
+    PlaceLeft = 0x01,
+    PlaceRight = 0x02,
+    PlaceFullWidth = 0x04,
+    PlaceTop = 0x08,
+    PlaceBottom = 0x10,
+    PlaceFullHeight = 0x20,
+};
+
+// The natural size of fitted content: w < 0 takes the source rectangle's size.
+struct YFitSize {
+    int32_t w = -1;
+    int32_t h = -1;
+};
+
+// Draw state bits of the state byte.
+enum : uint8_t {
+    DrawStateEnabled = 0x01,
+    DrawStateFocused = 0x02,
+    DrawStateHot = 0x04,
+    DrawStatePressed = 0x08,
+};
+
+class YDrawer {
+public:
+    // --- common fields ------------------------------------------------------------------------
+    YDrawer* targetDrawer = nullptr;  // offset and forwarding kinds pass calls to it
+    YPoint originOffset{0, 0};        // added by offset drawers and by AlignedTextOut
+    int32_t sizeOverrideWidth = 0;    // when non-zero, an offset drawer reports them as its size
+    int32_t sizeOverrideHeight = 0;
+    uint8_t textShadowAlpha = 0;  // 0: no text shadow
+
+    YDrawer() = default;
+    YDrawer(const YDrawer&) = delete;
+    YDrawer& operator=(const YDrawer&) = delete;
+
+    // --- the virtual operations, in their fixed order ------------------------------------------
+    virtual ~YDrawer() = default;
+    virtual int32_t GetWidth() = 0;
+    virtual int32_t GetHeight() = 0;
+    // Style services: standard icon (a mask) and bitmap by number, font by number (-1: the
+    // control's own), colour by number, adaptation of an explicit colour, metric, scaling.
+    virtual YAlphaMask* GetStdIcon(int32_t index) = 0;
+    virtual YBitmap* GetStdBitmap(int32_t index) = 0;
+    virtual YFont* GetFont(int32_t index) = 0;
+    virtual YColor GetColor(int32_t index) = 0;
+    virtual YColor AdaptColor(YColor color) = 0;
+    virtual int32_t GetMetric(int32_t index) = 0;
+    virtual int32_t ScaleX(int32_t length) = 0;
+    virtual int32_t ScaleY(int32_t length) = 0;
+    virtual uint8_t GetState() = 0;
+    virtual void SetState(uint8_t state) = 0;
+    virtual YRect GetClip() = 0;
+    virtual void SetClip(const YRect& rect) = 0;
+    // Repeats the source rectangle over dest at 1:1 from dest's top-left corner.
+    virtual void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) = 0;
+    // Copies the source at 1:1 from the source position into dest.
+    virtual void BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, int32_t mode) = 0;
+    // Paints the colour through the mask's coverage (colour alpha times coverage).
+    virtual void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, int32_t mode) = 0;
+    virtual void StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                            int32_t mode) = 0;
+    virtual void StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                            int32_t mode) = 0;
+    // The second entries of AlphaMask and BitBlt: one shared body that calls the first entry
+    // with a copy of the rectangle (and of the colour), so the caller's rectangle stays.
+    virtual void AlphaMaskKeepRect(const YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color,
+                                   int32_t mode);
+    virtual void BitBltKeepRect(const YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha,
+                                int32_t mode);
+    // Scaled horizontally to dest's width and repeated vertically at 1:1; StretchBltV the other way.
+    virtual void StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                             int32_t mode) = 0;
+    virtual void StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                             int32_t mode) = 0;
+    // The source rectangle rotated by the angle (radians) about dest's centre.
+    virtual void RotatedBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, float angle, uint8_t alpha,
+                            int32_t mode) = 0;
+    // Stretched over dest, only inside the sector from the smaller to the larger angle seen from
+    // dest's centre; angle 0 points to the middle of the bottom edge, angles grow clockwise.
+    virtual void StretchBltArc(const YRect& dest, YBitmap& source, const YRect& sourceRect, double angle1,
+                               double angle2, uint8_t alpha, int32_t mode) = 0;
+    // Lays the text out in the rectangle (target coordinates) with the layout flags and paints
+    // its glyph masks; 0 when nothing was drawn.
+    virtual int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
+                                         YColor color, int32_t mode) = 0;
+    // A run: the first call after EndLineTo only records the point, later calls draw from the
+    // previous point.
+    virtual void LineTo(const YPoint& point, const YPen& pen) = 0;
+    virtual void Line(const YPoint& from, const YPoint& to, const YPen& pen) = 0;
+    virtual void LineToF(const YPointD& point, const YPen& pen) = 0;
+    virtual void Line(const YPointD& from, const YPointD& to, const YPen& pen) = 0;
+    virtual void EndLineTo() = 0;
+    virtual void Rectangle(YRect& rect, YColor color, int32_t mode) = 0;
+    virtual void FillRectangle(YRect& rect, YColor color, int32_t mode) = 0;
+    // Direction 1 left to right, 2 top to bottom.
+    virtual void FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode) = 0;
+    virtual void RoundRectangle(const YRect& rect, int32_t radius, YColor color, int32_t mode) = 0;
+    virtual void FillRoundRectangle(YRect& rect, int32_t radius, YColor color, int32_t mode) = 0;
+    virtual void Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode) = 0;
+    virtual void FillCircle(const YPoint& centre, int32_t radius, YColor color, int32_t mode) = 0;
+    virtual void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode) = 0;
+    virtual void PolyLine(YPointArray& points, const YPen& pen, const YPoint& offset) = 0;
+    virtual void PolyLineF(YPointDArray& points, const YPen& pen, const YPoint& offset) = 0;
+    virtual void FillPolygon(YPointArray& points, YColor color, int32_t mode, const YPoint& offset) = 0;
+    virtual void FillPolygon(YPointDArray& points, YColor color, int32_t mode, const YPoint& offset) = 0;
+    // A curve of points ordered along x.
+    virtual void PaintHorizontalPolyLine(YPointDArray& points, const YPen& pen, const YPoint& offset) = 0;
+    // The area between the curve and the horizontal baseline.
+    virtual void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const YGraphColorSource& colors,
+                                      int32_t mode, const YPoint& offset) = 0;
+    // The band between two curves.
+    virtual void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, int32_t mode,
+                                              const YPoint& offset) = 0;
+    // Blends one pixel with the colour's alpha.
+    virtual void SetPixel(const YPoint& point, YColor color) = 0;
+
+    // The line height in pixels of the font's face, or -1 when the font has no face: the one
+    // font fact the shared text output needs. Every kind answers it from the font library.
+    virtual int32_t GetFontLineHeight(YFont& font) = 0;
+
+    // --- shared operations built on the virtual ones -------------------------------------------
+    // Text in the rectangle (drawer coordinates: the origin offset is added) with a text shadow
+    // when the face's line height is above 10 and the shadow alpha is not 0; the result of the
+    // last AlignedTextOutDirect, 0 when nothing was drawn. Never throws.
+    int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
+                           int32_t mode);
+    // The bitmap (or the mask in the colour) fitted into dest by the placement flags, shrunk
+    // with its ratio kept but never enlarged; copied at 1:1 when it keeps its size. The
+    // rectangle drawn into, or 0, 0, -1, -1.
+    YRect DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t placement, uint8_t alpha,
+                           int32_t mode, YFitSize size = {});
+    YRect DrawAlphaMaskFitted(const YRect& dest, YAlphaMask& mask, const YRect& source, uint8_t placement, YColor color,
+                              int32_t mode, YFitSize size = {});
+};
