@@ -3,3 +3,6 @@ target_link_libraries(${name} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 # libsodium: the secret box that keeps a remembered password.
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 target_link_libraries(${name} PUBLIC PkgConfig::SODIUM)
+# fontconfig: the system's font files and the files it offers for a family.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(${name} PUBLIC PkgConfig::FONTCONFIG)

@@ -1,0 +1,364 @@
+#include "graphics/fonts/TextLayout.h"
+
+#include <algorithm>
+
+#include "graphics/bitmaps/YAlphaMask.h"
+#include "graphics/fonts/YFont.h"
+
+namespace {
+
+bool IsBlank(char16_t c)
+{
+    return c == 9 || c == 32;
+}
+
+// The rectangle of the measuring helpers: as wide and tall as any text.
+constexpr int32_t Unbounded = 0x7FFFFFFD;
+
+}  // namespace
+
+YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, uint8_t layoutFlags)
+    : source(&textSource), rect(box), flags(layoutFlags)
+{
+    boxWidth = SaturatingAdd(int64_t(rect.x1) - rect.x0, 1);
+    boxHeight = SaturatingAdd(int64_t(rect.y1) - rect.y0, 1);
+    if (!(flags & LayoutSingleLine)) {
+        source->SetPosition(0);
+        int64_t position = 0;
+        int64_t height = 0;
+        int32_t lastAdvance = 0;
+        int32_t lastHeight = 0;
+        for (;;) {
+            MeasureLine(boxWidth);
+            if (consumed == 0)
+                break;
+            ++lineCount;
+            height += lineAdvance;
+            lastAdvance = lineAdvance;
+            lastHeight = lineHeight;
+            maxWidth = std::max(maxWidth, lineWidth);
+            position += consumed;
+            source->SetPosition(static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX)));
+        }
+        textHeight = lineCount == 0 ? 0 : SaturatingAdd(height - lastAdvance, lastHeight);
+    } else {
+        lineCount = 1;
+        source->SetPosition(0);
+        MeasureSingleLine();
+        textHeight = lineHeight;
+        maxWidth = lineWidth;
+    }
+    int32_t offset = 0;
+    if (flags & LayoutVCenter)
+        offset = std::max(0, static_cast<int32_t>((int64_t(boxHeight) - textHeight) / 2));
+    else if (flags & LayoutBottom)
+        offset = std::max(0, SaturatingAdd(boxHeight, -int64_t(textHeight)));
+    nextLineTop = SaturatingAdd(rect.y0, offset);
+    lineStart = 0;
+    lineIndex = 0;
+    StartLine();
+}
+
+void YTextLayout::ResetLine()
+{
+    blanks = consumed = extraPerItem = 0;
+    lineEnded = atEndOfText = false;
+    lineWidth = lineHeight = lineAdvance = lineFaceHeight = lineAscender = 0;
+    itemsLeft = 0;
+}
+
+void YTextLayout::MeasureLine(int32_t available)
+{
+    ResetLine();
+    if (source->AtEnd()) {
+        lineEnded = atEndOfText = true;
+        lineAscender = lineHeight - 1;
+        return;
+    }
+    int32_t w = 0, a = 0, h = 0, v = 0, f = 0, n = 0, b = 0;
+    int32_t bw = 0, ba = 0, bh = 0, bv = 0, bf = 0;
+    int32_t wp = 0;
+    bool atBreak = false;
+    bool overflow = false;
+    for (;;) {
+        wp = w;
+        if (source->IsCharacter()) {
+            char16_t c = 0;
+            YFont* font = source->NextCharacter(c);
+            if (font->face) {
+                const YFontFace& face = *font->face;
+                h = std::max(h, face.lineHeight);
+                v = std::max(v, SaturatingAdd(face.lineHeight, font->verticalSpace));
+                f = std::max(f, face.lineHeight);
+                a = std::max(a, face.ascender);
+                bool measure = c > 32;
+                if (c <= 32) {
+                    bw = wp, ba = a, bh = h, bv = v, bf = f;
+                    b = n + 1;
+                    if (IsBlank(c)) {
+                        ++blanks;
+                        measure = true;
+                    } else if (c == 10) {
+                        lineEnded = true;
+                        atBreak = true;
+                        break;
+                    }
+                }
+                if (measure) {
+                    w = SaturatingAdd(wp, font->CharacterAdvance(c));
+                    if (w > available) {
+                        overflow = true;
+                        break;
+                    }
+                }
+            }
+        } else {
+            int32_t ow = 0, oh = 0;
+            source->GetObjectSize(ow, oh);
+            if (int64_t(wp) + ow <= available) {
+                w = SaturatingAdd(wp, ow);
+            } else if (wp <= 0) {
+                w = available;
+            } else {
+                overflow = true;
+                break;
+            }
+            h = std::max(h, oh);
+        }
+        ++n;
+        if (source->AtEnd()) {
+            lineEnded = atEndOfText = true;
+            break;
+        }
+    }
+    if (overflow && b > 0)
+        atBreak = true;
+    if (atBreak) {
+        lineWidth = bw, lineAscender = ba, lineHeight = bh, lineAdvance = bv, lineFaceHeight = bf;
+        itemsLeft = b - 1;
+        consumed = b;
+        blanks = std::max(0, blanks - 1);
+    } else {
+        lineWidth = overflow ? wp : w;
+        lineAscender = a, lineHeight = h, lineAdvance = v, lineFaceHeight = f;
+        itemsLeft = consumed = n;
+    }
+    if (lineFaceHeight == 0)
+        lineAscender = lineHeight - 1;
+}
+
+void YTextLayout::MeasureSingleLine()
+{
+    ResetLine();
+    int32_t n = 0;
+    bool lastIsControl = false;
+    int64_t width = 0;
+    while (!source->AtEnd()) {
+        lastIsControl = false;
+        if (!source->IsCharacter()) {
+            int32_t ow = 0, oh = 0;
+            source->GetObjectSize(ow, oh);
+            width += ow;
+            lineHeight = std::max(lineHeight, oh);
+            lineAdvance = std::max(lineAdvance, oh);
+            ++n;
+            continue;
+        }
+        char16_t c = 0;
+        YFont* font = source->NextCharacter(c);
+        if (!font->face) {
+            ++n;
+            continue;
+        }
+        const YFontFace& face = *font->face;
+        lineHeight = std::max(lineHeight, face.lineHeight);
+        lineAdvance = std::max(lineAdvance, SaturatingAdd(face.lineHeight, font->verticalSpace));
+        lineFaceHeight = std::max(lineFaceHeight, face.lineHeight);
+        lineAscender = std::max(lineAscender, face.ascender);
+        if (c == 10) {
+            lineEnded = true;
+            itemsLeft = consumed = n;
+            lineWidth = SaturatingAdd(width, 0);
+            if (lineFaceHeight == 0)
+                lineAscender = lineHeight - 1;
+            return;
+        }
+        ++n;
+        if (IsBlank(c))
+            ++blanks;
+        if (c > 32 || IsBlank(c))
+            width += font->CharacterAdvance(c);
+        lastIsControl = c >= 1 && c <= 32;
+    }
+    lineEnded = atEndOfText = true;
+    itemsLeft = consumed = lastIsControl ? n - 1 : n;
+    lineWidth = SaturatingAdd(width, 0);
+    if (lineFaceHeight == 0)
+        lineAscender = lineHeight - 1;
+}
+
+void YTextLayout::StartLine()
+{
+    const int32_t first = lineStart;
+    source->SetPosition(first);
+    if (!(flags & LayoutSingleLine))
+        MeasureLine(boxWidth);
+    if (consumed == 0)
+        return;
+    ++linesStarted;
+    lineStart = SaturatingAdd(lineStart, consumed);
+    const int64_t slack = int64_t(boxWidth) - lineWidth;
+    blankExtra = 0;
+    extraPerItem = 0;
+    if ((flags & LayoutJustify) == LayoutJustify) {
+        penX = rect.x0;
+        if (!(flags & LayoutSingleLine) && !lineEnded && linesStarted < lineCount && consumed >= 2) {
+            extraPerItem = static_cast<int32_t>(slack / (consumed - 1));
+            blankExtra = static_cast<int32_t>(slack - int64_t(extraPerItem) * (consumed - 1));
+        }
+    } else if (flags & LayoutCenter) {
+        penX = SaturatingAdd(rect.x0, (slack + 1) >> 1);
+    } else if (flags & LayoutRight) {
+        penX = SaturatingAdd(rect.x0, slack);
+    } else {
+        penX = rect.x0;
+    }
+    lineTop = nextLineTop;
+    source->SetPosition(first);
+    nextLineTop = SaturatingAdd(nextLineTop, lineAdvance);
+}
+
+bool YTextLayout::NextItemOnLine(LayoutItem& item)
+{
+    if (source->AtEnd())
+        return false;
+    int32_t advance = 0;
+    int32_t verticalStep = 0;
+    for (;;) {
+        if (itemsLeft <= 0)
+            return false;
+        --itemsLeft;
+        if (!source->IsCharacter()) {
+            int32_t ow = 0, oh = 0;
+            source->GetObjectSize(ow, oh);
+            item.isObject = true;
+            item.mask = nullptr;
+            currentGlyph = nullptr;
+            advance = ow;
+            break;
+        }
+        char16_t c = 0;
+        YFont* font = source->NextCharacter(c);
+        if (c < 32 && c != 9) {
+            currentGlyph = nullptr;
+            if (source->AtEnd())
+                return false;
+            continue;
+        }
+        item.isObject = false;
+        item.mask = nullptr;
+        if (!font->face) {
+            currentGlyph = nullptr;
+            break;
+        }
+        const GlyphRecord* glyph = font->face->GetGlyph(font->MapCode(c));
+        currentGlyph = glyph;
+        if (glyph->mask) {
+            item.glyphX = SaturatingAdd(penX, glyph->left);
+            item.glyphY = SaturatingAdd(int64_t(lineTop) + lineAscender - glyph->top, -int64_t(font->verticalShift));
+            item.mask = glyph->mask;
+        }
+        advance = font->PixelAdvance(*glyph);
+        verticalStep = glyph->advanceY;
+        if (c <= 32 && blanks > 0) {
+            const int32_t extra = blankExtra / blanks;
+            advance = SaturatingAdd(advance, extra);
+            blankExtra -= extra;
+            --blanks;
+        }
+        break;
+    }
+    item.cell = YRect{penX, lineTop, SaturatingAdd(int64_t(penX) + advance, -1),
+                      SaturatingAdd(int64_t(lineTop) + lineHeight, -1)};
+    penX = SaturatingAdd(int64_t(penX) + advance, extraPerItem);
+    lineTop = SaturatingAdd(lineTop, verticalStep);
+    return true;
+}
+
+bool YTextLayout::NextGlyph(LayoutItem& item)
+{
+    while (lineIndex < lineCount) {
+        if (NextItemOnLine(item))
+            return true;
+        if (nextLineTop > rect.y1)
+            return false;
+        StartLine();
+        ++lineIndex;
+    }
+    return false;
+}
+
+int32_t GetWidestWordWidth(YTextSource& source)
+{
+    source.SetPosition(0);
+    int64_t running = 0;
+    int64_t widest = 0;
+    while (!source.AtEnd()) {
+        if (!source.IsCharacter()) {
+            int32_t ow = 0, oh = 0;
+            source.GetObjectSize(ow, oh);
+            running += ow;
+            continue;
+        }
+        char16_t c = 0;
+        YFont* font = source.NextCharacter(c);
+        if (!font->face)
+            continue;
+        if (c <= 32) {
+            widest = std::max(widest, running);
+            running = 0;
+        } else {
+            running += font->CharacterAdvance(c);
+        }
+    }
+    return SaturatingAdd(std::max(widest, running), 0);
+}
+
+int32_t GetTextHeightForWidth(YTextSource& source, int32_t width, int32_t* maxWidth, uint8_t flags)
+{
+    YTextLayout layout(source, YRect{0, 0, SaturatingAdd(width, -1), 0x7FFFFFFE}, flags);
+    if (maxWidth)
+        *maxWidth = layout.GetMaxWidth();
+    return layout.GetTextHeight();
+}
+
+int32_t GetMinimalTextWidth(YTextSource& source, uint8_t flags)
+{
+    if (!(flags & LayoutSingleLine))
+        return GetWidestWordWidth(source);
+    YTextLayout layout(source, YRect{0, 0, Unbounded, Unbounded}, flags);
+    return layout.GetMaxWidth();
+}
+
+int32_t GetTextWidthForHeight(YTextSource& source, int32_t height, uint8_t flags)
+{
+    if (flags & LayoutSingleLine) {
+        YTextLayout layout(source, YRect{0, 0, Unbounded, Unbounded}, 0);
+        return layout.GetMaxWidth();
+    }
+    int32_t low = GetWidestWordWidth(source);
+    int32_t high;
+    {
+        YTextLayout layout(source, YRect{0, 0, Unbounded, 0x7FFFFFFE}, 0);
+        high = layout.GetMaxWidth();
+    }
+    while (int64_t(high) - low >= 2) {
+        const int32_t middle = static_cast<int32_t>((int64_t(low) + high) / 2);
+        YTextLayout layout(source, YRect{0, 0, middle - 1, 0x7FFFFFFE}, 0);
+        if (layout.GetTextHeight() > height)
+            low = middle;
+        else
+            high = layout.GetMaxWidth();
+    }
+    return high;
+}
