@@ -343,9 +343,12 @@ YFontFace* YFontFace::GetShared(const YFontDescriptor& descriptor, double height
 {
     ScopedLock guard(FaceListLock());
     for (YFontFace* listed : FaceList()) {
-        if (listed->Face.EqualsNoCase(descriptor.Face) && listed->Italic == descriptor.Italic &&
-            listed->Bold == descriptor.Bold && std::fabs(listed->height - height) < 1e-4 &&
-            std::fabs(listed->width - width) < 1e-4) {
+        // The same file counts as the same face too: an answer from the font cache names the
+        // family as asked, which differs from the file's Face when its style is not a plain one
+        // ("DejaVu Sans" for "DejaVu Sans Book").
+        const bool sameFace = listed->Face.EqualsNoCase(descriptor.Face) || listed->Path == descriptor.Path;
+        if (sameFace && listed->Italic == descriptor.Italic && listed->Bold == descriptor.Bold &&
+            std::fabs(listed->height - height) < 1e-4 && std::fabs(listed->width - width) < 1e-4) {
             listed->referenceCount.fetch_add(1);
             return listed;
         }

@@ -105,8 +105,8 @@ public:
     YFontFace& operator=(const YFontFace&) = delete;
     ~YFontFace() override;
 
-    // The shared face for the descriptor's Face (without case) in the wanted Italic and Bold at
-    // the sizes (each within 1e-4), with one reference for the caller; a new one is loaded from
+    // The shared face for the descriptor's Face (without case) or Path (exactly) in the wanted
+    // Italic and Bold at the sizes (each within 1e-4), with one reference for the caller; a new one is loaded from
     // the descriptor's Path, given the synthetic styles it lacks, sized and listed.
     static YFontFace* GetShared(const YFontDescriptor& descriptor, double height, double width);
     // A private face (never listed) with one reference; the owner fills it through OpenMemory.

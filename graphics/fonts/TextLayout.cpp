@@ -123,7 +123,10 @@ void YTextLayout::MeasureLine(int32_t available)
                 overflow = true;
                 break;
             }
+            // The object raises the advance too (as on a single line): the next line must not
+            // start inside a picture taller than the text.
             h = std::max(h, oh);
+            v = std::max(v, oh);
         }
         ++n;
         if (source->AtEnd()) {

@@ -1,0 +1,282 @@
+#include "graphics/fonts/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/bitmaps/YAlphaMask.h"
+#include "graphics/fonts/FontTestHelpers.h"
+
+namespace {
+
+// A fixed-advance font: DejaVu Sans Mono at 12 with the letter spacing that makes every
+// character, blanks included, advance exactly 10 pixels.
+class TextLayoutTest : public fonttest::FontTest {
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        mono.SetDescription(Describe("DejaVu Sans Mono", 12));
+        mono.letterSpacing = 640 - mono.face->GetGlyph(u'x')->advanceX;
+        for (char16_t c = 32; c < 127; ++c)
+            ASSERT_EQ(mono.CharacterAdvance(c), 10) << char(c);
+        line = mono.face->lineHeight;
+    }
+    void TearDown() override
+    {
+        mono.Clear();
+        FontTest::TearDown();
+    }
+
+    struct Placed {
+        std::vector<YRect> cells;  // of the items handed out, in order
+    };
+    // Every item of a layout of the text in the box.
+    Placed Lay(const char16_t* text, const YRect& box, uint8_t flags)
+    {
+        YString s(text);
+        source = std::make_unique<PlainTextSource>(s, &mono);
+        layout = std::make_unique<YTextLayout>(*source, box, flags);
+        Placed placed;
+        LayoutItem item;
+        while (layout->NextGlyph(item))
+            placed.cells.push_back(item.cell);
+        return placed;
+    }
+
+    YFont mono;
+    int32_t line = 0;
+    std::unique_ptr<PlainTextSource> source;
+    std::unique_ptr<YTextLayout> layout;
+};
+
+TEST_F(TextLayoutTest, EmptyTexts)
+{
+    Placed p = Lay(u"", YRect{0, 0, 99, 99}, 0);
+    EXPECT_TRUE(p.cells.empty());
+    EXPECT_EQ(layout->GetLineCount(), 0);
+    EXPECT_EQ(layout->GetTextHeight(), 0);
+    p = Lay(u"", YRect{0, 0, 99, 99}, LayoutSingleLine);
+    EXPECT_TRUE(p.cells.empty());
+    EXPECT_EQ(layout->GetLineCount(), 1);
+    EXPECT_EQ(layout->GetTextHeight(), 0);
+}
+
+TEST_F(TextLayoutTest, WrappingBreaksAfterBlanksAndCutsLongWords)
+{
+    // "ab cd" in 30 px: two lines; the blank ends the first line and is not handed out.
+    Placed p = Lay(u"ab cd", YRect{0, 0, 29, 99}, 0);
+    ASSERT_EQ(p.cells.size(), 4u);
+    EXPECT_EQ(layout->GetLineCount(), 2);
+    EXPECT_EQ(p.cells[1].x0, 10);
+    EXPECT_EQ(p.cells[2].x0, 0);
+    EXPECT_EQ(p.cells[2].y0, line);
+    EXPECT_EQ(p.cells[3].y1, 2 * line - 1);
+    EXPECT_EQ(layout->GetTextHeight(), 2 * line);
+
+    // A word wider than the box is cut after the last character that fits.
+    p = Lay(u"abcdefg", YRect{0, 0, 29, 99}, 0);
+    ASSERT_EQ(p.cells.size(), 7u);
+    EXPECT_EQ(layout->GetLineCount(), 3);
+    EXPECT_EQ(p.cells[3].x0, 0);
+    EXPECT_EQ(p.cells[3].y0, line);
+    EXPECT_EQ(layout->GetMaxWidth(), 30);
+
+    // A box narrower than the first character ends the layout at once.
+    p = Lay(u"abc", YRect{0, 0, 8, 99}, 0);
+    EXPECT_TRUE(p.cells.empty());
+    EXPECT_EQ(layout->GetLineCount(), 0);
+}
+
+TEST_F(TextLayoutTest, LineFeedsAndControlCharacters)
+{
+    Placed p = Lay(u"a\n\nb", YRect{0, 0, 99, 99}, 0);
+    ASSERT_EQ(p.cells.size(), 2u);
+    EXPECT_EQ(layout->GetLineCount(), 3);
+    EXPECT_EQ(p.cells[1].y0, 2 * line) << "the empty line has the line feed's height";
+
+    // A carriage return is skipped when handing out, and is a break when measuring.
+    p = Lay(u"ab\rcd", YRect{0, 0, 29, 99}, 0);
+    ASSERT_EQ(p.cells.size(), 4u);
+    EXPECT_EQ(p.cells[2].x0, 0);
+    EXPECT_EQ(p.cells[2].y0, line);
+    p = Lay(u"ab\rc", YRect{0, 0, 99, 99}, 0);
+    ASSERT_EQ(p.cells.size(), 3u);
+    EXPECT_EQ(p.cells[2].x0, 20) << "no width for the carriage return";
+}
+
+TEST_F(TextLayoutTest, HorizontalPlacement)
+{
+    struct Case {
+        uint8_t flags;
+        int32_t x1;
+        int32_t firstX;
+    } cases[] = {
+        {LayoutCenter, 30, 1},   // one pixel narrower than the box: x0 + 1
+        {LayoutCenter, 29, 0},   // exact
+        {LayoutCenter, 18, -5},  // wider than the box: a negative offset (rounded down)
+        {LayoutRight, 49, 20},  {LayoutLeft, 49, 0}, {LayoutJustify | LayoutSingleLine, 49, 0},
+    };
+    for (const Case& c : cases) {
+        Placed p = Lay(u"abc", YRect{0, 0, c.x1, 99}, c.flags | LayoutSingleLine);
+        ASSERT_FALSE(p.cells.empty());
+        EXPECT_EQ(p.cells[0].x0, c.firstX) << int(c.flags) << " " << c.x1;
+    }
+}
+
+TEST_F(TextLayoutTest, JustifiedLinesSpreadTheSlackOverItemsAndBlanks)
+{
+    // Box 77 px: "ab cd " takes 5 items and a blank; "ef" is the last line.
+    Placed p = Lay(u"ab cd ef", YRect{0, 0, 76, 99}, LayoutJustify);
+    ASSERT_EQ(layout->GetLineCount(), 2);
+    ASSERT_EQ(p.cells.size(), 7u);
+    // The first line "ab cd" (50 px) has 27 px slack over 6 consumed items: 5 after each item
+    // (divisor 5) and the 2 left over on the one blank; the last glyph ends 5 short of x1.
+    EXPECT_EQ(p.cells[0].x0, 0);
+    EXPECT_EQ(p.cells[1].x0, 15);
+    EXPECT_EQ(p.cells[2].x0, 30);
+    EXPECT_EQ(p.cells[2].x1, 30 + 12 - 1) << "the blank takes the remainder";
+    EXPECT_EQ(p.cells[3].x0, 47);
+    EXPECT_EQ(p.cells[4].x0, 62);
+    EXPECT_EQ(p.cells[4].x1 + 5, 76);
+    // The last line stays left aligned.
+    EXPECT_EQ(p.cells[5].x0, 0);
+    EXPECT_EQ(p.cells[6].x0, 10);
+
+    // A line that ends at a line feed stays left aligned too.
+    p = Lay(u"ab\ncd ef gh", YRect{0, 0, 74, 99}, LayoutJustify);
+    EXPECT_EQ(p.cells[1].x0, 10);
+}
+
+TEST_F(TextLayoutTest, VerticalPlacement)
+{
+    Placed p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, LayoutVCenter);
+    EXPECT_EQ(p.cells[0].y0, 10 + line);
+    p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, LayoutBottom | LayoutVCenter);
+    EXPECT_EQ(p.cells[0].y0, 10 + line) << "centring wins";
+    p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, LayoutBottom);
+    EXPECT_EQ(p.cells[0].y0, 10 + 2 * line);
+    // Taller than the box: starts at the top; lines starting below the box are not handed out.
+    p = Lay(u"a b c d", YRect{0, 0, 9, line + 2}, LayoutVCenter);
+    EXPECT_EQ(p.cells[0].y0, 0);
+    EXPECT_EQ(p.cells.size(), 2u);
+}
+
+TEST_F(TextLayoutTest, SingleLineStopsAtALineFeedAndDropsATrailingBlank)
+{
+    Placed p = Lay(u"ab cd\nef", YRect{0, 0, 19, 99}, LayoutSingleLine);
+    EXPECT_EQ(p.cells.size(), 5u);
+    EXPECT_EQ(layout->GetMaxWidth(), 50);
+    p = Lay(u"ab ", YRect{0, 0, 99, 99}, LayoutSingleLine);
+    EXPECT_EQ(p.cells.size(), 2u);
+    EXPECT_EQ(layout->GetMaxWidth(), 30) << "its width stays in the line";
+}
+
+// A source of characters and inline objects: '#' is an object of the given size.
+class MixedSource : public YTextSource {
+public:
+    MixedSource(const char16_t* items, YFont* font, int32_t objectWidth, int32_t objectHeight)
+        : items(items), font(font), ow(objectWidth), oh(objectHeight)
+    {
+    }
+    bool AtEnd() override { return position >= static_cast<int32_t>(items.size()); }
+    bool IsCharacter() override { return items[position] != u'#'; }
+    YFont* NextCharacter(char16_t& code) override
+    {
+        code = items[position++];
+        return font;
+    }
+    void GetObjectSize(int32_t& w, int32_t& h) override
+    {
+        w = ow;
+        h = oh;
+        ++position;
+    }
+    void SetPosition(int32_t index) override { position = index; }
+
+private:
+    std::u16string items;
+    YFont* font;
+    int32_t ow, oh;
+    int32_t position = 0;
+};
+
+TEST_F(TextLayoutTest, InlineObjects)
+{
+    // Wider than the box on an empty line: taken, the line width clipped to the box.
+    MixedSource wide(u"#a", &mono, 500, 40);
+    YTextLayout layout(wide, YRect{0, 0, 99, 199}, 0);
+    EXPECT_EQ(layout.GetLineCount(), 2);
+    EXPECT_EQ(layout.GetMaxWidth(), 100);
+    LayoutItem item;
+    ASSERT_TRUE(layout.NextGlyph(item));
+    EXPECT_TRUE(item.isObject);
+    EXPECT_EQ(item.cell.y1, 39);
+    EXPECT_EQ(item.mask, nullptr);
+    ASSERT_TRUE(layout.NextGlyph(item));
+    EXPECT_EQ(item.cell.y0, 40);
+
+    MixedSource words(u"ab#cd", &mono, 7, 3);
+    EXPECT_EQ(GetWidestWordWidth(words), 47);
+}
+
+TEST_F(TextLayoutTest, GlyphsArePlacedOnTheBaseline)
+{
+    mono.verticalShift = 2;
+    YString text(u"H");
+    PlainTextSource s(text, &mono);
+    YTextLayout layout(s, YRect{5, 7, 99, 99}, 0);
+    LayoutItem item;
+    ASSERT_TRUE(layout.NextGlyph(item));
+    const GlyphRecord* g = mono.face->GetGlyph(u'H');
+    EXPECT_EQ(item.mask, g->mask);
+    EXPECT_EQ(item.glyphX, 5 + g->left);
+    EXPECT_EQ(item.glyphY, 7 + mono.face->ascender - g->top - 2);
+    EXPECT_EQ(layout.GetCurrentGlyph(), g);
+}
+
+TEST_F(TextLayoutTest, TheWidthForAHeightMatchesASearchOverAllWidths)
+{
+    const char16_t* texts[] = {u"aa bbb c dddd ee f", u"one two three four five six seven", u"x",
+                               u"abc\ndefgh ij k\nlm"};
+    for (const char16_t* t : texts) {
+        YString text(t);
+        PlainTextSource s(text, &mono);
+        const int32_t widest = GetWidestWordWidth(s);
+        const int32_t unwrapped = GetTextHeightForWidth(s, 0x7FFFFFFE, nullptr, 0) > 0
+                                      ? YTextLayout(s, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFE}, 0).GetMaxWidth()
+                                      : 0;
+        for (int32_t limit = line; limit <= 8 * line; limit += line) {
+            int32_t brute = unwrapped;
+            for (int32_t w = widest; w <= unwrapped; ++w)
+                if (GetTextHeightForWidth(s, w, nullptr, 0) <= limit) {
+                    brute = w;
+                    break;
+                }
+            const int32_t found = GetTextWidthForHeight(s, limit, 0);
+            // The search never tries the widest word itself, so it may answer one more.
+            EXPECT_TRUE(found == brute || (brute == widest && found == widest + 1))
+                << text.ToUTF8StdString() << " limit " << limit << ": " << found << " vs " << brute;
+            EXPECT_LE(GetTextHeightForWidth(s, found, nullptr, 0),
+                      std::max(limit, GetTextHeightForWidth(s, unwrapped, nullptr, 0)));
+        }
+    }
+}
+
+TEST_F(TextLayoutTest, HugeBoxesAndAdvancesStayWithinThirtyTwoBits)
+{
+    mono.letterSpacing = 0x7FFFFFFF;
+    YString text(u"abcdefgh");
+    PlainTextSource s(text, &mono);
+    YTextLayout layout(s, YRect{-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}, LayoutCenter | LayoutVCenter);
+    LayoutItem item;
+    int32_t count = 0;
+    while (layout.NextGlyph(item))
+        ++count;
+    EXPECT_GT(count, 0);
+    EXPECT_GE(GetWidestWordWidth(s), 0);
+    EXPECT_GT(GetTextWidthForHeight(s, 100, 0), 0);
+}
+
+}  // namespace
