@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
+#include <set>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unordered_set>
@@ -13,6 +14,8 @@ namespace {
 
 std::mutex configMutex;
 FcConfig* config = nullptr;
+// The application folders given to the configuration: each is scanned once.
+std::set<std::string> addedFolders;
 
 // The process configuration, loaded on first use; under configMutex.
 FcConfig* GetConfig()
@@ -55,7 +58,12 @@ int AddApplicationFontFolder(const std::string& folder)
     FcConfig* current = GetConfig();
     if (!current)
         return ENOMEM;
-    return FcConfigAppFontAddDir(current, reinterpret_cast<const FcChar8*>(folder.c_str())) ? 0 : ENOMEM;
+    if (addedFolders.count(folder))
+        return 0;
+    if (!FcConfigAppFontAddDir(current, reinterpret_cast<const FcChar8*>(folder.c_str())))
+        return ENOMEM;
+    addedFolders.insert(folder);
+    return 0;
 }
 
 int ListFontFiles(std::vector<std::string>& paths)
@@ -127,6 +135,7 @@ void ResetFontConfiguration()
     if (config)
         FcConfigDestroy(config);
     config = nullptr;
+    addedFolders.clear();
 }
 
 }  // namespace platform

@@ -18,7 +18,7 @@ struct FontConfigCandidate {
     int slant = 0;   // fontconfig's slant (0 roman, 100 italic, 110 oblique)
 };
 
-// Adds a folder of application fonts to the configuration (ENOENT when it is no folder).
+// Adds a folder of application fonts to the configuration, once (ENOENT when it is no folder).
 int AddApplicationFontFolder(const std::string& folder);
 
 // The first face (index 0) of every font file the configuration lists whose extension is "ttf" or
