@@ -9,3 +9,7 @@ foreach(f IN LISTS graphics_sub_sources)
   endif()
   target_sources(${name} PRIVATE "${f}")
 endforeach()
+
+# FreeType renders the fonts' glyphs.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+target_link_libraries(${name} PUBLIC PkgConfig::FREETYPE)
