@@ -1,0 +1,223 @@
+// The AVX2 forms of the float transcendental kernels: blocks of 256 elements, each evaluated in
+// groups of 8 and then one group of 4 with the vector approximations, the last 0 to 3 elements
+// of a block (only the last block has any) with the C run-time. SinCosBuffer has no group of 4,
+// and it and PowBuffer hand a whole block that fails their range test to the run-time.
+
+#include <immintrin.h>
+
+#include <cmath>
+
+#include "dsp/FloatKernels.h"
+#include "dsp/KernelTarget.h"
+#include "dsp/VectorMathAvx2.h"
+
+namespace {
+
+constexpr int BlockSize = 256;
+
+// A group of 4 runs through the 8-lane functions with its upper lanes zero (lanes are
+// independent, so the values are those of a 4-lane evaluation).
+DSP_AVX2 inline __m256 LoadLow4(const float* p)
+{
+    return _mm256_zextps128_ps256(_mm_loadu_ps(p));
+}
+
+DSP_AVX2 inline void StoreLow4(float* p, __m256 v)
+{
+    _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+}
+
+DSP_AVX2 inline __m256 ExpLanes(__m256 x)
+{
+    // Above 87 the square of e^(x / 2) stays finite up to the float limit.
+    const __m256 half = VectorExpFloat(_mm256_mul_ps(x, _mm256_set1_ps(0.5f)));
+    const __m256 big = _mm256_cmp_ps(x, _mm256_set1_ps(87.0f), _CMP_GT_OQ);
+    return _mm256_blendv_ps(VectorExpFloat(x), _mm256_mul_ps(half, half), big);
+}
+
+// The AVX2 evaluation of e^x for n (1 to 256) elements.
+DSP_AVX2 void ExpBlock(float* dst, const float* src, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i, ExpLanes(_mm256_loadu_ps(src + i)));
+    if (i + 4 <= n) {
+        StoreLow4(dst + i, ExpLanes(LoadLow4(src + i)));
+        i += 4;
+    }
+    for (; i < n; ++i)
+        dst[i] = expf(src[i]);
+}
+
+// The AVX2 evaluation of ln x for n elements.
+DSP_AVX2 void LogBlock(float* dst, const float* src, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i, VectorLogFloat(_mm256_loadu_ps(src + i)));
+    if (i + 4 <= n) {
+        StoreLow4(dst + i, VectorLogFloat(LoadLow4(src + i)));
+        i += 4;
+    }
+    for (; i < n; ++i)
+        dst[i] = logf(src[i]);
+}
+
+DSP_AVX2 inline __m128 PowLanes4(__m128 x, __m256d p)
+{
+    return _mm256_cvtpd_ps(VectorPow(_mm256_cvtps_pd(x), p));
+}
+
+// The AVX2 evaluation of x^exponent for n elements whose bases passed the range test: in
+// double precision, the result rounded to float.
+DSP_AVX2 void PowBlock(const float& exponent, float* dst, const float* src, int n)
+{
+    const __m256d p = _mm256_set1_pd(exponent);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128 lo = PowLanes4(_mm_loadu_ps(src + i), p);
+        __m128 hi = PowLanes4(_mm_loadu_ps(src + i + 4), p);
+        _mm_storeu_ps(dst + i, lo);
+        _mm_storeu_ps(dst + i + 4, hi);
+    }
+    if (i + 4 <= n) {
+        _mm_storeu_ps(dst + i, PowLanes4(_mm_loadu_ps(src + i), p));
+        i += 4;
+    }
+    for (; i < n; ++i)
+        dst[i] = powf(src[i], exponent);
+}
+
+DSP_AVX2 inline int BlockLength(int count, int start)
+{
+    return count - start < BlockSize ? count - start : BlockSize;
+}
+
+// True when some element has |x| > 8192 (infinities included, NaN not).
+DSP_AVX2 bool HasLargeArgument(const float* src, int n)
+{
+    const __m256 abs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 limit = _mm256_set1_ps(8192.0f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 big = _mm256_cmp_ps(_mm256_and_ps(_mm256_loadu_ps(src + i), abs), limit, _CMP_GT_OQ);
+        if (!_mm256_testz_ps(big, big))
+            return true;
+    }
+    for (; i < n; ++i)
+        if (std::fabs(src[i]) > 8192.0f)
+            return true;
+    return false;
+}
+
+// True when every element lies in 0 < x < 1e30 (the float nearest to it), NaN failing.
+DSP_AVX2 bool InPowRange(const float* src, int n)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 limit = _mm256_set1_ps(1e30f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 x = _mm256_loadu_ps(src + i);
+        __m256 inside = _mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(x, limit, _CMP_LT_OQ));
+        if (_mm256_movemask_ps(inside) != 0xFF)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (!(src[i] > 0.0f && src[i] < 1e30f))
+            return false;
+    return true;
+}
+
+DSP_AVX2 void SinCosRunTime(float* sinOut, float* cosOut, const float* src, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const float x = src[i];  // read first: either output may be src
+        const float s = sinf(x);
+        const float c = cosf(x);
+        sinOut[i] = s;
+        cosOut[i] = c;
+    }
+}
+
+}  // namespace
+
+DSP_AVX2 void ExpBufferAvx2(float* dst, const float* src, int count)
+{
+    for (int start = 0; start < count; start += BlockSize)
+        ExpBlock(dst + start, src + start, BlockLength(count, start));
+}
+
+DSP_AVX2 void LogBufferAvx2(float* dst, const float* src, int count)
+{
+    for (int start = 0; start < count; start += BlockSize)
+        LogBlock(dst + start, src + start, BlockLength(count, start));
+}
+
+DSP_AVX2 void SinCosBufferAvx2(float* sinOut, float* cosOut, const float* src, int count)
+{
+    for (int start = 0; start < count; start += BlockSize) {
+        const int n = BlockLength(count, start);
+        const float* s = src + start;
+        float* so = sinOut + start;
+        float* co = cosOut + start;
+        if (HasLargeArgument(s, n)) {
+            SinCosRunTime(so, co, s, n);
+            continue;
+        }
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            SinCosFloat8 r = VectorSinCosFloat(_mm256_loadu_ps(s + i));
+            _mm256_storeu_ps(so + i, r.sine);
+            _mm256_storeu_ps(co + i, r.cosine);
+        }
+        SinCosRunTime(so + i, co + i, s + i, n - i);
+    }
+}
+
+DSP_AVX2 void PowBufferAvx2(float* dst, const float* src, int count, float exponent)
+{
+    for (int start = 0; start < count; start += BlockSize) {
+        const int n = BlockLength(count, start);
+        if (InPowRange(src + start, n)) {
+            PowBlock(exponent, dst + start, src + start, n);
+            continue;
+        }
+        for (int i = start; i < start + n; ++i)
+            dst[i] = powf(src[i], exponent);
+    }
+}
+
+DSP_AVX2 void ComplexPhaseAvx2(float* dst, const float* src, int count)
+{
+    alignas(32) float re[BlockSize];
+    alignas(32) float im[BlockSize];
+    for (int start = 0; start < count; start += BlockSize) {
+        const int n = BlockLength(count, start);
+        const float* pairs = src + 2 * static_cast<ptrdiff_t>(start);
+        int k = 0;
+        for (; k + 8 <= n; k += 8) {
+            __m256 lo = _mm256_loadu_ps(pairs + 2 * k), hi = _mm256_loadu_ps(pairs + 2 * k + 8);
+            // Lane order after the shuffle is 0 1 4 5 2 3 6 7; the permute restores it.
+            __m256 r = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+            __m256 i = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+            r = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(r), _MM_SHUFFLE(3, 1, 2, 0)));
+            i = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(i), _MM_SHUFFLE(3, 1, 2, 0)));
+            _mm256_store_ps(re + k, r);
+            _mm256_store_ps(im + k, i);
+        }
+        for (; k < n; ++k) {
+            re[k] = pairs[2 * k];
+            im[k] = pairs[2 * k + 1];
+        }
+        float* out = dst + start;
+        k = 0;
+        for (; k + 8 <= n; k += 8)
+            _mm256_storeu_ps(out + k, VectorAtan2Float(_mm256_load_ps(im + k), _mm256_load_ps(re + k)));
+        if (k + 4 <= n) {
+            StoreLow4(out + k, VectorAtan2Float(LoadLow4(im + k), LoadLow4(re + k)));
+            k += 4;
+        }
+        for (; k < n; ++k)
+            out[k] = atan2f(im[k], re[k]);
+    }
+}
