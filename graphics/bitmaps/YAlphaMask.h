@@ -10,8 +10,8 @@
 //   they drop the texture.
 // - Mask streams ("MASK", width, height, two reserved words, the coverage bytes; little-endian)
 //   are outside data: a bad magic, a negative side or more than 2^28 pixels throw "Alphamask
-//   stream content is invalid." (code 0); a stream that ends early throws the stream read
-//   failure (code 256). The mask is empty after a failed load.
+//   stream content is invalid." (code 0) and leave the mask as it was; a stream that ends early
+//   throws the stream read failure (code 256), inside the coverage leaving the mask empty.
 
 #include "graphics/bitmaps/YBitmapBase.h"
 #include "graphics/drawing/DrawingTypes.h"

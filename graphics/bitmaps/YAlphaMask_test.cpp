@@ -1,0 +1,109 @@
+// Mask streams: the format, the compressed fallback, and damaged or oversized headers.
+
+#include "graphics/bitmaps/YAlphaMask.h"
+
+#include "core/CoreTestHelpers.h"
+#include "core/YFileStream.h"
+#include "io/YZlibStream.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+void PutInt32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+std::vector<uint8_t> MaskStream(uint32_t w, uint32_t h, size_t coverageBytes, uint32_t magic = AlphaMaskMagic)
+{
+    std::vector<uint8_t> out;
+    PutInt32(out, magic);
+    PutInt32(out, w);
+    PutInt32(out, h);
+    PutInt32(out, 0);
+    PutInt32(out, 0);
+    for (size_t i = 0; i < coverageBytes; ++i)
+        out.push_back(uint8_t(i * 7));
+    return out;
+}
+
+std::vector<uint8_t> Deflated(const std::vector<uint8_t>& plain)
+{
+    YMemoryStream memory;
+    {
+        YZlibStream deflating(&memory, true, 100);
+        deflating.Write(plain.data(), int64_t(plain.size()));
+        deflating.Finish();
+    }
+    return std::vector<uint8_t>(memory.GetData(), memory.GetData() + memory.GetLength());
+}
+
+}  // namespace
+
+TEST(YAlphaMaskTest, LoadsPlainAndCompressedBlocks)
+{
+    const std::vector<uint8_t> plain = MaskStream(3, 2, 6);
+    const std::vector<uint8_t> packed = Deflated(plain);
+    struct Case {
+        const std::vector<uint8_t>* block;
+        bool compressed;
+    };
+    for (const Case& c : {Case{&plain, false}, Case{&plain, true}, Case{&packed, true}}) {
+        YAlphaMask m;
+        m.LoadFromMemory(c.block->data(), int64_t(c.block->size()), c.compressed);
+        ASSERT_EQ(m.width, 3);
+        ASSERT_EQ(m.height, 2);
+        EXPECT_EQ(m.clip, (YRect{0, 0, 2, 1}));
+        EXPECT_EQ(m.At(2, 1), uint8_t(5 * 7));
+        EXPECT_FALSE(m.IsModified());
+    }
+}
+
+// Damaged and oversized headers are refused before anything is allocated, and the mask stays
+// as it was; a stream that ends inside the coverage is a read error that leaves it empty.
+TEST(YAlphaMaskTest, RefusesDamagedStreams)
+{
+    const std::string invalid = "Alphamask stream content is invalid.";
+    const std::string shortRead = "Could not read the required data from stream.";
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> block;
+        std::string message;
+        int32_t code;
+        int32_t widthAfter;
+    };
+    std::vector<uint8_t> tenBytes = MaskStream(3, 2, 0);
+    tenBytes.resize(10);
+    const Case cases[] = {
+        {"magic", MaskStream(3, 2, 6, 0x4B53414Eu), invalid, 0, 2},
+        {"ten bytes", tenBytes, shortRead, 256, 2},
+        {"three bytes", std::vector<uint8_t>{'M', 'A', 'S'}, shortRead, 256, 2},
+        {"16385 square", MaskStream(16385, 16385, 16), invalid, 0, 2},
+        {"65535 square", MaskStream(65535, 65535, 16), invalid, 0, 2},
+        {"negative width", MaskStream(uint32_t(-4), 2, 16), invalid, 0, 2},
+        {"cut coverage", MaskStream(4, 4, 15), shortRead, 256, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool compressed : {false, true}) {
+            YAlphaMask m;
+            m.SetSize(2, 2);
+            const YException e =
+                coretest::Thrown([&] { m.LoadFromMemory(c.block.data(), int64_t(c.block.size()), compressed); });
+            EXPECT_EQ(e.message.ToUTF8StdString(), c.message) << c.label;
+            EXPECT_EQ(e.code, c.code) << c.label;
+            EXPECT_EQ(m.width, c.widthAfter) << c.label;
+            EXPECT_EQ(m.coverage == nullptr, c.widthAfter == 0) << c.label;
+        }
+    }
+    // Exactly 16384 x 16384 is the largest accepted size (the header passes; the data is short).
+    const std::vector<uint8_t> largest = MaskStream(16384, 16384, 0);
+    YAlphaMask m;
+    EXPECT_EQ(coretest::Thrown([&] { m.LoadFromMemory(largest.data(), int64_t(largest.size()), false); }).code, 256);
+    const std::vector<uint8_t> empty = MaskStream(0, 7, 0);
+    m.LoadFromMemory(empty.data(), int64_t(empty.size()), false);
+    EXPECT_EQ(m.width, 0);
+}
