@@ -195,6 +195,111 @@ const char* const EnvelopePointTypeNames[13] = {"Mode 1",   "Mode 2",    "Mode 3
                                                 "Saw",      "Triangles", "Sines"};
 
 // Constant-initialised, so they are usable from any static constructor.
+const char* const StdIconNames[138] = {
+    "left",       "right",          "up",           "down",          "leftthin",
+    "rightthin",  "upthin",         "downthin",     "righttriangle", "lefttriangle",
+    "uptriangle", "downtriangle",   "add",          "delete",        "duplicate",
+    "report",     "list",           "eye",          "rotate-left",   "rotate-right",
+    "reorder",    "sort",           "sortdown",     "minus",         "mul",
+    "div",        "close",          "maximize",     "unmaximize",    "minimize",
+    "help",       "collapse",       "collapseh",    "fullscreen",    "showpopup",
+    "load",       "save",           "saveas",       "download",      "upload",
+    "export",     "import",         "directory",    "directoryup",   "drive",
+    "ok",         "cancel",         "enable",       "pencil",        "selector",
+    "eraser",     "hand",           "aim",          "arrow",         "undo",
+    "redo",       "snaphorizontal", "snapvertical", "grid",          "fadeout",
+    "fadein",     "lock",           "unlock",       "clipboardcopy", "clipboardpaste",
+    "play",       "mute",           "pause",        "record",        "start",
+    "stop",       "repeat",         "rewindleft",   "rewindright",   "nextsong",
+    "prevsong",   "input",          "sidechain",    "output",        "invertphase",
+    "panic",      "sound",          "zoomin",       "zoomout",       "zoomdefault",
+    "parallel",   "serial",         "swap",         "feedback",      "bullet1",
+    "bullet2",    "bullet3",        "checkboxoff",  "checkboxon",    "checkboxgrayed",
+    "www",        "mail",           "message",      "phone",         "video",
+    "audio",      "midi",           "facebook",     "twitter",       "youtube",
+    "thumbup",    "thumbdown",      "starfull",     "starempty",     "heartfull",
+    "heartempty", "presets",        "randomize",    "process",       "settings",
+    "menu",       "reset",          "meters",       "metervu",       "analyse",
+    "normalize",  "search",         "dragndrop",    "keyboard",      "tap",
+    "eq",         "graph",          "clock",        "layout",        "morphing",
+    "network",    "link",           "bypass",       "user",          "signal",
+    "pin",        "bell",           "stepsequencer"};
+const char* const StdBitmapNames[5] = {"yes", "no", "notice", "question", "exclamation"};
+const char* const StdColorNames[5] = {"text", "shape", "red", "green", "blue"};
+const char* const ModalValueNames[5] = {"none", "ok", "cancel", "yes", "no"};
+const char* const ControlTypeNames[25] = {"empty",      "nobackground", "window",   "panel",    "control",
+                                          "display",    "editor",       "static",   "button",   "captionbutton",
+                                          "checkbox",   "tracker",      "vtracker", "rotator",  "knob",
+                                          "hscrollbar", "vscrollbar",   "edit",     "switcher", "value",
+                                          "selector",   "progressbar",  "tabset",   "menu",     "menubar"};
+const char* const CaptionTypeNames[4] = {"none", "small", "normal", "large"};
+const char* const LayoutPlacementNames[11] = {"center,center", "left,center", "right,center", "yyy",
+                                              "center,top",    "left,top",    "right,top",    "xxx",
+                                              "center,bottom", "left,bottom", "right,bottom"};
+const char* const CornerTypeNames[11] = {"Normal",
+                                         "Round",
+                                         "Round exterior",
+                                         "Round left line",
+                                         "Round right line",
+                                         "Round left & right line",
+                                         "Round top line",
+                                         "Round bottom line",
+                                         "Round top & bottom line",
+                                         "Triangle",
+                                         "Triangle exterior"};
+const char* const ImageFillNames[5] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
+const char* const InversionNames[4] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
+const char* const StyleMetricNames[50] = {"XSpaceInYContent",
+                                          "YSpaceInYContent",
+                                          "XBorderInYContent",
+                                          "YBorderInYContent",
+                                          "DefLayoutSpace",
+                                          "DefGridLayoutSpace",
+                                          "ScrollerLayoutSpace",
+                                          "LabelSpace",
+                                          "DefaultListBoxItemHeight",
+                                          "ListBoxItemCheckBoxSize",
+                                          "DefaultTreeItemHeight",
+                                          "TreeItemCheckBoxSize",
+                                          "TabSetLeftSize",
+                                          "TabSetRightSize",
+                                          "TabSetOverlapSize",
+                                          "MenuBarLeftSize",
+                                          "MenuBarRightSize",
+                                          "MenuBarOverlapSize",
+                                          "MaxStdIconSizeX",
+                                          "MaxStdIconSizeY",
+                                          "MaxStdBitmapSizeX",
+                                          "MaxStdBitmapSizeY",
+                                          "HSplitterSize",
+                                          "VSplitterSize",
+                                          "WindowBorderSizeX",
+                                          "WindowBorderSizeY",
+                                          "NoColor2ForTextAndShapes",
+                                          "AutoColorInvertLimit",
+                                          "AutoColorInvertPhysical",
+                                          "BarMeterLineSize",
+                                          "BarMeterAlpha",
+                                          "BarMeterBackgroundAlpha",
+                                          "BarMeterColorize",
+                                          "BarMeterMinLightness",
+                                          "SelectorGradient",
+                                          "SelectorAlpha",
+                                          "ValueButtonAlpha",
+                                          "ValueButtonColorize",
+                                          "GraphGridAlpha",
+                                          "GraphGridSmallAlpha",
+                                          "GraphUnitsAlpha",
+                                          "PointGraphAlpha",
+                                          "PointGraphAxisAlpha",
+                                          "UnitAlphaValueButton",
+                                          "UnitAlphaSwitcher",
+                                          "UnitAlphaTracker",
+                                          "UnitAlphaProgressBar",
+                                          "UnitColorizeValueButton",
+                                          "UnitColorizeSwitcher",
+                                          "UnitColorizeTracker"};
+
 constinit KeywordSwitch<2> EnvelopeSmoothingKeywords(EnvelopeSmoothingNames);
 constinit KeywordSwitch<2> SignalGeneratorModeKeywords(SignalGeneratorModeNames);
 constinit KeywordSwitch<3> EnvelopeDataKeywords(EnvelopeDataNames);
@@ -208,3 +313,14 @@ constinit KeywordSwitch<8> StandardFontKeywords(StandardFontNames);
 constinit KeywordSwitch<8> CornerLayoutKeywords(CornerLayoutNames);
 constinit KeywordSwitch<8> GradientDirectionKeywords(GradientDirectionNames);
 constinit KeywordSwitch<13> EnvelopePointTypeKeywords(EnvelopePointTypeNames);
+constinit KeywordSwitch<138> StdIconKeywords(StdIconNames);
+constinit KeywordSwitch<5> StdBitmapKeywords(StdBitmapNames);
+constinit KeywordSwitch<5> StdColorKeywords(StdColorNames);
+constinit KeywordSwitch<5> ModalValueKeywords(ModalValueNames);
+constinit KeywordSwitch<25> ControlTypeKeywords(ControlTypeNames);
+constinit KeywordSwitch<4> CaptionTypeKeywords(CaptionTypeNames);
+constinit KeywordSwitch<11> LayoutPlacementKeywords(LayoutPlacementNames);
+constinit KeywordSwitch<11> CornerTypeKeywords(CornerTypeNames);
+constinit KeywordSwitch<5> ImageFillKeywords(ImageFillNames);
+constinit KeywordSwitch<4> InversionKeywords(InversionNames);
+constinit KeywordSwitch<50> StyleMetricKeywords(StyleMetricNames);

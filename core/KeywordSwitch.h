@@ -84,6 +84,17 @@ extern const char* const StandardFontNames[8];         // "normal" ... "large4"
 extern const char* const CornerLayoutNames[8];         // "corner0" ... "bottom"
 extern const char* const GradientDirectionNames[8];    // "Vertical" ... "Horizontal double inverted"
 extern const char* const EnvelopePointTypeNames[13];   // "Mode 1" ... "Sines"
+extern const char* const StdIconNames[138];            // the style's standard icons, "left" ... "stepsequencer"
+extern const char* const StdBitmapNames[5];            // "yes" ... "exclamation"; fallback 0
+extern const char* const StdColorNames[5];             // "text" ... "blue"; fallback 1
+extern const char* const ModalValueNames[5];           // "none" ... "no": modal results; fallback 0
+extern const char* const ControlTypeNames[25];         // "empty" ... "menubar"; fallback 2
+extern const char* const CaptionTypeNames[4];          // "none" ... "large"; fallback 0
+extern const char* const LayoutPlacementNames[11];     // h + 4 * v; 3 and 7 are fillers; fallback 0
+extern const char* const CornerTypeNames[11];          // "Normal" ... "Triangle exterior"; fallback 1
+extern const char* const ImageFillNames[5];            // "Stretch" ... "Disabled"; fallback 0
+extern const char* const InversionNames[4];            // "Not inverted" ... "Automatic"; fallback 3
+extern const char* const StyleMetricNames[50];         // the style's metrics; fallback 0
 
 // One shared table object per list.
 extern KeywordSwitch<2> EnvelopeSmoothingKeywords;
@@ -99,3 +110,14 @@ extern KeywordSwitch<8> StandardFontKeywords;
 extern KeywordSwitch<8> CornerLayoutKeywords;
 extern KeywordSwitch<8> GradientDirectionKeywords;
 extern KeywordSwitch<13> EnvelopePointTypeKeywords;
+extern KeywordSwitch<138> StdIconKeywords;
+extern KeywordSwitch<5> StdBitmapKeywords;
+extern KeywordSwitch<5> StdColorKeywords;
+extern KeywordSwitch<5> ModalValueKeywords;
+extern KeywordSwitch<25> ControlTypeKeywords;
+extern KeywordSwitch<4> CaptionTypeKeywords;
+extern KeywordSwitch<11> LayoutPlacementKeywords;
+extern KeywordSwitch<11> CornerTypeKeywords;
+extern KeywordSwitch<5> ImageFillKeywords;
+extern KeywordSwitch<4> InversionKeywords;
+extern KeywordSwitch<50> StyleMetricKeywords;

@@ -117,11 +117,22 @@ TEST(KeywordSwitchTest, ProgramTables)
         TABLE(HorizontalAlignmentKeywords, HorizontalAlignmentNames, 3, 0),
         TABLE(CheckBoxStateKeywords, CheckBoxStateNames, 3, 0),
         TABLE(BrightnessModeKeywords, BrightnessModeNames, 3, 0),
-        TABLE(ThreadPriorityKeywords, ThreadPriorityNames, 7, 0),
+        TABLE(ThreadPriorityKeywords, ThreadPriorityNames, 7, 1),
         TABLE(StandardFontKeywords, StandardFontNames, 8, 6),
         TABLE(CornerLayoutKeywords, CornerLayoutNames, 8, 0),
         TABLE(GradientDirectionKeywords, GradientDirectionNames, 8, 0),
         TABLE(EnvelopePointTypeKeywords, EnvelopePointTypeNames, 13, 8),
+        TABLE(StdIconKeywords, StdIconNames, 138, 8),
+        TABLE(StdBitmapKeywords, StdBitmapNames, 5, 2),
+        TABLE(StdColorKeywords, StdColorNames, 5, 2),
+        TABLE(ModalValueKeywords, ModalValueNames, 5, 2),
+        TABLE(ControlTypeKeywords, ControlTypeNames, 25, 6),
+        TABLE(CaptionTypeKeywords, CaptionTypeNames, 4, 1),
+        TABLE(LayoutPlacementKeywords, LayoutPlacementNames, 11, 8),
+        TABLE(CornerTypeKeywords, CornerTypeNames, 11, 8),
+        TABLE(ImageFillKeywords, ImageFillNames, 5, 3),
+        TABLE(InversionKeywords, InversionNames, 4, 1),
+        TABLE(StyleMetricKeywords, StyleMetricNames, 50, 10),
     };
 #undef TABLE
     for (const Table& t : tables) {
@@ -142,6 +153,66 @@ TEST(KeywordSwitchTest, ProgramTables)
     }
     EXPECT_STREQ(VerticalAlignmentKeywords.GetName(1), "Center");
     EXPECT_EQ(VerticalAlignmentKeywords.GetName(3), nullptr);
+}
+
+// The name lists of icons, enumerations and style attributes: names that begin or end with
+// another name, names shared between lists, blanks and punctuation kept, other lists' names.
+TEST(KeywordSwitchTest, NameListEdgeCases)
+{
+#define FIND(table) [](const YString& k) { return table.Find(k); }
+    const struct {
+        int32_t (*find)(const YString&);
+        const char* key;
+        int32_t want;
+    } cases[] = {
+        {FIND(StdIconKeywords), "Left", 0},
+        {FIND(StdIconKeywords), "LEFT", 0},
+        {FIND(StdIconKeywords), "stepsequencer", 137},
+        {FIND(StdIconKeywords), "leftthin", 4},
+        {FIND(StdIconKeywords), "lefttriangle", 9},
+        {FIND(StdIconKeywords), "upload", 39},
+        {FIND(StdIconKeywords), "sortdown", 22},
+        {FIND(StdIconKeywords), "saveas", 37},
+        {FIND(StdIconKeywords), "directoryup", 43},
+        {FIND(StdIconKeywords), "collapseh", 32},
+        {FIND(StdIconKeywords), "rotate-left", 18},
+        {FIND(StdIconKeywords), "rotateleft", -1},
+        {FIND(StdIconKeywords), "question", -1},
+        {FIND(StdBitmapKeywords), "yes", 0},
+        {FIND(ModalValueKeywords), "yes", 3},
+        {FIND(StdBitmapKeywords), "no", 1},
+        {FIND(ModalValueKeywords), "no", 4},
+        {FIND(StdBitmapKeywords), "notice", 2},
+        {FIND(StdColorKeywords), "Blue", 4},
+        {FIND(CaptionTypeKeywords), "normal", 2},
+        {FIND(ThreadPriorityKeywords), "NORMAL", 3},
+        {FIND(ThreadPriorityKeywords), "Low", 2},
+        {FIND(ThreadPriorityKeywords), "Lowest", 1},
+        {FIND(ModalValueKeywords), "none", 0},
+        {FIND(CaptionTypeKeywords), "none", 0},
+        {FIND(ControlTypeKeywords), "listbox", -1},
+        {FIND(ControlTypeKeywords), "menubar", 24},
+        {FIND(LayoutPlacementKeywords), "LEFT,Top", 5},
+        {FIND(LayoutPlacementKeywords), "left, top", -1},
+        {FIND(LayoutPlacementKeywords), "top,left", -1},
+        {FIND(LayoutPlacementKeywords), "yyy", 3},
+        {FIND(LayoutPlacementKeywords), "xxx", 7},
+        {FIND(CornerTypeKeywords), "round LEFT & right line", 5},
+        {FIND(CornerTypeKeywords), "Round left and right line", -1},
+        {FIND(CornerTypeKeywords), "Triangle exterior", 10},
+        {FIND(StyleMetricKeywords), "MaxStdIconSizeX", 18},
+        {FIND(StyleMetricKeywords), "maxstdiconsizey", 19},
+        {FIND(StyleMetricKeywords), "UnitColorizeTracker", 49},
+        {FIND(ImageFillKeywords), "Pattern", 3},
+        {FIND(ImageFillKeywords), "HPattern", 1},
+        {FIND(InversionKeywords), "by the parent", 2},
+    };
+#undef FIND
+    for (const auto& c : cases)
+        EXPECT_EQ(c.find(YString::FromLiteral(c.key)), c.want) << c.key;
+    EXPECT_STREQ(StdIconKeywords.GetName(89), "bullet1");
+    EXPECT_STREQ(StdIconKeywords.GetName(45), "ok");
+    EXPECT_STREQ(LayoutPlacementKeywords.GetName(10), "right,bottom");
 }
 
 // Many threads meeting a fresh table at once: one builds, the others answer linearly, and
