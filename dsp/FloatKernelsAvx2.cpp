@@ -304,23 +304,42 @@ struct RaiseToFourthOp {
     }
 };
 
+// The widths of a step: 8 lanes, a group of 4, one element in lane 0.
+struct Width8 {
+    using V = __m256;
+    DSP_AVX2 static V load(const float* p) { return _mm256_loadu_ps(p); }
+    DSP_AVX2 static void store(float* p, V v) { _mm256_storeu_ps(p, v); }
+};
+struct Width4 {
+    using V = __m128;
+    DSP_AVX2 static V load(const float* p) { return _mm_loadu_ps(p); }
+    DSP_AVX2 static void store(float* p, V v) { _mm_storeu_ps(p, v); }
+};
+struct Width1 {
+    using V = __m128;
+    DSP_AVX2 static V load(const float* p) { return _mm_load_ss(p); }
+    DSP_AVX2 static void store(float* p, V v) { _mm_store_ss(p, v); }
+};
+
 struct PanStereoStep {
     float kLL, kRL, kLR, kRR;
     bool add;
     const float* env;
-    template <typename V, typename LoadFn, typename StoreFn>
-    DSP_AVX2 void operator()(float* dstL, float* dstR, const float* srcL, const float* srcR, int i, LoadFn load,
-                             StoreFn store) const
+    template <typename W, bool WithEnvelope, bool Adding>
+    DSP_AVX2 void Run(float* dstL, float* dstR, const float* srcL, const float* srcR, int i) const
     {
+        using V = typename W::V;
+        auto load = W::load;
+        auto store = W::store;
         V a = load(srcL + i), b = load(srcR + i);
-        if (env) {
+        if constexpr (WithEnvelope) {
             V e = load(env + i);
             a = Mul(a, e);
             b = Mul(b, e);
         }
         V l = Fma(a, Splat<V>(kLL), Mul(b, Splat<V>(kRL)));
         V r = Fma(a, Splat<V>(kLR), Mul(b, Splat<V>(kRR)));
-        if (add) {
+        if constexpr (Adding) {
             l = Add(load(dstL + i), l);
             r = Add(load(dstR + i), r);
         }
@@ -328,6 +347,25 @@ struct PanStereoStep {
         store(dstR + i, r);
     }
 };
+
+template <bool WithEnvelope, bool Adding>
+DSP_AVX2 void PanStereoLoop(const PanStereoStep& step, float* dstL, float* dstR, const float* srcL, const float* srcR,
+                            int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        step.Run<Width8, WithEnvelope, Adding>(dstL, dstR, srcL, srcR, i);
+        step.Run<Width8, WithEnvelope, Adding>(dstL, dstR, srcL, srcR, i + 8);
+    }
+    for (; i + 8 <= count; i += 8)
+        step.Run<Width8, WithEnvelope, Adding>(dstL, dstR, srcL, srcR, i);
+    if (i + 4 <= count) {
+        step.Run<Width4, WithEnvelope, Adding>(dstL, dstR, srcL, srcR, i);
+        i += 4;
+    }
+    for (; i < count; ++i)
+        step.Run<Width1, WithEnvelope, Adding>(dstL, dstR, srcL, srcR, i);
+}
 
 struct AddConstantOp {
     float c;
@@ -392,23 +430,10 @@ struct MultiplyComplexOp {
 
 DSP_AVX2 double SumBufferAvx2(const float* src, int count)
 {
-    // One accumulator, additions in index order: the sequential sum bit for bit.
+    // One accumulator, additions in index order: the sequential sum bit for bit. The chain of
+    // additions bounds the speed, so the loop stays plain.
     double sum = 0.0;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        alignas(32) double w[8];
-        _mm256_store_pd(w, _mm256_cvtps_pd(_mm_loadu_ps(src + i)));
-        _mm256_store_pd(w + 4, _mm256_cvtps_pd(_mm_loadu_ps(src + i + 4)));
-        sum += w[0];
-        sum += w[1];
-        sum += w[2];
-        sum += w[3];
-        sum += w[4];
-        sum += w[5];
-        sum += w[6];
-        sum += w[7];
-    }
-    for (; i < count; ++i)
+    for (int i = 0; i < count; ++i)
         sum += static_cast<double>(src[i]);
     return sum;
 }
@@ -601,15 +626,12 @@ DSP_AVX2 void PanStereoAvx2(float* dstL, float* dstR, const float* srcL, const f
     const float kLR = FusedMultiplyAdd(t, LR, u * RR);
     const float kRR = FusedMultiplyAdd(u, LR, t * RR);
     const PanStereoStep step{kLL, kRL, kLR, kRR, add, gainEnvelope};
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-        step.template operator()<__m256>(dstL, dstR, srcL, srcR, i, Load8, Store8);
-    if (i + 4 <= count) {
-        step.template operator()<__m128>(dstL, dstR, srcL, srcR, i, Load4, Store4);
-        i += 4;
-    }
-    for (; i < count; ++i)
-        step.template operator()<__m128>(dstL, dstR, srcL, srcR, i, Load1, Store1);
+    if (gainEnvelope)
+        add ? PanStereoLoop<true, true>(step, dstL, dstR, srcL, srcR, count)
+            : PanStereoLoop<true, false>(step, dstL, dstR, srcL, srcR, count);
+    else
+        add ? PanStereoLoop<false, true>(step, dstL, dstR, srcL, srcR, count)
+            : PanStereoLoop<false, false>(step, dstL, dstR, srcL, srcR, count);
 }
 
 namespace {
@@ -914,7 +936,20 @@ DSP_AVX2 void ReverseBufferAvx2(float* dst, const float* src, int count)
 
 DSP_AVX2 void MultiplyComplexAvx2(float* dst, const float* a, const float* b, int count)
 {
-    MapComplex(dst, a, b, count, MultiplyComplexOp{});
+    // On interleaved vectors: even lanes ar · br − rnd(ai · bi), odd lanes ar · bi + rnd(ai · br),
+    // both in one fmaddsub (the contract's fused forms exactly).
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const ptrdiff_t at = 2 * static_cast<ptrdiff_t>(k);
+        for (ptrdiff_t h = 0; h < 16; h += 8) {
+            const __m256 x = _mm256_loadu_ps(a + at + h), y = _mm256_loadu_ps(b + at + h);
+            const __m256 z = _mm256_mul_ps(_mm256_movehdup_ps(x), _mm256_permute_ps(y, _MM_SHUFFLE(2, 3, 0, 1)));
+            _mm256_storeu_ps(dst + at + h, _mm256_fmaddsub_ps(_mm256_moveldup_ps(x), y, z));
+        }
+    }
+    if (k < count)
+        MapComplex(dst + 2 * static_cast<ptrdiff_t>(k), a + 2 * static_cast<ptrdiff_t>(k),
+                   b + 2 * static_cast<ptrdiff_t>(k), count - k, MultiplyComplexOp{});
 }
 
 DSP_AVX2 void ComplexMagnitudeAvx2(float* dst, const float* src, int count)

@@ -29,10 +29,14 @@ DSP_AVX2 inline void StoreLow4(float* p, __m256 v)
 
 DSP_AVX2 inline __m256 ExpLanes(__m256 x)
 {
-    // Above 87 the square of e^(x / 2) stays finite up to the float limit.
-    const __m256 half = VectorExpFloat(_mm256_mul_ps(x, _mm256_set1_ps(0.5f)));
+    // Above 87 the square of e^(x / 2) stays finite up to the float limit; the halves are
+    // evaluated only for groups that have such a lane.
     const __m256 big = _mm256_cmp_ps(x, _mm256_set1_ps(87.0f), _CMP_GT_OQ);
-    return _mm256_blendv_ps(VectorExpFloat(x), _mm256_mul_ps(half, half), big);
+    const __m256 whole = VectorExpFloat(x);
+    if (_mm256_testz_ps(big, big))
+        return whole;
+    const __m256 half = VectorExpFloat(_mm256_mul_ps(x, _mm256_set1_ps(0.5f)));
+    return _mm256_blendv_ps(whole, _mm256_mul_ps(half, half), big);
 }
 
 // The AVX2 evaluation of e^x for n (1 to 256) elements.
@@ -189,35 +193,31 @@ DSP_AVX2 void PowBufferAvx2(float* dst, const float* src, int count, float expon
 
 DSP_AVX2 void ComplexPhaseAvx2(float* dst, const float* src, int count)
 {
-    alignas(32) float re[BlockSize];
-    alignas(32) float im[BlockSize];
+    // The parts are separated in registers (the layout of the scratch is free; which element
+    // takes the lanes and which the run-time is not).
     for (int start = 0; start < count; start += BlockSize) {
         const int n = BlockLength(count, start);
         const float* pairs = src + 2 * static_cast<ptrdiff_t>(start);
+        float* out = dst + start;
         int k = 0;
         for (; k + 8 <= n; k += 8) {
             __m256 lo = _mm256_loadu_ps(pairs + 2 * k), hi = _mm256_loadu_ps(pairs + 2 * k + 8);
             // Lane order after the shuffle is 0 1 4 5 2 3 6 7; the permute restores it.
-            __m256 r = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
-            __m256 i = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
-            r = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(r), _MM_SHUFFLE(3, 1, 2, 0)));
-            i = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(i), _MM_SHUFFLE(3, 1, 2, 0)));
-            _mm256_store_ps(re + k, r);
-            _mm256_store_ps(im + k, i);
+            __m256 re = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+            __m256 im = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+            re = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(re), _MM_SHUFFLE(3, 1, 2, 0)));
+            im = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(im), _MM_SHUFFLE(3, 1, 2, 0)));
+            _mm256_storeu_ps(out + k, VectorAtan2Float(im, re));
         }
-        for (; k < n; ++k) {
-            re[k] = pairs[2 * k];
-            im[k] = pairs[2 * k + 1];
-        }
-        float* out = dst + start;
-        k = 0;
-        for (; k + 8 <= n; k += 8)
-            _mm256_storeu_ps(out + k, VectorAtan2Float(_mm256_load_ps(im + k), _mm256_load_ps(re + k)));
         if (k + 4 <= n) {
-            StoreLow4(out + k, VectorAtan2Float(LoadLow4(im + k), LoadLow4(re + k)));
+            __m256 four = _mm256_loadu_ps(pairs + 2 * k);
+            __m256 parts = _mm256_permutevar8x32_ps(four, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+            __m256 re = _mm256_zextps128_ps256(_mm256_castps256_ps128(parts));
+            __m256 im = _mm256_zextps128_ps256(_mm256_extractf128_ps(parts, 1));
+            StoreLow4(out + k, VectorAtan2Float(im, re));
             k += 4;
         }
         for (; k < n; ++k)
-            out[k] = atan2f(im[k], re[k]);
+            out[k] = atan2f(pairs[2 * k + 1], pairs[2 * k]);
     }
 }

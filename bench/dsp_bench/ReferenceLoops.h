@@ -1,0 +1,25 @@
+#pragma once
+// The reference loops of the vector-kernel benchmarks, compiled in reference_loops.cpp with
+// -O3 -march=x86-64-v3: call them only where the processor has AVX2 (HasAvx2Forms).
+
+#include <cstdint>
+
+// Plain loops doing each kernel's job the way a compiler vectorises it.
+void LoopScaleBuffer(float* dst, const float* src, int count, float gain);
+void LoopAccumulateScaled(float* acc, const float* src, int count, float gain);
+void LoopMixBuffers(float* dst, const float* a, const float* b, int count, float gainA, float gainB);
+void LoopClampBuffer(float* dst, const float* src, int count, float lo, float hi);
+void LoopPanStereo(float* dstL, float* dstR, const float* srcL, const float* srcR, int count, const float matrix[4]);
+float LoopFindMaximum(const float* src, int count);
+void LoopMultiplyComplex(float* dst, const float* a, const float* b, int count);
+double LoopSumBuffer(const float* src, int count);
+double LoopFillRamp(float* dst, int count, double start, double step);
+int LoopFindPeakIndex(const float* src, int count);
+
+// SLEEF's 8-lane AVX2 functions over whole arrays (count a multiple of 8).
+void SleefExpfU10(float* dst, const float* src, int count);
+void SleefLogfU10(float* dst, const float* src, int count);
+void SleefSincosfU35(float* sinOut, float* cosOut, const float* src, int count);
+void SleefPowfU10(float* dst, const float* src, int count, float exponent);
+// From interleaved pairs (re, im), as ComplexPhase.
+void SleefAtan2fU35(float* dst, const float* pairs, int count);

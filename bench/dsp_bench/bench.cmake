@@ -1,0 +1,7 @@
+# The references of the vector kernels: SLEEF's AVX2 functions and plain loops, compiled by the
+# compiler at its best for the same processor (contraction still off, as in the kernels).
+find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
+find_library(SLEEF_LIBRARY sleef REQUIRED)
+target_include_directories(${name} PRIVATE "${SLEEF_INCLUDE_DIR}")
+target_link_libraries(${name} PRIVATE "${SLEEF_LIBRARY}")
+set_source_files_properties("${dir}/reference_loops.cpp" PROPERTIES COMPILE_OPTIONS "-O3;-march=x86-64-v3;-ffp-contract=off")
