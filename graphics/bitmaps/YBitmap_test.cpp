@@ -158,3 +158,62 @@ TEST(YAlphaMaskTest, ColoredBitmapIsCachedPerColour)
     m.Fill(7);
     EXPECT_EQ(m.coloredBitmap, nullptr);
 }
+
+TEST(YBitmapTest, CreatePalettedOnAPalettedBitmapOfTheSizeOnlyTakesThePalette)
+{
+    YColor first[256], second[256];
+    for (int i = 0; i < 256; ++i) {
+        first[i] = 0xFF000000u | uint32_t(i);
+        second[i] = 0xFF000000u | uint32_t(i) << 8;
+    }
+    YBitmap b;
+    b.CreatePaletted(16, 16, first);
+    EXPECT_EQ(b.Indices()[0], 0);  // the memory system bitmap starts zeroed
+    b.Indices()[17] = 9;
+    YGdiBitmap* section = b.dibSection;
+    b.ClearModified();
+    b.CreatePaletted(16, 16, second);
+    EXPECT_EQ(b.dibSection, section);
+    EXPECT_EQ(b.Indices()[17], 9);
+    EXPECT_EQ(b.Palette()[9], second[9]);
+    EXPECT_TRUE(b.IsModified());
+    b.CreatePaletted(0, 16, second);
+    EXPECT_EQ(b.pixels, nullptr);
+    EXPECT_EQ(b.dibSection, nullptr);
+}
+
+TEST(YBitmapTest, CreateDIBSectionCopyCopiesThePixelsItDoesNotHold)
+{
+    YBitmap b(3, 2);
+    b.pixels[4] = 0x01020304u;
+    b.CreateDIBSectionCopy();
+    ASSERT_NE(b.dibSection, nullptr);
+    EXPECT_NE(b.dibSection->bits, static_cast<void*>(b.pixels));
+    EXPECT_EQ(static_cast<const YColor*>(b.dibSection->bits)[4], 0x01020304u);
+    // A section that already is the pixel memory stays: replacing it would free the pixels.
+    YBitmap direct;
+    direct.SetSizeAsDIBSection(4, 4);
+    YGdiBitmap* section = direct.dibSection;
+    direct.CreateDIBSectionCopy();
+    EXPECT_EQ(direct.dibSection, section);
+    EXPECT_EQ(static_cast<void*>(direct.pixels), section->bits);
+}
+
+TEST(YAlphaMaskTest, FillDropsTheTextureAndTheSpans)
+{
+    struct Counted : YOwnedObject {
+        int* deletions;
+        explicit Counted(int* d) : deletions(d) {}
+        ~Counted() override { ++*deletions; }
+    };
+    int deletions = 0;
+    YAlphaMask m;
+    m.SetSize(4, 4);
+    m.texture = new Counted(&deletions);
+    m.spanList = new YMaskSpanList();
+    m.Fill(3);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(m.texture, nullptr);
+    EXPECT_EQ(m.spanList, nullptr);
+    EXPECT_EQ(m.At(3, 3), 3);
+}
