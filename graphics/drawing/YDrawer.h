@@ -159,8 +159,9 @@ public:
     virtual void SetPixel(const YPoint& point, YColor color) = 0;
 
     // The line height in pixels of the font's face, or -1 when the font has no face: the one
-    // font fact the shared text output needs. Every kind answers it from the font library.
-    virtual int32_t GetFontLineHeight(YFont& font) = 0;
+    // font fact the shared text output needs. Every kind answers it from the font's face; a
+    // test double may answer from its own tables.
+    virtual int32_t GetFontLineHeight(YFont& font);
 
     // --- shared operations built on the virtual ones -------------------------------------------
     // Text in the rectangle (drawer coordinates: the origin offset is added) with a text shadow

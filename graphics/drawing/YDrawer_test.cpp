@@ -7,6 +7,7 @@
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/DrawerClipGuard.h"
+#include "graphics/fonts/YFont.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,21 @@ TEST(YDrawerTest, AlignedTextOutDrawsNothingForAnInvisibleColourOrNoFaceAndCatch
     EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, 0), 0);
     d.throwInText = TestDrawer::Throw::Other;
     EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, 0), 0);
+    // Moving by the offset and the shadow's pixel saturates instead of overflowing.
+    TestDrawer far;
+    far.originOffset = YPoint{5, 5};
+    far.textShadowAlpha = 255;
+    far.AlignedTextOut(AnyFont(), YRect{2147483640, 0, 2147483647, 9}, YString("x"), 0, 0xFFFFFFFFu, 0);
+    ASSERT_EQ(far.calls.size(), 2u);
+    EXPECT_EQ(far.calls[0].rect, (YRect{2147483646, 6, 2147483647, 15}));
+    EXPECT_EQ(far.calls[1].rect, (YRect{2147483645, 5, 2147483647, 14}));
+}
+
+TEST(YDrawerTest, AFontWithoutAFaceHasNoLineHeight)
+{
+    TestDrawer d;
+    YFont font;
+    EXPECT_EQ(d.YDrawer::GetFontLineHeight(font), -1);
 }
 
 TEST(YDrawerTest, DrawBitmapFittedPlacements)
