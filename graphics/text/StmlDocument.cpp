@@ -4,7 +4,6 @@
 
 #include "core/KeywordSwitch.h"
 #include "core/YException.h"
-#include "graphics/text/StmlNames.h"
 #include "text/Colours.h"
 #include "text/NumberText.h"
 #include "text/YElement.h"
@@ -68,7 +67,7 @@ StmlSize Size(const YString& text)
         return size;
     }
     size.kind = StmlSize::Metric;
-    size.metric = std::max(0, stmlnames::FindStyleMetric(text));
+    size.metric = std::max(0, StyleMetricKeywords.Find(text));
     return size;
 }
 
@@ -116,7 +115,7 @@ bool Is(const YString& name, const char* tag)
 // A standard colour name; unknown gives 1 ("shape").
 int32_t StdColor(const YString& text)
 {
-    const int32_t found = stmlnames::FindStdColor(text);
+    const int32_t found = StdColorKeywords.Find(text);
     return found < 0 ? 1 : found;
 }
 
@@ -164,11 +163,11 @@ void ReadImage(StmlImage& image, const StmlAttributes& attributes)
     }
     if (const YString* v = Attribute(attributes, "icon")) {
         image.sourceKind = StmlImage::StdIcon;
-        image.sourceNumber = static_cast<uint32_t>(std::max(0, stmlnames::FindStdIcon(*v)));
+        image.sourceNumber = static_cast<uint32_t>(std::max(0, StdIconKeywords.Find(*v)));
     }
     if (const YString* v = Attribute(attributes, "bitmap")) {
         image.sourceKind = StmlImage::StdBitmap;
-        image.sourceNumber = static_cast<uint32_t>(std::max(0, stmlnames::FindStdBitmap(*v)));
+        image.sourceNumber = static_cast<uint32_t>(std::max(0, StdBitmapKeywords.Find(*v)));
     }
 }
 

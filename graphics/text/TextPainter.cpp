@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/KeywordSwitch.h"
 #include "core/YFormatter.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
@@ -10,7 +11,6 @@
 #include "graphics/fonts/TextLayout.h"
 #include "graphics/fonts/YFont.h"
 #include "graphics/text/StmlDocument.h"
-#include "graphics/text/StmlNames.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "text/YElement.h"
 
@@ -585,15 +585,15 @@ void YTextPainter::LoadProperties(YElement& node)
             SetText(node.GetAttribute().ToText());
         if (node.HasAttribute(YKey("icon"))) {
             const YString name = node.GetAttribute().ToText();
-            SetStdIcon(name.IsEmpty() ? 0 : lookup(stmlnames::FindStdIcon(name)));
+            SetStdIcon(name.IsEmpty() ? 0 : lookup(StdIconKeywords.Find(name)));
         } else if (node.HasAttribute(YKey("bitmap"))) {
-            SetStdBitmap(lookup(stmlnames::FindStdBitmap(node.GetAttribute().ToText())));
+            SetStdBitmap(lookup(StdBitmapKeywords.Find(node.GetAttribute().ToText())));
         }
     }
     if (node.HasAttribute(YKey("font")))
-        fontIndex = lookup(stmlnames::FindStdFont(node.GetAttribute().ToText()));
+        fontIndex = lookup(StandardFontKeywords.Find(node.GetAttribute().ToText()));
     if (node.HasAttribute(YKey("alignment")))
-        alignment = static_cast<uint8_t>(lookup(stmlnames::FindLayoutPlacement(node.GetAttribute().ToText())));
+        alignment = static_cast<uint8_t>(lookup(LayoutPlacementKeywords.Find(node.GetAttribute().ToText())));
     // Loaded borders count as explicit: otherwise they would never take effect.
     if (node.HasAttribute(YKey("borderx"))) {
         borderX = static_cast<int16_t>(stmlvalue::Integer(node.GetAttribute().ToText()));
