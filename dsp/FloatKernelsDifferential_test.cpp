@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dsp/FloatKernels.h"
+#include "dsp/FloatKernelsTestHelpers.h"
 #include "dsp/KernelSelectTestHelpers.h"
 #include "dsp/VectorMath.h"
 #include "testsupport/GuardedArray.h"
@@ -289,15 +290,6 @@ float Fma(float a, float b, float c)
     return std::fma(a, b, c);
 }
 
-// Index i of an array of count elements in blocks of 256 is a lane of the vector path when it
-// falls before the block's last (length mod group) elements.
-bool IsLane(int i, int count, int group)
-{
-    const int blockStart = i / 256 * 256;
-    const int n = std::min(256, count - blockStart);
-    return i - blockStart < n - n % group;
-}
-
 // --- The rows ---------------------------------------------------------------------------------
 
 float RangeExp(std::mt19937& r)
@@ -333,23 +325,6 @@ Runner Unary(Fn fnOf)
         fnOf(c.form)(dst, src, c.count, in.k[0], in.k[1]);
         return Outputs{{arena.Read(dst, n)}, {}};
     };
-}
-
-// The mixer's coefficients as the AVX2 form computes them: each fused onto its rounded second
-// product.
-std::vector<float> PanMatrixModel(const Inputs& in)
-{
-    const float gain = in.k[0], pan = in.k[1], width = in.k[2];
-    const float m = std::sqrt(Fma(0.5f, width * width, 0.5f));
-    const float h = 0.5f / m, t = (width + 1.0f) * h, u = (1.0f - width) * h;
-    float LL = gain, RL = gain * -pan, LR = 0.0f, RR = gain * (pan + 1.0f);
-    if (!(pan < 0.0f)) {
-        LL = gain * (1.0f - pan);
-        RL = 0.0f;
-        LR = gain * pan;
-        RR = gain;
-    }
-    return {Fma(t, LL, u * RL), Fma(u, LL, t * RL), Fma(t, LR, u * RR), Fma(u, LR, t * RR)};
 }
 
 void AliasSecondToFirst(Inputs& in)
@@ -691,19 +666,10 @@ std::vector<Row> MakeRows()
             return Outputs{{arena.Read(dl, n), arena.Read(dr, n)}, {}};
         },
         [](int count, const Inputs& in) {
-            const std::vector<float> k = PanMatrixModel(in);
             const bool add = in.seed & 1, envelope = in.seed & 2, mono = in.seed & 4;
-            std::vector<float> outL(Elements(count)), outR(Elements(count));
-            for (size_t i = 0; i < outL.size(); ++i) {
-                float a = in.a[i], b = mono ? in.a[i] : in.b[i];
-                if (envelope) {
-                    a = a * in.c[i];
-                    b = b * in.c[i];
-                }
-                const float L = Fma(a, k[0], b * k[1]), R = Fma(a, k[2], b * k[3]);
-                outL[i] = add ? in.c[i] + L : L;
-                outR[i] = add ? in.c[i] + R : R;
-            }
+            std::vector<float> outL(in.c.begin(), in.c.begin() + Elements(count)), outR = outL;
+            floatmodel::PanStereo(outL.data(), outR.data(), in.a.data(), mono ? in.a.data() : in.b.data(), count,
+                                  in.k[0], in.k[1], in.k[2], add, envelope ? in.c.data() : nullptr);
             return Outputs{{outL, outR}, {}};
         },
         [](size_t which, size_t i, const Inputs& in, float v, float b) {
@@ -746,17 +712,7 @@ std::vector<Row> MakeRows()
         "ExpBuffer", transcendental(&ExpBufferForms),
         [](int count, const Inputs& in) {
             std::vector<float> out(Elements(count));
-            for (int i = 0; i < count; ++i) {
-                const float x = in.a[i];
-                if (!IsLane(i, count, 4)) {
-                    out[i] = expf(x);
-                } else if (x > 87.0f) {
-                    const float w = VectorExpFloat(0.5f * x);
-                    out[i] = w * w;
-                } else {
-                    out[i] = VectorExpFloat(x);
-                }
-            }
+            floatmodel::ExpBuffer(out.data(), in.a.data(), count);
             return Outputs{{out}, {}};
         },
         [](size_t, size_t i, const Inputs& in, float v, float b) {
@@ -768,8 +724,7 @@ std::vector<Row> MakeRows()
         "LogBuffer", transcendental(&LogBufferForms),
         [](int count, const Inputs& in) {
             std::vector<float> out(Elements(count));
-            for (int i = 0; i < count; ++i)
-                out[i] = IsLane(i, count, 4) ? VectorLogFloat(in.a[i]) : logf(in.a[i]);
+            floatmodel::LogBuffer(out.data(), in.a.data(), count);
             return Outputs{{out}, {}};
         },
         [](size_t, size_t i, const Inputs& in, float v, float b) {
@@ -790,22 +745,7 @@ std::vector<Row> MakeRows()
                },
                [](int count, const Inputs& in) {
                    std::vector<float> s(Elements(count)), c(Elements(count));
-                   for (int start = 0; start < count; start += 256) {
-                       const int n = std::min(256, count - start);
-                       bool large = false;
-                       for (int i = start; i < start + n; ++i)
-                           large = large || std::fabs(in.a[i]) > 8192.0f;
-                       for (int i = start; i < start + n; ++i) {
-                           if (!large && i - start < n - n % 8) {
-                               SinCosFloat r = VectorSinCosFloat(in.a[i]);
-                               s[i] = r.sine;
-                               c[i] = r.cosine;
-                           } else {
-                               s[i] = sinf(in.a[i]);
-                               c[i] = cosf(in.a[i]);
-                           }
-                       }
-                   }
+                   floatmodel::SinCosBuffer(s.data(), c.data(), in.a.data(), count);
                    return Outputs{{s, c}, {}};
                },
                [](size_t, size_t, const Inputs&, float v, float b) {
@@ -829,16 +769,7 @@ std::vector<Row> MakeRows()
         },
         [](int count, const Inputs& in) {
             std::vector<float> out(Elements(count));
-            const float p = in.k[2];
-            for (int start = 0; start < count; start += 256) {
-                const int n = std::min(256, count - start);
-                bool inside = true;
-                for (int i = start; i < start + n; ++i)
-                    inside = inside && in.a[i] > 0.0f && in.a[i] < 1e30f;
-                for (int i = start; i < start + n; ++i)
-                    out[i] =
-                        inside && i - start < n - n % 4 ? static_cast<float>(VectorPow(in.a[i], p)) : powf(in.a[i], p);
-            }
+            floatmodel::PowBuffer(out.data(), in.a.data(), count, in.k[2]);
             return Outputs{{out}, {}};
         },
         [](size_t, size_t i, const Inputs& in, float v, float b) {
@@ -857,10 +788,7 @@ std::vector<Row> MakeRows()
         },
         [](int count, const Inputs& in) {
             std::vector<float> out(Elements(count));
-            for (int k = 0; k < count; ++k) {
-                const float re = in.a[2 * k], im = in.a[2 * k + 1];
-                out[k] = IsLane(k, count, 4) ? VectorAtan2Float(im, re) : atan2f(im, re);
-            }
+            floatmodel::ComplexPhase(out.data(), in.a.data(), count);
             return Outputs{{out}, {}};
         },
         [](size_t, size_t k, const Inputs& in, float v, float b) {
