@@ -105,11 +105,11 @@ public:
     int32_t GetFontLineHeight(YFont&) override { return lineHeight; }
 };
 
-// The text operations never look into the font; any object stands in for it.
+// The test drawer answers the font's line height itself; any font stands in.
 YFont& AnyFont()
 {
-    static char storage[64];
-    return *reinterpret_cast<YFont*>(storage);
+    static YFont font;
+    return font;
 }
 
 }  // namespace
