@@ -466,6 +466,11 @@ int32_t YTextPainter::StmlWidthForHeight(YStmlDocument& document, YDrawer& drawe
     return high;
 }
 
+YString YTextPainter::AttributeText(const YVariant& value)
+{
+    return value.ToText();
+}
+
 // --- painting -----------------------------------------------------------------------------------
 
 void YTextPainter::DrawIcon(YDrawer& drawer, const YRect& rect, const Icon& icon, uint8_t alpha) const

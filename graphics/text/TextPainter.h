@@ -28,6 +28,7 @@ class YElement;
 class YFont;
 class YStmlDocument;
 class YTextPainterPtr;
+class YVariant;
 
 // Custom content painted and measured by an object; sizes are given without the painter's
 // borders.
@@ -109,6 +110,8 @@ public:
     static int32_t StmlHeightForWidth(YStmlDocument& document, YDrawer& drawer, int32_t width, int32_t* usedWidth,
                                       int32_t fontIndex);
     static int32_t StmlWidthForHeight(YStmlDocument& document, YDrawer& drawer, int32_t height, int32_t fontIndex);
+    // The text form of an element's value, as the mark-up's attributes are read.
+    static YString AttributeText(const YVariant& value);
 
     uint16_t flags = 0;
     YString text;

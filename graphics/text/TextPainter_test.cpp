@@ -218,6 +218,53 @@ TEST_F(TextPainterTest, LoadingProperties)
     EXPECT_EQ(p->spacing, 11);
 }
 
+TEST_F(TextPainterTest, CustomContent)
+{
+    struct Box : TextPainterContent {
+        int32_t* paints;
+        explicit Box(int32_t* counter) : paints(counter) {}
+        std::unique_ptr<TextPainterContent> Clone() const override { return std::make_unique<Box>(paints); }
+        void Paint(const YTextPainterPtr&, YDrawer&, const YRect&, uint8_t) override { ++*paints; }
+        void GetSize(const YTextPainterPtr&, YDrawer&, int32_t& w, int32_t& h) override { w = 30, h = 20; }
+        bool CanWrap(const YTextPainterPtr&) override { return true; }
+        int32_t GetWidthForHeight(const YTextPainterPtr&, YDrawer&, int32_t) override { return 30; }
+        int32_t GetHeightForWidth(const YTextPainterPtr&, YDrawer&, int32_t, int32_t* used) override
+        {
+            if (used)
+                *used = 30;
+            return 20;
+        }
+        int32_t GetMinWidth(const YTextPainterPtr&, YDrawer&) override { return 10; }
+        int32_t GetHeight(const YTextPainterPtr&, YDrawer&) override { return 20; }
+    };
+    int32_t paints = 0;
+    YTextPainterPtr p;
+    p.Edit().SetContent(new Box(&paints), true);
+    int32_t w = 0, h = 0;
+    p->GetSize(p, drawer, w, h);
+    EXPECT_EQ(w, 30 + 10);
+    EXPECT_EQ(h, 20 + 12);
+    EXPECT_EQ(p->GetMinWidth(p, drawer), 20);
+    EXPECT_TRUE(p->CanWrap(p));
+    YTextPainterPtr copy = p;
+    copy.Edit();
+    EXPECT_NE(copy->content, p->content) << "an owned content object is cloned";
+    copy->Paint(copy, drawer, YRect{0, 0, 99, 99}, nullptr, 255);
+    EXPECT_EQ(paints, 1);
+
+    // Drawn by a callback: every measure is 0, only GetSize's height keeps the borders.
+    YTextPainterPtr drawn;
+    drawn.Edit().SetContent(nullptr, false);
+    drawn.Edit().paintCallback = [&paints](const YTextPainterPtr&, YDrawer&, const YRect&, uint8_t) { ++paints; };
+    drawn->GetSize(drawn, drawer, w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 12);
+    EXPECT_EQ(drawn->GetHeight(drawn, drawer), 0);
+    EXPECT_EQ(drawn->GetWidthForHeight(drawn, drawer, 50), 0);
+    drawn->Paint(drawn, drawer, YRect{0, 0, 9, 9}, nullptr, 255);
+    EXPECT_EQ(paints, 2);
+}
+
 TEST(TextPainterHandleTest, CopiesShareUntilChangedAndReleaseOnce)
 {
     static std::atomic<int32_t> destroyed{0};
