@@ -167,6 +167,4 @@ private:
     // Takes over another bitmap's pixels, size, form, texture and system bitmap (after
     // releasing this one's); the other is left empty.
     void TakePixelsFrom(YBitmap& other) noexcept;
-
-    friend class YAlphaMask;
 };
