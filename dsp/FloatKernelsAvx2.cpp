@@ -349,9 +349,11 @@ struct PanStereoStep {
 };
 
 template <bool WithEnvelope, bool Adding>
-DSP_AVX2 void PanStereoLoop(const PanStereoStep& step, float* dstL, float* dstR, const float* srcL, const float* srcR,
+DSP_AVX2 void PanStereoLoop(PanStereoStep step, float* dstL, float* dstR, const float* srcL, const float* srcR,
                             int count)
 {
+    // By value: the stores to the outputs cannot reach a local copy, so its coefficients stay
+    // in registers.
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         step.Run<Width8, WithEnvelope, Adding>(dstL, dstR, srcL, srcR, i);

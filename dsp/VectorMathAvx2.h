@@ -71,11 +71,14 @@ DSP_AVX2 inline SinCosFloat8 VectorSinCosFloat(__m256 x)
     __m256 s = _mm256_add_ps(r, _mm256_mul_ps(_mm256_mul_ps(r, z), sinPoly));
     const __m256 cosPoly = _mm256_fmadd_ps(w, Splat(CosP2F), _mm256_fmadd_ps(z, Splat(CosP1F), Splat(CosP0F)));
     __m256 c = _mm256_add_ps(_mm256_fmadd_ps(z, Splat(-0.5f), Splat(1.0f)), _mm256_mul_ps(w, cosPoly));
-    // q negative with a finite x: the quadrant overflowed.
-    const __m256 finite = _mm256_cmp_ps(a, Splat(INFINITY), _CMP_LT_OQ);
-    const __m256 overflow = _mm256_and_ps(_mm256_castsi256_ps(q), finite);  // sign bit decides blendv
-    s = _mm256_blendv_ps(s, _mm256_setzero_ps(), overflow);
-    c = _mm256_blendv_ps(c, Splat(1.0f), overflow);
+    // q negative with a finite x: the quadrant overflowed (tested for the group first, as such
+    // lanes are rare).
+    if (!_mm256_testz_si256(q, SplatBits32(0x80000000u))) {
+        const __m256 finite = _mm256_cmp_ps(a, Splat(INFINITY), _CMP_LT_OQ);
+        const __m256 overflow = _mm256_and_ps(_mm256_castsi256_ps(q), finite);  // sign bit decides blendv
+        s = _mm256_blendv_ps(s, _mm256_setzero_ps(), overflow);
+        c = _mm256_blendv_ps(c, Splat(1.0f), overflow);
+    }
     const __m256 swap = _mm256_castsi256_ps(_mm256_slli_epi32(q, 30));  // bit 1 of q into the sign bit
     const __m256i q29 = _mm256_slli_epi32(q, 29);
     const __m256i signMask = SplatBits32(0x80000000u);
@@ -106,6 +109,8 @@ DSP_AVX2 inline __m256 VectorExpFloat(__m256 x)
     // Out of range: NaN stays, a clear sign bit gives +∞, a set one +0.
     const __m256 absX = _mm256_and_ps(x, _mm256_castsi256_ps(SplatBits32(0x7FFFFFFFu)));
     const __m256 inRange = _mm256_cmp_ps(absX, Splat(ExpLimitF), _CMP_LT_OQ);
+    if (_mm256_movemask_ps(inRange) == 0xFF)
+        return result;
     const __m256 isNaN = _mm256_cmp_ps(x, x, _CMP_UNORD_Q);
     __m256 outside = _mm256_blendv_ps(Splat(INFINITY), _mm256_setzero_ps(), x);
     outside = _mm256_blendv_ps(outside, x, isNaN);
