@@ -34,13 +34,17 @@ YString memoryCachePath;
 
 YString UserDataFile(const YString& fileName)
 {
-    const YString folder = NormalizePath(GetSpecialFolder(SpecialFolderUserData));
+    return JoinPath(NormalizePath(GetSpecialFolder(SpecialFolderUserData)), fileName);
+}
+
+// Makes the folder of a cache file before it is saved.
+void MakeFolderOf(const YString& path)
+{
     try {
-        YFile::CreatePath(folder);
+        YFile::CreatePath(GetFolderPart(path));
     } catch (const YException&) {
-        // A folder that cannot be made shows as a cache that cannot be read or written.
+        // A folder that cannot be made shows as a cache that cannot be written.
     }
-    return JoinPath(folder, fileName);
 }
 
 YString MachineFontsFolder()
@@ -197,6 +201,7 @@ void SaveAnswer(YElement& tree, const YString& cachePath, const YKey& key, const
 {
     try {
         tree.SetAttribute(key, YVariant(fontPath));
+        MakeFolderOf(cachePath);
         tree.Save(cachePath, false);
         RememberFontCacheEntry(cachePath, key.GetName().ToString(), fontPath);
     } catch (const YException&) {
@@ -315,6 +320,7 @@ void RescanSystemFonts()
         }
         if (changed) {
             try {
+                MakeFolderOf(cachePath);
                 tree.Save(cachePath, false);
             } catch (const YException&) {
                 // The next scan opens the new files again.
