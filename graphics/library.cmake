@@ -13,3 +13,10 @@ endforeach()
 # FreeType renders the fonts' glyphs.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 target_link_libraries(${name} PUBLIC PkgConfig::FREETYPE)
+
+# The image file libraries that graphics/images reads and writes through.
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
+find_package(GIF REQUIRED)
+target_link_libraries(${name} PUBLIC PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::LIBTIFF GIF::GIF)
