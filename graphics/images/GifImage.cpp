@@ -115,7 +115,7 @@ void LoadGIF(YBitmap& bitmap, YStream& stream)
 
     const int width = gif->Image.Width;
     const int height = gif->Image.Height;
-    CheckImageSize(width, height);
+    CheckImageSize(bitmap, width, height);
     uint32_t palette[256];
     FillPalette(gif, palette);
     SizePaletted(bitmap, width, height, palette);

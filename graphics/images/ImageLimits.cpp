@@ -10,6 +10,14 @@ void CheckImageSize(int64_t width, int64_t height, int64_t maximumPixels)
         ThrowInvalidContents("Image is too large.");
 }
 
+void CheckImageSize(YBitmap& bitmap, int64_t width, int64_t height, int64_t maximumPixels)
+{
+    if (IsAcceptedImageSize(width, height, maximumPixels))
+        return;
+    bitmap.Clear();
+    ThrowInvalidContents("Image is too large.");
+}
+
 void ThrowInvalidContents(const YString& detail)
 {
     YString message("Invalid file contents. ");
@@ -19,12 +27,12 @@ void ThrowInvalidContents(const YString& detail)
 
 void SizeTrueColor(YBitmap& bitmap, int64_t width, int64_t height, int64_t maximumPixels)
 {
-    CheckImageSize(width, height, maximumPixels);
+    CheckImageSize(bitmap, width, height, maximumPixels);
     bitmap.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
 }
 
 void SizePaletted(YBitmap& bitmap, int64_t width, int64_t height, const uint32_t* palette, int64_t maximumPixels)
 {
-    CheckImageSize(width, height, maximumPixels);
+    CheckImageSize(bitmap, width, height, maximumPixels);
     bitmap.CreatePaletted(static_cast<int32_t>(width), static_cast<int32_t>(height), palette);
 }

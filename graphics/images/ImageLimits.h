@@ -25,5 +25,10 @@ constexpr bool IsAcceptedImageSize(int64_t width, int64_t height, int64_t maximu
 // Throws "Invalid file contents. Image is too large." (code 256) unless IsAcceptedImageSize.
 void CheckImageSize(int64_t width, int64_t height, int64_t maximumPixels = MaximumImagePixels);
 
+class YBitmap;
+// The same for a reader: the bitmap is emptied before the refusal, so that nothing of a previous
+// image is left in it.
+void CheckImageSize(YBitmap& bitmap, int64_t width, int64_t height, int64_t maximumPixels = MaximumImagePixels);
+
 // Throws "Invalid file contents. " followed by the detail, with code 256.
 [[noreturn]] void ThrowInvalidContents(const YString& detail);

@@ -172,11 +172,15 @@ void LoadJPEG(YBitmap& bitmap, YStream& stream)
 {
     std::exception_ptr failure;
     JpegDecompressor jpeg;
-    if (!StartJpeg(&jpeg.info, &jpeg.errors, &stream, &failure))
+    if (!StartJpeg(&jpeg.info, &jpeg.errors, &stream, &failure)) {
+        // Nothing of the image was read (libjpeg refuses sides above 65500 here): nothing of a
+        // previous image stays either.
+        bitmap.Clear();
         ThrowJpegFailure(jpeg, failure);
+    }
     // Before the decompressor allocates anything for the image (a progressive image keeps all
     // its coefficients).
-    CheckImageSize(jpeg.info.image_width, jpeg.info.image_height);
+    CheckImageSize(bitmap, jpeg.info.image_width, jpeg.info.image_height);
     if (!StartDecompress(&jpeg.info, &jpeg.errors))
         ThrowJpegFailure(jpeg, failure);
     if (jpeg.info.output_components != 4)

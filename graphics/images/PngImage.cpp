@@ -222,7 +222,7 @@ void LoadPNG(YBitmap& bitmap, YStream& stream)
     if (layout.paletteCount > 256)
         throw YException(YString("Error loading PNG palette."));
     const size_t pixelBytes = layout.paletted ? 1 : 4;
-    CheckImageSize(layout.width, layout.height);
+    CheckImageSize(bitmap, layout.width, layout.height);
     if (layout.rowBytes != size_t(layout.width) * pixelBytes)
         throw YException(YString("Error loading a PNG file."));
 

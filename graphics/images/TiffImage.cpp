@@ -267,10 +267,10 @@ void ReadImage(YBitmap& bitmap, TiffReader& reader)
     // The row buffer must hold every sample of a row.
     if (reader.scanlineSize < uint64_t(reader.width) * samples)
         throw YException(YString("Unsupported TIFF color format."));
-    CheckImageSize(reader.width, reader.height);
+    CheckImageSize(bitmap, reader.width, reader.height);
     // One scan line of many extra samples can outgrow the image itself.
     if (reader.scanlineSize > uint64_t(MaximumImagePixels))
-        ThrowInvalidContents("Image is too large.");
+        CheckImageSize(bitmap, reader.scanlineSize, 2);
 
     if (reader.IsPaletted()) {
         uint32_t palette[256];

@@ -119,8 +119,14 @@ void LoadYIMG(YBitmap& bitmap, YStream& stream)
 {
     const YimgHeader header = ReadHeader(stream);
     if (std::memcmp(header.magic, "YIMG", 4) != 0 || header.width < 0 || header.height < 0 ||
-        header.width > MaximumSide || header.height > MaximumSide || !IsAcceptedImageSize(header.width, header.height))
+        header.width > MaximumSide || header.height > MaximumSide)
         ThrowCorrupt();
+    // Sides that the format allows but whose pixels the size rule refuses: nothing is left of a
+    // previous image.
+    if (!IsAcceptedImageSize(header.width, header.height)) {
+        bitmap.Clear();
+        ThrowCorrupt();
+    }
     switch (header.type) {
     case 0: LoadPixels(bitmap, stream, header); return;
     case 1: LoadJPEG(bitmap, stream); return;
