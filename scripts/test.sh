@@ -25,13 +25,15 @@ fuzz_seconds=${QUARRIO_FUZZ_SECONDS:-30}
 fuzz_parallel=${QUARRIO_FUZZ_PARALLEL:-4}
 fuzz_failed=0
 echo "== fuzz: each target for ${fuzz_seconds}s, $fuzz_parallel at a time"
-# Runs one target on a copy of its seeds, so CI never changes the committed corpus.
+# Runs one target on a copy of its seeds, so CI never changes the committed corpus. A target's
+# own libFuzzer options (memory limits) are the words of fuzz/<target>.options.
 fuzz_one() {
-  local target=$1 name work
+  local target=$1 name work options=()
   name=$(basename "$target")
   work=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
-  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" >"build/fuzz/$name.log" 2>&1; then
+  [ -f "fuzz/$name.options" ] && read -r -a options <"fuzz/$name.options"
+  if ! "$target" "${options[@]}" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" >"build/fuzz/$name.log" 2>&1; then
     echo "fuzz target $name failed:"; tail -n 40 "build/fuzz/$name.log"; rm -rf "$work"; return 1
   fi
   echo "fuzz: $name: $(awk '/stat::number_of_executed_units/ { print $2 }' "build/fuzz/$name.log") executions," \

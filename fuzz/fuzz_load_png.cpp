@@ -1,0 +1,10 @@
+// Fuzzes LoadPNG on arbitrary bytes (fuzz/FuzzImages.h gives the checks).
+
+#include "fuzz/FuzzImages.h"
+#include "graphics/images/PngImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzimages::RunReader(data, size, LoadPNG);
+    return 0;
+}
