@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr size_t InputBlockSize = 4096;
+// libjpeg-turbo takes its fast Huffman path only while the buffer holds 512 bytes for each block
+// of an MCU (3 KiB for 4:2:0 colour); 64 KiB blocks keep it there nearly all the time.
+constexpr size_t InputBlockSize = 65536;
 
 struct JpegErrors {
     jpeg_error_mgr manager;  // first: libjpeg sees only this part
