@@ -332,3 +332,71 @@ TEST_P(FloatKernelsTest, TranscendentalExamples)
 }
 
 }  // namespace
+
+namespace {
+
+// The range tests of the AVX2 forms send a whole block of 256 to the run-time, and only that block.
+TEST(FloatKernels, RangeTestsSendWholeBlocksToTheRunTime)
+{
+    SKIP_WITHOUT_AVX2();
+    std::vector<float> x(300);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.37f + 0.01f * static_cast<float>(i);
+    auto sines = [&](float special) {
+        std::vector<float> in = x, s(300), c(300);
+        in[100] = special;
+        SinCosBufferForms.avx2(s.data(), c.data(), in.data(), 300);
+        return std::make_pair(in, s);
+    };
+    for (float special : {8192.5f, -Inf}) {
+        auto [in, s] = sines(special);
+        EXPECT_EQ(BitsOf(s[5]), BitsOf(sinf(in[5]))) << special;                        // the whole first block
+        EXPECT_EQ(BitsOf(s[260]), BitsOf(VectorSinCosFloat(in[260]).sine)) << special;  // not the second
+    }
+    for (float special : {8192.0f, NaN}) {
+        auto [in, s] = sines(special);
+        EXPECT_EQ(BitsOf(s[5]), BitsOf(VectorSinCosFloat(in[5]).sine)) << special;
+    }
+    EXPECT_TRUE(std::isnan(sines(NaN).second[100]));
+
+    auto powers = [&](float special) {
+        std::vector<float> in = x, out(300);
+        in[7] = special;
+        PowBufferForms.avx2(out.data(), in.data(), 300, 1.7f);
+        return std::make_pair(in, out);
+    };
+    for (float special : {0.0f, -1.0f, 1e30f, NaN}) {
+        auto [in, out] = powers(special);
+        EXPECT_EQ(BitsOf(out[0]), BitsOf(powf(in[0], 1.7f))) << special;
+        EXPECT_EQ(BitsOf(out[256]), BitsOf(static_cast<float>(VectorPow(in[256], 1.7f)))) << special;
+    }
+    auto [in, out] = powers(std::nextafter(1e30f, 0.0f));
+    EXPECT_EQ(BitsOf(out[0]), BitsOf(static_cast<float>(VectorPow(in[0], 1.7f))));
+    // Base 1 with an infinite exponent: NaN in the groups (e^(∞ · 0), in both forms), 1 from powf
+    // on the element path.
+    std::vector<float> ones(8, 1.0f), r(8);
+    for (auto pow : {PowBufferForms.baseline, PowBufferForms.avx2}) {
+        pow(r.data(), ones.data(), 8, Inf);
+        EXPECT_TRUE(std::isnan(r[0]));
+        pow(r.data(), ones.data(), 3, Inf);
+        EXPECT_EQ(r[0], 1.0f);
+    }
+}
+
+// ComplexPhase of 300 pairs: the second block's 44 pairs are five groups of 8 and one of 4; with
+// 301 the last pair goes to atan2f.
+TEST(FloatKernels, ComplexPhaseTailGoesToTheRunTime)
+{
+    SKIP_WITHOUT_AVX2();
+    std::vector<float> pairs(602);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = std::sin(static_cast<float>(i) * 0.7f) * 3.0f;
+    std::vector<float> out(301);
+    ComplexPhaseForms.avx2(out.data(), pairs.data(), 300);
+    EXPECT_EQ(BitsOf(out[299]), BitsOf(VectorAtan2Float(pairs[599], pairs[598])));
+    ComplexPhaseForms.avx2(out.data(), pairs.data(), 301);
+    EXPECT_EQ(BitsOf(out[300]), BitsOf(atan2f(pairs[601], pairs[600])));
+    EXPECT_EQ(BitsOf(out[299]), BitsOf(VectorAtan2Float(pairs[599], pairs[598])));
+}
+
+}  // namespace
