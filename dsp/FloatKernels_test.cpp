@@ -312,6 +312,12 @@ TEST_P(FloatKernelsTest, TranscendentalExamples)
     EXPECT_EQ(BitsOf(y[1]), 0u);
     if (form() == Form::Avx2) {
         EXPECT_EQ(BitsOf(y[2]), BitsOf(VectorLogFloat(88.0f)));
+        const std::vector<float> lanes{-1.0f, FloatFromBits(1), 0.0f, 1.0f};
+        Pick(LogBufferForms, form())(y.data(), lanes.data(), 4);
+        EXPECT_EQ(BitsOf(y[0]), 0x7FC00101u);  // a negative number in a lane
+        EXPECT_EQ(y[1], -Inf);                 // a subnormal in a lane
+        EXPECT_EQ(y[2], -Inf);
+        EXPECT_EQ(BitsOf(y[3]), 0u);
     }
     EXPECT_EQ(BitsOf(y[6]), BitsOf(logf(-1.0f)));  // an element step
     std::vector<float> base{3.0f, 3.0f, 3.0f, 3.0f};
