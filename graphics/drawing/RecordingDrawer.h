@@ -225,7 +225,7 @@ public:
     {
         Record(Points("PaintHorizontalPolyLine", points.count, pen.color, pen.mode, offset));
     }
-    void PaintHorizontalGraph(YPointDArray& points, int32_t, const YGraphColorSource&, int32_t mode,
+    void PaintHorizontalGraph(YPointDArray& points, int32_t, const GraphColorSource&, int32_t mode,
                               const YPoint& offset) override
     {
         Record(Points("PaintHorizontalGraph", points.count, 0, mode, offset));

@@ -21,6 +21,7 @@
 // - A drawer owns neither its target drawer nor its bitmap, control or style. GUI thread only.
 
 #include "graphics/drawing/DrawingTypes.h"
+#include "graphics/drawing/GraphColorSource.h"
 
 #include <cstdint>
 
@@ -28,16 +29,7 @@ class YAlphaMask;
 class YBitmap;
 class YFont;
 class YString;
-
-// The colour source of PaintHorizontalGraph: a colour for a fraction 0..1 of the graph's width,
-// and optionally a second colour for the same fraction.
-class YGraphColorSource {
-public:
-    virtual ~YGraphColorSource() = default;
-    virtual YColor GetColor(double fraction) const = 0;
-    // False when the source has no second colour.
-    virtual bool GetSecondColor(double fraction, YColor& color) const = 0;
-};
+struct YShape;
 
 // Placement flags of DrawBitmapFitted and DrawAlphaMaskFitted; without a horizontal or a
 // vertical bit the content is centred in that direction.
@@ -54,6 +46,26 @@ enum : uint8_t {
 struct YFitSize {
     int32_t w = -1;
     int32_t h = -1;
+};
+
+// Layout types of PlaceBitmap and the parts of a sliced bitmap. A type with LayoutHidden set is
+// not drawn.
+enum : uint8_t {
+    LayoutStretch = 0,            // StretchBlt
+    LayoutStretchVertical = 1,    // stretched vertically, repeated horizontally (StretchBltV)
+    LayoutStretchHorizontal = 2,  // stretched horizontally, repeated vertically (StretchBltH)
+    LayoutRepeat = 3,             // PatBlt
+    LayoutHidden = 4,
+};
+
+// The parts of a sliced bitmap: the corner size in source pixels and the layout type of the
+// centre, of the top and bottom edges and of the left and right edges.
+struct YSliceLayout {
+    int32_t cornerX = 0;
+    int32_t cornerY = 0;
+    uint8_t centre = LayoutStretch;
+    uint8_t topBottom = LayoutStretch;
+    uint8_t leftRight = LayoutStretch;
 };
 
 // Draw state bits of the state byte.
@@ -150,7 +162,7 @@ public:
     // A curve of points ordered along x.
     virtual void PaintHorizontalPolyLine(YPointDArray& points, const YPen& pen, const YPoint& offset) = 0;
     // The area between the curve and the horizontal baseline.
-    virtual void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const YGraphColorSource& colors,
+    virtual void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors,
                                       int32_t mode, const YPoint& offset) = 0;
     // The band between two curves.
     virtual void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, int32_t mode,
@@ -176,4 +188,25 @@ public:
                            int32_t mode, YFitSize size = {});
     YRect DrawAlphaMaskFitted(const YRect& dest, YAlphaMask& mask, const YRect& source, uint8_t placement, YColor color,
                               int32_t mode, YFitSize size = {});
+    // The source drawn into dest by a layout type; nothing for an empty bitmap or a hidden type.
+    // Throws YException for a type above 3 without LayoutHidden.
+    void PlaceBitmap(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t layoutType, uint8_t alpha,
+                     int32_t mode);
+    // Nine parts: the corners keep their size (scaled by the corner scale, and shrunk so that
+    // two fit into dest), edges and centre are placed by their layout types. The corner scale
+    // used; a negative or not-a-number scale counts as 0.
+    double DrawBitmapSliced(const YRect& dest, YBitmap& bitmap, const YRect& source, const YSliceLayout& layout,
+                            uint8_t alpha, int32_t mode, double cornerScale);
+    // A gradient of one-pixel lines within the clip, the rectangle in order; direction 1 left to
+    // right, any other top to bottom. The ends are exactly the two colours.
+    void FillGradientByLines(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode);
+    // The style's gradient types 0 to 7 through FillRectangleGradient: 0 and 1 top to bottom
+    // (1 reversed), 2 and 3 mirrored at the middle row, 4 to 7 the same left to right; others
+    // draw nothing.
+    void FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_t gradientType, int32_t mode);
+    // c1 to c2 in the first half and back in the second; direction 2 splits the rows, any
+    // other the columns.
+    void FillGradientMirrored(const YRect& rect, YColor c1, YColor c2, int32_t direction, int32_t mode);
+    // Paints the style's shape record: its fill, then its border by the corner type.
+    void PaintShape(const YShape& shape);
 };

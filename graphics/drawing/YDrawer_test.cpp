@@ -99,7 +99,7 @@ public:
     void FillPolygon(YPointArray&, YColor, int32_t, const YPoint&) override {}
     void FillPolygon(YPointDArray&, YColor, int32_t, const YPoint&) override {}
     void PaintHorizontalPolyLine(YPointDArray&, const YPen&, const YPoint&) override {}
-    void PaintHorizontalGraph(YPointDArray&, int32_t, const YGraphColorSource&, int32_t, const YPoint&) override {}
+    void PaintHorizontalGraph(YPointDArray&, int32_t, const GraphColorSource&, int32_t, const YPoint&) override {}
     void PaintHorizontalIntervalGraph(YPointDArray&, YPointDArray&, YColor, int32_t, const YPoint&) override {}
     void SetPixel(const YPoint&, YColor) override {}
     int32_t GetFontLineHeight(YFont&) override { return lineHeight; }

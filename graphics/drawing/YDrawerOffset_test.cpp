@@ -1,0 +1,229 @@
+// The offset drawers through the recording drawer, and the style context with a fake style.
+
+#include "graphics/drawing/YDrawerOffset.h"
+
+#include "core/YString.h"
+#include "graphics/bitmaps/YAlphaMask.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/DrawerStyle.h"
+#include "graphics/drawing/RecordingDrawer.h"
+#include "graphics/fonts/YFont.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+TEST(YDrawerOffset, SizeIsTheOverrideElseTheTargetLessTheOffset)
+{
+    RecordingDrawer target;
+    target.width = 100;
+    target.height = 80;
+    YDrawerOffset d(&target, YPoint{5, 5});
+    EXPECT_EQ(d.GetWidth(), 95);
+    EXPECT_EQ(d.GetHeight(), 75);
+    d.sizeOverrideWidth = 30;
+    EXPECT_EQ(d.GetWidth(), 30);
+    EXPECT_EQ(d.GetHeight(), 75);
+}
+
+TEST(YDrawerOffset, ClipIsMovedBothWays)
+{
+    RecordingDrawer target;
+    YDrawerOffset d(&target, YPoint{10, 20});
+    d.SetClip(YRect{0, 0, 9, 9});
+    EXPECT_EQ(target.clip, (YRect{10, 20, 19, 29}));
+    EXPECT_EQ(d.GetClip(), (YRect{0, 0, 9, 9}));
+}
+
+TEST(YDrawerOffset, DestinationsMoveSourcesAndCallersRectanglesStay)
+{
+    RecordingDrawer target;
+    YDrawerOffset d(&target, YPoint{10, 20});
+    YBitmap bitmap(4, 4);
+    YRect rect{0, 0, 9, 9};
+    d.FillRectangle(rect, 0xFF000001, 1);
+    d.BitBlt(rect, bitmap, YPoint{2, 3}, 128, 12);
+    d.BitBltKeepRect(rect, bitmap, YPoint{2, 3}, 128, 12);
+    d.StretchBlt(rect, bitmap, YRect{1, 1, 2, 2}, 255, 1);
+    d.StretchBlt(YRectD{0.5, 1.5, 2.5, 3.5}, bitmap, YRect{0, 0, 3, 3}, 255, 1);
+    d.FillRectangleGradient(rect, 1, 2, 2, 1);
+    d.SetPixel(YPoint{1, 2}, 0xFF000000);
+    d.Line(YPoint{1, 1}, YPoint{3, 4}, YPen{0xFF000000, 1, 1});
+    EXPECT_EQ(rect, (YRect{0, 0, 9, 9}));
+    ASSERT_EQ(target.calls.size(), 8u);
+    EXPECT_EQ(target.calls[0].rect, (YRect{10, 20, 19, 29}));
+    EXPECT_EQ(target.calls[1].rect, (YRect{10, 20, 19, 29}));
+    EXPECT_EQ(target.calls[1].point, (YPoint{2, 3}));
+    EXPECT_EQ(target.calls[1].value, 128);
+    EXPECT_EQ(target.calls[2].op, "BitBlt");
+    EXPECT_EQ(target.calls[2].rect, (YRect{10, 20, 19, 29}));
+    EXPECT_EQ(target.calls[3].source, (YRect{1, 1, 2, 2}));
+    EXPECT_EQ(target.calls[4].rect, (YRect{10, 21, 12, 23}));  // the recorder floors 10.5, 21.5, ...
+    EXPECT_EQ(target.calls[5].rect, (YRect{10, 20, 19, 29}));
+    EXPECT_EQ(target.calls[6].point, (YPoint{11, 22}));
+    EXPECT_EQ(target.calls[7].rect, (YRect{11, 21, 13, 24}));
+}
+
+TEST(YDrawerOffset, PointArraysPassUnchangedWithTheOffsetMoved)
+{
+    RecordingDrawer target;
+    YDrawerOffset d(&target, YPoint{10, 10});
+    YPointArray points;
+    points.Append(YPoint{0, 0});
+    points.Append(YPoint{5, 5});
+    d.PolyLine(points, YPen{0xFF000000, 1, 1}, YPoint{1, 1});
+    YPointDArray curve;
+    curve.Append(YPointD{0, 0});
+    curve.Append(YPointD{1, 1});
+    const TwoColorSource colors(0xFF000000, 0xFF000000);
+    d.PaintHorizontalGraph(curve, 5, colors, 1, YPoint{0, 0});
+    EXPECT_EQ(points[1], (YPoint{5, 5}));
+    ASSERT_EQ(target.calls.size(), 2u);
+    EXPECT_EQ(target.calls[0].point, (YPoint{11, 11}));
+    EXPECT_EQ(target.calls[0].value, 2);
+    EXPECT_EQ(target.calls[1].point, (YPoint{10, 10}));
+}
+
+namespace {
+
+// A target that answers a line height for any font (the offset drawer asks its target).
+class TextTarget : public RecordingDrawer {
+public:
+    int32_t GetFontLineHeight(YFont&) override { return 10; }
+};
+
+}  // namespace
+
+TEST(YDrawerOffset, TextIsMovedOnlyThroughTheSharedOutput)
+{
+    YFont font;
+    TextTarget target;
+    YDrawerOffset d(&target, YPoint{10, 10});
+    d.AlignedTextOutDirect(font, YRect{0, 0, 49, 9}, YString("a"), 0, 0xFF000000, 1);
+    d.AlignedTextOut(font, YRect{0, 0, 49, 9}, YString("a"), 0, 0xFF000000, 1);
+    ASSERT_EQ(target.calls.size(), 2u);
+    EXPECT_EQ(target.calls[0].rect, (YRect{0, 0, 49, 9}));
+    EXPECT_EQ(target.calls[1].rect, (YRect{10, 10, 59, 19}));
+}
+
+TEST(YDrawerOffset, StyleServicesGoToTheTarget)
+{
+    RecordingDrawer target;
+    target.colors[3] = 0xFF123456;
+    target.metrics[2] = 7;
+    target.scale = 2.0;
+    YDrawerOffset d(&target, YPoint{1, 1});
+    EXPECT_EQ(d.GetColor(3), 0xFF123456u);
+    EXPECT_EQ(d.GetMetric(2), 7);
+    EXPECT_EQ(d.ScaleX(5), 10);
+    d.SetState(DrawStatePressed);
+    EXPECT_EQ(target.state, DrawStatePressed);
+}
+
+namespace {
+
+// A style that records the arguments of its last call.
+class FakeStyle : public DrawerStyle {
+public:
+    int32_t lastIndex = -100;
+    YControl* lastControl = nullptr;
+    uint8_t lastState = 0;
+    YFont font;
+
+    YAlphaMask* GetStdIcon(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), nullptr; }
+    YBitmap* GetStdBitmap(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), nullptr; }
+    YFont* GetFont(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), &font; }
+    YColor GetColor(int32_t index, YControl* c, uint8_t s) override
+    {
+        Note(index, c, s);
+        return 0xFF000000u | uint32_t(index) | (uint32_t(s) << 8);
+    }
+    int32_t GetMetric(int32_t id) override { return id * 10; }
+    int32_t ScaleX(int32_t length) override { return ScaleLength(1.5, length); }
+
+private:
+    void Note(int32_t index, YControl* c, uint8_t s)
+    {
+        lastIndex = index;
+        lastControl = c;
+        lastState = s;
+    }
+};
+
+}  // namespace
+
+TEST(YControlDrawer, AnswersStyleServicesFromItsContext)
+{
+    FakeStyle style;
+    int placeholder = 0;
+    YControl* control = reinterpret_cast<YControl*>(&placeholder);  // never called through
+    RecordingDrawer target;
+    target.colors[4] = 0xFFFFFFFF;
+    YControlDrawer d(&target, YPoint{3, 3}, DrawerStyleContext{control, DrawStateEnabled, &style, 6});
+    EXPECT_EQ(d.GetFont(-1), &style.font);
+    EXPECT_EQ(style.lastIndex, 6);
+    EXPECT_EQ(style.lastControl, control);
+    EXPECT_EQ(d.GetColor(4), 0xFF000104u);
+    d.SetState(DrawStateEnabled | DrawStateHot);
+    EXPECT_EQ(d.GetState(), DrawStateEnabled | DrawStateHot);
+    EXPECT_EQ(target.state, DrawStateEnabled);  // the target's state is not touched
+    EXPECT_EQ(d.GetColor(4), 0xFF000504u);
+    EXPECT_EQ(d.GetMetric(3), 30);
+    EXPECT_EQ(d.ScaleX(7), 10);
+    EXPECT_EQ(d.ScaleY(7), 7);  // the base style's default
+    EXPECT_EQ(d.AdaptColor(0x12345678), 0x12345678u);
+    YRect r{0, 0, 1, 1};
+    d.FillRectangle(r, 0xFF000000, 1);  // drawing still goes to the target, moved
+    ASSERT_EQ(target.calls.size(), 1u);
+    EXPECT_EQ(target.calls[0].rect, (YRect{3, 3, 4, 4}));
+}
+
+TEST(YControlDrawer, FontMinusOneWithoutControlIsFontZeroAndNoTargetDrawsNothing)
+{
+    FakeStyle style;
+    YControlDrawer d(nullptr, YPoint{0, 0}, DrawerStyleContext{nullptr, 0, &style, 6});
+    d.GetFont(-1);
+    EXPECT_EQ(style.lastIndex, 0);
+    EXPECT_EQ(style.lastControl, nullptr);
+    d.GetFont(2);
+    EXPECT_EQ(style.lastIndex, 2);
+    YRect r{0, 0, 1, 1};
+    d.FillRectangle(r, 0xFF000000, 1);
+    EXPECT_EQ(d.GetWidth(), 0);
+    YControlDrawer unstyled;
+    EXPECT_EQ(unstyled.GetFont(0), nullptr);
+    EXPECT_EQ(unstyled.ScaleX(5), 5);
+}
+
+TEST(DrawerStyle, BaseDefaults)
+{
+    FakeStyle style;
+    EXPECT_EQ(style.GetScaledStyle(nullptr), &style);
+    EXPECT_EQ(style.GetInactiveOverlayColor(nullptr), 0u);
+    EXPECT_EQ(style.GetTextShadowAlpha(nullptr), 255);
+    EXPECT_EQ(style.ScaleY(-4), -4);
+}
+
+TEST(ScaleLength, UnchangedNearOneElseRoundedHalvesToEven)
+{
+    const struct {
+        double scale;
+        int32_t length, expected;
+    } cases[] = {
+        {1.005, 7, 7},
+        {0.995, 7, 7},
+        {1.5, 7, 10},
+        {2.5, 1, 2},
+        {1.5, 5, 8},
+        {1.5, -7, -10},
+        {2.0, 0, 0},
+        {0.5, 3, 2},
+        {1e12, 2, INT32_MAX},
+        {-1e12, 2, INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 3, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaleLength(c.scale, c.length), c.expected) << c.scale << " " << c.length;
+}
