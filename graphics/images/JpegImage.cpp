@@ -108,6 +108,9 @@ bool StartJpeg(jpeg_decompress_struct* info, JpegErrors* errors, YStream* stream
     if (setjmp(errors->returnPoint))
         return false;
     jpeg_create_decompress(info);
+    // The library's own arrays (all coefficients of a progressive image) stay below 2 GiB; more
+    // ends in a library error, as there is no backing store.
+    info->mem->max_memory_to_use = long(2) << 30;
     auto* source = static_cast<JpegSource*>(
         (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(JpegSource)));
     source->buffer = static_cast<JOCTET*>(

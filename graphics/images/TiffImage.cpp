@@ -146,6 +146,8 @@ void TiffReader::Open(YStream& source, const YString& name)
     TiffOptions options;
     if (!options.options)
         throw std::bad_alloc();
+    // No single allocation of the library above 1 GiB, whatever the file's tags claim.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.options, tmsize_t(1) << 30);
     TIFFOpenOptionsSetErrorHandlerExtR(options.options, ErrorHandler, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options.options, WarningHandler, this);
     YBuffer name8;
