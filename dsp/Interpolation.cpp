@@ -76,7 +76,7 @@ void InterpolateInChunks(float* out, int outCount, const float* src, int srcCoun
     const int64_t limit = ToFixedPoint(srcCount);
     const int64_t delta = ToFixedPoint(step);
     int64_t next = ToFixedPoint(start);
-    const InterpolationSource source{src - 1, true};
+    const InterpolationSource source{src - 1, true, srcCount >= 0 ? src + srcCount + 3 : src - 1};
     alignas(32) int64_t positions[InterpolationChunk];
 
     for (int done = 0; done < outCount;) {

@@ -75,6 +75,25 @@ DSP_AVX2 void Group8(const InterpolationSource& source, float* dst, const int64_
         _mm256_storeu_ps(dst, CubicGroup8(s, f));
         return;
     }
+    // Positions close together (every index 0 to 12 above the first: steps up to 1.5 samples)
+    // take their samples from a window of 16 consecutive ones, picked lane by lane: the same
+    // samples a gather would fetch.
+    const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(k0));
+    const __m256i twelve = _mm256_set1_epi32(12);
+    const bool close = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, twelve), offset)) == -1;
+    if (k0 >= 0 && close && source.End - samples >= static_cast<ptrdiff_t>(k0) + 16) {
+        const float* p = samples + k0;
+        const __m256 low = _mm256_loadu_ps(p), high = _mm256_loadu_ps(p + 8);
+        const __m256i seven = _mm256_set1_epi32(7);
+        auto pick = [&](int j) DSP_AVX2 {
+            const __m256i d = _mm256_add_epi32(offset, _mm256_set1_epi32(j));
+            const __m256 fromHigh = _mm256_castsi256_ps(_mm256_cmpgt_epi32(d, seven));
+            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, d), _mm256_permutevar8x32_ps(high, d), fromHigh);
+        };
+        s = {pick(0), pick(1), pick(2), pick(3)};
+        _mm256_storeu_ps(dst, CubicGroup8(s, f));
+        return;
+    }
     // Lanes with a negative index read nothing and give 0.
     const __m256 valid = _mm256_castsi256_ps(_mm256_cmpgt_epi32(index, _mm256_set1_epi32(-1)));
     const __m256 zero = _mm256_setzero_ps();

@@ -8,6 +8,7 @@
 struct InterpolationSource {
     const float* Samples = nullptr;   // one before the first source sample: Samples[k] is src[k - 1]
     bool ContiguousShortcut = false;  // groups of consecutive indices may load instead of gather
+    const float* End = nullptr;       // past the last readable sample: a group may load up to it
 };
 
 // Writes dst[0 .. n - 1] from positions[0 .. n - 1]; a position whose index is negative gives 0

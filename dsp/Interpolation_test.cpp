@@ -285,26 +285,29 @@ TEST_P(CubicInterpolate, NegativePositionsGiveZeros)
 TEST_P(CubicInterpolate, HugeOrNaNArgumentsReadNothingOutside)
 {
     for (Placement placement : {Placement::Front, Placement::Back}) {
-        const Source s = Ramp(10, placement);
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        const double inf = std::numeric_limits<double>::infinity();
-        struct Args {
-            double start, step;
-        };
-        const Args cases[] = {{0, 3e9},    {0, -3e9}, {5, 2.1e9}, {5, -2.1e9}, {nan, 1},   {0, nan},
-                              {inf, 1},    {-inf, 1}, {1e19, 1},  {12, -1},    {11, -0.5}, {3e9, -1e9},
-                              {-1e19, -1}, {0, 0},    {10.5, -1}, {11.5, -1.5}};
-        for (const Args& a : cases) {
-            for (int count : {3, 13, 1030}) {
-                SCOPED_TRACE(::testing::Message() << "start " << a.start << " step " << a.step << " count " << count);
-                const std::vector<float> out = RunForm(Kernel(), count, s, a.start, a.step);
-                for (float y : out)
-                    EXPECT_TRUE(std::isfinite(y));
-                ExpectModel(count, s, a.start, a.step);
+        for (int srcCount : {10, 40}) {
+            const Source s = Ramp(srcCount, placement);
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            const double inf = std::numeric_limits<double>::infinity();
+            struct Args {
+                double start, step;
+            };
+            const Args cases[] = {{0, 3e9},    {0, -3e9}, {5, 2.1e9}, {5, -2.1e9}, {nan, 1},   {0, nan},
+                                  {inf, 1},    {-inf, 1}, {1e19, 1},  {12, -1},    {11, -0.5}, {3e9, -1e9},
+                                  {-1e19, -1}, {0, 0},    {10.5, -1}, {11.5, -1.5}};
+            for (const Args& a : cases) {
+                for (int count : {3, 13, 1030}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "start " << a.start << " step " << a.step << " count " << count);
+                    const std::vector<float> out = RunForm(Kernel(), count, s, a.start, a.step);
+                    for (float y : out)
+                        EXPECT_TRUE(std::isfinite(y));
+                    ExpectModel(count, s, a.start, a.step);
+                }
             }
+            // A NaN start converts to INT64_MIN: nothing to interpolate.
+            EXPECT_EQ(RunForm(Kernel(), 20, s, nan, 1), std::vector<float>(20, 0.0f));
         }
-        // A NaN start converts to INT64_MIN: nothing to interpolate.
-        EXPECT_EQ(RunForm(Kernel(), 20, s, nan, 1), std::vector<float>(20, 0.0f));
     }
 }
 
