@@ -46,7 +46,20 @@ function(quarrio_library name)
     if(EXISTS "${CMAKE_SOURCE_DIR}/${Q_DIR}/tests.cmake")
       include("${CMAKE_SOURCE_DIR}/${Q_DIR}/tests.cmake")
     endif()
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300)
+    # Test suites whose name begins with "Keyring" use a real desktop keyring: they carry the
+    # label "keyring" and run one at a time (they share it); scripts/test.sh runs them beside a
+    # private one (scripts/with-keyring.sh). Every other test runs without a session bus.
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+      PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
+    set(keyring_suites "")
+    foreach(f IN LISTS tests)
+      file(STRINGS "${f}" found REGEX "^TEST(_F)?\\(Keyring")
+      list(APPEND keyring_suites ${found})
+    endforeach()
+    if(keyring_suites)
+      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "Keyring*"
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS keyring RESOURCE_LOCK keyring)
+    endif()
   endif()
 endfunction()

@@ -108,6 +108,15 @@ int ReadOrCreateSecretKey(const std::string& keyPath, std::string& key)
     return ReadSecretKey(keyPath, key);
 }
 
+int MakeSecretKey(std::string& key)
+{
+    if (const int started = StartSodium())
+        return started;
+    key.assign(SecretKeyBytes, '\0');
+    randombytes_buf(key.data(), key.size());
+    return 0;
+}
+
 int SealSecret(const std::string& key, const std::string& plain, std::string& sealed)
 {
     if (const int started = StartSodium())

@@ -1,6 +1,6 @@
 #pragma once
 // Authenticated secret-key encryption of small secrets (a remembered password) with a random key
-// kept in a file of its own. Every call returns 0 or an errno value; nothing throws.
+// kept in a file of its own or elsewhere (platform/Keyring.h). Every call returns 0 or an errno value; nothing throws.
 
 #include <cstddef>
 #include <string>
@@ -20,6 +20,8 @@ int ReadSecretKey(const std::string& keyPath, std::string& key);
 // (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600 whatever the umask says). When another party creates it
 // meanwhile, that file is read instead. A partly written new file is removed again.
 int ReadOrCreateSecretKey(const std::string& keyPath, std::string& key);
+// SecretKeyBytes fresh random bytes, for a key kept elsewhere than in a key file.
+int MakeSecretKey(std::string& key);
 
 // sealed = a random nonce (SecretNonceBytes) followed by the encrypted, authenticated plain
 // text (SecretMacBytes longer than it). EINVAL for a key of the wrong size.

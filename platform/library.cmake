@@ -6,3 +6,7 @@ target_link_libraries(${name} PUBLIC PkgConfig::SODIUM)
 # fontconfig: the system's font files and the files it offers for a family.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 target_link_libraries(${name} PUBLIC PkgConfig::FONTCONFIG)
+# libsecret: the key of the remembered password in the desktop keyring. Private, so that GLib's
+# headers stay out of every other folder's include path.
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+target_link_libraries(${name} PRIVATE PkgConfig::LIBSECRET)

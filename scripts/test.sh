@@ -15,7 +15,9 @@ for preset in release asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: tests"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" -LE keyring
+  echo "== $preset: keyring tests, beside a private keyring"
+  bash scripts/with-keyring.sh ctest --preset "$preset" -L keyring
 done
 
 echo "== fuzz: build"

@@ -1,5 +1,7 @@
 #include "app/startup/PasswordProtection.h"
 
+#include <cerrno>
+#include <mutex>
 #include <string>
 
 #include "app/catalog/QuarriosCatalog.h"
@@ -8,6 +10,9 @@
 #include "core/Upward.h"
 #include "core/Utf8.h"
 #include "core/YStream.h"
+#include "app/startup/PasswordProtectionTestHooks.h"
+#include "platform/FileSystem.h"
+#include "platform/Keyring.h"
 #include "platform/SecretBox.h"
 
 const YString ProtectedPasswordMarker("DPAPI:");
@@ -65,6 +70,146 @@ void LogProtectionFailure(const YString& reason)
     WriteToLog(YString("The password could not be protected and is not remembered: ") + reason);
 }
 
+// A run with a window may ask the user to unlock the keyring; a silent run must never wait.
+platform::KeyringPrompt AllowedPrompt()
+{
+    return SilentRun ? platform::KeyringPrompt::Refused : platform::KeyringPrompt::Allowed;
+}
+
+KeyringKeyStore keyringStore = nullptr;
+
+int StoreInKeyring(const std::string& key)
+{
+    return keyringStore != nullptr ? keyringStore(key) : platform::StoreKeyringKey(key, AllowedPrompt());
+}
+
+// Where the key lives, chosen once per process at the first read or write of a password.
+enum class KeyHome { KeyFile, Keyring };
+
+struct KeyHomeChoice {
+    std::mutex lock;
+    bool made = false;
+    KeyHome home = KeyHome::KeyFile;
+};
+
+KeyHomeChoice& Choice()
+{
+    static KeyHomeChoice choice;
+    return choice;
+}
+
+// The keyring holds no key item, or one whose secret is no key (it opens nothing, so a key put
+// in its place loses nothing).
+bool IsNoKeyringKey(int readResult)
+{
+    return readResult == ENOENT || readResult == EINVAL;
+}
+
+void LogKeyLeftInFile(const YString& reason)
+{
+    WriteToLog(YString("The password key stays in the key file: ") + reason);
+}
+
+// Moves the key file's key into the keyring. The file goes only once the keyring gives the same
+// key back; until then it stays, and the texts sealed with it still open.
+void MoveKeyFileIntoKeyring()
+{
+    std::string keyPath;
+    WipedBytes fileKey;
+    // A missing file has nothing to move; one that is not this user's private key file is
+    // never used, so it is not moved either.
+    if (!GetKeyPath(keyPath) || platform::ReadSecretKey(keyPath, fileKey.bytes) != 0)
+        return;
+    WipedBytes held;
+    int result = platform::ReadKeyringKey(held.bytes, AllowedPrompt());
+    if (IsNoKeyringKey(result)) {
+        result = StoreInKeyring(fileKey.bytes);
+        if (result == 0)
+            result = platform::ReadKeyringKey(held.bytes, AllowedPrompt());
+    }
+    if (result != 0) {
+        LogKeyLeftInFile(YString("the desktop keyring did not take it (") + GetErrnoText(result) + YString(")."));
+        return;
+    }
+    if (held.bytes != fileKey.bytes) {
+        LogKeyLeftInFile(YString("the desktop keyring holds another key."));
+        return;
+    }
+    if (const int removed = platform::DeleteFile(keyPath))
+        LogKeyLeftInFile(YString("the file cannot be removed (") + GetErrnoText(removed) + YString(")."));
+}
+
+KeyHome ChooseKeyHome()
+{
+    KeyHomeChoice& choice = Choice();
+    std::lock_guard<std::mutex> hold(choice.lock);
+    if (choice.made)
+        return choice.home;
+    choice.made = true;
+    if (platform::OpenKeyring(AllowedPrompt()) != 0) {
+        choice.home = KeyHome::KeyFile;
+        WriteToLog(YString("Password key: key file, no keyring available"));
+        return choice.home;
+    }
+    choice.home = KeyHome::Keyring;
+    WriteToLog(YString("Password key: desktop keyring"));
+    MoveKeyFileIntoKeyring();
+    return choice.home;
+}
+
+// The key for sealing with the keyring chosen: the keyring's; else a key file that the
+// keyring did not take; else a new key, which the keyring must take first.
+int GetKeyringSealingKey(std::string& key, YString& reason)
+{
+    int result = platform::ReadKeyringKey(key, AllowedPrompt());
+    if (IsNoKeyringKey(result)) {
+        std::string keyPath;
+        if (GetKeyPath(keyPath) && platform::ReadSecretKey(keyPath, key) == 0)
+            return 0;
+        WipedBytes fresh;
+        result = platform::MakeSecretKey(fresh.bytes);
+        if (result == 0)
+            result = StoreInKeyring(fresh.bytes);
+        // Another process may have stored its own key meanwhile: the keyring's is the one to use.
+        if (result == 0)
+            result = platform::ReadKeyringKey(key, AllowedPrompt());
+    }
+    if (result != 0)
+        reason = YString("the desktop keyring did not give the key (") + GetErrnoText(result) + YString(").");
+    return result;
+}
+
+int GetFileSealingKey(std::string& key, YString& reason)
+{
+    std::string keyPath;
+    if (!GetKeyPath(keyPath)) {
+        reason = YString("there is no usable data folder for the key.");
+        return ENOENT;
+    }
+    const int result = platform::ReadOrCreateSecretKey(keyPath, key);
+    if (result != 0)
+        reason = YString("the key file \"") + PathFromSystem(keyPath) + YString("\" cannot be used (") +
+                 GetErrnoText(result) + YString(").");
+    return result;
+}
+
+// Opens the sealed text with the keys there are: the keyring's when it is chosen, and a
+// usable key file's (a key the keyring did not take, or the one key without a keyring).
+bool OpenWithAvailableKeys(const std::string& sealed, std::string& plain)
+{
+    if (ChooseKeyHome() == KeyHome::Keyring) {
+        WipedBytes key;
+        if (platform::ReadKeyringKey(key.bytes, AllowedPrompt()) == 0 &&
+            platform::OpenSecret(key.bytes, sealed, plain) == 0)
+            return true;
+    }
+    std::string keyPath;
+    WipedBytes key;
+    if (!GetKeyPath(keyPath) || platform::ReadSecretKey(keyPath, key.bytes) != 0)
+        return false;
+    return platform::OpenSecret(key.bytes, sealed, plain) == 0;
+}
+
 }  // namespace
 
 bool IsProtectedPassword(const YString& stored)
@@ -76,15 +221,12 @@ YString ProtectPassword(const YString& password)
 {
     if (password.IsEmpty())
         return YString();
-    std::string keyPath;
-    if (!GetKeyPath(keyPath)) {
-        LogProtectionFailure(YString("there is no usable data folder for the key."));
-        return YString();
-    }
     WipedBytes key;
-    if (const int error = platform::ReadOrCreateSecretKey(keyPath, key.bytes)) {
-        LogProtectionFailure(YString("the key file \"") + PathFromSystem(keyPath) + YString("\" cannot be used (") +
-                             GetErrnoText(error) + YString(")."));
+    YString reason;
+    const int keyResult = ChooseKeyHome() == KeyHome::Keyring ? GetKeyringSealingKey(key.bytes, reason)
+                                                              : GetFileSealingKey(key.bytes, reason);
+    if (keyResult != 0) {
+        LogProtectionFailure(reason);
         return YString();
     }
     WipedBytes plain{EncodeUTF8ToStdString(password)};
@@ -120,12 +262,20 @@ YString UnprotectPassword(const YString& stored)
             return YString();
         sealed.push_back(static_cast<char>(high * 16 + low));
     }
-    std::string keyPath;
-    WipedBytes key;
-    if (!GetKeyPath(keyPath) || platform::ReadSecretKey(keyPath, key.bytes) != 0)
-        return YString();
     WipedBytes plain;
-    if (platform::OpenSecret(key.bytes, sealed, plain.bytes) != 0)
+    if (!OpenWithAvailableKeys(sealed, plain.bytes))
         return YString();
     return DecodeUTF8(plain.bytes);
+}
+
+void ForgetPasswordKeyChoice()
+{
+    KeyHomeChoice& choice = Choice();
+    std::lock_guard<std::mutex> hold(choice.lock);
+    choice.made = false;
+}
+
+void SetKeyringKeyStore(KeyringKeyStore store)
+{
+    keyringStore = store;
 }

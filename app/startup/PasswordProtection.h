@@ -3,9 +3,14 @@
 //
 // A remembered password is stored as "DPAPI:" followed by upper-case hexadecimal of a random
 // 24-byte nonce and the secret box (encrypted and authenticated) of the password's UTF-8 bytes.
-// The key is 32 random bytes in UserDataFolder/DataProtection.key, made on first use; a key
-// file that is not this user's regular 0600 file is never used. There is no weaker form: when
-// the password cannot be protected, nothing is remembered.
+// The key is 32 random bytes, made on first use, kept in the desktop keyring where one answers,
+// else in UserDataFolder/DataProtection.key; a key file that is not this user's regular 0600
+// file is never used. Where the key lives is chosen once per process, at the first read or
+// write of a password (never earlier), and logged; a silent run never waits for the keyring to
+// be unlocked and takes the key file instead. With the keyring chosen, a key file's key moves
+// into it (the file goes once the keyring holds that key). A text that no available key opens
+// counts as a forgotten password. There is no weaker form: when the password cannot be
+// protected, nothing is remembered; neither the password nor the key is ever logged.
 
 #include "core/YString.h"
 
