@@ -1,5 +1,6 @@
-// Fuzzes the vector kernels: every form against the baseline by the differential rules, on
-// exactly sized heap arrays, so the sanitizers see any access outside [0, count).
+// Fuzzes the vector kernels, float and double: every form against the baseline by the
+// differential rules, on exactly sized heap arrays, so the sanitizers see any access outside
+// [0, count).
 //
 // Input: byte 0 picks the kernel, bytes 1-2 the count (−2 to 1100), byte 3 the start offset of
 // every array (0 to 7 elements), bytes 4-15 three float scalars as bit patterns, byte 16 the
@@ -9,7 +10,10 @@
 // - kernels whose forms give the same values: the AVX2 form equals the baseline bit for bit
 //   (NaNs equal; the extremes by ==, where only the sign of a zero may differ);
 // - kernels whose AVX2 values the contracts fix otherwise (fused products, vector lanes): the AVX2
-//   form equals its model (dsp/FloatKernelsTestHelpers.h) bit for bit.
+//   form equals its model (dsp/FloatKernelsTestHelpers.h, dsp/DoubleKernelsTestHelpers.h) bit for
+//   bit.
+// The double kernels follow the float ones in the numbering of byte 0; they take the scalars
+// widened to double and the arrays' bytes as doubles.
 
 #include <bit>
 #include <cmath>
@@ -22,6 +26,8 @@
 #include <vector>
 
 #include "core/ProcessorInfo.h"
+#include "dsp/DoubleKernels.h"
+#include "dsp/DoubleKernelsTestHelpers.h"
 #include "dsp/FloatKernels.h"
 #include "dsp/FloatKernelsTestHelpers.h"
 
@@ -309,6 +315,113 @@ std::vector<Kernel> MakeKernels()
     return k;
 }
 
+// --- The double kernels ------------------------------------------------------------------------
+
+// One array of exactly offset + n doubles from the input's bytes; the kernel gets the pointer at
+// offset.
+class DoubleArray {
+public:
+    DoubleArray(const Input& in, size_t n, size_t salt) : m_size(in.offset + n), m_data(new double[in.offset + n])
+    {
+        for (size_t i = 0; i < m_size; ++i) {
+            uint64_t bits = 0;
+            if (!in.bytes.empty())
+                for (size_t b = 0; b < 8; ++b)
+                    bits |= static_cast<uint64_t>(in.bytes[(8 * (i + salt * 7) + b) % in.bytes.size()]) << (8 * b);
+            m_data[i] = std::bit_cast<double>(bits);
+        }
+        m_offset = in.offset;
+    }
+    double* get() { return m_data.get() + m_offset; }
+    std::vector<double> Values() const { return std::vector<double>(m_data.get() + m_offset, m_data.get() + m_size); }
+
+private:
+    size_t m_size;
+    std::unique_ptr<double[]> m_data;
+    size_t m_offset = 0;
+};
+
+using DoubleRun = std::function<std::vector<std::vector<double>>(int form, const Input&)>;
+
+struct DoubleKernel {
+    Rule rule;
+    DoubleRun run;
+};
+
+template <typename Forms, typename Model>
+auto ChooseDouble(const Forms& forms, Model model, int form)
+{
+    using Fn = decltype(forms.baseline);
+    return form == 0 ? forms.baseline : form == 1 ? forms.avx2 : static_cast<Fn>(model);
+}
+
+std::vector<DoubleKernel> MakeDoubleKernels()
+{
+    std::vector<DoubleKernel> k;
+    // dst = f(src) with the pair factor of the layout (2 for vectors).
+    auto unary = [&](Rule rule, size_t factor, auto call) {
+        k.push_back({rule, [factor, call](int form, const Input& in) {
+                         const size_t n = Elements(in.count) * factor;
+                         DoubleArray src(in, n, 0), dst(in, n, 1);
+                         double* d = in.inPlace ? src.get() : dst.get();
+                         call(form, d, src.get(), in);
+                         return std::vector<std::vector<double>>{in.inPlace ? src.Values() : dst.Values()};
+                     }});
+    };
+    k.push_back({Rule::Equal, [](int form, const Input& in) {
+                     DoubleArray dst(in, Elements(in.count), 0);
+                     const double end = (form == 0 ? FillRampDoubleForms.baseline
+                                                   : FillRampDoubleForms.avx2)(dst.get(), in.count, in.k[0], in.k[1]);
+                     return std::vector<std::vector<double>>{dst.Values(), {end}};
+                 }});
+    unary(Rule::Equal, 1, [](int form, double* d, double* s, const Input& in) {
+        (form == 0 ? ScaleBufferDoubleForms.baseline : ScaleBufferDoubleForms.avx2)(d, s, in.count, in.k[0]);
+    });
+    unary(Rule::Model, 1, [](int form, double* d, double* s, const Input& in) {
+        ChooseDouble(ScaleAndOffsetDoubleForms, doublemodel::ScaleAndOffsetDouble, form)(d, s, in.count, in.k[0],
+                                                                                         in.k[1]);
+    });
+    unary(Rule::Model, 2, [](int form, double* d, double* s, const Input& in) {
+        ChooseDouble(NormalizeVectors2DForms, doublemodel::NormalizeVectors2D, form)(d, s, in.count);
+    });
+    unary(Rule::Equal, 2, [](int form, double* d, double* s, const Input& in) {
+        (form == 0 ? TurnVectors2DForms.baseline : TurnVectors2DForms.avx2)(d, s, in.count);
+    });
+    unary(Rule::Equal, 1, [](int form, double* d, double* s, const Input& in) {
+        (form == 0 ? RaiseToFourthDoubleForms.baseline : RaiseToFourthDoubleForms.avx2)(d, s, in.count);
+    });
+    k.push_back({Rule::Equal, [](int form, const Input& in) {
+                     DoubleArray a(in, Elements(in.count), 0), b(in, Elements(in.count), 1),
+                         dst(in, Elements(in.count), 2);
+                     double* d = in.inPlace ? a.get() : dst.get();
+                     (form == 0 ? MultiplyBuffersDoubleForms.baseline
+                                : MultiplyBuffersDoubleForms.avx2)(d, a.get(), b.get(), in.count);
+                     return std::vector<std::vector<double>>{in.inPlace ? a.Values() : dst.Values()};
+                 }});
+    unary(Rule::Model, 1, [](int form, double* d, double* s, const Input& in) {
+        ChooseDouble(ExpBufferDoubleForms, doublemodel::ExpBufferDouble, form)(d, s, in.count);
+    });
+    k.push_back({Rule::Model, [](int form, const Input& in) {
+                     DoubleArray src(in, Elements(in.count), 0), s(in, Elements(in.count), 1),
+                         c(in, Elements(in.count), 2);
+                     double* sinOut = in.inPlace ? src.get() : s.get();
+                     ChooseDouble(SinCosBufferDoubleForms, doublemodel::SinCosBufferDouble, form)(sinOut, c.get(),
+                                                                                                  src.get(), in.count);
+                     return std::vector<std::vector<double>>{in.inPlace ? src.Values() : s.Values(), c.Values()};
+                 }});
+    return k;
+}
+
+void ExpectSameDoubles(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b)
+{
+    Check(a.size() == b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        Check(a[i].size() == b[i].size());
+        for (size_t j = 0; j < a[i].size(); ++j)
+            Check(Same(a[i][j], b[i][j]));
+    }
+}
+
 float ScalarAt(const uint8_t* data, size_t at)
 {
     uint32_t bits;
@@ -323,8 +436,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 17 || size > 65536)
         return 0;
     static const std::vector<Kernel> kernels = MakeKernels();
+    static const std::vector<DoubleKernel> doubleKernels = MakeDoubleKernels();
     static const bool avx2 = GetInstructionSetLevel() >= KernelLevelAvx2;
-    const Kernel& kernel = kernels[data[0] % kernels.size()];
+    const size_t pick = data[0] % (kernels.size() + doubleKernels.size());
     Input in;
     in.count = static_cast<int>((data[1] | (data[2] << 8)) % 1103) - 2;
     in.offset = data[3] % 8;
@@ -334,6 +448,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.envelope = data[16] & 2;
     in.inPlace = data[16] & 4;
     in.bytes.assign(data + 17, data + size);
+
+    if (pick >= kernels.size()) {
+        const DoubleKernel& kernel = doubleKernels[pick - kernels.size()];
+        const auto baseline = kernel.run(0, in);
+        if (!avx2)
+            return 0;
+        ExpectSameDoubles(kernel.run(1, in), kernel.rule == Rule::Model ? kernel.run(2, in) : baseline);
+        return 0;
+    }
+    const Kernel& kernel = kernels[pick];
 
     std::vector<double> baselineScalars, avx2Scalars, modelScalars;
     const auto baseline = kernel.run(0, in, baselineScalars);
