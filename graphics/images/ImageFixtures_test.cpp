@@ -72,9 +72,10 @@ struct Fixture {
     int pngDepth = -1;
     int pngType = -1;
     int pngInterlace = 0;
-    // TGA: the file says its rows are stored from the bottom (descriptor bit 5 clear) while
-    // ImageMagick wrote them from the top; by the descriptor the image is the pattern upside
-    // down.
+    // TGA: ImageMagick writes the pattern's rows from the top and marks the file as stored from
+    // the bottom (descriptor bit 5 clear; it keeps that origin as an orientation attribute), so
+    // by the descriptor the image is the pattern upside down, as its own decoding turned
+    // upright shows.
     bool bottomUp = false;
 };
 
@@ -214,7 +215,8 @@ TEST(ImageFixtures, EveryVariantReadsAsImageMagickMadeIt)
         if (f.bottomUp) {
             const std::string file = testsupport::ReadFileBytes(image);
             ASSERT_EQ(uint8_t(file.at(17)) & 0x20, 0) << "the fixture is no longer stored from the bottom";
-            expected = FlipRows(expected);
+            if (f.expect == Expect::Pattern || f.expect == Expect::PatternOpaque)
+                expected = FlipRows(expected);
         }
         const int tolerance = f.expect == Expect::Near3 ? 3 : 0;
         EXPECT_EQ(FirstDifference(ours, expected, tolerance), -1) << DescribeDifference(ours, expected, tolerance);

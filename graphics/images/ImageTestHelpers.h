@@ -64,11 +64,12 @@ inline bool Convert(const std::string& arguments)
     return true;
 }
 
-// ImageMagick's own decoding of an image file as RGBA of 8 (or 16, big-endian) bits a sample.
+// ImageMagick's own decoding of an image file as RGBA of 8 (or 16, big-endian) bits a sample,
+// turned upright (ImageMagick keeps a TGA file's bottom-up origin as an orientation attribute).
 inline std::string DecodeWithImageMagick(const testsupport::TempFolder& dir, const std::string& image, int depth = 8)
 {
     const std::string raw = dir / "decoded.rgba";
-    if (!Convert(image + " -endian MSB -depth " + std::to_string(depth) + " rgba:" + raw))
+    if (!Convert(image + " -auto-orient -endian MSB -depth " + std::to_string(depth) + " rgba:" + raw))
         return std::string();
     return testsupport::ReadFileBytes(raw);
 }
