@@ -1,6 +1,7 @@
 #include "dsp/SegmentKernels.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <bit>
 #include <cmath>
@@ -31,10 +32,20 @@ INSTANTIATE_TEST_SUITE_P(Kernels, SegmentDifferential, ::testing::ValuesIn(MakeR
 // Rule (a) rows: the AVX2 form equals the baseline. Rule (b) rows: each form equals its model,
 // and the AVX2 form lies near the baseline. Every count, placement, in-place use, random and
 // edge positions, random records and ramps (steps below 1e-10 included).
-TEST_P(SegmentDifferential, FormsAgree)
+// Sets MXCSR bits for its lifetime and restores the mode after.
+class MxcsrScope {
+public:
+    explicit MxcsrScope(unsigned bits) : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | bits); }
+    ~MxcsrScope() { _mm_setcsr(m_saved); }
+    MxcsrScope(const MxcsrScope&) = delete;
+    MxcsrScope& operator=(const MxcsrScope&) = delete;
+
+private:
+    unsigned m_saved;
+};
+
+void RunRow(const Row& row, unsigned mxcsrBits)
 {
-    SKIP_WITHOUT_AVX2();
-    const Row& row = GetParam();
     const uint32_t seedBase = std::random_device{}();
     for (int count : Counts) {
         for (Flavour flavour : Flavours) {
@@ -59,8 +70,12 @@ TEST_P(SegmentDifferential, FormsAgree)
                                  << row.name << " count " << count << " flavour " << static_cast<int>(flavour)
                                  << " placement " << static_cast<int>(placement) << (inPlace ? " in place" : "")
                                  << " start " << c.start << " step " << c.step << " seed " << seed);
-                    const std::vector<double> base = row.run(false, c);
-                    const std::vector<double> fast = row.run(true, c);
+                    std::vector<double> base, fast;
+                    {
+                        MxcsrScope mode(mxcsrBits);
+                        base = row.run(false, c);
+                        fast = row.run(true, c);
+                    }
                     ASSERT_EQ(base.size(), fast.size());
                     if (row.rule == Rule::Equal) {
                         for (size_t i = 0; i < base.size(); ++i)
@@ -82,6 +97,34 @@ TEST_P(SegmentDifferential, FormsAgree)
             }
         }
     }
+}
+
+TEST_P(SegmentDifferential, FormsAgree)
+{
+    SKIP_WITHOUT_AVX2();
+    RunRow(GetParam(), 0);
+}
+
+// The rule-(a) rows under the GUI thread's mode, flush-to-zero and denormals-are-zero (the
+// models of the others assume the default mode).
+std::vector<Row> EqualRows()
+{
+    std::vector<Row> rows;
+    for (Row& row : MakeRows())
+        if (row.rule == Rule::Equal)
+            rows.push_back(std::move(row));
+    return rows;
+}
+
+class SegmentFlushToZero : public ::testing::TestWithParam<Row> {};
+
+INSTANTIATE_TEST_SUITE_P(EqualKernels, SegmentFlushToZero, ::testing::ValuesIn(EqualRows()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_P(SegmentFlushToZero, FormsStayEqual)
+{
+    SKIP_WITHOUT_AVX2();
+    RunRow(GetParam(), 0x8040);
 }
 
 // =============================================================================================
