@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -233,6 +237,52 @@ TEST(JpegReader, AnEmptyStreamFailsAndACutOffImageLoads)
     EXPECT_EQ(Read(LoadJPEG, cut, jpeg.substr(0, jpeg.size() / 2)), "");
     EXPECT_EQ(cut.width, 64);
     EXPECT_EQ(cut.height, 64);
+}
+
+// libjpeg's plain decoding to RGB, as opaque 0xAARRGGBB pixels.
+std::vector<uint32_t> DecodeToRgb(const std::string& jpeg, int32_t& width, int32_t& height)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    width = int32_t(info.output_width);
+    height = int32_t(info.output_height);
+    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> row(size_t(width) * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW p = row.data();
+        jpeg_read_scanlines(&info, &p, 1);
+        for (int32_t x = 0; x < width; ++x)
+            pixels.push_back(0xFF000000u | uint32_t(row[size_t(x) * 3]) << 16 | uint32_t(row[size_t(x) * 3 + 1]) << 8 |
+                             row[size_t(x) * 3 + 2]);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return pixels;
+}
+
+TEST(JpegReader, DecodingStraightIntoThePixelsEqualsTheRgbPath)
+{
+    testsupport::TempFolder dir;
+    const std::string raw = dir.Write("p.rgba", imagetest::RandomRgba(45, 29, 6));
+    for (const char* options : {"-quality 90", "-colorspace Gray", "-interlace JPEG", "-sampling-factor 1x1"}) {
+        SCOPED_TRACE(options);
+        const std::string image = dir / "p.jpg";
+        ASSERT_TRUE(imagetest::Convert("-size 45x29 -depth 8 rgba:" + raw + " -alpha off " + options + " " + image));
+        const std::string jpeg = testsupport::ReadFileBytes(image);
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> expected = DecodeToRgb(jpeg, width, height);
+        YBitmap bitmap;
+        ASSERT_EQ(Read(LoadJPEG, bitmap, jpeg), "");
+        ASSERT_EQ(bitmap.width, width);
+        ASSERT_EQ(bitmap.height, height);
+        EXPECT_EQ(std::vector<uint32_t>(bitmap.pixels, bitmap.pixels + int64_t(width) * height), expected);
+    }
 }
 
 // --- TIFF ---------------------------------------------------------------------------------------
