@@ -202,6 +202,65 @@ DSP_AVX2 __m256d QuarticLanes(const QuarticShape& s, __m256d u)
     return _mm256_add_pd(Splat(s.C0), _mm256_fmadd_pd(Splat(s.C1), u, middle));
 }
 
+// --- Polynomial, saw and triangle lanes: 4 doubles, the element formulas above ----------------
+
+DSP_AVX2 __m256d QuadraticLanes(const QuadraticShape& s, __m256d x)
+{
+    return _mm256_add_pd(_mm256_fmadd_pd(Splat(s.C2), _mm256_mul_pd(x, x), _mm256_mul_pd(Splat(s.C1), x)), Splat(s.C0));
+}
+
+DSP_AVX2 __m256d CubicLanes(const CubicShape& s, __m256d x)
+{
+    const __m256d c3xx = _mm256_mul_pd(_mm256_mul_pd(Splat(s.C3), x), x);
+    const __m256d c2xx = _mm256_mul_pd(_mm256_mul_pd(Splat(s.C2), x), x);
+    return _mm256_add_pd(Splat(s.C0), _mm256_fmadd_pd(Splat(s.C1), x, _mm256_fmadd_pd(x, c3xx, c2xx)));
+}
+
+DSP_AVX2 __m256d SplitQuarticPiece(const QuarticShape& p, __m256d x)
+{
+    const __m256d u = _mm256_add_pd(x, Splat(p.Offset));
+    const __m256d q = _mm256_mul_pd(u, u);
+    const __m256d inner =
+        _mm256_fmadd_pd(q, _mm256_mul_pd(Splat(p.C4), q), _mm256_mul_pd(q, _mm256_mul_pd(Splat(p.C3), u)));
+    return _mm256_add_pd(_mm256_fmadd_pd(u, Splat(p.C1), _mm256_fmadd_pd(q, Splat(p.C2), inner)), Splat(p.C0));
+}
+
+DSP_AVX2 __m256d SplitQuarticLanes(const TwoPieceQuarticShape& s, __m256d x)
+{
+    const __m256d below = _mm256_cmp_pd(x, Splat(s.Split), _CMP_LT_OQ);
+    const int mask = _mm256_movemask_pd(below);
+    if (mask == 0xF)
+        return SplitQuarticPiece(s.First, x);
+    if (mask == 0)
+        return SplitQuarticPiece(s.Second, x);
+    return _mm256_blendv_pd(SplitQuarticPiece(s.Second, x), SplitQuarticPiece(s.First, x), below);
+}
+
+DSP_AVX2 __m256d SawLanes(const SawShape& s, __m256d x)
+{
+    const __m256d t = _mm256_mul_pd(_mm256_sub_pd(x, Splat(s.StartX)), Splat(s.TeethPerUnit));
+    return _mm256_fmadd_pd(_mm256_sub_pd(t, _mm256_floor_pd(t)), Splat(s.Height), Splat(s.StartY));
+}
+
+DSP_AVX2 __m256d TrianglesLanes(const TrianglesShape& s, __m256d x)
+{
+    const __m256d t = _mm256_mul_pd(_mm256_sub_pd(x, Splat(s.StartX)), Splat(s.CyclesPerUnit));
+    const __m256d g = _mm256_fmadd_pd(_mm256_sub_pd(t, _mm256_floor_pd(t)), Splat(2.0), Splat(-1.0));
+    const __m256d magnitude = _mm256_and_pd(g, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+    return _mm256_fmadd_pd(_mm256_sub_pd(Splat(1.0), magnitude), Splat(s.Height), Splat(s.StartY));
+}
+
+// Groups of 4 doubles by the lanes, the rest by the element formula: the same value either way.
+template <typename Shape, typename Lanes, typename Value>
+DSP_AVX2 void DoublePoints(const Shape& shape, double* out, const double* x, int count, Lanes lanes, Value value)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm256_storeu_pd(out + i, lanes(shape, _mm256_loadu_pd(x + i)));
+    for (; i < count; ++i)
+        out[i] = value(x[i]);
+}
+
 // --- Power curves ------------------------------------------------------------------------------
 
 // One piece on 8 float lanes: the block rules (NaN passes the clamps, product then sum).
@@ -626,7 +685,7 @@ DSP_AVX2 void EvaluateQuadraticRampDoubleAvx2(const QuadraticShape* shape, doubl
 
 DSP_AVX2 void EvaluateQuadraticPointsDoubleAvx2(const QuadraticShape* shape, double* out, const double* x, int count)
 {
-    Points(out, x, count, Quadratic64{shape});
+    DoublePoints(*shape, out, x, count, &QuadraticLanes, Quadratic64{shape});
 }
 
 DSP_AVX2 void EvaluateRootQuadraticRampDoubleAvx2(const ParametricQuadraticShape* shape, double* out, double start,
@@ -648,7 +707,7 @@ DSP_AVX2 void EvaluateCubicRampDoubleAvx2(const CubicShape* shape, double* out, 
 
 DSP_AVX2 void EvaluateCubicPointsDoubleAvx2(const CubicShape* shape, double* out, const double* x, int count)
 {
-    Points(out, x, count, Cubic64{shape});
+    DoublePoints(*shape, out, x, count, &CubicLanes, Cubic64{shape});
 }
 
 DSP_AVX2 void EvaluateQuarticRampDoubleAvx2(const QuarticShape* shape, double* out, double start, double step,
@@ -677,7 +736,7 @@ DSP_AVX2 void EvaluateQuarticPointsDoubleAvx2(const QuarticShape* shape, double*
 DSP_AVX2 void EvaluateSplitQuarticPointsDoubleAvx2(const TwoPieceQuarticShape* shape, double* out, const double* x,
                                                    int count)
 {
-    Points(out, x, count, SplitQuartic64{shape});
+    DoublePoints(*shape, out, x, count, &SplitQuarticLanes, SplitQuartic64{shape});
 }
 
 DSP_AVX2 void EvaluateDoublePowerRampDoubleAvx2(const PowerCurvePiece* shape, double* out, double start, double step,
@@ -733,7 +792,7 @@ DSP_AVX2 void EvaluateSawRampDoubleAvx2(const SawShape* shape, double* out, doub
 
 DSP_AVX2 void EvaluateSawPointsDoubleAvx2(const SawShape* shape, double* out, const double* x, int count)
 {
-    Points(out, x, count, Saw64{shape});
+    DoublePoints(*shape, out, x, count, &SawLanes, Saw64{shape});
 }
 
 DSP_AVX2 void EvaluateTrianglesRampDoubleAvx2(const TrianglesShape* shape, double* out, double start, double step,
@@ -744,7 +803,7 @@ DSP_AVX2 void EvaluateTrianglesRampDoubleAvx2(const TrianglesShape* shape, doubl
 
 DSP_AVX2 void EvaluateTrianglesPointsDoubleAvx2(const TrianglesShape* shape, double* out, const double* x, int count)
 {
-    Points(out, x, count, Triangles64{shape});
+    DoublePoints(*shape, out, x, count, &TrianglesLanes, Triangles64{shape});
 }
 
 DSP_AVX2 void EvaluateSinesRampDoubleAvx2(const SinesShape* shape, double* out, double start, double step, int count)
