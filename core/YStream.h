@@ -21,38 +21,31 @@ public:
     YStream(const YStream&) = delete;
     YStream& operator=(const YStream&) = delete;
 
-    // 0
     virtual ~YStream();
-    // 1: the stream this one works on.
+    // The stream this one works on.
     virtual YStream* GetSubstream();
-    // 2
     virtual void Write(const void* bytes, int64_t count);
-    // 3: count zero bytes through Write, in pieces of at most 1024; nothing for count <= 0.
+    // Writes count zero bytes through Write, in pieces of at most 1024; nothing for count <= 0.
     virtual void WriteZeros(int64_t count);
-    // 4: bytes read; 0 at the end.
+    // Returns the bytes read; 0 at the end.
     virtual int64_t Read(void* buffer, int64_t count);
-    // 5: one 8-bit line into buffer (always zero-terminated). Returns LineRead (a line, possibly
+    // Reads one 8-bit line into buffer (always zero-terminated). Returns LineRead (a line, possibly
     // empty), LineBufferFull (size - 1 bytes stored before the line ended) or LineEndOfStream.
     // The default reads single bytes: 13 is skipped, 0 and 10 end the line.
     virtual int32_t ReadLine8(char* buffer, int64_t size);
-    // 6: a literal text byte for byte, any other text as UTF-8, in one Write.
+    // Writes a literal text byte for byte, any other text as UTF-8, in one Write.
     virtual void WriteText(const YString& text);
-    // 7: WriteText, then 10 (lineFeedOnly) or 13, 10.
+    // WriteText, then 10 (lineFeedOnly) or 13, 10.
     virtual void WriteTextLine(const YString& text, bool lineFeedOnly);
-    // 8: origin FromStart, FromCurrent or FromEnd. The default skips forward by reading and
+    // Origin is FromStart, FromCurrent or FromEnd. The default skips forward by reading and
     // throws for a backward distance. Returns the new position where the kind knows it, else 0.
     virtual int64_t Seek(int64_t offset, int32_t origin);
-    // 9
     virtual int64_t GetPosition();
-    // 10
     virtual void Flush();
-    // 11
     virtual bool IsEnd();
-    // 12: cuts the stream at the current position.
+    // Cuts the stream at the current position.
     virtual void Truncate();
-    // 13
     virtual int64_t GetSize();
-    // 14
     virtual bool IsOpen();
 
     // --- operations on any stream -------------------------------------------------------------

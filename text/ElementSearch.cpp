@@ -153,7 +153,7 @@ struct MergeFrame {
     YElement* pendingMatch;  // the source child merged into `child` one level down
 };
 
-// Steps 3 and 4 of a level: the source's remaining children (without their children) and its
+// The end of a level: the source's remaining children (without their children) and its
 // attributes, each on a draw.
 void FinishMergeLevel(YElement& target, const YElement& source)
 {
@@ -186,7 +186,7 @@ YElement* NewDeepCopy(const YElement& source)
 void MergeTrees(YElement& target, YElement& source, bool recurse)
 {
     // The levels are kept on an explicit stack so that a deep tree takes no deep recursion; a level
-    // is finished (its steps 3 and 4 drawn) before the walk of the level above moves on, which is
+    // is finished (its remaining children and attributes drawn) before the walk of the level above moves on, which is
     // the order of the draws of a recursive merge.
     std::vector<MergeFrame> stack;
     auto enter = [&](YElement& t, YElement& s) {

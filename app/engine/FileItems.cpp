@@ -189,7 +189,7 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
     FileOperationPlan plan;
     const YString itemName = definition.GetAttributeText("name");
 
-    // 1. The record of the call.
+    // The record of the call.
     context.PackageLibrary = library;
     context.MergeOwner = mergeOwner;
     context.Progress = progress;
@@ -197,7 +197,7 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
     context.TotalBytes = context.DoneBytes = context.FileBytes = context.FileDoneBytes = 0;
     context.TotalFiles = context.DoneFiles = 0;
 
-    // 2. Measure.
+    // Measure: the bytes and files that the pass will process.
     YPointerArray files;
     definition.CollectDescendants(YString("file"), files);
     int32_t count = 0;
@@ -226,7 +226,7 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
     Log(planOnly, FormatText(YString("Checking file item {0} done, size {1} ({2}), files {3}"), itemName, size,
                              FormatByteSize(size), count));
 
-    // 3. The targets: the item's folder, then every enabled copy's.
+    // The targets: the item's folder, then every enabled copy's.
     auto prepareTarget = [&](YElement& element) {
         if (!uninstall) {
             const YString folder = element.GetRequiredAttribute("currentpath").ToText();
@@ -294,7 +294,7 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
         return options;
     };
 
-    // 4. The main target and its programs.
+    // The main target and its programs.
     if (enabled) {
         const bool onlyOnce = IsTrue(definition, "onlyonce", 0);
         YElement components;
@@ -371,7 +371,7 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
         }
     }
 
-    // 5. The copies.
+    // The copies.
     const bool itemCreatePath = IsTrue(definition, "createpath", 1);
     for (YElement* copy = definition.firstChild; copy != nullptr; copy = copy->nextSibling) {
         if (!copy->IsNamed(YString("copy")) || !IsTrue(*copy, "enabled", 0) || !IsTrue(*copy, "windows", 1))

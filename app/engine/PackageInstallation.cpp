@@ -166,8 +166,8 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
 {
     FileOperationContext& context = manager.fileOperations;
 
-    // 4. to 7. Where the record goes, then the package: opened once, verified through that
-    // descriptor, and read through the same one.
+    // Where the record goes, then the package: opened once, verified through that descriptor, and
+    // read through the same one.
     const YString recordPath = GetUninstallDefinitionPath(manager, name, true);
     PackageHandle handle;
     OpenPackageExclusively(handle, item.LocalFilePath, manager.clock);
@@ -186,7 +186,7 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     library.OpenDescriptor(handle.GetDescriptor(), item.LocalFilePath);
     YElement& definition = library;
 
-    // 9. to 13. Formats and folders of this run, against what the previous installation left.
+    // Formats and folders of this run, against what the previous installation left.
     UpdateSelectedComponentsAndPaths(manager, definition, false);
     YElement previous;
     const bool previousFound = ReadPreviousUninstallDefinition(manager, name, definition, previous);
@@ -204,7 +204,7 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     if (changed)
         Run(manager, changedDefinition, &library, false, true);
 
-    // 14. A first installation (or one into unchanged folders) records the whole package before
+    // A first installation (or one into unchanged folders) records the whole package before
     // the first file, so that an uninstallation finds whatever was written. An update in the
     // same folders keeps the installed version's record until the package's files are in place:
     // a failed update leaves that version whole, its record included.
@@ -212,7 +212,8 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     if (!previousFound && !updateInPlace)
         record.SaveXMLFile(recordPath);
 
-    // 15. to 18.
+    // The files, then the record of an update in place, the changed folders, and the removal from
+    // the folders the previous installation used.
     const int32_t notInstalledBefore = FilesNotInstalledCount(context);
     Run(manager, definition, &library, false, false);
     if (updateInPlace)
@@ -231,7 +232,7 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
 
 void Uninstall(Quarrios& manager, const YString& name)
 {
-    // 2. The record, and an unchanged copy of it.
+    // The record, and an unchanged copy of it.
     const YString recordPath = GetUninstallDefinitionPath(manager, name, false);
     YElement definition;
     {
@@ -241,7 +242,7 @@ void Uninstall(Quarrios& manager, const YString& name)
     YElement original;
     original.Assign(definition);
 
-    // 3. The formats and folders of this run.
+    // The formats and folders of this run.
     UpdateSelectedComponentsAndPaths(manager, definition, true);
     // The recorded folders that differ from this run's (or formats it leaves out) are cleaned
     // as well.
@@ -253,7 +254,7 @@ void Uninstall(Quarrios& manager, const YString& name)
     if (recordedToo)
         Run(manager, original, nullptr, true, true);
 
-    // 4. and 5.
+    // The removal itself, in the same order as the plan.
     Run(manager, definition, nullptr, true, false);
     if (recordedToo)
         Run(manager, original, nullptr, true, false);
@@ -391,7 +392,7 @@ void InstallPackage(Quarrios& manager, PackageItem* item, bool uninstall, float 
         ThrowException(YString("No package to install."));
     const YString name = item->GetName();
 
-    // 1. to 3.
+    // The log line, the current item and the status text.
     WriteToLog((uninstall ? YString("  UNINSTALLING package ") : YString("  INSTALLING package ")) +
                item->LocalFilePath);
     SetCurrentItem(item);

@@ -92,7 +92,7 @@ void Quarrios::StopDownloadThread()
 
 void Quarrios::DownloadStep()
 {
-    // 1. An add-on file the user chose.
+    // The work is taken in this order, one unit a call. First, an add-on file the user chose.
     {
         YString path;
         bool queued = false;
@@ -112,7 +112,7 @@ void Quarrios::DownloadStep()
         }
     }
 
-    // 2. A batch of add-on uninstallations.
+    // A batch of add-on uninstallations.
     {
         std::vector<std::unique_ptr<YElement>> logs;
         YStringArray names;
@@ -150,7 +150,7 @@ void Quarrios::DownloadStep()
         }
     }
 
-    // 3. One package: the first that waits for a download or an uninstallation.
+    // One package: the first that waits for a download or an uninstallation.
     PackageItem* chosen = nullptr;
     {
         ScopedLock hold(itemsLock);
@@ -171,7 +171,7 @@ void Quarrios::DownloadStep()
         return;
     }
 
-    // 4. The offline installation data, once no package is pending any more.
+    // The offline installation data, once no package is pending any more.
     if (OfflineCancel.load() || offlineDataMode.load() == 2) {
         const YString cancelled("Download of offline installation data was cancelled.");
         const auto cancelRequested = [this] { return OfflineCancel.load() || OfflineAbort.load(); };
@@ -200,11 +200,11 @@ void Quarrios::DownloadStep()
         }
     }
 
-    // 5. Action controls the planning left disabled.
+    // Action controls the planning left disabled.
     if (EnableControlsPending.exchange(0) != 0)
         actionControlsPending.exchange(1);
 
-    // 6. Idle.
+    // Nothing left to do: the idle work.
     progressBarEnableRequest.exchange(0);
     pollingInterval.store(500);
     CheckAddonsInstallFile();

@@ -10,7 +10,7 @@
 
 void Quarrios::OnTimer()
 {
-    // 1. A question of the worker: copied under the lock, shown without it, answered under it.
+    // A question of the worker: copied under the lock, shown without it, answered under it.
     if (questionRequest.exchange(0)) {
         std::array<YString, 5> texts;
         std::array<uint8_t, 2> flags{};
@@ -44,7 +44,7 @@ void Quarrios::OnTimer()
     // A folder the worker needs the user to choose (the sample root).
     ServeSampleRootRequest();
 
-    // 2.-4. The reports; each clears its own flag.
+    // The reports; each clears its own flag.
     if (finishReportPending.load())
         FinishPackageRun();
     if (offlineDataReportPending.load())
@@ -52,7 +52,7 @@ void Quarrios::OnTimer()
     if (failureReportPending.load())
         ShowInstallationFailed();
 
-    // 5.-8. The one-shot requests.
+    // The one-shot requests.
     QuarriosView& view = GetView();
     if (actionControlsPending.exchange(0))
         EnableActionControls(true, offlineDataMode.load() != 0);
@@ -79,7 +79,7 @@ void Quarrios::OnTimer()
         }
     }
 
-    // 9. The status row.
+    // The status row.
     UpdateProgressDisplay();
 }
 

@@ -229,30 +229,30 @@ int32_t QuarrioModule::Run()
     // The servers: built-in hosts unless the environment names others.
     DownloadServerUrl = GetDownloadServerUrl();
     BrandWebSiteUrl = GetBrandWebSiteUrl();
-    // 1, 2: the data folders.
+    // The data folders.
     UserDataFolder = GetDataPath_User(YString(u"Downloader"), false);
     MachineDataFolder = JoinPath(GetSpecialFolder(SpecialFolderData), YString(u"QuarrioData"));
-    // 3: the GPU switch of "SettingsPackage.xml" in place of the one "GPU.xml" gave.
+    // The GPU switch of "SettingsPackage.xml" in place of the one "GPU.xml" gave.
     ApplyGpuEnabledSetting(JoinPath(UserDataFolder, YString(u"SettingsPackage.xml")));
-    // 4, 5: the program name and the GUI (a failure leaves Run; WinMain ends with -1).
+    // The program name and the GUI (a failure leaves Run; WinMain ends with -1).
     programName = EditionProductName;
     InitGUI(nullptr, nullptr, nullptr);
     BindGuiSampleRoot();
-    // 6: the elevated relaunch; its copy did the work.
+    // The elevated relaunch; its copy did the work.
     const int32_t elevatedResult = EnsureElevated(services.elevationLauncher);
     if (elevatedResult >= 0)
         return elevatedResult;
-    // 7: one instance at a time.
+    // One instance at a time.
     instanceLock = services.makeInstanceLock();
     const bool secondInstance = !instanceLock->Acquire();
     if (secondInstance)
         instanceLock.reset();
-    // 8: the log.
+    // The log.
     OpenApplicationLog(secondInstance);
     BindApplicationLog();
     WriteLogHeader(GpuEnabled.load(), QueryNativeMachine(), services.isElevated && services.isElevated(),
                    arguments.GetCount());
-    // 9, 10: the first pass and the console.
+    // The first pass and the console.
     ReadCommandLineFirstPass(arguments);
     if (!FLCloudRun.load())
         AttachConsole();
@@ -272,10 +272,10 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
         }
     };
     try {
-        // 11: the second pass.
+        // The second pass.
         if (ReadCommandLineSecondPass(arguments, *console, nullptr) == CommandLineOutcome::Help)
             return Finish(HelpExitCode);
-        // 12: a second instance ends here.
+        // A second instance ends here.
         if (secondInstance) {
             const YString message = YString(u"Another instance of ") + programName + YString(u" is already running!");
             WriteToLog(message + YString(u" Exiting, error code: 1"));
@@ -286,7 +286,7 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
             return Finish(1);
         }
         DeleteFilesListedForRestart();
-        // 13: the manager on this stack, built by the construction routine.
+        // The manager on this stack, built by the construction routine.
         WriteToLog(YString(u"\nCreating Quarrio instance ..."));
         manager.emplace();
         manager->transferLog = &LogStream;
@@ -300,7 +300,7 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
         if (services.buildManager)
             services.buildManager(*manager);
 
-        // 14: the silent roads.
+        // The silent roads.
         if (SilentRun.load()) {
             // An exit code set by the construction (no server) was logged there with its
             // closing line; otherwise the download thread does the work first.
@@ -316,7 +316,7 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
             teardown();
             return Finish(code);
         }
-        // 15: the windowed roads.
+        // The windowed roads.
         if (!manager->upToDate) {
             const int32_t code = LaunchSelfUpdate(*manager);
             teardown();
