@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -218,8 +220,18 @@ TEST_F(FileChange, RenameAcrossFileSystems)
     std::filesystem::remove_all(other, ec);
 }
 
-TEST(FileChangeSleep, SleepMsReturns)
+// The thread sleeps at least the time asked; zero and a negative time return without sleeping
+// (a negative one taken as unsigned would sleep for weeks).
+TEST(FileChangeSleep, SleepsAtLeastTheTimeAskedAndNotForNonPositiveTimes)
 {
-    SleepMs(0);
-    SleepMs(-5);
+    using Clock = std::chrono::steady_clock;
+    const auto elapsedMs = [](int32_t milliseconds) {
+        const Clock::time_point start = Clock::now();
+        SleepMs(milliseconds);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    EXPECT_GE(elapsedMs(40), 40);
+    EXPECT_LT(elapsedMs(0), 1000);
+    EXPECT_LT(elapsedMs(-5), 1000);
+    EXPECT_LT(elapsedMs(INT32_MIN), 1000);
 }
