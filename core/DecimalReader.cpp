@@ -126,3 +126,36 @@ DecimalReadResult ReadDecimal(const YString& text, int32_t start, bool commaIsPo
         return ReadDecimal(std::basic_string_view<Char>(p + start, static_cast<size_t>(n - start)), commaIsPoint);
     });
 }
+
+namespace {
+
+template <typename Char>
+int64_t ReadDecimalIntegerOf(const Char* p, size_t n) noexcept
+{
+    size_t i = 0;
+    const bool negative = n > 0 && p[0] == Char('-');
+    if (negative)
+        ++i;
+    int64_t magnitude = 0;
+    for (; i < n && p[i] >= Char('0') && p[i] <= Char('9'); ++i) {
+        const int64_t digit = p[i] - Char('0');
+        if (magnitude > (INT64_MAX - digit) / 10) {
+            magnitude = INT64_MAX;
+            break;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+int64_t ReadDecimalInteger(std::u16string_view text) noexcept
+{
+    return ReadDecimalIntegerOf(text.data(), text.size());
+}
+
+int64_t ReadDecimalInteger(const YString& text) noexcept
+{
+    return text.Visit([](auto* p, int32_t n) { return ReadDecimalIntegerOf(p, static_cast<size_t>(n)); });
+}

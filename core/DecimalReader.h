@@ -9,6 +9,12 @@
 // sign, an underflow a zero (or the nearest subnormal).
 //
 // commaIsPoint: ',' counts as the decimal point as well (text typed by the user).
+//
+// ReadDecimalInteger reads the whole numbers of sizes and counts in files: an optional '-', then
+// decimal digits up to the first other character (no white space, no '+'); no digits give 0. A
+// magnitude beyond INT64_MAX saturates at INT64_MAX (-INT64_MAX with '-'), never keeping a
+// wrapped remainder, so that a damaged or hostile size reads as one that no file has. The result
+// lies in [-INT64_MAX, INT64_MAX]: a caller may negate it or step it by one without overflow.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,3 +31,6 @@ DecimalReadResult ReadDecimal(std::string_view text, bool commaIsPoint = false) 
 DecimalReadResult ReadDecimal(std::u16string_view text, bool commaIsPoint = false);
 // Reads from a string at start (clamped to the text).
 DecimalReadResult ReadDecimal(const YString& text, int32_t start = 0, bool commaIsPoint = false);
+
+int64_t ReadDecimalInteger(std::u16string_view text) noexcept;
+int64_t ReadDecimalInteger(const YString& text) noexcept;

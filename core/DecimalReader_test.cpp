@@ -121,3 +121,42 @@ TEST(DecimalReaderTest, IgnoresTheProcessLocale)
     EXPECT_EQ(r.value, 1.5);
     EXPECT_EQ(r.length, 3u);
 }
+
+// The one overflow rule of whole numbers: the magnitude saturates at INT64_MAX, whatever follows.
+TEST(DecimalReaderTest, WholeNumbersSaturateAtTheLargestMagnitude)
+{
+    struct Case {
+        const char16_t* text;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {u"", 0},
+        {u"-", 0},
+        {u"abc", 0},
+        {u" 12", 0},  // no leading white space
+        {u"+12", 0},  // no '+'
+        {u"0", 0},
+        {u"-0", 0},
+        {u"1234 bytes", 1234},
+        {u"-1234", -1234},
+        {u"007", 7},
+        {u"12\u0663", 12},  // digits beyond ASCII end the number
+        {u"9223372036854775807", INT64_MAX},
+        {u"9223372036854775808", INT64_MAX},
+        {u"99999999999999999999999999", INT64_MAX},
+        {u"18446744073709551621", INT64_MAX},  // 2^64 + 5: no wrapped remainder
+        {u"-9223372036854775807", -INT64_MAX},
+        {u"-9223372036854775808", -INT64_MAX},  // saturates: negating stays safe
+        {u"-9223372036854775809", -INT64_MAX},
+        {u"-99999999999999999999999999", -INT64_MAX},
+        {u"92233720368547758070", INT64_MAX},
+    };
+    for (const Case& c : cases) {
+        const std::u16string_view text(c.text);
+        EXPECT_EQ(ReadDecimalInteger(text), c.value) << YString(text).ToUTF8StdString();
+        EXPECT_EQ(ReadDecimalInteger(YString(text)), c.value) << YString(text).ToUTF8StdString();
+    }
+    // A literal (8-bit) string takes the same road as a 16-bit one.
+    EXPECT_EQ(ReadDecimalInteger(YString("-9223372036854775809")), -INT64_MAX);
+    EXPECT_EQ(ReadDecimalInteger(YString("42\xB2")), 42);
+}

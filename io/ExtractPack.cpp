@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DecimalReader.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/YDateTime.h"
@@ -25,30 +26,12 @@ std::atomic<PresetMergeHook> mergeHook{nullptr};
 
 constexpr int64_t CopyPieceSize = 1 << 20;
 
-// "filesize" as decimal text with an optional '-'; a missing attribute, or one without digits,
-// counts 0. Saturates instead of overflowing.
+// "filesize" as decimal text (core/DecimalReader.h: saturating); a missing attribute, or one
+// without digits, counts 0.
 int64_t ReadDecimalSize(const YElement& element)
 {
     AttributeNode* node = element.FindAttribute(YKey("filesize"));
-    if (!node)
-        return 0;
-    YString text = node->value.ToText();
-    int32_t i = 0;
-    bool negative = false;
-    if (i < text.Length() && text[i] == u'-') {
-        negative = true;
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        int64_t digit = text[i] - u'0';
-        if (value > (INT64_MAX - digit) / 10) {
-            value = INT64_MAX;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+    return node ? ReadDecimalInteger(node->value.ToText()) : 0;
 }
 
 int64_t SaturatingAdd(int64_t a, int64_t b)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/engine/ContentPacks.h"
+#include "core/DecimalReader.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/YException.h"
@@ -76,28 +77,6 @@ public:
     int fd = -1;
 };
 
-// The size line of a check file: an optional '-', then digits up to the first other character;
-// no digits give 0. Saturates instead of overflowing.
-int64_t ParseCheckSize(const YString& text)
-{
-    int32_t i = 0;
-    bool negative = false;
-    if (i < text.Length() && text[i] == u'-') {
-        negative = true;
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const int64_t digit = text[i] - u'0';
-        if (value > (INT64_MAX - digit) / 10) {
-            value = INT64_MAX;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 YString UpperHex(const uint8_t* bytes, int32_t count)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -128,7 +107,7 @@ void TestPack(ProgressControls* display, const YString& path, const YString& che
 {
     YFileStream check(checkPath, YFileStream::OpenRead);
     const YString expectedDigest = YStream::ReadLineOrThrow(check, false);
-    const int64_t expectedSize = ParseCheckSize(YStream::ReadLineOrThrow(check, false));
+    const int64_t expectedSize = ReadDecimalInteger(YStream::ReadLineOrThrow(check, false));
 
     SetPackStage(display, FormatText(YString("Testing pack {0}"), GetFileNamePart(path)),
                  static_cast<double>(expectedSize - 1));

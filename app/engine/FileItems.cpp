@@ -7,6 +7,7 @@
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/FileOperationUtilities.h"
 #include "app/engine/FileOperations.h"
+#include "core/DecimalReader.h"
 #include "core/PathCodec.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
@@ -31,21 +32,11 @@ bool IsTrue(YElement& element, const YKey& key, int32_t defaultValue)
 constexpr int64_t MaxPackageFileSize = int64_t(1) << 40;
 
 // "filesize" as the package declares it. A text's digits are read whole: one that does not fit
-// in 64 bits gives -1 (no size), where the plain conversion would keep only its remainder.
+// in 64 bits saturates (and so fails the bound of a size), where the plain conversion would keep
+// only its remainder.
 int64_t DeclaredFileSize(const YVariant& value)
 {
-    if (!value.IsText())
-        return value.ToInt64();
-    const YString text = value.ToText();
-    int32_t i = text.Length() > 0 && text[0] == u'-' ? 1 : 0;
-    int64_t size = 0;
-    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const int64_t digit = text[i] - u'0';
-        if (size > (INT64_MAX - digit) / 10)
-            return -1;
-        size = size * 10 + digit;
-    }
-    return text.Length() > 0 && text[0] == u'-' ? -size : size;
+    return value.IsText() ? ReadDecimalInteger(value.ToText()) : value.ToInt64();
 }
 
 void Log(bool planOnly, const YString& text)

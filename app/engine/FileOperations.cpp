@@ -12,6 +12,7 @@
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/FileOperationUtilities.h"
 #include "app/engine/PresetFiles.h"
+#include "core/DecimalReader.h"
 #include "core/PathCodec.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
@@ -619,23 +620,8 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
         if (!options.PlanOnly)
             CreateFolderChain(context, place, destination, options.Pending);
     } else if (status.writeTime == seconds) {
-        const YString sizeText = child.GetAttributeText("filesize");
-        int64_t size = 0;
-        {
-            int32_t i = 0;
-            bool negative = false;
-            if (i < sizeText.Length() && sizeText[i] == u'-') {
-                negative = true;
-                ++i;
-            }
-            // Saturates: a declared size beyond 64 bits matches no file (and must not overflow).
-            for (; i < sizeText.Length() && sizeText[i] >= u'0' && sizeText[i] <= u'9'; ++i) {
-                const int64_t digit = sizeText[i] - u'0';
-                size = size > (INT64_MAX - digit) / 10 ? INT64_MAX : size * 10 + digit;
-            }
-            if (negative)
-                size = -size;
-        }
+        // A declared size beyond 64 bits saturates, and so matches no file.
+        const int64_t size = ReadDecimalInteger(child.GetAttributeText("filesize"));
         Log(options, YString("    File ") + destination + YString(" has identical timestamp (") + time.ToText() +
                          YString("). Ignoring."));
         if (size != status.size) {
