@@ -1056,58 +1056,21 @@ void YHttpClient::PrepareRetry()
     }
 }
 
-bool YHttpClient::Perform(int32_t maxRedirects)
+namespace {
+
+// The failures of a transfer that earn the one retry: the server was not reached or went quiet.
+bool IsConnectionFailure(CURLcode rc)
 {
-    if (!Handle)
-        ThrowHttp(YString("cURL not initialized"));
-    if (RequestHeaders)
-        curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, RequestHeaders);
-    if (maxRedirects >= 2)
-        curl_easy_setopt(Handle, CURLOPT_MAXREDIRS, static_cast<long>(maxRedirects));
-    ResponseHeaders.Clear(false, true);
-    keptException = nullptr;
+    return rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT;
+}
 
-    CURLcode rc = curl_easy_perform(Handle);
-    SyncVerifier();
-    // What a callback could not throw through libcurl comes first.
-    RethrowKept();
-    if (Md5Mismatch) {
-        CloseFileOutput(false);
-        ThrowHttp(YString("MD5 mismatch detected, retrying."));
-    }
-    long status = 0;
-    curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &status);
-    ResponseCode = static_cast<int32_t>(status);
+}  // namespace
 
-    switch (rc) {
-    case CURLE_OK: FlushLastBlock(); break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT: {
-        SleepMs(100);
-        PrepareRetry();
-        ResponseHeaders.Clear(false, false);
-        CURLcode rc2 = curl_easy_perform(Handle);
-        SyncVerifier();
-        RethrowKept();
-        if (Md5Mismatch) {
-            CloseFileOutput(false);
-            ThrowHttp(YString("MD5 mismatch detected, retrying."));
-        }
-        if (rc2 == CURLE_OK)
-            FlushLastBlock();
-        else if (rc2 == CURLE_COULDNT_RESOLVE_HOST)
-            HostUnresolved = true;
-        if (rc2 == CURLE_OK) {
-            curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &status);
-            ResponseCode = static_cast<int32_t>(status);
-        } else {
-            ResponseCode = 0;
-        }
-        break;
-    }
+void YHttpClient::ThrowTransferFailure(int32_t curlCode)
+{
+    CloseFileOutput(false);
+    switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_RANGE_ERROR:
-        CloseFileOutput(false);
         if (!FilePath.IsEmpty()) {
             // Only a regular file is the partial download; a device or a link stays.
             std::string bytes;
@@ -1119,7 +1082,6 @@ bool YHttpClient::Perform(int32_t maxRedirects)
         ThrowHttp(YString("Server refused partial download (Range Error). Temporary file deleted, "
                           "restarting from scratch."));
     case CURLE_ABORTED_BY_CALLBACK: {
-        CloseFileOutput(false);
         bool atZero = false;
         if (ProgressState* state = ProgressContext.State) {
             ScopedLock hold(state->ProgressLock);
@@ -1130,12 +1092,57 @@ bool YHttpClient::Perform(int32_t maxRedirects)
         ThrowHttp(YString("Current download has been aborted."));
     }
     case CURLE_HTTP_RETURNED_ERROR: {
-        CloseFileOutput(false);
         YFormatter message(YString("The server returned HTTP error {0}."));
         message.Arg(ResponseCode);
         throw YException(message, HttpErrorCode);
     }
-    default: CloseFileOutput(false); ThrowHttp(YString::FromLatin1(curl_easy_strerror(rc)));
+    default: ThrowHttp(YString::FromLatin1(curl_easy_strerror(static_cast<CURLcode>(curlCode))));
+    }
+}
+
+bool YHttpClient::Perform(int32_t maxRedirects)
+{
+    if (!Handle)
+        ThrowHttp(YString("cURL not initialized"));
+    if (RequestHeaders)
+        curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, RequestHeaders);
+    if (maxRedirects >= 2)
+        curl_easy_setopt(Handle, CURLOPT_MAXREDIRS, static_cast<long>(maxRedirects));
+    ResponseHeaders.Clear(false, true);
+    keptException = nullptr;
+
+    for (bool retry = false;; retry = true) {
+        if (retry) {
+            SleepMs(100);
+            PrepareRetry();
+            ResponseHeaders.Clear(false, false);
+        }
+        const CURLcode rc = curl_easy_perform(Handle);
+        SyncVerifier();
+        // What a callback could not throw through libcurl comes first.
+        RethrowKept();
+        if (Md5Mismatch) {
+            CloseFileOutput(false);
+            ThrowHttp(YString("MD5 mismatch detected, retrying."));
+        }
+        long status = 0;
+        curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &status);
+        ResponseCode = static_cast<int32_t>(status);
+        if (rc == CURLE_OK) {
+            FlushLastBlock();
+            break;
+        }
+        if (!retry && IsConnectionFailure(rc))
+            continue;
+        // A failed retry gives false with no status, except a stop request: the caller must not
+        // take a stopped download for a lost connection.
+        if (retry && rc != CURLE_ABORTED_BY_CALLBACK) {
+            if (rc == CURLE_COULDNT_RESOLVE_HOST)
+                HostUnresolved = true;
+            ResponseCode = 0;
+            break;
+        }
+        ThrowTransferFailure(rc);
     }
     // A failed close (delayed write errors) means the file does not hold what was counted.
     CloseFileOutput(true);

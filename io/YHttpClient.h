@@ -192,7 +192,8 @@ public:
 
     // Performs the prepared request. True when the final status is 200 to 299; false for another
     // status below 400 and after a failed retry of a connection failure or time-out. Throws the
-    // failures of the transfer (513). Redirect limit: maxRedirects when 2 or more, else libcurl's.
+    // failures of the transfer (513), and a stop request through the progress record in the
+    // retry as well. Redirect limit: maxRedirects when 2 or more, else libcurl's.
     bool Perform(int32_t maxRedirects);
 
     // --- the in-memory response -------------------------------------------------------------------
@@ -297,6 +298,8 @@ private:
     YMemoryStream& RequireMemoryResponse();
     void RethrowKept();
     void PrepareRetry();
+    // Closes the file output and throws the failure of a transfer that ended with the libcurl code.
+    [[noreturn]] void ThrowTransferFailure(int32_t curlCode);
     // Writes a verified block at the file's position and counts it; write failures throw.
     void WriteBlock(const uint8_t* bytes, int64_t size);
     // Closes FileOutput when open; with report, a failed close throws the write message.

@@ -5,14 +5,17 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/PathCodec.h"
 #include "core/YException.h"
+#include "core/YLock.h"
 #include "io/ProgressControls.h"
 #include "io/ProgressState.h"
 #include "io/YHttpClient.h"
@@ -319,6 +322,35 @@ TEST_F(HttpServerTest, ATrickleTimesOutTwiceAndGivesFalse)
     EXPECT_FALSE(client.Perform(5));
     EXPECT_EQ(client.ResponseCode, 0);
     EXPECT_EQ(server->RequestsFor("/slow").size(), 2u);
+}
+
+// A stop request that arrives during the retry of a timed-out download is an abort, as in the
+// first attempt: the caller must not take it for a lost connection and try again.
+TEST_F(HttpServerTest, AStopRequestDuringTheRetryIsAnAbort)
+{
+    const std::string payload = testsupport::PatternBytes(3000, 6);
+    server->AddFile("/p.pkgm", payload);
+    server->SetFault("/p.pkgm", Fault::Trickle(50));
+    ProgressState state;
+    state.ProgressValue = 0.5;
+    YHttpClient client;
+    client.SetLowSpeedTime(2);
+    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(dir / "p.pkgm"), 0,
+                                 Digests(testsupport::BlockMd5Hex(payload)), &state);
+    std::thread stopper([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (server->RequestsFor("/p.pkgm").size() < 2 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ScopedLock hold(state.ProgressLock);
+        state.AbortRequested = true;
+    });
+    Thrown t = Catch([&] { client.Perform(5); });
+    stopper.join();
+    EXPECT_EQ(server->RequestsFor("/p.pkgm").size(), 2u);
+    EXPECT_TRUE(t.thrown);
+    EXPECT_EQ(t.message, "Current download has been aborted.");
+    EXPECT_EQ(t.code, 513);
+    EXPECT_FALSE(state.AbortRequested);  // taken by the transfer it stopped
 }
 
 TEST_F(HttpServerTest, ACancelledProgressWindowEndsThePerform)
