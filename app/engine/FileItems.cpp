@@ -158,51 +158,81 @@ bool IsSuccessfulProgramExit(int32_t exitCode)
     return false;
 }
 
-FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& definition, YResourceLibrary* library,
-                                   void* mergeOwner, ProgressControls* progress, bool allowAll, bool uninstall,
-                                   bool planOnly)
-{
-    if (!planOnly) {
-        // Refuse a package whose names or folders would leave a target before anything is
-        // touched: the same walk as a plan, with the counters kept as they were.
-        const int64_t savedTotals[4] = {context.TotalBytes, context.DoneBytes, context.FileBytes,
-                                        context.FileDoneBytes};
-        const int32_t savedCounts[3] = {context.TotalFiles, context.DoneFiles, context.ErrorCount};
-        ProcessFileItems(context, definition, library, mergeOwner, progress, allowAll, uninstall, true);
-        context.TotalBytes = savedTotals[0];
-        context.DoneBytes = savedTotals[1];
-        context.FileBytes = savedTotals[2];
-        context.FileDoneBytes = savedTotals[3];
-        context.TotalFiles = savedCounts[0];
-        context.DoneFiles = savedCounts[1];
-        context.ErrorCount = savedCounts[2];
+namespace {
+
+// What each enabled target of a definition processes: its files and their declared bytes.
+struct FileItemsMeasure {
+    int32_t files = 0;
+    int64_t bytes = 0;
+};
+
+// One pass of ProcessFileItems over a definition, stage by stage: the stages share the mode,
+// the options every target starts from, the deferred operations and the plan being recorded.
+class FileItemsPass {
+public:
+    FileItemsPass(FileOperationContext& context, YElement& definition, bool uninstall, bool planOnly)
+        : context(context), definition(definition), itemName(definition.GetAttributeText("name")), uninstall(uninstall),
+          planOnly(planOnly), deferred(planOnly || uninstall ? nullptr : &pending)
+    {
     }
+    FileItemsPass(const FileItemsPass&) = delete;
+    FileItemsPass& operator=(const FileItemsPass&) = delete;
+    // What the pass did not commit is undone: the installed version stays as it was.
+    ~FileItemsPass() { DiscardFileOperations(pending); }
+
+    // The files of the definition and their declared sizes; a size no file can have refuses
+    // the package.
+    FileItemsMeasure Measure() const;
+    // Makes the item's folder and every enabled copy's (when installing) and adds the measure
+    // to the totals once for each enabled target. Returns whether the item's own target is on.
+    bool PrepareTargets(const FileItemsMeasure& measure);
+    // The options every target starts from: the item detection of the definition.
+    void SetBaseOptions(bool allowAll);
+    // The item's own folder, then its programs (installation) or the folder's removal
+    // (uninstallation). False when an only-once component is recorded already: the pass ends.
+    bool ApplyMainTarget();
+    // Every enabled copy, with its extension map.
+    void ApplyCopies();
+    // The deferred renames and deletions of an installation.
+    void Commit();
+
     FileOperationPlan plan;
-    const YString itemName = definition.GetAttributeText("name");
 
-    // The record of the call.
-    context.PackageLibrary = library;
-    context.MergeOwner = mergeOwner;
-    context.Progress = progress;
-    context.ErrorCount = 0;
-    context.TotalBytes = context.DoneBytes = context.FileBytes = context.FileDoneBytes = 0;
-    context.TotalFiles = context.DoneFiles = 0;
+private:
+    FileOperationOptions OptionsFor(YElement& element, const YString& target);
+    void LogMainTarget(const YString& target) const;
+    // Runs the programs of the main target; true when every one ended with a success code.
+    bool RunPrograms(const YString& target);
+    void RecordComponent(YElement& components, const YKey& key);
+    void RemoveTargetFolder(const YString& target);
 
-    // Measure: the bytes and files that the pass will process.
+    FileOperationContext& context;
+    YElement& definition;
+    const YString itemName;
+    const bool uninstall;
+    const bool planOnly;
+    FileOperationOptions base;
+    // An installation's renames and deletions wait until every file of the package is written:
+    // a run that fails part-way (a full disk) leaves the installed version as it was.
+    PendingFileOperations pending;
+    PendingFileOperations* const deferred;
+};
+
+FileItemsMeasure FileItemsPass::Measure() const
+{
     YPointerArray files;
     definition.CollectDescendants(YString("file"), files);
-    int32_t count = 0;
-    int64_t size = 0;
+    FileItemsMeasure measure;
     for (int32_t i = 0; i < files.GetCount(); ++i) {
         YElement& file = *static_cast<YElement*>(files[i]);
         if (uninstall) {
-            ++count;
+            ++measure.files;
             continue;
         }
         const YString op = file.GetRequiredAttribute("op").ToText();
         Log(planOnly, FormatText(YString("  file {0} op {1}"), file.GetAttributeText("name"), op));
         if (!op.EqualsNoCase(YString("leave")))
-            ++count;
+            ++measure.files;
         if (op.EqualsNoCase(YString("create")) || op.EqualsNoCase(YString("update"))) {
             const int64_t fileSize = DeclaredFileSize(file.GetRequiredAttribute("filesize"));
             // A size no file can have is a damaged definition; the bound keeps every sum of
@@ -211,13 +241,16 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
                 ThrowException(YString("Invalid file size ") + file.GetAttributeText("filesize") + YString(" of ") +
                                file.GetAttributeText("name") + YString(" in the package."));
             Log(planOnly, YString("  size ") + YString::FromInteger(fileSize));
-            size += fileSize;
+            measure.bytes += fileSize;
         }
     }
-    Log(planOnly, FormatText(YString("Checking file item {0} done, size {1} ({2}), files {3}"), itemName, size,
-                             FormatByteSize(size), count));
+    Log(planOnly, FormatText(YString("Checking file item {0} done, size {1} ({2}), files {3}"), itemName, measure.bytes,
+                             FormatByteSize(measure.bytes), measure.files));
+    return measure;
+}
 
-    // The targets: the item's folder, then every enabled copy's.
+bool FileItemsPass::PrepareTargets(const FileItemsMeasure& measure)
+{
     auto prepareTarget = [&](YElement& element) {
         if (!uninstall) {
             const YString folder = element.GetRequiredAttribute("currentpath").ToText();
@@ -227,8 +260,8 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
                     YFile::CreatePath(folder);
             }
         }
-        context.TotalFiles += count;
-        context.TotalBytes += size;
+        context.TotalFiles += measure.files;
+        context.TotalBytes += measure.bytes;
     };
     const bool enabled = IsTrue(definition, "enabled", 0);
     if (enabled)
@@ -246,12 +279,11 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
     Log(planOnly, FormatText(YString("Current total size {0} ({1}), files {2}"), context.TotalBytes,
                              FormatByteSize(context.TotalBytes), context.TotalFiles));
     Log(planOnly, YString("Performing installation"));
+    return enabled;
+}
 
-    if (uninstall && !IsTrue(definition, "uninstall", 1))
-        return plan;
-
-    // The options every target starts from.
-    FileOperationOptions base;
+void FileItemsPass::SetBaseOptions(bool allowAll)
+{
     base.PlanOnly = planOnly;
     base.Planned = &plan;
     if (definition.HasAttribute("detectitems") && definition.GetAttribute().ToInt() != 0)
@@ -260,109 +292,125 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
         base.DetectItemsPostfix = definition.GetAttributeText("detectitemspostfix");
         base.DetectItemsNoMBPostfix = IsTrue(definition, "detectitemsnoMBpostfix", 0);
     }
-    // An installation's renames and deletions wait until every file of the package is written:
-    // a run that fails part-way (a full disk) leaves the installed version as it was.
-    PendingFileOperations pending;
-    PendingFileOperations* const deferred = planOnly || uninstall ? nullptr : &pending;
-    struct DiscardUnlessCommitted {
-        PendingFileOperations& pending;
-        ~DiscardUnlessCommitted() { DiscardFileOperations(pending); }
-    } discard{pending};
-    auto optionsFor = [&](YElement& element, const YString& target) {
-        FileOperationOptions options;
-        options.Pending = deferred;
-        options.Uninstall = uninstall;
-        options.DetectItems = base.DetectItems;
-        options.DetectItemsPostfix = base.DetectItemsPostfix;
-        options.DetectItemsNoMBPostfix = base.DetectItemsNoMBPostfix;
-        options.PlanOnly = planOnly;
-        options.Planned = &plan;
-        options.IgnoreSubDirs = IsTrue(element, "ignoresubdirs", 0);
-        options.MergePresets = IsTrue(element, "mergepresets", 1);
-        if (options.IgnoreSubDirs && target.Find(YString(".")) >= 0)
-            options.IgnoreSubDirs = 0;
-        options.RootFolder = target;
-        return options;
-    };
+}
 
-    // The main target and its programs.
-    if (enabled) {
-        const bool onlyOnce = IsTrue(definition, "onlyonce", 0);
-        YElement components;
-        const YKey key(GetOnlyOnceKey(itemName));
-        if (onlyOnce) {
-            LoadComponents(components);
-            AttributeNode* node = components.FindAttribute(key);
-            if (node != nullptr && node->value.ToInt() != 0)
-                return plan;
-        }
-        const YString target = definition.GetRequiredAttribute("currentpath").ToText();
-        Log(planOnly, YString());
-        Log(planOnly, Dashes());
-        Log(planOnly, YString("INITIATING INSTALL TO ") + target);
-        Log(planOnly, Dashes());
-        const int64_t total = context.TotalBytes < 2 ? 1 : context.TotalBytes;
-        Log(planOnly, FormatText(YString("  Currently done {0} of {1} ({2} of {3}), {4}%"), context.DoneBytes,
-                                 context.TotalBytes, FormatByteSize(context.DoneBytes),
-                                 FormatByteSize(context.TotalBytes), context.DoneBytes * 100 / total));
-        Log(planOnly, FormatText(YString("  Files done {0} of {1}"), context.DoneFiles, context.TotalFiles));
-        if (base.DetectItems) {
-            Log(planOnly,
-                YString("   Items enabled to : ") + YStringArray::Join(context.EnabledItemNames, YString(";")));
-            Log(planOnly, YString("   Detect items postfix : ") + base.DetectItemsPostfix);
-        }
-        FileOperationOptions options = optionsFor(definition, target);
-        ApplyFileOperations(context, target, definition, true, &options);
-        if (uninstall) {
-            if (IsTrue(definition, "createpath", 1)) {
-                Log(planOnly, YString("Deleting directory ") + target);
-                plan.push_back(PlannedFileOperation{PlannedOperationKind::RemoveFolder, target});
-                if (!planOnly) {
-                    try {
-                        YFile::RemoveFolder(target);
-                    } catch (const YException&) {
-                        ++context.ErrorCount;
-                    }
-                }
-            }
-        } else {
-            // A package's programs run with its files in place: the main target is committed
-            // before them (its copies at the end).
-            if (deferred != nullptr && definition.FindSubItem(YString("execute")) != nullptr)
-                CommitFileOperations(context, pending);
-            bool success = true;
-            for (YElement* program = definition.firstChild; program != nullptr; program = program->nextSibling) {
-                if (!program->IsNamed(YString("execute")))
-                    continue;
-                const ProgramPlace place = PlaceProgram(target, program->value.ToText());
-                YStringArray parameters;
-                const YString params = program->GetAttributeText("params");
-                if (!params.IsEmpty())
-                    params.SplitToArray(u' ', parameters);
-                if (place.path.Find(YString("vcredist_x64.exe")) >= 0)
-                    parameters.Add(YString("/repair"));
-                plan.push_back(PlannedFileOperation{PlannedOperationKind::RunProgram, place.path});
-                if (planOnly)
-                    continue;
-                // No system folder holds the runtime's libraries here: the exit code decides.
-                if (!IsSuccessfulProgramExit(RunProgram(place, parameters)))
-                    success = false;
-            }
-            if (onlyOnce && success) {
-                plan.push_back(
-                    PlannedFileOperation{PlannedOperationKind::RecordComponent, GetInstallerComponentsPath()});
-                if (!planOnly) {
-                    try {
-                        components.SetAttribute(key, YVariant(uint8_t(1)));
-                        components.SaveXMLFile(GetInstallerComponentsPath());
-                    } catch (const YException&) {
-                    }
-                }
-            }
-        }
+FileOperationOptions FileItemsPass::OptionsFor(YElement& element, const YString& target)
+{
+    FileOperationOptions options;
+    options.Pending = deferred;
+    options.Uninstall = uninstall;
+    options.DetectItems = base.DetectItems;
+    options.DetectItemsPostfix = base.DetectItemsPostfix;
+    options.DetectItemsNoMBPostfix = base.DetectItemsNoMBPostfix;
+    options.PlanOnly = planOnly;
+    options.Planned = &plan;
+    options.IgnoreSubDirs = IsTrue(element, "ignoresubdirs", 0);
+    options.MergePresets = IsTrue(element, "mergepresets", 1);
+    if (options.IgnoreSubDirs && target.Find(YString(".")) >= 0)
+        options.IgnoreSubDirs = 0;
+    options.RootFolder = target;
+    return options;
+}
+
+void FileItemsPass::LogMainTarget(const YString& target) const
+{
+    Log(planOnly, YString());
+    Log(planOnly, Dashes());
+    Log(planOnly, YString("INITIATING INSTALL TO ") + target);
+    Log(planOnly, Dashes());
+    const int64_t total = context.TotalBytes < 2 ? 1 : context.TotalBytes;
+    Log(planOnly, FormatText(YString("  Currently done {0} of {1} ({2} of {3}), {4}%"), context.DoneBytes,
+                             context.TotalBytes, FormatByteSize(context.DoneBytes), FormatByteSize(context.TotalBytes),
+                             context.DoneBytes * 100 / total));
+    Log(planOnly, FormatText(YString("  Files done {0} of {1}"), context.DoneFiles, context.TotalFiles));
+    if (base.DetectItems) {
+        Log(planOnly, YString("   Items enabled to : ") + YStringArray::Join(context.EnabledItemNames, YString(";")));
+        Log(planOnly, YString("   Detect items postfix : ") + base.DetectItemsPostfix);
     }
+}
 
-    // The copies.
+bool FileItemsPass::ApplyMainTarget()
+{
+    const bool onlyOnce = IsTrue(definition, "onlyonce", 0);
+    YElement components;
+    const YKey key(GetOnlyOnceKey(itemName));
+    if (onlyOnce) {
+        LoadComponents(components);
+        AttributeNode* node = components.FindAttribute(key);
+        if (node != nullptr && node->value.ToInt() != 0)
+            return false;
+    }
+    const YString target = definition.GetRequiredAttribute("currentpath").ToText();
+    LogMainTarget(target);
+    FileOperationOptions options = OptionsFor(definition, target);
+    ApplyFileOperations(context, target, definition, true, &options);
+    if (uninstall) {
+        if (IsTrue(definition, "createpath", 1)) {
+            Log(planOnly, YString("Deleting directory ") + target);
+            RemoveTargetFolder(target);
+        }
+        return true;
+    }
+    // A package's programs run with its files in place: the main target is committed before
+    // them (its copies at the end).
+    if (deferred != nullptr && definition.FindSubItem(YString("execute")) != nullptr)
+        CommitFileOperations(context, pending);
+    const bool success = RunPrograms(target);
+    if (onlyOnce && success)
+        RecordComponent(components, key);
+    return true;
+}
+
+bool FileItemsPass::RunPrograms(const YString& target)
+{
+    bool success = true;
+    for (YElement* program = definition.firstChild; program != nullptr; program = program->nextSibling) {
+        if (!program->IsNamed(YString("execute")))
+            continue;
+        const ProgramPlace place = PlaceProgram(target, program->value.ToText());
+        YStringArray parameters;
+        const YString params = program->GetAttributeText("params");
+        if (!params.IsEmpty())
+            params.SplitToArray(u' ', parameters);
+        if (place.path.Find(YString("vcredist_x64.exe")) >= 0)
+            parameters.Add(YString("/repair"));
+        plan.push_back(PlannedFileOperation{PlannedOperationKind::RunProgram, place.path});
+        if (planOnly)
+            continue;
+        // No system folder holds the runtime's libraries here: the exit code decides.
+        if (!IsSuccessfulProgramExit(RunProgram(place, parameters)))
+            success = false;
+    }
+    return success;
+}
+
+void FileItemsPass::RecordComponent(YElement& components, const YKey& key)
+{
+    plan.push_back(PlannedFileOperation{PlannedOperationKind::RecordComponent, GetInstallerComponentsPath()});
+    if (planOnly)
+        return;
+    try {
+        components.SetAttribute(key, YVariant(uint8_t(1)));
+        components.SaveXMLFile(GetInstallerComponentsPath());
+    } catch (const YException&) {
+        // The record only spares a later installation the programs: a failed save runs them again.
+    }
+}
+
+void FileItemsPass::RemoveTargetFolder(const YString& target)
+{
+    plan.push_back(PlannedFileOperation{PlannedOperationKind::RemoveFolder, target});
+    if (planOnly)
+        return;
+    try {
+        YFile::RemoveFolder(target);
+    } catch (const YException&) {
+        ++context.ErrorCount;
+    }
+}
+
+void FileItemsPass::ApplyCopies()
+{
     const bool itemCreatePath = IsTrue(definition, "createpath", 1);
     for (YElement* copy = definition.firstChild; copy != nullptr; copy = copy->nextSibling) {
         if (!copy->IsNamed(YString("copy")) || !IsTrue(*copy, "enabled", 0) || !IsTrue(*copy, "windows", 1))
@@ -370,7 +418,7 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
         if (uninstall && !IsTrue(*copy, "uninstall", 1))
             continue;
         const YString target = copy->GetRequiredAttribute("currentpath").ToText();
-        FileOperationOptions options = optionsFor(*copy, target);
+        FileOperationOptions options = OptionsFor(*copy, target);
         for (YElement* extension = copy->firstChild; extension != nullptr; extension = extension->nextSibling) {
             if (!extension->IsNamed(YString("extension")))
                 continue;
@@ -378,18 +426,43 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
             options.TargetExtensions.Add(extension->GetRequiredAttribute("dst").ToText());
         }
         ApplyFileOperations(context, target, definition, IsTrue(*copy, "rewritable", 1), &options);
-        if (uninstall && itemCreatePath && IsTrue(*copy, "createpath", 1)) {
-            plan.push_back(PlannedFileOperation{PlannedOperationKind::RemoveFolder, target});
-            if (!planOnly) {
-                try {
-                    YFile::RemoveFolder(target);
-                } catch (const YException&) {
-                    ++context.ErrorCount;
-                }
-            }
-        }
+        if (uninstall && itemCreatePath && IsTrue(*copy, "createpath", 1))
+            RemoveTargetFolder(target);
     }
+}
+
+void FileItemsPass::Commit()
+{
     if (deferred != nullptr)
         CommitFileOperations(context, pending);
-    return plan;
+}
+
+}  // namespace
+
+FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& definition, YResourceLibrary* library,
+                                   void* mergeOwner, ProgressControls* progress, bool allowAll, bool uninstall,
+                                   bool planOnly)
+{
+    if (!planOnly) {
+        // Refuse a package whose names or folders would leave a target before anything is
+        // touched: the same walk as a plan, with the counters kept as they were.
+        const FileOperationCounters saved = context;
+        ProcessFileItems(context, definition, library, mergeOwner, progress, allowAll, uninstall, true);
+        context.Counters() = saved;
+    }
+    context.PackageLibrary = library;
+    context.MergeOwner = mergeOwner;
+    context.Progress = progress;
+    context.Counters() = FileOperationCounters{};
+
+    FileItemsPass pass(context, definition, uninstall, planOnly);
+    const bool mainTargetEnabled = pass.PrepareTargets(pass.Measure());
+    if (uninstall && !IsTrue(definition, "uninstall", 1))
+        return std::move(pass.plan);
+    pass.SetBaseOptions(allowAll);
+    if (mainTargetEnabled && !pass.ApplyMainTarget())
+        return std::move(pass.plan);
+    pass.ApplyCopies();
+    pass.Commit();
+    return std::move(pass.plan);
 }

@@ -22,22 +22,29 @@ using FileOperationQuestion =
     std::function<int32_t(const YString& message, bool styled, const YString& button1, const YString& button2,
                           const YString& button3, int32_t defaultAnswer)>;
 
-struct FileOperationContext {
-    FileOperationContext();
-    FileOperationContext(const FileOperationContext&) = delete;
-    FileOperationContext& operator=(const FileOperationContext&) = delete;
-
-    YResourceLibrary* PackageLibrary = nullptr;
-    YMemoryStream CopyBuffer;  // its block is reserved to 1 MiB at construction
+// The totals and counters of the running call, in one piece: a plan pass saves them and gives
+// them back whole.
+struct FileOperationCounters {
     int64_t TotalBytes = 0;
     int64_t DoneBytes = 0;
     int64_t FileBytes = 0;
     int64_t FileDoneBytes = 0;
     int32_t TotalFiles = 0;
     int32_t DoneFiles = 0;
+    int32_t ErrorCount = 0;
+};
+
+struct FileOperationContext : FileOperationCounters {
+    FileOperationContext();
+    FileOperationContext(const FileOperationContext&) = delete;
+    FileOperationContext& operator=(const FileOperationContext&) = delete;
+
+    FileOperationCounters& Counters() { return *this; }
+
+    YResourceLibrary* PackageLibrary = nullptr;
+    YMemoryStream CopyBuffer;    // its block is reserved to 1 MiB at construction
     void* MergeOwner = nullptr;  // handed unchanged to the preset merge
     ProgressControls* Progress = nullptr;
-    int32_t ErrorCount = 0;
     float ProgressBase = 0;
     FileOperationQuestion AskQuestion;  // unset: every question takes its default answer
     YStringArray FilesNotRemoved;
