@@ -16,6 +16,9 @@
 #include "core/Paths.h"
 #include "core/YException.h"
 #include "core/YFile.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::Utf8Items;
 
 namespace {
 
@@ -30,14 +33,6 @@ std::u16string Widen(const char* s)
 int Sign(int v)
 {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
-}
-
-std::vector<std::string> Texts(const YStringArray& list)
-{
-    std::vector<std::string> v;
-    for (int32_t i = 0; i < list.GetCount(); ++i)
-        v.push_back(list[i].ToUTF8StdString());
-    return v;
 }
 
 class FolderList : public coretest::TempFolderTest {
@@ -105,7 +100,7 @@ TEST(NaturalOrder, SortsAListStably)
     for (const char* s : {"file 10", "ABC", "file 2", "abc", "file 1"})
         list.Add(YString::FromLiteral(s));
     list.SortWith(CompareNaturalStrings);
-    EXPECT_EQ(Texts(list), (std::vector<std::string>{"ABC", "abc", "file 1", "file 2", "file 10"}));
+    EXPECT_EQ(Utf8Items(list), (std::vector<std::string>{"ABC", "abc", "file 1", "file 2", "file 10"}));
 }
 
 TEST_F(FolderList, FinderSkipsDotsAndFiltersOnlyFiles)
@@ -177,19 +172,19 @@ TEST_F(FolderList, FileListForms)
 
     YStringArray bare;
     YFile::GetFileList(true, true, Root(), Root(), false, bare);
-    EXPECT_EQ(Texts(bare), (std::vector<std::string>{"file 2", "file 10", "sub"}));
+    EXPECT_EQ(Utf8Items(bare), (std::vector<std::string>{"file 2", "file 10", "sub"}));
 
     YStringArray whole;
     YFile::GetFileList(false, true, YString(), Root(), false, whole);
-    EXPECT_EQ(Texts(whole), (std::vector<std::string>{Sys("file 2"), Sys("file 10")}));
+    EXPECT_EQ(Utf8Items(whole), (std::vector<std::string>{Sys("file 2"), Sys("file 10")}));
 
     YStringArray relative;
     YFile::GetFileList(false, true, Root(), P("sub"), false, relative);
-    EXPECT_EQ(Texts(relative), (std::vector<std::string>{"sub/inner"}));
+    EXPECT_EQ(Utf8Items(relative), (std::vector<std::string>{"sub/inner"}));
 
     YStringArray itself;
     YFile::GetFileList(false, true, Root(), P("file 2"), false, itself);
-    EXPECT_EQ(Texts(itself), (std::vector<std::string>{"file 2"}));
+    EXPECT_EQ(Utf8Items(itself), (std::vector<std::string>{"file 2"}));
 
     YStringArray nothing;
     YFile::GetFileList(true, true, Root(), P("missing"), true, nothing);
@@ -206,7 +201,7 @@ TEST_F(FolderList, RecursionDepthFirst)
 
     YStringArray list;
     YFile::GetFileListRecursed(true, true, Root(), YString(), true, list);
-    std::vector<std::string> v = Texts(list);
+    std::vector<std::string> v = Utf8Items(list);
     auto at = [&](const std::string& s) { return std::find(v.begin(), v.end(), s) - v.begin(); };
     ASSERT_EQ(v.size(), 5u);
     EXPECT_LT(at("a"), at("a/b"));
@@ -216,7 +211,7 @@ TEST_F(FolderList, RecursionDepthFirst)
     // Folders entered but not listed.
     YStringArray files;
     YFile::GetFileList(false, true, Root(), Root(), true, files);
-    EXPECT_EQ(Texts(files), (std::vector<std::string>{"a/b/f", "a/g", "top"}));
+    EXPECT_EQ(Utf8Items(files), (std::vector<std::string>{"a/b/f", "a/g", "top"}));
 }
 
 TEST_F(FolderList, LinksToFoldersAreListedNeverEntered)
@@ -228,7 +223,7 @@ TEST_F(FolderList, LinksToFoldersAreListedNeverEntered)
 
     YStringArray list;
     YFile::GetFileList(true, true, Root(), Root(), true, list);
-    EXPECT_EQ(Texts(list), (std::vector<std::string>{"a", "a/f", "a/up", "again"}));
+    EXPECT_EQ(Utf8Items(list), (std::vector<std::string>{"a", "a/f", "a/up", "again"}));
 }
 
 namespace {
@@ -248,5 +243,5 @@ TEST_F(FolderList, FolderFilterDeclinesAFolder)
     filter.refused = YString("skip");
     YStringArray list;
     YFile::GetFileList(false, true, Root(), Root(), true, list, nullptr, &filter);
-    EXPECT_EQ(Texts(list), (std::vector<std::string>{"keep/k"}));
+    EXPECT_EQ(Utf8Items(list), (std::vector<std::string>{"keep/k"}));
 }

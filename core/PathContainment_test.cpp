@@ -6,13 +6,11 @@
 
 #include "core/PathCodec.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::FromSystemPath;
 
 namespace {
-
-YString P(const std::string& bytes)
-{
-    return PathFromSystem(bytes);
-}
 
 TEST(PathContainmentTest, FollowsLinksOutOfTheFolder)
 {
@@ -49,12 +47,13 @@ TEST(PathContainmentTest, FollowsLinksOutOfTheFolder)
         {"/", data, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsInsideFolder(P(c.folder), P(c.path)), c.inside) << c.folder << " | " << c.path;
+        EXPECT_EQ(IsInsideFolder(FromSystemPath(c.folder), FromSystemPath(c.path)), c.inside)
+            << c.folder << " | " << c.path;
 
     // A text with no byte form names nothing inside.
-    YString bad = P(data + "/x");
+    YString bad = FromSystemPath(data + "/x");
     bad.AppendChar(u'\xD800');
-    EXPECT_FALSE(IsInsideFolder(P(data), bad));
+    EXPECT_FALSE(IsInsideFolder(FromSystemPath(data), bad));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "core/Paths.h"
+#include "testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using testsupport::Utf8;
 
 namespace {
 
@@ -13,11 +16,6 @@ YString Wide(const char* ascii)
     YString s = YString::FromLatin1(ascii);
     s.GetWideChars();
     return s;
-}
-
-std::string Utf8(const YString& s)
-{
-    return s.ToUTF8StdString();
 }
 
 struct Case2 {

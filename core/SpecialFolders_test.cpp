@@ -9,15 +9,11 @@
 
 #include "core/PathCodec.h"
 #include "core/YException.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::SystemPath;
 
 namespace {
-
-std::string Bytes(const YString& text)
-{
-    std::string out;
-    EXPECT_TRUE(PathToSystem(text, out));
-    return out;
-}
 
 std::vector<std::string> Table(const EnvironmentSnapshot& snapshot)
 {
@@ -25,7 +21,7 @@ std::vector<std::string> Table(const EnvironmentSnapshot& snapshot)
     ComputeSpecialFolders(snapshot, paths);
     std::vector<std::string> result;
     for (const YString& path : paths)
-        result.push_back(Bytes(path));
+        result.push_back(SystemPath(path));
     return result;
 }
 
@@ -154,7 +150,7 @@ TEST(SpecialFoldersTest, NamesThatAreNotUtf8SurviveTheTable)
     ComputeSpecialFolders(s, paths);
     EXPECT_EQ(paths[SpecialFolderUser].Length(), 9);
     EXPECT_EQ(paths[SpecialFolderUser].CharAt(6), char16_t(0xDC80 + 0x69));
-    EXPECT_EQ(Bytes(paths[SpecialFolderUserDocuments]), "/home/\xe9t\xff/Documents");
+    EXPECT_EQ(SystemPath(paths[SpecialFolderUserDocuments]), "/home/\xe9t\xff/Documents");
 }
 
 TEST(SpecialFoldersTest, Names)
@@ -201,7 +197,7 @@ TEST_F(SpecialFolderTableTest, FilledOnceAndOutOfRangeIdsGiveEmptyText)
     EXPECT_FALSE(table.IsFilled());
     YString first = table.Get(SpecialFolderUserDocuments);
     EXPECT_TRUE(table.IsFilled());
-    EXPECT_EQ(Bytes(first), home + "/Documents");
+    EXPECT_EQ(SystemPath(first), home + "/Documents");
     EXPECT_EQ(table.Get(SpecialFolderUserDocuments), first);
     // Nothing but "logs" is created.
     EXPECT_FALSE(std::filesystem::exists(home + "/Documents"));
@@ -213,10 +209,10 @@ TEST_F(SpecialFolderTableTest, LogsFolderIsCreatedOnEveryRequest)
     SpecialFolderTable table;
     table.SetEnvironment(TempAnn());
     const std::string logs = home + "/.local/share/Corvanta/!temp";
-    EXPECT_EQ(Bytes(table.Get(SpecialFolderLogs)), logs);
+    EXPECT_EQ(SystemPath(table.Get(SpecialFolderLogs)), logs);
     EXPECT_TRUE(std::filesystem::is_directory(logs));
     std::filesystem::remove(logs);
-    EXPECT_EQ(Bytes(table.Get(SpecialFolderLogs)), logs);
+    EXPECT_EQ(SystemPath(table.Get(SpecialFolderLogs)), logs);
     EXPECT_TRUE(std::filesystem::is_directory(logs));
 
     // A file in the way: the failure reaches the caller.
@@ -237,7 +233,7 @@ TEST_F(SpecialFolderTableTest, RootForADesktopUserHandsCreatedFoldersToThatUser)
     SpecialFolderTable table;
     table.SetEnvironment(s);
     const std::string logs = home + "/.local/share/Corvanta/!temp";
-    EXPECT_EQ(Bytes(table.Get(SpecialFolderLogs)), logs);
+    EXPECT_EQ(SystemPath(table.Get(SpecialFolderLogs)), logs);
     ASSERT_TRUE(std::filesystem::is_directory(logs));
     EXPECT_FALSE(std::filesystem::exists(root + "/root"));
     if (geteuid() != 0)
@@ -256,7 +252,7 @@ TEST_F(SpecialFolderTableTest, RootForADesktopUserHandsCreatedFoldersToThatUser)
 TEST_F(SpecialFolderTableTest, ProcessTableTakesAnInstalledEnvironment)
 {
     GetSpecialFolderTable().SetEnvironment(TempAnn());
-    EXPECT_EQ(Bytes(GetSpecialFolder(SpecialFolderUserData)), home + "/.local/share/Corvanta");
-    EXPECT_EQ(Bytes(GetSpecialFolder(SpecialFolderLogs)), home + "/.local/share/Corvanta/!temp");
+    EXPECT_EQ(SystemPath(GetSpecialFolder(SpecialFolderUserData)), home + "/.local/share/Corvanta");
+    EXPECT_EQ(SystemPath(GetSpecialFolder(SpecialFolderLogs)), home + "/.local/share/Corvanta/!temp");
     EXPECT_TRUE(GetSpecialFolder(22).IsEmpty());
 }

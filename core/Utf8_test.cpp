@@ -1,4 +1,5 @@
 #include "core/Utf8.h"
+#include "testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using testsupport::Units;
 
-std::u16string Units(const YString& s)
-{
-    return s.ToU16String();
-}
+namespace {
 
 std::vector<uint8_t> Bytes(const YBuffer& b)
 {

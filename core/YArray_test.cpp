@@ -1,6 +1,7 @@
 #include "core/YArray.h"
 
 #include "core/YException.h"
+#include "testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,11 @@
 #include <string>
 #include <vector>
 
+using testsupport::FromLatin1;
+using testsupport::Utf8;
+using testsupport::Utf8Items;
+
 namespace {
-
-std::string Narrow(const YString& s)
-{
-    return s.ToUTF8StdString();
-}
-
-YString Text(const char* utf8Ascii)
-{
-    return YString::FromLatin1(utf8Ascii);
-}
 
 // A heap text of n characters (60 or more live in a shared block).
 YString LongText(int32_t n, char16_t c = u'x')
@@ -27,19 +22,11 @@ YString LongText(int32_t n, char16_t c = u'x')
     return YString(std::u16string(size_t(n), c));
 }
 
-std::vector<std::string> Items(const YStringArray& a)
-{
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < a.count; ++i)
-        out.push_back(Narrow(a[i]));
-    return out;
-}
-
 YStringArray MakeArray(std::initializer_list<const char*> texts)
 {
     YStringArray a;
     for (const char* t : texts)
-        a.Add(Text(t));
+        a.Add(FromLatin1(t));
     return a;
 }
 
@@ -85,7 +72,7 @@ TEST(ArrayCapacityRules, GrowthIsTheSameForEveryArrayKind)
     SmallArray<int64_t, 2, true> small;
     int dummy = 0;
     for (int32_t i = 0; i < 10; ++i) {
-        strings.Add(Text("s"));
+        strings.Add(FromLatin1("s"));
         pointers.Add(&dummy);
         ints.Add(i);
         small.Add(i);
@@ -111,7 +98,7 @@ TEST(YStringArrayTest, RemoveWithShrinkFollowsTheQuarterRule)
     a.RemoveAt(0, false, true);
     EXPECT_EQ(a.count, 4);
     EXPECT_EQ(a.capacity, 4);
-    EXPECT_EQ(Items(a), (std::vector<std::string>{"12", "13", "14", "15"}));
+    EXPECT_EQ(Utf8Items(a), (std::vector<std::string>{"12", "13", "14", "15"}));
     // Without the shrink flag the block stays.
     a.RemoveAt(3, false, false);
     EXPECT_EQ(a.capacity, 4);
@@ -126,7 +113,7 @@ TEST(YStringArrayTest, RemoveAtOutsideTheArrayChangesNothing)
     YStringArray a = MakeArray({"a", "b", "c", "d", "e"});
     for (int32_t index : {5, -1, 100}) {
         a.RemoveAt(index, false, true);
-        EXPECT_EQ(Items(a), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+        EXPECT_EQ(Utf8Items(a), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
         EXPECT_EQ(a.capacity, 8);
     }
 }
@@ -135,7 +122,7 @@ TEST(YStringArrayTest, RemoveAtWithKeepHandsTheStringToTheCaller)
 {
     YString original = LongText(100);
     YStringArray a;
-    a.Add(Text("first"));
+    a.Add(FromLatin1("first"));
     a.Add(original);
     ASSERT_EQ(original.GetRefCount(), 2);
     // The caller takes the string over bitwise before removing it with the keep flag.
@@ -167,7 +154,7 @@ TEST(YStringArrayTest, CopyConstructionFitsTheCapacity)
         if (c.count == 0) {
             EXPECT_EQ(copy.data, nullptr);
         }
-        EXPECT_EQ(Items(copy), Items(a));
+        EXPECT_EQ(Utf8Items(copy), Utf8Items(a));
     }
     // Long texts are shared with the copy, not duplicated.
     YStringArray a;
@@ -193,7 +180,7 @@ TEST(YStringArrayTest, AssignmentReleasesOldStringsAndFitsTheCapacity)
             target.Free();
         target = three;
         EXPECT_EQ(target.capacity, c.resultCapacity) << c.targetCapacity;
-        EXPECT_EQ(Items(target), (std::vector<std::string>{"x", "y", "z"}));
+        EXPECT_EQ(Utf8Items(target), (std::vector<std::string>{"x", "y", "z"}));
         EXPECT_EQ(held.GetRefCount(), 1) << "old strings are released";
     }
     YStringArray self = MakeArray({"a", "b"});
@@ -201,7 +188,7 @@ TEST(YStringArrayTest, AssignmentReleasesOldStringsAndFitsTheCapacity)
     YStringArray& alias = self;
     self = alias;
     EXPECT_EQ(self.data, block);
-    EXPECT_EQ(Items(self), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Utf8Items(self), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(YStringArrayTest, MoveHandsTheBlockOver)
@@ -229,8 +216,8 @@ TEST(YStringArrayTest, InsertAtClampsTheIndex)
     for (const Case& c : {Case{-5, 0, {"N", "a", "b"}}, Case{0, 0, {"N", "a", "b"}}, Case{1, 1, {"a", "N", "b"}},
                           Case{2, 2, {"a", "b", "N"}}, Case{99, 2, {"a", "b", "N"}}}) {
         YStringArray a = MakeArray({"a", "b"});
-        EXPECT_EQ(a.InsertAt(c.index, Text("N")), c.used);
-        EXPECT_EQ(Items(a), c.result);
+        EXPECT_EQ(a.InsertAt(c.index, FromLatin1("N")), c.used);
+        EXPECT_EQ(Utf8Items(a), c.result);
     }
 }
 
@@ -238,7 +225,7 @@ TEST(YStringArrayTest, AddingAndInsertingOwnElementsWhileGrowing)
 {
     YStringArray a;
     a.Add(LongText(90, u'p'));
-    a.Add(Text("q"));
+    a.Add(FromLatin1("q"));
     ASSERT_EQ(a.count, a.capacity);
     a.Add(a[0]);  // the block moves while the array grows
     a.InsertAt(0, a[2]);
@@ -246,7 +233,7 @@ TEST(YStringArrayTest, AddingAndInsertingOwnElementsWhileGrowing)
     ASSERT_EQ(a.count, 5);
     EXPECT_EQ(a[0], LongText(90, u'p'));
     EXPECT_EQ(a[1], LongText(90, u'p'));
-    EXPECT_EQ(Narrow(a[2]), "q");
+    EXPECT_EQ(Utf8(a[2]), "q");
     EXPECT_EQ(a[3], LongText(90, u'p'));
     EXPECT_EQ(a[4], LongText(90, u'p'));
 }
@@ -255,19 +242,19 @@ TEST(YStringArrayTest, SortIsCaseInsensitiveAndStable)
 {
     YStringArray a = MakeArray({"b", "A", "a", "C"});
     a.Sort();
-    ASSERT_EQ(Items(a), (std::vector<std::string>{"A", "a", "b", "C"}));
+    ASSERT_EQ(Utf8Items(a), (std::vector<std::string>{"A", "a", "b", "C"}));
     // Ties keep their order in both directions.
     YStringArray b = MakeArray({"a", "B", "A", "b"});
     b.Sort();
-    EXPECT_EQ(Items(b), (std::vector<std::string>{"a", "A", "B", "b"}));
+    EXPECT_EQ(Utf8Items(b), (std::vector<std::string>{"a", "A", "B", "b"}));
     // Accents fold: 'é' sorts with 'e'.
     YStringArray c;
-    c.Add(Text("f"));
+    c.Add(FromLatin1("f"));
     c.Add(YString(u"\u00e9"));
-    c.Add(Text("e"));
+    c.Add(FromLatin1("e"));
     c.Sort();
     EXPECT_EQ(c[0], YString(u"\u00e9"));
-    EXPECT_EQ(Narrow(c[1]), "e");
+    EXPECT_EQ(Utf8(c[1]), "e");
 }
 
 // Large arrays (heap scratch above 1599 elements) and odd pass counts end in the array's own
@@ -302,14 +289,14 @@ TEST(YStringArrayTest, SortWithUsesTheGivenComparison)
 {
     YStringArray a = MakeArray({"ABC", "b", "abc", "a"});
     a.SortWith([](const YString& x, const YString& y) { return int(x.Length()) - int(y.Length()); });
-    EXPECT_EQ(Items(a), (std::vector<std::string>{"b", "a", "ABC", "abc"}));
+    EXPECT_EQ(Utf8Items(a), (std::vector<std::string>{"b", "a", "ABC", "abc"}));
 }
 
 TEST(YStringArrayTest, InsertSortedPlacesBeforeEqualElements)
 {
     YStringArray small = MakeArray({"a", "B", "c"});
-    EXPECT_EQ(small.InsertSorted(Text("b")), 1);
-    EXPECT_EQ(Items(small), (std::vector<std::string>{"a", "b", "B", "c"}));
+    EXPECT_EQ(small.InsertSorted(FromLatin1("b")), 1);
+    EXPECT_EQ(Utf8Items(small), (std::vector<std::string>{"a", "b", "B", "c"}));
 
     // Above 7 elements the position is bisected.
     struct Case {
@@ -328,8 +315,8 @@ TEST(YStringArrayTest, InsertSortedPlacesBeforeEqualElements)
                    {"x", 9},
                    {"w", 8}}) {
         YStringArray a = MakeArray({"b", "d", "f", "h", "l", "n", "p", "r", "x"});
-        EXPECT_EQ(a.InsertSorted(Text(c.text)), c.index) << c.text;
-        EXPECT_EQ(Narrow(a[c.index]), c.text);
+        EXPECT_EQ(a.InsertSorted(FromLatin1(c.text)), c.index) << c.text;
+        EXPECT_EQ(Utf8(a[c.index]), c.text);
         for (int32_t i = 1; i < a.count; ++i)
             EXPECT_LE(a[i - 1].CompareNoCase(a[i]), 0) << c.text;
     }
@@ -338,22 +325,22 @@ TEST(YStringArrayTest, InsertSortedPlacesBeforeEqualElements)
 TEST(YStringArrayTest, FindSortedNoCase)
 {
     YStringArray a = MakeArray({"aif", "flac", "mp3", "wav"});
-    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 3, a, Text("WAV")), 3);
-    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 3, a, Text("Aif")), 0);
-    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 3, a, Text("ogg")), -1);
-    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 2, a, Text("wav")), -1);
-    EXPECT_EQ(YStringArray::FindSortedNoCase(2, 1, a, Text("mp3")), -1) << "empty range";
-    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 99, a, Text("wav")), 3) << "range clamped to the array";
+    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 3, a, FromLatin1("WAV")), 3);
+    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 3, a, FromLatin1("Aif")), 0);
+    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 3, a, FromLatin1("ogg")), -1);
+    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 2, a, FromLatin1("wav")), -1);
+    EXPECT_EQ(YStringArray::FindSortedNoCase(2, 1, a, FromLatin1("mp3")), -1) << "empty range";
+    EXPECT_EQ(YStringArray::FindSortedNoCase(0, 99, a, FromLatin1("wav")), 3) << "range clamped to the array";
 }
 
 TEST(YStringArrayTest, Join)
 {
-    EXPECT_EQ(Narrow(YStringArray::Join(YStringArray(), Text(", "))), "");
+    EXPECT_EQ(Utf8(YStringArray::Join(YStringArray(), FromLatin1(", "))), "");
     YStringArray one;
     one.Add(LongText(600, u'k'));
-    YString joined = YStringArray::Join(one, Text(", "));
+    YString joined = YStringArray::Join(one, FromLatin1(", "));
     EXPECT_EQ(joined, LongText(600, u'k'));
-    EXPECT_EQ(Narrow(YStringArray::Join(MakeArray({"a", "", "c"}), Text(", "))), "a, , c");
+    EXPECT_EQ(Utf8(YStringArray::Join(MakeArray({"a", "", "c"}), FromLatin1(", "))), "a, , c");
     // A long result passes through the appender's buffer several times intact.
     YStringArray many;
     std::string expected;
@@ -361,11 +348,11 @@ TEST(YStringArrayTest, Join)
         many.Add(YString::FromInteger(i));
         expected += (i ? "|" : "") + std::to_string(i);
     }
-    EXPECT_EQ(Narrow(YStringArray::Join(many, Text("|"))), expected);
+    EXPECT_EQ(Utf8(YStringArray::Join(many, FromLatin1("|"))), expected);
     YStringArray two;
     two.Add(LongText(600, u'a'));
     two.Add(LongText(600, u'b'));
-    YString r = YStringArray::Join(two, Text("-"));
+    YString r = YStringArray::Join(two, FromLatin1("-"));
     EXPECT_EQ(r.Length(), 1201);
     EXPECT_EQ(r.CharAt(599), u'a');
     EXPECT_EQ(r.CharAt(600), u'-');
@@ -382,17 +369,17 @@ TEST(YStringArrayTest, SplitToArray)
          {Case{"a,,b", {"a", "", "b"}}, Case{",a", {"", "a"}}, Case{"a,b,", {"a", "b"}}, Case{"a,,", {"a", ""}},
           Case{",", {""}}, Case{"", {}}, Case{"abc", {"abc"}}, Case{",,", {"", ""}}}) {
         YStringArray a;
-        Text(c.text).SplitToArray(u',', a, YString());
-        EXPECT_EQ(Items(a), c.pieces) << c.text;
+        FromLatin1(c.text).SplitToArray(u',', a, YString());
+        EXPECT_EQ(Utf8Items(a), c.pieces) << c.text;
     }
     // The filler stands for empty pieces; pieces are appended after existing elements.
     YStringArray a = MakeArray({"keep"});
-    Text(",x,,y").SplitToArray(u',', a, Text("-"));
-    EXPECT_EQ(Items(a), (std::vector<std::string>{"keep", "-", "x", "-", "y"}));
+    FromLatin1(",x,,y").SplitToArray(u',', a, FromLatin1("-"));
+    EXPECT_EQ(Utf8Items(a), (std::vector<std::string>{"keep", "-", "x", "-", "y"}));
     // Splitting an element of the target array itself.
     YStringArray self = MakeArray({"p;q;r"});
     self[0].SplitToArray(u';', self, YString());
-    EXPECT_EQ(Items(self), (std::vector<std::string>{"p;q;r", "p", "q", "r"}));
+    EXPECT_EQ(Utf8Items(self), (std::vector<std::string>{"p;q;r", "p", "q", "r"}));
 }
 
 // --- named string lists --------------------------------------------------------------------
@@ -400,36 +387,36 @@ TEST(YStringArrayTest, SplitToArray)
 TEST(NamedStringListsTest, FindContainingAndExtensions)
 {
     NamedStringLists lists;
-    lists.Add(Text("Images"), Text("png;JPG"));
-    lists.Add(Text("All"), YString());
+    lists.Add(FromLatin1("Images"), FromLatin1("png;JPG"));
+    lists.Add(FromLatin1("All"), YString());
     ASSERT_EQ(lists.count, 2);
-    EXPECT_EQ(Items(lists[0]->items), (std::vector<std::string>{"JPG", "png"}));
-    EXPECT_EQ(Narrow(lists.FindContaining(Text("jpg"))->name), "Images");
-    EXPECT_EQ(Narrow(lists.FindContaining(Text("txt"))->name), "All");
-    EXPECT_TRUE(lists.ContainsExtensionOf(Text("/a/b.JPG")));
+    EXPECT_EQ(Utf8Items(lists[0]->items), (std::vector<std::string>{"JPG", "png"}));
+    EXPECT_EQ(Utf8(lists.FindContaining(FromLatin1("jpg"))->name), "Images");
+    EXPECT_EQ(Utf8(lists.FindContaining(FromLatin1("txt"))->name), "All");
+    EXPECT_TRUE(lists.ContainsExtensionOf(FromLatin1("/a/b.JPG")));
 
     NamedStringLists audio;
-    audio.Add(Text("Audio files"), Text("wav;rf64;yaf;aif;aiff;mp3;flac"));
-    EXPECT_TRUE(audio.ContainsExtensionOf(Text("/music/x.Flac")));
-    EXPECT_FALSE(audio.ContainsExtensionOf(Text("/music/x.ogg")));
-    EXPECT_FALSE(audio.ContainsExtensionOf(Text("/music.wav/x")));
-    EXPECT_EQ(audio.FindContaining(Text("txt")), nullptr);
+    audio.Add(FromLatin1("Audio files"), FromLatin1("wav;rf64;yaf;aif;aiff;mp3;flac"));
+    EXPECT_TRUE(audio.ContainsExtensionOf(FromLatin1("/music/x.Flac")));
+    EXPECT_FALSE(audio.ContainsExtensionOf(FromLatin1("/music/x.ogg")));
+    EXPECT_FALSE(audio.ContainsExtensionOf(FromLatin1("/music.wav/x")));
+    EXPECT_EQ(audio.FindContaining(FromLatin1("txt")), nullptr);
 
     audio.Clear(false, true);
     EXPECT_EQ(audio.count, 0);
     EXPECT_EQ(audio.data, nullptr);
-    EXPECT_EQ(audio.FindContaining(Text("wav")), nullptr);
+    EXPECT_EQ(audio.FindContaining(FromLatin1("wav")), nullptr);
 }
 
 TEST(NamedStringListsTest, ClearUnlinkOnlyLeavesTheListsToTheirOwner)
 {
     NamedStringLists lists;
-    lists.Add(Text("A"), Text("a"));
+    lists.Add(FromLatin1("A"), FromLatin1("a"));
     NamedStringList* kept = lists[0];
     lists.Clear(true, false);
     EXPECT_EQ(lists.count, 0);
     EXPECT_NE(lists.data, nullptr);
-    EXPECT_EQ(Narrow(kept->name), "A");
+    EXPECT_EQ(Utf8(kept->name), "A");
     delete kept;
 }
 
@@ -572,7 +559,7 @@ TEST(FixedHashSetTest, CollidingKeysTakeNeighbouringSlotsAndAFullSetThrows)
         set.Insert(0x12345678u, HashSetValue{1, &values[16], 0});
         FAIL() << "no exception";
     } catch (const YException& e) {
-        EXPECT_EQ(Narrow(e.message), "The hash set is full.");
+        EXPECT_EQ(Utf8(e.message), "The hash set is full.");
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(std::memcmp(before, set.slots, sizeof before), 0) << "nothing changes";

@@ -10,13 +10,11 @@
 
 #include "core/Upward.h"
 #include "core/YFormatter.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::Utf8;
 
 namespace {
-
-std::string Text(const YString& s)
-{
-    return s.ToUTF8StdString();
-}
 
 // Captures what reaches the log sink while a test runs.
 class LogCapture : public ::testing::Test {
@@ -62,7 +60,7 @@ TEST(YExceptionTest, CopiesAtThrowKeepTitleMessageAndCode)
             throw copy;
         }
     } catch (const YException& e) {
-        EXPECT_EQ(Text(e.title), "Title");
+        EXPECT_EQ(Utf8(e.title), "Title");
         EXPECT_EQ(e.message, longMessage);
         EXPECT_EQ(e.code, 513);
         EXPECT_GE(longMessage.GetRefCount(), 2);
@@ -72,7 +70,7 @@ TEST(YExceptionTest, CopiesAtThrowKeepTitleMessageAndCode)
     try {
         ThrowError("Could not open \"{0}\" ({1}).", YString("a.txt"), 2);
     } catch (const YException& e) {
-        EXPECT_EQ(Text(e.message), "Could not open \"a.txt\" (2).");
+        EXPECT_EQ(Utf8(e.message), "Could not open \"a.txt\" (2).");
         EXPECT_EQ(e.code, 0);
         EXPECT_TRUE(e.title.IsEmpty());
     }
@@ -97,15 +95,15 @@ TEST_F(LogCapture, ForeignExceptionsAreReportedAndTheCallerGoesOn)
 
 TEST(GetSystemErrorTextTest, KnownUnknownAndLastError)
 {
-    EXPECT_EQ(Text(GetSystemErrorText(ENOENT)), "No such file or directory");
-    EXPECT_EQ(Text(GetSystemErrorText(EACCES)), "Permission denied");
+    EXPECT_EQ(Utf8(GetSystemErrorText(ENOENT)), "No such file or directory");
+    EXPECT_EQ(Utf8(GetSystemErrorText(EACCES)), "Permission denied");
     for (int unknown : {-1, 99999, 4095}) {
         SCOPED_TRACE(unknown);
-        EXPECT_EQ(Text(GetSystemErrorText(unknown)), "No error description available.");
+        EXPECT_EQ(Utf8(GetSystemErrorText(unknown)), "No error description available.");
     }
     // The saved error of the failed call, and asking leaves it as it was.
     errno = EEXIST;
-    EXPECT_EQ(Text(GetSystemErrorText()), "File exists");
+    EXPECT_EQ(Utf8(GetSystemErrorText()), "File exists");
     EXPECT_EQ(errno, EEXIST);
     // Texts never end in blanks or line breaks.
     for (int code = 1; code < 134; ++code) {
@@ -145,7 +143,7 @@ TEST(YVirtualMemoryTest, CommitsExactlyThePagesCoveringTheSize)
         YVirtualMemory::Resize(nullptr, 0, page);
         ADD_FAILURE() << "no exception";
     } catch (const YException& e) {
-        EXPECT_EQ(Text(e.message).rfind("Error reallocating virtual memory: ", 0), 0u);
+        EXPECT_EQ(Utf8(e.message).rfind("Error reallocating virtual memory: ", 0), 0u);
         EXPECT_EQ(e.code, 0);
     }
 }

@@ -1,4 +1,5 @@
 #include "core/YFormatter.h"
+#include "testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using testsupport::Utf8;
 
-std::string Text(const YString& s)
-{
-    return s.ToUTF8StdString();
-}
+namespace {
 
 struct Case {
     const char* format;
@@ -85,7 +83,7 @@ TEST(YFormatterTest, Cases)
         SCOPED_TRACE(c.format);
         YFormatter f{YString::FromLatin1(c.format)};
         c.args(f);
-        EXPECT_EQ(Text(f.Result()), c.expected);
+        EXPECT_EQ(Utf8(f.Result()), c.expected);
     }
 }
 
@@ -97,7 +95,7 @@ TEST(YFormatterTest, UnterminatedPlaceholdersThrow)
             YFormatter f{YString::FromLatin1(format)};
             ADD_FAILURE() << "no exception";
         } catch (const YException& e) {
-            EXPECT_EQ(Text(e.message), "Formatting string ends in an argument specification.");
+            EXPECT_EQ(Utf8(e.message), "Formatting string ends in an argument specification.");
             EXPECT_EQ(e.code, 0);
             EXPECT_TRUE(e.title.IsEmpty());
         }
@@ -109,33 +107,33 @@ TEST(YFormatterTest, FormatEndsAtItsFirstZeroAndLongLiteralsSurvive)
     const char16_t withZero[] = {u'a', u'{', u'0', u'}', 0, u'{', u'1'};
     YFormatter f{YString(withZero, 7)};
     f.Arg("X");
-    EXPECT_EQ(Text(f.Result()), "aX");
+    EXPECT_EQ(Utf8(f.Result()), "aX");
 
     // Literal text longer than the gathering buffer, with placeholders on both sides of it.
     std::string longText(600, 'z');
     YFormatter g{YString::FromLatin1(("{0}" + longText + "{1}").c_str())};
     g.Arg("<").Arg(">");
-    EXPECT_EQ(Text(g.Result()), "<" + longText + ">");
+    EXPECT_EQ(Utf8(g.Result()), "<" + longText + ">");
 }
 
 TEST(YFormatterTest, HelpersAndKeysBuildFromTheResult)
 {
-    EXPECT_EQ(Text(FormatText("{0} of {1}", 3, YString("five"))), "3 of five");
+    EXPECT_EQ(Utf8(FormatText("{0} of {1}", 3, YString("five"))), "3 of five");
     try {
         ThrowFormatted(257, "File \"{0}\" could not be opened.", std::string("/tmp/\xC3\xA9"));
     } catch (const YException& e) {
-        EXPECT_EQ(Text(e.message), "File \"/tmp/\xC3\xA9\" could not be opened.");
+        EXPECT_EQ(Utf8(e.message), "File \"/tmp/\xC3\xA9\" could not be opened.");
         EXPECT_EQ(e.code, 257);
     }
     YString s("old");
     s.AssignFormatted(YFormatter("{0}-{1}").Arg('a').Arg(true));
-    EXPECT_EQ(Text(s), "a-1");
+    EXPECT_EQ(Utf8(s), "a-1");
 
     YString digits;
     FormatIntegerDigits(digits, 255, 16, 4, u'0');
-    EXPECT_EQ(Text(digits), "00FF");
+    EXPECT_EQ(Utf8(digits), "00FF");
     FormatIntegerDigits(digits, 0, 10, 0, u' ');
-    EXPECT_EQ(Text(digits), "0");
+    EXPECT_EQ(Utf8(digits), "0");
     FormatIntegerDigits(digits, 5, 10, -3, u'0');
-    EXPECT_EQ(Text(digits), "5");
+    EXPECT_EQ(Utf8(digits), "5");
 }

@@ -18,17 +18,13 @@
 #include "core/YTaskQueue.h"
 #include "platform/Cpu.h"
 #include "platform/Threads.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::SystemPath;
 
 extern char** environ;
 
 namespace {
-
-std::string Bytes(const YString& text)
-{
-    std::string out;
-    EXPECT_TRUE(PathToSystem(text, out));
-    return out;
-}
 
 std::string MakeTempFolder()
 {
@@ -184,7 +180,7 @@ TEST_F(ModuleTest, ConstructionStartsTheServicesAndTearDownStopsThem)
     EXPECT_EQ(GetLibraryState().GetThirdTaskQueue().GetPriority(), 4);
 
     // Initialize: the executable's path and base name; the second call keeps the base name.
-    EXPECT_EQ(std::filesystem::path(Bytes(module->executablePath)).filename(), "core_tests");
+    EXPECT_EQ(std::filesystem::path(SystemPath(module->executablePath)).filename(), "core_tests");
     EXPECT_EQ(module->executableBaseName, YString("core_tests"));
     module->executableBaseName = YString("kept");
     module->executablePath = YString();
@@ -332,36 +328,36 @@ protected:
 TEST_F(DataPathTest, UserFolderIsCreatedOrFallsBackToTheMachineWideOne)
 {
     // Fall back for a missing folder: the machine-wide path, created; the per-user one not.
-    EXPECT_EQ(Bytes(module->GetDataPath_User(YString("Presets"), true)), machine + "/Presets");
+    EXPECT_EQ(SystemPath(module->GetDataPath_User(YString("Presets"), true)), machine + "/Presets");
     EXPECT_TRUE(std::filesystem::is_directory(machine + "/Presets"));
     EXPECT_FALSE(std::filesystem::exists(userData + "/Presets"));
     // Without fall back it is created.
-    EXPECT_EQ(Bytes(module->GetDataPath_User(YString("Presets"), false)), userData + "/Presets");
+    EXPECT_EQ(SystemPath(module->GetDataPath_User(YString("Presets"), false)), userData + "/Presets");
     EXPECT_TRUE(std::filesystem::is_directory(userData + "/Presets"));
     // Once it exists the fall back is not taken.
-    EXPECT_EQ(Bytes(module->GetDataPath_User(YString("Presets"), true)), userData + "/Presets");
+    EXPECT_EQ(SystemPath(module->GetDataPath_User(YString("Presets"), true)), userData + "/Presets");
     // An empty sub-path gives the folder itself.
-    EXPECT_EQ(Bytes(module->GetDataPath_User(YString(), false)), userData);
-    EXPECT_EQ(Bytes(module->GetDataPath_Global(YString())), machine);
-    EXPECT_EQ(Bytes(module->GetDataPath_Global(YString("a/b"))), machine + "/a/b");
+    EXPECT_EQ(SystemPath(module->GetDataPath_User(YString(), false)), userData);
+    EXPECT_EQ(SystemPath(module->GetDataPath_Global(YString())), machine);
+    EXPECT_EQ(SystemPath(module->GetDataPath_Global(YString("a/b"))), machine + "/a/b");
     EXPECT_TRUE(std::filesystem::is_directory(machine + "/a/b"));
 }
 
 TEST_F(DataPathTest, FailuresToCreateReachNoCaller)
 {
     Write(root + "/home", "a file where the home should be");
-    EXPECT_EQ(Bytes(module->GetDataPath_User(YString("x"), false)), userData + "/x");
+    EXPECT_EQ(SystemPath(module->GetDataPath_User(YString("x"), false)), userData + "/x");
     EXPECT_FALSE(std::filesystem::exists(userData));
 }
 
 TEST_F(DataPathTest, FilesAreSeededFromTheMachineWideCopy)
 {
     // Neither file exists: the per-user path, no error, nothing made.
-    EXPECT_EQ(Bytes(module->GetDataPath_File_User(YString("settings.xml"), true)), userData + "/settings.xml");
+    EXPECT_EQ(SystemPath(module->GetDataPath_File_User(YString("settings.xml"), true)), userData + "/settings.xml");
     EXPECT_FALSE(std::filesystem::exists(userData + "/settings.xml"));
 
     Write(machine + "/settings.xml", "machine");
-    EXPECT_EQ(Bytes(module->GetDataPath_File_User(YString("settings.xml"), false)), userData + "/settings.xml");
+    EXPECT_EQ(SystemPath(module->GetDataPath_File_User(YString("settings.xml"), false)), userData + "/settings.xml");
     EXPECT_FALSE(std::filesystem::exists(userData + "/settings.xml"));
     module->GetDataPath_File_User(YString("settings.xml"), true);
     EXPECT_EQ(Read(userData + "/settings.xml"), "machine");
@@ -373,12 +369,12 @@ TEST_F(DataPathTest, FilesAreSeededFromTheMachineWideCopy)
     // The module's own sub-folder, named by the executable's base name.
     std::filesystem::create_directories(machine + "/app");
     Write(machine + "/app/window.xml", "layout");
-    EXPECT_EQ(Bytes(module->GetDataPath_File_Global(InModuleFolder, YString("window.xml"))),
+    EXPECT_EQ(SystemPath(module->GetDataPath_File_Global(InModuleFolder, YString("window.xml"))),
               machine + "/app/window.xml");
-    EXPECT_EQ(Bytes(module->GetDataPath_File_User(InModuleFolder, YString("window.xml"), true)),
+    EXPECT_EQ(SystemPath(module->GetDataPath_File_User(InModuleFolder, YString("window.xml"), true)),
               userData + "/app/window.xml");
     EXPECT_EQ(Read(userData + "/app/window.xml"), "layout");
-    EXPECT_EQ(Bytes(module->GetDataPath_File_Global(YString("g.bin"))), machine + "/g.bin");
+    EXPECT_EQ(SystemPath(module->GetDataPath_File_Global(YString("g.bin"))), machine + "/g.bin");
 }
 
 // --- the whole process -----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "core/YStringMap.h"
+#include "testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using testsupport::FromLatin1;
 
-YString Text(const std::string& s)
-{
-    return YString::FromLatin1(s.c_str());
-}
+namespace {
 
 // Names that land in the given bucket, in generation order.
 std::vector<std::string> NamesInBucket(uint32_t bucket, size_t n)
@@ -20,7 +18,7 @@ std::vector<std::string> NamesInBucket(uint32_t bucket, size_t n)
     std::vector<std::string> out;
     for (int i = 0; out.size() < n; ++i) {
         std::string name = "name" + std::to_string(i);
-        if ((YStringMapHash(Text(name)) & 31u) == bucket)
+        if ((YStringMapHash(FromLatin1(name)) & 31u) == bucket)
             out.push_back(name);
     }
     return out;
@@ -45,31 +43,31 @@ void ExpectBucketSorted(const M& m, uint32_t bucket)
 TEST(YStringMapTest, EmptyMapFindsNothingWithoutAllocating)
 {
     YStringMap<int*> m;
-    EXPECT_EQ(m.Find(Text("x")), nullptr);
+    EXPECT_EQ(m.Find(FromLatin1("x")), nullptr);
     EXPECT_EQ(m.buckets, nullptr);
     int v = 0;
-    m.Insert(Text("x"), &v);
+    m.Insert(FromLatin1("x"), &v);
     m.Clear();
-    EXPECT_EQ(m.Find(Text("x")), nullptr);
+    EXPECT_EQ(m.Find(FromLatin1("x")), nullptr);
     EXPECT_EQ(m.buckets, nullptr);
     EXPECT_EQ(m.bucketCount, 0);
     EXPECT_EQ(m.mask, 0);
     EXPECT_EQ(m.entryCount, 0);
-    m.Insert(Text("y"), &v);
+    m.Insert(FromLatin1("y"), &v);
     EXPECT_EQ(m.bucketCount, 32);
     EXPECT_EQ(m.mask, 31);
-    EXPECT_EQ(m.Find(Text("y")), &v);
+    EXPECT_EQ(m.Find(FromLatin1("y")), &v);
 }
 
 TEST(YStringMapTest, HashAndBuckets)
 {
-    EXPECT_EQ(YStringMapHash(Text("min")), 0xfe30e6f3u);
-    EXPECT_EQ(YStringMapHash(Text("min")) & 31u, 19u);
-    EXPECT_EQ(YStringMapHash(Text("MIN")), 0xfe30e6f3u);
+    EXPECT_EQ(YStringMapHash(FromLatin1("min")), 0xfe30e6f3u);
+    EXPECT_EQ(YStringMapHash(FromLatin1("min")) & 31u, 19u);
+    EXPECT_EQ(YStringMapHash(FromLatin1("MIN")), 0xfe30e6f3u);
     EXPECT_EQ(YStringMapHash(YString()), 0u);
     int a = 0, e = 0;
     YStringMap<int*> m;
-    m.Insert(Text("min"), &a);
+    m.Insert(FromLatin1("min"), &a);
     m.Insert(YString(), &e);
     EXPECT_EQ(m.buckets[19].length, 1);
     EXPECT_EQ(m.buckets[0].length, 1);
@@ -80,22 +78,22 @@ TEST(YStringMapTest, NamesDifferingInAsciiCaseFindTheSameEntry)
 {
     int v = 0;
     YStringMap<int*> m;
-    m.Insert(Text("Corvanta"), &v);
-    EXPECT_EQ(m.Find(Text("CORVANTA")), &v);
-    EXPECT_EQ(m.Find(Text("corvanta")), &v);
+    m.Insert(FromLatin1("Corvanta"), &v);
+    EXPECT_EQ(m.Find(FromLatin1("CORVANTA")), &v);
+    EXPECT_EQ(m.Find(FromLatin1("corvanta")), &v);
     EXPECT_EQ(m.Find(YString(u"CorVanta")), &v);
-    EXPECT_EQ(m.Find(Text("Corvant")), nullptr);
-    EXPECT_EQ(m.Find(Text("Corvantas")), nullptr);
+    EXPECT_EQ(m.Find(FromLatin1("Corvant")), nullptr);
+    EXPECT_EQ(m.Find(FromLatin1("Corvantas")), nullptr);
 }
 
 TEST(YStringMapTest, RepeatedNamesAreKept)
 {
     int a = 0, b = 0;
     YStringMap<int*> m;
-    m.Insert(Text("same"), &a);
-    m.Insert(Text("SAME"), &b);
+    m.Insert(FromLatin1("same"), &a);
+    m.Insert(FromLatin1("SAME"), &b);
     EXPECT_EQ(m.entryCount, 2);
-    int* found = m.Find(Text("Same"));
+    int* found = m.Find(FromLatin1("Same"));
     EXPECT_TRUE(found == &a || found == &b);
 }
 
@@ -107,7 +105,7 @@ TEST(YStringMapTest, BucketsGrowFromTheirRoomInOrder)
     int v = 0;
     YStringMap<int*> m;
     for (size_t i = 0; i < names.size(); ++i) {
-        m.Insert(Text(names[i]), &v);
+        m.Insert(FromLatin1(names[i]), &v);
         const auto& b = m.buckets[bucket];
         EXPECT_EQ(b.length, int32_t(i + 1));
         EXPECT_EQ(b.capacity, capacities[i]) << i;
@@ -115,7 +113,7 @@ TEST(YStringMapTest, BucketsGrowFromTheirRoomInOrder)
         ExpectBucketSorted(m, bucket);
     }
     for (const std::string& n : names)
-        EXPECT_EQ(m.Find(Text(n)), &v) << n;
+        EXPECT_EQ(m.Find(FromLatin1(n)), &v) << n;
 }
 
 TEST(YStringMapTest, LargeBucketsInsertAtBothEndsAndInBetween)
@@ -127,11 +125,11 @@ TEST(YStringMapTest, LargeBucketsInsertAtBothEndsAndInBetween)
     YStringMap<int*> m;
     // The middle names first, then ones below and above all of them.
     for (size_t i = 20; i < 40; ++i)
-        m.Insert(Text(names[i]), &values[i]);
-    m.Insert(Text(names[0]), &values[0]);
-    EXPECT_EQ(YStringMapCompare(m.buckets[bucket].entries[0].key, Text(names[0])), 0) << "smallest at index 0";
-    m.Insert(Text(names[59]), &values[59]);
-    EXPECT_EQ(YStringMapCompare(m.buckets[bucket].entries[m.buckets[bucket].length - 1].key, Text(names[59])), 0);
+        m.Insert(FromLatin1(names[i]), &values[i]);
+    m.Insert(FromLatin1(names[0]), &values[0]);
+    EXPECT_EQ(YStringMapCompare(m.buckets[bucket].entries[0].key, FromLatin1(names[0])), 0) << "smallest at index 0";
+    m.Insert(FromLatin1(names[59]), &values[59]);
+    EXPECT_EQ(YStringMapCompare(m.buckets[bucket].entries[m.buckets[bucket].length - 1].key, FromLatin1(names[59])), 0);
     std::mt19937 random(3);
     std::vector<size_t> rest;
     for (size_t i = 1; i < 59; ++i)
@@ -139,13 +137,13 @@ TEST(YStringMapTest, LargeBucketsInsertAtBothEndsAndInBetween)
             rest.push_back(i);
     std::shuffle(rest.begin(), rest.end(), random);
     for (size_t i : rest)
-        m.Insert(Text(names[i]), &values[i]);
+        m.Insert(FromLatin1(names[i]), &values[i]);
     // An equal name among many.
-    m.Insert(Text(names[30]), &values[30]);
+    m.Insert(FromLatin1(names[30]), &values[30]);
     ExpectBucketSorted(m, bucket);
     EXPECT_EQ(m.entryCount, 61);
     for (size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(m.Find(Text(names[i])), &values[i]) << names[i];
+        EXPECT_EQ(m.Find(FromLatin1(names[i])), &values[i]) << names[i];
 }
 
 TEST(YStringMapTest, TextValues)
@@ -153,18 +151,18 @@ TEST(YStringMapTest, TextValues)
     YString longText(std::u16string(100, u'w'));
     {
         YStringMap<YString> texts;
-        texts.Insert(Text("greeting"), Text("hello"));
-        texts.Insert(Text("long"), longText);
+        texts.Insert(FromLatin1("greeting"), FromLatin1("hello"));
+        texts.Insert(FromLatin1("long"), longText);
         EXPECT_EQ(longText.GetRefCount(), 2);
-        const YString* found = texts.Find(Text("GREETING"));
+        const YString* found = texts.Find(FromLatin1("GREETING"));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->ToUTF8StdString(), "hello");
-        EXPECT_EQ(texts.Find(Text("missing")), nullptr);
-        *texts.FindValue(Text("greeting")) = Text("changed");
-        EXPECT_EQ(texts.Find(Text("greeting"))->ToUTF8StdString(), "changed");
+        EXPECT_EQ(texts.Find(FromLatin1("missing")), nullptr);
+        *texts.FindValue(FromLatin1("greeting")) = FromLatin1("changed");
+        EXPECT_EQ(texts.Find(FromLatin1("greeting"))->ToUTF8StdString(), "changed");
         texts.Clear();
         EXPECT_EQ(longText.GetRefCount(), 1) << "Clear releases the texts";
-        texts.Insert(Text("long"), longText);
+        texts.Insert(FromLatin1("long"), longText);
     }
     EXPECT_EQ(longText.GetRefCount(), 1) << "destruction releases the texts";
 }
@@ -175,20 +173,20 @@ TEST(YStringMapTest, OwningMapsDeleteTheirObjects)
     {
         YStringMap<Module*, true> registry;
         registry.Insert(YString(), new Module(&deleted));
-        registry.Insert(Text("other"), new Module(&deleted));
+        registry.Insert(FromLatin1("other"), new Module(&deleted));
         registry.Clear();
         EXPECT_EQ(deleted, 2);
-        registry.Insert(Text("again"), new Module(&deleted));
+        registry.Insert(FromLatin1("again"), new Module(&deleted));
     }
     EXPECT_EQ(deleted, 3);
     // A borrowing map leaves its objects alone unless asked to delete them.
     Module* kept = new Module(&deleted);
     {
         YStringMap<Module*> borrowed;
-        borrowed.Insert(Text("k"), kept);
+        borrowed.Insert(FromLatin1("k"), kept);
         borrowed.Clear();
         EXPECT_EQ(deleted, 3);
-        borrowed.Insert(Text("k"), kept);
+        borrowed.Insert(FromLatin1("k"), kept);
         borrowed.ClearAndDelete();
         EXPECT_EQ(deleted, 4);
     }
@@ -200,7 +198,7 @@ TEST(YStringMapTest, SetBucketCountRepairsTheRooms)
     YStringMap<YString> m;
     const std::vector<std::string> names = NamesInBucket(5, 3);
     for (const std::string& n : names)
-        m.Insert(Text(n), Text(n + "-value"));
+        m.Insert(FromLatin1(n), FromLatin1(n + "-value"));
     m.SetBucketCount(32);
     EXPECT_EQ(m.bucketCount, 32);
     m.SetBucketCount(100);  // rounded to 128: the array moves

@@ -19,6 +19,9 @@
 #include "io/YZlibStream.h"
 #include "io/YZstdStream.h"
 #include "core/CoreTestHelpers.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::Utf8;
 
 namespace {
 
@@ -149,11 +152,6 @@ Bytes Decompress(Kind kind, const Bytes& compressed, int64_t piece, bool scrambl
 
 // Runs body and returns the exception it throws (message empty when it throws none).
 using coretest::Thrown;
-
-std::string Utf8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
 
 const Kind AllKinds[] = {Kind::Zlib, Kind::Zstd, Kind::Bzip2};
 

@@ -15,20 +15,18 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/BindCompressionStreams.h"
+#include "testsupport/TextConversions.h"
 #include "text/Base64.h"
 #include "text/ElementFiles.h"
 #include "text/YElement.h"
 #include "text/YVariant.h"
 #include "core/CoreTestHelpers.h"
 
+using testsupport::Utf8;
+
 // Element trees through every file form, with the compression streams bound.
 
 namespace {
-
-std::string U8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
 
 std::string Contents(YMemoryStream& stream)
 {
@@ -138,7 +136,7 @@ void ExpectSameValue(const YVariant& expected, const YVariant& actual, bool elem
         return;
     }
     EXPECT_EQ(expected.Compare(actual), 0)
-        << where << ": " << U8(expected.ToText()).substr(0, 80) << " / " << U8(actual.ToText()).substr(0, 80);
+        << where << ": " << Utf8(expected.ToText()).substr(0, 80) << " / " << Utf8(actual.ToText()).substr(0, 80);
 }
 
 // Same names, attribute order, child order and values, walking both trees side by side.
@@ -148,13 +146,13 @@ void ExpectSameTree(const YElement& expected, const YElement& actual, bool xml, 
     while (!pending.empty()) {
         auto [e, a] = pending.back();
         pending.pop_back();
-        const std::string where = form + " " + U8(e->name);
+        const std::string where = form + " " + Utf8(e->name);
         ASSERT_EQ(e->name.ToU16String(), a->name.ToU16String()) << where;
         ExpectSameValue(e->value, a->value, true, xml, where + " value");
         ASSERT_EQ(e->attributeCount, a->attributeCount) << where;
         for (const AttributeNode *x = e->firstAttribute, *y = a->firstAttribute; x != nullptr;
              x = x->nextNode, y = y->nextNode) {
-            const std::string at = where + "@" + U8(x->key.GetNameString());
+            const std::string at = where + "@" + Utf8(x->key.GetNameString());
             ASSERT_EQ(x->key.GetNameString().ToU16String(), y->key.GetNameString().ToU16String()) << at;
             ExpectSameValue(x->value, y->value, false, xml, at);
         }
@@ -187,7 +185,7 @@ std::vector<Form> AllForms()
         {"deflated YBX", through([](const YElement& t, YMemoryStream& m) { t.SaveYBX(m, true); }), false},
         {"XML", through([](const YElement& t, YMemoryStream& m) { t.WriteXML(m, false, false); }), true},
         {"deflated XML", through([](const YElement& t, YMemoryStream& m) { t.WriteXML(m, true, false); }), true},
-        {"base64 text", [](const YElement& t) { return U8(t.ToBase64Text()); }, false},
+        {"base64 text", [](const YElement& t) { return Utf8(t.ToBase64Text()); }, false},
     };
 }
 
@@ -213,7 +211,7 @@ TEST_F(ElementFilesRoundTrip, EveryFormLoadsBackTheSameTree)
 
         // '$' and base64 of any form is a form too.
         YMemoryStream text;
-        Fill(text, U8(Base64EncodeStream(stream, true, true)));
+        Fill(text, Utf8(Base64EncodeStream(stream, true, true)));
         YElement again;
         again.Load(text);
         ExpectSameTree(tree, again, form.xml, std::string("$ ") + form.name);
@@ -270,16 +268,16 @@ TEST_F(ElementFilesRoundTrip, DamagedCompressedFilesThrowAndLeaveTheElementEmpty
         element.SetAttribute("a", 1);
         element.AddChild("c");
         const YException e = Thrown([&] { element.Load(stream); });
-        EXPECT_EQ(U8(e.message), "Invalid file contents. The data is neither YBX nor XML.") << what;
+        EXPECT_EQ(Utf8(e.message), "Invalid file contents. The data is neither YBX nor XML.") << what;
         EXPECT_EQ(e.code, 256) << what;
-        EXPECT_EQ(U8(element.name), "Keep") << what;
+        EXPECT_EQ(Utf8(element.name), "Keep") << what;
         EXPECT_EQ(element.attributeCount, 0) << what;
         EXPECT_EQ(element.childCount, 0) << what;
         EXPECT_TRUE(element.value.IsEmpty()) << what;
 
         // ReadYBX reports what it found instead.
         stream.Seek(0, YStream::FromStart);
-        EXPECT_EQ(U8(Thrown([&] { element.ReadYBX(stream); }).message), "Not an YBX file.") << what;
+        EXPECT_EQ(Utf8(Thrown([&] { element.ReadYBX(stream); }).message), "Not an YBX file.") << what;
     }
 }
 
@@ -333,7 +331,7 @@ TEST_F(ElementFilesRoundTrip, FilesThroughSaveAndLoadFile)
     const YString text = tree.ToBase64Text();
     YElement::disableYBX = false;
     YMemoryStream stream;
-    Fill(stream, U8(text));
+    Fill(stream, Utf8(text));
     YElement back;
     back.Load(stream);
     ExpectSameTree(tree, back, true, "base64 of deflated XML");
@@ -451,8 +449,9 @@ TEST_F(ElementFilesRoundTrip, EveryKindAsValueAndAttributeInEveryForm)
             ASSERT_EQ(child->attributeCount, 1) << where;
             const YVariant& attribute = child->firstAttribute->value;
             EXPECT_EQ(child->value.Compare(c.value), 0)
-                << where << " value " << U8(child->value.ToText()).substr(0, 60);
-            EXPECT_EQ(attribute.Compare(c.value), 0) << where << " attribute " << U8(attribute.ToText()).substr(0, 60);
+                << where << " value " << Utf8(child->value.ToText()).substr(0, 60);
+            EXPECT_EQ(attribute.Compare(c.value), 0)
+                << where << " attribute " << Utf8(attribute.ToText()).substr(0, 60);
             if (form.xml) {
                 EXPECT_EQ(attribute.GetKind(), VariantKind::Text) << where;
             } else {
@@ -472,7 +471,7 @@ TEST_F(ElementFilesRoundTrip, EveryKindAsValueAndAttributeInEveryForm)
         // XML holds a buffer as '$' and its base64, so an empty one comes back as the text "$".
         EXPECT_EQ(child->firstAttribute->nextNode->value.Compare(empty->firstAttribute->nextNode->value), 0)
             << form.name;
-        EXPECT_EQ(U8(child->firstAttribute->nextNode->value.ToText()), "$") << form.name;
+        EXPECT_EQ(Utf8(child->firstAttribute->nextNode->value.ToText()), "$") << form.name;
     }
 }
 
@@ -481,7 +480,7 @@ TEST_F(ElementFilesRoundTrip, Base64TextIsDollarAndDeflatedYbx)
 {
     YElement tree;
     BuildFullTree(tree);
-    const std::string text = U8(tree.ToBase64Text());
+    const std::string text = Utf8(tree.ToBase64Text());
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text[0], '$');
     EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-=", 1),

@@ -20,8 +20,12 @@
 #include "io/ResourceLibraryWriter.h"
 #include "io/YResourceLibrary.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 #include "core/CoreTestHelpers.h"
+
+using testsupport::FromLatin1;
+using testsupport::Utf8;
 
 // Extracting content packs: the path check, folders and files below the target, the install
 // log, progress, and the merge of preset files that exist.
@@ -29,15 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string U8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
-YString Text(const std::string& text)
-{
-    return YString::FromLatin1(text.c_str());
-}
 
 using coretest::Thrown;
 
@@ -50,7 +45,7 @@ public:
         if (!element.IsNamed(YString("file")))
             return nullptr;
         auto* stream = new YMemoryStream;
-        const std::string& bytes = contents[U8(element.GetRequiredAttribute(YKey("path")).ToText())];
+        const std::string& bytes = contents[Utf8(element.GetRequiredAttribute(YKey("path")).ToText())];
         stream->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
         stream->Seek(0, YStream::FromStart);
         return stream;
@@ -69,16 +64,16 @@ public:
     bool HasLabel() override { return label; }
     void SetTimedCaption(const YString& text, bool force) override
     {
-        Record("caption " + U8(text) + (force ? " forced" : ""));
+        Record("caption " + Utf8(text) + (force ? " forced" : ""));
     }
     void SetStage(const YString& text, double minimum, double maximum, double value, int32_t stage, bool) override
     {
-        Record("stage " + std::to_string(stage) + " '" + U8(text) + "' " + Number(minimum) + ".." + Number(maximum) +
+        Record("stage " + std::to_string(stage) + " '" + Utf8(text) + "' " + Number(minimum) + ".." + Number(maximum) +
                " = " + Number(value));
     }
     void SetStageText(const YString& text, int32_t stage, bool) override
     {
-        Record("stage text " + std::to_string(stage) + " " + U8(text));
+        Record("stage text " + std::to_string(stage) + " " + Utf8(text));
     }
     void SetStageValue(double value, int32_t stage, bool) override
     {
@@ -130,7 +125,7 @@ void RecordingMerge(ProgressOwner* owner, const YString& destination, YStream& p
 {
     MergeCall call;
     call.owner = owner;
-    call.destination = U8(destination);
+    call.destination = Utf8(destination);
     char buffer[4096];
     int64_t got;
     while ((got = presets.Read(buffer, sizeof buffer)) > 0)
@@ -164,36 +159,36 @@ protected:
         YElement root(YString("Pack"));
         MemoryProvider provider;
         for (const Item& item : items) {
-            YElement* element = root.AddChild(Text(item.kind));
-            element->SetAttribute(YKey("path"), YVariant(Text(item.path)));
+            YElement* element = root.AddChild(FromLatin1(item.kind));
+            element->SetAttribute(YKey("path"), YVariant(FromLatin1(item.path)));
             provider.contents[item.path] = item.bytes;
         }
         std::string path = dir / ("pack" + std::to_string(++packs) + ".lib");
         {
-            YFileStream output(Text(path), YFileStream::OpenCreate);
+            YFileStream output(FromLatin1(path), YFileStream::OpenCreate);
             WriteResourceLibrary(YString(), root, output, provider, nullptr, flags, 10);
             output.CloseChecked();
         }
         library = std::make_unique<YResourceLibrary>();
-        library->OpenFile(Text(path));
+        library->OpenFile(FromLatin1(path));
     }
 
     void Extract(ProgressControls* progress, YElement* log, uint32_t flags, YElement* alternativeRoot = nullptr)
     {
-        ExtractPack(*library, Text(target), progress, alternativeRoot, log, flags);
+        ExtractPack(*library, FromLatin1(target), progress, alternativeRoot, log, flags);
     }
 
     static std::vector<std::pair<std::string, std::string>> LogEntries(YElement& log)
     {
         std::vector<std::pair<std::string, std::string>> list;
         for (YElement* child = log.firstChild; child; child = child->nextSibling)
-            list.push_back({U8(child->name), U8(child->value.ToText())});
+            list.push_back({Utf8(child->name), Utf8(child->value.ToText())});
         return list;
     }
 
     static int64_t Integer(YElement& element, const char* name)
     {
-        AttributeNode* node = element.FindAttribute(YKey(Text(name)));
+        AttributeNode* node = element.FindAttribute(YKey(FromLatin1(name)));
         return node ? node->value.ToInt64() : -1;
     }
 
@@ -214,7 +209,7 @@ TEST_F(ExtractPackTest, UnsafePathsRefuseThePackAndCreateNothing)
             MakePack({{"dir", "first", ""}, {"file", "first/ok.txt", "ok"}, {kind, bad, "bad"}});
             YElement log(YString("log"));
             YException e = Thrown([&] { Extract(nullptr, &log, 0); });
-            EXPECT_EQ(U8(e.message), std::string("Invalid path ") + bad + " in the library, nothing was extracted.");
+            EXPECT_EQ(Utf8(e.message), std::string("Invalid path ") + bad + " in the library, nothing was extracted.");
             EXPECT_EQ(e.code, 0);
             EXPECT_FALSE(fs::exists(target));
             EXPECT_EQ(log.firstChild, nullptr);
@@ -226,16 +221,17 @@ TEST_F(ExtractPackTest, UnsafePathsRefuseThePackAndCreateNothing)
     alternative.AddChild(YString("group"))
         ->AddChild(YString("FILE"))
         ->SetAttribute(YKey("path"), YVariant(YString("../up")));
-    EXPECT_EQ(U8(Thrown([&] { Extract(nullptr, nullptr, 0, &alternative); }).message),
+    EXPECT_EQ(Utf8(Thrown([&] { Extract(nullptr, nullptr, 0, &alternative); }).message),
               "Invalid path ../up in the library, nothing was extracted.");
     // Safe relative forms pass.
     YElement safe(YString("Pack"));
     for (const char* good : {"a", "a/b.c", "a\\b", "...a", "a/./b", ".hidden", "a b"})
-        safe.AddChild(YString("dir"))->SetAttribute(YKey("path"), YVariant(Text(good)));
+        safe.AddChild(YString("dir"))->SetAttribute(YKey("path"), YVariant(FromLatin1(good)));
     ValidateLibraryPaths(safe);
     YElement nameless(YString("Pack"));
     nameless.AddChild(YString("dir"));
-    EXPECT_EQ(U8(Thrown([&] { ValidateLibraryPaths(nameless); }).message), "Could not find required attribute (path).");
+    EXPECT_EQ(Utf8(Thrown([&] { ValidateLibraryPaths(nameless); }).message),
+              "Could not find required attribute (path).");
 }
 
 // Folders, files, a log nested two levels deep that receives the same totals as every element
@@ -364,7 +360,7 @@ TEST_F(ExtractPackTest, MergeFailuresEndTheExtraction)
     RecordingProgress progress;
     YElement log(YString("Log"));
     YException e = Thrown([&] { Extract(&progress, &log, ExtractMergePresets); });
-    EXPECT_EQ(U8(e.message), "Merging preset files is not available.");
+    EXPECT_EQ(Utf8(e.message), "Merging preset files is not available.");
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(testsupport::ReadFileBytes(target + "/a.presets"), "old");
     EXPECT_EQ(testsupport::ReadFileBytes(target + "/first.txt"), "1");
@@ -390,7 +386,7 @@ TEST_F(ExtractPackTest, CancelThroughTheSinkEndsTheExtraction)
     RecordingProgress progress;
     progress.cancelAt = "stage add";
     YElement log(YString("Log"));
-    EXPECT_EQ(U8(Thrown([&] { Extract(&progress, &log, 0); }).message), "Processing has been cancelled.");
+    EXPECT_EQ(Utf8(Thrown([&] { Extract(&progress, &log, 0); }).message), "Processing has been cancelled.");
     EXPECT_FALSE(fs::exists(target + "/b.bin"));
     EXPECT_EQ(log.FindAttribute(YKey("count")), nullptr);
 }
@@ -466,7 +462,7 @@ TEST_F(ExtractPackTest, LinksBelowTheTargetRefuseThePackBeforeAnythingIsWritten)
         YException e = Thrown([&] { Extract(nullptr, &log, c.flags); });
         std::string destination = target + "/" + c.path;
         std::replace(destination.begin(), destination.end(), '\\', '/');
-        EXPECT_EQ(U8(e.message),
+        EXPECT_EQ(Utf8(e.message),
                   "The destination " + destination + " passes through a symbolic link, nothing was written.");
         EXPECT_EQ(Snapshot(outside), outsideBefore);
         EXPECT_EQ(Snapshot(target), targetBefore);
@@ -494,18 +490,18 @@ TEST_F(ExtractPackTest, TargetLinkIsFollowedAndFilesAreReplacedThroughTemporaryF
     fs::create_directories(real + "/old.txt.~tmp");
     MakePack({{"file", "old.txt", "newer"}});
     YException e = Thrown([&] { Extract(nullptr, nullptr, 0); });
-    EXPECT_NE(U8(e.message).find(target + "/old.txt.~tmp"), std::string::npos) << U8(e.message);
+    EXPECT_NE(Utf8(e.message).find(target + "/old.txt.~tmp"), std::string::npos) << Utf8(e.message);
     EXPECT_EQ(testsupport::ReadFileBytes(real + "/old.txt"), "new");
 }
 
 TEST_F(ExtractPackTest, InstallLogFolderIsCreatedInTheUserDataFolder)
 {
     GetSpecialFolder(SpecialFolderUserData);  // fills the table before one entry is moved
-    GetSpecialFolderTable().SetPath(SpecialFolderUserData, Text(dir / "userdata"));
+    GetSpecialFolderTable().SetPath(SpecialFolderUserData, FromLatin1(dir / "userdata"));
     YString out;
     YString result = GetInstallLogFolder(out);
-    EXPECT_EQ(U8(result), dir / "userdata/InstalledProducts");
-    EXPECT_EQ(U8(out), U8(result));
+    EXPECT_EQ(Utf8(result), dir / "userdata/InstalledProducts");
+    EXPECT_EQ(Utf8(out), Utf8(result));
     EXPECT_TRUE(fs::is_directory(dir / "userdata/InstalledProducts"));
 }
 

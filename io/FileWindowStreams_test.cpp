@@ -16,20 +16,14 @@
 #include "io/YHexStream.h"
 #include "io/YSizeStream.h"
 #include "core/CoreTestHelpers.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::FromLatin1;
+using testsupport::Utf8;
 
 namespace {
 
-std::string Utf8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
-
 using coretest::Thrown;
-
-YString Text(const std::string& utf8)
-{
-    return YString(std::u16string(utf8.begin(), utf8.end()));  // ASCII test paths
-}
 
 class TempFolder {
 public:
@@ -67,7 +61,7 @@ TEST(FileMappingStream, ReadsAndSeeksTheMappedFile)
 
     YFileMappingStream stream;
     EXPECT_FALSE(stream.IsOpen());
-    stream.Open(Text(file));
+    stream.Open(FromLatin1(file));
     EXPECT_TRUE(stream.IsOpen());
     EXPECT_EQ(Utf8(stream.GetName()), file);
     EXPECT_EQ(stream.GetSize(), 100);
@@ -109,7 +103,7 @@ TEST(FileMappingStream, ReadsAndSeeksTheMappedFile)
 
     // The default line read works through Read.
     const std::string lines = folder.File("lines.txt", "one\r\ntwo");
-    stream.Open(Text(lines));
+    stream.Open(FromLatin1(lines));
     YString line;
     ASSERT_TRUE(YStream::ReadLine(stream, line, false));
     EXPECT_EQ(Utf8(line), "one");
@@ -145,7 +139,7 @@ TEST(FileMappingStream, OpenFailuresNameTheStep)
     };
     for (const Case& c : cases) {
         YFileMappingStream stream;
-        YException e = Thrown([&] { stream.Open(Text(c.path)); });
+        YException e = Thrown([&] { stream.Open(FromLatin1(c.path)); });
         EXPECT_EQ(Utf8(e.message), c.message);
         EXPECT_EQ(e.code, 0);
         EXPECT_FALSE(stream.IsOpen());
@@ -155,7 +149,7 @@ TEST(FileMappingStream, OpenFailuresNameTheStep)
     }
     // A path that has no system form fails at the open step.
     YFileMappingStream stream;
-    YString bad = Text(folder.path + "/x");
+    YString bad = FromLatin1(folder.path + "/x");
     bad.AppendChar(u'\xD800');
     YException e = Thrown([&] { stream.Open(bad); });
     EXPECT_EQ(Utf8(e.message).rfind("Could not open file ", 0), 0u);
@@ -168,16 +162,16 @@ TEST(FileMappingStream, ReopenReplacesTheMapping)
     const std::string a = folder.File("a.bin", "aaaa");
     const std::string b = folder.File("b.bin", "bbbbbbbb");
     YFileMappingStream stream;
-    stream.Open(Text(a));
+    stream.Open(FromLatin1(a));
     char buffer[16];
     EXPECT_EQ(stream.Read(buffer, 2), 2);
-    stream.Open(Text(b));
+    stream.Open(FromLatin1(b));
     EXPECT_EQ(stream.GetPosition(), 0);
     EXPECT_EQ(stream.GetSize(), 8);
     EXPECT_EQ(stream.Read(buffer, 16), 8);
     EXPECT_EQ(std::string(buffer, 8), "bbbbbbbb");
     // A failed reopen leaves a closed, empty stream behind.
-    EXPECT_THROW(stream.Open(Text(folder.path + "/none")), YException);
+    EXPECT_THROW(stream.Open(FromLatin1(folder.path + "/none")), YException);
     EXPECT_EQ(stream.GetSize(), 0);
     EXPECT_EQ(stream.Read(buffer, 16), 0);
 }

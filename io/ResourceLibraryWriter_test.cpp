@@ -17,22 +17,17 @@
 #include "io/YResourceLibrary.h"
 #include "io/YZstdStream.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 #include "core/CoreTestHelpers.h"
+
+using testsupport::FromLatin1;
+using testsupport::Utf8;
 
 // Writing resource libraries: what lands in the file (entry frames, definition, trailer) and
 // that the reader gets every entry back.
 
 namespace {
-
-std::string U8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
-YString Text(const std::string& text)
-{
-    return YString::FromLatin1(text.c_str());
-}
 
 using coretest::Thrown;
 
@@ -103,13 +98,13 @@ std::string Content(size_t n, uint32_t seed)
 
 int64_t IntAttribute(YElement& element, const char* name)
 {
-    AttributeNode* node = element.FindAttribute(YKey(Text(name)));
+    AttributeNode* node = element.FindAttribute(YKey(FromLatin1(name)));
     return node ? node->value.ToInt64() : -1;
 }
 
 bool HasAttribute(YElement& element, const char* name)
 {
-    return element.FindAttribute(YKey(Text(name))) != nullptr;
+    return element.FindAttribute(YKey(FromLatin1(name))) != nullptr;
 }
 
 std::vector<YElement*> Children(YElement& root)
@@ -171,10 +166,10 @@ public:
     YStream* OpenEntry(const YString& context, YElement& element) override
     {
         ++asked;
-        contextSeen = U8(context);
+        contextSeen = Utf8(context);
         if (!element.IsNamed(YString("file")))
             return nullptr;
-        std::string path = U8(element.GetRequiredAttribute(YKey("path")).ToText());
+        std::string path = Utf8(element.GetRequiredAttribute(YKey("path")).ToText());
         return new CountedStream(*this, contents[path], path == failingPath);
     }
 };
@@ -189,7 +184,7 @@ protected:
         for (size_t i = 0; i < contents.size(); ++i) {
             std::string path = "f" + std::to_string(i);
             provider.contents[path] = contents[i];
-            root.AddChild(YString("file"))->SetAttribute(YKey("path"), YVariant(Text(path)));
+            root.AddChild(YString("file"))->SetAttribute(YKey("path"), YVariant(FromLatin1(path)));
         }
     }
 
@@ -197,7 +192,7 @@ protected:
                       ProgressControls* progress = nullptr)
     {
         path = dir / "out.lib";
-        YFileStream output(Text(path), YFileStream::OpenCreate);
+        YFileStream output(FromLatin1(path), YFileStream::OpenCreate);
         WriteResourceLibrary(YString("base"), root, output, provider, progress, flags, quality);
         output.CloseChecked();
         return testsupport::ReadFileBytes(path);
@@ -264,7 +259,7 @@ TEST_F(ResourceLibraryWriterTest, RoundTripsWithTheFramesOfEachMode)
         }
 
         YResourceLibrary library;
-        library.OpenFile(Text(path));
+        library.OpenFile(FromLatin1(path));
         std::vector<YElement*> read = Children(library);
         ASSERT_EQ(read.size(), contents.size());
         for (size_t i = 0; i < read.size(); ++i)
@@ -282,7 +277,7 @@ TEST_F(ResourceLibraryWriterTest, StoresEntriesPlainAfterWhatTheOutputHolds)
     MemoryProvider provider;
     MakeFiles(root, provider, {"hello", "", "world!"});
     path = dir / "out.lib";
-    YFileStream output(Text(path), YFileStream::OpenCreate);
+    YFileStream output(FromLatin1(path), YFileStream::OpenCreate);
     output.Write("0123456789", 10);
     WriteResourceLibrary(YString(), root, output, provider, nullptr, 0, 50);
     output.CloseChecked();
@@ -306,7 +301,7 @@ TEST_F(ResourceLibraryWriterTest, PathListWithSourceFiles)
     dir.Write("base/Presets/a.presets", "aaa");
     dir.Write("base/Presets/b.presets", "bbbb");
     dir.Write("base/other/real-b.presets", "from srcpath");
-    YString base = Text(dir / "base");
+    YString base = FromLatin1(dir / "base");
     YStringArray paths;
     paths.Add(YString("Presets"));
     paths.Add(YString("Presets/a.presets"));
@@ -315,16 +310,16 @@ TEST_F(ResourceLibraryWriterTest, PathListWithSourceFiles)
     AddPathElements(paths, root, base);
     std::vector<YElement*> list = Children(root);
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(U8(list[0]->name), "dir");
-    EXPECT_EQ(U8(list[1]->name), "file");
-    EXPECT_EQ(U8(list[2]->name), "file");
-    EXPECT_EQ(U8(list[2]->GetAttributeText(YKey("path"))), "Presets/b.presets");
+    EXPECT_EQ(Utf8(list[0]->name), "dir");
+    EXPECT_EQ(Utf8(list[1]->name), "file");
+    EXPECT_EQ(Utf8(list[2]->name), "file");
+    EXPECT_EQ(Utf8(list[2]->GetAttributeText(YKey("path"))), "Presets/b.presets");
     list[2]->SetAttribute(YKey("srcpath"), YVariant(YString("other/real-b.presets")));
 
     SourceFileProvider files;
     path = dir / "out.lib";
     {
-        YFileStream output(Text(path), YFileStream::OpenCreate);
+        YFileStream output(FromLatin1(path), YFileStream::OpenCreate);
         WriteResourceLibrary(base, root, output, files, nullptr, 35, 80);
         output.CloseChecked();
     }
@@ -334,7 +329,7 @@ TEST_F(ResourceLibraryWriterTest, PathListWithSourceFiles)
     EXPECT_EQ(IntAttribute(*list[2], "filesize"), 12);
 
     YResourceLibrary library;
-    library.OpenFile(Text(path));
+    library.OpenFile(FromLatin1(path));
     std::vector<YElement*> read = Children(library);
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(ReadEntry(library, *read[1]), "aaa");
@@ -347,21 +342,21 @@ TEST_F(ResourceLibraryWriterTest, SourceFileProviderGivesDataOnlyForFiles)
     SourceFileProvider files;
     YElement root(YString("file"));  // the root has no data, whatever its name
     root.SetAttribute(YKey("path"), YVariant(YString("x.bin")));
-    EXPECT_EQ(files.OpenEntry(Text(dir.Path()), root), nullptr);
+    EXPECT_EQ(files.OpenEntry(FromLatin1(dir.Path()), root), nullptr);
     YElement* folder = root.AddChild(YString("dir"));
     folder->SetAttribute(YKey("path"), YVariant(YString("x.bin")));
-    EXPECT_EQ(files.OpenEntry(Text(dir.Path()), *folder), nullptr);
+    EXPECT_EQ(files.OpenEntry(FromLatin1(dir.Path()), *folder), nullptr);
     YElement* file = root.AddChild(YString("FILE"));
     file->SetAttribute(YKey("path"), YVariant(YString("x.bin")));
-    std::unique_ptr<YStream> stream(files.OpenEntry(Text(dir.Path()), *file));
+    std::unique_ptr<YStream> stream(files.OpenEntry(FromLatin1(dir.Path()), *file));
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->GetSize(), 1);
 
     YElement* missing = root.AddChild(YString("file"));
     missing->SetAttribute(YKey("path"), YVariant(YString("none.bin")));
-    EXPECT_EQ(Thrown([&] { delete files.OpenEntry(Text(dir.Path()), *missing); }).code, 257);
+    EXPECT_EQ(Thrown([&] { delete files.OpenEntry(FromLatin1(dir.Path()), *missing); }).code, 257);
     YElement* nameless = root.AddChild(YString("file"));
-    EXPECT_EQ(U8(Thrown([&] { delete files.OpenEntry(Text(dir.Path()), *nameless); }).message),
+    EXPECT_EQ(Utf8(Thrown([&] { delete files.OpenEntry(FromLatin1(dir.Path()), *nameless); }).message),
               "Could not find required attribute (path).");
 }
 
@@ -388,7 +383,7 @@ TEST_F(ResourceLibraryWriterTest, ParallelBatchesKeepAtMostSeventeenSourcesOpen)
     EXPECT_EQ(progress.GetFinishedTasks(), 19);
 
     YResourceLibrary library;
-    library.OpenFile(Text(path));
+    library.OpenFile(FromLatin1(path));
     std::vector<YElement*> read = Children(library);
     ASSERT_EQ(read.size(), 19u);
     for (size_t i = 0; i < contents.size(); ++i)
@@ -411,12 +406,12 @@ TEST_F(ResourceLibraryWriterTest, FailingSourceEndsTheWriterWithoutATrailer)
         MakeFiles(root, provider, contents);
         provider.failingPath = "f18";  // in the second batch of the parallel writer
         YException e = Thrown([&] { Write(root, provider, flags, 80); });
-        EXPECT_EQ(U8(e.message), "Error reading from file \"broken\", error \"Input/output error\".");
+        EXPECT_EQ(Utf8(e.message), "Error reading from file \"broken\", error \"Input/output error\".");
         EXPECT_EQ(provider.open.load(), 0);
         std::string file = testsupport::ReadFileBytes(path);
         EXPECT_GT(file.size(), 0u);
         YResourceLibrary library;
-        Thrown([&] { library.OpenFile(Text(path)); });
+        Thrown([&] { library.OpenFile(FromLatin1(path)); });
         EXPECT_EQ(library.firstChild, nullptr);
     }
 }
@@ -435,7 +430,7 @@ TEST_F(ResourceLibraryWriterTest, ProviderFailureDeletesWaitingTasks)
     } provider;
     YElement root(YString("Backup"));
     MakeFiles(root, provider, {"a", "b", "c", "d", "e", "f", "g"});
-    EXPECT_EQ(U8(Thrown([&] { Write(root, provider, 35, 80); }).message), "cannot open");
+    EXPECT_EQ(Utf8(Thrown([&] { Write(root, provider, 35, 80); }).message), "cannot open");
     EXPECT_EQ(provider.open.load(), 0);
 }
 
@@ -446,7 +441,7 @@ TEST_F(ResourceLibraryWriterTest, DefinitionAloneOpens)
     root.SetAttribute(YKey("LRLVersion"), YVariant(1));
     path = dir / "def.lib";
     {
-        YFileStream output(Text(path), YFileStream::OpenCreate);
+        YFileStream output(FromLatin1(path), YFileStream::OpenCreate);
         WriteLibraryDefinition(root, output, 3, 100);
         output.CloseChecked();
     }
@@ -454,7 +449,7 @@ TEST_F(ResourceLibraryWriterTest, DefinitionAloneOpens)
     EXPECT_EQ(trailer.flags, 35u);
     EXPECT_EQ(trailer.definitionStart, 0u);
     YResourceLibrary library;
-    library.OpenFile(Text(path));
+    library.OpenFile(FromLatin1(path));
     EXPECT_EQ(library.GetAttributeText(YKey("LRLVersion")).ToUTF8StdString(), "1");
 }
 

@@ -17,15 +17,13 @@
 #include "io/YFileMappingStream.h"
 #include "io/YResourceLibrary.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::FromLatin1;
 
 namespace {
 
 constexpr int64_t Page = 4096;
-
-YString Text(const std::string& bytes)
-{
-    return YString::FromLatin1(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
 
 std::string ChangedMessage(const std::string& path)
 {
@@ -62,7 +60,7 @@ TEST_F(ShrunkMappedFileTest, StreamReadsFailOnlyWhereThePagesAreGone)
     const std::string bytes = testsupport::PatternBytes(8 * Page, 3);
     const std::string path = folder.Write("mapped.bin", bytes);
     YFileMappingStream stream;
-    stream.Open(Text(path));
+    stream.Open(FromLatin1(path));
     Shrink(path, 2 * Page);
 
     std::string buffer(static_cast<size_t>(3 * Page), '\0');
@@ -99,7 +97,7 @@ TEST_F(ShrunkMappedFileTest, EntriesOfEveryMethodFailOnAShrunkLibrary)
         YElement* element = builder.AddEntry(testsupport::PatternBytes(16 * Page, flags));
         const std::string path = folder.Write("library" + std::to_string(flags) + ".pkgm", builder.Build());
         YResourceLibrary library;
-        library.OpenFile(Text(path));
+        library.OpenFile(FromLatin1(path));
         std::unique_ptr<LayeredMemoryStream> entry = library.OpenFileEntry(*element);
         Shrink(path, 0);
 
@@ -121,7 +119,7 @@ TEST_F(ShrunkMappedFileTest, DefinitionOfAShrunkFileIsNotRead)
     builder.AddEntry(testsupport::PatternBytes(4 * Page, 5));
     const std::string path = folder.Write("library.pkgm", builder.Build());
     YFileMappingStream stream;
-    stream.Open(Text(path));
+    stream.Open(FromLatin1(path));
     Shrink(path, Page);
     YResourceLibrary library;
     EXPECT_EQ(Failure([&] { library.ReadDefinition(stream); }), std::make_pair(ChangedMessage(path), 256));

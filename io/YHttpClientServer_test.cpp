@@ -22,6 +22,10 @@
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestCa.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::FromSystemPath;
+using testsupport::Utf8;
 
 namespace {
 
@@ -29,16 +33,6 @@ using testsupport::Fault;
 using testsupport::HttpsTestServer;
 
 constexpr size_t MiB = 1048576;
-
-std::string Utf8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
-
-YString Y(const std::string& utf8)
-{
-    return PathFromSystem(utf8);
-}
 
 struct Thrown {
     bool thrown = false;
@@ -64,7 +58,7 @@ YStringArray Digests(const std::vector<std::string>& hex)
 {
     YStringArray digests;
     for (const std::string& d : hex)
-        digests.Add(Y(d));
+        digests.Add(FromSystemPath(d));
     return digests;
 }
 
@@ -108,7 +102,7 @@ TEST_F(HttpServerTest, WhatTheServerSeesOfAGetWithQueryAndRange)
     parameters.Add(YString("q"), YVariant(YString(u"x y\u00e4")));
     parameters.Add(YString("n"), YVariant(static_cast<int32_t>(7)));
     YHttpClient client;
-    client.PrepareGet(Y("https://" + server->HostPort()), YString("/files/a.txt"), &parameters);
+    client.PrepareGet(FromSystemPath("https://" + server->HostPort()), YString("/files/a.txt"), &parameters);
     client.AddHeader(YString("Range"), YString("bytes=2-5"));
     EXPECT_TRUE(client.Perform(5));
     EXPECT_EQ(client.ResponseCode, 206);
@@ -165,7 +159,7 @@ TEST_F(HttpServerTest, StatusesDecideTheResult)
         server->SetFault("/s", Fault::Answer(c.status));
         YHttpClient client;
         client.RestrictToHttps();
-        client.PrepareDownloadToMemory(Y(server->Url("/s")), nullptr);
+        client.PrepareDownloadToMemory(FromSystemPath(server->Url("/s")), nullptr);
         bool result = false;
         Thrown t = Catch([&] { result = client.Perform(5); });
         if (c.message) {
@@ -185,7 +179,7 @@ TEST_F(HttpServerTest, RedirectsKeepOnlyTheFinalHeadersAndRePostForms)
     server->AddFile("/final", "done");
     server->SetFault("/start", Fault::Redirect(302, server->Url("/final")));
     YHttpClient get;
-    get.PrepareDownloadToMemory(Y(server->Url("/start")), nullptr);
+    get.PrepareDownloadToMemory(FromSystemPath(server->Url("/start")), nullptr);
     EXPECT_TRUE(get.Perform(5));
     EXPECT_EQ(Utf8(get.GetResponseText()), "done");
     EXPECT_EQ(get.ResponseHeaders.Find(YKey("location")), nullptr);
@@ -219,14 +213,14 @@ TEST_F(HttpServerTest, RedirectLimitIsTheCallersFromTwoOn)
         server->SetFault("/r" + std::to_string(i),
                          Fault::Redirect(302, server->Url(i == 5 ? "/end" : "/r" + std::to_string(i + 1))));
     YHttpClient five;
-    five.PrepareDownloadToMemory(Y(server->Url("/r0")), nullptr);
+    five.PrepareDownloadToMemory(FromSystemPath(server->Url("/r0")), nullptr);
     Thrown t = Catch([&] { five.Perform(5); });
     EXPECT_EQ(t.message, CurlText(CURLE_TOO_MANY_REDIRECTS));
     YHttpClient six;
-    six.PrepareDownloadToMemory(Y(server->Url("/r1")), nullptr);  // five redirects
+    six.PrepareDownloadToMemory(FromSystemPath(server->Url("/r1")), nullptr);  // five redirects
     EXPECT_TRUE(six.Perform(5));
     YHttpClient own;
-    own.PrepareDownloadToMemory(Y(server->Url("/r0")), nullptr);
+    own.PrepareDownloadToMemory(FromSystemPath(server->Url("/r0")), nullptr);
     EXPECT_TRUE(own.Perform(1));  // libcurl's own limit
 }
 
@@ -236,12 +230,12 @@ TEST_F(HttpServerTest, EveryRequestIsHttpsOnly)
     const std::string unsupported = CurlText(CURLE_UNSUPPORTED_PROTOCOL);
     // A plain address, even without RestrictToHttps.
     YHttpClient plain;
-    plain.PrepareGet(Y("http://" + server->PlainHostPort()), YString("/x"), nullptr);
+    plain.PrepareGet(FromSystemPath("http://" + server->PlainHostPort()), YString("/x"), nullptr);
     EXPECT_EQ(Catch([&] { plain.Perform(5); }).message, unsupported);
     // A redirect of a download to http.
     server->SetFault("/down", Fault::Redirect(302, server->PlainUrl("/x")));
     YHttpClient down;
-    down.PrepareDownloadToMemory(Y(server->Url("/down")), nullptr);
+    down.PrepareDownloadToMemory(FromSystemPath(server->Url("/down")), nullptr);
     EXPECT_EQ(Catch([&] { down.Perform(5); }).message, unsupported);
     // A form post redirected to http would carry its body in the clear.
     server->SetFault("/form", Fault::Redirect(307, server->PlainUrl("/x")));
@@ -264,7 +258,7 @@ TEST_F(HttpServerTest, CertificatesOfAnotherCaOrHostAreRefused)
         HttpsTestServer other(options);
         other.AddFile("/x", "x");
         YHttpClient client;
-        client.PrepareDownloadToMemory(Y(other.Url("/x")), nullptr);
+        client.PrepareDownloadToMemory(FromSystemPath(other.Url("/x")), nullptr);
         Thrown t = Catch([&] { client.Perform(5); });
         EXPECT_TRUE(t.thrown);
         EXPECT_EQ(t.message, CurlText(CURLE_PEER_FAILED_VERIFICATION));
@@ -273,22 +267,23 @@ TEST_F(HttpServerTest, CertificatesOfAnotherCaOrHostAreRefused)
     // The trusted one, also by its name.
     server->AddFile("/x", "ok");
     YHttpClient byName;
-    byName.PrepareDownloadToMemory(Y(server->LocalhostUrl("/x")), nullptr);
+    byName.PrepareDownloadToMemory(FromSystemPath(server->LocalhostUrl("/x")), nullptr);
     EXPECT_TRUE(byName.Perform(5));
 }
 
 TEST_F(HttpServerTest, ConnectionFailuresAreRetriedOnceThenFalse)
 {
     YHttpClient closed;
-    closed.PrepareDownloadToMemory(Y("https://127.0.0.1:" + std::to_string(HttpsTestServer::ClosedPort()) + "/x"),
-                                   nullptr);
+    closed.PrepareDownloadToMemory(
+        FromSystemPath("https://127.0.0.1:" + std::to_string(HttpsTestServer::ClosedPort()) + "/x"), nullptr);
     EXPECT_FALSE(closed.Perform(5));
     EXPECT_EQ(closed.ResponseCode, 0);
     EXPECT_FALSE(closed.HostUnresolved);
 
     // The handle is still cleaned up afterwards (LeakSanitizer watches this one).
     YHttpClient unresolved;
-    unresolved.PrepareDownloadToMemory(Y("https://" + HttpsTestServer::UnresolvableHost() + "/x"), nullptr);
+    unresolved.PrepareDownloadToMemory(FromSystemPath("https://" + HttpsTestServer::UnresolvableHost() + "/x"),
+                                       nullptr);
     EXPECT_FALSE(unresolved.Perform(5));
     EXPECT_EQ(unresolved.ResponseCode, 0);
     EXPECT_TRUE(unresolved.HostUnresolved);
@@ -303,7 +298,7 @@ TEST_F(HttpServerTest, ATimedOutTransferIsRetriedFromTheStartInMemory)
     server->SetFault("/slow", slow);
     YHttpClient client;
     client.SetLowSpeedTime(1);
-    client.PrepareDownloadToMemory(Y(server->Url("/slow")), nullptr);
+    client.PrepareDownloadToMemory(FromSystemPath(server->Url("/slow")), nullptr);
     EXPECT_TRUE(client.Perform(5));
     EXPECT_EQ(server->RequestsFor("/slow").size(), 2u);
     YMemoryStream copy;
@@ -318,7 +313,7 @@ TEST_F(HttpServerTest, ATrickleTimesOutTwiceAndGivesFalse)
     server->SetFault("/slow", Fault::Trickle(10));
     YHttpClient client;
     client.SetLowSpeedTime(1);
-    client.PrepareDownloadToMemory(Y(server->Url("/slow")), nullptr);
+    client.PrepareDownloadToMemory(FromSystemPath(server->Url("/slow")), nullptr);
     EXPECT_FALSE(client.Perform(5));
     EXPECT_EQ(client.ResponseCode, 0);
     EXPECT_EQ(server->RequestsFor("/slow").size(), 2u);
@@ -335,7 +330,7 @@ TEST_F(HttpServerTest, AStopRequestDuringTheRetryIsAnAbort)
     state.ProgressValue = 0.5;
     YHttpClient client;
     client.SetLowSpeedTime(2);
-    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(dir / "p.pkgm"), 0,
+    client.PrepareDownloadToFile(FromSystemPath(server->Url("/p.pkgm")), FromSystemPath(dir / "p.pkgm"), 0,
                                  Digests(testsupport::BlockMd5Hex(payload)), &state);
     std::thread stopper([&] {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -364,7 +359,7 @@ TEST_F(HttpServerTest, ACancelledProgressWindowEndsThePerform)
     } window;
     server->AddFile("/big", testsupport::PatternBytes(2 * MiB, 4));
     YHttpClient client;
-    client.PrepareDownloadToMemory(Y(server->Url("/big")), &window);
+    client.PrepareDownloadToMemory(FromSystemPath(server->Url("/big")), &window);
     Thrown t = Catch([&] { client.Perform(5); });
     EXPECT_TRUE(t.thrown);
     EXPECT_EQ(t.message, "Processing has been cancelled.");
@@ -372,7 +367,7 @@ TEST_F(HttpServerTest, ACancelledProgressWindowEndsThePerform)
 
     SilentProgressControls silent;
     YHttpClient shown;
-    shown.PrepareDownloadToMemory(Y(server->Url("/big")), &silent);
+    shown.PrepareDownloadToMemory(FromSystemPath(server->Url("/big")), &silent);
     EXPECT_TRUE(shown.Perform(5));
     EXPECT_DOUBLE_EQ(silent.GetStageValue(0), 1.0);
     EXPECT_DOUBLE_EQ(silent.GetBarValue(), 1.0);
@@ -401,7 +396,8 @@ TEST_F(HttpServerTest, VerifiedDownloadsOfSeveralSizes)
         const std::string target = dir / ("out" + std::to_string(n) + ".pkgm");
         YHttpClient client;
         client.RestrictToHttps();
-        client.PrepareDownloadToFile(Y(server->Url(urlPath)), Y(target), 0, Digests(hex), nullptr);
+        client.PrepareDownloadToFile(FromSystemPath(server->Url(urlPath)), FromSystemPath(target), 0, Digests(hex),
+                                     nullptr);
         client.SetTimeout(0);
         EXPECT_TRUE(client.Perform(5)) << c.size;
         EXPECT_EQ(client.VerifiedBytes.load(), c.size);
@@ -419,7 +415,8 @@ TEST_F(HttpServerTest, AMissingLastDigestFailsAfterTheFullBlocks)
     hex.pop_back();
     const std::string target = dir / "p.pkgm";
     YHttpClient client;
-    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), 0, Digests(hex), nullptr);
+    client.PrepareDownloadToFile(FromSystemPath(server->Url("/p.pkgm")), FromSystemPath(target), 0, Digests(hex),
+                                 nullptr);
     Thrown t = Catch([&] { client.Perform(5); });
     EXPECT_EQ(t.message, "MD5 mismatch detected after retries.");
     EXPECT_EQ(t.code, 513);
@@ -438,7 +435,8 @@ TEST_F(HttpServerTest, ACorruptBlockStopsAtTheLastGoodOneAndResumeCompletes)
     const std::string target = dir / "p.pkgm";
     {
         YHttpClient client;
-        client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), 0, digests, nullptr);
+        client.PrepareDownloadToFile(FromSystemPath(server->Url("/p.pkgm")), FromSystemPath(target), 0, digests,
+                                     nullptr);
         Thrown t = Catch([&] { client.Perform(5); });
         EXPECT_EQ(t.message, "MD5 mismatch detected, retrying.");
         EXPECT_TRUE(client.Md5Mismatch);
@@ -449,7 +447,8 @@ TEST_F(HttpServerTest, ACorruptBlockStopsAtTheLastGoodOneAndResumeCompletes)
 
     server->ClearRequests();
     YHttpClient resumed;
-    resumed.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), MiB, digests, nullptr);
+    resumed.PrepareDownloadToFile(FromSystemPath(server->Url("/p.pkgm")), FromSystemPath(target), MiB, digests,
+                                  nullptr);
     EXPECT_EQ(resumed.VerifiedBytes.load(), MiB);
     EXPECT_TRUE(resumed.Perform(5));
     EXPECT_EQ(resumed.ResponseCode, 206);
@@ -467,8 +466,8 @@ TEST_F(HttpServerTest, AServerIgnoringTheRangeGetsThePartialFileDeleted)
     server->SetFault("/p.pkgm", Fault::WholeBodyIgnoringRange());
     const std::string target = dir.Write("p.pkgm", payload.substr(0, MiB));
     YHttpClient client;
-    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), MiB, Digests(testsupport::BlockMd5Hex(payload)),
-                                 nullptr);
+    client.PrepareDownloadToFile(FromSystemPath(server->Url("/p.pkgm")), FromSystemPath(target), MiB,
+                                 Digests(testsupport::BlockMd5Hex(payload)), nullptr);
     Thrown t = Catch([&] { client.Perform(5); });
     EXPECT_EQ(t.message,
               "Server refused partial download (Range Error). Temporary file deleted, restarting from scratch.");
@@ -482,8 +481,8 @@ TEST_F(HttpServerTest, AConnectionClosedMidBlockLeavesOnlyVerifiedBlocks)
     server->SetFault("/p.pkgm", Fault::CloseAfter(2 * MiB - 5000));
     const std::string target = dir / "p.pkgm";
     YHttpClient client;
-    client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(target), 0, Digests(testsupport::BlockMd5Hex(payload)),
-                                 nullptr);
+    client.PrepareDownloadToFile(FromSystemPath(server->Url("/p.pkgm")), FromSystemPath(target), 0,
+                                 Digests(testsupport::BlockMd5Hex(payload)), nullptr);
     Thrown t = Catch([&] { client.Perform(5); });
     EXPECT_TRUE(t.thrown);
     EXPECT_EQ(t.message, CurlText(CURLE_PARTIAL_FILE));
@@ -499,8 +498,10 @@ TEST_F(HttpServerTest, OpeningTheTargetFile)
     const std::string missing = dir / "missing.pkgm";
     {
         YHttpClient client;
-        Thrown t =
-            Catch([&] { client.PrepareDownloadToFile(Y(server->Url("/small")), Y(missing), MiB, digests, nullptr); });
+        Thrown t = Catch([&] {
+            client.PrepareDownloadToFile(FromSystemPath(server->Url("/small")), FromSystemPath(missing), MiB, digests,
+                                         nullptr);
+        });
         EXPECT_EQ(t.message, "Failed to open file " + missing + " for writing.");
         EXPECT_EQ(t.code, 513);
         EXPECT_FALSE(std::filesystem::exists(missing));
@@ -509,14 +510,16 @@ TEST_F(HttpServerTest, OpeningTheTargetFile)
     const std::string nested = dir / "a/b/c/new.pkgm";
     {
         YHttpClient client;
-        client.PrepareDownloadToFile(Y(server->Url("/small")), Y(nested), 0, digests, nullptr);
+        client.PrepareDownloadToFile(FromSystemPath(server->Url("/small")), FromSystemPath(nested), 0, digests,
+                                     nullptr);
         EXPECT_TRUE(client.Perform(5));
         EXPECT_EQ(testsupport::ReadFileBytes(nested), "tiny");
     }
     const std::string existing = dir.Write("existing.pkgm", std::string(5000, 'z'));
     {
         YHttpClient client;
-        client.PrepareDownloadToFile(Y(server->Url("/small")), Y(existing), 0, digests, nullptr);
+        client.PrepareDownloadToFile(FromSystemPath(server->Url("/small")), FromSystemPath(existing), 0, digests,
+                                     nullptr);
         EXPECT_TRUE(client.Perform(5));
         EXPECT_EQ(testsupport::ReadFileBytes(existing), "tiny");
     }
@@ -526,8 +529,10 @@ TEST_F(HttpServerTest, OpeningTheTargetFile)
     std::filesystem::create_symlink(victim, link);
     for (uint64_t offset : {uint64_t(0), uint64_t(MiB)}) {
         YHttpClient client;
-        Thrown t =
-            Catch([&] { client.PrepareDownloadToFile(Y(server->Url("/small")), Y(link), offset, digests, nullptr); });
+        Thrown t = Catch([&] {
+            client.PrepareDownloadToFile(FromSystemPath(server->Url("/small")), FromSystemPath(link), offset, digests,
+                                         nullptr);
+        });
         EXPECT_EQ(t.message, "Failed to open file " + link + " for writing.");
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me");
@@ -542,7 +547,8 @@ TEST_F(HttpServerTest, AFullDiskIsReportedAndNothingIsCounted)
     const std::string expected = "Error writing to file \"/dev/full\", error \"No space left on device\".";
     for (uint64_t offset : {uint64_t(0), uint64_t(MiB)}) {
         YHttpClient client;
-        client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), YString("/dev/full"), offset, digests, nullptr);
+        client.PrepareDownloadToFile(FromSystemPath(server->Url("/p.pkgm")), YString("/dev/full"), offset, digests,
+                                     nullptr);
         Thrown t = Catch([&] { client.Perform(5); });
         EXPECT_EQ(t.message, expected) << offset;
         EXPECT_EQ(t.code, 513);
@@ -553,7 +559,7 @@ TEST_F(HttpServerTest, AFullDiskIsReportedAndNothingIsCounted)
     const std::string tail = "short";
     server->AddFile("/short", tail);
     YHttpClient client;
-    client.PrepareDownloadToFile(Y(server->Url("/short")), YString("/dev/full"), 0,
+    client.PrepareDownloadToFile(FromSystemPath(server->Url("/short")), YString("/dev/full"), 0,
                                  Digests(testsupport::BlockMd5Hex(tail)), nullptr);
     EXPECT_EQ(Catch([&] { client.Perform(5); }).message, expected);
     EXPECT_EQ(client.VerifiedBytes.load(), 0u);
@@ -568,7 +574,7 @@ TEST_F(HttpServerTest, AbortRequestsEndTheDownload)
         state.AbortRequested = true;
         state.ProgressValue = progressValue;
         YHttpClient client;
-        client.PrepareDownloadToFile(Y(server->Url("/p.pkgm")), Y(dir / "p.pkgm"), 0,
+        client.PrepareDownloadToFile(FromSystemPath(server->Url("/p.pkgm")), FromSystemPath(dir / "p.pkgm"), 0,
                                      Digests(testsupport::BlockMd5Hex(payload)), &state);
         Thrown t = Catch([&] { client.Perform(5); });
         EXPECT_TRUE(t.thrown);
@@ -590,7 +596,7 @@ TEST_F(HttpServerTest, ProgressTextsAndLogLinesOncePerMiB)
     state.SliceEnd = 1.0f;
     YMemoryStream log;
     YHttpClient client;
-    client.PrepareDownloadToFile(Y(server->Url("/big.pkgm")), Y(dir / "big.pkgm"), 0,
+    client.PrepareDownloadToFile(FromSystemPath(server->Url("/big.pkgm")), FromSystemPath(dir / "big.pkgm"), 0,
                                  Digests(testsupport::BlockMd5Hex(payload)), &state);
     client.Log = &log;
     EXPECT_TRUE(client.Perform(5));
@@ -657,7 +663,7 @@ TEST_F(HttpServerTest, AResumedAddOnReportsItsResumedShareFromTheFirstText)
     state.ResumedBytes = static_cast<double>(offset);
     ProgressRecordingLog log(state);
     YHttpClient client;
-    client.PrepareDownloadToFile(Y(server->Url("/addon.pkgm")), Y(target), offset,
+    client.PrepareDownloadToFile(FromSystemPath(server->Url("/addon.pkgm")), FromSystemPath(target), offset,
                                  Digests(testsupport::BlockMd5Hex(payload)), &state);
     client.Log = &log;
     EXPECT_TRUE(client.Perform(5));

@@ -15,18 +15,12 @@
 #include "io/ProgressState.h"
 #include "io/YHttpClient.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::FromLatin1;
+using testsupport::Utf8;
 
 namespace {
-
-std::string Utf8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
-
-YString Text(const char* utf8)
-{
-    return YString::FromLatin1(utf8);
-}
 
 template <typename F>
 std::string ThrownMessage(F&& f, int32_t* code = nullptr)
@@ -86,7 +80,7 @@ TEST(HttpUrl, SplitUrlCases)
     for (const Case& c : cases) {
         YString host, path;
         int16_t port = 0;
-        SplitUrl(Text(c.url), host, path, port);
+        SplitUrl(FromLatin1(c.url), host, path, port);
         EXPECT_EQ(Utf8(host), c.host) << c.url;
         EXPECT_EQ(Utf8(path), c.path) << c.url;
         EXPECT_EQ(port, c.port) << c.url;

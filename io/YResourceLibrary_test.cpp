@@ -13,13 +13,11 @@
 #include "io/BindCompressionStreams.h"
 #include "io/ResourceLibraryTestBuilder.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::FromLatin1;
 
 namespace {
-
-YString Text(const std::string& bytes)
-{
-    return YString::FromLatin1(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
 
 class ResourceLibraryTest : public ::testing::Test {
 protected:
@@ -93,7 +91,7 @@ TEST_F(ResourceLibraryTest, EveryMethodRoundTrips)
         for (const std::string& text : texts)
             builder.AddEntry(text, folderElement);
         YResourceLibrary library;
-        library.OpenFile(Text(WriteFile(builder.Build())));
+        library.OpenFile(FromLatin1(WriteFile(builder.Build())));
         EXPECT_EQ(library.GetFlags(), c.flags);
         EXPECT_EQ(library.GetEntryMethod(), c.method);
         EXPECT_TRUE(library.IsNamed(YString("Library")));
@@ -113,7 +111,7 @@ TEST_F(ResourceLibraryTest, StoredEntryReadsExactlyItsBytesAndSeeksWithinThem)
     builder.entries = file;
     YElement* element = builder.AddElement(100, 10);
     YResourceLibrary library;
-    library.OpenFile(Text(WriteFile(builder.Build())));
+    library.OpenFile(FromLatin1(WriteFile(builder.Build())));
     std::unique_ptr<LayeredMemoryStream> entry = library.OpenFileEntry(*element);
     EXPECT_EQ(entry->GetSize(), 10);
     EXPECT_EQ(ReadEntry(*entry, 65536), file.substr(100, 10));
@@ -141,7 +139,7 @@ TEST_F(ResourceLibraryTest, EmptyEntryIsAtItsEndAtOnce)
         TestLibraryBuilder builder(flags);
         YElement* element = builder.AddEntry("");
         YResourceLibrary library;
-        library.OpenFile(Text(WriteFile(builder.Build())));
+        library.OpenFile(FromLatin1(WriteFile(builder.Build())));
         std::unique_ptr<LayeredMemoryStream> entry = library.OpenFileEntry(*element);
         EXPECT_TRUE(entry->IsEnd());
         char buffer[4];
@@ -154,7 +152,7 @@ TEST_F(ResourceLibraryTest, CompressedEntriesReadOnlyForward)
     TestLibraryBuilder builder(33);
     YElement* element = builder.AddEntry("0123456789");
     YResourceLibrary library;
-    library.OpenFile(Text(WriteFile(builder.Build())));
+    library.OpenFile(FromLatin1(WriteFile(builder.Build())));
     std::unique_ptr<LayeredMemoryStream> entry = library.OpenFileEntry(*element);
     char buffer[4];
     EXPECT_EQ(entry->Read(buffer, 4), 4);
@@ -181,7 +179,7 @@ TEST_F(ResourceLibraryTest, EntrySizesInEveryMethodAndPieceSize)
             elements.push_back(builder.AddEntry(bytes));
         }
         YResourceLibrary library;
-        library.OpenFile(Text(WriteFile(builder.Build())));
+        library.OpenFile(FromLatin1(WriteFile(builder.Build())));
         for (size_t i = 0; i < plain.size(); ++i) {
             for (int64_t piece : {int64_t(65536), int64_t(1048576), int64_t(1)}) {
                 if (piece == 1 && sizes[i] > 65537)
@@ -249,10 +247,10 @@ TEST_F(ResourceLibraryTest, LibraryVersions)
     for (const Case& c : {Case{nullptr, true}, Case{"1", true}, Case{"0", true}, Case{"2", false}, Case{"17", false}}) {
         TestLibraryBuilder builder(1);
         if (c.version)
-            builder.root.SetAttribute("LRLVersion", YVariant(Text(c.version)));
+            builder.root.SetAttribute("LRLVersion", YVariant(FromLatin1(c.version)));
         builder.AddEntry("x");
         YResourceLibrary library;
-        auto failure = Failure([&] { library.OpenFile(Text(WriteFile(builder.Build()))); });
+        auto failure = Failure([&] { library.OpenFile(FromLatin1(WriteFile(builder.Build()))); });
         if (c.opens)
             EXPECT_EQ(failure.second, -1) << failure.first;
         else
@@ -269,7 +267,7 @@ TEST_F(ResourceLibraryTest, LargestDefinitionIsAccepted)
     int64_t length = 2000000;
     std::string serialised;
     for (int round = 0; round < 20; ++round) {
-        pad->SetAttribute("v", YVariant(Text(std::string(static_cast<size_t>(length), 'p'))));
+        pad->SetAttribute("v", YVariant(FromLatin1(std::string(static_cast<size_t>(length), 'p'))));
         serialised = builder.SerialisedDefinition(false);
         const int64_t difference = ResourceLibraryMaximumDefinitionSize - static_cast<int64_t>(serialised.size());
         if (difference == 0)
@@ -278,7 +276,7 @@ TEST_F(ResourceLibraryTest, LargestDefinitionIsAccepted)
     }
     ASSERT_EQ(static_cast<int64_t>(serialised.size()), ResourceLibraryMaximumDefinitionSize);
     YResourceLibrary library;
-    library.OpenFile(Text(WriteFile(TestLibraryBuilder::Assemble(builder.PartsFor(serialised)))));
+    library.OpenFile(FromLatin1(WriteFile(TestLibraryBuilder::Assemble(builder.PartsFor(serialised)))));
     EXPECT_EQ(ReadWhole(library, *library.FindSubItem(YString("file"))), "payload");
     (void)element;
 }
@@ -359,7 +357,7 @@ TEST_F(ResourceLibraryTest, DamagedFilesAreRefused)
         SCOPED_TRACE(c.name);
         YResourceLibrary library;
         const std::string path = WriteFile(c.bytes());
-        EXPECT_EQ(Failure([&] { library.OpenFile(Text(path)); }), c.expected);
+        EXPECT_EQ(Failure([&] { library.OpenFile(FromLatin1(path)); }), c.expected);
         // A failed open leaves nothing behind to read entries from.
         EXPECT_EQ(library.GetDataStream(), nullptr);
         EXPECT_FALSE(library.HasChildren());
@@ -396,7 +394,7 @@ TEST_F(ResourceLibraryTest, EntriesOutsideTheEntryDataAreRefused)
         builder.entries = std::string(50, 'e');
         YElement* element = builder.AddElement(c.start, c.size);
         YResourceLibrary library;
-        library.OpenFile(Text(WriteFile(builder.Build())));
+        library.OpenFile(FromLatin1(WriteFile(builder.Build())));
         EXPECT_EQ(library.GetDefinitionStart(), 50);
         auto failure = Failure([&] { library.OpenFileEntry(*element); });
         if (c.refused)
@@ -419,7 +417,7 @@ TEST_F(ResourceLibraryTest, DamagedCompressedEntriesFailWithTheirMessages)
         YElement* inside = builder.AddElement(3, 100000);  // starts inside the unit
         YElement* tail = builder.AddElement(static_cast<int64_t>(builder.entries.size()), 1000);  // at the definition
         YResourceLibrary library;
-        library.OpenFile(Text(WriteFile(builder.Build())));
+        library.OpenFile(FromLatin1(WriteFile(builder.Build())));
         for (YElement* e : {whole, inside, tail}) {
             auto failure = Failure([&] { ReadWhole(library, *e); });
             if (failure.second == -1)
@@ -438,7 +436,7 @@ TEST_F(ResourceLibraryTest, EntryWithoutItsAttributes)
     YElement* noSize = builder.root.AddChild(YString("file"));
     noSize->SetAttribute("filestart", YVariant(0));
     YResourceLibrary library;
-    library.OpenFile(Text(WriteFile(builder.Build())));
+    library.OpenFile(FromLatin1(WriteFile(builder.Build())));
     EXPECT_EQ(Failure([&] { library.OpenFileEntry(*noStart); }),
               std::make_pair(std::string("Could not find required attribute (filestart)."), 0));
     EXPECT_EQ(Failure([&] { library.OpenFileEntry(*noSize); }),
@@ -448,12 +446,12 @@ TEST_F(ResourceLibraryTest, EntryWithoutItsAttributes)
 TEST_F(ResourceLibraryTest, MissingFileAndClosedLibrary)
 {
     YResourceLibrary library;
-    auto failure = Failure([&] { library.OpenFile(Text(folder / "missing.pkgm")); });
+    auto failure = Failure([&] { library.OpenFile(FromLatin1(folder / "missing.pkgm")); });
     EXPECT_EQ(failure.first.rfind("Could not open file ", 0), 0u) << failure.first;
 
     TestLibraryBuilder builder(0);
     YElement* element = builder.AddEntry("x");
-    library.OpenFile(Text(WriteFile(builder.Build())));
+    library.OpenFile(FromLatin1(WriteFile(builder.Build())));
     library.Close();
     EXPECT_EQ(Failure([&] { library.OpenFileEntry(*element); }),
               std::make_pair(std::string("File stream is not initialized."), 258));
@@ -473,7 +471,7 @@ TEST_F(ResourceLibraryTest, DestructionReleasesOnlyWhatWasTaken)
     TestLibraryBuilder stored(0);
     YElement* plain = stored.AddEntry("stored bytes");
     YResourceLibrary library;
-    library.OpenFile(Text(WriteFile(stored.Build(), "stored.pkgm")));
+    library.OpenFile(FromLatin1(WriteFile(stored.Build(), "stored.pkgm")));
     {
         // A stored entry borrows the view; its destruction frees nothing of it.
         std::unique_ptr<LayeredMemoryStream> entry = library.OpenFileEntry(*plain);
@@ -487,7 +485,7 @@ TEST_F(ResourceLibraryTest, DestructionReleasesOnlyWhatWasTaken)
     TestLibraryBuilder zstd(33);
     YElement* packed = zstd.AddEntry("zstd bytes");
     YResourceLibrary zstdLibrary;
-    zstdLibrary.OpenFile(Text(WriteFile(zstd.Build(), "zstd.pkgm")));
+    zstdLibrary.OpenFile(FromLatin1(WriteFile(zstd.Build(), "zstd.pkgm")));
     std::unique_ptr<LayeredMemoryStream> entry = zstdLibrary.OpenFileEntry(*packed);
     EXPECT_TRUE(entry->IsStageActive(ResourceMethodZstd));
     EXPECT_FALSE(entry->IsStageActive(ResourceMethodDeflate));
@@ -519,7 +517,7 @@ TEST_F(ResourceLibraryTest, UnreadableDefinitionRefusesTheLibrary)
         YResourceLibrary library;
         const std::string bytes =
             TestLibraryBuilder::Assemble(builder.PartsFor("\x01\x02 this is not an element tree \xff\xfe"));
-        EXPECT_EQ(Failure([&] { library.OpenFile(Text(WriteFile(bytes))); }),
+        EXPECT_EQ(Failure([&] { library.OpenFile(FromLatin1(WriteFile(bytes))); }),
                   std::make_pair(std::string("Invalid file contents. The data is neither YBX nor XML."), 256));
         EXPECT_FALSE(library.HasChildren());
         EXPECT_EQ(library.GetDataStream(), nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/YFileStream.h"
+#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 namespace presettest {
@@ -25,10 +26,7 @@ inline void FromXml(YElement& tree, std::string xml)
     tree.Load(stream);
 }
 
-inline std::string Utf8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
+using testsupport::Utf8;
 
 inline std::string Attribute(const YElement& element, const char* key)
 {

@@ -14,6 +14,9 @@
 #include "core/Utf8.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::Units;
 
 namespace {
 
@@ -30,11 +33,6 @@ YBuffer ToBuffer(const Bytes& bytes)
     if (!bytes.empty())
         std::memcpy(b.GetData(), bytes.data(), bytes.size());
     return b;
-}
-
-std::u16string Units(const YString& s)
-{
-    return s.ToU16String();
 }
 
 std::string NameOf(const YCodec& codec)

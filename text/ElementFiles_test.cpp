@@ -15,21 +15,19 @@
 #include "core/PathCodec.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "testsupport/TextConversions.h"
 #include "text/Base64.h"
 #include "text/BinaryValue.h"
 #include "text/YElement.h"
 #include "text/YVariant.h"
+
+using testsupport::Utf8;
 
 // The tests here run without compression streams (the text library lies below them): every
 // deflated form falls back to its plain form. The round trips with compression are in
 // io/ElementFilesRoundTrip_test.cpp.
 
 namespace {
-
-std::string U8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
 
 std::string Bytes(std::initializer_list<int> values)
 {
@@ -87,7 +85,7 @@ void FillWithOldContent(YElement& element)
 
 void ExpectEmptyButForName(const YElement& element, const char* name)
 {
-    EXPECT_EQ(U8(element.name), name);
+    EXPECT_EQ(Utf8(element.name), name);
     EXPECT_TRUE(element.value.IsText());
     EXPECT_TRUE(element.value.IsEmpty());
     EXPECT_EQ(element.attributeCount, 0);
@@ -224,7 +222,7 @@ TEST(ElementFilesRead, MessageTable)
         Fill(stream, c.bytes);
         YElement element;
         const YException e = Thrown([&] { element.LoadYBX(stream); });
-        EXPECT_EQ(U8(e.message), c.message) << c.what;
+        EXPECT_EQ(Utf8(e.message), c.message) << c.what;
         EXPECT_EQ(e.code, 0) << c.what;
     }
 }
@@ -235,7 +233,7 @@ TEST(ElementFilesRead, SmallestDocumentAndBytesAfterTheEnd)
     Fill(stream, Magic + Bytes({'X', 'A', 0, '~', 'g', 'a', 'r', 'b', 'a', 'g', 'e'}));
     YElement element("Before");
     element.LoadYBX(stream);
-    EXPECT_EQ(U8(element.name), "A");
+    EXPECT_EQ(Utf8(element.name), "A");
     EXPECT_EQ(element.childCount, 0);
     EXPECT_EQ(element.attributeCount, 0);
 }
@@ -250,12 +248,12 @@ TEST(ElementFilesRead, AttributesKeepWhatTheFileHolds)
     ASSERT_EQ(element.attributeCount, 4);
     const AttributeNode* node = element.firstAttribute;
     // A name with a blank loses every character up to 32; without a blank it is kept.
-    EXPECT_EQ(U8(node->key.GetNameString()), "ab");
+    EXPECT_EQ(Utf8(node->key.GetNameString()), "ab");
     node = node->nextNode;
-    EXPECT_EQ(U8(node->key.GetNameString()), "n");
+    EXPECT_EQ(Utf8(node->key.GetNameString()), "n");
     node = node->nextNode;
-    EXPECT_EQ(U8(node->key.GetNameString()), "N");
-    EXPECT_EQ(U8(node->nextNode->key.GetNameString()), "c\td");
+    EXPECT_EQ(Utf8(node->key.GetNameString()), "N");
+    EXPECT_EQ(Utf8(node->nextNode->key.GetNameString()), "c\td");
     // Two attributes of one name (in any case): the first is found.
     ASSERT_TRUE(element.HasAttribute("n"));
     EXPECT_EQ(element.GetAttribute().ToInt(), 2);
@@ -289,11 +287,11 @@ TEST(ElementFilesRead, FailureLeavesWhatWasReadAndLoadYbxClearsFirst)
     FillWithOldContent(element);
     YMemoryStream stream;
     Fill(stream, Magic + Bytes({'X', 'r', 0, 'A', 'a', 0, '1', 1, 'X', 'c', 0, 'V', '1', 9, 'Q'}));
-    EXPECT_EQ(U8(Thrown([&] { element.LoadYBX(stream); }).message), "Incorrect YBX command identifier.");
-    EXPECT_EQ(U8(element.name), "r");
+    EXPECT_EQ(Utf8(Thrown([&] { element.LoadYBX(stream); }).message), "Incorrect YBX command identifier.");
+    EXPECT_EQ(Utf8(element.name), "r");
     ASSERT_EQ(element.attributeCount, 1);
     ASSERT_EQ(element.childCount, 1);
-    EXPECT_EQ(U8(element.firstChild->name), "c");
+    EXPECT_EQ(Utf8(element.firstChild->name), "c");
     EXPECT_EQ(element.firstChild->value.ToInt(), 9);
     EXPECT_EQ(element.firstChild->parent, &element);
 }
@@ -305,7 +303,7 @@ TEST(ElementFilesRead, LoadingIntoAnElementInsideATree)
     YMemoryStream stream;
     Fill(stream, Magic + Bytes({'X', 'L', 0, 'X', 'c', 0, '/', '/'}));
     // Its own parent does not make a '/' of the loaded element valid.
-    EXPECT_EQ(U8(Thrown([&] { inner->LoadYBX(stream); }).message), "Incorrect YBX ending.");
+    EXPECT_EQ(Utf8(Thrown([&] { inner->LoadYBX(stream); }).message), "Incorrect YBX ending.");
     EXPECT_EQ(inner->parent, &root);
     EXPECT_EQ(root.childCount, 1);
 }
@@ -381,7 +379,7 @@ TEST(ElementFilesNames, ZeroCharactersAndLoneSurrogatesAreLeftOut)
     Fill(stream, SaveYbx(root));
     YElement back;
     back.LoadYBX(stream);
-    EXPECT_EQ(U8(back.name), "nm");
+    EXPECT_EQ(Utf8(back.name), "nm");
     EXPECT_EQ(back.GetRequiredAttribute("k").ToInt(), 5);
 }
 
@@ -404,7 +402,7 @@ TEST(ElementFilesDepth, DeepestAllowedTreeRoundTripsOneMoreLevelFails)
     YMemoryStream deeper;
     Fill(deeper, NestedYbx(YbxMaximumDepth + 1));
     const YException e1 = Thrown([&] { back.LoadYBX(deeper); });
-    EXPECT_EQ(U8(e1.message), "Invalid file contents. Elements are nested too deeply.");
+    EXPECT_EQ(Utf8(e1.message), "Invalid file contents. Elements are nested too deeply.");
     EXPECT_EQ(e1.code, 256);
 }
 
@@ -417,7 +415,7 @@ TEST(ElementFilesDepth, HundredThousandNestedElementsFailCleanly)
     Fill(stream, bytes);
     YElement element("Mine");
     const YException e = Thrown([&] { element.LoadYBX(stream); });
-    EXPECT_EQ(U8(e.message), "Invalid file contents. Elements are nested too deeply.");
+    EXPECT_EQ(Utf8(e.message), "Invalid file contents. Elements are nested too deeply.");
     EXPECT_EQ(e.code, 256);
     EXPECT_EQ(Depth(element), YbxMaximumDepth);
 
@@ -444,8 +442,8 @@ TEST(ElementFilesLoad, PlainFormsLoadAlike)
     const std::vector<std::pair<const char*, std::string>> forms = {
         {"YBX", Contents(ybx)},
         {"XML", Contents(xml)},
-        {"$ YBX", U8(Base64EncodeStream(ybx, true, true))},
-        {"$ XML", U8(Base64EncodeStream(xml, true, true)) + "\r\nignored"},
+        {"$ YBX", Utf8(Base64EncodeStream(ybx, true, true))},
+        {"$ XML", Utf8(Base64EncodeStream(xml, true, true)) + "\r\nignored"},
     };
     for (const auto& [what, bytes] : forms) {
         YMemoryStream stream;
@@ -453,12 +451,12 @@ TEST(ElementFilesLoad, PlainFormsLoadAlike)
         YElement back;
         FillWithOldContent(back);
         back.Load(stream);
-        EXPECT_EQ(U8(back.name), "Doc") << what;
+        EXPECT_EQ(Utf8(back.name), "Doc") << what;
         ASSERT_EQ(back.attributeCount, 1) << what;
         EXPECT_EQ(back.GetRequiredAttribute("id").ToInt(), 42) << what;
         ASSERT_EQ(back.childCount, 1) << what;
         EXPECT_EQ(back.firstChild->GetRequiredAttribute("name").ToText().ToU16String(), u"Größe € 𝄞") << what;
-        EXPECT_EQ(U8(back.firstChild->value.ToText()), "text") << what;
+        EXPECT_EQ(Utf8(back.firstChild->value.ToText()), "text") << what;
     }
 }
 
@@ -472,7 +470,7 @@ TEST(ElementFilesLoad, StartsAtTheStreamsPosition)
     stream.Seek(6, YStream::FromStart);
     YElement back;
     back.Load(stream);
-    EXPECT_EQ(U8(back.name), "T");
+    EXPECT_EQ(Utf8(back.name), "T");
     EXPECT_EQ(back.childCount, 1);
 }
 
@@ -495,7 +493,7 @@ TEST(ElementFilesLoad, UnreadableInputThrowsAndLeavesTheElementEmpty)
         {"an unclosed XML element", "<Doc><c>", "Invalid file contents. The data is neither YBX nor XML."},
         {"empty stream", "", "Could not read the required data from stream."},
         {"$ and nothing", "$", "Could not load a line from stream."},
-        {"$ and a cut YBX", "$" + U8([&] {
+        {"$ and a cut YBX", "$" + Utf8([&] {
                                 YMemoryStream m;
                                 Fill(m, cut);
                                 return Base64EncodeStream(m, true, false);
@@ -508,7 +506,7 @@ TEST(ElementFilesLoad, UnreadableInputThrowsAndLeavesTheElementEmpty)
         YElement element;
         FillWithOldContent(element);
         const YException e = Thrown([&] { element.Load(stream); });
-        EXPECT_EQ(U8(e.message), c.message) << c.what;
+        EXPECT_EQ(Utf8(e.message), c.message) << c.what;
         EXPECT_EQ(e.code, 256) << c.what;
         ExpectEmptyButForName(element, "Keep");
     }
@@ -524,10 +522,10 @@ TEST(ElementFilesLoad, NestedBase64Forms)
     once.WriteText(Base64EncodeStream(ybx, true, true));
     const YString twice = Base64EncodeStream(once, true, true);
     YMemoryStream stream;
-    Fill(stream, U8(twice));
+    Fill(stream, Utf8(twice));
     YElement back;
     back.Load(stream);
-    EXPECT_EQ(U8(back.name), "Inside");
+    EXPECT_EQ(Utf8(back.name), "Inside");
     EXPECT_EQ(back.GetRequiredAttribute("v").ToDouble(), 2.5);
 }
 
@@ -569,8 +567,8 @@ TEST_F(ElementFilesFile, SaveAndLoadFile)
 
     YElement back;
     back.LoadFile(Path("s.ybx"));
-    EXPECT_EQ(U8(back.name), "Settings");
-    EXPECT_EQ(U8(back.firstChild->value.ToText()), "ab");
+    EXPECT_EQ(Utf8(back.name), "Settings");
+    EXPECT_EQ(Utf8(back.firstChild->value.ToText()), "ab");
 }
 
 TEST_F(ElementFilesFile, DisabledYbxSavesXml)
@@ -600,7 +598,7 @@ TEST_F(ElementFilesFile, FailedSaveLeavesTheOldFile)
     SetCompressionStreamFactories(CompressionStreamFactories{});
     YElement tree("New");
     const YException e = Thrown([&] { tree.Save(Path("f"), true); });
-    EXPECT_EQ(U8(e.message), "Compression streams are not available.");
+    EXPECT_EQ(Utf8(e.message), "Compression streams are not available.");
     EXPECT_EQ(e.code, 257);
     EXPECT_EQ(Read("f"), before);
 
@@ -622,7 +620,7 @@ TEST_F(ElementFilesFile, MissingFileFailsAsTheFileStreamDoes)
     YElement element("Keep");
     const YException e = Thrown([&] { element.LoadFile(Path("missing")); });
     EXPECT_EQ(e.code, 257);
-    EXPECT_NE(U8(e.message).find("could not be opened"), std::string::npos) << U8(e.message);
+    EXPECT_NE(Utf8(e.message).find("could not be opened"), std::string::npos) << Utf8(e.message);
 }
 
 // --- names read on the fast path -----------------------------------------------------------------

@@ -9,13 +9,11 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::Utf8;
 
 namespace {
-
-std::string Utf8(const YString& s)
-{
-    return s.ToUTF8StdString();
-}
 
 YString Text(const char16_t* s)
 {

@@ -7,13 +7,11 @@
 #include <string>
 
 #include "core/YException.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::Utf8;
 
 namespace {
-
-std::string Utf8(const YString& s)
-{
-    return s.ToUTF8StdString();
-}
 
 struct DoubleCase {
     double value;

@@ -5,13 +5,11 @@
 #include <string>
 
 #include "core/CharFold.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::Utf8;
 
 namespace {
-
-std::string Utf8(const YString& s)
-{
-    return s.ToUTF8StdString();
-}
 
 TEST(SearchFilterTest, QueriesAgainstTexts)
 {

@@ -1,27 +1,25 @@
+#include "testsupport/TextConversions.h"
 #include "text/XmlEscape.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace {
+using testsupport::Units;
 
-std::u16string U(const YString& s)
-{
-    return s.ToU16String();
-}
+namespace {
 
 TEST(XmlEscape, EachEntityCharacterBecomesItsReferenceInListOrder)
 {
     const YString six(u"&<>'\"\n");
     const std::u16string expected = u"&amp;&lt;&gt;&apos;&quot;&#10;";
-    EXPECT_EQ(U(EscapeXmlText(six)), expected);
+    EXPECT_EQ(Units(EscapeXmlText(six)), expected);
     XmlEntityTable table;
     table.BuildLookup();
-    EXPECT_EQ(U(table.Escape(six)), expected);
-    EXPECT_EQ(U(EscapeXmlText(YString())), u"");
+    EXPECT_EQ(Units(table.Escape(six)), expected);
+    EXPECT_EQ(Units(EscapeXmlText(YString())), u"");
     // Carriage return, tab and other controls stay.
-    EXPECT_EQ(U(EscapeXmlText(YString(u"a\r\tb\x01"))), u"a\r\tb\x01");
+    EXPECT_EQ(Units(EscapeXmlText(YString(u"a\r\tb\x01"))), u"a\r\tb\x01");
 }
 
 TEST(XmlEscape, LookupAndPerEntityPathsAgree)
@@ -41,11 +39,11 @@ TEST(XmlEscape, LookupAndPerEntityPathsAgree)
         const YString a = plain.Escape(text);
         const YString b = fast.Escape(text);
         const YString c = fast.EscapeWithLookup(text);
-        EXPECT_EQ(U(a), U(b));
-        EXPECT_EQ(U(a), U(c));
+        EXPECT_EQ(Units(a), Units(b));
+        EXPECT_EQ(Units(a), Units(c));
         std::u16string appended;
         fast.AppendEscaped(text, appended);
-        EXPECT_EQ(U(a), appended);
+        EXPECT_EQ(Units(a), appended);
     }
     // Over 1024 output characters, so the block is appended several times.
     EXPECT_GT(fast.Escape(YString(longText)).Length(), 1024);
@@ -76,7 +74,8 @@ TEST(XmlEscape, UnescapeKnowsOnlyTheSixNames)
     };
     XmlEntityTable table;
     for (const UnescapeCase& c : cases)
-        EXPECT_EQ(U(table.Unescape(YString(c.input))), std::u16string(c.expected)) << std::u16string(c.input).size();
+        EXPECT_EQ(Units(table.Unescape(YString(c.input))), std::u16string(c.expected))
+            << std::u16string(c.input).size();
 }
 
 TEST(XmlEscape, EscapeThenUnescapeGivesTheText)
@@ -84,7 +83,7 @@ TEST(XmlEscape, EscapeThenUnescapeGivesTheText)
     XmlEntityTable table;
     table.BuildLookup();
     const YString text(u"<a href=\"x\">Tom & Jerry's\n\u00FC\u20AC</a>&amp;");
-    EXPECT_EQ(U(table.Unescape(table.Escape(text))), U(text));
+    EXPECT_EQ(Units(table.Unescape(table.Escape(text))), Units(text));
 }
 
 }  // namespace

@@ -12,16 +12,15 @@
 #include "core/ProcessorInfo.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
+
+using testsupport::Units;
 
 namespace {
 
 // A loaded document as a flat, exact record: every name, key, value kind and unit in tree order,
 // or the error's message and code.
-std::u16string Units(const YString& s)
-{
-    return s.ToU16String();
-}
 std::u16string Mode(const YVariant& v, bool modes)
 {
     return modes ? Units(YString::FromInteger(static_cast<int32_t>(v.GetText().GetMode()))) : std::u16string();

@@ -7,8 +7,11 @@
 
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "testsupport/TextConversions.h"
 #include "text/XmlWriter.h"
 #include "text/YElement.h"
+
+using testsupport::Utf8;
 
 namespace {
 
@@ -20,10 +23,6 @@ void LoadText(YElement& root, const std::string& bytes)
     root.LoadXML(stream);
 }
 
-std::string Utf8(const YString& s)
-{
-    return s.ToUTF8StdString();
-}
 std::string ValueOf(const YElement& e)
 {
     return Utf8(e.value.ToText());

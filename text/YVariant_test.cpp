@@ -9,14 +9,12 @@
 
 #include "core/CompressionStream.h"
 #include "core/YException.h"
+#include "testsupport/TextConversions.h"
 #include "text/YVariant.h"
 
-namespace {
+using testsupport::Utf8;
 
-std::string Utf8(const YString& s)
-{
-    return s.ToUTF8StdString();
-}
+namespace {
 
 YVariant Text(const char16_t* s)
 {

@@ -19,21 +19,15 @@
 #include "platform/Xattr.h"
 #include "testsupport/TestCa.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::FromSystemPath;
+using testsupport::Utf8;
 
 namespace {
 
 using testsupport::CertificateFiles;
 using testsupport::TestCa;
-
-std::string U8(const YString& text)
-{
-    return text.ToUTF8StdString();
-}
-
-YString P(const std::string& bytes)
-{
-    return PathFromSystem(bytes);
-}
 
 // The signers every test shares: made once per process.
 struct Signers {
@@ -60,7 +54,7 @@ std::vector<std::string> gLog;
 void RecordLog(const YString& text)
 {
     std::lock_guard<std::mutex> lock(gLogMutex);
-    gLog.push_back(U8(text));
+    gLog.push_back(Utf8(text));
 }
 
 struct ManifestFields {
@@ -77,7 +71,7 @@ protected:
         settings.EditionProductName = YString("CorvantaManager");
         settings.ExpectedSignerOrganization = YString("Yostrel");
         settings.ExpectedSignerCountry = YString("DE");
-        settings.TrustAnchorFile = P(TestCa::Shared().CaFile());
+        settings.TrustAnchorFile = FromSystemPath(TestCa::Shared().CaFile());
         {
             std::lock_guard<std::mutex> lock(gLogMutex);
             gLog.clear();
@@ -100,14 +94,17 @@ protected:
         return path;
     }
 
-    std::string Verify(const std::string& path, int fd = -1) { return U8(VerifyInstallerFile(P(path), fd, settings)); }
+    std::string Verify(const std::string& path, int fd = -1)
+    {
+        return Utf8(VerifyInstallerFile(FromSystemPath(path), fd, settings));
+    }
     std::string Check(const std::string& path, const char* version = "03.02")
     {
-        return U8(CheckInstallerVersionResource(P(path), YString::FromLatin1(version), settings));
+        return Utf8(CheckInstallerVersionResource(FromSystemPath(path), YString::FromLatin1(version), settings));
     }
     std::string VerifyAll(const std::string& path, const char* version = "03.02")
     {
-        return U8(VerifySelfUpdateInstaller(P(path), YString::FromLatin1(version), settings));
+        return Utf8(VerifySelfUpdateInstaller(FromSystemPath(path), YString::FromLatin1(version), settings));
     }
 
     std::string NoSignature(const std::string& path, const std::string& code)
@@ -220,7 +217,7 @@ TEST_F(InstallerSignatureTest, RefusesAnotherSetupOrVersion)
     EXPECT_EQ(Check(wrongSigner), message(wrongSigner, "", ""));
     VerifiedManifest notVerified;
     notVerified.bytes = "ProductName=CorvantaManager\nFileDescription=CorvantaManager Setup\nProductVersion=03.02\n";
-    EXPECT_EQ(U8(CheckInstallerVersionResource(P(bare), YString("03.02"), settings, &notVerified)),
+    EXPECT_EQ(Utf8(CheckInstallerVersionResource(FromSystemPath(bare), YString("03.02"), settings, &notVerified)),
               message(bare, "", ""));
 }
 
@@ -235,9 +232,9 @@ TEST_F(InstallerSignatureTest, DigestIsTakenThroughTheGivenDescriptor)
     ASSERT_EQ(::unlink(path.c_str()), 0);
     dir.Write("setup.bin", "replaced");
     VerifiedManifest manifest;
-    EXPECT_EQ(U8(VerifyInstallerFile(P(path), fd, settings, &manifest)), "");
+    EXPECT_EQ(Utf8(VerifyInstallerFile(FromSystemPath(path), fd, settings, &manifest)), "");
     EXPECT_TRUE(manifest.verified);
-    EXPECT_EQ(U8(GetVersionResourceString(manifest.bytes, YString("ProductVersion"))), "03.02");
+    EXPECT_EQ(Utf8(GetVersionResourceString(manifest.bytes, YString("ProductVersion"))), "03.02");
     EXPECT_EQ(Verify(path), NoSignature(path, "0"));
     ::close(fd);
 }
@@ -267,8 +264,8 @@ TEST(InstallerVersionTextTest, ReadsTheKeysLine)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(U8(GetVersionResourceString(block, YString::FromLatin1(c.key))), c.value) << c.key;
-    EXPECT_EQ(U8(GetVersionResourceString("", YString("ProductName"))), "");
+        EXPECT_EQ(Utf8(GetVersionResourceString(block, YString::FromLatin1(c.key))), c.value) << c.key;
+    EXPECT_EQ(Utf8(GetVersionResourceString("", YString("ProductName"))), "");
 }
 
 TEST(InstallerSettingsTest, BuiltInSignerNamesAndTrustAnchors)
@@ -276,13 +273,13 @@ TEST(InstallerSettingsTest, BuiltInSignerNamesAndTrustAnchors)
     // Only reads the environment (no variable is set by the tests): whatever the machine sets
     // wins, otherwise the built-in values hold.
     InstallerCheckSettings settings = ReadInstallerCheckSettings(YString("CorvantaManager"));
-    EXPECT_EQ(U8(settings.EditionProductName), "CorvantaManager");
+    EXPECT_EQ(Utf8(settings.EditionProductName), "CorvantaManager");
     const char* organization = std::getenv("QUARRIO_SIGNER_ORGANIZATION");
     const char* country = std::getenv("QUARRIO_SIGNER_COUNTRY");
     const char* anchors = std::getenv("QUARRIO_SETUP_CA_FILE");
-    EXPECT_EQ(U8(settings.ExpectedSignerOrganization), organization && *organization ? organization : "Yostrel");
-    EXPECT_EQ(U8(settings.ExpectedSignerCountry), country && *country ? country : "XX");
-    EXPECT_EQ(U8(settings.TrustAnchorFile), anchors ? anchors : "");
+    EXPECT_EQ(Utf8(settings.ExpectedSignerOrganization), organization && *organization ? organization : "Yostrel");
+    EXPECT_EQ(Utf8(settings.ExpectedSignerCountry), country && *country ? country : "XX");
+    EXPECT_EQ(Utf8(settings.TrustAnchorFile), anchors ? anchors : "");
 }
 
 // --- launch -----------------------------------------------------------------------------------
@@ -293,7 +290,7 @@ protected:
     {
         InstallerLaunchOptions options;
         options.Checks = settings;
-        options.TemporaryFolder = P(temp.Path());
+        options.TemporaryFolder = FromSystemPath(temp.Path());
         options.Wait = [this](int32_t ms) { waits.push_back(ms); };
         options.IsArmMachine = [] { return false; };
         return options;
@@ -343,7 +340,7 @@ protected:
 TEST_F(InstallerLaunchTest, StartsThePrivateCopyWithSilentAndRun)
 {
     const std::string setup = WriteRecordingSetup("CorvantaManagerSetup.sh");
-    const std::string copy = U8(LaunchSelfUpdateInstaller(P(setup), YString("03.02"), Options()));
+    const std::string copy = Utf8(LaunchSelfUpdateInstaller(FromSystemPath(setup), YString("03.02"), Options()));
 
     const std::string text = WaitForRecord();
     ASSERT_FALSE(text.empty()) << "the setup did not run";
@@ -376,10 +373,10 @@ TEST_F(InstallerLaunchTest, MissingOrLinkedSetupCannotBeOpened)
 {
     const std::string missing = dir / "missing.sh";
     try {
-        LaunchSelfUpdateInstaller(P(missing), YString("03.02"), Options());
+        LaunchSelfUpdateInstaller(FromSystemPath(missing), YString("03.02"), Options());
         FAIL() << "no exception";
     } catch (const YException& e) {
-        EXPECT_EQ(U8(e.message), "Cannot open the installer " + missing + ".");
+        EXPECT_EQ(Utf8(e.message), "Cannot open the installer " + missing + ".");
         EXPECT_EQ(e.code, 0);
     }
     // Ten attempts: nine waits of 200 ms on the injected clock.
@@ -390,10 +387,10 @@ TEST_F(InstallerLaunchTest, MissingOrLinkedSetupCannotBeOpened)
     const std::string link = dir / "link.sh";
     ASSERT_EQ(::symlink(setup.c_str(), link.c_str()), 0);
     try {
-        LaunchSelfUpdateInstaller(P(link), YString("03.02"), Options());
+        LaunchSelfUpdateInstaller(FromSystemPath(link), YString("03.02"), Options());
         FAIL() << "no exception";
     } catch (const YException& e) {
-        EXPECT_EQ(U8(e.message), "Cannot open the installer " + link + ".");
+        EXPECT_EQ(Utf8(e.message), "Cannot open the installer " + link + ".");
     }
     EXPECT_TRUE(Entries(temp.Path()).empty());
 }
@@ -402,19 +399,19 @@ TEST_F(InstallerLaunchTest, RefusedSetupIsNotStartedAndLeavesNoCopy)
 {
     const std::string setup = WriteRecordingSetup("old.sh");
     try {
-        LaunchSelfUpdateInstaller(P(setup), YString("04.00"), Options());
+        LaunchSelfUpdateInstaller(FromSystemPath(setup), YString("04.00"), Options());
         FAIL() << "no exception";
     } catch (const YException& e) {
-        EXPECT_EQ(U8(e.message), "The installer " + setup +
-                                     " is \"CorvantaManager Setup\" version 03.02, not the CorvantaManager Setup "
-                                     "version 04.00.");
+        EXPECT_EQ(Utf8(e.message), "The installer " + setup +
+                                       " is \"CorvantaManager Setup\" version 03.02, not the CorvantaManager Setup "
+                                       "version 04.00.");
     }
     const std::string unsigned_ = WriteSetup("unsigned.sh", "#!/bin/sh\n", {}, nullptr);
     try {
-        LaunchSelfUpdateInstaller(P(unsigned_), YString("03.02"), Options());
+        LaunchSelfUpdateInstaller(FromSystemPath(unsigned_), YString("03.02"), Options());
         FAIL() << "no exception";
     } catch (const YException& e) {
-        EXPECT_EQ(U8(e.message), NoSignature(unsigned_, "2"));
+        EXPECT_EQ(Utf8(e.message), NoSignature(unsigned_, "2"));
     }
     EXPECT_TRUE(Entries(temp.Path()).empty());
     EXPECT_EQ(testsupport::ReadFileBytes(record), "");
@@ -433,7 +430,7 @@ TEST_F(InstallerLaunchTest, ZoneMarkIsRemovedOnArmOnly)
     for (bool arm : {false, true}) {
         InstallerLaunchOptions options = Options();
         options.IsArmMachine = arm ? +[] { return true; } : +[] { return false; };
-        EXPECT_THROW(LaunchSelfUpdateInstaller(P(setup), YString("09.99"), options), YException);
+        EXPECT_THROW(LaunchSelfUpdateInstaller(FromSystemPath(setup), YString("09.99"), options), YException);
         EXPECT_EQ(ReadFileStream(setup, "Zone.Identifier", zone), arm ? ENODATA : 0) << "arm " << arm;
     }
 }

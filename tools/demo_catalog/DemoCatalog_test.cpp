@@ -16,25 +16,23 @@
 #include "core/YFileStream.h"
 #include "io/YResourceLibrary.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
+
+using testsupport::FromSystemPath;
 
 namespace {
 
-YString Y(const std::string& text)
-{
-    return PathFromSystem(text);
-}
-
 std::string Text(const YElement& element, const char* key)
 {
-    return element.GetAttributeText(YKey(Y(key))).ToUTF8StdString();
+    return element.GetAttributeText(YKey(FromSystemPath(key))).ToUTF8StdString();
 }
 
 std::set<std::string> ChildTexts(const YElement& parent, const char* childName, const char* key)
 {
     std::set<std::string> texts;
     for (const YElement* child = parent.firstChild; child != nullptr; child = child->nextSibling)
-        if (child->IsNamed(Y(childName)))
+        if (child->IsNamed(FromSystemPath(childName)))
             texts.insert(Text(*child, key));
     return texts;
 }
@@ -48,7 +46,7 @@ TEST(DemoCatalogTest, TheSystemReadsTheCatalogueBack)
     EXPECT_FALSE(testsupport::ReadFileBytes(folder / "CVPKG/ConnectionTest.pkgm").empty());
 
     YElement definition;
-    definition.LoadFile(Y(lists + "CVInstallerDefinition.ybx"));
+    definition.LoadFile(FromSystemPath(lists + "CVInstallerDefinition.ybx"));
     EXPECT_EQ(ChildTexts(definition, "directory", "id"),
               (std::set<std::string>{"vstplugins64", "vst3plugins64", "aaxplugins64"}));
     std::set<std::string> paths, names;
@@ -67,14 +65,14 @@ TEST(DemoCatalogTest, TheSystemReadsTheCatalogueBack)
 
     YElement database;
     {
-        YFileStream stream(Y(lists + "CVINSTALLERDATABASE.xml"), YFileStream::OpenRead);
+        YFileStream stream(FromSystemPath(lists + "CVINSTALLERDATABASE.xml"), YFileStream::OpenRead);
         database.LoadXML(stream);
     }
     EXPECT_EQ(ChildTexts(database, "packages", "name"), names);
 
     YElement versions;
     {
-        YFileStream stream(Y(lists + ManagerVersionListName.ToUTF8StdString()), YFileStream::OpenRead);
+        YFileStream stream(FromSystemPath(lists + ManagerVersionListName.ToUTF8StdString()), YFileStream::OpenRead);
         versions.LoadXML(stream);
     }
     ASSERT_NE(versions.firstChild, nullptr);
@@ -86,7 +84,8 @@ TEST(DemoCatalogTest, TheSystemReadsTheCatalogueBack)
         SCOPED_TRACE(plugin);
         const std::string package = folder / ("CVPKG/" + plugin + "/" + plugin + "_" + catalog.version + ".pkgm");
         const int64_t size = static_cast<int64_t>(testsupport::ReadFileBytes(package).size());
-        const YElement* packages = database.FindSubItemWithAttribute(YString("packages"), "name", Y(plugin));
+        const YElement* packages =
+            database.FindSubItemWithAttribute(YString("packages"), "name", FromSystemPath(plugin));
         ASSERT_NE(packages, nullptr);
         ASSERT_NE(packages->firstChild, nullptr);
         EXPECT_EQ(Text(*packages->firstChild, "version"), catalog.version);
@@ -94,13 +93,13 @@ TEST(DemoCatalogTest, TheSystemReadsTheCatalogueBack)
 
         YStringArray digests;
         int64_t total = 0;
-        ASSERT_TRUE(ReadMd5ListFile(Y(package + ".md5"), digests, total));
+        ASSERT_TRUE(ReadMd5ListFile(FromSystemPath(package + ".md5"), digests, total));
         EXPECT_EQ(total, size);
-        EXPECT_EQ(VerifyMD5(clock, nullptr, Y(package), digests, total, YString()), size);
+        EXPECT_EQ(VerifyMD5(clock, nullptr, FromSystemPath(package), digests, total, YString()), size);
 
         // The packaged binary is the manifest's VST file, with the fixed time.
         YResourceLibrary library;
-        library.OpenFile(Y(package));
+        library.OpenFile(FromSystemPath(package));
         ASSERT_NE(library.firstChild, nullptr);
         YElement& entry = *library.firstChild;
         EXPECT_EQ(Text(entry, "name"), plugin + ".dll");
@@ -145,13 +144,15 @@ TEST(DemoCatalogTest, VersionTwoUpdatesVersionOne)
 
     YElement database;
     {
-        YFileStream stream(Y(folder / "downloads/corvantamanager/CVINSTALLERDATABASE.xml"), YFileStream::OpenRead);
+        YFileStream stream(FromSystemPath(folder / "downloads/corvantamanager/CVINSTALLERDATABASE.xml"),
+                           YFileStream::OpenRead);
         database.LoadXML(stream);
     }
     ManagerClock clock;
     for (size_t p = 0; p < v2.plugins.size(); ++p) {
         SCOPED_TRACE(v2.plugins[p]);
-        const YElement* packages = database.FindSubItemWithAttribute(YString("packages"), "name", Y(v2.plugins[p]));
+        const YElement* packages =
+            database.FindSubItemWithAttribute(YString("packages"), "name", FromSystemPath(v2.plugins[p]));
         ASSERT_NE(packages, nullptr);
         ASSERT_NE(packages->firstChild, nullptr);
         ASSERT_EQ(packages->firstChild->nextSibling, packages->lastChild);
@@ -167,9 +168,9 @@ TEST(DemoCatalogTest, VersionTwoUpdatesVersionOne)
                       std::to_string(package.size));
             YStringArray digests;
             int64_t total = 0;
-            ASSERT_TRUE(ReadMd5ListFile(Y(path + ".md5"), digests, total));
+            ASSERT_TRUE(ReadMd5ListFile(FromSystemPath(path + ".md5"), digests, total));
             EXPECT_EQ(total, package.size);
-            EXPECT_EQ(VerifyMD5(clock, nullptr, Y(path), digests, total, YString()), package.size);
+            EXPECT_EQ(VerifyMD5(clock, nullptr, FromSystemPath(path), digests, total, YString()), package.size);
         }
     }
 
@@ -197,7 +198,7 @@ TEST(DemoCatalogTest, VersionTwoUpdatesVersionOne)
                                             "AAX/Cobalt64.aaxplugin/Contents/x64/Cobalt64.aaxplugin"}));
 
     YResourceLibrary library;
-    library.OpenFile(Y(folder / v2.packages[2].serverPath.substr(1)));
+    library.OpenFile(FromSystemPath(folder / v2.packages[2].serverPath.substr(1)));
     ASSERT_NE(library.firstChild, nullptr);
     EXPECT_EQ(Text(*library.firstChild, "name"), "Cobalt.dll");
     EXPECT_EQ(Text(*library.firstChild, "op"), "delete");
