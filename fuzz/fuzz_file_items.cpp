@@ -200,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FileOperationContext context;
         try {
             const FileOperationPlan plan =
-                ProcessFileItems(context, definition, nullptr, nullptr, nullptr, (size & 1) != 0, uninstall, true);
+                ProcessFileItems(context, definition, nullptr, nullptr, nullptr,
+                                 {.uninstall = uninstall, .planOnly = true, .allowAll = (size & 1) != 0});
             fuzzscratch::CheckPlanInsideTargets(plan, targets);
         } catch (const YException&) {
         }
@@ -221,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FileOperationContext context;
         context.Clock = &world.clock;
         try {
-            const FileOperationPlan performed =
-                ProcessFileItems(context, definition, &world.library, nullptr, nullptr, (size & 1) != 0, uninstall);
+            const FileOperationPlan performed = ProcessFileItems(context, definition, &world.library, nullptr, nullptr,
+                                                                 {.uninstall = uninstall, .allowAll = (size & 1) != 0});
             fuzzscratch::CheckPlanInsideTargets(performed, targets);
         } catch (const YException&) {
         }

@@ -157,7 +157,8 @@ void PlanUninstall(World& world, YElement& definition)
     FileOperationContext context;
     try {
         fuzzscratch::CheckPlanInsideTargets(
-            ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, true, true), targets);
+            ProcessFileItems(context, definition, nullptr, nullptr, nullptr, {.uninstall = true, .planOnly = true}),
+            targets);
     } catch (const YException&) {
     }
 }
@@ -198,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool recordedToo = false;
     try {
         UpdateSelectedComponentsAndPaths(*world.manager, current, true);
-        recordedToo =
-            IsVstDefinition(recorded) && MarkFormatsToRemove(*world.manager, recorded, current, true, false) > 0;
+        recordedToo = IsVstDefinition(recorded) &&
+                      MarkFormatsToRemove(*world.manager, recorded, current, {.removeWhenMissing = true}) > 0;
     } catch (const YException&) {
         return 0;
     }

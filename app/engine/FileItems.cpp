@@ -440,14 +440,15 @@ void FileItemsPass::Commit()
 }  // namespace
 
 FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& definition, YResourceLibrary* library,
-                                   void* mergeOwner, ProgressControls* progress, bool allowAll, bool uninstall,
-                                   bool planOnly)
+                                   void* mergeOwner, ProgressControls* progress, FileItemsMode mode)
 {
-    if (!planOnly) {
+    if (!mode.planOnly) {
         // Refuse a package whose names or folders would leave a target before anything is
         // touched: the same walk as a plan, with the counters kept as they were.
         const FileOperationCounters saved = context;
-        ProcessFileItems(context, definition, library, mergeOwner, progress, allowAll, uninstall, true);
+        FileItemsMode plan = mode;
+        plan.planOnly = true;
+        ProcessFileItems(context, definition, library, mergeOwner, progress, plan);
         context.Counters() = saved;
     }
     context.PackageLibrary = library;
@@ -455,11 +456,11 @@ FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& defi
     context.Progress = progress;
     context.Counters() = FileOperationCounters{};
 
-    FileItemsPass pass(context, definition, uninstall, planOnly);
+    FileItemsPass pass(context, definition, mode.uninstall, mode.planOnly);
     const bool mainTargetEnabled = pass.PrepareTargets(pass.Measure());
-    if (uninstall && !IsTrue(definition, "uninstall", 1))
+    if (mode.uninstall && !IsTrue(definition, "uninstall", 1))
         return std::move(pass.plan);
-    pass.SetBaseOptions(allowAll);
+    pass.SetBaseOptions(mode.allowAll);
     if (mainTargetEnabled && !pass.ApplyMainTarget())
         return std::move(pass.plan);
     pass.ApplyCopies();

@@ -4,8 +4,8 @@
 // installed only once, and the programs a package runs after its files are in place.
 //
 //     FileOperationPlan plan = ProcessFileItems(context, definition, &library, nullptr,
-//                                               progress, true, false, true);   // plan only
-//     ProcessFileItems(context, definition, &library, nullptr, progress, true, false);
+//                                               progress, {.planOnly = true});
+//     ProcessFileItems(context, definition, &library, nullptr, progress);   // installs
 //
 // A plan pass runs every decision of an installation or an uninstallation (names, destinations,
 // item detection, extension maps, bundles, times and sizes) and touches nothing: no file, no
@@ -83,6 +83,13 @@ YString GetOnlyOnceKey(const YString& itemName);
 // code is what a program that ends with it reports.
 bool IsSuccessfulProgramExit(int32_t exitCode);
 
+// How ProcessFileItems goes over the file items.
+struct FileItemsMode {
+    bool uninstall = false;  // remove the definition's files instead of writing them
+    bool planOnly = false;   // decide everything, touch nothing
+    bool allowAll = true;    // the definition's "allowall" may turn item detection off
+};
+
 // Measures the definition's files, prepares the item's folder and each enabled copy's folder,
 // and applies the file entries to each (the main target first, its programs right after it).
 // In install mode the whole walk first runs as a plan, so a package whose names or folders
@@ -94,5 +101,4 @@ bool IsSuccessfulProgramExit(int32_t exitCode);
 // run (they need its files), its copies at the end. Returns the operations of the call
 // (planned ones in plan mode). Failures leave as YException.
 FileOperationPlan ProcessFileItems(FileOperationContext& context, YElement& definition, YResourceLibrary* library,
-                                   void* mergeOwner, ProgressControls* progress, bool allowAll, bool uninstall,
-                                   bool planOnly = false);
+                                   void* mergeOwner, ProgressControls* progress, FileItemsMode mode = {});

@@ -117,7 +117,7 @@ TEST_F(FileItemsTest, UninstallRemovesFilesButKeepsPresets)
     add(sub, "file", "My.PRESETS");
     add(&definition, "file", "Bundle.aaxplugin");
 
-    ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, true);
+    ProcessFileItems(context, definition, nullptr, nullptr, nullptr, {.uninstall = true});
 
     EXPECT_FALSE(YFile::Exists(P("vst/a.dll")));
     EXPECT_FALSE(YFile::Exists(P("vst/Sub/b.dll")));
@@ -129,7 +129,7 @@ TEST_F(FileItemsTest, UninstallRemovesFilesButKeepsPresets)
     // "uninstall" 0 leaves everything in place.
     Put("vst/a.dll", "a");
     definition.SetAttribute("uninstall", YVariant(int32_t(0)));
-    ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, true);
+    ProcessFileItems(context, definition, nullptr, nullptr, nullptr, {.uninstall = true});
     EXPECT_EQ(Get("vst/a.dll"), "a");
 }
 
@@ -196,8 +196,8 @@ TEST_F(FileItemsTest, TotalsCountEveryEnabledTarget)
         library = package.Build(Sys("p" + std::to_string(run++) + ".pkg"));
         library->SetAttribute("enabled", YVariant(c.enabled));
         library->SetAttribute("currentpath", YVariant(P("main")));
-        const FileOperationPlan plan =
-            ProcessFileItems(context, *library, library.get(), nullptr, nullptr, true, c.uninstall, true);
+        const FileOperationPlan plan = ProcessFileItems(context, *library, library.get(), nullptr, nullptr,
+                                                        {.uninstall = c.uninstall, .planOnly = true});
         EXPECT_EQ(context.TotalFiles, c.totalFiles);
         const PlannedOperationKind kind =
             c.uninstall ? PlannedOperationKind::DeleteFile : PlannedOperationKind::WriteFile;
@@ -351,7 +351,7 @@ TEST_F(FileItemsTest, HostilePackagesWriteAndDeleteNothingOutside)
         // The same names as an uninstall definition.
         if (c.program == nullptr) {
             EXPECT_EQ(coretest::ThrownMessage(
-                          [&] { ProcessFileItems(context, *library, nullptr, nullptr, nullptr, true, true); }),
+                          [&] { ProcessFileItems(context, *library, nullptr, nullptr, nullptr, {.uninstall = true}); }),
                       expected);
             EXPECT_EQ(Snapshot(Sys(base)), before);
         }
@@ -403,7 +403,7 @@ TEST_F(FileItemsTest, ImpossibleFileSizesRefuseThePackage)
         }
         FileOperationPlan plan;
         const std::string message = coretest::ThrownMessage(
-            [&] { plan = ProcessFileItems(context, definition, nullptr, nullptr, nullptr, true, false, true); });
+            [&] { plan = ProcessFileItems(context, definition, nullptr, nullptr, nullptr, {.planOnly = true}); });
         if (c.refused) {
             EXPECT_EQ(message, std::string("Invalid file size ") + c.size + " of a0.dll in the package.");
             EXPECT_TRUE(plan.empty());

@@ -8,7 +8,7 @@
 //     std::unique_ptr<YResourceLibrary> library = package.Build(Sys("p.pkg"));
 //     library->SetAttribute("enabled", 1);
 //     library->SetAttribute("currentpath", P("vst"));
-//     ProcessFileItems(context, *library, library.get(), nullptr, nullptr, true, false);
+//     ProcessFileItems(context, *library, library.get(), nullptr, nullptr);
 
 #include <gtest/gtest.h>
 
@@ -180,7 +180,8 @@ protected:
         library = package.Build(Sys(file));
         library->SetAttribute("enabled", YVariant(int32_t(1)));
         library->SetAttribute("currentpath", YVariant(P(target)));
-        return ProcessFileItems(context, *library, library.get(), nullptr, nullptr, true, uninstall, planOnly);
+        return ProcessFileItems(context, *library, library.get(), nullptr, nullptr,
+                                {.uninstall = uninstall, .planOnly = planOnly});
     }
 
     FileOperationContext context;

@@ -29,10 +29,6 @@
 #include "platform/FileSystem.h"
 #include "text/YElement.h"
 
-// The format comparisons of the uninstall definition (UninstallDefinitionFormats.cpp).
-bool FindChangedFormats(Quarrios& manager, const YElement& previous, const YElement& definition, YElement& changed);
-bool KeepUncheckedFormats(Quarrios& manager, const YElement& previous, const YElement& definition, YElement& kept);
-
 namespace {
 
 // ----- the package file ----------------------------------------------------------------------
@@ -151,10 +147,10 @@ int32_t FilesNotRemovedCount(FileOperationContext& context)
     return context.FilesNotRemoved.GetCount();
 }
 
-void Run(Quarrios& manager, YElement& definition, YResourceLibrary* library, bool uninstall, bool planOnly)
+// The file items of a definition, applied (or planned) with the manager's context and progress.
+void ProcessPackageFileItems(Quarrios& manager, YElement& definition, YResourceLibrary* library, FileItemsMode mode)
 {
-    ProcessFileItems(manager.fileOperations, definition, library, &manager, manager.progressDisplay.get(), true,
-                     uninstall, planOnly);
+    ProcessFileItems(manager.fileOperations, definition, library, &manager, manager.progressDisplay.get(), mode);
 }
 
 int CompareNamesNoCase(const YString& a, const YString& b)
@@ -200,9 +196,9 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
 
     // The plan of the main target and every enabled copy: a refusal ends the call before the
     // record or any file is written.
-    Run(manager, definition, &library, false, true);
+    ProcessPackageFileItems(manager, definition, &library, {.planOnly = true});
     if (changed)
-        Run(manager, changedDefinition, &library, false, true);
+        ProcessPackageFileItems(manager, changedDefinition, &library, {.planOnly = true});
 
     // A first installation (or one into unchanged folders) records the whole package before
     // the first file, so that an uninstallation finds whatever was written. An update in the
@@ -215,7 +211,7 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     // The files, then the record of an update in place, the changed folders, and the removal from
     // the folders the previous installation used.
     const int32_t notInstalledBefore = FilesNotInstalledCount(context);
-    Run(manager, definition, &library, false, false);
+    ProcessPackageFileItems(manager, definition, &library, {});
     if (updateInPlace)
         record.SaveXMLFile(recordPath);
     if (changed)
@@ -246,18 +242,18 @@ void Uninstall(Quarrios& manager, const YString& name)
     UpdateSelectedComponentsAndPaths(manager, definition, true);
     // The recorded folders that differ from this run's (or formats it leaves out) are cleaned
     // as well.
-    const bool recordedToo =
-        IsVstDefinition(original) && MarkFormatsToRemove(manager, original, definition, true, false) > 0;
+    const bool recordedToo = IsVstDefinition(original) &&
+                             MarkFormatsToRemove(manager, original, definition, {.removeWhenMissing = true}) > 0;
 
     // Both passes are planned before anything is removed.
-    Run(manager, definition, nullptr, true, true);
+    ProcessPackageFileItems(manager, definition, nullptr, {.uninstall = true, .planOnly = true});
     if (recordedToo)
-        Run(manager, original, nullptr, true, true);
+        ProcessPackageFileItems(manager, original, nullptr, {.uninstall = true, .planOnly = true});
 
     // The removal itself, in the same order as the plan.
-    Run(manager, definition, nullptr, true, false);
+    ProcessPackageFileItems(manager, definition, nullptr, {.uninstall = true});
     if (recordedToo)
-        Run(manager, original, nullptr, true, false);
+        ProcessPackageFileItems(manager, original, nullptr, {.uninstall = true});
 }
 
 }  // namespace
@@ -325,7 +321,8 @@ bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YEl
         }
         YElement marked;
         marked.Assign(previous);
-        return MarkFormatsToRemove(manager, marked, definition, manager.FormatsFromUser != 0, false) > 0;
+        return MarkFormatsToRemove(manager, marked, definition, {.removeWhenMissing = manager.FormatsFromUser != 0}) >
+               0;
     } catch (const YException& e) {
         WriteToLog(YString("  Cannot read the previous uninstall definition of ") + name + YString(": ") + e.message);
         previous.Clear();
@@ -341,7 +338,7 @@ void InstallIntoChangedFolders(Quarrios& manager, YElement& changedDefinition, Y
         if (plugin->Installed && !plugin->UninstallRequested)
             context.EnabledItemNames.Add(plugin->Name);
     if (!context.EnabledItemNames.IsEmpty())
-        Run(manager, changedDefinition, &library, false, false);
+        ProcessPackageFileItems(manager, changedDefinition, &library, {});
 }
 
 bool RemoveFromOldFolders(Quarrios& manager, YElement& previousDefinition, YElement& definition,
@@ -349,7 +346,8 @@ bool RemoveFromOldFolders(Quarrios& manager, YElement& previousDefinition, YElem
 {
     FileOperationContext& context = manager.fileOperations;
     try {
-        if (MarkFormatsToRemove(manager, previousDefinition, definition, manager.FormatsFromUser != 0, true) == 0)
+        if (MarkFormatsToRemove(manager, previousDefinition, definition,
+                                {.removeWhenMissing = manager.FormatsFromUser != 0, .thoroughFolderTest = true}) == 0)
             return true;
 
         // A file that the new package no longer brings stays where it is.
@@ -376,7 +374,7 @@ bool RemoveFromOldFolders(Quarrios& manager, YElement& previousDefinition, YElem
 
         const int32_t notRemovedBefore = FilesNotRemovedCount(context);
         context.RemovingFromOldFolders = 1;
-        Run(manager, previousDefinition, &library, true, false);
+        ProcessPackageFileItems(manager, previousDefinition, &library, {.uninstall = true});
         context.RemovingFromOldFolders = 0;
         return FilesNotRemovedCount(context) <= notRemovedBefore;
     } catch (const YException& e) {
@@ -386,8 +384,9 @@ bool RemoveFromOldFolders(Quarrios& manager, YElement& previousDefinition, YElem
     }
 }
 
-void InstallPackage(Quarrios& manager, PackageItem* item, bool uninstall, float progressStart)
+void InstallPackage(Quarrios& manager, PackageItem* item, PackageAction action, float progressStart)
 {
+    const bool uninstall = action == PackageAction::Uninstall;
     if (item == nullptr)
         ThrowException(YString("No package to install."));
     const YString name = item->GetName();

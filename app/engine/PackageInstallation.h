@@ -3,7 +3,7 @@
 // definition that records what went where, and the exclusive, verified opening of a package or
 // add-on file.
 //
-//     InstallPackage(manager, item, false, item->ProgressStart);   // download thread
+//     InstallPackage(manager, item, PackageAction::Install, item->ProgressStart);   // download thread
 //
 // An installation runs the whole file walk as a plan first: a package whose names or folders
 // would leave a target is refused before its uninstall definition or any file is written. The
@@ -21,6 +21,7 @@ class Quarrios;
 class YElement;
 class YResourceLibrary;
 struct ManagerClock;
+enum class PackageAction : uint8_t;  // app/engine/Quarrios.h
 
 // An open package file (read only, links at the path refused). Closed when it goes.
 class PackageHandle {
@@ -58,10 +59,10 @@ void CheckPackageAgainstMd5List(Quarrios& manager, const PackageHandle& handle, 
                                 const YStringArray& digests, int64_t expectedSize, const YString& name,
                                 bool showProgress);
 
-// Installs (uninstall false) or uninstalls one package item; progressStart is where the
+// Installs or uninstalls one package item; progressStart is where the
 // package's share of the progress bar begins. Failures are logged ("  Exception " + message),
 // the item's marks are cleared and the YException leaves the call.
-void InstallPackage(Quarrios& manager, PackageItem* item, bool uninstall, float progressStart);
+void InstallPackage(Quarrios& manager, PackageItem* item, PackageAction action, float progressStart);
 
 // Reads the package's previous uninstall definition into previous (left empty when there is
 // none or it cannot be read) and answers whether some of its plug-in formats must leave an old

@@ -151,7 +151,7 @@ TEST_F(PackageInstallationTest, InstallsEveryFormatAndUninstallsIt)
     PluginPackage(package);
     PackageItem& item = Prepare(package);
 
-    InstallPackage(*manager, &item, false, 0.25f);
+    InstallPackage(*manager, &item, PackageAction::Install, 0.25f);
 
     const std::string bundle = aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin";
     for (const std::string& path : {vst + "/Plug.dll", vst3 + "/Plug.vst3", bundle})
@@ -164,7 +164,7 @@ TEST_F(PackageInstallationTest, InstallsEveryFormatAndUninstallsIt)
     ExpectMarksCleared();
     EXPECT_TRUE(log.Contains("Package Plug installed successfully."));
 
-    InstallPackage(*manager, &item, true, 0);
+    InstallPackage(*manager, &item, PackageAction::Uninstall, 0);
     for (const std::string& path : {vst + "/Plug.dll", vst3 + "/Plug.vst3", aax + "/Plug.aaxplugin"})
         EXPECT_FALSE(Exists(path)) << path;
     EXPECT_TRUE(Exists(RecordPath("Plug", false)));
@@ -172,9 +172,11 @@ TEST_F(PackageInstallationTest, InstallsEveryFormatAndUninstallsIt)
     ExpectMarksCleared();
 
     // Without its record an uninstallation fails and removes nothing.
-    InstallPackage(*manager, &item, false, 0);
+    InstallPackage(*manager, &item, PackageAction::Install, 0);
     platform::DeleteFile(RecordPath("Plug", false));
-    EXPECT_NE(coretest::ThrownMessage([&] { InstallPackage(*manager, &item, true, 0); }).find("could not be opened"),
+    EXPECT_NE(coretest::ThrownMessage([&] {
+                  InstallPackage(*manager, &item, PackageAction::Uninstall, 0);
+              }).find("could not be opened"),
               std::string::npos);
     EXPECT_TRUE(Exists(vst + "/Plug.dll"));
     EXPECT_TRUE(item.Installed);
@@ -192,9 +194,10 @@ TEST_F(PackageInstallationTest, RecordIsWrittenBeforeTheFirstFile)
     YFile::CreatePath(Y(vst + "/Plug.dll/in the way"));
 
     // A silent run gives up on the blocked file after its attempts.
-    EXPECT_NE(
-        coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); }).find("Could not rewrite file"),
-        std::string::npos);
+    EXPECT_NE(coretest::ThrownMessage([&] {
+                  InstallPackage(*manager, &item, PackageAction::Install, 0);
+              }).find("Could not rewrite file"),
+              std::string::npos);
     YPointerArray files;
     Record("Plug")->CollectDescendants(YString("file"), files);
     EXPECT_EQ(files.GetCount(), 2);
@@ -210,7 +213,7 @@ TEST_F(PackageInstallationTest, FailedUpdateKeepsTheInstalledVersionAndItsRecord
     PluginPackage(first, "version one");
     first.File(nullptr, "Old.dll", "create", "old");
     PackageItem& item = Prepare(first);
-    InstallPackage(*manager, &item, false, 0);
+    InstallPackage(*manager, &item, PackageAction::Install, 0);
     const std::string record = testsupport::ReadFileBytes(RecordPath("Plug", false));
 
     TestPackage second;
@@ -219,9 +222,10 @@ TEST_F(PackageInstallationTest, FailedUpdateKeepsTheInstalledVersionAndItsRecord
     second.File(nullptr, "New.dll", "create", "new");
     Prepare(second);
     YFile::CreatePath(Y(aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin.~tmp/in the way"));
-    EXPECT_NE(
-        coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); }).find("Could not rewrite file"),
-        std::string::npos);
+    EXPECT_NE(coretest::ThrownMessage([&] {
+                  InstallPackage(*manager, &item, PackageAction::Install, 0);
+              }).find("Could not rewrite file"),
+              std::string::npos);
 
     for (const std::string& path :
          {vst + "/Plug.dll", vst3 + "/Plug.vst3", aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin"})
@@ -234,7 +238,7 @@ TEST_F(PackageInstallationTest, FailedUpdateKeepsTheInstalledVersionAndItsRecord
 
     // Once the way is clear the update goes through and its record follows.
     YFile::DeleteFolderTree(Y(aax + "/Plug.aaxplugin/Contents/x64/Plug.aaxplugin.~tmp"));
-    InstallPackage(*manager, &item, false, 0);
+    InstallPackage(*manager, &item, PackageAction::Install, 0);
     EXPECT_EQ(testsupport::ReadFileBytes(vst + "/Plug.dll"), "version two, longer");
     EXPECT_FALSE(Exists(vst + "/Old.dll"));
     YPointerArray files;
@@ -249,7 +253,7 @@ TEST_F(PackageInstallationTest, ReinstallIntoUnchangedFoldersWritesNothing)
     TestPackage package;
     PluginPackage(package);
     PackageItem& item = Prepare(package, "Plug", true);
-    InstallPackage(*manager, &item, false, 0);
+    InstallPackage(*manager, &item, PackageAction::Install, 0);
 
     // Same size and time, other bytes: only a rewrite would bring the package's bytes back.
     const std::string installed = vst + "/Plug.dll";
@@ -259,7 +263,7 @@ TEST_F(PackageInstallationTest, ReinstallIntoUnchangedFoldersWritesNothing)
     ASSERT_EQ(platform::CopyFileData(scratch.Write("f", "PLUG-IN CODE"), installed, false), 0);
     platform::SetFileTimes(installed, &time, nullptr);
 
-    InstallPackage(*manager, &item, false, 0);
+    InstallPackage(*manager, &item, PackageAction::Install, 0);
     EXPECT_EQ(testsupport::ReadFileBytes(installed), "PLUG-IN CODE");
     EXPECT_TRUE(log.Contains("has identical timestamp"));
     EXPECT_FALSE(log.Contains("Plugins to remove from the old folder"));
@@ -283,7 +287,7 @@ TEST_F(PackageInstallationTest, PluginsLeaveTheOldVstFolder)
         PluginPackage(first);
         first.File(nullptr, "Dropped.dll", "create", "gone from the next version");
         PackageItem& item = Prepare(first, name);
-        InstallPackage(*manager, &item, false, 0);
+        InstallPackage(*manager, &item, PackageAction::Install, 0);
         ASSERT_TRUE(Exists(oldFolder + "/Plug.dll"));
         if (c == OldFileInUse) {
             platform::DeleteFile(oldFolder + "/Plug.dll");
@@ -306,7 +310,7 @@ TEST_F(PackageInstallationTest, PluginsLeaveTheOldVstFolder)
         TestPackage second;
         PluginPackage(second, "plug-in code 2");
         Prepare(second, name);
-        InstallPackage(*manager, &item, false, 0);
+        InstallPackage(*manager, &item, PackageAction::Install, 0);
         SilentRun = true;
 
         EXPECT_TRUE(Exists(oldFolder + "/Dropped.dll"));
@@ -348,7 +352,7 @@ TEST_F(PackageInstallationTest, ItemDetection)
         package.root.SetAttribute("destination", YVariant(YString("{userdata}")));
         package.root.SetAttribute("detectitems", YVariant(int32_t(1)));
         package.File(nullptr, std::string(name) + ".txt", "create", "settings");
-        InstallPackage(*manager, &Prepare(package, name), false, 0);
+        InstallPackage(*manager, &Prepare(package, name), PackageAction::Install, 0);
         EXPECT_EQ(Exists(shared + "/" + name + ".txt"), std::string(name) == "user_presets_byplugin");
     }
 
@@ -367,12 +371,12 @@ TEST_F(PackageInstallationTest, ItemDetection)
     TestPackage first;
     detecting(first);
     PackageItem& item = Prepare(first, "Suite");
-    InstallPackage(*manager, &item, false, 0);
+    InstallPackage(*manager, &item, PackageAction::Install, 0);
     manager->vstFolder = Y(plugins + "/second");
     TestPackage second;
     detecting(second);
     Prepare(second, "Suite");
-    InstallPackage(*manager, &item, false, 0);
+    InstallPackage(*manager, &item, PackageAction::Install, 0);
     EXPECT_EQ(testsupport::ReadFileBytes(plugins + "/second/Alpha.dll"), "Alpha.dll");
     EXPECT_FALSE(Exists(plugins + "/second/Beta.dll"));
     EXPECT_FALSE(Exists(plugins + "/second/Gamma.dll"));
@@ -390,14 +394,14 @@ TEST_F(PackageInstallationTest, RecordFolderFollowsElevation)
         TestPackage package;
         PluginPackage(package);
         PackageItem& item = Prepare(package, name);
-        InstallPackage(*manager, &item, false, 0);
+        InstallPackage(*manager, &item, PackageAction::Install, 0);
         EXPECT_TRUE(Exists(RecordPath(name, machineWide)));
         EXPECT_FALSE(Exists(RecordPath(name, !machineWide)));
     }
     // Not elevated now: "Machine" is still found and uninstalled through the machine-wide record.
     elevated = false;
     PackageItem& item = *manager->packageItems.back();
-    InstallPackage(*manager, &item, true, 0);
+    InstallPackage(*manager, &item, PackageAction::Uninstall, 0);
     EXPECT_FALSE(item.Installed);
 }
 
@@ -436,7 +440,8 @@ TEST_F(PackageInstallationTest, UnusablePackageFilesAreRefused)
         PackageItem& item = Prepare(package, name);
         c.spoil(item);
         const int64_t before = now.load();
-        const std::string message = coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); });
+        const std::string message =
+            coretest::ThrownMessage([&] { InstallPackage(*manager, &item, PackageAction::Install, 0); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         if (c.message == "for installation.") {
             EXPECT_EQ(now.load() - before, 9 * 200);  // ten attempts, nine pauses on the clock
@@ -528,7 +533,8 @@ TEST_F(PackageInstallationTest, HostilePackagesWriteAndDeleteNothingOutside)
         cases[i].second(package);
         PackageItem& item = Prepare(package, name);
         const auto before = Snapshot(plugins);
-        const std::string message = coretest::ThrownMessage([&] { InstallPackage(*manager, &item, false, 0); });
+        const std::string message =
+            coretest::ThrownMessage([&] { InstallPackage(*manager, &item, PackageAction::Install, 0); });
         EXPECT_FALSE(message.empty());
         if (std::string(cases[i].first) == "link") {
             EXPECT_NE(message.find("passes through a symbolic link, nothing was written."), std::string::npos)
@@ -544,7 +550,7 @@ TEST_F(PackageInstallationTest, HostilePackagesWriteAndDeleteNothingOutside)
         YFile::CreatePath(Y(env.userData + "/Uninstall"));
         record.SaveXMLFile(Y(RecordPath(name, false)));
         try {
-            InstallPackage(*manager, &item, true, 0);
+            InstallPackage(*manager, &item, PackageAction::Uninstall, 0);
         } catch (const YException&) {
         }
         EXPECT_EQ(testsupport::ReadFileBytes(outside + "/victim"), "keep me");

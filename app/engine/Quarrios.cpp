@@ -21,8 +21,8 @@ Quarrios::Quarrios() : guiThreadId(std::this_thread::get_id()), downloadThread(t
     // Every wait of the file operations runs on the manager's clock.
     fileOperations.Clock = &clock;
     // The installers; tests put recorders in their place.
-    InstallPackage = [](Quarrios& manager, PackageItem* item, bool uninstall, bool, float progress) {
-        ::InstallPackage(manager, item, uninstall, progress);
+    InstallPackage = [](Quarrios& manager, PackageItem* item, PackageAction action, float progress) {
+        ::InstallPackage(manager, item, action, progress);
     };
     InstallYKestrumPack = [](ProgressControls* display, const YString& path, const YString& name) {
         ::InstallYKestrumPack(display, path, name);

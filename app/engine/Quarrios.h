@@ -43,10 +43,22 @@ public:
     Quarrios* manager = nullptr;
 };
 
+// What an install/change run does beyond installing what is selected and missing.
+struct InstallChangeRequest {
+    bool repair = false;      // reinstall everything installed
+    bool redownload = false;  // fetch the packages again instead of taking them from the cache
+};
+
+// Whether the controls that start work take input.
+enum class ActionControls : uint8_t { Disabled, Enabled };
+
+// What InstallPackage does with a package item.
+enum class PackageAction : uint8_t { Install, Uninstall };
+
 // The installers of downloaded packages and add-on files. The manager calls them through
 // replaceable members so that tests can put recorders in their place.
 using PackageInstaller =
-    std::function<void(Quarrios& manager, PackageItem* item, bool uninstall, bool flag, float progress)>;
+    std::function<void(Quarrios& manager, PackageItem* item, PackageAction action, float progress)>;
 using YKestrumPackInstaller = std::function<void(ProgressControls* display, const YString& path, const YString& name)>;
 using ProductPackInstaller = std::function<void(Quarrios& manager, void* presetManager, const YString& path,
                                                 ProgressControls* display, const YString& name)>;
@@ -171,7 +183,7 @@ public:
     // GUI thread: enables or disables, as a group, the controls that start work; with
     // offlineJob the offline panel's controls too, else the offline buttons as offline mode
     // allows, the folder fields and the format check boxes.
-    void EnableActionControls(bool enable, bool offlineJob);
+    void EnableActionControls(ActionControls state, bool offlineJob);
     // What finds the answer to a question: the worker's number, stored beside the question, and
     // the number of the question the tick answered last (both under dialogLock).
     uint32_t questionSerial = 0;
@@ -243,9 +255,8 @@ public:
     bool CheckForUpdates(bool afterOfflineLoad);
     // Keeps only the current version's package file and MD5 list of every package on disk.
     void AutoClearPackages();
-    // The install/change action (repair: reinstall everything installed; redownload: fetch the
-    // packages again instead of taking them from the cache).
-    void InstallChange(bool repair, bool redownload);
+    // The install/change action.
+    void InstallChange(InstallChangeRequest request);
     void InstallChange() override;
 
     // Which request marks the last package of a run.
@@ -262,7 +273,7 @@ public:
     bool CheckVst3Folder();
     // Marks what to download, install and uninstall for the selected plug-ins; true when
     // something was queued. Under itemsLock.
-    bool PlanInstallChange(bool repair, bool redownload);
+    bool PlanInstallChange(InstallChangeRequest request);
     // Whether an installed package's recorded folders differ from the current settings; a
     // failure is logged and answers false.
     bool PluginFoldersChanged(PackageItem* item);

@@ -278,7 +278,7 @@ bool Quarrios::CheckForUpdates(bool afterOfflineLoad)
     InitializePkgsProgress(*this, false);
     pluginJobMode = silent ? 4 : 3;
     RequestAbortOfRunningWork();
-    EnableActionControls(false, offlineDataMode.load() != 0);
+    EnableActionControls(ActionControls::Disabled, offlineDataMode.load() != 0);
     return true;
 }
 
@@ -325,10 +325,10 @@ void Quarrios::AutoClearPackages()
 
 void Quarrios::InstallChange()
 {
-    InstallChange(false, false);
+    InstallChange({});
 }
 
-void Quarrios::InstallChange(bool repair, bool redownload)
+void Quarrios::InstallChange(InstallChangeRequest request)
 {
     if (pluginJobMode.load() != 0)
         return;
@@ -370,13 +370,13 @@ void Quarrios::InstallChange(bool repair, bool redownload)
         bool planned = false;
         {
             ScopedLock holdItems(itemsLock);
-            planned = PlanInstallChange(repair, redownload);
+            planned = PlanInstallChange(request);
             if (planned) {
                 MarkLastPackageOfRun(RunRequest::Download);
                 InitializePkgsProgress(*this, false);
                 pluginJobMode = 1;
                 RequestAbortOfRunningWork();
-                EnableActionControls(false, offlineDataMode.load() != 0);
+                EnableActionControls(ActionControls::Disabled, offlineDataMode.load() != 0);
             }
         }
         if (planned)

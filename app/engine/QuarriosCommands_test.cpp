@@ -381,13 +381,13 @@ TEST_F(CommandTest, InstallChangeEarlyEnds)
     // A run in progress: nothing, not even the confirmation.
     Record("Synth", true);
     manager->pluginJobMode = 2;
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     EXPECT_TRUE(view.boxes.empty());
 
     // Nothing selected and nothing installed.
     manager->pluginJobMode = 0;
     manager->pluginRecords[0]->Installed = false;
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                               "error: No plugin is selected for install!\nYou have to select some i.e. by clicking "
                               "its image."});
@@ -397,7 +397,7 @@ TEST_F(CommandTest, InstallChangeEarlyEnds)
     manager->pluginRecords[0]->Installed = true;
     Package("Synth", manager->pluginRecords[0].get(), "global", true);
     view.questionAnswers.push_back(false);
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     EXPECT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(manager->pluginJobMode.load(), 0);
     EXPECT_TRUE(Where(&PackageItem::UninstallRequested).empty());
@@ -405,7 +405,7 @@ TEST_F(CommandTest, InstallChangeEarlyEnds)
     // An empty VST folder with "VST" on: the folder test's box, nothing planned.
     view.boxes.clear();
     view.selected.insert(manager->pluginRecords[0].get());
-    manager->InstallChange(true, false);
+    manager->InstallChange({.repair = true});
     ASSERT_EQ(view.errorBoxes.size(), 2u);
     EXPECT_NE(view.errorBoxes[1].find("cannot be empty"), std::string::npos);
     EXPECT_EQ(manager->pluginJobMode.load(), 0);
@@ -418,7 +418,7 @@ TEST_F(CommandTest, InstallChangeWithNothingSelectedUninstallsTheInstalledPlugin
     Package("Synth", &Record("Synth", true), "global", true);
     Package("Bass", &Record("Bass", false), "global", false);
     view.questionAnswers.push_back(true);
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     EXPECT_EQ(view.boxes.size(), 1u);  // only the confirmation
     EXPECT_EQ(manager->pluginJobMode.load(), 2);
     EXPECT_EQ(Where(&PackageItem::UninstallRequested), (std::vector<std::string>{"Binaries", "Synth"}));
@@ -434,7 +434,7 @@ TEST_F(CommandTest, InstallChangeQueuesARunWithProgressSlices)
     Package("Unrelated", nullptr, "", false);
     big.VersionSize = 3000000000.0;
     bigger.VersionSize = 5000000000.0;
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_EQ(manager->pluginJobMode.load(), 1);
     EXPECT_EQ(Where(&PackageItem::DownloadRequested), (std::vector<std::string>{"Synth", "SynthCompany"}));
@@ -455,7 +455,7 @@ TEST_F(CommandTest, InstallChangeWithNothingToDo)
     synth.InstallRequested = true;
     synth.UninstallRequested = true;
     Package("Synth", &synth, "global", true);
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                               "information: Nothing to install or uninstall.\nAll selected plugins are installed "
                               "correctly."});
@@ -470,7 +470,7 @@ TEST_F(CommandTest, SilentInstallChange)
     SilentRun = true;
     Package("Synth", &Record("Synth", false), "global", false);
     // Nothing listed: the silent run ends at once.
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     EXPECT_EQ(manager->pluginJobMode.load(), 0);
     EXPECT_TRUE(manager->downloadThread.IsStopRequested());
 
@@ -479,7 +479,7 @@ TEST_F(CommandTest, SilentInstallChange)
     manager = static_cast<Quarrios*>(catalog.get());
     PluginList.Add(YString("Synth"));
     Package("Synth", &Record("Synth", false), "global", false);
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     EXPECT_EQ(manager->pluginJobMode.load(), 1);
     EXPECT_EQ(Where(&PackageItem::DownloadRequested), std::vector<std::string>{"Synth"});
     EXPECT_FALSE(manager->downloadThread.IsStopRequested());
@@ -490,7 +490,7 @@ TEST_F(CommandTest, InstallChangeReportsAFailedCheck)
     Files({"user/file"});
     manager->vstFolder = Text(dir / "user/file/vst");  // below a file: cannot be created
     Package("Synth", &Record("Synth", false, true), "global", false);
-    manager->InstallChange(false, false);
+    manager->InstallChange({});
     ASSERT_EQ(view.errorBoxes.size(), 1u);
     EXPECT_NE(view.errorBoxes[0].find("Could not create path"), std::string::npos);
     EXPECT_EQ(manager->pluginJobMode.load(), 0);

@@ -94,12 +94,12 @@ void Quarrios::PackageFinished(PackageItem* item)
     }
 
     for (PackageItem* package : toInstall) {
-        InstallPackage(*this, package, false, false, position);
+        InstallPackage(*this, package, PackageAction::Install, position);
         position += step;
         SetStatus(FormatText(YString("Package {0} installed."), package->LocalFilePath), true, position);
     }
     for (PackageItem* package : toUninstall)
-        InstallPackage(*this, package, true, false, position);
+        InstallPackage(*this, package, PackageAction::Uninstall, position);
     for (PackageItem* package : heldBack) {
         package->HeldBack = false;
         package->CancelRequest();
@@ -135,7 +135,7 @@ void Quarrios::ShowInstallationFailed()
         }
     }
     pluginJobMode = 0;
-    EnableActionControls(true, offlineDataMode == 2);
+    EnableActionControls(ActionControls::Enabled, offlineDataMode == 2);
     SaveStateFiles(3);
     GetView().Refresh();
     SetStatus(YString("Installation failed: ") + error, true, 0);

@@ -45,7 +45,8 @@ protected:
         manager->BindView(&view);
         manager->packageSettingsPath = Y(env.userData + "/SettingsPackage.xml");
         manager->pluginSettingsPath = Y(env.userData + "/SettingsPlugins.xml");
-        manager->InstallPackage = [this](Quarrios&, PackageItem* item, bool uninstall, bool, float progress) {
+        manager->InstallPackage = [this](Quarrios&, PackageItem* item, PackageAction action, float progress) {
+            const bool uninstall = action == PackageAction::Uninstall;
             calls.push_back({U(item->Name), uninstall, progress, StatusText()});
             if (U(item->Name) == failingPackage)
                 ThrowException(YString("disk full"));

@@ -152,7 +152,7 @@ void Quarrios::FinishPackageRun()
         pluginJobMode = 0;
         EnableControlsPending.exchange(0);
         if (updateThenInstall)
-            InstallChange(false, false);  // queues the install/change phase of the run
+            InstallChange({});  // queues the install/change phase of the run
         else
             AtomicIncrementCounter(downloadThread);  // the silent run is over
         return;
@@ -204,7 +204,7 @@ void Quarrios::FinishPackageRun()
     formatVst = view.IsOptionChecked(YString(u"VST")) ? 1 : 0;
     formatVst3 = view.IsOptionChecked(YString(u"VST3")) ? 1 : 0;
     formatAax = view.IsOptionChecked(YString(u"AAX")) ? 1 : 0;
-    EnableActionControls(true, offlineDataMode.load() != 0);
+    EnableActionControls(ActionControls::Enabled, offlineDataMode.load() != 0);
     if (kind == 1) {
         SetStatus(YString(u"Install/change of selected plugins finished successfully. "), true, 0);
         view.ShowInformationOkBox(YString(u"Install/change of selected plugins finished successfully."), YString());
@@ -216,8 +216,9 @@ void Quarrios::FinishPackageRun()
     view.Refresh();
 }
 
-void Quarrios::EnableActionControls(bool enable, bool offlineJob)
+void Quarrios::EnableActionControls(ActionControls state, bool offlineJob)
 {
+    const bool enable = state == ActionControls::Enabled;
     // Controls belong to the GUI thread; another thread can only ask the tick to enable them.
     if (!SilentRun && !IsGuiThread()) {
         if (enable)

@@ -458,14 +458,14 @@ TEST_F(QuarriosDialogsTest, ActionControlsAreSwitchedAsOneGroup)
         SCOPED_TRACE(std::to_string(c.enable) + std::to_string(c.offlineJob) + std::to_string(c.offline));
         view.enabledControls.clear();
         offlineMode = c.offline;
-        manager->EnableActionControls(c.enable, c.offlineJob);
+        manager->EnableActionControls(c.enable ? ActionControls::Enabled : ActionControls::Disabled, c.offlineJob);
         EXPECT_EQ(view.enabledControls, c.expected);
     }
 
     // From another thread nothing is touched: the tick is asked to enable the controls.
     view.enabledControls.clear();
     offlineMode = false;
-    std::thread([this] { manager->EnableActionControls(true, false); }).join();
+    std::thread([this] { manager->EnableActionControls(ActionControls::Enabled, false); }).join();
     EXPECT_EQ(view.offGuiCalls.load(), 0);
     EXPECT_EQ(manager->actionControlsPending.load(), 1);
     manager->OnTimer();

@@ -555,8 +555,8 @@ TEST_F(PackageDownloadTest, ACompletePackageIsHandedToTheInstallation)
             manager->failureReportPending = 0;
             manager->finishReportPending = 0;
             std::vector<std::string> installed;
-            manager->InstallPackage = [&](Quarrios&, PackageItem* package, bool uninstall, bool, float) {
-                EXPECT_FALSE(uninstall);
+            manager->InstallPackage = [&](Quarrios&, PackageItem* package, PackageAction action, float) {
+                EXPECT_EQ(action, PackageAction::Install);
                 EXPECT_EQ(GetCurrentItem(), package);
                 installed.push_back(testsupport::ReadFileBytes(U(package->LocalFilePath)));
                 if (installFails)

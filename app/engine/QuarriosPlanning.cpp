@@ -123,7 +123,7 @@ bool Quarrios::PluginFoldersChanged(PackageItem* item)
         YElement current;
         current.Assign(recorded);
         UpdateSelectedComponentsAndPaths(*this, current, true);
-        return MarkFormatsToRemove(*this, recorded, current, false, false) > 0;
+        return MarkFormatsToRemove(*this, recorded, current, {}) > 0;
     } catch (const YException& e) {
         WriteToLog(YString(u"Cannot check the plugin folders of ") + item->GetName() + YString(u": ") + e.message);
         return false;
@@ -145,7 +145,7 @@ void Quarrios::DeleteCachedMd5Lists()
     }
 }
 
-bool Quarrios::PlanInstallChange(bool repair, bool redownload)
+bool Quarrios::PlanInstallChange(InstallChangeRequest request)
 {
     ScopedLock holdItems(itemsLock);
     QuarriosView& view = GetView();
@@ -188,7 +188,7 @@ bool Quarrios::PlanInstallChange(bool repair, bool redownload)
         } else {
             const bool wanted = view.IsTileSelected(record.get()) || IsListedOnCommandLine(record->Name);
             if (wanted) {
-                chosen = !record->Installed || repair;
+                chosen = !record->Installed || request.repair;
             } else if (record->Installed) {
                 // Installed but no longer wanted: uninstalled at the end of the batch, which the
                 // first package of the database makes sure there is.
@@ -206,11 +206,11 @@ bool Quarrios::PlanInstallChange(bool repair, bool redownload)
         for (const auto& item : packageItems) {
             if (IsMacPackage(*item))
                 continue;
-            if (!PackageBelongsToPlugin(*record, *item) && !(repair && item->Installed))
+            if (!PackageBelongsToPlugin(*record, *item) && !(request.repair && item->Installed))
                 continue;
             if (!item->IsArchEnabled())
                 continue;
-            if (redownload) {
+            if (request.redownload) {
                 item->Downloaded = false;
                 item->FreshDownload = true;
             }
@@ -220,7 +220,7 @@ bool Quarrios::PlanInstallChange(bool repair, bool redownload)
         }
     }
 
-    if (repair && queued)
+    if (request.repair && queued)
         DeleteCachedMd5Lists();
     if (silent)
         return queued;
@@ -255,7 +255,7 @@ void Quarrios::PlanUninstallAll()
         ScopedLock holdProgress(progress.ProgressLock);
         progress.AbortRequested = true;
     }
-    EnableActionControls(false, offlineDataMode.load() != 0);
+    EnableActionControls(ActionControls::Disabled, offlineDataMode.load() != 0);
 
     fileOperations.VstEnabled = 1;
     fileOperations.Vst3Enabled = 1;

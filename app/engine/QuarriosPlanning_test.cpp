@@ -186,7 +186,7 @@ TEST_F(PlanningTest, SelectedInstalledPluginWithoutRepairQueuesNothing)
     PluginRecord& synth = Record("Synth", true, true);
     Package("Synth", &synth, "global", true);
     LastFormats(true, true, true);
-    EXPECT_FALSE(manager->PlanInstallChange(false, false));
+    EXPECT_FALSE(manager->PlanInstallChange({}));
     EXPECT_TRUE(Queued().empty());
     EXPECT_FALSE(synth.InstallRequested);
     // Without an uninstall definition the folders count as unchanged, and nothing failed.
@@ -203,7 +203,7 @@ TEST_F(PlanningTest, SelectedPluginQueuesOnlyItsMissingPackages)
     Package("SynthMac", &synth, "gbyplugcompany", false, true);
     global.Version = YString("2.3.4");
     LastFormats(true, true, true);
-    EXPECT_TRUE(manager->PlanInstallChange(false, false));
+    EXPECT_TRUE(manager->PlanInstallChange({}));
     EXPECT_EQ(Queued(), (std::vector<std::string>{"Company", "OtherCompany"}));
     EXPECT_TRUE(synth.InstallRequested);
     EXPECT_EQ(Std(synth.StateElement->GetAttributeText("Install")), "1");
@@ -217,7 +217,7 @@ TEST_F(PlanningTest, NewPluginTakesItsGlobalPackageAndVersion)
     global.Version = YString("2.3.4");
     global.FailureCount = 3;
     global.Md5Digests.Add(YString("00112233445566778899aabbccddeeff"));
-    EXPECT_TRUE(manager->PlanInstallChange(false, true));
+    EXPECT_TRUE(manager->PlanInstallChange({.redownload = true}));
     EXPECT_EQ(Queued(), (std::vector<std::string>{"Synth"}));
     EXPECT_EQ(Std(synth.Version), "2.3");
     EXPECT_EQ(global.FailureCount, 0);
@@ -239,7 +239,7 @@ TEST_F(PlanningTest, RepairQueuesEveryInstalledPackageAndDeletesCachedLists)
     const std::string user = Std(UserDataFolder);
     for (const char* file : {"Synth_1.0.pkgm.md5", "OLD.MD5", "Settings.xml", "Synth/Synth_1.0.pkgm.md5"})
         dir.Write(std::string("user/") + file, "x");
-    EXPECT_TRUE(manager->PlanInstallChange(true, false));
+    EXPECT_TRUE(manager->PlanInstallChange({.repair = true}));
     EXPECT_EQ(Queued(), (std::vector<std::string>{"Binaries", "Synth", "Bass"}));
     EXPECT_FALSE(YFile::Exists(Text(user + "/Synth_1.0.pkgm.md5")));
     EXPECT_FALSE(YFile::Exists(Text(user + "/OLD.MD5")));
@@ -259,7 +259,7 @@ TEST_F(PlanningTest, ChangedFormatsQueueEveryInstalledGlobalPackage)
     Package("Company", nullptr, "gbyplugcompany", true);
     LastFormats(true, true, true);
     view.options["AAX"] = false;  // AAX unchecked since the last run
-    EXPECT_TRUE(manager->PlanInstallChange(false, false));
+    EXPECT_TRUE(manager->PlanInstallChange({}));
     EXPECT_EQ(Queued(), (std::vector<std::string>{"Synth", "Bass"}));
     EXPECT_EQ(manager->fileOperations.AaxEnabled, 0);
     EXPECT_EQ(manager->fileOperations.VstEnabled, 1);
@@ -273,7 +273,7 @@ TEST_F(PlanningTest, UnselectedInstalledPluginIsUninstalledAtTheEndOfTheBatch)
     Package("Synth", &synth, "global", false);
     Package("Bass", &bass, "global", true);
     LastFormats(true, true, true);
-    EXPECT_TRUE(manager->PlanInstallChange(false, false));
+    EXPECT_TRUE(manager->PlanInstallChange({}));
     EXPECT_TRUE(bass.UninstallRequested);
     EXPECT_FALSE(synth.UninstallRequested);
     // The first package carries the batch that runs the uninstallation.
@@ -299,7 +299,7 @@ TEST_F(PlanningTest, SilentRunsPlanTheListedPluginsWithFixedFormats)
         Package("Synth", &synth, "global", true);  // installed: a silent run takes it again
         Package("Bass", &bass, "global", false);
         Package("SynthMac", &synth, "global", false, true);
-        EXPECT_TRUE(manager->PlanInstallChange(false, false));
+        EXPECT_TRUE(manager->PlanInstallChange({}));
         EXPECT_EQ(Queued(), (std::vector<std::string>{"Synth"}));
         EXPECT_EQ(manager->fileOperations.VstEnabled, c.vst);
         EXPECT_EQ(manager->fileOperations.Vst3Enabled, c.vst3);

@@ -202,7 +202,8 @@ protected:
                 manager->downloadThread.stopCounter.fetch_add(1);
             std::this_thread::yield();
         };
-        manager->InstallPackage = [this](Quarrios& owner, PackageItem* item, bool uninstall, bool, float) {
+        manager->InstallPackage = [this](Quarrios& owner, PackageItem* item, PackageAction action, float) {
+            const bool uninstall = action == PackageAction::Uninstall;
             {
                 std::lock_guard<std::mutex> hold(callLock);
                 calls.push_back({U(item->Name), uninstall, std::this_thread::get_id() != guiThread,

@@ -217,7 +217,7 @@ void Quarrios::UninstallItem(PackageItem* item)
     const YString name = item->GetName();
     WriteToLog(YString("\nSTARTING UNINSTALL FOR ITEM ") + name);
     try {
-        InstallPackage(*this, item, true, false, UninstallProgress);
+        InstallPackage(*this, item, PackageAction::Uninstall, UninstallProgress);
     } catch (const YException& e) {
         // The progress is not advanced for a package that failed.
         ReportOperationAborted(

@@ -62,8 +62,8 @@ protected:
         manager->clock.now = [this] { return now; };
         manager->clock.sleep = [this](int64_t ms) { now += ms; };
         // The uninstaller of the tests: records the call and marks the package uninstalled.
-        manager->InstallPackage = [this](Quarrios&, PackageItem* item, bool uninstall, bool, float start) {
-            calls.push_back({U(item->GetName()), uninstall, start, CurrentStatus()});
+        manager->InstallPackage = [this](Quarrios&, PackageItem* item, PackageAction action, float start) {
+            calls.push_back({U(item->GetName()), action == PackageAction::Uninstall, start, CurrentStatus()});
             if (!failWith.empty())
                 throw YException(Y(failWith));
             item->OnUninstalled();

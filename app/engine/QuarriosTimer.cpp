@@ -55,7 +55,7 @@ void Quarrios::OnTimer()
     // The one-shot requests.
     QuarriosView& view = GetView();
     if (actionControlsPending.exchange(0))
-        EnableActionControls(true, offlineDataMode.load() != 0);
+        EnableActionControls(ActionControls::Enabled, offlineDataMode.load() != 0);
     const int32_t barRequest = progressBarEnableRequest.exchange(-1);
     if (barRequest >= 0)
         view.EnableProgressBar(barRequest == 1);
@@ -65,7 +65,7 @@ void Quarrios::OnTimer()
         view.SelectTab(1);
     if (offlineDataFinishedPending.exchange(0)) {
         view.SetOfflineButtonCaption(offlineButtonCaption);
-        EnableActionControls(true, true);
+        EnableActionControls(ActionControls::Enabled, true);
     }
 
     // What the installers reported to the window's progress record since the last tick.

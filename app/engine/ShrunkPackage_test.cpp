@@ -38,7 +38,7 @@ TEST_F(ShrunkPackageTest, InstallationEndsWithAnErrorAndKeepsThePreviousFile)
 
         std::string message;
         try {
-            ProcessFileItems(context, *library, library.get(), nullptr, nullptr, true, false, false);
+            ProcessFileItems(context, *library, library.get(), nullptr, nullptr);
         } catch (const YException& e) {
             message = e.message.ToUTF8StdString();
         }

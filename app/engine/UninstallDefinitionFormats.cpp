@@ -135,12 +135,12 @@ YString GetAaxDestination(Quarrios& manager, const YElement* entry)
     return ResolveDestination(manager, entry->GetRequiredAttribute("destination").ToText());
 }
 
-int32_t MarkFormatsToRemove(Quarrios& manager, YElement& oldDefinition, YElement& newDefinition, bool removeWhenMissing,
-                            bool thoroughFolderTest)
+int32_t MarkFormatsToRemove(Quarrios& manager, YElement& oldDefinition, YElement& newDefinition,
+                            FormatRemovalRules rules)
 {
     OldFolderCheck check;
-    check.sameFolderOnDisk = thoroughFolderTest;
-    check.defaultAnswer = removeWhenMissing;
+    check.sameFolderOnDisk = rules.thoroughFolderTest;
+    check.defaultAnswer = rules.removeWhenMissing;
     check.MarkDestination(oldDefinition, &newDefinition, GetFormatFolder(manager, oldDefinition, nullptr));
     for (YElement* copy = oldDefinition.firstChild; copy != nullptr; copy = copy->nextSibling) {
         if (!IsCopy(*copy))

@@ -148,7 +148,9 @@ TEST_F(UninstallDefinitionFormats, MarkFormatsToRemove)
         YElement oldDefinition, newDefinition;
         Load(oldDefinition, old);
         Load(newDefinition, c.newDefinition);
-        EXPECT_EQ(MarkFormatsToRemove(*manager, oldDefinition, newDefinition, c.removeWhenMissing, false), c.count);
+        EXPECT_EQ(
+            MarkFormatsToRemove(*manager, oldDefinition, newDefinition, {.removeWhenMissing = c.removeWhenMissing}),
+            c.count);
         EXPECT_EQ(States(oldDefinition), c.marked);
     }
     EXPECT_TRUE(log.Contains("  Plugins to remove from the old folder " + Path("vst-old")));
@@ -157,7 +159,8 @@ TEST_F(UninstallDefinitionFormats, MarkFormatsToRemove)
     YElement refused, current;
     Load(refused, PluginXml("/etc/vst"));
     Load(current, Plugins("vst", "", ""));
-    EXPECT_EQ(MarkFormatsToRemove(*manager, refused, current, true, true), 0);
+    EXPECT_EQ(MarkFormatsToRemove(*manager, refused, current, {.removeWhenMissing = true, .thoroughFolderTest = true}),
+              0);
     EXPECT_EQ(State(&refused), "0 /etc/vst");
 
     // The thorough test sees one folder behind two names.
@@ -167,7 +170,8 @@ TEST_F(UninstallDefinitionFormats, MarkFormatsToRemove)
         YElement oldDefinition, linked;
         Load(oldDefinition, old);
         Load(linked, Plugins("vst-link", "vst3-old", ""));
-        EXPECT_EQ(MarkFormatsToRemove(*manager, oldDefinition, linked, false, thorough), thorough ? 0 : 1);
+        EXPECT_EQ(MarkFormatsToRemove(*manager, oldDefinition, linked, {.thoroughFolderTest = thorough}),
+                  thorough ? 0 : 1);
     }
 }
 

@@ -11,7 +11,7 @@
 //         YElement current;
 //         current.Assign(recorded);
 //         UpdateSelectedComponentsAndPaths(manager, current, true);
-//         if (MarkFormatsToRemove(manager, recorded, current, false, false) > 0) ...
+//         if (MarkFormatsToRemove(manager, recorded, current, {}) > 0) ...
 //     }
 //
 // A package of plug-ins can be installed again with other formats or into other folders than
@@ -37,14 +37,20 @@ YString GetUninstallDefinitionPath(Quarrios& manager, const YString& name, bool 
 // True when the definition's "destination" is "{vstplugins64}" (case ignored).
 bool IsVstDefinition(const YElement& element);
 
+// How MarkFormatsToRemove compares an old entry with the new definition.
+struct FormatRemovalRules {
+    bool removeWhenMissing = false;   // an entry without an enabled partner is marked too
+    bool thoroughFolderTest = false;  // folders compare on the disk (IsSameFolder), not by path
+};
+
 // Marks the format entries of oldDefinition (its root and its "copy" children) whose recorded
 // folder must be cleaned against newDefinition, setting their "enabled"; returns how many were
 // marked. An entry without a recorded folder is disabled; one whose partner in newDefinition is
 // enabled is marked when that partner's "currentpath" names another folder (IsSameFolder with
 // thoroughFolderTest, else IsSamePath); one without an enabled partner is marked when
 // removeWhenMissing.
-int32_t MarkFormatsToRemove(Quarrios& manager, YElement& oldDefinition, YElement& newDefinition, bool removeWhenMissing,
-                            bool thoroughFolderTest);
+int32_t MarkFormatsToRemove(Quarrios& manager, YElement& oldDefinition, YElement& newDefinition,
+                            FormatRemovalRules rules);
 
 // Writes "enabled" and "currentpath" on the definition's root and "copy" entries from the run's
 // formats and the folder settings. uninstall skips the drive test of the VST3 folder and the

@@ -362,7 +362,7 @@ void StartManagerWork(Quarrios& manager, bool packageFileExisted)
         if (IsSettingsCheckBoxChecked(manager, YString(u"Auto clear packages")))
             manager.AutoClearPackages();
         if (!updateStarted && SilentRun.load())
-            manager.InstallChange(false, false);
+            manager.InstallChange({});
     }
 
     manager.StartDownloadThread();

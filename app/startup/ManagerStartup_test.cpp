@@ -282,7 +282,8 @@ TEST_F(ManagerStartupTest, SilentOnlineStartInstallsEveryPluginOnTheDownloadThre
     }
     std::mutex installedLock;
     std::vector<std::string> installed;
-    manager->InstallPackage = [&](Quarrios&, PackageItem* item, bool uninstall, bool, float) {
+    manager->InstallPackage = [&](Quarrios&, PackageItem* item, PackageAction action, float) {
+        const bool uninstall = action == PackageAction::Uninstall;
         {
             std::lock_guard<std::mutex> hold(installedLock);
             const bool complete = testsupport::ReadFileBytes(U(item->LocalFilePath)) == payloads[U(item->Name)];

@@ -542,7 +542,7 @@ void RequestOfflineDataCreation(Quarrios& manager)
         ScopedLock hold(progress.ProgressLock);
         progress.AbortRequested = true;
     }
-    manager.EnableActionControls(false, true);
+    manager.EnableActionControls(ActionControls::Disabled, true);
     manager.SaveStateFiles(1);
 }
 

@@ -199,7 +199,7 @@ void BM_InstallPackage(benchmark::State& state)
         RemoveTree(fixture.target);
         state.ResumeTiming();
         try {
-            ProcessFileItems(context, library, &library, nullptr, nullptr, true, false);
+            ProcessFileItems(context, library, &library, nullptr, nullptr);
         } catch (const YException& e) {
             state.SkipWithError(e.message.ToUTF8StdString().c_str());
             break;
