@@ -133,15 +133,16 @@ struct ListingEntry : YFileFinder::Entry {
 
 }  // namespace
 
-void YFile::GetFileListRecursed(bool includeFolders, bool includeFiles, const YString& folder, const YString& prefix,
-                                bool recurse, YStringArray& list, const NamedStringLists* fileFilter,
-                                FolderFilter* folderFilter)
+void YFile::GetFileListRecursed(FileListScope scope, const YString& folder, const YString& prefix, YStringArray& list,
+                                const NamedStringLists* fileFilter, FolderFilter* folderFilter)
 {
+    const bool includeFolders = scope.folders;
+    const bool recurse = scope.recurse;
     try {
         if (folderFilter != nullptr && !folderFilter->AcceptsFolder(folder))
             return;
         YFileFinder finder;
-        finder.Open(folder, includeFolders || recurse, includeFiles, fileFilter);
+        finder.Open(folder, includeFolders || recurse, scope.files, fileFilter);
         ListingEntry entry;
         while (finder.Next(entry)) {
             YString item = JoinPath(prefix, entry.name);
@@ -149,8 +150,7 @@ void YFile::GetFileListRecursed(bool includeFolders, bool includeFiles, const YS
                 if (includeFolders)
                     list.Add(item);
                 if (recurse && !entry.isLink)
-                    GetFileListRecursed(includeFolders, includeFiles, JoinPath(folder, entry.name), item, recurse, list,
-                                        fileFilter, folderFilter);
+                    GetFileListRecursed(scope, JoinPath(folder, entry.name), item, list, fileFilter, folderFilter);
             } else {
                 list.Add(item);
             }
@@ -162,16 +162,15 @@ void YFile::GetFileListRecursed(bool includeFolders, bool includeFiles, const YS
     }
 }
 
-void YFile::GetFileList(bool includeFolders, bool includeFiles, const YString& baseFolder, const YString& folder,
-                        bool recurse, YStringArray& list, const NamedStringLists* fileFilter,
-                        FolderFilter* folderFilter)
+void YFile::GetFileList(FileListScope scope, const YString& baseFolder, const YString& folder, YStringArray& list,
+                        const NamedStringLists* fileFilter, FolderFilter* folderFilter)
 {
     YString normal = NormalizePath(folder);
     YString prefix = baseFolder.IsEmpty() ? normal : MakeRelativePath(normal, NormalizePath(baseFolder));
     if (FolderExists(normal)) {
-        GetFileListRecursed(includeFolders, includeFiles, normal, prefix, recurse, list, fileFilter, folderFilter);
+        GetFileListRecursed(scope, normal, prefix, list, fileFilter, folderFilter);
         list.SortWith(CompareNaturalStrings);
-    } else if (includeFiles && Exists(normal) && (fileFilter == nullptr || fileFilter->ContainsExtensionOf(normal))) {
+    } else if (scope.files && Exists(normal) && (fileFilter == nullptr || fileFilter->ContainsExtensionOf(normal))) {
         list.Add(prefix);
     }
 }

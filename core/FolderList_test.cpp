@@ -171,23 +171,23 @@ TEST_F(FolderList, FileListForms)
     Write("sub/inner");
 
     YStringArray bare;
-    YFile::GetFileList(true, true, Root(), Root(), false, bare);
+    YFile::GetFileList({.folders = true, .files = true}, Root(), Root(), bare);
     EXPECT_EQ(Utf8Items(bare), (std::vector<std::string>{"file 2", "file 10", "sub"}));
 
     YStringArray whole;
-    YFile::GetFileList(false, true, YString(), Root(), false, whole);
+    YFile::GetFileList({.files = true}, YString(), Root(), whole);
     EXPECT_EQ(Utf8Items(whole), (std::vector<std::string>{Sys("file 2"), Sys("file 10")}));
 
     YStringArray relative;
-    YFile::GetFileList(false, true, Root(), P("sub"), false, relative);
+    YFile::GetFileList({.files = true}, Root(), P("sub"), relative);
     EXPECT_EQ(Utf8Items(relative), (std::vector<std::string>{"sub/inner"}));
 
     YStringArray itself;
-    YFile::GetFileList(false, true, Root(), P("file 2"), false, itself);
+    YFile::GetFileList({.files = true}, Root(), P("file 2"), itself);
     EXPECT_EQ(Utf8Items(itself), (std::vector<std::string>{"file 2"}));
 
     YStringArray nothing;
-    YFile::GetFileList(true, true, Root(), P("missing"), true, nothing);
+    YFile::GetFileList({.folders = true, .files = true, .recurse = true}, Root(), P("missing"), nothing);
     EXPECT_EQ(nothing.GetCount(), 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(FolderList, RecursionDepthFirst)
     Write("top");
 
     YStringArray list;
-    YFile::GetFileListRecursed(true, true, Root(), YString(), true, list);
+    YFile::GetFileListRecursed({.folders = true, .files = true, .recurse = true}, Root(), YString(), list);
     std::vector<std::string> v = Utf8Items(list);
     auto at = [&](const std::string& s) { return std::find(v.begin(), v.end(), s) - v.begin(); };
     ASSERT_EQ(v.size(), 5u);
@@ -210,7 +210,7 @@ TEST_F(FolderList, RecursionDepthFirst)
 
     // Folders entered but not listed.
     YStringArray files;
-    YFile::GetFileList(false, true, Root(), Root(), true, files);
+    YFile::GetFileList({.files = true, .recurse = true}, Root(), Root(), files);
     EXPECT_EQ(Utf8Items(files), (std::vector<std::string>{"a/b/f", "a/g", "top"}));
 }
 
@@ -222,7 +222,7 @@ TEST_F(FolderList, LinksToFoldersAreListedNeverEntered)
     ASSERT_EQ(symlink("a", Sys("again").c_str()), 0);
 
     YStringArray list;
-    YFile::GetFileList(true, true, Root(), Root(), true, list);
+    YFile::GetFileList({.folders = true, .files = true, .recurse = true}, Root(), Root(), list);
     EXPECT_EQ(Utf8Items(list), (std::vector<std::string>{"a", "a/f", "a/up", "again"}));
 }
 
@@ -242,6 +242,6 @@ TEST_F(FolderList, FolderFilterDeclinesAFolder)
     RefuseNamed filter;
     filter.refused = YString("skip");
     YStringArray list;
-    YFile::GetFileList(false, true, Root(), Root(), true, list, nullptr, &filter);
+    YFile::GetFileList({.files = true, .recurse = true}, Root(), Root(), list, nullptr, &filter);
     EXPECT_EQ(Utf8Items(list), (std::vector<std::string>{"keep/k"}));
 }

@@ -51,6 +51,13 @@ protected:
     ~FolderFilter() = default;
 };
 
+// What a listing holds and how deep it goes.
+struct FileListScope {
+    bool folders = false;  // the folders themselves (a folder is entered only with recurse)
+    bool files = false;
+    bool recurse = false;  // the content of the folders below too
+};
+
 class YFile {
 public:
     // --- queries ------------------------------------------------------------------------------
@@ -97,17 +104,17 @@ public:
     static void RemoveFolder(const YString& path);
 
     // --- listings ---------------------------------------------------------------------------------
-    // Adds the entries of folder, each joined to prefix, depth first (a folder before its
-    // content). Links to folders are listed as folders and never entered. Never throws.
-    static void GetFileListRecursed(bool includeFolders, bool includeFiles, const YString& folder,
-                                    const YString& prefix, bool recurse, YStringArray& list,
-                                    const NamedStringLists* fileFilter = nullptr, FolderFilter* folderFilter = nullptr);
+    // Adds the entries of folder that the scope asks for, each joined to prefix, depth first (a
+    // folder before its content). Links to folders are listed as folders and never entered.
+    // Never throws.
+    static void GetFileListRecursed(FileListScope scope, const YString& folder, const YString& prefix,
+                                    YStringArray& list, const NamedStringLists* fileFilter = nullptr,
+                                    FolderFilter* folderFilter = nullptr);
     // Lists folder (normalised) with names relative to baseFolder (whole paths when it is empty)
     // and sorts the whole array in natural order. A file given as the folder lists itself.
     // Never throws.
-    static void GetFileList(bool includeFolders, bool includeFiles, const YString& baseFolder, const YString& folder,
-                            bool recurse, YStringArray& list, const NamedStringLists* fileFilter = nullptr,
-                            FolderFilter* folderFilter = nullptr);
+    static void GetFileList(FileListScope scope, const YString& baseFolder, const YString& folder, YStringArray& list,
+                            const NamedStringLists* fileFilter = nullptr, FolderFilter* folderFilter = nullptr);
 
     // --- copying, safe writing and execution (H5b) ---
     // Deletes a folder with everything in it, or a single file; nothing for an empty path.

@@ -174,7 +174,7 @@ TEST_F(FileChange, NamesThatAreNotUtf8)
     Put(name, "raw");
 
     YStringArray list;
-    YFile::GetFileList(false, true, PathFromSystemBytes(dir), PathFromSystemBytes(dir), false, list);
+    YFile::GetFileList({.files = true}, PathFromSystemBytes(dir), PathFromSystemBytes(dir), list);
     ASSERT_EQ(list.GetCount(), 1);
     YString listed = list[0];
     YString full = JoinPath(PathFromSystemBytes(dir), listed);

@@ -145,7 +145,7 @@ void YFile::Copy(const YString& source, const YString& target)
         ThrowPathError2("Could not copy folder \"{0}\" into \"{1}\".", source, target, EINVAL);
     CreatePath(target);
     YStringArray entries;
-    GetFileList(true, true, source, source, false, entries);
+    GetFileList({.folders = true, .files = true}, source, source, entries);
     for (const YString& entry : entries)
         Copy(JoinPath(source, entry), JoinPath(target, entry));
 }

@@ -161,7 +161,7 @@ void YFile::ExecuteWWW(const YString& address)
         YString target = address;
         if (address.Find(YString("://")) < 0 && !StartsWithNoCase(address, "mailto:"))
             target = YString("https://") + address;
-        Execute(target, nullptr, YString(), false, false);
+        Execute(target, nullptr, YString(), false);
     } catch (const YException&) {
     } catch (...) {
         ReportSystemException(YString("YFile::ExecuteWWW"));
@@ -171,7 +171,7 @@ void YFile::ExecuteWWW(const YString& address)
 void YFile::ExecuteMail(const YString& address, const YString& subject)
 {
     try {
-        Execute(MakeMailtoAddress(address, subject), nullptr, YString(), false, false);
+        Execute(MakeMailtoAddress(address, subject), nullptr, YString(), false);
     } catch (const YException&) {
     } catch (...) {
         ReportSystemException(YString("YFile::ExecuteMail"));

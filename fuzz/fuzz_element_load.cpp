@@ -220,7 +220,7 @@ void CheckXmlForms(const YElement& tree)
         const bool compact = layout == 1;
         YMemoryStream saved;
         try {
-            tree.WriteXML(saved, deflate, compact);
+            tree.WriteXML(saved, deflate ? XmlLayout::Deflated : compact ? XmlLayout::Compact : XmlLayout::Indented);
         } catch (const YException& e) {
             if (!HoldsUnwritableName(tree))
                 Fail("a tree with writable names could not be saved as XML", e.message);
@@ -228,7 +228,7 @@ void CheckXmlForms(const YElement& tree)
         }
         if (!deflate) {
             YMemoryStream plain;
-            WithPlainKernels([&] { tree.WriteXML(plain, false, compact); });
+            WithPlainKernels([&] { tree.WriteXML(plain, compact ? XmlLayout::Compact : XmlLayout::Indented); });
             if (plain.GetLength() != saved.GetLength() ||
                 std::memcmp(plain.GetData(), saved.GetData(), static_cast<size_t>(saved.GetLength())) != 0)
                 Fail("the plain writer wrote other bytes than the wide one", tree.name, true);
@@ -239,7 +239,7 @@ void CheckXmlForms(const YElement& tree)
 
         YMemoryStream again;
         try {
-            back.WriteXML(again, deflate, compact);
+            back.WriteXML(again, deflate ? XmlLayout::Deflated : compact ? XmlLayout::Compact : XmlLayout::Indented);
         } catch (const YException& e) {
             Fail("a tree read from XML could not be saved as XML", e.message);
         }

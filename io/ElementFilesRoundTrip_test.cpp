@@ -183,8 +183,9 @@ std::vector<Form> AllForms()
     return {
         {"YBX", through([](const YElement& t, YMemoryStream& m) { t.SaveYBX(m, false); }), false},
         {"deflated YBX", through([](const YElement& t, YMemoryStream& m) { t.SaveYBX(m, true); }), false},
-        {"XML", through([](const YElement& t, YMemoryStream& m) { t.WriteXML(m, false, false); }), true},
-        {"deflated XML", through([](const YElement& t, YMemoryStream& m) { t.WriteXML(m, true, false); }), true},
+        {"XML", through([](const YElement& t, YMemoryStream& m) { t.WriteXML(m, XmlLayout::Indented); }), true},
+        {"deflated XML", through([](const YElement& t, YMemoryStream& m) { t.WriteXML(m, XmlLayout::Deflated); }),
+         true},
         {"base64 text", [](const YElement& t) { return Utf8(t.ToBase64Text()); }, false},
     };
 }
@@ -211,7 +212,7 @@ TEST_F(ElementFilesRoundTrip, EveryFormLoadsBackTheSameTree)
 
         // '$' and base64 of any form is a form too.
         YMemoryStream text;
-        Fill(text, Utf8(Base64EncodeStream(stream, true, true)));
+        Fill(text, Utf8(Base64EncodeStream(stream, {.rewind = true, .dollar = true})));
         YElement again;
         again.Load(text);
         ExpectSameTree(tree, again, form.xml, std::string("$ ") + form.name);
@@ -225,7 +226,7 @@ TEST_F(ElementFilesRoundTrip, DeflatedFormsAreZlibStreams)
     for (bool xml : {false, true}) {
         YMemoryStream packed;
         if (xml)
-            tree.WriteXML(packed, true, false);
+            tree.WriteXML(packed, XmlLayout::Deflated);
         else
             tree.SaveYBX(packed, true);
         const std::string bytes = Contents(packed);
@@ -253,7 +254,7 @@ TEST_F(ElementFilesRoundTrip, DamagedCompressedFilesThrowAndLeaveTheElementEmpty
     YMemoryStream ybx;
     tree.SaveYBX(ybx, true);
     YMemoryStream xml;
-    tree.WriteXML(xml, true, false);
+    tree.WriteXML(xml, XmlLayout::Deflated);
     const std::string deflatedYbx = Contents(ybx);
     const std::string deflatedXml = Contents(xml);
     const std::vector<std::pair<const char*, std::string>> cases = {

@@ -49,7 +49,7 @@ protected:
 TEST_F(XmlDeflate, OneZlibStreamHoldingTheCompactLayout)
 {
     YMemoryStream stream;
-    root.WriteXML(stream, true);
+    root.WriteXML(stream, XmlLayout::Deflated);
     const std::string packed = Contents(stream);
     ASSERT_GE(packed.size(), 2u);
     EXPECT_EQ(static_cast<uint8_t>(packed[0]), 0x78);  // zlib header, deflate at the best level
@@ -67,7 +67,7 @@ TEST_F(XmlDeflate, DeflatedAndPlainDocumentsLoadAlike)
     for (bool deflate : {true, false}) {
         YMemoryStream stream;
         stream.Write("junk", 4);  // the document need not start at the stream's start
-        root.WriteXML(stream, deflate);
+        root.WriteXML(stream, deflate ? XmlLayout::Deflated : XmlLayout::Indented);
         stream.Seek(4, YStream::FromStart);
         YElement loaded;
         loaded.LoadXMLMaybeDeflated(stream);
@@ -83,7 +83,7 @@ TEST_F(XmlDeflate, DeflatedAndPlainDocumentsLoadAlike)
 TEST_F(XmlDeflate, ADeflatedDocumentCutInHalfFails)
 {
     YMemoryStream stream;
-    root.WriteXML(stream, true);
+    root.WriteXML(stream, XmlLayout::Deflated);
     const std::string packed = Contents(stream);
     YMemoryStream cut;
     cut.Write(packed.data(), static_cast<int64_t>(packed.size() / 2));

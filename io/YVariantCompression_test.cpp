@@ -52,7 +52,7 @@ Bytes Contents(YMemoryStream& stream)
 YString Base64Text(const Bytes& bytes)
 {
     YMemoryStream memory(const_cast<uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
-    return Base64EncodeStream(memory, true, true);
+    return Base64EncodeStream(memory, {.rewind = true, .dollar = true});
 }
 
 TEST_F(YVariantCompressionTest, SetBufferStoresOneZstandardFrame)

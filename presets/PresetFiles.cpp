@@ -132,7 +132,7 @@ int32_t MergeInstalledPresetFile(const PresetQuestion& ask, const YString& targe
         }
         CleanPresetNames(*destination);
         CleanPresetNames(*from);
-        count = MergePresetTrees(*destination, *from, 0, mode, false, contentKeys);
+        count = MergePresetTrees(*destination, *from, 0, mode, {.contentKeys = contentKeys});
     } catch (const YException& error) {
         AppendLine(log, YString("Cannot merge: ") + error.message);
         return PresetMergeFailed;

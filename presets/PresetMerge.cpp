@@ -114,20 +114,22 @@ YString GetPresetCategory(const YString& folderName)
     return folderName;
 }
 
-int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, int32_t mode, bool categorize,
-                         bool contentKeys)
+int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, int32_t mode,
+                         PresetMergeOptions options)
 {
     MergeMode known = MergeMode::AddMissing;
     if (mode == static_cast<int32_t>(MergeMode::Replace))
         known = MergeMode::Replace;
     else if (mode == static_cast<int32_t>(MergeMode::AddAll))
         known = MergeMode::AddAll;
-    return MergePresetTrees(destination, source, exchangeIndex, known, categorize, contentKeys);
+    return MergePresetTrees(destination, source, exchangeIndex, known, options);
 }
 
 int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, MergeMode mode,
-                         bool categorize, bool contentKeys)
+                         PresetMergeOptions options)
 {
+    const bool categorize = options.categorize;
+    const bool contentKeys = options.contentKeys;
     int32_t count = 0;
 
     // Presets. The children appended below come after the last one entered, so the walk over
@@ -181,7 +183,7 @@ int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchan
         }
         auto found = folders.find(FoldKey(folderName));
         if (found != folders.end()) {
-            count += MergePresetTrees(*found->second, *child, exchangeIndex, mode, categorize, false);
+            count += MergePresetTrees(*found->second, *child, exchangeIndex, mode, {.categorize = categorize});
         } else {
             YElement* copy = destination.AddChild(child->name);
             copy->Assign(*child);

@@ -5,7 +5,7 @@
 //
 //     CleanPresetNames(users);
 //     CleanPresetNames(installed);
-//     int32_t n = MergePresetTrees(users, installed, 0, MergeMode::Replace, false, false);
+//     int32_t n = MergePresetTrees(users, installed, 0, MergeMode::Replace);
 //
 // On each level the keys of the destination's presets and the names of its folders, as they
 // were before that level is merged, are entered once into maps that ignore the case of ASCII
@@ -26,6 +26,12 @@ enum class MergeMode : int32_t {
     AddAll = 2,      // appended anyway (every source preset is appended)
 };
 
+// How the source's folders and top-level presets are keyed (see MergePresetTrees).
+struct PresetMergeOptions {
+    bool categorize = false;
+    bool contentKeys = false;
+};
+
 // Brings the source's presets and folders into the destination; returns the number of source
 // presets appended or that replaced a destination preset, through all levels, presets inside
 // folders copied whole included.
@@ -39,10 +45,10 @@ enum class MergeMode : int32_t {
 // and "Cannot merge presets without names." for a preset with children that needs a content
 // key; what was merged before stays merged.
 int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, MergeMode mode,
-                         bool categorize, bool contentKeys);
+                         PresetMergeOptions options = {});
 // Any mode value outside the three behaves as AddMissing.
-int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, int32_t mode, bool categorize,
-                         bool contentKeys);
+int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, int32_t mode,
+                         PresetMergeOptions options = {});
 
 // The name key: the text of "name"; a preset without "name" gets its content key.
 YString PresetMergeKey(const YElement& preset);

@@ -54,7 +54,7 @@ TEST(MergePresetTrees, ModesDecidePerPresetByCaseInsensitiveName)
         YElement destination, source;
         FromXml(destination, c.destination);
         FromXml(source, c.source);
-        EXPECT_EQ(MergePresetTrees(destination, source, -1, c.mode, false, false), c.expectedCount);
+        EXPECT_EQ(MergePresetTrees(destination, source, -1, c.mode), c.expectedCount);
         EXPECT_EQ(Outline(destination), c.expectedOutline);
     }
 }
@@ -64,7 +64,7 @@ TEST(MergePresetTrees, ReplaceTwiceLetsTheSecondCopyWin)
     YElement destination, source;
     FromXml(destination, "<t><preset name='A' v='old'/></t>");
     FromXml(source, "<t><preset name='A' v='first'/><preset name='a' v='second'/></t>");
-    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::Replace, false, false), 2);
+    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::Replace), 2);
     ASSERT_EQ(destination.childCount, 1);
     EXPECT_EQ(Attribute(*destination.firstChild, "v"), "second");
     EXPECT_EQ(Attribute(*destination.firstChild, "name"), "a");
@@ -75,7 +75,7 @@ TEST(MergePresetTrees, ReplaceByPackedPresetKeepsTheDestinationsOwnAttributes)
     YElement destination, source;
     FromXml(destination, "<t><preset name='A' info='mine' Favourite='1' extra='x'><state/></preset></t>");
     FromXml(source, "<t><preset name='a' info='theirs' compressed='0'>cGFja2Vk</preset></t>");
-    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::Replace, false, false), 1);
+    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::Replace), 1);
     YElement& preset = *destination.firstChild;
     EXPECT_FALSE(preset.HasChildren());
     EXPECT_EQ(Attribute(preset, "name"), "A");
@@ -96,7 +96,7 @@ TEST(MergePresetTrees, ExchangeIndexStampsEveryPresetBroughtIn)
     FromXml(source, "<t><preset name='A'/><preset name='B' ExchangeIndex='7'/>"
                     "<Directory Name='F'><preset name='C' ExchangeIndex='5'/>"
                     "<Directory Name='G'><preset name='D'/></Directory></Directory></t>");
-    EXPECT_EQ(MergePresetTrees(destination, source, 0, MergeMode::Replace, false, false), 4);
+    EXPECT_EQ(MergePresetTrees(destination, source, 0, MergeMode::Replace), 4);
     EXPECT_EQ(Outline(destination), "A,Mine,B,F[C,G[D]]");
 
     auto stamp = [](const YElement& preset) { return preset.FindAttribute(ExchangeIndexKey); };
@@ -126,7 +126,7 @@ TEST(MergePresetTrees, NegativeExchangeIndexStampsNothingAndCountsCopiedFolders)
     FromXml(destination, "<t/>");
     FromXml(source, "<t><Directory Name='F'><preset name='C'/><Directory Name='G'><preset name='D'/>"
                     "<preset name='E'/></Directory></Directory></t>");
-    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::AddAll, false, false), 3);
+    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::AddAll), 3);
     std::vector<const YElement*> found;
     VisitDescendants(destination, [&](const YElement& e) {
         if (e.FindAttribute(ExchangeIndexKey))
@@ -147,7 +147,7 @@ TEST(MergePresetTrees, CategorizeRenamesSourceFoldersByTheFirstKeyword)
         FromXml(destination, "<t/>");
         FromXml(source, "<t/>");
         source.AddChild(YString("Directory"))->SetAttribute(FolderNameKey, YVariant(YString::FromLatin1(name)));
-        MergePresetTrees(destination, source, -1, MergeMode::AddAll, true, false);
+        MergePresetTrees(destination, source, -1, MergeMode::AddAll, {.categorize = true});
         EXPECT_EQ(Attribute(*source.firstChild, "Name"), category);
         EXPECT_EQ(Attribute(*destination.firstChild, "Name"), category);
         EXPECT_EQ(presettest::Utf8(GetPresetCategory(YString::FromLatin1(name))), category);
@@ -162,7 +162,7 @@ TEST(MergePresetTrees, CategorizeLooksUpOnlyTheDestinationsFormerFolders)
                     "<Directory Name='Drums 2'><preset name='L'/></Directory>"
                     "<Directory Name='Synth Leads'><Directory Name='Pad stuff'><preset name='M'/></Directory>"
                     "</Directory></t>");
-    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::AddMissing, true, false), 3);
+    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::AddMissing, {.categorize = true}), 3);
     // Both drum folders are appended as folders of one name; a folder merged into an existing
     // one has its sub-folders categorised, a folder copied whole keeps its sub-folder names.
     EXPECT_EQ(Outline(destination), "Lead[Pad[M]],Drums[K],Drums[L]");
@@ -171,7 +171,7 @@ TEST(MergePresetTrees, CategorizeLooksUpOnlyTheDestinationsFormerFolders)
     FromXml(fresh, "<t/>");
     YElement copiedSource;
     FromXml(copiedSource, "<t><Directory Name='Synth Leads'><Directory Name='Pad stuff'/></Directory></t>");
-    MergePresetTrees(fresh, copiedSource, -1, MergeMode::AddMissing, true, false);
+    MergePresetTrees(fresh, copiedSource, -1, MergeMode::AddMissing, {.categorize = true});
     EXPECT_EQ(Outline(fresh), "Lead[Pad stuff[]]");
 }
 
@@ -202,9 +202,9 @@ TEST(MergePresetTrees, FailuresLeaveWhatWasMergedBefore)
         YElement destination, source;
         FromXml(destination, c.destination);
         FromXml(source, c.source);
-        EXPECT_EQ(
-            coretest::ThrownMessage([&] { MergePresetTrees(destination, source, -1, c.mode, false, c.contentKeys); }),
-            c.message);
+        EXPECT_EQ(coretest::ThrownMessage(
+                      [&] { MergePresetTrees(destination, source, -1, c.mode, {.contentKeys = c.contentKeys}); }),
+                  c.message);
         EXPECT_EQ(Outline(destination), c.outlineAfter);
     }
 }
@@ -234,7 +234,7 @@ TEST(PresetKeys, ContentKeysMergeStyleSettingsByContent)
     YElement destination, source;
     FromXml(destination, "<t><preset a='1'/></t>");
     FromXml(source, "<t><preset a='1' ExchangeIndex='3'/><preset a='2'/></t>");
-    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::AddMissing, false, true), 1);
+    EXPECT_EQ(MergePresetTrees(destination, source, -1, MergeMode::AddMissing, {.contentKeys = true}), 1);
     EXPECT_EQ(destination.childCount, 2);
     EXPECT_EQ(Attribute(*destination.lastChild, "a"), "2");
 }

@@ -148,12 +148,12 @@ int64_t Base64Encode(const void* bytes, int64_t count, char* destination) noexce
     return EncodeChars(bytes, count, destination);
 }
 
-YString Base64EncodeStream(YStream& stream, bool rewind, bool dollar)
+YString Base64EncodeStream(YStream& stream, Base64StreamOptions options)
 {
-    if (rewind)
+    if (options.rewind)
         stream.Seek(0, YStream::FromStart);
     YString result;
-    if (dollar)
+    if (options.dollar)
         result.AppendChar(u'$');
     uint8_t block[192];
     char16_t characters[256];

@@ -6,7 +6,7 @@
 // character outside the alphabet (including '\r', '/' and every code from 128 up), keeping what it
 // decoded before it. A buffer's text form is '$' followed by base64.
 //
-//     Base64EncodeStream(stream, true, true)        // "$YWJj" for a stream holding "abc"
+//     Base64EncodeStream(stream, {.rewind = true, .dollar = true})  // "$YWJj" for a stream holding "abc"
 //     Base64Decode(target, YString("$YWJj"), true)  // writes "abc"; without '$' the text is hex
 
 #include <cstdint>
@@ -26,9 +26,13 @@ constexpr int64_t Base64EncodedLength(int64_t count) noexcept
 int64_t Base64Encode(const void* bytes, int64_t count, char16_t* destination) noexcept;
 int64_t Base64Encode(const void* bytes, int64_t count, char* destination) noexcept;
 
+struct Base64StreamOptions {
+    bool rewind = false;  // from the start of the stream, else from its position
+    bool dollar = false;  // the '$' of a buffer's text form first
+};
 // '$' (when dollar is set) followed by the base64 text of the stream's bytes from its start
 // (rewind) or from its position, to its end. The stream is read in blocks of 192 bytes.
-YString Base64EncodeStream(YStream& stream, bool rewind, bool dollar);
+YString Base64EncodeStream(YStream& stream, Base64StreamOptions options);
 
 // Decodes the text into the target stream (one write) and returns the number of bytes. Without
 // dollarMode the text is base64; with it a text beginning with '$' is base64 from its second

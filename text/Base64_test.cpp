@@ -60,12 +60,12 @@ TEST(Base64Test, EncodeStream)
 {
     YMemoryStream stream;
     stream.Write("abc", 3);
-    EXPECT_EQ(Base64EncodeStream(stream, true, true), YString("$YWJj"));
-    EXPECT_EQ(Base64EncodeStream(stream, true, false), YString("YWJj"));
+    EXPECT_EQ(Base64EncodeStream(stream, {.rewind = true, .dollar = true}), YString("$YWJj"));
+    EXPECT_EQ(Base64EncodeStream(stream, {.rewind = true}), YString("YWJj"));
     // Without rewind: from the present position to the end.
     stream.Seek(1, YStream::FromStart);
-    EXPECT_EQ(Base64EncodeStream(stream, false, false), YString("YmM="));
-    EXPECT_EQ(Base64EncodeStream(stream, false, true), YString("$"));
+    EXPECT_EQ(Base64EncodeStream(stream, {}), YString("YmM="));
+    EXPECT_EQ(Base64EncodeStream(stream, {.dollar = true}), YString("$"));
 
     // Blocks of 192 bytes encode to whole groups: the result equals one encoding of all bytes.
     std::string many;
@@ -73,7 +73,7 @@ TEST(Base64Test, EncodeStream)
         many += static_cast<char>(i * 7);
     YMemoryStream big;
     big.Write(many.data(), static_cast<int64_t>(many.size()));
-    const YString text = Base64EncodeStream(big, true, false);
+    const YString text = Base64EncodeStream(big, {.rewind = true});
     EXPECT_EQ(text.ToUTF8StdString(), Encode(many));
     EXPECT_EQ(Decode(text, false), many);
 }

@@ -448,7 +448,7 @@ void WriteYBXElement(const YElement& element, BinaryWriter& writer, int32_t dept
 void YElement::SaveYBX(YStream& stream, bool deflate) const
 {
     if (disableYBX.load(std::memory_order_relaxed)) {
-        WriteXML(stream, deflate, false);
+        WriteXML(stream, deflate ? XmlLayout::Deflated : XmlLayout::Indented);
         return;
     }
     if (deflate) {
@@ -470,7 +470,7 @@ void YElement::Save(const YString& path, bool deflate) const
     // Encoded completely before the file is touched, so a failure leaves the old file.
     YMemoryStream memory;
     if (disableYBX.load(std::memory_order_relaxed))
-        WriteXML(memory, deflate, false);
+        WriteXML(memory, deflate ? XmlLayout::Deflated : XmlLayout::Indented);
     else
         SaveYBX(memory, deflate);
     memory.Seek(0, YStream::FromStart);

@@ -438,12 +438,12 @@ TEST(ElementFilesLoad, PlainFormsLoadAlike)
     YMemoryStream ybx;
     tree.SaveYBX(ybx, false);
     YMemoryStream xml;
-    tree.WriteXML(xml, false, false);
+    tree.WriteXML(xml, XmlLayout::Indented);
     const std::vector<std::pair<const char*, std::string>> forms = {
         {"YBX", Contents(ybx)},
         {"XML", Contents(xml)},
-        {"$ YBX", Utf8(Base64EncodeStream(ybx, true, true))},
-        {"$ XML", Utf8(Base64EncodeStream(xml, true, true)) + "\r\nignored"},
+        {"$ YBX", Utf8(Base64EncodeStream(ybx, {.rewind = true, .dollar = true}))},
+        {"$ XML", Utf8(Base64EncodeStream(xml, {.rewind = true, .dollar = true})) + "\r\nignored"},
     };
     for (const auto& [what, bytes] : forms) {
         YMemoryStream stream;
@@ -496,7 +496,7 @@ TEST(ElementFilesLoad, UnreadableInputThrowsAndLeavesTheElementEmpty)
         {"$ and a cut YBX", "$" + Utf8([&] {
                                 YMemoryStream m;
                                 Fill(m, cut);
-                                return Base64EncodeStream(m, true, false);
+                                return Base64EncodeStream(m, {.rewind = true});
                             }()),
          "Invalid file contents. The data is neither YBX nor XML."},
     };
@@ -519,8 +519,8 @@ TEST(ElementFilesLoad, NestedBase64Forms)
     YMemoryStream ybx;
     tree.SaveYBX(ybx, false);
     YMemoryStream once;
-    once.WriteText(Base64EncodeStream(ybx, true, true));
-    const YString twice = Base64EncodeStream(once, true, true);
+    once.WriteText(Base64EncodeStream(ybx, {.rewind = true, .dollar = true}));
+    const YString twice = Base64EncodeStream(once, {.rewind = true, .dollar = true});
     YMemoryStream stream;
     Fill(stream, Utf8(twice));
     YElement back;

@@ -265,5 +265,5 @@ YString YElement::ToBase64Text() const
 {
     YMemoryStream stream;
     SaveYBX(stream, true);
-    return Base64EncodeStream(stream, true, true);
+    return Base64EncodeStream(stream, {.rewind = true, .dollar = true});
 }

@@ -1001,11 +1001,11 @@ void CheckXmlName(const YString& name, bool elementName)
     CheckName(name, elementName);
 }
 
-void WriteXmlDocument(const YElement& element, YStream& stream, bool deflate, bool compact)
+void WriteXmlDocument(const YElement& element, YStream& stream, XmlLayout layout)
 {
-    if (deflate) {
+    if (layout == XmlLayout::Deflated) {
         std::unique_ptr<YCompressionStream> deflating = CreateDeflateStream(stream, true, 100);
-        WriteXmlDocument(element, *deflating, false, true);
+        WriteXmlDocument(element, *deflating, XmlLayout::Compact);
         deflating->Finish();
         return;
     }
@@ -1013,7 +1013,7 @@ void WriteXmlDocument(const YElement& element, YStream& stream, bool deflate, bo
     out.PutLiteral(XmlDeclaration);
     out.PutByte('\n');
     TreeWriter writer(out);
-    if (compact)
+    if (layout == XmlLayout::Compact)
         writer.WriteCompact(element);
     else
         writer.WriteIndented(element);
@@ -1023,14 +1023,14 @@ void WriteXmlDocument(const YElement& element, YStream& stream, bool deflate, bo
 void SaveXmlDocumentFile(const YElement& element, const YString& path, bool deflate)
 {
     YMemoryStream memory;
-    WriteXmlDocument(element, memory, deflate, false);
+    WriteXmlDocument(element, memory, deflate ? XmlLayout::Deflated : XmlLayout::Indented);
     memory.Seek(0, YStream::FromStart);
     SafeWriteFile(path, memory);
 }
 
-void YElement::WriteXML(YStream& stream, bool deflate, bool compact) const
+void YElement::WriteXML(YStream& stream, XmlLayout layout) const
 {
-    WriteXmlDocument(*this, stream, deflate, compact);
+    WriteXmlDocument(*this, stream, layout);
 }
 
 void YElement::SaveXMLFile(const YString& path, bool deflate) const

@@ -7,9 +7,9 @@
 // Compact layout (inside the deflated form): no indentation and no wrapping; a line feed only
 // after the declaration and after the elements of depth 0 and 1.
 //
-//     WriteXmlDocument(root, stream, false, false);   // indented
-//     WriteXmlDocument(root, stream, true, false);    // deflated, compact inside
-//     SaveXmlDocumentFile(root, path, false);         // through SafeWriteFile
+//     WriteXmlDocument(root, stream, XmlLayout::Indented);
+//     WriteXmlDocument(root, stream, XmlLayout::Deflated);   // compact inside
+//     SaveXmlDocumentFile(root, path, false);                // through SafeWriteFile
 //
 // Names are checked before anything of their element is written: an empty element or attribute
 // name throws "XML entity cannot have empty name.", a name with a character of code 32 or less
@@ -23,14 +23,15 @@
 
 class YElement;
 class YStream;
+enum class XmlLayout : int32_t;  // text/YElement.h
 
 // The 38-character declaration line (without its line feed).
 inline constexpr char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
-// Writes the element and everything below it as one document. With deflate the document goes
+// Writes the element and everything below it as one document. Deflated, the document goes
 // through a deflate stream (quality 100) in the compact layout; otherwise straight into the
-// stream, compact when asked.
-void WriteXmlDocument(const YElement& element, YStream& stream, bool deflate, bool compact);
+// stream.
+void WriteXmlDocument(const YElement& element, YStream& stream, XmlLayout layout);
 // Encodes the document in memory, then stores it with SafeWriteFile, so a failure leaves the
 // old file as it was.
 void SaveXmlDocumentFile(const YElement& element, const YString& path, bool deflate);

@@ -19,7 +19,7 @@ namespace {
 std::string Write(const YElement& root, bool compact)
 {
     YMemoryStream stream;
-    root.WriteXML(stream, false, compact);
+    root.WriteXML(stream, compact ? XmlLayout::Compact : XmlLayout::Indented);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 

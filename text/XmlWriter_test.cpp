@@ -25,7 +25,7 @@ const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 std::string Write(const YElement& root, bool compact = false)
 {
     YMemoryStream stream;
-    root.WriteXML(stream, false, compact);
+    root.WriteXML(stream, compact ? XmlLayout::Compact : XmlLayout::Indented);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
 }
 
@@ -512,20 +512,20 @@ TEST(XmlWriterStream, MemoryStreamsGetWhatWritesWouldGive)
             YString(u"caf\u00E9 & \u20AC " + YString::FromInteger(i).ToU16String() + u" end");
 
     CountingMemoryStream reference;
-    root.WriteXML(reference, false, false);
+    root.WriteXML(reference, XmlLayout::Indented);
     EXPECT_GT(reference.writes, 2);
     const std::string document = Bytes(reference);
     EXPECT_EQ(reference.GetPosition(), reference.GetLength());
 
     YMemoryStream fresh;
-    root.WriteXML(fresh, false, false);
+    root.WriteXML(fresh, XmlLayout::Indented);
     EXPECT_TRUE(Bytes(fresh) == document);
     EXPECT_EQ(fresh.GetPosition(), fresh.GetLength());
 
     // Appended after what the stream holds, and the stream goes on from the end.
     YMemoryStream appended;
     appended.Write("head", 4);
-    root.WriteXML(appended, false, false);
+    root.WriteXML(appended, XmlLayout::Indented);
     appended.Write("tail", 4);
     EXPECT_TRUE(Bytes(appended) == "head" + document + "tail");
 
@@ -536,7 +536,7 @@ TEST(XmlWriterStream, MemoryStreamsGetWhatWritesWouldGive)
         const std::string old(document.size() + 100, 'x');
         stream->Write(old.data(), static_cast<int64_t>(old.size()));
         stream->Seek(50, YStream::FromStart);
-        root.WriteXML(*stream, false, false);
+        root.WriteXML(*stream, XmlLayout::Indented);
         EXPECT_EQ(stream->GetPosition(), static_cast<int64_t>(50 + document.size()));
         EXPECT_TRUE(Bytes(*stream) == old.substr(0, 50) + document + old.substr(50 + document.size())) << derived;
     }
@@ -545,7 +545,7 @@ TEST(XmlWriterStream, MemoryStreamsGetWhatWritesWouldGive)
     std::vector<char> block(document.size() + 10);
     YMemoryStream borrowed(block.data(), static_cast<int64_t>(block.size()));
     borrowed.SetSize(0);
-    root.WriteXML(borrowed, false, false);
+    root.WriteXML(borrowed, XmlLayout::Indented);
     EXPECT_TRUE(borrowed.IsBorrowed());
     EXPECT_TRUE(std::string(block.data(), document.size()) == document);
 }

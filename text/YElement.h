@@ -37,6 +37,10 @@
 class YStream;
 class SearchFilter;
 
+// The layouts of an XML document (text/XmlWriter.h): indented, compact, or compact through a
+// deflate stream.
+enum class XmlLayout : int32_t { Indented, Compact, Deflated };
+
 // One attribute: its key (name and case-insensitive hash) and its value.
 struct AttributeNode {
     AttributeNode* previousNode = nullptr;
@@ -287,8 +291,8 @@ public:
     // --- XML (text/XmlReader.cpp, text/XmlWriter.cpp) -------------------------------------------
     void LoadXML(YStream& stream);
     void LoadXMLMaybeDeflated(YStream& stream);
-    // The tree as one XML document: indented, compact, or compact through a deflate stream.
-    void WriteXML(YStream& stream, bool deflate, bool compact = false) const;
+    // The tree as one XML document in the layout given (text/XmlWriter.h).
+    void WriteXML(YStream& stream, XmlLayout layout = XmlLayout::Indented) const;
     void SaveXMLFile(const YString& path, bool deflate = false) const;
 
     // --- reading --------------------------------------------------------------------------------

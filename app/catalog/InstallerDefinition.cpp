@@ -255,7 +255,7 @@ void QuarriosCatalog::MigrateUninstallDefinitions()
     if (!OldUninstallFolder.IsEmpty() && YFile::FolderExists(OldUninstallFolder)) {
         try {
             YStringArray all;
-            YFile::GetFileList(false, true, OldUninstallFolder, OldUninstallFolder, false, all);
+            YFile::GetFileList({.files = true}, OldUninstallFolder, OldUninstallFolder, all);
             if (!markerExisted)
                 YFile::CreatePath(newFolder);
             int64_t moved = 0;

@@ -168,7 +168,7 @@ void QuarriosCatalog::SaveStateFiles(int32_t which)
             return;
         try {
             YMemoryStream xml;
-            tree.WriteXML(xml, false, false);
+            tree.WriteXML(xml, XmlLayout::Indented);
             // A file that holds these bytes already is left alone: writing it again would only
             // cost a sync (the end of a run saves what its last step saved).
             if (RegularFileHolds(path, xml))

@@ -27,7 +27,7 @@ void MigrateMd5ListsFrom(bool package, const YString& folder)
     if (folder.IsEmpty() || !YFile::FolderExists(folder))
         return;
     YStringArray files;
-    YFile::GetFileList(false, true, folder, folder, true, files);
+    YFile::GetFileList({.files = true, .recurse = true}, folder, folder, files);
     for (int32_t i = 0; i < files.GetCount(); ++i) {
         const YString& relativePath = files[i];
         if (relativePath.Length() <= 4 || !relativePath.Mid(relativePath.Length() - 4).EqualsNoCase(YString(".md5")))

@@ -188,7 +188,7 @@ void InstallProductPack(Quarrios& manager, void* presetManager, const YString& p
             InitPresetTree(tree, productId);  // the first pack on this machine
         CleanPresetNames(tree);
         CleanPresetNames(*presets);
-        MergePresetTrees(tree, *presets, 0, MergeMode::AddMissing, false, false);
+        MergePresetTrees(tree, *presets, 0, MergeMode::AddMissing);
         SavePresetTree(tree, presetFile, true);
     }
 

@@ -43,7 +43,7 @@ bool IsListedOnCommandLine(const YString& name)
 void DeleteFilesExcept(const YString& folder, const std::vector<YString>& kept)
 {
     YStringArray files;
-    YFile::GetFileList(false, true, YString(), folder, false, files);
+    YFile::GetFileList({.files = true}, YString(), folder, files);
     for (const YString& file : files) {
         const YString name = GetFileNamePart(file);
         bool keep = false;

@@ -133,7 +133,7 @@ bool Quarrios::PluginFoldersChanged(PackageItem* item)
 void Quarrios::DeleteCachedMd5Lists()
 {
     YStringArray files;
-    YFile::GetFileList(false, true, YString(), UserDataFolder, false, files);
+    YFile::GetFileList({.files = true}, YString(), UserDataFolder, files);
     for (const YString& file : files) {
         if (!GetFileExtension(file).EqualsNoCase(YString(u"md5")))
             continue;

@@ -103,7 +103,7 @@ std::string DatabaseXml(const std::string& extra = "")
     YElement root;
     FillDatabase(root, extra);
     YMemoryStream stream;
-    root.WriteXML(stream, false);
+    root.WriteXML(stream, XmlLayout::Indented);
     return Bytes(stream);
 }
 

@@ -76,7 +76,7 @@ bool IsOlderSetup(const YString& name, const YString& setupVersion)
 void RemoveOlderSetups(const YString& folder, const YString& setupVersion)
 {
     YStringArray names;
-    YFile::GetFileList(false, true, folder, folder, false, names);
+    YFile::GetFileList({.files = true}, folder, folder, names);
     for (const YString& name : names) {
         if (!IsOlderSetup(name, setupVersion))
             continue;

@@ -67,7 +67,7 @@ YString InvalidPathText(const YString& path)
 void ListPackageTree(const YString& offlineFolder, const YString& relative, std::vector<TreeEntry>& entries)
 {
     YStringArray names;
-    YFile::GetFileListRecursed(true, true, JoinPath(offlineFolder, relative), YString(), false, names);
+    YFile::GetFileListRecursed({.folders = true, .files = true}, JoinPath(offlineFolder, relative), YString(), names);
     for (const YString& name : names) {
         const YString entry = JoinPath(relative, name);
         if (!IsBareFileName(name) || !IsSafeRelativePath(entry))
@@ -264,7 +264,7 @@ bool FindOfflineSetup(const YString& folder, YString& name, YString& version)
 {
     const YString prefix = EditionProductName + YString("_");
     YStringArray names;
-    YFile::GetFileList(false, true, folder, folder, false, names);
+    YFile::GetFileList({.files = true}, folder, folder, names);
     bool found = false;
     for (const YString& candidate : names) {
         const int32_t at = candidate.Find(prefix);

@@ -80,7 +80,7 @@ protected:
     static std::vector<std::string> Files(const std::string& folder)
     {
         YStringArray list;
-        YFile::GetFileList(false, true, Y(folder), Y(folder), true, list);
+        YFile::GetFileList({.files = true, .recurse = true}, Y(folder), Y(folder), list);
         std::vector<std::string> names;
         for (const YString& name : list)
             names.push_back(U(name));

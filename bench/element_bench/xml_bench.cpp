@@ -90,7 +90,7 @@ const Documents& GetDocuments()
             }
         }
         YMemoryStream xml;
-        d->tree.WriteXML(xml, false, false);
+        d->tree.WriteXML(xml, XmlLayout::Indented);
         d->xml.assign(reinterpret_cast<const char*>(xml.GetData()), static_cast<size_t>(xml.GetLength()));
         YMemoryStream ybx;
         d->tree.SaveYBX(ybx, false);
@@ -137,7 +137,7 @@ void BM_XmlSave(benchmark::State& state)
     const Documents& d = GetDocuments();
     for (auto _ : state) {
         YMemoryStream stream;
-        d.tree.WriteXML(stream, false, false);
+        d.tree.WriteXML(stream, XmlLayout::Indented);
         benchmark::DoNotOptimize(stream.GetLength());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.xml.size()));

@@ -95,7 +95,7 @@ void CollectFontPaths(YStringArray& paths)
     const YString machineFolder = MachineFontsFolder();
     NamedStringLists fontTypes;
     fontTypes.Add(YString("Fonts"), YString("ttf;otf"));
-    YFile::GetFileList(false, true, YString(), machineFolder, true, paths, &fontTypes);
+    YFile::GetFileList({.files = true, .recurse = true}, YString(), machineFolder, paths, &fontTypes);
     std::vector<std::string> systemPaths;
     for (const YString& path : paths) {
         std::string bytes;

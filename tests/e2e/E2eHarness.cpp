@@ -267,7 +267,7 @@ std::string CompactXml(YElement* element)
     YElement copy;
     copy.Assign(*element);
     YMemoryStream stream;
-    copy.WriteXML(stream, false, true);
+    copy.WriteXML(stream, XmlLayout::Compact);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
 
