@@ -276,7 +276,7 @@ NamedStringList::NamedStringList(const YString& listName, const YString& itemsTe
 
 NamedStringLists::~NamedStringLists()
 {
-    Clear(false, true);
+    Clear({});
 }
 
 void NamedStringLists::Add(const YString& name, const YString& itemsText)
@@ -307,15 +307,15 @@ bool NamedStringLists::ContainsExtensionOf(const YString& path) const
     return FindContaining(GetFileExtension(path)) != nullptr;
 }
 
-void NamedStringLists::Clear(bool unlinkOnly, bool freeStorage)
+void NamedStringLists::Clear(ClearMode mode)
 {
     for (int32_t i = 0; i < count; ++i) {
-        if (!unlinkOnly)
+        if (!mode.keepObjects)
             delete data[i];
         data[i] = nullptr;
     }
     count = 0;
-    if (freeStorage) {
+    if (mode.freeStorage) {
         std::free(data);
         data = nullptr;
         capacity = 0;

@@ -10,6 +10,7 @@
 // Shrink rule (removals that ask for it): with n the new count, when f(n) is below the
 // capacity and capacity / 4 is at least n, the capacity becomes f(n).
 
+#include "core/ClearMode.h"
 #include "core/AlignedArray.h"
 #include "core/YString.h"
 
@@ -266,7 +267,7 @@ public:
     SharedPtrArray() = default;
     SharedPtrArray(const SharedPtrArray&) = delete;
     SharedPtrArray& operator=(const SharedPtrArray&) = delete;
-    ~SharedPtrArray() { Clear(false, true); }
+    ~SharedPtrArray() { Clear({}); }
 
     int32_t GetCount() const { return count; }
     Handle* operator[](int32_t index) const { return data[index]; }
@@ -286,18 +287,18 @@ public:
         data[count] = handle;
         return count++;
     }
-    // unlinkOnly: the pointers are only set to null (someone else owns the handles);
+    // keepObjects: the pointers are only set to null (someone else owns the handles);
     // otherwise every handle is deleted. freeStorage frees the block. count becomes 0.
-    void Clear(bool unlinkOnly, bool freeStorage)
+    void Clear(ClearMode mode)
     {
         for (int32_t i = 0; i < count; ++i) {
             Handle* h = data[i];
             data[i] = nullptr;
-            if (!unlinkOnly)
+            if (!mode.keepObjects)
                 delete h;
         }
         count = 0;
-        if (freeStorage) {
+        if (mode.freeStorage) {
             std::free(data);
             data = nullptr;
             capacity = 0;
@@ -354,9 +355,9 @@ public:
     const NamedStringList* FindContaining(const YString& text) const;
     // Whether FindContaining finds the extension of the path.
     bool ContainsExtensionOf(const YString& path) const;
-    // Deletes every list (or with unlinkOnly only forgets them); frees the pointer storage
+    // Deletes every list (or with keepObjects only forgets them); frees the pointer storage
     // with freeStorage; count 0.
-    void Clear(bool unlinkOnly = false, bool freeStorage = true);
+    void Clear(ClearMode mode = {});
 };
 
 // ---------------------------------------------------------------------------------------

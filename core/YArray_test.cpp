@@ -402,7 +402,7 @@ TEST(NamedStringListsTest, FindContainingAndExtensions)
     EXPECT_FALSE(audio.ContainsExtensionOf(FromLatin1("/music.wav/x")));
     EXPECT_EQ(audio.FindContaining(FromLatin1("txt")), nullptr);
 
-    audio.Clear(false, true);
+    audio.Clear({});
     EXPECT_EQ(audio.count, 0);
     EXPECT_EQ(audio.data, nullptr);
     EXPECT_EQ(audio.FindContaining(FromLatin1("wav")), nullptr);
@@ -413,7 +413,7 @@ TEST(NamedStringListsTest, ClearUnlinkOnlyLeavesTheListsToTheirOwner)
     NamedStringLists lists;
     lists.Add(FromLatin1("A"), FromLatin1("a"));
     NamedStringList* kept = lists[0];
-    lists.Clear(true, false);
+    lists.Clear({.keepObjects = true, .freeStorage = false});
     EXPECT_EQ(lists.count, 0);
     EXPECT_NE(lists.data, nullptr);
     EXPECT_EQ(Utf8(kept->name), "A");
@@ -504,13 +504,13 @@ TEST(SharedPtrArrayTest, ClearUnlinksOrDeletesHandles)
     Counted* outside = new Counted(&deleted);
     SharedPtrArray<Counted> a;
     a.Add(outside);
-    a.Clear(true, false);
+    a.Clear({.keepObjects = true, .freeStorage = false});
     EXPECT_EQ(deleted, 0);
     EXPECT_EQ(a.count, 0);
     EXPECT_NE(a.data, nullptr);
     a.Add(outside);
     a.Add(new Counted(&deleted));
-    a.Clear(false, true);
+    a.Clear({});
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(a.data, nullptr);
 }

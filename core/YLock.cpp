@@ -10,9 +10,9 @@
 
 // --- YCriticalSectionLock ---------------------------------------------------------------------
 
-bool YCriticalSectionLock::Lock(bool wait, bool /*exclusive*/, bool /*spin*/)
+bool YCriticalSectionLock::Lock(LockMode mode)
 {
-    if (wait) {
+    if (mode.wait) {
         m_mutex.lock();
         return true;
     }
@@ -139,8 +139,11 @@ bool YReadWriteLock::HasOwnReadHold(uint64_t threadId) const
     return e && e->count > 0;
 }
 
-bool YReadWriteLock::Lock(bool wait, bool exclusive, bool spin)
+bool YReadWriteLock::Lock(LockMode mode)
 {
+    const bool wait = mode.wait;
+    const bool exclusive = mode.exclusive;
+    const bool spin = mode.spin;
     const uint64_t self = ThisThread();
     if (exclusive) {
         if (m_owner.load() == self) {
@@ -258,18 +261,20 @@ int32_t YReadWriteLock::GetReaderCapacity() const
 
 // --- ScopedLock -------------------------------------------------------------------------------
 
-ScopedLock::ScopedLock(YLock& lock, bool wait, bool exclusive) : m_lock(nullptr), m_exclusive(exclusive)
+ScopedLock::ScopedLock(YLock& lock, LockMode mode) : m_lock(nullptr), m_exclusive(mode.exclusive)
 {
-    if (!lock.Lock(wait, exclusive, false))
+    mode.spin = false;
+    if (!lock.Lock(mode))
         ThrowException("Could not acquire lock.", 0);
     m_lock = &lock;
 }
 
-ScopedLock::ScopedLock(YLock* optionalLock, bool wait, bool exclusive) : m_lock(nullptr), m_exclusive(exclusive)
+ScopedLock::ScopedLock(YLock* optionalLock, LockMode mode) : m_lock(nullptr), m_exclusive(mode.exclusive)
 {
     if (!optionalLock)
         return;
-    if (!optionalLock->Lock(wait, exclusive, false))
+    mode.spin = false;
+    if (!optionalLock->Lock(mode))
         ThrowException("Could not acquire lock.", 0);
     m_lock = optionalLock;
 }
@@ -298,7 +303,7 @@ void EnterGlobalLock()
 {
     if (!g_libraryStarted.load(std::memory_order_acquire))
         return;
-    g_globalLock.Lock(true, true, false);
+    g_globalLock.Lock({});
     ++t_globalDepth;
 }
 

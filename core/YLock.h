@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <mutex>
 
+// How a lock is asked for.
+struct LockMode {
+    bool wait = true;       // block until acquired, else try once
+    bool exclusive = true;  // a writer, else a reader
+    bool spin = false;      // the last backoff stage keeps spinning instead of yielding
+};
+
 // The lock interface. No virtual destructor: owners destroy a lock through its own type.
 class YLock {
 public:
-    // wait: block until acquired (true) or try once (false); exclusive: writer (true) or
-    // reader (false); spin: the last backoff stage keeps spinning instead of yielding.
     // Returns whether the lock is now held.
-    virtual bool Lock(bool wait, bool exclusive, bool spin) = 0;
+    virtual bool Lock(LockMode mode) = 0;
     // Releases one hold of the kind given.
     virtual void Unlock(bool exclusive) = 0;
 
@@ -30,7 +35,7 @@ public:
     YCriticalSectionLock(const YCriticalSectionLock&) = delete;
     YCriticalSectionLock& operator=(const YCriticalSectionLock&) = delete;
 
-    bool Lock(bool wait, bool exclusive, bool spin) override;
+    bool Lock(LockMode mode) override;
     void Unlock(bool exclusive) override;
 
 private:
@@ -47,7 +52,7 @@ public:
     YReadWriteLock(const YReadWriteLock&) = delete;
     YReadWriteLock& operator=(const YReadWriteLock&) = delete;
 
-    bool Lock(bool wait, bool exclusive, bool spin) override;
+    bool Lock(LockMode mode) override;
     void Unlock(bool exclusive) override;
 
     // Observers (for diagnostics and tests).
@@ -88,9 +93,10 @@ private:
 // lock cannot be taken; nothing is held then.
 class ScopedLock {
 public:
-    ScopedLock(YLock& lock, bool wait = true, bool exclusive = true);
+    // The guard never spins: mode.spin is ignored.
+    ScopedLock(YLock& lock, LockMode mode = {});
     // An optional lock: null gives a guard that locks and unlocks nothing.
-    explicit ScopedLock(YLock* optionalLock, bool wait = true, bool exclusive = true);
+    explicit ScopedLock(YLock* optionalLock, LockMode mode = {});
     ~ScopedLock();
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;

@@ -36,14 +36,14 @@ private:
 TEST(YLockTest, CriticalSectionIsRecursiveAndRefusesOtherThreads)
 {
     YCriticalSectionLock lock;
-    ASSERT_TRUE(lock.Lock(true, true, false));
-    ASSERT_TRUE(lock.Lock(false, false, false));  // shared request: taken exclusively, recursively
-    EXPECT_FALSE(OnOtherThread([&] { return lock.Lock(false, true, false); }));
+    ASSERT_TRUE(lock.Lock({}));
+    ASSERT_TRUE(lock.Lock({.wait = false, .exclusive = false}));  // shared request: taken exclusively, recursively
+    EXPECT_FALSE(OnOtherThread([&] { return lock.Lock({.wait = false}); }));
 
     // A guard that only tries fails with the fixed message and holds nothing.
     std::string message = OnOtherThread([&] {
         try {
-            ScopedLock guard(lock, false, true);
+            ScopedLock guard(lock, {.wait = false});
             return std::string("acquired");
         } catch (const YException& e) {
             return e.message.ToUTF8StdString() + "/" + std::to_string(e.code);
@@ -52,10 +52,10 @@ TEST(YLockTest, CriticalSectionIsRecursiveAndRefusesOtherThreads)
     EXPECT_EQ(message, "Could not acquire lock./0");
 
     lock.Unlock(true);
-    EXPECT_FALSE(OnOtherThread([&] { return lock.Lock(false, true, false); }));
+    EXPECT_FALSE(OnOtherThread([&] { return lock.Lock({.wait = false}); }));
     lock.Unlock(true);
     EXPECT_TRUE(OnOtherThread([&] {
-        bool got = lock.Lock(false, true, false);
+        bool got = lock.Lock({.wait = false});
         if (got)
             lock.Unlock(true);
         return got;
@@ -67,15 +67,15 @@ TEST(YLockTest, ScopedLockReleasesAtScopeEndAndAcceptsNoLock)
     YCriticalSectionLock lock;
     {
         ScopedLock guard(lock);
-        EXPECT_FALSE(OnOtherThread([&] { return lock.Lock(false, true, false); }));
+        EXPECT_FALSE(OnOtherThread([&] { return lock.Lock({.wait = false}); }));
     }
     EXPECT_TRUE(OnOtherThread([&] {
-        bool got = lock.Lock(false, true, false);
+        bool got = lock.Lock({.wait = false});
         if (got)
             lock.Unlock(true);
         return got;
     }));
-    ScopedLock nothing(static_cast<YLock*>(nullptr), false, true);  // neither locks nor throws
+    ScopedLock nothing(static_cast<YLock*>(nullptr), {.wait = false});  // neither locks nor throws
 }
 
 TEST(YLockTest, GlobalLockIsInactiveUntilTheLibraryStarts)
@@ -83,7 +83,7 @@ TEST(YLockTest, GlobalLockIsInactiveUntilTheLibraryStarts)
     ASSERT_FALSE(IsLibraryStarted());
     auto otherCanTake = [] {
         return OnOtherThread([] {
-            bool got = GetGlobalLock().Lock(false, true, false);
+            bool got = GetGlobalLock().Lock({.wait = false});
             if (got)
                 GetGlobalLock().Unlock(true);
             return got;
@@ -114,24 +114,24 @@ TEST(YReadWriteLockTest, OnlyReaderUpgradesAndSecondReaderHoldsWriterBack)
 {
     YReadWriteLock rw;
     const uint64_t self = platform::CurrentThreadId();
-    ASSERT_TRUE(rw.Lock(true, false, false));
-    ASSERT_TRUE(rw.Lock(true, true, false));  // the only reader may upgrade
+    ASSERT_TRUE(rw.Lock({.exclusive = false}));
+    ASSERT_TRUE(rw.Lock({}));  // the only reader may upgrade
     EXPECT_EQ(rw.GetOwner(), self);
     rw.Unlock(true);
     EXPECT_EQ(rw.GetOwner(), 0u);
 
     std::latch readerIn(1), releaseReader(1);
     std::thread reader([&] {
-        rw.Lock(true, false, false);
+        rw.Lock({.exclusive = false});
         readerIn.count_down();
         releaseReader.wait();
         rw.Unlock(false);
     });
     readerIn.wait();
-    EXPECT_FALSE(rw.Lock(false, true, false));  // another reader is inside
+    EXPECT_FALSE(rw.Lock({.wait = false}));  // another reader is inside
     EXPECT_EQ(rw.GetWaitingWriters(), 0);
     releaseReader.count_down();
-    EXPECT_TRUE(rw.Lock(true, true, false));  // waits until the other reader has left
+    EXPECT_TRUE(rw.Lock({}));  // waits until the other reader has left
     reader.join();
     EXPECT_EQ(rw.GetReaderCount(), 1);
     rw.Unlock(true);
@@ -143,10 +143,10 @@ TEST(YReadWriteLockTest, OwnerReadsAreCountedApartFromRecursion)
 {
     YReadWriteLock rw;
     const uint64_t self = platform::CurrentThreadId();
-    ASSERT_TRUE(rw.Lock(true, true, false));
-    ASSERT_TRUE(rw.Lock(true, true, false));
-    ASSERT_TRUE(rw.Lock(true, false, false));
-    ASSERT_TRUE(rw.Lock(false, false, false));
+    ASSERT_TRUE(rw.Lock({}));
+    ASSERT_TRUE(rw.Lock({}));
+    ASSERT_TRUE(rw.Lock({.exclusive = false}));
+    ASSERT_TRUE(rw.Lock({.wait = false, .exclusive = false}));
     EXPECT_EQ(rw.GetRecursionCount(), 2);
     EXPECT_EQ(rw.GetReadHolds(self), 2);
     rw.Unlock(true);
@@ -157,12 +157,12 @@ TEST(YReadWriteLockTest, OwnerReadsAreCountedApartFromRecursion)
     EXPECT_EQ(rw.GetOwner(), 0u);
     EXPECT_EQ(rw.GetReadHolds(self), 2);
     // Another thread cannot write while the reads remain.
-    EXPECT_FALSE(OnOtherThread([&] { return rw.Lock(false, true, false); }));
+    EXPECT_FALSE(OnOtherThread([&] { return rw.Lock({.wait = false}); }));
     rw.Unlock(false);
     rw.Unlock(false);
     EXPECT_EQ(rw.GetReaderCount(), 0);
     EXPECT_TRUE(OnOtherThread([&] {
-        bool got = rw.Lock(false, true, false);
+        bool got = rw.Lock({.wait = false});
         if (got)
             rw.Unlock(true);
         return got;
@@ -172,11 +172,11 @@ TEST(YReadWriteLockTest, OwnerReadsAreCountedApartFromRecursion)
 TEST(YReadWriteLockTest, WaitingWriterHoldsNewReadersBackOnlyPartly)
 {
     YReadWriteLock rw;
-    ASSERT_TRUE(rw.Lock(true, false, false));  // this thread reads
+    ASSERT_TRUE(rw.Lock({.exclusive = false}));  // this thread reads
 
     std::atomic<bool> writerGotIt{false};
     std::thread writer([&] {
-        rw.Lock(true, true, false);
+        rw.Lock({});
         writerGotIt = true;
         rw.Unlock(true);
     });
@@ -184,7 +184,7 @@ TEST(YReadWriteLockTest, WaitingWriterHoldsNewReadersBackOnlyPartly)
         platform::YieldProcessor();
 
     // A thread that already reads is admitted again although a writer waits.
-    EXPECT_TRUE(rw.Lock(false, false, false));
+    EXPECT_TRUE(rw.Lock({.wait = false, .exclusive = false}));
     rw.Unlock(false);
 
     struct Outcome {
@@ -194,8 +194,8 @@ TEST(YReadWriteLockTest, WaitingWriterHoldsNewReadersBackOnlyPartly)
     };
     Outcome outcome = OnOtherThread([&] {
         Outcome o;
-        o.tryResult = rw.Lock(false, false, false);  // a new reader that only tries: refused
-        o.waitResult = rw.Lock(true, false, false);  // a waiting one gets in on attempt 8
+        o.tryResult = rw.Lock({.wait = false, .exclusive = false});  // a new reader that only tries: refused
+        o.waitResult = rw.Lock({.exclusive = false});                // a waiting one gets in on attempt 8
         o.writerWaitedMeanwhile = !writerGotIt.load();
         if (o.waitResult)
             rw.Unlock(false);
@@ -220,7 +220,7 @@ TEST(YReadWriteLockTest, ReaderTableGrowsBeyondItsInlineEntriesAndShrinksBack)
     std::vector<std::thread> threads;
     for (int i = 0; i < kReaders; ++i) {
         threads.emplace_back([&] {
-            rw.Lock(true, false, false);
+            rw.Lock({.exclusive = false});
             allIn.count_down();
             release.wait();
             rw.Unlock(false);

@@ -154,7 +154,7 @@ TEST_F(ModuleTest, CreationFailuresLeaveTheRegistryUnchangedAndTheLockFree)
     EXPECT_EQ(FindModuleInstance(YString("x")), nullptr);
     bool locked = false;
     std::thread([&] {
-        locked = GetLibraryState().registryLock.Lock(false, true, false);
+        locked = GetLibraryState().registryLock.Lock({.wait = false});
         if (locked)
             GetLibraryState().registryLock.Unlock(true);
     }).join();

@@ -9,6 +9,7 @@
 // Insert does not replace: callers ask Find first. The map has no lock.
 
 #include "core/AlignedArray.h"
+#include "core/ClearMode.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +45,7 @@ public:
     YPointerMap() = default;
     YPointerMap(const YPointerMap&) = delete;
     YPointerMap& operator=(const YPointerMap&) = delete;
-    ~YPointerMap() { Clear(false, true); }
+    ~YPointerMap() { Clear({}); }
 
     static uint32_t BucketHash(int64_t key)
     {
@@ -90,12 +91,12 @@ public:
     }
 
     // Empties every bucket and deletes the objects unless keepObjects (the caller then owns
-    // them); with freeArray the bucket array is freed. The next insertion makes 32 buckets.
-    void Clear(bool keepObjects, bool freeArray)
+    // them); with freeStorage the bucket array is freed. The next insertion makes 32 buckets.
+    void Clear(ClearMode mode)
     {
         for (int32_t i = 0; i < bucketCount; ++i)
-            ClearBucket(buckets[i], keepObjects);
-        if (freeArray) {
+            ClearBucket(buckets[i], mode.keepObjects);
+        if (mode.freeStorage) {
             std::free(buckets);
             buckets = nullptr;
             bucketCapacity = 0;

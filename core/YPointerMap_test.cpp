@@ -83,7 +83,7 @@ TEST(YPointerMapTest, InsertReturnsThePositionAndKeepsDuplicates)
     Cached* found = m.Find(32);
     ASSERT_NE(found, nullptr);
     EXPECT_TRUE(found->id == 2 || found->id == 3);
-    m.Clear(false, true);
+    m.Clear({});
     EXPECT_EQ(deleted, 3);
 }
 
@@ -93,7 +93,7 @@ TEST(YPointerMapTest, ClearDeletesObjectsAndTheNextInsertionStartsAgain)
     Map m;
     for (int64_t k = -40; k < 40; ++k)
         m.Insert(k * 1000, new Cached(&deleted));
-    m.Clear(false, true);
+    m.Clear({});
     EXPECT_EQ(deleted, 80);
     EXPECT_EQ(m.buckets, nullptr);
     EXPECT_EQ(m.bucketCount, 0);
@@ -110,7 +110,7 @@ TEST(YPointerMapTest, ClearDeletesObjectsAndTheNextInsertionStartsAgain)
     for (int32_t i = 0; i < m.bucketCount; ++i)
         for (int32_t j = 0; j < m.buckets[i].count; ++j)
             taken.push_back(m.buckets[i].pairs[j].object);
-    m.Clear(true, false);
+    m.Clear({.keepObjects = true, .freeStorage = false});
     EXPECT_EQ(deleted, 80);
     EXPECT_NE(m.buckets, nullptr);
     EXPECT_EQ(m.Find(7), nullptr);

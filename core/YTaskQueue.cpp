@@ -80,7 +80,7 @@ int32_t YTaskWorker::Run()
         for (int pass = 0; pass < 32; ++pass) {
             YTask* task = nullptr;
             try {
-                ScopedLock lock(queue->m_lock, true, true);
+                ScopedLock lock(queue->m_lock);
                 bool sawQueued = false;
                 task = queue->FindReadyLocked(sawQueued);
                 if (task) {

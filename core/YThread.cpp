@@ -11,7 +11,7 @@ namespace {
 // Holds a YCriticalSectionLock for a scope without the throwing path (waiting never fails).
 class LockHold {
 public:
-    explicit LockHold(YCriticalSectionLock& lock) : m_lock(lock) { m_lock.Lock(true, true, false); }
+    explicit LockHold(YCriticalSectionLock& lock) : m_lock(lock) { m_lock.Lock({}); }
     ~LockHold() { m_lock.Unlock(true); }
     LockHold(const LockHold&) = delete;
     LockHold& operator=(const LockHold&) = delete;

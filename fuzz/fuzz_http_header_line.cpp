@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 65536)
         return 0;
     static YHttpClient* client = new YHttpClient();
-    client->ResponseHeaders.Clear(false, true);
+    client->ResponseHeaders.Clear({});
     const char* text = reinterpret_cast<const char*>(data);
     size_t start = 0;
     while (start < size) {

@@ -182,7 +182,7 @@ TEST(SizeStream, WritesWhatFitsThenFails)
 {
     YMemoryStream inner;
     YSizeStream window;
-    window.Init(&inner, 4, false, false);
+    window.Init(&inner, 4, {});
     YException e = Thrown([&] { window.Write("abcdef", 6); });
     EXPECT_EQ(Utf8(e.message), "The stream cannot be written, because its size is out of range.");
     EXPECT_EQ(e.code, 256);
@@ -200,7 +200,7 @@ TEST(SizeStream, ReadsStopAtTheWindowEnd)
     YMemoryStream inner(data.data(), 10);
     inner.Seek(2, YStream::FromStart);
     YSizeStream window;
-    window.Init(&inner, 5, true, false);
+    window.Init(&inner, 5, {.seekable = true});
     EXPECT_EQ(window.GetStart(), 2);
     EXPECT_EQ(window.GetSize(), 5);
     EXPECT_EQ(window.GetSubstream(), &inner);
@@ -216,7 +216,7 @@ TEST(SizeStream, ReadsStopAtTheWindowEnd)
     // A window longer than what the inner stream holds ends with it.
     YMemoryStream shortInner(data.data(), 3);
     YSizeStream longWindow;
-    longWindow.Init(&shortInner, 100, false, false);
+    longWindow.Init(&shortInner, 100, {});
     EXPECT_EQ(longWindow.Read(buffer, 16), 3);
     EXPECT_EQ(longWindow.Read(buffer, 16), 0);
     EXPECT_EQ(longWindow.GetPosition(), 3);
@@ -228,7 +228,7 @@ TEST(SizeStream, SeekableWindowMapsOntoTheInnerStream)
     YMemoryStream inner(data.data(), 2000);
     inner.Seek(1000, YStream::FromStart);
     YSizeStream window;
-    window.Init(&inner, 50, true, false);
+    window.Init(&inner, 50, {.seekable = true});
     struct Case {
         int64_t offset;
         int32_t origin;
@@ -250,7 +250,7 @@ TEST(SizeStream, ForwardOnlyWindowAcceptsOnlyItsPosition)
     std::string data = "abcdefgh";
     YMemoryStream inner(data.data(), 8);
     YSizeStream window;
-    window.Init(&inner, 8, false, false);
+    window.Init(&inner, 8, {});
     EXPECT_EQ(window.GetStart(), 0);
     window.Seek(0, YStream::FromCurrent);  // position 0: accepted with any origin
     window.Seek(0, YStream::FromEnd);
@@ -268,9 +268,9 @@ TEST(SizeStream, OwnershipAndRelease)
 {
     // Under the leak checker an owned inner stream that is not deleted fails the test.
     YSizeStream window;
-    window.Init(new YMemoryStream, 10, true, true);
+    window.Init(new YMemoryStream, 10, {.seekable = true, .ownsInner = true});
     EXPECT_TRUE(window.IsOpen());
-    window.Init(new YMemoryStream, 10, true, true);  // the first one is let go
+    window.Init(new YMemoryStream, 10, {.seekable = true, .ownsInner = true});  // the first one is let go
     window.ReleaseInner();
     EXPECT_FALSE(window.IsOpen());
     EXPECT_EQ(window.GetSubstream(), nullptr);
@@ -278,17 +278,17 @@ TEST(SizeStream, OwnershipAndRelease)
     YMemoryStream kept;
     {
         YSizeStream borrowed;
-        borrowed.Init(&kept, 3, false, false);
+        borrowed.Init(&kept, 3, {});
         borrowed.Write("abc", 3);
     }
     EXPECT_EQ(kept.GetLength(), 3);  // not deleted
 
     YSizeStream owned;
-    owned.Init(new YMemoryStream, 3, false, true);  // deleted by the destructor
+    owned.Init(new YMemoryStream, 3, {.ownsInner = true});  // deleted by the destructor
 
     // Without an inner stream the window is empty.
     YSizeStream none;
-    none.Init(nullptr, 10, true, false);
+    none.Init(nullptr, 10, {.seekable = true});
     char buffer[4];
     EXPECT_EQ(none.Read(buffer, 4), 0);
     EXPECT_EQ(none.GetSize(), 0);

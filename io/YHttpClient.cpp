@@ -55,7 +55,7 @@ YString Latin1Text(const uint8_t* bytes, int64_t size)
 
 AttributeArray::~AttributeArray()
 {
-    Clear(false, true);
+    Clear({});
 }
 
 void AttributeArray::AppendNode(AttributeNode* node)
@@ -102,15 +102,15 @@ YString AttributeArray::GetText(const YKey& name) const
     return node ? node->value.ToText() : YString();
 }
 
-void AttributeArray::Clear(bool detachOnly, bool releaseStorage)
+void AttributeArray::Clear(ClearMode mode)
 {
     if (nodes) {
         for (int32_t i = 0; i < capacity; ++i) {
-            if (nodes[i] && !detachOnly)
+            if (nodes[i] && !mode.keepObjects)
                 AttributeNode::Delete(nodes[i]);
             nodes[i] = nullptr;
         }
-        if (releaseStorage) {
+        if (mode.freeStorage) {
             std::free(nodes);
             nodes = nullptr;
             capacity = 0;
@@ -815,7 +815,7 @@ YHttpClient::~YHttpClient()
     FileOutput.Close();
     DeleteMemorySink();
     Sink = nullptr;
-    ResponseHeaders.Clear(false, true);
+    ResponseHeaders.Clear({});
 }
 
 void YHttpClient::RestrictToHttps()
@@ -1108,14 +1108,14 @@ bool YHttpClient::Perform(int32_t maxRedirects)
         curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, RequestHeaders);
     if (maxRedirects >= 2)
         curl_easy_setopt(Handle, CURLOPT_MAXREDIRS, static_cast<long>(maxRedirects));
-    ResponseHeaders.Clear(false, true);
+    ResponseHeaders.Clear({});
     keptException = nullptr;
 
     for (bool retry = false;; retry = true) {
         if (retry) {
             SleepMs(100);
             PrepareRetry();
-            ResponseHeaders.Clear(false, false);
+            ResponseHeaders.Clear({.freeStorage = false});
         }
         const CURLcode rc = curl_easy_perform(Handle);
         SyncVerifier();
@@ -1220,7 +1220,7 @@ size_t YHttpClient::OnHeaderLine(char* data, size_t size, size_t count, void* cl
             --n;
         if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
             // A new response (after a redirect, or an interim one): only its fields remain.
-            self->ResponseHeaders.Clear(false, false);
+            self->ResponseHeaders.Clear({.freeStorage = false});
             return total;
         }
         const void* colon = std::memchr(data, ':', n);

@@ -71,9 +71,10 @@ public:
     // The value of the first node of that name as text; empty when there is none.
     YString GetText(const YKey& name) const;
 
-    // Empties the array. Unless detachOnly, each node is destroyed and returned to the pool;
-    // with releaseStorage the pointer storage is freed and the capacity becomes 0.
-    void Clear(bool detachOnly, bool releaseStorage);
+    // Empties the array. Unless keepObjects (the nodes are only detached), each node is
+    // destroyed and returned to the pool; with freeStorage the pointer storage is freed and the
+    // capacity becomes 0.
+    void Clear(ClearMode mode);
 
 private:
     AttributeNode** nodes = nullptr;

@@ -163,7 +163,7 @@ TEST(HttpHeaders, AttributeArrayGrowsByPowersOfTwoAndReturnsNodes)
         for (int32_t i = 0; i < 9; ++i)
             EXPECT_EQ(capacities[i], expected[i]) << i;
         EXPECT_EQ(AttributeNodePool::GetLiveCount(), live + 9);
-        array.Clear(false, false);
+        array.Clear({.freeStorage = false});
         EXPECT_EQ(array.GetCount(), 0);
         EXPECT_EQ(array.GetCapacity(), 16);
         EXPECT_EQ(AttributeNodePool::GetLiveCount(), live);
@@ -171,7 +171,7 @@ TEST(HttpHeaders, AttributeArrayGrowsByPowersOfTwoAndReturnsNodes)
         array.Add(YString("c"), YVariant(YString("d")));
         // Detaching leaves the nodes to whoever holds them.
         AttributeNode* kept = array.GetNode(1);
-        array.Clear(true, true);
+        array.Clear({.keepObjects = true});
         EXPECT_EQ(array.GetCapacity(), 0);
         EXPECT_EQ(AttributeNodePool::GetLiveCount(), live + 2);
         AttributeNode::Delete(kept);

@@ -83,17 +83,17 @@ YMemoryStream& ResourceEntry::GetMemoryStream()
 
 YMemoryResourceLibrary::~YMemoryResourceLibrary()
 {
-    ReleaseEntries(false, true);
+    ReleaseEntries({});
     data.SetKeepCapacity(false);
     ReleaseData();
 }
 
-void YMemoryResourceLibrary::ReleaseEntries(bool keep, bool freeStorage) noexcept
+void YMemoryResourceLibrary::ReleaseEntries(ClearMode mode) noexcept
 {
-    if (!keep)
+    if (!mode.keepObjects)
         for (int32_t i = 0; i < entries.GetCount(); ++i)
             delete entries[i];
-    entries.Clear(freeStorage);
+    entries.Clear(mode.freeStorage);
 }
 
 void YMemoryResourceLibrary::ReleaseData() noexcept
@@ -104,7 +104,7 @@ void YMemoryResourceLibrary::ReleaseData() noexcept
 
 void YMemoryResourceLibrary::Clear() noexcept
 {
-    ReleaseEntries(false, true);
+    ReleaseEntries({});
     YElement::Clear();
     ReleaseData();
 }
@@ -113,7 +113,7 @@ void YMemoryResourceLibrary::SetData(const void* bytes, int64_t size)
 {
     if (size < 0 || size > INT32_MAX)
         ThrowStreamReadError();
-    ReleaseEntries(false, true);
+    ReleaseEntries({});
     if (data.IsBorrowed())
         data.Free(false);
     data.Resize(size);
@@ -199,7 +199,7 @@ void YMemoryResourceLibrary::SaveToStream(YStream& stream) const
 
 void YMemoryResourceLibrary::BuildEntries()
 {
-    ReleaseEntries(false, true);
+    ReleaseEntries({});
     try {
         YElement* resources = GetOrAddSubItem(YString("resources"));
         const YString resourceName("resource");
@@ -227,7 +227,7 @@ void YMemoryResourceLibrary::BuildEntries()
             }
         }
     } catch (...) {
-        ReleaseEntries(false, true);
+        ReleaseEntries({});
         throw;
     }
 }

@@ -92,9 +92,9 @@ public:
     bool Contains(const YString& id) const;
     // The index of the first entry with that id (compared as Find compares), or -1.
     int32_t IndexOf(const YString& id) const;
-    // Empties the entry list. Entries are deleted unless keep (the caller has taken them over
-    // then); the array's storage is freed when freeStorage.
-    void ReleaseEntries(bool keep, bool freeStorage) noexcept;
+    // Empties the entry list. Entries are deleted unless keepObjects (the caller has taken them
+    // over then); the array's storage is freed when freeStorage.
+    void ReleaseEntries(ClearMode mode) noexcept;
     // Empties the whole library: entries deleted, the definition cleared (the name stays), the
     // data block freed, or only forgotten when it is borrowed (or kept when asked).
     void Clear() noexcept;

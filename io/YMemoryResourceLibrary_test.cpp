@@ -339,7 +339,7 @@ TEST_F(MemoryResourceLibraryTest, ReleaseEntriesCanHandEntriesOver)
     YMemoryResourceLibrary library;
     Load(library, content.StreamForm());
     ResourceEntry* taken = &library.GetEntry(0);
-    library.ReleaseEntries(true, false);
+    library.ReleaseEntries({.keepObjects = true, .freeStorage = false});
     EXPECT_EQ(library.GetEntryCount(), 0);
     EXPECT_EQ(ReadAll(taken->GetStream()), "alpha");
     delete taken;

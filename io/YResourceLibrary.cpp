@@ -105,20 +105,20 @@ void LayeredMemoryStream::Attach(const uint8_t* view, YStream* newSource, int64_
     }
 
     switch (method) {
-    case ResourceMethodStored: window.Init(read, size, true, false); return;
+    case ResourceMethodStored: window.Init(read, size, {.seekable = true}); return;
     case ResourceMethodDeflate:
         deflate.SetScramble(scramble);
         deflate.Init(read, false, 100);
-        window.Init(&deflate, size, false, false);
+        window.Init(&deflate, size, {});
         return;
     case ResourceMethodBzip2:
         bzip2.Init(read, false, 100);
-        window.Init(&bzip2, size, false, false);
+        window.Init(&bzip2, size, {});
         return;
     case ResourceMethodZstd:
         zstd.SetScramble(scramble);
         zstd.Init(read, false, 2);
-        window.Init(&zstd, size, false, false);
+        window.Init(&zstd, size, {});
         return;
     default: ThrowCorrupt();
     }

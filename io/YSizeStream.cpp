@@ -8,13 +8,13 @@ YSizeStream::~YSizeStream()
     ReleaseInner();
 }
 
-void YSizeStream::Init(YStream* newInner, int64_t newSize, bool newSeekable, bool newOwnsInner)
+void YSizeStream::Init(YStream* newInner, int64_t newSize, Options options)
 {
     if (newInner != inner)
         ReleaseInner();
     inner = newInner;
-    ownsInner = newOwnsInner && newInner != nullptr;
-    seekable = newSeekable;
+    ownsInner = options.ownsInner && newInner != nullptr;
+    seekable = options.seekable;
     size = newInner != nullptr && newSize > 0 ? newSize : 0;
     position = 0;
     start = seekable && inner != nullptr ? inner->GetPosition() : 0;

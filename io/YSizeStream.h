@@ -12,11 +12,15 @@ public:
     YSizeStream() = default;
     ~YSizeStream() override;
 
+    struct Options {
+        bool seekable = false;
+        bool ownsInner = false;
+    };
     // Lets the previous inner stream go (ReleaseInner), then lies on inner with the size
     // (negative counts as 0; no inner stream gives an empty window), position 0, and start =
     // the inner stream's position when seekable, else 0. With ownsInner the window deletes the
     // inner stream when it lets it go.
-    void Init(YStream* inner, int64_t size, bool seekable, bool ownsInner);
+    void Init(YStream* inner, int64_t size, Options options);
     // Forgets the inner stream, deleting it when owned.
     void ReleaseInner();
 

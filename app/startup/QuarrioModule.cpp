@@ -385,7 +385,7 @@ int32_t QuarrioModule::SilentWait(Quarrios& manager)
         if (manager.downloadThread.GetExitCode() != ThreadRunning)
             return 0;
         // The worker may hold the lock for a while; a poll that cannot take it shows no change.
-        if (progress.ProgressLock.Lock(false, true, false)) {
+        if (progress.ProgressLock.Lock({.wait = false})) {
             const PackageItem* item = CurrentItem;
             const double value = progress.ProgressValue;
             progress.ProgressLock.Unlock(true);
@@ -401,7 +401,7 @@ int32_t QuarrioModule::SilentWait(Quarrios& manager)
     }
     // Stalled. What the run has learnt is kept when the worker is not saving right now; the
     // process then ends without waiting for the thread.
-    if (manager.settingsLock.Lock(false, true, false)) {
+    if (manager.settingsLock.Lock({.wait = false})) {
         manager.SaveStateFiles(3);
         manager.settingsLock.Unlock(true);
     }

@@ -97,12 +97,12 @@ void LoadJpegWithAlpha(YBitmap& bitmap, YStream& stream, const YimgHeader& heade
     const int64_t jpegStart = stream.GetPosition();
     {
         YSizeStream jpegPart;
-        jpegPart.Init(&stream, header.jpegSize, true, false);
+        jpegPart.Init(&stream, header.jpegSize, {.seekable = true});
         LoadJPEG(bitmap, jpegPart);
     }
     stream.Seek(jpegStart + header.jpegSize, YStream::FromStart);
     YSizeStream alphaPart;
-    alphaPart.Init(&stream, header.alphaSize, true, false);
+    alphaPart.Init(&stream, header.alphaSize, {.seekable = true});
     YZlibStream inflater(&alphaPart, false, 100);
     bitmap.ConvertToTrueColor();
     ReadAlphaPlane(bitmap, inflater);
