@@ -312,6 +312,23 @@ TEST_P(SegmentForms, SplitShapesTakeTheSecondPieceAtSplitAndNaN)
         EXPECT_TRUE(std::isnan(yd[4])) << "every baseline element passes a NaN";
 }
 
+// Infinite positions: the first piece's Base at -inf, the second's Base + Span at +inf, on both
+// paths (counts 4 and 1).
+TEST_P(SegmentForms, SplitPowerCurveAtInfinity)
+{
+    const TwoPiecePowerCurve curve{{0, 2, 1, 3, 2.5, 0.4}, {-0.5, 2, 4, -2, 0.6, 1 / 0.6}, 0.5};
+    for (int count : {4, 1}) {
+        std::vector<double> x = {-Inf, Inf, -Inf, Inf}, y(4);
+        P(EvaluateSplitDoublePowerPointsDoubleForms)(&curve, y.data(), x.data(), count);
+        std::vector<float> xf(x.begin(), x.end()), yf(4);
+        P(EvaluateSplitDoublePowerPointsForms)(&curve, yf.data(), xf.data(), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(y[i], i % 2 ? 2.0 : 1.0) << count << " " << i;
+            EXPECT_EQ(yf[i], i % 2 ? 2.0f : 1.0f) << count << " " << i;
+        }
+    }
+}
+
 TEST_P(SegmentForms, RootQuadraticOfANegativeArgumentIsAtTOffset)
 {
     const ParametricQuadraticShape s{{1, 0, 0}, 0, 0, 0, 0, 0, 1, 1};
