@@ -1,0 +1,239 @@
+// The AVX2 forms of the lookups and the oscillators. Groups gather their entries with wrapped
+// indices and compute exactly the baseline's operations (nothing fused), so their samples equal
+// the baseline's; the one-by-one samples read the guards and fuse (wavetable::LinearFused,
+// wavetable::CubicFused).
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "dsp/KernelTarget.h"
+#include "dsp/OscillatorKernels.h"
+
+namespace {
+
+using wavetable::CubicFused;
+using wavetable::LinearFused;
+using wavetable::Mask;
+
+// The plain interpolations on 8 and 4 lanes, in the order of wavetable::LinearPlain and
+// wavetable::CubicPlain.
+DSP_AVX2 inline __m256 LinearPlain8(__m256 cur, __m256 next, __m256 t)
+{
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(next, cur), t), cur);
+}
+
+DSP_AVX2 inline __m128 LinearPlain4(__m128 cur, __m128 next, __m128 t)
+{
+    return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(next, cur), t), cur);
+}
+
+DSP_AVX2 inline __m256 CubicPlain8(__m256 prev, __m256 cur, __m256 next, __m256 next2, __m256 t)
+{
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 a3 = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(cur, next), _mm256_set1_ps(3.0f)), prev), next2), half);
+    const __m256 a2 =
+        _mm256_sub_ps(_mm256_add_ps(_mm256_add_ps(next, next), prev),
+                      _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(cur, _mm256_set1_ps(5.0f)), next2), half));
+    const __m256 a1 = _mm256_mul_ps(_mm256_sub_ps(next, prev), half);
+    const __m256 t2 = _mm256_mul_ps(t, t);
+    return _mm256_add_ps(cur,
+                         _mm256_add_ps(_mm256_mul_ps(t, a1),
+                                       _mm256_add_ps(_mm256_mul_ps(t2, a2), _mm256_mul_ps(t, _mm256_mul_ps(t2, a3)))));
+}
+
+DSP_AVX2 inline __m128 CubicPlain4(__m128 prev, __m128 cur, __m128 next, __m128 next2, __m128 t)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 a3 =
+        _mm_mul_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(cur, next), _mm_set1_ps(3.0f)), prev), next2), half);
+    const __m128 a2 = _mm_sub_ps(_mm_add_ps(_mm_add_ps(next, next), prev),
+                                 _mm_mul_ps(_mm_add_ps(_mm_mul_ps(cur, _mm_set1_ps(5.0f)), next2), half));
+    const __m128 a1 = _mm_mul_ps(_mm_sub_ps(next, prev), half);
+    const __m128 t2 = _mm_mul_ps(t, t);
+    return _mm_add_ps(cur,
+                      _mm_add_ps(_mm_mul_ps(t, a1), _mm_add_ps(_mm_mul_ps(t2, a2), _mm_mul_ps(t, _mm_mul_ps(t2, a3)))));
+}
+
+DSP_AVX2 inline __m256 Gather8(const float* T, __m256i k, int offset)
+{
+    return _mm256_i32gather_ps(
+        T, _mm256_and_si256(_mm256_add_epi32(k, _mm256_set1_epi32(offset)), _mm256_set1_epi32(Mask)), 4);
+}
+
+DSP_AVX2 inline __m128 Gather4(const float* T, __m128i k, int offset)
+{
+    return _mm_i32gather_ps(T, _mm_and_si128(_mm_add_epi32(k, _mm_set1_epi32(offset)), _mm_set1_epi32(Mask)), 4);
+}
+
+// The position and fraction of 8 accumulators: entry a >> 19, fraction (a AND 0x7FFFF) · 2^-19.
+struct AccumulatorLanes {
+    __m256i index;
+    __m256 fraction;
+};
+
+DSP_AVX2 inline AccumulatorLanes AccumulatorPositions(__m256i acc)
+{
+    return {_mm256_srli_epi32(acc, 19),
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(acc, _mm256_set1_epi32(0x7FFFF))),
+                          _mm256_set1_ps(wavetable::FractionScale))};
+}
+
+// Lanes a, a + d, .., a + 7d.
+DSP_AVX2 inline __m256i AccumulatorRun(uint32_t a, uint32_t d)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(a)),
+                            _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(d))));
+}
+
+// 8 accumulators as phases rounded to float: each unsigned value is its signed one flipped in
+// bit 31 plus 2^31, exact in double, times 1/4294967295.
+DSP_AVX2 inline __m256 AccumulatorPhases(__m256i acc)
+{
+    const __m256i s = _mm256_xor_si256(acc, _mm256_set1_epi32(INT32_MIN));
+    const __m256d half = _mm256_set1_pd(2147483648.0);
+    const __m256d factor = _mm256_set1_pd(wavetable::AccumulatorToPhaseFactor);
+    const __m256d lo = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), half), factor);
+    const __m256d hi = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), half), factor);
+    return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
+}
+
+// The samples of both lookups and both oscillators: 8 or 4 lanes at entries k with wrapped
+// neighbours, plain; one sample at a base entry, from the guards, fused.
+struct LinearSamples {
+    DSP_AVX2 __m256 operator()(const float* T, __m256i k, __m256 t) const
+    {
+        return LinearPlain8(Gather8(T, k, 0), Gather8(T, k, 1), t);
+    }
+    DSP_AVX2 __m128 operator()(const float* T, __m128i k, __m128 t) const
+    {
+        return LinearPlain4(Gather4(T, k, 0), Gather4(T, k, 1), t);
+    }
+    DSP_AVX2 float operator()(const float* T, wavetable::Position p) const
+    {
+        return LinearFused(T[p.index], T[p.index + 1], p.fraction);
+    }
+};
+
+struct CubicSamples {
+    DSP_AVX2 __m256 operator()(const float* T, __m256i k, __m256 t) const
+    {
+        return CubicPlain8(Gather8(T, k, -1), Gather8(T, k, 0), Gather8(T, k, 1), Gather8(T, k, 2), t);
+    }
+    DSP_AVX2 __m128 operator()(const float* T, __m128i k, __m128 t) const
+    {
+        return CubicPlain4(Gather4(T, k, -1), Gather4(T, k, 0), Gather4(T, k, 1), Gather4(T, k, 2), t);
+    }
+    DSP_AVX2 float operator()(const float* T, wavetable::Position p) const
+    {
+        const int32_t j = p.index;
+        return CubicFused(T[j - 1], T[j], T[j + 1], T[j + 2], p.fraction);
+    }
+};
+
+// A lookup: groups of 8, then one of 4, with the block rule (v = phase · 8192, k = trunc(v),
+// fraction v − k); the last count mod 4 samples with the element rule.
+template <typename Samples>
+DSP_AVX2 inline void Lookup(const Wavetable* table, float* out, const float* phase, int count, Samples samples)
+{
+    const float* T = table->entries;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(phase + i), _mm256_set1_ps(static_cast<float>(wavetable::Size)));
+        const __m256i k = _mm256_cvttps_epi32(v);
+        _mm256_storeu_ps(out + i, samples(T, k, _mm256_sub_ps(v, _mm256_cvtepi32_ps(k))));
+    }
+    if (i + 4 <= count) {
+        const __m128 v = _mm_mul_ps(_mm_loadu_ps(phase + i), _mm_set1_ps(static_cast<float>(wavetable::Size)));
+        const __m128i k = _mm_cvttps_epi32(v);
+        _mm_storeu_ps(out + i, samples(T, k, _mm_sub_ps(v, _mm_cvtepi32_ps(k))));
+        i += 4;
+    }
+    for (; i < count; ++i)
+        out[i] = samples(T, wavetable::ElementPosition(phase[i]));
+}
+
+// Groups of 8 while that many remain (lane j at a + j·d, each group advancing by 8·d), then
+// one by one. Returns the exact phase of the final accumulator.
+template <typename Samples>
+DSP_AVX2 inline double Oscillate(const Wavetable* table, float* out, double start, double increment, int count,
+                                 Samples samples)
+{
+    const float* T = table->entries;
+    uint32_t a = wavetable::PhaseToAccumulator(start);
+    const uint32_t d = wavetable::PhaseToAccumulator(increment);
+    int i = 0;
+    if (count >= 8) {
+        const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(8 * d));
+        __m256i acc = AccumulatorRun(a, d);
+        for (; i + 8 <= count; i += 8) {
+            const AccumulatorLanes p = AccumulatorPositions(acc);
+            _mm256_storeu_ps(out + i, samples(T, p.index, p.fraction));
+            acc = _mm256_add_epi32(acc, step);
+        }
+        a += static_cast<uint32_t>(i) * d;
+    }
+    for (; i < count; ++i, a += d)
+        out[i] = samples(T, wavetable::AccumulatorPosition(a));
+    return wavetable::AccumulatorToPhase(a);
+}
+
+}  // namespace
+
+DSP_AVX2 void InterpolateWavetableLinearAvx2(const Wavetable* table, float* out, const float* phase, int count)
+{
+    Lookup(table, out, phase, count, LinearSamples{});
+}
+
+DSP_AVX2 void InterpolateWavetableCubicAvx2(const Wavetable* table, float* out, const float* phase, int count)
+{
+    Lookup(table, out, phase, count, CubicSamples{});
+}
+
+DSP_AVX2 double PhaseRampAvx2(float* out, double start, double increment, int count)
+{
+    uint32_t a = wavetable::PhaseToAccumulator(start);
+    const uint32_t d = wavetable::PhaseToAccumulator(increment);
+    int i = 0;
+    if (count >= 8) {
+        // Four runs of 8 per step: lanes a + j·d, a + (8 + j)·d, ...
+        const __m256i step8 = _mm256_set1_epi32(static_cast<int32_t>(8 * d));
+        const __m256i step32 = _mm256_set1_epi32(static_cast<int32_t>(32 * d));
+        __m256i acc0 = AccumulatorRun(a, d);
+        __m256i acc1 = _mm256_add_epi32(acc0, step8);
+        __m256i acc2 = _mm256_add_epi32(acc1, step8);
+        __m256i acc3 = _mm256_add_epi32(acc2, step8);
+        for (; i + 32 <= count; i += 32) {
+            _mm256_storeu_ps(out + i, AccumulatorPhases(acc0));
+            _mm256_storeu_ps(out + i + 8, AccumulatorPhases(acc1));
+            _mm256_storeu_ps(out + i + 16, AccumulatorPhases(acc2));
+            _mm256_storeu_ps(out + i + 24, AccumulatorPhases(acc3));
+            acc0 = _mm256_add_epi32(acc0, step32);
+            acc1 = _mm256_add_epi32(acc1, step32);
+            acc2 = _mm256_add_epi32(acc2, step32);
+            acc3 = _mm256_add_epi32(acc3, step32);
+        }
+        for (; i + 8 <= count; i += 8) {
+            _mm256_storeu_ps(out + i, AccumulatorPhases(acc0));
+            acc0 = _mm256_add_epi32(acc0, step8);
+        }
+        a += static_cast<uint32_t>(i) * d;
+    }
+    for (; i < count; ++i) {
+        out[i] = static_cast<float>(wavetable::AccumulatorToPhase(a));
+        a += d;
+    }
+    return wavetable::AccumulatorToRampPhase(a);
+}
+
+DSP_AVX2 double OscillateLinearAvx2(const Wavetable* table, float* out, double start, double increment, int count)
+{
+    return Oscillate(table, out, start, increment, count, LinearSamples{});
+}
+
+DSP_AVX2 double OscillateCubicAvx2(const Wavetable* table, float* out, double start, double increment, int count)
+{
+    return Oscillate(table, out, start, increment, count, CubicSamples{});
+}
