@@ -1,0 +1,118 @@
+#include "graphics/software/SoftwareLines.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Painted {
+    int32_t x, y, coverage;
+    bool operator==(const Painted&) const = default;
+};
+
+std::vector<Painted> Walk(const YRect& clip, LinePoint from, LinePoint to)
+{
+    std::vector<Painted> out;
+    WalkLine(clip, from, to, [&](int32_t x, int32_t y, int32_t c) { out.push_back({x, y, c}); });
+    return out;
+}
+
+// The coverages by pixel, failing when a pixel is painted twice.
+std::map<std::pair<int32_t, int32_t>, int32_t> ByPixel(const std::vector<Painted>& painted)
+{
+    std::map<std::pair<int32_t, int32_t>, int32_t> out;
+    for (const Painted& p : painted) {
+        EXPECT_TRUE(out.emplace(std::make_pair(p.x, p.y), p.coverage).second) << p.x << "," << p.y;
+    }
+    return out;
+}
+
+constexpr YRect Wide{-100, -100, 100, 100};
+
+}  // namespace
+
+TEST(WalkLine, PaintsMainPixelsAndNeighboursWithCoveragesAddingTo255)
+{
+    const struct {
+        LinePoint from, to;
+        std::vector<Painted> expected;
+    } cases[] = {
+        {{0, 0},
+         {4, 1},
+         {{0, 0, 255}, {1, 0, 191}, {1, 1, 64}, {2, 1, 127}, {2, 0, 128}, {3, 1, 191}, {3, 0, 64}, {4, 1, 255}}},
+        {{0, 0}, {3, 1}, {{0, 0, 255}, {1, 0, 170}, {1, 1, 85}, {2, 1, 170}, {2, 0, 85}, {3, 1, 255}}},
+        {{0, 0}, {2, 2}, {{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}},
+        {{0, 0}, {0, 3}, {{0, 0, 255}, {0, 1, 255}, {0, 2, 255}, {0, 3, 255}}},
+        {{0, 3}, {0, 0}, {{0, 3, 255}, {0, 2, 255}, {0, 1, 255}, {0, 0, 255}}},
+        {{7, 7}, {7, 7}, {{7, 7, 255}}},
+        {{200, 7}, {200, 7}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Walk(Wide, c.from, c.to), c.expected)
+            << c.from.x << "," << c.from.y << " " << c.to.x << "," << c.to.y;
+    }
+}
+
+TEST(WalkLine, ExchangingTheEndPointsPaintsTheSamePixelsOnce)
+{
+    const LinePoint ends[][2] = {{{0, 0}, {4, 1}}, {{-3, 9}, {5, -20}}, {{10, 2}, {-17, 3}}, {{1, 1}, {9, -7}}};
+    for (const auto& e : ends) {
+        EXPECT_EQ(ByPixel(Walk(Wide, e[0], e[1])), ByPixel(Walk(Wide, e[1], e[0])));
+    }
+}
+
+TEST(ClipLineToRect, ClipsInTheFixedOrderAndTruncatesTowardTheOldValue)
+{
+    const YRect r{0, 0, 9, 9};
+    const struct {
+        YPoint p, q;
+        bool inside;
+        YPoint pAfter, qAfter;
+    } cases[] = {
+        {{-5, 0}, {5, 10}, true, {0, 5}, {4, 9}},    {{-3, 2}, {4, 0}, true, {0, 2}, {4, 0}},
+        {{12, 3}, {-2, 3}, true, {0, 3}, {9, 3}},    {{-5, 3}, {3, -5}, false, {0, -2}, {3, -5}},
+        {{20, 0}, {30, 5}, false, {20, 0}, {30, 5}}, {{2, 2}, {3, 3}, true, {2, 2}, {3, 3}},
+    };
+    for (const auto& c : cases) {
+        YPoint p = c.p, q = c.q;
+        EXPECT_EQ(ClipLineToRect(r, p, q), c.inside);
+        EXPECT_EQ(p, c.pAfter);
+        EXPECT_EQ(q, c.qAfter);
+    }
+    // An empty rectangle leaves the points untouched, even out of order.
+    YPoint p{5, 0}, q{1, 0};
+    EXPECT_FALSE(ClipLineToRect(YRect{0, 0, -1, -1}, p, q));
+    EXPECT_EQ(p, (YPoint{5, 0}));
+}
+
+TEST(WalkLine, AClippedSegmentIsDrawnBetweenItsClippedEnds)
+{
+    auto painted = ByPixel(Walk(YRect{0, 0, 9, 9}, {0, 8}, {9, 10}));
+    EXPECT_EQ(painted[std::make_pair(1, 8)], 204);
+    EXPECT_EQ(painted[std::make_pair(1, 9)], 51);
+    EXPECT_EQ(painted[std::make_pair(5, 9)], 255);
+    for (int32_t x = 6; x <= 8; ++x) {
+        EXPECT_EQ(painted.count(std::make_pair(x, 9)), 0u);
+    }
+    EXPECT_EQ(Walk(YRect{0, 0, 9, 0}, {0, 0}, {9, 1}), (std::vector<Painted>{{0, 0, 255}}));
+}
+
+TEST(WalkLine, EndPointsAcrossThe32BitRangeClipExactly)
+{
+    // (INT_MIN, 0)-(INT_MAX, 9) crosses x = 0 at y = 9 * 2^31 / (2^32 - 1) = 4.5000000010 and
+    // x = 9 at 9 - 4.4999999979: the clipped segment is (0, 4)-(9, 5).
+    const YRect clip{0, 0, 9, 9};
+    YPoint p{INT_MIN, 0}, q{INT_MAX, 9};
+    ASSERT_TRUE(ClipLineToRect(clip, p, q));
+    EXPECT_EQ(p, (YPoint{0, 4}));
+    EXPECT_EQ(q, (YPoint{9, 5}));
+    EXPECT_EQ(Walk(clip, {INT_MIN, 0}, {INT_MAX, 9}), Walk(clip, {0, 4}, {9, 5}));
+    // A point plus an offset of INT_MAX lies beyond 32 bits and still clips exactly.
+    const int64_t big = int64_t(INT_MAX) + INT_MAX;
+    EXPECT_EQ(Walk(clip, {-big, -big}, {big, big}), Walk(clip, {0, 0}, {9, 9}));
+    EXPECT_TRUE(Walk(clip, {INT_MAX + int64_t(5), 0}, {big, 9}).empty());
+}
