@@ -1,5 +1,6 @@
 #include "graphics/software/SoftwareLines.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -92,4 +93,132 @@ bool ClipLineToRect(const YRect& rect, YPoint& p, YPoint& q) noexcept
     p = YPoint{int32_t(p64.x), int32_t(p64.y)};
     q = YPoint{int32_t(q64.x), int32_t(q64.y)};
     return inside;
+}
+
+namespace {
+
+int OutCodeD(const YRectD& r, const YPointD& p) noexcept
+{
+    int code = 0;
+    if (p.x < r.x0) {
+        code |= OutLeft;
+    } else if (p.x > r.x1) {
+        code |= OutRight;
+    }
+    if (p.y < r.y0) {
+        code |= OutTop;
+    } else if (p.y > r.y1) {
+        code |= OutBottom;
+    }
+    return code;
+}
+
+bool Finite(const YPointD& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+}  // namespace
+
+bool IntersectLineWithRect(const YRectD& r, YPointD& a, YPointD& b) noexcept
+{
+    // The closed interval: a one-column or one-row rectangle still holds its lines.
+    if (!(r.x0 <= r.x1) || !(r.y0 <= r.y1) || !Finite(a) || !Finite(b)) {
+        return false;
+    }
+    if (a.x > b.x) {
+        std::swap(a, b);
+    }
+    int ca = OutCodeD(r, a);
+    int cb = OutCodeD(r, b);
+    if ((ca & cb) != 0) {
+        return false;
+    }
+    int f = ca | cb;
+    if ((f & OutLeft) != 0) {
+        a.y += (b.y - a.y) * (r.x0 - a.x) / (b.x - a.x);
+        a.x = r.x0;
+    }
+    if ((f & OutRight) != 0) {
+        b.y -= (b.y - a.y) * (b.x - r.x1) / (b.x - a.x);
+        b.x = r.x1;
+    }
+    ca = OutCodeD(r, a);
+    cb = OutCodeD(r, b);
+    if ((ca & cb) != 0) {
+        return false;
+    }
+    f = ca | cb;
+    if ((f & OutTop) != 0) {
+        if (a.y < r.y0) {
+            a.x += (r.y0 - a.y) * (b.x - a.x) / (b.y - a.y);
+            a.y = r.y0;
+        } else {
+            b.x += (b.x - a.x) * (r.y0 - b.y) / (b.y - a.y);
+            b.y = r.y0;
+        }
+    }
+    if ((f & OutBottom) != 0) {
+        if (a.y > r.y1) {
+            a.x -= (b.x - a.x) * (a.y - r.y1) / (b.y - a.y);
+            a.y = r.y1;
+        } else {
+            b.x -= (b.x - a.x) * (b.y - r.y1) / (b.y - a.y);
+            b.y = r.y1;
+        }
+    }
+    return true;
+}
+
+bool CutLineToSafeRange(YPointD& a, YPointD& b) noexcept
+{
+    if (!Finite(a) || !Finite(b)) {
+        return false;
+    }
+    constexpr double limit = 1073741824.0;  // 2^30
+    auto inside = [&](const YPointD& p) { return std::fabs(p.x) <= limit && std::fabs(p.y) <= limit; };
+    if (inside(a) && inside(b)) {
+        return true;
+    }
+    // The clipper's steps against the square, on halved coordinates (exact at these scales), so
+    // every difference of two finite doubles is finite; each ratio is taken before its product,
+    // which therefore cannot overflow either. A coordinate along an unmoved axis stays exact.
+    constexpr double h = limit * 0.5;
+    const YRectD square{-h, -h, h, h};
+    YPointD p{a.x * 0.5, a.y * 0.5};
+    YPointD q{b.x * 0.5, b.y * 0.5};
+    if (p.x > q.x) {
+        std::swap(p, q);
+    }
+    if ((OutCodeD(square, p) & OutCodeD(square, q)) != 0) {
+        return false;
+    }
+    auto moveX = [](YPointD& m, const YPointD& other, double x) {
+        m.y += (other.y - m.y) * ((x - m.x) / (other.x - m.x));
+        m.x = x;
+    };
+    auto moveY = [](YPointD& m, const YPointD& other, double y) {
+        m.x += (other.x - m.x) * ((y - m.y) / (other.y - m.y));
+        m.y = y;
+    };
+    if (p.x < -h) {
+        moveX(p, q, -h);
+    }
+    if (q.x > h) {
+        moveX(q, p, h);
+    }
+    if ((OutCodeD(square, p) & OutCodeD(square, q)) != 0) {
+        return false;
+    }
+    for (YPointD* m : {&p, &q}) {
+        YPointD& other = m == &p ? q : p;
+        if (m->y < -h) {
+            moveY(*m, other, -h);
+        } else if (m->y > h) {
+            moveY(*m, other, h);
+        }
+    }
+    a = YPointD{std::clamp(p.x * 2.0, -limit, limit), std::clamp(p.y * 2.0, -limit, limit)};
+    b = YPointD{std::clamp(q.x * 2.0, -limit, limit), std::clamp(q.y * 2.0, -limit, limit)};
+    return true;
 }

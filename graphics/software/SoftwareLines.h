@@ -2,7 +2,14 @@
 // The integer line walk of the software drawer: the segment clipper and the one-pixel-wide
 // antialiased walk that every integer line operation shares.
 //
+// The double-precision walk: the segment is clipped, walked in steps of one pixel length from
+// its clipped left (or top) end, and each sample is shared among the four pixels around it with
+// bilinear weights. Samples lying about one pixel apart, a pixel is often painted twice.
+//
 // Rules:
+// - A double segment with a NaN or infinite coordinate paints nothing; a finite one reaching
+//   beyond +-2^30 is first cut to that square by its parameter (inside it nothing changes), so
+//   the clipper's products never overflow and its rounding stays within the clip's scale.
 // - The segment is clipped to the clip rectangle before the walk, so the walk's length is
 //   bounded by the clip whatever the end points are. Coordinate differences are taken in 64
 //   bits and their products in 128, so end points anywhere in the 64-bit range clip exactly.
@@ -13,8 +20,11 @@
 
 #include "graphics/drawing/DrawingTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 // An end point of a line in 64 bits: an integer point plus an offset cannot wrap.
 struct LinePoint {
@@ -89,4 +99,74 @@ void WalkLine(const YRect& clip, LinePoint from, LinePoint to, Plot&& plot)
         }
     }
     paint(x, y, 255);
+}
+
+// Orders the segment by x (A becomes the left end) and clips it in place to the closed
+// rectangle [x0, x1] x [y0, y1]; a point on an edge is inside. Returns true when a piece lies in
+// the rectangle (a one-column or one-row rectangle included); then A.x <= B.x and both points lie
+// in it up to rounding. NaN or infinite coordinates give false.
+bool IntersectLineWithRect(const YRectD& rect, YPointD& a, YPointD& b) noexcept;
+
+// Cuts a finite segment to the square -2^30 .. 2^30 by its parameter, keeping its direction;
+// false when a coordinate is NaN or infinite, or the segment misses the square.
+bool CutLineToSafeRange(YPointD& a, YPointD& b) noexcept;
+
+// Walks the double segment from..to clipped to `clip` and calls plot(x, y, weight) for every
+// pixel a sample touches, in order (a pixel may come more than once); weight lies in 1..255.
+template <typename Plot>
+void WalkLineF(const YRect& clip, YPointD from, YPointD to, Plot&& plot)
+{
+    const YRectD clipD{double(clip.x0), double(clip.y0), double(clip.x1), double(clip.y1)};
+    if (!CutLineToSafeRange(from, to) || !IntersectLineWithRect(clipD, from, to)) {
+        return;
+    }
+    auto paint = [&](int32_t x, int32_t y, int32_t weight) {
+        if (weight != 0 && x >= clip.x0 && x <= clip.x1 && y >= clip.y0 && y <= clip.y1) {
+            plot(x, y, weight);
+        }
+    };
+    auto sample = [&](double x, double y) {
+        // The samples lie in the clip up to rounding, so the conversions stay in range; the
+        // fractions are held to 0..254 against a position a rounding step below a whole number.
+        const int32_t X = int32_t(x);
+        const int32_t Y = int32_t(y);
+        const int32_t fx = std::clamp(int32_t((x - X) * 255.0), 0, 254);
+        const int32_t fy = std::clamp(int32_t((y - Y) * 255.0), 0, 254);
+        paint(X + 1, Y + 1, ((fx + 1) * fy) >> 8);
+        paint(X + 1, Y, ((fx + 1) * (255 - fy)) >> 8);
+        paint(X, Y + 1, (fy * (256 - fx)) >> 8);
+        paint(X, Y, ((255 - fy) * (256 - fx)) >> 8);
+    };
+    // The single-precision smallest normal, widened: the walk's end tolerance.
+    const double tolerance = double(1.2e-38f);
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double l2 = dx * dx + dy * dy;
+    double sx = 1.0, sy = dy;
+    if (l2 != 0.0) {
+        const double length = std::sqrt(l2);
+        sx = dx / length;
+        sy = dy / length;
+    }
+    if (std::fabs(sx) < 0.001) {
+        YPointD t = from, u = to;
+        if (from.y > to.y) {
+            std::swap(t, u);
+            sx = -sx;
+            sy = -sy;
+        }
+        double x = t.x, y = t.y;
+        do {
+            sample(x, y);
+            x += sx;
+            y += sy;
+        } while (y <= u.y + tolerance);
+    } else {
+        double x = from.x, y = from.y;
+        do {
+            sample(x, y);
+            x += sx;
+            y += sy;
+        } while (x <= to.x + tolerance);
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -115,4 +116,98 @@ TEST(WalkLine, EndPointsAcrossThe32BitRangeClipExactly)
     const int64_t big = int64_t(INT_MAX) + INT_MAX;
     EXPECT_EQ(Walk(clip, {-big, -big}, {big, big}), Walk(clip, {0, 0}, {9, 9}));
     EXPECT_TRUE(Walk(clip, {INT_MAX + int64_t(5), 0}, {big, 9}).empty());
+}
+
+namespace {
+
+std::vector<Painted> WalkF(const YRect& clip, YPointD from, YPointD to)
+{
+    std::vector<Painted> out;
+    WalkLineF(clip, from, to, [&](int32_t x, int32_t y, int32_t c) { out.push_back({x, y, c}); });
+    return out;
+}
+
+// "AlphaBlend" of one channel, straight from the rule: a = ((A + 1) * w) >> 8.
+uint32_t BlendChannel(uint32_t d, uint32_t s, uint32_t alpha, uint32_t weight)
+{
+    const uint32_t a = ((alpha + 1) * weight) >> 8;
+    return a == 0 ? d : (a == 255 ? s : (s * a + d * (255 - a)) >> 8);
+}
+
+}  // namespace
+
+TEST(WalkLineF, SamplesOnePixelApartWithBilinearWeights)
+{
+    std::vector<Painted> whole;
+    for (int32_t x = 2; x <= 6; ++x) {
+        whole.push_back({x, 5, 255});
+    }
+    EXPECT_EQ(WalkF(Wide, {2, 5}, {6, 5}), whole);
+    EXPECT_EQ(WalkF(Wide, {6, 5}, {2, 5}), whole);
+
+    // Half-way samples: each shares 128 and 127 between its two pixels; black over white.
+    const auto painted = WalkF(Wide, {2.5, 5}, {6.5, 5});
+    std::map<int32_t, uint32_t> channel;
+    for (const Painted& p : painted) {
+        ASSERT_EQ(p.y, 5);
+        auto it = channel.emplace(p.x, 255).first;
+        it->second = BlendChannel(it->second, 0, 255, uint32_t(p.coverage));
+    }
+    EXPECT_EQ(channel, (std::map<int32_t, uint32_t>{{2, 126}, {3, 63}, {4, 63}, {5, 63}, {6, 63}, {7, 127}}));
+
+    // One sample off the grid paints its four pixels in the fixed order.
+    EXPECT_EQ(WalkF(Wide, {1.25, 2.5}, {1.25, 2.5}),
+              (std::vector<Painted>{{2, 3, 31}, {2, 2, 32}, {1, 3, 95}, {1, 2, 96}}));
+}
+
+TEST(WalkLineF, ExchangingTheEndPointsPaintsTheSameSamples)
+{
+    const YPointD ends[][2] = {{{0.3, 0.7}, {9.1, 2.2}}, {{1.5, 1.5}, {8.5, 8.5}}, {{3.2, 0.1}, {3.4, 9.7}}};
+    for (const auto& e : ends) {
+        EXPECT_EQ(WalkF(Wide, e[0], e[1]), WalkF(Wide, e[1], e[0]));
+    }
+}
+
+TEST(WalkLineF, ClippedSegmentsAreSampledFromTheCut)
+{
+    const YRect clip{0, 0, 9, 9};
+    std::vector<Painted> expected;
+    for (int32_t x = 0; x <= 9; ++x) {
+        expected.push_back({x, 4, 127});
+        expected.push_back({x, 3, 128});
+    }
+    EXPECT_EQ(WalkF(clip, {-10, 3.5}, {20, 3.5}), expected);
+    // Beside the corner: nothing.
+    EXPECT_TRUE(WalkF(clip, {-5, 3}, {3, -5.5}).empty());
+}
+
+TEST(WalkLineF, AOneColumnOrOneRowClipKeepsItsLines)
+{
+    std::vector<Painted> column;
+    for (int32_t y = 0; y <= 9; ++y) {
+        column.push_back({3, y, 255});
+    }
+    EXPECT_EQ(WalkF(YRect{3, 0, 3, 9}, {3, 0}, {3, 9}), column);
+    EXPECT_EQ(WalkF(YRect{3, 0, 3, 9}, {0, 4}, {9, 4}), (std::vector<Painted>{{3, 4, 255}}));
+    EXPECT_EQ(WalkF(YRect{0, 6, 9, 6}, {2, 6}, {2, 6}), (std::vector<Painted>{{2, 6, 255}}));
+}
+
+TEST(WalkLineF, NonNumbersPaintNothingAndHugeSegmentsStayExact)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const YRect clip{0, 0, 15, 15};
+    for (double bad : {nan, inf, -inf}) {
+        EXPECT_TRUE(WalkF(clip, {bad, 3}, {5, 3}).empty());
+        EXPECT_TRUE(WalkF(clip, {1, bad}, {5, 3}).empty());
+        EXPECT_TRUE(WalkF(clip, {1, 3}, {bad, 3}).empty());
+        EXPECT_TRUE(WalkF(clip, {1, 3}, {5, bad}).empty());
+    }
+    EXPECT_EQ(WalkF(clip, {-1e12, 5.5}, {1e12, 5.5}), WalkF(clip, {-1e3, 5.5}, {1e3, 5.5}));
+    for (const Painted& p : WalkF(clip, {-1e300, -1e300}, {1e300, 1e300})) {
+        EXPECT_TRUE(p.x >= 0 && p.x <= 15 && p.y >= 0 && p.y <= 15);
+    }
+    EXPECT_EQ(WalkF(clip, {-1.7e308, 7}, {1.7e308, 7}), WalkF(clip, {0, 7}, {15, 7}));
+    EXPECT_EQ(WalkF(clip, {3e9, 7}, {-3e9, 7}), WalkF(clip, {0, 7}, {15, 7}));
+    EXPECT_TRUE(WalkF(clip, {3e9, 1e300}, {3e9, -1e300}).empty());
 }
