@@ -49,6 +49,10 @@ public:
     uint8_t paletted = 0;
     uint32_t* pixels = nullptr;        // the 32-bit pixels, or the paletted block
     YGdiBitmap* dibSection = nullptr;  // owned system bitmap: the pixels themselves or a copy
+    // The pen positions of the line operations: they belong to the bitmap, so every drawer on
+    // it shares them and they outlive the drawer. The two are independent of each other.
+    YPoint currentPoint{0, 0};
+    YPointD currentPointD{0, 0};
 
     bool HasPixels() const noexcept { return pixels != nullptr && width > 0 && height > 0; }
     YColor* Row(int32_t y) noexcept { return pixels + int64_t(y) * width; }

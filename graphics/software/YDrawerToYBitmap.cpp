@@ -1,0 +1,171 @@
+#include "graphics/software/YDrawerToYBitmap.h"
+
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/software/SoftwareGuard.h"
+
+#include <cmath>
+
+YBitmap* YDrawerToYBitmap::DrawTarget() const noexcept
+{
+    if (bitmap == nullptr || bitmap->paletted != 0 || !bitmap->HasPixels())
+        return nullptr;
+    return bitmap;
+}
+
+bool YDrawerToYBitmap::PrepareBitmap(const YBitmap& source) noexcept
+{
+    return source.width > 0 && source.height > 0;
+}
+
+int32_t YDrawerToYBitmap::GetWidth()
+{
+    return DrawTarget() != nullptr ? bitmap->width : 0;
+}
+
+int32_t YDrawerToYBitmap::GetHeight()
+{
+    return DrawTarget() != nullptr ? bitmap->height : 0;
+}
+
+YAlphaMask* YDrawerToYBitmap::GetStdIcon(int32_t index)
+{
+    return context.GetStdIcon(index);
+}
+
+YBitmap* YDrawerToYBitmap::GetStdBitmap(int32_t index)
+{
+    return context.GetStdBitmap(index);
+}
+
+YFont* YDrawerToYBitmap::GetFont(int32_t index)
+{
+    return context.GetFont(index);
+}
+
+YColor YDrawerToYBitmap::GetColor(int32_t index)
+{
+    return context.GetColor(index);
+}
+
+YColor YDrawerToYBitmap::AdaptColor(YColor color)
+{
+    return context.AdaptColor(color);
+}
+
+int32_t YDrawerToYBitmap::GetMetric(int32_t index)
+{
+    return context.GetMetric(index);
+}
+
+int32_t YDrawerToYBitmap::ScaleX(int32_t length)
+{
+    return context.ScaleX(length);
+}
+
+int32_t YDrawerToYBitmap::ScaleY(int32_t length)
+{
+    return context.ScaleY(length);
+}
+
+uint8_t YDrawerToYBitmap::GetState()
+{
+    return context.GetState();
+}
+
+void YDrawerToYBitmap::SetState(uint8_t state)
+{
+    context.SetState(state);
+}
+
+YRect YDrawerToYBitmap::GetClip()
+{
+    return DrawTarget() != nullptr ? bitmap->clip : NoRect;
+}
+
+void YDrawerToYBitmap::SetClip(const YRect& rect)
+{
+    if (DrawTarget() != nullptr)
+        bitmap->SetClipRect(rect);
+}
+
+namespace {
+
+// Rounds half to even into int32, saturating; false for a coordinate that is not a number.
+bool RoundCoordinate(double v, int32_t& out) noexcept
+{
+    if (std::isnan(v))
+        return false;
+    const double r = std::nearbyint(v);
+    if (r <= double(INT32_MIN))
+        out = INT32_MIN;
+    else if (r >= double(INT32_MAX))
+        out = INT32_MAX;
+    else
+        out = int32_t(r);
+    return true;
+}
+
+}  // namespace
+
+void YDrawerToYBitmap::StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                                  int32_t mode)
+{
+    YRect rounded;
+    if (!RoundCoordinate(dest.x0, rounded.x0) || !RoundCoordinate(dest.y0, rounded.y0) ||
+        !RoundCoordinate(dest.x1, rounded.x1) || !RoundCoordinate(dest.y1, rounded.y1))
+        return;
+    StretchBlt(rounded, source, sourceRect, alpha, mode);
+}
+
+// --- YWindowSoftwareDrawer: style services from the target drawer -------------------------------
+
+YAlphaMask* YWindowSoftwareDrawer::GetStdIcon(int32_t index)
+{
+    return targetDrawer != nullptr ? targetDrawer->GetStdIcon(index) : nullptr;
+}
+
+YBitmap* YWindowSoftwareDrawer::GetStdBitmap(int32_t index)
+{
+    return targetDrawer != nullptr ? targetDrawer->GetStdBitmap(index) : nullptr;
+}
+
+YFont* YWindowSoftwareDrawer::GetFont(int32_t index)
+{
+    return targetDrawer != nullptr ? targetDrawer->GetFont(index) : nullptr;
+}
+
+YColor YWindowSoftwareDrawer::GetColor(int32_t index)
+{
+    return targetDrawer != nullptr ? targetDrawer->GetColor(index) : 0;
+}
+
+YColor YWindowSoftwareDrawer::AdaptColor(YColor color)
+{
+    return targetDrawer != nullptr ? targetDrawer->AdaptColor(color) : color;
+}
+
+int32_t YWindowSoftwareDrawer::GetMetric(int32_t index)
+{
+    return targetDrawer != nullptr ? targetDrawer->GetMetric(index) : 0;
+}
+
+int32_t YWindowSoftwareDrawer::ScaleX(int32_t length)
+{
+    return targetDrawer != nullptr ? targetDrawer->ScaleX(length) : length;
+}
+
+int32_t YWindowSoftwareDrawer::ScaleY(int32_t length)
+{
+    return targetDrawer != nullptr ? targetDrawer->ScaleY(length) : length;
+}
+
+uint8_t YWindowSoftwareDrawer::GetState()
+{
+    return targetDrawer != nullptr ? targetDrawer->GetState() : 0;
+}
+
+void YWindowSoftwareDrawer::SetState(uint8_t state)
+{
+    if (targetDrawer != nullptr)
+        targetDrawer->SetState(state);
+}
