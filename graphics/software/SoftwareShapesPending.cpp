@@ -2,11 +2,6 @@
 // define them; each definition leaves this file as its real one lands.
 #include "graphics/software/YDrawerToYBitmap.h"
 
-void YDrawerToYBitmap::LineTo(const YPoint&, const YPen&) {}
-void YDrawerToYBitmap::Line(const YPoint&, const YPoint&, const YPen&) {}
-void YDrawerToYBitmap::LineToF(const YPointD&, const YPen&) {}
-void YDrawerToYBitmap::Line(const YPointD&, const YPointD&, const YPen&) {}
-void YDrawerToYBitmap::EndLineTo() {}
 void YDrawerToYBitmap::Rectangle(YRect&, YColor, int32_t) {}
 void YDrawerToYBitmap::FillRectangle(YRect&, YColor, int32_t) {}
 void YDrawerToYBitmap::FillRectangleGradient(const YRect&, YColor, YColor, int32_t, int32_t) {}
@@ -14,12 +9,6 @@ void YDrawerToYBitmap::RoundRectangle(const YRect&, int32_t, YColor, int32_t) {}
 void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, YColor, int32_t) {}
 void YDrawerToYBitmap::Circle(const YPoint&, int32_t, YColor, int32_t) {}
 void YDrawerToYBitmap::FillCircle(const YPoint&, int32_t, YColor, int32_t) {}
-void YDrawerToYBitmap::FillTriangle(const YPoint&, const YPoint&, const YPoint&, YColor, int32_t) {}
-void YDrawerToYBitmap::PolyLine(YPointArray&, const YPen&, const YPoint&) {}
-void YDrawerToYBitmap::PolyLineF(YPointDArray&, const YPen&, const YPoint&) {}
-void YDrawerToYBitmap::FillPolygon(YPointArray&, YColor, int32_t, const YPoint&) {}
-void YDrawerToYBitmap::FillPolygon(YPointDArray&, YColor, int32_t, const YPoint&) {}
-void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointDArray&, const YPen&, const YPoint&) {}
 void YDrawerToYBitmap::PaintHorizontalGraph(YPointDArray&, int32_t, const GraphColorSource&, int32_t, const YPoint&) {}
 void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointDArray&, YPointDArray&, YColor, int32_t, const YPoint&) {}
 void YDrawerToYBitmap::SetPixel(const YPoint&, YColor) {}
