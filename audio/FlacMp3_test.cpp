@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -18,6 +20,7 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "core/YShortString.h"
+#include "testsupport/AudioFixtures.h"
 #include "testsupport/TestData.h"
 
 namespace {
@@ -519,6 +522,81 @@ TEST_F(Mp3Test, DamageClampChannelChangesAndEmptyInput)
     SampleLimit limit(whole.frames);
     YSampleBuffer b;
     EXPECT_EQ(MessageOf([&] { LoadBytes(b, mono); }), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the seeds of fuzz_audio_load (each at most 4 KB, its first byte the reader pick) into
+// $QUARRIO_WRITE_FUZZ_SEEDS/fuzz_audio_load/ when that variable is set.
+TEST(FuzzSeeds, AudioLoadSeedsWhenAsked)
+{
+    const char* root = std::getenv("QUARRIO_WRITE_FUZZ_SEEDS");
+    if (root == nullptr)
+        GTEST_SKIP() << "QUARRIO_WRITE_FUZZ_SEEDS is not set";
+    const std::string folder = std::string(root) + "/fuzz_audio_load";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    using namespace testsupport;
+    const std::string pcm16 = SeededSampleBytes(16, false, 2 * 60, 1);
+    const std::string wav = WavFile({1, 2, 44100, 16}, pcm16, RiffChunk("LIST", "INFOabc"));
+    const std::string aiff = AiffFile({false, "NONE", 2, 16, 44100.0}, SwapSampleBytes(pcm16, 16));
+    std::string smpl;
+    for (int i = 0; i < 15; ++i)
+        smpl += Le32(i == 7 ? 1 : uint32_t(i));
+    std::string yafSamples;
+    for (int i = 0; i < 40; ++i)
+        yafSamples += Le32(uint32_t(i * 50000000));
+    const std::string yaf = YafFile(22050, 2, 20, 0.5f, yafSamples);
+    YSampleBuffer tone;
+    tone.Configure(1, 44100.0, 600, false);
+    for (int i = 0; i < 600; ++i)
+        tone.GetChannel(0)[i] = float(std::sin(i * 0.07) * 0.8);
+    YMemoryStream flacStream;
+    tone.SaveFLAC(flacStream);
+    const std::string flac(reinterpret_cast<const char*>(flacStream.GetData()), size_t(flacStream.GetLength()));
+    testsupport::TempFolder dir;
+    const std::string mp3Path = dir / "s.mp3";
+    ASSERT_TRUE(WriteMp3(mp3Path, 32000, 1, Signal(32000, 1, 0.08, 0.5, 1)));
+    const std::string mp3 = testsupport::ReadFileBytes(mp3Path);
+    std::string rf64 = wav;
+    rf64.replace(0, 4, "RF64");
+    const struct {
+        const char* name;
+        int pick;
+        std::string bytes;
+    } seeds[] = {
+        {"wav_pcm16", 0, wav},
+        {"wav_float", 0, WavFile({3, 1, 48000, 32}, SeededSampleBytes(32, true, 50, 2))},
+        {"wav_extensible", 0, WavFile({0xFFFE, 3, 96000, 24, 40, 1}, SeededSampleBytes(24, false, 90, 3))},
+        {"wav_u8_smpl", 0, WavFile({1, 1, 8000, 8}, SeededSampleBytes(8, false, 33, 4), RiffChunk("smpl", smpl))},
+        {"wav_rf64", 0, rf64},
+        {"aiff_16", 1, aiff},
+        {"aifc_sowt", 1, AiffFile({true, "sowt", 1, 24, 48000.0}, SeededSampleBytes(24, false, 40, 5))},
+        {"aifc_fl64", 1,
+         AiffFile({true, "fl64", 1, 64, 48000.0}, SwapSampleBytes(SeededSampleBytes(64, true, 30, 6), 64))},
+        {"yaf", 2, yaf},
+        {"flac", 3, std::string("\0\0", 2) + flac},
+        {"flac_limited", 3, std::string("\0\x10", 2) + flac},
+        {"mp3", 4, mp3},
+        {"file_wav", 5, wav},
+        {"file_rf64", 6, rf64},
+        {"file_aifc", 7, AiffFile({true, "NONE", 1, 8, 11025.0}, SeededSampleBytes(8, false, 30, 7))},
+        {"file_yaf", 8, yaf},
+        {"file_flac", 9, flac},
+        {"file_mp3", 10, mp3},
+        {"file_mpeg", 11, mp3},
+        {"file_bin", 12, wav},
+        {"file_none", 13, aiff},
+    };
+    for (const auto& seed : seeds) {
+        const std::string bytes = std::string(1, char(seed.pick)) + seed.bytes;
+        ASSERT_LE(bytes.size(), 4096u) << seed.name;
+        FILE* f = std::fopen((folder + "/" + seed.name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+# The references of the audio benchmarks: libsndfile (WAV, AIFF and FLAC loading, and the
+# fixtures), libmpg123 and plain libmad (MP3 decoding).
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+target_link_libraries(${name} PRIVATE PkgConfig::SNDFILE PkgConfig::MPG123)
