@@ -200,6 +200,9 @@ void YSampleBuffer::LoadAIFF(YStream& stream)
         ImportSamples(data, static_cast<int32_t>(dataBytes), bitsPerSample, channels, isFloat, 0, 0);
     } catch (...) {
         Clear();
+        // A negative count from a damaged common chunk is not kept.
+        if (channels < 0)
+            channels = 0;
         throw;
     }
 }
