@@ -14,7 +14,7 @@ namespace {
 
 using wavetable::CubicFused;
 using wavetable::LinearFused;
-using wavetable::Mask;
+constexpr auto Wrap = wavetable::WrappedEntry;
 
 // The plain interpolations on 8 and 4 lanes, in the order of wavetable::LinearPlain and
 // wavetable::CubicPlain.
@@ -56,16 +56,37 @@ DSP_AVX2 inline __m128 CubicPlain4(__m128 prev, __m128 cur, __m128 next, __m128 
                       _mm_add_ps(_mm_mul_ps(t, a1), _mm_add_ps(_mm_mul_ps(t2, a2), _mm_mul_ps(t, _mm_mul_ps(t2, a3)))));
 }
 
-DSP_AVX2 inline __m256 Gather8(const float* T, __m256i k, int offset)
-{
-    return _mm256_i32gather_ps(
-        T, _mm256_and_si256(_mm256_add_epi32(k, _mm256_set1_epi32(offset)), _mm256_set1_epi32(Mask)), 4);
-}
+// The entries (k + offset) AND 8191 of 8 or 4 lanes, for each offset of the list. The lanes'
+// indices are stored once and the entries loaded one by one: on the machines measured, that
+// beats the gather instruction several times over, for the very same entries.
+template <int... Offsets>
+struct Entries8 {
+    __m256 lanes[sizeof...(Offsets)];
+    DSP_AVX2 Entries8(const float* T, __m256i k)
+    {
+        alignas(32) int32_t j[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(j), k);
+        int o = 0;
+        ((lanes[o++] = _mm256_setr_ps(T[Wrap(j[0], Offsets)], T[Wrap(j[1], Offsets)], T[Wrap(j[2], Offsets)],
+                                      T[Wrap(j[3], Offsets)], T[Wrap(j[4], Offsets)], T[Wrap(j[5], Offsets)],
+                                      T[Wrap(j[6], Offsets)], T[Wrap(j[7], Offsets)])),
+         ...);
+    }
+};
 
-DSP_AVX2 inline __m128 Gather4(const float* T, __m128i k, int offset)
-{
-    return _mm_i32gather_ps(T, _mm_and_si128(_mm_add_epi32(k, _mm_set1_epi32(offset)), _mm_set1_epi32(Mask)), 4);
-}
+template <int... Offsets>
+struct Entries4 {
+    __m128 lanes[sizeof...(Offsets)];
+    DSP_AVX2 Entries4(const float* T, __m128i k)
+    {
+        alignas(16) int32_t j[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(j), k);
+        int o = 0;
+        ((lanes[o++] = _mm_setr_ps(T[Wrap(j[0], Offsets)], T[Wrap(j[1], Offsets)], T[Wrap(j[2], Offsets)],
+                                   T[Wrap(j[3], Offsets)])),
+         ...);
+    }
+};
 
 // The position and fraction of 8 accumulators: entry a >> 19, fraction (a AND 0x7FFFF) · 2^-19.
 struct AccumulatorLanes {
@@ -105,11 +126,13 @@ DSP_AVX2 inline __m256 AccumulatorPhases(__m256i acc)
 struct LinearSamples {
     DSP_AVX2 __m256 operator()(const float* T, __m256i k, __m256 t) const
     {
-        return LinearPlain8(Gather8(T, k, 0), Gather8(T, k, 1), t);
+        const Entries8<0, 1> e(T, k);
+        return LinearPlain8(e.lanes[0], e.lanes[1], t);
     }
     DSP_AVX2 __m128 operator()(const float* T, __m128i k, __m128 t) const
     {
-        return LinearPlain4(Gather4(T, k, 0), Gather4(T, k, 1), t);
+        const Entries4<0, 1> e(T, k);
+        return LinearPlain4(e.lanes[0], e.lanes[1], t);
     }
     DSP_AVX2 float operator()(const float* T, wavetable::Position p) const
     {
@@ -120,11 +143,13 @@ struct LinearSamples {
 struct CubicSamples {
     DSP_AVX2 __m256 operator()(const float* T, __m256i k, __m256 t) const
     {
-        return CubicPlain8(Gather8(T, k, -1), Gather8(T, k, 0), Gather8(T, k, 1), Gather8(T, k, 2), t);
+        const Entries8<-1, 0, 1, 2> e(T, k);
+        return CubicPlain8(e.lanes[0], e.lanes[1], e.lanes[2], e.lanes[3], t);
     }
     DSP_AVX2 __m128 operator()(const float* T, __m128i k, __m128 t) const
     {
-        return CubicPlain4(Gather4(T, k, -1), Gather4(T, k, 0), Gather4(T, k, 1), Gather4(T, k, 2), t);
+        const Entries4<-1, 0, 1, 2> e(T, k);
+        return CubicPlain4(e.lanes[0], e.lanes[1], e.lanes[2], e.lanes[3], t);
     }
     DSP_AVX2 float operator()(const float* T, wavetable::Position p) const
     {
