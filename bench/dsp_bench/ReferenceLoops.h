@@ -16,6 +16,14 @@ double LoopSumBuffer(const float* src, int count);
 double LoopFillRamp(float* dst, int count, double start, double step);
 int LoopFindPeakIndex(const float* src, int count);
 
+// The oscillator loops take the start and the increment already in accumulator units (32-bit,
+// wrapping) and a table pointer at entry 0 with its guards; they return the final accumulator.
+uint32_t LoopPhaseRamp(float* out, uint32_t a, uint32_t d, int count);
+uint32_t LoopOscillateLinear(const float* table, float* out, uint32_t a, uint32_t d, int count);
+uint32_t LoopOscillateCubic(const float* table, float* out, uint32_t a, uint32_t d, int count);
+// The cubic lookup of phases in [0, 1): entries (k − 1 .. k + 2) AND 8191.
+void LoopWavetableCubic(const float* table, float* out, const float* phase, int count);
+
 // SLEEF's 8-lane AVX2 functions over whole arrays (count a multiple of 8).
 void SleefExpfU10(float* dst, const float* src, int count);
 void SleefLogfU10(float* dst, const float* src, int count);

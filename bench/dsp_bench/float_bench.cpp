@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "DspBench.h"
 #include "ReferenceLoops.h"
 #include "core/ProcessorInfo.h"
 #include "dsp/FloatKernels.h"
@@ -15,13 +16,9 @@
 
 namespace {
 
-bool SkipWithoutAvx2(benchmark::State& state)
-{
-    if (GetInstructionSetLevel() >= KernelLevelAvx2)
-        return false;
-    state.SkipWithError("the processor has no AVX2 (level below 8)");
-    return true;
-}
+using dspbench::Count;
+using dspbench::Processed;
+using dspbench::SkipWithoutAvx2;
 
 std::vector<float> Values(size_t n, float lo, float hi, uint32_t seed)
 {
@@ -42,16 +39,6 @@ struct Arrays {
     {
     }
 };
-
-int Count(const benchmark::State& state)
-{
-    return static_cast<int>(state.range(0));
-}
-
-void Processed(benchmark::State& state)
-{
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
-}
 
 #define ELEMENTWISE_ARGS ->Arg(256)->Arg(4096)->Arg(1048576)
 #define BLOCK_ARGS ->Arg(256)->Arg(4096)

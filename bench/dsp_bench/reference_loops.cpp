@@ -133,3 +133,53 @@ void SleefAtan2fU35(float* dst, const float* pairs, int count)
         _mm256_storeu_ps(dst + k, Sleef_atan2f8_u35avx2(im, re));
     }
 }
+
+uint32_t LoopPhaseRamp(float* out, uint32_t a, uint32_t d, int count)
+{
+    for (int i = 0; i < count; ++i, a += d)
+        out[i] = static_cast<float>(static_cast<double>(a) * 2.3283064370807974e-10);
+    return a;
+}
+
+namespace {
+
+float Cubic(float prev, float cur, float next, float next2, float t)
+{
+    const float a3 = (((cur - next) * 3.0f - prev) + next2) * 0.5f;
+    const float a2 = ((next + next) + prev) - (cur * 5.0f + next2) * 0.5f;
+    const float a1 = (next - prev) * 0.5f;
+    const float t2 = t * t;
+    return cur + (t * a1 + (t2 * a2 + t * (t2 * a3)));
+}
+
+}  // namespace
+
+uint32_t LoopOscillateLinear(const float* table, float* out, uint32_t a, uint32_t d, int count)
+{
+    for (int i = 0; i < count; ++i, a += d) {
+        const uint32_t k = a >> 19;
+        const float t = static_cast<float>(a & 0x7FFFF) * 1.9073486328125e-06f;
+        out[i] = (table[k + 1] - table[k]) * t + table[k];
+    }
+    return a;
+}
+
+uint32_t LoopOscillateCubic(const float* table, float* out, uint32_t a, uint32_t d, int count)
+{
+    for (int i = 0; i < count; ++i, a += d) {
+        const int k = static_cast<int>(a >> 19);
+        const float t = static_cast<float>(a & 0x7FFFF) * 1.9073486328125e-06f;
+        out[i] = Cubic(table[k - 1], table[k], table[k + 1], table[k + 2], t);
+    }
+    return a;
+}
+
+void LoopWavetableCubic(const float* table, float* out, const float* phase, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float v = phase[i] * 8192.0f;
+        const int k = static_cast<int>(v);
+        const float t = v - static_cast<float>(k);
+        out[i] = Cubic(table[(k - 1) & 8191], table[k & 8191], table[(k + 1) & 8191], table[(k + 2) & 8191], t);
+    }
+}

@@ -1,0 +1,118 @@
+// The AVX2 forms of the phase ramp, the oscillators and the cubic lookup against scalar loops
+// compiled with -O3 -march=x86-64-v3 (reference_loops.cpp) that step the same accumulator and
+// read the same entries, at the shape view's block of 1024 samples and at 4096. Every benchmark
+// skips on a processor without AVX2 (level below 8).
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "DspBench.h"
+#include "ReferenceLoops.h"
+#include "dsp/OscillatorKernels.h"
+#include "dsp/OscillatorKernelsTestHelpers.h"
+
+namespace {
+
+using dspbench::Count;
+using dspbench::Processed;
+using dspbench::SkipWithoutAvx2;
+
+constexpr double Start = 0.1;
+constexpr double Increment = 0.0123;
+
+// A periodic sine table, an output array and phases from the ramp.
+struct Oscillator {
+    std::vector<float> storage = std::vector<float>(wavetable::StorageSize);
+    Wavetable table{};
+    std::vector<float> out, phase;
+    explicit Oscillator(int count) : out(count), phase(count)
+    {
+        oscmodel::FillSineTable(storage.data());
+        table.entries = storage.data() + 1;
+        oscmodel::PhaseRamp(phase.data(), Start, Increment, count);
+    }
+};
+
+const uint32_t StartUnits = wavetable::PhaseToAccumulator(Start);
+const uint32_t IncrementUnits = wavetable::PhaseToAccumulator(Increment);
+
+template <typename Run>
+void RunOscillator(benchmark::State& state, Run run)
+{
+    if (SkipWithoutAvx2(state))
+        return;
+    Oscillator x(Count(state));
+    for (auto _ : state) {
+        run(x, Count(state));
+        benchmark::ClobberMemory();
+    }
+    Processed(state);
+}
+
+#define OSCILLATOR_ARGS ->Arg(1024)->Arg(4096)
+
+void BM_PhaseRampAvx2(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        benchmark::DoNotOptimize(PhaseRampForms.avx2(x.out.data(), Start, Increment, n));
+    });
+}
+BENCHMARK(BM_PhaseRampAvx2) OSCILLATOR_ARGS;
+
+void BM_LoopPhaseRamp(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        benchmark::DoNotOptimize(LoopPhaseRamp(x.out.data(), StartUnits, IncrementUnits, n));
+    });
+}
+BENCHMARK(BM_LoopPhaseRamp) OSCILLATOR_ARGS;
+
+void BM_OscillateLinearAvx2(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        benchmark::DoNotOptimize(OscillateLinearForms.avx2(&x.table, x.out.data(), Start, Increment, n));
+    });
+}
+BENCHMARK(BM_OscillateLinearAvx2) OSCILLATOR_ARGS;
+
+void BM_LoopOscillateLinear(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        benchmark::DoNotOptimize(LoopOscillateLinear(x.table.entries, x.out.data(), StartUnits, IncrementUnits, n));
+    });
+}
+BENCHMARK(BM_LoopOscillateLinear) OSCILLATOR_ARGS;
+
+void BM_OscillateCubicAvx2(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        benchmark::DoNotOptimize(OscillateCubicForms.avx2(&x.table, x.out.data(), Start, Increment, n));
+    });
+}
+BENCHMARK(BM_OscillateCubicAvx2) OSCILLATOR_ARGS;
+
+void BM_LoopOscillateCubic(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        benchmark::DoNotOptimize(LoopOscillateCubic(x.table.entries, x.out.data(), StartUnits, IncrementUnits, n));
+    });
+}
+BENCHMARK(BM_LoopOscillateCubic) OSCILLATOR_ARGS;
+
+void BM_InterpolateWavetableCubicAvx2(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        InterpolateWavetableCubicForms.avx2(&x.table, x.out.data(), x.phase.data(), n);
+    });
+}
+BENCHMARK(BM_InterpolateWavetableCubicAvx2) OSCILLATOR_ARGS;
+
+void BM_LoopWavetableCubic(benchmark::State& state)
+{
+    RunOscillator(state,
+                  [](Oscillator& x, int n) { LoopWavetableCubic(x.table.entries, x.out.data(), x.phase.data(), n); });
+}
+BENCHMARK(BM_LoopWavetableCubic) OSCILLATOR_ARGS;
+
+}  // namespace
