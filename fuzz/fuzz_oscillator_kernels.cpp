@@ -1,0 +1,120 @@
+// Fuzzes the wavetable lookups, the phase ramp and the oscillators: every form against its model
+// (dsp/OscillatorKernelsTestHelpers.h) bit for bit, on a table of exactly 8195 heap floats and
+// exactly sized heap arrays, so the sanitizers see any access outside the table and its guards
+// or outside out[0, count).
+//
+// Input: byte 0 picks the kernel (0 linear lookup, 1 cubic lookup, 2 phase ramp, 3 linear and
+// 4 cubic oscillator), bytes 1-2 the count (−2 to 1100), byte 3 the table (bit 0: edge-hold
+// instead of periodic), bytes 4-11 the start and 12-19 the increment as double bit patterns; the
+// rest are the phases' bit patterns, repeated as needed. Elsewhere than on a processor with AVX2
+// only the baseline runs.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/ProcessorInfo.h"
+#include "dsp/KernelSelect.h"
+#include "dsp/OscillatorKernels.h"
+#include "dsp/OscillatorKernelsTestHelpers.h"
+
+namespace {
+
+using oscmodel::Form;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool Same(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+bool Same(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+double DoubleAt(const uint8_t* data)
+{
+    uint64_t bits;
+    std::memcpy(&bits, data, sizeof bits);
+    return std::bit_cast<double>(bits);
+}
+
+// Runs the kernel in one form into an exactly sized array and compares it with the model.
+void RunAndCompare(int kernel, Form form, const Wavetable* table, const std::vector<float>& phases, double start,
+                   double increment, int count)
+{
+    const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+    std::unique_ptr<float[]> in(new float[n ? n : 1]), out(new float[n ? n : 1]);
+    std::vector<float> model(n + 1);
+    for (size_t i = 0; i < n; ++i)
+        in[i] = phases[i];
+    const bool avx2 = form == Form::Avx2;
+    const bool cubic = kernel == 1 || kernel == 4;
+    double result = 0.0, expected = 0.0;
+    switch (kernel) {
+    case 0:
+    case 1: {
+        const auto& forms = cubic ? InterpolateWavetableCubicForms : InterpolateWavetableLinearForms;
+        (avx2 ? forms.avx2 : forms.baseline)(table, out.get(), in.get(), count);
+        oscmodel::Lookup(form, cubic, table, model.data(), in.get(), count);
+        break;
+    }
+    case 2:
+        result = (avx2 ? PhaseRampForms.avx2 : PhaseRampForms.baseline)(out.get(), start, increment, count);
+        expected = oscmodel::PhaseRamp(model.data(), start, increment, count);
+        break;
+    default: {
+        const auto& forms = cubic ? OscillateCubicForms : OscillateLinearForms;
+        result = (avx2 ? forms.avx2 : forms.baseline)(table, out.get(), start, increment, count);
+        expected = oscmodel::Oscillate(form, cubic, table, model.data(), start, increment, count);
+        break;
+    }
+    }
+    Check(Same(result, expected));
+    for (size_t i = 0; i < n; ++i)
+        Check(Same(out[i], model[i]));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 20 || size > 65536)
+        return 0;
+    static const bool avx2 = GetInstructionSetLevel() >= KernelLevelAvx2;
+    const int kernel = data[0] % 5;
+    const int count = static_cast<int>((data[1] | (data[2] << 8)) % 1103) - 2;
+    const bool edgeHold = data[3] & 1;
+    const double start = DoubleAt(data + 4), increment = DoubleAt(data + 12);
+    const uint8_t* bytes = data + 20;
+    const size_t byteCount = size - 20;
+
+    std::unique_ptr<float[]> storage(new float[wavetable::StorageSize]);
+    if (edgeHold)
+        oscmodel::FillRampTable(storage.get());
+    else
+        oscmodel::FillSineTable(storage.get());
+    const Wavetable table{storage.get() + 1};
+
+    std::vector<float> phases(count > 0 ? count : 0);
+    for (size_t i = 0; i < phases.size(); ++i) {
+        uint32_t bits = 0;
+        for (size_t b = 0; byteCount && b < 4; ++b)
+            bits |= static_cast<uint32_t>(bytes[(4 * i + b) % byteCount]) << (8 * b);
+        phases[i] = std::bit_cast<float>(bits);
+    }
+    RunAndCompare(kernel, Form::Baseline, &table, phases, start, increment, count);
+    if (avx2)
+        RunAndCompare(kernel, Form::Avx2, &table, phases, start, increment, count);
+    return 0;
+}
