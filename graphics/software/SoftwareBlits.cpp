@@ -1,0 +1,95 @@
+// The 1:1 blits and the text of the software drawer: PatBlt, BitBlt, AlphaMask and
+// AlignedTextOutDirect, each a switch over the mode calling its worker (SoftwareBlits.h).
+
+#include "graphics/software/SoftwareBlits.h"
+
+#include "graphics/fonts/TextLayout.h"
+#include "graphics/fonts/YFont.h"
+#include "graphics/software/BlendRules.h"
+#include "graphics/software/SoftwareGuard.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+
+namespace {
+
+constexpr YColor GlobalAlphaColor(uint8_t alpha) noexcept
+{
+    return (YColor(alpha) << 24) | 0x00FFFFFFu;
+}
+
+// A source the blits can read: 32-bit with pixels.
+bool Readable(const YBitmap& source) noexcept
+{
+    return source.paletted == 0 && source.HasPixels();
+}
+
+}  // namespace
+
+void YDrawerToYBitmap::PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::PatBlt", [&] {
+        if (!PrepareBitmap(source) || !Readable(source))
+            return;
+        YBitmap* target = DrawTarget();
+        if (target == nullptr)
+            return;
+        const YPoint anchor{dest.x0, dest.y0};
+        DispatchBlendMode(mode, [&](auto rule) {
+            PatBltWorker(*target, dest, source, sourceRect, GlobalAlphaColor(alpha), anchor, rule);
+        });
+    });
+}
+
+void YDrawerToYBitmap::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::BitBlt", [&] {
+        YBitmap* target = DrawTarget();
+        if (mode == BlendModeCopy) {
+            if (target != nullptr && Readable(source))
+                target->CopyRect(dest, source, sourcePosition);
+            return;
+        }
+        if (!PrepareBitmap(source) || !Readable(source) || target == nullptr)
+            return;
+        DispatchBlendMode(mode, [&](auto rule) {
+            BitBltWorker(*target, dest, source, sourcePosition, GlobalAlphaColor(alpha), rule);
+        });
+    });
+}
+
+void YDrawerToYBitmap::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::AlphaMask", [&] {
+        YBitmap* target = DrawTarget();
+        if (target == nullptr || !mask.HasPixels())
+            return;
+        DispatchBlendMode(mode, [&](auto rule) { AlphaMaskWorker(*target, dest, mask, maskPosition, color, rule); });
+    });
+}
+
+int32_t YDrawerToYBitmap::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
+                                               YColor color, int32_t mode)
+{
+    if (font.face == nullptr)
+        return 0;
+    int32_t glyphs = 0;
+    SoftwareGuard("YDrawerToYBitmap::AlignedTextOut", [&] {
+        YBitmap* target = DrawTarget();
+        if (target == nullptr)
+            return;
+        DispatchBlendMode(mode, [&](auto rule) {
+            PlainTextSource source(text, &font);
+            YTextLayout layout(source, rect, layoutFlags);
+            LayoutItem item;
+            while (layout.NextGlyph(item)) {
+                if (item.mask == nullptr || !item.mask->HasPixels())
+                    continue;
+                const YAlphaMask& glyph = *item.mask;
+                const YRect box{item.glyphX, item.glyphY, int32_t(int64_t(item.glyphX) + glyph.width - 1),
+                                int32_t(int64_t(item.glyphY) + glyph.height - 1)};
+                AlphaMaskWorker(*target, box, glyph, YPoint{0, 0}, color, rule);
+                ++glyphs;
+            }
+        });
+    });
+    return glyphs;
+}
