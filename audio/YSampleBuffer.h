@@ -19,6 +19,7 @@
 
 class YStream;
 class CustomChunks;
+class GainCurve;
 
 // The most samples, over all channels, that any reader makes (2^27 by default: 512 MiB of
 // floats). A file that decodes to more fails with "The audio file is too long to load.".
@@ -97,6 +98,19 @@ public:
     // Encodes the buffer as one FLAC stream (24 bits for sources of 24 bits or more, else 16)
     // from the stream's current position.
     void SaveFLAC(YStream& stream) const;
+
+    // Stretches or squeezes every channel to newFrames (the rate field is not changed): with
+    // highQuality through a 37-tap windowed sinc, else through RenderResampled's cubic
+    // interpolation; with level every result sample is multiplied by old / new frames. The name
+    // becomes empty and the custom chunks go; the same frame count changes nothing.
+    void Resample(int32_t newFrames, bool highQuality, bool level);
+    // Renders frameCount frames into this buffer from destinationOffset on, reading source at
+    // position, position + step, ... (cubic interpolation), scaled by gain or by gain × the
+    // curve, panned and widened for two destination channels, written or (add) added.
+    // Destination frames before the source and past its end are zeros unless adding. Returns
+    // the source position after the last frame read from the source.
+    double RenderResampled(int32_t destinationOffset, int32_t frameCount, const YSampleBuffer& source, double position,
+                           double step, float gain, float pan, float width, const GainCurve* curve, bool add);
 
     // Replaces the custom chunks record (the buffer owns it; null removes it).
     void SetCustomChunks(CustomChunks* chunks);

@@ -3,3 +3,6 @@
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 target_link_libraries(${name} PRIVATE PkgConfig::SNDFILE PkgConfig::MPG123)
+# libsoxr: the resampling reference.
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+target_link_libraries(${name} PRIVATE PkgConfig::SOXR)

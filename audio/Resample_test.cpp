@@ -1,0 +1,234 @@
+#include "audio/Resample.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "audio/CustomChunks.h"
+#include "audio/GainCurve.h"
+#include "audio/YSampleBuffer.h"
+#include "dsp/FloatKernels.h"
+#include "dsp/Interpolation.h"
+
+namespace {
+
+double TapSum(double fraction)
+{
+    double sum = resample::Kernel(fraction);
+    for (int k = 1; k <= 18; ++k)
+        sum += resample::Kernel(k + fraction) + resample::Kernel(k - fraction);
+    return sum;
+}
+
+TEST(ResampleKernel, TableMatchesTheFixedEntriesAndGains)
+{
+    const double* t = resample::KernelTable();
+    EXPECT_EQ(t[0], 0.8314723729548406);
+    EXPECT_EQ(t[2463], 0.0);
+    EXPECT_NEAR(t[128] / 0.1586992324220288, 1.0, 4e-5);
+    EXPECT_NEAR(t[256] / -0.13174368939679199, 1.0, 4e-5);
+    EXPECT_NEAR(t[2304] / 4.721331043794107e-06, 1.0, 4e-3);
+    const double fc = resample::Cutoff;
+    const struct {
+        double t, w;
+    } windows[] = {{4, 0.8114}, {8, 0.4213}, {12, 0.1257}, {16, 0.0153}};
+    for (const auto& w : windows) {
+        const double x = M_PI * fc * w.t;
+        EXPECT_NEAR(t[int(w.t * 128)] / (fc * std::sin(x) / x), w.w, 3e-4) << w.t;
+    }
+    EXPECT_NEAR(TapSum(0.0), 1.0000126, 5e-6);
+    EXPECT_NEAR(TapSum(0.5), 1.0000194, 5e-6);
+}
+
+void Fill(YSampleBuffer& b, int channels, int frames, double seedScale)
+{
+    b.SetSize(channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            b.GetChannel(c)[i] = float(std::sin(i * 0.05 * seedScale + c) * 0.7 + std::cos(i * 0.31) * 0.2);
+}
+
+void ExpectGuards(const YSampleBuffer& b)
+{
+    for (int c = 0; c < b.channels; ++c) {
+        const float* s = b.GetChannel(c);
+        EXPECT_EQ(s[-1], 0.0f);
+        EXPECT_EQ(s[b.frames], 0.0f);
+        EXPECT_EQ(s[b.frames + 1], 0.0f);
+        EXPECT_EQ(s[b.frames + 2], 0.0f);
+    }
+}
+
+TEST(Resample, HighQualityIsTheFilteredInputAroundEachPosition)
+{
+    YSampleBuffer b;
+    Fill(b, 1, 1000, 1.0);
+    std::vector<float> input(b.GetChannel(0), b.GetChannel(0) + 1000);
+    b.Resample(500, true, false);
+    ASSERT_EQ(b.frames, 500);
+    for (int j = 0; j < 500; ++j) {
+        const int n = 2 * j;
+        auto x = [&](int i) { return i >= 0 && i < 1000 ? double(input[size_t(i)]) : 0.0; };
+        double sum = resample::Kernel(0) * x(n);
+        for (int k = 1; k <= 18; ++k)
+            sum += resample::Kernel(k) * x(n - k) + resample::Kernel(k) * x(n + k);
+        ASSERT_EQ(b.GetChannel(0)[j], float(sum)) << j;
+    }
+    ExpectGuards(b);
+
+    // A constant: the tap sums away from the ends, lower values near them.
+    YSampleBuffer ones;
+    ones.Configure(1, 48000.0, 3000, false);
+    for (int i = 0; i < 3000; ++i)
+        ones.GetChannel(0)[i] = 1.0f;
+    ones.Resample(6000, true, false);  // fractions 0 and 0.5 alternate
+    EXPECT_EQ(ones.GetChannel(0)[3000], float(TapSum(0.0)));
+    EXPECT_EQ(ones.GetChannel(0)[3001], float(TapSum(0.5)));
+    EXPECT_LT(ones.GetChannel(0)[0], 0.95f);
+    EXPECT_LT(ones.GetChannel(0)[5999], 0.95f);
+}
+
+TEST(Resample, LevelNameChunksAndUnchangedFields)
+{
+    for (bool highQuality : {true, false}) {
+        YSampleBuffer plain;
+        Fill(plain, 2, 4, 3.0);
+        YSampleBuffer leveled;
+        Fill(leveled, 2, 4, 3.0);
+        leveled.name = "kept?";
+        leveled.sampleRate = 22050.0;
+        leveled.bitsPerSample = 16;
+        leveled.SetCustomChunks(new CustomChunks());
+        plain.Resample(8, highQuality, false);
+        leveled.Resample(8, highQuality, true);
+        EXPECT_TRUE(leveled.name.IsEmpty());
+        EXPECT_EQ(leveled.customChunks, nullptr);
+        EXPECT_EQ(leveled.sampleRate, 22050.0);
+        EXPECT_EQ(leveled.bitsPerSample, 16);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(leveled.GetChannel(c)[i], plain.GetChannel(c)[i] * 0.5f) << highQuality;
+        ExpectGuards(leveled);
+    }
+    YSampleBuffer same;
+    Fill(same, 1, 10, 1.0);
+    same.name = "stays";
+    same.Resample(10, true, true);
+    EXPECT_EQ(same.name.ToUTF8StdString(), "stays");
+}
+
+TEST(Resample, OwnedBuffersAndViewsHandOverTheirBlocks)
+{
+    YSampleBuffer owner;
+    Fill(owner, 2, 300, 1.0);
+    owner.Resample(200, true, false);
+    owner.Resample(450, false, false);
+    EXPECT_FALSE(owner.borrowed);
+    ExpectGuards(owner);
+    YSampleBuffer view;
+    view.SetViewOf(owner, 100, 10);
+    view.Resample(64, true, false);
+    EXPECT_FALSE(view.borrowed);
+    view.Resample(128, false, false);
+    EXPECT_EQ(view.frames, 128);
+    ExpectGuards(view);
+    ExpectGuards(owner);
+    // Growing an empty buffer gives zeros.
+    YSampleBuffer empty;
+    empty.SetSize(1, 0);
+    empty.Resample(16, true, false);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(empty.GetChannel(0)[i], 0.0f);
+}
+
+class RecordingRamp : public GainCurve {
+public:
+    void Render(float* block, double start, double step, int32_t count) const override
+    {
+        calls.push_back({start, count});
+        for (int32_t i = 0; i < count; ++i)
+            block[i] = float(0.001 * (start + i * step));
+    }
+    struct Call {
+        double start;
+        int32_t count;
+    };
+    mutable std::vector<Call> calls;
+};
+
+TEST(RenderResampled, StartBeforeTheSourceEndAndBlocks)
+{
+    YSampleBuffer source;
+    Fill(source, 1, 100, 1.0);
+    YSampleBuffer d;
+    d.Configure(1, 48000.0, 10, false);
+    for (int i = 0; i < 10; ++i)
+        d.GetChannel(0)[i] = 9.0f;
+    const double next = d.RenderResampled(0, 10, source, -2.5, 1.0, 1.0f, 0.0f, 1.0f, nullptr, false);
+    EXPECT_EQ(d.GetChannel(0)[0], 0.0f);
+    EXPECT_EQ(d.GetChannel(0)[2], 0.0f);
+    float expected[7];
+    CubicInterpolateBuffer(expected, 7, source.GetChannel(0), 98, 0.5, 1.0);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(d.GetChannel(0)[3 + i], expected[i]) << i;
+    EXPECT_EQ(next, 7.5);
+
+    // Past the end of the source: zeros when writing, unchanged when adding.
+    for (bool add : {false, true}) {
+        for (int i = 0; i < 10; ++i)
+            d.GetChannel(0)[i] = 9.0f;
+        d.RenderResampled(0, 10, source, 95.0, 1.0, 1.0f, 0.0f, 1.0f, nullptr, add);
+        for (int i = 4; i < 10; ++i)
+            EXPECT_EQ(d.GetChannel(0)[i], add ? 9.0f : 0.0f) << i;
+    }
+
+    // 3000 frames go as 1024, 1024 and 952 with one position; the curve multiplies the frames.
+    YSampleBuffer longSource;
+    Fill(longSource, 1, 5000, 0.3);
+    YSampleBuffer out;
+    out.Configure(1, 48000.0, 3000, false);
+    RecordingRamp ramp;
+    out.RenderResampled(0, 3000, longSource, 10.0, 1.25, 2.0f, 0.0f, 1.0f, &ramp, false);
+    ASSERT_EQ(ramp.calls.size(), 3u);
+    EXPECT_EQ(ramp.calls[0].count, 1024);
+    EXPECT_EQ(ramp.calls[1].count, 1024);
+    EXPECT_EQ(ramp.calls[2].count, 952);
+    EXPECT_EQ(ramp.calls[1].start, 10.0 + 1024 * 1.25);
+    EXPECT_EQ(ramp.calls[2].start, 10.0 + 2048 * 1.25);
+    float first[4];
+    CubicInterpolateBuffer(first, 4, longSource.GetChannel(0), 4998, 10.0, 1.25);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out.GetChannel(0)[i], first[i] * (float(0.001 * (10.0 + i * 1.25)) * 2.0f)) << i;
+}
+
+TEST(RenderResampled, PanWidthAndChannelMapping)
+{
+    YSampleBuffer stereo;
+    Fill(stereo, 2, 200, 1.0);
+    YSampleBuffer d;
+    d.Configure(2, 48000.0, 50, true);
+    d.RenderResampled(0, 50, stereo, 3.0, 0.75, 0.8f, 0.5f, 0.3f, nullptr, false);
+    float l[50], r[50], wantL[50], wantR[50];
+    CubicInterpolateBuffer(l, 50, stereo.GetChannel(0), 198, 3.0, 0.75);
+    CubicInterpolateBuffer(r, 50, stereo.GetChannel(1), 198, 3.0, 0.75);
+    PanStereo(wantL, wantR, l, r, 50, 0.8f, 0.5f, 0.3f, false, nullptr);
+    EXPECT_EQ(std::memcmp(d.GetChannel(0), wantL, sizeof(wantL)), 0);
+    EXPECT_EQ(std::memcmp(d.GetChannel(1), wantR, sizeof(wantR)), 0);
+
+    // A mono source feeds both channels; more destination channels cycle the source's.
+    YSampleBuffer mono;
+    Fill(mono, 1, 200, 2.0);
+    YSampleBuffer three;
+    three.Configure(3, 48000.0, 20, true);
+    three.RenderResampled(0, 20, stereo, 1.0, 1.0, 1.0f, 0.0f, 1.0f, nullptr, false);
+    EXPECT_EQ(std::memcmp(three.GetChannel(2), three.GetChannel(0), sizeof(float) * 20), 0);
+    YSampleBuffer two;
+    two.Configure(2, 48000.0, 20, true);
+    two.RenderResampled(0, 20, mono, 1.0, 1.0, 0.5f, 0.0f, 1.0f, nullptr, true);
+    EXPECT_EQ(std::memcmp(two.GetChannel(1), two.GetChannel(0), sizeof(float) * 20), 0);
+    EXPECT_EQ(two.GetChannel(0)[0], mono.GetChannel(0)[1] * 0.5f);
+}
+
+}  // namespace
