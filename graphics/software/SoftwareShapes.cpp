@@ -1,4 +1,5 @@
-// The line, poly-line, triangle and polygon operations of the software drawer. Each dispatches
+// The line, poly-line, rectangle, triangle, polygon, graph and pixel operations of the software
+// drawer. Each dispatches
 // on the blend mode to a worker compiled for that mode's pixel rule (DispatchBlendMode); the
 // geometry lives in SoftwareLines.h and SoftwarePolygons.h.
 #include "graphics/bitmaps/YBitmap.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -41,7 +43,80 @@ void FillEdges(Rule rule, YBitmap& target, PolygonEdgeList& edges, YColor color)
     });
 }
 
+void OrderCorners(YRect& rect) noexcept
+{
+    if (rect.x0 > rect.x1) {
+        std::swap(rect.x0, rect.x1);
+    }
+    if (rect.y0 > rect.y1) {
+        std::swap(rect.y0, rect.y1);
+    }
+}
+
+template <class Rule>
+void PaintSpan(Rule rule, YBitmap& target, int32_t y, int32_t xa, int32_t xb, YColor color)
+{
+    const YRect& clip = target.clip;
+    if (y < clip.y0 || y > clip.y1) {
+        return;
+    }
+    const int32_t from = std::max(xa, clip.x0);
+    const int32_t to = std::min(xb, clip.x1);
+    for (int32_t x = from; x <= to; ++x) {
+        rule.Paint(target, x, y, color, 255);
+    }
+}
+
+template <class Rule>
+void PaintColumn(Rule rule, YBitmap& target, int32_t x, int64_t ya, int64_t yb, YColor color)
+{
+    const YRect& clip = target.clip;
+    if (x < clip.x0 || x > clip.x1) {
+        return;
+    }
+    const int64_t from = std::max<int64_t>(ya, clip.y0);
+    const int64_t to = std::min<int64_t>(yb, clip.y1);
+    for (int64_t y = from; y <= to; ++y) {
+        rule.Paint(target, x, int32_t(y), color, 255);
+    }
+}
+
+// Restores an array's count on every way out, also when a colour source throws.
+template <class Array>
+class CountRestorer {
+public:
+    explicit CountRestorer(Array& array) : array(array), count(array.GetCount()) {}
+    ~CountRestorer() { array.Truncate(count); }
+    CountRestorer(const CountRestorer&) = delete;
+    CountRestorer& operator=(const CountRestorer&) = delete;
+
+private:
+    Array& array;
+    int32_t count;
+};
+
 }  // namespace
+
+// The frame's four edges in order (top, bottom, left, right), each clipped on its own; where
+// edges coincide (a frame one pixel high or wide) the first one paints, so every frame pixel is
+// painted once.
+template <class Rule>
+void PaintRectangleOutline(Rule rule, YBitmap& target, const YRect& rect, YColor color)
+{
+    PaintSpan(rule, target, rect.y0, rect.x0, rect.x1, color);
+    if (rect.y1 != rect.y0) {
+        PaintSpan(rule, target, rect.y1, rect.x0, rect.x1, color);
+    }
+    PaintColumn(rule, target, rect.x0, int64_t(rect.y0) + 1, int64_t(rect.y1) - 1, color);
+    if (rect.x1 != rect.x0) {
+        PaintColumn(rule, target, rect.x1, int64_t(rect.y0) + 1, int64_t(rect.y1) - 1, color);
+    }
+}
+
+void PaintRectangleOutlineCopy(YBitmap& target, const YRect& rect, YColor color)
+{
+    PaintRectangleOutline(PixelRule<BlendModeCopy>{}, target, rect, color);
+}
 
 void YDrawerToYBitmap::LineTo(const YPoint& point, const YPen& pen)
 {
@@ -215,4 +290,103 @@ void YDrawerToYBitmap::FillPolygon(YPointDArray& points, YColor color, int32_t m
         PolygonEdgeList edges = BuildPolygonEdges(vertices.data(), int64_t(vertices.size()));
         DispatchBlendMode(mode, [&](auto rule) { FillEdges(rule, *target, edges, color); });
     });
+}
+
+void YDrawerToYBitmap::Rectangle(YRect& rect, YColor color, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::Rectangle", [&] {
+        OrderCorners(rect);
+        YBitmap* target = DrawTarget();
+        if (target == nullptr) {
+            return;
+        }
+        const YRect ordered = rect;
+        DispatchBlendMode(mode, [&](auto rule) { PaintRectangleOutline(rule, *target, ordered, color); });
+    });
+}
+
+void YDrawerToYBitmap::FillRectangle(YRect& rect, YColor color, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::FillRectangle", [&] {
+        OrderCorners(rect);
+        YBitmap* target = DrawTarget();
+        if (target == nullptr || !DrawingMode(mode)) {
+            return;
+        }
+        YRect area = rect;
+        if (mode == BlendModeCopy || (mode == BlendModeAlphaBlend && ColorAlpha(color) == 255)) {
+            // A plain store of the four bytes: AlphaBlend at full alpha makes the pixels opaque.
+            target->FillRect(area, color);
+            return;
+        }
+        if (target->ClipRect(area)) {
+            return;
+        }
+        DispatchBlendMode(mode, [&](auto rule) {
+            for (int32_t y = area.y0; y <= area.y1; ++y) {
+                for (int32_t x = area.x0; x <= area.x1; ++x) {
+                    rule.Paint(*target, x, y, color, 255);
+                }
+            }
+        });
+    });
+}
+
+void YDrawerToYBitmap::FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::FillRectangleGradient", [&] {
+        YRect ordered = rect;
+        OrderCorners(ordered);
+        FillGradientByLines(ordered, from, to, direction, mode);
+    });
+}
+
+void YDrawerToYBitmap::PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors,
+                                            int32_t mode, const YPoint& offset)
+{
+    const int32_t n = points.GetCount();
+    if (n < 2) {
+        return;
+    }
+    SoftwareGuard("YDrawerToYBitmap::PaintHorizontalGraph", [&] {
+        // The closing points are removed on every way out, a throwing colour source included.
+        CountRestorer<YPointDArray> restore(points);
+        const double baseline = double(baselineY);
+        const double lastX = points[n - 1].x;
+        const double firstX = points[0].x;
+        points.Add(YPointD{lastX, baseline});
+        points.Add(YPointD{firstX, baseline});
+        YColor color = 0;
+        colors.GetSecondColor(color, 0.0f);
+        FillPolygon(points, color, mode, offset);
+    });
+}
+
+void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color,
+                                                    int32_t mode, const YPoint& offset)
+{
+    if (upper.GetCount() < 2) {
+        return;
+    }
+    SoftwareGuard("YDrawerToYBitmap::PaintHorizontalIntervalGraph", [&] {
+        // The upper array gets back its own count, whatever the lower one holds.
+        CountRestorer<YPointDArray> restore(upper);
+        const int32_t b = lower.GetCount();
+        for (int32_t i = b - 1; i >= 0; --i) {
+            upper.Add(lower[i]);
+        }
+        FillPolygon(upper, color, mode, offset);
+    });
+}
+
+void YDrawerToYBitmap::SetPixel(const YPoint& point, YColor color)
+{
+    YBitmap* target = DrawTarget();
+    if (target == nullptr) {
+        return;
+    }
+    const YRect& clip = target->clip;
+    if (point.x >= clip.x0 && point.x <= clip.x1 && point.y >= clip.y0 && point.y <= clip.y1) {
+        target->At(point.x, point.y) = color;
+    }
 }

@@ -22,3 +22,8 @@ void PaintLineF(Rule rule, YBitmap& target, YPointD from, YPointD to, YColor col
     WalkLineF(target.clip, from, to,
               [&](int32_t x, int32_t y, int32_t weight) { rule.Paint(target, x, y, color, uint8_t(weight)); });
 }
+
+// The frame of an ordered rectangle (x0 <= x1, y0 <= y1), clipped: in "Copy" every frame pixel
+// inside the clip becomes exactly the colour, its alpha included. Each frame pixel is painted
+// once, also in a frame one pixel high or wide.
+void PaintRectangleOutlineCopy(YBitmap& target, const YRect& rect, YColor color);
