@@ -334,6 +334,35 @@ void YEnvelope::RemoveCoincidentPoints()
     ShrinkPointArray();
 }
 
+void YEnvelope::RemoveLoadedCoincidentPoints()
+{
+    auto coincide = [](const EnvelopePoint& u, const EnvelopePoint& w) {
+        return std::fabs(u.x - w.x) < 1e-10 && std::fabs(u.y - w.y) < 1e-10;
+    };
+    int32_t kept = 0;
+    int32_t i = 0;
+    while (i < m_points.count) {
+        EnvelopePoint* u = m_points[i];
+        m_points[kept++] = u;
+        int32_t j = i + 1;
+        while (j < m_points.count && coincide(*u, *m_points[j])) {
+            EnvelopePoint* w = m_points[j];
+            bool fixedXDiffers = ((u->Flags ^ w->Flags) & EnvelopePoint::FixedX) != 0;
+            bool fixedYDiffers = ((u->Flags ^ w->Flags) & EnvelopePoint::FixedY) != 0;
+            if (fixedXDiffers || fixedYDiffers) {
+                m_points[kept++] = w;
+                u = w;
+            } else {
+                delete w;
+            }
+            ++j;
+        }
+        i = j;
+    }
+    m_points.count = kept;
+    ShrinkPointArray();
+}
+
 int32_t YEnvelope::FindSpan(double x) const
 {
     for (int32_t i = 0; i < m_points.count; ++i)

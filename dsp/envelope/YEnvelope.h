@@ -23,7 +23,9 @@
 #include "core/YEvent.h"
 #include "core/YString.h"
 
+class YElement;
 class YLock;
+struct YElementIO;
 
 // The curve types of the span that starts at a point, in the order of their stored names.
 enum EnvelopePointType : int32_t {
@@ -81,6 +83,8 @@ struct EnvelopePoint {
     void CopyShapeFrom(const EnvelopePoint& other);
     // The short text of the curve setting: "25%", "0% x 50%", "4 teeth", "1 tooth", or empty.
     YString GetCurveText() const;
+    // The attributes of one stored "Point" element, both directions (dsp/envelope/EnvelopeStorage.cpp).
+    void Serialize(YElementIO& io);
 };
 
 // The argument of OnChange: the sender and the index of the changed point (-1: all of them).
@@ -161,11 +165,22 @@ public:
     // points at least).
     void GetSmoothingRange(int32_t index, double& left, double& right) const;
 
+    // Writes the envelope into io's element or reads it from there (dsp/envelope/EnvelopeStorage.cpp):
+    // attributes, then one "Point" child per point, or the compact "ENVPRESET" code for a
+    // default-like envelope. A stored number that is not finite reads as its default. Holds
+    // ExternalLock (shared writing, exclusive reading); validate matters only when reading.
+    void Serialize(YElementIO& io, bool validate);
+    // One child called name per point; reading with replace deletes the points first.
+    void SerializePoints(YElementIO& io, const YString& name, bool replace);
+
 private:
     SmallArray<EnvelopePoint*, 8, false> m_points;
 
     uint64_t HashX() const;
     void SortFreeRuns();
+    void RemoveLoadedCoincidentPoints();
+    bool WritesCompactForm(int32_t& code) const;
+    void MapFromPresetRanges(YElement& element);
     void ShrinkPointArray();
 };
 
