@@ -10,3 +10,6 @@ target_link_libraries(${name} PUBLIC PkgConfig::FONTCONFIG)
 # headers stay out of every other folder's include path.
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 target_link_libraries(${name} PRIVATE PkgConfig::LIBSECRET)
+# FFTW (single precision): the real FFT of the audio analysis.
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+target_link_libraries(${name} PUBLIC PkgConfig::FFTW3F)

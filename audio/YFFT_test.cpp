@@ -1,0 +1,192 @@
+#include "audio/YFFT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "audio/SignalWindow.h"
+#include "core/AlignedArray.h"
+#include "core/YException.h"
+
+namespace {
+
+std::vector<float> Samples(int n, int seed)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    uint32_t s = uint32_t(seed) * 2654435761u + 7;
+    for (float& x : v) {
+        s = s * 1664525u + 1013904223u;
+        x = float(double(s >> 8) / 8388608.0 - 1.0);
+    }
+    return v;
+}
+
+struct AlignedFloats {
+    explicit AlignedFloats(int n) : data(static_cast<float*>(AlignedAllocate(sizeof(float) * size_t(n + 8)))) {}
+    ~AlignedFloats() { AlignedFree(data); }
+    float* data;
+};
+
+TEST(YFFT, PackedLayoutMatchesADoubleDft)
+{
+    for (int n = 2; n <= 4096; n *= 2) {
+        const std::vector<float> x = Samples(n, n);
+        AlignedFloats buffer(n);
+        std::memcpy(buffer.data, x.data(), sizeof(float) * size_t(n));
+        YFFT fft;
+        fft.SetSize(n);
+        fft.Forward(buffer.data);
+        std::vector<double> re(size_t(n / 2 + 1)), im(size_t(n / 2 + 1));
+        double peak = 0;
+        for (int k = 0; k <= n / 2; ++k) {
+            for (int i = 0; i < n; ++i) {
+                const double a = -2 * M_PI * double(k) * i / n;
+                re[size_t(k)] += x[size_t(i)] * std::cos(a);
+                im[size_t(k)] += x[size_t(i)] * std::sin(a);
+            }
+            peak = std::fmax(peak, std::hypot(re[size_t(k)], im[size_t(k)]));
+        }
+        const double tolerance = 1e-5 * peak;
+        EXPECT_NEAR(buffer.data[0], re[0], tolerance) << n;
+        EXPECT_NEAR(buffer.data[1], re[size_t(n / 2)], tolerance) << n;
+        for (int k = 1; k < n / 2; ++k) {
+            ASSERT_NEAR(buffer.data[2 * k], re[size_t(k)], tolerance) << n << " " << k;
+            ASSERT_NEAR(buffer.data[2 * k + 1], im[size_t(k)], tolerance) << n << " " << k;
+        }
+    }
+}
+
+TEST(YFFT, InverseRestoresTheInputAlignedOrNot)
+{
+    for (int n : {2, 16, 1024}) {
+        const std::vector<float> x = Samples(n, 3);
+        for (bool divide : {true, false})
+            for (int shift : {0, 1}) {
+                AlignedFloats buffer(n);
+                float* data = buffer.data + shift;
+                std::memcpy(data, x.data(), sizeof(float) * size_t(n));
+                YFFT fft;
+                fft.divideInverse = divide;
+                fft.SetSize(n);
+                fft.Forward(data);
+                if (shift == 1) {
+                    // The unaligned input gives the aligned input's spectrum.
+                    AlignedFloats aligned(n);
+                    std::memcpy(aligned.data, x.data(), sizeof(float) * size_t(n));
+                    fft.Forward(aligned.data);
+                    ASSERT_EQ(std::memcmp(aligned.data, data, sizeof(float) * size_t(n)), 0);
+                }
+                fft.Inverse(data);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_NEAR(data[i], x[size_t(i)] * (divide ? 1.0f : float(n)), 1e-5 * n) << n;
+            }
+    }
+    YFFT same;
+    same.SetSize(64);
+    void* work = same.work;
+    same.SetSize(64);
+    EXPECT_EQ(same.work, work);
+    YFFT tiny;
+    tiny.SetSize(1);
+    float one = 5.0f;
+    tiny.Forward(&one);
+    EXPECT_EQ(one, 5.0f);
+}
+
+TEST(YFFT, ThreadsMakingAndRunningTransformsMatchOneThread)
+{
+    std::vector<std::vector<float>> expected;
+    for (int order = 4; order <= 16; ++order) {
+        const int n = 1 << order;
+        std::vector<float> x = Samples(n, order);
+        AlignedFloats buffer(n);
+        std::memcpy(buffer.data, x.data(), sizeof(float) * size_t(n));
+        YFFT fft;
+        fft.SetSize(n);
+        fft.Forward(buffer.data);
+        expected.emplace_back(buffer.data, buffer.data + n);
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int pass = 0; pass < 2; ++pass)
+                for (int order = 16; order >= 4; --order) {
+                    const int n = 1 << order;
+                    std::vector<float> x = Samples(n, order);
+                    AlignedFloats buffer(n);
+                    std::memcpy(buffer.data, x.data(), sizeof(float) * size_t(n));
+                    YFFT fft;
+                    fft.SetSize(n);
+                    fft.Forward(buffer.data);
+                    if (std::memcmp(buffer.data, expected[size_t(order - 4)].data(), sizeof(float) * size_t(n)) != 0)
+                        ++mismatches[size_t(t)];
+                }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int m : mismatches)
+        EXPECT_EQ(m, 0);
+}
+
+TEST(SignalWindow, TypesSizesAndCaching)
+{
+    SignalWindow w;
+    w.Build(3, SignalWindow::Hann, false);
+    EXPECT_EQ(w.data[0], 0.0f);
+    EXPECT_EQ(w.data[1], 1.0f);
+    EXPECT_EQ(w.data[2], 0.0f);
+    EXPECT_EQ(w.sum, 1.0f);
+    for (int type : {SignalWindow::Hann, SignalWindow::Blackman, SignalWindow::Bartlett}) {
+        w.Build(2, type, false);
+        EXPECT_EQ(w.data[0], 1.0f);
+        EXPECT_EQ(w.data[1], 1.0f);
+    }
+    w.Build(5, SignalWindow::Hamming, false);
+    EXPECT_EQ(w.data[0], float(0.53836 - 0.46164));
+    w.Build(5, SignalWindow::Bartlett, false);
+    EXPECT_EQ(w.data[2], 1.0f);
+    EXPECT_EQ(w.data[1], 0.5f);
+    w.Build(5, SignalWindow::Sinc, false);
+    EXPECT_EQ(w.data[2], 1.0f);
+    EXPECT_EQ(w.data[0], float(std::sin(-1.0) / -1.0));
+    w.Build(9, SignalWindow::Gaussian, false);
+    EXPECT_EQ(w.data[4], 1.0f);
+    w.kaiserAttenuation = 20;
+    w.Build(16, SignalWindow::Kaiser, false);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(w.data[k], 1.0f);
+    w.kaiserAttenuation = 170;
+    w.Build(16, SignalWindow::Kaiser, false);
+    const double beta = 0.1102 * 161.3;
+    EXPECT_EQ(w.data[8], 1.0f);
+    EXPECT_EQ(w.data[4], float(BesselI0(beta * std::sqrt(1.0 - 4.0 * 16 / 256.0)) / BesselI0(beta)));
+    // Complement: the window and its copy shifted by N/2 sum to 1.
+    w.Build(8, SignalWindow::Hann, true);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(w.data[k] + w.data[k + 4], 1.0f);
+    // Set computes once; a new complement flag alone is ignored.
+    SignalWindow cached;
+    cached.Set(64, SignalWindow::Blackman, false);
+    cached.data[0] = 42.0f;
+    cached.Set(64, SignalWindow::Blackman, true);
+    EXPECT_EQ(cached.data[0], 42.0f);
+    cached.Set(32, SignalWindow::Blackman, false);
+    EXPECT_NE(cached.data[0], 42.0f);
+    try {
+        cached.Build(10, 9, false);
+        ADD_FAILURE();
+    } catch (const YException& e) {
+        EXPECT_EQ(e.message.ToUTF8StdString(), "Unknown signal window type.");
+    }
+    EXPECT_EQ(cached.sum, 0.0f);
+    cached.Build(0, 9, false);  // size 0 returns before the type check
+    // BesselI0 by its series.
+    EXPECT_EQ(BesselI0(0.0), 1.0);
+    EXPECT_NEAR(BesselI0(1.0), 1.2660658777520082, 1e-8);
+}
+
+}  // namespace
