@@ -90,19 +90,14 @@ void YDrawerToYBitmap::SetClip(const YRect& rect)
 
 namespace {
 
-// Rounds half to even into int32, saturating; false for a coordinate that is not a number.
-bool RoundCoordinate(double v, int32_t& out) noexcept
+// Rounds half to even into int32; not a number, infinities and values outside the 32-bit range
+// become 0.
+int32_t RoundCoordinate(double v) noexcept
 {
-    if (std::isnan(v))
-        return false;
     const double r = std::nearbyint(v);
-    if (r <= double(INT32_MIN))
-        out = INT32_MIN;
-    else if (r >= double(INT32_MAX))
-        out = INT32_MAX;
-    else
-        out = int32_t(r);
-    return true;
+    if (!(r >= double(INT32_MIN) && r <= double(INT32_MAX)))
+        return 0;
+    return int32_t(r);
 }
 
 }  // namespace
@@ -110,10 +105,8 @@ bool RoundCoordinate(double v, int32_t& out) noexcept
 void YDrawerToYBitmap::StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
                                   int32_t mode)
 {
-    YRect rounded;
-    if (!RoundCoordinate(dest.x0, rounded.x0) || !RoundCoordinate(dest.y0, rounded.y0) ||
-        !RoundCoordinate(dest.x1, rounded.x1) || !RoundCoordinate(dest.y1, rounded.y1))
-        return;
+    const YRect rounded{RoundCoordinate(dest.x0), RoundCoordinate(dest.y0), RoundCoordinate(dest.x1),
+                        RoundCoordinate(dest.y1)};
     StretchBlt(rounded, source, sourceRect, alpha, mode);
 }
 

@@ -65,7 +65,8 @@ public:
     void BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, int32_t mode) override;
     void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, int32_t mode) override;
     void StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
-    // Rounds each coordinate to the nearest integer (halves to even) and calls the first form.
+    // Rounds each coordinate to the nearest integer (halves to even; not a number, infinities and
+    // values beyond 32 bits become 0) and calls the first form.
     void StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
     void StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
     void StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
