@@ -1,0 +1,21 @@
+// The circle and rounded-rectangle operations of the software drawer.
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/software/BlendRules.h"
+#include "graphics/software/SoftwareCircles.h"
+#include "graphics/software/SoftwareGuard.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+
+void YDrawerToYBitmap::Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::Circle", [&] {
+        YBitmap* target = DrawTarget();
+        if (target == nullptr) {
+            return;
+        }
+        DispatchBlendMode(mode, [&](auto rule) {
+            WalkCircleOutline(target->clip, centre.x, centre.y, radius, [&](int32_t x, int32_t y, int32_t coverage) {
+                rule.Paint(*target, x, y, color, uint8_t(coverage));
+            });
+        });
+    });
+}
