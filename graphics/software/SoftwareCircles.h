@@ -1,5 +1,5 @@
 #pragma once
-// The antialiased circle outline of the software drawer.
+// The antialiased circle outline and disc fill of the software drawer.
 //
 // One eighth of the circle is walked column by column: for a column m the exact circle lies at
 // the distance Y = sqrt(r^2 - m^2) (single precision) from the axis, and the two pixels that
@@ -13,6 +13,9 @@
 //   that finds the last column already past the diagonal paints nothing.
 // - Pixels of coverage 0 are skipped in every mode.
 // - A negative radius draws nothing.
+// - The disc: each row spans its half-width n (one square root a row); the rows dy = +-r are
+//   painted pixel by pixel with their own coverage, every other row with its own coverage at
+//   +-n and 255 between, wherever the clip cuts, so a partial repaint equals a full one.
 
 #include "graphics/drawing/DrawingTypes.h"
 
@@ -116,6 +119,57 @@ void WalkCircleOutline(const YRect& clip, int64_t cx, int64_t cy, int64_t r, Plo
         for (int64_t sy : {1, -1}) {
             for (int64_t sx : {1, -1}) {
                 paint(cx + sx * m, cy + sy * m, c.outer);
+            }
+        }
+    }
+}
+
+// The half-width of the disc's row dy, or -1 for an empty row.
+inline int64_t DiscHalfWidth(int64_t r, int64_t dy) noexcept
+{
+    const float a = float(dy < 0 ? -dy : dy);
+    const double t = (double(a) - 0.5) * (double(a) - 0.5);
+    const float q = float(double(r * r) - t);
+    if (q < 0.0f) {
+        return -1;
+    }
+    return int64_t(std::sqrt(q) + 0.5f);
+}
+
+// The disc's coverage of the pixel at offset (dx, dy): 255 within r, 0 from r + 1 on.
+inline int32_t DiscCoverage(int64_t r, int64_t dx, int64_t dy) noexcept
+{
+    const float d = std::sqrt(float(dx * dx + dy * dy));
+    float v = (float(r) - d) + 1.0f;
+    if (v > 1.0f) {
+        v = 1.0f;
+    }
+    return v < 0.0f ? 0 : int32_t(std::nearbyint(v * 255.0f));
+}
+
+// Calls plot(x, y, coverage) for every pixel of the disc inside the clip with a coverage above
+// 0, rows top to bottom, each left to right, each pixel once.
+template <typename Plot>
+void WalkDisc(const YRect& clip, int64_t cx, int64_t cy, int64_t r, Plot&& plot)
+{
+    if (r < 0 || clip.x1 < clip.x0 || clip.y1 < clip.y0 || cx - r > clip.x1 || cx + r < clip.x0 || cy - r > clip.y1 ||
+        cy + r < clip.y0) {
+        return;
+    }
+    const int64_t ys = std::max<int64_t>(-r, clip.y0 - cy);
+    const int64_t ye = std::min<int64_t>(r, clip.y1 - cy);
+    for (int64_t dy = ys; dy <= ye; ++dy) {
+        const int64_t n = DiscHalfWidth(r, dy);
+        if (n < 0) {
+            continue;
+        }
+        const int64_t xs = std::max<int64_t>(clip.x0 - cx, -n);
+        const int64_t xe = std::min<int64_t>(clip.x1 - cx, n);
+        const bool rim = dy == r || dy == -r;
+        for (int64_t dx = xs; dx <= xe; ++dx) {
+            const int32_t coverage = (rim || dx == -n || dx == n) ? DiscCoverage(r, dx, dy) : 255;
+            if (coverage > 0) {
+                plot(int32_t(cx + dx), int32_t(cy + dy), coverage);
             }
         }
     }

@@ -193,3 +193,142 @@ TEST(CircleOutline, TheDrawerPaintsEachPixelOnceInEveryMode)
         }
     }
 }
+
+namespace {
+
+Coverages Disc(const YRect& clip, int64_t cx, int64_t cy, int64_t r)
+{
+    Coverages out;
+    WalkDisc(clip, cx, cy, r, [&](int32_t x, int32_t y, int32_t c) {
+        EXPECT_TRUE(out.emplace(std::make_pair(x, y), c).second) << "r " << r << " twice at " << x << "," << y;
+    });
+    return out;
+}
+
+std::vector<int32_t> DiscRow(const Coverages& disc, int32_t y)
+{
+    std::vector<int32_t> row;
+    for (const auto& [at, c] : disc) {
+        if (at.second == y) {
+            row.push_back(c);
+        }
+    }
+    return row;
+}
+
+}  // namespace
+
+TEST(DiscFill, SmallDiscsPaintTheirCoverages)
+{
+    EXPECT_TRUE(Disc(Wide, 0, 0, 0).empty());
+    EXPECT_TRUE(Disc(Wide, 0, 0, -4).empty());
+    const Coverages one = Disc(Wide, 0, 0, 1);
+    EXPECT_EQ(one.size(), 9u);
+    EXPECT_EQ(one.at({-1, -1}), 149);
+    EXPECT_EQ(one.at({1, 1}), 149);
+    EXPECT_EQ(one.at({0, -1}), 255);
+    const Coverages two = Disc(Wide, 0, 0, 2);
+    EXPECT_EQ(two.size(), 21u);
+    EXPECT_EQ(two.at({1, 2}), 195);
+    EXPECT_EQ(two.at({-2, 1}), 195);
+    const Coverages three = Disc(Wide, 0, 0, 3);
+    EXPECT_EQ(three.size(), 45u);
+    EXPECT_EQ(three.at({2, -3}), 101);
+    EXPECT_EQ(three.at({-3, 1}), 214);
+    const int64_t widths4[] = {2, 3, 4, 4, 4, 4, 4, 3, 2};
+    for (int64_t dy = -4; dy <= 4; ++dy) {
+        EXPECT_EQ(DiscHalfWidth(4, dy), widths4[dy + 4]);
+    }
+    const Coverages eight = Disc(Wide, 0, 0, 8);
+    EXPECT_EQ(DiscRow(eight, -8), (std::vector<int32_t>{116, 192, 239, 255, 239, 192, 116}));
+    std::vector<int32_t> edge(11, 255);
+    edge.front() = edge.back() = 101;
+    EXPECT_EQ(DiscRow(eight, -7), edge);
+    EXPECT_EQ(DiscRow(Disc(Wide, 0, 0, 10), -10), (std::vector<int32_t>{143, 205, 242, 255, 242, 205, 143}));
+    // Touching the clip in one column.
+    const Coverages touching = Disc(YRect{5, -20, 9, 20}, 0, 0, 5);
+    EXPECT_EQ(touching, (Coverages{{{5, -2}, 157}, {{5, -1}, 230}, {{5, 0}, 255}, {{5, 1}, 230}, {{5, 2}, 157}}));
+    EXPECT_TRUE(Disc(YRect{0, 0, -1, 5}, 0, 0, 5).empty());
+}
+
+TEST(DiscFill, StripsPaintWhatTheWholeDiscPaints)
+{
+    for (int64_t r : {8, 30}) {
+        const Coverages whole = Disc(Wide, 0, 0, r);
+        for (int32_t size = 1; size <= 3; ++size) {
+            Coverages rows, columns;
+            for (int32_t at = -40; at <= 40; at += size) {
+                for (const auto& p : Disc(YRect{-100, at, 100, at + size - 1}, 0, 0, r)) {
+                    rows.insert(p);
+                }
+                for (const auto& p : Disc(YRect{at, -100, at + size - 1, 100}, 0, 0, r)) {
+                    columns.insert(p);
+                }
+            }
+            EXPECT_EQ(rows, whole) << r << " " << size;
+            EXPECT_EQ(columns, whole) << r << " " << size;
+        }
+    }
+}
+
+TEST(DiscFill, HugeRadiiPaintWhatTheFormulasGiveInTheClip)
+{
+    for (int64_t r : {int64_t(46339), int64_t(46340), int64_t(46341), int64_t(INT_MAX)}) {
+        // The rim near the top point and near the left point, through a 16 x 16 clip.
+        for (bool top : {true, false}) {
+            const YRect clip{0, 0, 15, 15};
+            const int64_t cx = top ? 3 : 9 + r, cy = top ? 6 + r : -2;
+            Coverages expected;
+            for (int64_t y = 0; y <= 15; ++y) {
+                const int64_t dy = y - cy;
+                if (dy < -r || dy > r) {
+                    continue;
+                }
+                const int64_t n = DiscHalfWidth(r, dy);
+                for (int64_t x = 0; x <= 15; ++x) {
+                    const int64_t dx = x - cx;
+                    if (n < 0 || dx < -n || dx > n) {
+                        continue;
+                    }
+                    const bool own = dy == -r || dy == r || dx == -n || dx == n;
+                    const int32_t c = own ? DiscCoverage(r, dx, dy) : 255;
+                    if (c > 0) {
+                        expected.emplace(std::make_pair(int32_t(x), int32_t(y)), c);
+                    }
+                }
+            }
+            const Coverages painted = Disc(clip, cx, cy, r);
+            if (r < INT_MAX) {
+                EXPECT_GT(painted.size(), 20u) << r;  // at 2^31 single precision steps by 128
+            }
+            EXPECT_EQ(painted, expected) << r;
+        }
+    }
+}
+
+TEST(DiscFill, TheDrawerPaintsInEveryModeAndCopyKeepsOutsidePixels)
+{
+    for (int32_t mode = 1; mode <= 26; ++mode) {
+        YBitmap drawn(30, 30), expected(30, 30);
+        for (int32_t i = 0; i < 900; ++i) {
+            drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
+        }
+        YDrawerToYBitmap drawer(&drawn);
+        drawer.FillCircle(YPoint{14, 13}, 9, 0x80F08010u, mode);
+        DispatchBlendMode(mode, [&](auto rule) {
+            for (const auto& [at, c] : Disc(YRect{0, 0, 29, 29}, 14, 13, 9)) {
+                rule.Paint(expected, at.first, at.second, 0x80F08010u, uint8_t(c));
+            }
+        });
+        for (int32_t i = 0; i < 900; ++i) {
+            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << mode << " pixel " << i;
+        }
+    }
+    // "Copy" on an opaque bitmap changes no pixel outside the shapes: coverage 0 is skipped.
+    YBitmap opaque(12, 12);
+    YDrawerToYBitmap drawer(&opaque);
+    drawer.Circle(YPoint{5, 5}, 1, 0xFF000000u, BlendModeCopy);
+    EXPECT_EQ(opaque.At(4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(opaque.At(6, 6), 0xFFFFFFFFu);
+    EXPECT_EQ(opaque.At(5, 4), 0xFF000000u);
+}

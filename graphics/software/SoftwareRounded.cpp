@@ -19,3 +19,18 @@ void YDrawerToYBitmap::Circle(const YPoint& centre, int32_t radius, YColor color
         });
     });
 }
+
+void YDrawerToYBitmap::FillCircle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::FillCircle", [&] {
+        YBitmap* target = DrawTarget();
+        if (target == nullptr) {
+            return;
+        }
+        DispatchBlendMode(mode, [&](auto rule) {
+            WalkDisc(target->clip, centre.x, centre.y, radius, [&](int32_t x, int32_t y, int32_t coverage) {
+                rule.Paint(*target, x, y, color, uint8_t(coverage));
+            });
+        });
+    });
+}

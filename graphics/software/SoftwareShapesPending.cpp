@@ -4,4 +4,3 @@
 
 void YDrawerToYBitmap::RoundRectangle(const YRect&, int32_t, YColor, int32_t) {}
 void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, YColor, int32_t) {}
-void YDrawerToYBitmap::FillCircle(const YPoint&, int32_t, YColor, int32_t) {}
