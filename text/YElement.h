@@ -97,6 +97,18 @@ struct YElementIO {
 
     bool IsWriting() const noexcept { return (flags & WriteFlag) != 0; }
     bool IsReading() const noexcept { return (flags & WriteFlag) == 0; }
+
+    // Numbered array attributes (text/ElementArrays.cpp): entry i is the attribute named prefix
+    // followed by (first + i) in decimal. Writing sets the entries that differ from the default
+    // (all of them for floats) and never removes an attribute; reading takes the "value" of a
+    // child of that name (the legacy layout; a child without it throws "Could not find required
+    // attribute ({0})."), else the attribute, else the default (0 for floats). Doubles accept
+    // ',' as the decimal point; a number that is not finite reads as the default (0 for
+    // floats). Integers read an optional '-' and the digits that follow, wrapping in 32 bits.
+    // A count of 0 or less does nothing.
+    void DoubleArray(double* values, int32_t count, const YString& prefix, int32_t first, double defaultValue);
+    void IntArray(int32_t* values, int32_t count, const YString& prefix, int32_t first, int32_t defaultValue);
+    void FloatArray(float* values, int32_t count, const YString& prefix, int32_t first);
 };
 
 class YElement {
