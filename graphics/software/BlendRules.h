@@ -113,20 +113,17 @@ constexpr uint32_t ChannelResult(uint32_t s, uint32_t d) noexcept
     }
 }
 
-// Keep, replace or mix the blue, green and red of result into pixel by a.
+// Keep, replace or mix the blue, green and red of result into pixel by a: the weights
+// (a, 255 - a), with the ends exact as (0, 256) and (256, 0). Red and blue are mixed together in
+// the 16-bit fields of one word (no field exceeds 255 * 256), green alone; no branch on a.
 inline void KeepReplaceOrMix(YColor& pixel, YColor result, uint32_t a) noexcept
 {
-    if (a == 0)
-        return;
-    if (a == 255) {
-        pixel = (pixel & 0xFF000000u) | (result & 0x00FFFFFFu);
-        return;
-    }
+    const uint32_t ws = a == 255 ? 256 : a;
+    const uint32_t wd = a == 0 ? 256 : (a == 255 ? 0 : 255 - a);
     const YColor d = pixel;
-    uint32_t out = d & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8)
-        out |= (((Channel(result, shift) * a + Channel(d, shift) * (255 - a)) >> 8) << shift);
-    pixel = out;
+    const uint32_t rb = (((result & 0x00FF00FFu) * ws + (d & 0x00FF00FFu) * wd) >> 8) & 0x00FF00FFu;
+    const uint32_t g = (((result & 0x0000FF00u) * ws + (d & 0x0000FF00u) * wd) >> 8) & 0x0000FF00u;
+    pixel = (d & 0xFF000000u) | rb | g;
 }
 
 template <int M>
