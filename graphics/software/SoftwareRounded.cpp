@@ -3,7 +3,10 @@
 #include "graphics/software/BlendRules.h"
 #include "graphics/software/SoftwareCircles.h"
 #include "graphics/software/SoftwareGuard.h"
+#include "graphics/software/SoftwareRoundRect.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+
+#include <utility>
 
 void YDrawerToYBitmap::Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
 {
@@ -29,6 +32,28 @@ void YDrawerToYBitmap::FillCircle(const YPoint& centre, int32_t radius, YColor c
         }
         DispatchBlendMode(mode, [&](auto rule) {
             WalkDisc(target->clip, centre.x, centre.y, radius, [&](int32_t x, int32_t y, int32_t coverage) {
+                rule.Paint(*target, x, y, color, uint8_t(coverage));
+            });
+        });
+    });
+}
+
+void YDrawerToYBitmap::FillRoundRectangle(YRect& rect, int32_t radius, YColor color, int32_t mode)
+{
+    if (rect.x0 > rect.x1) {
+        std::swap(rect.x0, rect.x1);
+    }
+    if (rect.y0 > rect.y1) {
+        std::swap(rect.y0, rect.y1);
+    }
+    SoftwareGuard("YDrawerToYBitmap::FillRoundRectangle", [&] {
+        YBitmap* target = DrawTarget();
+        if (target == nullptr) {
+            return;
+        }
+        const YRect ordered = rect;
+        DispatchBlendMode(mode, [&](auto rule) {
+            WalkRoundRectFill(target->clip, ordered, radius, [&](int32_t x, int32_t y, int32_t coverage) {
                 rule.Paint(*target, x, y, color, uint8_t(coverage));
             });
         });

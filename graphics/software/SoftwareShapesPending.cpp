@@ -3,4 +3,3 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 
 void YDrawerToYBitmap::RoundRectangle(const YRect&, int32_t, YColor, int32_t) {}
-void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, YColor, int32_t) {}

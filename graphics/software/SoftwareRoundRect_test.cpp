@@ -1,0 +1,140 @@
+#include "graphics/software/SoftwareRoundRect.h"
+
+#include "graphics/software/BlendRules.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <utility>
+
+namespace {
+
+using Coverages = std::map<std::pair<int32_t, int32_t>, int32_t>;
+
+Coverages Fill(const YRect& clip, const YRect& rect, int64_t radius)
+{
+    Coverages out;
+    WalkRoundRectFill(clip, rect, radius, [&](int32_t x, int32_t y, int32_t c) {
+        EXPECT_TRUE(out.emplace(std::make_pair(x, y), c).second) << "twice at " << x << "," << y;
+    });
+    return out;
+}
+
+int32_t At(const Coverages& c, int32_t x, int32_t y)
+{
+    auto it = c.find({x, y});
+    return it == c.end() ? -1 : it->second;  // -1: not painted
+}
+
+constexpr YRect Wide{-50, -50, 150, 150};
+
+}  // namespace
+
+TEST(RoundRectFill, CornerCoveragesForSmallRadii)
+{
+    const Coverages one = Fill(Wide, YRect{0, 0, 4, 4}, 1);
+    EXPECT_EQ(one.size(), 25u);
+    EXPECT_EQ(At(one, 0, 0), 149);
+    EXPECT_EQ(At(one, 4, 4), 149);
+    EXPECT_EQ(At(one, 1, 0), 255);
+    const Coverages two = Fill(Wide, YRect{0, 0, 6, 6}, 2);
+    EXPECT_EQ(two.size(), 49u);
+    EXPECT_EQ(At(two, 0, 0), 44);
+    EXPECT_EQ(At(two, 1, 0), 195);
+    EXPECT_EQ(At(two, 6, 5), 195);
+    const Coverages three = Fill(Wide, YRect{0, 0, 8, 8}, 3);
+    EXPECT_EQ(At(three, 0, 0), -1);
+    EXPECT_EQ(At(three, 1, 0), 101);
+    EXPECT_EQ(At(three, 0, 2), 214);
+    EXPECT_EQ(At(three, 1, 1), 255);
+    // Radius 4: the coverage-0 end pixel (0, 1) is left alone.
+    const Coverages four = Fill(Wide, YRect{0, 0, 10, 10}, 4);
+    EXPECT_EQ(At(four, 0, 0), -1);
+    EXPECT_EQ(At(four, 1, 0), -1);
+    EXPECT_EQ(At(four, 0, 1), -1);
+    EXPECT_EQ(At(four, 10, 9), -1);
+    EXPECT_EQ(At(four, 2, 0), 135);
+    EXPECT_EQ(At(four, 0, 3), 224);
+    const Coverages five = Fill(Wide, YRect{0, 0, 12, 12}, 5);
+    EXPECT_EQ(At(five, 2, 0), 43);
+    EXPECT_EQ(At(five, 3, 0), 157);
+    EXPECT_EQ(At(five, 4, 0), 230);
+    EXPECT_EQ(At(five, 1, 1), 88);
+    EXPECT_EQ(At(five, 0, 1), -1);
+    EXPECT_EQ(At(five, 0, 3), 157);
+    const Coverages ten = Fill(Wide, YRect{0, 0, 40, 30}, 10);
+    const int32_t row0[] = {59, 143, 205, 242};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(At(ten, 6 + i, 0), row0[i]);
+        EXPECT_EQ(At(ten, 40 - 6 - i, 0), row0[i]);
+    }
+    EXPECT_EQ(At(ten, 30, 0), 255);
+    EXPECT_EQ(RoundCornerWidth(10, -5), 9);
+    EXPECT_EQ(At(ten, 1, 5), 180);
+    EXPECT_EQ(At(ten, 0, 5), -1);
+    // The radius is held to half the smaller side; negative counts as 0.
+    EXPECT_EQ(Fill(Wide, YRect{0, 0, 10, 4}, 100).at({0, 1}), 195);
+    EXPECT_EQ(Fill(Wide, YRect{0, 0, 10, 4}, -3).size(), 55u);
+    EXPECT_EQ(Fill(Wide, YRect{0, 0, 1, 9}, 7).size(), 20u);
+    EXPECT_EQ(Fill(Wide, YRect{3, 3, 3, 3}, 7).size(), 1u);
+}
+
+TEST(RoundRectFill, ClipsCutWithoutChangingAnyPixel)
+{
+    const YRect rect{2, 3, 60, 41};
+    for (int64_t r : {1, 4, 9, 19}) {
+        const Coverages whole = Fill(Wide, rect, r);
+        for (const YRect& clip :
+             {YRect{0, 0, 7, 7}, YRect{5, 40, 70, 41}, YRect{59, 0, 59, 50}, YRect{10, 10, 12, 12}}) {
+            Coverages expected;
+            for (const auto& [at, c] : whole) {
+                if (at.first >= clip.x0 && at.first <= clip.x1 && at.second >= clip.y0 && at.second <= clip.y1) {
+                    expected.emplace(at, c);
+                }
+            }
+            EXPECT_EQ(Fill(clip, rect, r), expected) << r;
+        }
+    }
+}
+
+TEST(RoundRectFill, HugeRectanglesVisitOnlyTheClip)
+{
+    // INT_MIN .. INT_MAX with a radius whose arcs cross the clip; the clip sees a corner's arc.
+    const YRect rect{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    const int64_t r = 1000000000;
+    const YRect clip{INT_MIN + 292893210, INT_MIN + 292893210, INT_MIN + 292893225, INT_MIN + 292893225};
+    const Coverages painted = Fill(clip, rect, r);
+    EXPECT_FALSE(painted.empty());
+    for (const auto& [at, c] : painted) {
+        const int64_t dx = int64_t(at.first) - (int64_t(INT_MIN) + r), dy = int64_t(at.second) - (int64_t(INT_MIN) + r);
+        const int64_t n = RoundCornerWidth(r, dy);
+        EXPECT_GE(dx, -n);
+        const int32_t own = DiscCoverage(r, dx, dy);
+        EXPECT_EQ(c, dx == -n ? own : 255);
+    }
+    EXPECT_EQ(Fill(YRect{0, 0, 15, 15}, rect, r).size(), 256u);
+}
+
+TEST(RoundRectFill, TheDrawerPaintsEachPixelOnceInEveryMode)
+{
+    for (int32_t mode = 1; mode <= 26; ++mode) {
+        YBitmap drawn(30, 24), expected(30, 24);
+        for (int32_t i = 0; i < 720; ++i) {
+            drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
+        }
+        YDrawerToYBitmap drawer(&drawn);
+        YRect rect{27, 21, 2, 1};
+        drawer.FillRoundRectangle(rect, 6, 0x80F08010u, mode);
+        EXPECT_EQ(rect, (YRect{2, 1, 27, 21}));
+        DispatchBlendMode(mode, [&](auto rule) {
+            for (const auto& [at, c] : Fill(YRect{0, 0, 29, 23}, YRect{2, 1, 27, 21}, 6)) {
+                rule.Paint(expected, at.first, at.second, 0x80F08010u, uint8_t(c));
+            }
+        });
+        for (int32_t i = 0; i < 720; ++i) {
+            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << mode << " pixel " << i;
+        }
+    }
+}
