@@ -5,6 +5,7 @@
 
 #include "graphics/fonts/TextLayout.h"
 #include "graphics/fonts/YFont.h"
+#include "graphics/software/BlendRowKernels.h"
 #include "graphics/software/BlendRules.h"
 #include "graphics/software/SoftwareGuard.h"
 #include "graphics/software/YDrawerToYBitmap.h"
@@ -50,6 +51,16 @@ void YDrawerToYBitmap::BitBlt(YRect& dest, YBitmap& source, const YPoint& source
         }
         if (!PrepareBitmap(source) || !Readable(source) || target == nullptr)
             return;
+        if (mode == BlendModeAlphaBlend) {
+            // The worker's clipping and bytes, a row kernel at a time.
+            YRect d = dest;
+            YPoint s = sourcePosition;
+            if (target->ClipBlit(d, source, s))
+                return;
+            for (int32_t y = d.y0; y <= d.y1; ++y)
+                BlendRowAlphaBlend(target->Row(y) + d.x0, source.Row(s.y + (y - d.y0)) + s.x, d.x1 - d.x0 + 1, alpha);
+            return;
+        }
         DispatchBlendMode(mode, [&](auto rule) {
             BitBltWorker(*target, dest, source, sourcePosition, GlobalAlphaColor(alpha), rule);
         });
