@@ -4,9 +4,13 @@
 
 #include "graphics/software/SoftwareStretch.h"
 
+#include "graphics/bitmaps/YBitmapSamplers.h"
+#include "graphics/software/BlendRowKernels.h"
 #include "graphics/software/BlendRules.h"
 #include "graphics/software/SoftwareGuard.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+
+#include <vector>
 
 namespace {
 
@@ -18,6 +22,28 @@ constexpr YColor GlobalAlphaColor(uint8_t alpha) noexcept
 bool Readable(const YBitmap& source) noexcept
 {
     return source.paletted == 0 && source.HasPixels();
+}
+
+// "AlphaBlend" of a bilinear stretch from a source of at least 2 x 2, a row at a time: the
+// bitmaps' bilinear row sampler fills one row of samples (the plan moved to that row, which
+// keeps every position's float arithmetic), the row kernel blends it. The worker's bytes.
+void StretchAlphaBlendRows(YBitmap& target, const YRect& dest, const YBitmap& source, float sx0, float sy0, float sx1,
+                           float sy1, uint8_t alpha)
+{
+    ScaledCopyPlan plan;
+    if (!PlanScaledCopy(target.clip, dest, source.width, source.height, sx0, sy0, sx1, sy1, plan))
+        return;
+    const int32_t count = plan.dx1 - plan.dx0 + 1;
+    std::vector<YColor> samples(static_cast<size_t>(count));
+    for (int32_t y = plan.dy0; y <= plan.dy1; ++y) {
+        ScaledCopyPlan row = plan;
+        row.dx0 = 0;
+        row.dx1 = count - 1;
+        row.dy0 = row.dy1 = 0;
+        row.sy0 = plan.sy0 + float(y - plan.dy0) * plan.stepY;
+        BitmapSamplers::StretchBilinearRows(row, source.pixels, source.width, source.height, samples.data(), 0, 255);
+        BlendRowAlphaBlend(target.Row(y) + plan.dx0, samples.data(), count, alpha);
+    }
 }
 
 }  // namespace
@@ -33,6 +59,10 @@ void YDrawerToYBitmap::StretchBlt(const YRect& dest, YBitmap& source, const YRec
         const float sx1 = float(sourceRect.x1), sy1 = float(sourceRect.y1);
         if (mode == BlendModeCopy) {
             target->StretchCopy(dest, source, sx0, sy0, sx1, sy1, GlobalAlphaColor(alpha), StretchFilterBilinear);
+            return;
+        }
+        if (mode == BlendModeAlphaBlend && source.width >= 2 && source.height >= 2) {
+            StretchAlphaBlendRows(*target, dest, source, sx0, sy0, sx1, sy1, alpha);
             return;
         }
         DispatchBlendMode(mode, [&](auto rule) {

@@ -275,3 +275,38 @@ TEST(SoftwareStretch, SourcesAndRectanglesBeyondEveryEdge)
 }
 
 }  // namespace
+
+namespace {
+
+// The row path of "AlphaBlend" gives the worker's bytes when enlarging, shrinking and clipped.
+TEST(SoftwareStretch, AlphaBlendRowsEqualTheWorker)
+{
+    YBitmap source = Fixture(37, 29, 12);
+    struct Case {
+        YRect dest;
+        YRect sourceRect;
+        YRect clip;
+    };
+    const Case cases[] = {
+        {{0, 0, 99, 79}, {0, 0, 36, 28}, {0, 0, 99, 79}},
+        {{-7, -3, 20, 15}, {2, 1, 35, 27}, {1, 2, 18, 13}},
+        {{5, 5, 60, 70}, {-4, -2, 40, 33}, {0, 0, 99, 79}},
+        {{3, 3, 3, 40}, {10, 0, 10, 28}, {0, 0, 99, 79}},
+    };
+    for (const Case& c : cases)
+        for (uint8_t alpha : {uint8_t(255), uint8_t(100)}) {
+            const YBitmap start = Fixture(100, 80, 4);
+            YBitmap fast(start), slow(start);
+            fast.SetClipRect(c.clip);
+            slow.SetClipRect(c.clip);
+            YDrawerToYBitmap drawer(&fast);
+            drawer.StretchBlt(c.dest, source, c.sourceRect, alpha, 1);
+            StretchBltWorker(slow, c.dest, source, float(c.sourceRect.x0), float(c.sourceRect.y0),
+                             float(c.sourceRect.x1), float(c.sourceRect.y1), (YColor(alpha) << 24) | 0xFFFFFF,
+                             StretchFilterBilinear, PixelRule<1>{});
+            EXPECT_TRUE(SamePixels(fast, slow)) << c.dest.x0 << " " << int(alpha);
+            EXPECT_FALSE(SamePixels(fast, start));
+        }
+}
+
+}  // namespace
