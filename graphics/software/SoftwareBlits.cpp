@@ -51,8 +51,9 @@ void YDrawerToYBitmap::BitBlt(YRect& dest, YBitmap& source, const YPoint& source
         }
         if (!PrepareBitmap(source) || !Readable(source) || target == nullptr)
             return;
-        if (mode == BlendModeAlphaBlend) {
-            // The worker's clipping and bytes, a row kernel at a time.
+        if (mode == BlendModeAlphaBlend && &source != target) {
+            // The worker's clipping and bytes, a row kernel at a time (a blit of the target onto
+            // itself keeps the worker's pixel order).
             YRect d = dest;
             YPoint s = sourcePosition;
             if (target->ClipBlit(d, source, s))

@@ -343,4 +343,16 @@ TEST_F(SoftwareTextTest, SpacesModeZeroAndFaceLessFontsDrawNothing)
     EXPECT_TRUE(SamePixels(target, start));
 }
 
+TEST(SoftwareBlits, BlitOfTheTargetOntoItselfKeepsThePixelOrder)
+{
+    // Shifted one column right over itself: each pixel reads the one just painted.
+    const YBitmap start = Fixture(20, 3, 6);
+    YBitmap target(start), expected(start);
+    YDrawerToYBitmap drawer(&target);
+    YRect dest{1, 0, 19, 2};
+    drawer.BitBlt(dest, target, YPoint{0, 0}, 200, 1);
+    BitBltWorker(expected, YRect{1, 0, 19, 2}, expected, YPoint{0, 0}, 0xC8FFFFFF, PixelRule<1>{});
+    EXPECT_TRUE(SamePixels(target, expected));
+}
+
 }  // namespace

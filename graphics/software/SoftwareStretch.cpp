@@ -61,7 +61,7 @@ void YDrawerToYBitmap::StretchBlt(const YRect& dest, YBitmap& source, const YRec
             target->StretchCopy(dest, source, sx0, sy0, sx1, sy1, GlobalAlphaColor(alpha), StretchFilterBilinear);
             return;
         }
-        if (mode == BlendModeAlphaBlend && source.width >= 2 && source.height >= 2) {
+        if (mode == BlendModeAlphaBlend && source.width >= 2 && source.height >= 2 && &source != target) {
             StretchAlphaBlendRows(*target, dest, source, sx0, sy0, sx1, sy1, alpha);
             return;
         }
