@@ -172,6 +172,27 @@ TEST(EnvelopeCurve, CompilationRules)
     EXPECT_EQ(curve.Evaluate(-3), 0.7);
 }
 
+TEST(EnvelopeCurve, CacheByHashCompilesFromThePointCache)
+{
+    YEnvelope env;
+    env.SetOption(YEnvelope::CacheByHash, true);
+    Fill(env, {{0, 0}, {0.5, 1}, {1, 0}});
+    env.RefreshPointCache();
+    env.GetPoint(1).y = 0.2;  // not yet in the cache
+    env.BumpChangeCounter();
+    EnvelopeCurve curve;
+    curve.Build(&env, false, false);
+    EXPECT_DOUBLE_EQ(curve.Evaluate(0.5), 1.0);
+    curve.Build(&env, true, true);
+    EXPECT_DOUBLE_EQ(curve.Evaluate(0.5), 0.2);
+    // A cache out of order is sorted before the spans are compiled.
+    env.PointCache[1].x = 0.9;
+    env.PointCache[2].x = 0.1;
+    curve.Build(&env, false, true);
+    EXPECT_DOUBLE_EQ(curve.Points[1].x, 0.1);
+    EXPECT_DOUBLE_EQ(curve.Points[2].x, 0.9);
+}
+
 TEST(EnvelopeCurve, ZeroFromXAndSmoothing)
 {
     YEnvelope env;
