@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -288,6 +289,73 @@ TEST_P(ShapeKernelsTest, MatchesTheModel)
                                 << ShapeName(shape) << " count " << count << " shift " << shift << " cubic " << cubic
                                 << " sample " << i << ": " << out.data()[i] << " vs " << expected[i];
                     }
+                }
+            }
+        }
+    }
+}
+
+// The phase steps read the parameter of sample start + i and split their own block into groups.
+TEST_P(ShapeKernelsTest, PhaseStepsReadTheirParametersFromStart)
+{
+    using StepFn = void (*)(void*, float*, const float*, const float*, int, int, int);
+    struct Step {
+        Shape shape;
+        StepFn step;
+        Form form;  // PowerPhase is the baseline warp, the others the AVX2 warps
+    };
+    const Step steps[] = {{Shape::Power, &PowerPhase, Form::Baseline},
+                          {Shape::Skew, &SkewPhase, Form::Avx2},
+                          {Shape::Squeeze, &SqueezePhase, Form::Avx2},
+                          {Shape::Sync, &SyncPhase, Form::Avx2},
+                          {Shape::Bend, &BendPhase, Form::Avx2}};
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    std::vector<float> params(16);
+    for (float& p : params)
+        p = uniform(random);
+    for (const Step& s : steps) {
+        if (s.form != form())
+            continue;
+        for (int count : {3, 13, 19}) {
+            std::vector<float> in(count), out(count);
+            for (float& x : in)
+                x = uniform(random);
+            const int start = 5, shift = 2;
+            s.step(nullptr, out.data(), in.data(), params.data(), start, shift, count);
+            const int groupEnd = count - count % 4;
+            for (int i = 0; i < count; ++i)
+                EXPECT_TRUE(SameValue(
+                    out[i], shapemodel::Warp(s.shape, s.form, i < groupEnd, in[i], params[(start + i) >> shift])))
+                    << ShapeName(s.shape) << " " << count << " " << i;
+        }
+    }
+}
+
+// Parameters outside 0 to 1 and phases outside the callers' range (negative, huge, NaN, or
+// warped to such values by a division by zero) stay inside a table of exactly 8195 floats.
+TEST_P(ShapeKernelsTest, OutOfRangeInputsStayInsideTheTable)
+{
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> phases = {-3.0f, -0.5f, 0.0f, 1e9f,    -1e30f, NaN,  Inf,
+                                       -Inf,  0.5f,  1.0f, 0.0101f, 2.0f,   0.25f};
+    const std::vector<float> params = {-1.0f, -0.0102040816f, 2.0f, NaN, Inf, -Inf, -5.0f, 1.0f, 0.0f, 3e38f};
+    const int count = static_cast<int>(phases.size());
+    for (testsupport::Placement placement : {testsupport::Placement::Front, testsupport::Placement::Back}) {
+        GuardedArray<float> storage(wavetable::StorageSize, placement);
+        oscmodel::FillSineTable(storage.data());
+        const Wavetable table{storage.data() + 1};
+        for (Shape shape : shapemodel::AllShapes) {
+            for (float p : params) {
+                for (bool cubic : {false, true}) {
+                    GuardedArray<float> out(static_cast<size_t>(count));
+                    ShapeForm(shape, form())(&table, out.data(), phases.data(), &p, 30, count, cubic);
+                    std::vector<float> expected(count);
+                    shapemodel::Render(shape, form(), &table, expected.data(), phases.data(), &p, 30, count, cubic);
+                    for (int i = 0; i < count; ++i)
+                        EXPECT_TRUE(SameValue(out.data()[i], expected[i]))
+                            << ShapeName(shape) << " p " << p << " " << i;
                 }
             }
         }
