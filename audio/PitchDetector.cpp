@@ -277,7 +277,8 @@ void PitchDetector::Detect()
     if (c <= 0 || c >= half)
         return;
     const double f = frequencies[c];
-    if (f < minFrequency || f > maxFrequency)
+    // A frequency that is not a number (from non-finite samples) is outside every range.
+    if (!(f >= minFrequency && f <= maxFrequency))
         return;
     if (holdCount <= 0) {
         Commit(c);

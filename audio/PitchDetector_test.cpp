@@ -92,6 +92,21 @@ TEST(PitchDetector, RangeHoldAndSmoothing)
     EXPECT_LE(std::fabs(step), 2048.0 / 48000 * 0.01 + 1e-12);
 }
 
+TEST(PitchDetector, NonFiniteSamplesCommitNoNumberlessFrequency)
+{
+    for (int mode : {0, 1, 2}) {
+        PitchAnalysisBuffer b;
+        b.detector.mode = mode;
+        Prepare(b, 48000, 1024);
+        std::vector<float> samples = Tone(440, 48000, 4096);
+        samples[100] = std::nanf("");
+        b.Process(samples.data(), int32_t(samples.size()));
+        // Blocks holding the NaN commit nothing; later blocks find the tone again.
+        EXPECT_FALSE(std::isnan(b.detector.detectedFrequency)) << mode;
+        EXPECT_NEAR(b.detector.detectedFrequency, 440.0, 2.0) << mode;
+    }
+}
+
 TEST(PitchDetector, AutocorrelationThatNeverTurnsNegative)
 {
     std::vector<float> dc(256, 0.5f);
