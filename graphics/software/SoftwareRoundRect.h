@@ -1,5 +1,5 @@
 #pragma once
-// The antialiased rounded-rectangle fill of the software drawer.
+// The antialiased rounded-rectangle fill and outline of the software drawer.
 //
 // The shape is the rectangle with its corners rounded about the centres (x0 + r, y0 + r),
 // (x1 - r, y0 + r), (x0 + r, y1 - r) and (x1 - r, y1 - r): three bands of full coverage, and
@@ -13,6 +13,9 @@
 // - Every square and product is 64-bit and only the rows and columns inside the clip are
 //   visited, so a rectangle from INT_MIN to INT_MAX costs what the clip holds.
 // - Each pixel of the shape is painted once; pixels of coverage 0 are skipped.
+// - The outline: straight sides between the arc centres L, R (columns) and T, B (rows), and the
+//   circle outline's arc steps about the four centres. With radius 0 it is the rectangle's
+//   frame, each pixel once (also one pixel wide or high).
 
 #include "graphics/drawing/DrawingTypes.h"
 #include "graphics/software/SoftwareCircles.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 // The radius a rounded rectangle of the ordered corners actually uses.
 inline int64_t RoundRectRadius(const YRect& rect, int64_t radius) noexcept
@@ -101,5 +105,106 @@ void WalkRoundRectFill(const YRect& clip, const YRect& rect, int64_t radius, Plo
     const int64_t bottomFrom = std::max<int64_t>(y1 - r, clip.y0), bottomTo = std::min<int64_t>(y1, clip.y1);
     for (int64_t y = bottomFrom; y <= bottomTo; ++y) {
         cornerRow(y, y - (y1 - r));
+    }
+}
+
+// Calls plot(x, y, coverage) for every pixel of the rounded outline (corners ordered) inside the
+// clip with a coverage above 0, each once.
+template <typename Plot>
+void WalkRoundRectOutline(const YRect& clip, const YRect& rect, int64_t radius, Plot&& plot)
+{
+    if (clip.x1 < clip.x0 || clip.y1 < clip.y0 || rect.x1 < rect.x0 || rect.y1 < rect.y0) {
+        return;
+    }
+    const int64_t r = RoundRectRadius(rect, radius);
+    const int64_t x0 = rect.x0, y0 = rect.y0, x1 = rect.x1, y1 = rect.y1;
+    const int64_t L = x0 + r, R = x1 - r, T = y0 + r, B = y1 - r;
+    auto paint = [&](int64_t x, int64_t y, int32_t coverage) {
+        if (coverage > 0 && x >= clip.x0 && x <= clip.x1 && y >= clip.y0 && y <= clip.y1) {
+            plot(int32_t(x), int32_t(y), coverage);
+        }
+    };
+    auto row = [&](int64_t y, int64_t xa, int64_t xb) {
+        if (y < clip.y0 || y > clip.y1) {
+            return;
+        }
+        for (int64_t x = std::max<int64_t>(xa, clip.x0); x <= std::min<int64_t>(xb, clip.x1); ++x) {
+            plot(int32_t(x), int32_t(y), 255);
+        }
+    };
+    auto column = [&](int64_t x, int64_t ya, int64_t yb) {
+        if (x < clip.x0 || x > clip.x1) {
+            return;
+        }
+        for (int64_t y = std::max<int64_t>(ya, clip.y0); y <= std::min<int64_t>(yb, clip.y1); ++y) {
+            plot(int32_t(x), int32_t(y), 255);
+        }
+    };
+    if (r == 0) {
+        // The frame: top, bottom, left, right; a coinciding edge is left to the first one.
+        row(y0, x0, x1);
+        if (y1 != y0) {
+            row(y1, x0, x1);
+        }
+        column(x0, y0 + 1, y1 - 1);
+        if (x1 != x0) {
+            column(x1, y0 + 1, y1 - 1);
+        }
+        return;
+    }
+    row(y0, L, R - 1);
+    row(y1, L, R - 1);
+    column(x0, T, B - 1);
+    column(x1, T, B - 1);
+    paint(R, y1, 255);
+    paint(R, y0, 255);
+    paint(x1, B, 255);
+    paint(x0, B, 255);
+    const int64_t last = CircleLastColumn(r);
+    // The arc steps 1 .. last - 1, visited only where they can meet the clip: step k puts
+    // pixels in the columns R + k and L - k and in the rows B + k and T - k.
+    auto steps = [&](int64_t from, int64_t to, auto&& body) {
+        from = std::max<int64_t>(from, 1);
+        to = std::min<int64_t>(to, last - 1);
+        for (int64_t k = from; k <= to; ++k) {
+            body(k, CircleColumnAt(r, k));
+        }
+    };
+    auto steep = [&](int64_t x) {
+        return [&, x](int64_t, CircleColumn c) {
+            paint(x, B + c.n, c.outer);
+            paint(x, T - c.n, c.outer);
+            paint(x, B + c.n - 1, 255 - c.outer);
+            paint(x, T - c.n + 1, 255 - c.outer);
+        };
+    };
+    steps(clip.x0 - R, clip.x1 - R, [&](int64_t k, CircleColumn c) { steep(R + k)(k, c); });
+    steps(L - clip.x1, L - clip.x0, [&](int64_t k, CircleColumn c) { steep(L - k)(k, c); });
+    auto flat = [&](int64_t y, CircleColumn c) {
+        paint(R + c.n, y, c.outer);
+        paint(L - c.n, y, c.outer);
+        paint(R + c.n - 1, y, 255 - c.outer);
+        paint(L - c.n + 1, y, 255 - c.outer);
+    };
+    steps(clip.y0 - B, clip.y1 - B, [&](int64_t k, CircleColumn c) { flat(B + k, c); });
+    steps(T - clip.y1, T - clip.y0, [&](int64_t k, CircleColumn c) { flat(T - k, c); });
+    // The closing pixels at the 45-degree points; a last step already past them paints nothing.
+    const int64_t k = last;
+    const CircleColumn c = CircleColumnAt(r, k);
+    if (k < c.n) {
+        for (const auto& [x, y] : {std::pair{R + k, B + c.n}, std::pair{R + k, T - c.n}, std::pair{L - k, B + c.n},
+                                   std::pair{L - k, T - c.n}, std::pair{R + c.n, B + k}, std::pair{R + c.n, T - k},
+                                   std::pair{L - c.n, B + k}, std::pair{L - c.n, T - k}}) {
+            paint(x, y, c.outer);
+        }
+        paint(R + k, B + k, 255 - c.outer);
+        paint(R + k, T - k, 255 - c.outer);
+        paint(L - k, B + k, 255 - c.outer);
+        paint(L - k, T - k, 255 - c.outer);
+    } else if (k == c.n) {
+        paint(R + k, B + k, c.outer);
+        paint(R + k, T - k, c.outer);
+        paint(L - k, B + k, c.outer);
+        paint(L - k, T - k, c.outer);
     }
 }

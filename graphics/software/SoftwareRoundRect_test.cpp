@@ -1,5 +1,7 @@
 #include "graphics/software/SoftwareRoundRect.h"
 
+#include "graphics/software/SoftwareCircles.h"
+
 #include "graphics/software/BlendRules.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 
@@ -130,6 +132,111 @@ TEST(RoundRectFill, TheDrawerPaintsEachPixelOnceInEveryMode)
         EXPECT_EQ(rect, (YRect{2, 1, 27, 21}));
         DispatchBlendMode(mode, [&](auto rule) {
             for (const auto& [at, c] : Fill(YRect{0, 0, 29, 23}, YRect{2, 1, 27, 21}, 6)) {
+                rule.Paint(expected, at.first, at.second, 0x80F08010u, uint8_t(c));
+            }
+        });
+        for (int32_t i = 0; i < 720; ++i) {
+            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << mode << " pixel " << i;
+        }
+    }
+}
+
+namespace {
+
+Coverages Outline(const YRect& clip, const YRect& rect, int64_t radius)
+{
+    Coverages out;
+    WalkRoundRectOutline(clip, rect, radius, [&](int32_t x, int32_t y, int32_t c) {
+        EXPECT_TRUE(out.emplace(std::make_pair(x, y), c).second) << "twice at " << x << "," << y;
+    });
+    return out;
+}
+
+Coverages CircleArc(const YRect& clip, int64_t cx, int64_t cy, int64_t r)
+{
+    Coverages out;
+    WalkCircleOutline(clip, cx, cy, r, [&](int32_t x, int32_t y, int32_t c) { out.emplace(std::make_pair(x, y), c); });
+    return out;
+}
+
+}  // namespace
+
+TEST(RoundRectOutline, ArcsAreTheCircleOutlineAboutEachCorner)
+{
+    // Radius 3: the first step's 211 and 44, the closing 60 and 195, mirrored in every corner.
+    const Coverages three = Outline(Wide, YRect{0, 0, 10, 10}, 3);
+    EXPECT_EQ(At(three, 2, 0), 211);
+    EXPECT_EQ(At(three, 2, 1), 44);
+    EXPECT_EQ(At(three, 0, 2), 211);
+    EXPECT_EQ(At(three, 1, 0), 60);
+    EXPECT_EQ(At(three, 0, 1), 60);
+    EXPECT_EQ(At(three, 1, 1), 195);
+    EXPECT_EQ(At(three, 9, 9), 195);
+    EXPECT_EQ(At(three, 3, 0), 255);
+    EXPECT_EQ(At(three, 10, 5), 255);
+    EXPECT_EQ(At(three, 5, 5), -1);
+    // Radius 1: the corner pixels have coverage 0 and stay untouched.
+    const Coverages one = Outline(Wide, YRect{0, 0, 6, 4}, 1);
+    EXPECT_EQ(At(one, 0, 0), -1);
+    EXPECT_EQ(At(one, 6, 4), -1);
+    EXPECT_EQ(At(one, 1, 0), 255);
+    // Inside a corner's quadrant the outline is the circle about that corner.
+    for (int64_t r : {5, 17, 40}) {
+        const YRect rect{0, 0, 200, 150};
+        const YRect clip{0, 0, int32_t(r) - 1, int32_t(r) - 1};
+        EXPECT_EQ(Outline(clip, rect, r), CircleArc(clip, r, r, r)) << r;
+    }
+}
+
+TEST(RoundRectOutline, DegenerateOutlinesPaintEachPixelOnce)
+{
+    const YRect rects[] = {{2, 4, 9, 4}, {5, 1, 5, 8}, {5, 5, 5, 5}, {2, 4, 9, 5}, {3, 3, 4, 9}};
+    for (const YRect& rect : rects) {
+        for (int64_t radius : {0, 1, 5, -2}) {
+            const Coverages painted = Outline(Wide, rect, radius);  // fails on a second paint
+            size_t frame = 0;
+            for (int32_t y = rect.y0; y <= rect.y1; ++y) {
+                for (int32_t x = rect.x0; x <= rect.x1; ++x) {
+                    frame += (x == rect.x0 || x == rect.x1 || y == rect.y0 || y == rect.y1) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(painted.size(), frame);
+        }
+    }
+    // The radius whose last step lies past the diagonal: nothing painted twice about 45 degrees.
+    const int64_t r = 24765;
+    const YRect rect{0, 0, 2 * int32_t(r) + 10, 2 * int32_t(r) + 10};
+    const int32_t d = int32_t(r - 17512);
+    const YRect clip{d - 8, d - 8, d + 8, d + 8};
+    EXPECT_EQ(Outline(clip, rect, r), CircleArc(clip, r, r, r));
+}
+
+TEST(RoundRectOutline, HugeRectanglesVisitOnlyTheClip)
+{
+    const YRect all{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    // At 2^31 single precision steps by 128: the arc meets its diagonal at 1518500224.
+    const YRect clip{-1518500235, -1518500235, -1518500220, -1518500220};
+    const Coverages painted = Outline(clip, all, INT_MAX);
+    EXPECT_FALSE(painted.empty());
+    EXPECT_EQ(painted, CircleArc(clip, -1, -1, INT_MAX));
+    for (int64_t r : {46339, 46340, 46341}) {
+        const YRect rect{0, 0, 200000, 200000};
+        const YRect corner{0, 0, 40, int32_t(r)};
+        EXPECT_EQ(Outline(corner, rect, r), CircleArc(corner, r, r, r)) << r;
+    }
+}
+
+TEST(RoundRectOutline, TheDrawerPaintsEachPixelOnceInEveryMode)
+{
+    for (int32_t mode = 1; mode <= 26; ++mode) {
+        YBitmap drawn(30, 24), expected(30, 24);
+        for (int32_t i = 0; i < 720; ++i) {
+            drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
+        }
+        YDrawerToYBitmap drawer(&drawn);
+        drawer.RoundRectangle(YRect{27, 21, 2, 1}, 6, 0x80F08010u, mode);
+        DispatchBlendMode(mode, [&](auto rule) {
+            for (const auto& [at, c] : Outline(YRect{0, 0, 29, 23}, YRect{2, 1, 27, 21}, 6)) {
                 rule.Paint(expected, at.first, at.second, 0x80F08010u, uint8_t(c));
             }
         });

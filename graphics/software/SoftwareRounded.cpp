@@ -59,3 +59,25 @@ void YDrawerToYBitmap::FillRoundRectangle(YRect& rect, int32_t radius, YColor co
         });
     });
 }
+
+void YDrawerToYBitmap::RoundRectangle(const YRect& rect, int32_t radius, YColor color, int32_t mode)
+{
+    SoftwareGuard("YDrawerToYBitmap::RoundRectangle", [&] {
+        YBitmap* target = DrawTarget();
+        if (target == nullptr) {
+            return;
+        }
+        YRect ordered = rect;
+        if (ordered.x0 > ordered.x1) {
+            std::swap(ordered.x0, ordered.x1);
+        }
+        if (ordered.y0 > ordered.y1) {
+            std::swap(ordered.y0, ordered.y1);
+        }
+        DispatchBlendMode(mode, [&](auto rule) {
+            WalkRoundRectOutline(target->clip, ordered, radius, [&](int32_t x, int32_t y, int32_t coverage) {
+                rule.Paint(*target, x, y, color, uint8_t(coverage));
+            });
+        });
+    });
+}
