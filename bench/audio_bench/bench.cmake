@@ -6,3 +6,6 @@ target_link_libraries(${name} PRIVATE PkgConfig::SNDFILE PkgConfig::MPG123)
 # libsoxr: the resampling reference.
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 target_link_libraries(${name} PRIVATE PkgConfig::SOXR)
+# FFTW directly: the transform reference.
+pkg_check_modules(FFTW3F_BENCH REQUIRED IMPORTED_TARGET fftw3f)
+target_link_libraries(${name} PRIVATE PkgConfig::FFTW3F_BENCH)
