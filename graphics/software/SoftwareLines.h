@@ -148,6 +148,10 @@ void WalkLineF(const YRect& clip, YPointD from, YPointD to, Plot&& plot)
         sx = dx / length;
         sy = dy / length;
     }
+    // A clipped segment is sampled about once a pixel (a step along x of 0.001 at the least),
+    // so this bound is never reached by a walk that ends as it should; it only guards the loops.
+    const int64_t limit = 2 + (int64_t(clip.x1) - clip.x0 + int64_t(clip.y1) - clip.y0 + 2) * 1001;
+    int64_t samples = 0;
     if (std::fabs(sx) < 0.001) {
         YPointD t = from, u = to;
         if (from.y > to.y) {
@@ -160,13 +164,13 @@ void WalkLineF(const YRect& clip, YPointD from, YPointD to, Plot&& plot)
             sample(x, y);
             x += sx;
             y += sy;
-        } while (y <= u.y + tolerance);
+        } while (y <= u.y + tolerance && ++samples < limit);
     } else {
         double x = from.x, y = from.y;
         do {
             sample(x, y);
             x += sx;
             y += sy;
-        } while (x <= to.x + tolerance);
+        } while (x <= to.x + tolerance && ++samples < limit);
     }
 }

@@ -273,7 +273,8 @@ void YDrawerToYBitmap::FillPolygon(YPointArray& points, YColor color, int32_t mo
         if (target == nullptr || !DrawingMode(mode)) {
             return;
         }
-        const std::vector<LinePoint> vertices = OffsetVertices(&points[0], points.GetCount(), offset);
+        const std::vector<LinePoint> vertices =
+            OffsetVertices(points.GetCount() > 0 ? &points[0] : nullptr, points.GetCount(), offset);
         PolygonEdgeList edges = BuildPolygonEdges(vertices.data(), int64_t(vertices.size()));
         DispatchBlendMode(mode, [&](auto rule) { FillEdges(rule, *target, edges, color); });
     });
@@ -286,7 +287,8 @@ void YDrawerToYBitmap::FillPolygon(YPointDArray& points, YColor color, int32_t m
         if (target == nullptr || !DrawingMode(mode)) {
             return;
         }
-        const std::vector<LinePoint> vertices = OffsetVertices(&points[0], points.GetCount(), offset);
+        const std::vector<LinePoint> vertices =
+            OffsetVertices(points.GetCount() > 0 ? &points[0] : nullptr, points.GetCount(), offset);
         PolygonEdgeList edges = BuildPolygonEdges(vertices.data(), int64_t(vertices.size()));
         DispatchBlendMode(mode, [&](auto rule) { FillEdges(rule, *target, edges, color); });
     });
