@@ -20,3 +20,7 @@ pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
 find_package(GIF REQUIRED)
 target_link_libraries(${name} PUBLIC PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::LIBTIFF GIF::GIF)
+
+# The OpenGL drawer's real binding calls libGL, libGLU and GLEW.
+pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl glu glew)
+target_link_libraries(${name} PUBLIC PkgConfig::GL)
