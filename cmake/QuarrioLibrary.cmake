@@ -48,18 +48,27 @@ function(quarrio_library name)
     endif()
     # Test suites whose name begins with "Keyring" use a real desktop keyring: they carry the
     # label "keyring" and run one at a time (they share it); scripts/test.sh runs them beside a
-    # private one (scripts/with-keyring.sh). Every other test runs without a session bus.
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*"
+    # private one (scripts/with-keyring.sh). Test suites whose name ends in "Display" need an X
+    # display: they carry the label "display", which scripts/test.sh runs under Xvfb. Every other
+    # test runs without a session bus.
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
       PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
     set(keyring_suites "")
+    set(display_suites "")
     foreach(f IN LISTS tests)
       file(STRINGS "${f}" found REGEX "^TEST(_F)?\\(Keyring")
       list(APPEND keyring_suites ${found})
+      file(STRINGS "${f}" found REGEX "^TEST(_F)?\\([A-Za-z0-9_]*Display,")
+      list(APPEND display_suites ${found})
     endforeach()
     if(keyring_suites)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "Keyring*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS keyring RESOURCE_LOCK keyring)
+    endif()
+    if(display_suites)
+      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*Display.*"
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display)
     endif()
   endif()
 endfunction()

@@ -13,3 +13,6 @@ target_link_libraries(${name} PRIVATE PkgConfig::LIBSECRET)
 # FFTW (single precision): the real FFT of the audio analysis.
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 target_link_libraries(${name} PUBLIC PkgConfig::FFTW3F)
+# Xlib and GLX (with GLEW's GLX entry points): the OpenGL drawer's contexts.
+pkg_check_modules(GLX REQUIRED IMPORTED_TARGET x11 gl glew)
+target_link_libraries(${name} PUBLIC PkgConfig::GLX)

@@ -15,9 +15,12 @@ for preset in release asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: tests"
-  ctest --preset "$preset" -j "$jobs" -LE keyring
+  env -u DISPLAY ctest --preset "$preset" -j "$jobs" -LE 'keyring|display'
   echo "== $preset: keyring tests, beside a private keyring"
   bash scripts/with-keyring.sh ctest --preset "$preset" -L keyring
+  echo "== $preset: display tests under Xvfb"
+  # -noreset: the server stays up between the test processes instead of resetting after each.
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" ctest --preset "$preset" -j "$jobs" -L display
 done
 
 echo "== fuzz: build"
