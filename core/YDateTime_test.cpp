@@ -66,3 +66,42 @@ TEST(YDateTimeTest, NowIsAPlausibleCalendarTime)
     const int64_t difference = local.ToSeconds() - utc.ToSeconds();
     EXPECT_LE(difference < 0 ? -difference : difference, 26 * 3600);
 }
+
+// File times are UTC seconds since 1970, whatever the local zone says.
+TEST(YDateTimeTest, FileTimesAreUtcSeconds)
+{
+    struct Case {
+        YDateTime value;
+        bool valid;
+        int64_t seconds;
+        const char* back;  // FromFileTime of the seconds
+    };
+    const std::vector<Case> cases = {
+        {YDateTime(1970, 1, 1), true, 0, "1970-01-01 00:00:00"},
+        {YDateTime(2021, 3, 4, 5, 6, 7), true, 1614834367, "2021-03-04 05:06:07"},
+        {YDateTime(2024, 3, 31, 2, 30, 0), true, 1711852200, "2024-03-31 02:30:00"},  // a skipped hour in Europe
+        {YDateTime(1969, 12, 31, 23, 59, 59), true, -1, "1969-12-31 23:59:59"},
+        {YDateTime(1601, 1, 1), true, -11644473600, "1601-01-01 00:00:00"},
+        {YDateTime(2023, 2, 31, 12), true, 1677585600, "2023-02-28 12:00:00"},  // day lowered to the last
+        {YDateTime(2024, 2, 31), true, 1709164800, "2024-02-29 00:00:00"},
+        {YDateTime(2023, 2, 32), false, 0, ""},  // lowered by 3 at most
+        {YDateTime(1600, 12, 31), false, 0, ""},
+        {YDateTime(2023, 13, 1), false, 0, ""},
+        {YDateTime(2023, 1, 1, 24), false, 0, ""},
+        {YDateTime(2023, 1, 1, 0, 60), false, 0, ""},
+        {YDateTime(2023, 1, 1, 0, 0, -1), false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.ToText().ToUTF8StdString());
+        int64_t seconds = 42;
+        ASSERT_EQ(c.value.ToFileTime(seconds), c.valid);
+        if (!c.valid) {
+            EXPECT_EQ(seconds, 42);
+            continue;
+        }
+        EXPECT_EQ(seconds, c.seconds);
+        const YDateTime back = YDateTime::FromFileTime(seconds);
+        EXPECT_EQ(back.ToText().ToUTF8StdString(), c.back);
+        EXPECT_EQ(back.microsecond, 0);
+    }
+}

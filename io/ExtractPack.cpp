@@ -335,8 +335,9 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
             YMemoryStream presets;
             CopyStream(source, presets, INT64_MAX);
             presets.Seek(0, YStream::FromStart);
+            // The merged file is stamped with this time, and file times are UTC.
             YDateTime now;
-            now.SetNow();
+            now.SetNowUtc();
             YString report;
             MergePresetFile(owner, destination, presets, now, report);
         } else {

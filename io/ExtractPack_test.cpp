@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -116,7 +118,7 @@ struct MergeCall {
     ProgressOwner* owner = nullptr;
     std::string destination;
     std::string bytes;
-    int year = 0;
+    YDateTime time;
 };
 std::vector<MergeCall> merges;
 
@@ -130,7 +132,7 @@ void RecordingMerge(ProgressOwner* owner, const YString& destination, YStream& p
     int64_t got;
     while ((got = presets.Read(buffer, sizeof buffer)) > 0)
         call.bytes.append(buffer, static_cast<size_t>(got));
-    call.year = time.year;
+    call.time = time;
     merges.push_back(call);
     report = YString("Merging.");
 }
@@ -328,13 +330,21 @@ TEST_F(ExtractPackTest, ExistingPresetFilesAreMergedThroughTheHook)
     RecordingProgress progress;
     progress.window = false;  // the bar is the owner then
     YElement log(YString("Log"));
-    Extract(&progress, &log, ExtractMergePresets);
+    {
+        testsupport::ScopedTimeZone zone;
+        Extract(&progress, &log, ExtractMergePresets);
+    }
 
     ASSERT_EQ(merges.size(), 2u);
     EXPECT_EQ(merges[0].owner, static_cast<ProgressOwner*>(&progress));
     EXPECT_EQ(merges[0].destination, target + "/a.presets");
     EXPECT_EQ(merges[0].bytes, "new presets a");
-    EXPECT_GE(merges[0].year, 2024);
+    // The merged file is stamped with the time given, so it is UTC now, also off UTC.
+    int64_t given = 0;
+    ASSERT_TRUE(merges[0].time.ToFileTime(given));
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_LE(std::abs(given - now), 60);
     EXPECT_EQ(merges[1].destination, target + "/c.PRESETS");
     EXPECT_EQ(testsupport::ReadFileBytes(target + "/a.presets"), "old a");
     EXPECT_EQ(testsupport::ReadFileBytes(target + "/b.presets"), "new b");

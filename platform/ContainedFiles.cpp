@@ -272,18 +272,4 @@ int AppendToFile(const std::string& path, const std::string& bytes)
     return result;
 }
 
-int64_t LocalTimeToSeconds(int year, int month, int day, int hour, int minute, int second)
-{
-    struct tm fields {};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    const time_t seconds = mktime(&fields);
-    return static_cast<int64_t>(seconds);
-}
-
 }  // namespace platform

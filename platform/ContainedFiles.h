@@ -66,8 +66,4 @@ int SetModeAt(int folder, const std::string& name, uint32_t mode);
 // Appends bytes to a file (O_WRONLY|O_APPEND|O_CREAT|O_NOFOLLOW|O_CLOEXEC, new files 0600).
 int AppendToFile(const std::string& path, const std::string& bytes);
 
-// The seconds since 1970 UTC of a local calendar time (mktime, daylight saving decided by
-// the time zone); -1 when it cannot be represented.
-int64_t LocalTimeToSeconds(int year, int month, int day, int hour, int minute, int second);
-
 }  // namespace platform

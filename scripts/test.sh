@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: installs what is missing, checks the layers, builds and
-# tests the release and the sanitizer builds, runs each fuzz target briefly on its seeds and each
+# tests the release and the sanitizer builds (the end-to-end tests of the release build also in a
+# time zone off UTC with daylight saving), runs each fuzz target briefly on its seeds and each
 # benchmark once as a smoke test. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,12 @@ for preset in release asan; do
   # -noreset: the server stays up between the test processes instead of resetting after each.
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" ctest --preset "$preset" -j "$jobs" -L display
 done
+
+# File times are UTC: the installation, the update and the crash-consistency replay once more in
+# a zone 3 h 30 min east of UTC whose daylight saving skips and repeats an hour.
+off_utc_zone='XST-3:30XDT,M3.5.0,M10.5.0/3'
+echo "== release: end-to-end tests in the zone $off_utc_zone"
+TZ=$off_utc_zone ctest --preset release -j "$jobs" -R '^(EndToEndTest|UpdateTest|Batches/CrashConsistencyTest)\.'
 
 echo "== fuzz: build"
 cmake --preset fuzz >/dev/null

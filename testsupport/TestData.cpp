@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -79,6 +80,25 @@ std::string PatternBytes(size_t n, uint32_t seed)
     PatternGenerator generator(seed);
     generator.Fill(bytes.data(), n);
     return bytes;
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone)
+{
+    if (const char* before = std::getenv("TZ")) {
+        hadZone_ = true;
+        savedZone_ = before;
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (hadZone_)
+        setenv("TZ", savedZone_.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 std::string ReadFileBytes(const std::string& path)

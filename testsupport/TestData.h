@@ -38,6 +38,23 @@ private:
     int ownerPid_ = 0;
 };
 
+// Sets the process's time zone (TZ, then tzset) for its lifetime and restores the one before.
+// The zone that file-time tests use: 3 h 30 min east of UTC with daylight saving, which begins
+// on the last Sunday of March at 02:00 (the hour to 03:00 does not exist locally) and ends on
+// the last Sunday of October at 03:00.
+inline constexpr const char* kOffUtcZone = "XST-3:30XDT,M3.5.0,M10.5.0/3";
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone = kOffUtcZone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool hadZone_ = false;
+    std::string savedZone_;
+};
+
 // n bytes from a fixed pseudo-random generator: the same seed gives the same bytes.
 std::string PatternBytes(size_t n, uint32_t seed = 1);
 

@@ -17,7 +17,7 @@ namespace {
 
 class FileItemsTest : public FileOperationsTest {
 protected:
-    int64_t PackageSeconds() const { return platform::LocalTimeToSeconds(2021, 3, 4, 5, 6, 7); }
+    int64_t PackageSeconds() const { return kPackageSeconds; }
 
     static std::vector<PlannedOperationKind> KindsOf(const FileOperationPlan& plan)
     {
@@ -77,7 +77,7 @@ TEST_F(FileItemsTest, FilesInPlaceAreSkippedByTimeAndSize)
     package.File(nullptr, "b.dll", "create", "bbbb");
     package.File(nullptr, "old.dll", "create", "old", nullptr);
     Install(package, "vst");
-    EXPECT_EQ(WriteTimeOf(Sys("vst/old.dll")), platform::LocalTimeToSeconds(1980, 1, 1, 0, 0, 0));
+    EXPECT_EQ(WriteTimeOf(Sys("vst/old.dll")), 315532800 /* 1980-01-01 00:00:00 UTC */);
 
     // b.dll keeps the package's time but not its size.
     Put("vst/b.dll", "changed content");
@@ -92,6 +92,26 @@ TEST_F(FileItemsTest, FilesInPlaceAreSkippedByTimeAndSize)
     EXPECT_TRUE(log.Contains("Note: file size is not matching, installed 4, current 15."));
     EXPECT_EQ(context.DoneFiles, 3);
     EXPECT_EQ(context.DoneBytes, context.TotalBytes);
+}
+
+// File times are UTC whatever the local zone: in a zone 3 h 30 min east of UTC with daylight
+// saving, an entry whose time falls in the hour the change to summer time skips, and one in
+// winter, are installed with exactly those UTC times, and a second installation finds both in
+// place.
+TEST_F(FileItemsTest, PackageTimesAreUtcInAnyZone)
+{
+    testsupport::ScopedTimeZone zone;
+    TestPackage package;
+    package.File(nullptr, "skipped.dll", "create", "spring", "2021-03-28 02:30:00");
+    package.File(nullptr, "winter.dll", "create", "winter");
+    Install(package, "vst");
+    EXPECT_EQ(WriteTimeOf(Sys("vst/skipped.dll")), 1616898600);  // 2021-03-28 02:30:00 UTC
+    EXPECT_EQ(WriteTimeOf(Sys("vst/winter.dll")), kPackageSeconds);
+
+    const FileOperationPlan plan = Install(package, "vst", false, false, "p2.pkg");
+    EXPECT_EQ(CountKind(plan, PlannedOperationKind::KeepFile), 2u);
+    EXPECT_EQ(CountKind(plan, PlannedOperationKind::WriteFile), 0u);
+    EXPECT_TRUE(log.Contains("has identical timestamp (2021-03-28 02:30:00). Ignoring."));
 }
 
 // Uninstallation removes the files an installation put there; preset files stay, and so does

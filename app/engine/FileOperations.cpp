@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -299,8 +300,10 @@ void ForgetPendingRename(PendingFileOperations& pending, const EntryPlace& place
 
 // Rewrites the destination from the entry through "<name>.~tmp" and a rename over it; with
 // pending set the rename waits there for the package's commit.
+// The file gets the modification time given in UTC seconds; none (a package time that is no
+// valid file time) leaves the time of the write, as YFile::SetFileTime does.
 void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlace& place, const YString& destination,
-                 int64_t seconds, bool countsAsExisting, PendingFileOperations* pending)
+                 std::optional<int64_t> seconds, bool countsAsExisting, PendingFileOperations* pending)
 {
     WriteToLog(YString("    Rewriting file ") + destination);
     const std::string temporary = place.leaf + ".~tmp";
@@ -368,7 +371,7 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
             throw;
         }
         stream.reset();
-        int timeError = platform::SetWriteTimeOf(file, seconds);
+        int timeError = seconds ? platform::SetWriteTimeOf(file, *seconds) : 0;
         const int closeError = platform::CloseFile(file);
         if (timeError != 0 || closeError != 0) {
             platform::UnlinkAt(folder.fd, temporary);
@@ -598,8 +601,10 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
         time.Parse(child.GetAttribute().ToText());
     else
         Log(options, YString("    File ") + destination + YString(" does NOT include time!"));
-    const int64_t seconds =
-        platform::LocalTimeToSeconds(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    // The package's time is UTC, as every file time is.
+    std::optional<int64_t> seconds;
+    if (int64_t utc = 0; time.ToFileTime(utc))
+        seconds = utc;
 
     YString placeRelative = relative;
     if (GetFileExtension(destination).EqualsNoCase(YString("aaxplugin"))) {
@@ -619,7 +624,7 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
         Log(options, YString("    Creating directory ") + GetFolderPart(destination));
         if (!options.PlanOnly)
             CreateFolderChain(context, place, destination, options.Pending);
-    } else if (status.writeTime == seconds) {
+    } else if (seconds && status.writeTime == *seconds) {
         // A declared size beyond 64 bits saturates, and so matches no file.
         const int64_t size = ReadDecimalInteger(child.GetAttributeText("filesize"));
         Log(options, YString("    File ") + destination + YString(" has identical timestamp (") + time.ToText() +

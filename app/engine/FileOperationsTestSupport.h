@@ -32,8 +32,10 @@
 
 namespace enginetest {
 
-// The package time of every entry unless a test gives another.
+// The package time of every entry unless a test gives another, and the modification time an
+// installed file gets from it: the same calendar time in UTC, whatever the local zone.
 inline const char* const PackageTime = "2021-03-04 05:06:07";
+inline constexpr int64_t kPackageSeconds = 1614834367;
 
 class TestPackage {
 public:

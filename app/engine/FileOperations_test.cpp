@@ -210,7 +210,7 @@ TEST_F(FileOperationsTest, MoveFileInUseAsideTakesTheNextFreeName)
 
 class PackageCommitTest : public FileOperationsRewriteTest {
 protected:
-    int64_t PackageSeconds() const { return platform::LocalTimeToSeconds(2021, 3, 4, 5, 6, 7); }
+    int64_t PackageSeconds() const { return kPackageSeconds; }
 
     // The installed version: two files the package replaces and one it deletes.
     void PutOldVersion()

@@ -16,7 +16,6 @@
 #include "core/YLock.h"
 #include "io/ExtractPack.h"
 #include "io/YResourceLibrary.h"
-#include "platform/ContainedFiles.h"
 #include "presets/PresetMerge.h"
 #include "presets/PresetTree.h"
 #include "text/YElement.h"
@@ -108,32 +107,6 @@ bool PrepareExistingPresetFile(FileOperationContext& context, const YString& des
         LogCorruptLeftAlone(path, error);
         return false;
     }
-}
-
-// A package's "time" is local calendar time; the preset merge compares it with file times and
-// stamps the file with it, both in UTC. So the merged file gets the same modification time as
-// every other file of the package.
-YDateTime PackageTimeAsFileTime(const YDateTime& local)
-{
-    const int64_t seconds =
-        platform::LocalTimeToSeconds(local.year, local.month, local.day, local.hour, local.minute, local.second);
-    if (seconds < 0)
-        return local;
-    // Days since 1970-01-01 to a civil date (proleptic Gregorian calendar).
-    int64_t days = seconds / 86400;
-    const int64_t rest = seconds % 86400;
-    days += 719468;
-    const int64_t era = days / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-    const int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-    const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    return YDateTime(static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<int8_t>(day),
-                     static_cast<int8_t>(rest / 3600), static_cast<int8_t>(rest % 3600 / 60),
-                     static_cast<int8_t>(rest % 60));
 }
 
 void LogIndented(YString text)
@@ -299,7 +272,7 @@ void MergeInstalledPresetFile(FileOperationContext& context, YElement& entry, co
     const int64_t size = presets.GetSize();
 
     if (PrepareExistingPresetFile(context, destination))
-        RunMerge(context, presets, destination, PackageTimeAsFileTime(time));
+        RunMerge(context, presets, destination, time);
 
     ++context.DoneFiles;
     context.DoneBytes += size;

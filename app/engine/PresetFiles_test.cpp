@@ -21,7 +21,7 @@
 #include "io/ProgressControls.h"
 #include "io/ResourceLibraryTestBuilder.h"
 #include "io/YResourceLibrary.h"
-#include "platform/ContainedFiles.h"
+#include "platform/FileSystem.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
 
@@ -151,6 +151,7 @@ TEST_F(EnginePresetFiles, ANewPresetFileIsWrittenAndCounted)
 
 TEST_F(EnginePresetFiles, TheMergeReportIsLoggedAsOneIndentedBlock)
 {
+    testsupport::ScopedTimeZone zone;
     env.temp.Write("plugins/p.presets", TreeBytes("<ppresets><preset name='Mine'/></ppresets>"));
     YElement& entry = OpenPackage(TreeBytes("<ppresets><preset name='Factory'/></ppresets>"));
     Merge(entry, Plugin("p.presets"));
@@ -160,11 +161,14 @@ TEST_F(EnginePresetFiles, TheMergeReportIsLoggedAsOneIndentedBlock)
     const std::vector<std::string> lines = log.Get();
     EXPECT_NE(std::find(lines.begin(), lines.end(), block), lines.end());
     EXPECT_EQ(context.DoneFiles, 1);
-    // The package's time is local time: the merged file carries it as every installed file does.
+    // The package's time is UTC: the merged file carries it as every installed file does, in
+    // any local zone.
     YDateTime written;
     YFile::GetFileTime(Y(Plugin("p.presets")), nullptr, &written, nullptr);
-    EXPECT_EQ(written.ToSeconds() - YDateTime(1970, 1, 1).ToSeconds(),
-              platform::LocalTimeToSeconds(2022, 1, 2, 3, 4, 5));
+    EXPECT_EQ(written.ToText().ToUTF8StdString(), "2022-01-02 03:04:05");
+    platform::FileStatus status;
+    ASSERT_EQ(platform::GetFileStatus(Plugin("p.presets"), status), 0);
+    EXPECT_EQ(status.writeTime, 1641092645);  // 2022-01-02 03:04:05 UTC
 }
 
 TEST_F(EnginePresetFiles, ADamagedExistingFileIsLeftRewrittenOrEndsTheInstallation)

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -20,7 +21,6 @@
 #include "core/PathCodec.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "platform/ContainedFiles.h"
 #include "testsupport/TestCa.h"
 #include "text/YElement.h"
 
@@ -357,6 +357,17 @@ testsupport::HttpsTestServer::Options ServingFolder(const std::string& root)
     return options;
 }
 
+int64_t UtcSecondsOf(const std::string& time)
+{
+    struct tm fields {};
+    if (std::sscanf(time.c_str(), "%d-%d-%d %d:%d:%d", &fields.tm_year, &fields.tm_mon, &fields.tm_mday,
+                    &fields.tm_hour, &fields.tm_min, &fields.tm_sec) != 6)
+        return -1;
+    fields.tm_year -= 1900;
+    fields.tm_mon -= 1;
+    return static_cast<int64_t>(timegm(&fields));
+}
+
 void ExpectInstalledExactly(const Home& home, const DemoCatalog& catalog)
 {
     std::map<std::string, std::set<std::string>> expected = {{"VST", {}}, {"VST3", {}}, {"AAX", {}}};
@@ -369,9 +380,8 @@ void ExpectInstalledExactly(const Home& home, const DemoCatalog& catalog)
         const std::string bytes = testsupport::ReadFileBytes(path);
         EXPECT_EQ(static_cast<int64_t>(bytes.size()), file.size) << path;
         EXPECT_EQ(testsupport::Md5Hex(bytes), file.md5) << path;
-        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-        ASSERT_EQ(std::sscanf(file.time.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second), 6);
-        EXPECT_EQ(status.st_mtime, platform::LocalTimeToSeconds(year, month, day, hour, minute, second)) << path;
+        ASSERT_NE(UtcSecondsOf(file.time), -1) << file.time;
+        EXPECT_EQ(status.st_mtime, UtcSecondsOf(file.time)) << path;
     }
     // Nothing else lands in the plug-in folders.
     for (const auto& [format, files] : expected)

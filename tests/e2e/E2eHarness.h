@@ -89,6 +89,10 @@ private:
 // Every file (and link) below the folder, relative to it.
 std::set<std::string> FilesBelow(const std::string& folder);
 
+// A catalogue time ("YYYY-MM-DD hh:mm:ss") as an installed file's modification time: the same
+// calendar time in UTC, as seconds since 1970 (timegm); -1 when the text is not such a time.
+int64_t UtcSecondsOf(const std::string& time);
+
 // Loads an element file strictly; a failure is a test failure (and an empty tree).
 std::unique_ptr<YElement> LoadState(const std::string& path);
 // True when the element file loads (with the failure's message in *message otherwise).

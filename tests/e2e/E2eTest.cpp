@@ -27,7 +27,6 @@
 
 #include "core/PathCodec.h"
 #include "core/YException.h"
-#include "platform/ContainedFiles.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestCa.h"
 #include "testsupport/TestData.h"

@@ -51,7 +51,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ContainedFiles.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestData.h"
 #include "tests/e2e/E2eHarness.h"
@@ -472,10 +471,7 @@ void ExpectElementFilesLoad(const Home& home, const std::string& when)
 
 int64_t ManifestSeconds(const DemoFile& file)
 {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(file.time.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6)
-        return -1;
-    return platform::LocalTimeToSeconds(year, month, day, hour, minute, second);
+    return UtcSecondsOf(file.time);
 }
 
 // Right after a kill: every entry under its final name in a plug-in folder is a complete file
