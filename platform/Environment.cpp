@@ -266,7 +266,9 @@ int CreateFolderPathGivenTo(const std::string& path, const std::string& ownerRoo
     std::string root = StripTrailingSlashes(ownerRoot);
     int dir = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
-        failedLevel = "/";
+        // assign(1, '/') rather than = "/": g++ 12 at -O3 reports a false -Wrestrict overlap
+        // inside std::string's copy from a literal here.
+        failedLevel.assign(1, '/');
         return errno;
     }
     std::string level;

@@ -750,7 +750,9 @@ std::string ResolveExisting(const std::string& path)
             if (head == "/")
                 return path;
             last = head.substr(1);
-            head = "/";
+            // assign(1, '/') rather than = "/": g++ 12 at -O3 reports a false -Wrestrict overlap
+            // inside std::string's copy from a literal here.
+            head.assign(1, '/');
         } else {
             last = head.substr(slash + 1);
             head.resize(slash);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: installs what is missing, checks the layers, builds and
 # tests the release and the sanitizer builds (the end-to-end tests of the release build also in a
-# time zone off UTC with daylight saving), runs each fuzz target briefly on its seeds and each
-# benchmark once as a smoke test. Exits non-zero on any failure.
+# time zone off UTC with daylight saving), builds the program as a plain Release build without
+# the presets, runs each fuzz target briefly on its seeds and each benchmark once as a smoke
+# test. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -29,6 +30,14 @@ done
 off_utc_zone='XST-3:30XDT,M3.5.0,M10.5.0/3'
 echo "== release: end-to-end tests in the zone $off_utc_zone"
 TZ=$off_utc_zone ctest --preset release -j "$jobs" -R '^(EndToEndTest|UpdateTest|Batches/CrashConsistencyTest)\.'
+
+# A packager's build: no preset, the default compiler, warnings not made errors, and none shown.
+echo "== plain Release build of CorvantaManager (no preset)"
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/plain -j "$jobs" --target CorvantaManager 2>&1 | tee build/plain/build.log
+if grep -q 'warning:' build/plain/build.log; then
+  echo "the plain Release build printed warnings"; exit 1
+fi
 
 echo "== fuzz: build"
 cmake --preset fuzz >/dev/null
