@@ -99,14 +99,6 @@ bool IsAsideName(const std::string& path)
     return value >= 1 && value <= 19;
 }
 
-YString CurrentFolderText()
-{
-    std::string folder;
-    if (platform::GetCurrentFolder(folder) != 0 || folder.empty())
-        return YString();
-    return NormalizePath(PathFromSystem(folder));
-}
-
 }  // namespace
 
 SingleInstanceLock::~SingleInstanceLock() = default;
@@ -208,8 +200,9 @@ int32_t QuarrioModule::Finish(int32_t code)
         instanceLock.reset();
     }
     if (SilentRun.load() && !FLCloudRun.load()) {
-        console->WriteText(YString(u"\nAll finished."));
-        console->WriteText(YString(u"\n") + CurrentFolderText() + YString(u"> "));
+        // The shell waits for the program and writes its own prompt after it, so the run ends
+        // with a line end and no prompt of its own.
+        console->WriteText(YString(u"\nAll finished.\n"));
         console->Flush();
     }
     return static_cast<int8_t>(code);

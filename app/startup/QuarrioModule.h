@@ -94,8 +94,8 @@ public:
     // Standard output is already the console.
     void AttachConsole();
     // Releases the single-instance lock; then, in a silent run that is not "/flcloud", the
-    // console lines "\nAll finished." and "\n" + the current folder + "> ". Returns the code as
-    // a signed 8-bit value.
+    // console line "\nAll finished.\n" (the shell writes its own prompt after the program).
+    // Returns the code as a signed 8-bit value.
     int32_t Finish(int32_t code);
     // Logs "\nRestarting " + program name and starts /proc/self/exe without arguments and
     // without waiting; a failure is logged as "Restart failed: " + reason.

@@ -27,6 +27,11 @@
 
 namespace {
 
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), std::string::npos, end) == 0;
+}
+
 namespace fs = std::filesystem;
 
 // A lock that another instance may hold; its release records what was already done by then.
@@ -117,7 +122,8 @@ protected:
     {
         return std::string(reinterpret_cast<const char*>(console.GetData()), static_cast<size_t>(console.GetLength()));
     }
-    static std::string FinishLines() { return "\nAll finished.\n" + fs::current_path().string() + "> "; }
+    // The end of a silent run: the line and its line end, no prompt after it.
+    static std::string FinishLines() { return "\nAll finished.\n"; }
     // The construction's first step as the real routine does it: the state files and folders.
     static void LoadStates(Quarrios& manager)
     {
@@ -257,9 +263,7 @@ TEST_F(QuarrioModuleTest, EveryRoadTearsDownBeforeTheLockGoesAndFinishes)
         EXPECT_EQ(lock.consoleAtRelease.find("All finished."), std::string::npos);
         const std::string out = ConsoleText();
         if (c.finishLines) {
-            EXPECT_TRUE(out.size() >= FinishLines().size() &&
-                        out.compare(out.size() - FinishLines().size(), std::string::npos, FinishLines()) == 0)
-                << out;
+            EXPECT_TRUE(EndsWith(out, FinishLines())) << out;
         } else {
             EXPECT_EQ(out.find("All finished."), std::string::npos) << out;
         }
@@ -277,10 +281,11 @@ TEST_F(QuarrioModuleTest, HelpAndSecondInstanceEndBeforeTheManagerExists)
     bool built = false;
     module->services.buildManager = [&built](Quarrios&) { built = true; };
     lock.othersHold = true;
-    // "/help" ends with 3 even while another instance runs; with "/silent" the prompt follows.
+    // "/help" ends with 3 even while another instance runs; with "/silent" the usage ends with
+    // the finishing line and nothing after it.
     EXPECT_EQ(Run({"/silent", "/help"}), 3);
     EXPECT_EQ(ConsoleText().rfind("Usage: CorvantaManager [/silent {list_of_plugins}] [/uninstall]\n", 0), 0u);
-    EXPECT_NE(ConsoleText().find(FinishLines()), std::string::npos);
+    EXPECT_TRUE(EndsWith(ConsoleText(), FinishLines())) << ConsoleText();
 
     // The second instance writes its own log, rotates nothing and says why it ends.
     const std::string firstLog = UserData() + "/log.txt";
@@ -349,7 +354,7 @@ TEST_F(QuarrioModuleTest, StalledSilentRunSavesTheStatesAndEndsWithOne)
     const std::string stall = "No progress for 30 minutes, closing Quarrio, error code: 1\r\n";
     ASSERT_GE(log.size(), stall.size());
     EXPECT_EQ(log.substr(log.size() - stall.size()), stall);
-    EXPECT_TRUE(ConsoleText().find(FinishLines()) != std::string::npos);
+    EXPECT_TRUE(EndsWith(ConsoleText(), FinishLines())) << ConsoleText();
 }
 
 // The elevated relaunch hands every argument over unchanged and maps the copy's end.

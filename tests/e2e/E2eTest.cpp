@@ -66,8 +66,12 @@ protected:
 
     static std::string Server() { return server->HostPort(); }
 
-    // What a finished run prints last.
-    std::string FinishedTail() const { return "\nAll finished.\n" + home.home + "> "; }
+    // What a finished silent run prints last: the line and its line end, no prompt of its own.
+    static constexpr const char* FinishedTail = "\nAll finished.\n";
+    static bool EndsWith(const std::string& text, const std::string& end)
+    {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), std::string::npos, end) == 0;
+    }
 
     void ExpectInstalled() { ExpectInstalledExactly(home, *catalog); }
 
@@ -116,9 +120,7 @@ TEST_F(EndToEndTest, SilentRunInstallsTheCatalogueAndUninstallRemovesIt)
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
     ExpectInstalled();
     ExpectStartupLog();
-    EXPECT_TRUE(install.out.size() >= FinishedTail().size() &&
-                install.out.compare(install.out.size() - FinishedTail().size(), std::string::npos, FinishedTail()) == 0)
-        << install.out;
+    EXPECT_TRUE(EndsWith(install.out, FinishedTail)) << install.out;
 
     const RunResult uninstall = home.Run({"/silent", "/uninstall"}, Server());
     ASSERT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
@@ -138,13 +140,18 @@ TEST_F(EndToEndTest, SilentRunInstallsTheCatalogueAndUninstallRemovesIt)
     }
 }
 
-// "/help", alone or in a silent run, prints the usage and ends with 3 without installing.
+// "/help", alone or in a silent run, prints the usage and ends with 3 without installing; the
+// output ends with a line end (in a silent run after "All finished."), never with a prompt.
 TEST_F(EndToEndTest, HelpPrintsTheUsage)
 {
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/help"}, {"/silent", "/help"}}) {
         const RunResult run = home.Run(arguments, Server());
         EXPECT_EQ(run.exitCode, 3) << arguments.back() << run.err;
         EXPECT_EQ(run.out.rfind(Usage, 0), 0u) << run.out;
+        if (arguments.size() == 2)
+            EXPECT_TRUE(EndsWith(run.out, FinishedTail)) << run.out;
+        else
+            EXPECT_TRUE(EndsWith(run.out, "\n") && run.out.find("All finished.") == std::string::npos) << run.out;
     }
     EXPECT_TRUE(FilesBelow(home.FormatFolder("VST")).empty());
 }
