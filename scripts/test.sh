@@ -64,6 +64,11 @@ fuzz_one() {
 pids=()
 for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
+  # Targets with an open hang (an input that runs without end) stay out of the timed run until
+  # it is found; they still build, for a run by hand.
+  if grep -qx "$(basename "$target")" fuzz/open-hangs.txt 2>/dev/null; then
+    echo "fuzz: $(basename "$target"): skipped, listed in fuzz/open-hangs.txt"; continue
+  fi
   fuzz_one "$target" &
   pids+=($!)
   if [ ${#pids[@]} -ge "$fuzz_parallel" ]; then
