@@ -45,7 +45,7 @@ TEST(Base64Test, EncodeInTheSystemAlphabet)
         {"a", "YQ=="},
         {"ab", "YWI="},
         {"abcd", "YWJjZA=="},
-        {"\xfb\xef\xff", "++--"},  // 62 and 63
+        {"\xfb\xef\xff", "++--"},  // the digits of values sixty-two and sixty-three
         {std::string("\0\0\0", 3), "AAAA"},
     };
     for (const auto& c : cases)

@@ -172,7 +172,7 @@ TEST(SoftwareFillRectangle, StoresOpaqueAndCopyFillsAndBlendsTheRest)
 
 TEST(SoftwareFillRectangle, GradientsFillBandsThroughTheFill)
 {
-    // 0 to 255 over columns 0 to 255 in "Copy": column g has g in every byte.
+    // A black-to-white gradient across 256 columns in "Copy": each column holds its index in every byte.
     YBitmap bitmap(256, 2);
     YDrawerToYBitmap drawer(&bitmap);
     drawer.FillRectangleGradient(YRect{255, 1, 0, 0}, 0x00000000u, 0xFFFFFFFFu, 1, BlendModeCopy);
