@@ -1,47 +1,120 @@
 #!/usr/bin/env bash
-# Runs every benchmark program fully and prints, for each pair BM_X/arg vs its reference
-# (named in bench/pairs.txt as "ours reference"), the ratio reference time / our time; for
-# e2e_bench also BM_SilentInstallDemo / (BM_CurlDownloadDemo + BM_TarZstdExtractDemo), the
-# medians of their wall-clock times over five interleaved repetitions of the one run (goal: at
-# most 1.3).
+# Runs the benchmark programs fully and prints, for each pair "ours reference" named in
+# bench/pairs.txt, the median of the per-repetition ratios reference time / our time and their
+# range; for e2e_bench also BM_SilentInstallDemo / (BM_CurlDownloadDemo + BM_TarZstdExtractDemo)
+# the same way (goal: at most 1.3).
+#
+#   scripts/bench.sh                  # every program, each pinned to the last processor
+#   scripts/bench.sh element_bench    # one program
+#   scripts/bench.sh -c 3 io_bench    # pinned to processor 3 (a taskset list: "2,3", "4-7")
+#   scripts/bench.sh -c none          # not pinned
+#
+# Options (the variables give the defaults):
+#   -c CPUS   processors to pin each program to (taskset -c), or "none"   QUARRIO_BENCH_CPUS
+#   -r COUNT  repetitions of every benchmark (at least 3)                  QUARRIO_BENCH_REPETITIONS (5)
+#   -n        do not configure and build (use the programs already built)
+#
+# Each program runs every benchmark COUNT times with the repetitions randomly interleaved
+# (Google Benchmark's --benchmark_enable_random_interleaving), so a pair's two sides share the
+# machine's changing conditions. Repetition i of our benchmark is divided into repetition i of
+# its reference; the line shows the median of those ratios, their smallest and largest, and the
+# median times of both sides. A ratio above 1 means our code is faster. Times are CPU time,
+# except for benchmarks timed by the wall clock (their work runs in child processes or server
+# threads, names ending in /real_time): their real time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+
+cpus=${QUARRIO_BENCH_CPUS:-$(($(nproc) - 1))}
+repetitions=${QUARRIO_BENCH_REPETITIONS:-5}
+do_build=1
+while getopts "c:r:n" option; do
+  case $option in
+    c) cpus=$OPTARG ;;
+    r) repetitions=$OPTARG ;;
+    n) do_build=0 ;;
+    *) sed -n '2,23p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+case $repetitions in ''|*[!0-9]*) echo "bench: -r needs a number" >&2; exit 2 ;; esac
+[ "$repetitions" -ge 3 ] || { echo "bench: -r needs at least 3 repetitions for a median" >&2; exit 2; }
+
+programs=()
+if [ $# -gt 0 ]; then
+  for name in "$@"; do programs+=("$name"); done
+else
+  for dir in bench/*/; do
+    ls "$dir"*.cpp >/dev/null 2>&1 && programs+=("$(basename "$dir")")
+  done
+fi
+
+if [ $do_build -eq 1 ]; then
+  bash scripts/install-deps.sh
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc)" --target "${programs[@]}"
+fi
+
+pin=()
+if [ "$cpus" != none ]; then
+  taskset -c "$cpus" true 2>/dev/null || { echo "bench: cannot pin to processors '$cpus'" >&2; exit 2; }
+  pin=(taskset -c "$cpus")
+  echo "== pinned to processor(s) $cpus; $repetitions interleaved repetitions of each benchmark"
+else
+  echo "== not pinned; $repetitions interleaved repetitions of each benchmark"
+fi
+
 out=$(mktemp -d)
-for program in build/release/bench/*_bench; do
-  [ -x "$program" ] || continue
-  name=$(basename "$program")
-  extra=()
-  # The end-to-end ratio compares whole runs that share the machine with everything else: the
-  # three are interleaved over repetitions and their medians compared.
-  if [ "$name" = e2e_bench ]; then
-    extra=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true)
-  fi
-  "$program" --benchmark_format=csv "${extra[@]}" >"$out/$name.csv" 2>/dev/null
+trap 'rm -rf "$out"' EXIT
+for name in "${programs[@]}"; do
+  program=build/release/bench/$name
+  [ -x "$program" ] || { echo "bench: no program $program" >&2; exit 2; }
+  "${pin[@]}" "$program" --benchmark_format=csv --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true >"$out/$name.csv" 2>"$out/$name.err" ||
+    { cat "$out/$name.err" >&2; exit 1; }
   echo "== $name"
-  # CPU time (column 4), except for benchmarks timed by the wall clock (their work runs in child
-  # processes or server threads): their real time (column 3).
-  awk -F, 'NR > 1 { gsub(/"/, "", $1); t[$1] = ($1 ~ /\/real_time$/) ? $3 : $4 } END {
-      while ((getline line < "bench/pairs.txt") > 0) {
+  # Rows of single repetitions only (aggregate rows end in _mean, _median, _stddev, _cv); a
+  # benchmark's repetitions come in the order they ran.
+  awk -F, -v pairs=bench/pairs.txt '
+    function sort(a, n,   i, j, x) {
+      for (i = 2; i <= n; ++i) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; --j) a[j + 1] = a[j]; a[j + 1] = x }
+    }
+    function median(a, n) { sort(a, n); return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+    # The median of per-repetition ratios top_i / bottom_i, with their range and both medians.
+    function report(label, ref, n, top, bottom, unit,   i, r, t, b, m) {
+      for (i = 1; i <= n; ++i) { r[i] = top[i] / bottom[i]; t[i] = top[i]; b[i] = bottom[i] }
+      m = median(r, n); sort(r, n)
+      printf "%-44s %-44s ratio %5.2f  (repetitions %.2f .. %.2f; medians %.3g / %.3g %s)\n", label, ref, m,
+             r[1], r[n], median(t, n), median(b, n), unit
+    }
+    NR > 1 {
+      gsub(/"/, "", $1)
+      if ($1 ~ /_(mean|median|stddev|cv)$/ || $9 == "true") next
+      k = $1; n = ++count[k]
+      t[k, n] = ($1 ~ /\/real_time$/) ? $3 : $4
+      unit[k] = $5
+    }
+    END {
+      while ((getline line < pairs) > 0) {
         if (line ~ /^#/ || line == "") continue
         split(line, p, " ")
-        for (k in t) {
-          if (index(k, p[1] "/") == 1 || k == p[1]) {
-            suffix = substr(k, length(p[1]) + 1); ref = p[2] suffix
-            if (ref in t && t[k] > 0) printf "%-40s %-40s ratio %.2f\n", k, ref, t[ref] / t[k]
-          }
+        for (k in count) {
+          if (index(k, p[1] "/") != 1 && k != p[1]) continue
+          ref = p[2] substr(k, length(p[1]) + 1)
+          if (!(ref in count)) continue
+          n = count[k] < count[ref] ? count[k] : count[ref]
+          ok = n > 0
+          for (i = 1; i <= n; ++i) { top[i] = t[ref, i]; bottom[i] = t[k, i]; if (bottom[i] <= 0) ok = 0 }
+          if (ok) report(k, ref, n, top, bottom, unit[k])
         }
       }
+      # The whole silent installation against a plain download plus a plain extraction.
+      s = "BM_SilentInstallDemo/real_time"; c = "BM_CurlDownloadDemo/real_time"; x = "BM_TarZstdExtractDemo/real_time"
+      if (s in count && c in count && x in count) {
+        n = count[s]; if (count[c] < n) n = count[c]; if (count[x] < n) n = count[x]
+        for (i = 1; i <= n; ++i) { top[i] = t[s, i]; bottom[i] = t[c, i] + t[x, i] }
+        # Printed as ours / reference here: the goal is a bound on our extra time.
+        report("BM_SilentInstallDemo", "BM_CurlDownloadDemo+BM_TarZstdExtractDemo (goal <= 1.30)", n, top, bottom,
+               unit[s])
+      }
     }' "$out/$name.csv" | sort
-  if [ "$name" = e2e_bench ]; then
-    # Column 3 is the wall-clock time: the work runs in child processes and server threads.
-    awk -F, 'NR > 1 { gsub(/"/, "", $1); if (sub(/\/real_time_median$/, "", $1)) t[$1] = $3 } END {
-        s = t["BM_SilentInstallDemo"]; r = t["BM_CurlDownloadDemo"] + t["BM_TarZstdExtractDemo"]
-        if (s > 0 && r > 0)
-          printf "%-40s %-40s ratio %.2f (medians %.1f / (%.1f + %.1f) ms, goal <= 1.30)\n", "BM_SilentInstallDemo",
-                 "BM_CurlDownloadDemo+BM_TarZstdExtractDemo", s / r, s, t["BM_CurlDownloadDemo"], t["BM_TarZstdExtractDemo"]
-      }' "$out/$name.csv"
-  fi
 done

@@ -2,8 +2,13 @@
 # The long local fuzzing: builds the fuzz targets, runs each one for a while on a copy of its
 # committed corpus (a few at a time), then merges what the run found into fuzz/corpus/<target>/
 # with libFuzzer's -merge=1, which keeps an input only when it adds coverage to the corpus.
+# The corpora stay inside their limits (64 KiB a file, 8 MiB for all of them together): each
+# target's merged corpus is kept up to its share, smallest inputs first (the hand-written seeds
+# always stay). A target's share is the larger of an even part of the 8 MiB and what its corpus
+# held before, never more than the room the other corpora leave; when all of them together are
+# still above 8 MiB, the largest generated inputs of the targets run go until they are not.
 # Prints one summary line per target and fails when a target crashed, leaked or hung, or when
-# the corpora outgrow their limits (64 KiB a file, 8 MiB for all of them together).
+# the corpora are above a limit.
 #
 #   scripts/fuzz-long.sh                        # every target, 600 s each, 5 at a time
 #   scripts/fuzz-long.sh -t 900 fuzz_file_items # one target for 15 minutes
@@ -27,7 +32,7 @@ while getopts "t:j:b:n" option; do
     j) parallel=$OPTARG ;;
     b) build=$OPTARG ;;
     n) do_build=0 ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    *) sed -n '2,21p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -40,7 +45,8 @@ max_total=$((8 * 1024 * 1024))
 if [ $do_build -eq 1 ]; then
   # The cache variables of the "fuzz" preset, in any build folder.
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DQUARRIO_FUZZ=ON -DQUARRIO_TESTS=OFF -DQUARRIO_BENCH=OFF >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++-14 -DQUARRIO_FUZZ=ON -DQUARRIO_TESTS=OFF -DQUARRIO_BENCH=OFF \
+    -DQUARRIO_WERROR=ON >/dev/null
   cmake --build "$build" -j "$parallel"
 fi
 
@@ -62,8 +68,15 @@ mkdir -p "$out"
 
 corpus_files() { find "$1" -maxdepth 1 -type f | wc -l; }
 corpus_bytes() { find "$1" -maxdepth 1 -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
+is_generated() { [[ $(basename "$1") =~ ^[0-9a-f]{40}$ ]]; }
 
-# One target: the run on a copy of the corpus, then the merge. Writes <out>/<name>.summary.
+# Every target of the build has an even share of the total, whichever ones this run fuzzes.
+all_targets=$(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | wc -l)
+[ "$all_targets" -gt 0 ] || all_targets=1
+even_share=$((max_total / all_targets))
+
+# One target: the run on a copy of the corpus, then the merge into <out>/<name>.merged. The
+# committed corpus is not touched here; commit_target does that, one target at a time.
 run_target() {
   local name=$1 program="$build/fuzz/$1" committed="fuzz/corpus/$1"
   local work="$out/$name.corpus" log="$out/$name.log" merge_log="$out/$name.merge.log"
@@ -73,8 +86,12 @@ run_target() {
   local files_before bytes_before
   files_before=$(corpus_files "$committed")
   bytes_before=$(corpus_bytes "$committed")
+  # A target's own libFuzzer options (memory limits) are the words of fuzz/<target>.options;
+  # they come after the defaults, so they win.
+  local options=()
+  [ -f "fuzz/$name.options" ] && read -r -a options <"fuzz/$name.options"
   local status=0
-  "$program" -max_total_time="$seconds" -max_len=$max_file -timeout=60 -rss_limit_mb=2048 \
+  "$program" -max_total_time="$seconds" -max_len=$max_file -timeout=60 -rss_limit_mb=2048 "${options[@]}" \
     -print_final_stats=1 -artifact_prefix="$out/$name-" "$work" >"$log" 2>&1 || status=$?
   local executions
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
@@ -88,29 +105,50 @@ run_target() {
   # replaces the inputs named by their SHA-1; the hand-written seeds (any other name) stay.
   local merged="$out/$name.merged"
   rm -rf "$merged" && mkdir -p "$merged"
-  if ! "$program" -merge=1 -max_len=$max_file -timeout=60 -rss_limit_mb=2048 \
+  if ! "$program" -merge=1 -max_len=$max_file -timeout=60 -rss_limit_mb=2048 "${options[@]}" \
       "$merged" "$committed" "$work" >"$merge_log" 2>&1; then
     echo "$name: FAILED in the merge; see $merge_log" >"$out/$name.summary"
     return 1
   fi
+  printf '%s %s %s %s\n' "${executions:-?}" "$files_before" "$bytes_before" "$(corpus_bytes "$merged")" \
+    >"$out/$name.merged-stats"
+}
+
+# Replaces a target's generated inputs by its merged corpus, smallest inputs first, up to its
+# share of the total; run one target at a time, so the room left by the others is exact.
+commit_target() {
+  local name=$1 committed="fuzz/corpus/$1" merged="$out/$1.merged"
+  local executions files_before bytes_before merged_bytes
+  read -r executions files_before bytes_before merged_bytes <"$out/$name.merged-stats"
   local seeds=" " file
   for file in "$committed"/*; do
     [ -f "$file" ] || continue
-    if [[ $(basename "$file") =~ ^[0-9a-f]{40}$ ]]; then
+    if is_generated "$file"; then
       rm -f "$file"
     else
       seeds+="$(sha1sum "$file" | cut -d' ' -f1) "
     fi
   done
-  for file in "$merged"/*; do
-    [ -f "$file" ] || continue
-    [[ $seeds == *" $(basename "$file") "* ]] || cp "$file" "$committed/"
-  done
-  local files_after bytes_after
-  files_after=$(corpus_files "$committed")
-  bytes_after=$(corpus_bytes "$committed")
-  printf '%s: %s executions in %ss, corpus %s files / %s bytes (was %s / %s)\n' "$name" "${executions:-?}" \
-    "$seconds" "$files_after" "$bytes_after" "$files_before" "$bytes_before" >"$out/$name.summary"
+  local others cap
+  others=$(($(find fuzz/corpus -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }') - $(corpus_bytes "$committed")))
+  cap=$((bytes_before > even_share ? bytes_before : even_share))
+  [ $cap -le $((max_total - others)) ] || cap=$((max_total - others))
+  local used dropped=0 size
+  used=$(corpus_bytes "$committed")
+  while read -r size file; do
+    [[ $seeds == *" $(basename "$file") "* ]] && continue
+    if [ $((used + size)) -le $cap ]; then
+      cp "$file" "$committed/"
+      used=$((used + size))
+    else
+      dropped=$((dropped + 1))
+    fi
+  done < <(find "$merged" -maxdepth 1 -type f -printf '%s %p\n' | sort -n)
+  local note=""
+  [ $dropped -eq 0 ] || note=", $dropped largest inputs left out to stay within $cap bytes"
+  printf '%s: %s executions in %ss, corpus %s files / %s bytes (was %s / %s)%s\n' "$name" "$executions" \
+    "$seconds" "$(corpus_files "$committed")" "$(corpus_bytes "$committed")" "$files_before" "$bytes_before" \
+    "$note" >"$out/$name.summary"
 }
 
 echo "== fuzz-long: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
@@ -124,9 +162,32 @@ for name in "${targets[@]}"; do
   run_target "$name" &
   pid_of[$name]=$!
 done
+committed_targets=()
 for name in "${targets[@]}"; do
-  wait "${pid_of[$name]}" || failed=1
+  if wait "${pid_of[$name]}"; then
+    commit_target "$name"
+    committed_targets+=("$name")
+  else
+    failed=1
+  fi
 done
+
+# Corpora that were above the total limit before this run (or whose seeds grew) come back within
+# it: the largest generated inputs of this run's targets go first; the seeds always stay.
+total=$(find fuzz/corpus -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+if [ "$total" -gt $max_total ] && [ ${#committed_targets[@]} -gt 0 ]; then
+  dropped=0
+  while read -r size file; do
+    [ "$total" -gt $max_total ] || break
+    rm -f "$file"
+    total=$((total - size))
+    dropped=$((dropped + 1))
+  done < <(for name in "${committed_targets[@]}"; do
+             find "fuzz/corpus/$name" -maxdepth 1 -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' \
+               -printf '%s %p\n'
+           done | sort -rn)
+  [ $dropped -eq 0 ] || echo "fuzz-long: left out the $dropped largest generated inputs to bring the corpora within 8 MiB"
+fi
 
 echo "== fuzz-long: summary"
 for name in "${targets[@]}"; do

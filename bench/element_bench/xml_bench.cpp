@@ -1,6 +1,13 @@
 // The element tree's XML and YBX loading and XML saving against pugixml doing the same job on
-// the same document in the same run.
+// the same document in the same run, in the same memory conditions:
+//  - a load builds the whole tree from the bytes in memory and destroys it, every iteration;
+//  - a save writes the whole document into one buffer reserved once at its final size and
+//    emptied before each iteration, so neither side times the growth of its output;
+//  - the C allocator keeps what is freed (no return of large blocks to the system between
+//    iterations), so both trees and buffers are built in memory the process already holds
+//    rather than in fresh pages, whose first touch costs more than the work timed.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <pugixml.hpp>
 
@@ -16,6 +23,14 @@
 #include "text/YElement.h"
 
 namespace {
+
+// Large blocks from the heap, not from their own mappings, and no trimming of the heap's top: a
+// block freed by one iteration serves the next one, for our code and the reference alike.
+const bool allocatorSettled = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    return true;
+}();
 
 // A fixed-seed generator, so every run times the same document.
 class Lcg {
@@ -132,14 +147,24 @@ void BM_PugixmlLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
+// Room for a saved document of either writer (theirs differs from ours in small ways).
+size_t SaveCapacity()
+{
+    return GetDocuments().xml.size() * 5 / 4;
+}
+
 void BM_XmlSave(benchmark::State& state)
 {
     const Documents& d = GetDocuments();
+    YMemoryStream stream;
+    stream.Reserve(static_cast<int64_t>(SaveCapacity()));
     for (auto _ : state) {
-        YMemoryStream stream;
+        stream.SetSize(0);
         d.tree.WriteXML(stream, XmlLayout::Indented);
         benchmark::DoNotOptimize(stream.GetLength());
     }
+    if (stream.GetCapacity() != static_cast<int64_t>(SaveCapacity()))
+        state.SkipWithError("the output buffer grew: the comparison would be unfair");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.xml.size()));
 }
 
@@ -155,11 +180,16 @@ void BM_PugixmlSave(benchmark::State& state)
     const Documents& d = GetDocuments();
     pugi::xml_document document;
     document.load_buffer(d.xml.data(), d.xml.size());
+    StringWriter writer;
+    writer.text.reserve(SaveCapacity());
+    const size_t capacity = writer.text.capacity();
     for (auto _ : state) {
-        StringWriter writer;
+        writer.text.clear();
         document.save(writer, "\t");
         benchmark::DoNotOptimize(writer.text.size());
     }
+    if (writer.text.capacity() != capacity)
+        state.SkipWithError("the output buffer grew: the comparison would be unfair");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.xml.size()));
 }
 
