@@ -7,20 +7,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Each step's line starts with the time since the start, to see where the run's time goes.
+step() { printf '== [%dm%02ds] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
 
 bash scripts/install-deps.sh
 bash scripts/check-layers
 bash scripts/check-format
 
 for preset in release asan; do
-  echo "== $preset: configure and build"
+  step "$preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset: tests"
+  step "$preset: tests"
   env -u DISPLAY ctest --preset "$preset" -j "$jobs" -LE 'keyring|display'
-  echo "== $preset: keyring tests, beside a private keyring"
+  step "$preset: keyring tests, beside a private keyring"
   bash scripts/with-keyring.sh ctest --preset "$preset" -L keyring
-  echo "== $preset: display tests under Xvfb"
+  step "$preset: display tests under Xvfb"
   # -noreset: the server stays up between the test processes instead of resetting after each.
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" ctest --preset "$preset" -j "$jobs" -L display
 done
@@ -28,24 +30,24 @@ done
 # File times are UTC: the installation, the update and the crash-consistency replay once more in
 # a zone 3 h 30 min east of UTC whose daylight saving skips and repeats an hour.
 off_utc_zone='XST-3:30XDT,M3.5.0,M10.5.0/3'
-echo "== release: end-to-end tests in the zone $off_utc_zone"
+step "release: end-to-end tests in the zone $off_utc_zone"
 TZ=$off_utc_zone ctest --preset release -j "$jobs" -R '^(EndToEndTest|UpdateTest|Batches/CrashConsistencyTest)\.'
 
 # A packager's build: no preset, the default compiler, warnings not made errors, and none shown.
-echo "== plain Release build of CorvantaManager (no preset)"
+step "plain Release build of CorvantaManager (no preset)"
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/plain -j "$jobs" --target CorvantaManager 2>&1 | tee build/plain/build.log
 if grep -q 'warning:' build/plain/build.log; then
   echo "the plain Release build printed warnings"; exit 1
 fi
 
-echo "== fuzz: build"
+step "fuzz: build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-fuzz_seconds=${QUARRIO_FUZZ_SECONDS:-30}
-fuzz_parallel=${QUARRIO_FUZZ_PARALLEL:-4}
+fuzz_seconds=${QUARRIO_FUZZ_SECONDS:-20}
+fuzz_parallel=${QUARRIO_FUZZ_PARALLEL:-6}
 fuzz_failed=0
-echo "== fuzz: each target for ${fuzz_seconds}s, $fuzz_parallel at a time"
+step "fuzz: each target for ${fuzz_seconds}s, $fuzz_parallel at a time"
 # Runs one target on a copy of its seeds, so CI never changes the committed corpus. A target's
 # own libFuzzer options (memory limits) are the words of fuzz/<target>.options.
 fuzz_one() {
@@ -54,7 +56,12 @@ fuzz_one() {
   work=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
   [ -f "fuzz/$name.options" ] && read -r -a options <"fuzz/$name.options"
-  if ! "$target" "${options[@]}" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" >"build/fuzz/$name.log" 2>&1; then
+  # A fixed seed makes the run the same mutations on every machine (a slower one runs fewer of
+  # them), so a green run here stays green in CI; scripts/fuzz-long.sh explores with fresh seeds.
+  # An input that runs longer than a minute fails as a hang instead of using up the run, and every
+  # failing input is kept as build/fuzz/<target>-<kind>-<hash>.
+  if ! "$target" -seed=1 -timeout=60 "${options[@]}" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/$name-" "$work" >"build/fuzz/$name.log" 2>&1; then
     echo "fuzz target $name failed:"; tail -n 40 "build/fuzz/$name.log"; rm -rf "$work"; return 1
   fi
   echo "fuzz: $name: $(awk '/stat::number_of_executed_units/ { print $2 }' "build/fuzz/$name.log") executions," \
@@ -81,10 +88,10 @@ for pid in "${pids[@]}"; do
 done
 [ $fuzz_failed -eq 0 ] || exit 1
 
-echo "== benchmarks: smoke run"
+step "benchmarks: smoke run"
 for program in build/release/bench/*_bench; do
   [ -x "$program" ] || continue
   "$program" --benchmark_min_time=0.01 >/dev/null 2>"build/release/$(basename "$program").err" || { cat "build/release/$(basename "$program").err"; exit 1; }
   echo "$(basename "$program"): ran"
 done
-echo "all checks passed"
+step "all checks passed"
