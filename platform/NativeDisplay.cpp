@@ -1,0 +1,7 @@
+#include "platform/NativeDisplay.h"
+
+namespace platform {
+
+NativeDisplay::~NativeDisplay() = default;
+
+}  // namespace platform
