@@ -1,12 +1,15 @@
 #pragma once
-// A model of the shape kernels of shape types 1 to 8, written from their contracts: for each
-// sample it decides whether the sample lies in a group or goes one by one, computes the warp and
-// the factor with that path's formula in that form (fused where the AVX2 form fuses, the vector
-// approximations of dsp/VectorMath.h in the AVX2 groups), and looks up with the model of
-// dsp/OscillatorKernelsTestHelpers.h. It gives each form's values bit for bit.
+// A model of the shape kernels of shape types 1 to 29, written from their contracts: for each
+// sample it decides whether the sample lies in a group or goes one by one, computes the warp, the
+// factor or the shaping with that path's formula in that form (fused where the AVX2 form fuses,
+// the vector approximations of dsp/VectorMath.h in the AVX2 groups), and looks up with the model
+// of dsp/OscillatorKernelsTestHelpers.h, each pass over the whole block (the kernels' sub-blocks
+// of 256 must not show). It gives each form's values bit for bit.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "dsp/OscillatorKernelsTestHelpers.h"
 #include "dsp/VectorMath.h"
@@ -15,10 +18,50 @@ namespace shapemodel {
 
 using oscmodel::Form;
 
-enum class Shape { Skew = 1, Power, Squeeze, Sync, SyncTukey, SyncHann, RingSine, Bend };
+enum class Shape {
+    Skew = 1,
+    Power,
+    Squeeze,
+    Sync,
+    SyncTukey,
+    SyncHann,
+    RingSine,
+    Bend,
+    BendTukey,
+    BendHann,
+    SCurve,
+    Offset,
+    Split,
+    SplitTriangle,
+    PowerTriangle,
+    Mirror,
+    MirrorCrossfade,
+    SignFlip,
+    FoldTop,
+    Floor,
+    DeadZone,
+    PowerCurve,
+    Steps,
+    ShiftedProduct,
+    MirrorProduct,
+    SelfCrossfade,
+    DoubleSelfCrossfade,
+    SelfPhase,
+    DoubleSelfPhase
+};
 
-inline constexpr Shape AllShapes[] = {Shape::Skew,      Shape::Power,    Shape::Squeeze,  Shape::Sync,
-                                      Shape::SyncTukey, Shape::SyncHann, Shape::RingSine, Shape::Bend};
+inline constexpr int ShapeCount = 29;
+
+inline const std::vector<Shape>& AllShapes()
+{
+    static const std::vector<Shape> shapes = [] {
+        std::vector<Shape> all;
+        for (int t = 1; t <= ShapeCount; ++t)
+            all.push_back(static_cast<Shape>(t));
+        return all;
+    }();
+    return shapes;
+}
 
 inline const char* ShapeName(Shape shape)
 {
@@ -31,6 +74,27 @@ inline const char* ShapeName(Shape shape)
     case Shape::SyncHann: return "SyncHann";
     case Shape::RingSine: return "RingSine";
     case Shape::Bend: return "Bend";
+    case Shape::BendTukey: return "BendTukey";
+    case Shape::BendHann: return "BendHann";
+    case Shape::SCurve: return "SCurve";
+    case Shape::Offset: return "Offset";
+    case Shape::Split: return "Split";
+    case Shape::SplitTriangle: return "SplitTriangle";
+    case Shape::PowerTriangle: return "PowerTriangle";
+    case Shape::Mirror: return "Mirror";
+    case Shape::MirrorCrossfade: return "MirrorCrossfade";
+    case Shape::SignFlip: return "SignFlip";
+    case Shape::FoldTop: return "FoldTop";
+    case Shape::Floor: return "Floor";
+    case Shape::DeadZone: return "DeadZone";
+    case Shape::PowerCurve: return "PowerCurve";
+    case Shape::Steps: return "Steps";
+    case Shape::ShiftedProduct: return "ShiftedProduct";
+    case Shape::MirrorProduct: return "MirrorProduct";
+    case Shape::SelfCrossfade: return "SelfCrossfade";
+    case Shape::DoubleSelfCrossfade: return "DoubleSelfCrossfade";
+    case Shape::SelfPhase: return "SelfPhase";
+    case Shape::DoubleSelfPhase: return "DoubleSelfPhase";
     }
     return "?";
 }
@@ -40,10 +104,74 @@ inline float Fma(bool fused, float a, float b, float c)
     return fused ? std::fma(a, b, c) : a * b + c;
 }
 
+// max(1 − x, 0) with a NaN giving 0.
+inline float MirroredPhase(float x)
+{
+    const float v = 1.0f - x;
+    return v > 0.0f ? v : 0.0f;
+}
+
+// The warped phase of a sample, or x itself for the kernels that shape after the lookup.
 inline float Warp(Shape shape, Form form, bool group, float x, float p)
 {
     const bool avx2 = form == Form::Avx2;
     switch (shape) {
+    case Shape::BendTukey:
+    case Shape::BendHann: return Warp(Shape::Bend, form, group, x, p);
+    case Shape::SCurve: {
+        if (avx2 && group) {
+            const float e = VectorExpFloat(std::fma(p, 8.0f, -4.0f));
+            if (x <= 0.5f)
+                return 0.5f * VectorPowFloat(x + x, e);
+            const float w = 1.0f - 0.5f * VectorPowFloat(2.0f - (x + x), e);
+            return w > 1.0f ? 1.0f : w;
+        }
+        if (avx2) {
+            const float e = std::exp(std::fma(p, 8.0f, -4.0f));
+            if (x <= 0.5f)
+                return 0.5f * std::pow(x + x, e);
+            const float w = std::fma(std::pow((1.0f - x) * 2.0f, e), -0.5f, 1.0f);
+            return w > 1.0f ? 1.0f : w;
+        }
+        const float e = std::exp(p * 8.0f - 4.0f);
+        if (x <= 0.5f)
+            return std::pow(x + x, e) * 0.5f;
+        const float w = 1.0f - std::pow(group ? 2.0f - (x + x) : (1.0f - x) * 2.0f, e) * 0.5f;
+        return w > 1.0f ? 1.0f : w;
+    }
+    case Shape::Offset: return x + p;
+    case Shape::Split: {
+        const float d = Fma(avx2, p, 0.98f, 0.01f);
+        return x < d ? x / d : 1.0f - (1.0f - x) / (1.0f - d);
+    }
+    case Shape::SplitTriangle: {
+        const float t = std::fabs(Fma(avx2, x, 2.0f, -1.0f));
+        const float d = Fma(avx2, p, 0.98f, 0.01f);
+        return t <= d ? (t * 0.5f) / d : ((t - d) * 0.5f) / (1.0f - d) + 0.5f;
+    }
+    case Shape::PowerTriangle: {
+        const float t = std::fabs((x + x) - 1.0f);
+        const bool upper = p >= 0.5f;
+        const float d = upper ? (p + p) - 1.0f : 1.0f - (p + p);
+        if (avx2 && group) {
+            // The vector minimum and maximum let a NaN through.
+            const float power = VectorPowFloat(upper ? t : 1.0f - t, VectorExpFloat(d * 2.0794415f));
+            if (upper)
+                return power > 1.0f ? 1.0f : power;
+            const float w = 1.0f - power;
+            return w < 0.0f ? 0.0f : w;
+        }
+        const float power = std::pow(upper ? t : 1.0f - t, std::exp2(d * 3.0f));
+        if (upper)
+            return power < 1.0f ? power : 1.0f;
+        const float w = 1.0f - power;
+        return w > 0.0f ? w : 0.0f;
+    }
+    case Shape::Mirror: return x >= p ? MirroredPhase(x) : x;
+    case Shape::Steps: {
+        const float n = avx2 && !group ? std::fma(p * p, 100.0f, 2.0f) : (p * p) * 100.0f + 2.0f;
+        return std::floor(x * n) / n;
+    }
     case Shape::Skew: {
         const float d = Fma(avx2, p, 0.98f, 0.01f);
         return x <= d ? x * 0.5f / d : (x - d) * 0.5f / (1.0f - d) + 0.5f;
@@ -68,7 +196,8 @@ inline float Warp(Shape shape, Form form, bool group, float x, float p)
     case Shape::Sync:
     case Shape::SyncTukey:
     case Shape::SyncHann: return Fma(avx2 && !group, p, 15.0f, 1.0f) * x;
-    case Shape::RingSine: return x;
+    case Shape::RingSine:
+    default: return x;
     case Shape::Bend:
         if (group)
             return Fma(avx2, (x * 15.0f) * p, x, x);
@@ -83,6 +212,8 @@ inline float Factor(Shape shape, Form form, bool group, float x, float p)
     const bool avx2 = form == Form::Avx2;
     auto cosine = [&](float a) { return avx2 ? VectorSinCosFloat(a).cosine : std::cos(a); };
     switch (shape) {
+    case Shape::BendTukey: return Factor(Shape::SyncTukey, form, group, x, p);
+    case Shape::BendHann: return Factor(Shape::SyncHann, form, group, x, p);
     case Shape::SyncTukey:
         if (group) {
             const float shifted = x < 0.5f ? x : x - 0.5f;
@@ -107,20 +238,113 @@ inline float Factor(Shape shape, Form form, bool group, float x, float p)
     }
 }
 
-// The kernel of shape in form: warp, lookup in place, factor.
+// The shaping of a plain sample v after the lookup; other is the second reading where the
+// kernel takes one.
+inline float Shaping(Shape shape, Form form, bool group, float v, float other, float x, float p)
+{
+    const bool avx2 = form == Form::Avx2;
+    switch (shape) {
+    case Shape::MirrorCrossfade: return avx2 && !group ? std::fma(other - v, p, v) : v + (other - v) * p;
+    case Shape::SignFlip: return x > p ? -v : v;
+    case Shape::FoldTop: {
+        const float t = p * 2.0f - 1.0f;
+        return v >= t ? (1.0f - v) + t : v;
+    }
+    case Shape::Floor: {
+        const float t = p * 2.0f - 1.0f;
+        return v > t ? v : t;
+    }
+    case Shape::DeadZone: return p > std::fabs(v) ? 0.0f : v;
+    case Shape::PowerCurve:
+        if (avx2 && group) {
+            const float y = VectorPowFloat(std::fabs(v), VectorExpFloat((p * 2.0f - 1.0f) * 2.9957323f));
+            return v >= 0.0f ? y : -y;
+        } else {
+            const float e = std::pow(20.0f, p * 2.0f - 1.0f);
+            return v >= 0.0f ? std::pow(v, e) : -std::pow(-v, e);
+        }
+    case Shape::ShiftedProduct: return v * other;
+    case Shape::MirrorProduct: return avx2 && !group ? std::fma(other * v - v, p, v) : v + (other * v - v) * p;
+    case Shape::SelfCrossfade:
+    case Shape::DoubleSelfCrossfade: return avx2 ? std::fma(other - v, p, v) : v + (other - v) * p;
+    default: return v;
+    }
+}
+
+// A plain sample as a position in the cycle: max(min((v + 1) · 0.5, 1), 0), a NaN giving 1.
+inline float SelfPosition(float v)
+{
+    float s = (v + 1.0f) * 0.5f;
+    s = s < 1.0f ? s : 1.0f;
+    return s > 0.0f ? s : 0.0f;
+}
+
+// (clamp(v) + 1) · ((k · k) · scale + 0.5) with clamp(v) = max(min(v, 1), −1), a NaN giving 1.
+inline float SelfPhasePosition(float v, float p, float scale)
+{
+    float c = v < 1.0f ? v : 1.0f;
+    c = c > -1.0f ? c : -1.0f;
+    return (c + 1.0f) * ((p * p) * scale + 0.5f);
+}
+
+// The kernel of shape in form, pass by pass over the whole block.
 inline void Render(Shape shape, Form form, const Wavetable* table, float* out, const float* phase, const float* param,
                    int shift, int count, bool cubic)
 {
-    // The AVX2 power warp with a shifted parameter takes groups of 8 only.
-    const int group = form == Form::Avx2 && shape == Shape::Power && (shift & 31) != 0 ? 8 : 4;
-    const int groupEnd = count - count % group;
-    const int factorEnd = count - count % 4;
+    if (count <= 0)
+        return;
+    const int groupEnd = count - count % 4;
     auto paramOf = [&](int i) { return param[static_cast<int32_t>(i) >> (shift & 31)]; };
+    auto lookup = [&](float* o, const float* in) { oscmodel::Lookup(form, cubic, table, o, in, count); };
+    std::vector<float> positions(count), other(count, 0.0f);
+    switch (shape) {
+    case Shape::MirrorCrossfade:
+    case Shape::MirrorProduct:
+    case Shape::ShiftedProduct:
+        for (int i = 0; i < count; ++i)
+            positions[i] = shape == Shape::ShiftedProduct ? phase[i] + paramOf(i) : MirroredPhase(phase[i]);
+        lookup(other.data(), positions.data());
+        [[fallthrough]];
+    case Shape::SignFlip:
+    case Shape::FoldTop:
+    case Shape::Floor:
+    case Shape::DeadZone:
+    case Shape::PowerCurve:
+        lookup(out, phase);
+        for (int i = 0; i < count; ++i)
+            out[i] = Shaping(shape, form, i < groupEnd, out[i], other[i], phase[i], paramOf(i));
+        return;
+    case Shape::SelfCrossfade:
+    case Shape::DoubleSelfCrossfade: {
+        lookup(out, phase);
+        std::copy(out, out + count, other.begin());
+        for (int r = 0; r < (shape == Shape::SelfCrossfade ? 1 : 2); ++r) {
+            for (int i = 0; i < count; ++i)
+                positions[i] = SelfPosition(other[i]);
+            lookup(other.data(), positions.data());
+        }
+        for (int i = 0; i < count; ++i)
+            out[i] = Shaping(shape, form, i < groupEnd, out[i], other[i], phase[i], paramOf(i));
+        return;
+    }
+    case Shape::SelfPhase:
+    case Shape::DoubleSelfPhase: {
+        const bool once = shape == Shape::SelfPhase;
+        lookup(out, phase);
+        for (int r = 0; r < (once ? 1 : 2); ++r) {
+            for (int i = 0; i < count; ++i)
+                positions[i] = SelfPhasePosition(out[i], paramOf(i), once ? 8.0f : 2.0f);
+            lookup(out, positions.data());
+        }
+        return;
+    }
+    default: break;
+    }
     for (int i = 0; i < count; ++i)
         out[i] = Warp(shape, form, i < groupEnd, phase[i], paramOf(i));
-    oscmodel::Lookup(form, cubic, table, out, out, count);
+    lookup(out, out);
     for (int i = 0; i < count; ++i)
-        out[i] = out[i] * Factor(shape, form, i < factorEnd, phase[i], paramOf(i));
+        out[i] = out[i] * Factor(shape, form, i < groupEnd, phase[i], paramOf(i));
 }
 
 }  // namespace shapemodel

@@ -25,20 +25,41 @@ using vectormath::BitsOf;
 
 using ShapeFn = void (*)(const Wavetable*, float*, const float*, const float*, int, int, bool);
 
+// The forms of every shape kernel, in shape-type order from 1.
+const RenderSkewCell::Forms* const AllForms[] = {&RenderSkewForms,
+                                                 &RenderPowerForms,
+                                                 &RenderSqueezeForms,
+                                                 &RenderSyncForms,
+                                                 &RenderSyncTukeyForms,
+                                                 &RenderSyncHannForms,
+                                                 &RenderRingSineForms,
+                                                 &RenderBendForms,
+                                                 &RenderBendTukeyForms,
+                                                 &RenderBendHannForms,
+                                                 &RenderSCurveForms,
+                                                 &RenderOffsetForms,
+                                                 &RenderSplitForms,
+                                                 &RenderSplitTriangleForms,
+                                                 &RenderPowerTriangleForms,
+                                                 &RenderMirrorForms,
+                                                 &RenderMirrorCrossfadeForms,
+                                                 &RenderSignFlipForms,
+                                                 &RenderFoldTopForms,
+                                                 &RenderFloorForms,
+                                                 &RenderDeadZoneForms,
+                                                 &RenderPowerCurveForms,
+                                                 &RenderStepsForms,
+                                                 &RenderShiftedProductForms,
+                                                 &RenderMirrorProductForms,
+                                                 &RenderSelfCrossfadeForms,
+                                                 &RenderDoubleSelfCrossfadeForms,
+                                                 &RenderSelfPhaseForms,
+                                                 &RenderDoubleSelfPhaseForms};
+
 ShapeFn ShapeForm(Shape shape, Form form)
 {
-    auto pick = [form](const auto& forms) { return form == Form::Baseline ? forms.baseline : forms.avx2; };
-    switch (shape) {
-    case Shape::Skew: return pick(RenderSkewForms);
-    case Shape::Power: return pick(RenderPowerForms);
-    case Shape::Squeeze: return pick(RenderSqueezeForms);
-    case Shape::Sync: return pick(RenderSyncForms);
-    case Shape::SyncTukey: return pick(RenderSyncTukeyForms);
-    case Shape::SyncHann: return pick(RenderSyncHannForms);
-    case Shape::RingSine: return pick(RenderRingSineForms);
-    case Shape::Bend: return pick(RenderBendForms);
-    }
-    return nullptr;
+    const auto& forms = *AllForms[static_cast<int>(shape) - 1];
+    return form == Form::Baseline ? forms.baseline : forms.avx2;
 }
 
 bool SameValue(float a, float b)
@@ -128,6 +149,27 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_KERNEL(RenderSyncHann);
     EXPECT_SHAPE_KERNEL(RenderRingSine);
     EXPECT_SHAPE_KERNEL(RenderBend);
+    EXPECT_SHAPE_KERNEL(RenderBendTukey);
+    EXPECT_SHAPE_KERNEL(RenderBendHann);
+    EXPECT_SHAPE_KERNEL(RenderSCurve);
+    EXPECT_SHAPE_KERNEL(RenderOffset);
+    EXPECT_SHAPE_KERNEL(RenderSplit);
+    EXPECT_SHAPE_KERNEL(RenderSplitTriangle);
+    EXPECT_SHAPE_KERNEL(RenderPowerTriangle);
+    EXPECT_SHAPE_KERNEL(RenderMirror);
+    EXPECT_SHAPE_KERNEL(RenderMirrorCrossfade);
+    EXPECT_SHAPE_KERNEL(RenderSignFlip);
+    EXPECT_SHAPE_KERNEL(RenderFoldTop);
+    EXPECT_SHAPE_KERNEL(RenderFloor);
+    EXPECT_SHAPE_KERNEL(RenderDeadZone);
+    EXPECT_SHAPE_KERNEL(RenderPowerCurve);
+    EXPECT_SHAPE_KERNEL(RenderSteps);
+    EXPECT_SHAPE_KERNEL(RenderShiftedProduct);
+    EXPECT_SHAPE_KERNEL(RenderMirrorProduct);
+    EXPECT_SHAPE_KERNEL(RenderSelfCrossfade);
+    EXPECT_SHAPE_KERNEL(RenderDoubleSelfCrossfade);
+    EXPECT_SHAPE_KERNEL(RenderSelfPhase);
+    EXPECT_SHAPE_KERNEL(RenderDoubleSelfPhase);
 #undef EXPECT_SHAPE_KERNEL
 }
 
@@ -225,7 +267,7 @@ TEST_P(ShapeKernelsTest, OneParameterWithShift30EqualsAFullArray)
 {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
-    for (Shape shape : shapemodel::AllShapes) {
+    for (Shape shape : shapemodel::AllShapes()) {
         for (int count : {3, 13, 29}) {
             std::vector<float> phases(count);
             for (float& x : phases)
@@ -235,14 +277,8 @@ TEST_P(ShapeKernelsTest, OneParameterWithShift30EqualsAFullArray)
             std::vector<float> shifted(count), full(count);
             ShapeForm(shape, form())(&tables.sine, shifted.data(), phases.data(), &p, 30, count, true);
             ShapeForm(shape, form())(&tables.sine, full.data(), phases.data(), params.data(), 0, count, true);
-            // The AVX2 power warp leaves up to 7 shifted samples to the library: last bits only.
-            const bool exact = !(shape == Shape::Power && form() == Form::Avx2);
-            for (int i = 0; i < count; ++i) {
-                if (exact)
-                    EXPECT_TRUE(SameValue(shifted[i], full[i])) << ShapeName(shape) << " " << count << " " << i;
-                else
-                    EXPECT_NEAR(shifted[i], full[i], 1e-4f) << count << " " << i;
-            }
+            for (int i = 0; i < count; ++i)
+                EXPECT_TRUE(SameValue(shifted[i], full[i])) << ShapeName(shape) << " " << count << " " << i;
         }
     }
 }
@@ -258,7 +294,7 @@ TEST_P(ShapeKernelsTest, MatchesTheModel)
     for (int n = 0; n <= 40; ++n)
         counts.push_back(n);
     counts.push_back(203);
-    for (Shape shape : shapemodel::AllShapes) {
+    for (Shape shape : shapemodel::AllShapes()) {
         const ShapeFn kernel = ShapeForm(shape, form());
         for (int count : counts) {
             for (int shift : {0, 2, 30}) {
@@ -346,7 +382,7 @@ TEST_P(ShapeKernelsTest, OutOfRangeInputsStayInsideTheTable)
         GuardedArray<float> storage(wavetable::StorageSize, placement);
         oscmodel::FillSineTable(storage.data());
         const Wavetable table{storage.data() + 1};
-        for (Shape shape : shapemodel::AllShapes) {
+        for (Shape shape : shapemodel::AllShapes()) {
             for (float p : params) {
                 for (bool cubic : {false, true}) {
                     GuardedArray<float> out(static_cast<size_t>(count));
@@ -366,7 +402,7 @@ TEST_P(ShapeKernelsTest, NonPositiveCountsWriteNothing)
 {
     const float phase[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     const float p = 0.5f;
-    for (Shape shape : shapemodel::AllShapes) {
+    for (Shape shape : shapemodel::AllShapes()) {
         for (int count : {0, -1, -8}) {
             float out[4] = {7.0f, 7.0f, 7.0f, 7.0f};
             ShapeForm(shape, form())(&tables.sine, out, phase, &p, 30, count, false);
