@@ -133,6 +133,10 @@ TEST(WavReader, EdgeCasesAndFaults)
         // Read as 16 bytes of format (the bits come from the data id), then back to the chunk's end.
         {"short fmt chunk", riff + "WAVE" + "fmt " + Le32(14) + body.substr(8, 14) + RiffChunk("data", pcm16),
          "Invalid source bitrate.", 0},
+        // A negative length would seek back in front of the chunk and walk it again without end.
+        {"negative fmt length",
+         riff + "WAVE" + "fmt " + Le32(0xFFFFFFF7u) + body.substr(8, 16) + RiffChunk("data", pcm16),
+         "Invalid WAVe file format.", 0},
     };
     for (const Case& c : cases) {
         YSampleBuffer buffer;

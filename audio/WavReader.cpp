@@ -87,6 +87,10 @@ void WavReader::Open(YStream& source)
             if (!ReadAll(source, format, 20))
                 ThrowWavFault("No format chunk found.");
             const int32_t length = Le32(format);
+            // A negative length would seek back in front of this chunk and walk the same chunks
+            // again without end; a short one (0 to 15) still ends the skip past its header.
+            if (length < 0)
+                ThrowWavFault("Invalid WAVe file format.");
             int32_t tag = Le16(format + 4);
             int64_t skipBack = 16;
             if (tag == 0xFFFE) {
