@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/GainCurve.h"
+#include "audio/ResampleKernel.h"
 #include "audio/YSampleBuffer.h"
 #include "dsp/FloatKernels.h"
 #include "dsp/Interpolation.h"
@@ -76,11 +77,12 @@ constexpr int32_t History = resample::Taps;
 constexpr int32_t LookAhead = resample::Taps + 1;
 
 // The high-quality path for one channel: a window of 18 history samples and a block of 1024 new
-// input samples plus 19 of look-ahead; 37 taps per output, summed in double.
+// input samples plus 19 of look-ahead; 37 taps per output, summed in double (ResampleWindow).
 void ResampleChannel(const float* input, int32_t oldFrames, float* output, int32_t newFrames, double step)
 {
     float window[History + BlockFrames + LookAhead];
     std::memset(window, 0, sizeof(float) * History);
+    const resample::PhaseTable& table = resample::GetPhaseTable();
     double position = 0;
     int32_t out = 0;
     for (int64_t b = 0; b < oldFrames && out < newFrames; b += BlockFrames) {
@@ -88,16 +90,7 @@ void ResampleChannel(const float* input, int32_t oldFrames, float* output, int32
             window[History + i] = b + i < oldFrames ? input[b + i] : 0.0f;
         const int64_t left = oldFrames - b;
         const double end = double(b + (left < BlockFrames ? left : BlockFrames));
-        while (position < end && out < newFrames) {
-            const double whole = std::floor(position);
-            const int32_t n = int32_t(int64_t(whole) - b) + History;
-            const double f = position - whole;
-            double sum = resample::Kernel(f) * window[n];
-            for (int32_t k = 1; k <= resample::Taps; ++k)
-                sum += resample::Kernel(k + f) * window[n - k] + resample::Kernel(k - f) * window[n + k];
-            output[out++] = float(sum);
-            position += step;
-        }
+        out += ResampleWindow(&table, window, b - History, &position, step, end, output + out, newFrames - out);
         std::memcpy(window, window + BlockFrames, sizeof(float) * History);
     }
     for (; out < newFrames; ++out)

@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "audio/CustomChunks.h"
 #include "audio/GainCurve.h"
+#include "audio/ResampleKernel.h"
 #include "audio/YSampleBuffer.h"
 #include "dsp/FloatKernels.h"
 #include "dsp/Interpolation.h"
+#include "dsp/KernelSelectTestHelpers.h"
 
 namespace {
 
@@ -40,6 +44,100 @@ TEST(ResampleKernel, TableMatchesTheFixedEntriesAndGains)
     }
     EXPECT_NEAR(TapSum(0.0), 1.0000126, 5e-6);
     EXPECT_NEAR(TapSum(0.5), 1.0000194, 5e-6);
+}
+
+// The rule's sum, tap by tap in the order the rule writes it, and the sum of the magnitudes of
+// its terms. The kernels sum in another fixed order: their floats lie within one unit in the
+// last place of the rule's, plus the double rounding of the terms.
+struct RuleSum {
+    double sum = 0, magnitude = 0;
+};
+
+// window[w - base] is input sample w.
+RuleSum RuleOutput(const float* window, int64_t base, double position)
+{
+    const double whole = std::floor(position);
+    const double f = position - whole;
+    const int64_t n = int64_t(whole) - base;
+    const float* x = window;
+    RuleSum r;
+    auto add = [&](double term) {
+        r.sum += term;
+        r.magnitude += std::fabs(term);
+    };
+    add(resample::Kernel(f) * x[n]);
+    for (int k = 1; k <= 18; ++k) {
+        add(resample::Kernel(k + f) * x[n - k]);
+        add(resample::Kernel(k - f) * x[n + k]);
+    }
+    return r;
+}
+
+void ExpectWithinOneUlp(float value, double rule, const char* what, int index, double magnitude = 0)
+{
+    const float expected = float(rule);
+    const double ulp = std::fabs(double(std::nextafter(expected, 2 * expected)) - double(expected));
+    EXPECT_LE(std::fabs(double(value) - double(expected)), ulp * 1.0001 + magnitude * 1e-14)
+        << what << " " << index << ": " << value << " against " << expected;
+}
+
+TEST(ResampleWindow, FormsAgreeBitForBitAndFollowTheRule)
+{
+    EXPECT_KERNEL_FORMS(ResampleWindow, &ResampleWindowBaseline, &ResampleWindowAvx2, &ResampleWindowAvx2);
+    // A window of 18 history samples, 1024 block samples and 19 of look-ahead, as the resampler
+    // keeps it, with edge values among seeded ones.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> window(18 + 1024 + 19);
+    for (float& v : window)
+        v = uniform(random);
+    window[40] = 1e30f;
+    window[41] = -1e30f;
+    window[300] = 1e-40f;
+    window[500] = 0.0f;
+    const int64_t base = 5000 - 18;  // window[0] is input sample 4982
+    const struct {
+        double start, step;
+    } runs[] = {
+        {5000.0, 48000.0 / 44100},
+        {5000.0, 44100.0 / 48000},
+        {5000.25, 2.0},
+        {5000.0, 0.5},
+        {5000.0 + 1.0 / 128, 1.0},
+        {std::nextafter(5001.0, 0.0), 1.0 / 3},
+        {5000.0078125, 0.999},
+    };
+    const double end = 5000.0 + 1024;
+    for (const auto& run : runs) {
+        std::vector<float> baseline(4096), avx2(4096);
+        double atBaseline = run.start, atAvx2 = run.start;
+        const int32_t count = ResampleWindowBaseline(&resample::GetPhaseTable(), window.data(), base, &atBaseline,
+                                                     run.step, end, baseline.data(), 4096);
+        // Every position below the end, and only those.
+        EXPECT_NEAR(count, (end - run.start) / run.step, 1.0) << run.step;
+        EXPECT_GE(atBaseline, end);
+        EXPECT_LT(atBaseline - run.step, end);
+        double position = run.start, seventh = 0;
+        for (int32_t i = 0; i < count; ++i, position += run.step) {
+            const RuleSum rule = RuleOutput(window.data(), base, position);
+            ExpectWithinOneUlp(baseline[size_t(i)], rule.sum, "baseline", i, rule.magnitude);
+            if (i == 6)
+                seventh = position + run.step;
+        }
+        // The count limit ends the run early.
+        double limited = run.start;
+        EXPECT_EQ(ResampleWindowBaseline(&resample::GetPhaseTable(), window.data(), base, &limited, run.step, end,
+                                         avx2.data(), 7),
+                  7);
+        EXPECT_EQ(limited, seventh);
+        if (!kernelselecttest::HasAvx2Forms())
+            continue;
+        EXPECT_EQ(ResampleWindowAvx2(&resample::GetPhaseTable(), window.data(), base, &atAvx2, run.step, end,
+                                     avx2.data(), 4096),
+                  count);
+        EXPECT_EQ(atAvx2, atBaseline);
+        EXPECT_EQ(std::memcmp(avx2.data(), baseline.data(), sizeof(float) * size_t(count)), 0) << run.step;
+    }
 }
 
 void Fill(YSampleBuffer& b, int channels, int frames, double seedScale)
@@ -74,7 +172,7 @@ TEST(Resample, HighQualityIsTheFilteredInputAroundEachPosition)
         double sum = resample::Kernel(0) * x(n);
         for (int k = 1; k <= 18; ++k)
             sum += resample::Kernel(k) * x(n - k) + resample::Kernel(k) * x(n + k);
-        ASSERT_EQ(b.GetChannel(0)[j], float(sum)) << j;
+        ExpectWithinOneUlp(b.GetChannel(0)[j], sum, "output", j);
     }
     ExpectGuards(b);
 
@@ -84,8 +182,8 @@ TEST(Resample, HighQualityIsTheFilteredInputAroundEachPosition)
     for (int i = 0; i < 3000; ++i)
         ones.GetChannel(0)[i] = 1.0f;
     ones.Resample(6000, true, false);  // fractions 0 and 0.5 alternate
-    EXPECT_EQ(ones.GetChannel(0)[3000], float(TapSum(0.0)));
-    EXPECT_EQ(ones.GetChannel(0)[3001], float(TapSum(0.5)));
+    ExpectWithinOneUlp(ones.GetChannel(0)[3000], TapSum(0.0), "fraction 0", 3000);
+    ExpectWithinOneUlp(ones.GetChannel(0)[3001], TapSum(0.5), "fraction 0.5", 3001);
     EXPECT_LT(ones.GetChannel(0)[0], 0.95f);
     EXPECT_LT(ones.GetChannel(0)[5999], 0.95f);
 }
