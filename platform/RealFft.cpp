@@ -94,26 +94,21 @@ void RealFftForward(const RealFftPlan* plan, float* data, void* work)
         std::memcpy(input, data, sizeof(float) * size_t(n));
     }
     fftwf_execute_dft_r2c(plan->forward, input, spectrum);
+    // Bins 1 … N/2 − 1 already stand as re/im pairs at floats 2 … N − 1: one copy.
     data[0] = spectrum[0][0];
     data[1] = spectrum[n / 2][0];
-    for (int32_t k = 1; k < n / 2; ++k) {
-        data[2 * k] = spectrum[k][0];
-        data[2 * k + 1] = spectrum[k][1];
-    }
+    std::memcpy(data + 2, spectrum + 1, sizeof(float) * size_t(n - 2));
 }
 
 void RealFftInverse(const RealFftPlan* plan, float* data, void* work)
 {
     const int32_t n = plan->size;
     fftwf_complex* spectrum = static_cast<fftwf_complex*>(work);
+    std::memcpy(spectrum + 1, data + 2, sizeof(float) * size_t(n - 2));
     spectrum[0][0] = data[0];
     spectrum[0][1] = 0.0f;
     spectrum[n / 2][0] = data[1];
     spectrum[n / 2][1] = 0.0f;
-    for (int32_t k = 1; k < n / 2; ++k) {
-        spectrum[k][0] = data[2 * k];
-        spectrum[k][1] = data[2 * k + 1];
-    }
     if (fftwf_alignment_of(data) == plan->alignment) {
         fftwf_execute_dft_c2r(plan->inverse, spectrum, data);
         return;
