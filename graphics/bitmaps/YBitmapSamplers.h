@@ -114,4 +114,11 @@ inline YColor Bicubic(const YColor* pixels, int32_t w, int32_t h, float x, float
 void StretchBilinearRows(const ScaledCopyPlan& plan, const YColor* source, int32_t sourceWidth, int32_t sourceHeight,
                          YColor* target, int32_t targetWidth, uint32_t colorAlpha);
 
+// The same samples handed over a row at a time, for a caller that blends them: visit (context,
+// y, samples, count) gets destination row y's samples of the columns plan.dx0 .. plan.dx1 (their
+// alpha as sampled), rows from the top; samples stay valid until visit returns.
+using BilinearRowVisit = void (*)(void* context, int32_t y, const YColor* samples, int32_t count);
+void VisitStretchBilinearRows(const ScaledCopyPlan& plan, const YColor* source, int32_t sourceWidth,
+                              int32_t sourceHeight, BilinearRowVisit visit, void* context);
+
 }  // namespace BitmapSamplers

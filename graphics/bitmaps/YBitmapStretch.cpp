@@ -109,8 +109,14 @@ void BlendRows(const YColor* top, const YColor* bottom, uint32_t v, int32_t coun
 
 }  // namespace
 
-void StretchBilinearRows(const ScaledCopyPlan& plan, const YColor* source, int32_t sourceWidth, int32_t sourceHeight,
-                         YColor* target, int32_t targetWidth, uint32_t colorAlpha)
+namespace {
+
+// The rows of the bilinear scaled copy: buffer (y) is where destination row y may be blended,
+// emit (y, samples) gets the row's samples (in that buffer, or in a kept source-row blend when
+// the row falls on a source row).
+template <class Buffer, class Emit>
+void BilinearRows(const ScaledCopyPlan& plan, const YColor* source, int32_t sourceWidth, int32_t sourceHeight,
+                  Buffer&& buffer, Emit&& emit)
 {
     const int32_t count = plan.dx1 - plan.dx0 + 1;
     std::vector<ColumnCell> columns(static_cast<size_t>(count));
@@ -139,23 +145,46 @@ void StretchBilinearRows(const ScaledCopyPlan& plan, const YColor* source, int32
         const float sy = plan.SourceY(y);
         const int32_t iy = CellIndex(sy, sourceHeight);
         const uint32_t v = WeightByte(sy - float(iy));
-        YColor* out = target + int64_t(y) * targetWidth + plan.dx0;
         if (v == 0) {
-            const YColor* top = rowBlend(iy);
-            std::copy_n(top, count, out);
+            emit(y, rowBlend(iy));
         } else if (v == 255) {
-            const YColor* bottom = rowBlend(iy + 1);
-            std::copy_n(bottom, count, out);
+            emit(y, rowBlend(iy + 1));
         } else {
             const YColor* top = rowBlend(iy);
             const YColor* bottom = rowBlend(iy + 1);
+            YColor* out = buffer(y);
             BlendRows(top, bottom, v, count, out);
+            emit(y, out);
         }
+    }
+}
+
+}  // namespace
+
+void StretchBilinearRows(const ScaledCopyPlan& plan, const YColor* source, int32_t sourceWidth, int32_t sourceHeight,
+                         YColor* target, int32_t targetWidth, uint32_t colorAlpha)
+{
+    const int32_t count = plan.dx1 - plan.dx0 + 1;
+    auto rowOf = [&](int32_t y) { return target + int64_t(y) * targetWidth + plan.dx0; };
+    BilinearRows(plan, source, sourceWidth, sourceHeight, rowOf, [&](int32_t y, const YColor* samples) {
+        YColor* out = rowOf(y);
+        if (samples != out)
+            std::copy_n(samples, count, out);
         if (colorAlpha != 255) {
             for (int32_t i = 0; i < count; ++i)
                 out[i] = (out[i] & 0xFFFFFFu) | ((((out[i] >> 24) + 1) * colorAlpha) >> 8) << 24;
         }
-    }
+    });
+}
+
+void VisitStretchBilinearRows(const ScaledCopyPlan& plan, const YColor* source, int32_t sourceWidth,
+                              int32_t sourceHeight, BilinearRowVisit visit, void* context)
+{
+    const int32_t count = plan.dx1 - plan.dx0 + 1;
+    std::vector<YColor> row(static_cast<size_t>(count));
+    BilinearRows(
+        plan, source, sourceWidth, sourceHeight, [&](int32_t) { return row.data(); },
+        [&](int32_t y, const YColor* samples) { visit(context, y, samples, count); });
 }
 
 }  // namespace BitmapSamplers

@@ -3,6 +3,7 @@
 // on the blend mode to a worker compiled for that mode's pixel rule (DispatchBlendMode); the
 // geometry lives in SoftwareLines.h and SoftwarePolygons.h.
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/software/BlendRowKernels.h"
 #include "graphics/software/BlendRules.h"
 #include "graphics/software/SoftwareGuard.h"
 #include "graphics/software/SoftwareLines.h"
@@ -316,12 +317,25 @@ void YDrawerToYBitmap::FillRectangle(YRect& rect, YColor color, int32_t mode)
             return;
         }
         YRect area = rect;
-        if (mode == BlendModeCopy || (mode == BlendModeAlphaBlend && ColorAlpha(color) == 255)) {
-            // A plain store of the four bytes: AlphaBlend at full alpha makes the pixels opaque.
-            target->FillRect(area, color);
+        if (target->ClipRect(area)) {
             return;
         }
-        if (target->ClipRect(area)) {
+        const int32_t width = area.x1 - area.x0 + 1;
+        if (mode == BlendModeCopy || (mode == BlendModeAlphaBlend && ColorAlpha(color) == 255)) {
+            // A plain store of the four bytes (the bitmap's FillRect): AlphaBlend at full alpha
+            // makes the pixels opaque.
+            for (int32_t y = area.y0; y <= area.y1; ++y) {
+                FillRowCopy(target->Row(y) + area.x0, width, color);
+            }
+            target->SetModified();
+            return;
+        }
+        if (mode == BlendModeAlphaBlend) {
+            // PaintPixel<1> at coverage 255, a row kernel at a time.
+            const uint32_t a = blend_detail::EffectiveAlpha(ColorAlpha(color), 255);
+            for (int32_t y = area.y0; y <= area.y1; ++y) {
+                FillRowAlphaBlend(target->Row(y) + area.x0, width, color, a);
+            }
             return;
         }
         DispatchBlendMode(mode, [&](auto rule) {

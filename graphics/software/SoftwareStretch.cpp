@@ -10,8 +10,6 @@
 #include "graphics/software/SoftwareGuard.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 
-#include <vector>
-
 namespace {
 
 constexpr YColor GlobalAlphaColor(uint8_t alpha) noexcept
@@ -25,25 +23,27 @@ bool Readable(const YBitmap& source) noexcept
 }
 
 // "AlphaBlend" of a bilinear stretch from a source of at least 2 x 2, a row at a time: the
-// bitmaps' bilinear row sampler fills one row of samples (the plan moved to that row, which
-// keeps every position's float arithmetic), the row kernel blends it. The worker's bytes.
+// bitmaps' bilinear rows (the scaled copy's column cells and source-row blends, worked out once
+// and kept) hand over each destination row's samples, the row kernel blends them. The worker's
+// bytes.
 void StretchAlphaBlendRows(YBitmap& target, const YRect& dest, const YBitmap& source, float sx0, float sy0, float sx1,
                            float sy1, uint8_t alpha)
 {
     ScaledCopyPlan plan;
     if (!PlanScaledCopy(target.clip, dest, source.width, source.height, sx0, sy0, sx1, sy1, plan))
         return;
-    const int32_t count = plan.dx1 - plan.dx0 + 1;
-    std::vector<YColor> samples(static_cast<size_t>(count));
-    for (int32_t y = plan.dy0; y <= plan.dy1; ++y) {
-        ScaledCopyPlan row = plan;
-        row.dx0 = 0;
-        row.dx1 = count - 1;
-        row.dy0 = row.dy1 = 0;
-        row.sy0 = plan.sy0 + float(y - plan.dy0) * plan.stepY;
-        BitmapSamplers::StretchBilinearRows(row, source.pixels, source.width, source.height, samples.data(), 0, 255);
-        BlendRowAlphaBlend(target.Row(y) + plan.dx0, samples.data(), count, alpha);
-    }
+    struct Rows {
+        YBitmap& target;
+        int32_t x0;
+        uint32_t alpha;
+    } rows{target, plan.dx0, alpha};
+    BitmapSamplers::VisitStretchBilinearRows(
+        plan, source.pixels, source.width, source.height,
+        [](void* context, int32_t y, const YColor* samples, int32_t count) {
+            Rows& r = *static_cast<Rows*>(context);
+            BlendRowAlphaBlend(r.target.Row(y) + r.x0, samples, count, r.alpha);
+        },
+        &rows);
 }
 
 }  // namespace
