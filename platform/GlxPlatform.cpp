@@ -1,51 +1,13 @@
 #include "platform/GlxPlatform.h"
+#include "platform/X11Connection.h"
 
 // libGL's own GLX functions (GLEW's glxew.h would turn them into pointers that stay null until
 // glxewInit; that one call lives in GlxExtensions.cpp).
 #include <GL/glx.h>
 
-#include <mutex>
-
 namespace platform {
 
 namespace {
-
-std::mutex errorLock;
-std::string lastErrorText;
-uint64_t errorCount = 0;  // errors recorded so far, to tell whether a request raised one
-
-int RecordXError(Display* display, XErrorEvent* event)
-{
-    char text[256] = {};
-    XGetErrorText(display, event->error_code, text, sizeof text - 1);
-    std::lock_guard<std::mutex> guard(errorLock);
-    lastErrorText = text;
-    ++errorCount;
-    return 0;
-}
-
-// The layer's handler, once; errors of this layer's requests are then recorded, not fatal.
-void InstallErrorHandler()
-{
-    static const bool installed = [] {
-        XSetErrorHandler(RecordXError);
-        return true;
-    }();
-    (void)installed;
-}
-
-uint64_t ErrorCount()
-{
-    std::lock_guard<std::mutex> guard(errorLock);
-    return errorCount;
-}
-
-// True when an X error arrived since the count was taken (after a round trip).
-bool RaisedError(XDisplay* display, uint64_t countBefore)
-{
-    XSync(display, False);
-    return ErrorCount() != countBefore;
-}
 
 GLXFBConfig Config(GlxConfig config)
 {
@@ -56,7 +18,7 @@ GLXFBConfig Config(GlxConfig config)
 
 bool HasGlx13(XDisplay* display)
 {
-    InstallErrorHandler();
+    InstallXErrorHandlers();
     int errorBase = 0, eventBase = 0, major = 0, minor = 0;
     if (display == nullptr || !glXQueryExtension(display, &errorBase, &eventBase))
         return false;
@@ -67,7 +29,7 @@ bool HasGlx13(XDisplay* display)
 
 GlxConfig ChooseGlxConfig(XDisplay* display)
 {
-    InstallErrorHandler();
+    InstallXErrorHandlers();
     const int attributes[] = {GLX_X_RENDERABLE,
                               True,
                               GLX_DRAWABLE_TYPE,
@@ -120,12 +82,12 @@ bool WindowHasConfigVisual(XDisplay* display, GlxConfig config, XId window)
 
 XId CreateHiddenGlxWindow(XDisplay* display, GlxConfig config, XId& colormap)
 {
-    InstallErrorHandler();
+    InstallXErrorHandlers();
     colormap = 0;
     XVisualInfo* info = glXGetVisualFromFBConfig(display, Config(config));
     if (info == nullptr)
         return 0;
-    const uint64_t before = ErrorCount();
+    const uint64_t before = GetXErrorCount();
     const Window root = RootWindow(display, info->screen);
     colormap = XCreateColormap(display, root, info->visual, AllocNone);
     XSetWindowAttributes attributes{};
@@ -134,7 +96,7 @@ XId CreateHiddenGlxWindow(XDisplay* display, GlxConfig config, XId& colormap)
     const Window window = XCreateWindow(display, root, 0, 0, 1, 1, 0, info->depth, InputOutput, info->visual,
                                         CWColormap | CWBorderPixel, &attributes);
     XFree(info);
-    if (window == 0 || RaisedError(display, before)) {
+    if (window == 0 || RaisedXError(display, before)) {
         DestroyHiddenGlxWindow(display, window, colormap);
         colormap = 0;
         return 0;
@@ -154,10 +116,10 @@ void DestroyHiddenGlxWindow(XDisplay* display, XId window, XId colormap)
 
 XId CreateGlxWindow(XDisplay* display, GlxConfig config, XId window)
 {
-    InstallErrorHandler();
-    const uint64_t before = ErrorCount();
+    InstallXErrorHandlers();
+    const uint64_t before = GetXErrorCount();
     const GLXWindow drawable = glXCreateWindow(display, Config(config), window, nullptr);
-    if (RaisedError(display, before)) {
+    if (RaisedXError(display, before)) {
         if (drawable != 0)
             glXDestroyWindow(display, drawable);
         return 0;
@@ -173,11 +135,11 @@ void DestroyGlxWindow(XDisplay* display, XId glxWindow)
 
 GlxContext CreateGlxContext(XDisplay* display, GlxConfig config, GlxContext share)
 {
-    InstallErrorHandler();
-    const uint64_t before = ErrorCount();
+    InstallXErrorHandlers();
+    const uint64_t before = GetXErrorCount();
     GLXContext context =
         glXCreateNewContext(display, Config(config), GLX_RGBA_TYPE, static_cast<GLXContext>(share), True);
-    if (RaisedError(display, before) && context != nullptr) {
+    if (RaisedXError(display, before) && context != nullptr) {
         glXDestroyContext(display, context);
         return nullptr;
     }
@@ -192,7 +154,7 @@ void DestroyGlxContext(XDisplay* display, GlxContext context)
 
 bool MakeGlxCurrent(XDisplay* display, XId drawable, GlxContext context)
 {
-    InstallErrorHandler();
+    InstallXErrorHandlers();
     return glXMakeContextCurrent(display, drawable, drawable, static_cast<GLXContext>(context)) == True;
 }
 
@@ -210,17 +172,6 @@ GlxCurrent GetGlxCurrent()
 void SwapGlxBuffers(XDisplay* display, XId drawable)
 {
     glXSwapBuffers(display, drawable);
-}
-
-std::string TakeXErrorText(XDisplay* display)
-{
-    InstallErrorHandler();
-    if (display != nullptr)
-        XSync(display, False);
-    std::lock_guard<std::mutex> guard(errorLock);
-    std::string text;
-    text.swap(lastErrorText);
-    return text;
 }
 
 }  // namespace platform

@@ -5,10 +5,13 @@
 // configs and contexts as opaque pointers, windows and GLX windows as X ids (0 = none).
 //
 // Errors: functions answer false, null or 0 on failure; the text of the X error a request
-// raised is kept by the layer's X error handler and given by TakeXErrorText. Nothing throws.
+// raised is kept by the process's X error handler and given by TakeXErrorText (X11Connection.h,
+// installed at the first call of this layer). Nothing throws.
 
 #include <cstdint>
 #include <string>
+
+#include "platform/X11Connection.h"
 
 struct _XDisplay;
 
@@ -62,9 +65,5 @@ void SwapGlxBuffers(XDisplay* display, XId drawable);
 
 // GLEW's GLX entry points for the current context; 0 on success, else GLEW's error code.
 uint32_t InitGlxExtensions();
-
-// The text of the last X error raised since the last call (after a round trip that lets pending
-// errors arrive), "" when none was. The handler is installed at the first call of this layer.
-std::string TakeXErrorText(XDisplay* display);
 
 }  // namespace platform

@@ -16,3 +16,7 @@ target_link_libraries(${name} PUBLIC PkgConfig::FFTW3F)
 # Xlib and GLX (with GLEW's GLX entry points): the OpenGL drawer's contexts.
 pkg_check_modules(GLX REQUIRED IMPORTED_TARGET x11 gl glew)
 target_link_libraries(${name} PUBLIC PkgConfig::GLX)
+# The window system's X libraries: XInput2 (touch), Xcursor (image cursors), Xext (MIT-SHM),
+# XRandR (monitors), XTest (the display tests' input).
+pkg_check_modules(XWINDOW REQUIRED IMPORTED_TARGET xi xcursor xext xrandr xtst)
+target_link_libraries(${name} PUBLIC PkgConfig::XWINDOW)
