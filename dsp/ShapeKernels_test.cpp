@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -55,6 +56,36 @@ const RenderSkewCell::Forms* const AllForms[] = {&RenderSkewForms,
                                                  &RenderDoubleSelfCrossfadeForms,
                                                  &RenderSelfPhaseForms,
                                                  &RenderDoubleSelfPhaseForms};
+
+const RenderSkewCell* const AllCells[] = {&RenderSkew,
+                                          &RenderPower,
+                                          &RenderSqueeze,
+                                          &RenderSync,
+                                          &RenderSyncTukey,
+                                          &RenderSyncHann,
+                                          &RenderRingSine,
+                                          &RenderBend,
+                                          &RenderBendTukey,
+                                          &RenderBendHann,
+                                          &RenderSCurve,
+                                          &RenderOffset,
+                                          &RenderSplit,
+                                          &RenderSplitTriangle,
+                                          &RenderPowerTriangle,
+                                          &RenderMirror,
+                                          &RenderMirrorCrossfade,
+                                          &RenderSignFlip,
+                                          &RenderFoldTop,
+                                          &RenderFloor,
+                                          &RenderDeadZone,
+                                          &RenderPowerCurve,
+                                          &RenderSteps,
+                                          &RenderShiftedProduct,
+                                          &RenderMirrorProduct,
+                                          &RenderSelfCrossfade,
+                                          &RenderDoubleSelfCrossfade,
+                                          &RenderSelfPhase,
+                                          &RenderDoubleSelfPhase};
 
 ShapeFn ShapeForm(Shape shape, Form form)
 {
@@ -215,6 +246,24 @@ TEST_P(ShapeKernelsTest, WarpsMovePhasesAsTheirFormulasSay)
         {Shape::Sync, 1.0f, 0.5f, 0.0f, 0.0f},        // phase 8 reads entry 0
         {Shape::Sync, 1.0f, 0.015625f, 0.25f, 0.0f},  // 16 / 64
         {Shape::Bend, 1.0f, 0.5f, 0.25f, 0.0f},       // 4.25 read at 0.25
+        {Shape::BendTukey, 1.0f, 0.5f, 0.25f, 0.0f},  // and the windows are 1 in the middle
+        {Shape::BendHann, 1.0f, 0.5f, 0.25f, 1e-6f},
+        {Shape::SCurve, 0.5f, 0.3f, 0.3f, 1e-5f},         // exponent 1
+        {Shape::SCurve, 1.0f, 0.25f, 0.0f, 1e-6f},        // 0.5 · 0.5^54.6
+        {Shape::Offset, 0.75f, 0.5f, 0.25f, 0.0f},        // 1.25 wraps
+        {Shape::Split, 0.0f, 0.005f, 0.5f, 1e-6f},        // the whole table in the first 1 %
+        {Shape::Split, 0.0f, 0.01f, 0.0f, 0.0f},          // and again from the start
+        {Shape::SplitTriangle, 0.5f, 0.2f, 0.6f, 1e-6f},  // d = 0.5: the folded phase
+        {Shape::SplitTriangle, 0.0f, 0.4975f, 0.25f, 1e-5f},
+        {Shape::PowerTriangle, 0.5f, 0.2f, 0.6f, 1e-5f},
+        {Shape::PowerTriangle, 1.0f, 0.25f, 0.00390625f, 1e-6f},  // 0.5^8
+        {Shape::Mirror, 0.0f, 0.0f, 0.0f, 0.0f},                  // position 1 wraps to 0
+        {Shape::Mirror, 0.0f, 0.3f, 0.7f, 0.0f},                  // backwards
+        {Shape::Mirror, 1.0f, 0.3f, 0.3f, 0.0f},
+        {Shape::Steps, 0.0f, 0.3f, 0.0f, 0.0f},  // two steps
+        {Shape::Steps, 0.0f, 0.7f, 0.5f, 0.0f},
+        {Shape::Steps, 1.0f, 0.5f, 0.5f, 0.0f},  // 102 steps: 51 / 102
+        {Shape::Steps, 1.0f, 0.011f, 0.009803922f, 0.0f},
     };
     for (const Case& c : cases) {
         const std::vector<float> out = Render(c.shape, Copies(c.x), c.p);
@@ -263,6 +312,177 @@ TEST_P(ShapeKernelsTest, RingSineMultipliesThePlainWaveBySyncedSine)
         EXPECT_NEAR(v, TableAt(0.015625f), 1e-6f);
 }
 
+TEST_P(ShapeKernelsTest, TrianglesGiveTheSameValueForPhaseAndItsMirror)
+{
+    for (Shape shape : {Shape::SplitTriangle, Shape::PowerTriangle}) {
+        for (float k : {0.0f, 0.3f, 0.5f, 1.0f}) {
+            const std::vector<float> phases = {0.1f, 0.2f, 0.3f, 0.45f, 0.05f};
+            std::vector<float> mirrored;
+            for (float x : phases)
+                mirrored.push_back(1.0f - x);
+            const std::vector<float> a = Render(shape, phases, k), b = Render(shape, mirrored, k);
+            for (size_t i = 0; i < phases.size(); ++i)
+                EXPECT_NEAR(a[i], b[i], 2e-5f) << ShapeName(shape) << " " << k << " " << phases[i];
+        }
+    }
+}
+
+// The shaping after the lookup on a table that holds one value c everywhere (its linear lookup
+// gives c exactly at every phase).
+TEST_P(ShapeKernelsTest, ShapedSamplesFollowTheirFormulas)
+{
+    struct Case {
+        Shape shape;
+        float c, k, x;
+        float expected, tolerance;
+    };
+    const Case cases[] = {
+        {Shape::SignFlip, 0.4f, 0.0f, 0.3f, -0.4f, 0.0f},  // beyond k
+        {Shape::SignFlip, 0.4f, 0.0f, 0.0f, 0.4f, 0.0f},
+        {Shape::SignFlip, 0.4f, 1.0f, 0.9f, 0.4f, 0.0f},
+        {Shape::FoldTop, 0.0f, 0.5f, 0.3f, 1.0f, 0.0f},  // t = 0: 0 becomes 1 and 1 becomes 0
+        {Shape::FoldTop, 1.0f, 0.5f, 0.3f, 0.0f, 0.0f},
+        {Shape::FoldTop, 0.3f, 0.0f, 0.3f, -0.3f, 1e-7f},  // t = −1 negates
+        {Shape::FoldTop, 1.5f, 1.0f, 0.3f, 0.5f, 0.0f},    // t = 1: 2 − v
+        {Shape::FoldTop, 0.9f, 1.0f, 0.3f, 0.9f, 0.0f},
+        {Shape::Floor, -0.7f, 0.0f, 0.3f, -0.7f, 0.0f},
+        {Shape::Floor, 0.2f, 1.0f, 0.3f, 1.0f, 0.0f},
+        {Shape::DeadZone, 0.5f, 0.5f, 0.3f, 0.5f, 0.0f},
+        {Shape::DeadZone, -0.5f, 0.5f, 0.3f, -0.5f, 0.0f},
+        {Shape::DeadZone, 0.49f, 0.5f, 0.3f, 0.0f, 0.0f},
+        {Shape::DeadZone, -0.1f, 0.0f, 0.3f, -0.1f, 0.0f},
+        {Shape::PowerCurve, 0.5f, 1.0f, 0.3f, 9.536743e-7f, 1e-12f},  // 0.5^20
+        {Shape::PowerCurve, -0.5f, 1.0f, 0.3f, -9.536743e-7f, 1e-12f},
+        {Shape::PowerCurve, 0.0f, 0.7f, 0.3f, 0.0f, 0.0f},
+        {Shape::PowerCurve, 0.3f, 0.5f, 0.3f, 0.3f, 1e-7f},          // exponent 1
+        {Shape::PowerCurve, 0.25f, 0.0f, 0.3f, 0.93303299f, 1e-6f},  // 0.25^(1/20)
+    };
+    std::vector<float> storage(wavetable::StorageSize);
+    for (const Case& c : cases) {
+        std::fill(storage.begin(), storage.end(), c.c);
+        const Wavetable table{storage.data() + 1};
+        const std::vector<float> phases = Copies(c.x);
+        std::vector<float> out(phases.size());
+        ShapeForm(c.shape, form())(&table, out.data(), phases.data(), &c.k, 30, static_cast<int>(out.size()), false);
+        for (float v : out) {
+            EXPECT_NEAR(v, c.expected, c.tolerance) << ShapeName(c.shape) << " c " << c.c << " k " << c.k;
+            EXPECT_EQ(std::signbit(v), std::signbit(c.expected)) << ShapeName(c.shape) << " c " << c.c;
+        }
+    }
+}
+
+// The kernels with a second reading against the plain lookups of the sine table.
+TEST_P(ShapeKernelsTest, SecondReadingsCombineAsTheirFormulasSay)
+{
+    const std::vector<float> phases = Cycle();
+    const std::vector<float> plain = Plain(phases);
+    std::vector<float> mirroredPhases, shiftedPhases;
+    for (float x : phases) {
+        mirroredPhases.push_back(std::max(1.0f - x, 0.0f));
+        shiftedPhases.push_back(x + 0.5f);
+    }
+    const std::vector<float> mirrored = Plain(mirroredPhases), shifted = Plain(shiftedPhases);
+    struct Case {
+        Shape shape;
+        float k;
+        std::vector<float> expected;
+        float tolerance;
+    };
+    auto times = [](const std::vector<float>& a, const std::vector<float>& b) {
+        std::vector<float> c(a.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            c[i] = a[i] * b[i];
+        return c;
+    };
+    const Case cases[] = {
+        {Shape::MirrorCrossfade, 0.0f, plain, 0.0f},
+        {Shape::MirrorCrossfade, 1.0f, mirrored, 1e-6f},  // the wave backwards
+        {Shape::ShiftedProduct, 0.0f, times(plain, plain), 0.0f},
+        {Shape::ShiftedProduct, 0.5f, times(plain, shifted), 0.0f},  // half a cycle later
+        {Shape::MirrorProduct, 0.0f, plain, 0.0f},
+        {Shape::MirrorProduct, 1.0f, times(plain, mirrored), 1e-6f},
+        {Shape::SelfCrossfade, 0.0f, plain, 0.0f},
+        {Shape::DoubleSelfCrossfade, 0.0f, plain, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> out = Render(c.shape, phases, c.k);
+        for (size_t i = 0; i < phases.size(); ++i) {
+            if (c.tolerance == 0.0f)
+                EXPECT_TRUE(SameValue(out[i], c.expected[i])) << ShapeName(c.shape) << " k " << c.k << " " << i;
+            else
+                EXPECT_NEAR(out[i], c.expected[i], c.tolerance) << ShapeName(c.shape) << " k " << c.k << " " << i;
+        }
+    }
+    // ShiftedProduct at 0.5 is about −v · v for the sine.
+    const std::vector<float> half = Render(Shape::ShiftedProduct, phases, 0.5f);
+    for (size_t i = 0; i < phases.size(); ++i)
+        EXPECT_NEAR(half[i], -plain[i] * plain[i], 1e-5f) << i;
+}
+
+// The re-reading kernels take the sample as a position: −1 reads position 0, 1 position 1 (the
+// table's start again), and samples beyond ±1 are clamped first.
+TEST_P(ShapeKernelsTest, SelfReadingsTakeTheSampleAsAPosition)
+{
+    std::vector<float> loudStorage(wavetable::StorageSize);
+    oscmodel::FillSineTable(loudStorage.data());
+    for (float& v : loudStorage)
+        v *= 1.5f;
+    const Wavetable loud{loudStorage.data() + 1};
+    struct Case {
+        Shape shape;
+        const Wavetable* table;
+        float k, x;  // the sample at phase 0.75 is −1 (−1.5 on the loud table), at 0.25 it is 1
+        float expected, tolerance;
+    };
+    const Case cases[] = {
+        {Shape::SelfPhase, &tables.sine, 0.0f, 0.75f, 0.0f, 0.0f},  // position 0
+        {Shape::SelfPhase, &tables.sine, 0.0f, 0.25f, 0.0f, 0.0f},  // position 1 wraps
+        {Shape::SelfPhase, &tables.sine, 1.0f, 0.75f, 0.0f, 0.0f},
+        {Shape::SelfPhase, &loud, 0.0f, 0.25f, 0.0f, 0.0f},  // 1.5 reads as 1
+        {Shape::SelfPhase, &loud, 0.0f, 0.75f, 0.0f, 0.0f},  // −1.5 as −1
+        {Shape::DoubleSelfPhase, &tables.sine, 0.0f, 0.75f, 0.0f, 1e-6f},
+        {Shape::SelfCrossfade, &tables.sine, 1.0f, 0.75f, 0.0f, 0.0f},  // −1 + (T[0] + 1) · 1
+        {Shape::SelfCrossfade, &tables.sine, 1.0f, 0.25f, 0.0f, 0.0f},
+        {Shape::SelfCrossfade, &loud, 1.0f, 0.25f, 0.0f, 0.0f},
+        {Shape::DoubleSelfCrossfade, &tables.sine, 1.0f, 0.75f, 0.0f, 1e-6f},  // T[4096]
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> phases = Copies(c.x);
+        std::vector<float> out(phases.size());
+        ShapeForm(c.shape, form())(c.table, out.data(), phases.data(), &c.k, 30, static_cast<int>(out.size()), false);
+        for (float v : out)
+            EXPECT_NEAR(v, c.expected, c.tolerance) << ShapeName(c.shape) << " k " << c.k << " x " << c.x;
+    }
+}
+
+TEST(ShapeKernels, RenderShapeCallsTheKernelOfItsShapeType)
+{
+    Tables tables;
+    std::vector<float> phases = Cycle();
+    const int count = static_cast<int>(phases.size());
+    const float p = 0.3f;
+    for (bool cubic : {false, true}) {
+        for (int type = 0; type <= shapemodel::ShapeCount; ++type) {
+            std::vector<float> out(count, 7.0f), expected(count);
+            RenderShape(type, &tables.sine, out.data(), phases.data(), &p, 30, count, cubic);
+            if (type == 0 && cubic)
+                InterpolateWavetableCubic(&tables.sine, expected.data(), phases.data(), count);
+            else if (type == 0)
+                InterpolateWavetableLinear(&tables.sine, expected.data(), phases.data(), count);
+            else
+                (*AllCells[type - 1])(&tables.sine, expected.data(), phases.data(), &p, 30, count, cubic);
+            for (int i = 0; i < count; ++i)
+                ASSERT_TRUE(SameValue(out[i], expected[i])) << type << " " << i;
+        }
+        for (int type : {-1, 30, 1000}) {
+            std::vector<float> out(count, 7.0f);
+            RenderShape(type, &tables.sine, out.data(), phases.data(), &p, 30, count, cubic);
+            for (float v : out)
+                EXPECT_EQ(v, 7.0f) << type;
+        }
+    }
+}
+
 TEST_P(ShapeKernelsTest, OneParameterWithShift30EqualsAFullArray)
 {
     std::mt19937 random(11);
@@ -283,48 +503,58 @@ TEST_P(ShapeKernelsTest, OneParameterWithShift30EqualsAFullArray)
     }
 }
 
-// Every kernel in both forms against the model, bit for bit: every count from 0 to 40 and a
-// long one, per-sample, shifted and single parameters, both lookups, both tables, the output
-// against a guard page.
+// Every kernel in both forms against the model, bit for bit: every count from 0 to 40, one of
+// 203 and the sub-block seams (255, 256, 257, 515, 600), per-sample, shifted and single
+// parameters (the edge values first, then seeded ones), seeded phases and phases from PhaseRamp,
+// both lookups, both tables; the output, the phases and a parameter array of exactly
+// ((count − 1) >> shift) + 1 values against guard pages.
 TEST_P(ShapeKernelsTest, MatchesTheModel)
 {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
-    std::vector<int> counts;
+    struct Run {
+        int count, shift;
+    };
+    std::vector<Run> runs;
     for (int n = 0; n <= 40; ++n)
-        counts.push_back(n);
-    counts.push_back(203);
+        for (int shift : {0, 2, 30})
+            runs.push_back({n, shift});
+    for (int n : {203, 255, 256, 257, 515, 600})
+        for (int shift : {0, 8, 30})
+            runs.push_back({n, shift});
+    const float edgeParams[] = {0.0f, 0.025f, 0.038f, 0.25f, 0.5f, 0.75f, 1.0f};
     for (Shape shape : shapemodel::AllShapes()) {
         const ShapeFn kernel = ShapeForm(shape, form());
-        for (int count : counts) {
-            for (int shift : {0, 2, 30}) {
-                std::vector<float> phases(count);
+        for (const Run& run : runs) {
+            const int count = run.count, shift = run.shift;
+            std::vector<float> phases(count);
+            if (count % 2) {
+                oscmodel::PhaseRamp(phases.data(), 0.3, 1.0 / 97.0, count);
+            } else {
                 for (float& x : phases)
                     x = uniform(random);
                 // The quarter points and the ends appear among the phases.
                 const float special[] = {0.0f, 0.25f, 0.5f, 0.75f, 0.999999f};
                 for (int i = 0; i < count && i < 5; ++i)
                     phases[(i * 7) % count] = special[i];
-                std::vector<float> params(count + 1);
-                for (float& p : params)
-                    p = uniform(random);
-                if (count > 2) {
-                    params[0] = 0.0f;
-                    params[1] = 1.0f;
-                    params[2] = 0.5f;
-                }
-                for (bool cubic : {false, true}) {
-                    for (const Wavetable* table : {&tables.sine, &tables.ramp}) {
-                        GuardedArray<float> out(static_cast<size_t>(count));
-                        std::vector<float> expected(count);
-                        kernel(table, out.data(), phases.data(), params.data(), shift, count, cubic);
-                        shapemodel::Render(shape, form(), table, expected.data(), phases.data(), params.data(), shift,
-                                           count, cubic);
-                        for (int i = 0; i < count; ++i)
-                            ASSERT_TRUE(SameValue(out.data()[i], expected[i]))
-                                << ShapeName(shape) << " count " << count << " shift " << shift << " cubic " << cubic
-                                << " sample " << i << ": " << out.data()[i] << " vs " << expected[i];
-                    }
+            }
+            const int paramCount = count > 0 ? ((count - 1) >> shift) + 1 : 1;
+            std::vector<float> params(paramCount);
+            for (int i = 0; i < paramCount; ++i)
+                params[i] = i < 7 ? edgeParams[(i + count) % 7] : uniform(random);
+            const GuardedArray<float> guardedPhases(phases, testsupport::Placement::Back);
+            const GuardedArray<float> guardedParams(params, testsupport::Placement::Back);
+            for (bool cubic : {false, true}) {
+                for (const Wavetable* table : {&tables.sine, &tables.ramp}) {
+                    GuardedArray<float> out(static_cast<size_t>(count));
+                    std::vector<float> expected(count);
+                    kernel(table, out.data(), guardedPhases.data(), guardedParams.data(), shift, count, cubic);
+                    shapemodel::Render(shape, form(), table, expected.data(), phases.data(), params.data(), shift,
+                                       count, cubic);
+                    for (int i = 0; i < count; ++i)
+                        ASSERT_TRUE(SameValue(out.data()[i], expected[i]))
+                            << ShapeName(shape) << " count " << count << " shift " << shift << " cubic " << cubic
+                            << " sample " << i << ": " << out.data()[i] << " vs " << expected[i];
                 }
             }
         }
@@ -344,54 +574,116 @@ TEST_P(ShapeKernelsTest, PhaseStepsReadTheirParametersFromStart)
                           {Shape::Skew, &SkewPhase, Form::Avx2},
                           {Shape::Squeeze, &SqueezePhase, Form::Avx2},
                           {Shape::Sync, &SyncPhase, Form::Avx2},
-                          {Shape::Bend, &BendPhase, Form::Avx2}};
+                          {Shape::Bend, &BendPhase, Form::Avx2},
+                          {Shape::SCurve, &CurvePhase, Form::Avx2},
+                          {Shape::Offset, &OffsetPhase, Form::Avx2},
+                          {Shape::Split, &SplitPhase, Form::Avx2},
+                          {Shape::SplitTriangle, &SplitTrianglePhase, Form::Avx2},
+                          {Shape::PowerTriangle, &PowerTrianglePhase, Form::Avx2},
+                          {Shape::Mirror, &MirrorPhase, Form::Avx2},
+                          {Shape::Steps, &StepPhase, Form::Avx2}};
     std::mt19937 random(3);
     std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
-    std::vector<float> params(16);
+    std::vector<float> params(32);
     for (float& p : params)
         p = uniform(random);
     for (const Step& s : steps) {
         if (s.form != form())
             continue;
-        for (int count : {3, 13, 19}) {
-            std::vector<float> in(count), out(count);
-            for (float& x : in)
-                x = uniform(random);
-            const int start = 5, shift = 2;
-            s.step(nullptr, out.data(), in.data(), params.data(), start, shift, count);
-            const int groupEnd = count - count % 4;
-            for (int i = 0; i < count; ++i)
-                EXPECT_TRUE(SameValue(
-                    out[i], shapemodel::Warp(s.shape, s.form, i < groupEnd, in[i], params[(start + i) >> shift])))
-                    << ShapeName(s.shape) << " " << count << " " << i;
+        for (int shift : {0, 2}) {
+            for (int count : {3, 13, 19}) {
+                std::vector<float> in(count), out(count);
+                for (float& x : in)
+                    x = uniform(random);
+                const int start = 5;
+                s.step(nullptr, out.data(), in.data(), params.data(), start, shift, count);
+                const int groupEnd = count - count % 4;
+                for (int i = 0; i < count; ++i)
+                    EXPECT_TRUE(SameValue(
+                        out[i], shapemodel::Warp(s.shape, s.form, i < groupEnd, in[i], params[(start + i) >> shift])))
+                        << ShapeName(s.shape) << " shift " << shift << " count " << count << " " << i;
+            }
+        }
+    }
+}
+
+// The output steps shape out in place (from the other reading in, where they take one) with
+// the parameter of sample start + i.
+TEST_P(ShapeKernelsTest, OutputStepsReadTheirParametersFromStart)
+{
+    using StepFn = void (*)(void*, float*, const float*, const float*, int, int, int);
+    struct Step {
+        Shape shape;
+        StepFn step;
+        Form form;  // PowerCurve is the baseline step, the others the AVX2 steps
+    };
+    const Step steps[] = {{Shape::PowerCurve, &PowerCurve, Form::Baseline},
+                          {Shape::MirrorCrossfade, &CrossfadeBuffers, Form::Avx2},
+                          {Shape::MirrorProduct, &MixMirrorProduct, Form::Avx2},
+                          {Shape::FoldTop, &FoldTop, Form::Avx2}};
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> params(32);
+    for (float& p : params)
+        p = uniform(random) * 0.5f + 0.5f;
+    for (const Step& s : steps) {
+        if (s.form != form())
+            continue;
+        for (int shift : {0, 2}) {
+            for (int count : {3, 13, 19}) {
+                std::vector<float> in(count), out(count);
+                for (float& v : in)
+                    v = uniform(random);
+                for (float& v : out)
+                    v = uniform(random);
+                const std::vector<float> before = out;
+                const int start = 7;
+                s.step(nullptr, out.data(), in.data(), params.data(), start, shift, count);
+                const int groupEnd = count - count % 4;
+                for (int i = 0; i < count; ++i)
+                    EXPECT_TRUE(SameValue(out[i], shapemodel::Shaping(s.shape, s.form, i < groupEnd, before[i], in[i],
+                                                                      0.0f, params[(start + i) >> shift])))
+                        << ShapeName(s.shape) << " shift " << shift << " count " << count << " " << i;
+            }
         }
     }
 }
 
 // Parameters outside 0 to 1 and phases outside the callers' range (negative, huge, NaN, or
-// warped to such values by a division by zero) stay inside a table of exactly 8195 floats.
+// warped to such values by a division by zero) stay inside a table of exactly 8195 floats, with
+// one parameter for the block (shift 30) and one per sample (shift 0), on both tables.
 TEST_P(ShapeKernelsTest, OutOfRangeInputsStayInsideTheTable)
 {
     constexpr float Inf = std::numeric_limits<float>::infinity();
     constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> phases = {-3.0f, -0.5f, 0.0f, 1e9f,    -1e30f, NaN,  Inf,
-                                       -Inf,  0.5f,  1.0f, 0.0101f, 2.0f,   0.25f};
+    const std::vector<float> phases = {-3.0f, -0.5f,   0.0f, 1e9f,  -1e30f, NaN,    Inf,       -Inf, 0.5f,
+                                       1.0f,  0.0101f, 2.0f, 0.25f, -1e-7f, -3.25f, 262144.0f, 1e30f};
     const std::vector<float> params = {-1.0f, -0.0102040816f, 2.0f, NaN, Inf, -Inf, -5.0f, 1.0f, 0.0f, 3e38f};
     const int count = static_cast<int>(phases.size());
     for (testsupport::Placement placement : {testsupport::Placement::Front, testsupport::Placement::Back}) {
         GuardedArray<float> storage(wavetable::StorageSize, placement);
-        oscmodel::FillSineTable(storage.data());
+        if (placement == testsupport::Placement::Front)
+            oscmodel::FillSineTable(storage.data());
+        else
+            oscmodel::FillRampTable(storage.data());
         const Wavetable table{storage.data() + 1};
         for (Shape shape : shapemodel::AllShapes()) {
-            for (float p : params) {
+            for (size_t j = 0; j < params.size(); ++j) {
+                std::vector<float> perSample(count);
+                for (int i = 0; i < count; ++i)
+                    perSample[i] = params[(j + i) % params.size()];
                 for (bool cubic : {false, true}) {
-                    GuardedArray<float> out(static_cast<size_t>(count));
-                    ShapeForm(shape, form())(&table, out.data(), phases.data(), &p, 30, count, cubic);
-                    std::vector<float> expected(count);
-                    shapemodel::Render(shape, form(), &table, expected.data(), phases.data(), &p, 30, count, cubic);
-                    for (int i = 0; i < count; ++i)
-                        EXPECT_TRUE(SameValue(out.data()[i], expected[i]))
-                            << ShapeName(shape) << " p " << p << " " << i;
+                    for (int shift : {0, 30}) {
+                        const float* param = shift == 0 ? perSample.data() : &params[j];
+                        GuardedArray<float> out(static_cast<size_t>(count));
+                        ShapeForm(shape, form())(&table, out.data(), phases.data(), param, shift, count, cubic);
+                        std::vector<float> expected(count);
+                        shapemodel::Render(shape, form(), &table, expected.data(), phases.data(), param, shift, count,
+                                           cubic);
+                        for (int i = 0; i < count; ++i)
+                            EXPECT_TRUE(SameValue(out.data()[i], expected[i]))
+                                << ShapeName(shape) << " p " << params[j] << " shift " << shift << " " << i;
+                    }
                 }
             }
         }
