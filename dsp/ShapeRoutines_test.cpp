@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "dsp/KernelSelectTestHelpers.h"
+#include "dsp/ShapeKernels.h"
+#include "dsp/ShapeKernelsTestHelpers.h"
+#include "dsp/VectorMath.h"
+
+// The AVX2 block routines of the shape kernels: which samples each computes and with which
+// formula, where it leaves its position, and how far its approximations lie from the baseline.
+
+namespace {
+
+using oscmodel::Form;
+using shapemodel::Shape;
+using vectormath::BitsOf;
+using vectormath::FloatFromBits;
+
+using GroupRoutine = void (*)(void*, float*, const float*, const float*, int, int, int*, int);
+using BlockRoutine = void (*)(void*, float*, const float*, const float*, int);
+
+// A value that no routine writes.
+const float Untouched = FloatFromBits(0x7F812345u);
+
+bool SameValue(float a, float b)
+{
+    return BitsOf(a) == BitsOf(b) || (std::isnan(a) && std::isnan(b));
+}
+
+struct Routine {
+    const char* name;
+    Shape shape;
+    bool inPlace;  // shapes out (the power curve) or multiplies it (the ring sine) instead of warping in
+};
+
+// What the routine of shape writes for a sample in a group (group) or one by one.
+float Expected(const Routine& r, bool group, float outBefore, float x, float p)
+{
+    if (r.shape == Shape::RingSine)
+        return outBefore * shapemodel::Factor(r.shape, Form::Avx2, group, x, p);
+    if (r.shape == Shape::PowerCurve)
+        return shapemodel::Shaping(r.shape, Form::Avx2, group, outBefore, 0.0f, x, p);
+    return shapemodel::Warp(r.shape, Form::Avx2, group, x, p);
+}
+
+std::vector<float> Uniform(int n, unsigned seed, float low = 0.0f, float high = 1.0f)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(low, high);
+    std::vector<float> values(n);
+    for (float& v : values)
+        v = uniform(random);
+    return values;
+}
+
+TEST(ShapeRoutines, GroupRoutinesComputeWholeGroupsFromTheirPosition)
+{
+    SKIP_WITHOUT_AVX2();
+    struct Entry {
+        Routine routine;
+        GroupRoutine fn;
+    };
+    const Entry routines[] = {
+        {{"PowerWarpBlocksShiftedAvx2", Shape::Power, false}, &PowerWarpBlocksShiftedAvx2},
+        {{"RingSineBlocksShiftedAvx2", Shape::RingSine, true}, &RingSineBlocksShiftedAvx2},
+        {{"CurvePhaseGroupsAvx2", Shape::SCurve, false}, &CurvePhaseGroupsAvx2},
+        {{"SplitTrianglePhaseGroupsAvx2", Shape::SplitTriangle, false}, &SplitTrianglePhaseGroupsAvx2},
+        {{"PowerTrianglePhaseGroupsAvx2", Shape::PowerTriangle, false}, &PowerTrianglePhaseGroupsAvx2},
+        {{"PowerCurveGroupsAvx2", Shape::PowerCurve, true}, &PowerCurveGroupsAvx2},
+    };
+    struct Case {
+        int position, count, shift;
+        int expected;  // the position left
+    };
+    const Case cases[] = {
+        {0, 13, 0, 12},                                 // a group of 8, one of 4, one sample left
+        {0, 15, 2, 12}, {5, 24, 30, 21},                // groups of 8 at 5 and 13, 3 left
+        {0, 11, 1, 8},  {0, 12, 0, 12},  {0, 3, 0, 0},  // nothing: the position stays
+        {4, 7, 0, 4},   {0, 0, 0, 0},    {0, -3, 0, 0},
+    };
+    const std::vector<float> phases = Uniform(32, 1);
+    const std::vector<float> outBefore = Uniform(32, 2, -1.0f, 1.0f);
+    const std::vector<float> params = Uniform(32, 3);
+    const int start = 3;
+    for (const Entry& e : routines) {
+        for (const Case& c : cases) {
+            std::vector<float> out(32, Untouched);
+            if (e.routine.inPlace)
+                out = outBefore;
+            int position = c.position;
+            e.fn(nullptr, out.data(), phases.data(), params.data(), start, c.shift, &position, c.count);
+            EXPECT_EQ(position, c.expected) << e.routine.name << " count " << c.count;
+            for (int i = 0; i < 32; ++i) {
+                const float p = params[(start + i) >> c.shift];
+                const float before = e.routine.inPlace ? outBefore[i] : Untouched;
+                const float expected =
+                    i >= c.position && i < c.expected ? Expected(e.routine, true, outBefore[i], phases[i], p) : before;
+                EXPECT_TRUE(SameValue(out[i], expected)) << e.routine.name << " count " << c.count << " sample " << i;
+            }
+        }
+    }
+}
+
+// The whole-block routines with one parameter per sample: groups of 8 and one of 4, then the
+// last count mod 4 samples with the standard library.
+TEST(ShapeRoutines, BlockRoutinesComputeEverySample)
+{
+    SKIP_WITHOUT_AVX2();
+    struct Entry {
+        Routine routine;
+        BlockRoutine fn;
+    };
+    const Entry routines[] = {
+        {{"PowerWarpBlocksAvx2", Shape::Power, false}, &PowerWarpBlocksAvx2},
+        {{"CurvePhaseAvx2", Shape::SCurve, false}, &CurvePhaseAvx2},
+        {{"PowerTrianglePhaseAvx2", Shape::PowerTriangle, false}, &PowerTrianglePhaseAvx2},
+        {{"PowerCurveAvx2", Shape::PowerCurve, true},
+         [](void* context, float* out, const float*, const float* param, int count) {
+             PowerCurveAvx2(context, out, nullptr, param, count);
+         }},
+    };
+    const std::vector<float> phases = Uniform(16, 4);
+    const std::vector<float> outBefore = Uniform(16, 5, -1.0f, 1.0f);
+    const std::vector<float> params = Uniform(16, 6);
+    for (const Entry& e : routines) {
+        for (int count : {0, 3, 4, 7, 8, 11, 12, 15}) {
+            std::vector<float> out(16, Untouched);
+            if (e.routine.inPlace)
+                out = outBefore;
+            e.fn(nullptr, out.data(), phases.data(), params.data(), count);
+            const int groupEnd = count - count % 4;
+            for (int i = 0; i < 16; ++i) {
+                const float expected = i < count ? Expected(e.routine, i < groupEnd, outBefore[i], phases[i], params[i])
+                                                 : (e.routine.inPlace ? outBefore[i] : Untouched);
+                EXPECT_TRUE(SameValue(out[i], expected)) << e.routine.name << " count " << count << " sample " << i;
+            }
+        }
+    }
+}
+
+// The split point is one fused multiply-add: q = 0.025 gives 0.034499999, where the baseline's
+// two roundings give 0.034500003.
+TEST(ShapeRoutines, SplitTriangleFusesItsSplitPoint)
+{
+    SKIP_WITHOUT_AVX2();
+    ASSERT_EQ(0.025f * 0.98f + 0.01f, 0.034500003f);
+    const float q = 0.025f;
+    std::vector<float> phases(8, 0.5172f), out(8);
+    int position = 0;
+    SplitTrianglePhaseGroupsAvx2(nullptr, out.data(), phases.data(), &q, 0, 30, &position, 8);
+    const float t = std::fabs(std::fma(0.5172f, 2.0f, -1.0f));
+    for (float v : out) {
+        EXPECT_EQ(v, (t * 0.5f) / 0.034499999f);
+        EXPECT_NE(v, (t * 0.5f) / 0.034500003f);
+    }
+}
+
+float UlpOf(float x)
+{
+    const float a = std::fabs(x);
+    return std::nextafter(a, std::numeric_limits<float>::infinity()) - a;
+}
+
+// The approximated warps and factors against the baseline's formulas: within 4 ulp of the
+// baseline's value, or within 2^-24 where that lies below 2^-4. The power warps of RenderPower
+// and RenderPowerTriangle reach 8 ulp and the power curve 6 just above 2^-4, where the error of
+// the logarithm, multiplied by the exponent, meets the finer ulp: their bounds are the measured
+// maxima. The warps are measured on the
+// routines (the table's slope would magnify a phase error), the factors on the model, whose
+// values the kernel tests show equal to the kernels'.
+TEST(ShapeRoutines, ApproximationsStayNearTheBaseline)
+{
+    SKIP_WITHOUT_AVX2();
+    const int count = 4096;
+    std::vector<float> phases = Uniform(count, 7), params = Uniform(count, 8), values = Uniform(count, 9, -1.0f, 1.0f);
+    const float edges[] = {0.0f, 0.025f, 0.038f, 0.25f, 0.5f, 0.75f, 1.0f};
+    for (int i = 0; i < 7 * 64; ++i)
+        params[i] = edges[i % 7];
+    auto withinBound = [](float value, float baseline, float ulps) {
+        if (std::fabs(baseline) < 0.0625f)
+            return std::fabs(value - baseline) <= 0x1p-24f;
+        return std::fabs(value - baseline) <= ulps * UlpOf(baseline);
+    };
+    struct Warp {
+        Shape shape;
+        BlockRoutine fn;  // nullptr: a factor, measured on the model
+        float ulps;
+    };
+    const Warp warps[] = {
+        {Shape::Power, &PowerWarpBlocksAvx2, 8.0f},
+        {Shape::SCurve, &CurvePhaseAvx2, 4.0f},
+        {Shape::PowerTriangle, &PowerTrianglePhaseAvx2, 8.0f},
+        {Shape::PowerCurve,
+         [](void* context, float* out, const float*, const float* param, int n) {
+             PowerCurveAvx2(context, out, nullptr, param, n);
+         },
+         6.0f},
+        {Shape::SyncTukey, nullptr, 4.0f},
+        {Shape::SyncHann, nullptr, 4.0f},
+        {Shape::RingSine, nullptr, 4.0f},
+    };
+    for (const Warp& w : warps) {
+        std::vector<float> out = values;
+        if (w.fn)
+            w.fn(nullptr, out.data(), phases.data(), params.data(), count);
+        for (int i = 0; i < count; ++i) {
+            const float x = phases[i], p = params[i];
+            float value, baseline;
+            if (!w.fn) {
+                value = shapemodel::Factor(w.shape, Form::Avx2, true, x, p);
+                baseline = shapemodel::Factor(w.shape, Form::Baseline, true, x, p);
+            } else if (w.shape == Shape::PowerCurve) {
+                value = out[i];
+                baseline = shapemodel::Shaping(w.shape, Form::Baseline, true, values[i], 0.0f, x, p);
+            } else {
+                value = out[i];
+                baseline = shapemodel::Warp(w.shape, Form::Baseline, true, x, p);
+            }
+            EXPECT_TRUE(withinBound(value, baseline, w.ulps))
+                << shapemodel::ShapeName(w.shape) << " x " << x << " p " << p << ": " << value << " vs " << baseline;
+        }
+    }
+}
+
+// The warps whose AVX2 form only fuses, against the baseline in groups and one by one, in ulp of
+// their largest term (the phase or the warped phase). Bend stays within 1 ulp; the others exceed
+// it, their bounds are the measured maxima: the sync product rounds twice after the fused sum,
+// the squeeze divides by the fused split point, and skew and split divide by 1 − d, which
+// cancels for d near 0.99 and magnifies the last bit of the fused d.
+TEST(ShapeRoutines, FusedWarpsStayNearTheBaseline)
+{
+    const std::vector<float> phases = Uniform(4096, 10), params = Uniform(4096, 11);
+    const struct {
+        Shape shape;
+        float ulps;
+    } warps[] = {{Shape::Bend, 1.0f},  {Shape::Sync, 2.0f},   {Shape::Squeeze, 2.0f},
+                 {Shape::Skew, 19.0f}, {Shape::Split, 36.0f}, {Shape::SplitTriangle, 17.0f}};
+    for (const auto& w : warps) {
+        for (bool group : {true, false}) {
+            for (size_t i = 0; i < phases.size(); ++i) {
+                const float x = phases[i], p = params[i];
+                const float fused = shapemodel::Warp(w.shape, Form::Avx2, group, x, p);
+                const float plain = shapemodel::Warp(w.shape, Form::Baseline, group, x, p);
+                EXPECT_LE(std::fabs(fused - plain), w.ulps * UlpOf(std::max(std::fabs(plain), std::fabs(x))))
+                    << shapemodel::ShapeName(w.shape) << " x " << x << " p " << p;
+            }
+        }
+    }
+}
+
+}  // namespace
