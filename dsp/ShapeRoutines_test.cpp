@@ -85,7 +85,7 @@ TEST(ShapeRoutines, GroupRoutinesComputeWholeGroupsFromTheirPosition)
     };
     const std::vector<float> phases = Uniform(32, 1);
     const std::vector<float> outBefore = Uniform(32, 2, -1.0f, 1.0f);
-    const std::vector<float> params = Uniform(32, 3);
+    const std::vector<float> params = Uniform(40, 3);
     const int start = 3;
     for (const Entry& e : routines) {
         for (const Case& c : cases) {
