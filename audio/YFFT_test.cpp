@@ -30,15 +30,28 @@ struct AlignedFloats {
     float* data;
 };
 
+// The packed spectrum of Samples(n, seed), transformed in an aligned buffer by a new YFFT.
+std::vector<float> SpectrumOfSamples(int n, int seed)
+{
+    const std::vector<float> x = Samples(n, seed);
+    AlignedFloats buffer(n);
+    std::memcpy(buffer.data, x.data(), sizeof(float) * size_t(n));
+    YFFT fft;
+    fft.SetSize(n);
+    fft.Forward(buffer.data);
+    return std::vector<float>(buffer.data, buffer.data + n);
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
+}
+
 TEST(YFFT, PackedLayoutMatchesADoubleDft)
 {
     for (int n = 2; n <= 4096; n *= 2) {
         const std::vector<float> x = Samples(n, n);
-        AlignedFloats buffer(n);
-        std::memcpy(buffer.data, x.data(), sizeof(float) * size_t(n));
-        YFFT fft;
-        fft.SetSize(n);
-        fft.Forward(buffer.data);
+        const std::vector<float> spectrum = SpectrumOfSamples(n, n);
         std::vector<double> re(size_t(n / 2 + 1)), im(size_t(n / 2 + 1));
         double peak = 0;
         for (int k = 0; k <= n / 2; ++k) {
@@ -50,11 +63,11 @@ TEST(YFFT, PackedLayoutMatchesADoubleDft)
             peak = std::fmax(peak, std::hypot(re[size_t(k)], im[size_t(k)]));
         }
         const double tolerance = 1e-5 * peak;
-        EXPECT_NEAR(buffer.data[0], re[0], tolerance) << n;
-        EXPECT_NEAR(buffer.data[1], re[size_t(n / 2)], tolerance) << n;
+        EXPECT_NEAR(spectrum[0], re[0], tolerance) << n;
+        EXPECT_NEAR(spectrum[1], re[size_t(n / 2)], tolerance) << n;
         for (int k = 1; k < n / 2; ++k) {
-            ASSERT_NEAR(buffer.data[2 * k], re[size_t(k)], tolerance) << n << " " << k;
-            ASSERT_NEAR(buffer.data[2 * k + 1], im[size_t(k)], tolerance) << n << " " << k;
+            ASSERT_NEAR(spectrum[size_t(2 * k)], re[size_t(k)], tolerance) << n << " " << k;
+            ASSERT_NEAR(spectrum[size_t(2 * k + 1)], im[size_t(k)], tolerance) << n << " " << k;
         }
     }
 }
@@ -99,32 +112,16 @@ TEST(YFFT, InverseRestoresTheInputAlignedOrNot)
 TEST(YFFT, ThreadsMakingAndRunningTransformsMatchOneThread)
 {
     std::vector<std::vector<float>> expected;
-    for (int order = 4; order <= 16; ++order) {
-        const int n = 1 << order;
-        std::vector<float> x = Samples(n, order);
-        AlignedFloats buffer(n);
-        std::memcpy(buffer.data, x.data(), sizeof(float) * size_t(n));
-        YFFT fft;
-        fft.SetSize(n);
-        fft.Forward(buffer.data);
-        expected.emplace_back(buffer.data, buffer.data + n);
-    }
+    for (int order = 4; order <= 16; ++order)
+        expected.push_back(SpectrumOfSamples(1 << order, order));
     std::vector<std::thread> threads;
     std::vector<int> mismatches(8, 0);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int pass = 0; pass < 2; ++pass)
-                for (int order = 16; order >= 4; --order) {
-                    const int n = 1 << order;
-                    std::vector<float> x = Samples(n, order);
-                    AlignedFloats buffer(n);
-                    std::memcpy(buffer.data, x.data(), sizeof(float) * size_t(n));
-                    YFFT fft;
-                    fft.SetSize(n);
-                    fft.Forward(buffer.data);
-                    if (std::memcmp(buffer.data, expected[size_t(order - 4)].data(), sizeof(float) * size_t(n)) != 0)
+                for (int order = 16; order >= 4; --order)
+                    if (!SameBits(SpectrumOfSamples(1 << order, order), expected[size_t(order - 4)]))
                         ++mismatches[size_t(t)];
-                }
         });
     for (std::thread& t : threads)
         t.join();
