@@ -301,6 +301,41 @@ TEST(RenderResampled, StartBeforeTheSourceEndAndBlocks)
         EXPECT_EQ(out.GetChannel(0)[i], first[i] * (float(0.001 * (10.0 + i * 1.25)) * 2.0f)) << i;
 }
 
+TEST(RenderResampled, DestinationOffsets)
+{
+    // Whole positions: each frame is a source sample, so where a frame lands shows the position.
+    YSampleBuffer source;
+    Fill(source, 1, 100, 1.0);
+    const float* s = source.GetChannel(0);
+    struct Case {
+        const char* name;
+        int32_t offset;
+        int32_t first, written;  // the destination frames written
+        int32_t from;            // the frame of the 8 that the first of them is
+    };
+    // 8 frames from position 5 in steps of 2 into 10 destination frames.
+    const Case cases[] = {
+        {"skips the frames before 0", -3, 0, 5, 3},
+        {"all before 0", -20, 0, 0, 0},
+        {"inside", 1, 1, 8, 0},
+        {"cut at the end", 7, 7, 3, 0},
+        {"beyond the end", 12, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        YSampleBuffer d;
+        d.Configure(1, 48000.0, 10, false);
+        for (int i = 0; i < 10; ++i)
+            d.GetChannel(0)[i] = 9.0f;
+        // The position after the 8 frames, however many of them had room.
+        EXPECT_EQ(d.RenderResampled(c.offset, 8, source, 5.0, 2.0, 1.0f, 0.0f, 1.0f, nullptr, false), 21.0) << c.name;
+        for (int i = 0; i < 10; ++i) {
+            const bool written = i >= c.first && i < c.first + c.written;
+            EXPECT_EQ(d.GetChannel(0)[i], written ? s[5 + 2 * (c.from + i - c.first)] : 9.0f) << c.name << " " << i;
+        }
+        ExpectGuards(d);
+    }
+}
+
 TEST(RenderResampled, PanWidthAndChannelMapping)
 {
     YSampleBuffer stereo;
