@@ -92,6 +92,35 @@ TEST(PitchDetector, RangeHoldAndSmoothing)
     EXPECT_LE(std::fabs(step), 2048.0 / 48000 * 0.01 + 1e-12);
 }
 
+TEST(PitchDetector, FundamentalFarBelowItsOctaveIsReportedAnOctaveUp)
+{
+    // Bins of 48000 / 4096 Hz: a peak at bin k and one at 2k, each alone among small values.
+    const struct {
+        const char* name;
+        int32_t k;
+        float octave;  // the magnitude at 2k, the one at k being 1
+        int32_t found;
+    } cases[] = {
+        {"600 Hz, octave 32 dB up", 52, 40.0f, 104},
+        {"600 Hz, octave 29.5 dB up", 52, 30.0f, 52},
+        {"400 Hz, octave 32 dB up", 34, 40.0f, 34},
+    };
+    for (const auto& c : cases) {
+        PitchDetector d;
+        d.Configure(0.875, 48000, 4096);
+        for (int32_t i = 0; i < 2048; ++i) {
+            d.magnitudes.data[i] = 0.01f;
+            d.frequencies.data[i] = i * d.binWidth;
+        }
+        d.magnitudes.data[c.k] = 1.0f;
+        d.magnitudes.data[2 * c.k] = c.octave;
+        d.estimate = c.k;
+        EXPECT_EQ(d.FindPeakNear(2, 400), c.found) << c.name;
+        EXPECT_EQ(d.estimate, c.found) << c.name;
+        d.Release();
+    }
+}
+
 TEST(PitchDetector, NonFiniteSamplesCommitNoNumberlessFrequency)
 {
     for (int mode : {0, 1, 2}) {
