@@ -218,6 +218,69 @@ TEST(CustomChunks, KeepsChunksParsesSamplerAndStopsAtHugeOnes)
               std::string("abc") + std::string(7, '\0'));
 }
 
+TEST(CustomChunks, HeaderFaultsAndDamagedSamplerChunks)
+{
+    const std::string data = SeededSampleBytes(16, false, 8, 1);
+    const std::string wav = WavFile({1, 1, 8000, 16}, data);
+    // The nine sampler values with the loop count (value 7) set, then a loop record's start.
+    std::string sampler;
+    for (uint32_t v = 1; v <= 9; ++v)
+        sampler += Le32(v == 8 ? 1 : 0x11 * v);
+    const std::string loop = Le32(7) + Le32(0) + Le32(100) + Le32(200);
+    std::string rf64 = wav;
+    rf64.replace(0, 4, "RF64");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;  // after "Invalid file contents. "; null = no fault
+        int chunks;
+        bool hasSampler, hasLoop;
+        int samplerBytes;  // bytes of the sampler record from the file, the rest zero
+        int loopBytes;     // the same for the loop record
+    };
+    const Case cases[] = {
+        {"rf64", rf64, "The stream is not a RIFF standard file.", 0, false, false, 0, 0},
+        {"short header", wav.substr(0, 11), "No WAVe header found.", 0, false, false, 0, 0},
+        {"not wave", wav.substr(0, 8) + "AVI " + wav.substr(12), "Note a WAVe file.", 0, false, false, 0, 0},
+        {"header only", wav.substr(0, 12), nullptr, 0, false, false, 0, 0},
+        {"negative length after a chunk", wav + RiffChunk("LIST", "ab") + "smpl" + Le32(0xFFFFFFFEu),
+         "The file format seems to be broken.", 1, false, false, 0, 0},
+        {"id cut short", wav + RiffChunk("LIST", "ab") + "sm", "No chunk identifier found.", 1, false, false, 0, 0},
+        {"sampler of 10 bytes", wav + RiffChunk("smpl", sampler.substr(0, 10)), nullptr, 1, true, false, 10, 0},
+        {"loop count without a loop", wav + RiffChunk("smpl", sampler), nullptr, 1, true, false, 36, 0},
+        {"loop of 4 bytes", wav + RiffChunk("smpl", sampler + loop.substr(0, 4)), nullptr, 1, true, true, 36, 4},
+        {"odd length: the pad byte is read as loop", wav + RiffChunk("smpl", sampler + "\x07"), nullptr, 1, true, true,
+         36, 2},
+        {"cut by the end of the file", wav + "smpl" + Le32(60) + sampler + loop.substr(0, 8), nullptr, 1, true, true,
+         36, 8},
+    };
+    for (const Case& c : cases) {
+        YMemoryStream stream(const_cast<char*>(c.bytes.data()), int64_t(c.bytes.size()));
+        CustomChunks chunks;
+        std::string message;
+        try {
+            chunks.Read(stream);
+        } catch (const YException& e) {
+            message = e.message.ToUTF8StdString();
+        }
+        EXPECT_EQ(message, c.message == nullptr ? "" : std::string("Invalid file contents. ") + c.message) << c.name;
+        EXPECT_EQ(chunks.chunks.count, c.chunks) << c.name;
+        EXPECT_EQ(chunks.hasSampler, c.hasSampler) << c.name;
+        EXPECT_EQ(chunks.hasLoop, c.hasLoop) << c.name;
+        if (c.hasSampler) {
+            std::string want = sampler.substr(0, size_t(c.samplerBytes));
+            want.resize(36, '\0');
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunks.sampler), 36), want) << c.name;
+        }
+        if (c.hasLoop) {
+            // The odd chunk's pad byte is 0 after the 0x07 that the chunk holds.
+            std::string want = c.loopBytes == 2 ? std::string("\x07\0", 2) : loop.substr(0, size_t(c.loopBytes));
+            want.resize(24, '\0');
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunks.loop), 24), want) << c.name;
+        }
+    }
+}
+
 TEST(AiffReader, RoundTripOfEveryForm)
 {
     struct Form {
@@ -425,6 +488,8 @@ TEST(LoadAudioFile, DispatchByExtensionAndFallback)
     const std::string aiff = AiffFile({false, "NONE", 1, 16, 8000.0}, testsupport::SwapSampleBytes(pcm, 16));
     const std::string yaf = testsupport::YafFile(8000, 1, 2, 1.0f, Le32(5) + Le32(6));
     const std::string emptyAiff = AiffFile({false, "NONE", 1, 16, 8000.0}, "");
+    std::string rf64 = wav;
+    rf64.replace(0, 4, "RF64");
     struct Case {
         const char* file;
         const std::string* bytes;
@@ -440,6 +505,9 @@ TEST(LoadAudioFile, DispatchByExtensionAndFallback)
         {"e.dat", &yaf, nullptr, 2},
         {"f.wav", &aiff, "Invalid file contents. The stream is not a RIFF standard file.", 0},
         {"g.rf64", &pcm, "Unknown audio format {path}.", 0},
+        // RF64 is not read: through the tries no reader takes it; as a WAV it is refused.
+        {"j.rf64", &rf64, "Unknown audio format {path}.", 0},
+        {"l.wav", &rf64, "Invalid file contents. The stream is not a RIFF standard file.", 0},
         {"h.bin", &emptyAiff, "Empty audio file.", 0},
         {"i.aiff", &emptyAiff, nullptr, 0},
     };
