@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -124,6 +127,32 @@ TEST(Spectrogram, ColoursAndEqualFloorAndCeiling)
         EXPECT_EQ(v, settings.colours[0]);
 }
 
+TEST(Spectrogram, ALevelAtATenthOfTheRangeBlendsTheFirstTwoColours)
+{
+    // An impulse at the centre of the only column has the same magnitude in every bin: a level
+    // of A · w[N/2] / sum(w). The range is set so that it falls at 0.1 of it (plus 0.0004, so
+    // that a = (5 · 0.1004) · 255 = 128.0 stays 128 within the transform's rounding).
+    const double amplitude = 1e-4;
+    YSampleBuffer impulse;
+    impulse.Configure(1, 48000, 8192, true);
+    impulse.GetChannel(0)[4096] = float(amplitude);
+    SignalWindow hann;
+    hann.Set(4096, SignalWindow::Hann, false);
+    const double level = 20 * std::log10(amplitude * hann.data.data[2048] / hann.sum);
+    SpectrogramSettings settings;
+    settings.startFrame = 4096;
+    settings.floorDb = level - 1000 * (128.0 / 255 / 5);
+    settings.ceilingDb = settings.floorDb + 1000;
+    settings.colours[0] = 0x10203040u;
+    settings.colours[1] = 0xFF143C78u;
+    Pixels p(1, 8);
+    RenderSpectrogram(settings, impulse, p.target, false);
+    // Each byte is (upper · 128 + lower · 127) >> 8: 0x87 from 0xFF and 0x10, 0x19 from 0x14 and
+    // 0x20, 0x35 from 0x3C and 0x30, 0x5B from 0x78 and 0x40.
+    for (uint32_t v : p.data)
+        EXPECT_EQ(v, 0x8719355Bu) << std::hex << v;
+}
+
 TEST(Spectrogram, HostileRatesTargetsAndValuesStayInside)
 {
     const double rates[] = {0, 1, 100, 1000, 3000, 8000, 44100, 1e7, std::nan(""), -5};
@@ -144,6 +173,52 @@ TEST(Spectrogram, HostileRatesTargetsAndValuesStayInside)
                 for (uint32_t v : p.data)
                     ASSERT_NE(v, 0xDEADBEEFu) << rate;
             }
+}
+
+// Writes the seeds of fuzz_audio_analysis (each at most 4 KB) into
+// $QUARRIO_WRITE_FUZZ_SEEDS/fuzz_audio_analysis/ when that variable is set. Layout: the target's
+// width and height bytes (1 + byte % 64), the flags byte, the rate, floor, ceiling, display low
+// and high, start and end frames, then the samples: a 440 Hz sine at 48 kHz, amplitude 0.5.
+TEST(FuzzSeeds, AudioAnalysisSeedsWhenAsked)
+{
+    const char* root = std::getenv("QUARRIO_WRITE_FUZZ_SEEDS");
+    if (root == nullptr)
+        GTEST_SKIP() << "QUARRIO_WRITE_FUZZ_SEEDS is not set";
+    const std::string folder = std::string(root) + "/fuzz_audio_analysis";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const float nan = std::nanf("");
+    const struct {
+        const char* name;
+        uint8_t width, height, flags;  // flags: 1 vertical, 2 normalize, 0x80 the rate below
+        double rate;                   // else the rate table's entry (flags >> 3) % 10
+        float floorDb, ceilingDb, displayLow, displayHigh;
+        int32_t startFrame, endFrame;
+        int samples, nanFrom;  // samples from nanFrom on are NaN
+    } seeds[] = {
+        {"empty", 1, 1, 0x00, 0.0, -140, 0, 0, 1, 0, 0, 0, 0},
+        {"huge_rate", 0x40, 1, 0x40, 0.0, -140, 0, 0, 1, -5000, 5000, 300, 300},  // 1e7 Hz
+        {"sine_48k", 0x10, 0x20, 0x30, 0.0, -140, 0, 0, 1, 0, 899, 900, 900},
+        {"sine_rate_bytes", 8, 8, 0x82, 44100.0, -100, -20, 0.1f, 0.9f, 100, 800, 900, 900},
+        {"vertical_nan", 4, 0x40, 0x81, std::nan(""), nan, 0, 0, 1, 0, 2147483647, 110, 100},
+    };
+    for (const auto& seed : seeds) {
+        std::string bytes = {char(seed.width), char(seed.height), char(seed.flags)};
+        auto append = [&bytes](const auto& value) {
+            bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+        };
+        append(seed.rate);
+        for (float v : {seed.floorDb, seed.ceilingDb, seed.displayLow, seed.displayHigh})
+            append(v);
+        append(seed.startFrame);
+        append(seed.endFrame);
+        for (int i = 0; i < seed.samples; ++i)
+            append(i >= seed.nanFrom ? nan : float(0.5 * std::sin(2 * M_PI * 440 * i / 48000)));
+        ASSERT_LE(bytes.size(), 4096u) << seed.name;
+        FILE* f = std::fopen((folder + "/" + seed.name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
 }
 
 }  // namespace
