@@ -1,7 +1,9 @@
 // The software drawer's operations from arbitrary bytes: each input decodes into at most 64
 // calls on a 37 x 23 bitmap with an inset, empty, one-row or one-column clip, with blend modes
 // -1 to 30, integers at the ends of the ranges, doubles that are not numbers or huge, any radii
-// and angles, and up to 64 points.
+// and angles, and up to 64 points. Sources and masks are 0 x 0, 1 x 1, 1 x 7 and 9 x 7, masks
+// with or without a span list (spans anywhere, in any order); text goes through a DejaVu Sans
+// face of a few sizes, when the system has the font.
 //
 // Checks (abort on a mismatch): after every call the pixels outside the clip equal their
 // snapshot; the sanitizers report nothing.
@@ -16,8 +18,15 @@
 #include <limits>
 #include <vector>
 
+#include "core/PathCodec.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFileStream.h"
+#include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/GraphColorSource.h"
+#include "graphics/fonts/FontLibrary.h"
+#include "graphics/fonts/YFont.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 
 namespace {
@@ -78,6 +87,52 @@ void Check(bool condition, const char* what)
     }
 }
 
+void QuietLog(const YString&) {}
+
+// DejaVu Sans at the heights 1, 9, 14 and 40 (faces without glyphs where the font is missing).
+constexpr int FontCount = 4;
+
+YFont* Fonts()
+{
+    static YFont* fonts = [] {
+        BindLogSink(&QuietLog);
+        fontlibrary::Start();
+        // Kept for the whole run, never destroyed after the font library.
+        YFont* made = new YFont[FontCount];
+        const double heights[FontCount] = {1, 9, 14, 40};
+        for (int i = 0; i < FontCount; ++i) {
+            try {
+                YFileStream file(PathFromSystem("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                                 YFileStream::OpenRead);
+                made[i].SetFaceFromStream(file, false, false, heights[i], 0);
+            } catch (const YException&) {
+                // No such font here: the text calls draw nothing.
+            }
+        }
+        return made;
+    }();
+    return fonts;
+}
+
+// Gives the mask a span list of up to 8 spans from the input (rows and columns anywhere).
+void AddSpans(Reader& in, YAlphaMask& mask)
+{
+    const int32_t count = in.Byte() % 9;
+    mask.spanList = new YMaskSpanList();
+    if (count == 0) {
+        return;
+    }
+    mask.spanList->spans = static_cast<YMaskSpan*>(std::malloc(sizeof(YMaskSpan) * size_t(count)));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t b = in.Byte();
+        // Mostly rows and columns near the mask, sometimes the extremes.
+        mask.spanList->spans[i] = b < 200
+                                      ? YMaskSpan{b % 9 - 1, int32_t(in.Byte() % 12) - 1, int32_t(in.Byte() % 12) - 1}
+                                      : YMaskSpan{in.Int(), in.Int(), in.Int()};
+    }
+    mask.spanList->count = mask.spanList->capacity = count;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -100,16 +155,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
+    YAlphaMask masks[4];
+    for (int i = 0; i < 4; ++i) {
+        if (sizes[i][0] > 0) {
+            masks[i].SetSize(sizes[i][0], sizes[i][1]);
+            for (int32_t p = 0; p < sizes[i][0] * sizes[i][1]; ++p) {
+                masks[i].coverage[p] = uint8_t((p + i) * 89);
+            }
+        }
+    }
     YDrawerToYBitmap drawer(&target);
     std::vector<uint32_t> snapshot(target.pixels, target.pixels + 37 * 23);
     for (int call = 0; call < 64 && !in.Empty(); ++call) {
-        const uint8_t op = in.Byte() % 24;
+        const uint8_t op = in.Byte() % 26;
         YBitmap& source = sources[in.Byte() % 4];
         const YColor color = in.Word();
         const YPen pen{color, in.Int(), in.Mode()};
         YPointArray points;
         YPointDArray pointsD, lowerD;
-        const int count = op >= 12 ? in.Byte() % 65 : 0;
+        const int count = op >= 12 && op <= 23 ? in.Byte() % 65 : 0;
         for (int i = 0; i < count; ++i) {
             points.Add(in.Point());
             pointsD.Add(in.PointD());
@@ -151,11 +215,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             drawer.FillPolygon(points, color, in.Mode(), in.Point());
             drawer.FillPolygon(pointsD, color, in.Mode(), in.Point());
             break;
-        default: {
+        case 23: {
             const TwoColorSource colors(color, in.Word());
             drawer.PaintHorizontalGraph(pointsD, in.Int(), colors, in.Mode(), in.Point());
             drawer.PaintHorizontalIntervalGraph(pointsD, lowerD, color, in.Mode(), in.Point());
             drawer.SetPixel(in.Point(), color);
+            break;
+        }
+        case 24: {
+            YAlphaMask& mask = masks[in.Byte() % 4];
+            const bool spans = in.Byte() & 1;
+            if (spans) {
+                AddSpans(in, mask);
+            }
+            drawer.AlphaMask(rect, mask, in.Point(), color, in.Mode());
+            delete mask.spanList;
+            mask.spanList = nullptr;
+            break;
+        }
+        default: {
+            YFont& font = Fonts()[in.Byte() % FontCount];
+            char16_t text[9] = {};
+            const int length = in.Byte() % 9;
+            for (int i = 0; i < length; ++i) {
+                const uint8_t b = in.Byte();
+                text[i] = b < 128 ? char16_t(b) : char16_t(0x00C0 + b);
+            }
+            drawer.AlignedTextOutDirect(font, rect, YString(text), in.Byte(), color, in.Mode());
         }
         }
         for (int32_t y = 0; y < 23; ++y) {
