@@ -61,8 +61,8 @@ struct X11Clipboard::State {
     Window window = 0;
     Atoms atoms{};
     bool owner = false;
-    uint32_t format = 0;  // of our block; 0 = none
-    std::string block;
+    bool held = false;  // we hold data (the selection may have been taken since)
+    std::string utf8, latin1;
     std::vector<Transfer> transfers;
     int answerTimeout = 2000;
     size_t incrThreshold = IncrChunkBytes;
@@ -142,8 +142,9 @@ bool X11Clipboard::OwnsSelection() const
 
 void X11Clipboard::State::Disown()
 {
-    format = 0;
-    block.clear();
+    held = false;
+    utf8.clear();
+    latin1.clear();
     if (owner)
         XSetSelectionOwner(display, atoms.clipboard, None, CurrentTime);
     owner = false;
@@ -151,17 +152,23 @@ void X11Clipboard::State::Disown()
 
 ClipboardStatus X11Clipboard::SetData(uint32_t format, std::string block)
 {
-    State& s = *state;
     if (block.empty())
         return ClipboardStatus::Ok;
     if (!IsClipboardTextFormat(format)) {
-        s.Disown();
+        state->Disown();
         return ClipboardStatus::BadFormat;
     }
     if (block.size() > MaxClipboardBlockBytes)
         return ClipboardStatus::TooLarge;
-    s.format = format;
-    s.block = std::move(block);
+    return SetText(SelectionUtf8FromBlock(format, block), SelectionLatin1FromBlock(format, block));
+}
+
+ClipboardStatus X11Clipboard::SetText(std::string utf8, std::string latin1)
+{
+    State& s = *state;
+    s.held = true;
+    s.utf8 = std::move(utf8);
+    s.latin1 = std::move(latin1);
     XSetSelectionOwner(s.display, s.atoms.clipboard, s.window, CurrentTime);
     s.owner = XGetSelectionOwner(s.display, s.atoms.clipboard) == s.window;
     if (!s.owner) {
@@ -181,9 +188,9 @@ bool X11Clipboard::State::Answer(const XSelectionRequestEvent& request, Atom pro
     }
     std::string data;
     if (request.target == atoms.utf8String)
-        data = SelectionUtf8FromBlock(format, block);
+        data = utf8;
     else if (request.target == XA_STRING)
-        data = SelectionLatin1FromBlock(format, block);
+        data = latin1;
     else
         return false;
     if (data.size() <= incrThreshold) {
@@ -215,7 +222,7 @@ void X11Clipboard::State::Serve(const XSelectionRequestEvent& request)
     reply.time = request.time;
     // Obsolete clients name no property: the target is the property then.
     const Atom property = request.property != None ? request.property : request.target;
-    const bool served = owner && format != 0 && request.selection == atoms.clipboard && Answer(request, property);
+    const bool served = owner && held && request.selection == atoms.clipboard && Answer(request, property);
     reply.property = served ? property : None;
     XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     XFlush(display);
@@ -258,8 +265,9 @@ bool X11Clipboard::HandleEvent(_XEvent& event)
             return false;
         if (event.xselectionclear.selection == s.atoms.clipboard) {
             s.owner = false;
-            s.format = 0;
-            s.block.clear();
+            s.held = false;
+            s.utf8.clear();
+            s.latin1.clear();
         }
         return true;
     case PropertyNotify:
@@ -373,17 +381,34 @@ ClipboardStatus X11Clipboard::State::ReadIncremental(std::string& data, Atom& da
 
 ClipboardStatus X11Clipboard::GetData(uint32_t format, std::string& block)
 {
-    State& s = *state;
     block.clear();
     if (!IsClipboardTextFormat(format))
         return ClipboardStatus::NoData;
+    const bool unicode = format == ClipboardFormatUnicodeText;
+    std::string data;
+    const ClipboardStatus status =
+        GetTarget(unicode ? ClipboardTarget::Utf8String : ClipboardTarget::Latin1String, data);
+    if (status != ClipboardStatus::Ok)
+        return status;
+    // UTF-16 takes up to twice the bytes of UTF-8, plus the terminator.
+    if ((unicode ? data.size() * 2 + 2 : data.size() + 1) > MaxClipboardBlockBytes)
+        return ClipboardStatus::TooLarge;
+    block = unicode ? UnicodeBlockFromUtf8(data) : TextBlockFromLatin1(data);
+    return ClipboardStatus::Ok;
+}
+
+ClipboardStatus X11Clipboard::GetTarget(ClipboardTarget target, std::string& bytes)
+{
+    State& s = *state;
+    bytes.clear();
+    const bool wantUtf8 = target == ClipboardTarget::Utf8String;
     const Window owner = XGetSelectionOwner(s.display, s.atoms.clipboard);
     if (owner == None)
         return ClipboardStatus::NoData;
     if (owner == s.window) {
-        if (s.format == 0)
+        if (!s.held)
             return ClipboardStatus::NoData;
-        block = ConvertClipboardBlock(s.format, s.block, format);
+        bytes = wantUtf8 ? s.utf8 : s.latin1;
         return ClipboardStatus::Ok;
     }
     // Answers of earlier requests that came too late must not be taken for this one's.
@@ -391,8 +416,8 @@ ClipboardStatus X11Clipboard::GetData(uint32_t format, std::string& block)
     while (XCheckIfEvent(s.display, &stale, IsSelectionNotify, reinterpret_cast<XPointer>(&s.window))) {
     }
     XDeleteProperty(s.display, s.window, s.atoms.property);
-    const Atom target = format == ClipboardFormatUnicodeText ? s.atoms.utf8String : XA_STRING;
-    XConvertSelection(s.display, s.atoms.clipboard, target, s.atoms.property, s.window, CurrentTime);
+    XConvertSelection(s.display, s.atoms.clipboard, wantUtf8 ? s.atoms.utf8String : XA_STRING, s.atoms.property,
+                      s.window, CurrentTime);
     XFlush(s.display);
     int64_t deadline = GetMonotonicMilliseconds() + s.answerTimeout;
     XEvent event;
@@ -406,23 +431,22 @@ ClipboardStatus X11Clipboard::GetData(uint32_t format, std::string& block)
     if (status != ClipboardStatus::Ok)
         return status;
     // Owners may answer with the other text type than the one asked for: the type decides.
-    const bool utf8 = type == s.atoms.utf8String;
-    if (!utf8 && type != XA_STRING)
+    const bool gotUtf8 = type == s.atoms.utf8String;
+    if (!gotUtf8 && type != XA_STRING)
         return ClipboardStatus::NoData;
-    // UTF-16 takes up to twice the bytes of UTF-8, plus the terminator.
-    if ((format == ClipboardFormatUnicodeText ? data.size() * 2 + 2 : data.size() + 1) > MaxClipboardBlockBytes)
-        return ClipboardStatus::TooLarge;
-    if (utf8)
-        block = ConvertClipboardBlock(ClipboardFormatUnicodeText, UnicodeBlockFromUtf8(data), format);
+    if (gotUtf8 == wantUtf8)
+        bytes = std::move(data);
+    else if (wantUtf8)
+        bytes = SelectionUtf8FromBlock(ClipboardFormatText, data);
     else
-        block = ConvertClipboardBlock(ClipboardFormatText, TextBlockFromLatin1(data), format);
+        bytes = SelectionLatin1FromBlock(ClipboardFormatUnicodeText, UnicodeBlockFromUtf8(data));
     return ClipboardStatus::Ok;
 }
 
 void X11Clipboard::HandOverToManager(int timeoutMilliseconds)
 {
     State& s = *state;
-    if (!s.owner || s.format == 0 || XGetSelectionOwner(s.display, s.atoms.manager) == None)
+    if (!s.owner || !s.held || XGetSelectionOwner(s.display, s.atoms.manager) == None)
         return;
     XConvertSelection(s.display, s.atoms.manager, s.atoms.saveTargets, s.atoms.property, s.window, CurrentTime);
     XFlush(s.display);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/NativeDisplay.h"
 #include "platform/X11Connection.h"
 
 union _XEvent;
@@ -49,6 +50,11 @@ public:
     ClipboardStatus SetData(uint32_t format, std::string block);
     // The clipboard's block of a text format.
     ClipboardStatus GetData(uint32_t format, std::string& block);
+
+    // The same in the selection's own terms: the data of both targets (the caller converts),
+    // and the data of one target, converted when the owner answered with the other text type.
+    ClipboardStatus SetText(std::string utf8, std::string latin1);
+    ClipboardStatus GetTarget(ClipboardTarget target, std::string& bytes);
 
     // Serves a selection request, a selection loss or the next step of an INCR transfer; false
     // when the event is none of the clipboard's.
