@@ -49,9 +49,10 @@ function(quarrio_library name)
     # Test suites whose name begins with "Keyring" use a real desktop keyring: they carry the
     # label "keyring" and run one at a time (they share it); scripts/test.sh runs them beside a
     # private one (scripts/with-keyring.sh). Test suites whose name ends in "Display" need an X
-    # display: they carry the label "display", which scripts/test.sh runs under Xvfb; those whose
-    # name ends in "ClipboardDisplay" also share the display's one clipboard, so they run one at
-    # a time. Every other test runs without a session bus.
+    # display: they carry the label "display", which scripts/test.sh runs under Xvfb. Those whose
+    # name ends in "ClipboardDisplay" share the display's one clipboard, those ending in
+    # "InputDisplay" its one pointer and keyboard focus (input sent by XTest): each group runs one
+    # at a time. Every other test runs without a session bus.
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
       PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
@@ -68,10 +69,13 @@ function(quarrio_library name)
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS keyring RESOURCE_LOCK keyring)
     endif()
     if(display_suites)
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*Display.*:-*ClipboardDisplay.*"
+      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+        TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-clipboard)
+      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
     endif()
   endif()
 endfunction()

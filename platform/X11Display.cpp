@@ -1,0 +1,1569 @@
+#include "platform/X11Display.h"
+
+#include "platform/DisplayScale.h"
+#include "platform/GlxPlatform.h"
+#include "platform/UriList.h"
+#include "platform/WakeEvent.h"
+#include "platform/X11Clipboard.h"
+#include "platform/X11Connection.h"
+#include "platform/X11Keys.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <langinfo.h>
+#include <map>
+#include <set>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace platform {
+
+namespace {
+
+constexpr long XdndVersion = 5;
+constexpr uint32_t DoubleClickMilliseconds = 500;
+constexpr int32_t DoubleClickDistance = 2;
+
+// The atoms the display uses, interned in one round trip.
+struct Atoms {
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmState, netWmStateSkipTaskbar, netWmStateMaximizedVert,
+        netWmStateMaximizedHorz, netWmName, utf8String, netActiveWindow, netWorkArea, netCurrentDesktop, motifHints,
+        xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList,
+        xdndActionCopy, uriList, dropProperty;
+};
+
+const char* const atomNames[] = {"WM_PROTOCOLS",
+                                 "WM_DELETE_WINDOW",
+                                 "WM_STATE",
+                                 "_NET_WM_STATE",
+                                 "_NET_WM_STATE_SKIP_TASKBAR",
+                                 "_NET_WM_STATE_MAXIMIZED_VERT",
+                                 "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                 "_NET_WM_NAME",
+                                 "UTF8_STRING",
+                                 "_NET_ACTIVE_WINDOW",
+                                 "_NET_WORKAREA",
+                                 "_NET_CURRENT_DESKTOP",
+                                 "_MOTIF_WM_HINTS",
+                                 "XdndAware",
+                                 "XdndEnter",
+                                 "XdndPosition",
+                                 "XdndStatus",
+                                 "XdndLeave",
+                                 "XdndDrop",
+                                 "XdndFinished",
+                                 "XdndSelection",
+                                 "XdndTypeList",
+                                 "XdndActionCopy",
+                                 "text/uri-list",
+                                 "QUARRIO_DROP"};
+static_assert(sizeof(Atoms) == sizeof(Atom) * std::size(atomNames));
+
+// The font cursors of the standard types (13 is the hidden pointer, made apart).
+constexpr unsigned int standardShapes[StandardCursorCount] = {
+    XC_left_ptr,          XC_watch,    XC_crosshair, XC_xterm,   XC_hand2,  XC_X_cursor,
+    XC_left_ptr,          XC_left_ptr, XC_left_ptr,  XC_fleur,   XC_sizing, XC_sb_v_double_arrow,
+    XC_sb_h_double_arrow, XC_left_ptr, XC_hand2,     XC_X_cursor};
+
+struct PresentImage {
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool shared = false;
+    int32_t width = 0, height = 0;
+};
+
+struct Drop {
+    Window source = 0;
+    bool offersUris = false;
+    bool waitingForData = false;
+    bool answerPending = false;  // a DropFiles message went out, FinishDrop not yet called
+};
+
+struct WindowRecord {
+    std::string className;
+    bool temporary = false;
+    Colormap colormap = 0;
+    XIC inputContext = nullptr;
+    bool shown = false;
+    bool trackingLeave = false;
+    bool acceptDrops = false;
+    NativeWindow parent = 0;
+    bool rectKnown = false;
+    NativeRect rect;
+    std::set<int64_t> touches;
+    Drop drop;
+    PresentImage present;
+};
+
+struct ClassRecord {
+    bool withGl = false;
+};
+
+struct Press {
+    unsigned int button = 0;
+    uint32_t time = 0;
+    int32_t x = 0, y = 0;  // root coordinates
+    bool wasDouble = false;
+    bool valid = false;
+};
+
+uint8_t KeyStateOfMask(unsigned int mask)
+{
+    uint8_t state = 0;
+    if (mask & Button1Mask)
+        state |= KeyStateLeftButton;
+    if (mask & Button2Mask)
+        state |= KeyStateMiddleButton;
+    if (mask & Button3Mask)
+        state |= KeyStateRightButton;
+    if (mask & ControlMask)
+        state |= KeyStateControl;
+    if (mask & Mod1Mask)
+        state |= KeyStateAlt;
+    if (mask & ShiftMask)
+        state |= KeyStateShift;
+    return state;
+}
+
+uint8_t ButtonBit(unsigned int button)
+{
+    switch (button) {
+    case Button1: return KeyStateLeftButton;
+    case Button2: return KeyStateMiddleButton;
+    case Button3: return KeyStateRightButton;
+    default: return 0;
+    }
+}
+
+// The key-state bit a modifier key's virtual key stands for.
+uint8_t ModifierBit(uint32_t virtualKey)
+{
+    switch (virtualKey) {
+    case 0x10: return KeyStateShift;
+    case 0x11: return KeyStateControl;
+    case 0x12: return KeyStateAlt;
+    default: return 0;
+    }
+}
+
+// UTF-8 of the input method into UTF-16 units (faults become U+FFFD, as clipboard text does).
+std::u16string Utf16Units(const std::string& utf8)
+{
+    std::u16string units;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b0 = static_cast<unsigned char>(utf8[i]);
+        char32_t c = 0xFFFD;
+        size_t length = 1;
+        if (b0 < 0x80) {
+            c = b0;
+        } else {
+            length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 1;
+            if (length > 1 && i + length <= utf8.size()) {
+                c = b0 & (0x7F >> length);
+                for (size_t k = 1; k < length; ++k) {
+                    const auto b = static_cast<unsigned char>(utf8[i + k]);
+                    if ((b & 0xC0) != 0x80) {
+                        c = 0xFFFD;
+                        length = k;
+                        break;
+                    }
+                    c = (c << 6) | (b & 0x3F);
+                }
+                if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+                    c = 0xFFFD;
+            } else {
+                length = 1;
+            }
+        }
+        i += length;
+        if (c >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c);
+        }
+    }
+    return units;
+}
+
+// Characters from the input context must be UTF-8: the C type locale is the environment's
+// when that is UTF-8, else "C.UTF-8"; numbers keep the "C" locale.
+void SetUpCharacterLocale()
+{
+    if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
+    XSetLocaleModifiers("");
+}
+
+}  // namespace
+
+struct X11Display::State {
+    X11Display* owner = nullptr;
+    Display* display = nullptr;
+    Window root = 0;
+    int screen = 0;
+    Atoms atoms{};
+    std::unique_ptr<X11Clipboard> clipboard;
+    WakeEvent wake;
+    XIM inputMethod = nullptr;
+    int xiOpcode = -1;  // XInput 2.2 with touch, else -1
+    bool hasShm = false;
+    bool hasRandr = false;
+    double dpi = DefaultDpi;
+    GlxConfig glConfig = nullptr;
+    bool glChecked = false;
+
+    std::map<std::string, ClassRecord> classes;
+    std::map<NativeWindow, WindowRecord> windows;
+    std::deque<NativeMessage> input;
+
+    Cursor standardCursors[StandardCursorCount] = {};
+    std::set<NativeCursor> imageCursors;
+
+    NativeWindow capture = 0;
+    bool warpPending = false;
+    NativePoint warpTarget;
+    Press lastPress;
+    bool handedInput = false;
+    uint8_t lastKeyState = 0;
+    GC xorGc = nullptr;
+
+    WindowRecord* Find(NativeWindow window)
+    {
+        const auto found = windows.find(window);
+        return found == windows.end() ? nullptr : &found->second;
+    }
+    NativeMessage Message(NativeWindow window, NativeMessageCode code)
+    {
+        NativeMessage message;
+        message.window = window;
+        message.code = code;
+        message.time = owner->Now();
+        return message;
+    }
+    void Queue(NativeMessage message) { input.push_back(std::move(message)); }
+
+    void Translate(XEvent& event);
+    void TranslateConfigure(NativeWindow window, WindowRecord& record);
+    void TranslateButton(const XButtonEvent& event, bool press);
+    void TranslateKey(XKeyEvent& event, bool press);
+    void TranslateTouch(XGenericEventCookie& cookie);
+    void TranslateClientMessage(const XClientMessageEvent& event);
+    void TranslateDropData(const XSelectionEvent& event);
+    void TranslateFocus(const XFocusChangeEvent& event, bool gained);
+    void CheckDpi();
+    void EndCapture(NativeMessageCode reason);
+    void SendDnd(Window target, Atom type, long l0, long l1, long l2, long l3, long l4);
+    void ReleasePresentImage(PresentImage& image);
+    bool MakePresentImage(PresentImage& image, Visual* visual, int depth, int32_t width, int32_t height);
+    bool IsMaximized(Window window);
+    std::vector<long> ReadCardinals(Window window, Atom property);
+};
+
+std::unique_ptr<X11Display> X11Display::Open(const std::string& name)
+{
+    SetUpCharacterLocale();
+    Display* display = OpenXDisplay(name);
+    if (display == nullptr)
+        return nullptr;
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.display = display;
+    s.screen = DefaultScreen(display);
+    s.root = RootWindow(display, s.screen);
+    XInternAtoms(display, const_cast<char**>(atomNames), static_cast<int>(std::size(atomNames)), False,
+                 reinterpret_cast<Atom*>(&s.atoms));
+    s.clipboard = std::make_unique<X11Clipboard>(display);
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(display, True, &detectable);
+    s.inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    int event = 0, error = 0, opcode = 0;
+    if (XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) {
+        int major = 2, minor = 2;
+        if (XIQueryVersion(display, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 2)))
+            s.xiOpcode = opcode;
+    }
+    s.hasShm = XShmQueryExtension(display);
+    s.hasRandr = XRRQueryExtension(display, &event, &error);
+    XSelectInput(display, s.root, PropertyChangeMask);
+    s.dpi = ReadXftDpi(ReadResourceManager(display));
+    return std::unique_ptr<X11Display>(new X11Display(std::move(state)));
+}
+
+X11Display::X11Display(std::unique_ptr<State> given) : state(std::move(given))
+{
+    state->owner = this;
+}
+
+X11Display::~X11Display()
+{
+    State& s = *state;
+    while (!s.windows.empty())
+        DestroyWindow(s.windows.begin()->first);
+    for (Cursor cursor : s.standardCursors) {
+        if (cursor != 0)
+            XFreeCursor(s.display, cursor);
+    }
+    for (NativeCursor cursor : s.imageCursors)
+        XFreeCursor(s.display, static_cast<Cursor>(cursor));
+    if (s.xorGc != nullptr)
+        XFreeGC(s.display, s.xorGc);
+    if (s.inputMethod != nullptr)
+        XCloseIM(s.inputMethod);
+    s.clipboard.reset();
+    CloseXDisplay(s.display);
+}
+
+// ----- the display ---------------------------------------------------------------------------
+
+double X11Display::GetDpi()
+{
+    return state->dpi;
+}
+
+double X11Display::GetWindowDpi(NativeWindow)
+{
+    return state->dpi;
+}
+
+_XDisplay* X11Display::GetXDisplay()
+{
+    return state->display;
+}
+
+std::vector<long> X11Display::State::ReadCardinals(Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const long* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+std::vector<NativeMonitor> X11Display::GetMonitors()
+{
+    State& s = *state;
+    std::vector<NativeMonitor> monitors;
+    if (s.hasRandr) {
+        int count = 0;
+        XRRMonitorInfo* infos = XRRGetMonitors(s.display, s.root, True, &count);
+        for (int i = 0; i < count; ++i) {
+            NativeMonitor m;
+            m.bounds = {infos[i].x, infos[i].y, infos[i].x + infos[i].width, infos[i].y + infos[i].height};
+            m.primary = infos[i].primary != 0;
+            monitors.push_back(m);
+        }
+        if (infos != nullptr)
+            XRRFreeMonitors(infos);
+    }
+    if (monitors.empty()) {
+        NativeMonitor m;
+        m.bounds = {0, 0, DisplayWidth(s.display, s.screen), DisplayHeight(s.display, s.screen)};
+        monitors.push_back(m);
+    }
+    if (std::none_of(monitors.begin(), monitors.end(), [](const NativeMonitor& m) { return m.primary; }))
+        monitors.front().primary = true;
+    // The current desktop's work area, cut to each monitor.
+    const std::vector<long> areas = s.ReadCardinals(s.root, s.atoms.netWorkArea);
+    const std::vector<long> desktop = s.ReadCardinals(s.root, s.atoms.netCurrentDesktop);
+    const size_t index = desktop.empty() || desktop[0] < 0 ? 0 : static_cast<size_t>(desktop[0]);
+    for (NativeMonitor& m : monitors) {
+        m.workArea = m.bounds;
+        if (areas.size() < 4 * index + 4)
+            continue;
+        const long* a = &areas[4 * index];
+        const NativeRect work{static_cast<int32_t>(a[0]), static_cast<int32_t>(a[1]), static_cast<int32_t>(a[0] + a[2]),
+                              static_cast<int32_t>(a[1] + a[3])};
+        const NativeRect cut{std::max(work.left, m.bounds.left), std::max(work.top, m.bounds.top),
+                             std::min(work.right, m.bounds.right), std::min(work.bottom, m.bounds.bottom)};
+        if (!cut.IsEmpty())
+            m.workArea = cut;
+    }
+    return monitors;
+}
+
+void X11Display::State::CheckDpi()
+{
+    const double now = ReadXftDpi(ReadResourceManager(display));
+    if (now == dpi)
+        return;
+    dpi = now;
+    for (const auto& [window, record] : windows) {
+        if (!record.temporary)
+            Queue(Message(window, NativeMessageCode::DpiChanged));
+    }
+}
+
+// ----- windows -------------------------------------------------------------------------------
+
+bool X11Display::RegisterWindowClass(const std::string& className, bool withGl)
+{
+    State& s = *state;
+    if (withGl) {
+        if (!s.glChecked) {
+            s.glChecked = true;
+            s.glConfig = HasGlx13(s.display) ? ChooseGlxConfig(s.display) : nullptr;
+        }
+        if (s.glConfig == nullptr)
+            return false;
+    }
+    s.classes[className] = ClassRecord{withGl};
+    return true;
+}
+
+void X11Display::UnregisterWindowClass(const std::string& className)
+{
+    state->classes.erase(className);
+}
+
+NativeWindow X11Display::CreateWindow(const NativeWindowParams& params)
+{
+    State& s = *state;
+    const auto found = s.classes.find(params.className);
+    if (found == s.classes.end())
+        return 0;
+    Visual* visual = DefaultVisual(s.display, s.screen);
+    int depth = DefaultDepth(s.display, s.screen);
+    Colormap colormap = 0;
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWEventMask | CWBorderPixel | CWBackPixmap | CWBitGravity;
+    if (found->second.withGl) {
+        XId visualId = 0;
+        if (!GetGlxConfigVisual(s.display, s.glConfig, visualId, depth))
+            return 0;
+        XVisualInfo wanted{};
+        wanted.visualid = visualId;
+        int count = 0;
+        XVisualInfo* infos = XGetVisualInfo(s.display, VisualIDMask, &wanted, &count);
+        if (infos == nullptr || count == 0)
+            return 0;
+        visual = infos[0].visual;
+        depth = infos[0].depth;
+        XFree(infos);
+        colormap = XCreateColormap(s.display, s.root, visual, AllocNone);
+        attributes.colormap = colormap;
+        mask |= CWColormap;
+    }
+    attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask |
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | PropertyChangeMask;
+    attributes.border_pixel = 0;
+    attributes.background_pixmap = None;
+    attributes.bit_gravity = NorthWestGravity;
+    const NativeRect& r = params.rect;
+    const uint64_t errors = GetXErrorCount();
+    const Window window =
+        XCreateWindow(s.display, s.root, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
+                      static_cast<unsigned>(std::max(1, r.Height())), 0, depth, InputOutput, visual, mask, &attributes);
+    if (window == 0 || RaisedXError(s.display, errors)) {
+        if (colormap != 0)
+            XFreeColormap(s.display, colormap);
+        return 0;
+    }
+    WindowRecord& record = s.windows[window];
+    record.className = params.className;
+    record.colormap = colormap;
+    record.rect = r;
+
+    // The class name is both parts of WM_CLASS.
+    std::string name = params.className;
+    XClassHint classHint{name.data(), name.data()};
+    XSetClassHint(s.display, window, &classHint);
+    XSetWMProtocols(s.display, window, &s.atoms.wmDeleteWindow, 1);
+    // Undecorated: Motif hints with the decorations flag and no decorations.
+    const long motif[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(s.display, window, s.atoms.motifHints, s.atoms.motifHints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+    if (!params.inTaskBar)
+        XChangeProperty(s.display, window, s.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&s.atoms.netWmStateSkipTaskbar), 1);
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | PWinGravity;
+    hints.x = r.left;
+    hints.y = r.top;
+    hints.win_gravity = StaticGravity;  // placed by the client origin
+    XSetWMNormalHints(s.display, window, &hints);
+    SetWindowTitle(window, params.title);
+    if (s.inputMethod != nullptr)
+        record.inputContext = XCreateIC(s.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                        XNClientWindow, window, XNFocusWindow, window, nullptr);
+    if (s.xiOpcode >= 0) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_TouchBegin);
+        XISetMask(bits, XI_TouchUpdate);
+        XISetMask(bits, XI_TouchEnd);
+        XIEventMask xiMask{XIAllMasterDevices, sizeof bits, bits};
+        XISelectEvents(s.display, window, &xiMask, 1);
+    }
+    return window;
+}
+
+NativeWindow X11Display::CreateTemporaryWindow()
+{
+    State& s = *state;
+    XSetWindowAttributes attributes{};
+    const Window window =
+        XCreateWindow(s.display, s.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+    if (window == 0)
+        return 0;
+    WindowRecord& record = s.windows[window];
+    record.temporary = true;
+    record.rect = {-1, -1, 0, 0};
+    return window;
+}
+
+void X11Display::DestroyWindow(NativeWindow window)
+{
+    State& s = *state;
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr)
+        return;
+    if (s.capture == window) {
+        XUngrabPointer(s.display, CurrentTime);
+        s.capture = 0;
+    }
+    if (record->inputContext != nullptr)
+        XDestroyIC(record->inputContext);
+    s.ReleasePresentImage(record->present);
+    XDestroyWindow(s.display, window);
+    if (record->colormap != 0)
+        XFreeColormap(s.display, record->colormap);
+    s.windows.erase(window);
+    s.input.erase(
+        std::remove_if(s.input.begin(), s.input.end(), [&](const NativeMessage& m) { return m.window == window; }),
+        s.input.end());
+    XFlush(s.display);
+}
+
+bool X11Display::WindowExists(NativeWindow window)
+{
+    return state->Find(window) != nullptr;
+}
+
+void X11Display::SetWindowTitle(NativeWindow window, const std::string& title)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return;
+    XChangeProperty(s.display, window, s.atoms.netWmName, s.atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XStoreName(s.display, window, title.c_str());
+}
+
+void X11Display::ShowWindow(NativeWindow window, NativeShow show)
+{
+    State& s = *state;
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr)
+        return;
+    switch (show) {
+    case NativeShow::Hide:
+        record->shown = false;
+        for (int64_t touch : record->touches) {
+            NativeMessage lost = s.Message(window, NativeMessageCode::PointerCaptureChanged);
+            lost.pointerId = touch;
+            s.Queue(std::move(lost));
+        }
+        record->touches.clear();
+        XUnmapWindow(s.display, window);
+        break;
+    case NativeShow::Minimize:
+        record->shown = true;
+        XIconifyWindow(s.display, window, s.screen);
+        break;
+    case NativeShow::Normal:
+    case NativeShow::Restore: {
+        const bool wasShown = record->shown;
+        record->shown = true;
+        XMapWindow(s.display, window);
+        if (!wasShown) {
+            NativeMessage paint = s.Message(window, NativeMessageCode::Paint);
+            paint.rect = {0, 0, record->rect.Width(), record->rect.Height()};
+            s.Queue(std::move(paint));
+        }
+        break;
+    }
+    }
+    XFlush(s.display);
+}
+
+bool X11Display::IsWindowVisible(NativeWindow window)
+{
+    const WindowRecord* record = state->Find(window);
+    return record != nullptr && record->shown;
+}
+
+bool X11Display::IsWindowMinimized(NativeWindow window)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return false;
+    const std::vector<long> wmState = s.ReadCardinals(window, s.atoms.wmState);
+    return !wmState.empty() && wmState[0] == IconicState;
+}
+
+void X11Display::SetWindowPosition(NativeWindow window, NativePoint position)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return;
+    XMoveWindow(s.display, window, position.x, position.y);
+    XFlush(s.display);
+}
+
+void X11Display::SetWindowSize(NativeWindow window, int32_t width, int32_t height)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return;
+    XResizeWindow(s.display, window, static_cast<unsigned>(std::max(1, width)),
+                  static_cast<unsigned>(std::max(1, height)));
+    XFlush(s.display);
+}
+
+void X11Display::SetWindowRect(NativeWindow window, const NativeRect& rect)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return;
+    XMoveResizeWindow(s.display, window, rect.left, rect.top, static_cast<unsigned>(std::max(1, rect.Width())),
+                      static_cast<unsigned>(std::max(1, rect.Height())));
+    XFlush(s.display);
+}
+
+bool X11Display::GetWindowRect(NativeWindow window, NativeRect& rect)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return false;
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(s.display, window, &root, &x, &y, &width, &height, &border, &depth))
+        return false;
+    if (!XTranslateCoordinates(s.display, window, s.root, 0, 0, &x, &y, &child))
+        return false;
+    rect = {x, y, x + static_cast<int32_t>(width), y + static_cast<int32_t>(height)};
+    return true;
+}
+
+NativePoint X11Display::ClientToScreen(NativeWindow window, NativePoint point)
+{
+    State& s = *state;
+    Window child = 0;
+    int x = point.x, y = point.y;
+    if (s.Find(window) != nullptr)
+        XTranslateCoordinates(s.display, window, s.root, point.x, point.y, &x, &y, &child);
+    return {x, y};
+}
+
+void X11Display::SetSizeLimits(NativeWindow window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                               int32_t maxHeight)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return;
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(s.display, window, &hints, &supplied);
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = std::max(1, minWidth);
+    hints.min_height = std::max(1, minHeight);
+    hints.max_width = maxWidth > 0 ? maxWidth : 32767;
+    hints.max_height = maxHeight > 0 ? maxHeight : 32767;
+    XSetWMNormalHints(s.display, window, &hints);
+}
+
+bool X11Display::SetParent(NativeWindow window, NativeWindow parent)
+{
+    State& s = *state;
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr || (parent != 0 && s.Find(parent) == nullptr) || parent == window)
+        return false;
+    Window child = 0;
+    int x = 0, y = 0;
+    const Window target = parent != 0 ? static_cast<Window>(parent) : s.root;
+    XTranslateCoordinates(s.display, window, target, 0, 0, &x, &y, &child);
+    const uint64_t errors = GetXErrorCount();
+    XReparentWindow(s.display, window, target, x, y);
+    if (RaisedXError(s.display, errors))
+        return false;
+    record->parent = parent;
+    return true;
+}
+
+NativeWindow X11Display::GetRootWindow(NativeWindow window)
+{
+    State& s = *state;
+    for (int depth = 0; depth < 64; ++depth) {
+        const WindowRecord* record = s.Find(window);
+        if (record == nullptr || record->parent == 0)
+            return window;
+        window = record->parent;
+    }
+    return window;
+}
+
+void X11Display::SetOwner(NativeWindow window, NativeWindow owner)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return;
+    if (owner != 0)
+        XSetTransientForHint(s.display, window, owner);
+    else
+        XDeleteProperty(s.display, window, XA_WM_TRANSIENT_FOR);
+}
+
+void X11Display::SetForeground(NativeWindow window)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = s.atoms.netActiveWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // a normal application
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(s.display, s.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XRaiseWindow(s.display, window);
+    SetFocus(window);
+}
+
+void X11Display::SetFocus(NativeWindow window)
+{
+    State& s = *state;
+    const WindowRecord* record = s.Find(window);
+    if (record == nullptr || !record->shown)
+        return;
+    XWindowAttributes attributes{};
+    // Only a viewable window can take the focus (an unviewable one raises BadMatch).
+    if (XGetWindowAttributes(s.display, window, &attributes) && attributes.map_state == IsViewable)
+        XSetInputFocus(s.display, window, RevertToParent, CurrentTime);
+    XFlush(s.display);
+}
+
+NativeWindow X11Display::GetForegroundWindow()
+{
+    State& s = *state;
+    const std::vector<long> active = s.ReadCardinals(s.root, s.atoms.netActiveWindow);
+    if (!active.empty() && active[0] != 0)
+        return static_cast<NativeWindow>(active[0]);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(s.display, &focus, &revert);
+    return focus == None || focus == PointerRoot ? 0 : static_cast<NativeWindow>(focus);
+}
+
+void X11Display::SetAcceptDrops(NativeWindow window, bool accept)
+{
+    State& s = *state;
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr || record->acceptDrops == accept)
+        return;
+    record->acceptDrops = accept;
+    if (accept) {
+        const Atom version = XdndVersion;
+        XChangeProperty(s.display, window, s.atoms.xdndAware, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+    } else {
+        XDeleteProperty(s.display, window, s.atoms.xdndAware);
+    }
+    XFlush(s.display);
+}
+
+void X11Display::State::SendDnd(Window target, Atom type, long l0, long l1, long l2, long l3, long l4)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void X11Display::FinishDrop(NativeWindow window, bool accepted)
+{
+    State& s = *state;
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr || !record->drop.answerPending)
+        return;
+    record->drop.answerPending = false;
+    s.SendDnd(record->drop.source, s.atoms.xdndFinished, static_cast<long>(window), accepted ? 1 : 0,
+              accepted ? static_cast<long>(s.atoms.xdndActionCopy) : 0, 0, 0);
+    record->drop = Drop{};
+}
+
+void X11Display::InvertScreenFrame(const NativeRect& rect)
+{
+    State& s = *state;
+    if (rect.IsEmpty())
+        return;
+    if (s.xorGc == nullptr) {
+        XGCValues values{};
+        values.function = GXxor;
+        values.foreground = WhitePixel(s.display, s.screen) ^ BlackPixel(s.display, s.screen);
+        values.subwindow_mode = IncludeInferiors;
+        s.xorGc = XCreateGC(s.display, s.root, GCFunction | GCForeground | GCSubwindowMode, &values);
+    }
+    XDrawRectangle(s.display, s.root, s.xorGc, rect.left, rect.top, static_cast<unsigned>(rect.Width() - 1),
+                   static_cast<unsigned>(rect.Height() - 1));
+    XFlush(s.display);
+}
+
+// ----- presenting ----------------------------------------------------------------------------
+
+void X11Display::State::ReleasePresentImage(PresentImage& image)
+{
+    if (image.image == nullptr)
+        return;
+    if (image.shared) {
+        XShmDetach(display, &image.shm);
+        XSync(display, False);
+        shmdt(image.shm.shmaddr);
+        image.image->data = nullptr;
+    }
+    XDestroyImage(image.image);
+    image = PresentImage{};
+}
+
+bool X11Display::State::MakePresentImage(PresentImage& image, Visual* visual, int depth, int32_t width, int32_t height)
+{
+    ReleasePresentImage(image);
+    if (hasShm) {
+        XImage* shared = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &image.shm,
+                                         static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (shared != nullptr) {
+            image.shm.shmid =
+                shmget(IPC_PRIVATE, static_cast<size_t>(shared->bytes_per_line) * height, IPC_CREAT | 0600);
+            if (image.shm.shmid >= 0) {
+                image.shm.shmaddr = static_cast<char*>(shmat(image.shm.shmid, nullptr, 0));
+                // Removed now: the segment lives until both sides have detached.
+                shmctl(image.shm.shmid, IPC_RMID, nullptr);
+                if (image.shm.shmaddr != reinterpret_cast<char*>(-1)) {
+                    shared->data = image.shm.shmaddr;
+                    image.shm.readOnly = False;
+                    const uint64_t errors = GetXErrorCount();
+                    XShmAttach(display, &image.shm);
+                    if (!RaisedXError(display, errors)) {
+                        image.image = shared;
+                        image.shared = true;
+                        image.width = width;
+                        image.height = height;
+                        return true;
+                    }
+                    shmdt(image.shm.shmaddr);
+                }
+            }
+            shared->data = nullptr;
+            XDestroyImage(shared);
+        }
+        hasShm = false;  // a remote display: put images from now on
+    }
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    char* data = static_cast<char*>(std::malloc(bytes));
+    if (data == nullptr)
+        return false;
+    image.image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
+                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (image.image == nullptr) {
+        std::free(data);
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    return true;
+}
+
+void X11Display::Present(NativeWindow window, const uint32_t* pixels, int32_t stride, int32_t width, int32_t height,
+                         const NativeRect& rect)
+{
+    State& s = *state;
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr || record->temporary || pixels == nullptr)
+        return;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(s.display, window, &attributes))
+        return;
+    const NativeRect clip{std::max(rect.left, 0), std::max(rect.top, 0),
+                          std::min({rect.right, width, attributes.width}),
+                          std::min({rect.bottom, height, attributes.height})};
+    if (clip.IsEmpty())
+        return;
+    PresentImage& image = record->present;
+    if (image.image == nullptr || image.width != attributes.width || image.height != attributes.height) {
+        if (!s.MakePresentImage(image, attributes.visual, attributes.depth, attributes.width, attributes.height))
+            return;
+    }
+    XImage* x = image.image;
+    // The common visual takes the rows as they are; others go pixel by pixel through its masks.
+    const bool direct = x->bits_per_pixel == 32 && x->red_mask == 0xFF0000 && x->green_mask == 0xFF00 &&
+                        x->blue_mask == 0xFF && x->byte_order == LSBFirst;
+    for (int32_t y = clip.top; y < clip.bottom; ++y) {
+        const uint32_t* from = pixels + static_cast<size_t>(y) * stride + clip.left;
+        if (direct) {
+            std::memcpy(x->data + static_cast<size_t>(y) * x->bytes_per_line + static_cast<size_t>(clip.left) * 4, from,
+                        static_cast<size_t>(clip.Width()) * 4);
+            continue;
+        }
+        for (int32_t i = 0; i < clip.Width(); ++i) {
+            const uint32_t p = from[i];
+            const auto channel = [](uint32_t value, unsigned long mask) -> unsigned long {
+                if (mask == 0)
+                    return 0;
+                int shift = 0;
+                while (((mask >> shift) & 1) == 0)
+                    ++shift;
+                int bits = 0;
+                while (((mask >> (shift + bits)) & 1) != 0)
+                    ++bits;
+                return ((static_cast<unsigned long>(value) >> (8 - std::min(bits, 8))) << shift) & mask;
+            };
+            XPutPixel(x, clip.left + i, y,
+                      channel((p >> 16) & 0xFF, x->red_mask) | channel((p >> 8) & 0xFF, x->green_mask) |
+                          channel(p & 0xFF, x->blue_mask));
+        }
+    }
+    GC gc = DefaultGC(s.display, s.screen);
+    GC own = nullptr;
+    if (attributes.depth != DefaultDepth(s.display, s.screen) ||
+        attributes.visual != DefaultVisual(s.display, s.screen)) {
+        own = XCreateGC(s.display, window, 0, nullptr);
+        gc = own;
+    }
+    if (image.shared)
+        XShmPutImage(s.display, window, gc, x, clip.left, clip.top, clip.left, clip.top,
+                     static_cast<unsigned>(clip.Width()), static_cast<unsigned>(clip.Height()), False);
+    else
+        XPutImage(s.display, window, gc, x, clip.left, clip.top, clip.left, clip.top,
+                  static_cast<unsigned>(clip.Width()), static_cast<unsigned>(clip.Height()));
+    if (own != nullptr)
+        XFreeGC(s.display, own);
+    // The server has read the shared image once the round trip is back: the next paint may
+    // write into it.
+    XSync(s.display, False);
+}
+
+// ----- pointer, cursor and keyboard ----------------------------------------------------------
+
+void X11Display::SetStandardCursor(NativeWindow window, int32_t type)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr || type < 0 || type >= StandardCursorCount)
+        return;
+    Cursor& cursor = s.standardCursors[type];
+    if (cursor == 0) {
+        if (type == HiddenCursorType) {
+            const char empty[1] = {0};
+            const Pixmap blank = XCreateBitmapFromData(s.display, s.root, empty, 1, 1);
+            XColor black{};
+            cursor = XCreatePixmapCursor(s.display, blank, blank, &black, &black, 0, 0);
+            XFreePixmap(s.display, blank);
+        } else {
+            cursor = XCreateFontCursor(s.display, standardShapes[type]);
+        }
+    }
+    XDefineCursor(s.display, window, cursor);
+    XFlush(s.display);
+}
+
+NativeCursor X11Display::CreateImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX,
+                                           int32_t hotY)
+{
+    State& s = *state;
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        return 0;
+    XcursorImage* image = XcursorImageCreate(width, height);
+    if (image == nullptr)
+        return 0;
+    image->xhot = static_cast<XcursorDim>(std::clamp(hotX, 0, width - 1));
+    image->yhot = static_cast<XcursorDim>(std::clamp(hotY, 0, height - 1));
+    for (int32_t i = 0; i < width * height; ++i)
+        image->pixels[i] = (pixels[i] >> 24) != 0 ? (0xFF000000u | (pixels[i] & 0xFFFFFF)) : 0;
+    const Cursor cursor = XcursorImageLoadCursor(s.display, image);
+    XcursorImageDestroy(image);
+    if (cursor != 0)
+        s.imageCursors.insert(cursor);
+    return cursor;
+}
+
+void X11Display::SetImageCursor(NativeWindow window, NativeCursor cursor)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr || s.imageCursors.count(cursor) == 0)
+        return;
+    XDefineCursor(s.display, window, static_cast<Cursor>(cursor));
+    XFlush(s.display);
+}
+
+void X11Display::DestroyCursor(NativeCursor cursor)
+{
+    State& s = *state;
+    if (s.imageCursors.erase(cursor) != 0)
+        XFreeCursor(s.display, static_cast<Cursor>(cursor));
+}
+
+void X11Display::State::EndCapture(NativeMessageCode reason)
+{
+    if (capture == 0)
+        return;
+    Queue(Message(capture, reason));
+    capture = 0;
+}
+
+void X11Display::SetCapture(NativeWindow window)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr || s.capture == window)
+        return;
+    s.EndCapture(NativeMessageCode::CaptureChanged);  // taken by another of our windows
+    const int result =
+        XGrabPointer(s.display, window, False,
+                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess)
+        s.capture = window;
+}
+
+void X11Display::ReleaseCapture()
+{
+    State& s = *state;
+    if (s.capture == 0)
+        return;
+    XUngrabPointer(s.display, CurrentTime);
+    XFlush(s.display);
+    s.EndCapture(NativeMessageCode::CaptureChanged);
+}
+
+NativePoint X11Display::GetCursorPos()
+{
+    State& s = *state;
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(s.display, s.root, &root, &child, &x, &y, &wx, &wy, &mask);
+    return {x, y};
+}
+
+void X11Display::WarpPointer(NativePoint position)
+{
+    State& s = *state;
+    XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, position.x, position.y);
+    XFlush(s.display);
+    s.warpPending = true;
+    s.warpTarget = position;
+}
+
+void X11Display::TrackMouseLeave(NativeWindow window)
+{
+    if (WindowRecord* record = state->Find(window))
+        record->trackingLeave = true;
+}
+
+uint8_t X11Display::GetKeyState()
+{
+    State& s = *state;
+    if (s.handedInput)
+        return s.lastKeyState;
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(s.display, s.root, &root, &child, &x, &y, &wx, &wy, &mask);
+    return KeyStateOfMask(mask);
+}
+
+// ----- input ---------------------------------------------------------------------------------
+
+void X11Display::State::TranslateConfigure(NativeWindow window, WindowRecord& record)
+{
+    Window child = 0;
+    int x = 0, y = 0;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        return;
+    const NativeRect now{x, y, x + attributes.width, y + attributes.height};
+    const bool moved = !record.rectKnown || now.left != record.rect.left || now.top != record.rect.top;
+    const bool sized = !record.rectKnown || now.Width() != record.rect.Width() || now.Height() != record.rect.Height();
+    record.rect = now;
+    record.rectKnown = true;
+    if (moved) {
+        NativeMessage move = Message(window, NativeMessageCode::Move);
+        move.x = x;
+        move.y = y;
+        Queue(std::move(move));
+    }
+    if (sized) {
+        NativeMessage size = Message(window, NativeMessageCode::Size);
+        size.width = now.Width();
+        size.height = now.Height();
+        size.sizeKind = IsMaximized(window) ? SizeMaximized : SizeRestored;
+        Queue(std::move(size));
+    }
+}
+
+bool X11Display::State::IsMaximized(Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool vertical = false, horizontal = false;
+    if (XGetWindowProperty(display, window, atoms.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        const Atom* states = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            vertical = vertical || states[i] == atoms.netWmStateMaximizedVert;
+            horizontal = horizontal || states[i] == atoms.netWmStateMaximizedHorz;
+        }
+        XFree(data);
+    }
+    return vertical && horizontal;
+}
+
+void X11Display::State::TranslateButton(const XButtonEvent& event, bool press)
+{
+    const NativeWindow window = event.window;
+    uint8_t keyState = KeyStateOfMask(event.state);
+    if (event.button == Button4 || event.button == Button5) {
+        if (!press)
+            return;
+        NativeMessage wheel = Message(window, NativeMessageCode::MouseWheel);
+        wheel.wheelDelta = event.button == Button4 ? 120 : -120;
+        wheel.x = event.x;
+        wheel.y = event.y;
+        wheel.keyState = keyState;
+        Queue(std::move(wheel));
+        return;
+    }
+    const uint8_t bit = ButtonBit(event.button);
+    if (bit == 0)
+        return;  // horizontal wheel and extra buttons
+    keyState = press ? (keyState | bit) : (keyState & ~bit);
+    NativeMessageCode code;
+    const bool left = event.button == Button1, right = event.button == Button3;
+    if (!press) {
+        code = left    ? NativeMessageCode::LeftButtonUp
+               : right ? NativeMessageCode::RightButtonUp
+                       : NativeMessageCode::MiddleButtonUp;
+    } else {
+        const uint32_t now = owner->Now();
+        const bool isDouble = lastPress.valid && lastPress.button == event.button && !lastPress.wasDouble &&
+                              now - lastPress.time <= DoubleClickMilliseconds &&
+                              std::abs(event.x_root - lastPress.x) <= DoubleClickDistance &&
+                              std::abs(event.y_root - lastPress.y) <= DoubleClickDistance;
+        lastPress = Press{event.button, now, event.x_root, event.y_root, isDouble, true};
+        if (isDouble)
+            code = left    ? NativeMessageCode::LeftButtonDoubleClick
+                   : right ? NativeMessageCode::RightButtonDoubleClick
+                           : NativeMessageCode::MiddleButtonDoubleClick;
+        else
+            code = left    ? NativeMessageCode::LeftButtonDown
+                   : right ? NativeMessageCode::RightButtonDown
+                           : NativeMessageCode::MiddleButtonDown;
+    }
+    NativeMessage message = Message(window, code);
+    message.x = event.x;
+    message.y = event.y;
+    message.keyState = keyState;
+    Queue(std::move(message));
+}
+
+void X11Display::State::TranslateKey(XKeyEvent& event, bool press)
+{
+    const NativeWindow window = event.window;
+    WindowRecord* record = Find(window);
+    if (record == nullptr)
+        return;
+    uint8_t keyState = KeyStateOfMask(event.state);
+    if (event.keycode != 0) {
+        const uint32_t virtualKey = VirtualKeyFromKeysym(XLookupKeysym(&event, 0));
+        if (virtualKey != 0) {
+            const uint8_t modifier = ModifierBit(virtualKey);
+            keyState = press ? (keyState | modifier) : (keyState & ~modifier);
+            NativeMessage key = Message(window, press ? NativeMessageCode::KeyDown : NativeMessageCode::KeyUp);
+            key.key = static_cast<int32_t>(virtualKey);
+            key.keyState = keyState;
+            Queue(std::move(key));
+        }
+    }
+    if (!press)
+        return;
+    std::string text;
+    char buffer[64];
+    KeySym keysym = 0;
+    if (record->inputContext != nullptr) {
+        Status status = 0;
+        int length = Xutf8LookupString(record->inputContext, &event, buffer, sizeof buffer, &keysym, &status);
+        if (status == XBufferOverflow) {
+            std::string big(static_cast<size_t>(length), '\0');
+            length = Xutf8LookupString(record->inputContext, &event, big.data(), length, &keysym, &status);
+            text.assign(big.data(), static_cast<size_t>(std::max(0, length)));
+        } else if (status == XLookupChars || status == XLookupBoth) {
+            text.assign(buffer, static_cast<size_t>(std::max(0, length)));
+        }
+    } else {
+        const int length = XLookupString(&event, buffer, sizeof buffer, &keysym, nullptr);
+        for (int i = 0; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(buffer[i]);
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else {
+                text += static_cast<char>(0xC0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+    }
+    // Control and Alt chords give no characters (their control codes are no text).
+    const bool chord = (event.state & (ControlMask | Mod1Mask)) != 0;
+    for (char16_t unit : Utf16Units(text)) {
+        if (chord && (unit < 0x20 || unit == 0x7F))
+            continue;
+        if (chord && (event.state & Mod1Mask) != 0)
+            continue;
+        NativeMessage character = Message(window, NativeMessageCode::Char);
+        character.character = unit;
+        character.keyState = keyState;
+        Queue(std::move(character));
+    }
+}
+
+void X11Display::State::TranslateTouch(XGenericEventCookie& cookie)
+{
+    if (!XGetEventData(display, &cookie))
+        return;
+    const auto* event = static_cast<const XIDeviceEvent*>(cookie.data);
+    const NativeWindow window = event->event;
+    WindowRecord* record = Find(window);
+    if (record != nullptr &&
+        (cookie.evtype == XI_TouchBegin || cookie.evtype == XI_TouchUpdate || cookie.evtype == XI_TouchEnd)) {
+        const NativeMessageCode code = cookie.evtype == XI_TouchBegin    ? NativeMessageCode::PointerDown
+                                       : cookie.evtype == XI_TouchUpdate ? NativeMessageCode::PointerUpdate
+                                                                         : NativeMessageCode::PointerUp;
+        NativeMessage pointer = Message(window, code);
+        pointer.pointerId = event->detail;
+        pointer.inContact = cookie.evtype != XI_TouchEnd;
+        pointer.buttonKind = 0;
+        pointer.x = static_cast<int32_t>(event->event_x);
+        pointer.y = static_cast<int32_t>(event->event_y);
+        if (cookie.evtype == XI_TouchEnd)
+            record->touches.erase(event->detail);
+        else
+            record->touches.insert(event->detail);
+        Queue(std::move(pointer));
+    }
+    XFreeEventData(display, &cookie);
+}
+
+void X11Display::State::TranslateClientMessage(const XClientMessageEvent& event)
+{
+    const NativeWindow window = event.window;
+    WindowRecord* record = Find(window);
+    if (record == nullptr || event.format != 32)
+        return;
+    const Atom type = event.message_type;
+    if (type == atoms.wmProtocols && static_cast<Atom>(event.data.l[0]) == atoms.wmDeleteWindow) {
+        Queue(Message(window, NativeMessageCode::Close));
+        return;
+    }
+    Drop& drop = record->drop;
+    const auto source = static_cast<Window>(event.data.l[0]);
+    if (type == atoms.xdndEnter) {
+        drop = Drop{};
+        drop.source = source;
+        if (event.data.l[1] & 1) {
+            Atom actual = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, source, atoms.xdndTypeList, 0, 1024, False, XA_ATOM, &actual, &format,
+                                   &count, &after, &data) == Success &&
+                data != nullptr) {
+                const Atom* types = reinterpret_cast<const Atom*>(data);
+                drop.offersUris = std::find(types, types + count, atoms.uriList) != types + count;
+                XFree(data);
+            }
+        } else {
+            for (int i = 2; i < 5; ++i)
+                drop.offersUris = drop.offersUris || static_cast<Atom>(event.data.l[i]) == atoms.uriList;
+        }
+    } else if (type == atoms.xdndPosition) {
+        drop.source = source;
+        const bool accept = record->acceptDrops && drop.offersUris;
+        SendDnd(source, atoms.xdndStatus, static_cast<long>(window), accept ? 1 : 0, 0, 0,
+                accept ? static_cast<long>(atoms.xdndActionCopy) : 0);
+    } else if (type == atoms.xdndLeave) {
+        drop = Drop{};
+    } else if (type == atoms.xdndDrop) {
+        drop.source = source;
+        if (!record->acceptDrops || !drop.offersUris) {
+            SendDnd(source, atoms.xdndFinished, static_cast<long>(window), 0, 0, 0, 0);
+            drop = Drop{};
+            return;
+        }
+        drop.waitingForData = true;
+        XDeleteProperty(display, window, atoms.dropProperty);
+        XConvertSelection(display, atoms.xdndSelection, atoms.uriList, atoms.dropProperty, window,
+                          static_cast<Time>(event.data.l[2]));
+        XFlush(display);
+    }
+}
+
+void X11Display::State::TranslateDropData(const XSelectionEvent& event)
+{
+    const NativeWindow window = event.requestor;
+    WindowRecord* record = Find(window);
+    if (record == nullptr || !record->drop.waitingForData)
+        return;
+    Drop& drop = record->drop;
+    drop.waitingForData = false;
+    std::vector<std::string> paths;
+    bool taken = false;
+    if (event.property != None) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        // One byte beyond the limit tells a list that is too large.
+        if (XGetWindowProperty(display, window, atoms.dropProperty, 0, static_cast<long>(MaxUriListBytes / 4 + 1), True,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            if (format == 8 && after == 0)
+                taken = ParseUriList(std::string_view(reinterpret_cast<const char*>(data), count), paths);
+            XFree(data);
+        }
+    }
+    if (!taken || paths.empty()) {
+        SendDnd(drop.source, atoms.xdndFinished, static_cast<long>(window), 0, 0, 0, 0);
+        drop = Drop{};
+        return;
+    }
+    drop.answerPending = true;
+    NativeMessage message = Message(window, NativeMessageCode::DropFiles);
+    message.paths = std::move(paths);
+    Queue(std::move(message));
+}
+
+void X11Display::State::TranslateFocus(const XFocusChangeEvent& event, bool gained)
+{
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || event.detail == NotifyPointer ||
+        event.detail == NotifyInferior)
+        return;
+    const NativeWindow window = event.window;
+    if (Find(window) == nullptr)
+        return;
+    if (gained) {
+        Queue(Message(window, NativeMessageCode::SetFocus));
+        return;
+    }
+    NativeMessage lost = Message(window, NativeMessageCode::KillFocus);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus != window && Find(focus) != nullptr)
+        lost.otherWindow = focus;
+    Queue(std::move(lost));
+}
+
+void X11Display::State::Translate(XEvent& event)
+{
+    if (XFilterEvent(&event, None))
+        return;
+    if (clipboard->HandleEvent(event))
+        return;
+    if (event.type == MappingNotify) {
+        // The keyboard map changed (a tool remapped a spare key for a character): later key
+        // events are looked up in the new one.
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    if (event.type == GenericEvent) {
+        if (event.xcookie.extension == xiOpcode)
+            TranslateTouch(event.xcookie);
+        return;
+    }
+    if (event.type == PropertyNotify && event.xproperty.window == root) {
+        if (event.xproperty.atom == XA_RESOURCE_MANAGER)
+            CheckDpi();
+        return;
+    }
+    const NativeWindow window = event.xany.window;
+    WindowRecord* record = Find(window);
+    if (record == nullptr)
+        return;
+    switch (event.type) {
+    case ConfigureNotify: TranslateConfigure(window, *record); break;
+    case Expose: {
+        NativeMessage paint = Message(window, NativeMessageCode::Paint);
+        paint.rect = {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                      event.xexpose.y + event.xexpose.height};
+        Queue(std::move(paint));
+        break;
+    }
+    case UnmapNotify:
+        if (capture == window)
+            EndCapture(NativeMessageCode::CaptureChanged);  // the server broke the grab
+        break;
+    case FocusIn: TranslateFocus(event.xfocus, true); break;
+    case FocusOut: TranslateFocus(event.xfocus, false); break;
+    case ButtonPress: TranslateButton(event.xbutton, true); break;
+    case ButtonRelease: TranslateButton(event.xbutton, false); break;
+    case MotionNotify: {
+        if (warpPending && event.xmotion.x_root == warpTarget.x && event.xmotion.y_root == warpTarget.y) {
+            warpPending = false;
+            break;
+        }
+        NativeMessage move = Message(window, NativeMessageCode::MouseMove);
+        move.x = event.xmotion.x;
+        move.y = event.xmotion.y;
+        move.keyState = KeyStateOfMask(event.xmotion.state);
+        Queue(std::move(move));
+        break;
+    }
+    case LeaveNotify:
+        if (event.xcrossing.mode == NotifyNormal && record->trackingLeave) {
+            record->trackingLeave = false;
+            Queue(Message(window, NativeMessageCode::MouseLeave));
+        }
+        break;
+    case KeyPress: TranslateKey(event.xkey, true); break;
+    case KeyRelease: TranslateKey(event.xkey, false); break;
+    case ClientMessage: TranslateClientMessage(event.xclient); break;
+    case SelectionNotify:
+        if (event.xselection.selection == atoms.xdndSelection)
+            TranslateDropData(event.xselection);
+        break;
+    default: break;
+    }
+}
+
+bool X11Display::NextInput(NativeMessage& message)
+{
+    State& s = *state;
+    while (s.input.empty() && XPending(s.display) > 0) {
+        XEvent event;
+        XNextEvent(s.display, &event);
+        s.Translate(event);
+    }
+    if (s.input.empty())
+        return false;
+    message = std::move(s.input.front());
+    s.input.pop_front();
+    switch (message.code) {
+    case NativeMessageCode::KeyDown:
+    case NativeMessageCode::KeyUp:
+    case NativeMessageCode::Char:
+    case NativeMessageCode::MouseMove:
+    case NativeMessageCode::MouseWheel:
+    case NativeMessageCode::LeftButtonDown:
+    case NativeMessageCode::LeftButtonUp:
+    case NativeMessageCode::LeftButtonDoubleClick:
+    case NativeMessageCode::RightButtonDown:
+    case NativeMessageCode::RightButtonUp:
+    case NativeMessageCode::RightButtonDoubleClick:
+    case NativeMessageCode::MiddleButtonDown:
+    case NativeMessageCode::MiddleButtonUp:
+    case NativeMessageCode::MiddleButtonDoubleClick:
+        s.handedInput = true;
+        s.lastKeyState = message.keyState;
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void X11Display::Wait(int32_t timeoutMs)
+{
+    State& s = *state;
+    XFlush(s.display);
+    if (!s.input.empty() || XPending(s.display) > 0 || s.wake.Clear())
+        return;
+    if (s.wake.Wait(timeoutMs, ConnectionNumber(s.display)))
+        s.wake.Clear();
+}
+
+void X11Display::Wake()
+{
+    state->wake.Signal();
+}
+
+// ----- clipboard -----------------------------------------------------------------------------
+
+namespace {
+
+int ErrnoOfStatus(ClipboardStatus status)
+{
+    switch (status) {
+    case ClipboardStatus::Ok: return 0;
+    case ClipboardStatus::NoData: return ENODATA;
+    case ClipboardStatus::NoAnswer: return ETIMEDOUT;
+    case ClipboardStatus::TooLarge: return ENOMEM;
+    case ClipboardStatus::NotOwner: return EBUSY;
+    case ClipboardStatus::BadFormat: return EINVAL;
+    }
+    return EINVAL;
+}
+
+}  // namespace
+
+int X11Display::SetClipboardText(const std::string& utf8, const std::string& latin1)
+{
+    return ErrnoOfStatus(state->clipboard->SetText(utf8, latin1));
+}
+
+bool X11Display::OwnsClipboard()
+{
+    return state->clipboard->OwnsSelection();
+}
+
+int X11Display::GetClipboardTarget(ClipboardTarget target, std::string& bytes)
+{
+    return ErrnoOfStatus(state->clipboard->GetTarget(target, bytes));
+}
+
+void X11Display::HandOverClipboard()
+{
+    state->clipboard->HandOverToManager();
+}
+
+bool X11Display::ShowMessageBox(const std::string&, const std::string&, const std::function<void()>&)
+{
+    return false;  // not built: the caller writes the text to standard error
+}
+
+}  // namespace platform

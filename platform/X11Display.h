@@ -1,0 +1,101 @@
+#pragma once
+// X11Display: the NativeDisplay of a real X server, through Xlib (XInput2 for touch, XDND for
+// dropped files, Xcursor for image cursors, MIT-SHM for presenting, XRandR for monitors).
+//
+// Forms on X:
+// - Windows are created unmapped and undecorated (no window-manager frame), placed by their
+//   client origin; the class name is the WM_CLASS; a window outside the task bar carries
+//   _NET_WM_STATE_SKIP_TASKBAR; windows of a GL class have the GLX layer's config visual.
+// - DPI = Xft.dpi of the root's RESOURCE_MANAGER (96 when it gives none); a change of it sends
+//   DpiChanged to every window. Monitors come from XRandR, work areas are the monitor within
+//   the current desktop's _NET_WORKAREA.
+// - Buttons 1, 2, 3 are left, middle, right, 4 and 5 the wheel (+120, -120). A press within
+//   500 ms and 2 pixels either way of the same button's previous press, itself no double
+//   click, is a double click. Keys repeat key-downs only (detectable auto-repeat); virtual keys
+//   come from the level-0 keysym (X11Keys.h), characters from the window's input context, each
+//   UTF-16 unit one Char after its KeyDown. Touch (XInput 2.2) gives pointer messages; the
+//   touches still down when a window hides give PointerCaptureChanged.
+// - Capture is a pointer grab; CaptureChanged goes to the holder when it is released, taken
+//   by another of our windows or broken (the holder hidden).
+// - The clipboard is the CLIPBOARD selection (X11Clipboard.h), served from NextInput's events.
+// - Protocol errors are recorded, never fatal; a lost connection exits (X11Connection.h).
+
+#include <memory>
+#include <string>
+
+#include "platform/NativeDisplay.h"
+
+namespace platform {
+
+class X11Display final : public NativeDisplay {
+public:
+    // Connects to the named display ("" = DISPLAY). Null when it cannot be opened.
+    static std::unique_ptr<X11Display> Open(const std::string& name);
+    ~X11Display() override;
+
+    double GetDpi() override;
+    double GetWindowDpi(NativeWindow window) override;
+    std::vector<NativeMonitor> GetMonitors() override;
+    _XDisplay* GetXDisplay() override;
+
+    bool RegisterWindowClass(const std::string& className, bool withGl) override;
+    void UnregisterWindowClass(const std::string& className) override;
+    NativeWindow CreateWindow(const NativeWindowParams& params) override;
+    NativeWindow CreateTemporaryWindow() override;
+    void DestroyWindow(NativeWindow window) override;
+    bool WindowExists(NativeWindow window) override;
+    void SetWindowTitle(NativeWindow window, const std::string& title) override;
+    void ShowWindow(NativeWindow window, NativeShow show) override;
+    bool IsWindowVisible(NativeWindow window) override;
+    bool IsWindowMinimized(NativeWindow window) override;
+    void SetWindowPosition(NativeWindow window, NativePoint position) override;
+    void SetWindowSize(NativeWindow window, int32_t width, int32_t height) override;
+    void SetWindowRect(NativeWindow window, const NativeRect& rect) override;
+    bool GetWindowRect(NativeWindow window, NativeRect& rect) override;
+    NativePoint ClientToScreen(NativeWindow window, NativePoint point) override;
+    void SetSizeLimits(NativeWindow window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                       int32_t maxHeight) override;
+    bool SetParent(NativeWindow window, NativeWindow parent) override;
+    NativeWindow GetRootWindow(NativeWindow window) override;
+    void SetOwner(NativeWindow window, NativeWindow owner) override;
+    void SetForeground(NativeWindow window) override;
+    void SetFocus(NativeWindow window) override;
+    NativeWindow GetForegroundWindow() override;
+    void SetAcceptDrops(NativeWindow window, bool accept) override;
+    void FinishDrop(NativeWindow window, bool accepted) override;
+    void InvertScreenFrame(const NativeRect& rect) override;
+
+    void Present(NativeWindow window, const uint32_t* pixels, int32_t stride, int32_t width, int32_t height,
+                 const NativeRect& rect) override;
+
+    void SetStandardCursor(NativeWindow window, int32_t type) override;
+    NativeCursor CreateImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX,
+                                   int32_t hotY) override;
+    void SetImageCursor(NativeWindow window, NativeCursor cursor) override;
+    void DestroyCursor(NativeCursor cursor) override;
+    void SetCapture(NativeWindow window) override;
+    void ReleaseCapture() override;
+    NativePoint GetCursorPos() override;
+    void WarpPointer(NativePoint position) override;
+    void TrackMouseLeave(NativeWindow window) override;
+    uint8_t GetKeyState() override;
+
+    bool NextInput(NativeMessage& message) override;
+    void Wait(int32_t timeoutMs) override;
+    void Wake() override;
+
+    int SetClipboardText(const std::string& utf8, const std::string& latin1) override;
+    bool OwnsClipboard() override;
+    int GetClipboardTarget(ClipboardTarget target, std::string& bytes) override;
+    void HandOverClipboard() override;
+
+    bool ShowMessageBox(const std::string& text, const std::string& title, const std::function<void()>& pump) override;
+
+    struct State;
+
+private:
+    explicit X11Display(std::unique_ptr<State> state);
+    std::unique_ptr<State> state;
+};
+
+}  // namespace platform

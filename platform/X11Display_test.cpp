@@ -1,0 +1,348 @@
+// X11Display on a real display (suite names end in "Display": run under Xvfb). Input comes from
+// xdotool (XTest); the suites that send it end in "InputDisplay" and run one at a time. Waits
+// are for events, each bounded.
+
+#include "platform/X11Display.h"
+
+#include "platform/X11Connection.h"
+
+// GoogleTest before Xlib, whose macros (None, Success, ...) would break its headers.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <functional>
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace platform;
+using Code = NativeMessageCode;
+
+namespace {
+
+struct Expected {
+    Code code;
+    int32_t key = 0;  // key or character
+    uint8_t keyState = 0;
+};
+
+class X11WindowFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<X11Display> display;
+    NativeWindow window = 0;
+    std::vector<NativeMessage> received;
+
+    void SetUp() override
+    {
+        display = X11Display::Open("");
+        ASSERT_NE(display, nullptr);
+        ASSERT_TRUE(display->RegisterWindowClass("YWindowTest", false));
+    }
+    void TearDown() override { display.reset(); }
+
+    // A shown window at the given place, focused and on top, with its first messages taken.
+    void MakeWindow(NativeRect rect, bool inTaskBar = true)
+    {
+        NativeWindowParams params;
+        params.className = "YWindowTest";
+        params.title = "Test \xE2\x82\xAC";
+        params.rect = rect;
+        params.inTaskBar = inTaskBar;
+        window = display->CreateWindow(params);
+        ASSERT_NE(window, 0u);
+    }
+    void ShowAndFocus()
+    {
+        display->ShowWindow(window, NativeShow::Normal);
+        display->SetForeground(window);
+        XSync(display->GetXDisplay(), False);
+        Pump([](const std::vector<NativeMessage>&) { return false; }, 100);
+        received.clear();
+    }
+
+    // Takes messages until done says so or the time is up; false when it is.
+    bool Pump(const std::function<bool(const std::vector<NativeMessage>&)>& done, int milliseconds = 5000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;) {
+            NativeMessage message;
+            while (display->NextInput(message))
+                received.push_back(std::move(message));
+            if (done(received))
+                return true;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
+            if (left <= 0)
+                return false;
+            display->Wait(static_cast<int32_t>(left));
+        }
+    }
+
+    // The input messages received (moves, focus and paints left out).
+    std::vector<NativeMessage> Input() const
+    {
+        std::vector<NativeMessage> input;
+        for (const NativeMessage& m : received) {
+            if (m.code != Code::MouseMove && m.code != Code::Paint && m.code != Code::SetFocus &&
+                m.code != Code::KillFocus && m.code != Code::Move && m.code != Code::Size)
+                input.push_back(m);
+        }
+        return input;
+    }
+
+    std::string Describe() const
+    {
+        std::string text;
+        for (const NativeMessage& m : Input())
+            text += " " + std::to_string(static_cast<uint32_t>(m.code)) + ":" +
+                    std::to_string(m.code == Code::Char ? m.character : m.key);
+        return text;
+    }
+
+    void ExpectInput(const std::vector<Expected>& expected)
+    {
+        ASSERT_TRUE(Pump([&](const std::vector<NativeMessage>&) { return Input().size() >= expected.size(); }))
+            << "got " << Input().size() << " of " << expected.size() << " messages" << Describe();
+        const std::vector<NativeMessage> input = Input();
+        ASSERT_EQ(input.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(input[i].window, window) << i;
+            EXPECT_EQ(input[i].code, expected[i].code) << i;
+            const int32_t value = input[i].code == Code::Char         ? input[i].character
+                                  : input[i].code == Code::MouseWheel ? input[i].wheelDelta
+                                                                      : input[i].key;
+            EXPECT_EQ(value, expected[i].key) << i;
+            EXPECT_EQ(input[i].keyState, expected[i].keyState) << i;
+        }
+    }
+
+    // Runs xdotool while taking our messages: a character that is not on the keyboard goes
+    // through a key that xdotool maps for the moment, so its events must be read before the
+    // map is restored.
+    void Xdotool(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "xdotool");
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                FAIL() << "xdotool did not end";
+            }
+            NativeMessage message;
+            while (display->NextInput(message))
+                received.push_back(std::move(message));
+            display->Wait(10);  // wakes at once for events; the child's end is looked at each time
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+};
+
+class X11WindowDisplay : public X11WindowFixture {};
+class X11WindowInputDisplay : public X11WindowFixture {};
+
+std::vector<Atom> AtomList(Display* x, Window window, const char* property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> atoms;
+    if (XGetWindowProperty(x, window, XInternAtom(x, property, False), 0, 64, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+        atoms.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+        XFree(data);
+    }
+    return atoms;
+}
+
+}  // namespace
+
+TEST_F(X11WindowDisplay, WindowsAreMadeUnmappedUndecoratedWithTheirClass)
+{
+    MakeWindow({40, 30, 240, 130}, false);
+    Display* x = display->GetXDisplay();
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+    EXPECT_EQ(attributes.map_state, IsUnmapped);
+    EXPECT_FALSE(display->IsWindowVisible(window));
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(x, window, &hint));
+    EXPECT_STREQ(hint.res_name, "YWindowTest");
+    EXPECT_STREQ(hint.res_class, "YWindowTest");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(AtomList(x, window, "_NET_WM_STATE"),
+              std::vector<Atom>{XInternAtom(x, "_NET_WM_STATE_SKIP_TASKBAR", False)});
+    const std::vector<Atom> motif = AtomList(x, window, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_EQ(motif[0], 2u);  // decorations given ...
+    EXPECT_EQ(motif[2], 0u);  // ... as none
+    EXPECT_EQ(AtomList(x, window, "WM_PROTOCOLS"), std::vector<Atom>{XInternAtom(x, "WM_DELETE_WINDOW", False)});
+
+    // Showing paints the window whole; moving and sizing come back as messages.
+    display->ShowWindow(window, NativeShow::Normal);
+    EXPECT_TRUE(display->IsWindowVisible(window));
+    display->SetWindowRect(window, {100, 110, 400, 260});
+    ASSERT_TRUE(Pump([](const std::vector<NativeMessage>& m) {
+        return std::any_of(m.begin(), m.end(), [](const NativeMessage& n) { return n.code == Code::Size; });
+    }));
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received[0].code, Code::Paint);
+    EXPECT_EQ(received[0].rect, (NativeRect{0, 0, 200, 100}));
+    const auto move = std::find_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::Move; });
+    const auto size = std::find_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::Size; });
+    ASSERT_NE(move, received.end());
+    EXPECT_EQ(move->x, 100);
+    EXPECT_EQ(move->y, 110);
+    EXPECT_EQ(size->width, 300);
+    EXPECT_EQ(size->height, 150);
+    EXPECT_EQ(size->sizeKind, SizeRestored);
+    NativeRect rect;
+    ASSERT_TRUE(display->GetWindowRect(window, rect));
+    EXPECT_EQ(rect, (NativeRect{100, 110, 400, 260}));
+    EXPECT_EQ(display->ClientToScreen(window, {5, 6}), (NativePoint{105, 116}));
+
+    // A window-manager close request.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    XSendEvent(x, window, False, NoEventMask, &close);
+    received.clear();
+    EXPECT_TRUE(Pump([](const std::vector<NativeMessage>& m) { return !m.empty() && m.back().code == Code::Close; }));
+
+    display->ShowWindow(window, NativeShow::Hide);
+    EXPECT_FALSE(display->IsWindowVisible(window));
+    display->DestroyWindow(window);
+    EXPECT_FALSE(display->WindowExists(window));
+}
+
+TEST_F(X11WindowDisplay, PresentedPixelsReachTheWindow)
+{
+    MakeWindow({20, 20, 84, 52});
+    display->ShowWindow(window, NativeShow::Normal);
+    XSync(display->GetXDisplay(), False);
+    std::vector<uint32_t> pixels(64 * 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x)
+            pixels[y * 64 + x] = 0xFF000000u | ((7u * x & 255) << 16) | ((13u * y & 255) << 8) | 0x5A;
+    }
+    display->Present(window, pixels.data(), 64, 64, 32, {0, 0, 64, 32});
+    // A second present of a part changes only that part.
+    std::vector<uint32_t> changed = pixels;
+    for (int y = 8; y < 12; ++y) {
+        for (int x = 4; x < 20; ++x)
+            changed[y * 64 + x] = 0xFF123456u;
+    }
+    display->Present(window, changed.data(), 64, 64, 32, {4, 8, 20, 12});
+    XImage* image = XGetImage(display->GetXDisplay(), window, 0, 0, 64, 32, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int differing = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x)
+            differing += (XGetPixel(image, x, y) & 0xFFFFFF) != (changed[y * 64 + x] & 0xFFFFFF);
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(X11WindowDisplay, CaptureEndsWithCaptureChanged)
+{
+    MakeWindow({300, 300, 340, 340});
+    display->ShowWindow(window, NativeShow::Normal);
+    XSync(display->GetXDisplay(), False);
+    display->SetCapture(window);
+    display->ReleaseCapture();
+    display->SetCapture(window);
+    display->ShowWindow(window, NativeShow::Hide);  // the server breaks the grab
+    ASSERT_TRUE(Pump([](const std::vector<NativeMessage>& m) {
+        return std::count_if(m.begin(), m.end(), [](auto& n) { return n.code == Code::CaptureChanged; }) >= 2;
+    }));
+    display->ReleaseCapture();  // nothing held any more
+    Pump([](const std::vector<NativeMessage>&) { return false; }, 50);
+    EXPECT_EQ(std::count_if(received.begin(), received.end(), [](auto& n) { return n.code == Code::CaptureChanged; }),
+              2);
+}
+
+TEST_F(X11WindowDisplay, MonitorsCoverTheScreen)
+{
+    const std::vector<NativeMonitor> monitors = display->GetMonitors();
+    ASSERT_FALSE(monitors.empty());
+    Display* x = display->GetXDisplay();
+    EXPECT_EQ(monitors[0].bounds, (NativeRect{0, 0, DisplayWidth(x, 0), DisplayHeight(x, 0)}));
+    EXPECT_TRUE(monitors[0].primary);
+    EXPECT_FALSE(monitors[0].workArea.IsEmpty());
+    EXPECT_GT(display->GetDpi(), 0);
+}
+
+TEST_F(X11WindowInputDisplay, ClicksWheelAndDoubleClicksArriveAsButtonMessages)
+{
+    MakeWindow({900, 500, 1000, 560});
+    ShowAndFocus();
+    Xdotool({"mousemove", "910", "510"});
+    // Three quick presses: down, double click, then a plain down again.
+    Xdotool({"click", "--repeat", "3", "--delay", "20", "1"});
+    Xdotool({"click", "3", "click", "2", "click", "4", "click", "5"});
+    ExpectInput({
+        {Code::LeftButtonDown, 0, KeyStateLeftButton},
+        {Code::LeftButtonUp, 0, 0},
+        {Code::LeftButtonDoubleClick, 0, KeyStateLeftButton},
+        {Code::LeftButtonUp, 0, 0},
+        {Code::LeftButtonDown, 0, KeyStateLeftButton},
+        {Code::LeftButtonUp, 0, 0},
+        {Code::RightButtonDown, 0, KeyStateRightButton},
+        {Code::RightButtonUp, 0, 0},
+        {Code::MiddleButtonDown, 0, KeyStateMiddleButton},
+        {Code::MiddleButtonUp, 0, 0},
+        {Code::MouseWheel, 120, 0},
+        {Code::MouseWheel, -120, 0},
+    });
+    const std::vector<NativeMessage> input = Input();
+    EXPECT_EQ(input[0].x, 10);
+    EXPECT_EQ(input[0].y, 10);
+    EXPECT_EQ(input.back().x, 10);
+    EXPECT_EQ(input.back().y, 10);
+}
+
+TEST_F(X11WindowInputDisplay, KeysGiveVirtualKeysAndCharactersUtf16Units)
+{
+    MakeWindow({900, 600, 1000, 660});
+    ShowAndFocus();
+    Xdotool({"key", "F1", "ctrl+h"});
+    Xdotool({"type", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"});
+    std::vector<Expected> expected = {
+        {Code::KeyDown, 0x70, 0},
+        {Code::KeyUp, 0x70, 0},
+        {Code::KeyDown, 0x11, KeyStateControl},
+        {Code::KeyDown, 0x48, KeyStateControl},
+        {Code::KeyUp, 0x11, 0},  // xdotool lets go of the modifier first
+        {Code::KeyUp, 0x48, 0},
+        {Code::KeyDown, 0x41, 0},
+        {Code::Char, 0x61, 0},
+        {Code::KeyUp, 0x41, 0},
+    };
+    // Characters outside the key map come from keys xdotool maps for the moment: they give no
+    // virtual key, only their characters.
+    for (int unit : {0xE9, 0x20AC, 0xD83D, 0xDE00})
+        expected.push_back({Code::Char, unit, 0});
+    ExpectInput(expected);
+}
