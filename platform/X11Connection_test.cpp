@@ -5,7 +5,6 @@
 // GoogleTest before Xlib, whose macros (None, Success, ...) would break its headers.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <sys/socket.h>
@@ -54,20 +53,11 @@ TEST(X11ConnectionDisplay, ALostConnectionIsLoggedAndExitsWithOne)
 
 TEST(X11ConnectionDisplay, ResourceManagerTextIsTheRootProperty)
 {
+    // Read only: the root's resources are shared with every other test on the display.
     Display* display = platform::OpenXDisplay("");
     ASSERT_NE(display, nullptr);
-    const Window root = DefaultRootWindow(display);
-    const std::string before = platform::ReadResourceManager(display);
-    const std::string text = "Xft.dpi:\t144\n";
-    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    EXPECT_EQ(platform::ReadResourceManager(display), text);
-    if (before.empty())
-        XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
-    else
-        XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(before.data()), static_cast<int>(before.size()));
-    XSync(display, False);
+    const char* atConnection = XResourceManagerString(display);
+    EXPECT_EQ(platform::ReadResourceManager(display), atConnection != nullptr ? atConnection : "");
     platform::CloseXDisplay(display);
 }
 

@@ -1,6 +1,6 @@
 // X11Display on a real display (suite names end in "Display": run under Xvfb). Input comes from
-// xdotool (XTest); the suites that send it end in "InputDisplay" and run one at a time. Waits
-// are for events, each bounded.
+// xdotool (XTest); the suites that send it or grab the pointer end in "InputDisplay" and run
+// one at a time. Waits are for events, each bounded.
 
 #include "platform/X11Display.h"
 
@@ -86,13 +86,13 @@ protected:
         }
     }
 
-    // The input messages received (moves, focus and paints left out).
+    // The input messages received (moves, focus, paints and DPI changes left out).
     std::vector<NativeMessage> Input() const
     {
         std::vector<NativeMessage> input;
         for (const NativeMessage& m : received) {
             if (m.code != Code::MouseMove && m.code != Code::Paint && m.code != Code::SetFocus &&
-                m.code != Code::KillFocus && m.code != Code::Move && m.code != Code::Size)
+                m.code != Code::KillFocus && m.code != Code::Move && m.code != Code::Size && m.code != Code::DpiChanged)
                 input.push_back(m);
         }
         return input;
@@ -265,7 +265,7 @@ TEST_F(X11WindowDisplay, PresentedPixelsReachTheWindow)
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(X11WindowDisplay, CaptureEndsWithCaptureChanged)
+TEST_F(X11WindowInputDisplay, CaptureEndsWithCaptureChanged)
 {
     MakeWindow({300, 300, 340, 340});
     display->ShowWindow(window, NativeShow::Normal);
@@ -328,7 +328,7 @@ TEST_F(X11WindowInputDisplay, KeysGiveVirtualKeysAndCharactersUtf16Units)
     MakeWindow({900, 600, 1000, 660});
     ShowAndFocus();
     Xdotool({"key", "F1", "ctrl+h"});
-    Xdotool({"type", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"});
+    Xdotool({"type", "--delay", "150", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"});
     std::vector<Expected> expected = {
         {Code::KeyDown, 0x70, 0},
         {Code::KeyUp, 0x70, 0},
