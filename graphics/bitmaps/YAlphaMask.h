@@ -101,6 +101,15 @@ public:
     void RotateClockwise(YAlphaMask& target) const;
     void RotateCounterClockwise(YAlphaMask& target) const;
 
+    // --- antialiased discs (the OpenGL drawer's corner and circle masks) ------------------------
+    // Coverage of a pixel at (dx, dy) from the centre: c = clamp(r - sqrt(dx^2 + dy^2) + 1, 0, 1)
+    // in single precision; an edge pixel stores ((alpha + 1) * lrintf(255 c)) >> 8, an inner
+    // one ((alpha + 1) * 255) >> 8. Both write inside the clip only and set `modified`.
+    // A disc of the radius around the centre pixel; nothing for a radius below 1.
+    void FillDisc(const YPoint& centre, int32_t radius, uint8_t alpha);
+    // A rounded rectangle whose corner radius is at most half its smaller side.
+    void FillRoundRect(const YRect& rect, int32_t radius, uint8_t alpha);
+
 private:
     void DropDerived() noexcept;
 };

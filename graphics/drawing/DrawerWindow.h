@@ -1,8 +1,10 @@
 #pragma once
 // DrawerWindow: what a window drawer reads of its window control when it begins and ends a
 // frame and when it sets up its context: the window (to pass to its style), its activation
-// flags, the full-repaint flag, whether a dialog of it is open, its style and the GUI's plug-in
-// keyboard setting. The window system's control base implements it; tests use a fake.
+// flags, the full-repaint flag, whether a dialog of it is open, its style, the GUI's plug-in
+// keyboard setting and the GUI's GPU mode. The window system's control base implements it; tests use a fake.
+
+#include <cstdint>
 
 class DrawerStyle;
 class YControl;
@@ -22,6 +24,9 @@ public:
     virtual DrawerStyle* GetWindowStyle() = 0;
     // The GUI setting "EnablePluginKeyboardInput".
     virtual bool IsPluginKeyboardInputEnabled() = 0;
+    // The GUI's GPU mode: 0 no GPU drawing, 2 GPU drawing without a frame buffer, any other
+    // value GPU drawing with one where the GL allows it.
+    virtual int32_t GetGpuMode() = 0;
 
 protected:
     DrawerWindow() = default;
