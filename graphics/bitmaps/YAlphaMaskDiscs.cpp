@@ -89,14 +89,18 @@ void YAlphaMask::FillRoundRect(const YRect& rect, int32_t radius, uint8_t alpha)
     const int64_t k = x0 + v, h = x1 - v;
     const uint8_t inner = InnerValue(alpha);
     const int32_t rv = int32_t(v);
+    if (v == 0) {
+        // No corner to round: the whole rectangle (the bands below would miss its last pixel).
+        for (int64_t y = std::max<int64_t>(y0, clip.y0); y <= std::min<int64_t>(y1, clip.y1); ++y)
+            out.Span(x0, x1, y, inner);
+        return;
+    }
     for (int64_t y = std::max<int64_t>(y0, clip.y0); y <= std::min<int64_t>(y0 + v - 1, clip.y1); ++y)
         out.Span(k, h - 1, y, inner);
     for (int64_t y = std::max<int64_t>(y1 - v, clip.y0); y <= std::min<int64_t>(y1, clip.y1); ++y)
         out.Span(k, h - 1, y, inner);
     for (int64_t y = std::max<int64_t>(y0 + v, clip.y0); y <= std::min<int64_t>(y1 - v - 1, clip.y1); ++y)
         out.Span(x0, x1, y, inner);
-    if (v == 0)
-        return;
     const int64_t n = int64_t(std::sqrt(double(v) * double(v) - (double(v) - 0.5) * (double(v) - 0.5)) + 0.99);
     // Loops run over the rows and columns inside the clip only.
     auto endRow = [&](int64_t y) {
