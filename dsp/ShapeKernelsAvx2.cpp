@@ -99,33 +99,42 @@ DSP_AVX2 inline __m256 VectorCosine(__m256 a)
     return VectorSinCosFloat(a).cosine;
 }
 
-DSP_AVX2 inline __m256 RingSineGroup(__m256 x, __m256 p)
-{
-    const __m256 cycles = _mm256_add_ps(_mm256_mul_ps(p, Splat(15.0f)), Splat(1.0f));
-    return VectorSinCosFloat(_mm256_mul_ps(_mm256_mul_ps(cycles, x), Splat(6.2831855f))).sine;
-}
+struct RingSineGroupFn {
+    [[gnu::always_inline]] DSP_AVX2 __m256 operator()(__m256 x, __m256 p) const
+    {
+        const __m256 cycles = _mm256_add_ps(_mm256_mul_ps(p, Splat(15.0f)), Splat(1.0f));
+        return VectorSinCosFloat(_mm256_mul_ps(_mm256_mul_ps(cycles, x), Splat(6.2831855f))).sine;
+    }
+};
+constexpr RingSineGroupFn RingSineGroup{};
 
 inline float RingSineOne(float x, float p)
 {
     return std::sin(std::fma(p, 15.0f, 1.0f) * (x * 6.2831855f));
 }
 
-DSP_AVX2 inline __m256 SyncGroup(__m256 x, __m256 p)
-{
-    return _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(p, Splat(15.0f)), Splat(1.0f)), x);
-}
+struct SyncGroupFn {
+    [[gnu::always_inline]] DSP_AVX2 __m256 operator()(__m256 x, __m256 p) const
+    {
+        return _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(p, Splat(15.0f)), Splat(1.0f)), x);
+    }
+};
+constexpr SyncGroupFn SyncGroup{};
 
 // The Tukey window: raised-cosine quarters at both ends, 1 in the middle half; groups with the
 // vector cosine, one by one with the double cosine.
-DSP_AVX2 inline __m256 TukeyGroup(__m256 x, __m256)
-{
-    const __m256 half = Splat(0.5f);
-    const __m256 shifted = Select(_mm256_cmp_ps(x, half, _CMP_LT_OQ), x, _mm256_sub_ps(x, half));
-    const __m256 raised =
-        _mm256_mul_ps(_mm256_sub_ps(Splat(1.0f), VectorCosine(_mm256_mul_ps(shifted, Splat(12.566371f)))), half);
-    const __m256 distance = _mm256_andnot_ps(Splat(-0.0f), _mm256_sub_ps(x, half));
-    return Select(_mm256_cmp_ps(distance, Splat(0.25f), _CMP_GT_OQ), raised, Splat(1.0f));
-}
+struct TukeyGroupFn {
+    [[gnu::always_inline]] DSP_AVX2 __m256 operator()(__m256 x, __m256) const
+    {
+        const __m256 half = Splat(0.5f);
+        const __m256 shifted = Select(_mm256_cmp_ps(x, half, _CMP_LT_OQ), x, _mm256_sub_ps(x, half));
+        const __m256 raised =
+            _mm256_mul_ps(_mm256_sub_ps(Splat(1.0f), VectorCosine(_mm256_mul_ps(shifted, Splat(12.566371f)))), half);
+        const __m256 distance = _mm256_andnot_ps(Splat(-0.0f), _mm256_sub_ps(x, half));
+        return Select(_mm256_cmp_ps(distance, Splat(0.25f), _CMP_GT_OQ), raised, Splat(1.0f));
+    }
+};
+constexpr TukeyGroupFn TukeyGroup{};
 
 inline float TukeyOne(float x, float)
 {
@@ -139,10 +148,14 @@ inline float TukeyOne(float x, float)
     return static_cast<float>((1.0 - c) * 0.5);
 }
 
-DSP_AVX2 inline __m256 HannGroup(__m256 x, __m256)
-{
-    return _mm256_mul_ps(_mm256_sub_ps(Splat(1.0f), VectorCosine(_mm256_mul_ps(x, Splat(6.2831855f)))), Splat(0.5f));
-}
+struct HannGroupFn {
+    [[gnu::always_inline]] DSP_AVX2 __m256 operator()(__m256 x, __m256) const
+    {
+        return _mm256_mul_ps(_mm256_sub_ps(Splat(1.0f), VectorCosine(_mm256_mul_ps(x, Splat(6.2831855f)))),
+                             Splat(0.5f));
+    }
+};
+constexpr HannGroupFn HannGroup{};
 
 inline float HannOne(float x, float)
 {
@@ -150,10 +163,13 @@ inline float HannOne(float x, float)
 }
 
 // max(1 − x, 0), a NaN giving 0.
-DSP_AVX2 inline __m256 MirroredGroup(__m256 x)
-{
-    return _mm256_max_ps(_mm256_sub_ps(Splat(1.0f), x), _mm256_setzero_ps());
-}
+struct MirroredGroupFn {
+    [[gnu::always_inline]] DSP_AVX2 __m256 operator()(__m256 x) const
+    {
+        return _mm256_max_ps(_mm256_sub_ps(Splat(1.0f), x), _mm256_setzero_ps());
+    }
+};
+constexpr MirroredGroupFn MirroredGroup{};
 
 inline float MirroredOne(float x)
 {
@@ -168,11 +184,15 @@ DSP_AVX2 inline __m256 Threshold(__m256 p)
 }
 
 // max(min((v + 1) · 0.5, 1), 0): a sample as a position in the cycle (a NaN gives 1).
-DSP_AVX2 inline __m256 SelfPositionGroup(__m256 v)
-{
-    const __m256 one = Splat(1.0f);
-    return _mm256_max_ps(_mm256_min_ps(_mm256_mul_ps(_mm256_add_ps(v, one), Splat(0.5f)), one), _mm256_setzero_ps());
-}
+struct SelfPositionGroupFn {
+    [[gnu::always_inline]] DSP_AVX2 __m256 operator()(__m256 v) const
+    {
+        const __m256 one = Splat(1.0f);
+        return _mm256_max_ps(_mm256_min_ps(_mm256_mul_ps(_mm256_add_ps(v, one), Splat(0.5f)), one),
+                             _mm256_setzero_ps());
+    }
+};
+constexpr SelfPositionGroupFn SelfPositionGroup{};
 
 inline float SelfPositionOne(float v)
 {

@@ -31,3 +31,11 @@ void SleefSincosfU35(float* sinOut, float* cosOut, const float* src, int count);
 void SleefPowfU10(float* dst, const float* src, int count, float exponent);
 // From interleaved pairs (re, im), as ComplexPhase.
 void SleefAtan2fU35(float* dst, const float* pairs, int count);
+
+// The shaping steps of three shape kernels with SLEEF's functions, one parameter per sample
+// (count a multiple of 8): the S-curve warp of the phases into out (Sleef_expf8_u10avx2 and
+// Sleef_powf8_u10avx2), the power curve of the values in place (Sleef_powf8_u10avx2 twice) and
+// the ring sine's factor on out (Sleef_sinf8_u35avx2).
+void SleefSCurveWarp(float* out, const float* phase, const float* param, int count);
+void SleefPowerCurve(float* values, const float* param, int count);
+void SleefRingSineFactor(float* out, const float* phase, const float* param, int count);

@@ -1,6 +1,7 @@
 // The AVX2 forms of the phase ramp, the oscillators and the cubic lookup against scalar loops
 // compiled with -O3 -march=x86-64-v3 (reference_loops.cpp) that step the same accumulator and
-// read the same entries, at the shape view's block of 1024 samples and at 4096. Every benchmark
+// read the same entries, and three shape kernels against the same steps with SLEEF's functions
+// and our linear lookup, at the shape view's block of 1024 samples and at 4096. Every benchmark
 // skips on a processor without AVX2 (level below 8).
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include "ReferenceLoops.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/OscillatorKernelsTestHelpers.h"
+#include "dsp/ShapeKernels.h"
 
 namespace {
 
@@ -21,16 +23,19 @@ using dspbench::SkipWithoutAvx2;
 constexpr double Start = 0.1;
 constexpr double Increment = 0.0123;
 
-// A periodic sine table, an output array and phases from the ramp.
+// A periodic sine table, an output array, phases from the ramp and a parameter per sample
+// rising from 0 to 1.
 struct Oscillator {
     std::vector<float> storage = std::vector<float>(wavetable::StorageSize);
     Wavetable table{};
-    std::vector<float> out, phase;
-    explicit Oscillator(int count) : out(count), phase(count)
+    std::vector<float> out, phase, param;
+    explicit Oscillator(int count) : out(count), phase(count), param(count)
     {
         oscmodel::FillSineTable(storage.data());
         table.entries = storage.data() + 1;
         oscmodel::PhaseRamp(phase.data(), Start, Increment, count);
+        for (int i = 0; i < count; ++i)
+            param[i] = static_cast<float>(i) / static_cast<float>(count - 1);
     }
 };
 
@@ -114,5 +119,57 @@ void BM_LoopWavetableCubic(benchmark::State& state)
                   [](Oscillator& x, int n) { LoopWavetableCubic(x.table.entries, x.out.data(), x.phase.data(), n); });
 }
 BENCHMARK(BM_LoopWavetableCubic) OSCILLATOR_ARGS;
+
+// The shape kernels with one parameter per sample (shift 0) and the linear lookup.
+void BM_RenderSCurveAvx2(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        RenderSCurveForms.avx2(&x.table, x.out.data(), x.phase.data(), x.param.data(), 0, n, false);
+    });
+}
+BENCHMARK(BM_RenderSCurveAvx2) OSCILLATOR_ARGS;
+
+void BM_SleefSCurveShape(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        SleefSCurveWarp(x.out.data(), x.phase.data(), x.param.data(), n);
+        InterpolateWavetableLinearForms.avx2(&x.table, x.out.data(), x.out.data(), n);
+    });
+}
+BENCHMARK(BM_SleefSCurveShape) OSCILLATOR_ARGS;
+
+void BM_RenderPowerCurveAvx2(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        RenderPowerCurveForms.avx2(&x.table, x.out.data(), x.phase.data(), x.param.data(), 0, n, false);
+    });
+}
+BENCHMARK(BM_RenderPowerCurveAvx2) OSCILLATOR_ARGS;
+
+void BM_SleefPowerCurveShape(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        InterpolateWavetableLinearForms.avx2(&x.table, x.out.data(), x.phase.data(), n);
+        SleefPowerCurve(x.out.data(), x.param.data(), n);
+    });
+}
+BENCHMARK(BM_SleefPowerCurveShape) OSCILLATOR_ARGS;
+
+void BM_RenderRingSineAvx2(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        RenderRingSineForms.avx2(&x.table, x.out.data(), x.phase.data(), x.param.data(), 0, n, false);
+    });
+}
+BENCHMARK(BM_RenderRingSineAvx2) OSCILLATOR_ARGS;
+
+void BM_SleefRingSineShape(benchmark::State& state)
+{
+    RunOscillator(state, [](Oscillator& x, int n) {
+        InterpolateWavetableLinearForms.avx2(&x.table, x.out.data(), x.phase.data(), n);
+        SleefRingSineFactor(x.out.data(), x.phase.data(), x.param.data(), n);
+    });
+}
+BENCHMARK(BM_SleefRingSineShape) OSCILLATOR_ARGS;
 
 }  // namespace

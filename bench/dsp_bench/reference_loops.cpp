@@ -183,3 +183,40 @@ void LoopWavetableCubic(const float* table, float* out, const float* phase, int 
         out[i] = Cubic(table[(k - 1) & 8191], table[k & 8191], table[(k + 1) & 8191], table[(k + 2) & 8191], t);
     }
 }
+
+void SleefSCurveWarp(float* out, const float* phase, const float* param, int count)
+{
+    const __m256 half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
+    for (int i = 0; i < count; i += 8) {
+        const __m256 x = _mm256_loadu_ps(phase + i);
+        const __m256 e = Sleef_expf8_u10avx2(
+            _mm256_fmadd_ps(_mm256_loadu_ps(param + i), _mm256_set1_ps(8.0f), _mm256_set1_ps(-4.0f)));
+        const __m256 lower = _mm256_cmp_ps(x, half, _CMP_LE_OQ);
+        const __m256 twice = _mm256_add_ps(x, x);
+        const __m256 power = Sleef_powf8_u10avx2(_mm256_blendv_ps(_mm256_sub_ps(two, twice), twice, lower), e);
+        const __m256 scaled = _mm256_mul_ps(half, power);
+        _mm256_storeu_ps(out + i, _mm256_blendv_ps(_mm256_min_ps(one, _mm256_sub_ps(one, scaled)), scaled, lower));
+    }
+}
+
+void SleefPowerCurve(float* values, const float* param, int count)
+{
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    for (int i = 0; i < count; i += 8) {
+        const __m256 v = _mm256_loadu_ps(values + i);
+        const __m256 s = _mm256_fmadd_ps(_mm256_loadu_ps(param + i), _mm256_set1_ps(2.0f), _mm256_set1_ps(-1.0f));
+        const __m256 e = Sleef_powf8_u10avx2(_mm256_set1_ps(20.0f), s);
+        const __m256 y = Sleef_powf8_u10avx2(_mm256_andnot_ps(sign, v), e);
+        _mm256_storeu_ps(values + i, _mm256_or_ps(y, _mm256_and_ps(v, sign)));
+    }
+}
+
+void SleefRingSineFactor(float* out, const float* phase, const float* param, int count)
+{
+    for (int i = 0; i < count; i += 8) {
+        const __m256 cycles =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(param + i), _mm256_set1_ps(15.0f)), _mm256_set1_ps(1.0f));
+        const __m256 a = _mm256_mul_ps(_mm256_mul_ps(cycles, _mm256_loadu_ps(phase + i)), _mm256_set1_ps(6.2831855f));
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(out + i), Sleef_sinf8_u35avx2(a)));
+    }
+}
