@@ -56,7 +56,8 @@ template <bool Multiply, typename Group>
 DSP_AVX2 inline int Groups(int i, float* out, const float* in, const float* param, int start, int shift, int count,
                            bool groupOfFour, Group group)
 {
-    auto run = [&](int n) DSP_AVX2 __attribute__((always_inline)) {
+    auto run = [&](int n) DSP_AVX2 __attribute__((always_inline))
+    {
         __m256 v = group(LoadLanes(in + i, n), LoadParams(param, start + i, shift, n));
         if constexpr (Multiply)
             v = _mm256_mul_ps(LoadLanes(out + i, n), v);
