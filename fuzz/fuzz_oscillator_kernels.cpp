@@ -1,13 +1,15 @@
-// Fuzzes the wavetable lookups, the phase ramp and the oscillators: every form against its model
-// (dsp/OscillatorKernelsTestHelpers.h) bit for bit, on a table of exactly 8195 heap floats and
-// exactly sized heap arrays, so the sanitizers see any access outside the table and its guards
-// or outside out[0, count).
+// Fuzzes the wavetable lookups, the phase ramp, the oscillators and the 29 shape kernels: every
+// form against its model (dsp/OscillatorKernelsTestHelpers.h, dsp/ShapeKernelsTestHelpers.h) bit
+// for bit, on a table of exactly 8195 heap floats and exactly sized heap arrays, so the
+// sanitizers see any access outside the table and its guards, outside out[0, count) or outside
+// the parameter array.
 //
 // Input: byte 0 picks the kernel (0 linear lookup, 1 cubic lookup, 2 phase ramp, 3 linear and
-// 4 cubic oscillator), bytes 1-2 the count (−2 to 1100), byte 3 the table (bit 0: edge-hold
-// instead of periodic), bytes 4-11 the start and 12-19 the increment as double bit patterns; the
-// rest are the phases' bit patterns, repeated as needed. Elsewhere than on a processor with AVX2
-// only the baseline runs.
+// 4 cubic oscillator, 5 to 33 the shape kernel of shape type byte − 4), bytes 1-2 the count (−2
+// to 1100), byte 3 the table (bit 0: edge-hold instead of periodic), the shape kernels' cubic flag
+// (bit 1) and shift (bits 2-6), bytes 4-11 the start and 12-19 the increment as double bit
+// patterns; the rest are the bit patterns of the phases and then of the ((count − 1) >> shift) + 1
+// parameters, repeated as needed. Elsewhere than on a processor with AVX2 only the baseline runs.
 
 #include <bit>
 #include <cmath>
@@ -21,6 +23,8 @@
 #include "dsp/KernelSelect.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/OscillatorKernelsTestHelpers.h"
+#include "dsp/ShapeKernels.h"
+#include "dsp/ShapeKernelsTestHelpers.h"
 
 namespace {
 
@@ -85,6 +89,65 @@ void RunAndCompare(int kernel, Form form, const Wavetable* table, const std::vec
         Check(Same(out[i], model[i]));
 }
 
+// The forms of every shape kernel, in shape-type order from 1.
+const RenderSkewCell::Forms* const ShapeForms[] = {&RenderSkewForms,
+                                                   &RenderPowerForms,
+                                                   &RenderSqueezeForms,
+                                                   &RenderSyncForms,
+                                                   &RenderSyncTukeyForms,
+                                                   &RenderSyncHannForms,
+                                                   &RenderRingSineForms,
+                                                   &RenderBendForms,
+                                                   &RenderBendTukeyForms,
+                                                   &RenderBendHannForms,
+                                                   &RenderSCurveForms,
+                                                   &RenderOffsetForms,
+                                                   &RenderSplitForms,
+                                                   &RenderSplitTriangleForms,
+                                                   &RenderPowerTriangleForms,
+                                                   &RenderMirrorForms,
+                                                   &RenderMirrorCrossfadeForms,
+                                                   &RenderSignFlipForms,
+                                                   &RenderFoldTopForms,
+                                                   &RenderFloorForms,
+                                                   &RenderDeadZoneForms,
+                                                   &RenderPowerCurveForms,
+                                                   &RenderStepsForms,
+                                                   &RenderShiftedProductForms,
+                                                   &RenderMirrorProductForms,
+                                                   &RenderSelfCrossfadeForms,
+                                                   &RenderDoubleSelfCrossfadeForms,
+                                                   &RenderSelfPhaseForms,
+                                                   &RenderDoubleSelfPhaseForms};
+static_assert(sizeof ShapeForms / sizeof ShapeForms[0] == shapemodel::ShapeCount);
+
+void RunShapeAndCompare(int shapeType, Form form, const Wavetable* table, const std::vector<float>& phases,
+                        const std::vector<float>& params, int shift, int count, bool cubic)
+{
+    const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+    std::unique_ptr<float[]> in(new float[n ? n : 1]), out(new float[n ? n : 1]);
+    std::unique_ptr<float[]> param(new float[params.size()]);
+    std::vector<float> model(n + 1);
+    for (size_t i = 0; i < n; ++i)
+        in[i] = phases[i];
+    for (size_t i = 0; i < params.size(); ++i)
+        param[i] = params[i];
+    const auto& forms = *ShapeForms[shapeType - 1];
+    (form == Form::Avx2 ? forms.avx2 : forms.baseline)(table, out.get(), in.get(), param.get(), shift, count, cubic);
+    shapemodel::Render(static_cast<shapemodel::Shape>(shapeType), form, table, model.data(), in.get(), param.get(),
+                       shift, count, cubic);
+    for (size_t i = 0; i < n; ++i)
+        Check(Same(out[i], model[i]));
+}
+
+float FloatAt(const uint8_t* bytes, size_t byteCount, size_t index)
+{
+    uint32_t bits = 0;
+    for (size_t b = 0; byteCount && b < 4; ++b)
+        bits |= static_cast<uint32_t>(bytes[(4 * index + b) % byteCount]) << (8 * b);
+    return std::bit_cast<float>(bits);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -92,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 20 || size > 65536)
         return 0;
     static const bool avx2 = GetInstructionSetLevel() >= KernelLevelAvx2;
-    const int kernel = data[0] % 5;
+    const int kernel = data[0] % (5 + shapemodel::ShapeCount);
     const int count = static_cast<int>((data[1] | (data[2] << 8)) % 1103) - 2;
     const bool edgeHold = data[3] & 1;
     const double start = DoubleAt(data + 4), increment = DoubleAt(data + 12);
@@ -107,11 +170,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Wavetable table{storage.get() + 1};
 
     std::vector<float> phases(count > 0 ? count : 0);
-    for (size_t i = 0; i < phases.size(); ++i) {
-        uint32_t bits = 0;
-        for (size_t b = 0; byteCount && b < 4; ++b)
-            bits |= static_cast<uint32_t>(bytes[(4 * i + b) % byteCount]) << (8 * b);
-        phases[i] = std::bit_cast<float>(bits);
+    for (size_t i = 0; i < phases.size(); ++i)
+        phases[i] = FloatAt(bytes, byteCount, i);
+    if (kernel >= 5) {
+        const bool cubic = data[3] & 2;
+        const int shift = (data[3] >> 2) & 31;
+        std::vector<float> params(count > 0 ? ((count - 1) >> shift) + 1 : 1);
+        for (size_t i = 0; i < params.size(); ++i)
+            params[i] = FloatAt(bytes, byteCount, phases.size() + i);
+        RunShapeAndCompare(kernel - 4, Form::Baseline, &table, phases, params, shift, count, cubic);
+        if (avx2)
+            RunShapeAndCompare(kernel - 4, Form::Avx2, &table, phases, params, shift, count, cubic);
+        return 0;
     }
     RunAndCompare(kernel, Form::Baseline, &table, phases, start, increment, count);
     if (avx2)
