@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
@@ -345,4 +346,143 @@ TEST_F(X11WindowInputDisplay, KeysGiveVirtualKeysAndCharactersUtf16Units)
     for (int unit : {0xE9, 0x20AC, 0xD83D, 0xDE00})
         expected.push_back({Code::Char, unit, 0});
     ExpectInput(expected);
+}
+
+namespace {
+
+// A drag source on its own connection, speaking XDND 5 to a target window.
+class DragSource {
+public:
+    explicit DragSource(std::string data) : data(std::move(data))
+    {
+        x = OpenXDisplay("");
+        window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(x, Atom("XdndSelection"), window, CurrentTime);
+        XSync(x, False);
+    }
+    ~DragSource() { CloseXDisplay(x); }
+
+    ::Atom Atom(const char* name) { return XInternAtom(x, name, False); }
+
+    void Send(Window target, const char* type, long l1, long l2, long l3, long l4)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = Atom(type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(window);
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent(x, target, False, NoEventMask, &event);
+        XFlush(x);
+    }
+
+    // Serves the drop data and records the target's answers; true when an event was handled.
+    bool Handle()
+    {
+        if (XPending(x) == 0)
+            return false;
+        XEvent event;
+        XNextEvent(x, &event);
+        if (event.type == SelectionRequest) {
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XChangeProperty(x, request.requestor, request.property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = request.requestor;
+            reply.xselection.selection = request.selection;
+            reply.xselection.target = request.target;
+            reply.xselection.property = request.property;
+            reply.xselection.time = request.time;
+            XSendEvent(x, request.requestor, False, NoEventMask, &reply);
+            XFlush(x);
+        } else if (event.type == ClientMessage && event.xclient.message_type == Atom("XdndStatus")) {
+            status = event.xclient.data.l[1] & 1;
+        } else if (event.type == ClientMessage && event.xclient.message_type == Atom("XdndFinished")) {
+            finished = event.xclient.data.l[1] & 1;
+            finishedAction = static_cast<::Atom>(event.xclient.data.l[2]);
+        }
+        return true;
+    }
+
+    Display* x = nullptr;
+    Window window = 0;
+    std::string data;
+    std::optional<bool> status, finished;
+    ::Atom finishedAction = 0;
+};
+
+class X11DropDisplay : public X11WindowFixture {
+protected:
+    // Takes our messages and serves the source until done, at most 5 s.
+    bool PumpBoth(DragSource& source, const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            NativeMessage message;
+            while (display->NextInput(message))
+                received.push_back(std::move(message));
+            while (source.Handle()) {
+            }
+            if (done())
+                return true;
+            pollfd fds[2] = {{ConnectionNumber(display->GetXDisplay()), POLLIN, 0},
+                             {ConnectionNumber(source.x), POLLIN, 0}};
+            poll(fds, 2, 100);
+        }
+        return false;
+    }
+
+    void Drag(DragSource& source)
+    {
+        source.Send(window, "XdndEnter", 5l << 24, static_cast<long>(source.Atom("text/uri-list")), 0, 0);
+        source.Send(window, "XdndPosition", 0, (505l << 16) | 505, CurrentTime,
+                    static_cast<long>(source.Atom("XdndActionCopy")));
+        ASSERT_TRUE(PumpBoth(source, [&] { return source.status.has_value(); }));
+    }
+};
+
+}  // namespace
+
+TEST_F(X11DropDisplay, DroppedFileUrisGiveTheirPathsAndTheAnswerGoesBack)
+{
+    MakeWindow({500, 500, 560, 540});
+    display->ShowWindow(window, NativeShow::Normal);
+    display->SetAcceptDrops(window, true);
+    DragSource source("file:///tmp/a%20b/%C3%A9.txt\r\nhttp://example.org/x\r\nfile:///tmp/x%25y\r\n");
+    Drag(source);
+    EXPECT_TRUE(*source.status);
+    source.Send(window, "XdndDrop", 0, CurrentTime, 0, 0);
+    ASSERT_TRUE(PumpBoth(source, [&] {
+        return std::any_of(received.begin(), received.end(), [](auto& m) { return m.code == Code::DropFiles; });
+    }));
+    const auto drop = std::find_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::DropFiles; });
+    EXPECT_EQ(drop->window, window);
+    EXPECT_EQ(drop->paths, (std::vector<std::string>{"/tmp/a b/\xC3\xA9.txt", "/tmp/x%y"}));
+    EXPECT_FALSE(source.finished.has_value());
+    display->FinishDrop(window, true);
+    ASSERT_TRUE(PumpBoth(source, [&] { return source.finished.has_value(); }));
+    EXPECT_TRUE(*source.finished);
+    EXPECT_EQ(source.finishedAction, source.Atom("XdndActionCopy"));
+}
+
+TEST_F(X11DropDisplay, AWindowNotTakingDropsRefusesThem)
+{
+    MakeWindow({500, 560, 560, 600});
+    display->ShowWindow(window, NativeShow::Normal);
+    display->SetAcceptDrops(window, true);
+    display->SetAcceptDrops(window, false);
+    Display* x = display->GetXDisplay();
+    EXPECT_TRUE(AtomList(x, window, "XdndAware").empty());
+    DragSource source("file:///tmp/a\r\n");
+    Drag(source);
+    EXPECT_FALSE(*source.status);
+    source.Send(window, "XdndDrop", 0, CurrentTime, 0, 0);
+    ASSERT_TRUE(PumpBoth(source, [&] { return source.finished.has_value(); }));
+    EXPECT_FALSE(*source.finished);
+    EXPECT_TRUE(std::none_of(received.begin(), received.end(), [](auto& m) { return m.code == Code::DropFiles; }));
 }
