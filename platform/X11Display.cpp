@@ -98,6 +98,9 @@ struct WindowRecord {
     std::string className;
     bool temporary = false;
     Colormap colormap = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;  // made at the first present
     XIC inputContext = nullptr;
     bool shown = false;
     bool trackingLeave = false;
@@ -489,7 +492,9 @@ NativeWindow X11Display::CreateWindow(const NativeWindowParams& params)
     WindowRecord& record = s.windows[window];
     record.className = params.className;
     record.colormap = colormap;
-    record.rect = r;
+    record.visual = visual;
+    record.depth = depth;
+    record.rect = {r.left, r.top, r.left + std::max(1, r.Width()), r.top + std::max(1, r.Height())};
 
     // The class name is both parts of WM_CLASS.
     std::string name = params.className;
@@ -551,6 +556,8 @@ void X11Display::DestroyWindow(NativeWindow window)
     if (record->inputContext != nullptr)
         XDestroyIC(record->inputContext);
     s.ReleasePresentImage(record->present);
+    if (record->gc != nullptr)
+        XFreeGC(s.display, record->gc);
     XDestroyWindow(s.display, window);
     if (record->colormap != 0)
         XFreeColormap(s.display, record->colormap);
@@ -916,17 +923,16 @@ void X11Display::Present(NativeWindow window, const uint32_t* pixels, int32_t st
     WindowRecord* record = s.Find(window);
     if (record == nullptr || record->temporary || pixels == nullptr)
         return;
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(s.display, window, &attributes))
-        return;
-    const NativeRect clip{std::max(rect.left, 0), std::max(rect.top, 0),
-                          std::min({rect.right, width, attributes.width}),
-                          std::min({rect.bottom, height, attributes.height})};
+    // The size known from creation and the last ConfigureNotify: no round trip per present (the
+    // server clips what lies beyond a window that has just shrunk).
+    const int32_t windowWidth = record->rect.Width(), windowHeight = record->rect.Height();
+    const NativeRect clip{std::max(rect.left, 0), std::max(rect.top, 0), std::min({rect.right, width, windowWidth}),
+                          std::min({rect.bottom, height, windowHeight})};
     if (clip.IsEmpty())
         return;
     PresentImage& image = record->present;
-    if (image.image == nullptr || image.width != attributes.width || image.height != attributes.height) {
-        if (!s.MakePresentImage(image, attributes.visual, attributes.depth, attributes.width, attributes.height))
+    if (image.image == nullptr || image.width != windowWidth || image.height != windowHeight) {
+        if (!s.MakePresentImage(image, record->visual, record->depth, windowWidth, windowHeight))
             return;
     }
     XImage* x = image.image;
@@ -958,21 +964,15 @@ void X11Display::Present(NativeWindow window, const uint32_t* pixels, int32_t st
                           channel(p & 0xFF, x->blue_mask));
         }
     }
-    GC gc = DefaultGC(s.display, s.screen);
-    GC own = nullptr;
-    if (attributes.depth != DefaultDepth(s.display, s.screen) ||
-        attributes.visual != DefaultVisual(s.display, s.screen)) {
-        own = XCreateGC(s.display, window, 0, nullptr);
-        gc = own;
-    }
+    if (record->gc == nullptr)
+        record->gc = XCreateGC(s.display, window, 0, nullptr);
+    GC gc = record->gc;
     if (image.shared)
         XShmPutImage(s.display, window, gc, x, clip.left, clip.top, clip.left, clip.top,
                      static_cast<unsigned>(clip.Width()), static_cast<unsigned>(clip.Height()), False);
     else
         XPutImage(s.display, window, gc, x, clip.left, clip.top, clip.left, clip.top,
                   static_cast<unsigned>(clip.Width()), static_cast<unsigned>(clip.Height()));
-    if (own != nullptr)
-        XFreeGC(s.display, own);
     // The server has read the shared image once the round trip is back: the next paint may
     // write into it.
     XSync(s.display, False);

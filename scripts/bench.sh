@@ -68,7 +68,10 @@ trap 'rm -rf "$out"' EXIT
 for name in "${programs[@]}"; do
   program=build/release/bench/$name
   [ -x "$program" ] || { echo "bench: no program $program" >&2; exit 2; }
-  "${pin[@]}" "$program" --benchmark_format=csv --benchmark_repetitions="$repetitions" \
+  # gui_bench presents windows: it runs on its own Xvfb screen of 1920 x 1080.
+  display=()
+  [ "$name" = gui_bench ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+  "${display[@]}" "${pin[@]}" "$program" --benchmark_format=csv --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true >"$out/$name.csv" 2>"$out/$name.err" ||
     { cat "$out/$name.err" >&2; exit 1; }
   echo "== $name"

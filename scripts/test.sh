@@ -91,7 +91,10 @@ done
 step "benchmarks: smoke run"
 for program in build/release/bench/*_bench; do
   [ -x "$program" ] || continue
-  "$program" --benchmark_min_time=0.01 >/dev/null 2>"build/release/$(basename "$program").err" || { cat "build/release/$(basename "$program").err"; exit 1; }
+  # gui_bench presents windows: it runs on its own Xvfb screen of 1920 x 1080.
+  display=()
+  [ "$(basename "$program")" = gui_bench ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+  "${display[@]}" "$program" --benchmark_min_time=0.01 >/dev/null 2>"build/release/$(basename "$program").err" || { cat "build/release/$(basename "$program").err"; exit 1; }
   echo "$(basename "$program"): ran"
 done
 step "all checks passed"
