@@ -1,5 +1,9 @@
 #include "platform/ClipboardBlocks.h"
 
+#include "platform/ErrorText.h"
+
+#include <cerrno>
+
 namespace platform {
 
 namespace {
@@ -127,7 +131,28 @@ size_t WellFormedLength(std::string_view bytes, char32_t& c, size_t& bad)
     return length;
 }
 
+std::string SystemText(int code)
+{
+    std::string text;
+    if (!GetErrorDescription(code, text))
+        text = "No error description available.";
+    return text;
+}
+
 }  // namespace
+
+std::string ClipboardFailureText(ClipboardStatus status)
+{
+    switch (status) {
+    case ClipboardStatus::Ok: return "";
+    case ClipboardStatus::NoData: return "No data present in clipboard. " + SystemText(ENODATA);
+    case ClipboardStatus::NoAnswer: return "Error accessing system clipboard. " + SystemText(ETIMEDOUT);
+    case ClipboardStatus::TooLarge: return "System memory error occurred. " + SystemText(ENOMEM);
+    case ClipboardStatus::NotOwner: return "Error accessing system clipboard. " + SystemText(EBUSY);
+    case ClipboardStatus::BadFormat: return "Error accessing system clipboard. " + SystemText(EINVAL);
+    }
+    return "";
+}
 
 bool IsClipboardTextFormat(uint32_t format)
 {

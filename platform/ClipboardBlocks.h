@@ -31,6 +31,21 @@ std::string SelectionLatin1FromBlock(uint32_t format, std::string_view block);
 std::string UnicodeBlockFromUtf8(std::string_view utf8);
 std::string TextBlockFromLatin1(std::string_view latin1);
 
+// How a clipboard operation ended.
+enum class ClipboardStatus {
+    Ok,
+    NoData,     // no owner, no block of the format, or the owner refused the conversion
+    NoAnswer,   // the owner did not answer in time
+    TooLarge,   // more than MaxClipboardBlockBytes
+    NotOwner,   // the selection could not be taken
+    BadFormat,  // a format that cannot be handed over
+};
+
+// The exception message of a failed status: its text ("No data present in clipboard. " and
+// the others) followed by the system text of the matching errno value (ENODATA, ETIMEDOUT,
+// ENOMEM, EBUSY, EINVAL).
+std::string ClipboardFailureText(ClipboardStatus status);
+
 // The block of format `wanted` from our own block of format `stored` (both text formats): the
 // same bytes for the same format, else converted with a terminator.
 std::string ConvertClipboardBlock(uint32_t stored, std::string_view block, uint32_t wanted);

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ClipboardBlocks.h"
-#include "platform/ErrorText.h"
+#include "platform/SelectionReply.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,28 +33,7 @@ struct Transfer {
     size_t offset = 0;
 };
 
-std::string SystemText(int code)
-{
-    std::string text;
-    if (!GetErrorDescription(code, text))
-        text = "No error description available.";
-    return text;
-}
-
 }  // namespace
-
-std::string ClipboardFailureText(ClipboardStatus status)
-{
-    switch (status) {
-    case ClipboardStatus::Ok: return "";
-    case ClipboardStatus::NoData: return "No data present in clipboard. " + SystemText(ENODATA);
-    case ClipboardStatus::NoAnswer: return "Error accessing system clipboard. " + SystemText(ETIMEDOUT);
-    case ClipboardStatus::TooLarge: return "System memory error occurred. " + SystemText(ENOMEM);
-    case ClipboardStatus::NotOwner: return "Error accessing system clipboard. " + SystemText(EBUSY);
-    case ClipboardStatus::BadFormat: return "Error accessing system clipboard. " + SystemText(EINVAL);
-    }
-    return "";
-}
 
 struct X11Clipboard::State {
     Display* display = nullptr;
@@ -74,8 +53,9 @@ struct X11Clipboard::State {
     bool IsOwnEvent(const XEvent& event) const;
 
     bool WaitFor(XEvent& event, int64_t deadline, Bool (*match)(Display*, XEvent*, XPointer), void* argument);
-    ClipboardStatus ReadProperty(std::string& data, Atom& type, int64_t& deadline);
-    ClipboardStatus ReadIncremental(std::string& data, Atom& type, int64_t& deadline);
+    SelectionType TypeOf(Atom type) const;
+    bool ReadPiece(SelectionReply& reply, bool first);
+    ClipboardStatus Receive(SelectionReply& reply, int64_t deadline);
 };
 
 namespace {
@@ -315,67 +295,55 @@ bool X11Clipboard::State::WaitFor(XEvent& event, int64_t deadline, Bool (*match)
     }
 }
 
-ClipboardStatus X11Clipboard::State::ReadProperty(std::string& data, Atom& type, int64_t& deadline)
+SelectionType X11Clipboard::State::TypeOf(Atom type) const
 {
+    if (type == None)
+        return SelectionType::Absent;
+    if (type == atoms.utf8String)
+        return SelectionType::Utf8String;
+    if (type == XA_STRING)
+        return SelectionType::String;
+    if (type == atoms.incr)
+        return SelectionType::Incr;
+    return SelectionType::Other;
+}
+
+// Reads and deletes our property, handing it to the reply; true when the reply is complete.
+bool X11Clipboard::State::ReadPiece(SelectionReply& reply, bool first)
+{
+    Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* bytes = nullptr;
-    data.clear();
     // The whole property at once (the length counts 32-bit units), deleted after reading.
     if (XGetWindowProperty(display, window, atoms.property, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format,
                            &count, &after, &bytes) != Success)
-        return ClipboardStatus::NoData;
-    ClipboardStatus status = ClipboardStatus::Ok;
-    if (type == atoms.incr) {
-        XFree(bytes);
-        return ReadIncremental(data, type, deadline);
-    }
-    if (format != 8 || after != 0)
-        status = ClipboardStatus::NoData;
-    else
-        data.assign(reinterpret_cast<const char*>(bytes), count);
+        return first ? reply.Begin({}) : reply.Add({SelectionType::Other, 0, false, {}});
+    SelectionPiece piece;
+    piece.type = TypeOf(type);
+    piece.format = format;
+    piece.whole = after == 0;
+    // Xlib hands 32-bit items as longs: only 8-bit data is taken, so only its size matters.
+    if (bytes != nullptr && format == 8)
+        piece.bytes = std::string_view(reinterpret_cast<const char*>(bytes), count);
+    const bool complete = first ? reply.Begin(piece) : reply.Add(piece);
     if (bytes != nullptr)
         XFree(bytes);
-    return status;
+    return complete;
 }
 
-ClipboardStatus X11Clipboard::State::ReadIncremental(std::string& data, Atom& dataType, int64_t& deadline)
+ClipboardStatus X11Clipboard::State::Receive(SelectionReply& reply, int64_t deadline)
 {
+    if (ReadPiece(reply, true))
+        return reply.GetStatus();
     PropertyWait wait{window, atoms.property};
     for (;;) {
         XEvent event;
         if (!WaitFor(event, deadline, IsNewProperty, &wait))
             return ClipboardStatus::NoAnswer;
         deadline = GetMonotonicMilliseconds() + answerTimeout;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* bytes = nullptr;
-        if (XGetWindowProperty(display, window, atoms.property, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format,
-                               &count, &after, &bytes) != Success)
-            return ClipboardStatus::NoData;
-        if (type == None) {
-            // The notice of a value already taken (the INCR start itself): wait for the next.
-            if (bytes != nullptr)
-                XFree(bytes);
-            continue;
-        }
-        const bool usable = format == 8 && after == 0;
-        const size_t size = usable ? count : 0;
-        if (usable && data.size() + size > MaxClipboardBlockBytes) {
-            XFree(bytes);
-            return ClipboardStatus::TooLarge;
-        }
-        if (usable && size > 0) {
-            data.append(reinterpret_cast<const char*>(bytes), size);
-            dataType = type;
-        }
-        if (bytes != nullptr)
-            XFree(bytes);
-        if (!usable)
-            return ClipboardStatus::NoData;
-        if (size == 0)
-            return ClipboardStatus::Ok;
+        if (ReadPiece(reply, false))
+            return reply.GetStatus();
     }
 }
 
@@ -390,11 +358,7 @@ ClipboardStatus X11Clipboard::GetData(uint32_t format, std::string& block)
         GetTarget(unicode ? ClipboardTarget::Utf8String : ClipboardTarget::Latin1String, data);
     if (status != ClipboardStatus::Ok)
         return status;
-    // UTF-16 takes up to twice the bytes of UTF-8, plus the terminator.
-    if ((unicode ? data.size() * 2 + 2 : data.size() + 1) > MaxClipboardBlockBytes)
-        return ClipboardStatus::TooLarge;
-    block = unicode ? UnicodeBlockFromUtf8(data) : TextBlockFromLatin1(data);
-    return ClipboardStatus::Ok;
+    return BlockFromTarget(format, data, block);
 }
 
 ClipboardStatus X11Clipboard::GetTarget(ClipboardTarget target, std::string& bytes)
@@ -419,28 +383,17 @@ ClipboardStatus X11Clipboard::GetTarget(ClipboardTarget target, std::string& byt
     XConvertSelection(s.display, s.atoms.clipboard, wantUtf8 ? s.atoms.utf8String : XA_STRING, s.atoms.property,
                       s.window, CurrentTime);
     XFlush(s.display);
-    int64_t deadline = GetMonotonicMilliseconds() + s.answerTimeout;
+    const int64_t deadline = GetMonotonicMilliseconds() + s.answerTimeout;
     XEvent event;
     if (!s.WaitFor(event, deadline, IsSelectionNotify, &s.window))
         return ClipboardStatus::NoAnswer;
     if (event.xselection.property == None)
         return ClipboardStatus::NoData;
-    std::string data;
-    Atom type = 0;
-    const ClipboardStatus status = s.ReadProperty(data, type, deadline);
-    if (status != ClipboardStatus::Ok)
-        return status;
-    // Owners may answer with the other text type than the one asked for: the type decides.
-    const bool gotUtf8 = type == s.atoms.utf8String;
-    if (!gotUtf8 && type != XA_STRING)
-        return ClipboardStatus::NoData;
-    if (gotUtf8 == wantUtf8)
-        bytes = std::move(data);
-    else if (wantUtf8)
-        bytes = SelectionUtf8FromBlock(ClipboardFormatText, data);
-    else
-        bytes = SelectionLatin1FromBlock(ClipboardFormatUnicodeText, UnicodeBlockFromUtf8(data));
-    return ClipboardStatus::Ok;
+    SelectionReply reply;
+    const ClipboardStatus status = s.Receive(reply, deadline);
+    if (status == ClipboardStatus::Ok)
+        bytes = reply.TakeTarget(target);
+    return status;
 }
 
 void X11Clipboard::HandOverToManager(int timeoutMilliseconds)

@@ -15,26 +15,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/ClipboardBlocks.h"
 #include "platform/NativeDisplay.h"
 #include "platform/X11Connection.h"
 
 union _XEvent;
 
 namespace platform {
-
-enum class ClipboardStatus {
-    Ok,
-    NoData,     // no owner, no block of the format, or the owner refused the conversion
-    NoAnswer,   // the owner did not answer in time
-    TooLarge,   // more than MaxClipboardBlockBytes
-    NotOwner,   // the selection could not be taken
-    BadFormat,  // a format that cannot be handed over
-};
-
-// The exception message of a failed status: its text ("No data present in clipboard. " and
-// the others) followed by the system text of the matching errno value (ENODATA, ETIMEDOUT,
-// ENOMEM, EBUSY, EINVAL).
-std::string ClipboardFailureText(ClipboardStatus status);
 
 class X11Clipboard {
 public:
