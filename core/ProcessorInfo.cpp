@@ -60,9 +60,10 @@ int32_t ComputeInstructionSetLevel(platform::CpuidFunction cpuid, platform::Xget
     if (highest < 13)
         return level;
     const platform::CpuidResult leaf13 = cpuid(13, 0);
-    // AVX-512 needs the instructions (AVX512F) and the operating system's opmask, upper-ZMM
-    // and high-ZMM state (XCR0 bits 1, 2, 5, 6, 7).
-    if (Bits(leaf13.eax, 0x60u) && Bits(leaf7.ebx, 1u << 16) && (xcr0 & 0xE6u) == 0xE6u)
+    // AVX-512 needs the instructions (AVX512F, and AVX512BW, whose mask moves the AVX-512 kernels
+    // use) and the operating system's opmask, upper-ZMM and high-ZMM state (XCR0 bits 1, 2, 5,
+    // 6, 7).
+    if (Bits(leaf13.eax, 0x60u) && Bits(leaf7.ebx, (1u << 16) | (1u << 30)) && (xcr0 & 0xE6u) == 0xE6u)
         level = 9;
     return level;
 }

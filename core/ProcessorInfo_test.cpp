@@ -53,7 +53,7 @@ constexpr uint32_t kSse2 = 1u << 26;
 constexpr uint32_t kSse3 = 1u << 0, kSsse3 = 1u << 9, kSse41 = 1u << 19, kSse42 = 1u << 20, kPopcnt = 1u << 23,
                    kFma = 1u << 12, kOsxsave = 1u << 27, kAvx = 1u << 28;
 constexpr uint32_t kSse4All = kSse3 | kSsse3 | kSse41 | kSse42 | kPopcnt;
-constexpr uint32_t kAvx2 = 1u << 5, kBmi1 = 1u << 3, kBmi2 = 1u << 8, kAvx512f = 1u << 16;
+constexpr uint32_t kAvx2 = 1u << 5, kBmi1 = 1u << 3, kBmi2 = 1u << 8, kAvx512f = 1u << 16, kAvx512bwBit = 1u << 30;
 constexpr uint32_t kAvx2All = kAvx2 | kBmi1 | kBmi2;
 
 }  // namespace
@@ -92,7 +92,12 @@ TEST(ProcessorInfoTest, InstructionSetLevelFromInjectedProcessors)
         {"AVX512F, leaf 13 lacks bit 6",
          {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x20, 0xE7},
          8},
-        {"AVX-512", {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x60, 0xE7}, 9},
+        {"AVX512F without AVX512BW",
+         {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f, 0x60, 0xE7},
+         8},
+        {"AVX-512",
+         {13, kSse4All | kAvx | kOsxsave | kFma, kBase | kSse2, kAvx2All | kAvx512f | kAvx512bwBit, 0x60, 0xE7},
+         9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,11 @@
 // Rule (b): the AVX2 form equals the model bit for bit (the model fuses where the contract does
 // and evaluates the vector approximations where the AVX2 form does), and lies within the
 // stated distance of the baseline except at the values the contract names.
+//
+// At level 9 every call also runs the AVX-512 form (through a cell whose level source answers 9),
+// which equals the AVX2 form bit for bit, except SinCosBuffer, which equals its own model (the
+// last count mod 16 elements of a block from the run-time), and, under denormals-are-zero,
+// ComplexPhase at pairs whose OR-ed magnitude bits are subnormal.
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
@@ -36,8 +41,8 @@ using vectormath::FloatFromBits;
 
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
-const int Counts[] = {-5, 0,  1,  3,  4,   5,   7,   8,   9,   11,  12,  15,  16,   17,   31,   32,
-                      33, 63, 64, 65, 127, 128, 129, 255, 256, 257, 300, 301, 1000, 1023, 1024, 1025};
+const int Counts[] = {-5, 0,  1,  3,  4,  5,   7,   8,   9,   10,  11,  12,  15,  16,  17,   24,   31,   32,
+                      33, 63, 64, 65, 71, 127, 128, 129, 255, 256, 257, 264, 300, 301, 1000, 1023, 1024, 1025};
 const Placement Placements[] = {Placement::Front, Placement::FrontPlusOne, Placement::Back};
 
 enum class Flavour { Random, Edges, Patterns, InRange };
@@ -182,12 +187,17 @@ private:
     std::vector<std::unique_ptr<GuardedArray<float>>> m_arrays;
 };
 
-enum class Form { Baseline, Avx2 };
+enum class Form { Baseline, Avx2, Avx512 };
 
 template <typename Forms>
 auto Pick(const Forms& forms, Form form)
 {
-    return form == Form::Baseline ? forms.baseline : forms.avx2;
+    switch (form) {
+    case Form::Baseline: return forms.baseline;
+    case Form::Avx2: return forms.avx2;
+    case Form::Avx512: break;
+    }
+    return kernelselecttest::ChosenAt<9>(forms, KernelRow::Standard);
 }
 
 // How one call is made: the form, the count, the placement, and whether the destination is a
@@ -225,6 +235,11 @@ struct Row {
     // For an in-place call: makes the aliased source arrays hold the same values, so that the
     // model and the out-of-place call see what the in-place call sees.
     void (*alias)(Inputs&) = nullptr;
+    // The AVX-512 form's own model where it differs from the AVX2 form's values.
+    Model avx512Model = nullptr;
+    // Under denormals-are-zero: whether output [array][index] may differ between the AVX-512 and
+    // AVX2 forms.
+    bool (*avx512MayDifferUnderDaz)(size_t, size_t, const Inputs&) = nullptr;
 };
 
 // --- Distances --------------------------------------------------------------------------------
@@ -756,6 +771,11 @@ std::vector<Row> MakeRows()
                RangeSinCos,
                1,
                true};
+    sincos.avx512Model = [](int count, const Inputs& in) {
+        std::vector<float> s(Elements(count)), c(Elements(count));
+        floatmodel::SinCosBuffer(s.data(), c.data(), in.a.data(), count, 16);
+        return Outputs{{s, c}, {}};
+    };
     rows.push_back(sincos);
     modelled(
         "PowBuffer",
@@ -799,6 +819,10 @@ std::vector<Row> MakeRows()
             return WithinUlps(v, b, 4);
         },
         false, RangeComplex, 2);
+    rows.back().avx512MayDifferUnderDaz = [](size_t, size_t k, const Inputs& in) {
+        const uint32_t bits = (BitsOf(in.a[2 * k]) | BitsOf(in.a[2 * k + 1])) & 0x7FFFFFFFu;
+        return bits != 0 && bits < 0x00800000u;
+    };
     return rows;
 }
 
@@ -818,14 +842,14 @@ std::string Describe(const Row& row, const Call& call, const Inputs& in)
 
 // Compares two outputs value by value; at most a few failures per call are shown.
 void ExpectSame(const Outputs& got, const Outputs& want, const std::string& what, bool scalarsWithEquals,
-                const char* against)
+                const char* against, const std::function<bool(size_t, size_t)>& mayDiffer = nullptr)
 {
     ASSERT_EQ(got.arrays.size(), want.arrays.size()) << what;
     int shown = 0;
     for (size_t a = 0; a < got.arrays.size(); ++a) {
         ASSERT_EQ(got.arrays[a].size(), want.arrays[a].size()) << what;
         for (size_t i = 0; i < got.arrays[a].size() && shown < 3; ++i)
-            if (!SameValue(got.arrays[a][i], want.arrays[a][i])) {
+            if (!SameValue(got.arrays[a][i], want.arrays[a][i]) && !(mayDiffer && mayDiffer(a, i))) {
                 ++shown;
                 ADD_FAILURE() << what << ": output " << a << "[" << i << "] is " << got.arrays[a][i] << " (0x"
                               << std::hex << BitsOf(got.arrays[a][i]) << "), " << against << " 0x"
@@ -842,7 +866,29 @@ void ExpectSame(const Outputs& got, const Outputs& want, const std::string& what
     }
 }
 
-void RunRow(const Row& row, bool flushToZero)
+// The AVX-512 form against the AVX2 form's outputs (or its own model), in the same call.
+void CheckAvx512(const Row& row, const Call& call, const Inputs& in, const Outputs& avx2, bool flushToZero,
+                 const std::string& what)
+{
+    const Outputs wide = row.run(Call{Form::Avx512, call.count, call.placement, call.inPlace}, in);
+    if (row.avx512Model && !flushToZero) {
+        ExpectSame(wide, row.avx512Model(call.count, in), what + ", AVX-512", false, "its model");
+        return;
+    }
+    std::function<bool(size_t, size_t)> mayDiffer;
+    if (flushToZero && row.avx512Model)
+        // The elements that the AVX2 form gives to the lanes and the AVX-512 form to the run-time.
+        mayDiffer = [&](size_t, size_t i) {
+            return floatmodel::IsLane(static_cast<int>(i), call.count, 8) &&
+                   !floatmodel::IsLane(static_cast<int>(i), call.count, 16);
+        };
+    else if (flushToZero && row.avx512MayDifferUnderDaz)
+        mayDiffer = [&](size_t a, size_t i) { return row.avx512MayDifferUnderDaz(a, i, in); };
+    ExpectSame(wide, avx2, what + ", AVX-512", row.compareScalarsWithEquals, "AVX2", mayDiffer);
+}
+
+// flushToZero: under FTZ and DAZ, where only the rule-(a) rows compare with the baseline.
+void RunRow(const Row& row, bool flushToZero, bool withAvx512)
 {
     const uint32_t base = 0x22110000u + static_cast<uint32_t>(row.name[0]) * 977u;
     for (Flavour flavour : Flavours)
@@ -865,13 +911,17 @@ void RunRow(const Row& row, bool flushToZero)
                     const std::string what = Describe(row, v, in);
                     const Outputs baseline = row.run(b, in);
                     const Outputs avx2 = row.run(v, in);
+                    if (withAvx512)
+                        CheckAvx512(row, v, in, avx2, flushToZero, what);
                     if (inPlace)
                         ExpectSame(baseline, row.run(Call{Form::Baseline, count, placement, false}, in),
                                    what + ", baseline", row.compareScalarsWithEquals, "out of place");
-                    if (row.rule == Rule::Equal || flushToZero) {
+                    if (row.rule == Rule::Equal) {
                         ExpectSame(avx2, baseline, what, row.compareScalarsWithEquals, "baseline");
                         continue;
                     }
+                    if (flushToZero)
+                        continue;
                     ExpectSame(avx2, model, what, false, "model");
                     int shown = 0;
                     for (size_t a = 0; a < avx2.arrays.size(); ++a)
@@ -890,22 +940,23 @@ void RunRow(const Row& row, bool flushToZero)
 
 class FloatKernelsDifferential : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(FloatKernelsDifferential, Avx2AgainstBaselineAndModel)
+TEST_P(FloatKernelsDifferential, Avx2AndAvx512AgainstBaselineAndModel)
 {
     SKIP_WITHOUT_AVX2();
-    RunRow(Rows()[GetParam()], false);
+    RunRow(Rows()[GetParam()], false, kernelselecttest::RunAvx512Checks());
 }
 
 // Under flush-to-zero and denormals-are-zero (the GUI thread's mode) the rule-(a) kernels still
-// give the baseline's values.
+// give the baseline's values, and the AVX-512 forms the AVX2 forms' values.
 TEST(FloatKernelsFlushToZero, EqualRowsAgree)
 {
     SKIP_WITHOUT_AVX2();
+    const bool withAvx512 = kernelselecttest::RunAvx512Checks();
     const unsigned saved = _mm_getcsr();
     _mm_setcsr(saved | 0x8040u);
     for (const Row& row : Rows())
-        if (row.rule == Rule::Equal)
-            RunRow(row, true);
+        if (row.rule == Rule::Equal || withAvx512)
+            RunRow(row, true, withAvx512);
     _mm_setcsr(saved);
 }
 

@@ -117,7 +117,9 @@ inline void LogBuffer(float* dst, const float* src, int count)
         dst[i] = IsLane(i, count, 4) ? VectorLogFloat(src[i]) : logf(src[i]);
 }
 
-inline void SinCosBuffer(float* sinOut, float* cosOut, const float* src, int count)
+// group: 8 for the AVX2 form, 16 for the AVX-512 form (the last block length mod group
+// elements go to the run-time).
+inline void SinCosBuffer(float* sinOut, float* cosOut, const float* src, int count, int group = 8)
 {
     for (int start = 0; start < count; start += 256) {
         const int n = std::min(256, count - start);
@@ -126,7 +128,7 @@ inline void SinCosBuffer(float* sinOut, float* cosOut, const float* src, int cou
             large = large || std::fabs(src[i]) > 8192.0f;
         for (int i = start; i < start + n; ++i) {
             const float x = src[i];
-            if (!large && i - start < n - n % 8) {
+            if (!large && i - start < n - n % group) {
                 const SinCosFloat r = VectorSinCosFloat(x);
                 sinOut[i] = r.sine;
                 cosOut[i] = r.cosine;

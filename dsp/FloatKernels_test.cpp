@@ -11,8 +11,8 @@
 #include "dsp/KernelSelectTestHelpers.h"
 #include "dsp/VectorMath.h"
 
-// The contracts' own examples, on both forms (the differential suite compares the forms over
-// many more inputs).
+// The contracts' own examples, on every form (the differential suite compares the forms over
+// many more inputs). The AVX-512 forms are reached through a cell whose level source answers 9.
 
 namespace {
 
@@ -22,12 +22,17 @@ using vectormath::FloatFromBits;
 constexpr float Inf = std::numeric_limits<float>::infinity();
 const float NaN = FloatFromBits(0x7FC01234u);
 
-enum class Form { Baseline, Avx2 };
+enum class Form { Baseline, Avx2, Avx512 };
 
 template <typename Forms>
 auto Pick(const Forms& forms, Form form)
 {
-    return form == Form::Baseline ? forms.baseline : forms.avx2;
+    switch (form) {
+    case Form::Baseline: return forms.baseline;
+    case Form::Avx2: return forms.avx2;
+    case Form::Avx512: break;
+    }
+    return kernelselecttest::ChosenAt<9>(forms, KernelRow::Standard);
 }
 
 class FloatKernelsTest : public ::testing::TestWithParam<Form> {
@@ -36,16 +41,22 @@ protected:
     {
         if (GetParam() == Form::Avx2)
             SKIP_WITHOUT_AVX2();
+        if (GetParam() == Form::Avx512)
+            SKIP_WITHOUT_AVX512();
     }
     Form form() const { return GetParam(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, FloatKernelsTest, ::testing::Values(Form::Baseline, Form::Avx2),
-                         [](const auto& info) { return info.param == Form::Baseline ? "Baseline" : "Avx2"; });
+INSTANTIATE_TEST_SUITE_P(Forms, FloatKernelsTest, ::testing::Values(Form::Baseline, Form::Avx2, Form::Avx512),
+                         [](const auto& info) {
+                             return info.param == Form::Baseline ? "Baseline"
+                                    : info.param == Form::Avx2   ? "Avx2"
+                                                                 : "Avx512";
+                         });
 
-TEST(FloatKernels, CellsSelectBaselineThenAvx2)
+TEST(FloatKernels, CellsSelectBaselineThenAvx2ThenAvx512)
 {
-#define EXPECT_FLOAT_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx2)
+#define EXPECT_FLOAT_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512)
     EXPECT_FLOAT_KERNEL(SumBuffer);
     EXPECT_FLOAT_KERNEL(NegateBuffer);
     EXPECT_FLOAT_KERNEL(FillRamp);
@@ -91,8 +102,24 @@ TEST(FloatKernels, CellCallsTheChosenForm)
 {
     std::vector<float> x{1.0f, -2.0f, 3.0f};
     EXPECT_EQ(FindPeakIndex(x.data(), 3), 2);
-    EXPECT_EQ(FindPeakIndex.Current(),
-              GetInstructionSetLevel() >= KernelLevelAvx2 ? &FindPeakIndexAvx2 : &FindPeakIndexBaseline);
+    const int level = GetInstructionSetLevel();
+    EXPECT_EQ(FindPeakIndex.Current(), level > KernelLevelAvx2    ? &FindPeakIndexAvx512
+                                       : level == KernelLevelAvx2 ? &FindPeakIndexAvx2
+                                                                  : &FindPeakIndexBaseline);
+}
+
+TEST(FloatKernels, RealCellsHoldTheAvx512FormsAtLevel9)
+{
+    SKIP_WITHOUT_AVX512();
+    std::vector<float> x{1.0f, -2.0f, 3.0f}, out(3), out2(3);
+    ExpBuffer(out.data(), x.data(), 3);
+    EXPECT_EQ(ExpBuffer.Current(), &ExpBufferAvx512);
+    SinCosBuffer(out.data(), out2.data(), x.data(), 3);
+    EXPECT_EQ(SinCosBuffer.Current(), &SinCosBufferAvx512);
+    AccumulateProduct(out.data(), x.data(), x.data(), 3);
+    EXPECT_EQ(AccumulateProduct.Current(), &AccumulateProductAvx512);
+    EXPECT_EQ(FindMaximum(x.data(), 3), 3.0f);
+    EXPECT_EQ(FindMaximum.Current(), &FindMaximumAvx512);
 }
 
 TEST_P(FloatKernelsTest, EmptyArraysGiveTheEmptyResults)
@@ -301,7 +328,7 @@ TEST_P(FloatKernelsTest, TranscendentalExamples)
     std::vector<float> x{0.0f, 1.0f, 88.0f, -88.0f, 2.0f, 3.0f, -1.0f}, y(7);
     Pick(ExpBufferForms, form())(y.data(), x.data(), 4);
     EXPECT_EQ(y[0], 1.0f);
-    if (form() == Form::Avx2) {
+    if (form() != Form::Baseline) {
         const float half = VectorExpFloat(44.0f);
         EXPECT_EQ(y[2], half * half);
         EXPECT_EQ(BitsOf(y[3]), 0u);
@@ -310,7 +337,7 @@ TEST_P(FloatKernelsTest, TranscendentalExamples)
     }
     Pick(LogBufferForms, form())(y.data(), x.data(), 7);
     EXPECT_EQ(BitsOf(y[1]), 0u);
-    if (form() == Form::Avx2) {
+    if (form() != Form::Baseline) {
         EXPECT_EQ(BitsOf(y[2]), BitsOf(VectorLogFloat(88.0f)));
         const std::vector<float> lanes{-1.0f, FloatFromBits(1), 0.0f, 1.0f};
         Pick(LogBufferForms, form())(y.data(), lanes.data(), 4);
@@ -330,7 +357,7 @@ TEST_P(FloatKernelsTest, TranscendentalExamples)
     EXPECT_EQ(phase[0], 0.7853982f);
     EXPECT_EQ(phase[1], 3.1415927f);
     EXPECT_EQ(BitsOf(phase[2]), BitsOf(-0.0f));
-    if (form() == Form::Avx2) {
+    if (form() != Form::Baseline) {
         EXPECT_EQ(BitsOf(phase[3]), 0u);  // the lanes' rule for two zeros
     } else {
         EXPECT_EQ(phase[3], 3.1415927f);  // atan2f of (+0, −0)

@@ -24,9 +24,11 @@
 //
 // which declare FindMaximumBaseline and FindMaximumAvx2 (the source files define them, the AVX2
 // one with DSP_AVX2), FindMaximumCell, FindMaximumRow, FindMaximumForms and the cell
-// FindMaximum. Tests and fuzz targets reach a given form through FindMaximumForms.baseline and
-// .avx2; production cells are never re-pointed. DSP_SINGLE_FORM_KERNEL declares a kernel with
-// one form for every level.
+// FindMaximum. DSP_AVX512_KERNEL declares a kernel that also has an AVX-512 form
+// (FindMaximumAvx512, defined with DSP_AVX512), which its forms hold as .avx512. Tests and fuzz
+// targets reach a given form through FindMaximumForms.baseline, .avx2 and .avx512; production
+// cells are never re-pointed. DSP_SINGLE_FORM_KERNEL declares a kernel with one form for every
+// level.
 
 #include <atomic>
 #include <cstdint>
@@ -130,6 +132,15 @@ private:
     using Name##Cell = KernelCell<Result(__VA_ARGS__)>;                                                                \
     inline constexpr KernelRow Name##Row = KernelRow::RowName;                                                         \
     inline constexpr Name##Cell::Forms Name##Forms{&Name##Baseline, &Name##Avx2, nullptr};                             \
+    extern Name##Cell Name
+
+#define DSP_AVX512_KERNEL(Name, RowName, Result, ...)                                                                  \
+    Result Name##Baseline(__VA_ARGS__);                                                                                \
+    Result Name##Avx2(__VA_ARGS__);                                                                                    \
+    Result Name##Avx512(__VA_ARGS__);                                                                                  \
+    using Name##Cell = KernelCell<Result(__VA_ARGS__)>;                                                                \
+    inline constexpr KernelRow Name##Row = KernelRow::RowName;                                                         \
+    inline constexpr Name##Cell::Forms Name##Forms{&Name##Baseline, &Name##Avx2, &Name##Avx512};                       \
     extern Name##Cell Name
 
 #define DSP_SINGLE_FORM_KERNEL(Name, Result, ...)                                                                      \

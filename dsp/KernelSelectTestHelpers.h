@@ -6,11 +6,21 @@
 //
 //     EXPECT_KERNEL_FORMS(FindMaximum, &FindMaximumBaseline, &FindMaximumAvx2, &FindMaximumAvx2);
 //
-// Also the skip of the tests that run an AVX2 form directly, on a processor without it.
+// Also the skip of the tests that run an AVX2 or AVX-512 form directly, on a processor without
+// it, and the form that a cell of a kernel's row chooses at a level (tests call the AVX-512 forms
+// through it):
+//
+//     auto form = kernelselecttest::ChosenAt<9>(FindMaximumForms, FindMaximumRow);
+//
+// Under QUARRIO_REQUIRE_AVX512=1 (the test script sets it; CI's processor has AVX-512) a test
+// that needs the AVX-512 forms fails rather than skips below level 9.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include "core/ProcessorInfo.h"
 #include "dsp/KernelSelect.h"
@@ -30,7 +40,7 @@ inline constexpr uint32_t Sse2Edx = (1u << 0) | (1u << 15) | (1u << 23) | (1u <<
 inline constexpr uint32_t AvxEcx =
     (1u << 0) | (1u << 9) | (1u << 12) | (1u << 19) | (1u << 20) | (1u << 23) | (1u << 27) | (1u << 28);
 inline constexpr uint32_t Avx2Ebx = (1u << 3) | (1u << 5) | (1u << 8);
-inline constexpr uint32_t Avx512Ebx = Avx2Ebx | (1u << 16);
+inline constexpr uint32_t Avx512Ebx = Avx2Ebx | (1u << 16) | (1u << 30);  // AVX512F and AVX512BW
 
 inline constexpr FakeProcessor FakeProcessors[] = {
     {AvxEcx, Sse2Edx, 0, 0x7, 0x7},            // level 7
@@ -92,6 +102,47 @@ inline bool HasAvx2Forms()
     return GetInstructionSetLevel() >= KernelLevelAvx2;
 }
 
+// A level source that answers Level.
+template <int Level>
+int AnswerLevel()
+{
+    return Level;
+}
+
+// The form that a cell with the row and forms chooses when its level source answers Level.
+template <int Level, typename Forms>
+auto ChosenAt(const Forms& forms, KernelRow row)
+{
+    using Cell = KernelCell<std::remove_pointer_t<decltype(forms.baseline)>>;
+    const Cell cell{row, forms, forms.baseline, &AnswerLevel<Level>};
+    return cell.Choose();
+}
+
+// True where the AVX-512 forms may run (level 9).
+inline bool HasAvx512Forms()
+{
+    return GetInstructionSetLevel() > KernelLevelAvx2;
+}
+
+// True when the test run demands the AVX-512 forms (QUARRIO_REQUIRE_AVX512=1).
+inline bool Avx512Required()
+{
+    const char* v = std::getenv("QUARRIO_REQUIRE_AVX512");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+// Whether the AVX-512 checks of a test run here: false below level 9, after recording a failure
+// when the run demands them.
+inline bool RunAvx512Checks()
+{
+    if (HasAvx512Forms())
+        return true;
+    if (Avx512Required())
+        ADD_FAILURE() << "QUARRIO_REQUIRE_AVX512=1, but the processor's instruction-set level is "
+                      << GetInstructionSetLevel();
+    return false;
+}
+
 }  // namespace kernelselecttest
 
 #define EXPECT_KERNEL_FORMS(Name, at7, at8, at9)                                                                       \
@@ -102,4 +153,15 @@ inline bool HasAvx2Forms()
     do {                                                                                                               \
         if (!::kernelselecttest::HasAvx2Forms())                                                                       \
             GTEST_SKIP() << "the processor has no AVX2 with FMA and BMI (level below 8)";                              \
+    } while (0)
+
+// Skips the current test below level 9, with the level; fails instead under
+// QUARRIO_REQUIRE_AVX512=1.
+#define SKIP_WITHOUT_AVX512()                                                                                          \
+    do {                                                                                                               \
+        if (!::kernelselecttest::HasAvx512Forms()) {                                                                   \
+            if (::kernelselecttest::Avx512Required())                                                                  \
+                FAIL() << "QUARRIO_REQUIRE_AVX512=1, but the instruction-set level is " << GetInstructionSetLevel();   \
+            GTEST_SKIP() << "the AVX-512 forms need level 9; this processor has level " << GetInstructionSetLevel();   \
+        }                                                                                                              \
     } while (0)
