@@ -48,27 +48,37 @@ double Ulp(double x)
 // ---------------------------------------------------------------------------------------------
 // The contracts' own cases, on both forms.
 
+enum class Form { Baseline, Avx2, Avx512 };
+
 struct FormCase {
     const char* name;
-    bool avx2;
+    Form form;
 };
 
 class DoubleKernelForms : public ::testing::TestWithParam<FormCase> {
 protected:
     void SetUp() override
     {
-        if (GetParam().avx2)
+        if (GetParam().form == Form::Avx2)
             SKIP_WITHOUT_AVX2();
+        if (GetParam().form == Form::Avx512)
+            SKIP_WITHOUT_AVX512();
     }
     template <typename Forms>
     auto Pick(const Forms& forms) const
     {
-        return GetParam().avx2 ? forms.avx2 : forms.baseline;
+        switch (GetParam().form) {
+        case Form::Baseline: return forms.baseline;
+        case Form::Avx2: return forms.avx2;
+        case Form::Avx512: break;
+        }
+        return kernelselecttest::ChosenAt<9>(forms, KernelRow::Standard);
     }
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, DoubleKernelForms,
-                         ::testing::Values(FormCase{"Baseline", false}, FormCase{"Avx2", true}),
+                         ::testing::Values(FormCase{"Baseline", Form::Baseline}, FormCase{"Avx2", Form::Avx2},
+                                           FormCase{"Avx512", Form::Avx512}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_P(DoubleKernelForms, RampAddsTheStepOverAndOver)
@@ -135,7 +145,7 @@ TEST_P(DoubleKernelForms, ExpStaysFiniteTo709InGroups)
     EXPECT_EQ(out[1], 1.0);
     // The fifth element is the odd last one: the C run-time's exp, without the squaring.
     EXPECT_EQ(out[4], std::exp(709.5));
-    if (GetParam().avx2) {
+    if ((GetParam().form != Form::Baseline)) {
         const double half = VectorExp(354.5);
         EXPECT_EQ(out[0], half * half);
         EXPECT_EQ(out[2], 0.0) << "-709 is beyond the vector exponential's range";
@@ -167,8 +177,8 @@ TEST_P(DoubleKernelForms, SinCosGateSendsOnlyItsBlockToTheRunTime)
     for (int i = 256; i < 512; ++i) {
         if (i == 300)
             continue;
-        const double wantS = GetParam().avx2 ? VectorSinCos(x[i]).sine : std::sin(x[i]);
-        const double wantC = GetParam().avx2 ? VectorSinCos(x[i]).cosine : std::cos(x[i]);
+        const double wantS = (GetParam().form != Form::Baseline) ? VectorSinCos(x[i]).sine : std::sin(x[i]);
+        const double wantC = (GetParam().form != Form::Baseline) ? VectorSinCos(x[i]).cosine : std::cos(x[i]);
         EXPECT_TRUE(Same(s[i], wantS)) << i;
         EXPECT_TRUE(Same(c[i], wantC)) << i;
     }
@@ -202,7 +212,7 @@ TEST_P(DoubleKernelForms, SinCosOutputMayBeTheInput)
 
 TEST(DoubleKernelCells, FormsAtEachLevel)
 {
-#define EXPECT_STANDARD(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx2)
+#define EXPECT_STANDARD(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512)
     EXPECT_STANDARD(FillRampDouble);
     EXPECT_STANDARD(ScaleBufferDouble);
     EXPECT_STANDARD(ScaleAndOffsetDouble);
@@ -215,15 +225,29 @@ TEST(DoubleKernelCells, FormsAtEachLevel)
 #undef EXPECT_STANDARD
 }
 
+TEST(DoubleKernelCells, RealCellsHoldTheAvx512FormsAtLevel9)
+{
+    SKIP_WITHOUT_AVX512();
+    std::vector<double> x{1.0, 2.0, 3.0}, out(3), out2(3);
+    ExpBufferDouble(out.data(), x.data(), 3);
+    EXPECT_EQ(ExpBufferDouble.Current(), &ExpBufferDoubleAvx512);
+    SinCosBufferDouble(out.data(), out2.data(), x.data(), 3);
+    EXPECT_EQ(SinCosBufferDouble.Current(), &SinCosBufferDoubleAvx512);
+    NormalizeVectors2D(out.data(), x.data(), 1);
+    EXPECT_EQ(NormalizeVectors2D.Current(), &NormalizeVectors2DAvx512);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The differential suite.
 //
 // Rule (a): the AVX2 form equals the baseline bit for bit (NaNs count as equal), also under
 // flush-to-zero and denormals-are-zero. Rule (b): the AVX2 form equals the model bit for bit
 // and lies within the stated distance of the baseline, except at the values the contract names.
+// At level 9 the AVX-512 form (through a cell whose level source answers 9) equals the AVX2 form
+// bit for bit, in both modes, except SinCosBufferDouble, which equals its own model (groups of 8).
 
-const int Counts[] = {-5, 0,  1,  3,  4,   5,   7,   8,   9,   11,  12,  15,  16,   17,   31,   32,
-                      33, 63, 64, 65, 127, 128, 129, 255, 256, 257, 300, 301, 1000, 1023, 1024, 1025};
+const int Counts[] = {-5, 0,  1,  3,  4,   5,   7,   8,   9,   11,  12,  15,  16,  17,   31,   32,   33,
+                      63, 64, 65, 71, 127, 128, 129, 255, 256, 257, 264, 300, 301, 1000, 1023, 1024, 1025};
 const Placement Placements[] = {Placement::Front, Placement::FrontPlusOne, Placement::Back};
 
 std::vector<double> EdgeValues()
@@ -331,7 +355,7 @@ private:
 };
 
 struct Call {
-    bool avx2;
+    Form form;
     int count;
     Placement placement;
     bool inPlace;
@@ -343,9 +367,14 @@ size_t Elements(int count)
 }
 
 template <typename Forms>
-auto Pick(const Forms& forms, bool avx2)
+auto Pick(const Forms& forms, Form form)
 {
-    return avx2 ? forms.avx2 : forms.baseline;
+    switch (form) {
+    case Form::Baseline: return forms.baseline;
+    case Form::Avx2: return forms.avx2;
+    case Form::Avx512: break;
+    }
+    return kernelselecttest::ChosenAt<9>(forms, KernelRow::Standard);
 }
 
 using Runner = std::function<Outputs(const Call&, const Inputs&)>;
@@ -364,6 +393,8 @@ struct Row {
     RangeFn inRange = nullptr;
     size_t lengthFactor = 1;  // 2 for vectors
     bool hasInPlace = false;
+    // The AVX-512 form's own model where it differs from the AVX2 form's values.
+    Model avx512Model = nullptr;
 };
 
 // dst = f(src) kernels with up to two scalars.
@@ -375,7 +406,7 @@ Runner Unary(Fn call, size_t factor = 1)
         const size_t n = Elements(c.count) * factor;
         double* src = arena.Array(in.a, n);
         double* dst = c.inPlace ? src : arena.Array(in.b, n);
-        call(c.avx2, dst, src, c.count, in.k[0], in.k[1]);
+        call(c.form, dst, src, c.count, in.k[0], in.k[1]);
         return Outputs{{arena.Read(dst, n)}, {}};
     };
 }
@@ -387,17 +418,34 @@ bool IsExpLane(int i, int count)
     return i - blockStart < n - n % 2;
 }
 
-// The sine and cosine path of element i: true for VectorSinCos.
-bool IsSinCosLane(int i, int count, const std::vector<double>& x)
+// The sine and cosine path of element i: true for VectorSinCos. group: 4 for the AVX2 form, 8 for
+// the AVX-512 form (a block of fewer goes to the run-time whole).
+bool IsSinCosLane(int i, int count, const std::vector<double>& x, int group = 4)
 {
     const int blockStart = i / 256 * 256;
     const int n = std::min(256, count - blockStart);
-    if (n < 4)
+    if (n < group)
         return false;
     for (int j = blockStart; j < blockStart + n; ++j)
         if (std::fabs(x[j]) > 1e6)
             return false;
-    return i - blockStart < n - n % 4;
+    return i - blockStart < n - n % group;
+}
+
+Outputs SinCosModel(int count, const Inputs& in, int group)
+{
+    std::vector<double> s(Elements(count)), c(Elements(count));
+    for (int i = 0; i < count; ++i) {
+        if (IsSinCosLane(i, count, in.a, group)) {
+            const SinCosDouble r = VectorSinCos(in.a[i]);
+            s[i] = r.sine;
+            c[i] = r.cosine;
+        } else {
+            s[i] = std::sin(in.a[i]);
+            c[i] = std::cos(in.a[i]);
+        }
+    }
+    return Outputs{{s, c}, {}};
 }
 
 double RangeExp(std::mt19937& r)
@@ -430,22 +478,22 @@ std::vector<Row> MakeRows()
                         Arena arena(c.count, c.placement);
                         double* dst = arena.Array(in.a, Elements(c.count));
                         const double end =
-                            Pick(FillRampDoubleForms, c.avx2)(dst, c.count, in.k[0] * 1000, in.k[1] * 0.37);
+                            Pick(FillRampDoubleForms, c.form)(dst, c.count, in.k[0] * 1000, in.k[1] * 0.37);
                         return Outputs{{arena.Read(dst, Elements(c.count))}, {end}};
                     },
                     nullptr, nullptr});
     rows.push_back({"ScaleBufferDouble", Rule::Equal,
-                    Unary([](bool avx2, double* d, const double* s, int n, double k, double) {
+                    Unary([](Form avx2, double* d, const double* s, int n, double k, double) {
                         Pick(ScaleBufferDoubleForms, avx2)(d, s, n, k);
                     }),
                     nullptr, nullptr, nullptr, 1, true});
     rows.push_back({"TurnVectors2D", Rule::Equal,
-                    Unary([](bool avx2, double* d, const double* s, int n, double,
+                    Unary([](Form avx2, double* d, const double* s, int n, double,
                              double) { Pick(TurnVectors2DForms, avx2)(d, s, n); },
                           2),
                     nullptr, nullptr, nullptr, 2, true});
     rows.push_back({"RaiseToFourthDouble", Rule::Equal,
-                    Unary([](bool avx2, double* d, const double* s, int n, double, double) {
+                    Unary([](Form avx2, double* d, const double* s, int n, double, double) {
                         Pick(RaiseToFourthDoubleForms, avx2)(d, s, n);
                     }),
                     nullptr, nullptr, nullptr, 1, true});
@@ -456,12 +504,12 @@ std::vector<Row> MakeRows()
                         double* a = arena.Array(in.a, n);
                         double* b = arena.Array(in.b, n);
                         double* dst = c.inPlace ? a : arena.Array(in.a, n);
-                        Pick(MultiplyBuffersDoubleForms, c.avx2)(dst, a, b, c.count);
+                        Pick(MultiplyBuffersDoubleForms, c.form)(dst, a, b, c.count);
                         return Outputs{{arena.Read(dst, n)}, {}};
                     },
                     nullptr, nullptr, nullptr, 1, true});
     rows.push_back({"ScaleAndOffsetDouble", Rule::Model,
-                    Unary([](bool avx2, double* d, const double* s, int n, double k, double o) {
+                    Unary([](Form avx2, double* d, const double* s, int n, double k, double o) {
                         Pick(ScaleAndOffsetDoubleForms, avx2)(d, s, n, k, o);
                     }),
                     [](int count, const Inputs& in) {
@@ -484,7 +532,7 @@ std::vector<Row> MakeRows()
                     },
                     nullptr, 1, true});
     rows.push_back({"NormalizeVectors2D", Rule::Model,
-                    Unary([](bool avx2, double* d, const double* s, int n, double,
+                    Unary([](Form avx2, double* d, const double* s, int n, double,
                              double) { Pick(NormalizeVectors2DForms, avx2)(d, s, n); },
                           2),
                     [](int count, const Inputs& in) {
@@ -505,7 +553,7 @@ std::vector<Row> MakeRows()
                     [](size_t, size_t, const Inputs&, double avx2, double base) { return WithinUlps(avx2, base, 3); },
                     RangeLength, 2, true});
     rows.push_back({"ExpBufferDouble", Rule::Model,
-                    Unary([](bool avx2, double* d, const double* s, int n, double, double) {
+                    Unary([](Form avx2, double* d, const double* s, int n, double, double) {
                         Pick(ExpBufferDoubleForms, avx2)(d, s, n);
                     }),
                     [](int count, const Inputs& in) {
@@ -538,29 +586,17 @@ std::vector<Row> MakeRows()
                         double* src = arena.Array(in.a, n);
                         double* s = c.inPlace ? src : arena.Array(in.b, n);
                         double* co = arena.Array(in.b, n);
-                        Pick(SinCosBufferDoubleForms, c.avx2)(s, co, src, c.count);
+                        Pick(SinCosBufferDoubleForms, c.form)(s, co, src, c.count);
                         return Outputs{{arena.Read(s, n), arena.Read(co, n)}, {}};
                     },
-                    [](int count, const Inputs& in) {
-                        std::vector<double> s(Elements(count)), c(Elements(count));
-                        for (int i = 0; i < count; ++i) {
-                            if (IsSinCosLane(i, count, in.a)) {
-                                const SinCosDouble r = VectorSinCos(in.a[i]);
-                                s[i] = r.sine;
-                                c[i] = r.cosine;
-                            } else {
-                                s[i] = std::sin(in.a[i]);
-                                c[i] = std::cos(in.a[i]);
-                            }
-                        }
-                        return Outputs{{s, c}, {}};
-                    },
+                    [](int count, const Inputs& in) { return SinCosModel(count, in, 4); },
                     [](size_t, size_t, const Inputs&, double avx2, double base) {
                         if (std::fabs(base) < 0x1p-4 && std::fabs(avx2 - base) <= 0x1p-54)
                             return true;
                         return WithinUlps(avx2, base, 3);
                     },
                     RangeSinCos, 1, true});
+    rows.back().avx512Model = [](int count, const Inputs& in) { return SinCosModel(count, in, 8); };
     return rows;
 }
 
@@ -592,8 +628,11 @@ private:
     unsigned m_saved;
 };
 
+// mxcsrBits 0x8040 (flush-to-zero, denormals-are-zero): the rule-(b) rows compare only the
+// AVX-512 form with the AVX2 form.
 void RunRow(const Row& row, unsigned mxcsrBits)
 {
+    const bool withAvx512 = kernelselecttest::RunAvx512Checks();
     const uint32_t seedBase = std::random_device{}();
     for (int count : Counts) {
         for (Flavour flavour : Flavours) {
@@ -610,8 +649,19 @@ void RunRow(const Row& row, unsigned mxcsrBits)
                                std::to_string(seed);
                     };
                     MxcsrScope mode(mxcsrBits);
-                    const Outputs base = row.run({false, count, placement, inPlace}, in);
-                    const Outputs fast = row.run({true, count, placement, inPlace}, in);
+                    const Outputs base = row.run({Form::Baseline, count, placement, inPlace}, in);
+                    const Outputs fast = row.run({Form::Avx2, count, placement, inPlace}, in);
+                    if (withAvx512) {
+                        // The AVX-512 form: the AVX2 form's values, or its own model's.
+                        const Outputs wide = row.run({Form::Avx512, count, placement, inPlace}, in);
+                        if (!row.avx512Model)
+                            ExpectSame(wide, fast, row.name, [&] { return where() + " AVX-512 against AVX2"; });
+                        else if (mxcsrBits == 0)
+                            ExpectSame(wide, row.avx512Model(count, in), row.name,
+                                       [&] { return where() + " AVX-512 against its model"; });
+                    }
+                    if (row.rule == Rule::Model && mxcsrBits != 0)
+                        continue;
                     if (row.rule == Rule::Equal) {
                         ExpectSame(fast, base, row.name, where);
                         continue;
@@ -646,19 +696,11 @@ TEST_P(DoubleKernelDifferential, AgreesWithTheBaselineOrTheModel)
     RunRow(GetParam(), 0);
 }
 
-// The rule-(a) kernels under the GUI thread's mode (the models of the others assume the default).
-std::vector<Row> EqualRows()
-{
-    std::vector<Row> rows;
-    for (Row& row : MakeRows())
-        if (row.rule == Rule::Equal)
-            rows.push_back(std::move(row));
-    return rows;
-}
-
+// Every kernel under the GUI thread's mode: the rule-(a) ones against the baseline, the AVX-512
+// forms against the AVX2 forms (the models assume the default mode).
 class DoubleKernelFlushToZero : public ::testing::TestWithParam<Row> {};
 
-INSTANTIATE_TEST_SUITE_P(EqualKernels, DoubleKernelFlushToZero, ::testing::ValuesIn(EqualRows()),
+INSTANTIATE_TEST_SUITE_P(Kernels, DoubleKernelFlushToZero, ::testing::ValuesIn(MakeRows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(DoubleKernelFlushToZero, FormsStayEqual)

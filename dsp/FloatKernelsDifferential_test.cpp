@@ -948,19 +948,24 @@ TEST_P(FloatKernelsDifferential, Avx2AndAvx512AgainstBaselineAndModel)
 
 // Under flush-to-zero and denormals-are-zero (the GUI thread's mode) the rule-(a) kernels still
 // give the baseline's values, and the AVX-512 forms the AVX2 forms' values.
-TEST(FloatKernelsFlushToZero, EqualRowsAgree)
+class FloatKernelsFlushToZero : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(FloatKernelsFlushToZero, FormsAgree)
 {
     SKIP_WITHOUT_AVX2();
+    const Row& row = Rows()[GetParam()];
     const bool withAvx512 = kernelselecttest::RunAvx512Checks();
+    if (row.rule != Rule::Equal && !withAvx512)
+        GTEST_SKIP() << "the models hold in the default mode only";
     const unsigned saved = _mm_getcsr();
     _mm_setcsr(saved | 0x8040u);
-    for (const Row& row : Rows())
-        if (row.rule == Rule::Equal || withAvx512)
-            RunRow(row, true, withAvx512);
+    RunRow(row, true, withAvx512);
     _mm_setcsr(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FloatKernelsDifferential, ::testing::Range<size_t>(0, Rows().size()),
+                         [](const auto& info) { return std::string(Rows()[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Kernels, FloatKernelsFlushToZero, ::testing::Range<size_t>(0, Rows().size()),
                          [](const auto& info) { return std::string(Rows()[info.param].name); });
 
 }  // namespace

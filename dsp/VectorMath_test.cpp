@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/Avx512Routines.h"
 #include "dsp/KernelSelectTestHelpers.h"
 #include "dsp/VectorMathAvx2.h"
 
@@ -511,6 +512,148 @@ TEST(VectorMathAvx2, SinCosLanesEqualTheModel)
     run(QuotedDoubles);
     for (uint32_t done = 0; done < SeededCount; done += Batch)
         run(SeededDoubles(random, Batch, 1e7));
+}
+
+}  // namespace
+
+// --- The 16-lane float and 8-lane double forms of the AVX-512 kernels --------------------------
+
+namespace {
+
+// The sanitizer build walks every eighth batch of the patterns.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t PatternStride = 8 * Batch;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uint32_t PatternStride = 8 * Batch;
+#else
+constexpr uint32_t PatternStride = Batch;
+#endif
+#else
+constexpr uint32_t PatternStride = Batch;
+#endif
+
+// Pads to whole groups of 16 (float) or 8 (double) lanes.
+template <typename T>
+std::vector<T> Padded(std::vector<T> x, size_t group, T fill)
+{
+    x.resize((x.size() + group - 1) / group * group, fill);
+    return x;
+}
+
+class VectorMathAvx512 : public ::testing::Test {
+protected:
+    void SetUp() override { SKIP_WITHOUT_AVX512(); }
+};
+
+TEST_F(VectorMathAvx512, FloatLanesEqualTheModel)
+{
+    Mismatches mismatches;
+    auto run = [&](const std::vector<float>& values) {
+        const std::vector<float> x = Padded(values, 16, 0.0f);
+        const int n = static_cast<int>(x.size());
+        std::vector<float> s(x.size()), c(x.size()), e(x.size()), l(x.size());
+        avx512::SinCosFloatLanes(x.data(), s.data(), c.data(), n);
+        avx512::ExpFloatLanes(x.data(), e.data(), n);
+        avx512::LogFloatLanes(x.data(), l.data(), n);
+        for (size_t i = 0; i < values.size(); ++i) {
+            const SinCosFloat m = VectorSinCosFloat(x[i]);
+            mismatches.Check(s[i], m.sine, x[i]);
+            mismatches.Check(c[i], m.cosine, x[i]);
+            mismatches.Check(e[i], VectorExpFloat(x[i]), x[i]);
+            mismatches.Check(l[i], VectorLogFloat(x[i]), x[i]);
+        }
+    };
+    run(QuotedFloats);
+    for (uint32_t first = 0; first < PatternCount; first += PatternStride)
+        run(EveryFloatPattern(first, Batch));
+}
+
+TEST_F(VectorMathAvx512, TwoArgumentFloatLanesEqualTheModel)
+{
+    Mismatches mismatches;
+    std::vector<float> out(Batch);
+    for (uint32_t first = 0; first < PatternCount; first += PatternStride) {
+        const std::vector<float> y = EveryFloatPattern(first, Batch);
+        std::vector<float> x(Batch);
+        for (uint32_t k = 0; k < Batch; ++k)
+            x[k] = FloatFromBits(BitsOf(y[k]) * 0x9E3779B1u);
+        avx512::Atan2FloatLanes(y.data(), x.data(), out.data(), static_cast<int>(Batch));
+        for (uint32_t k = 0; k < Batch; ++k)
+            mismatches.Check(out[k], VectorAtan2Float(y[k], x[k]), y[k], x[k]);
+        avx512::PowFloatLanes(x.data(), y.data(), out.data(), static_cast<int>(Batch));
+        for (uint32_t k = 0; k < Batch; ++k)
+            mismatches.Check(out[k], VectorPowFloat(x[k], y[k]), x[k], y[k]);
+    }
+    std::vector<float> y, x;
+    for (float a : QuotedFloats)
+        for (float b : QuotedFloats) {
+            y.push_back(a);
+            x.push_back(b);
+        }
+    y = Padded(y, 16, 1.0f);
+    x = Padded(x, 16, 1.0f);
+    out.resize(y.size());
+    avx512::Atan2FloatLanes(y.data(), x.data(), out.data(), static_cast<int>(y.size()));
+    for (size_t k = 0; k < y.size(); ++k)
+        mismatches.Check(out[k], VectorAtan2Float(y[k], x[k]), y[k], x[k]);
+}
+
+TEST_F(VectorMathAvx512, DoubleLanesEqualTheModel)
+{
+    Mismatches mismatches;
+    std::mt19937_64 random(2311);
+    auto run = [&](const std::vector<double>& values, const std::vector<double>& powers) {
+        const std::vector<double> x = Padded(values, 8, 1.0), p = Padded(powers, 8, 1.0);
+        const int n = static_cast<int>(x.size());
+        std::vector<double> l(x.size()), e(x.size()), w(x.size()), s(x.size()), c(x.size()), a(x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            a[i] = std::fabs(x[i]);
+        avx512::LogDoubleLanes(x.data(), l.data(), n);
+        avx512::ExpDoubleLanes(x.data(), e.data(), n);
+        avx512::PowDoubleLanes(a.data(), p.data(), w.data(), n);
+        avx512::SinCosDoubleLanes(x.data(), s.data(), c.data(), n);
+        for (size_t i = 0; i < values.size(); ++i) {
+            mismatches.Check(l[i], VectorLog(x[i]), x[i]);
+            mismatches.Check(e[i], VectorExp(x[i]), x[i]);
+            mismatches.Check(w[i], VectorPow(a[i], p[i]), a[i], p[i]);
+            const SinCosDouble m = VectorSinCos(x[i]);
+            mismatches.Check(s[i], m.sine, x[i]);
+            mismatches.Check(c[i], m.cosine, x[i]);
+        }
+    };
+    std::vector<double> quoted = QuotedDoubles;
+    for (double v : {708.39, 709.0, 0x1p-1022, 0x1p1022, 0x1p-1074, 0x1.8p-1060})
+        for (double s : {v, -v})
+            quoted.push_back(s);
+    run(quoted, std::vector<double>(quoted.size(), 2.5));
+    for (uint32_t done = 0; done < SeededCount; done += PatternStride)
+        run(SeededDoubles(random, Batch, (done >> 16) % 2 ? 800.0 : 1e7), SeededDoubles(random, Batch, 50.0));
+}
+
+// The values that the lane functions' descriptions quote, through the 16- and 8-lane forms.
+TEST_F(VectorMathAvx512, QuotedValues)
+{
+    std::vector<float> x = Padded<float>({8.0f, 1.0f, -87.0f, 2.0f, -1.0f, 3.1415927f, 0.5f, 3.0f, 100.0f}, 16, 1.0f);
+    std::vector<float> l(16), e(16), s(16), c(16);
+    avx512::LogFloatLanes(x.data(), l.data(), 16);
+    avx512::ExpFloatLanes(x.data(), e.data(), 16);
+    avx512::SinCosFloatLanes(x.data(), s.data(), c.data(), 16);
+    EXPECT_EQ(BitsOf(l[0]), 0x40051592u);
+    EXPECT_EQ(BitsOf(e[1]), 0x402DF854u);
+    EXPECT_EQ(BitsOf(e[2]), 0x00B33687u);
+    EXPECT_EQ(BitsOf(l[3]), 0x3F317218u);
+    EXPECT_EQ(BitsOf(l[4]), 0x7FC00101u);
+    EXPECT_EQ(s[5], -8.742278e-8f);
+    for (int i : {1, 6, 7, 8})  // sin 1, 0.5, 3, 100 within 3 ulps of the run-time
+        EXPECT_NEAR(s[i], std::sin(static_cast<double>(x[i])), 3 * std::ldexp(1.0, -24)) << x[i];
+    std::vector<double> d = {-2.0, 2.0, 0.5, 0.0, 1.0, 0, 0, 0}, ld(8);
+    avx512::LogDoubleLanes(d.data(), ld.data(), 8);
+    EXPECT_EQ(BitsOf(ld[0]), 0x7FF8000000000101ull);
+    EXPECT_NEAR(ld[1], std::log(2.0), 0x1p-52);
+    EXPECT_EQ(ld[2], -ld[1]);
+    EXPECT_EQ(ld[3], -InfD);
+    EXPECT_EQ(BitsOf(ld[4]), 0u);
 }
 
 }  // namespace

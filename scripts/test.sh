@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # Each step's line starts with the time since the start, to see where the run's time goes.
 step() { printf '== [%dm%02ds] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
+# CI's processor has AVX-512: the tests of the AVX-512 kernel forms fail rather than skip there.
+export QUARRIO_REQUIRE_AVX512=1
 
 bash scripts/install-deps.sh
 bash scripts/check-layers
