@@ -2,8 +2,8 @@
 // Reading a sample buffer at evenly spaced fractional positions: the position list in 32.32
 // fixed point (FillPositionList) and the four-point Catmull-Rom interpolation of a float source
 // at those positions (CubicInterpolateBuffer). Both are kernels reached through their cells:
-// FillPositionList has one form for every processor, CubicInterpolateBuffer a baseline and an
-// AVX2 form.
+// FillPositionList has one form for every processor, CubicInterpolateBuffer a baseline, an AVX2
+// and an AVX-512 form.
 //
 // Fixed point: a position is an int64 whose upper 32 bits (signed) are a source index and whose
 // lower 32 bits are the fraction of the way to the next sample. Conversions from double truncate
@@ -35,13 +35,15 @@ DSP_SINGLE_FORM_KERNEL(FillPositionList, int64_t, int64_t* positions, int capaci
 //
 // The forms differ in the last bits: the baseline rounds the fraction once and every operation
 // separately; the AVX2 form, in its groups of 8 and 4, rounds the fraction in two steps, and on
-// its last outCount mod 4 positions fuses the multiply-adds.
+// its last outCount mod 4 positions fuses the multiply-adds. The AVX-512 form gives the AVX2
+// form's values bit for bit.
 void CubicInterpolateBufferBaseline(float* out, int outCount, const float* src, int srcCount, double start,
                                     double step);
 void CubicInterpolateBufferAvx2(float* out, int outCount, const float* src, int srcCount, double start, double step);
+void CubicInterpolateBufferAvx512(float* out, int outCount, const float* src, int srcCount, double start, double step);
 
 using CubicInterpolateBufferCell = KernelCell<void(float*, int, const float*, int, double, double)>;
 inline constexpr KernelRow CubicInterpolateBufferRow = KernelRow::Standard;
-inline constexpr CubicInterpolateBufferCell::Forms CubicInterpolateBufferForms{&CubicInterpolateBufferBaseline,
-                                                                               &CubicInterpolateBufferAvx2, nullptr};
+inline constexpr CubicInterpolateBufferCell::Forms CubicInterpolateBufferForms{
+    &CubicInterpolateBufferBaseline, &CubicInterpolateBufferAvx2, &CubicInterpolateBufferAvx512};
 extern CubicInterpolateBufferCell CubicInterpolateBuffer;

@@ -112,10 +112,11 @@ inline float TwoRoundingFraction(int64_t position)
     return f * 0x1p-32f;
 }
 
-enum class Form { Baseline, Avx2 };
+enum class Form { Baseline, Avx2, Avx512 };
 
 // What the form writes for the whole call: the baseline rounds every position the same way; the
-// AVX2 form takes groups of 8 and 4 in each chunk of 1024 and fuses the chunk's last n mod 4.
+// AVX2 form takes groups of 8 and 4 in each chunk of 1024 and fuses the chunk's last n mod 4, and
+// the AVX-512 form gives the AVX2 form's values.
 inline std::vector<float> Model(Form form, int outCount, const float* src, int srcCount, double start, double step)
 {
     std::vector<float> out(std::max(outCount, 0), 0.0f);

@@ -178,6 +178,8 @@ protected:
     {
         if (GetParam().form == Form::Avx2)
             SKIP_WITHOUT_AVX2();
+        if (GetParam().form == Form::Avx512)
+            SKIP_WITHOUT_AVX512();
     }
     Interpolator Kernel() const { return GetParam().function; }
     void ExpectModel(int outCount, const Source& s, double start, double step)
@@ -194,7 +196,10 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Forms, CubicInterpolate,
                          ::testing::Values(FormCase{"Baseline", Form::Baseline, &CubicInterpolateBufferBaseline},
-                                           FormCase{"Avx2", Form::Avx2, &CubicInterpolateBufferAvx2}),
+                                           FormCase{"Avx2", Form::Avx2, &CubicInterpolateBufferAvx2},
+                                           FormCase{"Avx512", Form::Avx512,
+                                                    kernelselecttest::ChosenAt<9>(CubicInterpolateBufferForms,
+                                                                                  CubicInterpolateBufferRow)}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_P(CubicInterpolate, CountZeroOrLessTouchesNothing)
@@ -357,7 +362,7 @@ TEST_P(CubicInterpolate, MatchesItsModelOnRandomSources)
         const double start = unit(random) * srcCount * 0.5;
         const double step = unit(random) * 3;
         ExpectModel(outCount, s, start, step);
-        if (GetParam().form != Form::Avx2)
+        if (GetParam().form == Form::Baseline)
             continue;
         const std::vector<float> fast = RunForm(Kernel(), outCount, s, start, step);
         const std::vector<float> plain = RunForm(&CubicInterpolateBufferBaseline, outCount, s, start, step);
@@ -400,7 +405,36 @@ TEST(InterpolationCells, FormsAtEachLevel)
     EXPECT_KERNEL_FORMS(FillPositionList, &FillPositionListBaseline, &FillPositionListBaseline,
                         &FillPositionListBaseline);
     EXPECT_KERNEL_FORMS(CubicInterpolateBuffer, &CubicInterpolateBufferBaseline, &CubicInterpolateBufferAvx2,
-                        &CubicInterpolateBufferAvx2);
+                        &CubicInterpolateBufferAvx512);
+}
+
+// Starts and steps from outside the contract (a file claiming a sample rate of 0 gives an infinite
+// step) on 16 samples between guard pages: the AVX-512 form reads nothing outside and gives the
+// AVX2 form's values; positions below 0 give zeros.
+TEST(InterpolationCells, Avx512FormEqualsAvx2OutsideTheContract)
+{
+    SKIP_WITHOUT_AVX512();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double cases[][2] = {{nan, 1}, {1, nan}, {-5.5, 1}, {3, -1}, {0, -inf}, {1e30, 1}, {-1e30, 1}, {0, 1e30}};
+    const auto wide = kernelselecttest::ChosenAt<9>(CubicInterpolateBufferForms, CubicInterpolateBufferRow);
+    for (Placement placement : {Placement::Front, Placement::Back}) {
+        const Source s = Ramp(16, placement);
+        for (const auto& c : cases) {
+            for (int count : {7, 19, 33}) {
+                SCOPED_TRACE(::testing::Message() << "start " << c[0] << " step " << c[1] << " count " << count);
+                const std::vector<float> got = RunForm(wide, count, s, c[0], c[1]);
+                const std::vector<float> want = RunForm(&CubicInterpolateBufferAvx2, count, s, c[0], c[1]);
+                for (size_t i = 0; i < got.size(); ++i)
+                    ASSERT_TRUE(SameFloat(got[i], want[i])) << i;
+            }
+        }
+        const std::vector<float> shifted = RunForm(wide, 12, s, -5.5, 1);
+        const std::vector<float> from = RunForm(wide, 6, s, 0.5, 1);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(shifted[i], 0.0f) << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(SameFloat(shifted[6 + i], from[i])) << i;
+    }
 }
 
 TEST(InterpolationCells, TakeTheFormOfTheLevel)
@@ -408,8 +442,9 @@ TEST(InterpolationCells, TakeTheFormOfTheLevel)
     const Source s = Ramp(10);
     std::vector<float> out(4);
     CubicInterpolateBuffer(out.data(), 4, s.src, s.count, 0, 1);
-    EXPECT_EQ(CubicInterpolateBuffer.Current(),
-              kernelselecttest::HasAvx2Forms() ? &CubicInterpolateBufferAvx2 : &CubicInterpolateBufferBaseline);
+    EXPECT_EQ(CubicInterpolateBuffer.Current(), kernelselecttest::HasAvx512Forms() ? &CubicInterpolateBufferAvx512
+                                                : kernelselecttest::HasAvx2Forms() ? &CubicInterpolateBufferAvx2
+                                                                                   : &CubicInterpolateBufferBaseline);
     EXPECT_EQ(out, (std::vector<float>{s.src[0], s.src[1], s.src[2], s.src[3]}));
 }
 

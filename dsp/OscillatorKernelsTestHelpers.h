@@ -11,7 +11,7 @@
 
 namespace oscmodel {
 
-enum class Form { Baseline, Avx2 };
+enum class Form { Baseline, Avx2, Avx512 };
 
 // Fills the 8195 floats of storage (entry −1 first) with one cycle of a sine and periodic guards.
 inline void FillSineTable(float* storage)
@@ -45,7 +45,7 @@ inline float Interpolate(const float* T, int32_t k, float t, bool cubic, bool wr
 }
 
 // Both lookups: groups of 4 from the start with the block rule, plain; the last count mod 4
-// samples with the element rule, fused in the AVX2 form.
+// samples with the element rule, fused in the AVX2 and AVX-512 forms.
 inline void Lookup(Form form, bool cubic, const Wavetable* table, float* out, const float* phase, int count)
 {
     const int groupEnd = count - count % 4;
@@ -55,7 +55,7 @@ inline void Lookup(Form form, bool cubic, const Wavetable* table, float* out, co
             out[i] = Interpolate(table->entries, p.index, p.fraction, cubic, true, false);
         } else {
             const wavetable::Position p = wavetable::ElementPosition(phase[i]);
-            out[i] = Interpolate(table->entries, p.index, p.fraction, cubic, false, form == Form::Avx2);
+            out[i] = Interpolate(table->entries, p.index, p.fraction, cubic, false, form != Form::Baseline);
         }
     }
 }
@@ -70,19 +70,19 @@ inline double PhaseRamp(float* out, double start, double increment, int count)
 }
 
 // The oscillators: the baseline linear one reads the guard for every sample; the baseline cubic
-// one takes groups of 4 with wrapped neighbours; the AVX2 forms groups of 8, and their one-by-one
-// samples fuse.
+// one takes groups of 4 with wrapped neighbours; the AVX2 forms groups of 8, the AVX-512 forms
+// groups of 16, and their one-by-one samples fuse.
 inline double Oscillate(Form form, bool cubic, const Wavetable* table, float* out, double start, double increment,
                         int count)
 {
-    const int group = form == Form::Avx2 ? 8 : (cubic ? 4 : 1);
+    const int group = form == Form::Avx512 ? 16 : form == Form::Avx2 ? 8 : (cubic ? 4 : 1);
     const int groupEnd = group == 1 ? 0 : count - count % group;
     uint32_t a = wavetable::PhaseToAccumulator(start);
     const uint32_t d = wavetable::PhaseToAccumulator(increment);
     for (int i = 0; i < count; ++i, a += d) {
         const wavetable::Position p = wavetable::AccumulatorPosition(a);
         const bool inGroup = i < groupEnd;
-        out[i] = Interpolate(table->entries, p.index, p.fraction, cubic, inGroup, !inGroup && form == Form::Avx2);
+        out[i] = Interpolate(table->entries, p.index, p.fraction, cubic, inGroup, !inGroup && form != Form::Baseline);
     }
     return wavetable::AccumulatorToPhase(a);
 }

@@ -32,21 +32,42 @@ using LookupFn = void (*)(const Wavetable*, float*, const float*, int);
 using OscillateFn = double (*)(const Wavetable*, float*, double, double, int);
 using RampFn = double (*)(float*, double, double, int);
 
+// The form of a kernel; the AVX-512 one through a cell whose level source answers 9.
+template <typename Forms>
+auto PickForm(const Forms& forms, Form form)
+{
+    switch (form) {
+    case Form::Baseline: return forms.baseline;
+    case Form::Avx2: return forms.avx2;
+    case Form::Avx512: break;
+    }
+    return kernelselecttest::ChosenAt<9>(forms, KernelRow::Standard);
+}
+
 LookupFn LookupForm(Form form, bool cubic)
 {
-    const auto& forms = cubic ? InterpolateWavetableCubicForms : InterpolateWavetableLinearForms;
-    return form == Form::Baseline ? forms.baseline : forms.avx2;
+    return PickForm(cubic ? InterpolateWavetableCubicForms : InterpolateWavetableLinearForms, form);
 }
 
 OscillateFn OscillateForm(Form form, bool cubic)
 {
-    const auto& forms = cubic ? OscillateCubicForms : OscillateLinearForms;
-    return form == Form::Baseline ? forms.baseline : forms.avx2;
+    return PickForm(cubic ? OscillateCubicForms : OscillateLinearForms, form);
 }
 
 RampFn RampForm(Form form)
 {
-    return form == Form::Baseline ? PhaseRampForms.baseline : PhaseRampForms.avx2;
+    return PickForm(PhaseRampForms, form);
+}
+
+// The forms that may run here (the AVX-512 ones also checked where QUARRIO_REQUIRE_AVX512=1 demands).
+std::vector<Form> RunnableForms()
+{
+    std::vector<Form> forms{Form::Baseline};
+    if (kernelselecttest::HasAvx2Forms())
+        forms.push_back(Form::Avx2);
+    if (kernelselecttest::RunAvx512Checks())
+        forms.push_back(Form::Avx512);
+    return forms;
 }
 
 bool SameValue(float a, float b)
@@ -74,9 +95,14 @@ private:
     Wavetable m_table{};
 };
 
+// A periodic sine table for the cell checks.
+struct GuardedTableForCells : GuardedTable {
+    GuardedTableForCells() : GuardedTable(true, Placement::Back) {}
+};
+
 const char* Name(Form form)
 {
-    return form == Form::Baseline ? "Baseline" : "Avx2";
+    return form == Form::Baseline ? "Baseline" : form == Form::Avx2 ? "Avx2" : "Avx512";
 }
 
 class OscillatorKernelsTest : public ::testing::TestWithParam<Form> {
@@ -85,6 +111,8 @@ protected:
     {
         if (GetParam() == Form::Avx2)
             SKIP_WITHOUT_AVX2();
+        if (GetParam() == Form::Avx512)
+            SKIP_WITHOUT_AVX512();
     }
     Form form() const { return GetParam(); }
     // The lookup of phases, through the form under test.
@@ -96,18 +124,31 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, OscillatorKernelsTest, ::testing::Values(Form::Baseline, Form::Avx2),
+INSTANTIATE_TEST_SUITE_P(Forms, OscillatorKernelsTest, ::testing::Values(Form::Baseline, Form::Avx2, Form::Avx512),
                          [](const auto& info) { return Name(info.param); });
 
-TEST(OscillatorKernels, CellsSelectBaselineThenAvx2)
+TEST(OscillatorKernels, CellsSelectBaselineThenAvx2ThenAvx512)
 {
-#define EXPECT_OSCILLATOR_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx2)
+#define EXPECT_OSCILLATOR_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512)
     EXPECT_OSCILLATOR_KERNEL(InterpolateWavetableLinear);
     EXPECT_OSCILLATOR_KERNEL(InterpolateWavetableCubic);
     EXPECT_OSCILLATOR_KERNEL(PhaseRamp);
     EXPECT_OSCILLATOR_KERNEL(OscillateLinear);
     EXPECT_OSCILLATOR_KERNEL(OscillateCubic);
 #undef EXPECT_OSCILLATOR_KERNEL
+}
+
+TEST(OscillatorKernels, RealCellsHoldTheAvx512FormsAtLevel9)
+{
+    SKIP_WITHOUT_AVX512();
+    const GuardedTableForCells table;
+    std::vector<float> out(4), phases{0.1f, 0.2f, 0.3f, 0.4f};
+    InterpolateWavetableCubic(table.get(), out.data(), phases.data(), 4);
+    EXPECT_EQ(InterpolateWavetableCubic.Current(), &InterpolateWavetableCubicAvx512);
+    OscillateLinear(table.get(), out.data(), 0.0, 0.01, 4);
+    EXPECT_EQ(OscillateLinear.Current(), &OscillateLinearAvx512);
+    PhaseRamp(out.data(), 0.0, 0.01, 4);
+    EXPECT_EQ(PhaseRamp.Current(), &PhaseRampAvx512);
 }
 
 TEST(OscillatorKernels, PhasesConvertToAccumulatorUnits)
@@ -327,7 +368,7 @@ std::vector<float> Phases(int flavour, int count, std::mt19937& random)
 
 TEST(OscillatorKernelsDifferential, LookupsMatchTheirModelsAndTailsStayNearTheBaseline)
 {
-    const bool avx2 = kernelselecttest::HasAvx2Forms();
+    const std::vector<Form> forms = RunnableForms();
     std::mt19937 random(25);
     for (bool periodic : {true, false})
         for (Placement placement : {Placement::Front, Placement::Back}) {
@@ -344,19 +385,21 @@ TEST(OscillatorKernelsDifferential, LookupsMatchTheirModelsAndTailsStayNearTheBa
                         for (size_t i = 0; i < n; ++i)
                             ASSERT_TRUE(SameValue(base[i], model[i]))
                                 << "baseline cubic " << cubic << " count " << count << " sample " << i;
-                        if (!avx2)
-                            continue;
-                        LookupForm(Form::Avx2, cubic)(table.get(), fast.data(), phases.data(), count);
-                        oscmodel::Lookup(Form::Avx2, cubic, table.get(), model.data(), phases.data(), count);
-                        for (size_t i = 0; i < n; ++i) {
-                            ASSERT_TRUE(SameValue(fast[i], model[i]))
-                                << "avx2 cubic " << cubic << " count " << count << " sample " << i;
-                            if (i < n - n % 4)
-                                ASSERT_TRUE(SameValue(fast[i], base[i])) << "group sample " << i;
-                            else
-                                ASSERT_LE(std::fabs(double(fast[i]) - double(base[i])),
-                                          TailUlps(cubic) * Ulp(LargestEntryRead(table.get(), phases[i], cubic)))
-                                    << "tail sample " << i << " count " << count;
+                        for (Form form : forms) {
+                            if (form == Form::Baseline)
+                                continue;
+                            LookupForm(form, cubic)(table.get(), fast.data(), phases.data(), count);
+                            oscmodel::Lookup(form, cubic, table.get(), model.data(), phases.data(), count);
+                            for (size_t i = 0; i < n; ++i) {
+                                ASSERT_TRUE(SameValue(fast[i], model[i]))
+                                    << Name(form) << " cubic " << cubic << " count " << count << " sample " << i;
+                                if (i < n - n % 4)
+                                    ASSERT_TRUE(SameValue(fast[i], base[i])) << "group sample " << i;
+                                else
+                                    ASSERT_LE(std::fabs(double(fast[i]) - double(base[i])),
+                                              TailUlps(cubic) * Ulp(LargestEntryRead(table.get(), phases[i], cubic)))
+                                        << "tail sample " << i << " count " << count;
+                            }
                         }
                     }
         }
@@ -364,7 +407,7 @@ TEST(OscillatorKernelsDifferential, LookupsMatchTheirModelsAndTailsStayNearTheBa
 
 TEST(OscillatorKernelsDifferential, OscillatorsAndRampMatchTheirModels)
 {
-    const bool avx2 = kernelselecttest::HasAvx2Forms();
+    const std::vector<Form> forms = RunnableForms();
     const double starts[] = {0.0, 0.1, -0.3, 0.999};
     const double increments[] = {1.0 / 8192, 0.37 / 1024, -0.013, 0.5, 7.77};
     for (bool periodic : {true, false}) {
@@ -373,9 +416,7 @@ TEST(OscillatorKernelsDifferential, OscillatorsAndRampMatchTheirModels)
             for (double increment : increments)
                 for (int count : Counts) {
                     const size_t n = std::max(count, 0);
-                    for (Form form : {Form::Baseline, Form::Avx2}) {
-                        if (form == Form::Avx2 && !avx2)
-                            continue;
+                    for (Form form : forms) {
                         GuardedArray<float> out(n), model(n);
                         EXPECT_EQ(RampForm(form)(out.data(), start, increment, count),
                                   oscmodel::PhaseRamp(model.data(), start, increment, count));
@@ -424,9 +465,7 @@ TEST(OscillatorKernelsOutOfRange, PhasesOutsideTheCycleStayInsideTheTable)
             const GuardedTable table(periodic, placement);
             for (int count : {1, 2, 3, 4, 5, 7, 11, 12, 13, 33}) {
                 GuardedArray<float> in(std::vector<float>(values.begin(), values.begin() + count), Placement::Back);
-                for (Form form : {Form::Baseline, Form::Avx2}) {
-                    if (form == Form::Avx2 && !kernelselecttest::HasAvx2Forms())
-                        continue;
+                for (Form form : RunnableForms()) {
                     for (bool cubic : {false, true}) {
                         GuardedArray<float> out(count), model(count);
                         LookupForm(form, cubic)(table.get(), out.data(), in.data(), count);
@@ -441,9 +480,10 @@ TEST(OscillatorKernelsOutOfRange, PhasesOutsideTheCycleStayInsideTheTable)
         }
 }
 
-TEST(OscillatorKernelsOutOfRange, StartsAndIncrementsOutsideTheirRangeGiveTheSameSamplesInBothForms)
+TEST(OscillatorKernelsOutOfRange, StartsAndIncrementsOutsideTheirRangeGiveTheSameSamplesInEveryForm)
 {
     SKIP_WITHOUT_AVX2();
+    const bool avx512 = kernelselecttest::RunAvx512Checks();
     const double D = std::numeric_limits<double>::infinity();
     const double odd[] = {std::numeric_limits<double>::quiet_NaN(), D, -D, 3e9, -3e9, 1e300, 0.3};
     const GuardedTable table(true, Placement::Back);
@@ -458,6 +498,16 @@ TEST(OscillatorKernelsOutOfRange, StartsAndIncrementsOutsideTheirRangeGiveTheSam
                 EXPECT_EQ(OscillateForm(Form::Baseline, cubic)(table.get(), base.data(), start, increment, 16),
                           OscillateForm(Form::Avx2, cubic)(table.get(), fast.data(), start, increment, 16));
                 EXPECT_EQ(base.ToVector(), fast.ToVector()) << start << " " << increment << " cubic " << cubic;
+                if (!avx512)
+                    continue;
+                EXPECT_EQ(OscillateForm(Form::Avx512, cubic)(table.get(), fast.data(), start, increment, 16),
+                          OscillateForm(Form::Baseline, cubic)(table.get(), base.data(), start, increment, 16));
+                EXPECT_EQ(base.ToVector(), fast.ToVector()) << start << " " << increment << " cubic " << cubic;
+            }
+            if (avx512) {
+                EXPECT_EQ(RampForm(Form::Avx512)(fast.data(), start, increment, 16),
+                          PhaseRampForms.baseline(base.data(), start, increment, 16));
+                EXPECT_EQ(base.ToVector(), fast.ToVector()) << start << " " << increment;
             }
         }
 }

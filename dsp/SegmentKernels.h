@@ -25,6 +25,9 @@
 //   double of an odd count take the C run-time, fused, with a NaN clamped to 0. The stairs'
 //   blocks multiply and add, their tail fuses. The linear points, pulses and bell kernels give
 //   the same values in every form.
+// - The double-power and two-piece power kernels also have AVX-512 forms (level 9), which give
+//   the AVX2 forms' values bit for bit in blocks of 16 floats or 8 doubles; the other kernels
+//   keep their AVX2 form at level 9.
 // - The kernels keep no state, allocate nothing and never change the MXCSR.
 
 #include "dsp/KernelSelect.h"
@@ -49,12 +52,12 @@ DSP_KERNEL(EvaluateQuarticRamp, Standard, void, const QuarticShape* shape, float
 DSP_KERNEL(EvaluateQuarticPoints, Standard, void, const QuarticShape* shape, float* out, const float* x, int count);
 DSP_KERNEL(EvaluateSplitQuarticPoints, Standard, void, const TwoPieceQuarticShape* shape, float* out, const float* x,
            int count);
-DSP_KERNEL(EvaluateDoublePowerRamp, Standard, void, const PowerCurvePiece* shape, float* out, double start, double step,
-           int count);
-DSP_KERNEL(EvaluateDoublePowerPoints, Standard, void, const PowerCurvePiece* shape, float* out, const float* x,
-           int count);
-DSP_KERNEL(EvaluateSplitDoublePowerPoints, Standard, void, const TwoPiecePowerCurve* shape, float* out, const float* x,
-           int count);
+DSP_AVX512_KERNEL(EvaluateDoublePowerRamp, Standard, void, const PowerCurvePiece* shape, float* out, double start,
+                  double step, int count);
+DSP_AVX512_KERNEL(EvaluateDoublePowerPoints, Standard, void, const PowerCurvePiece* shape, float* out, const float* x,
+                  int count);
+DSP_AVX512_KERNEL(EvaluateSplitDoublePowerPoints, Standard, void, const TwoPiecePowerCurve* shape, float* out,
+                  const float* x, int count);
 DSP_KERNEL(EvaluateStairsRamp, Standard, void, const StairsShape* shape, float* out, double start, double step,
            int count);
 DSP_KERNEL(EvaluateStairsPoints, Standard, void, const StairsShape* shape, float* out, const float* x, int count);
@@ -95,12 +98,12 @@ DSP_KERNEL(EvaluateQuarticPointsDouble, Standard, void, const QuarticShape* shap
            int count);
 DSP_KERNEL(EvaluateSplitQuarticPointsDouble, Standard, void, const TwoPieceQuarticShape* shape, double* out,
            const double* x, int count);
-DSP_KERNEL(EvaluateDoublePowerRampDouble, Standard, void, const PowerCurvePiece* shape, double* out, double start,
-           double step, int count);
-DSP_KERNEL(EvaluateDoublePowerPointsDouble, Standard, void, const PowerCurvePiece* shape, double* out, const double* x,
-           int count);
-DSP_KERNEL(EvaluateSplitDoublePowerPointsDouble, Standard, void, const TwoPiecePowerCurve* shape, double* out,
-           const double* x, int count);
+DSP_AVX512_KERNEL(EvaluateDoublePowerRampDouble, Standard, void, const PowerCurvePiece* shape, double* out,
+                  double start, double step, int count);
+DSP_AVX512_KERNEL(EvaluateDoublePowerPointsDouble, Standard, void, const PowerCurvePiece* shape, double* out,
+                  const double* x, int count);
+DSP_AVX512_KERNEL(EvaluateSplitDoublePowerPointsDouble, Standard, void, const TwoPiecePowerCurve* shape, double* out,
+                  const double* x, int count);
 DSP_KERNEL(EvaluateStairsRampDouble, Standard, void, const StairsShape* shape, double* out, double start, double step,
            int count);
 DSP_KERNEL(EvaluateStairsPointsDouble, Standard, void, const StairsShape* shape, double* out, const double* x,

@@ -371,6 +371,9 @@ TEST_P(SegmentForms, BellsAdd)
 TEST(SegmentCells, FormsAtEachLevel)
 {
 #define EXPECT_STANDARD(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx2)
+#define EXPECT_WIDE(Name)                                                                                              \
+    EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512);                                            \
+    EXPECT_KERNEL_FORMS(Name##Double, &Name##Double##Baseline, &Name##Double##Avx2, &Name##Double##Avx512)
 #define EXPECT_BOTH(Name)                                                                                              \
     EXPECT_STANDARD(Name);                                                                                             \
     EXPECT_STANDARD(Name##Double)
@@ -385,9 +388,9 @@ TEST(SegmentCells, FormsAtEachLevel)
     EXPECT_BOTH(EvaluateQuarticRamp);
     EXPECT_BOTH(EvaluateQuarticPoints);
     EXPECT_BOTH(EvaluateSplitQuarticPoints);
-    EXPECT_BOTH(EvaluateDoublePowerRamp);
-    EXPECT_BOTH(EvaluateDoublePowerPoints);
-    EXPECT_BOTH(EvaluateSplitDoublePowerPoints);
+    EXPECT_WIDE(EvaluateDoublePowerRamp);
+    EXPECT_WIDE(EvaluateDoublePowerPoints);
+    EXPECT_WIDE(EvaluateSplitDoublePowerPoints);
     EXPECT_BOTH(EvaluateStairsRamp);
     EXPECT_BOTH(EvaluateStairsPoints);
     EXPECT_BOTH(EvaluatePulsesRamp);
@@ -401,12 +404,126 @@ TEST(SegmentCells, FormsAtEachLevel)
     EXPECT_BOTH(AccumulateBellRamp);
     EXPECT_BOTH(AccumulateBellPoints);
 #undef EXPECT_BOTH
+#undef EXPECT_WIDE
 #undef EXPECT_STANDARD
     // These take their AVX2 form above level 8 too, once AVX-512 forms exist for the others.
     for (KernelRow row : {EvaluateLinearPointsRow, EvaluateLinearPointsDoubleRow, AccumulateBellRampRow,
                           AccumulateBellPointsRow, AccumulateBellRampDoubleRow, AccumulateBellPointsDoubleRow})
         EXPECT_EQ(row, KernelRow::Avx2AboveLevel8);
     EXPECT_EQ(EvaluateQuarticPointsDoubleRow, KernelRow::Standard);
+}
+
+// The AVX-512 forms of the power-curve kernels against their AVX2 forms, bit for bit (NaN
+// equal to NaN): every count from 0 to 40 and the counts where the blocks change, out of place
+// against guard pages and in place, positions through and beyond both pieces (NaN, ±∞, the split
+// itself), ramps with steps below and above 1e-10, in the default mode and under FTZ and DAZ.
+class PowerCurveAvx512 : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_AVX512(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, PowerCurveAvx512, ::testing::Values(0u, 0x8040u),
+                         [](const auto& info) { return info.param ? "FlushToZero" : "Default"; });
+
+template <typename T>
+std::vector<T> PowerPositions(int n, uint32_t seed, double split)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> spread(-0.5, 1.5);
+    const T specials[] = {std::numeric_limits<T>::quiet_NaN(),
+                          std::numeric_limits<T>::infinity(),
+                          -std::numeric_limits<T>::infinity(),
+                          static_cast<T>(split),
+                          T(0),
+                          T(1),
+                          T(-0.0)};
+    std::vector<T> x(static_cast<size_t>(n));
+    for (T& v : x)
+        v = random() % 5 == 0 ? specials[random() % std::size(specials)] : static_cast<T>(spread(random));
+    return x;
+}
+
+template <typename T, typename Call>
+void ExpectAvx512EqualsAvx2(const char* name, int count, bool inPlace, const std::vector<T>& x, Call call)
+{
+    std::vector<std::vector<T>> results;
+    for (int form = 0; form < 2; ++form) {
+        GuardedArray<T> in(static_cast<size_t>(count > 0 ? count : 1), Placement::Front);
+        GuardedArray<T> out(static_cast<size_t>(count > 0 ? count : 1), Placement::Back);
+        for (int i = 0; i < count; ++i)
+            in[i] = x[i];
+        T* dst = count <= 0 ? out.Inaccessible() : inPlace ? in.data() : out.data();
+        call(form == 1, dst, count <= 0 ? in.Inaccessible() : in.data(), count);
+        results.emplace_back(dst, dst + (count > 0 ? count : 0));
+    }
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(Same(static_cast<double>(results[1][i]), static_cast<double>(results[0][i])))
+            << name << " count " << count << (inPlace ? " in place" : "") << " element " << i << ": AVX-512 "
+            << results[1][i] << ", AVX2 " << results[0][i];
+}
+
+TEST_P(PowerCurveAvx512, FormsEqualTheAvx2Forms)
+{
+    MxcsrScope mode(GetParam());
+    std::vector<int> counts;
+    for (int n = 0; n <= 40; ++n)
+        counts.push_back(n);
+    for (int n : {-1, 63, 64, 65, 71, 255, 256, 257, 1025})
+        counts.push_back(n);
+    const PowerCurvePiece pieces[] = {{0.1, 1.3, -0.25, 2.0, 1.7, 0.6}, {-0.2, 0.8, 0.5, -1.5, 0.4, 2.5}};
+    const TwoPiecePowerCurve curve{pieces[0], pieces[1], 0.55};
+    const auto wide = [](const auto& forms) { return kernelselecttest::ChosenAt<9>(forms, KernelRow::Standard); };
+    for (int count : counts) {
+        const std::vector<float> xf = PowerPositions<float>(count > 0 ? count : 0, 23112u + count, curve.Split);
+        const std::vector<double> xd = PowerPositions<double>(count > 0 ? count : 0, 23113u + count, curve.Split);
+        for (bool inPlace : {false, true}) {
+            ExpectAvx512EqualsAvx2("EvaluateSplitDoublePowerPoints", count, inPlace, xf,
+                                   [&](bool w, float* o, const float* x, int n) {
+                                       (w ? wide(EvaluateSplitDoublePowerPointsForms)
+                                          : EvaluateSplitDoublePowerPointsForms.avx2)(&curve, o, x, n);
+                                   });
+            ExpectAvx512EqualsAvx2("EvaluateSplitDoublePowerPointsDouble", count, inPlace, xd,
+                                   [&](bool w, double* o, const double* x, int n) {
+                                       (w ? wide(EvaluateSplitDoublePowerPointsDoubleForms)
+                                          : EvaluateSplitDoublePowerPointsDoubleForms.avx2)(&curve, o, x, n);
+                                   });
+            for (const PowerCurvePiece& piece : pieces) {
+                ExpectAvx512EqualsAvx2("EvaluateDoublePowerPoints", count, inPlace, xf,
+                                       [&](bool w, float* o, const float* x, int n) {
+                                           (w ? wide(EvaluateDoublePowerPointsForms)
+                                              : EvaluateDoublePowerPointsForms.avx2)(&piece, o, x, n);
+                                       });
+                ExpectAvx512EqualsAvx2("EvaluateDoublePowerPointsDouble", count, inPlace, xd,
+                                       [&](bool w, double* o, const double* x, int n) {
+                                           (w ? wide(EvaluateDoublePowerPointsDoubleForms)
+                                              : EvaluateDoublePowerPointsDoubleForms.avx2)(&piece, o, x, n);
+                                       });
+            }
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        for (double step : {1e-11, 0.013, -0.021}) {
+            ExpectAvx512EqualsAvx2("EvaluateDoublePowerRamp", count, false, xf,
+                                   [&](bool w, float* o, const float*, int n) {
+                                       (w ? wide(EvaluateDoublePowerRampForms)
+                                          : EvaluateDoublePowerRampForms.avx2)(&pieces[0], o, -0.1, step, n);
+                                   });
+            ExpectAvx512EqualsAvx2("EvaluateDoublePowerRampDouble", count, false, xd,
+                                   [&](bool w, double* o, const double*, int n) {
+                                       (w ? wide(EvaluateDoublePowerRampDoubleForms)
+                                          : EvaluateDoublePowerRampDoubleForms.avx2)(&pieces[1], o, -0.1, step, n);
+                                   });
+        }
+    }
+}
+
+TEST(SegmentCells, RealCellsHoldTheAvx512FormsAtLevel9)
+{
+    SKIP_WITHOUT_AVX512();
+    const TwoPiecePowerCurve curve{{0, 1, 0, 1, 2, 2}, {0, 1, 0, 1, 2, 2}, 0.5};
+    std::vector<double> x{0.25, 0.75}, out(2);
+    EvaluateSplitDoublePowerPointsDouble(&curve, out.data(), x.data(), 2);
+    EXPECT_EQ(EvaluateSplitDoublePowerPointsDouble.Current(), &EvaluateSplitDoublePowerPointsDoubleAvx512);
 }
 
 }  // namespace

@@ -1,0 +1,367 @@
+// The AVX-512 forms of the float and double kernels against their AVX2 forms and against SLEEF's
+// AVX-512 functions, on the same seeded arrays in the same run. The forms are called directly;
+// every AVX-512 benchmark skips below level 9, every AVX2 one below level 8. The SLEEF rows and
+// our exponential, logarithm and sine rows report max_ulp: the largest distance in units in the
+// last place from a double-precision reference over the benchmark's array.
+
+#include "dsp/IntrinsicsAvx512.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "DspBench.h"
+#include "core/ProcessorInfo.h"
+#include "dsp/DoubleKernels.h"
+#include "dsp/FloatKernels.h"
+#include "dsp/KernelSelect.h"
+#include "dsp/KernelTarget.h"
+
+// SLEEF declares its AVX-512 entry points only where the compiler targets AVX-512; this file is
+// compiled for the baseline, so they are declared here with the AVX-512 calling convention.
+extern "C" {
+typedef struct {
+    __m512 x, y;
+} SleefFloat16Pair;
+typedef struct {
+    __m512d x, y;
+} SleefDouble8Pair;
+DSP_AVX512 __m512 Sleef_expf16_u10avx512f(__m512);
+DSP_AVX512 __m512 Sleef_logf16_u10avx512f(__m512);
+DSP_AVX512 __m512 Sleef_powf16_u10avx512f(__m512, __m512);
+DSP_AVX512 SleefFloat16Pair Sleef_sincosf16_u35avx512f(__m512);
+DSP_AVX512 __m512d Sleef_expd8_u10avx512f(__m512d);
+DSP_AVX512 SleefDouble8Pair Sleef_sincosd8_u35avx512f(__m512d);
+}
+
+namespace {
+
+using dspbench::Count;
+using dspbench::Processed;
+
+bool SkipBelow(benchmark::State& state, int level)
+{
+    if (GetInstructionSetLevel() >= level)
+        return false;
+    state.SkipWithError(level > KernelLevelAvx2 ? "the AVX-512 forms need level 9" : "the AVX2 forms need level 8");
+    return true;
+}
+
+template <typename T>
+std::vector<T> Values(size_t n, double lo, double hi, uint32_t seed, bool logarithmic = false)
+{
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> d(logarithmic ? std::log(lo) : lo, logarithmic ? std::log(hi) : hi);
+    std::vector<T> v(n);
+    for (T& x : v)
+        x = static_cast<T>(logarithmic ? std::exp(d(random)) : d(random));
+    return v;
+}
+
+// Units in the last place of float or double between value and the exact reference.
+double UlpsFrom(float value, double exact)
+{
+    if (std::isnan(value) && std::isnan(exact))
+        return 0;
+    const float rounded = static_cast<float>(exact);
+    const double ulp = std::nextafter(std::fabs(rounded), INFINITY) - std::fabs(rounded);
+    return std::isfinite(ulp) && ulp > 0 ? std::fabs(value - exact) / ulp : (value == rounded ? 0 : INFINITY);
+}
+
+double UlpsFrom(double value, long double exact)
+{
+    if (std::isnan(value) && std::isnan(exact))
+        return 0;
+    const double rounded = static_cast<double>(exact);
+    const double ulp = std::nextafter(std::fabs(rounded), INFINITY) - std::fabs(rounded);
+    return std::isfinite(ulp) && ulp > 0 ? static_cast<double>(std::fabs(value - exact) / ulp)
+                                         : (value == rounded ? 0 : INFINITY);
+}
+
+template <typename T, typename Exact>
+void ReportMaxUlp(benchmark::State& state, const std::vector<T>& in, const std::vector<T>& out, Exact exact)
+{
+    double worst = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+        worst = std::max(worst, UlpsFrom(out[i], exact(in[i])));
+    state.counters["max_ulp"] = worst;
+}
+
+// One benchmark of dst = f(src) on count seeded floats (pairs: 2 · count).
+template <typename Run, typename Exact>
+void FloatArray(benchmark::State& state, int level, double lo, double hi, bool logarithmic, Run run, Exact exact,
+                size_t factor = 1)
+{
+    if (SkipBelow(state, level))
+        return;
+    const std::vector<float> in = Values<float>(factor * Count(state), lo, hi, 1, logarithmic);
+    std::vector<float> out(Count(state)), second(Count(state));
+    for (auto _ : state) {
+        run(out.data(), second.data(), in.data(), Count(state));
+        benchmark::ClobberMemory();
+    }
+    Processed(state);
+    if (factor == 1)
+        ReportMaxUlp(state, in, out, exact);
+}
+
+template <typename Run, typename Exact>
+void DoubleArray(benchmark::State& state, int level, double lo, double hi, Run run, Exact exact)
+{
+    if (SkipBelow(state, level))
+        return;
+    const std::vector<double> in = Values<double>(Count(state), lo, hi, 1);
+    std::vector<double> out(Count(state)), second(Count(state));
+    for (auto _ : state) {
+        run(out.data(), second.data(), in.data(), Count(state));
+        benchmark::ClobberMemory();
+    }
+    Processed(state);
+    ReportMaxUlp(state, in, out, exact);
+}
+
+constexpr int Avx2 = KernelLevelAvx2;
+constexpr int Avx512 = KernelLevelAvx2 + 1;
+constexpr float PowExponent = 1.37f;
+
+const auto ExactExp = [](float x) { return std::exp(static_cast<double>(x)); };
+const auto ExactLog = [](float x) { return std::log(static_cast<double>(x)); };
+const auto ExactSin = [](float x) { return std::sin(static_cast<double>(x)); };
+const auto ExactPow = [](float x) { return std::pow(static_cast<double>(x), static_cast<double>(PowExponent)); };
+const auto ExactExpDouble = [](double x) { return std::exp(static_cast<long double>(x)); };
+const auto ExactSinDouble = [](double x) { return std::sin(static_cast<long double>(x)); };
+const auto NoExact = [](float) { return 0.0; };
+
+#define BLOCK_ARGS ->Arg(64)->Arg(256)->Arg(4096)
+#define ELEMENTWISE_ARGS ->Arg(64)->Arg(256)->Arg(4096)->Arg(1048576)
+
+// --- SLEEF's AVX-512 functions over whole groups of 16 or 8 ------------------------------------
+
+DSP_AVX512 void SleefExpf16(float* dst, const float* src, int count)
+{
+    for (int i = 0; i + 16 <= count; i += 16)
+        _mm512_storeu_ps(dst + i, Sleef_expf16_u10avx512f(_mm512_loadu_ps(src + i)));
+}
+
+DSP_AVX512 void SleefLogf16(float* dst, const float* src, int count)
+{
+    for (int i = 0; i + 16 <= count; i += 16)
+        _mm512_storeu_ps(dst + i, Sleef_logf16_u10avx512f(_mm512_loadu_ps(src + i)));
+}
+
+DSP_AVX512 void SleefPowf16(float* dst, const float* src, int count, float exponent)
+{
+    const __m512 e = _mm512_set1_ps(exponent);
+    for (int i = 0; i + 16 <= count; i += 16)
+        _mm512_storeu_ps(dst + i, Sleef_powf16_u10avx512f(_mm512_loadu_ps(src + i), e));
+}
+
+DSP_AVX512 void SleefSincosf16(float* sinOut, float* cosOut, const float* src, int count)
+{
+    for (int i = 0; i + 16 <= count; i += 16) {
+        const SleefFloat16Pair r = Sleef_sincosf16_u35avx512f(_mm512_loadu_ps(src + i));
+        _mm512_storeu_ps(sinOut + i, r.x);
+        _mm512_storeu_ps(cosOut + i, r.y);
+    }
+}
+
+DSP_AVX512 void SleefExpd8(double* dst, const double* src, int count)
+{
+    for (int i = 0; i + 8 <= count; i += 8)
+        _mm512_storeu_pd(dst + i, Sleef_expd8_u10avx512f(_mm512_loadu_pd(src + i)));
+}
+
+DSP_AVX512 void SleefSincosd8(double* sinOut, double* cosOut, const double* src, int count)
+{
+    for (int i = 0; i + 8 <= count; i += 8) {
+        const SleefDouble8Pair r = Sleef_sincosd8_u35avx512f(_mm512_loadu_pd(src + i));
+        _mm512_storeu_pd(sinOut + i, r.x);
+        _mm512_storeu_pd(cosOut + i, r.y);
+    }
+}
+
+// --- Float transcendental kernels ----------------------------------------------------------------
+
+#define FLOAT_PAIR(Kernel, Lo, Hi, Logarithmic, Exact, Call)                                                           \
+    void BM_##Kernel##Avx512(benchmark::State& state)                                                                  \
+    {                                                                                                                  \
+        const auto fn = Kernel##Forms.avx512;                                                                          \
+        FloatArray(                                                                                                    \
+            state, Avx512, Lo, Hi, Logarithmic,                                                                        \
+            [fn](float* out, [[maybe_unused]] float* second, const float* in, int n) { Call; }, Exact);                \
+    }                                                                                                                  \
+    BENCHMARK(BM_##Kernel##Avx512) BLOCK_ARGS;                                                                         \
+    void BM_##Kernel##Avx2Twin(benchmark::State& state)                                                                \
+    {                                                                                                                  \
+        const auto fn = Kernel##Forms.avx2;                                                                            \
+        FloatArray(                                                                                                    \
+            state, Avx2, Lo, Hi, Logarithmic,                                                                          \
+            [fn](float* out, [[maybe_unused]] float* second, const float* in, int n) { Call; }, Exact);                \
+    }                                                                                                                  \
+    BENCHMARK(BM_##Kernel##Avx2Twin) BLOCK_ARGS
+
+FLOAT_PAIR(ExpBuffer, -80, 80, false, ExactExp, fn(out, in, n));
+FLOAT_PAIR(LogBuffer, 1e-30, 1e30, true, ExactLog, fn(out, in, n));
+FLOAT_PAIR(SinCosBuffer, -100, 100, false, ExactSin, fn(out, second, in, n));
+FLOAT_PAIR(PowBuffer, 1e-3, 1e3, true, ExactPow, fn(out, in, n, PowExponent));
+
+void BM_SleefExpf16U10(benchmark::State& state)
+{
+    FloatArray(
+        state, Avx512, -80, 80, false, [](float* out, float*, const float* in, int n) { SleefExpf16(out, in, n); },
+        ExactExp);
+}
+BENCHMARK(BM_SleefExpf16U10) BLOCK_ARGS;
+
+void BM_SleefLogf16U10(benchmark::State& state)
+{
+    FloatArray(
+        state, Avx512, 1e-30, 1e30, true, [](float* out, float*, const float* in, int n) { SleefLogf16(out, in, n); },
+        ExactLog);
+}
+BENCHMARK(BM_SleefLogf16U10) BLOCK_ARGS;
+
+void BM_SleefSincosf16U35(benchmark::State& state)
+{
+    FloatArray(
+        state, Avx512, -100, 100, false,
+        [](float* out, float* second, const float* in, int n) { SleefSincosf16(out, second, in, n); }, ExactSin);
+}
+BENCHMARK(BM_SleefSincosf16U35) BLOCK_ARGS;
+
+void BM_SleefPowf16U10(benchmark::State& state)
+{
+    FloatArray(
+        state, Avx512, 1e-3, 1e3, true,
+        [](float* out, float*, const float* in, int n) { SleefPowf16(out, in, n, PowExponent); }, ExactPow);
+}
+BENCHMARK(BM_SleefPowf16U10) BLOCK_ARGS;
+
+// ComplexPhase on count pairs.
+void BM_ComplexPhaseAvx512(benchmark::State& state)
+{
+    FloatArray(
+        state, Avx512, -1, 1, false,
+        [](float* out, float*, const float* in, int n) { ComplexPhaseForms.avx512(out, in, n); }, NoExact, 2);
+}
+BENCHMARK(BM_ComplexPhaseAvx512) BLOCK_ARGS;
+
+void BM_ComplexPhaseAvx2Twin(benchmark::State& state)
+{
+    FloatArray(
+        state, Avx2, -1, 1, false,
+        [](float* out, float*, const float* in, int n) { ComplexPhaseForms.avx2(out, in, n); }, NoExact, 2);
+}
+BENCHMARK(BM_ComplexPhaseAvx2Twin) BLOCK_ARGS;
+
+// --- Float element-wise kernels and searches ---------------------------------------------------
+
+template <typename Run>
+void FloatKernel(benchmark::State& state, int level, Run run)
+{
+    if (SkipBelow(state, level))
+        return;
+    const int n = Count(state);
+    std::vector<float> a = Values<float>(n, -1, 1, 1), b = Values<float>(n, -1, 1, 2), outA(n), outB(n);
+    for (auto _ : state) {
+        run(outA.data(), outB.data(), a.data(), b.data(), n);
+        benchmark::ClobberMemory();
+    }
+    Processed(state);
+}
+
+#define FLOAT_KERNEL_PAIR(Kernel, Call)                                                                                \
+    void BM_##Kernel##Avx512(benchmark::State& state)                                                                  \
+    {                                                                                                                  \
+        const auto fn = Kernel##Forms.avx512;                                                                          \
+        FloatKernel(state, Avx512,                                                                                     \
+                    [fn]([[maybe_unused]] float* outA, [[maybe_unused]] float* outB, [[maybe_unused]] const float* a,  \
+                         [[maybe_unused]] const float* b, int n) { Call; });                                           \
+    }                                                                                                                  \
+    BENCHMARK(BM_##Kernel##Avx512) ELEMENTWISE_ARGS;                                                                   \
+    void BM_##Kernel##Avx2Twin(benchmark::State& state)                                                                \
+    {                                                                                                                  \
+        const auto fn = Kernel##Forms.avx2;                                                                            \
+        FloatKernel(state, Avx2,                                                                                       \
+                    [fn]([[maybe_unused]] float* outA, [[maybe_unused]] float* outB, [[maybe_unused]] const float* a,  \
+                         [[maybe_unused]] const float* b, int n) { Call; });                                           \
+    }                                                                                                                  \
+    BENCHMARK(BM_##Kernel##Avx2Twin) ELEMENTWISE_ARGS
+
+FLOAT_KERNEL_PAIR(PanStereo, fn(outA, outB, a, b, n, 0.8f, 0.3f, 0.6f, false, nullptr));
+FLOAT_KERNEL_PAIR(AccumulateProduct, fn(outA, a, b, n));
+FLOAT_KERNEL_PAIR(FindPeak, benchmark::DoNotOptimize(fn(a, n)));
+FLOAT_KERNEL_PAIR(FindPeakIndex, benchmark::DoNotOptimize(fn(a, n)));
+
+// --- Double kernels --------------------------------------------------------------------------------
+
+#define DOUBLE_PAIR(Kernel, Lo, Hi, Exact, Call, Args)                                                                 \
+    void BM_##Kernel##Avx512(benchmark::State& state)                                                                  \
+    {                                                                                                                  \
+        const auto fn = Kernel##Forms.avx512;                                                                          \
+        DoubleArray(                                                                                                   \
+            state, Avx512, Lo, Hi,                                                                                     \
+            [fn](double* out, [[maybe_unused]] double* second, const double* in, int n) { Call; }, Exact);             \
+    }                                                                                                                  \
+    BENCHMARK(BM_##Kernel##Avx512) Args;                                                                               \
+    void BM_##Kernel##Avx2Twin(benchmark::State& state)                                                                \
+    {                                                                                                                  \
+        const auto fn = Kernel##Forms.avx2;                                                                            \
+        DoubleArray(                                                                                                   \
+            state, Avx2, Lo, Hi,                                                                                       \
+            [fn](double* out, [[maybe_unused]] double* second, const double* in, int n) { Call; }, Exact);             \
+    }                                                                                                                  \
+    BENCHMARK(BM_##Kernel##Avx2Twin) Args
+
+DOUBLE_PAIR(ExpBufferDouble, -700, 700, ExactExpDouble, fn(out, in, n), BLOCK_ARGS);
+DOUBLE_PAIR(SinCosBufferDouble, -100, 100, ExactSinDouble, fn(out, second, in, n), BLOCK_ARGS);
+
+void BM_SleefExpd8U10(benchmark::State& state)
+{
+    DoubleArray(
+        state, Avx512, -700, 700, [](double* out, double*, const double* in, int n) { SleefExpd8(out, in, n); },
+        ExactExpDouble);
+}
+BENCHMARK(BM_SleefExpd8U10) BLOCK_ARGS;
+
+void BM_SleefSincosd8U35(benchmark::State& state)
+{
+    DoubleArray(
+        state, Avx512, -100, 100,
+        [](double* out, double* second, const double* in, int n) { SleefSincosd8(out, second, in, n); },
+        ExactSinDouble);
+}
+BENCHMARK(BM_SleefSincosd8U35) BLOCK_ARGS;
+
+// NormalizeVectors2D on count vectors (2 · count doubles).
+template <typename Fn>
+void Normalize(benchmark::State& state, int level, Fn fn)
+{
+    if (SkipBelow(state, level))
+        return;
+    const std::vector<double> in = Values<double>(2 * static_cast<size_t>(Count(state)), -1e3, 1e3, 1);
+    std::vector<double> out(in.size());
+    for (auto _ : state) {
+        fn(out.data(), in.data(), Count(state));
+        benchmark::ClobberMemory();
+    }
+    Processed(state);
+}
+
+void BM_NormalizeVectors2DAvx512(benchmark::State& state)
+{
+    Normalize(state, Avx512, NormalizeVectors2DForms.avx512);
+}
+BENCHMARK(BM_NormalizeVectors2DAvx512) ELEMENTWISE_ARGS;
+
+void BM_NormalizeVectors2DAvx2Twin(benchmark::State& state)
+{
+    Normalize(state, Avx2, NormalizeVectors2DForms.avx2);
+}
+BENCHMARK(BM_NormalizeVectors2DAvx2Twin) ELEMENTWISE_ARGS;
+
+}  // namespace
