@@ -104,7 +104,8 @@ void WalkLine(const YRect& clip, LinePoint from, LinePoint to, Plot&& plot)
 // Orders the segment by x (A becomes the left end) and clips it in place to the closed
 // rectangle [x0, x1] x [y0, y1]; a point on an edge is inside. Returns true when a piece lies in
 // the rectangle (a one-column or one-row rectangle included); then A.x <= B.x and both points lie
-// in it up to rounding. NaN or infinite coordinates give false.
+// in it, each up to rounding (a piece cut at a clip edge may come back with A a rounding step
+// right of B). NaN or infinite coordinates give false.
 bool IntersectLineWithRect(const YRectD& rect, YPointD& a, YPointD& b) noexcept;
 
 // Cuts a finite segment to the square -2^30 .. 2^30 by its parameter, keeping its direction;
@@ -148,29 +149,30 @@ void WalkLineF(const YRect& clip, YPointD from, YPointD to, Plot&& plot)
         sx = dx / length;
         sy = dy / length;
     }
-    // A clipped segment is sampled about once a pixel (a step along x of 0.001 at the least),
-    // so this bound is never reached by a walk that ends as it should; it only guards the loops.
-    const int64_t limit = 2 + (int64_t(clip.x1) - clip.x0 + int64_t(clip.y1) - clip.y0 + 2) * 1001;
-    int64_t samples = 0;
-    if (std::fabs(sx) < 0.001) {
-        YPointD t = from, u = to;
-        if (from.y > to.y) {
-            std::swap(t, u);
-            sx = -sx;
-            sy = -sy;
-        }
-        double x = t.x, y = t.y;
+    // Each walk runs from the end with the smaller coordinate along its axis, its step along
+    // that axis positive: the clipper orders the ends by x only up to rounding (a segment cut at
+    // a clip edge can come back with its left end a rounding step right of its right end), and a
+    // step away from the far end would never reach it. So a walk takes about one sample a pixel
+    // of the clipped segment's length, and ends.
+    YPointD t = from, u = to;
+    const bool alongY = std::fabs(sx) < 0.001;
+    if (alongY ? from.y > to.y : from.x > to.x) {
+        std::swap(t, u);
+        sx = -sx;
+        sy = -sy;
+    }
+    double x = t.x, y = t.y;
+    if (alongY) {
         do {
             sample(x, y);
             x += sx;
             y += sy;
-        } while (y <= u.y + tolerance && ++samples < limit);
+        } while (y <= u.y + tolerance);
     } else {
-        double x = from.x, y = from.y;
         do {
             sample(x, y);
             x += sx;
             y += sy;
-        } while (x <= to.x + tolerance && ++samples < limit);
+        } while (x <= u.x + tolerance);
     }
 }

@@ -211,3 +211,32 @@ TEST(WalkLineF, NonNumbersPaintNothingAndHugeSegmentsStayExact)
     EXPECT_EQ(WalkF(clip, {3e9, 7}, {-3e9, 7}), WalkF(clip, {0, 7}, {15, 7}));
     EXPECT_TRUE(WalkF(clip, {3e9, 1e300}, {3e9, -1e300}).empty());
 }
+
+// Segments whose clipped piece is a rounding step long and comes back from the clipper with its
+// left end right of its right end: the walk takes the piece's one sample (at its left end) and
+// ends, where a walk from the wrong end went away from the other one along the whole clip row.
+TEST(WalkLineF, APieceCutToARoundingStepIsOneSample)
+{
+    const YRect clip{3, 2, 33, 19};
+    struct Case {
+        YPointD from, to;
+        YPointD sample;  // the piece's left end, where its one sample lies
+    };
+    const Case cases[] = {
+        {{32.082, 19}, {0, 19.000000993}, {32.082, 19}},
+        {{3.000000847, 2}, {1e9, -1e9}, {3.000000847, 2}},
+        {{1073741823.083, 1000000000.735}, {3.385, 19}, {3.385, 19}},
+        {{21.999999141, 2}, {-3000000000.342, -1073741824}, {21.999999141, 2}},
+        {{3.000000417, 19}, {22, 33.00000057}, {3.000000417, 19}},
+    };
+    for (const Case& c : cases)
+        for (bool swapped : {false, true}) {
+            const auto painted = swapped ? WalkF(clip, c.to, c.from) : WalkF(clip, c.from, c.to);
+            ASSERT_FALSE(painted.empty()) << c.from.x;
+            EXPECT_LE(painted.size(), 4u) << c.from.x;
+            for (const Painted& p : painted) {
+                EXPECT_LE(std::abs(p.x - int32_t(c.sample.x)), 1) << c.from.x << " " << p.x;
+                EXPECT_LE(std::abs(p.y - int32_t(c.sample.y)), 1) << c.from.x << " " << p.y;
+            }
+        }
+}
