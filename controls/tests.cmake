@@ -1,0 +1,3 @@
+# The control tests sit beside their code in the sub-folders.
+file(GLOB controls_sub_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*/*_test.cpp")
+target_sources(${name}_tests PRIVATE ${controls_sub_tests})
