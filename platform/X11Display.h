@@ -18,6 +18,9 @@
 // - Capture is a pointer grab; CaptureChanged goes to the holder when it is released, taken
 //   by another of our windows or broken (the holder hidden).
 // - The clipboard is the CLIPBOARD selection (X11Clipboard.h), served from NextInput's events.
+// - The message box is a window of its own (text in the "fixed" font, one "OK" button; Return,
+//   Escape, space or a close request end it too); meanwhile the other windows' events become
+//   messages and the caller's pump runs whenever some wait.
 // - Protocol errors are recorded, never fatal; a lost connection exits (X11Connection.h).
 
 #include <memory>

@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <functional>
@@ -485,4 +486,60 @@ TEST_F(X11DropDisplay, AWindowNotTakingDropsRefusesThem)
     ASSERT_TRUE(PumpBoth(source, [&] { return source.finished.has_value(); }));
     EXPECT_FALSE(*source.finished);
     EXPECT_TRUE(std::none_of(received.begin(), received.end(), [](auto& m) { return m.code == Code::DropFiles; }));
+}
+
+TEST_F(X11WindowDisplay, TheMessageBoxRunsTheOtherWindowsUntilItsButtonIsTaken)
+{
+    MakeWindow({20, 700, 60, 740});
+    display->ShowWindow(window, NativeShow::Normal);
+    Display* x = display->GetXDisplay();
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    XSendEvent(x, window, False, NoEventMask, &close);
+
+    Display* other = OpenXDisplay("");
+    ASSERT_NE(other, nullptr);
+    int pumps = 0;
+    std::string title;
+    const bool shown = display->ShowMessageBox("Something failed.\nSecond line \xE2\x82\xAC", "Error", [&] {
+        ++pumps;
+        NativeMessage message;
+        while (display->NextInput(message))
+            received.push_back(std::move(message));
+        if (pumps > 1)
+            return;
+        // Another client finds the box by its title and presses Return in it.
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
+        for (unsigned int i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(other, children[i], &name) && name != nullptr) {
+                if (std::string(name) == "Error" && title.empty()) {
+                    title = name;
+                    XEvent key{};
+                    key.xkey.type = KeyPress;
+                    key.xkey.window = children[i];
+                    key.xkey.root = root;
+                    key.xkey.keycode = XKeysymToKeycode(other, XK_Return);
+                    key.xkey.same_screen = True;
+                    XSendEvent(other, children[i], False, KeyPressMask, &key);
+                    XFlush(other);
+                }
+                XFree(name);
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+    });
+    CloseXDisplay(other);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(title, "Error");
+    EXPECT_GE(pumps, 1);
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(),
+                            [&](const NativeMessage& m) { return m.code == Code::Close && m.window == window; }));
 }
