@@ -773,7 +773,7 @@ std::vector<Row> MakeRows()
                true};
     sincos.avx512Model = [](int count, const Inputs& in) {
         std::vector<float> s(Elements(count)), c(Elements(count));
-        floatmodel::SinCosBuffer(s.data(), c.data(), in.a.data(), count, 16);
+        floatmodel::SinCosBufferAvx512(s.data(), c.data(), in.a.data(), count);
         return Outputs{{s, c}, {}};
     };
     rows.push_back(sincos);

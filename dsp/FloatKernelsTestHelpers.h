@@ -119,7 +119,7 @@ inline void LogBuffer(float* dst, const float* src, int count)
 
 // group: 8 for the AVX2 form, 16 for the AVX-512 form (the last block length mod group
 // elements go to the run-time).
-inline void SinCosBuffer(float* sinOut, float* cosOut, const float* src, int count, int group = 8)
+inline void SinCosBufferInGroups(float* sinOut, float* cosOut, const float* src, int count, int group)
 {
     for (int start = 0; start < count; start += 256) {
         const int n = std::min(256, count - start);
@@ -139,6 +139,17 @@ inline void SinCosBuffer(float* sinOut, float* cosOut, const float* src, int cou
             }
         }
     }
+}
+
+// The AVX2 form's and the AVX-512 form's values.
+inline void SinCosBuffer(float* sinOut, float* cosOut, const float* src, int count)
+{
+    SinCosBufferInGroups(sinOut, cosOut, src, count, 8);
+}
+
+inline void SinCosBufferAvx512(float* sinOut, float* cosOut, const float* src, int count)
+{
+    SinCosBufferInGroups(sinOut, cosOut, src, count, 16);
 }
 
 inline void PowBuffer(float* dst, const float* src, int count, float exponent)
