@@ -2,11 +2,62 @@
 
 #include "core/Upward.h"
 #include "core/YException.h"
+#include "core/Utf8.h"
+#include "text/YElement.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiHooks.h"
+#include "gui/GuiStyle.h"
 #include "gui/GuiSettings.h"
+#include "gui/NativeWindowSystem.h"
+#include "platform/ErrorText.h"
 
 namespace {
 
 YWindows* guiObject = nullptr;
+std::atomic<GuiControl*> exclusiveWindow{nullptr};
+std::atomic<int32_t> messageProcessingCounter{1};
+
+YNativeWindowSystem* ActiveNativeSystem()
+{
+    YWindows* windows = GetGuiObject();
+    return windows == nullptr ? nullptr : dynamic_cast<YNativeWindowSystem*>(windows->GetWindowSystem());
+}
+
+void ProcessGuiEvents()
+{
+    if (YWindows* windows = GetGuiObject())
+        windows->ProcessEvents();
+}
+
+int32_t PumpMessages()
+{
+    YWindows* windows = GetGuiObject();
+    if (windows == nullptr || windows->GetWindowSystem() == nullptr)
+        return 0;
+    return windows->GetWindowSystem()->ProcessPendingMessages();
+}
+
+// The fatal box on a display that can show one ("OK", title "Error"); its loop lets the other
+// windows' messages through. Without such a display the text goes to standard error.
+void ShowNativeFatalBox(const YString& text)
+{
+    YNativeWindowSystem* system = ActiveNativeSystem();
+    std::string utf8 = text.ToUTF8StdString();
+    if (system != nullptr &&
+        system->GetDisplay().ShowMessageBox(utf8, "Error", [system] { system->ProcessPendingMessages(); }))
+        return;
+    platform::WriteStandardErrorLine(utf8);
+}
+
+void CloseAndDelete(GuiControl*& control)
+{
+    GuiControl* closing = control;
+    if (closing == nullptr)
+        return;
+    closing->CloseNativeWindow();
+    control = nullptr;
+    delete closing;
+}
 
 }  // namespace
 
@@ -18,34 +69,27 @@ YWindows* GetGuiObject()
 
 YCriticalSectionLock& GetGuiObjectLock()
 {
-    static YCriticalSectionLock lock;
-    return lock;
+    return GuiObjectLock;
 }
 
-// --- window systems ----------------------------------------------------------------------------
-
-YWindowSystem::~YWindowSystem() = default;
-
-double YWindowSystem::GetScaleFactor()
+GuiControl* GetExclusiveWindow()
 {
-    return 1.0;
+    return exclusiveWindow.load();
 }
 
-void YHeadlessWindowSystem::Init(YWindows&)
+void SetExclusiveWindow(GuiControl* window)
 {
-    initialised = true;
+    exclusiveWindow = window;
 }
 
-int32_t YHeadlessWindowSystem::GetType()
+int32_t GetMessageProcessingCounter()
 {
-    return HeadlessWindowSystemType;
+    return messageProcessingCounter.load();
 }
 
-void YHeadlessWindowSystem::GetDescription(YWindowSystemDescription& description)
+void ChangeMessageProcessingCounter(int32_t delta)
 {
-    description.reserved = 0;
-    description.name = YString("Headless window-system");
-    description.notice = YString("Windows exist as objects; nothing is shown.");
+    messageProcessingCounter += delta;
 }
 
 // --- the GUI object ----------------------------------------------------------------------------
@@ -58,6 +102,13 @@ YWindows::YWindows()
 
 YWindows::~YWindows()
 {
+    StopEventTimer();
+    if (boundFatalBox)
+        BindFatalMessageBox(nullptr);
+    if (boundHooks) {
+        BindProcessEvents(nullptr);
+        BindFirstWindowMessagePump(nullptr);
+    }
     windowSystem.reset();
     createdWindowSystem = nullptr;
     eventTimerInterval = 0;
@@ -66,8 +117,82 @@ YWindows::~YWindows()
 
 void YWindows::StartEventTimer()
 {
-    // The timer itself comes with the controls; until then only its interval is kept.
     eventTimerInterval = EventTimerInterval(EventsPerSecond.load());
+    auto* native = dynamic_cast<YNativeWindowSystem*>(windowSystem.get());
+    if (native == nullptr)
+        return;  // the timer starts with the window system
+    StopEventTimer();
+    eventTimer = native->StartTimer(0, 0, uint32_t(eventTimerInterval.load()), [this] { OnTimer(); });
+}
+
+void YWindows::StopEventTimer()
+{
+    auto* native = dynamic_cast<YNativeWindowSystem*>(windowSystem.get());
+    if (native != nullptr && eventTimer != 0)
+        native->StopTimer(eventTimer);
+    eventTimer = 0;
+}
+
+void YWindows::ProcessEvents()
+{
+    if (IsFatalBoxShown())
+        return;
+    try {
+        ScopedLock hold(GuiLock);
+        ::DefaultProcessEvents();
+        if (auto* native = dynamic_cast<YNativeWindowSystem*>(windowSystem.get()))
+            native->ReleaseDeferredPaints();
+        for (GuiControl* window : std::vector<GuiControl*>(topLevelWindows))
+            window->FlushInvalidation();
+    } catch (const YException&) {
+        // The rest of this tick is skipped; the next one runs normally.
+    } catch (...) {
+        ReportSystemException(YString("YWindows::ProcessEvents"));
+    }
+}
+
+void YWindows::RegisterControl(GuiControl* window)
+{
+    ScopedLock hold(GetGuiObjectLock());
+    if (!IsTopLevelWindow(window))
+        topLevelWindows.push_back(window);
+}
+
+void YWindows::UnregisterControl(GuiControl* window)
+{
+    ScopedLock hold(GetGuiObjectLock());
+    std::erase(topLevelWindows, window);
+}
+
+bool YWindows::IsTopLevelWindow(GuiControl* control) const
+{
+    return std::find(topLevelWindows.begin(), topLevelWindows.end(), control) != topLevelWindows.end();
+}
+
+bool YWindows::AnyWindowShown()
+{
+    if (windowSystem == nullptr)
+        return false;
+    for (GuiControl* window : topLevelWindows)
+        if (window->HasNativeWindow() && windowSystem->IsWindowVisible(window))
+            return true;
+    return false;
+}
+
+void YWindows::RefreshCursor()
+{
+    cursorTypeOverride = -1;
+    if (windowSystem != nullptr)
+        if (GuiControl* foreground = windowSystem->GetForegroundControl())
+            foreground->UpdateHover();
+}
+
+void YWindows::SetWaitCursor()
+{
+    cursorTypeOverride = 1;
+    if (windowSystem != nullptr)
+        if (GuiControl* foreground = windowSystem->GetForegroundControl())
+            foreground->UpdateHover();
 }
 
 void YWindows::SetWindowSystem(std::unique_ptr<YWindowSystem> given)
@@ -85,6 +210,18 @@ void YWindows::SetWindowSystem(std::unique_ptr<YWindowSystem> given)
         windowSystem.reset();
         createdWindowSystem = nullptr;
         throw;
+    }
+    if (dynamic_cast<YNativeWindowSystem*>(windowSystem.get()) == nullptr)
+        return;
+    StartEventTimer();
+    BindProcessEvents(&ProcessGuiEvents);
+    BindFirstWindowMessagePump(&PumpMessages);
+    // A headless system has nothing to show a box on: the default (standard error, or the
+    // recorder a test bound) stays.
+    boundHooks = true;
+    if (windowSystem->GetType() != HeadlessWindowSystemType) {
+        BindFatalMessageBox(&ShowNativeFatalBox);
+        boundFatalBox = true;
     }
 }
 
@@ -107,6 +244,13 @@ YWindowsModule::YWindowsModule()
 YWindowsModule::~YWindowsModule()
 {
     CloseYWindows();
+    // What a failed close left is closed now, while the GUI object still exists.
+    try {
+        CloseAndDelete(popupWindow);
+        CloseAndDelete(rootControl);
+    } catch (...) {
+        ReportSystemException(YString("YWindowsModule::~YWindowsModule"));
+    }
     ScopedLock hold(GetGuiObjectLock());
     if (guiObject != nullptr && --guiObject->useCount <= 0) {
         delete guiObject;
@@ -114,14 +258,30 @@ YWindowsModule::~YWindowsModule()
     }
 }
 
-void YWindowsModule::InitGUI(YElement*, YStyles*, std::unique_ptr<YWindowSystem> windowSystem)
+void YWindowsModule::InitGUI(YElement* settings, GuiStyle* given, std::unique_ptr<YWindowSystem> windowSystem)
 {
     try {
         YWindows* windows = GetGuiObject();
         if (windows == nullptr)
             ThrowException(YString("The GUI object does not exist."));
         windows->SetWindowSystem(std::move(windowSystem));
-        // The root control and the style come with the controls and the styles.
+        if (rootControl != nullptr && style != nullptr)
+            return;
+        if (rootControl == nullptr)
+            if (RootControlFactory factory = GetRootControlFactory())
+                rootControl = factory(*this);
+        if (style == nullptr) {
+            if (given != nullptr) {
+                style = given;
+                windows->AddStyle(given);
+                given->ownerModule = this;
+                given->ReadDefinition(this);
+            } else if (CreateStyleFunction create = GetCreateStyle()) {
+                create(*this, settings);
+            }
+        }
+        if (writeMissingStyleSettings && styleSettingsSource < 0 && style != nullptr)
+            SaveStyleSettings(-1);
     } catch (const YException& e) {
         FatalMessageBox(YString("Could not initialize the GUI subsystem.\n\nError: ") + e.message);
         throw;
@@ -130,5 +290,114 @@ void YWindowsModule::InitGUI(YElement*, YStyles*, std::unique_ptr<YWindowSystem>
 
 void YWindowsModule::CloseYWindows()
 {
-    // No popup window, root control or style exists before the controls do.
+    try {
+        CloseAndDelete(popupWindow);
+        CloseAndDelete(rootControl);
+        if (style != nullptr) {
+            GuiStyle* releasing = style;
+            style = nullptr;
+            if (YWindows* windows = GetGuiObject())
+                windows->ReleaseStyle(releasing);
+        }
+    } catch (const YException&) {
+        // The close sequence stops here; the destructor closes what is left.
+    } catch (...) {
+        ReportSystemException(YString("YWindowsModule::CloseYWindows"));
+    }
+}
+
+void YWindowsModule::UpdateStyle(GuiStyle* given)
+{
+    GuiStyle* updating = given != nullptr ? given : style;
+    if (updating == nullptr)
+        return;
+    if (YWindows* windows = GetGuiObject())
+        windows->UpdateStyle(updating);
+}
+
+// --- the shared styles -------------------------------------------------------------------------
+
+void YWindows::AddStyle(GuiStyle* style)
+{
+    ScopedLock hold(GetGuiObjectLock());
+    ++style->useCount;
+    sharedStyles.push_back(style);
+}
+
+void YWindows::ReleaseStyle(GuiStyle* style)
+{
+    ScopedLock hold(GetGuiObjectLock());
+    if (--style->useCount > 0)
+        return;
+    auto found = std::find(sharedStyles.begin(), sharedStyles.end(), style);
+    if (found != sharedStyles.end())
+        sharedStyles.erase(found);
+    delete style;
+}
+
+GuiStyle* YWindows::GetSharedStyle(YWindowsModule* module, YElement& settings)
+{
+    ScopedLock hold(GetGuiObjectLock());
+    for (GuiStyle* style : sharedStyles)
+        if (style->MatchesSettings(settings)) {
+            ++style->useCount;
+            return style;
+        }
+    GuiStyle* made = CreateNewStyle();
+    AddStyle(made);
+    made->ownerModule = module;
+    try {
+        made->Load(settings);
+        made->ReadDefinition(module);
+    } catch (const YException&) {
+        ReleaseStyle(made);
+        throw;
+    }
+    return made;
+}
+
+GuiStyle* YWindows::DetachSharedStyle(GuiStyle* style)
+{
+    for (GuiControl* window : std::vector<GuiControl*>(topLevelWindows))
+        if (window->GetStyle() == style)
+            window->ResetWindowState();
+    ScopedLock hold(GetGuiObjectLock());
+    if (style->useCount <= 1)
+        return style;
+    GuiStyle* clone = style->Clone();
+    AddStyle(clone);
+    --style->useCount;
+    YElement settings;
+    style->StoreSettings(settings);
+    clone->Load(settings);
+    clone->ReadDefinition(style->ownerModule);
+    return clone;
+}
+
+void YWindows::UpdateStyle(GuiStyle* style)
+{
+    ChangeMessageProcessingCounter(-1);
+    try {
+        for (GuiControl* window : std::vector<GuiControl*>(topLevelWindows)) {
+            if (window->GetStyle() == style)
+                window->InvalidateLayout();
+            else
+                window->Refresh();
+        }
+    } catch (const YException&) {
+        // The remaining windows are skipped.
+    } catch (...) {
+        ReportSystemException(YString("YWindows::UpdateStyle"));
+    }
+    ChangeMessageProcessingCounter(1);
+}
+
+YControlTypeRegistryBase* YWindows::GetControlTypeRegistry()
+{
+    // The library state owns the registry once made and deletes it when the library stops.
+    LibraryState& state = GetLibraryState();
+    if (state.controlTypeRegistry == nullptr)
+        if (ControlTypeRegistryFactory factory = GetControlTypeRegistryFactory())
+            state.controlTypeRegistry = factory();
+    return state.controlTypeRegistry;
 }

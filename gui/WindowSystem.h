@@ -10,57 +10,31 @@
 //     module.InitGUI(nullptr, nullptr, nullptr);     // the headless window system starts
 //     GetGuiObject()->GetWindowSystem()->GetType();  // HeadlessWindowSystemType
 //
-// The headless window system is the one for runs without a display and for silent runs: windows
-// exist as objects but nothing is shown. Until the display system exists it is the only one.
+// The headless window system (NativeWindowSystem.h) is the one for runs without a display and for
+// silent runs: windows exist as objects but nothing is shown.
 //
 // Threads: everything here runs on the GUI thread; the GUI object lock guards the creation,
-// the deletion and the use count of the GUI object.
+// the deletion and the use count of the GUI object. Once a native window system is active, the
+// event timer is one of its native timers, and its tick is ProcessEvents.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/YEvent.h"
 #include "core/YLock.h"
+#include "core/Upward.h"
 #include "core/YModule.h"
 #include "core/YString.h"
+#include "gui/YWindowSystem.h"
 
+class GuiControl;
+class GuiStyle;
 class YElement;
-class YStyles;
 class YWindows;
-
-// What a window system tells about itself.
-struct YWindowSystemDescription {
-    int32_t reserved = 0;  // always 0
-    YString name;
-    YString notice;
-};
-
-// The window-system module: the interface through which the GUI reaches the platform's windows.
-class YWindowSystem {
-public:
-    virtual ~YWindowSystem();
-    // Starts the window system for the GUI object; throws YException when it cannot.
-    virtual void Init(YWindows& windows) = 0;
-    virtual int32_t GetType() = 0;
-    virtual void GetDescription(YWindowSystemDescription& description) = 0;
-    // The factor between the window system's units and pixels.
-    virtual double GetScaleFactor();
-};
-
-constexpr int32_t HeadlessWindowSystemType = 4;
-
-// Windows without a display: nothing to connect to, so starting cannot fail.
-class YHeadlessWindowSystem : public YWindowSystem {
-public:
-    void Init(YWindows& windows) override;
-    int32_t GetType() override;  // HeadlessWindowSystemType
-    // "Headless window-system"
-    void GetDescription(YWindowSystemDescription& description) override;
-
-    bool initialised = false;
-};
+class YWindowsModule;
 
 class YWindows : public YEventReceiver {
 public:
@@ -84,13 +58,63 @@ public:
     // The event timer's interval in milliseconds (0 while it is stopped).
     int32_t GetEventTimerInterval() const { return eventTimerInterval.load(); }
 
+    // Queued event calls, then every top-level window's pending invalidation handed to the
+    // window system; nothing while the fatal box is shown. Never throws.
+    void ProcessEvents();
+    // The event timer's tick.
+    void OnTimer() { ProcessEvents(); }
+    // The top-level windows: the control core adds a control when it creates its native window
+    // and removes it (UnregisterControl, under the GUI object lock) when the control goes.
+    void RegisterControl(GuiControl* window);
+    void UnregisterControl(GuiControl* window);
+    bool IsTopLevelWindow(GuiControl* control) const;
+    // Whether a top-level window with a native window is visible.
+    bool AnyWindowShown();
+    const std::vector<GuiControl*>& GetTopLevelWindows() const { return topLevelWindows; }
+    // The cursor type override and the two operations that reset it and recompute the cursor
+    // under the mouse.
+    int32_t GetCursorType() const { return cursorTypeOverride; }
+    void RefreshCursor();
+    void SetWaitCursor();
+
+    // ----- the shared styles (under the GUI object lock) -----------------------------------
+    // Takes a use reference and lists the style.
+    void AddStyle(GuiStyle* style);
+    // Gives a reference back; the last one unlists and deletes the style.
+    void ReleaseStyle(GuiStyle* style);
+    // The listed style that matches the settings with one more reference, else a new style
+    // (CreateNewStyle) loaded from them and attached to the module. A new style that fails to
+    // load or attach is released and the YException goes on.
+    GuiStyle* GetSharedStyle(YWindowsModule* module, YElement& settings);
+    // Resets the windows that use the style; the style itself when no one else holds it, else a
+    // clone with the same settings that takes over the caller's reference.
+    GuiStyle* DetachSharedStyle(GuiStyle* style);
+    // Lays out the windows that use the style again and refreshes the others; the pump is held
+    // off meanwhile.
+    void UpdateStyle(GuiStyle* style);
+    const std::vector<GuiStyle*>& GetSharedStyles() const { return sharedStyles; }
+    // The process's control type registry, made once by the bound factory; null until one is
+    // bound.
+    YControlTypeRegistryBase* GetControlTypeRegistry();
+
     std::atomic<int32_t> useCount{0};
     int32_t cursorTypeOverride = -1;  // -1: every control chooses its own cursor
     int32_t windowSizeStep = 1;
     bool quitWithLastWindow = false;
+    // The click guard after a window was hidden (window system clock milliseconds).
+    uint32_t hideTime = 0;
+    uint32_t clickGuardEndTime = 0;
+    bool clickGuardSet = false;
 
 private:
     void StartEventTimer();
+    void StopEventTimer();
+
+    std::vector<GuiControl*> topLevelWindows;
+    std::vector<GuiStyle*> sharedStyles;
+    uint64_t eventTimer = 0;  // the native timer, 0 while none runs
+    bool boundFatalBox = false;
+    bool boundHooks = false;
 
     std::unique_ptr<YWindowSystem> windowSystem;
     // The window system this object made itself, kept for a later call without one given.
@@ -99,9 +123,18 @@ private:
 };
 
 // The GUI object (null while no GUI module exists) and the lock that guards its creation, its
-// deletion and its use count.
+// deletion, its use count and the shared lists (core's GuiObjectLock).
 YWindows* GetGuiObject();
 YCriticalSectionLock& GetGuiObjectLock();
+
+// The exclusive window: while set, the window procedure serves only this window and only it may
+// be activated.
+GuiControl* GetExclusiveWindow();
+void SetExclusiveWindow(GuiControl* window);
+
+// The message-processing counter: 1 normally; ProcessPendingMessages does nothing while it is 0.
+int32_t GetMessageProcessingCounter();
+void ChangeMessageProcessingCounter(int32_t delta);
 
 class YWindowsModule : public YModule {
 public:
@@ -113,12 +146,37 @@ public:
     // Starts the GUI for the module: the window system (none lets the GUI object choose). A
     // YException shows "Could not initialize the GUI subsystem.\n\nError: " + its message through
     // FatalMessageBox and is then thrown on. The application passes none for all three.
-    void InitGUI(YElement* settings, YStyles* style, std::unique_ptr<YWindowSystem> windowSystem);
+    void InitGUI(YElement* settings, GuiStyle* style, std::unique_ptr<YWindowSystem> windowSystem);
 
-    // Closes the module's windows; never throws.
+    // Closes the popup window and the root control and releases the style; never throws.
     void CloseYWindows();
+    // Re-applies a style (the module's own when none) to the windows.
+    void UpdateStyle(GuiStyle* given = nullptr);
 
+    // The stored style settings: reads the module's own "StyleSettingsV13.cfg" when it is
+    // preferred and present (source 1, false), else the general one (source 0; true when the own
+    // file was preferred but missing). A missing or unreadable general file throws and leaves the
+    // source as it was.
+    bool LoadStyleSettings(YElement& settings);
+    // Names the element "StyleConfiguration" and lets the style write its settings into it
+    // (nothing more without a style).
+    void WriteStyleSettings(YElement& settings);
+    // Writes the style settings file: the own file when ownFile is 1 (or, when negative, when
+    // the module prefers its own settings), else the general one; through a temporary file.
+    // Throws YException when it cannot be written or the module has no style.
+    void SaveStyleSettings(int32_t ownFile);
+
+    GuiControl* rootControl = nullptr;  // owned
+    GuiStyle* style = nullptr;          // one use reference
+    GuiControl* modalWindow = nullptr;  // the window running modally
+    GuiControl* popupWindow = nullptr;  // owned
     int32_t styleSettingsSource = 0;
     bool preferModuleStyleSettings = true;
     bool writeMissingStyleSettings = false;
 };
+
+// The path of a module's style settings file: in the module's own data folder (created when
+// missing) with ownFile, else in the per-user data folder.
+YString GetStyleSettingsPath(YModule& module, bool ownFile);
+
+#include "gui/NativeWindowSystem.h"  // the headless system that SetWindowSystem makes

@@ -229,7 +229,11 @@ int32_t QuarrioModule::Run()
     ApplyGpuEnabledSetting(JoinPath(UserDataFolder, YString(u"SettingsPackage.xml")));
     // The program name and the GUI (a failure leaves Run; WinMain ends with -1).
     programName = EditionProductName;
-    InitGUI(nullptr, nullptr, nullptr);
+    // A silent run shows nothing: it takes the headless window system whatever the display.
+    bool silentRun = false;
+    for (int32_t i = 0; i < arguments.GetCount(); ++i)
+        silentRun = silentRun || IsOption(arguments[i], u"/silent");
+    InitGUI(nullptr, nullptr, silentRun ? std::make_unique<YHeadlessWindowSystem>() : nullptr);
     BindGuiSampleRoot();
     // The elevated relaunch; its copy did the work.
     const int32_t elevatedResult = EnsureElevated(services.elevationLauncher);

@@ -1,0 +1,98 @@
+#pragma once
+// GuiControl: a control as the window system, the painters and the GUI object see it. The
+// control core's YControl implements it; gui/GuiTestSupport.h has a test double. Everything
+// here runs on the GUI thread.
+//
+// A window is a control that is its own top-level window (GetWindow() == this) and has a
+// native window; the window system keeps that window's record in the control's attachment cells
+// under "W3WD".
+
+#include <cstdint>
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "graphics/drawing/DrawerWindow.h"
+#include "graphics/drawing/DrawingTypes.h"
+#include "gui/ControlMessage.h"
+
+class GuiStyle;
+class YDrawer;
+
+// The key of a four-character tag in attachment cells: the characters in memory order.
+constexpr uint32_t FourCharacterTag(const char (&tag)[5])
+{
+    return uint32_t(uint8_t(tag[0])) | uint32_t(uint8_t(tag[1])) << 8 | uint32_t(uint8_t(tag[2])) << 16 |
+           uint32_t(uint8_t(tag[3])) << 24;
+}
+
+class GuiControl : public DrawerWindow {
+public:
+    virtual ~GuiControl() = default;
+
+    // ----- fields the window system reads and writes --------------------------------------
+    virtual bool HasNativeWindow() = 0;
+    virtual void SetHasNativeWindow(bool has) = 0;
+    // The control's top-level window (a window is its own).
+    virtual GuiControl* GetWindow() = 0;
+    // For a window: the screen position of its client origin.
+    virtual YPoint GetPosition() = 0;
+    virtual void SetPosition(const YPoint& position) = 0;
+    virtual int32_t GetWidth() = 0;
+    virtual int32_t GetHeight() = 0;
+    virtual bool IsCollapsed() = 0;
+    virtual int32_t GetCollapsedWidth() = 0;
+    virtual int32_t GetCollapsedHeight() = 0;
+    virtual YPoint GetMinimumSize() = 0;  // x = width, y = height
+    virtual YPoint GetMaximumSize() = 0;
+    virtual bool IsHorizontallyResizable() = 0;
+    virtual bool IsVerticallyResizable() = 0;
+    // Above 0 when the control carries its own scale.
+    virtual double GetOwnScale() = 0;
+    virtual void SetOwnScale(double scale) = 0;
+    virtual int32_t GetModalResult() = 0;
+    virtual void SetModalResult(int32_t result) = 0;
+    virtual bool AcceptsDroppedFiles() = 0;
+    virtual bool IsHosted() = 0;
+    // Both popup flags: the window closes when it loses the activation.
+    virtual bool ClosesOnDeactivation() = 0;
+    virtual bool ActivatesOnAnyMouse() = 0;
+    virtual bool HasOpenPopup() = 0;
+    virtual FixedHashSet16& GetAttachments() = 0;
+
+    // ----- operations of the control core -------------------------------------------------
+    virtual int32_t RouteMessage(ControlMessage& message) = 0;
+    // Hands the message to this control with its pre- and post-handling.
+    virtual int32_t DispatchMessage(ControlMessage& message, bool singlePointer) = 0;
+    virtual void Activate() = 0;
+    // False while another window is modal.
+    virtual bool AcceptsInput() = 0;
+    virtual GuiControl* FindDeepestControlAt(const YPoint& point, bool visibleOnly) = 0;
+    virtual void UpdateHover() = 0;
+    virtual YPoint GetMousePosInWindow() = 0;
+    // Moves the pointer to a point of the control unless told not to; the position in effect.
+    virtual YPoint SetMousePos(const YPoint& point, bool move) = 0;
+    virtual void OnNativeResize(int32_t width, int32_t height) = 0;
+    virtual bool OnDroppedFiles(const YStringArray& paths) = 0;
+    virtual void OnMouseLeave() = 0;
+    virtual void OnCaptureLost() = 0;
+    virtual bool QueryClose() = 0;
+    virtual void Dismiss() = 0;
+    virtual void OnScaleChanged(double oldScale, double newScale) = 0;
+    virtual YString GetCaption() = 0;
+    virtual void InvalidateAll() = 0;
+    virtual void PerformPaintDispatch() = 0;
+    virtual void RefreshAndUpdateWindow() = 0;
+    virtual void Invalidate() = 0;
+    // Hands the window's pending invalidation to the window system's InvalidateWindowRect.
+    virtual void FlushInvalidation() = 0;
+    virtual GuiStyle* GetStyle() = 0;
+    virtual void ResetWindowState() = 0;
+    virtual void InvalidateLayout() = 0;
+    virtual void Refresh() = 0;
+    virtual uint8_t GetDrawState() = 0;
+    // Answers whether Paint should follow.
+    virtual bool PaintBackground(YDrawer& drawer) = 0;
+    virtual void Paint(YDrawer& drawer) = 0;
+    // Closing: destroys the control's native window.
+    virtual void CloseNativeWindow() = 0;
+};

@@ -1,0 +1,1414 @@
+#include "gui/NativeWindowSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/Upward.h"
+#include "core/Utf8.h"
+#include "core/YException.h"
+#include "graphics/drawing/DrawerStyle.h"
+#include "gui/GuiSettings.h"
+#include "gui/StyleCursor.h"
+#include "gui/WindowSystem.h"
+
+using platform::NativeMessage;
+using platform::NativeMessageCode;
+using platform::NativeRect;
+using platform::NativeWindow;
+
+namespace {
+
+constexpr int32_t PendingMessageLimit = 1024;
+constexpr int32_t PaintOrTimerRunLimit = 11;
+constexpr uint32_t FocusLossGuardMs = 100;
+constexpr uint32_t ClickGuardMs = 100;
+constexpr uint32_t HostedScaleTimerMs = 200;
+constexpr uint64_t TapIntervalMs = 399;
+constexpr uint64_t TwoFingerIntervalMs = 199;
+constexpr double DoubleTapDistance = 16.0;
+constexpr double TwoFingerDistance = 150.0;
+constexpr int32_t VirtualKeyF4 = 0x73;
+
+const char OutOfResourcesText[] = "Sorry, your system is out of resources.\n\nInformation: Could not create a window.";
+
+NativeRect ToNative(const YRect& rect)
+{
+    return NativeRect{rect.x0, rect.y0, rect.x1 + 1, rect.y1 + 1};
+}
+
+YRect ToInclusive(const NativeRect& rect)
+{
+    return YRect{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
+}
+
+NativeRect Union(const NativeRect& a, const NativeRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return NativeRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom)};
+}
+
+// The window's size for painting: a collapsed window takes its collapsed height and the larger
+// of its width and its collapsed width.
+YPoint PaintSize(GuiControl* window)
+{
+    if (window->IsCollapsed())
+        return YPoint{std::max(window->GetWidth(), window->GetCollapsedWidth()), window->GetCollapsedHeight()};
+    return YPoint{window->GetWidth(), window->GetHeight()};
+}
+
+YString Utf8Text(const std::string& text)
+{
+    return DecodeUTF8(std::string_view(text));
+}
+
+int64_t SquaredDistance(const YPoint& a, const YPoint& b)
+{
+    int64_t dx = int64_t(a.x) - b.x;
+    int64_t dy = int64_t(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
+// A gesture distance in the window's style's horizontal scaling.
+double ScaledDistance(GuiControl* window, double distance)
+{
+    DrawerStyle* style = window->GetWindowStyle();
+    return style == nullptr ? distance : double(style->ScaleX(int32_t(distance)));
+}
+
+bool IsPaintOrTimer(NativeMessageCode code)
+{
+    return code == NativeMessageCode::Paint || code == NativeMessageCode::Timer;
+}
+
+}  // namespace
+
+// --- records -----------------------------------------------------------------------------------
+
+NativeWindowRecord::NativeWindowRecord()
+{
+    std::fill(std::begin(pointerIds), std::end(pointerIds), -1);
+    cpuDrawer.bitmap = &backBuffer;
+}
+
+NativeWindowRecord::~NativeWindowRecord() = default;
+
+SystemCursorHandle::~SystemCursorHandle()
+{
+    if (display != nullptr && cursor != 0)
+        display->DestroyCursor(cursor);
+}
+
+// --- construction, Init, the loop counter ------------------------------------------------------
+
+YNativeWindowSystem::YNativeWindowSystem(std::unique_ptr<platform::NativeDisplay> given) : display(std::move(given)) {}
+
+YNativeWindowSystem::~YNativeWindowSystem()
+{
+    // Windows still open lose their native windows with the display.
+    for (auto& [window, control] : controls)
+        display->DestroyWindow(window);
+    controls.clear();
+    followList.clear();
+    display->UnregisterWindowClass(plainClassName.ToUTF8StdString());
+    if (!openGLClassName.IsEmpty() && !(openGLClassName == plainClassName))
+        display->UnregisterWindowClass(openGLClassName.ToUTF8StdString());
+}
+
+void YNativeWindowSystem::Init(YWindows& windows)
+{
+    guiObject = &windows;
+    guiThread = std::this_thread::get_id();
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+    plainClassName = YString("YWindow") + Utf8Text(digits);
+    display->RegisterWindowClass(plainClassName.ToUTF8StdString(), false);
+    openGLClassName = plainClassName + YString("GL");
+    if (!display->RegisterWindowClass(openGLClassName.ToUTF8StdString(), true))
+        openGLClassName = plainClassName;
+    systemCursorsAvailable = true;
+    if (HighDpiAware.load()) {
+        dpiAwareness = 2;
+        double dpi = display->GetDpi();
+        if (std::isfinite(dpi) && dpi > 0)
+            systemScale = std::max(dpi / 96.0, 1.0);
+    }
+}
+
+YNativeWindowSystem::MessageLoopCounter::MessageLoopCounter(YNativeWindowSystem& system, bool checkOnly)
+    : system(system), checkOnly(checkOnly)
+{
+    ScopedLock hold(system.counterLock);
+    if (!checkOnly) {
+        ++system.loopCounter;
+        system.loopThread = std::this_thread::get_id();
+        return;
+    }
+    if (system.loopCounter > 0 && system.loopThread != std::this_thread::get_id())
+        ThrowException(YString("MessageLoopCounter not available."));
+}
+
+YNativeWindowSystem::MessageLoopCounter::~MessageLoopCounter()
+{
+    if (checkOnly)
+        return;
+    ScopedLock hold(system.counterLock);
+    --system.loopCounter;
+}
+
+// --- windows -----------------------------------------------------------------------------------
+
+NativeWindowRecord* YNativeWindowSystem::FindRecord(GuiControl* control)
+{
+    if (control == nullptr)
+        return nullptr;
+    HashSetSlot* slot = control->GetAttachments().Find(NativeWindowRecordTag);
+    return slot == nullptr ? nullptr : static_cast<NativeWindowRecord*>(static_cast<YOwnedObject*>(slot->pointer));
+}
+
+GuiControl* YNativeWindowSystem::FindControl(NativeWindow window) const
+{
+    auto found = controls.find(window);
+    return found == controls.end() ? nullptr : found->second;
+}
+
+bool YNativeWindowSystem::IsTopLevel(GuiControl* control) const
+{
+    return guiObject != nullptr && control != nullptr && guiObject->IsTopLevelWindow(control);
+}
+
+void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString& title, bool inTaskBar,
+                                             const YPoint& position, const YPoint& size, bool hosted, bool extraFlag)
+{
+    auto* record = new NativeWindowRecord();
+    control->GetAttachments().Insert(NativeWindowRecordTag,
+                                     HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(record), 1});
+    record->hosted = hosted;
+    record->extraFlag = extraFlag;
+    record->scale = control->GetOwnScale() > 0 ? control->GetOwnScale() : systemScale;
+    // Without a GL drawer in this build every window paints by software, so windows take the
+    // plain class whatever the GPU switch says.
+    platform::NativeWindowParams params;
+    params.className = plainClassName.ToUTF8StdString();
+    params.title = title.ToUTF8StdString();
+    YPoint origin = hosted ? YPoint{0, 0} : position;
+    params.rect = NativeRect{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
+    params.inTaskBar = inTaskBar;
+    NativeWindow window = display->CreateWindow(params);
+    if (window == 0) {
+        FatalMessageBox(YString(OutOfResourcesText));
+        return;
+    }
+    record->nativeWindow = window;
+    controls[window] = control;
+    control->SetHasNativeWindow(true);
+    YPoint minimum = control->GetMinimumSize();
+    YPoint maximum = control->GetMaximumSize();
+    display->SetSizeLimits(window, minimum.x + 1, minimum.y + 1,
+                           (control->IsHorizontallyResizable() ? maximum.x : minimum.x) + 1,
+                           (control->IsVerticallyResizable() ? maximum.y : minimum.y) + 1);
+    if (hosted && dpiAwareness == 2)
+        record->hostedTimer = StartTimer(window, 0, HostedScaleTimerMs, nullptr);
+}
+
+void YNativeWindowSystem::CloseNativeWindow(GuiControl* control)
+{
+    NativeWindowRecord* record = FindRecord(control);
+    if (record == nullptr)
+        return;
+    NativeWindow window = record->nativeWindow;
+    if (window != 0) {
+        controls.erase(window);
+        if (record->hostedTimer != 0)
+            StopTimer(record->hostedTimer);
+        std::erase_if(timers, [window](const Timer& timer) { return timer.window == window; });
+        RemoveFollowers(window);
+        {
+            std::lock_guard<std::mutex> hold(postedLock);
+            std::erase_if(posted, [window](const NativeMessage& m) { return m.window == window; });
+        }
+        MessageLoopCounter guard(*this, false);
+        display->DestroyWindow(window);
+    }
+    control->SetHasNativeWindow(false);
+    control->GetAttachments().Remove(NativeWindowRecordTag);
+}
+
+NativeWindow YNativeWindowSystem::CreateTemporaryBackgroundWindow()
+{
+    NativeWindow window = display->CreateTemporaryWindow();
+    if (window == 0)
+        ThrowException(YString("Could not create temporary background window."));
+    return window;
+}
+
+void YNativeWindowSystem::DestroyNativeWindow(NativeWindow window)
+{
+    if (window != 0)
+        display->DestroyWindow(window);
+}
+
+uint64_t YNativeWindowSystem::GetNativeHandle(GuiControl* control)
+{
+    NativeWindowRecord* record = FindRecord(control);
+    return record == nullptr ? 0 : record->nativeWindow;
+}
+
+// --- work areas and scale ----------------------------------------------------------------------
+
+YRect YNativeWindowSystem::GetWorkAreaAt(std::optional<YPoint> point)
+{
+    std::vector<platform::NativeMonitor> monitors = display->GetMonitors();
+    if (monitors.empty())
+        return YRect{0, 0, -1, -1};
+    if (!point) {
+        for (const auto& monitor : monitors)
+            if (monitor.primary)
+                return ToInclusive(monitor.workArea);
+        return ToInclusive(monitors[0].workArea);
+    }
+    // The monitor holding the point, else the nearest by distance to its bounds.
+    const platform::NativeMonitor* nearest = &monitors[0];
+    int64_t best = -1;
+    for (const auto& monitor : monitors) {
+        int64_t dx = std::max<int64_t>(
+            {int64_t(monitor.bounds.left) - point->x, 0, int64_t(point->x) - (monitor.bounds.right - 1)});
+        int64_t dy = std::max<int64_t>(
+            {int64_t(monitor.bounds.top) - point->y, 0, int64_t(point->y) - (monitor.bounds.bottom - 1)});
+        int64_t distance = dx * dx + dy * dy;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = &monitor;
+        }
+    }
+    return ToInclusive(nearest->workArea);
+}
+
+YRect YNativeWindowSystem::GetWorkArea(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    NativeRect rect;
+    if (record == nullptr || !display->GetWindowRect(record->nativeWindow, rect))
+        return GetWorkAreaAt(std::nullopt);
+    return GetWorkAreaAt(YPoint{rect.left + rect.Width() / 2, rect.top + rect.Height() / 2});
+}
+
+double YNativeWindowSystem::GetWindowScale(GuiControl* control)
+{
+    if (!HighDpiAware.load() || dpiAwareness == 0)
+        return systemScale;
+    if (NativeWindowRecord* record = FindRecord(control))
+        return record->scale;
+    if (control != nullptr && control->GetOwnScale() > 0)
+        return control->GetOwnScale();
+    return systemScale;
+}
+
+double YNativeWindowSystem::GetDrawingScale(GuiControl* control)
+{
+    return GetWindowScale(control);
+}
+
+void YNativeWindowSystem::UpdateWindowScale(GuiControl* window, bool force)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (!HighDpiAware.load() || dpiAwareness == 0 || record == nullptr || record->nativeWindow == 0)
+        return;
+    double dpi = display->GetWindowDpi(record->nativeWindow);
+    double scale = std::isfinite(dpi) && dpi > 0 ? dpi / 96.0 : systemScale;
+    if (!force && std::fabs(scale - record->scale) < 1e-10)
+        return;
+    double old = record->scale;
+    record->scale = scale;
+    window->SetOwnScale(scale);
+    window->OnScaleChanged(old, scale);
+}
+
+void YNativeWindowSystem::RefreshWindowScale(GuiControl* window)
+{
+    UpdateWindowScale(window, false);
+}
+
+void YNativeWindowSystem::SetInputEnabled(bool mouse, bool keyboard)
+{
+    mouseInputEnabled = mouse;
+    keyboardInputEnabled = keyboard;
+}
+
+// --- embedding and following -------------------------------------------------------------------
+
+void YNativeWindowSystem::EmbedInControl(GuiControl* window, GuiControl* parent, bool apply)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (!apply || record == nullptr || record->nativeWindow == 0)
+        return;
+    NativeWindowRecord* parentRecord = FindRecord(parent);
+    display->SetParent(record->nativeWindow, parentRecord == nullptr ? 0 : parentRecord->nativeWindow);
+    RefreshWindowScale(window);
+}
+
+void YNativeWindowSystem::EmbedInHostWindow(GuiControl* window, uint64_t host)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    MessageLoopCounter guard(*this, false);
+    display->SetParent(record->nativeWindow, host);  // a refusal is ignored, as the host may be gone
+    record->hostWindow = host;
+    RefreshWindowScale(window);
+}
+
+void YNativeWindowSystem::RemoveFollowers(NativeWindow window)
+{
+    std::erase_if(followList, [window](const WindowFollowEntry& entry) {
+        return entry.window == window || entry.anchor == window || entry.owner == window;
+    });
+}
+
+void YNativeWindowSystem::SetAnchor(GuiControl* window, GuiControl* anchor)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    NativeWindow anchorWindow = 0;
+    NativeWindow owner = 0;
+    NativeWindowRecord* anchorRecord = FindRecord(anchor != nullptr ? anchor->GetWindow() : nullptr);
+    if (anchorRecord != nullptr && anchorRecord->nativeWindow != 0) {
+        anchorWindow = anchorRecord->nativeWindow;
+        owner = display->GetRootWindow(anchorWindow);
+    }
+    display->SetOwner(record->nativeWindow, owner);
+    RemoveFollowers(record->nativeWindow);
+    if (owner == 0 || FindControl(owner) == nullptr)
+        return;
+    YPoint origin{0, 0};
+    platform::NativePoint screen = display->ClientToScreen(anchorWindow, platform::NativePoint{0, 0});
+    origin = YPoint{screen.x, screen.y};
+    followList.push_back(WindowFollowEntry{record->nativeWindow, anchorWindow, owner, origin});
+}
+
+// The follow hook's work: an owner moved, so every follower whose anchor moved with it moves by
+// the same difference.
+void YNativeWindowSystem::FollowOwner(NativeWindow owner)
+{
+    for (WindowFollowEntry& entry : followList) {
+        if (entry.owner != owner)
+            continue;
+        platform::NativePoint now = display->ClientToScreen(entry.anchor, platform::NativePoint{0, 0});
+        if (now.x == entry.anchorOrigin.x && now.y == entry.anchorOrigin.y)
+            continue;
+        int32_t dx = now.x - entry.anchorOrigin.x;
+        int32_t dy = now.y - entry.anchorOrigin.y;
+        entry.anchorOrigin = YPoint{now.x, now.y};
+        NativeRect rect;
+        if (!display->GetWindowRect(entry.window, rect))
+            continue;
+        display->SetWindowPosition(entry.window, platform::NativePoint{rect.left + dx, rect.top + dy});
+    }
+}
+
+// --- placement ---------------------------------------------------------------------------------
+
+bool YNativeWindowSystem::IsWindowVisible(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return false;
+    MessageLoopCounter guard(*this, false);
+    return display->IsWindowVisible(record->nativeWindow);
+}
+
+bool YNativeWindowSystem::IsWindowShown(GuiControl* window)
+{
+    return IsWindowVisible(window);
+}
+
+void YNativeWindowSystem::UpdateWindowTitle(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    MessageLoopCounter guard(*this, false);
+    display->SetWindowTitle(record->nativeWindow, window->GetCaption().ToUTF8StdString());
+}
+
+void YNativeWindowSystem::MoveWindow(GuiControl* window, const YPoint& position)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    {
+        MessageLoopCounter guard(*this, false);
+        display->SetWindowPosition(record->nativeWindow, platform::NativePoint{position.x, position.y});
+    }
+    window->SetPosition(position);
+    RefreshWindowScale(window);
+}
+
+void YNativeWindowSystem::SetWindowRect(GuiControl* window, const YRect& rect)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    {
+        MessageLoopCounter guard(*this, false);
+        int32_t width = rect.x1 - rect.x0 + 1;
+        int32_t height = rect.y1 - rect.y0 + 1;
+        if (record->hosted)
+            display->SetWindowSize(record->nativeWindow, width, height);
+        else
+            display->SetWindowRect(record->nativeWindow, ToNative(rect));
+        YPoint minimum = window->GetMinimumSize();
+        YPoint maximum = window->GetMaximumSize();
+        display->SetSizeLimits(record->nativeWindow, minimum.x + 1, minimum.y + 1,
+                               (window->IsHorizontallyResizable() ? maximum.x : minimum.x) + 1,
+                               (window->IsVerticallyResizable() ? maximum.y : minimum.y) + 1);
+    }
+    RefreshWindowScale(window);
+}
+
+YRect YNativeWindowSystem::WindowRectOf(const NativeWindowRecord& record)
+{
+    NativeRect rect;
+    if (record.nativeWindow == 0 || !display->GetWindowRect(record.nativeWindow, rect))
+        return YRect{0, 0, -1, -1};
+    return ToInclusive(rect);
+}
+
+YRect YNativeWindowSystem::GetWindowRect(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr)
+        return YRect{0, 0, -1, -1};
+    MessageLoopCounter guard(*this, false);
+    return WindowRectOf(*record);
+}
+
+void YNativeWindowSystem::MaximizeWindow(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0 || record->maximised)
+        return;
+    MessageLoopCounter guard(*this, false);
+    record->maximised = true;
+    record->restoreRect = WindowRectOf(*record);
+    display->SetWindowRect(record->nativeWindow, ToNative(GetWorkArea(window)));
+}
+
+void YNativeWindowSystem::RestoreWindow(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    MessageLoopCounter guard(*this, false);
+    if (display->IsWindowMinimized(record->nativeWindow)) {
+        display->ShowWindow(record->nativeWindow, platform::NativeShow::Restore);
+        record->maximised = false;
+        return;
+    }
+    if (!record->maximised)
+        return;
+    record->maximised = false;
+    if (!record->restoreRect.IsEmpty())
+        display->SetWindowRect(record->nativeWindow, ToNative(record->restoreRect));
+}
+
+void YNativeWindowSystem::MinimizeWindow(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    MessageLoopCounter guard(*this, false);
+    display->ShowWindow(record->nativeWindow, platform::NativeShow::Minimize);
+}
+
+bool YNativeWindowSystem::IsWindowMaximized(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    return record != nullptr && record->nativeWindow != 0 && record->maximised;
+}
+
+bool YNativeWindowSystem::IsWindowMinimized(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    return record != nullptr && record->nativeWindow != 0 && display->IsWindowMinimized(record->nativeWindow);
+}
+
+void YNativeWindowSystem::ShowNative(GuiControl*, NativeWindowRecord& record)
+{
+    MessageLoopCounter guard(*this, false);
+    display->ShowWindow(record.nativeWindow, platform::NativeShow::Normal);
+}
+
+void YNativeWindowSystem::ShowWindow(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    lastShowTime = display->Now();
+    if (std::this_thread::get_id() == guiThread) {
+        ShowNative(window, *record);
+        return;
+    }
+    NativeMessage request;
+    request.window = record->nativeWindow;
+    request.code = NativeMessageCode::ShowRequest;
+    PostMessage(request);
+}
+
+void YNativeWindowSystem::HideWindow(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    {
+        MessageLoopCounter guard(*this, false);
+        display->ShowWindow(record->nativeWindow, platform::NativeShow::Hide);
+    }
+    if (guiObject != nullptr) {
+        uint32_t now = display->Now();
+        guiObject->hideTime = now;
+        guiObject->clickGuardEndTime = now + ClickGuardMs;
+        guiObject->clickGuardSet = true;
+    }
+}
+
+void YNativeWindowSystem::BringToFront(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    MessageLoopCounter guard(*this, false);
+    display->ReleaseCapture();
+    display->SetForeground(record->hostWindow != 0 ? record->hostWindow : record->nativeWindow);
+    if (!(record->hosted && !EnablePluginKeyboardInput.load()))
+        display->SetFocus(record->nativeWindow);
+}
+
+GuiControl* YNativeWindowSystem::GetForegroundControl()
+{
+    return FindControl(display->GetForegroundWindow());
+}
+
+void YNativeWindowSystem::DrawDragFrame(GuiControl*, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        display->InvertScreenFrame(NativeRect{left + i, top + i, left + width - i, top + height - i});
+}
+
+// --- cursors, capture, pointer -----------------------------------------------------------------
+
+void YNativeWindowSystem::SetCapture(GuiControl* window, bool capture)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    MessageLoopCounter guard(*this, false);
+    if (!capture) {
+        display->ReleaseCapture();
+        return;
+    }
+    if (record != nullptr && record->nativeWindow != 0)
+        display->SetCapture(record->nativeWindow);
+}
+
+void YNativeWindowSystem::SetCursor(GuiControl* window, StyleCursor* cursor, int32_t cursorType)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    MessageLoopCounter guard(*this, false);
+    if (systemCursorsAvailable && cursorType >= 0 && cursorType < platform::StandardCursorCount) {
+        display->SetStandardCursor(record->nativeWindow, cursorType);
+        return;
+    }
+    if (cursor == nullptr || cursor->bitmap == nullptr || !cursor->bitmap->HasPixels())
+        return;
+    HashSetSlot* slot = cursor->cells.Find(SystemCursorTag);
+    if (slot == nullptr) {
+        const YBitmap& image = *cursor->bitmap;
+        std::vector<uint32_t> pixels(size_t(image.width) * size_t(image.height));
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x) {
+                uint32_t pixel = image.At(x, y);
+                pixels[size_t(y) * size_t(image.width) + size_t(x)] =
+                    (pixel >> 24) >= cursor->alphaThreshold ? (0xFF000000u | (pixel & 0xFFFFFFu)) : 0u;
+            }
+        platform::NativeCursor made =
+            display->CreateImageCursor(pixels.data(), image.width, image.height, cursor->hotSpotX, cursor->hotSpotY);
+        if (made == 0)
+            ThrowException(YString("Could not create system cursor."));
+        cursor->cells.Insert(SystemCursorTag,
+                             HashSetValue{AttachmentObjectKind,
+                                          static_cast<YOwnedObject*>(new SystemCursorHandle(display.get(), made)), 1});
+        slot = cursor->cells.Find(SystemCursorTag);
+    }
+    auto* handle = static_cast<SystemCursorHandle*>(static_cast<YOwnedObject*>(slot->pointer));
+    display->SetImageCursor(record->nativeWindow, handle->cursor);
+}
+
+YPoint YNativeWindowSystem::GetCursorPos()
+{
+    MessageLoopCounter guard(*this, false);
+    platform::NativePoint point = display->GetCursorPos();
+    return YPoint{point.x, point.y};
+}
+
+YPoint YNativeWindowSystem::GetCursorPosInWindow(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return YPoint{0, 0};
+    MessageLoopCounter guard(*this, false);
+    platform::NativePoint screen = display->GetCursorPos();
+    platform::NativePoint origin = display->ClientToScreen(record->nativeWindow, platform::NativePoint{0, 0});
+    return YPoint{screen.x - origin.x, screen.y - origin.y};
+}
+
+bool YNativeWindowSystem::SetCursorPosInWindow(GuiControl* window, const YPoint& point)
+{
+    if (!pointerWarpingAllowed)
+        return false;
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0)
+        return true;
+    MessageLoopCounter guard(*this, false);
+    platform::NativePoint screen =
+        display->ClientToScreen(record->nativeWindow, platform::NativePoint{point.x, point.y});
+    if (!(display->GetCursorPos() == screen))
+        display->WarpPointer(screen);
+    return true;
+}
+
+void YNativeWindowSystem::TrackMouseLeave(GuiControl* window, bool track)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (track && record != nullptr && record->nativeWindow != 0)
+        display->TrackMouseLeave(record->nativeWindow);
+}
+
+uint8_t YNativeWindowSystem::GetKeyState()
+{
+    return display->GetKeyState();
+}
+
+// --- invalid regions and painting --------------------------------------------------------------
+
+void YNativeWindowSystem::MergeInvalid(NativeWindow window, const NativeRect& rect)
+{
+    GuiControl* control = FindControl(window);
+    NativeWindowRecord* record = FindRecord(control);
+    if (record == nullptr)
+        return;
+    NativeRect whole{0, 0, control->GetWidth(), control->GetHeight()};
+    NativeRect wanted = rect;
+    NativeRect windowRect;
+    if (display->GetWindowRect(window, windowRect))
+        whole = NativeRect{0, 0, windowRect.Width(), windowRect.Height()};
+    YPoint paintSize = PaintSize(control);
+    whole.right = std::max(whole.right, paintSize.x);
+    whole.bottom = std::max(whole.bottom, paintSize.y);
+    wanted.left = std::max(wanted.left, whole.left);
+    wanted.top = std::max(wanted.top, whole.top);
+    wanted.right = std::min(wanted.right, whole.right);
+    wanted.bottom = std::min(wanted.bottom, whole.bottom);
+    if (wanted.IsEmpty())
+        return;
+    record->invalid = Union(record->invalid, wanted);
+}
+
+void YNativeWindowSystem::InvalidateWindowRect(GuiControl* control, std::optional<YRect> rect)
+{
+    NativeWindowRecord* record = FindRecord(control != nullptr ? control->GetWindow() : nullptr);
+    if (record == nullptr || record->nativeWindow == 0)
+        return;
+    NativeRect wanted = rect ? ToNative(*rect) : NativeRect{0, 0, INT32_MAX, INT32_MAX};
+    MergeInvalid(record->nativeWindow, wanted);
+}
+
+void YNativeWindowSystem::UpdateWindow(GuiControl* control)
+{
+    GuiControl* window = control != nullptr ? control->GetWindow() : nullptr;
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr || record->nativeWindow == 0 || record->invalid.IsEmpty())
+        return;
+    MessageLoopCounter guard(*this, false);
+    NativeMessage paint;
+    paint.window = record->nativeWindow;
+    paint.code = NativeMessageCode::Paint;
+    paint.rect = record->invalid;
+    WindowProc(paint);
+}
+
+bool YNativeWindowSystem::PaintRunnable(GuiControl* control, const NativeWindowRecord& record) const
+{
+    GuiControl* exclusive = GetExclusiveWindow();
+    return !record.invalid.IsEmpty() && !record.paintDeferred && (exclusive == nullptr || exclusive == control) &&
+           display->IsWindowVisible(record.nativeWindow);
+}
+
+void YNativeWindowSystem::ReleaseDeferredPaints()
+{
+    for (auto& [window, control] : controls)
+        if (NativeWindowRecord* record = FindRecord(control))
+            record->paintDeferred = false;
+}
+
+void YNativeWindowSystem::HandlePaint(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr)
+        return;
+    NativeRect update = record->invalid;
+    record->invalid = NativeRect{};
+    if (update.IsEmpty())
+        return;
+    {
+        ScopedLock hold(paintLock);
+        PaintWindow(window, *record, update);
+    }
+    display->SetAcceptDrops(record->nativeWindow, window->AcceptsDroppedFiles());
+}
+
+void YNativeWindowSystem::PaintWindow(GuiControl* window, NativeWindowRecord& record, NativeRect update)
+{
+    YPoint size = PaintSize(window);
+    if (update.IsEmpty()) {
+        if (DocumentationMode.load() == 0)
+            return;
+        update = NativeRect{0, 0, size.x, size.y};
+    }
+    if (record.backBuffer.width != size.x || record.backBuffer.height != size.y) {
+        record.backBuffer.SetSizeAsDIBSection(size.x, size.y);
+        record.cpuDrawer.bitmap = &record.backBuffer;
+        window->InvalidateAll();
+        update = NativeRect{0, 0, size.x, size.y};
+    }
+    window->PerformPaintDispatch();
+    if (!record.backBuffer.HasPixels())
+        return;
+    // The copy reaches two pixels beyond the update rectangle; the display clips it.
+    NativeRect copy{update.left, update.top, update.right + 2, update.bottom + 2};
+    display->Present(record.nativeWindow, record.backBuffer.pixels, record.backBuffer.width, record.backBuffer.width,
+                     record.backBuffer.height, copy);
+}
+
+YDrawer* YNativeWindowSystem::GetWindowDrawer(GuiControl* window)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr)
+        return nullptr;
+    YDrawer& drawer = record->cpuDrawer;
+    drawer.SetClip(YRect{0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
+    return &drawer;
+}
+
+void YNativeWindowSystem::TakeScreenshot(GuiControl* window, YBitmap& bitmap)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr)
+        return;
+    window->RefreshAndUpdateWindow();
+    window->RefreshAndUpdateWindow();
+    bitmap.Assign(record->backBuffer);
+    bitmap.SetAlpha(255);
+}
+
+// --- timers and posted messages ----------------------------------------------------------------
+
+uint64_t YNativeWindowSystem::StartTimer(NativeWindow window, uint32_t id, uint32_t intervalMs,
+                                         std::function<void()> callback)
+{
+    Timer timer;
+    timer.handle = nextTimer++;
+    timer.window = window;
+    timer.id = id;
+    timer.interval = std::max<uint32_t>(intervalMs, 1);
+    timer.due = display->Now() + timer.interval;
+    timer.callback = std::move(callback);
+    timers.push_back(std::move(timer));
+    return timers.back().handle;
+}
+
+void YNativeWindowSystem::StopTimer(uint64_t handle)
+{
+    std::erase_if(timers, [handle](const Timer& timer) { return timer.handle == handle; });
+}
+
+void YNativeWindowSystem::PostMessage(const NativeMessage& message)
+{
+    {
+        std::lock_guard<std::mutex> hold(postedLock);
+        posted.push_back(message);
+    }
+    display->Wake();
+}
+
+void YNativeWindowSystem::QuitMessageLoop()
+{
+    {
+        std::lock_guard<std::mutex> hold(postedLock);
+        quitPosted = true;
+    }
+    display->Wake();
+}
+
+bool YNativeWindowSystem::NextPaint(NativeMessage& message)
+{
+    for (auto& [window, control] : controls) {
+        NativeWindowRecord* record = FindRecord(control);
+        if (record == nullptr || !PaintRunnable(control, *record))
+            continue;
+        message = NativeMessage{};
+        message.window = window;
+        message.code = NativeMessageCode::Paint;
+        message.rect = record->invalid;
+        message.time = display->Now();
+        return true;
+    }
+    return false;
+}
+
+bool YNativeWindowSystem::NextTimer(NativeMessage& message)
+{
+    uint32_t now = display->Now();
+    for (Timer& timer : timers) {
+        if (int32_t(now - timer.due) < 0)
+            continue;
+        timer.due = now + timer.interval;  // one pending at a time: the next tick counts from here
+        message = NativeMessage{};
+        message.window = timer.window;
+        message.code = NativeMessageCode::Timer;
+        message.timerId = timer.id;
+        message.timer = timer.handle;
+        message.time = now;
+        return true;
+    }
+    return false;
+}
+
+int32_t YNativeWindowSystem::TimeToNextTimer()
+{
+    if (timers.empty())
+        return -1;
+    uint32_t now = display->Now();
+    int32_t best = INT32_MAX;
+    for (const Timer& timer : timers)
+        best = std::min(best, std::max(int32_t(timer.due - now), 0));
+    return best;
+}
+
+YNativeWindowSystem::Retrieved YNativeWindowSystem::Retrieve(NativeMessage& message, bool wait, bool takeQuit)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(postedLock);
+            if (!posted.empty()) {
+                message = std::move(posted.front());
+                posted.pop_front();
+                return Retrieved::Message;
+            }
+            if (quitPosted && takeQuit) {
+                quitPosted = false;
+                return Retrieved::Quit;
+            }
+        }
+        while (display->NextInput(message)) {
+            if (message.code != NativeMessageCode::Paint)
+                return Retrieved::Message;
+            MergeInvalid(message.window, message.rect);  // an expose joins the invalid region
+        }
+        if (NextPaint(message) || NextTimer(message))
+            return Retrieved::Message;
+        if (!wait)
+            return Retrieved::None;
+        display->Wait(TimeToNextTimer());
+    }
+}
+
+void YNativeWindowSystem::Dispatch(NativeMessage& message)
+{
+    if (message.code == NativeMessageCode::Timer) {
+        for (Timer& timer : timers)
+            if (timer.handle == message.timer && timer.callback) {
+                std::function<void()> callback = timer.callback;  // the callback may stop its timer
+                callback();
+                return;
+            }
+    }
+    WindowProc(message);
+}
+
+// --- loops -------------------------------------------------------------------------------------
+
+int32_t YNativeWindowSystem::ProcessPendingMessages()
+{
+    if (GetMessageProcessingCounter() == 0)
+        return 0;
+    MessageLoopCounter guard(*this, false);
+    int32_t dispatched = 0;
+    int32_t paintOrTimerRun = 0;
+    NativeMessage message;
+    while (dispatched < PendingMessageLimit) {
+        if (Retrieve(message, false, false) != Retrieved::Message)
+            break;
+        bool paintOrTimer = IsPaintOrTimer(message.code);
+        Dispatch(message);
+        ++dispatched;
+        paintOrTimerRun = paintOrTimer ? paintOrTimerRun + 1 : 0;
+        if (paintOrTimerRun >= PaintOrTimerRunLimit)
+            break;
+    }
+    return dispatched;
+}
+
+void YNativeWindowSystem::RunMessageLoop()
+{
+    MessageLoopCounter guard(*this, false);
+    NativeMessage message;
+    while (Retrieve(message, true, true) == Retrieved::Message)
+        Dispatch(message);
+}
+
+void YNativeWindowSystem::RunModalLoop(GuiControl* window)
+{
+    lastShowTime = display->Now();
+    NativeMessage message;
+    for (;;) {
+        if (Retrieve(message, true, true) != Retrieved::Message || window->GetModalResult() != 0)
+            return;
+        if (message.code == NativeMessageCode::WakeUp && message.userData == reinterpret_cast<uintptr_t>(window))
+            return;
+        Dispatch(message);
+        if (window->GetModalResult() != 0)
+            return;
+    }
+}
+
+void YNativeWindowSystem::EndModalLoop(GuiControl* window, int32_t result)
+{
+    if (window == nullptr || window->GetModalResult() != 0)
+        return;
+    window->SetModalResult(result);
+    NativeMessage wake;
+    wake.window = GetNativeHandle(window);
+    wake.code = NativeMessageCode::WakeUp;
+    wake.userData = reinterpret_cast<uintptr_t>(window);
+    PostMessage(wake);
+}
+
+// --- the window procedure ----------------------------------------------------------------------
+
+intptr_t YNativeWindowSystem::DefWindowProc(const NativeMessage& message)
+{
+    // Keys no control takes keep their system meaning: Alt+F4 closes the window.
+    if (message.code == NativeMessageCode::KeyDown && message.key == VirtualKeyF4 &&
+        (message.keyState & platform::KeyStateAlt) != 0) {
+        NativeMessage close;
+        close.window = message.window;
+        close.code = NativeMessageCode::Close;
+        close.time = message.time;
+        return WindowProc(close);
+    }
+    if (message.code == NativeMessageCode::DropFiles)
+        display->FinishDrop(message.window, false);
+    return 0;
+}
+
+intptr_t YNativeWindowSystem::WindowProc(const NativeMessage& message)
+{
+    GuiControl* control = FindControl(message.window);
+    if (control == nullptr)
+        return DefWindowProc(message);
+    GuiControl* exclusive = GetExclusiveWindow();
+    if (exclusive != nullptr && exclusive != control)
+        return DefWindowProc(message);  // a paint keeps its rectangle for later
+    std::optional<ScopedLock> guiLock;
+    std::optional<MessageLoopCounter> counter;
+    try {
+        guiLock.emplace(GuiLock);
+        counter.emplace(*this, true);
+    } catch (const YException&) {
+        if (message.code == NativeMessageCode::Paint)
+            if (NativeWindowRecord* record = FindRecord(control))
+                record->paintDeferred = true;
+        return DefWindowProc(message);
+    }
+    intptr_t result = 0;
+    try {
+        result = HandleMessage(control, message);
+    } catch (const YException&) {
+        // A failed handling loses only this message; the window goes on.
+    } catch (...) {
+        ReportSystemException(YString("YWindowProc (messages)"));
+    }
+    return result;
+}
+
+intptr_t YNativeWindowSystem::HandleMessage(GuiControl* window, const NativeMessage& message)
+{
+    switch (message.code) {
+    case NativeMessageCode::Move: HandleMove(window, message); return 0;
+    case NativeMessageCode::Size: HandleSize(window, message); return 0;
+    case NativeMessageCode::SetFocus:
+        window->Activate();
+        if (window->AcceptsInput()) {
+            ControlMessage activation;
+            activation.target = window;
+            activation.type = MessageActivation;
+            activation.activated = true;
+            window->RouteMessage(activation);
+        }
+        return 0;
+    case NativeMessageCode::KillFocus: HandleFocusLoss(window, message); return 0;
+    case NativeMessageCode::Paint:
+        MergeInvalid(message.window, message.rect);
+        HandlePaint(window);
+        return 0;
+    case NativeMessageCode::Close:
+        if (window->QueryClose())
+            window->Dismiss();
+        return 0;
+    case NativeMessageCode::KeyDown: return HandleKeyMessage(window, message, MessageKeyDown, 0);
+    case NativeMessageCode::KeyUp: return HandleKeyMessage(window, message, MessageKeyUp, 0);
+    case NativeMessageCode::Char: return HandleKeyMessage(window, message, MessageCharacter, message.character);
+    case NativeMessageCode::Timer:
+        UpdateWindowScale(window, false);  // the hosted windows' DPI check
+        return 0;
+    case NativeMessageCode::MouseMove: return HandleMouseMessage(window, message, MessagePointerMove, false, false);
+    case NativeMessageCode::LeftButtonDown: return HandleMouseMessage(window, message, MessageLeftDown, false, true);
+    case NativeMessageCode::LeftButtonUp: return HandleMouseMessage(window, message, MessageLeftUp, false, false);
+    case NativeMessageCode::LeftButtonDoubleClick:
+        return HandleMouseMessage(window, message, MessageLeftDoubleClick, false, true);
+    case NativeMessageCode::RightButtonDown: return HandleMouseMessage(window, message, MessageRightDown, false, true);
+    case NativeMessageCode::RightButtonUp: return HandleMouseMessage(window, message, MessageRightUp, false, false);
+    case NativeMessageCode::RightButtonDoubleClick:
+        return HandleMouseMessage(window, message, MessageRightDoubleClick, false, true);
+    case NativeMessageCode::MiddleButtonDown:
+        return HandleMouseMessage(window, message, MessageMiddleDown, false, true);
+    case NativeMessageCode::MiddleButtonUp: return HandleMouseMessage(window, message, MessageMiddleUp, false, false);
+    case NativeMessageCode::MiddleButtonDoubleClick:
+        return HandleMouseMessage(window, message, MessageMiddleDoubleClick, false, true);
+    case NativeMessageCode::MouseWheel: return HandleMouseMessage(window, message, MessageWheel, true, false);
+    case NativeMessageCode::CaptureChanged: window->OnCaptureLost(); return 0;
+    case NativeMessageCode::DropFiles: HandleDrop(window, message); return 0;
+    case NativeMessageCode::PointerUpdate:
+    case NativeMessageCode::PointerDown:
+    case NativeMessageCode::PointerUp:
+    case NativeMessageCode::PointerCaptureChanged: HandlePointerMessage(window, message); return 0;
+    case NativeMessageCode::MouseLeave:
+        if (mouseInputEnabled)
+            window->OnMouseLeave();
+        return 0;
+    case NativeMessageCode::DpiChanged: UpdateWindowScale(window, false); return 0;
+    case NativeMessageCode::ShowRequest:
+        if (NativeWindowRecord* record = FindRecord(window))
+            ShowNative(window, *record);
+        return 0;
+    case NativeMessageCode::HideRequest:
+        if (NativeWindowRecord* record = FindRecord(window))
+            display->ShowWindow(record->nativeWindow, platform::NativeShow::Hide);
+        return 0;
+    case NativeMessageCode::WakeUp:
+    case NativeMessageCode::None: break;
+    }
+    return DefWindowProc(message);
+}
+
+void YNativeWindowSystem::HandleMove(GuiControl* window, const NativeMessage& message)
+{
+    window->SetPosition(YPoint{message.x, message.y});
+    UpdateWindowScale(window, false);
+    FollowOwner(message.window);
+}
+
+void YNativeWindowSystem::HandleSize(GuiControl* window, const NativeMessage& message)
+{
+    if (message.sizeKind == platform::SizeRestored) {
+        window->OnNativeResize(message.width, message.height);
+    } else if (message.sizeKind == platform::SizeMaximized) {
+        // Not maximised by the window manager: a normal window over its monitor's work area.
+        NativeWindowRecord* record = FindRecord(window);
+        if (record != nullptr) {
+            YRect area = GetWorkArea(window);
+            display->ShowWindow(record->nativeWindow, platform::NativeShow::Restore);
+            display->SetWindowRect(record->nativeWindow, ToNative(area));
+        }
+    }
+    UpdateWindowScale(window, false);
+}
+
+void YNativeWindowSystem::HandleFocusLoss(GuiControl* window, const NativeMessage& message)
+{
+    GuiControl* other = FindControl(message.otherWindow);
+    if (other != nullptr && !IsTopLevel(other))
+        other = nullptr;
+    if (window->ClosesOnDeactivation() && display->Now() - lastShowTime.load() < FocusLossGuardMs)
+        return;  // a popup just shown survives the focus change its showing causes
+    ControlMessage activation;
+    activation.target = window;
+    activation.type = MessageActivation;
+    activation.activated = false;
+    activation.otherWindow = other;
+    window->RouteMessage(activation);
+}
+
+void YNativeWindowSystem::HandleDrop(GuiControl* window, const NativeMessage& message)
+{
+    YStringArray paths;
+    for (const std::string& path : message.paths)
+        paths.Add(Utf8Text(path));
+    bool taken = window->OnDroppedFiles(paths);
+    display->FinishDrop(message.window, taken);
+}
+
+// --- input -------------------------------------------------------------------------------------
+
+bool YNativeWindowSystem::ClickGuardDrops()
+{
+    if (guiObject == nullptr || !guiObject->clickGuardSet)
+        return false;
+    uint32_t now = display->Now();
+    uint32_t sinceHide = now - guiObject->hideTime;
+    if (sinceHide < guiObject->clickGuardEndTime - guiObject->hideTime)
+        return true;
+    guiObject->clickGuardSet = false;
+    guiObject->clickGuardEndTime = 0;
+    return false;
+}
+
+intptr_t YNativeWindowSystem::HandleMouseMessage(GuiControl* window, const NativeMessage& message, int32_t type,
+                                                 bool poll, bool press)
+{
+    try {
+        if (!mouseInputEnabled || !window->AcceptsInput()) {
+            window->UpdateHover();
+            return 0;
+        }
+        YPoint position{message.x, message.y};
+        NativeWindowRecord* record = FindRecord(window);
+        bool hosted = record != nullptr && record->hosted;
+        if (!window->IsActive() && (EnablePluginKeyboardInput.load() || !hosted)) {
+            GuiControl* deepest = window->FindDeepestControlAt(position, true);
+            if (deepest == nullptr || !deepest->HasOpenPopup()) {
+                if (press || window->ActivatesOnAnyMouse()) {
+                    window->Activate();
+                } else {
+                    window->UpdateHover();
+                    return 0;
+                }
+            }
+        }
+        uint8_t keyState = message.keyState;
+        if (poll) {
+            position = window->GetMousePosInWindow();
+            keyState = display->GetKeyState();
+        }
+        if (type != MessagePointerMove && ClickGuardDrops())
+            return 1;
+        ControlMessage routed;
+        routed.target = window;
+        routed.type = type;
+        routed.x = position.x;
+        routed.y = position.y;
+        routed.keyState = keyState;
+        routed.wheelDelta = type == MessageWheel ? message.wheelDelta : 0;
+        int32_t answer = window->RouteMessage(routed);
+        if (answer == 0 && type >= MessageLeftDoubleClick && type <= MessageMiddleDoubleClick) {
+            // A double click no control takes still arrives as a press.
+            ControlMessage second;
+            second.target = window;
+            second.type = type - MessageLeftDoubleClick;
+            YPoint now = window->GetMousePosInWindow();
+            second.x = now.x;
+            second.y = now.y;
+            second.keyState = display->GetKeyState();
+            answer = window->RouteMessage(second);
+        }
+        return answer;
+    } catch (const YException&) {
+        return 0;
+    } catch (...) {
+        ReportSystemException(YString("WndProcMouse"));
+        return 0;
+    }
+}
+
+int32_t YNativeWindowSystem::FindTouchSlot(NativeWindowRecord& record, int64_t pointerId, bool allocate)
+{
+    for (int32_t i = 0; i < TouchSlotCount; ++i)
+        if (record.pointerIds[i] == pointerId)
+            return i;
+    if (!allocate)
+        return -1;
+    for (int32_t i = 0; i < TouchSlotCount; ++i)
+        if (record.pointerIds[i] == -1) {
+            record.pointerIds[i] = pointerId;
+            return i;
+        }
+    // A contact the display never ended cannot block touch input.
+    std::fill(std::begin(record.pointerIds), std::end(record.pointerIds), -1);
+    std::fill(std::begin(record.touchTargets), std::end(record.touchTargets), nullptr);
+    record.pointerIds[0] = pointerId;
+    return 0;
+}
+
+void YNativeWindowSystem::SendTouch(GuiControl* target, ControlMessage& message, int32_t type, bool single, const char*)
+{
+    message.type = type;
+    target->DispatchMessage(message, single);
+}
+
+intptr_t YNativeWindowSystem::HandlePointerMessage(GuiControl* window, const NativeMessage& message)
+{
+    if (ClickGuardDrops())
+        return 0;
+    NativeMessageCode code = message.code;
+    if ((code == NativeMessageCode::PointerUpdate || code == NativeMessageCode::PointerDown) && !message.inContact)
+        return 0;
+    NativeWindowRecord* record = FindRecord(window);
+    if (record == nullptr)
+        return 0;
+    YPoint position{message.x, message.y};
+    int32_t slot = FindTouchSlot(*record, message.pointerId, code != NativeMessageCode::PointerCaptureChanged);
+    int32_t inUse = 0;
+    for (int64_t id : record->pointerIds)
+        inUse += id != -1 ? 1 : 0;
+    bool single = inUse < 2;
+    ControlMessage touch;
+    touch.target = window;
+    touch.x = position.x;
+    touch.y = position.y;
+    touch.keyState = display->GetKeyState();
+    touch.touchPoint = slot + 1;
+    int32_t kind = std::clamp(message.buttonKind, 0, 2);
+    int32_t downType = MessageLeftDown + kind;
+    int32_t upType = MessageLeftUp + kind;
+    int32_t doubleType = MessageLeftDoubleClick + kind;
+    if (code == NativeMessageCode::PointerDown && single)
+        window->SetMousePos(position, true);
+    bool warping = pointerWarpingAllowed;
+    pointerWarpingAllowed = false;
+    const char* label = "Touch down";
+    try {
+        if (code == NativeMessageCode::PointerDown) {
+            GuiControl* target = window->FindDeepestControlAt(position, true);
+            record->touchTargets[slot] = target;
+            record->twoFingerClick = false;
+            if (target != nullptr) {
+                uint64_t now = display->Now();
+                uint64_t gap = now >= record->lastTapTime ? now - record->lastTapTime : record->lastTapTime - now;
+                int64_t distance2 = SquaredDistance(position, record->lastTapPosition);
+                bool previousInContact = false;
+                for (int64_t id : record->pointerIds)
+                    previousInContact |= id != -1 && id == record->lastTapPointer;
+                double doubleTap = ScaledDistance(window, DoubleTapDistance);
+                double twoFinger = ScaledDistance(window, TwoFingerDistance);
+                if (record->lastTapTime != 0 && gap <= TapIntervalMs && double(distance2) < doubleTap * doubleTap &&
+                    !previousInContact) {
+                    record->lastTapTime = 0;
+                    touch.type = doubleType;
+                    if (target->DispatchMessage(touch, single) == 0)
+                        SendTouch(target, touch, downType, single, label);
+                } else if (record->lastTapTime != 0 && gap <= TwoFingerIntervalMs &&
+                           double(distance2) < twoFinger * twoFinger && previousInContact) {
+                    touch.x = record->lastTapPosition.x;
+                    touch.y = record->lastTapPosition.y;
+                    SendTouch(target, touch, MessageLeftUp, false, label);
+                    record->touchTargets[slot] = nullptr;
+                    record->twoFingerClick = true;
+                    SendTouch(target, touch, MessageRightDown, false, label);
+                    record->lastTapTime = 0;
+                    pointerWarpingAllowed = warping;
+                    return 1;
+                } else {
+                    record->lastTapPointer = message.pointerId;
+                    record->lastTapPosition = position;
+                    record->lastTapTime = now;
+                    SendTouch(target, touch, downType, single, label);
+                }
+            }
+        } else if (code == NativeMessageCode::PointerUpdate) {
+            label = "Touch move";
+            if (slot >= 0 && record->touchTargets[slot] != nullptr)
+                SendTouch(record->touchTargets[slot], touch, MessagePointerMove, single, label);
+        } else if (code == NativeMessageCode::PointerUp) {
+            label = "Touch up";
+            if (slot >= 0) {
+                record->pointerIds[slot] = -1;
+                GuiControl* target = record->touchTargets[slot];
+                record->touchTargets[slot] = nullptr;
+                if (target != nullptr)
+                    SendTouch(target, touch, record->twoFingerClick ? MessageRightUp : upType, single, label);
+            }
+        } else if (slot >= 0) {
+            record->pointerIds[slot] = -1;
+            record->touchTargets[slot] = nullptr;
+        }
+    } catch (const YException&) {
+        // The contact loses only this message.
+    } catch (...) {
+        ReportSystemException(Utf8Text(label));
+    }
+    pointerWarpingAllowed = warping;
+    return 0;
+}
+
+intptr_t YNativeWindowSystem::HandleKeyMessage(GuiControl* window, const NativeMessage& message, int32_t type,
+                                               uint16_t character)
+{
+    if (!keyboardInputEnabled)
+        return 0;
+    const char* name = type == MessageKeyDown ? "KeyDown" : type == MessageKeyUp ? "KeyUp" : "Char";
+    try {
+        YPoint position = window->GetMousePosInWindow();
+        ControlMessage routed;
+        routed.target = window;
+        routed.type = type;
+        routed.x = position.x;
+        routed.y = position.y;
+        routed.keyState = display->GetKeyState();
+        if (type == MessageCharacter)
+            routed.character = character;
+        else
+            routed.key = message.key;
+        int32_t answer = window->RouteMessage(routed);
+        if (answer == 0)
+            return DefWindowProc(message);
+        return answer;
+    } catch (const YException&) {
+        return 0;
+    } catch (...) {
+        ReportSystemException(YString("Processing keyboard event ") + Utf8Text(name));
+        return 0;
+    }
+}
+
+// --- the headless system -----------------------------------------------------------------------
+
+YHeadlessWindowSystem::YHeadlessWindowSystem() : YNativeWindowSystem(std::make_unique<platform::HeadlessDisplay>()) {}
+
+int32_t YHeadlessWindowSystem::GetType()
+{
+    return HeadlessWindowSystemType;
+}
+
+void YHeadlessWindowSystem::GetDescription(YWindowSystemDescription& description)
+{
+    description.reserved = 0;
+    description.name = YString("Headless window-system");
+    description.notice = YString("Windows exist as objects; nothing is shown.");
+}
+
+void YHeadlessWindowSystem::Init(YWindows& windows)
+{
+    YNativeWindowSystem::Init(windows);
+    initialised = true;
+}
+
+platform::HeadlessDisplay& YHeadlessWindowSystem::GetHeadlessDisplay()
+{
+    return static_cast<platform::HeadlessDisplay&>(GetDisplay());
+}
