@@ -133,6 +133,7 @@ public:
     bool HasOpenDialog() override { return false; }
     DrawerStyle* GetWindowStyle() override { return nullptr; }
     bool IsPluginKeyboardInputEnabled() override { return EnablePluginKeyboardInput.load(); }
+    int32_t GetGpuMode() override { return GpuEnabled.load(); }
 
     // ----- fields -----
     bool HasNativeWindow() override { return nativeWindow; }
