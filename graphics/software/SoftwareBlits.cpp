@@ -10,6 +10,8 @@
 #include "graphics/software/SoftwareGuard.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 
+#include <climits>
+
 namespace {
 
 constexpr YColor GlobalAlphaColor(uint8_t alpha) noexcept
@@ -58,8 +60,15 @@ void YDrawerToYBitmap::BitBlt(YRect& dest, YBitmap& source, const YPoint& source
             YPoint s = sourcePosition;
             if (target->ClipBlit(d, source, s))
                 return;
-            for (int32_t y = d.y0; y <= d.y1; ++y)
-                BlendRowAlphaBlend(target->Row(y) + d.x0, source.Row(s.y + (y - d.y0)) + s.x, d.x1 - d.x0 + 1, alpha);
+            int32_t width = d.x1 - d.x0 + 1;
+            int32_t rows = d.y1 - d.y0 + 1;
+            // Whole rows of two bitmaps of one width follow each other in memory: one call.
+            if (width == target->width && width == source.width && int64_t(width) * rows <= INT32_MAX) {
+                width *= rows;
+                rows = 1;
+            }
+            for (int32_t k = 0; k < rows; ++k)
+                BlendRowAlphaBlend(target->Row(d.y0 + k) + d.x0, source.Row(s.y + k) + s.x, width, alpha);
             return;
         }
         DispatchBlendMode(mode, [&](auto rule) {

@@ -217,6 +217,28 @@ TEST(SoftwareBlits, EveryModeFollowsItsRuleAlongTheRecord)
     }
 }
 
+// Whole rows of a source as wide as the target follow each other in memory and are blended in
+// one run: the same bytes as the rule along the worker's record.
+TEST(SoftwareBlits, AlphaBlendOfWholeRowsFollowsTheRule)
+{
+    const YBitmap start = Fixture(9, 7, 5);
+    const YBitmap source = Fixture(9, 7, 77);
+    const std::tuple<YRect, YPoint> blits[] = {
+        {{0, 2, 8, 5}, {0, 1}}, {{0, 0, 8, 6}, {0, 0}}, {{-3, 1, 20, 3}, {-3, 0}}};
+    for (uint8_t alpha : {uint8_t(0), uint8_t(128), uint8_t(255)})
+        for (const auto& [dest, point] : blits) {
+            std::vector<Step> record;
+            YBitmap scratch(start);
+            BitBltWorker(scratch, dest, source, point, 0, RecordingRule{&record});
+            YBitmap b(start);
+            YDrawerToYBitmap drawer(&b);
+            YRect d = dest;
+            drawer.BitBlt(d, const_cast<YBitmap&>(source), point, alpha, BlendModeAlphaBlend);
+            EXPECT_TRUE(SamePixels(b, ApplyBlend(start, record, BlendModeAlphaBlend, alpha)))
+                << dest.y0 << " " << int(alpha);
+        }
+}
+
 TEST(SoftwareBlits, BitBltCopyCopiesExactlyWhateverTheAlpha)
 {
     const YBitmap source = Fixture(4, 4, 1);

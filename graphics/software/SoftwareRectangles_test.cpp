@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -168,6 +169,36 @@ TEST(SoftwareFillRectangle, StoresOpaqueAndCopyFillsAndBlendsTheRest)
         EXPECT_EQ(bitmap.At(4, 6), c.before);
         EXPECT_EQ(bitmap.At(4, 0), c.before);
     }
+}
+
+// Whole rows follow each other in memory and are filled in one run: the rule's bytes in them,
+// the rows above and below untouched.
+TEST(SoftwareFillRectangle, WholeRowsTakeTheRule)
+{
+    YBitmap start(11, 7);
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 11; ++x)
+            start.At(x, y) = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u);
+    for (const auto& [mode, color] :
+         {std::pair{BlendModeAlphaBlend, 0x80336699u}, std::pair{BlendModeCopy, 0x40336699u},
+          std::pair{BlendModeAlphaBlend, 0xFF336699u}})
+        for (YRect rect : {YRect{0, 2, 10, 4}, YRect{-5, -5, 20, 20}}) {
+            YBitmap bitmap(start);
+            YDrawerToYBitmap drawer(&bitmap);
+            const YRect area{0, std::max(rect.y0, 0), 10, std::min(rect.y1, 6)};
+            drawer.FillRectangle(rect, color, mode);
+            for (int32_t y = 0; y < 7; ++y)
+                for (int32_t x = 0; x < 11; ++x) {
+                    YColor expected = start.At(x, y);
+                    if (y >= area.y0 && y <= area.y1) {
+                        if (mode == BlendModeCopy || ColorAlpha(color) == 255)
+                            expected = color;
+                        else
+                            BlendPixel<BlendModeAlphaBlend>(expected, color, ColorAlpha(color));
+                    }
+                    ASSERT_EQ(bitmap.At(x, y), expected) << mode << " " << x << " " << y;
+                }
+        }
 }
 
 TEST(SoftwareFillRectangle, GradientsFillBandsThroughTheFill)

@@ -12,6 +12,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -320,12 +321,18 @@ void YDrawerToYBitmap::FillRectangle(YRect& rect, YColor color, int32_t mode)
         if (target->ClipRect(area)) {
             return;
         }
-        const int32_t width = area.x1 - area.x0 + 1;
+        // Whole rows of the bitmap follow each other in memory: one row kernel call for them all.
+        int32_t width = area.x1 - area.x0 + 1;
+        int32_t rows = area.y1 - area.y0 + 1;
+        if (width == target->width && int64_t(width) * rows <= INT32_MAX) {
+            width *= rows;
+            rows = 1;
+        }
         if (mode == BlendModeCopy || (mode == BlendModeAlphaBlend && ColorAlpha(color) == 255)) {
             // A plain store of the four bytes (the bitmap's FillRect): AlphaBlend at full alpha
             // makes the pixels opaque.
-            for (int32_t y = area.y0; y <= area.y1; ++y) {
-                FillRowCopy(target->Row(y) + area.x0, width, color);
+            for (int32_t k = 0; k < rows; ++k) {
+                FillRowCopy(target->Row(area.y0 + k) + area.x0, width, color);
             }
             target->SetModified();
             return;
@@ -333,8 +340,8 @@ void YDrawerToYBitmap::FillRectangle(YRect& rect, YColor color, int32_t mode)
         if (mode == BlendModeAlphaBlend) {
             // PaintPixel<1> at coverage 255, a row kernel at a time.
             const uint32_t a = blend_detail::EffectiveAlpha(ColorAlpha(color), 255);
-            for (int32_t y = area.y0; y <= area.y1; ++y) {
-                FillRowAlphaBlend(target->Row(y) + area.x0, width, color, a);
+            for (int32_t k = 0; k < rows; ++k) {
+                FillRowAlphaBlend(target->Row(area.y0 + k) + area.x0, width, color, a);
             }
             return;
         }
