@@ -109,16 +109,19 @@ DSP_AVX2 inline __m256i AccumulatorRun(uint32_t a, uint32_t d)
                             _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(d))));
 }
 
-// 8 accumulators as phases rounded to float: each unsigned value is its signed one flipped in
-// bit 31 plus 2^31, exact in double, times 1/4294967295.
-DSP_AVX2 inline __m256 AccumulatorPhases(__m256i acc)
+// Stores the phases of 8 accumulators held in the lane order 0, 1, 4, 5, 2, 3, 6, 7. Each
+// unsigned value a under the high word of 2^52 is the double 2^52 + a; one fused multiply-add
+// with the factor F less 2^52 · F (2^20 + 2^-12, exact) gives a · F rounded once, the same
+// double as the conversion and the product.
+DSP_AVX2 inline void StoreRampPhases(float* out, __m256i acc)
 {
-    const __m256i s = _mm256_xor_si256(acc, _mm256_set1_epi32(INT32_MIN));
-    const __m256d half = _mm256_set1_pd(2147483648.0);
+    const __m256i high = _mm256_set1_epi32(0x43300000);
     const __m256d factor = _mm256_set1_pd(wavetable::AccumulatorToPhaseFactor);
-    const __m256d lo = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), half), factor);
-    const __m256d hi = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), half), factor);
-    return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
+    const __m256d offset = _mm256_set1_pd(1048576.000244140625);
+    const __m256d lo = _mm256_castsi256_pd(_mm256_unpacklo_epi32(acc, high));
+    const __m256d hi = _mm256_castsi256_pd(_mm256_unpackhi_epi32(acc, high));
+    _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_fmsub_pd(lo, factor, offset)));
+    _mm_storeu_ps(out + 4, _mm256_cvtpd_ps(_mm256_fmsub_pd(hi, factor, offset)));
 }
 
 // The samples of both lookups and both oscillators: 8 or 4 lanes at entries k with wrapped
@@ -223,25 +226,28 @@ DSP_AVX2 double PhaseRampAvx2(float* out, double start, double increment, int co
     const uint32_t d = wavetable::PhaseToAccumulator(increment);
     int i = 0;
     if (count >= 8) {
-        // Four runs of 8 per step: lanes a + j·d, a + (8 + j)·d, ...
+        // Four runs of 8 per step, each run's lanes in the order 0, 1, 4, 5, 2, 3, 6, 7 so that
+        // the two interleaves give lanes 0 to 3 and 4 to 7 in order.
+        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
         const __m256i step8 = _mm256_set1_epi32(static_cast<int32_t>(8 * d));
         const __m256i step32 = _mm256_set1_epi32(static_cast<int32_t>(32 * d));
-        __m256i acc0 = AccumulatorRun(a, d);
+        __m256i acc0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(a)),
+                                        _mm256_mullo_epi32(order, _mm256_set1_epi32(static_cast<int32_t>(d))));
         __m256i acc1 = _mm256_add_epi32(acc0, step8);
         __m256i acc2 = _mm256_add_epi32(acc1, step8);
         __m256i acc3 = _mm256_add_epi32(acc2, step8);
         for (; i + 32 <= count; i += 32) {
-            _mm256_storeu_ps(out + i, AccumulatorPhases(acc0));
-            _mm256_storeu_ps(out + i + 8, AccumulatorPhases(acc1));
-            _mm256_storeu_ps(out + i + 16, AccumulatorPhases(acc2));
-            _mm256_storeu_ps(out + i + 24, AccumulatorPhases(acc3));
+            StoreRampPhases(out + i, acc0);
+            StoreRampPhases(out + i + 8, acc1);
+            StoreRampPhases(out + i + 16, acc2);
+            StoreRampPhases(out + i + 24, acc3);
             acc0 = _mm256_add_epi32(acc0, step32);
             acc1 = _mm256_add_epi32(acc1, step32);
             acc2 = _mm256_add_epi32(acc2, step32);
             acc3 = _mm256_add_epi32(acc3, step32);
         }
         for (; i + 8 <= count; i += 8) {
-            _mm256_storeu_ps(out + i, AccumulatorPhases(acc0));
+            StoreRampPhases(out + i, acc0);
             acc0 = _mm256_add_epi32(acc0, step8);
         }
         a += static_cast<uint32_t>(i) * d;

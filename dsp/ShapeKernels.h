@@ -1,9 +1,10 @@
 #pragma once
 // The shape kernels of shape types 1 to 29 (cells 5 to 33: the cell of shape type t is t + 4).
 // Each turns the phases of a block into wave samples controlled by one parameter between 0 and
-// 1: a phase step warps every phase into out, the lookup of the cubic flag (dsp/
-// OscillatorKernels.h) then runs in place on out, and some kernels finally multiply each sample
-// by a factor computed from its unwarped phase. Call them through their cells; the first call
+// 1. Most warp every phase into out with a phase step and then run the lookup of the cubic flag
+// (dsp/OscillatorKernels.h) in place on out; some then multiply each sample by a factor from its
+// unwarped phase; the others look the phases up first and shape the samples, or combine them
+// with a second reading of the table. Call them through their cells; the first call
 // chooses the baseline form below instruction-set level 8 and the AVX2 form at 8 and above.
 //
 // Arguments of every kernel: (table, out, phase, param, shift, count, cubic). Sample i has the
