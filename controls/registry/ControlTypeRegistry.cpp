@@ -7,6 +7,7 @@
 #include "core/YFormatter.h"
 #include "core/YModule.h"
 #include "core/YStringMap.h"
+#include "gui/GuiHooks.h"
 #include "text/YElement.h"
 
 namespace {
@@ -280,4 +281,10 @@ ControlTypeRegistry& GetControlTypeRegistry()
     std::unique_ptr<ControlTypeRegistry> built = RegisterControlTypes(GetControlTypeProvisions());
     GetLibraryState().controlTypeRegistry = built.get();
     return *built.release();
+}
+
+void BindControlTypeRegistry()
+{
+    BindControlTypeRegistryFactory(
+        []() -> YControlTypeRegistryBase* { return RegisterControlTypes(GetControlTypeProvisions()).release(); });
 }

@@ -180,3 +180,6 @@ void ProvideControlTypeCreators(std::initializer_list<ControlTypeProvision> prov
 // from the process's provisions on the first call after start or after a library stop, which
 // deletes it. A failed build leaves no registry, so the next call builds it again.
 ControlTypeRegistry& GetControlTypeRegistry();
+// Binds the GUI object's registry factory (YWindows::GetControlTypeRegistry) to a registry built
+// from the process's provisions, so both ways to the registry reach the same one.
+void BindControlTypeRegistry();

@@ -8,6 +8,7 @@
 
 #include "core/YException.h"
 #include "core/YModule.h"
+#include "gui/GuiHooks.h"
 #include "text/YElement.h"
 #include "testsupport/TextConversions.h"
 
@@ -214,4 +215,14 @@ TEST(ControlTypeRegistry, TheProcessRegistryTakesLateProvidersAndIsRebuiltAfterA
     EXPECT_EQ(rebuilt.GetCount(ControlTypeTable::Controls), 2);
     EXPECT_EQ(rebuilt.GetCount(ControlTypeTable::Values), 1);
     GetLibraryState().Stop();
+
+    // The GUI object's way to the registry builds the same contents.
+    BindControlTypeRegistry();
+    ASSERT_NE(GetControlTypeRegistryFactory(), nullptr);
+    std::unique_ptr<YControlTypeRegistryBase> made(GetControlTypeRegistryFactory()());
+    auto* typed = dynamic_cast<ControlTypeRegistry*>(made.get());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_NE(typed->FindControlType(YString("grid")), nullptr);
+    EXPECT_EQ(typed->GetCount(ControlTypeTable::Controls), 2);
+    BindControlTypeRegistryFactory(nullptr);
 }
