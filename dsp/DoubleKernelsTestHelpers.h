@@ -54,26 +54,27 @@ inline void ExpBufferDouble(double* dst, const double* src, int count)
     }
 }
 
-// The block of element i goes to VectorSinCos in groups of 4 unless it holds fewer than 4
-// elements or one of magnitude above 1e6; its last (size mod 4) go to the run-time.
-inline bool IsSinCosLane(int i, int count, const double* x)
+// The block of element i goes to VectorSinCos in groups (4 in the AVX2 form, 8 in the AVX-512
+// form) unless it holds fewer than a group or an element of magnitude above 1e6; its last
+// (size mod group) go to the run-time.
+inline bool IsSinCosLane(int i, int count, const double* x, int group)
 {
     const int blockStart = i / 256 * 256;
     const int n = std::min(256, count - blockStart);
-    if (n < 4)
+    if (n < group)
         return false;
     for (int j = blockStart; j < blockStart + n; ++j)
         if (std::fabs(x[j]) > 1e6)
             return false;
-    return i - blockStart < n - n % 4;
+    return i - blockStart < n - n % group;
 }
 
 // Reads every x before writing, so either output may be the input.
-inline void SinCosBufferDouble(double* sinDst, double* cosDst, const double* src, int count)
+inline void SinCosBufferDoubleInGroups(double* sinDst, double* cosDst, const double* src, int count, int group)
 {
     std::vector<double> x(src, src + std::max(count, 0));
     for (int i = 0; i < count; ++i) {
-        if (IsSinCosLane(i, count, x.data())) {
+        if (IsSinCosLane(i, count, x.data(), group)) {
             const SinCosDouble r = VectorSinCos(x[i]);
             sinDst[i] = r.sine;
             cosDst[i] = r.cosine;
@@ -82,6 +83,17 @@ inline void SinCosBufferDouble(double* sinDst, double* cosDst, const double* src
             cosDst[i] = std::cos(x[i]);
         }
     }
+}
+
+// The AVX2 form's and the AVX-512 form's values.
+inline void SinCosBufferDouble(double* sinDst, double* cosDst, const double* src, int count)
+{
+    SinCosBufferDoubleInGroups(sinDst, cosDst, src, count, 4);
+}
+
+inline void SinCosBufferDoubleAvx512(double* sinDst, double* cosDst, const double* src, int count)
+{
+    SinCosBufferDoubleInGroups(sinDst, cosDst, src, count, 8);
 }
 
 }  // namespace doublemodel

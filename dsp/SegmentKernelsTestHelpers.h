@@ -362,9 +362,15 @@ inline void PrintTo(const Row& row, std::ostream* os)
     *os << row.name;
 }
 
+// While set, a run of the fast form takes the kernel's AVX-512 form where it has one (its values
+// are the AVX2 form's, so the same models hold); only at level 9.
+inline bool UseAvx512Forms = false;
+
 template <typename Forms>
 auto Pick(const Forms& forms, bool avx2)
 {
+    if (avx2 && UseAvx512Forms && forms.avx512)
+        return forms.avx512;
     return avx2 ? forms.avx2 : forms.baseline;
 }
 

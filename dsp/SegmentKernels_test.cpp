@@ -46,6 +46,7 @@ private:
 
 void RunRow(const Row& row, unsigned mxcsrBits)
 {
+    const bool withAvx512 = kernelselecttest::RunAvx512Checks();
     const uint32_t seedBase = std::random_device{}();
     for (int count : Counts) {
         for (Flavour flavour : Flavours) {
@@ -70,13 +71,22 @@ void RunRow(const Row& row, unsigned mxcsrBits)
                                  << row.name << " count " << count << " flavour " << static_cast<int>(flavour)
                                  << " placement " << static_cast<int>(placement) << (inPlace ? " in place" : "")
                                  << " start " << c.start << " step " << c.step << " seed " << seed);
-                    std::vector<double> base, fast;
+                    std::vector<double> base, fast, wide;
                     {
                         MxcsrScope mode(mxcsrBits);
                         base = row.run(false, c);
                         fast = row.run(true, c);
+                        if (withAvx512) {
+                            UseAvx512Forms = true;
+                            wide = row.run(true, c);
+                            UseAvx512Forms = false;
+                        }
                     }
                     ASSERT_EQ(base.size(), fast.size());
+                    // The AVX-512 forms give the AVX2 forms' values bit for bit.
+                    for (size_t i = 0; i < wide.size(); ++i)
+                        ASSERT_TRUE(Same(wide[i], fast[i]))
+                            << "element " << i << ": AVX-512 " << wide[i] << " AVX2 " << fast[i];
                     if (row.rule == Rule::Equal) {
                         for (size_t i = 0; i < base.size(); ++i)
                             ASSERT_TRUE(Same(fast[i], base[i]))

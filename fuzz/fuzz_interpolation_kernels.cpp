@@ -92,16 +92,19 @@ void FuzzInterpolation(Reader& in)
         void (*function)(float*, int, const float*, int, double, double);
     };
     const FormRun forms[] = {{Form::Baseline, &CubicInterpolateBufferBaseline},
-                             {Form::Avx2, &CubicInterpolateBufferAvx2}};
+                             {Form::Avx2, &CubicInterpolateBufferAvx2},
+                             {Form::Avx512, &CubicInterpolateBufferAvx512}};
+    static const bool avx512 = GetInstructionSetLevel() > KernelLevelAvx2;
     for (const FormRun& run : forms) {
-        if (run.form == Form::Avx2 && !HasAvx2())
+        if ((run.form == Form::Avx2 && !HasAvx2()) || (run.form == Form::Avx512 && !avx512))
             continue;
         auto out = std::make_unique<float[]>(std::max<size_t>(outSize, 1));
         run.function(out.get(), outCount, src, srcCount, start, step);
         const std::vector<float> expected = Model(run.form, outCount, src, srcCount, start, step);
         for (size_t i = 0; i < outSize; ++i)
-            Check(SameFloat(out[i], expected[i]),
-                  run.form == Form::Baseline ? "CubicInterpolateBuffer baseline" : "CubicInterpolateBuffer AVX2");
+            Check(SameFloat(out[i], expected[i]), run.form == Form::Baseline ? "CubicInterpolateBuffer baseline"
+                                                  : run.form == Form::Avx2   ? "CubicInterpolateBuffer AVX2"
+                                                                             : "CubicInterpolateBuffer AVX-512");
     }
 }
 

@@ -9,7 +9,8 @@
 // to 1100), byte 3 the table (bit 0: edge-hold instead of periodic), the shape kernels' cubic flag
 // (bit 1) and shift (bits 2-6), bytes 4-11 the start and 12-19 the increment as double bit
 // patterns; the rest are the bit patterns of the phases and then of the ((count − 1) >> shift) + 1
-// parameters, repeated as needed. Elsewhere than on a processor with AVX2 only the baseline runs.
+// parameters, repeated as needed. Elsewhere than on a processor with AVX2 only the baseline runs;
+// at level 9 the lookups, the phase ramp and the oscillators also run their AVX-512 forms.
 
 #include <bit>
 #include <cmath>
@@ -62,24 +63,26 @@ void RunAndCompare(int kernel, Form form, const Wavetable* table, const std::vec
     std::vector<float> model(n + 1);
     for (size_t i = 0; i < n; ++i)
         in[i] = phases[i];
-    const bool avx2 = form == Form::Avx2;
     const bool cubic = kernel == 1 || kernel == 4;
+    auto pick = [form](const auto& forms) {
+        return form == Form::Avx512 ? forms.avx512 : form == Form::Avx2 ? forms.avx2 : forms.baseline;
+    };
     double result = 0.0, expected = 0.0;
     switch (kernel) {
     case 0:
     case 1: {
         const auto& forms = cubic ? InterpolateWavetableCubicForms : InterpolateWavetableLinearForms;
-        (avx2 ? forms.avx2 : forms.baseline)(table, out.get(), in.get(), count);
+        pick(forms)(table, out.get(), in.get(), count);
         oscmodel::Lookup(form, cubic, table, model.data(), in.get(), count);
         break;
     }
     case 2:
-        result = (avx2 ? PhaseRampForms.avx2 : PhaseRampForms.baseline)(out.get(), start, increment, count);
+        result = pick(PhaseRampForms)(out.get(), start, increment, count);
         expected = oscmodel::PhaseRamp(model.data(), start, increment, count);
         break;
     default: {
         const auto& forms = cubic ? OscillateCubicForms : OscillateLinearForms;
-        result = (avx2 ? forms.avx2 : forms.baseline)(table, out.get(), start, increment, count);
+        result = pick(forms)(table, out.get(), start, increment, count);
         expected = oscmodel::Oscillate(form, cubic, table, model.data(), start, increment, count);
         break;
     }
@@ -186,5 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunAndCompare(kernel, Form::Baseline, &table, phases, start, increment, count);
     if (avx2)
         RunAndCompare(kernel, Form::Avx2, &table, phases, start, increment, count);
+    static const bool avx512 = GetInstructionSetLevel() > KernelLevelAvx2;
+    if (avx512)
+        RunAndCompare(kernel, Form::Avx512, &table, phases, start, increment, count);
     return 0;
 }

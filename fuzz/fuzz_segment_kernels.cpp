@@ -9,7 +9,8 @@
 // - the rows whose forms agree (linear points, pulses, bells): the AVX2 form equals the
 //   baseline bit for bit (NaNs count as equal);
 // - every other row: the baseline equals its plain model and the AVX2 form its model (fused,
-//   vector approximations in the blocks, the run-time in the element path), bit for bit.
+//   vector approximations in the blocks, the run-time in the element path), bit for bit;
+// - at level 9, the AVX-512 forms (where a kernel has one) equal the AVX2 forms bit for bit.
 
 #include <cstddef>
 #include <cstdint>
@@ -92,5 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::vector<double> fast = row.run(true, c);
     Compare(row, fast, row.rule == Rule::Model ? row.model(true, c) : base);
+    static const bool avx512 = GetInstructionSetLevel() > KernelLevelAvx2;
+    if (!avx512)
+        return 0;
+    UseAvx512Forms = true;
+    const std::vector<double> wide = row.run(true, c);
+    UseAvx512Forms = false;
+    Compare(row, wide, fast);
     return 0;
 }

@@ -3,7 +3,7 @@
 // [0, count).
 //
 // Input: byte 0 picks the kernel, bytes 1-2 the count (−2 to 1100), byte 3 the start offset of
-// every array (0 to 7 elements), bytes 4-15 three float scalars as bit patterns, byte 16 the
+// every array (0 to 15 elements), bytes 4-15 three float scalars as bit patterns, byte 16 the
 // flags (add, envelope, in place); the rest are the arrays' bit patterns, repeated as needed.
 //
 // Checks (on a processor with AVX2; elsewhere only the baseline runs, under the sanitizers):
@@ -12,6 +12,8 @@
 // - kernels whose AVX2 values the contracts fix otherwise (fused products, vector lanes): the AVX2
 //   form equals its model (dsp/FloatKernelsTestHelpers.h, dsp/DoubleKernelsTestHelpers.h) bit for
 //   bit.
+// At level 9 the same checks run a second time with the AVX-512 forms, which give the AVX2 forms'
+// values except the sine and cosine kernels (their own models: groups of 16 floats or 8 doubles).
 // The double kernels follow the float ones in the numbering of byte 0; they take the scalars
 // widened to double and the arrays' bytes as doubles.
 
@@ -95,6 +97,15 @@ void ExpectSameArrays(const std::vector<float>& a, const std::vector<float>& b)
 
 enum class Rule { Equal, Model };
 
+// The fast form that a run of form 1 takes: the AVX2 one, or in the second pass the AVX-512 one.
+bool g_avx512 = false;
+
+template <typename Forms>
+auto Fast(const Forms& forms)
+{
+    return g_avx512 ? forms.avx512 : forms.avx2;
+}
+
 // A kernel's run: fills the outputs of one form (0 baseline, 1 AVX2, 2 model) and returns them.
 using Run = std::function<std::vector<std::vector<float>>(int form, const Input&, std::vector<double>& scalars)>;
 
@@ -108,7 +119,7 @@ template <typename Forms, typename Model>
 auto Choose(const Forms& forms, Model model, int form)
 {
     using Fn = decltype(forms.baseline);
-    return form == 0 ? forms.baseline : form == 1 ? forms.avx2 : static_cast<Fn>(model);
+    return form == 0 ? forms.baseline : form == 1 ? Fast(forms) : static_cast<Fn>(model);
 }
 
 // dst = f(src, scalars): one source, one destination (or in place).
@@ -119,7 +130,7 @@ Run Unary(const Forms& forms, Call call)
         const size_t n = Elements(in.count);
         Array src(in, n, 0), dst(in, n, 1);
         float* d = in.inPlace ? src.get() : dst.get();
-        call(form == 0 ? forms.baseline : forms.avx2, d, src.get(), in);
+        call(form == 0 ? forms.baseline : Fast(forms), d, src.get(), in);
         return std::vector<std::vector<float>>{in.inPlace ? src.Values() : dst.Values()};
     };
 }
@@ -138,13 +149,13 @@ std::vector<Kernel> MakeKernels()
                      extremes});
     };
     scalar([](int f, float* a, float*, const Input& in) {
-        return std::vector<double>{(f == 0 ? SumBufferForms.baseline : SumBufferForms.avx2)(a, in.count)};
+        return std::vector<double>{(f == 0 ? SumBufferForms.baseline : Fast(SumBufferForms))(a, in.count)};
     });
     scalar([](int f, float* a, float* b, const Input& in) {
-        return std::vector<double>{(f == 0 ? DotProductForms.baseline : DotProductForms.avx2)(a, b, in.count)};
+        return std::vector<double>{(f == 0 ? DotProductForms.baseline : Fast(DotProductForms))(a, b, in.count)};
     });
     scalar([](int f, float* a, float*, const Input& in) {
-        const double end = (f == 0 ? FillRampForms.baseline : FillRampForms.avx2)(a, in.count, in.k[0], in.k[1]);
+        const double end = (f == 0 ? FillRampForms.baseline : Fast(FillRampForms))(a, in.count, in.k[0], in.k[1]);
         std::vector<double> v{end};
         for (size_t i = 0; i < Elements(in.count); ++i)
             v.push_back(a[i]);
@@ -152,38 +163,38 @@ std::vector<Kernel> MakeKernels()
     });
     scalar(
         [](int f, float* a, float*, const Input& in) {
-            return std::vector<double>{(f == 0 ? FindMaximumForms.baseline : FindMaximumForms.avx2)(a, in.count)};
+            return std::vector<double>{(f == 0 ? FindMaximumForms.baseline : Fast(FindMaximumForms))(a, in.count)};
         },
         true);
     scalar(
         [](int f, float* a, float*, const Input& in) {
             float mn = 0, mx = 0;
-            (f == 0 ? FindMinMaxForms.baseline : FindMinMaxForms.avx2)(a, in.count, &mn, &mx);
+            (f == 0 ? FindMinMaxForms.baseline : Fast(FindMinMaxForms))(a, in.count, &mn, &mx);
             return std::vector<double>{mn, mx};
         },
         true);
     scalar([](int f, float* a, float*, const Input& in) {
-        return std::vector<double>{(f == 0 ? FindPeakForms.baseline : FindPeakForms.avx2)(a, in.count)};
+        return std::vector<double>{(f == 0 ? FindPeakForms.baseline : Fast(FindPeakForms))(a, in.count)};
     });
     scalar([](int f, float* a, float*, const Input& in) {
         return std::vector<double>{
-            static_cast<double>((f == 0 ? FindMaximumIndexForms.baseline : FindMaximumIndexForms.avx2)(a, in.count))};
+            static_cast<double>((f == 0 ? FindMaximumIndexForms.baseline : Fast(FindMaximumIndexForms))(a, in.count))};
     });
     scalar([](int f, float* a, float*, const Input& in) {
         return std::vector<double>{
-            static_cast<double>((f == 0 ? FindPeakIndexForms.baseline : FindPeakIndexForms.avx2)(a, in.count))};
+            static_cast<double>((f == 0 ? FindPeakIndexForms.baseline : Fast(FindPeakIndexForms))(a, in.count))};
     });
 
     k.push_back({Rule::Equal, [](int form, const Input& in, std::vector<double>&) {
                      Array x(in, Elements(in.count), 0);
-                     (form == 0 ? NegateBufferForms.baseline : NegateBufferForms.avx2)(x.get(), in.count);
+                     (form == 0 ? NegateBufferForms.baseline : Fast(NegateBufferForms))(x.get(), in.count);
                      return std::vector<std::vector<float>>{x.Values()};
                  }});
     k.push_back({Rule::Equal, [](int form, const Input& in, std::vector<double>&) {
                      const size_t pairs = Elements(in.count) / 2;
                      Array src(in, Elements(in.count), 0), first(in, pairs, 1), second(in, pairs, 2);
                      (form == 0 ? DeinterleavePairsForms.baseline
-                                : DeinterleavePairsForms.avx2)(first.get(), second.get(), src.get(), in.count);
+                                : Fast(DeinterleavePairsForms))(first.get(), second.get(), src.get(), in.count);
                      return std::vector<std::vector<float>>{first.Values(), second.Values()};
                  }});
     equalUnary(ClampBufferForms,
@@ -200,8 +211,8 @@ std::vector<Kernel> MakeKernels()
     auto accumulating = [&](const auto& forms) {
         k.push_back({Rule::Equal, [&forms](int form, const Input& in, std::vector<double>&) {
                          Array acc(in, Elements(in.count), 0), src(in, Elements(in.count), 1);
-                         (form == 0 ? forms.baseline : forms.avx2)(acc.get(), in.inPlace ? acc.get() : src.get(),
-                                                                   in.count);
+                         (form == 0 ? forms.baseline : Fast(forms))(acc.get(), in.inPlace ? acc.get() : src.get(),
+                                                                    in.count);
                          return std::vector<std::vector<float>>{acc.Values()};
                      }});
     };
@@ -209,7 +220,7 @@ std::vector<Kernel> MakeKernels()
     accumulating(ModulateBufferForms);
     k.push_back({Rule::Equal, [](int form, const Input& in, std::vector<double>&) {
                      Array a(in, Elements(in.count), 0), b(in, Elements(in.count), 1), d(in, Elements(in.count), 2);
-                     (form == 0 ? MultiplyBuffersForms.baseline : MultiplyBuffersForms.avx2)(
+                     (form == 0 ? MultiplyBuffersForms.baseline : Fast(MultiplyBuffersForms))(
                          in.inPlace ? a.get() : d.get(), a.get(), b.get(), in.count);
                      return std::vector<std::vector<float>>{in.inPlace ? a.Values() : d.Values()};
                  }});
@@ -217,8 +228,8 @@ std::vector<Kernel> MakeKernels()
         k.push_back({Rule::Equal, [&forms](int form, const Input& in, std::vector<double>&) {
                          const size_t n = Elements(in.count);
                          Array src(in, n, 0), outA(in, n, 1), outB(in, n, 2);
-                         (form == 0 ? forms.baseline : forms.avx2)(outA.get(), outB.get(), src.get(), in.count,
-                                                                   in.k[0]);
+                         (form == 0 ? forms.baseline : Fast(forms))(outA.get(), outB.get(), src.get(), in.count,
+                                                                    in.k[0]);
                          return std::vector<std::vector<float>>{outA.Values(), outB.Values()};
                      }});
     };
@@ -228,7 +239,7 @@ std::vector<Kernel> MakeKernels()
         k.push_back({Rule::Equal, [&forms](int form, const Input& in, std::vector<double>&) {
                          const size_t n = Elements(in.count);
                          Array a(in, n, 0), b(in, n, 1), outA(in, n, 2), outB(in, n, 3);
-                         (form == 0 ? forms.baseline : forms.avx2)(outA.get(), outB.get(), a.get(), b.get(), in.count);
+                         (form == 0 ? forms.baseline : Fast(forms))(outA.get(), outB.get(), a.get(), b.get(), in.count);
                          return std::vector<std::vector<float>>{outA.Values(), outB.Values()};
                      }});
     };
@@ -303,7 +314,8 @@ std::vector<Kernel> MakeKernels()
     k.push_back({Rule::Model, [](int form, const Input& in, std::vector<double>&) {
                      Array src(in, Elements(in.count), 0), s(in, Elements(in.count), 1), c(in, Elements(in.count), 2);
                      float* sinOut = in.inPlace ? src.get() : s.get();
-                     Choose(SinCosBufferForms, floatmodel::SinCosBuffer, form)(sinOut, c.get(), src.get(), in.count);
+                     Choose(SinCosBufferForms, g_avx512 ? floatmodel::SinCosBufferAvx512 : floatmodel::SinCosBuffer,
+                            form)(sinOut, c.get(), src.get(), in.count);
                      return std::vector<std::vector<float>>{in.inPlace ? src.Values() : s.Values(), c.Values()};
                  }});
     k.push_back({Rule::Model, [](int form, const Input& in, std::vector<double>&) {
@@ -352,7 +364,7 @@ template <typename Forms, typename Model>
 auto ChooseDouble(const Forms& forms, Model model, int form)
 {
     using Fn = decltype(forms.baseline);
-    return form == 0 ? forms.baseline : form == 1 ? forms.avx2 : static_cast<Fn>(model);
+    return form == 0 ? forms.baseline : form == 1 ? Fast(forms) : static_cast<Fn>(model);
 }
 
 std::vector<DoubleKernel> MakeDoubleKernels()
@@ -371,11 +383,11 @@ std::vector<DoubleKernel> MakeDoubleKernels()
     k.push_back({Rule::Equal, [](int form, const Input& in) {
                      DoubleArray dst(in, Elements(in.count), 0);
                      const double end = (form == 0 ? FillRampDoubleForms.baseline
-                                                   : FillRampDoubleForms.avx2)(dst.get(), in.count, in.k[0], in.k[1]);
+                                                   : Fast(FillRampDoubleForms))(dst.get(), in.count, in.k[0], in.k[1]);
                      return std::vector<std::vector<double>>{dst.Values(), {end}};
                  }});
     unary(Rule::Equal, 1, [](int form, double* d, double* s, const Input& in) {
-        (form == 0 ? ScaleBufferDoubleForms.baseline : ScaleBufferDoubleForms.avx2)(d, s, in.count, in.k[0]);
+        (form == 0 ? ScaleBufferDoubleForms.baseline : Fast(ScaleBufferDoubleForms))(d, s, in.count, in.k[0]);
     });
     unary(Rule::Model, 1, [](int form, double* d, double* s, const Input& in) {
         ChooseDouble(ScaleAndOffsetDoubleForms, doublemodel::ScaleAndOffsetDouble, form)(d, s, in.count, in.k[0],
@@ -385,17 +397,17 @@ std::vector<DoubleKernel> MakeDoubleKernels()
         ChooseDouble(NormalizeVectors2DForms, doublemodel::NormalizeVectors2D, form)(d, s, in.count);
     });
     unary(Rule::Equal, 2, [](int form, double* d, double* s, const Input& in) {
-        (form == 0 ? TurnVectors2DForms.baseline : TurnVectors2DForms.avx2)(d, s, in.count);
+        (form == 0 ? TurnVectors2DForms.baseline : Fast(TurnVectors2DForms))(d, s, in.count);
     });
     unary(Rule::Equal, 1, [](int form, double* d, double* s, const Input& in) {
-        (form == 0 ? RaiseToFourthDoubleForms.baseline : RaiseToFourthDoubleForms.avx2)(d, s, in.count);
+        (form == 0 ? RaiseToFourthDoubleForms.baseline : Fast(RaiseToFourthDoubleForms))(d, s, in.count);
     });
     k.push_back({Rule::Equal, [](int form, const Input& in) {
                      DoubleArray a(in, Elements(in.count), 0), b(in, Elements(in.count), 1),
                          dst(in, Elements(in.count), 2);
                      double* d = in.inPlace ? a.get() : dst.get();
                      (form == 0 ? MultiplyBuffersDoubleForms.baseline
-                                : MultiplyBuffersDoubleForms.avx2)(d, a.get(), b.get(), in.count);
+                                : Fast(MultiplyBuffersDoubleForms))(d, a.get(), b.get(), in.count);
                      return std::vector<std::vector<double>>{in.inPlace ? a.Values() : dst.Values()};
                  }});
     unary(Rule::Model, 1, [](int form, double* d, double* s, const Input& in) {
@@ -405,8 +417,9 @@ std::vector<DoubleKernel> MakeDoubleKernels()
                      DoubleArray src(in, Elements(in.count), 0), s(in, Elements(in.count), 1),
                          c(in, Elements(in.count), 2);
                      double* sinOut = in.inPlace ? src.get() : s.get();
-                     ChooseDouble(SinCosBufferDoubleForms, doublemodel::SinCosBufferDouble, form)(sinOut, c.get(),
-                                                                                                  src.get(), in.count);
+                     ChooseDouble(SinCosBufferDoubleForms,
+                                  g_avx512 ? doublemodel::SinCosBufferDoubleAvx512 : doublemodel::SinCosBufferDouble,
+                                  form)(sinOut, c.get(), src.get(), in.count);
                      return std::vector<std::vector<double>>{in.inPlace ? src.Values() : s.Values(), c.Values()};
                  }});
     return k;
@@ -429,6 +442,35 @@ float ScalarAt(const uint8_t* data, size_t at)
     return std::bit_cast<float>(bits);
 }
 
+// The fast form (AVX2, or AVX-512 in the second pass) against the baseline or the model.
+void CheckDouble(const DoubleKernel& kernel, const Input& in)
+{
+    const auto baseline = kernel.run(0, in);
+    ExpectSameDoubles(kernel.run(1, in), kernel.rule == Rule::Model ? kernel.run(2, in) : baseline);
+}
+
+void CheckFloat(const Kernel& kernel, const Input& in)
+{
+    std::vector<double> baselineScalars, fastScalars, modelScalars;
+    const auto baseline = kernel.run(0, in, baselineScalars);
+    const auto wide = kernel.run(1, in, fastScalars);
+    if (kernel.rule == Rule::Model) {
+        const auto model = kernel.run(2, in, modelScalars);
+        Check(wide.size() == model.size());
+        for (size_t a = 0; a < wide.size(); ++a)
+            ExpectSameArrays(wide[a], model[a]);
+        return;
+    }
+    Check(wide.size() == baseline.size());
+    for (size_t a = 0; a < wide.size(); ++a)
+        ExpectSameArrays(wide[a], baseline[a]);
+    Check(fastScalars.size() == baselineScalars.size());
+    for (size_t s = 0; s < fastScalars.size(); ++s)
+        Check(kernel.extremes ? (fastScalars[s] == baselineScalars[s] ||
+                                 (std::isnan(fastScalars[s]) && std::isnan(baselineScalars[s])))
+                              : Same(fastScalars[s], baselineScalars[s]));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -441,7 +483,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t pick = data[0] % (kernels.size() + doubleKernels.size());
     Input in;
     in.count = static_cast<int>((data[1] | (data[2] << 8)) % 1103) - 2;
-    in.offset = data[3] % 8;
+    in.offset = data[3] % 16;
     for (int i = 0; i < 3; ++i)
         in.k[i] = ScalarAt(data, 4 + 4 * i);
     in.add = data[16] & 1;
@@ -449,35 +491,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.inPlace = data[16] & 4;
     in.bytes.assign(data + 17, data + size);
 
-    if (pick >= kernels.size()) {
-        const DoubleKernel& kernel = doubleKernels[pick - kernels.size()];
-        const auto baseline = kernel.run(0, in);
-        if (!avx2)
-            return 0;
-        ExpectSameDoubles(kernel.run(1, in), kernel.rule == Rule::Model ? kernel.run(2, in) : baseline);
+    static const bool avx512 = GetInstructionSetLevel() > KernelLevelAvx2;
+    if (!avx2) {
+        std::vector<double> scalars;
+        if (pick >= kernels.size())
+            doubleKernels[pick - kernels.size()].run(0, in);
+        else
+            kernels[pick].run(0, in, scalars);
         return 0;
     }
-    const Kernel& kernel = kernels[pick];
-
-    std::vector<double> baselineScalars, avx2Scalars, modelScalars;
-    const auto baseline = kernel.run(0, in, baselineScalars);
-    if (!avx2)
-        return 0;
-    const auto wide = kernel.run(1, in, avx2Scalars);
-    if (kernel.rule == Rule::Model) {
-        const auto model = kernel.run(2, in, modelScalars);
-        Check(wide.size() == model.size());
-        for (size_t a = 0; a < wide.size(); ++a)
-            ExpectSameArrays(wide[a], model[a]);
-        return 0;
+    for (bool wide : {false, true}) {
+        if (wide && !avx512)
+            break;
+        g_avx512 = wide;
+        if (pick >= kernels.size())
+            CheckDouble(doubleKernels[pick - kernels.size()], in);
+        else
+            CheckFloat(kernels[pick], in);
     }
-    Check(wide.size() == baseline.size());
-    for (size_t a = 0; a < wide.size(); ++a)
-        ExpectSameArrays(wide[a], baseline[a]);
-    Check(avx2Scalars.size() == baselineScalars.size());
-    for (size_t s = 0; s < avx2Scalars.size(); ++s)
-        Check(kernel.extremes ? (avx2Scalars[s] == baselineScalars[s] ||
-                                 (std::isnan(avx2Scalars[s]) && std::isnan(baselineScalars[s])))
-                              : Same(avx2Scalars[s], baselineScalars[s]));
+    g_avx512 = false;
     return 0;
 }
