@@ -22,5 +22,11 @@ extern BlendRowAlphaBlendCell BlendRowAlphaBlend;
 // BlendPixel<1> (pixel, color, a) on each.
 DSP_KERNEL(FillRowAlphaBlend, Avx2AboveLevel8, void, uint32_t* target, int32_t count, uint32_t color, uint32_t a);
 
-// Stores the colour into count target pixels.
-DSP_KERNEL(FillRowCopy, Avx2AboveLevel8, void, uint32_t* target, int32_t count, uint32_t color);
+// Stores the colour into count target pixels; also in an AVX-512 form (AVX512F).
+void FillRowCopyBaseline(uint32_t* target, int32_t count, uint32_t color);
+void FillRowCopyAvx2(uint32_t* target, int32_t count, uint32_t color);
+void FillRowCopyAvx512(uint32_t* target, int32_t count, uint32_t color);
+using FillRowCopyCell = KernelCell<void(uint32_t*, int32_t, uint32_t)>;
+inline constexpr KernelRow FillRowCopyRow = KernelRow::Standard;
+inline constexpr FillRowCopyCell::Forms FillRowCopyForms{&FillRowCopyBaseline, &FillRowCopyAvx2, &FillRowCopyAvx512};
+extern FillRowCopyCell FillRowCopy;

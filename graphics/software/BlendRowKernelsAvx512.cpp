@@ -1,6 +1,7 @@
-// The AVX-512 form of the "AlphaBlend" row kernel: the AVX2 form's lanes (BlendRowKernelsAvx2.cpp)
-// sixteen pixels at a time, the row's end through masked loads and stores. It needs AVX512BW
-// besides the AVX512F of instruction-set level 9, and hands the row to the AVX2 form without it.
+// The AVX-512 forms of the "AlphaBlend" row kernel and the fill: the AVX2 forms' lanes
+// (BlendRowKernelsAvx2.cpp) sixteen pixels at a time, the row's ends through masked loads and
+// stores. The blend needs AVX512BW besides the AVX512F of instruction-set level 9, and hands the
+// row to the AVX2 form without it; the fill needs AVX512F only.
 
 #include "dsp/KernelTarget.h"
 #include "graphics/software/BlendRowKernels.h"
@@ -12,6 +13,8 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -65,4 +68,33 @@ DSP_AVX512 void BlendRowAlphaBlendAvx512(uint32_t* target, const uint32_t* sourc
         const __m512i d = _mm512_maskz_loadu_epi32(rest, target + i);
         _mm512_mask_storeu_epi32(target + i, rest, MixSixteen(s, d, globalAlpha));
     }
+}
+
+DSP_AVX512 void FillRowCopyAvx512(uint32_t* target, int32_t count, uint32_t color)
+{
+    if (count <= 0)
+        return;
+    const __m512i c = _mm512_set1_epi32(int32_t(color));
+    int32_t i = 0;
+    // Up to the first 64-byte boundary through a masked store, then whole cache lines.
+    const int32_t lead = int32_t((64 - (reinterpret_cast<uintptr_t>(target) & 63)) & 63) / 4;
+    if (lead > 0) {
+        const int32_t n = lead < count ? lead : count;
+        _mm512_mask_storeu_epi32(target, __mmask16((1u << n) - 1), c);
+        i = n;
+    }
+    for (; i + 64 <= count; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(target + i) + 2048, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(target + i) + 2048 + 64, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(target + i) + 2048 + 128, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(target + i) + 2048 + 192, _MM_HINT_T0);
+        _mm512_store_si512(target + i, c);
+        _mm512_store_si512(target + i + 16, c);
+        _mm512_store_si512(target + i + 32, c);
+        _mm512_store_si512(target + i + 48, c);
+    }
+    for (; i + 16 <= count; i += 16)
+        _mm512_store_si512(target + i, c);
+    if (i < count)
+        _mm512_mask_storeu_epi32(target + i, __mmask16((1u << (count - i)) - 1), c);
 }

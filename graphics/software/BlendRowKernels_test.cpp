@@ -1,6 +1,6 @@
 // The row kernels against the scalar rule, every form called directly, over the whole cube of
 // source channel, destination channel and effective alpha, and rows of every length up to 19
-// (the fills also from every start within a 32-byte line).
+// (the fills up to 150 from every start within a 64-byte line).
 #include "graphics/software/BlendRowKernels.h"
 
 #include "core/ProcessorInfo.h"
@@ -89,22 +89,22 @@ TEST(BlendRowKernels, FillAlphaBlendMatchesTheRuleOverTheWholeCube)
 TEST(BlendRowKernels, FillsTouchOnlyTheirRowWhateverItsStartAndLength)
 {
     std::mt19937 random(11);
-    std::vector<uint32_t> row(64);
-    for (int32_t start = 0; start < 8; ++start)
-        for (int32_t n = 0; n <= 40; ++n) {
+    std::vector<uint32_t> row(256);
+    for (int32_t start = 0; start < 16; ++start)
+        for (int32_t n = 0; n <= 150; ++n) {
             for (auto& p : row)
                 p = uint32_t(random());
             const std::vector<uint32_t> before = row;
             for (auto form : FormsOf(FillRowCopyForms)) {
                 row = before;
                 form(row.data() + start, n, 0x80336699u);
-                for (int32_t i = 0; i < 64; ++i)
+                for (int32_t i = 0; i < 256; ++i)
                     ASSERT_EQ(row[i], i >= start && i < start + n ? 0x80336699u : before[i]) << start << " " << n;
             }
             for (auto form : FormsOf(FillRowAlphaBlendForms)) {
                 row = before;
                 form(row.data() + start, n, 0x80336699u, 128);
-                for (int32_t i = 0; i < 64; ++i) {
+                for (int32_t i = 0; i < 256; ++i) {
                     YColor expected = before[i];
                     if (i >= start && i < start + n)
                         BlendPixel<BlendModeAlphaBlend>(expected, 0x80336699u, 128);
