@@ -4,6 +4,8 @@
 
 #include "platform/X11Display.h"
 
+#include "platform/GlxPlatform.h"
+
 #include "platform/X11Connection.h"
 
 // GoogleTest before Xlib, whose macros (None, Success, ...) would break its headers.
@@ -542,4 +544,109 @@ TEST_F(X11WindowDisplay, TheMessageBoxRunsTheOtherWindowsUntilItsButtonIsTaken)
     EXPECT_GE(pumps, 1);
     EXPECT_TRUE(std::any_of(received.begin(), received.end(),
                             [&](const NativeMessage& m) { return m.code == Code::Close && m.window == window; }));
+}
+
+TEST_F(X11WindowDisplay, HintsOwnerAndGlClassReachTheWindowManager)
+{
+    MakeWindow({200, 200, 300, 260});
+    const NativeWindow first = window;
+    Display* x = display->GetXDisplay();
+    display->SetSizeLimits(first, 50, 40, 400, 300);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(x, first, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_TRUE(hints.flags & PMaxSize);
+    EXPECT_TRUE(hints.flags & USPosition);
+    EXPECT_EQ(hints.min_width, 50);
+    EXPECT_EQ(hints.min_height, 40);
+    EXPECT_EQ(hints.max_width, 400);
+    EXPECT_EQ(hints.max_height, 300);
+
+    MakeWindow({220, 220, 260, 260});
+    display->SetOwner(window, first);
+    Window owner = 0;
+    ASSERT_TRUE(XGetTransientForHint(x, window, &owner));
+    EXPECT_EQ(owner, first);
+    display->SetOwner(window, 0);
+    EXPECT_FALSE(XGetTransientForHint(x, window, &owner));
+
+    EXPECT_TRUE(display->SetParent(window, first));
+    EXPECT_EQ(display->GetRootWindow(window), first);
+    EXPECT_TRUE(display->SetParent(window, 0));
+    EXPECT_EQ(display->GetRootWindow(window), window);
+
+    // A GL class takes the visual of the GLX layer's double-buffered config.
+    ASSERT_TRUE(display->RegisterWindowClass("YWindowTestGL", true));
+    NativeWindowParams params;
+    params.className = "YWindowTestGL";
+    params.rect = {10, 10, 50, 50};
+    const NativeWindow gl = display->CreateWindow(params);
+    ASSERT_NE(gl, 0u);
+    GlxConfig config = ChooseGlxConfig(x);
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(WindowHasConfigVisual(x, config, gl));
+    EXPECT_EQ(display->CreateWindow(NativeWindowParams{"unregistered", "", {0, 0, 10, 10}, true}), 0u);
+}
+
+TEST_F(X11WindowDisplay, ImageCursorsAndTheDragFrame)
+{
+    MakeWindow({600, 100, 640, 140});
+    std::vector<uint32_t> pixels(16 * 16, 0x80FF0000u);
+    const NativeCursor cursor = display->CreateImageCursor(pixels.data(), 16, 16, 40, -3);  // hot spot clamped
+    EXPECT_NE(cursor, 0u);
+    display->SetImageCursor(window, cursor);
+    for (int32_t type = 0; type < StandardCursorCount; ++type)
+        display->SetStandardCursor(window, type);
+    display->DestroyCursor(cursor);
+    EXPECT_EQ(display->CreateImageCursor(pixels.data(), 0, 16, 0, 0), 0u);
+    EXPECT_EQ(TakeXErrorText(display->GetXDisplay()), "");
+
+    // The frame inverts the screen's pixels; the same call again restores them.
+    Display* x = display->GetXDisplay();
+    const Window root = DefaultRootWindow(x);
+    const NativeRect frame{1200, 720, 1230, 740};
+    const auto grab = [&] {
+        XImage* image = XGetImage(x, root, frame.left, frame.top, 30, 20, AllPlanes, ZPixmap);
+        std::vector<unsigned long> values;
+        for (int y = 0; y < 20; ++y) {
+            for (int i = 0; i < 30; ++i)
+                values.push_back(XGetPixel(image, i, y) & 0xFFFFFF);
+        }
+        XDestroyImage(image);
+        return values;
+    };
+    const std::vector<unsigned long> before = grab();
+    display->InvertScreenFrame(frame);
+    const std::vector<unsigned long> inverted = grab();
+    EXPECT_EQ(inverted[0], before[0] ^ 0xFFFFFF);             // a corner of the outline
+    EXPECT_EQ(inverted[10 * 30 + 15], before[10 * 30 + 15]);  // inside, untouched
+    display->InvertScreenFrame(frame);
+    EXPECT_EQ(grab(), before);
+}
+
+TEST_F(X11WindowInputDisplay, WarpsAreDroppedAndLeavingIsTrackedOnce)
+{
+    MakeWindow({900, 400, 1000, 460});
+    ShowAndFocus();
+    display->WarpPointer({910, 410});
+    EXPECT_EQ(display->GetCursorPos(), (NativePoint{910, 410}));
+    Xdotool({"mousemove", "920", "415"});
+    ASSERT_TRUE(Pump([](const std::vector<NativeMessage>& m) {
+        return std::any_of(m.begin(), m.end(), [](auto& n) { return n.code == Code::MouseMove; });
+    }));
+    const auto moves = [&] {
+        std::vector<NativePoint> points;
+        for (const NativeMessage& m : received) {
+            if (m.code == Code::MouseMove)
+                points.push_back({m.x, m.y});
+        }
+        return points;
+    };
+    EXPECT_EQ(moves(), (std::vector<NativePoint>{{20, 15}}));  // the warp's own move is dropped
+
+    display->TrackMouseLeave(window);
+    Xdotool({"mousemove", "800", "300", "mousemove", "920", "415", "mousemove", "800", "300"});
+    Pump([](const std::vector<NativeMessage>&) { return false; }, 200);
+    EXPECT_EQ(std::count_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::MouseLeave; }), 1);
 }
