@@ -248,6 +248,12 @@ struct X11Display::State {
     uint8_t lastKeyState = 0;
     GC xorGc = nullptr;
 
+    // The message box up now: its window's events go to it, also when the pump's NextInput
+    // reads them.
+    Window boxWindow = 0;
+    std::function<bool(XEvent&)> boxHandler;
+    bool boxAnswered = false;
+
     WindowRecord* Find(NativeWindow window)
     {
         const auto found = windows.find(window);
@@ -1403,6 +1409,11 @@ void X11Display::State::TranslateFocus(const XFocusChangeEvent& event, bool gain
 
 void X11Display::State::Translate(XEvent& event)
 {
+    if (boxWindow != 0 && event.xany.window == boxWindow) {
+        if (boxHandler(event))
+            boxAnswered = true;
+        return;
+    }
     if (XFilterEvent(&event, None))
         return;
     if (clipboard->HandleEvent(event))
@@ -1686,17 +1697,21 @@ bool X11Display::ShowMessageBox(const std::string& text, const std::string& titl
 {
     State& s = *state;
     MessageBox box(s.display, s.screen, s.atoms, text, title);
-    for (;;) {
-        while (XPending(s.display) > 0) {
+    // A box shown from the pump of another one takes over until it is answered.
+    const Window outerWindow = s.boxWindow;
+    std::function<bool(XEvent&)> outerHandler = std::move(s.boxHandler);
+    const bool outerAnswered = s.boxAnswered;
+    s.boxWindow = box.GetWindow();
+    s.boxHandler = [&box](XEvent& event) { return box.Handle(event); };
+    s.boxAnswered = false;
+    while (!s.boxAnswered) {
+        while (!s.boxAnswered && XPending(s.display) > 0) {
             XEvent event;
             XNextEvent(s.display, &event);
-            if (event.xany.window == box.GetWindow()) {
-                if (box.Handle(event))
-                    return true;
-                continue;
-            }
             s.Translate(event);
         }
+        if (s.boxAnswered)
+            break;
         // The other windows' messages (and posted ones, which wake the wait) go on meanwhile.
         if (!s.input.empty() || s.wake.Clear()) {
             if (pump)
@@ -1706,6 +1721,10 @@ bool X11Display::ShowMessageBox(const std::string& text, const std::string& titl
         XFlush(s.display);
         s.wake.Wait(-1, ConnectionNumber(s.display));
     }
+    s.boxWindow = outerWindow;
+    s.boxHandler = std::move(outerHandler);
+    s.boxAnswered = outerAnswered;
+    return true;
 }
 
 }  // namespace platform

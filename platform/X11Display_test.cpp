@@ -512,9 +512,10 @@ TEST_F(X11WindowDisplay, TheMessageBoxRunsTheOtherWindowsUntilItsButtonIsTaken)
         NativeMessage message;
         while (display->NextInput(message))
             received.push_back(std::move(message));
-        if (pumps > 1)
+        if (!title.empty())
             return;
-        // Another client finds the box by its title and presses Return in it.
+        // Another client finds the box by its title and presses Return in it (until it is
+        // found, each pump asks for another one by a close request to our window).
         Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
         XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
@@ -537,6 +538,11 @@ TEST_F(X11WindowDisplay, TheMessageBoxRunsTheOtherWindowsUntilItsButtonIsTaken)
         }
         if (children != nullptr)
             XFree(children);
+        if (title.empty()) {
+            XEvent again = close;
+            XSendEvent(other, window, False, NoEventMask, &again);
+            XFlush(other);
+        }
     });
     CloseXDisplay(other);
     EXPECT_TRUE(shown);
