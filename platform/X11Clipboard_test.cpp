@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -259,4 +260,90 @@ TEST_F(X11ClipboardDisplay, FailuresGiveTheirStatusAndText)
     EXPECT_TRUE(clipboard->HandleEvent(event));
     EXPECT_FALSE(clipboard->OwnsSelection());
     platform::CloseXDisplay(silent);
+}
+
+namespace {
+
+// A clipboard manager in a child process: it owns CLIPBOARD_MANAGER, and when asked to save
+// targets it reads the clipboard's UTF8_STRING from the owner, writes it to `out` and answers.
+[[noreturn]] void RunManager(int ready, int out)
+{
+    alarm(10);  // never outlives a failed test
+    Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr)
+        _exit(3);
+    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    const Atom manager = XInternAtom(x, "CLIPBOARD_MANAGER", False);
+    XSetSelectionOwner(x, manager, window, CurrentTime);
+    XSync(x, False);
+    (void)!write(ready, "r", 1);
+    for (;;) {
+        XEvent event;
+        XNextEvent(x, &event);
+        if (event.type != SelectionRequest || event.xselectionrequest.selection != manager)
+            continue;
+        const XSelectionRequestEvent request = event.xselectionrequest;
+        const Atom property = XInternAtom(x, "MANAGER_DATA", False);
+        XConvertSelection(x, XInternAtom(x, "CLIPBOARD", False), XInternAtom(x, "UTF8_STRING", False), property, window,
+                          CurrentTime);
+        do {
+            XNextEvent(x, &event);
+        } while (event.type != SelectionNotify);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(x, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
+                           &data);
+        if (data != nullptr) {
+            (void)!write(out, data, count);
+            XFree(data);
+        }
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = request.property;
+        XSendEvent(x, request.requestor, False, NoEventMask, &reply);
+        XSync(x, False);
+        _exit(0);
+    }
+}
+
+}  // namespace
+
+TEST_F(X11ClipboardDisplay, OwnedDataIsHandedToAClipboardManager)
+{
+    int ready[2], out[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        RunManager(ready[1], out[1]);
+    close(ready[1]);
+    close(out[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(clipboard->SetData(13, Block(u"saved \u20AC")), ClipboardStatus::Ok);
+    clipboard->HandOverToManager(5000);
+    std::string saved;
+    char buffer[256];
+    pollfd fd{out[0], POLLIN, 0};
+    while (poll(&fd, 1, 5000) > 0) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        saved.append(buffer, static_cast<size_t>(n));
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(ready[0]);
+    close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(saved, "saved \xE2\x82\xAC");
 }
