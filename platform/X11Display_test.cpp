@@ -656,3 +656,52 @@ TEST_F(X11WindowInputDisplay, WarpsAreDroppedAndLeavingIsTrackedOnce)
     Pump([](const std::vector<NativeMessage>&) { return false; }, 200);
     EXPECT_EQ(std::count_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::MouseLeave; }), 1);
 }
+
+TEST_F(X11WindowDisplay, WindowManagerStatesGiveMaximisedSizesAndMinimisedWindows)
+{
+    MakeWindow({700, 100, 760, 140});
+    display->ShowWindow(window, NativeShow::Normal);
+    Display* x = display->GetXDisplay();
+    // What a window manager writes when it maximises or minimises a window.
+    const Atom states[2] = {XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                            XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    XChangeProperty(x, window, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states), 2);
+    XResizeWindow(x, window, 90, 50);
+    ASSERT_TRUE(Pump([](const std::vector<NativeMessage>& m) {
+        return std::any_of(m.begin(), m.end(), [](auto& n) { return n.code == Code::Size; });
+    }));
+    const auto size = std::find_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::Size; });
+    EXPECT_EQ(size->sizeKind, SizeMaximized);
+    EXPECT_EQ(size->width, 90);
+    EXPECT_EQ(size->height, 50);
+
+    EXPECT_FALSE(display->IsWindowMinimized(window));
+    const long iconic[2] = {IconicState, 0};
+    const Atom wmState = XInternAtom(x, "WM_STATE", False);
+    XChangeProperty(x, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(iconic),
+                    2);
+    EXPECT_TRUE(display->IsWindowMinimized(window));
+    EXPECT_TRUE(display->IsWindowVisible(window));  // minimised windows stay shown
+}
+
+TEST_F(X11WindowInputDisplay, AFocusLossNamesOurWindowThatTakesTheFocus)
+{
+    MakeWindow({900, 300, 940, 340});
+    const NativeWindow first = window;
+    ShowAndFocus();
+    MakeWindow({950, 300, 990, 340});
+    const NativeWindow second = window;
+    display->ShowWindow(second, NativeShow::Normal);
+    XSync(display->GetXDisplay(), False);
+    display->SetFocus(first);
+    display->SetFocus(second);
+    ASSERT_TRUE(Pump([&](const std::vector<NativeMessage>& m) {
+        return std::any_of(m.begin(), m.end(), [&](auto& n) { return n.code == Code::SetFocus && n.window == second; });
+    }));
+    const auto lost = std::find_if(received.begin(), received.end(),
+                                   [&](auto& m) { return m.code == Code::KillFocus && m.window == first; });
+    ASSERT_NE(lost, received.end());
+    EXPECT_EQ(lost->otherWindow, second);
+    EXPECT_EQ(display->GetForegroundWindow(), second);
+}
