@@ -52,7 +52,9 @@ function(quarrio_library name)
     # display: they carry the label "display", which scripts/test.sh runs under Xvfb. Those whose
     # name ends in "ClipboardDisplay" share the display's one clipboard, those ending in
     # "InputDisplay" its one pointer and keyboard focus (input sent by XTest): each group runs one
-    # at a time. Every other test runs without a session bus.
+    # at a time. Those ending in "NoGlxDisplay" need a display without GLX: they carry the label
+    # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX". Every
+    # other test runs without a session bus.
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
       PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
@@ -70,8 +72,10 @@ function(quarrio_library name)
     endif()
     if(display_suites)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-        TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*"
+        TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*NoGlxDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display)
+      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*NoGlxDisplay.*"
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-clipboard)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"

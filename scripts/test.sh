@@ -21,12 +21,14 @@ for preset in release asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   step "$preset: tests"
-  env -u DISPLAY ctest --preset "$preset" -j "$jobs" -LE 'keyring|display'
+  env -u DISPLAY ctest --preset "$preset" -j "$jobs" -LE 'keyring|display|noglx'
   step "$preset: keyring tests, beside a private keyring"
   bash scripts/with-keyring.sh ctest --preset "$preset" -L keyring
   step "$preset: display tests under Xvfb"
   # -noreset: the server stays up between the test processes instead of resetting after each.
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" ctest --preset "$preset" -j "$jobs" -L display
+  step "$preset: display tests under Xvfb without GLX"
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -extension GLX" ctest --preset "$preset" -L noglx
 done
 
 # File times are UTC: the installation, the update and the crash-consistency replay once more in

@@ -58,6 +58,19 @@ void Quad(const TexSpan& t, double x0, double y0, double x1, double y1)
     gl.End();
 }
 
+// A repeating texture repeats only where the blit repeats: a stretched direction clamps, or
+// its first pixels would blend with the last ones. Set at every draw, as the texture is shared.
+void SetWrap(const YOpenGLTexture* t, bool repeatX, bool repeatY)
+{
+    if (t == nullptr || !t->IsDrawable())
+        return;
+    GlApi& gl = Gl();
+    gl.BindTexture(GL_TEXTURE_2D, t->name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatX ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatY ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+}
+
 void White(uint8_t alpha)
 {
     Gl().Color4ub(255, 255, 255, alpha);
@@ -163,6 +176,7 @@ void YDrawerOpenGL::PatBlt(const YRect& dest, YBitmap& source, const YRect& sour
         White(alpha);
         YRect pattern = sourceRect;
         YOpenGLTexture* t = YOpenGLTexture::Get(source, pattern, *this, true);
+        SetWrap(t, true, true);
         PaintGLTexture(dest, YRect{0, 0, Sat(int64_t(dest.x1) - dest.x0), Sat(int64_t(dest.y1) - dest.y0)}, t, mode);
     });
 }
@@ -222,6 +236,7 @@ void YDrawerOpenGL::StretchBltH(const YRect& dest, YBitmap& source, const YRect&
         White(alpha);
         YRect s = sourceRect;
         YOpenGLTexture* t = YOpenGLTexture::Get(source, s, *this, true);
+        SetWrap(t, false, true);
         PaintGLTexture(dest, YRect{0, 0, Sat(int64_t(sourceRect.x1) - sourceRect.x0), Sat(int64_t(dest.y1) - dest.y0)},
                        t, mode);
     });
@@ -234,6 +249,7 @@ void YDrawerOpenGL::StretchBltV(const YRect& dest, YBitmap& source, const YRect&
         White(alpha);
         YRect s = sourceRect;
         YOpenGLTexture* t = YOpenGLTexture::Get(source, s, *this, true);
+        SetWrap(t, true, false);
         PaintGLTexture(dest, YRect{0, 0, Sat(int64_t(dest.x1) - dest.x0), Sat(int64_t(sourceRect.y1) - sourceRect.y0)},
                        t, mode);
     });

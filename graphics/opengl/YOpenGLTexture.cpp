@@ -168,8 +168,16 @@ YOpenGLTexture* YOpenGLTexture::GetMaskTexture(YAlphaMask& mask, YDrawerOpenGL& 
 YOpenGLTexture* YOpenGLTexture::Get(YBitmap& bitmap, YRect& r, YDrawerOpenGL& drawer, bool repeat)
 {
     try {
-        if (r == YRect{0, 0, bitmap.width - 1, bitmap.height - 1})
-            return GetBitmapTexture(bitmap, drawer, repeat);
+        if (r == YRect{0, 0, bitmap.width - 1, bitmap.height - 1}) {
+            // A descriptor uploaded with clamped edges cannot repeat: a pattern of the whole
+            // bitmap then gets a repeating tile of its own.
+            const auto* existing = dynamic_cast<const YOpenGLTexture*>(bitmap.texture);
+            const bool clamped = existing != nullptr && !bitmap.IsModified() &&
+                                 (existing->flags & TextureFlagUploaded) != 0 &&
+                                 (existing->flags & TextureFlagRepeat) == 0;
+            if (!repeat || !clamped)
+                return GetBitmapTexture(bitmap, drawer, repeat);
+        }
         const int32_t max = GetOpenGLState().maxTextureSize;
         if (!repeat && bitmap.width <= max && bitmap.height <= max)
             return GetBitmapTexture(bitmap, drawer, false);
@@ -232,7 +240,7 @@ void YOpenGLTexture::Upload(const YBitmap& bitmap, bool repeat)
         const GLenum error = gl.GetError();
         if (error == GL_NO_ERROR) {
             FinishUpload(repeat);
-            flags = TextureFlagUploaded;
+            flags = uint8_t(TextureFlagUploaded | (repeat ? TextureFlagRepeat : 0));
             return;
         }
         if (error == GL_OUT_OF_MEMORY) {
@@ -265,7 +273,7 @@ void YOpenGLTexture::Upload(const YBitmap& bitmap, bool repeat)
     DrainErrors();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, padded.pixels);
     FinishUpload(repeat);
-    flags = TextureFlagUploaded;
+    flags = uint8_t(TextureFlagUploaded | (repeat ? TextureFlagRepeat : 0));
 }
 
 void YOpenGLTexture::UploadMask(const YAlphaMask& mask)

@@ -15,6 +15,8 @@
 // - Lookups and uploads run on the GUI thread with a context current; the constructor and
 //   destructor take the registry lock only, and the destructor never calls GL (its name is
 //   queued for the next flush), so an image may be destroyed on any thread.
+// - A pattern (repeat) of a whole bitmap whose descriptor was uploaded with clamped edges gets a
+//   repeating tile of the whole bitmap: clamped edges would smear the last row and column.
 // - Tiles are kept sorted by rect (x0, y0, x1, y1): short lists are scanned, longer ones
 //   searched by halving.
 
@@ -34,6 +36,7 @@ class YDrawerOpenGL;
 enum : uint8_t {
     TextureFlagUploaded = 0x01,
     TextureFlagUploadFailed = 0x02,
+    TextureFlagRepeat = 0x04,  // uploaded with repeating edges
 };
 
 class YOpenGLTexture : public YOwnedObject {

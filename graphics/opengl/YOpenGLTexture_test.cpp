@@ -277,3 +277,26 @@ TEST_F(TextureTest, EmptyImagesAndEmptyTileRectanglesGiveNoTexture)
     EXPECT_EQ(YOpenGLTexture::GetMaskTexture(m, drawer), nullptr);
     EXPECT_EQ(gl.Count("TexImage2D"), 0);
 }
+
+// Clamped edges would smear the last row over a pattern's repeats.
+TEST_F(TextureTest, APatternOfABitmapFirstDrawnClampedGetsARepeatingTile)
+{
+    YBitmap b = Numbered(40, 32);
+    YRect whole{0, 0, 39, 31};
+    YOpenGLTexture* d = YOpenGLTexture::Get(b, whole, drawer, false);
+    gl.calls.clear();
+    YRect pattern{0, 0, 39, 31};
+    YOpenGLTexture* t = YOpenGLTexture::Get(b, pattern, drawer, true);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t, d);
+    EXPECT_EQ(gl.Of("TexParameteri")[2].args[2], GL_REPEAT);
+    YRect again{0, 0, 39, 31};
+    EXPECT_EQ(YOpenGLTexture::Get(b, again, drawer, true), t);
+    EXPECT_EQ(YOpenGLTexture::Get(b, again, drawer, false), d);
+    // First drawn as a pattern, the descriptor itself repeats.
+    YBitmap c = Numbered(40, 32);
+    YRect all{0, 0, 39, 31};
+    YOpenGLTexture* p = YOpenGLTexture::Get(c, all, drawer, true);
+    EXPECT_EQ(p, c.texture);
+    EXPECT_EQ(YOpenGLTexture::Get(c, all, drawer, true), p);
+}
