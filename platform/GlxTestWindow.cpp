@@ -23,7 +23,8 @@ void CloseTestDisplay(XDisplay* display)
         XCloseDisplay(display);
 }
 
-XId CreateMappedGlxWindow(XDisplay* display, GlxConfig config, int32_t width, int32_t height, XId& colormap)
+XId CreateMappedGlxWindow(XDisplay* display, GlxConfig config, int32_t x, int32_t y, int32_t width, int32_t height,
+                          XId& colormap)
 {
     colormap = 0;
     XVisualInfo* info = glXGetVisualFromFBConfig(display, static_cast<GLXFBConfig>(config));
@@ -37,7 +38,7 @@ XId CreateMappedGlxWindow(XDisplay* display, GlxConfig config, int32_t width, in
     attributes.background_pixel = 0;
     attributes.event_mask = StructureNotifyMask | ExposureMask;
     const Window window =
-        XCreateWindow(display, root, 0, 0, unsigned(width), unsigned(height), 0, info->depth, InputOutput, info->visual,
+        XCreateWindow(display, root, x, y, unsigned(width), unsigned(height), 0, info->depth, InputOutput, info->visual,
                       CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
     XFree(info);
     if (window == 0)

@@ -15,8 +15,11 @@ namespace platform {
 XDisplay* OpenTestDisplay();
 void CloseTestDisplay(XDisplay* display);
 
-// A window of the size with the config's visual, mapped, and shown (its first expose seen).
-XId CreateMappedGlxWindow(XDisplay* display, GlxConfig config, int32_t width, int32_t height, XId& colormap);
+// A window of the size at the position with the config's visual, mapped, and shown (its first
+// expose seen). Tests of one server share its screen: a test that reads the window's pixels
+// back from the server places its window where no other test's window lies.
+XId CreateMappedGlxWindow(XDisplay* display, GlxConfig config, int32_t x, int32_t y, int32_t width, int32_t height,
+                          XId& colormap);
 void DestroyMappedGlxWindow(XDisplay* display, XId window, XId colormap);
 
 // The window's pixels as 0xFFRRGGBB, top row first; empty on failure.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,14 @@
 #include <string>
 
 namespace {
+
+// Mesa unloads its driver when the last display closes, before the leak check at exit runs: the
+// driver's static data is then no longer scanned, and what it still points to would be taken
+// for leaks. Held loaded, nothing is reported.
+const bool driverHeld = [] {
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    return true;
+}();
 
 constexpr int32_t W = 160;
 constexpr int32_t H = 120;
@@ -86,6 +95,7 @@ protected:
     platform::XId colormap = 0;
     FakeDrawerWindow control;
     YDrawerOpenGL drawer;
+    YPoint position{0, 0};  // of the window on the screen
 
     void SetUp() override
     {
@@ -94,7 +104,7 @@ protected:
         ASSERT_NE(display, nullptr) << "no X display";
         platform::GlxConfig config = platform::ChooseGlxConfig(display);
         ASSERT_NE(config, nullptr);
-        window = platform::CreateMappedGlxWindow(display, config, W, H, colormap);
+        window = platform::CreateMappedGlxWindow(display, config, position.x, position.y, W, H, colormap);
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(drawer.CreateContext(display, window)) << drawer.lastError.ToUTF8StdString();
         drawer.SelectOpenGLContext(control);
@@ -379,7 +389,17 @@ TEST_F(OpenGLDrawerDisplay, AMaskRewrittenInPlaceShowsItsNewCoverage)
     Compare("mask-add", 0xFF000000, Tolerance::Within1, draw);
 }
 
-TEST_F(OpenGLDrawerDisplay, ScreenshotEqualsTheWindowsPixels)
+// Its window lies apart from every other test's, which the server would draw over it.
+class OpenGLScreenshotDisplay : public OpenGLDrawerDisplay {
+protected:
+    void SetUp() override
+    {
+        position = YPoint{1280 - W - 20, 800 - H - 20};
+        OpenGLDrawerDisplay::SetUp();
+    }
+};
+
+TEST_F(OpenGLScreenshotDisplay, ScreenshotEqualsTheWindowsPixels)
 {
     const YBitmap shot = DrawGl(0xFF102030, [](YDrawer& d) {
         YRect r{5, 5, 60, 40};
