@@ -1,4 +1,4 @@
-// The AVX-512 forms of the lookups and the oscillators. Blocks of 16 gather their entries with
+// The AVX-512 forms of the lookups and the oscillators. Blocks of 16 read their entries with
 // wrapped indices ((k + n) AND 8191, so every read stays in the table whatever the phase) and
 // compute exactly the baseline's operations, nothing fused.
 //
@@ -20,26 +20,38 @@ namespace {
 using wavetable::CubicFused;
 using wavetable::LinearFused;
 
-// The entries (k + Offset) AND 8191 of 16 lanes.
-template <int Offset>
-DSP_AVX512 inline __m512 Entries16(const float* T, __m512i k)
-{
-    const __m512i j =
-        _mm512_and_si512(_mm512_add_epi32(k, _mm512_set1_epi32(Offset)), _mm512_set1_epi32(wavetable::Mask));
-    return _mm512_i32gather_ps(j, T, 4);
-}
+// The entries (k + offset) AND 8191 of 16 lanes, for each offset of the list. The lanes' indices
+// are stored once and the entries loaded one by one, as the AVX2 form does: on the machines
+// measured that beats the gather instruction, for the very same entries.
+template <int... Offsets>
+struct Entries16 {
+    __m512 lanes[sizeof...(Offsets)];
+    DSP_AVX512 Entries16(const float* T, __m512i k)
+    {
+        alignas(64) int32_t j[16];
+        _mm512_store_si512(j, k);
+        constexpr int32_t offsets[] = {Offsets...};
+        for (int o = 0; o < static_cast<int>(sizeof...(Offsets)); ++o) {
+            alignas(64) float v[16];
+            for (int l = 0; l < 16; ++l)
+                v[l] = T[wavetable::WrappedEntry(j[l], offsets[o])];
+            lanes[o] = _mm512_load_ps(v);
+        }
+    }
+};
 
 // The plain interpolations, in the order of wavetable::LinearPlain and wavetable::CubicPlain.
 DSP_AVX512 inline __m512 LinearPlain16(const float* T, __m512i k, __m512 t)
 {
-    const __m512 cur = Entries16<0>(T, k), next = Entries16<1>(T, k);
+    const Entries16<0, 1> e(T, k);
+    const __m512 cur = e.lanes[0], next = e.lanes[1];
     return _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(next, cur), t), cur);
 }
 
 DSP_AVX512 inline __m512 CubicPlain16(const float* T, __m512i k, __m512 t)
 {
-    const __m512 prev = Entries16<-1>(T, k), cur = Entries16<0>(T, k);
-    const __m512 next = Entries16<1>(T, k), next2 = Entries16<2>(T, k);
+    const Entries16<-1, 0, 1, 2> e(T, k);
+    const __m512 prev = e.lanes[0], cur = e.lanes[1], next = e.lanes[2], next2 = e.lanes[3];
     const __m512 half = _mm512_set1_ps(0.5f);
     const __m512 a3 = _mm512_mul_ps(
         _mm512_add_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_sub_ps(cur, next), _mm512_set1_ps(3.0f)), prev), next2), half);

@@ -25,9 +25,10 @@
 //   double of an odd count take the C run-time, fused, with a NaN clamped to 0. The stairs'
 //   blocks multiply and add, their tail fuses. The linear points, pulses and bell kernels give
 //   the same values in every form.
-// - The double-power and two-piece power kernels also have AVX-512 forms (level 9), which give
-//   the AVX2 forms' values bit for bit in blocks of 16 floats or 8 doubles; the other kernels
-//   keep their AVX2 form at level 9.
+// - The double-power, two-piece power, sines and stairs kernels and the double points of the
+//   quadratic, cubic, quartic, two-piece quartic, saw and triangles shapes also have AVX-512 forms
+//   (level 9), which give the AVX2 forms' values bit for bit in blocks of 16 floats or 8 doubles;
+//   the other kernels keep their AVX2 form at level 9.
 // - The kernels keep no state, allocate nothing and never change the MXCSR.
 
 #include "dsp/KernelSelect.h"
@@ -58,9 +59,10 @@ DSP_AVX512_KERNEL(EvaluateDoublePowerPoints, Standard, void, const PowerCurvePie
                   int count);
 DSP_AVX512_KERNEL(EvaluateSplitDoublePowerPoints, Standard, void, const TwoPiecePowerCurve* shape, float* out,
                   const float* x, int count);
-DSP_KERNEL(EvaluateStairsRamp, Standard, void, const StairsShape* shape, float* out, double start, double step,
-           int count);
-DSP_KERNEL(EvaluateStairsPoints, Standard, void, const StairsShape* shape, float* out, const float* x, int count);
+DSP_AVX512_KERNEL(EvaluateStairsRamp, Standard, void, const StairsShape* shape, float* out, double start, double step,
+                  int count);
+DSP_AVX512_KERNEL(EvaluateStairsPoints, Standard, void, const StairsShape* shape, float* out, const float* x,
+                  int count);
 DSP_KERNEL(EvaluatePulsesRamp, Standard, void, const PulsesShape* shape, float* out, double start, double step,
            int count);
 DSP_KERNEL(EvaluatePulsesPoints, Standard, void, const PulsesShape* shape, float* out, const float* x, int count);
@@ -69,9 +71,9 @@ DSP_KERNEL(EvaluateSawPoints, Standard, void, const SawShape* shape, float* out,
 DSP_KERNEL(EvaluateTrianglesRamp, Standard, void, const TrianglesShape* shape, float* out, double start, double step,
            int count);
 DSP_KERNEL(EvaluateTrianglesPoints, Standard, void, const TrianglesShape* shape, float* out, const float* x, int count);
-DSP_KERNEL(EvaluateSinesRamp, Standard, void, const SinesShape* shape, float* out, double start, double step,
-           int count);
-DSP_KERNEL(EvaluateSinesPoints, Standard, void, const SinesShape* shape, float* out, const float* x, int count);
+DSP_AVX512_KERNEL(EvaluateSinesRamp, Standard, void, const SinesShape* shape, float* out, double start, double step,
+                  int count);
+DSP_AVX512_KERNEL(EvaluateSinesPoints, Standard, void, const SinesShape* shape, float* out, const float* x, int count);
 DSP_KERNEL(AccumulateBellRamp, Avx2AboveLevel8, void, const BellShape* shape, float* out, double start, double step,
            int count);
 DSP_KERNEL(AccumulateBellPoints, Avx2AboveLevel8, void, const BellShape* shape, float* out, const float* x, int count);
@@ -83,45 +85,48 @@ DSP_KERNEL(EvaluateLinearPointsDouble, Avx2AboveLevel8, void, const LineShape* s
            int count);
 DSP_KERNEL(EvaluateQuadraticRampDouble, Standard, void, const QuadraticShape* shape, double* out, double start,
            double step, int count);
-DSP_KERNEL(EvaluateQuadraticPointsDouble, Standard, void, const QuadraticShape* shape, double* out, const double* x,
-           int count);
+DSP_AVX512_KERNEL(EvaluateQuadraticPointsDouble, Standard, void, const QuadraticShape* shape, double* out,
+                  const double* x, int count);
 DSP_KERNEL(EvaluateRootQuadraticRampDouble, Standard, void, const ParametricQuadraticShape* shape, double* out,
            double start, double step, int count);
 DSP_KERNEL(EvaluateRootQuadraticPointsDouble, Standard, void, const ParametricQuadraticShape* shape, double* out,
            const double* x, int count);
 DSP_KERNEL(EvaluateCubicRampDouble, Standard, void, const CubicShape* shape, double* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluateCubicPointsDouble, Standard, void, const CubicShape* shape, double* out, const double* x, int count);
+DSP_AVX512_KERNEL(EvaluateCubicPointsDouble, Standard, void, const CubicShape* shape, double* out, const double* x,
+                  int count);
 DSP_KERNEL(EvaluateQuarticRampDouble, Standard, void, const QuarticShape* shape, double* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluateQuarticPointsDouble, Standard, void, const QuarticShape* shape, double* out, const double* x,
-           int count);
-DSP_KERNEL(EvaluateSplitQuarticPointsDouble, Standard, void, const TwoPieceQuarticShape* shape, double* out,
-           const double* x, int count);
+DSP_AVX512_KERNEL(EvaluateQuarticPointsDouble, Standard, void, const QuarticShape* shape, double* out, const double* x,
+                  int count);
+DSP_AVX512_KERNEL(EvaluateSplitQuarticPointsDouble, Standard, void, const TwoPieceQuarticShape* shape, double* out,
+                  const double* x, int count);
 DSP_AVX512_KERNEL(EvaluateDoublePowerRampDouble, Standard, void, const PowerCurvePiece* shape, double* out,
                   double start, double step, int count);
 DSP_AVX512_KERNEL(EvaluateDoublePowerPointsDouble, Standard, void, const PowerCurvePiece* shape, double* out,
                   const double* x, int count);
 DSP_AVX512_KERNEL(EvaluateSplitDoublePowerPointsDouble, Standard, void, const TwoPiecePowerCurve* shape, double* out,
                   const double* x, int count);
-DSP_KERNEL(EvaluateStairsRampDouble, Standard, void, const StairsShape* shape, double* out, double start, double step,
-           int count);
-DSP_KERNEL(EvaluateStairsPointsDouble, Standard, void, const StairsShape* shape, double* out, const double* x,
-           int count);
+DSP_AVX512_KERNEL(EvaluateStairsRampDouble, Standard, void, const StairsShape* shape, double* out, double start,
+                  double step, int count);
+DSP_AVX512_KERNEL(EvaluateStairsPointsDouble, Standard, void, const StairsShape* shape, double* out, const double* x,
+                  int count);
 DSP_KERNEL(EvaluatePulsesRampDouble, Standard, void, const PulsesShape* shape, double* out, double start, double step,
            int count);
 DSP_KERNEL(EvaluatePulsesPointsDouble, Standard, void, const PulsesShape* shape, double* out, const double* x,
            int count);
 DSP_KERNEL(EvaluateSawRampDouble, Standard, void, const SawShape* shape, double* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluateSawPointsDouble, Standard, void, const SawShape* shape, double* out, const double* x, int count);
+DSP_AVX512_KERNEL(EvaluateSawPointsDouble, Standard, void, const SawShape* shape, double* out, const double* x,
+                  int count);
 DSP_KERNEL(EvaluateTrianglesRampDouble, Standard, void, const TrianglesShape* shape, double* out, double start,
            double step, int count);
-DSP_KERNEL(EvaluateTrianglesPointsDouble, Standard, void, const TrianglesShape* shape, double* out, const double* x,
-           int count);
-DSP_KERNEL(EvaluateSinesRampDouble, Standard, void, const SinesShape* shape, double* out, double start, double step,
-           int count);
-DSP_KERNEL(EvaluateSinesPointsDouble, Standard, void, const SinesShape* shape, double* out, const double* x, int count);
+DSP_AVX512_KERNEL(EvaluateTrianglesPointsDouble, Standard, void, const TrianglesShape* shape, double* out,
+                  const double* x, int count);
+DSP_AVX512_KERNEL(EvaluateSinesRampDouble, Standard, void, const SinesShape* shape, double* out, double start,
+                  double step, int count);
+DSP_AVX512_KERNEL(EvaluateSinesPointsDouble, Standard, void, const SinesShape* shape, double* out, const double* x,
+                  int count);
 DSP_KERNEL(AccumulateBellRampDouble, Avx2AboveLevel8, void, const BellShape* shape, double* out, double start,
            double step, int count);
 DSP_KERNEL(AccumulateBellPointsDouble, Avx2AboveLevel8, void, const BellShape* shape, double* out, const double* x,

@@ -139,3 +139,271 @@ DSP_AVX512 void EvaluateSplitDoublePowerPointsDoubleAvx512(const TwoPiecePowerCu
         _mm512_storeu_pd(out + i, TwoPieceLanes(curve, _mm512_loadu_pd(x + i)));
     EvaluateSplitDoublePowerPointsDoubleAvx2(shape, out + i, x + i, count - i);
 }
+
+// --- Polynomial, saw and triangle points in double: 8 lanes, the AVX2 lanes' operations ---------
+
+namespace {
+
+DSP_AVX512 inline __m512d Splat8(double v)
+{
+    return _mm512_set1_pd(v);
+}
+
+DSP_AVX512 __m512d QuadraticLanes(const QuadraticShape& s, __m512d x)
+{
+    return _mm512_add_pd(_mm512_fmadd_pd(Splat8(s.C2), _mm512_mul_pd(x, x), _mm512_mul_pd(Splat8(s.C1), x)),
+                         Splat8(s.C0));
+}
+
+DSP_AVX512 __m512d CubicLanes(const CubicShape& s, __m512d x)
+{
+    const __m512d c3xx = _mm512_mul_pd(_mm512_mul_pd(Splat8(s.C3), x), x);
+    const __m512d c2xx = _mm512_mul_pd(_mm512_mul_pd(Splat8(s.C2), x), x);
+    return _mm512_add_pd(Splat8(s.C0), _mm512_fmadd_pd(Splat8(s.C1), x, _mm512_fmadd_pd(x, c3xx, c2xx)));
+}
+
+DSP_AVX512 __m512d QuarticLanes(const QuarticShape& s, __m512d u)
+{
+    const __m512d c3u3 = _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(Splat8(s.C3), u), u), u);
+    const __m512d c4u3 = _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(Splat8(s.C4), u), u), u);
+    const __m512d inner = _mm512_fmadd_pd(u, c4u3, c3u3);
+    const __m512d middle = _mm512_fmadd_pd(_mm512_mul_pd(Splat8(s.C2), u), u, inner);
+    return _mm512_add_pd(Splat8(s.C0), _mm512_fmadd_pd(Splat8(s.C1), u, middle));
+}
+
+DSP_AVX512 __m512d SplitQuarticPiece(const QuarticShape& p, __m512d x)
+{
+    const __m512d u = _mm512_add_pd(x, Splat8(p.Offset));
+    const __m512d q = _mm512_mul_pd(u, u);
+    const __m512d inner =
+        _mm512_fmadd_pd(q, _mm512_mul_pd(Splat8(p.C4), q), _mm512_mul_pd(q, _mm512_mul_pd(Splat8(p.C3), u)));
+    return _mm512_add_pd(_mm512_fmadd_pd(u, Splat8(p.C1), _mm512_fmadd_pd(q, Splat8(p.C2), inner)), Splat8(p.C0));
+}
+
+DSP_AVX512 __m512d SplitQuarticLanes(const TwoPieceQuarticShape& s, __m512d x)
+{
+    const __mmask8 below = _mm512_cmp_pd_mask(x, Splat8(s.Split), _CMP_LT_OQ);
+    if (below == 0xFF)
+        return SplitQuarticPiece(s.First, x);
+    if (below == 0)
+        return SplitQuarticPiece(s.Second, x);
+    return _mm512_mask_mov_pd(SplitQuarticPiece(s.Second, x), below, SplitQuarticPiece(s.First, x));
+}
+
+DSP_AVX512 inline __m512d Floor8(__m512d t)
+{
+    return _mm512_roundscale_pd(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+DSP_AVX512 __m512d SawLanes(const SawShape& s, __m512d x)
+{
+    const __m512d t = _mm512_mul_pd(_mm512_sub_pd(x, Splat8(s.StartX)), Splat8(s.TeethPerUnit));
+    return _mm512_fmadd_pd(_mm512_sub_pd(t, Floor8(t)), Splat8(s.Height), Splat8(s.StartY));
+}
+
+DSP_AVX512 __m512d TrianglesLanes(const TrianglesShape& s, __m512d x)
+{
+    const __m512d t = _mm512_mul_pd(_mm512_sub_pd(x, Splat8(s.StartX)), Splat8(s.CyclesPerUnit));
+    const __m512d g = _mm512_fmadd_pd(_mm512_sub_pd(t, Floor8(t)), Splat8(2.0), Splat8(-1.0));
+    const __m512d magnitude = vectormath::AndBits(g, _mm512_set1_epi64(0x7FFFFFFFFFFFFFFF));
+    return _mm512_fmadd_pd(_mm512_sub_pd(Splat8(1.0), magnitude), Splat8(s.Height), Splat8(s.StartY));
+}
+
+// Groups of 8 doubles by the lanes; returns the first element not written.
+template <typename Shape, typename Lanes>
+DSP_AVX512 int DoublePoints8(const Shape& shape, double* out, const double* x, int count, Lanes lanes)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm512_storeu_pd(out + i, lanes(shape, _mm512_loadu_pd(x + i)));
+    return i;
+}
+
+}  // namespace
+
+DSP_AVX512 void EvaluateQuadraticPointsDoubleAvx512(const QuadraticShape* shape, double* out, const double* x,
+                                                    int count)
+{
+    const int i = DoublePoints8(*shape, out, x, count, &QuadraticLanes);
+    EvaluateQuadraticPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateCubicPointsDoubleAvx512(const CubicShape* shape, double* out, const double* x, int count)
+{
+    const int i = DoublePoints8(*shape, out, x, count, &CubicLanes);
+    EvaluateCubicPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateQuarticPointsDoubleAvx512(const QuarticShape* shape, double* out, const double* x, int count)
+{
+    const QuarticShape s = *shape;
+    const __m512d offset = Splat8(s.Offset);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm512_storeu_pd(out + i, QuarticLanes(s, _mm512_add_pd(_mm512_loadu_pd(x + i), offset)));
+    EvaluateQuarticPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateSplitQuarticPointsDoubleAvx512(const TwoPieceQuarticShape* shape, double* out, const double* x,
+                                                       int count)
+{
+    const int i = DoublePoints8(*shape, out, x, count, &SplitQuarticLanes);
+    EvaluateSplitQuarticPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateSawPointsDoubleAvx512(const SawShape* shape, double* out, const double* x, int count)
+{
+    const int i = DoublePoints8(*shape, out, x, count, &SawLanes);
+    EvaluateSawPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateTrianglesPointsDoubleAvx512(const TrianglesShape* shape, double* out, const double* x,
+                                                    int count)
+{
+    const int i = DoublePoints8(*shape, out, x, count, &TrianglesLanes);
+    EvaluateTrianglesPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+// --- Sines and stairs: blocks of 16 floats or 8 doubles inside the AVX2 forms' block part ------
+
+namespace {
+
+// The sine of an infinite argument is NaN, as the run-time gives it.
+DSP_AVX512 __m512 NaNWhereInfinite(__m512 sine, __m512 t)
+{
+    const __m512 magnitude = vectormath::AndBits(t, _mm512_set1_epi32(0x7FFFFFFF));
+    return _mm512_mask_mov_ps(sine, _mm512_cmp_ps_mask(magnitude, _mm512_set1_ps(INFINITY), _CMP_EQ_OQ),
+                              _mm512_set1_ps(NAN));
+}
+
+DSP_AVX512 __m512d NaNWhereInfinite(__m512d sine, __m512d t)
+{
+    const __m512d magnitude = vectormath::AndBits(t, _mm512_set1_epi64(0x7FFFFFFFFFFFFFFF));
+    return _mm512_mask_mov_pd(sine, _mm512_cmp_pd_mask(magnitude, Splat8(static_cast<double>(INFINITY)), _CMP_EQ_OQ),
+                              Splat8(static_cast<double>(NAN)));
+}
+
+// The end of the AVX2 forms' block part: 4 · floor(count / 4) floats, 2 · floor(count / 2) doubles.
+inline int BlockEnd(int count, const float*)
+{
+    return count > 0 ? count - count % 4 : 0;
+}
+inline int BlockEnd(int count, const double*)
+{
+    return count > 0 ? count - count % 2 : 0;
+}
+
+DSP_AVX512 int SinesBlocks16(const SinesShape& shape, float* out, const float* x, int count)
+{
+    const __m512 startX = _mm512_set1_ps(static_cast<float>(shape.StartX));
+    const __m512 rate = _mm512_set1_ps(static_cast<float>(shape.RadiansPerUnit));
+    const __m512 middle = _mm512_set1_ps(static_cast<float>(shape.Middle));
+    const __m512 amplitude = _mm512_set1_ps(static_cast<float>(shape.Amplitude));
+    const __m512 quarter = _mm512_set1_ps(MinusHalfPi<float>);
+    const int end = BlockEnd(count, x);
+    int i = 0;
+    for (; i + 16 <= end; i += 16) {
+        const __m512 t = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(x + i), startX), rate), quarter);
+        const __m512 s = NaNWhereInfinite(VectorSinCosFloat(t).sine, t);
+        _mm512_storeu_ps(out + i, _mm512_add_ps(middle, _mm512_mul_ps(amplitude, s)));
+    }
+    return i;
+}
+
+DSP_AVX512 int SinesBlocks8(const SinesShape& shape, double* out, const double* x, int count)
+{
+    const __m512d startX = Splat8(shape.StartX), rate = Splat8(shape.RadiansPerUnit);
+    const __m512d middle = Splat8(shape.Middle), amplitude = Splat8(shape.Amplitude);
+    const __m512d quarter = Splat8(MinusHalfPi<double>);
+    const int end = BlockEnd(count, x);
+    int i = 0;
+    for (; i + 8 <= end; i += 8) {
+        const __m512d t = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(_mm512_loadu_pd(x + i), startX), rate), quarter);
+        const __m512d s = NaNWhereInfinite(VectorSinCos(t).sine, t);
+        _mm512_storeu_pd(out + i, _mm512_add_pd(middle, _mm512_mul_pd(amplitude, s)));
+    }
+    return i;
+}
+
+// The stairs' block part multiplies and adds: k = trunc(rate · (x − startX)), startY + height · k.
+DSP_AVX512 int StairsBlocks16(const StairsShape& shape, float* out, const float* x, int count)
+{
+    const __m512 startX = _mm512_set1_ps(static_cast<float>(shape.StartX));
+    const __m512 rate = _mm512_set1_ps(static_cast<float>(shape.StepsPerUnit));
+    const __m512 startY = _mm512_set1_ps(static_cast<float>(shape.StartY));
+    const __m512 height = _mm512_set1_ps(static_cast<float>(shape.StepHeight));
+    const int end = BlockEnd(count, x);
+    int i = 0;
+    for (; i + 16 <= end; i += 16) {
+        const __m512 k =
+            _mm512_cvtepi32_ps(_mm512_cvttps_epi32(_mm512_mul_ps(rate, _mm512_sub_ps(_mm512_loadu_ps(x + i), startX))));
+        _mm512_storeu_ps(out + i, _mm512_add_ps(startY, _mm512_mul_ps(height, k)));
+    }
+    return i;
+}
+
+DSP_AVX512 int StairsBlocks8(const StairsShape& shape, double* out, const double* x, int count)
+{
+    const __m512d startX = Splat8(shape.StartX), rate = Splat8(shape.StepsPerUnit);
+    const __m512d startY = Splat8(shape.StartY), height = Splat8(shape.StepHeight);
+    const int end = BlockEnd(count, x);
+    int i = 0;
+    for (; i + 8 <= end; i += 8) {
+        const __m512d k =
+            _mm512_cvtepi32_pd(_mm512_cvttpd_epi32(_mm512_mul_pd(rate, _mm512_sub_pd(_mm512_loadu_pd(x + i), startX))));
+        _mm512_storeu_pd(out + i, _mm512_add_pd(startY, _mm512_mul_pd(height, k)));
+    }
+    return i;
+}
+
+}  // namespace
+
+DSP_AVX512 void EvaluateSinesPointsAvx512(const SinesShape* shape, float* out, const float* x, int count)
+{
+    const int i = SinesBlocks16(*shape, out, x, count);
+    EvaluateSinesPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateSinesRampAvx512(const SinesShape* shape, float* out, double start, double step, int count)
+{
+    FillPositions(out, start, step, count);
+    EvaluateSinesPointsAvx512(shape, out, out, count);
+}
+
+DSP_AVX512 void EvaluateSinesPointsDoubleAvx512(const SinesShape* shape, double* out, const double* x, int count)
+{
+    const int i = SinesBlocks8(*shape, out, x, count);
+    EvaluateSinesPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateSinesRampDoubleAvx512(const SinesShape* shape, double* out, double start, double step,
+                                              int count)
+{
+    FillPositions(out, start, step, count);
+    EvaluateSinesPointsDoubleAvx512(shape, out, out, count);
+}
+
+DSP_AVX512 void EvaluateStairsPointsAvx512(const StairsShape* shape, float* out, const float* x, int count)
+{
+    const int i = StairsBlocks16(*shape, out, x, count);
+    EvaluateStairsPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateStairsRampAvx512(const StairsShape* shape, float* out, double start, double step, int count)
+{
+    FillPositions(out, start, step, count);
+    EvaluateStairsPointsAvx512(shape, out, out, count);
+}
+
+DSP_AVX512 void EvaluateStairsPointsDoubleAvx512(const StairsShape* shape, double* out, const double* x, int count)
+{
+    const int i = StairsBlocks8(*shape, out, x, count);
+    EvaluateStairsPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateStairsRampDoubleAvx512(const StairsShape* shape, double* out, double start, double step,
+                                               int count)
+{
+    FillPositions(out, start, step, count);
+    EvaluateStairsPointsDoubleAvx512(shape, out, out, count);
+}

@@ -390,27 +390,39 @@ TEST(SegmentCells, FormsAtEachLevel)
     EXPECT_BOTH(EvaluateLinearRamp);
     EXPECT_BOTH(EvaluateLinearPoints);
     EXPECT_BOTH(EvaluateQuadraticRamp);
-    EXPECT_BOTH(EvaluateQuadraticPoints);
+    EXPECT_STANDARD(EvaluateQuadraticPoints);
+    EXPECT_KERNEL_FORMS(EvaluateQuadraticPointsDouble, &EvaluateQuadraticPointsDoubleBaseline,
+                        &EvaluateQuadraticPointsDoubleAvx2, &EvaluateQuadraticPointsDoubleAvx512);
     EXPECT_BOTH(EvaluateRootQuadraticRamp);
     EXPECT_BOTH(EvaluateRootQuadraticPoints);
     EXPECT_BOTH(EvaluateCubicRamp);
-    EXPECT_BOTH(EvaluateCubicPoints);
+    EXPECT_STANDARD(EvaluateCubicPoints);
+    EXPECT_KERNEL_FORMS(EvaluateCubicPointsDouble, &EvaluateCubicPointsDoubleBaseline, &EvaluateCubicPointsDoubleAvx2,
+                        &EvaluateCubicPointsDoubleAvx512);
     EXPECT_BOTH(EvaluateQuarticRamp);
-    EXPECT_BOTH(EvaluateQuarticPoints);
-    EXPECT_BOTH(EvaluateSplitQuarticPoints);
+    EXPECT_STANDARD(EvaluateQuarticPoints);
+    EXPECT_KERNEL_FORMS(EvaluateQuarticPointsDouble, &EvaluateQuarticPointsDoubleBaseline,
+                        &EvaluateQuarticPointsDoubleAvx2, &EvaluateQuarticPointsDoubleAvx512);
+    EXPECT_STANDARD(EvaluateSplitQuarticPoints);
+    EXPECT_KERNEL_FORMS(EvaluateSplitQuarticPointsDouble, &EvaluateSplitQuarticPointsDoubleBaseline,
+                        &EvaluateSplitQuarticPointsDoubleAvx2, &EvaluateSplitQuarticPointsDoubleAvx512);
     EXPECT_WIDE(EvaluateDoublePowerRamp);
     EXPECT_WIDE(EvaluateDoublePowerPoints);
     EXPECT_WIDE(EvaluateSplitDoublePowerPoints);
-    EXPECT_BOTH(EvaluateStairsRamp);
-    EXPECT_BOTH(EvaluateStairsPoints);
+    EXPECT_WIDE(EvaluateStairsRamp);
+    EXPECT_WIDE(EvaluateStairsPoints);
     EXPECT_BOTH(EvaluatePulsesRamp);
     EXPECT_BOTH(EvaluatePulsesPoints);
     EXPECT_BOTH(EvaluateSawRamp);
-    EXPECT_BOTH(EvaluateSawPoints);
+    EXPECT_STANDARD(EvaluateSawPoints);
+    EXPECT_KERNEL_FORMS(EvaluateSawPointsDouble, &EvaluateSawPointsDoubleBaseline, &EvaluateSawPointsDoubleAvx2,
+                        &EvaluateSawPointsDoubleAvx512);
     EXPECT_BOTH(EvaluateTrianglesRamp);
-    EXPECT_BOTH(EvaluateTrianglesPoints);
-    EXPECT_BOTH(EvaluateSinesRamp);
-    EXPECT_BOTH(EvaluateSinesPoints);
+    EXPECT_STANDARD(EvaluateTrianglesPoints);
+    EXPECT_KERNEL_FORMS(EvaluateTrianglesPointsDouble, &EvaluateTrianglesPointsDoubleBaseline,
+                        &EvaluateTrianglesPointsDoubleAvx2, &EvaluateTrianglesPointsDoubleAvx512);
+    EXPECT_WIDE(EvaluateSinesRamp);
+    EXPECT_WIDE(EvaluateSinesPoints);
     EXPECT_BOTH(AccumulateBellRamp);
     EXPECT_BOTH(AccumulateBellPoints);
 #undef EXPECT_BOTH

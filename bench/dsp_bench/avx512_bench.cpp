@@ -1,5 +1,6 @@
-// The AVX-512 forms of the float and double kernels against their AVX2 forms and against SLEEF's
-// AVX-512 functions, on the same seeded arrays in the same run. The forms are called directly;
+// The AVX-512 forms of the float, double, segment, interpolation and oscillator kernels against
+// their AVX2 forms and against SLEEF's AVX-512 functions, on the same seeded arrays in the same
+// run. The forms are called directly;
 // every AVX-512 benchmark skips below level 9, every AVX2 one below level 8. The SLEEF rows and
 // our exponential, logarithm and sine rows report max_ulp: the largest distance in units in the
 // last place from a double-precision reference over the benchmark's array.
@@ -18,8 +19,11 @@
 #include "core/ProcessorInfo.h"
 #include "dsp/DoubleKernels.h"
 #include "dsp/FloatKernels.h"
+#include "dsp/Interpolation.h"
 #include "dsp/KernelSelect.h"
 #include "dsp/KernelTarget.h"
+#include "dsp/OscillatorKernels.h"
+#include "dsp/SegmentKernels.h"
 
 // SLEEF declares its AVX-512 entry points only where the compiler targets AVX-512; this file is
 // compiled for the baseline, so they are declared here with the AVX-512 calling convention.
@@ -363,5 +367,80 @@ void BM_NormalizeVectors2DAvx2Twin(benchmark::State& state)
     Normalize(state, Avx2, NormalizeVectors2DForms.avx2);
 }
 BENCHMARK(BM_NormalizeVectors2DAvx2Twin) ELEMENTWISE_ARGS;
+
+// --- Segment, interpolation and oscillator kernels ------------------------------------------------
+
+// A pair of benchmarks of one kernel, its AVX-512 form and its AVX2 twin: Setup declares what the
+// calls use (n is the count), Call calls fn once.
+#define KERNEL_PAIR(Kernel, Args, Setup, Call)                                                                         \
+    template <typename Fn>                                                                                             \
+    void Run##Kernel(benchmark::State& state, int level, Fn fn)                                                        \
+    {                                                                                                                  \
+        if (SkipBelow(state, level))                                                                                   \
+            return;                                                                                                    \
+        [[maybe_unused]] const int n = Count(state);                                                                   \
+        Setup;                                                                                                         \
+        for (auto _ : state) {                                                                                         \
+            Call;                                                                                                      \
+            benchmark::ClobberMemory();                                                                                \
+        }                                                                                                              \
+        Processed(state);                                                                                              \
+    }                                                                                                                  \
+    void BM_##Kernel##Avx512(benchmark::State& state)                                                                  \
+    {                                                                                                                  \
+        Run##Kernel(state, Avx512, Kernel##Forms.avx512);                                                              \
+    }                                                                                                                  \
+    BENCHMARK(BM_##Kernel##Avx512) Args;                                                                               \
+    void BM_##Kernel##Avx2Twin(benchmark::State& state)                                                                \
+    {                                                                                                                  \
+        Run##Kernel(state, Avx2, Kernel##Forms.avx2);                                                                  \
+    }                                                                                                                  \
+    BENCHMARK(BM_##Kernel##Avx2Twin) Args
+
+#define OSCILLATOR_ARGS ->Arg(64)->Arg(1024)->Arg(4096)
+
+const PowerCurvePiece BenchPiece{0.1, 0.9, -0.25, 1.5, 1.37, 0.8};
+const TwoPiecePowerCurve BenchCurve{BenchPiece, {-0.2, 1.1, 0.5, -1.25, 2.2, 0.6}, 0.45};
+const CubicShape BenchCubic{0.3, -0.7, 0.25, -1.1};
+const SinesShape BenchSines{1.0, 0.0, 0.1, 0.8, 0.0, 9.5};
+const StairsShape BenchStairs{1.0, 0.0, -0.5, 0.125, 8.0, 0.2};
+
+KERNEL_PAIR(EvaluateSplitDoublePowerPoints, BLOCK_ARGS, const std::vector<float> x = Values<float>(n, 0, 1, 3);
+            std::vector<float> out(n), fn(&BenchCurve, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateSplitDoublePowerPointsDouble, BLOCK_ARGS, const std::vector<double> x = Values<double>(n, 0, 1, 3);
+            std::vector<double> out(n), fn(&BenchCurve, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateDoublePowerPoints, BLOCK_ARGS, const std::vector<float> x = Values<float>(n, 0, 1, 4);
+            std::vector<float> out(n), fn(&BenchPiece, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateCubicPointsDouble, BLOCK_ARGS, const std::vector<double> x = Values<double>(n, 0, 1, 5);
+            std::vector<double> out(n), fn(&BenchCubic, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateSinesPointsDouble, BLOCK_ARGS, const std::vector<double> x = Values<double>(n, 0, 1, 6);
+            std::vector<double> out(n), fn(&BenchSines, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateStairsRamp, BLOCK_ARGS, std::vector<float> out(n), fn(&BenchStairs, out.data(), 0.0, 1.0 / n, n));
+KERNEL_PAIR(CubicInterpolateBuffer, BLOCK_ARGS, const std::vector<float> src = Values<float>(2 * n + 8, -1, 1, 7);
+            std::vector<float> out(n), fn(out.data(), n, src.data() + 1, 2 * n + 4, 0.3, 1.37));
+
+// One cycle of a sine in the 8195 floats of a wavetable with its guards.
+struct SineTable {
+    std::vector<float> storage = std::vector<float>(wavetable::StorageSize);
+    Wavetable table{};
+    SineTable()
+    {
+        float* entries = storage.data() + 1;
+        for (int k = 0; k < wavetable::Size; ++k)
+            entries[k] = static_cast<float>(std::sin(6.283185307179586 * k / wavetable::Size));
+        wavetable::SetPeriodicGuards(entries);
+        table.entries = entries;
+    }
+};
+
+KERNEL_PAIR(PhaseRamp, OSCILLATOR_ARGS, std::vector<float> out(n),
+            benchmark::DoNotOptimize(fn(out.data(), 0.3, 0.0123, n)));
+KERNEL_PAIR(OscillateLinear, OSCILLATOR_ARGS, const SineTable t;
+            std::vector<float> out(n), benchmark::DoNotOptimize(fn(&t.table, out.data(), 0.3, 0.0123, n)));
+KERNEL_PAIR(OscillateCubic, OSCILLATOR_ARGS, const SineTable t;
+            std::vector<float> out(n), benchmark::DoNotOptimize(fn(&t.table, out.data(), 0.3, 0.0123, n)));
+KERNEL_PAIR(InterpolateWavetableCubic, OSCILLATOR_ARGS, const SineTable t;
+            const std::vector<float> phases = Values<float>(n, 0, 1, 8);
+            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), n));
 
 }  // namespace
