@@ -24,7 +24,8 @@ std::string Write(DocumentationContext& context, const DocumentationPage& page, 
 {
     YMemoryStream stream;
     context.stream = &stream;
-    WriteDocumentationPage(context, page, [&](DocumentationContext& c) { c.stream->WriteText(YString::FromLatin1(section)); });
+    WriteDocumentationPage(context, page,
+                           [&](DocumentationContext& c) { c.stream->WriteText(YString::FromLatin1(section)); });
     return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetLength()));
 }
 
