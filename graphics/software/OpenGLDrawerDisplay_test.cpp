@@ -6,6 +6,8 @@
 // These tests need a display: they fail, never skip, when no context can be made.
 
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/fonts/FontTestHelpers.h"
+#include "graphics/fonts/YFont.h"
 #include "graphics/images/ImageFiles.h"
 #include "graphics/opengl/OpenGLState.h"
 #include "graphics/opengl/OpenGLTestHelpers.h"
@@ -353,6 +355,48 @@ TEST_F(OpenGLDrawerDisplay, AntialiasedShapes)
                 upper.Add(YPointD{85.0 + i, 40 + 10 * std::cos(i / 9.0)});
             d.PaintHorizontalIntervalGraph(upper, lower, colour, BlendModeAlphaBlend, YPoint{0, 0});
         });
+    }
+}
+
+// Text: one mask blit per glyph, through the same layout in both drawers.
+class OpenGLTextDisplay : public OpenGLDrawerDisplay {
+protected:
+    void SetUp() override
+    {
+        fonttest::FontSet::Get();
+        fonts.SetUp();
+        font.SetDescription(Fonts::Describe("DejaVu Sans", 14));
+        ASSERT_NE(font.face, nullptr);
+        OpenGLDrawerDisplay::SetUp();
+    }
+    void TearDown() override
+    {
+        OpenGLDrawerDisplay::TearDown();
+        font.Clear();
+        fonts.TearDown();
+    }
+    struct Fonts : fonttest::FontTest {
+        void TestBody() override {}
+        using fonttest::FontTest::Describe;
+        using fonttest::FontTest::SetUp;
+        using fonttest::FontTest::TearDown;
+    } fonts;
+    YFont font;
+};
+
+TEST_F(OpenGLTextDisplay, TextInTheModesWithAGlForm)
+{
+    for (YColor colour : {0xFF203040u, 0x80203040u, 0xFFF0F0F0u}) {
+        for (int32_t mode : {BlendModeAlphaBlend, BlendModeAdd}) {
+            Compare("text-" + std::to_string(mode) + "-" + std::to_string(colour >> 24), 0xFF90A0B0, Tolerance::Within3,
+                    [&](YDrawer& d) {
+                        EXPECT_GT(d.AlignedTextOutDirect(font, YRect{4, 4, 155, 40}, YString(u"Quarrio Hg 0123"), 0,
+                                                         colour, mode),
+                                  0);
+                        d.AlignedTextOutDirect(font, YRect{4, 50, 155, 110}, YString(u"ab x \u00E9\u00DF"), 0, colour,
+                                               mode);
+                    });
+        }
     }
 }
 
