@@ -9,12 +9,11 @@
 #include "core/YFileStream.h"
 #include "gui/NativeWindowSystem.h"
 #include "gui/WindowSystem.h"
+#include "platform/ClipboardBlocks.h"
 #include "text/Base64.h"
 #include "text/YElement.h"
 
 namespace {
-
-constexpr int64_t MaximumBlockSize = 2147483647;
 
 // What this process put on the clipboard last, read back as it was while the display still
 // holds it.
@@ -32,6 +31,21 @@ OwnBlock& GetOwnBlock()
 [[noreturn]] void Fail(const char* text, int errorCode)
 {
     ThrowException(DecodeUTF8(std::string_view(text)) + GetSystemErrorText(errorCode));
+}
+
+[[noreturn]] void Fail(platform::ClipboardStatus status)
+{
+    ThrowException(DecodeUTF8(std::string_view(platform::ClipboardFailureText(status))));
+}
+
+platform::ClipboardStatus StatusOfError(int error)
+{
+    switch (error) {
+    case 0: return platform::ClipboardStatus::Ok;
+    case ETIMEDOUT: return platform::ClipboardStatus::NoAnswer;
+    case ENOMEM: return platform::ClipboardStatus::TooLarge;
+    default: return platform::ClipboardStatus::NoData;
+    }
 }
 
 platform::NativeDisplay& GetClipboardDisplay(const char* failureText)
@@ -56,64 +70,6 @@ std::u16string UnitsOfBlock(const uint8_t* bytes, int64_t size)
     return units;
 }
 
-// Latin-1 of the units: one byte per character, '?' for every character beyond U+00FF (a
-// surrogate pair is one character).
-std::string Latin1OfUnits(const std::u16string& units)
-{
-    std::string latin1;
-    for (size_t i = 0; i < units.size(); ++i) {
-        char16_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF)
-            ++i;
-        latin1.push_back(unit <= 0xFF ? char(unit) : '?');
-    }
-    return latin1;
-}
-
-// Other clients' UTF-8: every byte that does not belong to a well-formed sequence (stray,
-// overlong, surrogate, beyond U+10FFFF, cut short) gives U+FFFD.
-std::u16string UnitsOfForeignUtf8(const std::string& bytes)
-{
-    std::u16string units;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        uint8_t lead = uint8_t(bytes[i]);
-        if (lead < 0x80) {
-            units.push_back(lead);
-            ++i;
-            continue;
-        }
-        int32_t count = lead >= 0xC2 && lead <= 0xDF   ? 1
-                        : lead >= 0xE0 && lead <= 0xEF ? 2
-                        : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                       : -1;
-        uint32_t code = count == 1 ? lead & 0x1Fu : count == 2 ? lead & 0x0Fu : lead & 0x07u;
-        bool good = count > 0 && i + size_t(count) < bytes.size();
-        for (int32_t k = 1; good && k <= count; ++k) {
-            uint8_t next = uint8_t(bytes[i + size_t(k)]);
-            good = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        good = good && !(count == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) &&
-               !(count == 3 && (code < 0x10000 || code > 0x10FFFF));
-        if (!good) {
-            units.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            units.push_back(char16_t(0xD800 + (code >> 10)));
-            units.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-        } else {
-            units.push_back(char16_t(code));
-        }
-        i += size_t(count) + 1;
-    }
-    return units;
-}
-
 YString TextOfUnits(const std::u16string& units)
 {
     return YString(units.data(), int32_t(units.size()));
@@ -124,19 +80,6 @@ void FillBuffer(YBuffer& buffer, const std::string& bytes)
     buffer.Resize(int64_t(bytes.size()));
     if (!bytes.empty())
         std::memcpy(buffer.GetData(), bytes.data(), bytes.size());
-}
-
-// A format 13 block of the text's units and one zero unit.
-std::string UnicodeBlockOf(const YString& text)
-{
-    std::string block;
-    for (int32_t i = 0; i < text.Length(); ++i) {
-        char16_t unit = text[i];
-        block.push_back(char(unit & 0xFF));
-        block.push_back(char(unit >> 8));
-    }
-    block.append(2, '\0');
-    return block;
 }
 
 }  // namespace
@@ -164,27 +107,15 @@ void YClipboard::SetData(uint32_t format, YBuffer buffer)
     int64_t size = buffer.GetSize();
     if (size <= 0)
         return;
-    if (size > MaximumBlockSize)
-        Fail("System memory error occurred. ", ENOMEM);
+    if (uint64_t(size) > platform::MaxClipboardBlockBytes)
+        Fail(platform::ClipboardStatus::TooLarge);
     platform::NativeDisplay& display = GetClipboardDisplay("Error opening system clipboard. ");
     std::string bytes(reinterpret_cast<const char*>(buffer.GetData()), size_t(size));
     buffer.Free(true);
-    std::string utf8;
-    std::string latin1;
-    if (format == ClipboardUnicodeText) {
-        std::u16string units = UnitsOfBlock(reinterpret_cast<const uint8_t*>(bytes.data()), size);
-        utf8 = TextOfUnits(units).ToUTF8StdString();
-        latin1 = Latin1OfUnits(units);
-    } else if (format == ClipboardText) {
-        latin1 = bytes.substr(0, bytes.find('\0'));
-        std::u16string units(latin1.begin(), latin1.end());
-        for (char16_t& unit : units)
-            unit &= 0xFF;
-        utf8 = TextOfUnits(units).ToUTF8StdString();
-    } else {
-        Fail("Error accessing system clipboard. ", ENOTSUP);
-    }
-    int error = display.SetClipboardText(utf8, latin1);
+    if (!platform::IsClipboardTextFormat(format))
+        Fail(platform::ClipboardStatus::BadFormat);
+    int error = display.SetClipboardText(platform::SelectionUtf8FromBlock(format, bytes),
+                                         platform::SelectionLatin1FromBlock(format, bytes));
     if (error != 0)
         Fail("Error accessing system clipboard. ", error);
     GetOwnBlock() = OwnBlock{format, std::move(bytes)};
@@ -193,40 +124,32 @@ void YClipboard::SetData(uint32_t format, YBuffer buffer)
 void YClipboard::GetData(uint32_t format, YBuffer& buffer)
 {
     platform::NativeDisplay& display = GetClipboardDisplay("Error accessing system clipboard. ");
+    if (!platform::IsClipboardTextFormat(format))
+        Fail(platform::ClipboardStatus::NoData);
     OwnBlock& own = GetOwnBlock();
-    if (display.OwnsClipboard() && own.format == format) {
-        FillBuffer(buffer, own.bytes);
+    if (display.OwnsClipboard() && platform::IsClipboardTextFormat(own.format)) {
+        FillBuffer(buffer, platform::ConvertClipboardBlock(own.format, own.bytes, format));
         return;
     }
-    if (format != ClipboardUnicodeText && format != ClipboardText)
-        Fail("No data present in clipboard. ", ENODATA);
     std::string bytes;
     platform::ClipboardTarget target = format == ClipboardUnicodeText ? platform::ClipboardTarget::Utf8String
                                                                       : platform::ClipboardTarget::Latin1String;
-    int error = display.GetClipboardTarget(target, bytes);
-    if (error == ENOMEM || bytes.size() > size_t(MaximumBlockSize))
-        Fail("System memory error occurred. ", ENOMEM);
-    if (error == ETIMEDOUT)
-        Fail("Error accessing system clipboard. ", ETIMEDOUT);
-    if (error != 0)
-        Fail("No data present in clipboard. ", ENODATA);
-    if (format == ClipboardText) {
-        bytes.push_back('\0');
-        FillBuffer(buffer, bytes);
-        return;
-    }
-    std::string block = UnicodeBlockOf(TextOfUnits(UnitsOfForeignUtf8(bytes)));
-    if (block.size() > size_t(MaximumBlockSize))
-        Fail("System memory error occurred. ", ENOMEM);
+    platform::ClipboardStatus status = StatusOfError(display.GetClipboardTarget(target, bytes));
+    if (status != platform::ClipboardStatus::Ok)
+        Fail(status);
+    std::string block =
+        format == ClipboardUnicodeText ? platform::UnicodeBlockFromUtf8(bytes) : platform::TextBlockFromLatin1(bytes);
+    if (block.size() > platform::MaxClipboardBlockBytes)
+        Fail(platform::ClipboardStatus::TooLarge);
     FillBuffer(buffer, block);
 }
 
 void YClipboard::SetText(const YString& text)
 {
-    std::string block = UnicodeBlockOf(text);
-    YBuffer buffer(int64_t(block.size()));
-    std::memcpy(buffer.GetData(), block.data(), block.size());
-    SetData(ClipboardUnicodeText, std::move(buffer));
+    YBuffer units;
+    text.ToBuffer(units, true);
+    YBuffer owned(units);  // SetData takes a buffer that owns its bytes
+    SetData(ClipboardUnicodeText, std::move(owned));
 }
 
 void YClipboard::SetElement(const YElement& element, bool compact)

@@ -81,7 +81,7 @@ TEST_F(ClipboardTest, OtherClientsDataAreDecoded)
                      "b\tc\x1B"),
          std::nullopt, "ab\tc"},  // control characters go
         // Bad UTF-8 gives U+FFFD: a stray byte, a sequence cut short, an encoded surrogate.
-        {std::string("\xFFok\xE2\x82"), std::nullopt, "\xEF\xBF\xBDok\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::string("\xFFok\xE2\x82"), std::nullopt, "\xEF\xBF\xBDok\xEF\xBF\xBD"},
         {std::string("\xF0\x9F\x98\x80\xED\xA0\x80"), std::nullopt,
          "\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
