@@ -17,6 +17,21 @@
 
 class GuiStyle;
 class YDrawer;
+class YWindowPainter;
+
+// An object of a window that draws over everything painted (the guided tour's spotlight).
+class GuiWindowOverlay {
+public:
+    virtual ~GuiWindowOverlay() = default;
+    // The rectangle is in window coordinates; the drawer spans the window.
+    virtual void Paint(GuiControl* window, YDrawer& drawer, const YRect& rect) = 0;
+};
+
+// Control types ("controltype") the painters tell apart.
+constexpr int32_t ControlTypeEmpty = 0;  // does not paint itself
+constexpr int32_t ControlTypeNoBackground = 1;
+constexpr int32_t ControlTypeWindow = 2;
+constexpr int32_t ControlTypeMenu = 23;
 
 // The key of a four-character tag in attachment cells: the characters in memory order.
 constexpr uint32_t FourCharacterTag(const char (&tag)[5])
@@ -58,6 +73,25 @@ public:
     virtual bool ActivatesOnAnyMouse() = 0;
     virtual bool HasOpenPopup() = 0;
     virtual FixedHashSet16& GetAttachments() = 0;
+
+    // ----- fields the painters read and write (rectangles inclusive, in the control's own
+    // coordinates unless said otherwise) -----------------------------------------------------
+    // The control as the drawers' style services take it.
+    virtual YControl* GetControl() = 0;
+    virtual int32_t GetControlType() = 0;
+    virtual GuiControl* GetParent() = 0;
+    // The control's offset in its parent's coordinates, by the control core's rule (overlay
+    // controls, controls placed by a layout, inner parts).
+    virtual YPoint GetOffsetInParent() = 0;
+    // The control's top-left corner in its window's coordinates.
+    virtual YPoint GetWindowOrigin() = 0;
+    virtual YRect GetVisibleRect() = 0;
+    virtual YRect GetDirtyRect() = 0;
+    virtual void SetDirtyRect(const YRect& rect) = 0;
+    virtual void SetDirty(bool dirty) = 0;
+    // The window's painter and overlay (null when none).
+    virtual YWindowPainter* GetPainter() = 0;
+    virtual GuiWindowOverlay* GetOverlay() = 0;
 
     // ----- operations of the control core -------------------------------------------------
     virtual int32_t RouteMessage(ControlMessage& message) = 0;

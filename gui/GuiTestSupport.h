@@ -29,6 +29,7 @@
 #include "gui/GuiStyle.h"
 #include "gui/GuiSettings.h"
 #include "gui/NativeWindowSystem.h"
+#include "gui/WindowPainter.h"
 #include "gui/WindowSystem.h"
 #include "platform/HeadlessDisplay.h"
 #include "testsupport/TestData.h"
@@ -138,7 +139,14 @@ public:
     // ----- fields -----
     bool HasNativeWindow() override { return nativeWindow; }
     void SetHasNativeWindow(bool has) override { nativeWindow = has; }
-    GuiControl* GetWindow() override { return this; }
+    GuiControl* GetWindow() override { return Root(); }
+    TestGuiControl* Root()
+    {
+        TestGuiControl* window = this;
+        while (window->parent != nullptr)
+            window = window->parent;
+        return window;
+    }
     YPoint GetPosition() override { return position; }
     void SetPosition(const YPoint& value) override { position = value; }
     int32_t GetWidth() override { return width; }
@@ -160,6 +168,25 @@ public:
     bool ActivatesOnAnyMouse() override { return activatesOnAnyMouse; }
     bool HasOpenPopup() override { return openPopup; }
     FixedHashSet16& GetAttachments() override { return attachments; }
+    YControl* GetControl() override { return nullptr; }
+    int32_t GetControlType() override { return controlType; }
+    GuiControl* GetParent() override { return parent; }
+    YPoint GetOffsetInParent() override { return parent == nullptr ? YPoint{0, 0} : position; }
+    YPoint GetWindowOrigin() override
+    {
+        YPoint origin{0, 0};
+        for (TestGuiControl* c = this; c->parent != nullptr; c = c->parent) {
+            origin.x += c->position.x;
+            origin.y += c->position.y;
+        }
+        return origin;
+    }
+    YRect GetVisibleRect() override { return YRect{0, 0, width - 1, height - 1}; }
+    YRect GetDirtyRect() override { return dirtyRect; }
+    void SetDirtyRect(const YRect& rect) override { dirtyRect = rect; }
+    void SetDirty(bool value) override { dirty = value; }
+    YWindowPainter* GetPainter() override { return Root()->painter.get(); }
+    GuiWindowOverlay* GetOverlay() override { return overlay; }
 
     // ----- operations -----
     int32_t RouteMessage(ControlMessage& message) override { return Take("RouteMessage", message, false); }
@@ -214,9 +241,16 @@ public:
     void OnScaleChanged(double oldScale, double newScale) override { scaleChanges.emplace_back(oldScale, newScale); }
     YString GetCaption() override { return caption; }
     void InvalidateAll() override { calls.push_back("InvalidateAll"); }
+    // Has the painter paint the window whole, then its children.
     void PerformPaintDispatch() override
     {
         ++paints;
+        if (painter != nullptr) {
+            painter->PaintControl(this, GetVisibleRect());
+            for (TestGuiControl* child : children)
+                painter->PaintControl(child, child->GetVisibleRect());
+            return;
+        }
         YDrawer* drawer = system != nullptr ? system->GetWindowDrawer(this) : nullptr;
         if (drawer != nullptr && PaintBackground(*drawer))
             Paint(*drawer);
@@ -249,6 +283,8 @@ public:
     uint8_t GetDrawState() override { return 1; }
     bool PaintBackground(YDrawer& drawer) override
     {
+        if (!paintsPattern)
+            return false;
         int32_t w = drawer.GetWidth();
         int32_t h = drawer.GetHeight();
         if (w <= 0 || h <= 0)
@@ -271,6 +307,17 @@ public:
 
     // Set by FlushInvalidation's callers in tests: the window has a pending invalidation.
     bool pendingInvalidation = false;
+    // The painter tree: a window owns its painter (a software one unless a test replaces it);
+    // children are painted after their window. A child paints nothing of its own unless
+    // paintsPattern is set.
+    std::unique_ptr<YWindowPainter> painter = std::make_unique<YSoftwareWindowPainter>();
+    TestGuiControl* parent = nullptr;
+    std::vector<TestGuiControl*> children;
+    int32_t controlType = ControlTypeWindow;
+    YRect dirtyRect{0, 0, -1, -1};
+    bool dirty = false;
+    bool paintsPattern = true;
+    GuiWindowOverlay* overlay = nullptr;
 
 private:
     int32_t Take(const char* call, ControlMessage& message, bool)

@@ -1,0 +1,198 @@
+#include "gui/WindowPainter.h"
+
+#include <algorithm>
+
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/DrawerStyle.h"
+#include "graphics/drawing/YDrawerOffset.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/WindowSystem.h"
+
+namespace {
+
+constexpr int32_t CopyMode = 12;
+constexpr YColor OpaqueBlack = 0xFF000000u;
+
+bool Inside(const YRect& inner, const YRect& outer)
+{
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+YRect Moved(const YRect& rect, const YPoint& by)
+{
+    return YRect{rect.x0 + by.x, rect.y0 + by.y, rect.x1 + by.x, rect.y1 + by.y};
+}
+
+YRect Intersection(const YRect& a, const YRect& b)
+{
+    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The size a control paints at: collapsed, the larger width by the collapsed height.
+YPoint PaintingSize(GuiControl* control)
+{
+    if (control->IsCollapsed())
+        return YPoint{std::max(control->GetWidth(), control->GetCollapsedWidth()), control->GetCollapsedHeight()};
+    return YPoint{control->GetWidth(), control->GetHeight()};
+}
+
+// The style context of a control: the control, its draw state and its window's style at the
+// window's scale.
+DrawerStyleContext StyleContextOf(GuiControl* control)
+{
+    DrawerStyleContext context;
+    context.control = control->GetControl();
+    context.state = control->GetDrawState();
+    GuiControl* window = control->GetWindow();
+    DrawerStyle* style = window != nullptr ? window->GetWindowStyle() : nullptr;
+    context.style = style != nullptr ? style->GetScaledStyle(window->GetWindowControl()) : nullptr;
+    return context;
+}
+
+YDrawer* WindowDrawerOf(GuiControl* window)
+{
+    YWindows* windows = GetGuiObject();
+    if (windows == nullptr || windows->GetWindowSystem() == nullptr)
+        return nullptr;
+    return windows->GetWindowSystem()->GetWindowDrawer(window);
+}
+
+// The nearest ancestor that paints itself, with the control's offset in it.
+GuiControl* PaintingAncestor(GuiControl* control, YPoint& offset)
+{
+    offset = YPoint{0, 0};
+    GuiControl* current = control;
+    for (GuiControl* parent = control->GetParent(); parent != nullptr; parent = parent->GetParent()) {
+        YPoint step = current->GetOffsetInParent();
+        offset.x += step.x;
+        offset.y += step.y;
+        if (parent->GetControlType() != ControlTypeEmpty)
+            return parent;
+        current = parent;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// --- both painters -----------------------------------------------------------------------------
+
+void YWindowPainter::ReleaseDrawer(GuiControl*, YDrawer* drawer)
+{
+    delete drawer;
+}
+
+bool YWindowPainter::MergeDirty(GuiControl* control, const YRect& rect)
+{
+    YRect dirty = control->GetDirtyRect();
+    if (Inside(rect, dirty))
+        return false;
+    if (dirty.IsEmpty())
+        dirty = rect;
+    else if (!rect.IsEmpty())
+        dirty = YRect{std::min(dirty.x0, rect.x0), std::min(dirty.y0, rect.y0), std::max(dirty.x1, rect.x1),
+                      std::max(dirty.y1, rect.y1)};
+    control->SetDirtyRect(dirty);
+    control->SetDirty(true);
+    return true;
+}
+
+void YWindowPainter::PaintControlOverlay(GuiControl* window, const YRect& rect)
+{
+    GuiWindowOverlay* overlay = window->GetOverlay();
+    if (overlay == nullptr || rect.IsEmpty())
+        return;
+    YDrawer* drawer = WindowDrawerOf(window);
+    if (drawer == nullptr)
+        return;
+    YRect saved = drawer->GetClip();
+    YControlDrawer offset(drawer, YPoint{0, 0}, StyleContextOf(window));
+    drawer->SetClip(rect);
+    try {
+        overlay->Paint(window, offset, rect);
+    } catch (...) {
+        drawer->SetClip(saved);
+        throw;
+    }
+    drawer->SetClip(saved);
+}
+
+// --- the software painter ----------------------------------------------------------------------
+
+YSoftwareWindowPainter::YSoftwareWindowPainter()
+{
+    firstOption = false;
+    clearWindows = true;
+}
+
+bool YSoftwareWindowPainter::InvalidateRect(GuiControl* control, const YRect& rect)
+{
+    if (!MergeDirty(control, rect))
+        return false;
+    if (control->GetControlType() != ControlTypeEmpty)
+        return true;
+    YPoint offset;
+    GuiControl* ancestor = PaintingAncestor(control, offset);
+    if (ancestor == nullptr)
+        return true;
+    YRect moved = Intersection(Moved(rect, offset), ancestor->GetVisibleRect());
+    if (!Inside(moved, ancestor->GetDirtyRect()))
+        MergeDirty(ancestor, moved);
+    return true;
+}
+
+YBitmap& EnsureLayerBitmap(GuiControl* control)
+{
+    YPoint size = PaintingSize(control);
+    HashSetSlot* slot = control->GetAttachments().Find(LayerBitmapTag);
+    if (slot != nullptr) {
+        auto* layer = static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer));
+        layer->SetSizeAsDIBSection(size.x, size.y);
+        return *layer;
+    }
+    auto* layer = new YBitmap();
+    control->GetAttachments().Insert(LayerBitmapTag,
+                                     HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(layer), 1});
+    layer->SetSizeAsDIBSection(size.x, size.y);
+    layer->FillRect(YRect{0, 0, size.x - 1, size.y - 1}, OpaqueBlack);
+    return *layer;
+}
+
+void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
+{
+    if (control->GetControlType() == ControlTypeEmpty)
+        return;
+    YBitmap& layer = EnsureLayerBitmap(control);
+    layer.SetClipRect(rect);
+    if (control->GetParent() != nullptr) {
+        YPoint offset;
+        if (GuiControl* ancestor = PaintingAncestor(control, offset)) {
+            HashSetSlot* slot = ancestor->GetAttachments().Find(LayerBitmapTag);
+            if (slot != nullptr) {
+                auto* below = static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer));
+                layer.CopyRect(rect, *below, YPoint{rect.x0 + offset.x, rect.y0 + offset.y});
+            }
+        }
+    } else if (control->GetControlType() != ControlTypeWindow && clearWindows) {
+        layer.FillRect(rect, OpaqueBlack);
+    }
+    YDrawerToYBitmap drawer(&layer, StyleContextOf(control));
+    layer.SetClipRect(rect);
+    if (control->PaintBackground(drawer) && !control->IsCollapsed())
+        control->Paint(drawer);
+    layer.SetWholeClip();
+    YRect windowRect = Moved(rect, control->GetWindowOrigin());
+    if (YDrawer* windowDrawer = WindowDrawerOf(control->GetWindow()))
+        windowDrawer->BitBlt(windowRect, layer, YPoint{rect.x0, rect.y0}, 255, CopyMode);
+    PaintControlOverlay(control->GetWindow(), windowRect);
+}
+
+YDrawer* YSoftwareWindowPainter::CreateDrawer(GuiControl* control)
+{
+    return new YDrawerToYBitmap(nullptr, StyleContextOf(control));
+}
+
+void YSoftwareWindowPainter::DropLayer(GuiControl* control)
+{
+    control->GetAttachments().Remove(LayerBitmapTag);
+}

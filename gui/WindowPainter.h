@@ -1,0 +1,64 @@
+#pragma once
+// YWindowPainter: the object through which the control core's paint dispatch paints a window's
+// controls, records their dirty rectangles and gets drawers for measuring. The software painter
+// gives every control that paints itself a layer bitmap (owned by its "YBCP" cell): a control
+// is painted into its layer after the layer took the pixels of the nearest painting ancestor
+// beneath it, and the painted rectangle is copied onto the window's drawer (the back buffer).
+// Dirty rectangles of controls that do not paint themselves go up to the nearest one that does.
+// Both paint the window overlay over what they painted. GUI thread only; the painters catch no
+// exceptions.
+
+#include <cstdint>
+
+#include "graphics/drawing/DrawingTypes.h"
+#include "gui/GuiControl.h"
+
+class YBitmap;
+class YDrawer;
+
+constexpr uint32_t LayerBitmapTag = FourCharacterTag("YBCP");
+
+class YWindowPainter {
+public:
+    virtual ~YWindowPainter() = default;
+
+    // 0: a value nothing in this system reads.
+    virtual void SetContext(uint64_t value) { context = value; }
+    // 2: the end of a window's paint dispatch.
+    virtual void FinishWindowPaint(GuiControl* window) = 0;
+    // 3: adds the rectangle to the control's dirty rectangle; false when it lay inside already.
+    virtual bool InvalidateRect(GuiControl* control, const YRect& rect) = 0;
+    // 4: paints the part of the control.
+    virtual void PaintControl(GuiControl* control, const YRect& rect) = 0;
+    // 5, 6: a drawer for measuring (style services, no target) and its release.
+    virtual YDrawer* CreateDrawer(GuiControl* control) = 0;
+    virtual void ReleaseDrawer(GuiControl* control, YDrawer* drawer);
+    // 7, 8: drops the control's layer (the next paint makes a new one).
+    virtual void DropLayer(GuiControl* control) = 0;
+
+    // Draws the window's overlay over the rectangle (window coordinates); the window drawer's
+    // clip is as before afterwards.
+    void PaintControlOverlay(GuiControl* window, const YRect& rect);
+
+    uint64_t context = 0;
+    bool firstOption = false;
+    bool clearWindows = false;
+
+protected:
+    // Steps 1 and 2 of every painter's InvalidateRect: the merge into the control's own rectangle.
+    static bool MergeDirty(GuiControl* control, const YRect& rect);
+};
+
+class YSoftwareWindowPainter : public YWindowPainter {
+public:
+    YSoftwareWindowPainter();
+
+    void FinishWindowPaint(GuiControl*) override {}
+    bool InvalidateRect(GuiControl* control, const YRect& rect) override;
+    void PaintControl(GuiControl* control, const YRect& rect) override;
+    YDrawer* CreateDrawer(GuiControl* control) override;
+    void DropLayer(GuiControl* control) override;
+};
+
+// The control's layer bitmap, made (opaque black) or re-sized to the control's size for painting.
+YBitmap& EnsureLayerBitmap(GuiControl* control);
