@@ -1,0 +1,217 @@
+#include "controls/layouts/LinePlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A control's layout data as plain fields; the plastic conversion gives half the length, the
+// style scale 1.5.
+struct TestItem : LayoutItem {
+    bool visible = true;
+    bool plastic = false;
+    bool collapsed = false;
+    bool keepsAspect = false;
+    bool captionStrip = false;
+    bool resizable[2] = {true, true};
+    int32_t ratio[2] = {100, 100};
+    int32_t border[2] = {0, 0};
+    int32_t size[2] = {0, 0};
+    int32_t minimal[2] = {0, 0};
+    int32_t maximal[2] = {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+    int32_t collapsedSize[2] = {0, 0};
+    int32_t space = 0;
+    std::vector<YRect> placed;
+
+    static int A(LayoutAxis axis) { return axis == LayoutAxis::X ? 0 : 1; }
+    bool IsVisible() override { return visible; }
+    bool IsPlastic() override { return plastic; }
+    bool IsCollapsed() override { return collapsed; }
+    bool KeepsAspect() override { return keepsAspect; }
+    bool HasCaptionStrip() override { return captionStrip; }
+    bool IsResizable(LayoutAxis a) override { return resizable[A(a)]; }
+    int32_t GetLayoutRatio(LayoutAxis a) override { return ratio[A(a)]; }
+    int32_t GetEffectiveBorder(LayoutAxis a) override { return border[A(a)]; }
+    int32_t GetSize(LayoutAxis a) override { return size[A(a)]; }
+    void SetSize(LayoutAxis a, int32_t v) override { size[A(a)] = v; }
+    int32_t GetMinimalSize(LayoutAxis a) override { return minimal[A(a)]; }
+    int32_t GetMaximalSize(LayoutAxis a) override { return maximal[A(a)]; }
+    int32_t GetCollapsedSize(LayoutAxis a) override { return collapsedSize[A(a)]; }
+    int32_t GetSpace() override { return space; }
+    int32_t PlasticConversion(LayoutAxis, int32_t length) override { return length / 2; }
+    int32_t Scale(LayoutAxis, int32_t value) override { return value * 3 / 2; }
+    void PlaceInRect(const YRect& rect) override { placed.push_back(rect); }
+};
+
+LinePlacement Line(std::vector<TestItem>& items, int32_t gap, bool reverse = false)
+{
+    LinePlacement line;
+    for (TestItem& item : items)
+        line.items.push_back(&item);
+    line.gap = gap;
+    line.reverseOrder = reverse;
+    return line;
+}
+
+// Measures the line as a column (or row) across the rectangle and places it, as the stack does.
+void PlaceColumn(LinePlacement& line, const YRect& rect)
+{
+    LineSums sums;
+    if (line.MeasureColumn(rect.x1 - rect.x0 + 1, PreferredExtents(), sums) > 0)
+        line.ArrangeColumn(rect, sums.plasticFixedSum + sums.fixedSum, sums.ratioSum);
+}
+void PlaceRow(LinePlacement& line, const YRect& rect)
+{
+    LineSums sums;
+    if (line.MeasureRow(rect.y1 - rect.y0 + 1, PreferredExtents(), sums) > 0)
+        line.ArrangeRow(rect, sums.plasticFixedSum + sums.fixedSum, sums.ratioSum);
+}
+
+YRect Last(const TestItem& item)
+{
+    return item.placed.empty() ? YRect{0, 0, -99, -99} : item.placed.back();
+}
+
+}  // namespace
+
+TEST(LinePlacement, WeightedColumnsShareWhatIsStillFree)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> ratios;
+        int32_t height;
+        std::vector<YRect> rects;
+    };
+    for (const Case& c : {
+             Case{"100 and 300 in 403 px", {100, 300}, 403, {{0, 0, 9, 99}, {0, 101, 9, 402}}},
+             Case{"three of 100 in 301 px", {100, 100, 100}, 301, {{0, 0, 9, 98}, {0, 100, 9, 199}, {0, 201, 9, 300}}},
+             Case{"a negative ratio counts as 0", {-50, 100}, 100, {{0, 0, 9, -1}, {0, 1, 9, 99}}},
+         }) {
+        std::vector<TestItem> items(c.ratios.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i].ratio[1] = c.ratios[i];
+        LinePlacement line = Line(items, 1);
+        PlaceColumn(line, {0, 0, 9, c.height - 1});
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(Last(items[i]), c.rects[i]) << c.what << ", control " << i;
+    }
+}
+
+TEST(LinePlacement, ReverseOrderPlacesFromTheFarEnd)
+{
+    // An Ok / Cancel row with their own widths: Cancel at the right end, Ok left of it,
+    // separated by the gap and Cancel's space.
+    std::vector<TestItem> items(2);
+    for (TestItem& item : items) {
+        item.ratio[0] = 0;
+        item.border[0] = 2;
+    }
+    items[0].size[0] = 50;
+    items[1].size[0] = 60;
+    items[1].space = 3;
+    LinePlacement line = Line(items, 1, true);
+    PlaceRow(line, {0, 0, 199, 19});
+    EXPECT_EQ(Last(items[1]), (YRect{136, 0, 199, 19}));
+    EXPECT_EQ(Last(items[0]), (YRect{78, 0, 131, 19}));
+}
+
+TEST(LinePlacement, LoneInvisibleAndCappedControls)
+{
+    // A lone visible control takes the whole rectangle, whatever its ratio and size.
+    std::vector<TestItem> items(3);
+    items[0].visible = false;
+    items[2].visible = false;
+    items[1].ratio[1] = 0;
+    items[1].size[1] = 5;
+    LinePlacement line = Line(items, 4);
+    PlaceColumn(line, {3, 4, 50, 60});
+    EXPECT_EQ(Last(items[1]), (YRect{3, 4, 50, 60}));
+    EXPECT_TRUE(items[0].placed.empty());
+
+    // A weighted control that may not grow stops at its scaled minimal height; the rest goes on.
+    std::vector<TestItem> capped(2);
+    capped[0].resizable[1] = false;
+    capped[0].minimal[1] = 20;  // scaled: 30
+    LinePlacement cappedLine = Line(capped, 0);
+    PlaceColumn(cappedLine, {0, 0, 9, 99});
+    EXPECT_EQ(Last(capped[0]), (YRect{0, 0, 9, 29}));
+    EXPECT_EQ(Last(capped[1]), (YRect{0, 30, 9, 99}));
+
+    // All invisible: nothing placed, nothing measured.
+    std::vector<TestItem> hidden(2);
+    for (TestItem& item : hidden)
+        item.visible = false;
+    LinePlacement hiddenLine = Line(hidden, 1);
+    LineSums sums;
+    EXPECT_EQ(hiddenLine.MeasureColumn(10, PreferredExtents(), sums), 0);
+    EXPECT_EQ(sums.fixedSum, 0);
+}
+
+TEST(LinePlacement, AspectControlsInARowTooShortGetNoNegativeWidth)
+{
+    std::vector<TestItem> items(3);
+    for (TestItem& item : items) {
+        item.keepsAspect = true;
+        item.minimal[0] = 40;
+        item.minimal[1] = 30;
+    }
+    LinePlacement line = Line(items, 1);
+    PlaceRow(line, {0, 0, 49, 29});
+    for (size_t i = 0; i < items.size(); ++i) {
+        ASSERT_EQ(items[i].placed.size(), 1u);
+        EXPECT_GE(items[i].placed[0].x1 - items[i].placed[0].x0 + 1, 0) << i;
+    }
+    // The first is left no room by the two after it; the last fits into what is free.
+    EXPECT_EQ(items[0].placed[0], (YRect{0, 0, -1, 29}));
+    EXPECT_EQ(items[2].placed[0].x1 - items[2].placed[0].x0 + 1, 40);
+}
+
+TEST(LinePlacement, MeasuresAndMinimalLengths)
+{
+    std::vector<TestItem> items(3);
+    items[0].ratio[1] = 0;  // fixed: its preferred height with borders
+    items[0].size[1] = 10;
+    items[0].border[1] = 2;
+    items[1].ratio[1] = 100;  // weighted: 20 high at 100 of 300
+    items[1].minimal[1] = 20;
+    items[2].plastic = true;  // half of the column width minus its borders
+    items[2].ratio[1] = 200;
+    items[2].border[0] = 5;
+    items[2].space = 7;
+    LinePlacement line = Line(items, 3);
+    LineSums sums;
+    EXPECT_EQ(line.MeasureColumn(110, PreferredExtents(), sums), 3);
+    EXPECT_EQ(items[2].size[1], 50);
+    EXPECT_EQ(sums.ratioSum, 300);
+    EXPECT_EQ(sums.fixedSum, 14 + 3 * 3 + 7);
+    EXPECT_EQ(sums.plasticWeightedSum, 50);
+    EXPECT_EQ(sums.plasticFixedSum, 0);
+    // The weighted control needs a free length of 20 × 300 / 100; the trailing gap is not needed.
+    EXPECT_EQ(line.ColumnMinimumLength(sums.fixedSum, sums.ratioSum, PreferredExtents()), 30 - 3 + 60);
+    LinePlacement empty;
+    EXPECT_EQ(empty.ColumnMinimumLength(0, 0, PreferredExtents()), 0);
+}
+
+TEST(LinePlacement, ExtentQueries)
+{
+    TestItem item;
+    item.size[0] = 30;
+    item.size[1] = 20;
+    item.minimal[0] = 10;
+    item.minimal[1] = 25;
+    item.border[0] = 1;
+    item.border[1] = 2;
+    item.collapsedSize[0] = 50;
+    item.collapsedSize[1] = 6;
+    EXPECT_EQ(MinimumExtents().Width(item), 10 + 2);  // weighted along x: its minimal width
+    EXPECT_EQ(PreferredExtents().Width(item), 30 + 2);
+    EXPECT_EQ(PreferredExtents().Height(item), 25 + 4);
+    item.ratio[0] = 0;
+    EXPECT_EQ(MinimumExtents().Width(item), 30 + 2);
+    item.collapsed = true;  // preferred: keeps at least its width, takes its collapsed height
+    EXPECT_EQ(PreferredExtents().Width(item), 50 + 2);
+    EXPECT_EQ(PreferredExtents().Height(item), 6 + 4);
+    EXPECT_EQ(MinimumExtents().Height(item), 6 + 4);
+}
