@@ -9,7 +9,7 @@ namespace {
 
 // A control's layout data as plain fields; the plastic conversion gives half the length, the
 // style scale 1.5.
-struct TestItem : LayoutItem {
+struct TestItem final : LayoutItem {
     bool visible = true;
     bool plastic = false;
     bool collapsed = false;
