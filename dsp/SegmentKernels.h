@@ -25,10 +25,10 @@
 //   double of an odd count take the C run-time, fused, with a NaN clamped to 0. The stairs'
 //   blocks multiply and add, their tail fuses. The linear points, pulses and bell kernels give
 //   the same values in every form.
-// - The double-power, two-piece power, sines and stairs kernels and the double points of the
-//   quadratic, cubic, quartic, two-piece quartic, saw and triangles shapes also have AVX-512 forms
-//   (level 9), which give the AVX2 forms' values bit for bit in blocks of 16 floats or 8 doubles;
-//   the other kernels keep their AVX2 form at level 9.
+// - The double-power, two-piece power, sines and stairs kernels and the points of the quadratic,
+//   cubic, quartic, two-piece quartic, saw and triangles shapes also have AVX-512 forms (level 9),
+//   which give the AVX2 forms' values bit for bit in blocks of 16 floats or 8 doubles; the other
+//   kernels keep their AVX2 form at level 9.
 // - The kernels keep no state, allocate nothing and never change the MXCSR.
 
 #include "dsp/KernelSelect.h"
@@ -40,19 +40,21 @@ DSP_KERNEL(EvaluateLinearRamp, Standard, void, const LineShape* shape, float* ou
 DSP_KERNEL(EvaluateLinearPoints, Avx2AboveLevel8, void, const LineShape* shape, float* out, const float* x, int count);
 DSP_KERNEL(EvaluateQuadraticRamp, Standard, void, const QuadraticShape* shape, float* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluateQuadraticPoints, Standard, void, const QuadraticShape* shape, float* out, const float* x, int count);
+DSP_AVX512_KERNEL(EvaluateQuadraticPoints, Standard, void, const QuadraticShape* shape, float* out, const float* x,
+                  int count);
 DSP_KERNEL(EvaluateRootQuadraticRamp, Standard, void, const ParametricQuadraticShape* shape, float* out, double start,
            double step, int count);
 DSP_KERNEL(EvaluateRootQuadraticPoints, Standard, void, const ParametricQuadraticShape* shape, float* out,
            const float* x, int count);
 DSP_KERNEL(EvaluateCubicRamp, Standard, void, const CubicShape* shape, float* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluateCubicPoints, Standard, void, const CubicShape* shape, float* out, const float* x, int count);
+DSP_AVX512_KERNEL(EvaluateCubicPoints, Standard, void, const CubicShape* shape, float* out, const float* x, int count);
 DSP_KERNEL(EvaluateQuarticRamp, Standard, void, const QuarticShape* shape, float* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluateQuarticPoints, Standard, void, const QuarticShape* shape, float* out, const float* x, int count);
-DSP_KERNEL(EvaluateSplitQuarticPoints, Standard, void, const TwoPieceQuarticShape* shape, float* out, const float* x,
-           int count);
+DSP_AVX512_KERNEL(EvaluateQuarticPoints, Standard, void, const QuarticShape* shape, float* out, const float* x,
+                  int count);
+DSP_AVX512_KERNEL(EvaluateSplitQuarticPoints, Standard, void, const TwoPieceQuarticShape* shape, float* out,
+                  const float* x, int count);
 DSP_AVX512_KERNEL(EvaluateDoublePowerRamp, Standard, void, const PowerCurvePiece* shape, float* out, double start,
                   double step, int count);
 DSP_AVX512_KERNEL(EvaluateDoublePowerPoints, Standard, void, const PowerCurvePiece* shape, float* out, const float* x,
@@ -67,10 +69,11 @@ DSP_KERNEL(EvaluatePulsesRamp, Standard, void, const PulsesShape* shape, float* 
            int count);
 DSP_KERNEL(EvaluatePulsesPoints, Standard, void, const PulsesShape* shape, float* out, const float* x, int count);
 DSP_KERNEL(EvaluateSawRamp, Standard, void, const SawShape* shape, float* out, double start, double step, int count);
-DSP_KERNEL(EvaluateSawPoints, Standard, void, const SawShape* shape, float* out, const float* x, int count);
+DSP_AVX512_KERNEL(EvaluateSawPoints, Standard, void, const SawShape* shape, float* out, const float* x, int count);
 DSP_KERNEL(EvaluateTrianglesRamp, Standard, void, const TrianglesShape* shape, float* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluateTrianglesPoints, Standard, void, const TrianglesShape* shape, float* out, const float* x, int count);
+DSP_AVX512_KERNEL(EvaluateTrianglesPoints, Standard, void, const TrianglesShape* shape, float* out, const float* x,
+                  int count);
 DSP_AVX512_KERNEL(EvaluateSinesRamp, Standard, void, const SinesShape* shape, float* out, double start, double step,
                   int count);
 DSP_AVX512_KERNEL(EvaluateSinesPoints, Standard, void, const SinesShape* shape, float* out, const float* x, int count);

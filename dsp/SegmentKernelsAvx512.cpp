@@ -407,3 +407,101 @@ DSP_AVX512 void EvaluateStairsRampDoubleAvx512(const StairsShape* shape, double*
     FillPositions(out, start, step, count);
     EvaluateStairsPointsDoubleAvx512(shape, out, out, count);
 }
+
+// --- Float points: 16 float lanes, or two groups of 8 double lanes narrowed to float ------------
+
+namespace {
+
+DSP_AVX512 inline __m512 Splat16(float v)
+{
+    return _mm512_set1_ps(v);
+}
+
+DSP_AVX512 inline __m512 Floor16(__m512 t)
+{
+    return _mm512_roundscale_ps(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+// Groups of 16 floats, each evaluated as two groups of 8 doubles by the double lanes and narrowed
+// after both; returns the first element not written.
+template <typename Shape, typename Lanes>
+DSP_AVX512 int WidenedPoints16(const Shape& shape, float* out, const float* x, int count, Lanes lanes)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512d low = lanes(shape, _mm512_cvtps_pd(_mm256_loadu_ps(x + i)));
+        const __m512d high = lanes(shape, _mm512_cvtps_pd(_mm256_loadu_ps(x + i + 8)));
+        _mm256_storeu_ps(out + i, _mm512_cvtpd_ps(low));
+        _mm256_storeu_ps(out + i + 8, _mm512_cvtpd_ps(high));
+    }
+    return i;
+}
+
+DSP_AVX512 __m512d QuarticOfXLanes(const QuarticShape& s, __m512d x)
+{
+    return QuarticLanes(s, _mm512_add_pd(x, Splat8(s.Offset)));
+}
+
+}  // namespace
+
+DSP_AVX512 void EvaluateQuadraticPointsAvx512(const QuadraticShape* shape, float* out, const float* x, int count)
+{
+    const __m512 a = Splat16(static_cast<float>(shape->C2)), b = Splat16(static_cast<float>(shape->C1));
+    const __m512 c = Splat16(static_cast<float>(shape->C0));
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512 v = _mm512_loadu_ps(x + i);
+        _mm512_storeu_ps(out + i, _mm512_add_ps(_mm512_fmadd_ps(a, _mm512_mul_ps(v, v), _mm512_mul_ps(b, v)), c));
+    }
+    EvaluateQuadraticPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateCubicPointsAvx512(const CubicShape* shape, float* out, const float* x, int count)
+{
+    const int i = WidenedPoints16(*shape, out, x, count, &CubicLanes);
+    EvaluateCubicPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateQuarticPointsAvx512(const QuarticShape* shape, float* out, const float* x, int count)
+{
+    const int i = WidenedPoints16(*shape, out, x, count, &QuarticOfXLanes);
+    EvaluateQuarticPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateSplitQuarticPointsAvx512(const TwoPieceQuarticShape* shape, float* out, const float* x,
+                                                 int count)
+{
+    const int i = WidenedPoints16(*shape, out, x, count, &SplitQuarticLanes);
+    EvaluateSplitQuarticPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateSawPointsAvx512(const SawShape* shape, float* out, const float* x, int count)
+{
+    const __m512 startX = Splat16(static_cast<float>(shape->StartX));
+    const __m512 rate = Splat16(static_cast<float>(shape->TeethPerUnit));
+    const __m512 height = Splat16(static_cast<float>(shape->Height));
+    const __m512 startY = Splat16(static_cast<float>(shape->StartY));
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512 t = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(x + i), startX), rate);
+        _mm512_storeu_ps(out + i, _mm512_fmadd_ps(_mm512_sub_ps(t, Floor16(t)), height, startY));
+    }
+    EvaluateSawPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateTrianglesPointsAvx512(const TrianglesShape* shape, float* out, const float* x, int count)
+{
+    const __m512 startX = Splat16(static_cast<float>(shape->StartX));
+    const __m512 rate = Splat16(static_cast<float>(shape->CyclesPerUnit));
+    const __m512 height = Splat16(static_cast<float>(shape->Height));
+    const __m512 startY = Splat16(static_cast<float>(shape->StartY));
+    const __m512i magnitude = _mm512_set1_epi32(0x7FFFFFFF);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512 t = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(x + i), startX), rate);
+        const __m512 g = _mm512_fmadd_ps(_mm512_sub_ps(t, Floor16(t)), Splat16(2.0f), Splat16(-1.0f));
+        const __m512 a = vectormath::AndBits(g, magnitude);
+        _mm512_storeu_ps(out + i, _mm512_fmadd_ps(_mm512_sub_ps(Splat16(1.0f), a), height, startY));
+    }
+    EvaluateTrianglesPointsAvx2(shape, out + i, x + i, count - i);
+}

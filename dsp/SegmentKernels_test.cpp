@@ -390,22 +390,14 @@ TEST(SegmentCells, FormsAtEachLevel)
     EXPECT_BOTH(EvaluateLinearRamp);
     EXPECT_BOTH(EvaluateLinearPoints);
     EXPECT_BOTH(EvaluateQuadraticRamp);
-    EXPECT_STANDARD(EvaluateQuadraticPoints);
-    EXPECT_KERNEL_FORMS(EvaluateQuadraticPointsDouble, &EvaluateQuadraticPointsDoubleBaseline,
-                        &EvaluateQuadraticPointsDoubleAvx2, &EvaluateQuadraticPointsDoubleAvx512);
+    EXPECT_WIDE(EvaluateQuadraticPoints);
     EXPECT_BOTH(EvaluateRootQuadraticRamp);
     EXPECT_BOTH(EvaluateRootQuadraticPoints);
     EXPECT_BOTH(EvaluateCubicRamp);
-    EXPECT_STANDARD(EvaluateCubicPoints);
-    EXPECT_KERNEL_FORMS(EvaluateCubicPointsDouble, &EvaluateCubicPointsDoubleBaseline, &EvaluateCubicPointsDoubleAvx2,
-                        &EvaluateCubicPointsDoubleAvx512);
+    EXPECT_WIDE(EvaluateCubicPoints);
     EXPECT_BOTH(EvaluateQuarticRamp);
-    EXPECT_STANDARD(EvaluateQuarticPoints);
-    EXPECT_KERNEL_FORMS(EvaluateQuarticPointsDouble, &EvaluateQuarticPointsDoubleBaseline,
-                        &EvaluateQuarticPointsDoubleAvx2, &EvaluateQuarticPointsDoubleAvx512);
-    EXPECT_STANDARD(EvaluateSplitQuarticPoints);
-    EXPECT_KERNEL_FORMS(EvaluateSplitQuarticPointsDouble, &EvaluateSplitQuarticPointsDoubleBaseline,
-                        &EvaluateSplitQuarticPointsDoubleAvx2, &EvaluateSplitQuarticPointsDoubleAvx512);
+    EXPECT_WIDE(EvaluateQuarticPoints);
+    EXPECT_WIDE(EvaluateSplitQuarticPoints);
     EXPECT_WIDE(EvaluateDoublePowerRamp);
     EXPECT_WIDE(EvaluateDoublePowerPoints);
     EXPECT_WIDE(EvaluateSplitDoublePowerPoints);
@@ -414,13 +406,9 @@ TEST(SegmentCells, FormsAtEachLevel)
     EXPECT_BOTH(EvaluatePulsesRamp);
     EXPECT_BOTH(EvaluatePulsesPoints);
     EXPECT_BOTH(EvaluateSawRamp);
-    EXPECT_STANDARD(EvaluateSawPoints);
-    EXPECT_KERNEL_FORMS(EvaluateSawPointsDouble, &EvaluateSawPointsDoubleBaseline, &EvaluateSawPointsDoubleAvx2,
-                        &EvaluateSawPointsDoubleAvx512);
+    EXPECT_WIDE(EvaluateSawPoints);
     EXPECT_BOTH(EvaluateTrianglesRamp);
-    EXPECT_STANDARD(EvaluateTrianglesPoints);
-    EXPECT_KERNEL_FORMS(EvaluateTrianglesPointsDouble, &EvaluateTrianglesPointsDoubleBaseline,
-                        &EvaluateTrianglesPointsDoubleAvx2, &EvaluateTrianglesPointsDoubleAvx512);
+    EXPECT_WIDE(EvaluateTrianglesPoints);
     EXPECT_WIDE(EvaluateSinesRamp);
     EXPECT_WIDE(EvaluateSinesPoints);
     EXPECT_BOTH(AccumulateBellRamp);
