@@ -186,6 +186,10 @@ public:
     };
 
 protected:
+    // For a system that opens its display in Init (X11): replaces the display given at
+    // construction before the base Init runs, while no window exists.
+    void ReplaceDisplay(std::unique_ptr<platform::NativeDisplay> given) { display = std::move(given); }
+
     enum class Retrieved { Message, Quit, None };
     Retrieved Retrieve(platform::NativeMessage& message, bool wait, bool takeQuit);
     void Dispatch(platform::NativeMessage& message);

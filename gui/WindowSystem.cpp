@@ -9,6 +9,7 @@
 #include "gui/GuiStyle.h"
 #include "gui/GuiSettings.h"
 #include "gui/NativeWindowSystem.h"
+#include "gui/X11WindowSystem.h"
 #include "platform/ErrorText.h"
 
 namespace {
@@ -200,7 +201,11 @@ void YWindows::SetWindowSystem(std::unique_ptr<YWindowSystem> given)
     if (windowSystem != nullptr)
         return;
     if (given == nullptr) {
-        given = std::make_unique<YHeadlessWindowSystem>();
+        // The X display when the environment names one, else windows without a display.
+        if (IsDisplayNamed())
+            given = std::make_unique<YX11WindowSystem>();
+        else
+            given = std::make_unique<YHeadlessWindowSystem>();
         createdWindowSystem = given.get();
     }
     windowSystem = std::move(given);

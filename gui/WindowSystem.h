@@ -45,8 +45,8 @@ public:
 
     // Installs and starts a window system. When one is already active, nothing changes and the
     // given one is dropped. Without one given: the one this object created earlier, else a new
-    // headless one. When its Init throws, it is deleted, both references are cleared and the
-    // exception goes on.
+    // X11 one when DISPLAY names a display (X11WindowSystem.h), else a new headless one. When its
+    // Init throws, it is deleted, both references are cleared and the exception goes on.
     void SetWindowSystem(std::unique_ptr<YWindowSystem> given);
     YWindowSystem* GetWindowSystem() const { return windowSystem.get(); }
 
