@@ -39,9 +39,12 @@ public:
     virtual int32_t GetSize(LayoutAxis axis) = 0;
     virtual void SetSize(LayoutAxis axis, int32_t extent) = 0;
     virtual int32_t GetMinimalSize(LayoutAxis axis) = 0;
+    virtual void SetMinimalSize(LayoutAxis axis, int32_t extent) = 0;
     // Design units; 2147483647 for unlimited.
     virtual int32_t GetMaximalSize(LayoutAxis axis) = 0;
     virtual int32_t GetCollapsedSize(LayoutAxis axis) = 0;
+    // The control's own resizable flags: bit 0 along x, bit 1 along y.
+    virtual int32_t GetResizableFlags() = 0;
     // The extra room after the control.
     virtual int32_t GetSpace() = 0;
     // The plastic conversion for an outer length along the axis: the outer length along the other
