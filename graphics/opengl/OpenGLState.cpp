@@ -52,6 +52,13 @@ void SetRealOpenGLApi()
     SetOpenGLApi(RealGlApi(), RealGlxApi());
 }
 
+void DrainGlErrors()
+{
+    GlApi& gl = *GetOpenGLState().gl;
+    for (int i = 0; i < 64 && gl.GetError() != 0; ++i) {
+    }
+}
+
 void FlushDeletedTextures()
 {
     OpenGLState& s = GetOpenGLState();

@@ -51,5 +51,9 @@ void SetOpenGLApi(GlApi& gl, GlxApi& glx);
 // The real tables again, likewise.
 void SetRealOpenGLApi();
 
+// Takes the GL errors left pending by earlier calls, before a call whose own error is read (an
+// earlier drawing call's error would be taken for it). Bounded, for a binding that never runs dry.
+void DrainGlErrors();
+
 // Deletes the queued texture names in the current context: one glDeleteTextures per flush.
 void FlushDeletedTextures();

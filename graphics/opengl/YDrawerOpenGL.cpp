@@ -51,13 +51,6 @@ int32_t Clamp32(int64_t v)
     ThrowException(YString::FromLiteral(message) + YString::FromLatin1(text.c_str()));
 }
 
-// Errors left pending by earlier calls, taken before a call whose error is read.
-void DrainErrors()
-{
-    for (int i = 0; i < 64 && Gl().GetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
 }  // namespace
 
 YDrawerOpenGL::~YDrawerOpenGL()
@@ -256,13 +249,13 @@ void YDrawerOpenGL::SelectOpenGLContext(DrawerWindow& w)
             glx.InitExtensions();
             w.SetPainted(true);
             if (frameBuffer == 0 && s.maxTextureSize > 4096 && gl.HasFramebufferObject() && w.GetGpuMode() != 2) {
-                DrainErrors();
+                DrainGlErrors();
                 GLuint fb = 0;
                 gl.GenFramebuffers(1, &fb);
                 if (gl.GetError() == GL_NO_ERROR && fb != 0) {
                     frameBuffer = fb;
                     gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
-                    DrainErrors();
+                    DrainGlErrors();
                     GLuint texture = 0;
                     gl.GenTextures(1, &texture);
                     if (gl.GetError() != GL_NO_ERROR || texture == 0) {

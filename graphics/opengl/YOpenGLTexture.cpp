@@ -25,14 +25,6 @@ bool TileBefore(const YRect& a, const YRect& b)
     return std::tie(a.x0, a.y0, a.x1, a.y1) < std::tie(b.x0, b.y0, b.x1, b.y1);
 }
 
-// Errors left pending by earlier calls would be read as this upload's: they are taken first.
-// The queue is bounded in GL; the count bounds a binding that never runs dry.
-void DrainErrors()
-{
-    for (int i = 0; i < 64 && Gl().GetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
 [[noreturn]] void ThrowGlError(GLenum error)
 {
     const GLubyte* text = Gl().ErrorString(error);
@@ -235,7 +227,7 @@ void YOpenGLTexture::Upload(const YBitmap& bitmap, bool repeat)
             gl.BindTexture(GL_TEXTURE_2D, 0);
             ThrowGlError(GL_INVALID_VALUE);
         }
-        DrainErrors();
+        DrainGlErrors();
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bitmap.pixels);
         const GLenum error = gl.GetError();
         if (error == GL_NO_ERROR) {
@@ -270,7 +262,7 @@ void YOpenGLTexture::Upload(const YBitmap& bitmap, bool repeat)
         extentX = double(w) / textureWidth;
         extentY = double(h) / textureHeight;
     }
-    DrainErrors();
+    DrainGlErrors();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, padded.pixels);
     FinishUpload(repeat);
     flags = uint8_t(TextureFlagUploaded | (repeat ? TextureFlagRepeat : 0));
@@ -297,7 +289,7 @@ void YOpenGLTexture::UploadMask(const YAlphaMask& mask)
         std::memcpy(to, from, size_t(w));
         std::fill(to + w, to + textureWidth, from[w - 1]);
     }
-    DrainErrors();
+    DrainGlErrors();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, textureWidth, textureHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
                   buffer.data());
     FinishUpload(false);
