@@ -45,6 +45,7 @@ struct TestItem final : LayoutItem {
     int32_t GetMaximalSize(LayoutAxis a) override { return maximal[A(a)]; }
     int32_t GetCollapsedSize(LayoutAxis a) override { return collapsedSize[A(a)]; }
     int32_t GetSpace() override { return space; }
+    void SetSpace(int32_t v) override { space = v; }
     int32_t PlasticConversion(LayoutAxis, int32_t length) override { return length / 2; }
     int32_t Scale(LayoutAxis, int32_t value) override { return value * 3 / 2; }
     void PlaceInRect(const YRect& rect) override { placed.push_back(rect); }

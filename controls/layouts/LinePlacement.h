@@ -45,8 +45,10 @@ public:
     virtual int32_t GetCollapsedSize(LayoutAxis axis) = 0;
     // The control's own resizable flags: bit 0 along x, bit 1 along y.
     virtual int32_t GetResizableFlags() = 0;
-    // The extra room after the control.
+    // The extra room after the control (side and stack layouts); in a grid the column span in the
+    // low 16 bits and the row span in the high 16 bits.
     virtual int32_t GetSpace() = 0;
+    virtual void SetSpace(int32_t space) = 0;
     // The plastic conversion for an outer length along the axis: the outer length along the other
     // axis, without the border.
     virtual int32_t PlasticConversion(LayoutAxis along, int32_t length) = 0;
