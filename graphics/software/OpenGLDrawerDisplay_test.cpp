@@ -97,7 +97,9 @@ protected:
     platform::XId colormap = 0;
     FakeDrawerWindow control;
     YDrawerOpenGL drawer;
-    YPoint position{0, 0};  // of the window on the screen
+    // The window lies almost wholly beyond the screen's bottom-right corner, where it covers no
+    // other test's window; GL draws and reads its own buffers whole all the same.
+    YPoint position{1280 - 10, 800 - 10};
 
     void SetUp() override
     {
