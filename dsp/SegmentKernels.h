@@ -26,9 +26,9 @@
 //   blocks multiply and add, their tail fuses. The linear points, pulses and bell kernels give
 //   the same values in every form.
 // - The double-power, two-piece power, sines and stairs kernels and the points of the quadratic,
-//   cubic, quartic, two-piece quartic, saw and triangles shapes also have AVX-512 forms (level 9),
-//   which give the AVX2 forms' values bit for bit in blocks of 16 floats or 8 doubles; the other
-//   kernels keep their AVX2 form at level 9.
+//   root-quadratic, cubic, quartic, two-piece quartic, pulse, saw and triangles shapes also have
+//   AVX-512 forms (level 9), which give the AVX2 forms' values bit for bit in blocks of 16 floats
+//   or 8 doubles; the other kernels keep their AVX2 form at level 9.
 // - The kernels keep no state, allocate nothing and never change the MXCSR.
 
 #include "dsp/KernelSelect.h"
@@ -44,8 +44,8 @@ DSP_AVX512_KERNEL(EvaluateQuadraticPoints, Standard, void, const QuadraticShape*
                   int count);
 DSP_KERNEL(EvaluateRootQuadraticRamp, Standard, void, const ParametricQuadraticShape* shape, float* out, double start,
            double step, int count);
-DSP_KERNEL(EvaluateRootQuadraticPoints, Standard, void, const ParametricQuadraticShape* shape, float* out,
-           const float* x, int count);
+DSP_AVX512_KERNEL(EvaluateRootQuadraticPoints, Standard, void, const ParametricQuadraticShape* shape, float* out,
+                  const float* x, int count);
 DSP_KERNEL(EvaluateCubicRamp, Standard, void, const CubicShape* shape, float* out, double start, double step,
            int count);
 DSP_AVX512_KERNEL(EvaluateCubicPoints, Standard, void, const CubicShape* shape, float* out, const float* x, int count);
@@ -67,7 +67,8 @@ DSP_AVX512_KERNEL(EvaluateStairsPoints, Standard, void, const StairsShape* shape
                   int count);
 DSP_KERNEL(EvaluatePulsesRamp, Standard, void, const PulsesShape* shape, float* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluatePulsesPoints, Standard, void, const PulsesShape* shape, float* out, const float* x, int count);
+DSP_AVX512_KERNEL(EvaluatePulsesPoints, Standard, void, const PulsesShape* shape, float* out, const float* x,
+                  int count);
 DSP_KERNEL(EvaluateSawRamp, Standard, void, const SawShape* shape, float* out, double start, double step, int count);
 DSP_AVX512_KERNEL(EvaluateSawPoints, Standard, void, const SawShape* shape, float* out, const float* x, int count);
 DSP_KERNEL(EvaluateTrianglesRamp, Standard, void, const TrianglesShape* shape, float* out, double start, double step,
@@ -92,8 +93,8 @@ DSP_AVX512_KERNEL(EvaluateQuadraticPointsDouble, Standard, void, const Quadratic
                   const double* x, int count);
 DSP_KERNEL(EvaluateRootQuadraticRampDouble, Standard, void, const ParametricQuadraticShape* shape, double* out,
            double start, double step, int count);
-DSP_KERNEL(EvaluateRootQuadraticPointsDouble, Standard, void, const ParametricQuadraticShape* shape, double* out,
-           const double* x, int count);
+DSP_AVX512_KERNEL(EvaluateRootQuadraticPointsDouble, Standard, void, const ParametricQuadraticShape* shape, double* out,
+                  const double* x, int count);
 DSP_KERNEL(EvaluateCubicRampDouble, Standard, void, const CubicShape* shape, double* out, double start, double step,
            int count);
 DSP_AVX512_KERNEL(EvaluateCubicPointsDouble, Standard, void, const CubicShape* shape, double* out, const double* x,
@@ -116,8 +117,8 @@ DSP_AVX512_KERNEL(EvaluateStairsPointsDouble, Standard, void, const StairsShape*
                   int count);
 DSP_KERNEL(EvaluatePulsesRampDouble, Standard, void, const PulsesShape* shape, double* out, double start, double step,
            int count);
-DSP_KERNEL(EvaluatePulsesPointsDouble, Standard, void, const PulsesShape* shape, double* out, const double* x,
-           int count);
+DSP_AVX512_KERNEL(EvaluatePulsesPointsDouble, Standard, void, const PulsesShape* shape, double* out, const double* x,
+                  int count);
 DSP_KERNEL(EvaluateSawRampDouble, Standard, void, const SawShape* shape, double* out, double start, double step,
            int count);
 DSP_AVX512_KERNEL(EvaluateSawPointsDouble, Standard, void, const SawShape* shape, double* out, const double* x,

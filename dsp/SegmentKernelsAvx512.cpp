@@ -505,3 +505,64 @@ DSP_AVX512 void EvaluateTrianglesPointsAvx512(const TrianglesShape* shape, float
     }
     EvaluateTrianglesPointsAvx2(shape, out + i, x + i, count - i);
 }
+
+// --- Root-quadratic and pulse points -------------------------------------------------------------
+
+namespace {
+
+// The quadratic at t = sqrt(max(w, 0)) · TScale + TOffset, w = x · RootScale + RootOffset, fused
+// as the AVX2 element formula (a negative or NaN w evaluates at t = TOffset).
+DSP_AVX512 __m512d RootQuadraticLanes(const ParametricQuadraticShape& s, __m512d x)
+{
+    __m512d w = _mm512_fmadd_pd(x, Splat8(s.RootScale), Splat8(s.RootOffset));
+    w = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(w, _mm512_setzero_pd(), _CMP_GT_OQ), w);
+    const __m512d t = _mm512_fmadd_pd(_mm512_sqrt_pd(w), Splat8(s.TScale), Splat8(s.TOffset));
+    return _mm512_add_pd(
+        _mm512_fmadd_pd(Splat8(s.Quadratic.C2), _mm512_mul_pd(t, t), _mm512_mul_pd(Splat8(s.Quadratic.C1), t)),
+        Splat8(s.Quadratic.C0));
+}
+
+}  // namespace
+
+DSP_AVX512 void EvaluateRootQuadraticPointsAvx512(const ParametricQuadraticShape* shape, float* out, const float* x,
+                                                  int count)
+{
+    const int i = WidenedPoints16(*shape, out, x, count, &RootQuadraticLanes);
+    EvaluateRootQuadraticPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluateRootQuadraticPointsDoubleAvx512(const ParametricQuadraticShape* shape, double* out,
+                                                        const double* x, int count)
+{
+    const int i = DoublePoints8(*shape, out, x, count, &RootQuadraticLanes);
+    EvaluateRootQuadraticPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+// k = trunc((x − StartX) · HalfPeriodsPerUnit) (−2^31 for NaN and out of range); LevelOdd where k
+// is odd, LevelEven elsewhere.
+DSP_AVX512 void EvaluatePulsesPointsAvx512(const PulsesShape* shape, float* out, const float* x, int count)
+{
+    const __m512 startX = Splat16(static_cast<float>(shape->StartX));
+    const __m512 rate = Splat16(static_cast<float>(shape->HalfPeriodsPerUnit));
+    const __m512 even = Splat16(static_cast<float>(shape->LevelEven));
+    const __m512 odd = Splat16(static_cast<float>(shape->LevelOdd));
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i k = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(x + i), startX), rate));
+        _mm512_storeu_ps(out + i, _mm512_mask_mov_ps(even, _mm512_test_epi32_mask(k, _mm512_set1_epi32(1)), odd));
+    }
+    EvaluatePulsesPointsAvx2(shape, out + i, x + i, count - i);
+}
+
+DSP_AVX512 void EvaluatePulsesPointsDoubleAvx512(const PulsesShape* shape, double* out, const double* x, int count)
+{
+    const __m512d startX = Splat8(shape->StartX), rate = Splat8(shape->HalfPeriodsPerUnit);
+    const __m512d even = Splat8(shape->LevelEven), odd = Splat8(shape->LevelOdd);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i k = _mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_sub_pd(_mm512_loadu_pd(x + i), startX), rate));
+        const __mmask8 isOdd = _mm512_test_epi64_mask(_mm512_cvtepi32_epi64(k), _mm512_set1_epi64(1));
+        _mm512_storeu_pd(out + i, _mm512_mask_mov_pd(even, isOdd, odd));
+    }
+    EvaluatePulsesPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}

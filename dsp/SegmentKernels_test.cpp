@@ -392,7 +392,7 @@ TEST(SegmentCells, FormsAtEachLevel)
     EXPECT_BOTH(EvaluateQuadraticRamp);
     EXPECT_WIDE(EvaluateQuadraticPoints);
     EXPECT_BOTH(EvaluateRootQuadraticRamp);
-    EXPECT_BOTH(EvaluateRootQuadraticPoints);
+    EXPECT_WIDE(EvaluateRootQuadraticPoints);
     EXPECT_BOTH(EvaluateCubicRamp);
     EXPECT_WIDE(EvaluateCubicPoints);
     EXPECT_BOTH(EvaluateQuarticRamp);
@@ -404,7 +404,7 @@ TEST(SegmentCells, FormsAtEachLevel)
     EXPECT_WIDE(EvaluateStairsRamp);
     EXPECT_WIDE(EvaluateStairsPoints);
     EXPECT_BOTH(EvaluatePulsesRamp);
-    EXPECT_BOTH(EvaluatePulsesPoints);
+    EXPECT_WIDE(EvaluatePulsesPoints);
     EXPECT_BOTH(EvaluateSawRamp);
     EXPECT_WIDE(EvaluateSawPoints);
     EXPECT_BOTH(EvaluateTrianglesRamp);
