@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <filesystem>
 
 #include "core/YException.h"
@@ -18,6 +23,8 @@
 #include <X11/Xutil.h>
 
 namespace {
+
+extern "C" char** environ;
 
 class X11WindowSystemTest : public GuiSettingsTest {};
 class X11WindowSystemDisplay : public GuiSettingsTest {};
@@ -127,4 +134,120 @@ TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)
     EXPECT_EQ(shotDiffering, 0);
     system->CloseNativeWindow(&window);
     GetGuiObject()->UnregisterControl(&window);
+}
+
+namespace {
+
+// A TestGuiControl window on the X11 system, fed by xdotool (XTest). The suite's name ends in
+// "InputDisplay": it runs apart from the other tests that send input or grab the pointer.
+class X11WindowSystemInputDisplay : public GuiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        GuiSettingsTest::SetUp();
+        module = std::make_unique<YWindowsModule>();
+        auto made = std::make_unique<YX11WindowSystem>();
+        system = made.get();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+        window = std::make_unique<TestGuiControl>(system);
+        window->width = 100;
+        window->height = 60;
+        window->position = YPoint{900, 500};
+        system->CreateNativeWindow(window.get(), YString("input"), true, window->position, YPoint{100, 60}, false);
+        GetGuiObject()->RegisterControl(window.get());
+        system->ShowWindow(window.get());
+        system->BringToFront(window.get());
+        Pump(std::chrono::milliseconds(100));
+        window->messages.clear();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        module.reset();
+        GuiSettingsTest::TearDown();
+    }
+
+    void Pump(std::chrono::milliseconds time)
+    {
+        Display* x = system->GetDisplay().GetXDisplay();
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            XSync(x, False);
+            if (system->ProcessPendingMessages() == 0) {
+                pollfd fd{ConnectionNumber(x), POLLIN, 0};
+                poll(&fd, 1, 10);
+            }
+        }
+    }
+
+    // Runs xdotool while the system takes its messages (characters off the key map come from
+    // keys xdotool maps for the moment).
+    void Xdotool(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "xdotool");
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                FAIL() << "xdotool did not end";
+            }
+            Pump(std::chrono::milliseconds(10));
+        }
+        Pump(std::chrono::milliseconds(200));
+    }
+
+    // The messages of the given types, as (type, value) pairs.
+    std::vector<std::pair<int32_t, int32_t>> Seen(std::initializer_list<int32_t> types) const
+    {
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        for (const ControlMessage& m : window->messages) {
+            if (std::find(types.begin(), types.end(), m.type) == types.end())
+                continue;
+            const int32_t value = m.type == MessageWheel       ? m.wheelDelta
+                                  : m.type == MessageCharacter ? m.character
+                                                               : m.key;
+            seen.emplace_back(m.type, value);
+        }
+        return seen;
+    }
+
+    std::unique_ptr<YWindowsModule> module;
+    YX11WindowSystem* system = nullptr;
+    std::unique_ptr<TestGuiControl> window;
+};
+
+using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+}  // namespace
+
+TEST_F(X11WindowSystemInputDisplay, ClicksAndTheWheelArriveAsControlMessages)
+{
+    window->routeAnswers[MessageLeftDoubleClick] = 0;  // an untaken double click comes again as a press
+    Xdotool({"mousemove", "910", "510", "click", "--repeat", "2", "--delay", "30", "1"});
+    Xdotool({"click", "3", "click", "2", "click", "4", "click", "5"});
+    EXPECT_EQ(Seen({0, 1, 2, 3, 4, 5, 6, 7, 8, 10}),
+              (Pairs{{0, 0}, {3, 0}, {6, 0}, {0, 0}, {3, 0}, {1, 0}, {4, 0}, {2, 0}, {5, 0}, {10, 120}, {10, -120}}));
+}
+
+TEST_F(X11WindowSystemInputDisplay, KeysAndCharactersArriveAndAnUntakenAltF4AsksToClose)
+{
+    window->routeAnswers[MessageKeyDown] = 0;  // no key is taken
+    window->queryCloseAnswer = false;          // and the window stays
+    Xdotool({"key", "F1", "ctrl+h", "alt+F4"});
+    Xdotool({"type", "--delay", "150", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"});
+    const Pairs keys = Seen({13, 14});
+    const Pairs expectedKeys = {{13, 0x70}, {14, 0x70}, {13, 0x11}, {13, 0x48}, {14, 0x11}, {14, 0x48},
+                                {13, 0x12}, {13, 0x73}, {14, 0x12}, {14, 0x73}, {13, 0x41}, {14, 0x41}};
+    EXPECT_EQ(keys, expectedKeys);
+    EXPECT_EQ(Seen({15}), (Pairs{{15, 0x61}, {15, 0xE9}, {15, 0x20AC}, {15, 0xD83D}, {15, 0xDE00}}));
+    EXPECT_GE(window->CallCount("QueryClose"), 1);
+    EXPECT_TRUE(system->IsWindowVisible(window.get()));
 }

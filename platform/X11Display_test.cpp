@@ -1,6 +1,8 @@
 // X11Display on a real display (suite names end in "Display": run under Xvfb). Input comes from
 // xdotool (XTest); the suites that send it or grab the pointer end in "InputDisplay" and run
-// one at a time. Waits are for events, each bounded.
+// one at a time. Waits are for events, each bounded. Shown windows keep apart from each other's
+// and from the OpenGL drawer tests' windows (the top left corner and the bottom right one), whose
+// pixels the server would otherwise draw over.
 
 #include "platform/X11Display.h"
 
@@ -180,7 +182,7 @@ std::vector<Atom> AtomList(Display* x, Window window, const char* property)
 
 TEST_F(X11WindowDisplay, WindowsAreMadeUnmappedUndecoratedWithTheirClass)
 {
-    MakeWindow({40, 30, 240, 130}, false);
+    MakeWindow({400, 30, 600, 130}, false);
     Display* x = display->GetXDisplay();
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
@@ -203,7 +205,7 @@ TEST_F(X11WindowDisplay, WindowsAreMadeUnmappedUndecoratedWithTheirClass)
     // Showing paints the window whole; moving and sizing come back as messages.
     display->ShowWindow(window, NativeShow::Normal);
     EXPECT_TRUE(display->IsWindowVisible(window));
-    display->SetWindowRect(window, {100, 110, 400, 260});
+    display->SetWindowRect(window, {180, 140, 480, 290});
     ASSERT_TRUE(Pump([](const std::vector<NativeMessage>& m) {
         return std::any_of(m.begin(), m.end(), [](const NativeMessage& n) { return n.code == Code::Size; });
     }));
@@ -213,15 +215,15 @@ TEST_F(X11WindowDisplay, WindowsAreMadeUnmappedUndecoratedWithTheirClass)
     const auto move = std::find_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::Move; });
     const auto size = std::find_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::Size; });
     ASSERT_NE(move, received.end());
-    EXPECT_EQ(move->x, 100);
-    EXPECT_EQ(move->y, 110);
+    EXPECT_EQ(move->x, 180);
+    EXPECT_EQ(move->y, 140);
     EXPECT_EQ(size->width, 300);
     EXPECT_EQ(size->height, 150);
     EXPECT_EQ(size->sizeKind, SizeRestored);
     NativeRect rect;
     ASSERT_TRUE(display->GetWindowRect(window, rect));
-    EXPECT_EQ(rect, (NativeRect{100, 110, 400, 260}));
-    EXPECT_EQ(display->ClientToScreen(window, {5, 6}), (NativePoint{105, 116}));
+    EXPECT_EQ(rect, (NativeRect{180, 140, 480, 290}));
+    EXPECT_EQ(display->ClientToScreen(window, {5, 6}), (NativePoint{185, 146}));
 
     // A window-manager close request.
     XEvent close{};
@@ -242,7 +244,7 @@ TEST_F(X11WindowDisplay, WindowsAreMadeUnmappedUndecoratedWithTheirClass)
 
 TEST_F(X11WindowDisplay, PresentedPixelsReachTheWindow)
 {
-    MakeWindow({20, 20, 84, 52});
+    MakeWindow({300, 20, 364, 52});
     display->ShowWindow(window, NativeShow::Normal);
     XSync(display->GetXDisplay(), False);
     std::vector<uint32_t> pixels(64 * 32);
@@ -611,7 +613,7 @@ TEST_F(X11WindowDisplay, ImageCursorsAndTheDragFrame)
     // The frame inverts the screen's pixels; the same call again restores them.
     Display* x = display->GetXDisplay();
     const Window root = DefaultRootWindow(x);
-    const NativeRect frame{1200, 720, 1230, 740};
+    const NativeRect frame{1240, 10, 1270, 30};
     const auto grab = [&] {
         XImage* image = XGetImage(x, root, frame.left, frame.top, 30, 20, AllPlanes, ZPixmap);
         std::vector<unsigned long> values;
