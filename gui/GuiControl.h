@@ -17,6 +17,7 @@
 
 class GuiStyle;
 class YDrawer;
+class YDrawerOpenGL;
 class YWindowPainter;
 
 // An object of a window that draws over everything painted (the guided tour's spotlight).
@@ -92,6 +93,9 @@ public:
     // The window's painter and overlay (null when none).
     virtual YWindowPainter* GetPainter() = 0;
     virtual GuiWindowOverlay* GetOverlay() = 0;
+    // The area the current paint dispatch repaints and whether a paint is pending.
+    virtual YRect GetPaintRect() = 0;
+    virtual bool IsPaintPending() = 0;
 
     // ----- operations of the control core -------------------------------------------------
     virtual int32_t RouteMessage(ControlMessage& message) = 0;
@@ -129,4 +133,8 @@ public:
     virtual void Paint(YDrawer& drawer) = 0;
     // Closing: destroys the control's native window.
     virtual void CloseNativeWindow() = 0;
+    // Gives the window an OpenGL painter on the drawer (whose context was just made) and selects
+    // the drawer's context for the window; throws YException when the context cannot be
+    // selected.
+    virtual void UseOpenGLPainter(YDrawerOpenGL& drawer) = 0;
 };

@@ -187,6 +187,16 @@ public:
     void SetDirty(bool value) override { dirty = value; }
     YWindowPainter* GetPainter() override { return Root()->painter.get(); }
     GuiWindowOverlay* GetOverlay() override { return overlay; }
+    YRect GetPaintRect() override { return paintRect; }
+    bool IsPaintPending() override { return paintPending; }
+    // As the control core does: an OpenGL painter on the drawer, then the drawer's context
+    // selected for the window.
+    void UseOpenGLPainter(YDrawerOpenGL& drawer) override
+    {
+        calls.push_back("UseOpenGLPainter");
+        painter = std::make_unique<YOpenGLWindowPainter>();
+        drawer.SelectOpenGLContext(*this);
+    }
 
     // ----- operations -----
     int32_t RouteMessage(ControlMessage& message) override { return Take("RouteMessage", message, false); }
@@ -316,6 +326,8 @@ public:
     int32_t controlType = ControlTypeWindow;
     YRect dirtyRect{0, 0, -1, -1};
     bool dirty = false;
+    YRect paintRect{0, 0, -1, -1};
+    bool paintPending = false;
     bool paintsPattern = true;
     GuiWindowOverlay* overlay = nullptr;
 

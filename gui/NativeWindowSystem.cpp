@@ -31,6 +31,11 @@ constexpr double TwoFingerDistance = 150.0;
 constexpr int32_t VirtualKeyF4 = 0x73;
 
 const char OutOfResourcesText[] = "Sorry, your system is out of resources.\n\nInformation: Could not create a window.";
+const char OutOfGpuResourcesText[] =
+    "Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. Please consider "
+    "buying a modern graphics card. If this occurs commonly, use software settings to disable GPU acceleration "
+    "permanently.\n\nInformation: ";
+constexpr int32_t BeginPaintRetries = 4;
 
 NativeRect ToNative(const YRect& rect)
 {
@@ -190,10 +195,10 @@ void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString&
     record->hosted = hosted;
     record->extraFlag = extraFlag;
     record->scale = control->GetOwnScale() > 0 ? control->GetOwnScale() : systemScale;
-    // Without a GL drawer in this build every window paints by software, so windows take the
-    // plain class whatever the GPU switch says.
+    // GL needs a display with GLX; elsewhere every window paints by software.
+    bool gpu = GpuEnabled.load() != 0 && display->GetXDisplay() != nullptr;
     platform::NativeWindowParams params;
-    params.className = plainClassName.ToUTF8StdString();
+    params.className = (gpu ? openGLClassName : plainClassName).ToUTF8StdString();
     params.title = title.ToUTF8StdString();
     YPoint origin = hosted ? YPoint{0, 0} : position;
     params.rect = NativeRect{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
@@ -213,6 +218,24 @@ void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString&
                            (control->IsVerticallyResizable() ? maximum.y : minimum.y) + 1);
     if (hosted && dpiAwareness == 2)
         record->hostedTimer = StartTimer(window, 0, HostedScaleTimerMs, nullptr);
+    if (gpu)
+        SetUpOpenGL(control, *record);
+}
+
+void YNativeWindowSystem::SetUpOpenGL(GuiControl* control, NativeWindowRecord& record)
+{
+    try {
+        if (!record.openGLDrawer.CreateContext(display->GetXDisplay(), record.nativeWindow))
+            ThrowException(record.openGLDrawer.lastError);
+        control->UseOpenGLPainter(record.openGLDrawer);
+    } catch (const YException& e) {
+        // Every later window paints by software; this one goes on with its CPU drawer.
+        GpuEnabled = 0;
+        record.openGLDrawer.ReleaseContext();
+        if (control->GetPainter() != nullptr)
+            control->SetPainted(true);
+        FatalMessageBox(YString(OutOfGpuResourcesText) + e.message);
+    }
 }
 
 void YNativeWindowSystem::CloseNativeWindow(GuiControl* control)
@@ -221,6 +244,7 @@ void YNativeWindowSystem::CloseNativeWindow(GuiControl* control)
     if (record == nullptr)
         return;
     NativeWindow window = record->nativeWindow;
+    record->openGLDrawer.ReleaseContext();
     if (window != 0) {
         controls.erase(window);
         if (record->hostedTimer != 0)
@@ -780,6 +804,21 @@ void YNativeWindowSystem::PaintWindow(GuiControl* window, NativeWindowRecord& re
             return;
         update = NativeRect{0, 0, size.x, size.y};
     }
+    if (record.openGLDrawer.context != nullptr) {
+        if (record.openGLDrawer.BeginPaint(size.x, size.y, 1.0, 1.0)) {
+            record.beginPaintFailures = 0;
+            window->PerformPaintDispatch();
+            record.openGLDrawer.EndPaint();
+            return;
+        }
+        if (record.beginPaintFailures++ < BeginPaintRetries) {
+            MergeInvalid(record.nativeWindow, NativeRect{0, 0, INT32_MAX, INT32_MAX});  // the next paint tries again
+            return;
+        }
+        // The fifth failure in a row: software painting for good.
+        record.openGLDrawer.ReleaseContext();
+        window->SetPainted(true);
+    }
     if (record.backBuffer.width != size.x || record.backBuffer.height != size.y) {
         record.backBuffer.SetSizeAsDIBSection(size.x, size.y);
         record.cpuDrawer.bitmap = &record.backBuffer;
@@ -800,7 +839,8 @@ YDrawer* YNativeWindowSystem::GetWindowDrawer(GuiControl* window)
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr)
         return nullptr;
-    YDrawer& drawer = record->cpuDrawer;
+    YDrawer& drawer = record->openGLDrawer.context != nullptr ? static_cast<YDrawer&>(record->openGLDrawer)
+                                                              : static_cast<YDrawer&>(record->cpuDrawer);
     drawer.SetClip(YRect{0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
     return &drawer;
 }
@@ -812,6 +852,10 @@ void YNativeWindowSystem::TakeScreenshot(GuiControl* window, YBitmap& bitmap)
         return;
     window->RefreshAndUpdateWindow();
     window->RefreshAndUpdateWindow();
+    if (record->openGLDrawer.context != nullptr) {
+        record->openGLDrawer.GetScreenShot(bitmap);
+        return;
+    }
     bitmap.Assign(record->backBuffer);
     bitmap.SetAlpha(255);
 }

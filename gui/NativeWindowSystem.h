@@ -3,7 +3,9 @@
 // headless). It keeps a record for every window (in the control's cells under "W3WD"), runs the
 // window procedure on the display's messages, owns the message loops, the queue of posted
 // messages, the quit flag, the invalid regions and the native timers, and paints windows by
-// software into their back buffers, which the display presents.
+// software into their back buffers, which the display presents, or through their OpenGL drawers
+// on a display with GLX while the GPU switch is on; a window whose OpenGL set-up fails, or whose
+// fifth frame in a row cannot begin, paints by software from then on.
 //
 // Message retrieval order (every loop and the pump): posted messages (other threads post
 // through the display's wake), the quit flag (taken by the loop that gets it; the pump leaves
@@ -29,6 +31,7 @@
 
 #include "core/YLock.h"
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/opengl/YDrawerOpenGL.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/GuiControl.h"
 #include "gui/YWindowSystem.h"
@@ -46,6 +49,7 @@ public:
     ~NativeWindowRecord() override;
 
     YWindowSoftwareDrawer cpuDrawer;  // draws into the back buffer
+    YDrawerOpenGL openGLDrawer;       // has a context only on a display with GLX and the GPU on
     int32_t beginPaintFailures = 0;
     YBitmap backBuffer;
     platform::NativeWindow nativeWindow = 0;
@@ -216,6 +220,8 @@ private:
     void HandleMove(GuiControl* window, const platform::NativeMessage& message);
     void HandleSize(GuiControl* window, const platform::NativeMessage& message);
     void HandlePaint(GuiControl* window);
+    // The window's OpenGL context and painter; a failure switches the GPU off for the process.
+    void SetUpOpenGL(GuiControl* control, NativeWindowRecord& record);
     void PaintWindow(GuiControl* window, NativeWindowRecord& record, platform::NativeRect update);
     bool ClickGuardDrops();
     int32_t FindTouchSlot(NativeWindowRecord& record, int64_t pointerId, bool allocate);

@@ -196,3 +196,57 @@ void YSoftwareWindowPainter::DropLayer(GuiControl* control)
 {
     control->GetAttachments().Remove(LayerBitmapTag);
 }
+
+// --- the OpenGL painter ------------------------------------------------------------------------
+
+YOpenGLWindowPainter::YOpenGLWindowPainter()
+{
+    firstOption = true;
+    clearWindows = false;
+}
+
+bool YOpenGLWindowPainter::InvalidateRect(GuiControl* control, const YRect& rect)
+{
+    bool changed = MergeDirty(control, rect);
+    if (!changed || !firstOption)
+        return changed;
+    GuiControl* window = control->GetWindow();
+    if (window == nullptr || window == control)
+        return changed;
+    YRect moved = Intersection(Moved(rect, control->GetWindowOrigin()), window->GetVisibleRect());
+    MergeDirty(window, moved);
+    return changed;
+}
+
+void YOpenGLWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
+{
+    if (control->GetControlType() == ControlTypeEmpty)
+        return;
+    YDrawer* windowDrawer = WindowDrawerOf(control->GetWindow());
+    if (windowDrawer == nullptr)
+        return;
+    YPoint origin = control->GetWindowOrigin();
+    YControlDrawer drawer(windowDrawer, origin, StyleContextOf(control));
+    windowDrawer->SetClip(Moved(rect, origin));
+    if (control->PaintBackground(drawer) && !control->IsCollapsed())
+        control->Paint(drawer);
+}
+
+void YOpenGLWindowPainter::FinishWindowPaint(GuiControl* window)
+{
+    YRect area;
+    if (window->IsPainted()) {
+        YPoint size = PaintingSize(window);
+        area = YRect{0, 0, size.x - 1, size.y - 1};
+    } else if (firstOption && window->IsPaintPending()) {
+        area = Intersection(window->GetPaintRect(), window->GetVisibleRect());
+    } else {
+        return;
+    }
+    PaintControlOverlay(window, area);
+}
+
+YDrawer* YOpenGLWindowPainter::CreateDrawer(GuiControl* control)
+{
+    return new YControlDrawer(nullptr, YPoint{0, 0}, StyleContextOf(control));
+}

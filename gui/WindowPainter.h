@@ -62,3 +62,16 @@ public:
 
 // The control's layer bitmap, made (opaque black) or re-sized to the control's size for painting.
 YBitmap& EnsureLayerBitmap(GuiControl* control);
+
+// The OpenGL painter: every control straight through the window's OpenGL drawer, shifted to the
+// control's place; dirty rectangles also collected in the window's own (its first option).
+class YOpenGLWindowPainter : public YWindowPainter {
+public:
+    YOpenGLWindowPainter();
+
+    void FinishWindowPaint(GuiControl* window) override;
+    bool InvalidateRect(GuiControl* control, const YRect& rect) override;
+    void PaintControl(GuiControl* control, const YRect& rect) override;
+    YDrawer* CreateDrawer(GuiControl* control) override;
+    void DropLayer(GuiControl*) override {}
+};

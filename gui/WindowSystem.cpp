@@ -111,6 +111,8 @@ YWindows::~YWindows()
         BindFirstWindowMessagePump(nullptr);
     }
     windowSystem.reset();
+    // OpenGL goes after the window system: every texture, the shared context, its hidden window.
+    YDrawerOpenGL::ReleaseOpenGL();
     createdWindowSystem = nullptr;
     eventTimerInterval = 0;
     DisconnectAll();

@@ -27,7 +27,9 @@ void Forget(OpenGLState& s)
 
 OpenGLState& GetOpenGLState()
 {
-    static OpenGLState state;
+    // Never destroyed: the library's stop, which runs the texture-list hook, may come after the
+    // static objects made later than the library state are gone.
+    static OpenGLState& state = *new OpenGLState();
     static const bool hookBound = [] {
         state.gl = &RealGlApi();
         state.glx = &RealGlxApi();

@@ -1,0 +1,154 @@
+// Windows painted through the OpenGL drawer, on a headless display that offers GLX through the
+// recording GL and GLX tables.
+
+#include <gtest/gtest.h>
+
+#include "core/Upward.h"
+#include "graphics/opengl/OpenGLState.h"
+#include "graphics/opengl/RecordingGl.h"
+#include "graphics/opengl/RecordingGlx.h"
+#include "gui/GuiTestSupport.h"
+
+namespace {
+
+std::vector<std::string>& Boxes()
+{
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+void RecordBox(const YString& text)
+{
+    Boxes().push_back(text.ToUTF8StdString());
+}
+
+// A headless display with GLX: GL classes are accepted and the connection is the recording one.
+class GlHeadlessDisplay : public platform::HeadlessDisplay {
+public:
+    bool RegisterWindowClass(const std::string& className, bool) override
+    {
+        return HeadlessDisplay::RegisterWindowClass(className, false);
+    }
+    _XDisplay* GetXDisplay() override { return RecordingGlx::Display(); }
+};
+
+class GlWindowSystem : public YNativeWindowSystem {
+public:
+    GlWindowSystem() : YNativeWindowSystem(std::make_unique<GlHeadlessDisplay>()) {}
+    int32_t GetType() override { return 99; }
+    void GetDescription(YWindowSystemDescription& description) override { description.name = YString("GL test"); }
+};
+
+class OpenGLWindowsTest : public GuiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        GuiSettingsTest::SetUp();
+        SetOpenGLApi(gl.api, glx.api);
+        Boxes().clear();
+        GpuEnabled = 1;
+        auto made = std::make_unique<GlWindowSystem>();
+        made->GetDisplay().SetClock(&clock);
+        system = made.get();
+        module = std::make_unique<YWindowsModule>();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+        BindFatalMessageBox(&RecordBox);  // after InitGUI, which binds the native box
+    }
+    void TearDown() override
+    {
+        module.reset();
+        BindFatalMessageBox(nullptr);
+        SetRealOpenGLApi();
+        GuiSettingsTest::TearDown();
+    }
+    std::unique_ptr<TestGuiControl> MakeWindow()
+    {
+        auto control = std::make_unique<TestGuiControl>(system);
+        control->width = 30;
+        control->height = 20;
+        system->CreateNativeWindow(control.get(), YString("gl"), true, YPoint{0, 0}, YPoint{30, 20}, false);
+        GetGuiObject()->RegisterControl(control.get());
+        return control;
+    }
+    NativeWindowRecord& Record(TestGuiControl& window) { return *YNativeWindowSystem::FindRecord(&window); }
+    void Paint(TestGuiControl& window)
+    {
+        system->InvalidateWindowRect(&window, std::nullopt);
+        system->UpdateWindow(&window);
+    }
+
+    RecordingGl gl;
+    RecordingGlx glx;
+    platform::ManualMillisecondClock clock{10000};
+    GlWindowSystem* system = nullptr;
+    std::unique_ptr<YWindowsModule> module;
+};
+
+TEST_F(OpenGLWindowsTest, AGpuWindowGetsAContextAndAnOpenGLPainter)
+{
+    auto window = MakeWindow();
+    EXPECT_NE(Record(*window).openGLDrawer.context, nullptr);
+    EXPECT_EQ(window->CallCount("UseOpenGLPainter"), 1);
+    EXPECT_EQ(system->GetDisplay().GetXDisplay(), RecordingGlx::Display());
+    const auto* native =
+        static_cast<platform::HeadlessDisplay&>(system->GetDisplay()).FindWindow(Record(*window).nativeWindow);
+    EXPECT_EQ(native->className, system->GetOpenGLClassName().ToUTF8StdString());
+    system->ShowWindow(window.get());
+    system->ProcessPendingMessages();
+    EXPECT_EQ(window->paints, 1);
+    EXPECT_FALSE(Record(*window).backBuffer.HasPixels());  // painted by OpenGL
+    EXPECT_EQ(system->GetWindowDrawer(window.get()), &Record(*window).openGLDrawer);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(OpenGLWindowsTest, AFailedSetUpSwitchesTheGpuOffAndTellsOnce)
+{
+    glx.failContextCreation = 1;
+    auto first = MakeWindow();
+    EXPECT_EQ(GpuEnabled.load(), 0);
+    EXPECT_EQ(Record(*first).openGLDrawer.context, nullptr);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("Sorry, your system is out of GPU resources. The software will switch to CPU emulated "
+                               "mode.",
+                               0),
+              0u);
+    auto second = MakeWindow();  // plain class, no attempt, no second box
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(second->CallCount("UseOpenGLPainter"), 0);
+    system->ShowWindow(first.get());
+    system->ProcessPendingMessages();
+    EXPECT_TRUE(Record(*first).backBuffer.HasPixels());  // by software
+    EXPECT_EQ(Record(*first).backBuffer.At(3, 4), TestPatternPixel(3, 4, 0));
+}
+
+TEST_F(OpenGLWindowsTest, TheFifthFailingFrameInARowPaintsBySoftwareForGood)
+{
+    auto window = MakeWindow();
+    NativeWindowRecord& record = Record(*window);
+    glx.failMakeCurrentOn = record.openGLDrawer.deviceContext;
+    for (int32_t i = 1; i <= 4; ++i) {
+        Paint(*window);
+        EXPECT_EQ(record.beginPaintFailures, i);
+        EXPECT_FALSE(record.invalid.IsEmpty());  // another paint was asked for
+        EXPECT_EQ(window->paints, 0);
+    }
+    glx.failMakeCurrentOn = 0;
+    Paint(*window);  // a success resets the count
+    EXPECT_EQ(record.beginPaintFailures, 0);
+    EXPECT_EQ(window->paints, 1);
+
+    glx.failMakeCurrentOn = record.openGLDrawer.deviceContext;
+    for (int32_t i = 0; i < 5; ++i)
+        Paint(*window);
+    EXPECT_EQ(record.openGLDrawer.context, nullptr);
+    EXPECT_TRUE(window->IsPainted());
+    EXPECT_TRUE(record.backBuffer.HasPixels());
+    EXPECT_EQ(window->paints, 2);
+    glx.failMakeCurrentOn = 0;
+    Paint(*window);
+    EXPECT_EQ(window->paints, 3);
+    EXPECT_EQ(record.openGLDrawer.context, nullptr);  // never OpenGL again
+    EXPECT_EQ(GpuEnabled.load(), 1);                  // a paint failure leaves the switch alone
+}
+
+}  // namespace
