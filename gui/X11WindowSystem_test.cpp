@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
 #include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
@@ -16,6 +19,7 @@
 #include "core/YException.h"
 #include "graphics/images/ImageFiles.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/YClipboard.h"
 #include "platform/X11Display.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
@@ -250,4 +254,125 @@ TEST_F(X11WindowSystemInputDisplay, KeysAndCharactersArriveAndAnUntakenAltF4Asks
     EXPECT_EQ(Seen({15}), (Pairs{{15, 0x61}, {15, 0xE9}, {15, 0x20AC}, {15, 0xD83D}, {15, 0xDE00}}));
     EXPECT_GE(window->CallCount("QueryClose"), 1);
     EXPECT_TRUE(system->IsWindowVisible(window.get()));
+}
+
+namespace {
+
+// YClipboard on the X11 system against xclip. The suite's name ends in "ClipboardDisplay": it
+// runs apart from the other tests that use the display's clipboard.
+class X11WindowSystemClipboardDisplay : public GuiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        GuiSettingsTest::SetUp();
+        module = std::make_unique<YWindowsModule>();
+        auto made = std::make_unique<YX11WindowSystem>();
+        system = made.get();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+    }
+    void TearDown() override
+    {
+        module.reset();
+        GuiSettingsTest::TearDown();
+    }
+
+    // Runs xclip on the clipboard selection to its end while the system takes its messages
+    // (which serves our selection); its standard output.
+    std::string Xclip(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"xclip", "-selection", "clipboard"});
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "xclip", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        EXPECT_EQ(spawned, 0);
+        std::string text;
+        Display* x = system->GetDisplay().GetXDisplay();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // xclip -i leaves a process behind that keeps the selection and our pipe's end: the
+        // one started ends once it has forked.
+        int status = 0;
+        bool ended = false, open = true;
+        while ((open || !ended) && std::chrono::steady_clock::now() < deadline) {
+            system->ProcessPendingMessages();
+            XSync(x, False);
+            pollfd fds[2] = {{out[0], POLLIN, 0}, {ConnectionNumber(x), POLLIN, 0}};
+            poll(fds, 2, 10);
+            if (open && fds[0].revents != 0) {
+                char buffer[4096];
+                const ssize_t n = read(out[0], buffer, sizeof buffer);
+                if (n > 0)
+                    text.append(buffer, static_cast<size_t>(n));
+                else
+                    open = false;
+            }
+            if (!ended && waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                if (arguments.size() > 3 && arguments[3] == "-i")
+                    open = false;
+            }
+        }
+        close(out[0]);
+        EXPECT_TRUE(ended) << "xclip did not end";
+        return text;
+    }
+
+    // Hands bytes to xclip, which takes the selection in a process of its own.
+    void GiveToXclip(const std::string& bytes, const std::string& target = "")
+    {
+        YClipboard::SetText(YString("before"));  // ours first: its taking-over reaches us
+        const std::string file =
+            (std::filesystem::temp_directory_path() / ("x11clip-" + std::to_string(getpid()))).string();
+        std::ofstream(file, std::ios::binary) << bytes;
+        std::vector<std::string> arguments = {"-i"};
+        if (!target.empty())
+            arguments.insert(arguments.end(), {"-t", target});
+        arguments.push_back(file);
+        Xclip(arguments);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (system->GetDisplay().OwnsClipboard() && std::chrono::steady_clock::now() < deadline) {
+            system->ProcessPendingMessages();
+            pollfd fd{ConnectionNumber(system->GetDisplay().GetXDisplay()), POLLIN, 0};
+            poll(&fd, 1, 10);
+        }
+        std::filesystem::remove(file);
+        ASSERT_FALSE(system->GetDisplay().OwnsClipboard()) << "xclip did not take the selection";
+    }
+
+    std::unique_ptr<YWindowsModule> module;
+    YX11WindowSystem* system = nullptr;
+};
+
+}  // namespace
+
+TEST_F(X11WindowSystemClipboardDisplay, TextsGoBothWaysWithOtherClients)
+{
+    YClipboard::SetText(YString(u"Gr\u00FC\u00DFe \u20AC"));
+    EXPECT_EQ(Xclip({"-o"}), "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE2\x82\xAC");
+    GiveToXclip("x\r\ny\rz");
+    EXPECT_EQ(YClipboard::GetText(), YString("x\ny\nz"));
+    GiveToXclip("\xE9", "STRING");
+    EXPECT_EQ(YClipboard::GetText(), YString(u"\u00E9"));
+
+    Display* x = system->GetDisplay().GetXDisplay();
+    XSetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False), None, CurrentTime);
+    XSync(x, False);
+    try {
+        YClipboard::GetText();
+        ADD_FAILURE() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(e.message.ToUTF8StdString().rfind("No data present in clipboard. ", 0), 0u);
+    }
 }
