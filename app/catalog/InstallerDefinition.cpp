@@ -20,31 +20,6 @@
 
 namespace {
 
-// Macro names of special folders 0 to 20 ("logs", 21, gets no macro).
-const char* const SpecialFolderMacroNames[21] = {
-    "data",
-    "userdata",
-    "user",
-    "documents",
-    "userdocuments",
-    "programfiles",
-    "components",
-    "startmenu",
-    "userstartmenu",
-    "startmenuprograms",
-    "userstartmenuprograms",
-    "desktop",
-    "userdesktop",
-    "system",
-    "lib",
-    "fonts",
-    "download",
-    "mymusic",
-    "myvideo",
-    "mypictures",
-    "temp",
-};
-
 // Occurrences that Replace would make: non-overlapping, left to right, ASCII case ignored.
 int64_t CountOccurrences(const YString& text, const YString& name)
 {
@@ -179,13 +154,14 @@ void QuarriosCatalog::CreatePathMacros()
     pathMacroNames.Free();
     pathMacroValues.Free();
 
+    // Each special folder but "logs" (the last) gives three macros named after it.
     for (int32_t i = 0; i <= SpecialFolderTemp; ++i) {
         try {
             const YString folder = GetSpecialFolder(i);
             // A folder the environment does not supply defines none of its three macros.
             if (folder.IsEmpty())
                 continue;
-            const YString name = YString::FromLiteral(SpecialFolderMacroNames[i]);
+            const YString name = GetSpecialFolderName(i);
             AddPathMacro(name + YString("32"), folder);
             YString native = folder;
             native.Replace(YString(" (x86)"), YString(), false);

@@ -9,21 +9,18 @@
 
 #include "graphics/software/YDrawerToYBitmap.h"
 
-#include "core/PathCodec.h"
-#include "core/YException.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/GraphColorSource.h"
 #include "graphics/fonts/FontTestHelpers.h"
-#include "graphics/images/ImageFiles.h"
+#include "testsupport/GoldenImages.h"
 #include "graphics/software/BlendRules.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -117,40 +114,7 @@ class SoftwareGolden : public fonttest::FontTest {
 protected:
     static void CompareWithGolden(const YBitmap& sheet, const std::string& name)
     {
-        const std::filesystem::path golden =
-            std::filesystem::path(QUARRIO_SOURCE_DIR) / "testdata/golden/software" / (name + ".png");
-        const char* update = std::getenv("QUARRIO_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            std::filesystem::create_directories(golden.parent_path());
-            SavePNGFile(sheet, PathFromSystem(golden.string()));
-            return;
-        }
-        YBitmap expected;
-        try {
-            LoadPNGFile(expected, PathFromSystem(golden.string()));
-        } catch (const YException& e) {
-            ADD_FAILURE() << "no golden " << golden << ": " << e.message.ToUTF8StdString();
-        }
-        int64_t differing = 0;
-        YBitmap difference(sheet.width, sheet.height);
-        for (int32_t y = 0; y < sheet.height; ++y)
-            for (int32_t x = 0; x < sheet.width; ++x) {
-                const bool inside = x < expected.width && y < expected.height;
-                const uint32_t want = inside ? expected.At(x, y) : 0;
-                const bool same = inside && want == sheet.At(x, y);
-                differing += same ? 0 : 1;
-                difference.At(x, y) = same ? (0xFF000000u | (((want >> 2) & 0x3F3F3Fu) + 0xC0C0C0u)) : 0xFFFF0000u;
-            }
-        if (expected.width != sheet.width || expected.height != sheet.height)
-            differing = std::max<int64_t>(differing, 1);
-        if (differing == 0)
-            return;
-        const std::filesystem::path out = std::filesystem::path(QUARRIO_BINARY_DIR) / "test-output/software";
-        std::filesystem::create_directories(out);
-        SavePNGFile(sheet, PathFromSystem((out / (name + ".png")).string()));
-        SavePNGFile(difference, PathFromSystem((out / (name + "-difference.png")).string()));
-        ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (sheet and difference in "
-                      << out << ")";
+        testsupport::CompareWithGolden(sheet, "software", name);
     }
 };
 
