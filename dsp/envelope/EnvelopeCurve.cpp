@@ -380,7 +380,8 @@ int32_t EnvelopeCurve::EvaluateRange(double* out, double x0, double step, int32_
     return RangeImpl(out, x0, step, count);
 }
 
-void EnvelopeCurve::EvaluateAt(float* out, const float* xs, int32_t count)
+template <class T>
+void EnvelopeCurve::AtImpl(T* out, const T* xs, int32_t count)
 {
     if (count <= 0)
         return;
@@ -388,19 +389,19 @@ void EnvelopeCurve::EvaluateAt(float* out, const float* xs, int32_t count)
         // The base line overwrites the block before the bells read the positions, so positions
         // that share the block are kept aside chunk by chunk.
         constexpr int32_t kChunk = 256;
-        float positions[kChunk];
+        T positions[kChunk];
         for (int32_t start = 0; start < count; start += kChunk) {
             const int32_t k = std::min(kChunk, count - start);
             std::copy(xs + start, xs + start + k, positions);
             for (int32_t i = 0; i < k; ++i)
-                out[start + i] = static_cast<float>(double(positions[i]) * ZeroFromX + CursorX);
+                out[start + i] = static_cast<T>(double(positions[i]) * ZeroFromX + CursorX);
             for (const EnvelopeSegment& s : Segments)
                 s.FillAtPoints(out + start, positions, k);
         }
         return;
     }
     if (Segments.count == 0) {
-        std::fill(out, out + count, 0.0f);
+        std::fill(out, out + count, T(0));
         return;
     }
     const int32_t last = Segments.count - 1;
@@ -425,4 +426,14 @@ void EnvelopeCurve::EvaluateAt(float* out, const float* xs, int32_t count)
         Segments[seg].FillAtPoints(out + start, xs + start, end - start);
         start = end;
     }
+}
+
+void EnvelopeCurve::EvaluateAt(float* out, const float* xs, int32_t count)
+{
+    AtImpl(out, xs, count);
+}
+
+void EnvelopeCurve::EvaluateAt(double* out, const double* xs, int32_t count)
+{
+    AtImpl(out, xs, count);
 }

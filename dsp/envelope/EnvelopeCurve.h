@@ -63,6 +63,7 @@ public:
     int32_t EvaluateRange(double* out, double x0, double step, int32_t count);
     // out[i] = the curve at xs[i]; out may be xs itself.
     void EvaluateAt(float* out, const float* xs, int32_t count);
+    void EvaluateAt(double* out, const double* xs, int32_t count);
     // The x limits of the smoothing zone of point copy k.
     void GetSmoothingRange(int32_t k, double& left, double& right) const;
 
@@ -74,4 +75,6 @@ private:
     int32_t FindSegment(double x, int32_t start) const;
     template <class T>
     int32_t RangeImpl(T* out, double x0, double step, int32_t count);
+    template <class T>
+    void AtImpl(T* out, const T* xs, int32_t count);
 };

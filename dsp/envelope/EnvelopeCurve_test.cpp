@@ -41,7 +41,7 @@ void Fill(YEnvelope& env, const std::vector<P>& points)
 
 // The curve at x through all four evaluators: scalar, double grid, float grid, float positions.
 struct Results {
-    double scalar, rangeDouble;
+    double scalar, rangeDouble, atDouble;
     float rangeFloat, at;
 };
 
@@ -58,6 +58,9 @@ Results EvaluateAll(EnvelopeCurve& curve, double x)
     float xs[2] = {static_cast<float>(x), static_cast<float>(x)};
     curve.EvaluateAt(xs, xs, 2);
     r.at = xs[0];
+    double ds[2] = {x, x};
+    curve.EvaluateAt(ds, ds, 2);
+    r.atDouble = ds[0];
     return r;
 }
 
@@ -111,6 +114,7 @@ TEST(EnvelopeCurve, FormulaTableThroughEveryEvaluator)
         Results r = EvaluateAll(curve, c.x);
         EXPECT_NEAR(r.scalar, c.expected, 1e-12);
         EXPECT_NEAR(r.rangeDouble, c.expected, 1e-12);
+        EXPECT_NEAR(r.atDouble, c.expected, 1e-12);
         EXPECT_NEAR(r.rangeFloat, c.expected, 1e-5);
         EXPECT_NEAR(r.at, c.expected, 1e-5);
     }
@@ -122,6 +126,7 @@ TEST(EnvelopeCurve, FormulaTableThroughEveryEvaluator)
     Results r = EvaluateAll(curve, 0.5 + 1.0 / 16);
     EXPECT_NEAR(r.scalar, std::exp(-1.0), 1e-12);
     EXPECT_NEAR(r.rangeDouble, std::exp(-1.0), 1e-12);
+    EXPECT_NEAR(r.atDouble, std::exp(-1.0), 1e-12);
     EXPECT_NEAR(r.rangeFloat, std::exp(-1.0), 1e-5);
     EXPECT_NEAR(r.at, std::exp(-1.0), 1e-5);
     EXPECT_NEAR(curve.Evaluate(0.5), 1.0, 1e-12);
