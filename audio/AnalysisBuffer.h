@@ -58,6 +58,15 @@ public:
     // n = length + 2c (a power of two with fftMode); with fftMode the kernel spectrum of n
     // points is made when n changed. Returns n.
     int32_t Prepare(int32_t length, bool fftMode);
+    // Filters length samples circularly: out[j] = the sum over k = -c..c of tap (c + k) times
+    // in[(j + k) mod length]. out may be in. Half-lengths of 1 or less copy; from 31 on, with
+    // allowFft, the convolution runs through the FFT of the next power of two. The caller
+    // serialises users of one filter.
+    void Apply(float* out, const float* in, int32_t length, bool allowFft);
+    // Its steps: padded[k] = in[(k - c) mod length] for k < n; the direct sum; the FFT product.
+    void PadCircular(const float* in, int32_t length, int32_t n);
+    void ConvolveDirect(float* out, int32_t length);
+    void ConvolveFFT(float* out, int32_t length, int32_t n);
 
     int32_t halfLength = 0;
     double width = 0;

@@ -61,3 +61,19 @@ void YFFT::Inverse(float* data)
     if (divideInverse)
         ScaleBuffer(data, data, size, 1.0f / float(size));
 }
+
+void YFFT::Forward(float* data, void* workBuffer) const
+{
+    if (spec == nullptr)
+        return;
+    platform::RealFftForward(spec, data, workBuffer);
+}
+
+void YFFT::Inverse(float* data, void* workBuffer) const
+{
+    if (spec == nullptr)
+        return;
+    platform::RealFftInverse(spec, data, workBuffer);
+    if (divideInverse)
+        ScaleBuffer(data, data, size, 1.0f / float(size));
+}

@@ -24,6 +24,10 @@ public:
     void SetSize(int32_t n);
     void Forward(float* data);
     void Inverse(float* data);
+    // The same with the caller's work buffer of workSize bytes in place of the object's own, so
+    // that several threads share one set-up, each with a buffer of its own.
+    void Forward(float* data, void* workBuffer) const;
+    void Inverse(float* data, void* workBuffer) const;
     // Frees the work buffer and forgets the set-up.
     void Release();
 

@@ -328,14 +328,14 @@ double EnvelopeCurve::Evaluate(double x)
 }
 
 template <class T>
-int32_t EnvelopeCurve::RangeImpl(T* out, double x0, double step, int32_t count)
+int32_t EnvelopeCurve::RangeImpl(T* out, double x0, double step, int32_t count, double& endX) const
 {
     if (count <= 0)
         return 0;
     if (Mode == YEnvelope::ModeBells) {
         FillBase(out, count, ZeroFromX * x0 + CursorX, step * ZeroFromX);
-        for (const EnvelopeSegment& s : Segments)
-            s.FillRange(out, x0, step, count);
+        for (int32_t k = 0; k < Segments.count; ++k)
+            Segments.data[k].FillRange(out, x0, step, count);
         return Segments.count - 1;
     }
     if (Segments.count == 0) {
@@ -366,18 +366,30 @@ int32_t EnvelopeCurve::RangeImpl(T* out, double x0, double step, int32_t count)
         x += double(remaining) * step;
         done = count;
     }
-    CursorX = x;
+    endX = x;
     return i;
 }
 
 int32_t EnvelopeCurve::EvaluateRange(float* out, double x0, double step, int32_t count)
 {
-    return RangeImpl(out, x0, step, count);
+    double endX = CursorX;
+    const int32_t last = RangeImpl(out, x0, step, count, endX);
+    CursorX = endX;
+    return last;
 }
 
 int32_t EnvelopeCurve::EvaluateRange(double* out, double x0, double step, int32_t count)
 {
-    return RangeImpl(out, x0, step, count);
+    double endX = CursorX;
+    const int32_t last = RangeImpl(out, x0, step, count, endX);
+    CursorX = endX;
+    return last;
+}
+
+int32_t EnvelopeCurve::EvaluateRange(float* out, double x0, double step, int32_t count) const
+{
+    double endX = CursorX;
+    return RangeImpl(out, x0, step, count, endX);
 }
 
 template <class T>

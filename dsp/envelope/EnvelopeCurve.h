@@ -61,6 +61,8 @@ public:
     // out[k] = the curve at x0 + k · step, k < count; returns the index of the last segment used.
     int32_t EvaluateRange(float* out, double x0, double step, int32_t count);
     int32_t EvaluateRange(double* out, double x0, double step, int32_t count);
+    // The same on a curve that is only read (gain curves): the cursor stays where it is.
+    int32_t EvaluateRange(float* out, double x0, double step, int32_t count) const;
     // out[i] = the curve at xs[i]; out may be xs itself.
     void EvaluateAt(float* out, const float* xs, int32_t count);
     void EvaluateAt(double* out, const double* xs, int32_t count);
@@ -74,7 +76,7 @@ private:
     void CloseAfterFailure();
     int32_t FindSegment(double x, int32_t start) const;
     template <class T>
-    int32_t RangeImpl(T* out, double x0, double step, int32_t count);
+    int32_t RangeImpl(T* out, double x0, double step, int32_t count, double& endX) const;
     template <class T>
     void AtImpl(T* out, const T* xs, int32_t count);
 };

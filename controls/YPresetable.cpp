@@ -1,0 +1,56 @@
+#include "controls/YPresetable.h"
+
+#include <atomic>
+
+#include "graphics/text/TextPainterPtr.h"
+#include "text/YElement.h"
+
+namespace {
+
+bool AnswerCancelled(YWindows*, YString&, YString&)
+{
+    return false;
+}
+
+std::atomic<PresetNameQuestion> g_question{&AnswerCancelled};
+
+// Text layout of preset captions in menus and lists.
+constexpr uint8_t kCaptionLayout = 24;
+
+}  // namespace
+
+void SetPresetNameQuestion(PresetNameQuestion question)
+{
+    g_question.store(question != nullptr ? question : &AnswerCancelled);
+}
+
+bool YPresetable::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, YWindows*)
+{
+    if (preset.FindAttribute("name") == nullptr)
+        return false;
+    const YString name = preset.GetAttributeText("name");
+    painter = MakeTextPainter(name.IsEmpty() ? YString("Unnamed preset") : name, kCaptionLayout);
+    return true;
+}
+
+bool YPresetable::SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name)
+{
+    if (quiet)
+        return true;
+    YString proposed = name;
+    if (proposed.IsEmpty()) {
+        proposed = YString("Preset ");
+        proposed.Append(YString::FromInteger(int64_t(count) + 1));
+    }
+    YString info = preset.GetAttributeText("info");
+    for (;;) {
+        if (!g_question.load()(window, proposed, info))
+            return false;
+        if (!proposed.IsEmpty())
+            break;
+    }
+    preset.SetAttribute("name", YVariant(proposed));
+    preset.SetAttribute("info", YVariant(info));
+    name = proposed;
+    return true;
+}
