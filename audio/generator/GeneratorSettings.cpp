@@ -121,6 +121,27 @@ void FloatTable(YElement& parent, const YString& name, float* values, int32_t co
     ZeroNonFinite(values, count);
 }
 
+// The decoded custom sample into the table. The reader scales 32-bit integers by 1/2147483647
+// while the writer stores 24-bit values of sample × 8388605 (truncated), so a 24-bit stream is
+// taken back on the writer's grid: each sample becomes the float nearest its 24-bit value over
+// 8388605 that the writer truncates to that same value. Writing, reading and writing again then
+// gives the same stream instead of losing a step on loud samples at every round.
+void TakeDecodedSample(float* table, const YSampleBuffer& decoded)
+{
+    const float* source = decoded.GetChannel(0);
+    if (decoded.bitsPerSample != 24) {
+        std::memcpy(table, source, sizeof(float) * WaveLength);
+        return;
+    }
+    for (int32_t i = 0; i < WaveLength; ++i) {
+        const double value = std::nearbyint(double(source[i]) * (2147483647.0 / 256));
+        float f = static_cast<float>(value / 8388605.0);
+        if (std::trunc(double(f) * 8388605.0) != value)
+            f = std::nextafter(f, value < 0 ? -2.0f : 2.0f);
+        table[i] = f;
+    }
+}
+
 bool IsDefaultShapePositions(const YEnvelope& envelope)
 {
     static const double xs[4] = {0, 0.25, 0.75, 1};
@@ -301,7 +322,7 @@ void YSignalGenerator::SerializeOperations(YElementIO& io)
             YSampleBuffer decoded;
             decoded.LoadFLAC(stream, kCustomSampleFrameLimit);
             if (decoded.frames == WaveLength && decoded.channels >= 1)
-                std::memcpy(CustomSample, decoded.GetChannel(0), sizeof(float) * WaveLength);
+                TakeDecodedSample(CustomSample, decoded);
             else
                 std::fill(CustomSample, CustomSample + WaveLength, 0.0f);
         } else {

@@ -274,10 +274,9 @@ void YSignalGenerator::RandomizeHarmonicsGenerator(double amount)
         double* value;
         double lo;
     };
-    const Move moves[] = {{&hb.Harmonicity, -1}, {&hb.Slope, -1},    {&hb.Fullness, 0},
-                          {&hb.FundamentalMinimum, 0}, {&hb.Sharpen, -1}, {&hb.Noise, 0},
-                          {&hb.Clean, 0},       {&hb.Compress, 0}, {&hb.Harmonize, 0},
-                          {&hb.SampleRatio, 0}};
+    const Move moves[] = {{&hb.Harmonicity, -1}, {&hb.Slope, -1},     {&hb.Fullness, 0}, {&hb.FundamentalMinimum, 0},
+                          {&hb.Sharpen, -1},     {&hb.Noise, 0},      {&hb.Clean, 0},    {&hb.Compress, 0},
+                          {&hb.Harmonize, 0},    {&hb.SampleRatio, 0}};
     for (const Move& m : moves) {
         const double r = 2 * FrameworkUnit(FrameworkRandom::DrawUInt32()) - 1;
         *m.value = std::clamp(*m.value + r * amount, m.lo, 1.0);

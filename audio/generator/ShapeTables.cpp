@@ -62,10 +62,10 @@ void FillBasicShapes()
                                                0.1 * std::sin(8 * x * kPi / 8192));
         ShapeTables[7][i] = static_cast<float>(double(ShapeTables[6][i]) + 0.05 * std::sin(16 * x * kPi / 8192) +
                                                0.02 * std::sin(32 * x * kPi / 8192));
-        ShapeTables[8][i] = static_cast<float>(
-            0.3 * std::sin(2 * x * kPi / 8192) + 0.2 * std::sin(2.2 * x * kPi / 8192) +
-            0.2 * std::sin(2.4 * x * kPi / 8192) + 0.2 * std::sin(2.6 * x * kPi / 8192) +
-            0.1 * std::sin(2.8 * x * kPi / 8192));
+        ShapeTables[8][i] =
+            static_cast<float>(0.3 * std::sin(2 * x * kPi / 8192) + 0.2 * std::sin(2.2 * x * kPi / 8192) +
+                               0.2 * std::sin(2.4 * x * kPi / 8192) + 0.2 * std::sin(2.6 * x * kPi / 8192) +
+                               0.1 * std::sin(2.8 * x * kPi / 8192));
     }
     for (int32_t k = 0; k < 1024; ++k) {
         const float fade = static_cast<float>(double(k) / 1023);

@@ -137,13 +137,13 @@ public:
     CurrentPresetInfo CurrentPreset;
 
     // Events 1 to 34 of the editor windows (edits of one setting, refreshes), in their order.
-    YEvent<EventArgument> SettingEvents[12];           // 1..12
-    YEvent<EnvelopeChangeArgs> IndexedEvents[4];       // 13..16, with the step or harmonic index
-    YEvent<EventArgument> HarmonicsEvents[10];         // 17..26
-    YEvent<EnvelopeChangeArgs> HarmonicTableEvents[2]; // 27, 28
-    YEvent<EventArgument> RefreshEvents[6];            // 29..34
-    YEvent<EventArgument> SettingsChanged;             // 35
-    YEvent<EventArgument> WaveRebuilt;                 // 36
+    YEvent<EventArgument> SettingEvents[12];            // 1..12
+    YEvent<EnvelopeChangeArgs> IndexedEvents[4];        // 13..16, with the step or harmonic index
+    YEvent<EventArgument> HarmonicsEvents[10];          // 17..26
+    YEvent<EnvelopeChangeArgs> HarmonicTableEvents[2];  // 27, 28
+    YEvent<EventArgument> RefreshEvents[6];             // 29..34
+    YEvent<EventArgument> SettingsChanged;              // 35
+    YEvent<EventArgument> WaveRebuilt;                  // 36
 
     int32_t Mode = ModeNormal;
     bool InterpolateShapeChanges = true;
