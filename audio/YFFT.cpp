@@ -77,3 +77,9 @@ void YFFT::Inverse(float* data, void* workBuffer) const
     if (divideInverse)
         ScaleBuffer(data, data, size, 1.0f / float(size));
 }
+
+void YFFT::InverseUndivided(float* data, void* workBuffer) const
+{
+    if (spec != nullptr)
+        platform::RealFftInverse(spec, data, workBuffer);
+}

@@ -28,6 +28,8 @@ public:
     // that several threads share one set-up, each with a buffer of its own.
     void Forward(float* data, void* workBuffer) const;
     void Inverse(float* data, void* workBuffer) const;
+    // The inverse without the division by N, for callers that scale the result anyway.
+    void InverseUndivided(float* data, void* workBuffer) const;
     // Frees the work buffer and forgets the set-up.
     void Release();
 

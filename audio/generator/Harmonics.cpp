@@ -135,9 +135,8 @@ void PostProcess(HarmonicsSettings& hb, SeededSeries& series)
 
 void YSignalGenerator::SynthesizeHarmonics(float* out, const HarmonicsSettings& hb)
 {
-    ScratchBlock scratch(2 * N);
-    float* sines = scratch.Data();
-    float* cosines = sines + N;
+    float sines[H];
+    float cosines[H];
     std::fill(out, out + N, 0.0f);
     // Stored counts beyond the tables are limited to them.
     const int32_t n = std::clamp(Count, 1, H);
@@ -148,18 +147,23 @@ void YSignalGenerator::SynthesizeHarmonics(float* out, const HarmonicsSettings& 
         out[2 * (i + 1)] = sines[i] * level;
         out[2 * (i + 1) + 1] = -cosines[i] * level;
     }
-    GeneratorInverse(out);
-    if (std::fabs(double(GeneratorFFT.scale) - 1) >= 1e-10)
-        ScaleBuffer(out, out, N, GeneratorFFT.scale);
-    const float peak = FindPeak(out, N);
+    // The division by 8192 of the inverse and the FFT's scale join the final scaling in one
+    // pass: both are powers of two apart from the scale, so every sample is rounded as if each
+    // were applied on its own (scale 1).
+    GeneratorInverseUndivided(out);
+    const float divide = (GeneratorFFT.divideInverse ? 1.0f / float(N) : 1.0f);
+    const float scale = std::fabs(double(GeneratorFFT.scale) - 1) >= 1e-10 ? GeneratorFFT.scale : 1.0f;
+    const float peak = FindPeak(out, N) * divide * scale;
+    float factor = 1;
     if (Normalize) {
         if (peak > 1e-10f)
-            ScaleBuffer(out, out, N, 1.0f / peak);
+            factor = 1.0f / peak;
     } else if (double(peak) * 4096 > 1) {
-        ScaleBuffer(out, out, N, 1.0f / peak);
+        factor = 1.0f / peak;
     } else {
-        ScaleBuffer(out, out, N, 4096.0f);
+        factor = 4096.0f;
     }
+    ScaleBuffer(out, out, N, factor * divide * scale);
     if (Invert)
         NegateBuffer(out, N);
 }

@@ -246,3 +246,8 @@ void GeneratorInverse(float* data)
 {
     WithWorkBuffer([data](void* work) { GeneratorFFT.Inverse(data, work); });
 }
+
+void GeneratorInverseUndivided(float* data)
+{
+    WithWorkBuffer([data](void* work) { GeneratorFFT.InverseUndivided(data, work); });
+}

@@ -51,3 +51,5 @@ public:
 // run.
 void GeneratorForward(float* data);
 void GeneratorInverse(float* data);
+// The inverse without the division by 8192.
+void GeneratorInverseUndivided(float* data);
