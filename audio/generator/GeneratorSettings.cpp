@@ -19,11 +19,6 @@
 
 namespace {
 
-const char* const kModeNames[] = {"Normal", "Harmonics"};
-KeywordSwitch<2> g_modes(kModeNames);
-const char* const kDetectionNames[] = {"Quick", "Accurate by detection", "Accurate by pitch"};
-KeywordSwitch<3> g_detectionModes(kDetectionNames);
-
 // The frame count of a stored custom sample; longer FLAC data fails to load.
 constexpr int32_t kCustomSampleFrameLimit = WaveLength + 1;
 
@@ -189,9 +184,9 @@ void YSignalGenerator::Serialize(YElementIO& io)
 
     if (writing) {
         if (Mode == ModeHarmonics)
-            element.SetAttribute("Mode", YVariant(YString::FromLatin1(kModeNames[ModeHarmonics])));
+            element.SetAttribute("Mode", YVariant(YString::FromLatin1(SignalGeneratorModeNames[ModeHarmonics])));
     } else {
-        const int32_t mode = g_modes.Find(element.GetAttributeText("Mode"));
+        const int32_t mode = SignalGeneratorModeKeywords.Find(element.GetAttributeText("Mode"));
         Mode = mode < 0 ? ModeNormal : mode;
     }
     attributes.Bool("Normalize", Normalize, true);
@@ -386,9 +381,9 @@ void YSignalGenerator::SerializeHarmonicsGenerator(YElementIO& io)
     a.Double("SampleAveraging", SampleAveraging, 1);
     if (writing) {
         if (DetectionMode != DetectionAccurateByPitch && DetectionMode >= 0 && DetectionMode <= 2)
-            element.SetAttribute("DetectionMode", YVariant(YString::FromLatin1(kDetectionNames[DetectionMode])));
+            element.SetAttribute("DetectionMode", YVariant(YString::FromLatin1(HarmonicsAnalysisNames[DetectionMode])));
     } else {
-        const int32_t mode = g_detectionModes.Find(element.GetAttributeText("DetectionMode"));
+        const int32_t mode = HarmonicsAnalysisKeywords.Find(element.GetAttributeText("DetectionMode"));
         DetectionMode = mode < 0 ? DetectionAccurateByPitch : mode;
     }
     if (writing)

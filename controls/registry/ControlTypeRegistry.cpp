@@ -15,7 +15,7 @@ constexpr ControlTypeTable C = ControlTypeTable::Controls;
 constexpr ControlTypeTable V = ControlTypeTable::Values;
 }  // namespace
 
-const ControlTypeName ControlTypeNames[ControlTypeNameCount] = {
+const ControlTypeName RegisteredControlTypes[ControlTypeNameCount] = {
     // layouts
     {"grid", C},
     {"top", C},
@@ -102,7 +102,7 @@ const ControlTypeName ControlTypeNames[ControlTypeNameCount] = {
 int32_t FindControlTypeName(const YString& name) noexcept
 {
     for (int32_t row = 0; row < ControlTypeNameCount; ++row) {
-        const char* candidate = ControlTypeNames[row].name;
+        const char* candidate = RegisteredControlTypes[row].name;
         const auto length = static_cast<int32_t>(std::strlen(candidate));
         if (name.Length() != length)
             continue;
@@ -224,8 +224,8 @@ void ControlTypeProvisions::Provide(std::span<const ControlTypeProvision> provis
         if (IsProvided(row) || std::find(rows.begin(), rows.end(), row) != rows.end())
             ThrowError("The control type \"{0}\" is provided twice.", name);
         std::unique_ptr<ControlTypeCreator> creator =
-            provision.factory(YString::FromLiteral(ControlTypeNames[row].name));
-        if (creator == nullptr || creator->GetTable() != ControlTypeNames[row].table)
+            provision.factory(YString::FromLiteral(RegisteredControlTypes[row].name));
+        if (creator == nullptr || creator->GetTable() != RegisteredControlTypes[row].table)
             ThrowError("The creator of the control type \"{0}\" is of the wrong kind.", name);
         rows.push_back(row);
         creators.push_back(std::move(creator));
@@ -246,10 +246,10 @@ std::unique_ptr<ControlTypeRegistry> RegisterControlTypes(const ControlTypeProvi
         if (!provisions.IsProvided(row))
             continue;
         std::unique_ptr<ControlTypeCreator> creator =
-            provisions.GetFactory(row)(YString::FromLiteral(ControlTypeNames[row].name));
-        if (creator == nullptr || creator->GetTable() != ControlTypeNames[row].table)
+            provisions.GetFactory(row)(YString::FromLiteral(RegisteredControlTypes[row].name));
+        if (creator == nullptr || creator->GetTable() != RegisteredControlTypes[row].table)
             ThrowError("The creator of the control type \"{0}\" is of the wrong kind.",
-                       YString::FromLiteral(ControlTypeNames[row].name));
+                       YString::FromLiteral(RegisteredControlTypes[row].name));
         registry->RegisterControlType(std::move(creator));
     }
     return registry;

@@ -48,7 +48,7 @@ struct ControlTypeName {
 };
 constexpr int32_t ControlTypeNameCount = 77;
 // The 77 names in registration order: 10 layouts, 37 controls, 16 value types, 14 enumerations.
-extern const ControlTypeName ControlTypeNames[ControlTypeNameCount];
+extern const ControlTypeName RegisteredControlTypes[ControlTypeNameCount];
 // The row of that name (compared exactly, as the table spells it), or -1.
 int32_t FindControlTypeName(const YString& name) noexcept;
 

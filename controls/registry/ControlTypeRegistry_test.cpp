@@ -33,7 +33,7 @@ struct TestValueCreator : ValueTypeCreator {
 
 ControlTypeProvision TestProvision(int32_t row)
 {
-    const ControlTypeName& entry = ControlTypeNames[row];
+    const ControlTypeName& entry = RegisteredControlTypes[row];
     return {entry.name, entry.table == ControlTypeTable::Controls ? &MakeControlTypeCreator<TestControlCreator>
                                                                   : &MakeControlTypeCreator<TestValueCreator>};
 }
@@ -63,13 +63,13 @@ std::string ThrownMessage(const std::function<void()>& action)
 
 TEST(ControlTypeRegistry, TheTableHoldsTheNamesInRegistrationOrder)
 {
-    EXPECT_STREQ(ControlTypeNames[0].name, "grid");
-    EXPECT_STREQ(ControlTypeNames[9].name, "occupyborder");
-    EXPECT_STREQ(ControlTypeNames[46].name, "vector2deditor");
-    EXPECT_EQ(ControlTypeNames[46].table, ControlTypeTable::Controls);
-    EXPECT_STREQ(ControlTypeNames[47].name, "int");
-    EXPECT_EQ(ControlTypeNames[47].table, ControlTypeTable::Values);
-    EXPECT_STREQ(ControlTypeNames[76].name, "checkboxstate");
+    EXPECT_STREQ(RegisteredControlTypes[0].name, "grid");
+    EXPECT_STREQ(RegisteredControlTypes[9].name, "occupyborder");
+    EXPECT_STREQ(RegisteredControlTypes[46].name, "vector2deditor");
+    EXPECT_EQ(RegisteredControlTypes[46].table, ControlTypeTable::Controls);
+    EXPECT_STREQ(RegisteredControlTypes[47].name, "int");
+    EXPECT_EQ(RegisteredControlTypes[47].table, ControlTypeTable::Values);
+    EXPECT_STREQ(RegisteredControlTypes[76].name, "checkboxstate");
     EXPECT_EQ(FindControlTypeName("int32"), 48);
     EXPECT_EQ(FindControlTypeName("Grid"), -1);  // provisions spell names as the table does
     EXPECT_EQ(FindControlTypeName(""), -1);
@@ -82,10 +82,10 @@ TEST(ControlTypeRegistry, EveryNameProvidedFillsBothTables)
     EXPECT_EQ(registry->GetCount(ControlTypeTable::Values), 30);
 
     for (int32_t row = 0; row < ControlTypeNameCount; ++row) {
-        const YString name = YString::FromLiteral(ControlTypeNames[row].name);
-        const bool control = ControlTypeNames[row].table == ControlTypeTable::Controls;
-        EXPECT_EQ(registry->FindControlType(name) != nullptr, control) << ControlTypeNames[row].name;
-        EXPECT_EQ(registry->FindValueType(name) != nullptr, !control) << ControlTypeNames[row].name;
+        const YString name = YString::FromLiteral(RegisteredControlTypes[row].name);
+        const bool control = RegisteredControlTypes[row].table == ControlTypeTable::Controls;
+        EXPECT_EQ(registry->FindControlType(name) != nullptr, control) << RegisteredControlTypes[row].name;
+        EXPECT_EQ(registry->FindValueType(name) != nullptr, !control) << RegisteredControlTypes[row].name;
     }
     // Buckets stay sorted under the case-insensitive comparison.
     for (ControlTypeTable table : {ControlTypeTable::Controls, ControlTypeTable::Values}) {
