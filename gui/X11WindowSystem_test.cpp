@@ -78,7 +78,8 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     ASSERT_NE(x, nullptr);
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(x, window, &hint));
-    EXPECT_EQ(std::string(hint.res_class), plain);
+    // With the GPU on the window is a GL window (GLX is there under Xvfb).
+    EXPECT_EQ(std::string(hint.res_class), GpuEnabled.load() != 0 ? plain + "GL" : plain);
     XFree(hint.res_name);
     XFree(hint.res_class);
     system->CloseNativeWindow(&control);

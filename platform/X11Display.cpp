@@ -337,7 +337,15 @@ X11Display::~X11Display()
     if (s.inputMethod != nullptr)
         XCloseIM(s.inputMethod);
     s.clipboard.reset();
-    CloseXDisplay(s.display);
+    if (s.glConfig == nullptr) {
+        CloseXDisplay(s.display);
+        return;
+    }
+    // GL contexts made on this connection are released after the window system is gone (the
+    // OpenGL drawer's state outlives it): the connection stays open until the process ends.
+    static auto* const keptConnections = new std::vector<Display*>();
+    XFlush(s.display);
+    keptConnections->push_back(s.display);
 }
 
 // ----- the display ---------------------------------------------------------------------------

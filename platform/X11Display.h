@@ -22,6 +22,8 @@
 //   Escape, space or a close request end it too); meanwhile the other windows' events become
 //   messages and the caller's pump runs whenever some wait.
 // - Protocol errors are recorded, never fatal; a lost connection exits (X11Connection.h).
+// - A display whose GL class was registered keeps its connection open after it is destroyed,
+//   until the process ends: the OpenGL drawer releases its contexts on it later.
 
 #include <memory>
 #include <string>
