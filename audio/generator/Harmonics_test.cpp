@@ -211,10 +211,14 @@ TEST(SignalGeneratorHarmonics, RandomizingTheParameters)
 
     // Amount 0.1 moves each parameter by at most 0.1, inside its range; the seed stays.
     g.RandomizeHarmonicsGenerator(0.1);
-    const double* before = &drawn.Harmonicity;
-    const double* after = &g.EditedHarmonics.Harmonicity;
-    for (int32_t i = 0; i < 10; ++i)
-        EXPECT_LE(std::fabs(after[i] - before[i]), 0.1 + 1e-12) << i;
+    double HarmonicsSettings::*const parameters[] = {
+        &HarmonicsSettings::Harmonicity, &HarmonicsSettings::Slope,
+        &HarmonicsSettings::Fullness,    &HarmonicsSettings::FundamentalMinimum,
+        &HarmonicsSettings::SampleRatio, &HarmonicsSettings::Sharpen,
+        &HarmonicsSettings::Noise,       &HarmonicsSettings::Clean,
+        &HarmonicsSettings::Compress,    &HarmonicsSettings::Harmonize};
+    for (const auto parameter : parameters)
+        EXPECT_LE(std::fabs(g.EditedHarmonics.*parameter - drawn.*parameter), 0.1 + 1e-12);
     EXPECT_EQ(g.Seed, seed);
 
     // In the Harmonics mode the randomize step draws new parameters and a new table.
