@@ -115,13 +115,20 @@ YNativeWindowSystem::YNativeWindowSystem(std::unique_ptr<platform::NativeDisplay
 YNativeWindowSystem::~YNativeWindowSystem()
 {
     // Windows still open lose their native windows with the display.
-    for (auto& [window, control] : controls)
+    for (auto& [window, control] : controls) {
+        if (NativeWindowRecord* record = FindRecord(control))
+            record->openGLDrawer.ReleaseContext();
         display->DestroyWindow(window);
+    }
     controls.clear();
     followList.clear();
     display->UnregisterWindowClass(plainClassName.ToUTF8StdString());
     if (!openGLClassName.IsEmpty() && !(openGLClassName == plainClassName))
         display->UnregisterWindowClass(openGLClassName.ToUTF8StdString());
+    // OpenGL goes after the windows and before the display's connection closes: every texture,
+    // the shared context and its hidden window live on that connection.
+    if (display->GetXDisplay() != nullptr)
+        YDrawerOpenGL::ReleaseOpenGL();
 }
 
 void YNativeWindowSystem::Init(YWindows& windows)

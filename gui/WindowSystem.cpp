@@ -110,9 +110,7 @@ YWindows::~YWindows()
         BindProcessEvents(nullptr);
         BindFirstWindowMessagePump(nullptr);
     }
-    windowSystem.reset();
-    // OpenGL goes after the window system: every texture, the shared context, its hidden window.
-    YDrawerOpenGL::ReleaseOpenGL();
+    windowSystem.reset();  // its destructor shuts OpenGL down while its display is still open
     createdWindowSystem = nullptr;
     eventTimerInterval = 0;
     DisconnectAll();

@@ -31,7 +31,15 @@ namespace {
 extern "C" char** environ;
 
 class X11WindowSystemTest : public GuiSettingsTest {};
-class X11WindowSystemDisplay : public GuiSettingsTest {};
+// Software windows: the GPU switch is off (GuiSettingsTest puts it back afterwards).
+class X11WindowSystemDisplay : public GuiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        GuiSettingsTest::SetUp();
+        GpuEnabled = 0;
+    }
+};
 
 }  // namespace
 
@@ -150,6 +158,7 @@ protected:
     void SetUp() override
     {
         GuiSettingsTest::SetUp();
+        GpuEnabled = 0;  // a software window
         module = std::make_unique<YWindowsModule>();
         auto made = std::make_unique<YX11WindowSystem>();
         system = made.get();
