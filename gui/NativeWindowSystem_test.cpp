@@ -651,3 +651,62 @@ TEST_F(NativeWindowSystemTest, CursorsAndPointer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NativeWindowSystemTest, TheSystemScaleAndWindowScalesFollowTheDpi)
+{
+    struct Case {
+        double dpi;
+        bool highDpi;
+        double scale;
+    };
+    for (Case c : {Case{120, true, 1.25}, Case{72, true, 1.0}, Case{144, false, 1.0}}) {
+        HighDpiAware = c.highDpi;
+        YHeadlessWindowSystem other;
+        other.GetHeadlessDisplay().SetDpi(c.dpi);
+        other.Init(*GetGuiObject());
+        EXPECT_EQ(other.GetSystemScale(), c.scale);
+        EXPECT_EQ(other.GetDpiAwareness(), c.highDpi ? 2 : 0);
+    }
+    HighDpiAware = true;
+    auto window = MakeWindow();
+    Display().SetDpi(144);
+    system->UpdateWindowScale(window.get(), false);
+    EXPECT_EQ(system->GetWindowScale(window.get()), 1.5);
+    EXPECT_EQ(window->ownScale, 1.5);
+    system->UpdateWindowScale(window.get(), false);  // unchanged: nothing
+    ASSERT_EQ(window->scaleChanges.size(), 1u);
+    EXPECT_EQ(window->scaleChanges[0], (std::pair<double, double>{1.0, 1.5}));
+    Inject(*window, NativeMessageCode::DpiChanged);
+    Drain();
+    EXPECT_EQ(window->scaleChanges.size(), 1u);
+}
+
+TEST_F(NativeWindowSystemTest, TheDragFrameIsFourInvertedOutlines)
+{
+    auto window = MakeWindow();
+    system->DrawDragFrame(window.get(), 10, 20, 100, 50);
+    const std::vector<NativeRect> expected = {
+        {10, 20, 110, 70}, {11, 21, 109, 69}, {12, 22, 108, 68}, {13, 23, 107, 67}};
+    EXPECT_EQ(Display().invertedFrames, expected);
+}
+
+TEST_F(NativeWindowSystemTest, AHostedWindowKeepsItsPlaceAndLeavesTheFocusToItsHost)
+{
+    EnablePluginKeyboardInput = false;
+    auto host = MakeWindow();
+    TestGuiControl hosted(system);
+    system->CreateNativeWindow(&hosted, YString("h"), false, YPoint{50, 50}, YPoint{40, 30}, true);
+    system->EmbedInHostWindow(&hosted, Handle(*host));
+    system->SetWindowRect(&hosted, YRect{300, 300, 379, 359});
+    EXPECT_EQ(system->GetWindowRect(&hosted), (YRect{0, 0, 79, 59}));  // sized, never moved
+    system->BringToFront(&hosted);
+    EXPECT_EQ(Display().GetForegroundWindow(), Handle(*host));  // the host comes to the front
+    EXPECT_EQ(Display().GetFocus(), Handle(*host));             // and keeps the keyboard
+    EnablePluginKeyboardInput = true;
+    system->BringToFront(&hosted);
+    EXPECT_EQ(Display().GetFocus(), Handle(hosted));
+}
+
+}  // namespace
