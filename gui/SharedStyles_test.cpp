@@ -251,3 +251,53 @@ TEST_F(BoundParameterTest, NothingIsQueuedWithoutHandlers)
 }
 
 }  // namespace
+
+namespace {
+
+int32_t rootsMade = 0;
+int32_t stylesCreated = 0;
+
+class CountedRoot : public TestGuiControl {
+public:
+    ~CountedRoot() override { --rootsMade; }
+};
+
+GuiControl* MakeRoot(YWindowsModule&)
+{
+    ++rootsMade;
+    return new CountedRoot();
+}
+
+void CreateModuleStyle(YWindowsModule& module, YElement*)
+{
+    ++stylesCreated;
+    auto* style = new TestGuiStyle();
+    module.style = style;
+    GetGuiObject()->AddStyle(style);
+}
+
+TEST_F(SharedStylesTest, TheHooksGiveTheModuleItsRootControlAndStyleUntilThenNone)
+{
+    module->InitGUI(nullptr, nullptr, nullptr);  // nothing bound: neither is made
+    EXPECT_EQ(module->rootControl, nullptr);
+    EXPECT_EQ(module->style, nullptr);
+    EXPECT_EQ(GetGuiObject()->GetControlTypeRegistry(), nullptr);
+
+    rootsMade = stylesCreated = 0;
+    BindRootControlFactory(&MakeRoot);
+    BindCreateStyle(&CreateModuleStyle);
+    module->InitGUI(nullptr, nullptr, nullptr);
+    module->InitGUI(nullptr, nullptr, nullptr);  // both there: nothing more
+    EXPECT_EQ(rootsMade, 1);
+    EXPECT_EQ(stylesCreated, 1);
+    ASSERT_NE(module->style, nullptr);
+    module->CloseYWindows();
+    EXPECT_EQ(rootsMade, 0);  // closed and deleted
+    EXPECT_EQ(module->rootControl, nullptr);
+    EXPECT_EQ(module->style, nullptr);
+    EXPECT_TRUE(GetGuiObject()->GetSharedStyles().empty());
+    BindRootControlFactory(nullptr);
+    BindCreateStyle(nullptr);
+}
+
+}  // namespace
