@@ -71,9 +71,23 @@ for name in "${programs[@]}"; do
   # gui_bench presents windows: it runs on its own Xvfb screen of 1920 x 1080.
   display=()
   [ "$name" = gui_bench ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
-  "${display[@]}" "${pin[@]}" "$program" --benchmark_format=csv --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true >"$out/$name.csv" 2>"$out/$name.err" ||
+  # JSON, not CSV: the CSV reporter gives up when a benchmark adds a counter that the first
+  # benchmarks of the program did not have (max_ulp of the AVX-512 rows).
+  "${display[@]}" "${pin[@]}" "$program" --benchmark_format=json --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true >"$out/$name.json" 2>"$out/$name.err" ||
     { cat "$out/$name.err" >&2; exit 1; }
+  # One line a run, in the CSV reporter's columns: name, iterations, real_time, cpu_time,
+  # time_unit, four unused columns and error_occurred.
+  awk '
+    /^    {$/ { name = ""; real = ""; cpu = ""; unit = ""; error = "false" }
+    /^      "name": / { name = $0; sub(/^      "name": "/, "", name); sub(/",$/, "", name) }
+    /^      "real_time": / { real = $2; sub(/,$/, "", real) }
+    /^      "cpu_time": / { cpu = $2; sub(/,$/, "", cpu) }
+    /^      "time_unit": / { unit = $2; gsub(/[",]/, "", unit) }
+    /^      "error_occurred": true/ { error = "true" }
+    /^    }/ { if (name != "") printf "%s,0,%s,%s,%s,,,,%s\n", name, real, cpu, unit, error }
+    BEGIN { print "name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,error_occurred" }
+  ' "$out/$name.json" >"$out/$name.csv"
   echo "== $name"
   # Rows of single repetitions only (aggregate rows end in _mean, _median, _stddev, _cv); a
   # benchmark's repetitions come in the order they ran.
