@@ -15,12 +15,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <filesystem>
+#include <functional>
 
 #include "core/YException.h"
 #include "graphics/images/ImageFiles.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/YClipboard.h"
 #include "platform/X11Display.h"
+#include "platform/X11DragSourceTestSupport.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xlib.h>
@@ -264,6 +266,98 @@ TEST_F(X11WindowSystemInputDisplay, KeysAndCharactersArriveAndAnUntakenAltF4Asks
     EXPECT_EQ(Seen({15}), (Pairs{{15, 0x61}, {15, 0xE9}, {15, 0x20AC}, {15, 0xD83D}, {15, 0xDE00}}));
     EXPECT_GE(window->CallCount("QueryClose"), 1);
     EXPECT_TRUE(system->IsWindowVisible(window.get()));
+}
+
+namespace {
+
+// XDND drops from a test source on its own connection onto a TestGuiControl window of the X11
+// system; waits are for the source's answers, each bounded.
+class X11WindowSystemDropDisplay : public GuiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        GuiSettingsTest::SetUp();
+        GpuEnabled = 0;
+        module = std::make_unique<YWindowsModule>();
+        auto made = std::make_unique<YX11WindowSystem>();
+        system = made.get();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+    }
+    void TearDown() override
+    {
+        module.reset();
+        GuiSettingsTest::TearDown();
+    }
+
+    // Takes the system's messages and serves the source until done, at most 5 s.
+    bool PumpBoth(platform::DragSource& source, const std::function<bool()>& done)
+    {
+        Display* x = system->GetDisplay().GetXDisplay();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            XSync(x, False);
+            system->ProcessPendingMessages();
+            while (source.Handle()) {
+            }
+            if (done())
+                return true;
+            pollfd fds[2] = {{ConnectionNumber(x), POLLIN, 0}, {ConnectionNumber(source.x), POLLIN, 0}};
+            poll(fds, 2, 100);
+        }
+        return false;
+    }
+
+    std::unique_ptr<YWindowsModule> module;
+    YX11WindowSystem* system = nullptr;
+};
+
+}  // namespace
+
+TEST_F(X11WindowSystemDropDisplay, DropsReachTheControlWithTheirPathsAndItsAnswerGoesBack)
+{
+    struct Case {
+        const char* name;
+        bool acceptsDrops, controlTakes;
+        bool status, finished;  // the source's answers
+        std::vector<std::vector<std::string>> dropped;
+    };
+    const std::vector<std::string> paths = {"/tmp/a b/\xC3\xA9.txt", "/tmp/x%y"};
+    const Case cases[] = {
+        {"taken", true, true, true, true, {paths}},
+        {"refused by the control", true, false, true, false, {paths}},
+        {"not taking drops", false, true, false, false, {}},
+    };
+    int32_t row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGuiControl window(system);
+        window.width = 60;
+        window.height = 40;
+        window.position = YPoint{700, 300 + 60 * row++};
+        window.acceptsDrops = c.acceptsDrops;
+        window.dropAnswer = c.controlTakes;
+        system->CreateNativeWindow(&window, YString("drop"), true, window.position, YPoint{60, 40}, false);
+        GetGuiObject()->RegisterControl(&window);
+        system->ShowWindow(&window);
+        const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
+        {
+            platform::DragSource source(
+                "file:///tmp/a%20b/%C3%A9.txt\r\nhttp://example.org/x\r\nfile:///tmp/x%25y\r\n");
+            // The accept flag reaches the window after its first paint.
+            ASSERT_TRUE(PumpBoth(source, [&] { return window.paints >= 1; }));
+            source.Send(handle, "XdndEnter", 5l << 24, static_cast<long>(source.Atom("text/uri-list")), 0, 0);
+            source.Send(handle, "XdndPosition", 0, (310l << 16) | 710, CurrentTime,
+                        static_cast<long>(source.Atom("XdndActionCopy")));
+            ASSERT_TRUE(PumpBoth(source, [&] { return source.status.has_value(); }));
+            EXPECT_EQ(*source.status, c.status);
+            source.Send(handle, "XdndDrop", 0, CurrentTime, 0, 0);
+            ASSERT_TRUE(PumpBoth(source, [&] { return source.finished.has_value(); }));
+            EXPECT_EQ(*source.finished, c.finished);
+        }
+        EXPECT_EQ(window.droppedPaths, c.dropped);
+        system->CloseNativeWindow(&window);
+        GetGuiObject()->UnregisterControl(&window);
+    }
 }
 
 namespace {
