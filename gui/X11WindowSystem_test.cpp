@@ -21,6 +21,7 @@
 #include "graphics/images/ImageFiles.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/YClipboard.h"
+#include "io/BindCompressionStreams.h"
 #include "platform/X11Display.h"
 #include "platform/X11DragSourceTestSupport.h"
 
@@ -478,5 +479,63 @@ TEST_F(X11WindowSystemClipboardDisplay, TextsGoBothWaysWithOtherClients)
         ADD_FAILURE() << "no exception";
     } catch (const YException& e) {
         EXPECT_EQ(e.message.ToUTF8StdString().rfind("No data present in clipboard. ", 0), 0u);
+    }
+}
+
+namespace {
+
+// 1 MiB of UTF-8 text whose characters of two, three and four bytes fall across every boundary
+// of the transfer's pieces.
+std::string MebibyteOfText()
+{
+    const std::string unit = "ab\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80\n";
+    std::string text;
+    text.reserve(1024 * 1024);
+    for (size_t i = 0; text.size() + unit.size() + 1 <= 1024 * 1024; ++i)
+        text.append(unit, 0, unit.size()).append(1, static_cast<char>('a' + i % 26));
+    text.append(1024 * 1024 - text.size(), 'z');
+    return text;
+}
+
+}  // namespace
+
+TEST_F(X11WindowSystemClipboardDisplay, AMebibyteOfTextGoesBothWays)
+{
+    const std::string text = MebibyteOfText();
+    YClipboard::SetText(GuiText(text));
+    const std::string read = Xclip({"-o"});
+    EXPECT_EQ(read.size(), text.size());
+    EXPECT_TRUE(read == text);
+    // Back shifted by one byte, so that other characters fall across the pieces' boundaries.
+    ASSERT_EQ(text.back(), 'z');
+    const std::string back = "x" + text.substr(0, text.size() - 1);
+    GiveToXclip(back);
+    const std::string got = YClipboard::GetText().ToUTF8StdString();
+    EXPECT_EQ(got.size(), back.size());
+    EXPECT_TRUE(got == back);
+}
+
+TEST_F(X11WindowSystemClipboardDisplay, ElementTreesInBothFormsSurviveOtherClients)
+{
+    BindCompressionStreams();
+    YElement tree;
+    tree.name = YString("Preset");
+    tree.SetAttribute(YKey(YString("Gain")), GuiText("-3 dB \xE2\x82\xAC"));
+    YElement* child = tree.AddChild(YString("Knob"));
+    child->SetAttribute(YKey(YString("Value")), YString("0.25"));
+    for (bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        YClipboard::SetElement(tree, compact);
+        const std::string text = Xclip({"-o"});
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text[0] == '$', compact);
+        GiveToXclip(text);  // read back from the other client, not from our own copy
+        YElement back;
+        YClipboard::GetElement(back);
+        EXPECT_EQ(back.GetName().ToUTF8StdString(), "Preset");
+        EXPECT_EQ(back.GetAttributeText(YKey(YString("Gain"))).ToUTF8StdString(), "-3 dB \xE2\x82\xAC");
+        ASSERT_NE(back.firstChild, nullptr);
+        EXPECT_EQ(back.firstChild->GetName().ToUTF8StdString(), "Knob");
+        EXPECT_EQ(back.firstChild->GetAttributeText(YKey(YString("Value"))).ToUTF8StdString(), "0.25");
     }
 }

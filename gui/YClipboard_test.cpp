@@ -125,6 +125,28 @@ TEST_F(ClipboardTest, ElementTreesSurviveBothForms)
     }
 }
 
+TEST_F(ClipboardTest, AMebibyteOfTextGoesBothWays)
+{
+    // Characters of one to four bytes (UTF-16 pairs among them) and line feeds, 1 MiB in all.
+    std::string text;
+    for (size_t i = 0; text.size() + 15 <= 1024 * 1024; ++i)
+        text.append("ab\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80\n").append(1, static_cast<char>('a' + i % 26));
+    text.append(1024 * 1024 - text.size(), 'z');
+    YClipboard::SetText(GuiText(text));
+    const std::string served = Target(platform::ClipboardTarget::Utf8String);
+    EXPECT_EQ(served.size(), text.size());
+    EXPECT_TRUE(served == text);
+    const std::string read = Text(YClipboard::GetText());
+    EXPECT_EQ(read.size(), text.size());
+    EXPECT_TRUE(read == text);
+
+    const std::string other = "x" + text.substr(0, text.size() - 1);
+    Display().SetForeignClipboard(other, std::nullopt);
+    const std::string decoded = Text(YClipboard::GetText());
+    EXPECT_EQ(decoded.size(), other.size());
+    EXPECT_TRUE(decoded == other);
+}
+
 TEST_F(ClipboardTest, WithoutAWindowSystemTheClipboardCannotBeOpened)
 {
     module.reset();
