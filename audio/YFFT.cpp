@@ -1,5 +1,7 @@
 #include "audio/YFFT.h"
 
+#include <algorithm>
+
 #include "core/AlignedArray.h"
 #include "core/YException.h"
 #include "dsp/FloatKernels.h"
@@ -82,4 +84,15 @@ void YFFT::InverseUndivided(float* data, void* workBuffer) const
 {
     if (spec != nullptr)
         platform::RealFftInverse(spec, data, workBuffer);
+}
+
+void YFFT::InverseBinsUndivided(const float* bins, int32_t count, float* out, void* workBuffer) const
+{
+    count = std::clamp(count, 0, size / 2 - 1 > 0 ? size / 2 - 1 : 0);
+    if (spec != nullptr) {
+        platform::RealFftInverseBins(spec, bins, count, out, workBuffer);
+        return;
+    }
+    std::fill(out, out + size, 0.0f);
+    std::copy(bins, bins + 2 * count, out + 2);
 }

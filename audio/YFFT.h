@@ -30,6 +30,10 @@ public:
     void Inverse(float* data, void* workBuffer) const;
     // The inverse without the division by N, for callers that scale the result anyway.
     void InverseUndivided(float* data, void* workBuffer) const;
+    // The undivided inverse of a spectrum whose only nonzero terms are bins 1 ... count (re/im
+    // pairs, count clamped to 0 ... N/2 - 1) into out (N samples): the packed spectrum is never
+    // built. Without a set-up, out receives that packed spectrum untransformed, as above.
+    void InverseBinsUndivided(const float* bins, int32_t count, float* out, void* workBuffer) const;
     // Frees the work buffer and forgets the set-up.
     void Release();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -107,6 +108,40 @@ TEST(YFFT, InverseRestoresTheInputAlignedOrNot)
     float one = 5.0f;
     tiny.Forward(&one);
     EXPECT_EQ(one, 5.0f);
+}
+
+TEST(YFFT, InverseOfBinsEqualsTheInverseOfTheirPackedSpectrum)
+{
+    for (int n : {4, 64, 8192})
+        for (int count : {0, 1, 5, n / 2 - 1, n / 2 + 3})
+            for (int shift : {0, 1}) {
+                YFFT fft;
+                fft.SetSize(n);
+                const int used = std::min(count, n / 2 - 1);
+                const std::vector<float> bins = Samples(2 * std::max(count, 1), n + count);
+                AlignedFloats packed(n);
+                std::memset(packed.data, 0, sizeof(float) * size_t(n));
+                std::memcpy(packed.data + 2, bins.data(), sizeof(float) * 2 * size_t(used));
+                // A work buffer left dirty by an earlier transform must not leak into the result.
+                void* work = AlignedAllocate(size_t(fft.workSize));
+                std::memset(work, 0x5A, size_t(fft.workSize));
+                fft.InverseUndivided(packed.data, work);
+                AlignedFloats out(n);
+                std::memset(work, 0x5A, size_t(fft.workSize));
+                fft.InverseBinsUndivided(bins.data(), count, out.data + shift, work);
+                AlignedFree(work);
+                ASSERT_EQ(std::memcmp(packed.data, out.data + shift, sizeof(float) * size_t(n)), 0)
+                    << n << " " << count << " " << shift;
+            }
+    // Without a set-up the packed spectrum stands untransformed.
+    YFFT none;
+    none.size = 8;
+    const float bins[4] = {1, 2, 3, 4};
+    float out[8];
+    std::fill(out, out + 8, 9.0f);
+    none.InverseBinsUndivided(bins, 2, out, nullptr);
+    const float expected[8] = {0, 0, 1, 2, 3, 4, 0, 0};
+    EXPECT_EQ(std::memcmp(out, expected, sizeof out), 0);
 }
 
 TEST(YFFT, ThreadsMakingAndRunningTransformsMatchOneThread)

@@ -118,4 +118,21 @@ void RealFftInverse(const RealFftPlan* plan, float* data, void* work)
     std::memcpy(data, output, sizeof(float) * size_t(n));
 }
 
+void RealFftInverseBins(const RealFftPlan* plan, const float* bins, int32_t count, float* out, void* work)
+{
+    const int32_t n = plan->size;
+    fftwf_complex* spectrum = static_cast<fftwf_complex*>(work);
+    spectrum[0][0] = 0.0f;
+    spectrum[0][1] = 0.0f;
+    std::memcpy(spectrum + 1, bins, sizeof(float) * 2 * size_t(count));
+    std::memset(spectrum + 1 + count, 0, sizeof(fftwf_complex) * size_t(n / 2 - count));
+    if (fftwf_alignment_of(out) == plan->alignment) {
+        fftwf_execute_dft_c2r(plan->inverse, spectrum, out);
+        return;
+    }
+    float* output = reinterpret_cast<float*>(static_cast<char*>(work) + ComplexBytes(n));
+    fftwf_execute_dft_c2r(plan->inverse, spectrum, output);
+    std::memcpy(out, output, sizeof(float) * size_t(n));
+}
+
 }  // namespace platform

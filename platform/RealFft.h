@@ -24,5 +24,9 @@ int32_t RealFftWorkBytes(const RealFftPlan* plan);
 void RealFftForward(const RealFftPlan* plan, float* data, void* work);
 // A packed spectrum to N real samples, in place, not divided by N.
 void RealFftInverse(const RealFftPlan* plan, float* data, void* work);
+// The same for a spectrum whose only nonzero terms are bins 1 ... count (count at most N/2 - 1),
+// given as re/im pairs: no packed layout to fill and copy. out receives N samples; the result
+// equals RealFftInverse of the packed form bit for bit (the same input reaches the same plan).
+void RealFftInverseBins(const RealFftPlan* plan, const float* bins, int32_t count, float* out, void* work);
 
 }  // namespace platform

@@ -137,20 +137,21 @@ void YSignalGenerator::SynthesizeHarmonics(float* out, const HarmonicsSettings& 
 {
     float sines[H];
     float cosines[H];
-    std::fill(out, out + N, 0.0f);
+    float bins[2 * H];
     // Stored counts beyond the tables are limited to them.
     const int32_t n = std::clamp(Count, 1, H);
     ScaleBuffer(sines, hb.Phases, n, 6.2831855f);
     SinCosBuffer(sines, cosines, sines, n);
     for (int32_t i = 0; i < n; ++i) {
         const float level = hb.Magnitudes[i] * hb.Magnitudes[i];
-        out[2 * (i + 1)] = sines[i] * level;
-        out[2 * (i + 1) + 1] = -cosines[i] * level;
+        bins[2 * i] = sines[i] * level;
+        bins[2 * i + 1] = -cosines[i] * level;
     }
+    // The bins go straight into the transform's own input, never through the packed layout.
     // The division by 8192 of the inverse and the FFT's scale join the final scaling in one
     // pass: both are powers of two apart from the scale, so every sample is rounded as if each
     // were applied on its own (scale 1).
-    GeneratorInverseUndivided(out);
+    GeneratorInverseBinsUndivided(bins, n, out);
     const float divide = (GeneratorFFT.divideInverse ? 1.0f / float(N) : 1.0f);
     const float scale = std::fabs(double(GeneratorFFT.scale) - 1) >= 1e-10 ? GeneratorFFT.scale : 1.0f;
     const float peak = FindPeak(out, N) * divide * scale;

@@ -251,3 +251,8 @@ void GeneratorInverseUndivided(float* data)
 {
     WithWorkBuffer([data](void* work) { GeneratorFFT.InverseUndivided(data, work); });
 }
+
+void GeneratorInverseBinsUndivided(const float* bins, int32_t count, float* out)
+{
+    WithWorkBuffer([=](void* work) { GeneratorFFT.InverseBinsUndivided(bins, count, out, work); });
+}

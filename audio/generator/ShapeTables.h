@@ -53,3 +53,5 @@ void GeneratorForward(float* data);
 void GeneratorInverse(float* data);
 // The inverse without the division by 8192.
 void GeneratorInverseUndivided(float* data);
+// The same for a spectrum of bins 1 ... count only (re/im pairs) into out, 8192 samples.
+void GeneratorInverseBinsUndivided(const float* bins, int32_t count, float* out);
