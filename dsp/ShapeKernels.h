@@ -5,7 +5,8 @@
 // (dsp/OscillatorKernels.h) in place on out; some then multiply each sample by a factor from its
 // unwarped phase; the others look the phases up first and shape the samples, or combine them
 // with a second reading of the table. Call them through their cells; the first call
-// chooses the baseline form below instruction-set level 8 and the AVX2 form at 8 and above.
+// chooses the baseline form below instruction-set level 8 and the AVX2 form at 8 and above
+// (the AVX-512 form at 9 where the kernel has one).
 //
 // Arguments of every kernel: (table, out, phase, param, shift, count, cubic). Sample i has the
 // phase phase[i] and the parameter param[i >> shift] (only the low 5 bits of shift count; one
@@ -18,6 +19,10 @@
 // with two stack buffers; since 256 is a multiple of 4 the same samples go one by one. Where a
 // kernel's group and one-by-one formulas differ, or its AVX2 form fuses, the comment says so.
 //
+// Shape types 12, 16, 18, 20 and 21 also have an AVX-512 form (dsp/ShapeKernelsAvx512.cpp),
+// which their cells take at level 9; it gives the AVX2 form's values. The others take their
+// AVX2 form at level 9.
+//
 // Parameters are applied as they stand: the callers keep them between 0 and 1. Whatever the
 // parameters and phases, the lookups stay inside the table and its guards.
 
@@ -27,6 +32,9 @@
 #define DSP_SHAPE_KERNEL(Name)                                                                                         \
     DSP_KERNEL(Name, Standard, void, const Wavetable* table, float* out, const float* phase, const float* param,       \
                int shift, int count, bool cubic)
+#define DSP_SHAPE_AVX512_KERNEL(Name)                                                                                  \
+    DSP_AVX512_KERNEL(Name, Standard, void, const Wavetable* table, float* out, const float* phase,                    \
+                      const float* param, int shift, int count, bool cubic)
 
 // 1: d = p · 0.98 + 0.01; w = x · 0.5 / d when x ≤ d, else (x − d) · 0.5 / (1 − d) + 0.5 (the
 // first half cycle in the fraction d of the period). AVX2: d = fma(p, 0.98, 0.01).
@@ -65,7 +73,7 @@ DSP_SHAPE_KERNEL(RenderBendHann);
 // powf with 1 − pow · 0.5 fused.
 DSP_SHAPE_KERNEL(RenderSCurve);
 // 12: w = x + k, not wrapped (the lookup wraps). Both forms agree.
-DSP_SHAPE_KERNEL(RenderOffset);
+DSP_SHAPE_AVX512_KERNEL(RenderOffset);
 // 13: d = k · 0.98 + 0.01; w = x / d when x < d, else 1 − (1 − x) / (1 − d): the table twice.
 // AVX2: d fused.
 DSP_SHAPE_KERNEL(RenderSplit);
@@ -76,18 +84,18 @@ DSP_SHAPE_KERNEL(RenderSplitTriangle);
 // polynomials as for RenderPower (a NaN stays); one by one as the baseline.
 DSP_SHAPE_KERNEL(RenderPowerTriangle);
 // 16: w = max(1 − x, 0) when x ≥ k, else x: forwards up to k, then backwards. Both forms agree.
-DSP_SHAPE_KERNEL(RenderMirror);
+DSP_SHAPE_AVX512_KERNEL(RenderMirror);
 // 17: v + (lookup(max(1 − x, 0)) − v) · k with v the plain lookup (a NaN phase mirrors to 0).
 // AVX2: the one-by-one samples fused.
 DSP_SHAPE_KERNEL(RenderMirrorCrossfade);
 // 18: −v where x > k, else v (the sign bit flipped). Both forms agree.
-DSP_SHAPE_KERNEL(RenderSignFlip);
+DSP_SHAPE_AVX512_KERNEL(RenderSignFlip);
 // 19: with t = 2k − 1, (1 − v) + t where v ≥ t, else v. Both forms agree.
 DSP_SHAPE_KERNEL(RenderFoldTop);
 // 20: v where v > 2k − 1, else 2k − 1. Both forms agree.
-DSP_SHAPE_KERNEL(RenderFloor);
+DSP_SHAPE_AVX512_KERNEL(RenderFloor);
 // 21: +0 where k > |v|, else v. Both forms agree.
-DSP_SHAPE_KERNEL(RenderDeadZone);
+DSP_SHAPE_AVX512_KERNEL(RenderDeadZone);
 // 22: sign(v) · |v|^e with e = 20^(2k − 1). Baseline: powf twice per sample. AVX2 groups:
 // e = exp(fma(k, 2, −1) · 2.9957323) and the power by the polynomials (zeros and subnormals
 // give +0); one by one powf(20, fma(k, 2, −1)) and powf.
@@ -109,6 +117,7 @@ DSP_SHAPE_KERNEL(RenderSelfPhase);
 DSP_SHAPE_KERNEL(RenderDoubleSelfPhase);
 
 #undef DSP_SHAPE_KERNEL
+#undef DSP_SHAPE_AVX512_KERNEL
 
 // Renders shape type 0 (the plain lookup, cubic or linear) or 1 to 29 through the cells, with
 // the arguments unchanged; any other shape type renders nothing.

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "dsp/KernelSelectTestHelpers.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/ShapeKernelsTestHelpers.h"
@@ -172,6 +174,7 @@ std::vector<float> Cycle()
 TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
 {
 #define EXPECT_SHAPE_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx2)
+#define EXPECT_SHAPE_AVX512_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512)
     EXPECT_SHAPE_KERNEL(RenderSkew);
     EXPECT_SHAPE_KERNEL(RenderPower);
     EXPECT_SHAPE_KERNEL(RenderSqueeze);
@@ -183,16 +186,16 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_KERNEL(RenderBendTukey);
     EXPECT_SHAPE_KERNEL(RenderBendHann);
     EXPECT_SHAPE_KERNEL(RenderSCurve);
-    EXPECT_SHAPE_KERNEL(RenderOffset);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderOffset);
     EXPECT_SHAPE_KERNEL(RenderSplit);
     EXPECT_SHAPE_KERNEL(RenderSplitTriangle);
     EXPECT_SHAPE_KERNEL(RenderPowerTriangle);
-    EXPECT_SHAPE_KERNEL(RenderMirror);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderMirror);
     EXPECT_SHAPE_KERNEL(RenderMirrorCrossfade);
-    EXPECT_SHAPE_KERNEL(RenderSignFlip);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSignFlip);
     EXPECT_SHAPE_KERNEL(RenderFoldTop);
-    EXPECT_SHAPE_KERNEL(RenderFloor);
-    EXPECT_SHAPE_KERNEL(RenderDeadZone);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderFloor);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderDeadZone);
     EXPECT_SHAPE_KERNEL(RenderPowerCurve);
     EXPECT_SHAPE_KERNEL(RenderSteps);
     EXPECT_SHAPE_KERNEL(RenderShiftedProduct);
@@ -202,6 +205,32 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_KERNEL(RenderSelfPhase);
     EXPECT_SHAPE_KERNEL(RenderDoubleSelfPhase);
 #undef EXPECT_SHAPE_KERNEL
+#undef EXPECT_SHAPE_AVX512_KERNEL
+}
+
+// The shape types with an AVX-512 form, and the form.
+struct Avx512Kernel {
+    Shape shape;
+    ShapeFn form;
+};
+const Avx512Kernel Avx512Kernels[] = {{Shape::Offset, &RenderOffsetAvx512},
+                                      {Shape::Mirror, &RenderMirrorAvx512},
+                                      {Shape::SignFlip, &RenderSignFlipAvx512},
+                                      {Shape::Floor, &RenderFloorAvx512},
+                                      {Shape::DeadZone, &RenderDeadZoneAvx512}};
+
+TEST(ShapeKernels, RealCellsHoldTheAvx512FormsAtLevel9)
+{
+    SKIP_WITHOUT_AVX512();
+    const Tables tables;
+    const float phase[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    const float p = 0.5f;
+    float out[4];
+    for (const Avx512Kernel& k : Avx512Kernels) {
+        const RenderSkewCell& cell = *AllCells[static_cast<int>(k.shape) - 1];
+        cell(&tables.sine, out, phase, &p, 30, 4, false);
+        EXPECT_EQ(cell.Current(), k.form) << ShapeName(k.shape);
+    }
 }
 
 TEST_P(ShapeKernelsTest, NeutralParametersGiveThePlainLookup)
@@ -700,6 +729,70 @@ TEST_P(ShapeKernelsTest, NonPositiveCountsWriteNothing)
             ShapeForm(shape, form())(&tables.sine, out, phase, &p, 30, count, false);
             for (float v : out)
                 EXPECT_EQ(v, 7.0f) << ShapeName(shape);
+        }
+    }
+}
+
+// Sets MXCSR for its lifetime (0x8040: flush-to-zero and denormals-are-zero).
+class MxcsrScope {
+public:
+    explicit MxcsrScope(unsigned bits) : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | bits); }
+    ~MxcsrScope() { _mm_setcsr(m_saved); }
+    MxcsrScope(const MxcsrScope&) = delete;
+    MxcsrScope& operator=(const MxcsrScope&) = delete;
+
+private:
+    unsigned m_saved;
+};
+
+// The AVX-512 forms give the AVX2 forms' values, bit for bit: against the AVX2 model in the
+// default mode and against the AVX2 form with flush-to-zero and denormals-are-zero, over every
+// count from 0 to 40 (blocks of 16, the masked block, the AVX2 step's groups of 8 and 4 and its
+// last samples), longer blocks, per-sample, shifted and single parameters, subnormal and
+// out-of-range values among phases and parameters, both lookups and tables; the output, the
+// phases and a parameter array of exactly ((count − 1) >> shift) + 1 values against guard pages.
+TEST(ShapeKernels, Avx512FormsGiveTheAvx2Values)
+{
+    SKIP_WITHOUT_AVX512();
+    const Tables tables;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = {1e-40f, -1e-40f, NaN, -0.0f, 1.5f, -0.25f, 1e-39f, 0.9999999f};
+    for (unsigned mxcsr : {0u, 0x8040u}) {
+        for (int count : {0, 1, 3, 4, 7, 8, 12, 15, 16, 17, 20, 23, 24, 28, 31, 32, 33, 40, 203, 515}) {
+            for (int shift : {0, 2, 30}) {
+                std::vector<float> phases(count);
+                for (int i = 0; i < count; ++i)
+                    phases[i] = i % 5 == 4 ? odd[(i / 5) % 8] : uniform(random);
+                const int paramCount = count > 0 ? ((count - 1) >> shift) + 1 : 1;
+                std::vector<float> params(paramCount);
+                for (int i = 0; i < paramCount; ++i)
+                    params[i] = i % 3 == 2 ? odd[(i / 3 + 3) % 8] : uniform(random);
+                const GuardedArray<float> guardedPhases(phases, testsupport::Placement::Back);
+                const GuardedArray<float> guardedParams(params, testsupport::Placement::Back);
+                for (const Avx512Kernel& k : Avx512Kernels) {
+                    for (bool cubic : {false, true}) {
+                        for (const Wavetable* table : {&tables.sine, &tables.ramp}) {
+                            const MxcsrScope mode(mxcsr);
+                            GuardedArray<float> out(static_cast<size_t>(count));
+                            std::vector<float> expected(count);
+                            k.form(table, out.data(), guardedPhases.data(), guardedParams.data(), shift, count, cubic);
+                            if (mxcsr == 0)
+                                shapemodel::Render(k.shape, Form::Avx2, table, expected.data(), phases.data(),
+                                                   params.data(), shift, count, cubic);
+                            else
+                                ShapeForm(k.shape, Form::Avx2)(table, expected.data(), phases.data(), params.data(),
+                                                               shift, count, cubic);
+                            for (int i = 0; i < count; ++i)
+                                ASSERT_TRUE(SameValue(out.data()[i], expected[i]))
+                                    << ShapeName(k.shape) << " mxcsr " << mxcsr << " count " << count << " shift "
+                                    << shift << " cubic " << cubic << " sample " << i << ": " << out.data()[i] << " vs "
+                                    << expected[i];
+                        }
+                    }
+                }
+            }
         }
     }
 }

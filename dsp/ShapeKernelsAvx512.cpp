@@ -1,0 +1,168 @@
+// The AVX-512 forms of the shape kernels whose steps are exact (an addition, comparisons,
+// selections and sign operations): the phase warps of shape types 12 and 16 and the shaping
+// passes of 18, 20 and 21.
+//
+// The warps compute blocks of 16 and hand what remains to the AVX2 phase step, which does one
+// group of 8, one of 4 and the rest one by one; then the AVX-512 lookup runs in place. The
+// shaping passes follow the AVX-512 lookup with blocks of 16 and one masked block for the last
+// count mod 16 samples (inactive lanes zero-masked, nothing read or written past count). Since
+// every step rounds at most once, as in the other forms, each kernel gives the AVX2 form's
+// values; the lookups give the AVX2 lookups' values.
+
+#include "dsp/IntrinsicsAvx512.h"
+
+#include <cstdint>
+
+#include "dsp/KernelTarget.h"
+#include "dsp/OscillatorKernels.h"
+#include "dsp/ShapeKernels.h"
+#include "dsp/ShapeKernelsAvx2.h"
+
+namespace {
+
+using shapeavx2::ParamOf;
+
+// The mask of the first n lanes (0 ≤ n ≤ 16).
+DSP_AVX512 inline __mmask16 FirstLanes(int n)
+{
+    return static_cast<__mmask16>((1u << n) - 1u);
+}
+
+// The parameters of samples base .. base + 15 under mask, inactive lanes 0: a masked load with
+// shift 0, one broadcast when the lanes share their parameter, else lane by lane.
+DSP_AVX512 inline __m512 LoadParams16(const float* param, int base, int shift, __mmask16 mask, int n)
+{
+    const int s = shift & 31;
+    if (s == 0)
+        return _mm512_maskz_loadu_ps(mask, param + base);
+    const int32_t first = static_cast<int32_t>(base) >> s;
+    if (first == (static_cast<int32_t>(base + n - 1) >> s))
+        return _mm512_maskz_mov_ps(mask, _mm512_set1_ps(param[first]));
+    alignas(64) float lanes[16] = {};
+    for (int j = 0; j < n; ++j)
+        lanes[j] = ParamOf(param, base + j, shift);
+    return _mm512_load_ps(lanes);
+}
+
+DSP_AVX512 inline void LookupInPlace(const Wavetable* table, float* out, int count, bool cubic)
+{
+    if (cubic)
+        InterpolateWavetableCubicAvx512(table, out, out, count);
+    else
+        InterpolateWavetableLinearAvx512(table, out, out, count);
+}
+
+DSP_AVX512 inline void Lookup(const Wavetable* table, float* out, const float* phase, int count, bool cubic)
+{
+    if (cubic)
+        InterpolateWavetableCubicAvx512(table, out, phase, count);
+    else
+        InterpolateWavetableLinearAvx512(table, out, phase, count);
+}
+
+// A warp: blocks of 16 of warp(x, p), then the AVX2 step from the first sample left.
+template <typename Warp>
+DSP_AVX512 inline void WarpPhases(float* out, const float* phase, const float* param, int shift, int count, Warp warp,
+                                  PhaseStepFn rest)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_ps(out + i, warp(_mm512_loadu_ps(phase + i), LoadParams16(param, i, shift, 0xFFFF, 16)));
+    if (i < count)
+        rest(nullptr, out + i, phase + i, param, i, shift, count - i);
+}
+
+// A shaping pass on out in place: shape(v, x, p) with x the phase, in blocks of 16 and one
+// masked block.
+template <typename Shape>
+DSP_AVX512 inline void ShapeSamples(float* out, const float* phase, const float* param, int shift, int count,
+                                    Shape shape)
+{
+    for (int i = 0; i < count; i += 16) {
+        const int n = count - i < 16 ? count - i : 16;
+        const __mmask16 mask = FirstLanes(n);
+        const __m512 v = _mm512_maskz_loadu_ps(mask, out + i);
+        const __m512 x = _mm512_maskz_loadu_ps(mask, phase + i);
+        _mm512_mask_storeu_ps(out + i, mask, shape(v, x, LoadParams16(param, i, shift, mask, n)));
+    }
+}
+
+// x + p.
+struct OffsetWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const { return _mm512_add_ps(x, p); }
+};
+
+// max(1 − x, 0) where x ≥ p (ordered, so a NaN phase passes unchanged), else x.
+struct MirrorWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const
+    {
+        const __m512 mirrored = _mm512_max_ps(_mm512_sub_ps(_mm512_set1_ps(1.0f), x), _mm512_setzero_ps());
+        return _mm512_mask_mov_ps(x, _mm512_cmp_ps_mask(x, p, _CMP_GE_OQ), mirrored);
+    }
+};
+
+// −v where x > p, else v (the sign bit flipped).
+struct SignFlipShape {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 v, __m512 x, __m512 p) const
+    {
+        const __m512i bits = _mm512_castps_si512(v);
+        return _mm512_castsi512_ps(
+            _mm512_mask_xor_epi32(bits, _mm512_cmp_ps_mask(x, p, _CMP_GT_OQ), bits, _mm512_set1_epi32(INT32_MIN)));
+    }
+};
+
+// v where v > 2p − 1 (2p is exact, so the fused threshold is the separate one), else 2p − 1.
+struct FloorShape {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 v, __m512, __m512 p) const
+    {
+        const __m512 t = _mm512_fmadd_ps(p, _mm512_set1_ps(2.0f), _mm512_set1_ps(-1.0f));
+        return _mm512_mask_mov_ps(t, _mm512_cmp_ps_mask(t, v, _CMP_LT_OQ), v);
+    }
+};
+
+// +0 where p > |v|, else v.
+struct DeadZoneShape {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 v, __m512, __m512 p) const
+    {
+        const __m512 magnitude =
+            _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(INT32_MAX)));
+        return _mm512_maskz_mov_ps(static_cast<__mmask16>(~_mm512_cmp_ps_mask(p, magnitude, _CMP_GT_OQ)), v);
+    }
+};
+
+}  // namespace
+
+DSP_AVX512 void RenderOffsetAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                   int shift, int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, OffsetWarp{}, &OffsetPhase);
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderMirrorAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                   int shift, int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, MirrorWarp{}, &MirrorPhase);
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderSignFlipAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                     int shift, int count, bool cubic)
+{
+    Lookup(table, out, phase, count, cubic);
+    ShapeSamples(out, phase, param, shift, count, SignFlipShape{});
+}
+
+DSP_AVX512 void RenderFloorAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
+                                  int count, bool cubic)
+{
+    Lookup(table, out, phase, count, cubic);
+    ShapeSamples(out, out, param, shift, count, FloorShape{});
+}
+
+DSP_AVX512 void RenderDeadZoneAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                     int shift, int count, bool cubic)
+{
+    Lookup(table, out, phase, count, cubic);
+    ShapeSamples(out, out, param, shift, count, DeadZoneShape{});
+}
