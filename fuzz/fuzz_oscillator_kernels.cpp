@@ -136,9 +136,13 @@ void RunShapeAndCompare(int shapeType, Form form, const Wavetable* table, const 
     for (size_t i = 0; i < params.size(); ++i)
         param[i] = params[i];
     const auto& forms = *ShapeForms[shapeType - 1];
-    (form == Form::Avx2 ? forms.avx2 : forms.baseline)(table, out.get(), in.get(), param.get(), shift, count, cubic);
-    shapemodel::Render(static_cast<shapemodel::Shape>(shapeType), form, table, model.data(), in.get(), param.get(),
-                       shift, count, cubic);
+    const auto kernel = form == Form::Avx512 ? forms.avx512 : form == Form::Avx2 ? forms.avx2 : forms.baseline;
+    if (!kernel)
+        return;
+    kernel(table, out.get(), in.get(), param.get(), shift, count, cubic);
+    // The AVX-512 forms give the AVX2 forms' values.
+    shapemodel::Render(static_cast<shapemodel::Shape>(shapeType), form == Form::Avx512 ? Form::Avx2 : form, table,
+                       model.data(), in.get(), param.get(), shift, count, cubic);
     for (size_t i = 0; i < n; ++i)
         Check(Same(out[i], model[i]));
 }
@@ -184,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RunShapeAndCompare(kernel - 4, Form::Baseline, &table, phases, params, shift, count, cubic);
         if (avx2)
             RunShapeAndCompare(kernel - 4, Form::Avx2, &table, phases, params, shift, count, cubic);
+        if (GetInstructionSetLevel() > KernelLevelAvx2)
+            RunShapeAndCompare(kernel - 4, Form::Avx512, &table, phases, params, shift, count, cubic);
         return 0;
     }
     RunAndCompare(kernel, Form::Baseline, &table, phases, start, increment, count);
