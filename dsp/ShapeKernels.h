@@ -19,7 +19,7 @@
 // with two stack buffers; since 256 is a multiple of 4 the same samples go one by one. Where a
 // kernel's group and one-by-one formulas differ, or its AVX2 form fuses, the comment says so.
 //
-// Shape types 12, 16, 18, 20 and 21 also have an AVX-512 form (dsp/ShapeKernelsAvx512.cpp),
+// Shape types 1, 3, 4, 12, 13, 16, 18, 20, 21 and 23 also have an AVX-512 form (dsp/ShapeKernelsAvx512.cpp),
 // which their cells take at level 9; it gives the AVX2 form's values. The others take their
 // AVX2 form at level 9.
 //
@@ -38,7 +38,7 @@
 
 // 1: d = p · 0.98 + 0.01; w = x · 0.5 / d when x ≤ d, else (x − d) · 0.5 / (1 − d) + 0.5 (the
 // first half cycle in the fraction d of the period). AVX2: d = fma(p, 0.98, 0.01).
-DSP_SHAPE_KERNEL(RenderSkew);
+DSP_SHAPE_AVX512_KERNEL(RenderSkew);
 // 2: e = 2^((2p − 1) · 3) and w = x^e when p ≥ 0.5; else e = 2^((1 − 2p) · 3) and
 // w = max(1 − (1 − x)^e, 0). Baseline: exp2f and powf per sample. AVX2 groups: e =
 // exp(|2p − 1| · 2.0794415) and b^e = exp(e · log b) with the polynomial exponential and
@@ -46,9 +46,9 @@ DSP_SHAPE_KERNEL(RenderSkew);
 DSP_SHAPE_KERNEL(RenderPower);
 // 3: d = p · 0.99 + 0.01; w = x / d, or 0 when x > d (then the sample is the table at phase 0).
 // AVX2: d = fma(p, 0.99, 0.01).
-DSP_SHAPE_KERNEL(RenderSqueeze);
+DSP_SHAPE_AVX512_KERNEL(RenderSqueeze);
 // 4: w = (p · 15 + 1) · x, the cycle 1 + 15p times per period. AVX2 one by one fused.
-DSP_SHAPE_KERNEL(RenderSync);
+DSP_SHAPE_AVX512_KERNEL(RenderSync);
 // 5: RenderSync times a Tukey window of the phase x: a raised cosine (1 − cos 4πx) / 2 rising over
 // the first quarter and falling over the last, 1 from 0.25 to 0.75. Groups take the float
 // cosine (cosf; AVX2 the vector cosine) of x' · 4π with x' = x, or x − 0.5 from x = 0.5 on;
@@ -76,7 +76,7 @@ DSP_SHAPE_KERNEL(RenderSCurve);
 DSP_SHAPE_AVX512_KERNEL(RenderOffset);
 // 13: d = k · 0.98 + 0.01; w = x / d when x < d, else 1 − (1 − x) / (1 − d): the table twice.
 // AVX2: d fused.
-DSP_SHAPE_KERNEL(RenderSplit);
+DSP_SHAPE_AVX512_KERNEL(RenderSplit);
 // 14: RenderSkew's warp of the folded phase t = |2x − 1|. AVX2: 2x − 1 and d fused.
 DSP_SHAPE_KERNEL(RenderSplitTriangle);
 // 15: RenderPower's warp of t = |2x − 1|: min(t^e, 1) for k ≥ 0.5, else max(1 − (1 − t)^e, 0),
@@ -101,7 +101,7 @@ DSP_SHAPE_AVX512_KERNEL(RenderDeadZone);
 // give +0); one by one powf(20, fma(k, 2, −1)) and powf.
 DSP_SHAPE_KERNEL(RenderPowerCurve);
 // 23: n = (k · k) · 100 + 2; w = floor(x · n) / n. AVX2: n fused one by one.
-DSP_SHAPE_KERNEL(RenderSteps);
+DSP_SHAPE_AVX512_KERNEL(RenderSteps);
 // 24: v · lookup(x + k), the product through the cell of ModulateBuffer. Both forms compute the
 // same sums; only the lookups differ.
 DSP_SHAPE_KERNEL(RenderShiftedProduct);

@@ -1,13 +1,13 @@
-// The AVX-512 forms of the shape kernels whose steps are exact (an addition, comparisons,
-// selections and sign operations): the phase warps of shape types 12 and 16 and the shaping
-// passes of 18, 20 and 21.
+// The AVX-512 forms of the shape kernels whose steps are plain arithmetic, comparisons,
+// selections and sign operations: the phase warps of shape types 1, 3, 4, 12, 13, 16 and 23 and
+// the shaping passes of 18, 20 and 21.
 //
 // The warps compute blocks of 16 and hand what remains to the AVX2 phase step, which does one
 // group of 8, one of 4 and the rest one by one; then the AVX-512 lookup runs in place. The
 // shaping passes follow the AVX-512 lookup with blocks of 16 and one masked block for the last
 // count mod 16 samples (inactive lanes zero-masked, nothing read or written past count). Since
-// every step rounds at most once, as in the other forms, each kernel gives the AVX2 form's
-// values; the lookups give the AVX2 lookups' values.
+// the blocks of 16 compute the AVX2 groups' operations (fused where those fuse), each kernel
+// gives the AVX2 form's values; the lookups give the AVX2 lookups' values.
 
 #include "dsp/IntrinsicsAvx512.h"
 
@@ -87,6 +87,59 @@ DSP_AVX512 inline void ShapeSamples(float* out, const float* phase, const float*
     }
 }
 
+// (x · 0.5) / d where x ≤ d, else ((x − d) · 0.5) / (1 − d) + 0.5, with d = fma(p, 0.98, 0.01).
+struct SkewWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const
+    {
+        const __m512 d = _mm512_fmadd_ps(p, _mm512_set1_ps(0.98f), _mm512_set1_ps(0.01f));
+        const __m512 half = _mm512_set1_ps(0.5f);
+        const __m512 first = _mm512_div_ps(_mm512_mul_ps(x, half), d);
+        const __m512 second = _mm512_add_ps(
+            _mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(x, d), half), _mm512_sub_ps(_mm512_set1_ps(1.0f), d)), half);
+        return _mm512_mask_mov_ps(second, _mm512_cmp_ps_mask(x, d, _CMP_LE_OQ), first);
+    }
+};
+
+// 0 where x > d, else x / d, with d = fma(p, 0.99, 0.01).
+struct SqueezeWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const
+    {
+        const __m512 d = _mm512_fmadd_ps(p, _mm512_set1_ps(0.99f), _mm512_set1_ps(0.01f));
+        return _mm512_maskz_mov_ps(static_cast<__mmask16>(~_mm512_cmp_ps_mask(x, d, _CMP_GT_OQ)), _mm512_div_ps(x, d));
+    }
+};
+
+// ((p · 15) + 1) · x, each operation rounded (the AVX2 step fuses only its last samples).
+struct SyncWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const
+    {
+        return _mm512_mul_ps(_mm512_add_ps(_mm512_mul_ps(p, _mm512_set1_ps(15.0f)), _mm512_set1_ps(1.0f)), x);
+    }
+};
+
+// x / d where x < d (ordered), else 1 − (1 − x) / (1 − d), with d = fma(p, 0.98, 0.01).
+struct SplitWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const
+    {
+        const __m512 one = _mm512_set1_ps(1.0f);
+        const __m512 d = _mm512_fmadd_ps(p, _mm512_set1_ps(0.98f), _mm512_set1_ps(0.01f));
+        const __m512 second = _mm512_sub_ps(one, _mm512_div_ps(_mm512_sub_ps(one, x), _mm512_sub_ps(one, d)));
+        return _mm512_mask_mov_ps(second, _mm512_cmp_ps_mask(x, d, _CMP_LT_OQ), _mm512_div_ps(x, d));
+    }
+};
+
+// floor(x · n) / n with n = ((p · p) · 100) + 2, each operation rounded (the AVX2 step fuses n
+// only in its last samples).
+struct StepWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const
+    {
+        const __m512 n =
+            _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(p, p), _mm512_set1_ps(100.0f)), _mm512_set1_ps(2.0f));
+        const __m512 floor = _mm512_roundscale_ps(_mm512_mul_ps(x, n), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        return _mm512_div_ps(floor, n);
+    }
+};
+
 // x + p.
 struct OffsetWarp {
     [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const { return _mm512_add_ps(x, p); }
@@ -131,6 +184,41 @@ struct DeadZoneShape {
 };
 
 }  // namespace
+
+DSP_AVX512 void RenderSkewAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
+                                 int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, SkewWarp{}, &SkewPhase);
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderSqueezeAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                    int shift, int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, SqueezeWarp{}, &SqueezePhase);
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderSyncAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
+                                 int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, SyncWarp{}, &SyncPhase);
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderSplitAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
+                                  int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, SplitWarp{}, &SplitPhase);
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderStepsAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
+                                  int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, StepWarp{}, &StepPhase);
+    LookupInPlace(table, out, count, cubic);
+}
 
 DSP_AVX512 void RenderOffsetAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
                                    int shift, int count, bool cubic)

@@ -175,10 +175,10 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
 {
 #define EXPECT_SHAPE_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx2)
 #define EXPECT_SHAPE_AVX512_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512)
-    EXPECT_SHAPE_KERNEL(RenderSkew);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSkew);
     EXPECT_SHAPE_KERNEL(RenderPower);
-    EXPECT_SHAPE_KERNEL(RenderSqueeze);
-    EXPECT_SHAPE_KERNEL(RenderSync);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSqueeze);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSync);
     EXPECT_SHAPE_KERNEL(RenderSyncTukey);
     EXPECT_SHAPE_KERNEL(RenderSyncHann);
     EXPECT_SHAPE_KERNEL(RenderRingSine);
@@ -187,7 +187,7 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_KERNEL(RenderBendHann);
     EXPECT_SHAPE_KERNEL(RenderSCurve);
     EXPECT_SHAPE_AVX512_KERNEL(RenderOffset);
-    EXPECT_SHAPE_KERNEL(RenderSplit);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSplit);
     EXPECT_SHAPE_KERNEL(RenderSplitTriangle);
     EXPECT_SHAPE_KERNEL(RenderPowerTriangle);
     EXPECT_SHAPE_AVX512_KERNEL(RenderMirror);
@@ -197,7 +197,7 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_AVX512_KERNEL(RenderFloor);
     EXPECT_SHAPE_AVX512_KERNEL(RenderDeadZone);
     EXPECT_SHAPE_KERNEL(RenderPowerCurve);
-    EXPECT_SHAPE_KERNEL(RenderSteps);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSteps);
     EXPECT_SHAPE_KERNEL(RenderShiftedProduct);
     EXPECT_SHAPE_KERNEL(RenderMirrorProduct);
     EXPECT_SHAPE_KERNEL(RenderSelfCrossfade);
@@ -213,11 +213,11 @@ struct Avx512Kernel {
     Shape shape;
     ShapeFn form;
 };
-const Avx512Kernel Avx512Kernels[] = {{Shape::Offset, &RenderOffsetAvx512},
-                                      {Shape::Mirror, &RenderMirrorAvx512},
-                                      {Shape::SignFlip, &RenderSignFlipAvx512},
-                                      {Shape::Floor, &RenderFloorAvx512},
-                                      {Shape::DeadZone, &RenderDeadZoneAvx512}};
+const Avx512Kernel Avx512Kernels[] = {{Shape::Skew, &RenderSkewAvx512},     {Shape::Squeeze, &RenderSqueezeAvx512},
+                                      {Shape::Sync, &RenderSyncAvx512},     {Shape::Offset, &RenderOffsetAvx512},
+                                      {Shape::Split, &RenderSplitAvx512},   {Shape::Steps, &RenderStepsAvx512},
+                                      {Shape::Mirror, &RenderMirrorAvx512}, {Shape::SignFlip, &RenderSignFlipAvx512},
+                                      {Shape::Floor, &RenderFloorAvx512},   {Shape::DeadZone, &RenderDeadZoneAvx512}};
 
 TEST(ShapeKernels, RealCellsHoldTheAvx512FormsAtLevel9)
 {
