@@ -19,7 +19,7 @@
 // with two stack buffers; since 256 is a multiple of 4 the same samples go one by one. Where a
 // kernel's group and one-by-one formulas differ, or its AVX2 form fuses, the comment says so.
 //
-// Shape types 1, 3, 4, 12, 13, 16, 18, 20, 21 and 23 also have an AVX-512 form (dsp/ShapeKernelsAvx512.cpp),
+// Shape types 1, 3, 4, 8, 12, 13, 16, 18 to 21 and 23 also have an AVX-512 form (dsp/ShapeKernelsAvx512.cpp),
 // which their cells take at level 9; it gives the AVX2 form's values. The others take their
 // AVX2 form at level 9.
 //
@@ -62,7 +62,7 @@ DSP_SHAPE_KERNEL(RenderSyncHann);
 DSP_SHAPE_KERNEL(RenderRingSine);
 // 8: w = x + 15 p x²: groups ((x · 15) · p) · x + x, one by one ((x · x) · 15) · p + x; AVX2
 // fused: fma((x · 15) · p, x, x) and fma((x · x) · 15, p, x).
-DSP_SHAPE_KERNEL(RenderBend);
+DSP_SHAPE_AVX512_KERNEL(RenderBend);
 // 9, 10: BendPhase, the lookup, and the Tukey window of RenderSyncTukey (9) or the Hann window
 // of RenderSyncHann (10) from the unbent phase.
 DSP_SHAPE_KERNEL(RenderBendTukey);
@@ -91,7 +91,7 @@ DSP_SHAPE_KERNEL(RenderMirrorCrossfade);
 // 18: −v where x > k, else v (the sign bit flipped). Both forms agree.
 DSP_SHAPE_AVX512_KERNEL(RenderSignFlip);
 // 19: with t = 2k − 1, (1 − v) + t where v ≥ t, else v. Both forms agree.
-DSP_SHAPE_KERNEL(RenderFoldTop);
+DSP_SHAPE_AVX512_KERNEL(RenderFoldTop);
 // 20: v where v > 2k − 1, else 2k − 1. Both forms agree.
 DSP_SHAPE_AVX512_KERNEL(RenderFloor);
 // 21: +0 where k > |v|, else v. Both forms agree.

@@ -1,6 +1,6 @@
 // The AVX-512 forms of the shape kernels whose steps are plain arithmetic, comparisons,
-// selections and sign operations: the phase warps of shape types 1, 3, 4, 12, 13, 16 and 23 and
-// the shaping passes of 18, 20 and 21.
+// selections and sign operations: the phase warps of shape types 1, 3, 4, 8, 12, 13, 16 and 23
+// and the shaping passes of 18 to 21.
 //
 // The warps compute blocks of 16 and hand what remains to the AVX2 phase step, which does one
 // group of 8, one of 4 and the rest one by one; then the AVX-512 lookup runs in place. The
@@ -140,6 +140,30 @@ struct StepWarp {
     }
 };
 
+// fma((x · 15) · p, x, x): x + 15 p x², the two products rounded.
+struct BendWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const
+    {
+        return _mm512_fmadd_ps(_mm512_mul_ps(_mm512_mul_ps(x, _mm512_set1_ps(15.0f)), p), x, x);
+    }
+};
+
+// (1 − v) + t where v ≥ t (ordered; a NaN stays), else v, with t = fma(p, 2, −1) (2p is exact,
+// so the fused threshold is the separate one).
+DSP_AVX512 inline void FoldTopBlocks(float* out, const float* param, int shift, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512 v = _mm512_loadu_ps(out + i);
+        const __m512 t =
+            _mm512_fmadd_ps(LoadParams16(param, i, shift, 0xFFFF, 16), _mm512_set1_ps(2.0f), _mm512_set1_ps(-1.0f));
+        const __m512 folded = _mm512_add_ps(_mm512_sub_ps(_mm512_set1_ps(1.0f), v), t);
+        _mm512_storeu_ps(out + i, _mm512_mask_mov_ps(v, _mm512_cmp_ps_mask(v, t, _CMP_GE_OQ), folded));
+    }
+    if (i < count)
+        FoldTop(nullptr, out + i, out + i, param, i, shift, count - i);
+}
+
 // x + p.
 struct OffsetWarp {
     [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const { return _mm512_add_ps(x, p); }
@@ -184,6 +208,20 @@ struct DeadZoneShape {
 };
 
 }  // namespace
+
+DSP_AVX512 void RenderBendAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
+                                 int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, BendWarp{}, &BendPhase);
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderFoldTopAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                    int shift, int count, bool cubic)
+{
+    Lookup(table, out, phase, count, cubic);
+    FoldTopBlocks(out, param, shift, count);
+}
 
 DSP_AVX512 void RenderSkewAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
                                  int count, bool cubic)

@@ -182,7 +182,7 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_KERNEL(RenderSyncTukey);
     EXPECT_SHAPE_KERNEL(RenderSyncHann);
     EXPECT_SHAPE_KERNEL(RenderRingSine);
-    EXPECT_SHAPE_KERNEL(RenderBend);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderBend);
     EXPECT_SHAPE_KERNEL(RenderBendTukey);
     EXPECT_SHAPE_KERNEL(RenderBendHann);
     EXPECT_SHAPE_KERNEL(RenderSCurve);
@@ -193,7 +193,7 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_AVX512_KERNEL(RenderMirror);
     EXPECT_SHAPE_KERNEL(RenderMirrorCrossfade);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSignFlip);
-    EXPECT_SHAPE_KERNEL(RenderFoldTop);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderFoldTop);
     EXPECT_SHAPE_AVX512_KERNEL(RenderFloor);
     EXPECT_SHAPE_AVX512_KERNEL(RenderDeadZone);
     EXPECT_SHAPE_KERNEL(RenderPowerCurve);
@@ -213,11 +213,13 @@ struct Avx512Kernel {
     Shape shape;
     ShapeFn form;
 };
-const Avx512Kernel Avx512Kernels[] = {{Shape::Skew, &RenderSkewAvx512},     {Shape::Squeeze, &RenderSqueezeAvx512},
-                                      {Shape::Sync, &RenderSyncAvx512},     {Shape::Offset, &RenderOffsetAvx512},
-                                      {Shape::Split, &RenderSplitAvx512},   {Shape::Steps, &RenderStepsAvx512},
-                                      {Shape::Mirror, &RenderMirrorAvx512}, {Shape::SignFlip, &RenderSignFlipAvx512},
-                                      {Shape::Floor, &RenderFloorAvx512},   {Shape::DeadZone, &RenderDeadZoneAvx512}};
+const Avx512Kernel Avx512Kernels[] = {
+    {Shape::Skew, &RenderSkewAvx512},         {Shape::Squeeze, &RenderSqueezeAvx512},
+    {Shape::Sync, &RenderSyncAvx512},         {Shape::Bend, &RenderBendAvx512},
+    {Shape::Offset, &RenderOffsetAvx512},     {Shape::Split, &RenderSplitAvx512},
+    {Shape::Steps, &RenderStepsAvx512},       {Shape::Mirror, &RenderMirrorAvx512},
+    {Shape::SignFlip, &RenderSignFlipAvx512}, {Shape::FoldTop, &RenderFoldTopAvx512},
+    {Shape::Floor, &RenderFloorAvx512},       {Shape::DeadZone, &RenderDeadZoneAvx512}};
 
 TEST(ShapeKernels, RealCellsHoldTheAvx512FormsAtLevel9)
 {
