@@ -19,9 +19,9 @@
 // with two stack buffers; since 256 is a multiple of 4 the same samples go one by one. Where a
 // kernel's group and one-by-one formulas differ, or its AVX2 form fuses, the comment says so.
 //
-// Shape types 1, 3, 4, 8, 12, 13, 16, 18 to 21 and 23 also have an AVX-512 form (dsp/ShapeKernelsAvx512.cpp),
-// which their cells take at level 9; it gives the AVX2 form's values. The others take their
-// AVX2 form at level 9.
+// Shape types 1, 3, 4, 8, 12 to 14, 16, 18 to 21 and 23 also have an AVX-512 form
+// (dsp/ShapeKernelsAvx512.cpp), which their cells take at level 9; it gives the AVX2 form's
+// values. The others take their AVX2 form at level 9.
 //
 // Parameters are applied as they stand: the callers keep them between 0 and 1. Whatever the
 // parameters and phases, the lookups stay inside the table and its guards.
@@ -78,7 +78,7 @@ DSP_SHAPE_AVX512_KERNEL(RenderOffset);
 // AVX2: d fused.
 DSP_SHAPE_AVX512_KERNEL(RenderSplit);
 // 14: RenderSkew's warp of the folded phase t = |2x − 1|. AVX2: 2x − 1 and d fused.
-DSP_SHAPE_KERNEL(RenderSplitTriangle);
+DSP_SHAPE_AVX512_KERNEL(RenderSplitTriangle);
 // 15: RenderPower's warp of t = |2x − 1|: min(t^e, 1) for k ≥ 0.5, else max(1 − (1 − t)^e, 0),
 // e = 2^(3 |2k − 1|). Baseline: exp2f and powf (a NaN power gives 1 and 0). AVX2 groups: the
 // polynomials as for RenderPower (a NaN stays); one by one as the baseline.

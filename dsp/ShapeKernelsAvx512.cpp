@@ -1,5 +1,5 @@
 // The AVX-512 forms of the shape kernels whose steps are plain arithmetic, comparisons,
-// selections and sign operations: the phase warps of shape types 1, 3, 4, 8, 12, 13, 16 and 23
+// selections and sign operations: the phase warps of shape types 1, 3, 4, 8, 12 to 14, 16 and 23
 // and the shaping passes of 18 to 21.
 //
 // The warps compute blocks of 16 and hand what remains to the AVX2 phase step, which does one
@@ -164,6 +164,18 @@ DSP_AVX512 inline void FoldTopBlocks(float* out, const float* param, int shift, 
         FoldTop(nullptr, out + i, out + i, param, i, shift, count - i);
 }
 
+// The skew warp of the folded phase t = |fma(x, 2, −1)| (2x is exact, so this is the separate
+// (x + x) − 1), with d = fma(p, 0.98, 0.01).
+struct SplitTriangleWarp {
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const
+    {
+        const __m512 t = _mm512_castsi512_ps(
+            _mm512_and_si512(_mm512_castps_si512(_mm512_fmadd_ps(x, _mm512_set1_ps(2.0f), _mm512_set1_ps(-1.0f))),
+                             _mm512_set1_epi32(INT32_MAX)));
+        return SkewWarp{}(t, p);
+    }
+};
+
 // x + p.
 struct OffsetWarp {
     [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 x, __m512 p) const { return _mm512_add_ps(x, p); }
@@ -208,6 +220,13 @@ struct DeadZoneShape {
 };
 
 }  // namespace
+
+DSP_AVX512 void RenderSplitTriangleAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                          int shift, int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, SplitTriangleWarp{}, &SplitTrianglePhase);
+    LookupInPlace(table, out, count, cubic);
+}
 
 DSP_AVX512 void RenderBendAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
                                  int count, bool cubic)

@@ -188,7 +188,7 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_KERNEL(RenderSCurve);
     EXPECT_SHAPE_AVX512_KERNEL(RenderOffset);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSplit);
-    EXPECT_SHAPE_KERNEL(RenderSplitTriangle);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSplitTriangle);
     EXPECT_SHAPE_KERNEL(RenderPowerTriangle);
     EXPECT_SHAPE_AVX512_KERNEL(RenderMirror);
     EXPECT_SHAPE_KERNEL(RenderMirrorCrossfade);
@@ -213,13 +213,19 @@ struct Avx512Kernel {
     Shape shape;
     ShapeFn form;
 };
-const Avx512Kernel Avx512Kernels[] = {
-    {Shape::Skew, &RenderSkewAvx512},         {Shape::Squeeze, &RenderSqueezeAvx512},
-    {Shape::Sync, &RenderSyncAvx512},         {Shape::Bend, &RenderBendAvx512},
-    {Shape::Offset, &RenderOffsetAvx512},     {Shape::Split, &RenderSplitAvx512},
-    {Shape::Steps, &RenderStepsAvx512},       {Shape::Mirror, &RenderMirrorAvx512},
-    {Shape::SignFlip, &RenderSignFlipAvx512}, {Shape::FoldTop, &RenderFoldTopAvx512},
-    {Shape::Floor, &RenderFloorAvx512},       {Shape::DeadZone, &RenderDeadZoneAvx512}};
+const Avx512Kernel Avx512Kernels[] = {{Shape::Skew, &RenderSkewAvx512},
+                                      {Shape::Squeeze, &RenderSqueezeAvx512},
+                                      {Shape::Sync, &RenderSyncAvx512},
+                                      {Shape::Bend, &RenderBendAvx512},
+                                      {Shape::Offset, &RenderOffsetAvx512},
+                                      {Shape::Split, &RenderSplitAvx512},
+                                      {Shape::SplitTriangle, &RenderSplitTriangleAvx512},
+                                      {Shape::Steps, &RenderStepsAvx512},
+                                      {Shape::Mirror, &RenderMirrorAvx512},
+                                      {Shape::SignFlip, &RenderSignFlipAvx512},
+                                      {Shape::FoldTop, &RenderFoldTopAvx512},
+                                      {Shape::Floor, &RenderFloorAvx512},
+                                      {Shape::DeadZone, &RenderDeadZoneAvx512}};
 
 TEST(ShapeKernels, RealCellsHoldTheAvx512FormsAtLevel9)
 {
