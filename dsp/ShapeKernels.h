@@ -63,8 +63,8 @@ DSP_SHAPE_KERNEL(RenderRingSine);
 // 8: w = x + 15 p x²: groups ((x · 15) · p) · x + x, one by one ((x · x) · 15) · p + x; AVX2
 // fused: fma((x · 15) · p, x, x) and fma((x · x) · 15, p, x).
 DSP_SHAPE_AVX512_KERNEL(RenderBend);
-// 9, 10: BendPhase, the lookup, and the Tukey window of RenderSyncTukey (9) or the Hann window
-// of RenderSyncHann (10) from the unbent phase.
+// Shape types 9 and 10: BendPhase, the lookup, and the Tukey window of RenderSyncTukey (type 9) or
+// the Hann window of RenderSyncHann (type 10) from the unbent phase.
 DSP_SHAPE_KERNEL(RenderBendTukey);
 DSP_SHAPE_KERNEL(RenderBendHann);
 // 11: e = exp(8k − 4); w = pow(2x, e) · 0.5 when x ≤ 0.5, else min(1 − pow(2 − 2x, e) · 0.5, 1)

@@ -30,10 +30,10 @@ public:
     virtual bool InvalidateRect(GuiControl* control, const YRect& rect) = 0;
     // 4: paints the part of the control.
     virtual void PaintControl(GuiControl* control, const YRect& rect) = 0;
-    // 5, 6: a drawer for measuring (style services, no target) and its release.
+    // A drawer for measuring (style services, no target) and its release.
     virtual YDrawer* CreateDrawer(GuiControl* control) = 0;
     virtual void ReleaseDrawer(GuiControl* control, YDrawer* drawer);
-    // 7, 8: drops the control's layer (the next paint makes a new one).
+    // Drops the control's layer (the next paint makes a new one).
     virtual void DropLayer(GuiControl* control) = 0;
 
     // Draws the window's overlay over the rectangle (window coordinates); the window drawer's

@@ -56,7 +56,7 @@ public:
     virtual void CloseNativeWindow(GuiControl* control);
     // 9: UpdateWindowScale without forcing.
     virtual void RefreshWindowScale(GuiControl* window);
-    // 10, 11: the window's DPI scale.
+    // The window's DPI scale, for layout and for drawing.
     virtual double GetWindowScale(GuiControl* control);
     virtual double GetDrawingScale(GuiControl* control);
     // 12: re-reads the window's DPI and rescales the control when it changed.
@@ -91,13 +91,13 @@ public:
     virtual bool IsWindowShown(GuiControl* window);
     // 27: false: the framework moves windows itself.
     virtual bool BeginSystemMove(GuiControl* window);
-    // 28 to 32
+    // The window's states: maximised, restored, minimised.
     virtual void MaximizeWindow(GuiControl* window);
     virtual void RestoreWindow(GuiControl* window);
     virtual void MinimizeWindow(GuiControl* window);
     virtual bool IsWindowMaximized(GuiControl* window);
     virtual bool IsWindowMinimized(GuiControl* window);
-    // 33 to 36
+    // Showing and hiding, and the foreground window.
     virtual void ShowWindow(GuiControl* window);
     virtual void HideWindow(GuiControl* window);
     virtual void BringToFront(GuiControl* window);
@@ -124,7 +124,7 @@ public:
     virtual uint32_t GetCapabilities();
     // 48: a window is being dragged.
     virtual void OnWindowDrag(GuiControl* window, const YRect& rect, int32_t value);
-    // 49 to 56
+    // Capture, cursors and the pointer.
     virtual void SetCapture(GuiControl* window, bool capture);
     virtual void SetCursor(GuiControl* window, StyleCursor* cursor, int32_t cursorType);
     virtual void SetDefaultCursor(GuiControl* window);
