@@ -51,8 +51,8 @@ function(quarrio_library name)
     # private one (scripts/with-keyring.sh). Test suites whose name ends in "Display" need an X
     # display: they carry the label "display", which scripts/test.sh runs under Xvfb. Those whose
     # name ends in "ClipboardDisplay" share the display's one clipboard, those ending in
-    # "InputDisplay" its one pointer and keyboard focus (input sent by XTest): each group runs one
-    # at a time. Those ending in "NoGlxDisplay" need a display without GLX: they carry the label
+    # "InputDisplay" its one pointer and keyboard focus (input sent by XTest), those ending in
+    # "DropDisplay" its one drag-and-drop selection: each group runs one at a time. Those ending in "NoGlxDisplay" need a display without GLX: they carry the label
     # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX". Every
     # other test runs without a session bus.
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
@@ -72,7 +72,7 @@ function(quarrio_library name)
     endif()
     if(display_suites)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-        TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*NoGlxDisplay.*"
+        TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*DropDisplay.*:*NoGlxDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*NoGlxDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx)
@@ -80,6 +80,8 @@ function(quarrio_library name)
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-clipboard)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
+      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*DropDisplay.*"
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-drop)
     endif()
   endif()
 endfunction()
