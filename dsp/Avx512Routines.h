@@ -22,6 +22,36 @@ void VectorPowArray(const float& exponent, float* out, const float* in, int coun
 // last element of an odd count.
 void VectorExpDoubleArray(double* out, const double* in, int count);
 
+// The shape kernels' loops of the warps and factors with the polynomial exponential,
+// logarithm, sine and cosine. A block loop computes blocks of 16 from *progress while 16
+// samples remain before end, then one group of 8 and one of 4 where they fit, sample i with
+// modulation[(start + i) >> shift] (low 5 bits of shift); it stores the first sample it did not
+// compute in *progress and leaves fewer than 4 samples to its caller (none computed and
+// *progress not written when fewer than 4 remain). A whole-array loop computes every sample
+// with modulation[i], the last count mod 4 by the standard library. The loops give the AVX2
+// routines' values.
+//
+// out[i] = the power warp of RenderPower of in[i] (out may be in).
+void PowerCurveWarpArray(float* out, const float* in, const float* modulation, int count);
+void PowerCurveWarpBlocks(float* out, const float* in, const float* modulation, int start, int shift, int* progress,
+                          int end);
+// out[i] = out[i] · the ring sine of RenderRingSine at phase in[i].
+void SineRingArray(float* out, const float* in, const float* modulation, int count);
+void SineRingBlocks(float* out, const float* in, const float* modulation, int start, int shift, int* progress, int end);
+// out[i] = the S-curve warp of RenderSCurve of in[i].
+void SCurveWarpArray(float* out, const float* in, const float* modulation, int count);
+void SCurveWarpBlocks(float* out, const float* in, const float* modulation, int start, int shift, int* progress,
+                      int end);
+// out[i] = the folded power warp of RenderPowerTriangle of in[i].
+void FoldedPowerCurveWarpArray(float* out, const float* in, const float* modulation, int count);
+void FoldedPowerCurveWarpBlocks(float* out, const float* in, const float* modulation, int start, int shift,
+                                int* progress, int end);
+// out[i] = out[i] · the Tukey window of RenderSyncTukey (FadeCycleEdges) or the Hann window of
+// RenderSyncHann (HannWindowCycle) at phases[i]: blocks of 16, 8 and 4, the last count mod 4
+// samples with the double cosine.
+void FadeCycleEdges(float* out, const float* phases, int count);
+void HannWindowCycle(float* out, const float* phases, int count);
+
 // The lane functions over count elements, a multiple of 16 (float) or 8 (double).
 void SinCosFloatLanes(const float* x, float* sine, float* cosine, int count);
 void ExpFloatLanes(const float* x, float* out, int count);

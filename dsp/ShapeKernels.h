@@ -19,9 +19,9 @@
 // with two stack buffers; since 256 is a multiple of 4 the same samples go one by one. Where a
 // kernel's group and one-by-one formulas differ, or its AVX2 form fuses, the comment says so.
 //
-// Shape types 1, 3, 4, 8, 12 to 14, 16, 18 to 21 and 23 also have an AVX-512 form
-// (dsp/ShapeKernelsAvx512.cpp), which their cells take at level 9; it gives the AVX2 form's
-// values. The others take their AVX2 form at level 9.
+// Shape types 1 to 16, 18 to 21 and 23 also have an AVX-512 form (dsp/ShapeKernelsAvx512.cpp),
+// which their cells take at level 9; it gives the AVX2 form's values. The others take their
+// AVX2 form at level 9.
 //
 // Parameters are applied as they stand: the callers keep them between 0 and 1. Whatever the
 // parameters and phases, the lookups stay inside the table and its guards.
@@ -43,7 +43,7 @@ DSP_SHAPE_AVX512_KERNEL(RenderSkew);
 // w = max(1 − (1 − x)^e, 0). Baseline: exp2f and powf per sample. AVX2 groups: e =
 // exp(|2p − 1| · 2.0794415) and b^e = exp(e · log b) with the polynomial exponential and
 // logarithm; its one-by-one samples take exp2f and powf.
-DSP_SHAPE_KERNEL(RenderPower);
+DSP_SHAPE_AVX512_KERNEL(RenderPower);
 // 3: d = p · 0.99 + 0.01; w = x / d, or 0 when x > d (then the sample is the table at phase 0).
 // AVX2: d = fma(p, 0.99, 0.01).
 DSP_SHAPE_AVX512_KERNEL(RenderSqueeze);
@@ -53,25 +53,25 @@ DSP_SHAPE_AVX512_KERNEL(RenderSync);
 // the first quarter and falling over the last, 1 from 0.25 to 0.75. Groups take the float
 // cosine (cosf; AVX2 the vector cosine) of x' · 4π with x' = x, or x − 0.5 from x = 0.5 on;
 // one-by-one samples the double cosine.
-DSP_SHAPE_KERNEL(RenderSyncTukey);
+DSP_SHAPE_AVX512_KERNEL(RenderSyncTukey);
 // 6: RenderSync times the Hann window (1 − cos 2πx) / 2; float cosine in groups, double one by one.
-DSP_SHAPE_KERNEL(RenderSyncHann);
+DSP_SHAPE_AVX512_KERNEL(RenderSyncHann);
 // 7: the plain lookup of the phases times sin(2π (p · 15 + 1) x): groups ((p · 15 + 1) · x) ·
 // 2π, one by one (p · 15 + 1) · (x · 2π), with sinf (AVX2 groups the vector sine, the rest
 // sinf(fma(p, 15, 1) · (x · 2π))).
-DSP_SHAPE_KERNEL(RenderRingSine);
+DSP_SHAPE_AVX512_KERNEL(RenderRingSine);
 // 8: w = x + 15 p x²: groups ((x · 15) · p) · x + x, one by one ((x · x) · 15) · p + x; AVX2
 // fused: fma((x · 15) · p, x, x) and fma((x · x) · 15, p, x).
 DSP_SHAPE_AVX512_KERNEL(RenderBend);
 // Shape types 9 and 10: BendPhase, the lookup, and the Tukey window of RenderSyncTukey (type 9) or
 // the Hann window of RenderSyncHann (type 10) from the unbent phase.
-DSP_SHAPE_KERNEL(RenderBendTukey);
-DSP_SHAPE_KERNEL(RenderBendHann);
+DSP_SHAPE_AVX512_KERNEL(RenderBendTukey);
+DSP_SHAPE_AVX512_KERNEL(RenderBendHann);
 // 11: e = exp(8k − 4); w = pow(2x, e) · 0.5 when x ≤ 0.5, else min(1 − pow(2 − 2x, e) · 0.5, 1)
 // (the base 2 − (x + x) in groups, (1 − x) · 2 one by one). Baseline: expf and powf per sample.
 // AVX2: 8k − 4 fused; groups with the polynomial exponential and logarithm; one by one expf and
 // powf with 1 − pow · 0.5 fused.
-DSP_SHAPE_KERNEL(RenderSCurve);
+DSP_SHAPE_AVX512_KERNEL(RenderSCurve);
 // 12: w = x + k, not wrapped (the lookup wraps). Both forms agree.
 DSP_SHAPE_AVX512_KERNEL(RenderOffset);
 // 13: d = k · 0.98 + 0.01; w = x / d when x < d, else 1 − (1 − x) / (1 − d): the table twice.
@@ -82,7 +82,7 @@ DSP_SHAPE_AVX512_KERNEL(RenderSplitTriangle);
 // 15: RenderPower's warp of t = |2x − 1|: min(t^e, 1) for k ≥ 0.5, else max(1 − (1 − t)^e, 0),
 // e = 2^(3 |2k − 1|). Baseline: exp2f and powf (a NaN power gives 1 and 0). AVX2 groups: the
 // polynomials as for RenderPower (a NaN stays); one by one as the baseline.
-DSP_SHAPE_KERNEL(RenderPowerTriangle);
+DSP_SHAPE_AVX512_KERNEL(RenderPowerTriangle);
 // 16: w = max(1 − x, 0) when x ≥ k, else x: forwards up to k, then backwards. Both forms agree.
 DSP_SHAPE_AVX512_KERNEL(RenderMirror);
 // 17: v + (lookup(max(1 − x, 0)) − v) · k with v the plain lookup (a NaN phase mirrors to 0).
@@ -173,6 +173,10 @@ void SplitTrianglePhaseGroupsAvx2(void* context, float* out, const float* in, co
 void PowerTrianglePhaseAvx2(void* context, float* out, const float* in, const float* param, int count);
 void PowerTrianglePhaseGroupsAvx2(void* context, float* out, const float* in, const float* param, int start, int shift,
                                   int* position, int count);
+// Multiplies out[i] by the Tukey window of RenderSyncTukey or the Hann window of RenderSyncHann
+// of phase[i]: the vector cosine in groups, the double cosine one by one.
+void TukeyWindowAvx2(float* out, const float* phase, int count);
+void HannWindowAvx2(float* out, const float* phase, int count);
 // In place on out; the second pointer is ignored.
 void PowerCurveAvx2(void* context, float* out, const float* ignored, const float* param, int count);
 void PowerCurveGroupsAvx2(void* context, float* out, const float* ignored, const float* param, int start, int shift,

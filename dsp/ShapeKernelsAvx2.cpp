@@ -21,10 +21,13 @@
 namespace {
 
 using shapeavx2::Groups;
+using shapeavx2::HannOne;
 using shapeavx2::LoadLanes;
 using shapeavx2::LoadParams;
 using shapeavx2::ParamOf;
+using shapeavx2::RingSineOne;
 using shapeavx2::StoreLanes;
+using shapeavx2::TukeyOne;
 using vectormath::Select;
 using vectormath::Splat;
 
@@ -81,6 +84,26 @@ DSP_AVX2 inline void Factor(float* out, const float* phase, const float* param, 
         out[i] = out[i] * one(phase[i], ParamOf(param, i, shift));
 }
 
+// A window of the unwarped phases: out[i] = out[i] · factor in groups of 8 and one of 4, then
+// one by one.
+template <typename Group, typename One>
+DSP_AVX2 inline void Window(float* out, const float* phase, int count, Group group, One one)
+{
+    int i = 0;
+    auto run = [&](int n) DSP_AVX2 __attribute__((always_inline))
+    {
+        StoreLanes(out + i, _mm256_mul_ps(LoadLanes(out + i, n), group(LoadLanes(phase + i, n), _mm256_setzero_ps())),
+                   n);
+        i += n;
+    };
+    while (i + 8 <= count)
+        run(8);
+    if (i + 4 <= count)
+        run(4);
+    for (; i < count; ++i)
+        out[i] = out[i] * one(phase[i], 0.0f);
+}
+
 DSP_AVX2 inline void Lookup(const Wavetable* table, float* out, const float* phase, int count, bool cubic)
 {
     if (cubic)
@@ -108,11 +131,6 @@ struct RingSineGroupFn {
 };
 constexpr RingSineGroupFn RingSineGroup{};
 
-inline float RingSineOne(float x, float p)
-{
-    return std::sin(std::fma(p, 15.0f, 1.0f) * (x * 6.2831855f));
-}
-
 struct SyncGroupFn {
     [[gnu::always_inline]] DSP_AVX2 __m256 operator()(__m256 x, __m256 p) const
     {
@@ -136,18 +154,6 @@ struct TukeyGroupFn {
 };
 constexpr TukeyGroupFn TukeyGroup{};
 
-inline float TukeyOne(float x, float)
-{
-    double c;
-    if (x < 0.25f)
-        c = std::cos(static_cast<double>(x) * 12.566370614359172);
-    else if (x > 0.75f)
-        c = std::cos((static_cast<double>(x) - 0.5) * 12.566370614359172);
-    else
-        return 1.0f;
-    return static_cast<float>((1.0 - c) * 0.5);
-}
-
 struct HannGroupFn {
     [[gnu::always_inline]] DSP_AVX2 __m256 operator()(__m256 x, __m256) const
     {
@@ -156,11 +162,6 @@ struct HannGroupFn {
     }
 };
 constexpr HannGroupFn HannGroup{};
-
-inline float HannOne(float x, float)
-{
-    return static_cast<float>((1.0 - std::cos(static_cast<double>(x) * 6.283185307179586)) * 0.5);
-}
 
 // max(1 − x, 0), a NaN giving 0.
 struct MirroredGroupFn {
@@ -292,6 +293,16 @@ DSP_AVX2 void BendPhase(void*, float* out, const float* in, const float* param, 
         [&](float x, float p) DSP_AVX2 { return std::fma((x * x) * 15.0f, p, x); });
 }
 
+DSP_AVX2 void TukeyWindowAvx2(float* out, const float* phase, int count)
+{
+    Window(out, phase, count, TukeyGroup, TukeyOne);
+}
+
+DSP_AVX2 void HannWindowAvx2(float* out, const float* phase, int count)
+{
+    Window(out, phase, count, HannGroup, HannOne);
+}
+
 DSP_AVX2 void RenderSkewAvx2(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
                              int count, bool cubic)
 {
@@ -332,7 +343,7 @@ DSP_AVX2 void RenderSyncTukeyAvx2(const Wavetable* table, float* out, const floa
 {
     SyncPhase(nullptr, out, phase, param, 0, shift, count);
     LookupInPlace(table, out, count, cubic);
-    Factor(out, phase, param, shift, count, TukeyGroup, TukeyOne);
+    TukeyWindowAvx2(out, phase, count);
 }
 
 DSP_AVX2 void RenderSyncHannAvx2(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
@@ -340,7 +351,7 @@ DSP_AVX2 void RenderSyncHannAvx2(const Wavetable* table, float* out, const float
 {
     SyncPhase(nullptr, out, phase, param, 0, shift, count);
     LookupInPlace(table, out, count, cubic);
-    Factor(out, phase, param, shift, count, HannGroup, HannOne);
+    HannWindowAvx2(out, phase, count);
 }
 
 DSP_AVX2 void RenderRingSineAvx2(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
@@ -369,7 +380,7 @@ DSP_AVX2 void RenderBendTukeyAvx2(const Wavetable* table, float* out, const floa
 {
     BendPhase(nullptr, out, phase, param, 0, shift, count);
     LookupInPlace(table, out, count, cubic);
-    Factor(out, phase, param, shift, count, TukeyGroup, TukeyOne);
+    TukeyWindowAvx2(out, phase, count);
 }
 
 DSP_AVX2 void RenderBendHannAvx2(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
@@ -377,7 +388,7 @@ DSP_AVX2 void RenderBendHannAvx2(const Wavetable* table, float* out, const float
 {
     BendPhase(nullptr, out, phase, param, 0, shift, count);
     LookupInPlace(table, out, count, cubic);
-    Factor(out, phase, param, shift, count, HannGroup, HannOne);
+    HannWindowAvx2(out, phase, count);
 }
 
 DSP_AVX2 void CurvePhase(void*, float* out, const float* in, const float* param, int start, int shift, int count)

@@ -101,6 +101,31 @@ inline float PowerTriangleOne(float x, float p)
     return w > 0.0f ? w : 0.0f;
 }
 
+// The ring sine's factor: the multiply-add fused, sinf.
+inline float RingSineOne(float x, float p)
+{
+    return std::sin(std::fma(p, 15.0f, 1.0f) * (x * 6.2831855f));
+}
+
+// The windows in double precision: the Tukey window's raised-cosine quarters (1 in the middle
+// half) and the Hann window.
+inline float TukeyOne(float x, float)
+{
+    double c;
+    if (x < 0.25f)
+        c = std::cos(static_cast<double>(x) * 12.566370614359172);
+    else if (x > 0.75f)
+        c = std::cos((static_cast<double>(x) - 0.5) * 12.566370614359172);
+    else
+        return 1.0f;
+    return static_cast<float>((1.0 - c) * 0.5);
+}
+
+inline float HannOne(float x, float)
+{
+    return static_cast<float>((1.0 - std::cos(static_cast<double>(x) * 6.283185307179586)) * 0.5);
+}
+
 inline float PowerCurveOne(float v, float p)
 {
     const float e = std::pow(20.0f, std::fma(p, 2.0f, -1.0f));

@@ -1,6 +1,6 @@
-// The AVX-512 forms of the shape kernels whose steps are plain arithmetic, comparisons,
-// selections and sign operations: the phase warps of shape types 1, 3, 4, 8, 12 to 14, 16 and 23
-// and the shaping passes of 18 to 21.
+// The AVX-512 forms of the shape kernels with phase warps, factors and shaping passes: the
+// plain-arithmetic warps of shape types 1, 3, 4, 8, 12 to 14, 16 and 23, the shaping passes of
+// 18 to 21, and the transcendental warps, factors and windows of 2, 5 to 7, 9 to 11 and 15.
 //
 // The warps compute blocks of 16 and hand what remains to the AVX2 phase step, which does one
 // group of 8, one of 4 and the rest one by one; then the AVX-512 lookup runs in place. The
@@ -13,36 +13,18 @@
 
 #include <cstdint>
 
+#include "dsp/Avx512Routines.h"
 #include "dsp/KernelTarget.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/ShapeKernels.h"
 #include "dsp/ShapeKernelsAvx2.h"
+#include "dsp/ShapeKernelsAvx512.h"
 
 namespace {
 
 using shapeavx2::ParamOf;
-
-// The mask of the first n lanes (0 ≤ n ≤ 16).
-DSP_AVX512 inline __mmask16 FirstLanes(int n)
-{
-    return static_cast<__mmask16>((1u << n) - 1u);
-}
-
-// The parameters of samples base .. base + 15 under mask, inactive lanes 0: a masked load with
-// shift 0, one broadcast when the lanes share their parameter, else lane by lane.
-DSP_AVX512 inline __m512 LoadParams16(const float* param, int base, int shift, __mmask16 mask, int n)
-{
-    const int s = shift & 31;
-    if (s == 0)
-        return _mm512_maskz_loadu_ps(mask, param + base);
-    const int32_t first = static_cast<int32_t>(base) >> s;
-    if (first == (static_cast<int32_t>(base + n - 1) >> s))
-        return _mm512_maskz_mov_ps(mask, _mm512_set1_ps(param[first]));
-    alignas(64) float lanes[16] = {};
-    for (int j = 0; j < n; ++j)
-        lanes[j] = ParamOf(param, base + j, shift);
-    return _mm512_load_ps(lanes);
-}
+using shapeavx512::FirstLanes;
+using shapeavx512::LoadParams16;
 
 DSP_AVX512 inline void LookupInPlace(const Wavetable* table, float* out, int count, bool cubic)
 {
@@ -310,4 +292,96 @@ DSP_AVX512 void RenderDeadZoneAvx512(const Wavetable* table, float* out, const f
 {
     Lookup(table, out, phase, count, cubic);
     ShapeSamples(out, out, param, shift, count, DeadZoneShape{});
+}
+
+// The transcendental warps, factors and windows: the loops of dsp/ShapeRoutinesAvx512.cpp, the
+// whole-array loop with shift 0, else the block loop and the last samples by the standard
+// library, as the AVX2 forms split them.
+
+DSP_AVX512 void RenderPowerAvx512(const Wavetable* table, float* out, const float* phase, const float* param, int shift,
+                                  int count, bool cubic)
+{
+    if ((shift & 31) == 0) {
+        avx512::PowerCurveWarpArray(out, phase, param, count);
+    } else {
+        int done = 0;
+        avx512::PowerCurveWarpBlocks(out, phase, param, 0, shift, &done, count);
+        for (; done < count; ++done)
+            out[done] = shapeavx2::PowerOne(phase[done], ParamOf(param, done, shift));
+    }
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderSyncTukeyAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                      int shift, int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, SyncWarp{}, &SyncPhase);
+    LookupInPlace(table, out, count, cubic);
+    avx512::FadeCycleEdges(out, phase, count);
+}
+
+DSP_AVX512 void RenderSyncHannAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                     int shift, int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, SyncWarp{}, &SyncPhase);
+    LookupInPlace(table, out, count, cubic);
+    avx512::HannWindowCycle(out, phase, count);
+}
+
+DSP_AVX512 void RenderRingSineAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                     int shift, int count, bool cubic)
+{
+    Lookup(table, out, phase, count, cubic);
+    if ((shift & 31) == 0) {
+        avx512::SineRingArray(out, phase, param, count);
+        return;
+    }
+    int done = 0;
+    avx512::SineRingBlocks(out, phase, param, 0, shift, &done, count);
+    for (; done < count; ++done)
+        out[done] = out[done] * shapeavx2::RingSineOne(phase[done], ParamOf(param, done, shift));
+}
+
+DSP_AVX512 void RenderBendTukeyAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                      int shift, int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, BendWarp{}, &BendPhase);
+    LookupInPlace(table, out, count, cubic);
+    avx512::FadeCycleEdges(out, phase, count);
+}
+
+DSP_AVX512 void RenderBendHannAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                     int shift, int count, bool cubic)
+{
+    WarpPhases(out, phase, param, shift, count, BendWarp{}, &BendPhase);
+    LookupInPlace(table, out, count, cubic);
+    avx512::HannWindowCycle(out, phase, count);
+}
+
+DSP_AVX512 void RenderSCurveAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                   int shift, int count, bool cubic)
+{
+    if ((shift & 31) == 0) {
+        avx512::SCurveWarpArray(out, phase, param, count);
+    } else {
+        int done = 0;
+        avx512::SCurveWarpBlocks(out, phase, param, 0, shift, &done, count);
+        for (; done < count; ++done)
+            out[done] = shapeavx2::CurveOne(phase[done], ParamOf(param, done, shift));
+    }
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderPowerTriangleAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                          int shift, int count, bool cubic)
+{
+    if ((shift & 31) == 0) {
+        avx512::FoldedPowerCurveWarpArray(out, phase, param, count);
+    } else {
+        int done = 0;
+        avx512::FoldedPowerCurveWarpBlocks(out, phase, param, 0, shift, &done, count);
+        for (; done < count; ++done)
+            out[done] = shapeavx2::PowerTriangleOne(phase[done], ParamOf(param, done, shift));
+    }
+    LookupInPlace(table, out, count, cubic);
 }

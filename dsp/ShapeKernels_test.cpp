@@ -176,20 +176,20 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
 #define EXPECT_SHAPE_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx2)
 #define EXPECT_SHAPE_AVX512_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512)
     EXPECT_SHAPE_AVX512_KERNEL(RenderSkew);
-    EXPECT_SHAPE_KERNEL(RenderPower);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderPower);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSqueeze);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSync);
-    EXPECT_SHAPE_KERNEL(RenderSyncTukey);
-    EXPECT_SHAPE_KERNEL(RenderSyncHann);
-    EXPECT_SHAPE_KERNEL(RenderRingSine);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSyncTukey);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSyncHann);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderRingSine);
     EXPECT_SHAPE_AVX512_KERNEL(RenderBend);
-    EXPECT_SHAPE_KERNEL(RenderBendTukey);
-    EXPECT_SHAPE_KERNEL(RenderBendHann);
-    EXPECT_SHAPE_KERNEL(RenderSCurve);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderBendTukey);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderBendHann);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSCurve);
     EXPECT_SHAPE_AVX512_KERNEL(RenderOffset);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSplit);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSplitTriangle);
-    EXPECT_SHAPE_KERNEL(RenderPowerTriangle);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderPowerTriangle);
     EXPECT_SHAPE_AVX512_KERNEL(RenderMirror);
     EXPECT_SHAPE_KERNEL(RenderMirrorCrossfade);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSignFlip);
@@ -214,12 +214,20 @@ struct Avx512Kernel {
     ShapeFn form;
 };
 const Avx512Kernel Avx512Kernels[] = {{Shape::Skew, &RenderSkewAvx512},
+                                      {Shape::Power, &RenderPowerAvx512},
                                       {Shape::Squeeze, &RenderSqueezeAvx512},
                                       {Shape::Sync, &RenderSyncAvx512},
+                                      {Shape::SyncTukey, &RenderSyncTukeyAvx512},
+                                      {Shape::SyncHann, &RenderSyncHannAvx512},
+                                      {Shape::RingSine, &RenderRingSineAvx512},
                                       {Shape::Bend, &RenderBendAvx512},
+                                      {Shape::BendTukey, &RenderBendTukeyAvx512},
+                                      {Shape::BendHann, &RenderBendHannAvx512},
+                                      {Shape::SCurve, &RenderSCurveAvx512},
                                       {Shape::Offset, &RenderOffsetAvx512},
                                       {Shape::Split, &RenderSplitAvx512},
                                       {Shape::SplitTriangle, &RenderSplitTriangleAvx512},
+                                      {Shape::PowerTriangle, &RenderPowerTriangleAvx512},
                                       {Shape::Steps, &RenderStepsAvx512},
                                       {Shape::Mirror, &RenderMirrorAvx512},
                                       {Shape::SignFlip, &RenderSignFlipAvx512},
@@ -799,6 +807,47 @@ TEST(ShapeKernels, Avx512FormsGiveTheAvx2Values)
                                     << expected[i];
                         }
                     }
+                }
+            }
+        }
+    }
+}
+
+// Phases far outside the cycle (negative, huge, infinite, NaN) and parameters far outside 0 to 1
+// keep the AVX-512 forms inside a table of exactly 8195 readable floats, with one parameter for
+// the block (shift 30) and one per sample, and they give the AVX2 forms' values there too.
+TEST(ShapeKernels, Avx512FormsStayInsideTheTable)
+{
+    SKIP_WITHOUT_AVX512();
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = {-0.3f, -1e-7f, -262143.9f, 262144.0f, 3e9f, -3e9f, Inf, -Inf, NaN, 0.4f, 0.999f};
+    const float constants[] = {-5.0f, 2.0f, 1e6f};
+    const int count = 37;  // two blocks of 16, a group of 4 and one sample
+    std::vector<float> phases(count), perSample(count);
+    for (int i = 0; i < count; ++i) {
+        phases[i] = odd[i % 11];
+        perSample[i] = constants[(i / 11) % 3];
+    }
+    for (testsupport::Placement placement : {testsupport::Placement::Front, testsupport::Placement::Back}) {
+        GuardedArray<float> storage(wavetable::StorageSize, placement);
+        if (placement == testsupport::Placement::Front)
+            oscmodel::FillSineTable(storage.data());
+        else
+            oscmodel::FillRampTable(storage.data());
+        const Wavetable table{storage.data() + 1};
+        for (const Avx512Kernel& k : Avx512Kernels) {
+            for (bool cubic : {false, true}) {
+                for (int j = -1; j < 3; ++j) {
+                    const int shift = j < 0 ? 0 : 30;
+                    const float* param = j < 0 ? perSample.data() : &constants[j];
+                    GuardedArray<float> out(static_cast<size_t>(count));
+                    std::vector<float> expected(count);
+                    k.form(&table, out.data(), phases.data(), param, shift, count, cubic);
+                    ShapeForm(k.shape, Form::Avx2)(&table, expected.data(), phases.data(), param, shift, count, cubic);
+                    for (int i = 0; i < count; ++i)
+                        EXPECT_TRUE(SameValue(out.data()[i], expected[i]))
+                            << ShapeName(k.shape) << " shift " << shift << " cubic " << cubic << " sample " << i;
                 }
             }
         }

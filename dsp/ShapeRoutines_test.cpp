@@ -6,13 +6,15 @@
 #include <random>
 #include <vector>
 
+#include "dsp/Avx512Routines.h"
 #include "dsp/KernelSelectTestHelpers.h"
 #include "dsp/ShapeKernels.h"
 #include "dsp/ShapeKernelsTestHelpers.h"
 #include "dsp/VectorMath.h"
 
-// The AVX2 block routines of the shape kernels: which samples each computes and with which
-// formula, where it leaves its position, and how far its approximations lie from the baseline.
+// The AVX2 and AVX-512 block routines of the shape kernels: which samples each computes and with
+// which formula, where it leaves its position, and how far its approximations lie from the
+// baseline.
 
 namespace {
 
@@ -251,6 +253,167 @@ TEST(ShapeRoutines, FusedWarpsStayNearTheBaseline)
             }
         }
     }
+}
+
+// The AVX-512 block loops: blocks of 16, 8 and 4 from the progress index, sample i with the
+// parameter of start + i (shift 32 counting as 0), each sample the AVX2 groups' value; the
+// index advances past the blocks (and stays below 4 samples), nothing outside them is written.
+TEST(ShapeRoutines, Avx512BlockLoopsComputeWholeBlocksFromTheirProgress)
+{
+    SKIP_WITHOUT_AVX512();
+    using BlockLoop = void (*)(float*, const float*, const float*, int, int, int*, int);
+    struct Entry {
+        Routine routine;
+        BlockLoop fn;
+    };
+    const Entry loops[] = {
+        {{"PowerCurveWarpBlocks", Shape::Power, false}, &avx512::PowerCurveWarpBlocks},
+        {{"SineRingBlocks", Shape::RingSine, true}, &avx512::SineRingBlocks},
+        {{"SCurveWarpBlocks", Shape::SCurve, false}, &avx512::SCurveWarpBlocks},
+        {{"FoldedPowerCurveWarpBlocks", Shape::PowerTriangle, false}, &avx512::FoldedPowerCurveWarpBlocks},
+    };
+    constexpr int Size = 64;
+    const int start = 3;
+    const std::vector<float> phases = Uniform(Size, 12);
+    const std::vector<float> outBefore = Uniform(Size, 13, -1.0f, 1.0f);
+    const std::vector<float> params = Uniform(Size + start, 14);
+    for (const Entry& e : loops) {
+        for (int remaining : {0, 3, 4, 7, 8, 12, 16, 19, 23, 31, 48}) {
+            for (int first : {0, 5}) {
+                for (int shift : {0, 8, 30, 32}) {
+                    std::vector<float> out(Size, Untouched);
+                    if (e.routine.inPlace)
+                        out = outBefore;
+                    int progress = first;
+                    const int end = first + remaining;
+                    e.fn(out.data(), phases.data(), params.data(), start, shift, &progress, end);
+                    const int computed = remaining >= 4 ? remaining - remaining % 4 : 0;
+                    EXPECT_EQ(progress, first + computed) << e.routine.name << " " << remaining << " from " << first;
+                    for (int i = 0; i < Size; ++i) {
+                        const float p = params[(start + i) >> (shift & 31)];
+                        const float before = e.routine.inPlace ? outBefore[i] : Untouched;
+                        const float expected = i >= first && i < first + computed
+                                                   ? Expected(e.routine, true, outBefore[i], phases[i], p)
+                                                   : before;
+                        ASSERT_TRUE(SameValue(out[i], expected)) << e.routine.name << " " << remaining << " from "
+                                                                 << first << " shift " << shift << " sample " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The AVX-512 whole-array loops and windows compute every sample: the groups' value up to the
+// last count mod 4, which the standard library computes; nothing past count is written.
+TEST(ShapeRoutines, Avx512ArrayLoopsComputeEverySample)
+{
+    SKIP_WITHOUT_AVX512();
+    using ArrayLoop = void (*)(float*, const float*, const float*, int);
+    struct Entry {
+        Routine routine;
+        ArrayLoop fn;
+    };
+    const Entry loops[] = {
+        {{"PowerCurveWarpArray", Shape::Power, false}, &avx512::PowerCurveWarpArray},
+        {{"SineRingArray", Shape::RingSine, true}, &avx512::SineRingArray},
+        {{"SCurveWarpArray", Shape::SCurve, false}, &avx512::SCurveWarpArray},
+        {{"FoldedPowerCurveWarpArray", Shape::PowerTriangle, false}, &avx512::FoldedPowerCurveWarpArray},
+        {{"FadeCycleEdges", Shape::SyncTukey, true},
+         [](float* out, const float* in, const float*, int count) { avx512::FadeCycleEdges(out, in, count); }},
+        {{"HannWindowCycle", Shape::SyncHann, true},
+         [](float* out, const float* in, const float*, int count) { avx512::HannWindowCycle(out, in, count); }},
+    };
+    constexpr int Size = 40;
+    std::vector<float> phases = Uniform(Size, 15);
+    // The window edges and the middle among the phases.
+    const float special[] = {0.0f, 0.25f, 0.5f, 0.75f, 0.7500001f, 0.2499999f};
+    for (int i = 0; i < 6; ++i)
+        phases[i * 3] = special[i];
+    const std::vector<float> outBefore = Uniform(Size, 16, -1.0f, 1.0f);
+    const std::vector<float> params = Uniform(Size, 17);
+    for (const Entry& e : loops) {
+        for (int count : {-1, 0, 3, 19, 20, 21, 35}) {
+            std::vector<float> out(Size, Untouched);
+            if (e.routine.inPlace)
+                out = outBefore;
+            e.fn(out.data(), phases.data(), params.data(), count);
+            const int groupEnd = count - count % 4;
+            for (int i = 0; i < Size; ++i) {
+                float expected = e.routine.inPlace ? outBefore[i] : Untouched;
+                if (i < count && (e.routine.shape == Shape::SyncTukey || e.routine.shape == Shape::SyncHann))
+                    expected = outBefore[i] *
+                               shapemodel::Factor(e.routine.shape, Form::Avx2, i < groupEnd, phases[i], params[i]);
+                else if (i < count)
+                    expected = Expected(e.routine, i < groupEnd, outBefore[i], phases[i], params[i]);
+                ASSERT_TRUE(SameValue(out[i], expected)) << e.routine.name << " count " << count << " sample " << i;
+            }
+        }
+    }
+}
+
+// Values the loops' lanes give at the points that matter: the neutral parameter, the ends and
+// the middle of the cycle, the extreme exponents, and the two branches of the folded warp,
+// which mirror each other.
+TEST(ShapeRoutines, Avx512LoopsGiveTheirKnownValues)
+{
+    SKIP_WITHOUT_AVX512();
+    using ArrayLoop = void (*)(float*, const float*, const float*, int);
+    struct Case {
+        const char* name;
+        ArrayLoop fn;
+        float x, p;
+        float expected;
+    };
+    const ArrayLoop power = &avx512::PowerCurveWarpArray, curve = &avx512::SCurveWarpArray,
+                    folded = &avx512::FoldedPowerCurveWarpArray, ring = &avx512::SineRingArray;
+    const Case cases[] = {
+        {"power", power, 0.25f, 0.5f, 0.25f},  // exponent 1
+        {"power", power, 0.5f, 0.5f, 0.5f},
+        {"power", power, 0.75f, 0.5f, 0.75f},
+        {"power", power, 0.0f, 0.3f, 0.0f},  // base 1 gives 1 exactly
+        {"power", power, 0.0f, 0.8f, 0.0f},
+        {"power", power, 0.5f, 1.0f, 0.00390625f},  // exponent exactly 8
+        {"power", power, 0.5f, 0.0f, 0.99609375f},
+        {"power", power, 0.25f, 0.0f, 0.899887085f},
+        {"power", power, 0.5f, 0.75f, 0.14078572f},
+        {"S-curve", curve, 0.5f, 0.0f, 0.5f},
+        {"S-curve", curve, 0.5f, 0.3f, 0.5f},
+        {"S-curve", curve, 0.5f, 1.0f, 0.5f},
+        {"S-curve", curve, 0.0f, 0.7f, 0.0f},
+        {"S-curve", curve, 1.0f, 0.7f, 1.0f},
+        {"S-curve", curve, 0.25f, 0.5f, 0.25f},
+        {"S-curve", curve, 0.1f, 0.5f, 0.099999994f},  // one unit below 0.1
+        {"S-curve", curve, 0.25f, 0.0f, 0.493692398f},
+        {"S-curve", curve, 0.75f, 0.0f, 0.506307602f},
+        {"folded", folded, 0.25f, 1.0f, 0.00390625f},
+        {"folded", folded, 0.25f, 0.0f, 0.99609375f},
+        {"folded", folded, 0.25f, 0.5f, 0.5f},
+        {"folded", folded, 0.5f, 0.2f, 0.0f},
+        {"folded", folded, 0.5f, 0.9f, 0.0f},
+        {"folded", folded, 0.0f, 0.2f, 1.0f},
+        {"folded", folded, 1.0f, 0.9f, 1.0f},
+        {"folded", folded, 0.1f, 0.75f, 0.531982183f},
+        {"folded", folded, 0.4f, 0.25f, 0.468017817f},
+        {"ring", ring, 0.25f, 0.0f, 1.0f},  // the reading 1 times the sine at π/2
+        {"ring", ring, 0.75f, 0.0f, -1.0f},
+        {"ring", ring, 0.0f, 0.3f, 0.0f},
+        {"ring", ring, 0.5f, 0.0f, -8.74227766e-08f},  // the sine of the float nearest π
+        {"ring", ring, 0.03125f, 1.0f, -8.74227766e-08f},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> x(16, c.x), p(16, c.p);
+        std::vector<float> out(16, 1.0f);
+        c.fn(out.data(), x.data(), p.data(), 16);
+        for (float v : out)
+            EXPECT_EQ(v, c.expected) << c.name << " x " << c.x << " p " << c.p;
+    }
+    // The strongest S-curve: about 1.83e-17.
+    const std::vector<float> x(16, 0.25f), p(16, 1.0f);
+    std::vector<float> out(16);
+    avx512::SCurveWarpArray(out.data(), x.data(), p.data(), 16);
+    for (float v : out)
+        EXPECT_NEAR(v, 1.83e-17f, 0.01e-17f);
 }
 
 }  // namespace

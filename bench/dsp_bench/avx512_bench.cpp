@@ -1,4 +1,4 @@
-// The AVX-512 forms of the float, double, segment, interpolation and oscillator kernels against
+// The AVX-512 forms of the float, double, segment, interpolation, oscillator and shape kernels against
 // their AVX2 forms and against SLEEF's AVX-512 functions, on the same seeded arrays in the same
 // run. The forms are called directly;
 // every AVX-512 benchmark skips below level 9, every AVX2 one below level 8. The SLEEF rows and
@@ -24,6 +24,7 @@
 #include "dsp/KernelTarget.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/SegmentKernels.h"
+#include "dsp/ShapeKernels.h"
 
 // SLEEF declares its AVX-512 entry points only where the compiler targets AVX-512; this file is
 // compiled for the baseline, so they are declared here with the AVX-512 calling convention.
@@ -442,5 +443,15 @@ KERNEL_PAIR(OscillateCubic, OSCILLATOR_ARGS, const SineTable t;
 KERNEL_PAIR(InterpolateWavetableCubic, OSCILLATOR_ARGS, const SineTable t;
             const std::vector<float> phases = Values<float>(n, 0, 1, 8);
             std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), n));
+
+// The shape kernels with one parameter per sample (shift 0) and the linear lookup.
+KERNEL_PAIR(RenderPower, OSCILLATOR_ARGS, const SineTable t;
+            const std::vector<float> phases = Values<float>(n, 0, 1, 9);
+            const std::vector<float> params = Values<float>(n, 0, 1, 10);
+            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
+KERNEL_PAIR(RenderRingSine, OSCILLATOR_ARGS, const SineTable t;
+            const std::vector<float> phases = Values<float>(n, 0, 1, 11);
+            const std::vector<float> params = Values<float>(n, 0, 1, 12);
+            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
 
 }  // namespace
