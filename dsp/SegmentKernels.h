@@ -25,32 +25,33 @@
 //   double of an odd count take the C run-time, fused, with a NaN clamped to 0. The stairs'
 //   blocks multiply and add, their tail fuses. The linear points, pulses and bell kernels give
 //   the same values in every form.
-// - The double-power, two-piece power, sines and stairs kernels and the points of the quadratic,
-//   root-quadratic, cubic, quartic, two-piece quartic, pulse, saw and triangles shapes also have
-//   AVX-512 forms (level 9), which give the AVX2 forms' values bit for bit in blocks of 16 floats
-//   or 8 doubles; the other kernels keep their AVX2 form at level 9.
+// - Every kernel but the linear points and the bells also has an AVX-512 form (level 9), which
+//   gives the AVX2 form's values bit for bit: the points and the double-power, sines and stairs
+//   ramps in blocks of 16 floats or 8 doubles, the other ramps element by element (their
+//   positions accumulate one addition at a time). The linear points and the bells keep their
+//   AVX2 form at level 9.
 // - The kernels keep no state, allocate nothing and never change the MXCSR.
 
 #include "dsp/KernelSelect.h"
 #include "dsp/SegmentShapes.h"
 
 // Float results.
-DSP_KERNEL(EvaluateLinearRamp, Standard, void, const LineShape* shape, float* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateLinearRamp, Standard, void, const LineShape* shape, float* out, double start, double step,
+                  int count);
 DSP_KERNEL(EvaluateLinearPoints, Avx2AboveLevel8, void, const LineShape* shape, float* out, const float* x, int count);
-DSP_KERNEL(EvaluateQuadraticRamp, Standard, void, const QuadraticShape* shape, float* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateQuadraticRamp, Standard, void, const QuadraticShape* shape, float* out, double start,
+                  double step, int count);
 DSP_AVX512_KERNEL(EvaluateQuadraticPoints, Standard, void, const QuadraticShape* shape, float* out, const float* x,
                   int count);
-DSP_KERNEL(EvaluateRootQuadraticRamp, Standard, void, const ParametricQuadraticShape* shape, float* out, double start,
-           double step, int count);
+DSP_AVX512_KERNEL(EvaluateRootQuadraticRamp, Standard, void, const ParametricQuadraticShape* shape, float* out,
+                  double start, double step, int count);
 DSP_AVX512_KERNEL(EvaluateRootQuadraticPoints, Standard, void, const ParametricQuadraticShape* shape, float* out,
                   const float* x, int count);
-DSP_KERNEL(EvaluateCubicRamp, Standard, void, const CubicShape* shape, float* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateCubicRamp, Standard, void, const CubicShape* shape, float* out, double start, double step,
+                  int count);
 DSP_AVX512_KERNEL(EvaluateCubicPoints, Standard, void, const CubicShape* shape, float* out, const float* x, int count);
-DSP_KERNEL(EvaluateQuarticRamp, Standard, void, const QuarticShape* shape, float* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateQuarticRamp, Standard, void, const QuarticShape* shape, float* out, double start, double step,
+                  int count);
 DSP_AVX512_KERNEL(EvaluateQuarticPoints, Standard, void, const QuarticShape* shape, float* out, const float* x,
                   int count);
 DSP_AVX512_KERNEL(EvaluateSplitQuarticPoints, Standard, void, const TwoPieceQuarticShape* shape, float* out,
@@ -65,14 +66,15 @@ DSP_AVX512_KERNEL(EvaluateStairsRamp, Standard, void, const StairsShape* shape, 
                   int count);
 DSP_AVX512_KERNEL(EvaluateStairsPoints, Standard, void, const StairsShape* shape, float* out, const float* x,
                   int count);
-DSP_KERNEL(EvaluatePulsesRamp, Standard, void, const PulsesShape* shape, float* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluatePulsesRamp, Standard, void, const PulsesShape* shape, float* out, double start, double step,
+                  int count);
 DSP_AVX512_KERNEL(EvaluatePulsesPoints, Standard, void, const PulsesShape* shape, float* out, const float* x,
                   int count);
-DSP_KERNEL(EvaluateSawRamp, Standard, void, const SawShape* shape, float* out, double start, double step, int count);
+DSP_AVX512_KERNEL(EvaluateSawRamp, Standard, void, const SawShape* shape, float* out, double start, double step,
+                  int count);
 DSP_AVX512_KERNEL(EvaluateSawPoints, Standard, void, const SawShape* shape, float* out, const float* x, int count);
-DSP_KERNEL(EvaluateTrianglesRamp, Standard, void, const TrianglesShape* shape, float* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateTrianglesRamp, Standard, void, const TrianglesShape* shape, float* out, double start,
+                  double step, int count);
 DSP_AVX512_KERNEL(EvaluateTrianglesPoints, Standard, void, const TrianglesShape* shape, float* out, const float* x,
                   int count);
 DSP_AVX512_KERNEL(EvaluateSinesRamp, Standard, void, const SinesShape* shape, float* out, double start, double step,
@@ -83,24 +85,24 @@ DSP_KERNEL(AccumulateBellRamp, Avx2AboveLevel8, void, const BellShape* shape, fl
 DSP_KERNEL(AccumulateBellPoints, Avx2AboveLevel8, void, const BellShape* shape, float* out, const float* x, int count);
 
 // Double results.
-DSP_KERNEL(EvaluateLinearRampDouble, Standard, void, const LineShape* shape, double* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateLinearRampDouble, Standard, void, const LineShape* shape, double* out, double start,
+                  double step, int count);
 DSP_KERNEL(EvaluateLinearPointsDouble, Avx2AboveLevel8, void, const LineShape* shape, double* out, const double* x,
            int count);
-DSP_KERNEL(EvaluateQuadraticRampDouble, Standard, void, const QuadraticShape* shape, double* out, double start,
-           double step, int count);
+DSP_AVX512_KERNEL(EvaluateQuadraticRampDouble, Standard, void, const QuadraticShape* shape, double* out, double start,
+                  double step, int count);
 DSP_AVX512_KERNEL(EvaluateQuadraticPointsDouble, Standard, void, const QuadraticShape* shape, double* out,
                   const double* x, int count);
-DSP_KERNEL(EvaluateRootQuadraticRampDouble, Standard, void, const ParametricQuadraticShape* shape, double* out,
-           double start, double step, int count);
+DSP_AVX512_KERNEL(EvaluateRootQuadraticRampDouble, Standard, void, const ParametricQuadraticShape* shape, double* out,
+                  double start, double step, int count);
 DSP_AVX512_KERNEL(EvaluateRootQuadraticPointsDouble, Standard, void, const ParametricQuadraticShape* shape, double* out,
                   const double* x, int count);
-DSP_KERNEL(EvaluateCubicRampDouble, Standard, void, const CubicShape* shape, double* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateCubicRampDouble, Standard, void, const CubicShape* shape, double* out, double start,
+                  double step, int count);
 DSP_AVX512_KERNEL(EvaluateCubicPointsDouble, Standard, void, const CubicShape* shape, double* out, const double* x,
                   int count);
-DSP_KERNEL(EvaluateQuarticRampDouble, Standard, void, const QuarticShape* shape, double* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateQuarticRampDouble, Standard, void, const QuarticShape* shape, double* out, double start,
+                  double step, int count);
 DSP_AVX512_KERNEL(EvaluateQuarticPointsDouble, Standard, void, const QuarticShape* shape, double* out, const double* x,
                   int count);
 DSP_AVX512_KERNEL(EvaluateSplitQuarticPointsDouble, Standard, void, const TwoPieceQuarticShape* shape, double* out,
@@ -115,16 +117,16 @@ DSP_AVX512_KERNEL(EvaluateStairsRampDouble, Standard, void, const StairsShape* s
                   double step, int count);
 DSP_AVX512_KERNEL(EvaluateStairsPointsDouble, Standard, void, const StairsShape* shape, double* out, const double* x,
                   int count);
-DSP_KERNEL(EvaluatePulsesRampDouble, Standard, void, const PulsesShape* shape, double* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluatePulsesRampDouble, Standard, void, const PulsesShape* shape, double* out, double start,
+                  double step, int count);
 DSP_AVX512_KERNEL(EvaluatePulsesPointsDouble, Standard, void, const PulsesShape* shape, double* out, const double* x,
                   int count);
-DSP_KERNEL(EvaluateSawRampDouble, Standard, void, const SawShape* shape, double* out, double start, double step,
-           int count);
+DSP_AVX512_KERNEL(EvaluateSawRampDouble, Standard, void, const SawShape* shape, double* out, double start, double step,
+                  int count);
 DSP_AVX512_KERNEL(EvaluateSawPointsDouble, Standard, void, const SawShape* shape, double* out, const double* x,
                   int count);
-DSP_KERNEL(EvaluateTrianglesRampDouble, Standard, void, const TrianglesShape* shape, double* out, double start,
-           double step, int count);
+DSP_AVX512_KERNEL(EvaluateTrianglesRampDouble, Standard, void, const TrianglesShape* shape, double* out, double start,
+                  double step, int count);
 DSP_AVX512_KERNEL(EvaluateTrianglesPointsDouble, Standard, void, const TrianglesShape* shape, double* out,
                   const double* x, int count);
 DSP_AVX512_KERNEL(EvaluateSinesRampDouble, Standard, void, const SinesShape* shape, double* out, double start,

@@ -1,18 +1,24 @@
-// The AVX-512 forms of the power-curve segment kernels: the two-piece curve and the one-piece
-// power curve, on floats and doubles, points and ramps.
+// The AVX-512 forms of the segment kernels (all but the linear points and the bells, which keep
+// their AVX2 forms), on floats and doubles, points and ramps.
 //
-// Each form evaluates blocks of 16 floats (the two-piece float curve as two groups of 8 double
-// lanes) or of 8 doubles while that many remain, and hands the rest to the kernel's AVX2 form,
-// whose blocks of 8 and 4 floats (4 and 2 doubles) and element path cover exactly what is left:
-// the block part stays the first 4 · floor(count / 4) floats or 2 · floor(count / 2) doubles, and
-// the lanes evaluate the AVX2 form's steps with the same vector power, so every element gets the
-// AVX2 form's value bit for bit. Ramps fill their positions through the ramp kernels' cells.
+// The points forms and the double-power, sines and stairs ramps evaluate blocks of 16 floats (some
+// as two groups of 8 double lanes) or of 8 doubles while that many remain, and hand the rest to
+// the kernel's AVX2 form, whose blocks of 8 and 4 floats (4 and 2 doubles) and element path cover
+// exactly what is left: the block part stays the first 4 · floor(count / 4) floats or
+// 2 · floor(count / 2) doubles, and the lanes take the AVX2 form's steps with the same vector
+// approximations, so every element gets the AVX2 form's value bit for bit. Those ramps fill their
+// positions through the ramp kernels' cells. The other ramps go element by element, as their AVX2
+// forms do (the last section).
 
 #include "dsp/IntrinsicsAvx512.h"
+
+#include <cmath>
+#include <cstdint>
 
 #include "dsp/KernelTarget.h"
 #include "dsp/SegmentKernels.h"
 #include "dsp/SegmentKernelsShared.h"
+#include "dsp/VectorMath.h"
 #include "dsp/VectorMathAvx512.h"
 
 namespace {
@@ -565,4 +571,214 @@ DSP_AVX512 void EvaluatePulsesPointsDoubleAvx512(const PulsesShape* shape, doubl
         _mm512_storeu_pd(out + i, _mm512_mask_mov_pd(even, isOdd, odd));
     }
     EvaluatePulsesPointsDoubleAvx2(shape, out + i, x + i, count - i);
+}
+
+// --- Ramps taken element by element ---------------------------------------------------------------
+//
+// The positions accumulate one addition at a time (x(i + 1) = x(i) + step; the quartic ramp
+// accumulates u, the line the value itself), a chain no vector step can shorten without changing
+// the positions' bits; each element takes the AVX2 form's fused formula, so the values are the
+// AVX2 forms' bit for bit.
+
+namespace {
+
+using vectormath::TruncateToInt32;
+
+DSP_AVX512 inline float Fma(float a, float b, float c)
+{
+    return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+}
+
+DSP_AVX512 inline double Fma(double a, double b, double c)
+{
+    return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(a), _mm_set_sd(b), _mm_set_sd(c)));
+}
+
+DSP_AVX512 inline double RootQuadraticValue(const ParametricQuadraticShape& s, double x)
+{
+    double w = Fma(x, s.RootScale, s.RootOffset);
+    if (!(w > 0))
+        w = 0;  // a negative or NaN argument evaluates at t = TOffset
+    const double t = Fma(std::sqrt(w), s.TScale, s.TOffset);
+    return Fma(s.Quadratic.C2, t * t, s.Quadratic.C1 * t) + s.Quadratic.C0;
+}
+
+DSP_AVX512 inline double CubicValue(const CubicShape& s, double x)
+{
+    return s.C0 + Fma(s.C1, x, Fma(x, (s.C3 * x) * x, (s.C2 * x) * x));
+}
+
+DSP_AVX512 inline double QuarticOfU(const QuarticShape& s, double u)
+{
+    return s.C0 + Fma(s.C1, u, Fma(s.C2 * u, u, Fma(u, ((s.C4 * u) * u) * u, ((s.C3 * u) * u) * u)));
+}
+
+template <typename T>
+DSP_AVX512 inline T PulsesValue(const PulsesShape& s, T x)
+{
+    const int32_t k = TruncateToInt32((x - static_cast<T>(s.StartX)) * static_cast<T>(s.HalfPeriodsPerUnit));
+    return (k & 1) ? static_cast<T>(s.LevelOdd) : static_cast<T>(s.LevelEven);
+}
+
+template <typename T>
+DSP_AVX512 inline T SawValue(const SawShape& s, T x)
+{
+    const T t = (x - static_cast<T>(s.StartX)) * static_cast<T>(s.TeethPerUnit);
+    return Fma(t - std::floor(t), static_cast<T>(s.Height), static_cast<T>(s.StartY));
+}
+
+template <typename T>
+DSP_AVX512 inline T TrianglesValue(const TrianglesShape& s, T x)
+{
+    const T t = (x - static_cast<T>(s.StartX)) * static_cast<T>(s.CyclesPerUnit);
+    const T g = Fma(t - std::floor(t), T(2), T(-1));
+    return Fma(T(1) - std::fabs(g), static_cast<T>(s.Height), static_cast<T>(s.StartY));
+}
+
+// Each shape is a functor whose DSP_AVX512 call operator the ramp inlines; the float kernels of
+// the quadratic, pulses, saw and triangles shapes round the position to float first, the others
+// evaluate in double and round the result.
+struct Quadratic32 {
+    const QuadraticShape* s;
+    DSP_AVX512 float operator()(double x) const
+    {
+        const float v = static_cast<float>(x);
+        return Fma(static_cast<float>(s->C2), v * v, static_cast<float>(s->C1) * v) + static_cast<float>(s->C0);
+    }
+};
+struct Quadratic64 {
+    const QuadraticShape* s;
+    DSP_AVX512 double operator()(double x) const { return Fma(s->C2, x * x, s->C1 * x) + s->C0; }
+};
+template <typename T>
+struct RootQuadratic {
+    const ParametricQuadraticShape* s;
+    DSP_AVX512 T operator()(double x) const { return static_cast<T>(RootQuadraticValue(*s, x)); }
+};
+template <typename T>
+struct Cubic {
+    const CubicShape* s;
+    DSP_AVX512 T operator()(double x) const { return static_cast<T>(CubicValue(*s, x)); }
+};
+template <typename T>
+struct QuarticU {
+    const QuarticShape* s;
+    DSP_AVX512 T operator()(double u) const { return static_cast<T>(QuarticOfU(*s, u)); }
+};
+template <typename T>
+struct Pulses {
+    const PulsesShape* s;
+    DSP_AVX512 T operator()(double x) const { return PulsesValue<T>(*s, static_cast<T>(x)); }
+};
+template <typename T>
+struct Saw {
+    const SawShape* s;
+    DSP_AVX512 T operator()(double x) const { return SawValue<T>(*s, static_cast<T>(x)); }
+};
+template <typename T>
+struct Triangles {
+    const TrianglesShape* s;
+    DSP_AVX512 T operator()(double x) const { return TrianglesValue<T>(*s, static_cast<T>(x)); }
+};
+
+template <typename T, typename Value>
+DSP_AVX512 void Ramp(T* out, double start, double step, int count, Value value)
+{
+    double x = start;
+    for (int i = 0; i < count; ++i) {
+        out[i] = value(x);
+        x = x + step;
+    }
+}
+
+}  // namespace
+
+DSP_AVX512 void EvaluateLinearRampAvx512(const LineShape* shape, float* out, double start, double step, int count)
+{
+    LinearRamp(out, Fma(start, shape->Slope, shape->Intercept), step * shape->Slope, count);
+}
+
+DSP_AVX512 void EvaluateQuadraticRampAvx512(const QuadraticShape* shape, float* out, double start, double step,
+                                            int count)
+{
+    Ramp(out, start, step, count, Quadratic32{shape});
+}
+
+DSP_AVX512 void EvaluateRootQuadraticRampAvx512(const ParametricQuadraticShape* shape, float* out, double start,
+                                                double step, int count)
+{
+    Ramp(out, start, step, count, RootQuadratic<float>{shape});
+}
+
+DSP_AVX512 void EvaluateCubicRampAvx512(const CubicShape* shape, float* out, double start, double step, int count)
+{
+    Ramp(out, start, step, count, Cubic<float>{shape});
+}
+
+DSP_AVX512 void EvaluateQuarticRampAvx512(const QuarticShape* shape, float* out, double start, double step, int count)
+{
+    Ramp(out, start + shape->Offset, step, count, QuarticU<float>{shape});
+}
+
+DSP_AVX512 void EvaluatePulsesRampAvx512(const PulsesShape* shape, float* out, double start, double step, int count)
+{
+    Ramp(out, start, step, count, Pulses<float>{shape});
+}
+
+DSP_AVX512 void EvaluateSawRampAvx512(const SawShape* shape, float* out, double start, double step, int count)
+{
+    Ramp(out, start, step, count, Saw<float>{shape});
+}
+
+DSP_AVX512 void EvaluateTrianglesRampAvx512(const TrianglesShape* shape, float* out, double start, double step,
+                                            int count)
+{
+    Ramp(out, start, step, count, Triangles<float>{shape});
+}
+
+DSP_AVX512 void EvaluateLinearRampDoubleAvx512(const LineShape* shape, double* out, double start, double step,
+                                               int count)
+{
+    LinearRamp(out, Fma(start, shape->Slope, shape->Intercept), step * shape->Slope, count);
+}
+
+DSP_AVX512 void EvaluateQuadraticRampDoubleAvx512(const QuadraticShape* shape, double* out, double start, double step,
+                                                  int count)
+{
+    Ramp(out, start, step, count, Quadratic64{shape});
+}
+
+DSP_AVX512 void EvaluateRootQuadraticRampDoubleAvx512(const ParametricQuadraticShape* shape, double* out, double start,
+                                                      double step, int count)
+{
+    Ramp(out, start, step, count, RootQuadratic<double>{shape});
+}
+
+DSP_AVX512 void EvaluateCubicRampDoubleAvx512(const CubicShape* shape, double* out, double start, double step,
+                                              int count)
+{
+    Ramp(out, start, step, count, Cubic<double>{shape});
+}
+
+DSP_AVX512 void EvaluateQuarticRampDoubleAvx512(const QuarticShape* shape, double* out, double start, double step,
+                                                int count)
+{
+    Ramp(out, start + shape->Offset, step, count, QuarticU<double>{shape});
+}
+
+DSP_AVX512 void EvaluatePulsesRampDoubleAvx512(const PulsesShape* shape, double* out, double start, double step,
+                                               int count)
+{
+    Ramp(out, start, step, count, Pulses<double>{shape});
+}
+
+DSP_AVX512 void EvaluateSawRampDoubleAvx512(const SawShape* shape, double* out, double start, double step, int count)
+{
+    Ramp(out, start, step, count, Saw<double>{shape});
+}
+
+DSP_AVX512 void EvaluateTrianglesRampDoubleAvx512(const TrianglesShape* shape, double* out, double start, double step,
+                                                  int count)
+{
+    Ramp(out, start, step, count, Triangles<double>{shape});
 }

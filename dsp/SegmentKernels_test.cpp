@@ -143,15 +143,20 @@ TEST_P(SegmentFlushToZero, FormsStayEqual)
 struct FormCase {
     const char* name;
     bool avx2;
+    bool avx512;  // the AVX-512 form where the kernel has one, else the AVX2 form
 };
 
 class SegmentForms : public ::testing::TestWithParam<FormCase> {
 protected:
     void SetUp() override
     {
+        if (GetParam().avx512)
+            SKIP_WITHOUT_AVX512();
         if (GetParam().avx2)
             SKIP_WITHOUT_AVX2();
+        UseAvx512Forms = GetParam().avx512;
     }
+    void TearDown() override { UseAvx512Forms = false; }
     bool Avx2() const { return GetParam().avx2; }
     template <typename Forms>
     auto P(const Forms& forms) const
@@ -160,7 +165,9 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, SegmentForms, ::testing::Values(FormCase{"Baseline", false}, FormCase{"Avx2", true}),
+INSTANTIATE_TEST_SUITE_P(Forms, SegmentForms,
+                         ::testing::Values(FormCase{"Baseline", false, false}, FormCase{"Avx2", true, false},
+                                           FormCase{"Avx512", true, true}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_P(SegmentForms, CountZeroOrLessTouchesNothing)
@@ -251,6 +258,23 @@ TEST_P(SegmentForms, StairsAndPulsesBeyondTheIntegerRange)
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(yd[i], 10.0) << xd[i];
         EXPECT_EQ(yf[i], 10.0f) << xd[i];
+    }
+    // Ramps from beyond the range, stepping out of it, with a NaN start or step.
+    const auto k = [](double v) { return std::fabs(v) < 0x1p31 ? static_cast<int64_t>(v) : -(int64_t{1} << 31); };
+    const double ramps[][2] = {{NaN, 1}, {0, NaN}, {3e9, 1}, {-3e9, 1e9}, {0x1p31 - 2.5, 1}, {0, Inf}};
+    for (const auto& r : ramps) {
+        std::vector<double> pd(4), sd(4);
+        std::vector<float> pf(4);
+        P(EvaluatePulsesRampDoubleForms)(&pulses, pd.data(), r[0], r[1], 4);
+        P(EvaluatePulsesRampForms)(&pulses, pf.data(), r[0], r[1], 4);
+        P(EvaluateStairsRampDoubleForms)(&stairs, sd.data(), r[0], r[1], 4);
+        double x = r[0];
+        for (int i = 0; i < 4; ++i, x = x + r[1]) {
+            SCOPED_TRACE(::testing::Message() << "ramp from " << r[0] << " by " << r[1] << ", element " << i);
+            EXPECT_EQ(pd[i], k(x) % 2 ? 20.0 : 10.0);
+            EXPECT_EQ(pf[i], k(static_cast<float>(x)) % 2 ? 20.0f : 10.0f);
+            EXPECT_EQ(sd[i], 5 + static_cast<double>(k(x)) * 0.5);
+        }
     }
 }
 
@@ -387,15 +411,15 @@ TEST(SegmentCells, FormsAtEachLevel)
 #define EXPECT_BOTH(Name)                                                                                              \
     EXPECT_STANDARD(Name);                                                                                             \
     EXPECT_STANDARD(Name##Double)
-    EXPECT_BOTH(EvaluateLinearRamp);
+    EXPECT_WIDE(EvaluateLinearRamp);
     EXPECT_BOTH(EvaluateLinearPoints);
-    EXPECT_BOTH(EvaluateQuadraticRamp);
+    EXPECT_WIDE(EvaluateQuadraticRamp);
     EXPECT_WIDE(EvaluateQuadraticPoints);
-    EXPECT_BOTH(EvaluateRootQuadraticRamp);
+    EXPECT_WIDE(EvaluateRootQuadraticRamp);
     EXPECT_WIDE(EvaluateRootQuadraticPoints);
-    EXPECT_BOTH(EvaluateCubicRamp);
+    EXPECT_WIDE(EvaluateCubicRamp);
     EXPECT_WIDE(EvaluateCubicPoints);
-    EXPECT_BOTH(EvaluateQuarticRamp);
+    EXPECT_WIDE(EvaluateQuarticRamp);
     EXPECT_WIDE(EvaluateQuarticPoints);
     EXPECT_WIDE(EvaluateSplitQuarticPoints);
     EXPECT_WIDE(EvaluateDoublePowerRamp);
@@ -403,11 +427,11 @@ TEST(SegmentCells, FormsAtEachLevel)
     EXPECT_WIDE(EvaluateSplitDoublePowerPoints);
     EXPECT_WIDE(EvaluateStairsRamp);
     EXPECT_WIDE(EvaluateStairsPoints);
-    EXPECT_BOTH(EvaluatePulsesRamp);
+    EXPECT_WIDE(EvaluatePulsesRamp);
     EXPECT_WIDE(EvaluatePulsesPoints);
-    EXPECT_BOTH(EvaluateSawRamp);
+    EXPECT_WIDE(EvaluateSawRamp);
     EXPECT_WIDE(EvaluateSawPoints);
-    EXPECT_BOTH(EvaluateTrianglesRamp);
+    EXPECT_WIDE(EvaluateTrianglesRamp);
     EXPECT_WIDE(EvaluateTrianglesPoints);
     EXPECT_WIDE(EvaluateSinesRamp);
     EXPECT_WIDE(EvaluateSinesPoints);
