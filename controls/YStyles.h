@@ -1,0 +1,124 @@
+#pragma once
+// YStyles: the style interface every control takes its look from. It continues the window
+// system's GuiStyle (and through it the drawing part, DrawerStyle), so the operations those
+// declare are the style's own and nothing forwards. The textured style of the styles layer is
+// the one implementation; tests use the header-only TestStyle (controls/TestStyle.h).
+//
+// Pure operations have no answer here; every other one gives the base style's answer: nothing
+// done, 0, false, the value or colour unchanged, a null object. Controls pass as YControl*,
+// colours are 0xAARRGGBB with straight alpha, rectangles inclusive. Objects a style returns
+// (icons, bitmaps, fonts, cursors, styles) stay owned by the style and are valid until its next
+// ReadDefinition or its release.
+//
+// Threads: the GUI thread only; the use count (GuiStyle) changes atomically.
+
+#include <cstdint>
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "graphics/drawing/DrawingTypes.h"
+#include "gui/GuiStyle.h"
+
+class YControl;
+class YControlAttachment;
+class YDrawer;
+class YElement;
+class YResourceLibrary;
+class YStream;
+struct ControlMessage;
+
+// What GetDescription answers.
+struct StyleDescription {
+    int32_t kind = 0;
+    bool available = false;
+    YString name;
+    YString description;
+    YString author;
+};
+
+class YStyles : public GuiStyle {
+public:
+    ~YStyles() override = default;
+
+    virtual StyleDescription GetDescription() = 0;
+    virtual void LoadPackage(YStream& stream) = 0;
+    // The style itself.
+    YStyles* GetScaledStyle(YControl* window) override;
+    virtual void SetPackage(YResourceLibrary& library) = 0;
+    virtual void SavePackage(YStream& stream) = 0;
+    // The explicit styles folder when set, else "YTexturedStyles" in the machine-wide data
+    // folder, then in the per-user one (the first that exists), else the program's folder.
+    virtual YString GetStylesFolder();
+    virtual void GetStyleNames(YStringArray& names);
+    void Load(YElement& settings) override;
+    void StoreSettings(YElement& settings) override;
+    bool MatchesSettings(YElement& settings) override;
+    // Throws 'Service "Clone style" is not implemented.' (code 1).
+    GuiStyle* Clone() override;
+    // Stores the owner module.
+    void ReadDefinition(YWindowsModule* module) override;
+    // The style's configuration window (owned by the caller), null when it has none.
+    virtual YControl* CreateConfigurationWindow(YControl* opener);
+    // GetStdIcon, GetStdBitmap, GetFont, GetCursor, GetColor: pure (DrawerStyle, GuiStyle).
+    // GetInactiveOverlayColor answers 0, AdaptColor the colour, GetMetric is pure,
+    // GetTextShadowAlpha answers 255 (DrawerStyle).
+
+    // ----- control geometry --------------------------------------------------------------
+    // Moves the rectangle's top below the control's caption.
+    virtual void AdjustRectForCaption(YControl* control, YRect& rect) = 0;
+    virtual int32_t AddBorders(YControl* control, bool vertical, int32_t length) = 0;
+    virtual int32_t RemoveBorders(YControl* control, bool vertical, int32_t length) = 0;
+    // The frame rectangle (where clicks count) and the content rectangle (where children go),
+    // in the control's coordinates.
+    virtual void GetContentRects(YControl* control, YRect& frame, YRect& content) = 0;
+    virtual bool IsInCaption(YControl* control, const YPoint& point) = 0;
+    virtual YPoint GetBorderOverhang(YControl* control) = 0;
+    // (0, 0).
+    virtual YPoint GetDefaultLayoutBorders(YControl* control);
+    virtual YPoint GetCaptionSize(YControl* control) = 0;
+    virtual void ResetWindowHeight(YControl* window) = 0;
+    virtual YControl* GetCaptionItemButton(YControlAttachment* item) = 0;
+    // ScaleX and ScaleY answer the length unchanged (DrawerStyle).
+    // 1.0.
+    virtual double GetScale();
+    virtual YPoint GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant) = 0;
+    // Decorates the control for its caption kind; the answer is the caption buttons' update.
+    virtual bool CreateCaptionControls(YControl* control) = 0;
+    // A slot nothing calls; implementations answer 0.
+    virtual int32_t ReservedQuery() = 0;
+    virtual void UpdateInversion(YControl* control);
+    // Paints the control's background or frame by its control type; true when Paint follows.
+    virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
+    virtual void RemoveCaptionControls(YControl* control) = 0;
+    // A slot nothing calls; does nothing.
+    virtual void ReservedNotify();
+
+    // ----- value controls ----------------------------------------------------------------
+    virtual double GetTrackerValueAt(YControl* control, const YPoint& position) = 0;
+    virtual YRect GetTrackerRect(YControl* control) = 0;
+    virtual YRect GetVTrackerRect(YControl* control) = 0;
+    // Both 0.
+    virtual void GetKnobTextSize(YControl* control, int32_t& width, int32_t& height);
+    // The three answer 0.
+    virtual YColor GetValueControlColor(YControl* control);
+    virtual YColor GetSelectorColor(YControl* control);
+    virtual YColor GetBarMeterColor(YControl* control);
+    virtual int32_t HandleScrollBarMouse(YControl* scrollBar, ControlMessage& message) = 0;
+    virtual int32_t GetScrollBarCursor(YControl* scrollBar, const YPoint& point) = 0;
+
+    // ----- shared painting services ------------------------------------------------------
+    virtual void PaintCheckIcon(YControl* control, YDrawer& drawer, int32_t checkState, const YRect& rect) = 0;
+    virtual void PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
+                               bool background) = 0;
+    virtual void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t crossX,
+                                   int32_t crossY, bool open) = 0;
+    virtual void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
+    virtual void PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected) = 0;
+    virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected,
+                                  bool enabled) = 0;
+    virtual void PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
+                               bool dragging) = 0;
+
+    // Empty unless set: GetStylesFolder answers it.
+    YString stylesFolder;
+};
