@@ -1,0 +1,882 @@
+#include "controls/YControl.h"
+
+#include <algorithm>
+
+#include "controls/YLayout.h"
+#include "core/YException.h"
+#include "gui/GuiSettings.h"
+#include "gui/WindowSystem.h"
+#include "text/YElement.h"
+
+namespace {
+
+std::atomic<bool> closeOnDeactivateDefault{false};
+
+// The window system of the GUI object, null while none runs.
+YWindowSystem* ActiveWindowSystem()
+{
+    YWindows* windows = GetGuiObject();
+    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
+}
+
+// Clears every pointer of the window's interaction state.
+void ResetInteraction(YControl& window)
+{
+    window.FocusedControl = nullptr;
+    window.FocusChild = nullptr;
+    window.HoverChild = nullptr;
+    window.CaptureChild = nullptr;
+    window.TabNext = nullptr;
+    window.TabPrevious = nullptr;
+    window.ScrollOffset = YPoint{0, 0};
+    window.WindowMessageReceivers.Clear();
+}
+
+void SetWindowOfTree(YControl& control, YControl* window)
+{
+    control.Window = window;
+    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
+        SetWindowOfTree(*control.Children[i], window);
+}
+
+bool AnyDescendantAcceptsFiles(YControl& control)
+{
+    for (int32_t i = 0; i < control.Children.GetCount(); ++i) {
+        YControl& child = *control.Children[i];
+        if (child.TestFlag(ControlFlag::AcceptsFiles) || AnyDescendantAcceptsFiles(child))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SetCloseOnDeactivateDefault(bool on)
+{
+    closeOnDeactivateDefault = on;
+}
+
+bool GetCloseOnDeactivateDefault()
+{
+    return closeOnDeactivateDefault.load();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------------------------
+
+YControl::YControl(YControl* parent, const YString& id)
+{
+    Construct(parent, id);
+}
+
+YControl::YControl(YWindowsModule& module)
+{
+    Construct(nullptr, "Root");
+    Gui = &module;
+    Flags.Set(ControlFlag::IsRoot, true);
+    Flags.Set(ControlFlag::Visible, false);
+}
+
+YControl* YControl::CreateRootControl(YWindowsModule& module)
+{
+    return new YControl(module);
+}
+
+void YControl::Construct(YControl* parent, const YString& id)
+{
+    Collapsed.value = &Collapsed.own;
+    ResetToDefaults();
+    Id = id;
+    if (parent == nullptr) {
+        Window = this;
+        return;
+    }
+    Gui = parent->Gui;
+    if (parent->Flags.Test(ControlFlag::IsRoot)) {
+        Window = this;
+    } else {
+        Parent = parent;
+        Window = parent->Window;
+        parent->Children.Add(this);
+    }
+    Colorize = parent->Colorize;
+    Position = YPoint{0, 0};
+    Size = YPoint{0, 0};
+}
+
+void YControl::ResetToDefaults()
+{
+    Id = "IDNotDefined";
+    bool kept95 = Flags.Test(ControlFlag::KeptOnReset95);
+    Flags = ControlFlags::Defaults(closeOnDeactivateDefault.load());
+    Flags.Set(ControlFlag::KeptOnReset95, kept95);
+    Position = Size = ScrollOffset = MinClientSize = YPoint{0, 0};
+    MinimalSize = YPoint{0, 0};
+    MaximalSize = YPoint{2147483647, 2147483647};
+    LayoutRatio = YPoint{100, 100};
+    LayoutBorder = YPoint{0, 0};
+    LayoutPlacement = 1;
+    PlasticFactor = 1.0f;
+    Collapsed.own = false;
+    Collapsed.set = true;
+    PaintRect = PaintedRect = DirtyRect = NoRect;
+    PaintPending = PaintedWhole = Dirty = false;
+    CaptionType = 0;
+    ControlType = 4;
+    Font = 0;
+    CaptionButtons = 0x1F;
+    Colorize = 0x808080;
+    FocusedControl = FocusChild = HoverChild = CaptureChild = nullptr;
+    ModalResult = 0;
+    ResizeBorderWidth = 24;
+    ActivationTime = 0;
+    SizingEdges = 0;
+    DragRect = YRect{0, 0, 0, 0};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Identity
+// ---------------------------------------------------------------------------------------------
+
+bool YControl::IsFocused() const
+{
+    return Window != nullptr && Window->FocusedControl == this;
+}
+
+YString YControl::GetCaption()
+{
+    return Caption;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree
+// ---------------------------------------------------------------------------------------------
+
+void YControl::SetParent(YControl* parent)
+{
+    if (parent == Parent)
+        return;
+    if (OwnerLayout != nullptr) {
+        OwnerLayout->RemoveControl(this);
+        OwnerLayout = nullptr;
+    } else if (Flags.Test(ControlFlag::IsClientControl) && Parent != nullptr && Parent->ClientControl == this) {
+        Parent->ClientControl = nullptr;
+        Flags.Set(ControlFlag::IsClientControl, false);
+    }
+    DetachStyle();
+    if (Parent != nullptr)
+        Parent->Children.RemoveAt(Parent->Children.IndexOf(this));
+    YControl* window = this;
+    if (parent != nullptr) {
+        Parent = parent;
+        window = parent->Window;
+        parent->Children.Add(this);
+    } else {
+        Parent = nullptr;
+    }
+    SetWindowOfTree(*window, window);
+    ResetInteraction(*window);
+    window->UpdateAcceptsFiles();
+}
+
+bool YControl::RemoveChildren(int32_t from)
+{
+    if (from < 0)
+        from = 0;
+    YControl* window = Window;
+    if (CaptureChild != nullptr && !IsWindow()) {
+        for (YControl* c = this; c != nullptr; c = c->Parent)
+            c->CaptureChild = nullptr;
+        if (YWindowSystem* system = ActiveWindowSystem(); system != nullptr && window->HasNativeWindow())
+            system->SetCapture(window, false);
+    }
+    if (ClientControl != nullptr) {
+        ClientControl->Flags.Set(ControlFlag::IsClientControl, false);
+        ClientControl = nullptr;
+    }
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->OwnerLayout = nullptr;
+    DeleteLayouts();
+    if (from == 0) {
+        Flags.Set(ControlFlag::Prepared, false);
+        if (YWindowPainter* painter = GetPainter())
+            painter->DropLayer(this);
+        if (YStyles* style = GetStyle())
+            style->RemoveCaptionControls(this);
+    }
+    bool focusDeleted = false;
+    int32_t index = from;
+    while (index < Children.GetCount()) {
+        YControl* child = Children[index];
+        if (from > 0 && child->Flags.Test(ControlFlag::KeptOnClear)) {
+            ++index;
+            continue;
+        }
+        if (CaptureChild == child && child->CaptureChild == nullptr) {
+            for (YControl* c = this; c != nullptr; c = c->Parent)
+                c->CaptureChild = nullptr;
+            if (YWindowSystem* system = ActiveWindowSystem(); system != nullptr && window->HasNativeWindow())
+                system->SetCapture(window, false);
+        }
+        if (child->RemoveChildren(0))
+            focusDeleted = true;
+        if (window->FocusedControl == child)
+            focusDeleted = true;
+        delete child;  // takes itself out of Children
+        if (index < Children.GetCount() && Children[index] == child)
+            Children.RemoveAt(index);
+    }
+    if (focusDeleted)
+        window->FocusedControl = nullptr;
+    ScrollOffset = YPoint{0, 0};
+    TabNext = TabPrevious = nullptr;
+    FocusedControl = FocusChild = HoverChild = CaptureChild = nullptr;
+    WindowMessageReceivers.Clear();
+    return focusDeleted;
+}
+
+int32_t YControl::CountDescendants() const
+{
+    int32_t count = Children.GetCount();
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        count += Children[i]->CountDescendants();
+    return count;
+}
+
+YControl* YControl::FindById(const YString& id)
+{
+    if (Id.EqualsNoCase(id))
+        return this;
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        if (YControl* found = Children[i]->FindById(id))
+            return found;
+    return nullptr;
+}
+
+YString YControl::GetIdPath(int32_t maxLength)
+{
+    std::vector<YString> parts;
+    for (YControl* c = this; c != nullptr; c = c->Parent)
+        if (!c->Id.IsEmpty())
+            parts.push_back(c->Id.Left(std::max(maxLength, 0)));
+    YString path;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (!path.IsEmpty())
+            path += YString("_");
+        path += *part;
+    }
+    return path;
+}
+
+bool YControl::UpdateAcceptsFiles()
+{
+    if (!AnyDescendantAcceptsFiles(*this))
+        return false;
+    Window->Flags.Set(ControlFlag::AcceptsFiles, true);
+    return true;
+}
+
+YControl* YControl::SetClientControl(YControl* child)
+{
+    YControl* previous = ClientControl;
+    if (child == previous)
+        return previous;
+    if (previous != nullptr)
+        previous->Flags.Set(ControlFlag::IsClientControl, false);
+    ClientControl = child;
+    if (child != nullptr)
+        child->Flags.Set(ControlFlag::IsClientControl, true);
+    return previous;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Style
+// ---------------------------------------------------------------------------------------------
+
+YStyles* YControl::GetStyle()
+{
+    if (Window != nullptr && Window->WindowStyle != nullptr)
+        return Window->WindowStyle;
+    if (Gui != nullptr)
+        return dynamic_cast<YStyles*>(Gui->style);
+    return nullptr;
+}
+
+YStyles* YControl::GetScaledStyle()
+{
+    YStyles* style = GetStyle();
+    return style != nullptr ? style->GetScaledStyle(Window) : nullptr;
+}
+
+void YControl::DetachStyle()
+{
+    Flags.Set(ControlFlag::Prepared, false);
+    if (YWindowPainter* painter = GetPainter())
+        painter->DropLayer(this);
+    if (YStyles* style = GetStyle())
+        style->RemoveCaptionControls(this);
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->DetachStyle();
+}
+
+void YControl::SetWindowStyle(YStyles* style)
+{
+    YControl* window = Window;
+    if (window->WindowStyle == style)
+        return;
+    DetachStyle();
+    window->WindowStyle = style;
+    InvalidateLayout();
+}
+
+void YControl::TakeStyleFrom(YControl* other)
+{
+    if (other == nullptr || other->GetStyle() == GetStyle())
+        return;
+    DetachStyle();
+    Window->WindowStyle = other->Window->WindowStyle;
+    InvalidateLayout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enabled and collapsed states
+// ---------------------------------------------------------------------------------------------
+
+void YControl::SetEnabled(bool enabled)
+{
+    if (Flags.Test(ControlFlag::Enabled) == enabled)
+        return;
+    Flags.Set(ControlFlag::Enabled, enabled);
+    Invalidate();
+    if (Companion != nullptr)
+        Companion->SetEnabled(enabled);
+}
+
+bool YControl::IsEffectivelyEnabled()
+{
+    for (YControl* c = this; c->Flags.Test(ControlFlag::Enabled); c = c->Parent) {
+        if (c->Parent == nullptr)
+            return true;
+        if (!c->Flags.Test(ControlFlag::InputOverride) && !c->Flags.Test(ControlFlag::InputOverride2) &&
+            !c->Parent->Flags.Test(ControlFlag::EnabledSubControls))
+            return false;
+    }
+    return false;
+}
+
+namespace {
+
+// Applies a request to one control's binding; true when the binding or the value in use changed.
+bool ApplyCollapsedRequest(CollapsedBinding& binding, const CollapsedBinding& request, const bool* requestOwn)
+{
+    if (request.value != requestOwn) {
+        binding.set = true;
+        if (binding.value == request.value)
+            return false;
+        binding.value = request.value;
+        return true;
+    }
+    if (request.set) {
+        binding.set = true;
+        if (*binding.value == request.own)
+            return false;
+        *binding.value = request.own;
+        return true;
+    }
+    if (binding.value == &binding.own)
+        return false;
+    binding.value = &binding.own;
+    return true;
+}
+
+}  // namespace
+
+void YControl::SetCollapsedSource(const CollapsedBinding& request)
+{
+    // A request names its own value by pointing at its own record's value; the binding it is
+    // applied to keeps the meaning (its own value for a value or unbind request).
+    if (!ApplyCollapsedRequest(Collapsed, request, &request.own))
+        return;
+    OnCollapsedChanged(request);
+    for (YControl* c = CollapseRingNext; c != nullptr && c != this; c = c->CollapseRingNext)
+        ApplyCollapsedRequest(c->Collapsed, request, &request.own);
+    if (!IsLive())
+        return;
+    YControl* window = Window;
+    bool collapsed = IsCollapsed();
+    if (IsWindow()) {
+        Flags.Set(ControlFlag::LayoutValid, false);
+        Refresh();
+        return;
+    }
+    if (collapsed) {
+        if (Flags.Test(ControlFlag::CollapseRemeasures))
+            if (YStyles* style = GetStyle())
+                style->ResetWindowHeight(window);
+        YPoint windowSize = window->Size;
+        if (Flags.Test(ControlFlag::GrewWindowWidth))
+            windowSize.x -= std::max(0, Size.x - CollapsedSize.x);
+        if (Flags.Test(ControlFlag::GrewWindowHeight))
+            windowSize.y -= std::max(0, Size.y - CollapsedSize.y);
+        if (windowSize != window->Size)
+            window->SetSize(windowSize.x, windowSize.y);
+        window->Flags.Set(ControlFlag::LayoutValid, false);
+        window->Refresh();
+        return;
+    }
+    YPoint before = window->Size;
+    window->Flags.Set(ControlFlag::LayoutValid, false);
+    window->Refresh();
+    Flags.Set(ControlFlag::GrewWindowWidth, window->Size.x > before.x);
+    Flags.Set(ControlFlag::GrewWindowHeight, window->Size.y > before.y);
+}
+
+void YControl::ToggleCollapsed()
+{
+    CollapsedBinding request;
+    request.own = !IsCollapsed();
+    request.value = &request.own;
+    request.set = true;
+    SetCollapsedSource(request);
+}
+
+void YControl::Reactivate()
+{
+    CollapsedBinding expand;
+    expand.value = &expand.own;
+    expand.set = true;
+    SetCollapsedSource(expand);
+    SetEnabled(true);
+    Flags.Set(ControlFlag::EnabledSubControls, true);
+    Flags.Set(ControlFlag::CloseOnDeactivate, false);
+    Flags.Set(ControlFlag::autosavestate, false);
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->Reactivate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refresh requests
+// ---------------------------------------------------------------------------------------------
+
+void YControl::Refresh()
+{
+    if (!IsLive())
+        return;
+    if (IsWindow()) {
+        InvalidateAll();
+        return;
+    }
+    if (Flags.Test(ControlFlag::Visible)) {
+        Invalidate();
+        InvalidateTree();
+    }
+}
+
+void YControl::InvalidateTree()
+{
+    if (!IsLive())
+        return;
+    UpdateVisualState();
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        if (Children[i]->Flags.Test(ControlFlag::Visible))
+            Children[i]->InvalidateTree();
+    Flags.Set(ControlFlag::NeedsPaint, true);
+}
+
+void YControl::InvalidateLayout()
+{
+    if (Flags.Test(ControlFlag::SizeFromLayout))
+        Size = YPoint{0, 0};
+    if (!IsLive()) {
+        RecalcLayout();
+        return;
+    }
+    Flags.Set(ControlFlag::LayoutValid, false);
+    Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Base operations of the fixed table owned here
+// ---------------------------------------------------------------------------------------------
+
+void YControl::AdjustMinimalSize(YPoint&) {}
+
+void YControl::GetContentSize(int32_t& width, int32_t& height)
+{
+    width = 0;
+    height = 0;
+}
+
+bool YControl::IsTransparentAt(const YPoint&)
+{
+    return false;
+}
+
+int32_t YControl::ComputePlasticSize(int32_t, int32_t)
+{
+    ThrowException("Service \"compute plastic control size\" is not implemented.", ErrorCodeNotImplemented);
+}
+
+void YControl::AdjustAreas(YRect&, YRect&) {}
+
+void YControl::OnSizeChanged(const YPoint&, const YPoint&) {}
+
+void YControl::Paint(YDrawer&) {}
+
+void YControl::Actualise()
+{
+    Invalidate();
+}
+
+void YControl::BuildHelpText(YElement& element)
+{
+    if (!HelpText.IsEmpty())
+        element.SetAttribute("info", HelpText);
+}
+
+bool YControl::HasOwnHelp(bool)
+{
+    return false;
+}
+
+int32_t YControl::GetTourIndex()
+{
+    return -1;
+}
+
+void YControl::StartTour(int32_t) {}
+
+int32_t YControl::SpareQuery()
+{
+    return 0;
+}
+
+void YControl::SpareNotify() {}
+
+int32_t YControl::HasCaption()
+{
+    return 0;
+}
+
+intptr_t YControl::FilterArgument(intptr_t)
+{
+    return 0;
+}
+
+void YControl::Trigger(int32_t) {}
+
+void YControl::OnCollapsedChanged(const CollapsedBinding&) {}
+
+bool YControl::DragOver(YControl* source, void* data, const YPoint& point)
+{
+    return Parent != nullptr && Parent->DragOver(source, data, point);
+}
+
+bool YControl::Drop(YControl* source, void* data, const YPoint& point)
+{
+    return Parent != nullptr && Parent->Drop(source, data, point);
+}
+
+void YControl::DragFinished(YControl*, void*, const YPoint&, bool) {}
+
+void YControl::OnClosed()
+{
+    ControlEventArgs args;
+    args.sender = this;
+    ClosedEvent.ExecuteImmediately(args);
+}
+
+void YControl::AdjustDragRect(YRect& out, const YRect& proposed)
+{
+    out = proposed;
+}
+
+int32_t YControl::GetResizeBorderWidth()
+{
+    return ResizeBorderWidth;
+}
+
+bool YControl::AcceptFiles(const YStringArray& files)
+{
+    return Parent != nullptr && Parent->AcceptFiles(files);
+}
+
+void YControl::NotifyStateLoaded()
+{
+    for (int32_t i = 0; i < Children.GetCount(); ++i) {
+        YControl* child = Children[i];
+        if (child->Flags.Test(ControlFlag::enablesavestate) && !child->Id.IsEmpty())
+            child->NotifyStateLoaded();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// GuiControl fields
+// ---------------------------------------------------------------------------------------------
+
+void YControl::SetPainted(bool painted)
+{
+    if (Window != nullptr)
+        Window->Flags.Set(ControlFlag::Painted, painted);
+}
+
+bool YControl::IsPluginKeyboardInputEnabled()
+{
+    return EnablePluginKeyboardInput.load();
+}
+
+int32_t YControl::GetGpuMode()
+{
+    return GpuEnabled.load();
+}
+
+YWindowPainter* YControl::GetPainter()
+{
+    return Window != nullptr ? Window->WindowPainter.get() : nullptr;
+}
+
+GuiWindowOverlay* YControl::GetOverlay()
+{
+    return Window != nullptr ? Window->Overlay : nullptr;
+}
+
+// =============================================================================================
+// Temporary bodies of operations whose behaviour belongs to the other areas of the control
+// core. Each area's owner replaces its section with the full behaviour in its own file.
+// =============================================================================================
+
+// ----- message routing and focus (temporary) --------------------------------------------------
+
+int32_t YControl::PreFilter(YControl*, ControlMessage&)
+{
+    return 0;
+}
+
+int32_t YControl::OnMessage(ControlMessage&)
+{
+    return 0;
+}
+
+void YControl::GetCursorAt(const YPoint&, int32_t& cursor)
+{
+    cursor = 0;
+}
+
+int32_t YControl::RouteMessage(ControlMessage& message)
+{
+    return OnMessage(message);
+}
+
+int32_t YControl::DispatchMessage(ControlMessage& message, bool)
+{
+    return OnMessage(message);
+}
+
+bool YControl::AcceptsInput()
+{
+    return true;
+}
+
+GuiControl* YControl::FindDeepestControlAt(const YPoint&, bool)
+{
+    return this;
+}
+
+void YControl::UpdateHover() {}
+
+YPoint YControl::GetMousePosInWindow()
+{
+    return YPoint{0, 0};
+}
+
+YPoint YControl::SetMousePos(const YPoint& point, bool)
+{
+    return point;
+}
+
+void YControl::OnMouseLeave() {}
+
+void YControl::OnCaptureLost() {}
+
+bool YControl::OnDroppedFiles(const YStringArray& paths)
+{
+    return AcceptFiles(paths);
+}
+
+// ----- top-level windows and window state (temporary) -----------------------------------------
+
+bool YControl::SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name)
+{
+    return YPresetable::SavePreset(preset, count, window, quiet, name);
+}
+
+bool YControl::LoadPreset(YElement&, YWindows*)
+{
+    return false;
+}
+
+void YControl::DestroyNativeWindow()
+{
+    if (HasNativeWindow())
+        CloseNativeWindow();
+}
+
+int32_t YControl::HandleWindowMessage(ControlMessage&)
+{
+    return 0;
+}
+
+bool YControl::QueryClose()
+{
+    return true;
+}
+
+void YControl::HideWindow()
+{
+    Flags.Set(ControlFlag::WindowOpen, false);
+}
+
+void YControl::Dismiss()
+{
+    ModalResult = 2;
+    HideWindow();
+}
+
+int32_t YControl::ShowModal()
+{
+    return ModalResult;
+}
+
+void YControl::ShowModeless() {}
+
+void YControl::BeginWindowDrag(const YPoint&, uint8_t) {}
+
+void YControl::SaveWindowState(YElement&) {}
+
+void YControl::LoadWindowState(YElement&) {}
+
+void YControl::Activate()
+{
+    Flags.Set(ControlFlag::Active, true);
+}
+
+bool YControl::HasOpenDialog()
+{
+    return false;
+}
+
+bool YControl::ClosesOnDeactivation()
+{
+    return Flags.Test(ControlFlag::CloseOnDeactivate);
+}
+
+bool YControl::ActivatesOnAnyMouse()
+{
+    return false;
+}
+
+bool YControl::HasOpenPopup()
+{
+    return false;
+}
+
+void YControl::OnNativeResize(int32_t width, int32_t height)
+{
+    SetSize(width, height);
+}
+
+void YControl::OnScaleChanged(double, double) {}
+
+void YControl::ResetWindowState() {}
+
+void YControl::CloseNativeWindow()
+{
+    if (!HasNativeWindow())
+        return;
+    if (YWindowSystem* system = ActiveWindowSystem())
+        system->CloseNativeWindow(this);
+    SetHasNativeWindow(false);
+}
+
+// ----- painting, utilities and destruction (temporary) ----------------------------------------
+
+YControl::~YControl()
+{
+    ControlEventArgs args;
+    args.sender = this;
+    DestroyedEvent.ExecuteImmediately(args);
+    RemoveChildren(0);
+    if (Window != nullptr && Window != this) {
+        if (Window->FocusedControl == this)
+            Window->FocusedControl = nullptr;
+    }
+    if (Parent != nullptr) {
+        if (OwnerLayout != nullptr)
+            OwnerLayout->RemoveControl(this);
+        if (Parent->ClientControl == this)
+            Parent->ClientControl = nullptr;
+        for (YControl* c = Parent; c != nullptr; c = c->Parent) {
+            if (c->FocusChild == this)
+                c->FocusChild = nullptr;
+            if (c->HoverChild == this)
+                c->HoverChild = nullptr;
+            if (c->CaptureChild == this)
+                c->CaptureChild = nullptr;
+        }
+        Parent->Children.RemoveAt(Parent->Children.IndexOf(this));
+    }
+    CloseNativeWindow();
+    if (YWindows* windows = GetGuiObject(); windows != nullptr && IsWindow())
+        windows->UnregisterControl(this);
+}
+
+uint8_t YControl::GetDrawState()
+{
+    uint8_t state = IsEffectivelyEnabled() ? 1 : 0;
+    if (IsFocused())
+        state |= 2;
+    if (Flags.Test(ControlFlag::Hovered))
+        state |= 4;
+    if (Flags.Test(ControlFlag::LeftPressed))
+        state |= 8;
+    return state;
+}
+
+bool YControl::PaintBackground(YDrawer& drawer)
+{
+    YStyles* style = GetScaledStyle();
+    return style == nullptr || style->PaintControl(this, drawer);
+}
+
+void YControl::Invalidate()
+{
+    Flags.Set(ControlFlag::NeedsPaint, true);
+    if (YWindowPainter* painter = GetPainter())
+        painter->InvalidateRect(this, VisibleArea);
+}
+
+void YControl::InvalidateAll()
+{
+    Flags.Set(ControlFlag::Painted, true);
+    Invalidate();
+}
+
+void YControl::PerformPaintDispatch() {}
+
+void YControl::RefreshAndUpdateWindow()
+{
+    Refresh();
+}
+
+void YControl::FlushInvalidation() {}
+
+void YControl::UseOpenGLPainter(YDrawerOpenGL& drawer)
+{
+    WindowPainter = std::make_unique<YOpenGLWindowPainter>();
+    drawer.SelectOpenGLContext(*this);
+}
+
+// ----- layouts and properties (temporary) -----------------------------------------------------
+
+void YControl::LoadProperties(YElement&) {}

@@ -1,0 +1,444 @@
+#pragma once
+// YControl: the base of every control and of every top-level window. A window is a control
+// whose Window link points at itself; every other control sits in its parent's Children, which
+// own it. A control is a preset target (YPresetable), the window system's view of a control
+// (GuiControl) and the per-control data the layouts read (LayoutItem).
+//
+//     YControl* window = new YControl(root, "settings");   // under the GUI root: a window
+//     auto* child = new YControl(window, "button");        // appended to window->Children
+//     child->FindById("BUTTON");                           // ids compare ignoring case
+//
+// The 54 virtual operations keep one fixed order (the first six are YPresetable's); control
+// classes append their own after NotifyStateLoaded. Rectangles are inclusive; "empty" is
+// (0, 0, -1, -1). Sizes are pixels unless said to be design units (scaled by the style).
+//
+// Threads: only the GUI thread constructs, changes and destroys controls.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls/ControlFlags.h"
+#include "controls/YPresetable.h"
+#include "controls/YStyles.h"
+#include "controls/layouts/LinePlacement.h"
+#include "core/YArray.h"
+#include "core/YEvent.h"
+#include "core/YLock.h"
+#include "core/YString.h"
+#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/text/TextPainterPtr.h"
+#include "gui/ControlMessage.h"
+#include "gui/GuiControl.h"
+#include "gui/WindowPainter.h"
+
+class YControl;
+class YControlAttachment;
+class YElement;
+class YLayout;
+class YWindowsModule;
+
+// The argument record of the click and control events: the sender is the control; the mouse
+// position is relative to the window.
+struct ControlEventArgs : YEventArgs {
+    intptr_t extra = 0;
+    YPoint mouse;
+};
+
+// The record MessageHookEvent runs with: a copy of the routed message. A handler consumes the
+// message by setting the copy's type to -1.
+struct MessageHookArgs : YEventArgs {
+    ControlMessage message;
+};
+
+// The collapsed state: the control's own value, the value in use (its own, or another
+// control's so that several collapse together) and whether it was set. As a request
+// (SetCollapsedSource): a pointer elsewhere binds, a pointer to its own value with set writes the
+// value, a pointer to its own value without set unbinds.
+struct CollapsedBinding {
+    bool own = false;
+    bool* value = nullptr;
+    bool set = false;
+};
+
+// One key binding of a control: the key code, the modifiers (bits 16 Ctrl, 32 Alt, 64 Shift),
+// whether the modifiers need only be held, whether it is matched before the children see the
+// key, and what runs.
+struct ControlShortcut {
+    int32_t key = 0;
+    uint8_t modifiers = 0;
+    bool subsetMatch = false;
+    bool preFilter = false;
+    std::function<void(YControl& control)> handler;
+};
+
+// The tags of TaggedData cells in use.
+constexpr uint32_t NativeWindowDataTag = FourCharacterTag("W3WD");
+constexpr uint32_t CaptionCheckBindingTag = FourCharacterTag("CCBI");
+
+class YControl : public YPresetable, public GuiControl, public LayoutItem {
+public:
+    // A control under the parent (a control, or the GUI root object: then it is a window of
+    // its own) with the id. A null parent makes a window without GUI module.
+    YControl(YControl* parent, const YString& id);
+    // The GUI root object of a module: a control with IsRoot, its own window, never shown.
+    static YControl* CreateRootControl(YWindowsModule& module);
+    YControl(const YControl&) = delete;
+    YControl& operator=(const YControl&) = delete;
+
+    // ===== the virtual operations, in their fixed order ===================================
+    ~YControl() override;
+    // NeedsUnpackedCaption, GetPresetCaption, SavePreset, LoadPreset and AfterRandomize are the
+    // first five after the destructor (YPresetable).
+    bool SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name) override;
+    bool LoadPreset(YElement& preset, YWindows* window) override;
+    // Reads the properties of an element node and creates its child nodes through the type
+    // registry.
+    virtual void LoadProperties(YElement& node);
+    // DestroyWindow when the control has a native window.
+    virtual void DestroyNativeWindow();
+    // Drops the style's decoration and the cached layer, recursively; Prepared cleared.
+    virtual void DetachStyle();
+    // The help button follows the help; the effective border is the layout border raised to
+    // the style's default layout border.
+    virtual void UpdateEffectiveBorder();
+    // Lets a class change the computed minimal size (x width, y height).
+    virtual void AdjustMinimalSize(YPoint& size);
+    // The content size for the given width (in); the base sets both to 0.
+    virtual void GetContentSize(int32_t& width, int32_t& height);
+    // Bit 0 horizontally, bit 1 vertically resizable.
+    int32_t GetResizableFlags() override;
+    // True lets the hit test look at the siblings below.
+    virtual bool IsTransparentAt(const YPoint& point);
+    // The content length along the other axis for a length along axis (0 x, 1 y); the base
+    // throws 'Service "compute plastic control size" is not implemented.'.
+    virtual int32_t ComputePlasticSize(int32_t axis, int32_t length);
+    // Lets a class change the areas the style computed.
+    virtual void AdjustAreas(YRect& active, YRect& client);
+    // Minimal size, style decoration, areas and visible area of the control.
+    virtual void UpdateVisualState();
+    virtual void OnSizeChanged(const YPoint& oldSize, const YPoint& newSize);
+    // Bits: 1 enabled, 2 focused, 4 highlighted, 8 pressed.
+    uint8_t GetDrawState() override;
+    // Answers whether Paint should follow.
+    bool PaintBackground(YDrawer& drawer) override;
+    void Paint(YDrawer& drawer) override;
+    // Marks the whole control for repaint.
+    void Invalidate() override;
+    // Invalidate; classes that rebuild their display override it.
+    virtual void Actualise();
+    // Writes the help text as the element's "info" (nothing for an empty text).
+    virtual void BuildHelpText(YElement& element);
+    virtual bool HasOwnHelp(bool deep);
+    // -1: no tour.
+    virtual int32_t GetTourIndex();
+    virtual void StartTour(int32_t index);
+    virtual int32_t SpareQuery();
+    virtual void SpareNotify();
+    virtual int32_t HasCaption();
+    virtual intptr_t FilterArgument(intptr_t value);
+    // Expanded, enabled, sub-controls enabled, CloseOnDeactivate and autosavestate cleared;
+    // then every child.
+    virtual void Reactivate();
+    virtual void Trigger(int32_t value);
+    // Non-zero: the message is handled before the target sees it.
+    virtual int32_t PreFilter(YControl* target, ControlMessage& message);
+    // Border drag and window move.
+    virtual int32_t HandleWindowMessage(ControlMessage& message);
+    virtual int32_t OnMessage(ControlMessage& message);
+    // True when the control may close.
+    bool QueryClose() override;
+    virtual void OnCollapsedChanged(const CollapsedBinding& request);
+    // Drag and drop: the point relative to the target's origin; the base forwards to the
+    // parent (false without one).
+    virtual bool DragOver(YControl* source, void* data, const YPoint& point);
+    virtual bool Drop(YControl* source, void* data, const YPoint& point);
+    virtual void DragFinished(YControl* target, void* data, const YPoint& point, bool accepted);
+    // The cursor type for the point (relative to the control).
+    virtual void GetCursorAt(const YPoint& point, int32_t& cursor);
+    // Hides the window; its native window is kept.
+    virtual void HideWindow();
+    // Fires ClosedEvent.
+    virtual void OnClosed();
+    // Closes as cancelled (result 2).
+    void Dismiss() override;
+    virtual int32_t ShowModal();
+    virtual void ShowModeless();
+    // Starts a window move (edges 0) or a border drag (1 left, 2 right, 4 top, 8 bottom).
+    virtual void BeginWindowDrag(const YPoint& point, uint8_t edges);
+    // Copies proposed into out.
+    virtual void AdjustDragRect(YRect& out, const YRect& proposed);
+    virtual int32_t GetResizeBorderWidth();
+    // Files dropped from the shell; the base forwards to the parent (false without one).
+    virtual bool AcceptFiles(const YStringArray& files);
+    virtual void SaveWindowState(YElement& node);
+    virtual void LoadWindowState(YElement& node);
+    // NotifyStateLoaded on every child with enablesavestate and a non-empty id.
+    virtual void NotifyStateLoaded();
+    // ===== end of the fixed table ==========================================================
+
+    // ----- identity ------------------------------------------------------------------------
+    bool IsWindow() const { return Window == this; }
+    bool IsFocused() const;
+    YString GetCaption() override;
+    void SetFont(int32_t index) { Font = index; }
+    bool TestFlag(ControlFlag flag) const { return Flags.Test(flag); }
+    void SetFlag(ControlFlag flag, bool on) { Flags.Set(flag, on); }
+    // The defaults of a new control (the id "IDNotDefined", flags, sizes, fields); the tree,
+    // the events and the tagged cells stay.
+    void ResetToDefaults();
+    // The tagged objects: Insert throws "The hash set is full." for a 17th tag.
+    FixedHashSet16& GetAttachments() override { return TaggedData; }
+
+    // ----- tree, style and state propagation -----------------------------------------------
+    // Moves the control under another parent (null: it becomes a window of its own).
+    void SetParent(YControl* parent);
+    // Deletes the children from the index on (from > 0 keeps KeptOnClear children); true when
+    // a deleted control had the focus.
+    bool RemoveChildren(int32_t from);
+    int32_t CountDescendants() const;
+    // This control or the first descendant, depth first, whose id matches ignoring case.
+    YControl* FindById(const YString& id);
+    // The non-empty ids from the window down to the control, each cut to maxLength characters,
+    // joined with "_".
+    YString GetIdPath(int32_t maxLength);
+    // Whether a descendant accepts dropped files; sets AcceptsFiles on the window then.
+    bool UpdateAcceptsFiles();
+    // Makes the child the client control; the former one is returned.
+    YControl* SetClientControl(YControl* child);
+    // The window's style, else the GUI module's default style (null when neither).
+    YStyles* GetStyle() override;
+    // The style of the window for its display scale (the style's GetScaledStyle).
+    YStyles* GetScaledStyle();
+    // Gives the control's window a style of its own (null: the module's default).
+    void SetWindowStyle(YStyles* style);
+    void TakeStyleFrom(YControl* other);
+    void SetEnabled(bool enabled);
+    bool IsEffectivelyEnabled();
+    void SetCollapsedSource(const CollapsedBinding& request);
+    // Inverts the collapsed value in use.
+    void ToggleCollapsed();
+    void Refresh() override;
+    void InvalidateTree();
+    void InvalidateLayout() override;
+    bool IsLive() const { return Window != nullptr && Window->Flags.Test(ControlFlag::WindowLive); }
+
+    // ----- sizes, areas and the layout pass ------------------------------------------------
+    // Recomputes the minimal size of the control after those of its children.
+    void RecalcLayout();
+    // Active, client, layout areas and window origin; the layouts arrange the children.
+    void ComputeAreas();
+    // Hands the client area through the layouts; the client control's area is what is left.
+    YRect ArrangeLayouts(const YRect& client);
+    // Every client control in the subtree with SizeFromLayout gets size 0.
+    void ResetClientSizes();
+    // Relayout with the window's painting held off; with grow the control grows to fit.
+    void AdaptSizeToContent(bool grow);
+    // While collapsed: (max(width, collapsed width), collapsed height); else the size.
+    YPoint GetEffectiveSize();
+
+    // ----- geometry and placement ----------------------------------------------------------
+    void PlaceInRect(const YRect& rect) override;
+    void SetSize(int32_t width, int32_t height);
+    void SetSizeWithMinimum(int32_t width, int32_t height);
+    // (x, y, x + width - 1, y + height - 1) in the parent's coordinates.
+    YRect GetRect() const;
+    void FitPlasticSize(int32_t& width, int32_t& height);
+    void DeleteLayouts();
+    // Laid out by one of the parent's layouts, or the parent's client control.
+    bool IsLaidOut() const { return OwnerLayout != nullptr || Flags.Test(ControlFlag::IsClientControl); }
+    // False while collapsed; with both, the window may be resized in x and y, else in either.
+    bool IsResizable(bool both);
+
+    // ----- LayoutItem ----------------------------------------------------------------------
+    bool IsVisible() override { return Flags.Test(ControlFlag::Visible); }
+    bool IsPlastic() override { return Flags.Test(ControlFlag::plastic); }
+    bool IsCollapsed() override { return Collapsed.value != nullptr && *Collapsed.value; }
+    bool KeepsAspect() override;
+    bool HasCaptionStrip() override { return CaptionStrip; }
+    bool IsResizable(LayoutAxis axis) override;
+    int32_t GetLayoutRatio(LayoutAxis axis) override;
+    int32_t GetEffectiveBorder(LayoutAxis axis) override;
+    int32_t GetSize(LayoutAxis axis) override;
+    void SetSize(LayoutAxis axis, int32_t extent) override;
+    int32_t GetMinimalSize(LayoutAxis axis) override;
+    void SetMinimalSize(LayoutAxis axis, int32_t extent) override;
+    int32_t GetMaximalSize(LayoutAxis axis) override;
+    int32_t GetCollapsedSize(LayoutAxis axis) override;
+    int32_t GetSpace() override { return Space; }
+    void SetSpace(int32_t space) override { Space = space; }
+    int32_t PlasticConversion(LayoutAxis along, int32_t length) override;
+    int32_t Scale(LayoutAxis axis, int32_t value) override;
+
+    // ----- GuiControl and DrawerWindow fields ----------------------------------------------
+    YControl* GetWindowControl() override { return Window; }
+    bool IsActive() override { return Window != nullptr && Window->Flags.Test(ControlFlag::Active); }
+    bool IsNoActivate() override { return Window != nullptr && Window->Flags.Test(ControlFlag::NoActivate); }
+    bool IsPainted() override { return Window != nullptr && Window->Flags.Test(ControlFlag::Painted); }
+    void SetPainted(bool painted) override;
+    DrawerStyle* GetWindowStyle() override { return GetStyle(); }
+    bool IsPluginKeyboardInputEnabled() override;
+    int32_t GetGpuMode() override;
+    bool HasNativeWindow() override { return Flags.Test(ControlFlag::HasNativeWindow); }
+    void SetHasNativeWindow(bool has) override { Flags.Set(ControlFlag::HasNativeWindow, has); }
+    GuiControl* GetWindow() override { return Window; }
+    YPoint GetPosition() override { return Position; }
+    void SetPosition(const YPoint& position) override { Position = position; }
+    int32_t GetWidth() override { return Size.x; }
+    int32_t GetHeight() override { return Size.y; }
+    int32_t GetCollapsedWidth() override { return CollapsedSize.x; }
+    int32_t GetCollapsedHeight() override { return CollapsedSize.y; }
+    YPoint GetMinimumSize() override { return MinimalSize; }
+    YPoint GetMaximumSize() override { return MaximalSize; }
+    bool IsHorizontallyResizable() override { return Flags.Test(ControlFlag::ResizableX); }
+    bool IsVerticallyResizable() override { return Flags.Test(ControlFlag::ResizableY); }
+    double GetOwnScale() override { return OwnScale; }
+    void SetOwnScale(double scale) override { OwnScale = scale; }
+    int32_t GetModalResult() override { return ModalResult; }
+    void SetModalResult(int32_t result) override { ModalResult = result; }
+    bool AcceptsDroppedFiles() override { return Flags.Test(ControlFlag::AcceptsFiles); }
+    bool IsHosted() override { return Flags.Test(ControlFlag::Hosted); }
+    YControl* GetControl() override { return this; }
+    int32_t GetControlType() override { return ControlType; }
+    GuiControl* GetParent() override { return Parent; }
+    YPoint GetOffsetInParent() override;
+    YPoint GetWindowOrigin() override { return WindowOrigin; }
+    YRect GetVisibleRect() override { return VisibleArea; }
+    YWindowPainter* GetPainter() override;
+    GuiWindowOverlay* GetOverlay() override;
+    YRect GetDirtyRect() override { return DirtyRect; }
+    void SetDirtyRect(const YRect& rect) override { DirtyRect = rect; }
+    void SetDirty(bool dirty) override { Dirty = dirty; }
+    YRect GetPaintRect() override { return PaintRect; }
+    bool IsPaintPending() override { return PaintPending; }
+
+    // ===== message routing and focus ========================================================
+    int32_t RouteMessage(ControlMessage& message) override;
+    int32_t DispatchMessage(ControlMessage& message, bool singlePointer) override;
+    bool AcceptsInput() override;
+    GuiControl* FindDeepestControlAt(const YPoint& point, bool visibleOnly) override;
+    void UpdateHover() override;
+    YPoint GetMousePosInWindow() override;
+    YPoint SetMousePos(const YPoint& point, bool move) override;
+    void OnMouseLeave() override;
+    void OnCaptureLost() override;
+    bool OnDroppedFiles(const YStringArray& paths) override;
+
+    // ===== top-level windows and window state ===============================================
+    void Activate() override;
+    bool HasOpenDialog() override;
+    bool ClosesOnDeactivation() override;
+    bool ActivatesOnAnyMouse() override;
+    bool HasOpenPopup() override;
+    void OnNativeResize(int32_t width, int32_t height) override;
+    void OnScaleChanged(double oldScale, double newScale) override;
+    void ResetWindowState() override;
+    void CloseNativeWindow() override;
+
+    // ===== painting, utilities and destruction ==============================================
+    void InvalidateAll() override;
+    void PerformPaintDispatch() override;
+    void RefreshAndUpdateWindow() override;
+    void FlushInvalidation() override;
+    void UseOpenGLPainter(YDrawerOpenGL& drawer) override;
+
+    // ===== layouts and properties ===========================================================
+
+    // ===== the data model ===================================================================
+    ControlFlags Flags;
+    FixedHashSet16 TaggedData;
+    YString Id;
+    YWindowsModule* Gui = nullptr;   // the GUI module: default style, modal window, drag state
+    YStyles* WindowStyle = nullptr;  // a window's own style; null: the module's default
+    std::unique_ptr<YWindowPainter> WindowPainter;
+    GuiWindowOverlay* Overlay = nullptr;
+    uint64_t ActivationTime = 0;  // milliseconds of the last activation; 0 while inactive
+    PtrArray<YControl> Children;  // owned, in creation order
+    YControl* Window = nullptr;
+    PtrArray<YControl> WindowMessageReceivers;
+    YControl* Parent = nullptr;
+    YControl* TabNext = nullptr;
+    YControl* TabPrevious = nullptr;
+    YPoint Position;  // in the parent's client area; a window's on the screen
+    YPoint Size;
+    YPoint MinimalSize;
+    YPoint MaximalSize{2147483647, 2147483647};  // design units; 2147483647: unlimited
+    YPoint MinClientSize;                        // design units; 0: none
+    YPoint CollapsedSize;
+    YPoint ScrollOffset;
+    YPoint WindowOrigin;
+    YRect ActiveArea = NoRect;
+    YRect ClientArea = NoRect;
+    YRect LayoutArea = NoRect;
+    YRect VisibleArea = NoRect;
+    float PlasticFactor = 1.0f;  // the aspect factor of the plastic size adaptation
+    CollapsedBinding Collapsed;
+    std::atomic<int32_t> NativeSyncGuard{0};
+    YControl* CollapseRingNext = nullptr;
+    int32_t LayoutIndex = 0;
+    YPoint LayoutRatio{100, 100};
+    YPoint LayoutBorder;
+    YPoint EffectiveBorder;  // the layout border raised to the style's default
+    int32_t Space = 0;       // room after the control; a grid's spans (low 16 column, high 16 row)
+    YPoint ClientMargin;
+    YControl* ClientControl = nullptr;
+    PtrArray<YLayout> Layouts;  // owned
+    YLayout* OwnerLayout = nullptr;
+    uint8_t LayoutPlacement = 1;  // 1 left, 2 right, 4 top, 8 bottom, 16 fill
+    bool CaptionStrip = false;    // the caption panel and its text area
+    // Paint bookkeeping: the last painted areas, and a window's accumulated dirty rectangle.
+    YRect PaintRect = NoRect;
+    YRect PaintedRect = NoRect;
+    bool PaintPending = false;
+    bool PaintedWhole = false;
+    YRect DirtyRect = NoRect;
+    bool Dirty = false;
+    YString Caption;
+    YTextPainterPtr CaptionPainter;
+    int32_t CaptionType = 0;
+    int32_t ControlType = 4;
+    int32_t Font = 0;
+    uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
+    YColor Colorize = 0x808080;
+    PtrArray<YControlAttachment> Attachments;
+    YString HelpText;
+    YEvent<ControlEventArgs> LeftClickEvent;
+    YEvent<ControlEventArgs> RightClickEvent;
+    YEvent<ControlEventArgs> MiddleClickEvent;
+    YEvent<ControlEventArgs> LeftPressEvent;
+    YEvent<ControlEventArgs> LeftDoubleClickEvent;
+    YEvent<ControlEventArgs> RightDoubleClickEvent;
+    YEvent<ControlEventArgs> MiddleDoubleClickEvent;
+    YEvent<ControlEventArgs> ChangedEvent;
+    YEvent<ControlEventArgs> StateLoadedEvent;
+    YEvent<ControlEventArgs> ClosedEvent;
+    YEvent<ControlEventArgs> DestroyedEvent;
+    YEvent<MessageHookArgs> MessageHookEvent;
+    std::vector<ControlShortcut> Shortcuts;
+    YCriticalSectionLock ShortcutsLock;
+    YControl* FocusedControl = nullptr;
+    YControl* FocusChild = nullptr;
+    YControl* Companion = nullptr;  // follows this control's enabled and visible states
+    YControl* HoverChild = nullptr;
+    YControl* CaptureChild = nullptr;
+    int32_t ModalResult = 0;
+    YControl* Owner = nullptr;
+    PtrArray<YControl> AttachedWindows;
+    int8_t ResizeBorderWidth = 24;  // design units
+    uint8_t SizingEdges = 0;        // 1 left, 2 right, 4 top, 8 bottom
+    YRect DragRect{0, 0, 0, 0};     // a move: x0, y0 the grab point; a border drag: x, y, width, height
+    double OwnScale = 0;            // above 0: the window's own scale
+
+private:
+    explicit YControl(YWindowsModule& module);
+    void Construct(YControl* parent, const YString& id);
+    YPoint FitPlasticClient(YControl& client, const YPoint& content);
+    // The size the style shows while the control is collapsed.
+    YPoint StyleCollapsedSize();
+};
+
+// The GUI-wide default of CloseOnDeactivate for new controls (off until set).
+void SetCloseOnDeactivateDefault(bool on);
+bool GetCloseOnDeactivateDefault();

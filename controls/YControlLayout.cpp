@@ -1,0 +1,604 @@
+// The layout pass of a control (minimal sizes bottom-up, areas top-down) and its geometry: the
+// placement in a layout's rectangle, the size setters, the effective border and the resizable
+// flags.
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/YControl.h"
+#include "controls/YLayout.h"
+#include "gui/WindowSystem.h"
+
+namespace {
+
+constexpr int32_t Unlimited = 2147483647;
+
+YPoint Max(const YPoint& a, const YPoint& b)
+{
+    return YPoint{std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+YRect Intersect(const YRect& a, const YRect& b)
+{
+    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+YRect Offset(const YRect& r, const YPoint& d)
+{
+    return YRect{r.x0 + d.x, r.y0 + d.y, r.x1 + d.x, r.y1 + d.y};
+}
+
+int32_t ScaleX(YStyles* style, int32_t value)
+{
+    return style != nullptr ? style->ScaleX(value) : value;
+}
+
+int32_t ScaleY(YStyles* style, int32_t value)
+{
+    return style != nullptr ? style->ScaleY(value) : value;
+}
+
+// The control's extent along an axis for the given length along the other: the plastic
+// conversion without the border.
+int32_t Convert(YControl& control, LayoutAxis along, int32_t length)
+{
+    return control.PlasticConversion(along, length);
+}
+
+// Rounds to the nearest integer, halves away from zero, saturated to int32.
+int32_t RoundAway(double value)
+{
+    if (!(value == value))
+        return 0;
+    double r = std::round(value);
+    if (r >= 2147483647.0)
+        return Unlimited;
+    if (r <= -2147483648.0)
+        return -2147483647 - 1;
+    return int32_t(r);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Sizes
+// ---------------------------------------------------------------------------------------------
+
+YPoint YControl::GetEffectiveSize()
+{
+    if (!IsCollapsed())
+        return Size;
+    return YPoint{std::max(Size.x, CollapsedSize.x), CollapsedSize.y};
+}
+
+void YControl::RecalcLayout()
+{
+    UpdateEffectiveBorder();
+    YStyles* style = GetScaledStyle();
+    if (style != nullptr)
+        style->CreateCaptionControls(this);
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->RecalcLayout();
+
+    const bool useLayouts = Flags.Test(ControlFlag::UseLayouts);
+    YPoint border{0, 0};
+    YPoint content{0, 0};
+    LayoutAccumulators measured;
+    if (useLayouts) {
+        for (int32_t i = 0; i < Layouts.GetCount(); ++i)
+            Layouts[i]->MeasureMinimum(this, measured);
+        border = YPoint{measured.fixedWidth, measured.fixedHeight};
+        content = YPoint{measured.flexibleWidth, measured.flexibleHeight};
+    }
+    if (MinClientSize.x != 0)
+        content.x = std::max({content.x, ScaleX(style, MinClientSize.x) - border.x, 0});
+    if (MinClientSize.y != 0)
+        content.y = std::max({content.y, ScaleY(style, MinClientSize.y) - border.y, 0});
+
+    bool inside = false;
+    if (useLayouts && ClientControl != nullptr && ClientControl->IsVisible()) {
+        YControl& client = *ClientControl;
+        if (client.IsPlastic()) {
+            content = FitPlasticClient(client, content);
+        } else {
+            content = Max(content, client.IsCollapsed() ? client.CollapsedSize : client.MinimalSize);
+        }
+        content.x += 2 * client.ClientMargin.x;
+        content.y += 2 * client.ClientMargin.y;
+        inside = true;
+    }
+
+    YControl* floorChild = nullptr;
+    for (int32_t i = 0; i < Children.GetCount(); ++i) {
+        YControl* child = Children[i];
+        if (child->IsVisible() && child->Flags.Test(ControlFlag::InputOverride))
+            floorChild = child;
+    }
+
+    // Free children (placed by no layout, not the client control, not overlays) keep their
+    // positions; the content covers them. Children placed by a layout are measured by it: their
+    // positions come from the last arrange and would keep the control from ever shrinking.
+    if (Flags.Test(ControlFlag::SizeIncludesChildren)) {
+        for (int32_t i = 0; i < Children.GetCount(); ++i) {
+            YControl* child = Children[i];
+            if (!child->IsVisible() || child == ClientControl || child->OwnerLayout != nullptr ||
+                child->Flags.Test(ControlFlag::overlaycontrol))
+                continue;
+            YPoint extent = child->GetEffectiveSize();
+            content = Max(content, YPoint{child->Position.x + extent.x, child->Position.y + extent.y});
+            inside = true;
+        }
+    }
+
+    YPoint own{content.x, 0};
+    const bool adapt = Flags.Test(ControlFlag::plasticadaptsize);
+    if (adapt) {
+        YPoint fitted = content;
+        FitPlasticSize(fitted.x, fitted.y);
+        content = Max(content, fitted);
+    } else {
+        GetContentSize(own.x, own.y);
+        content = Max(content, own);
+    }
+    if (!inside && (adapt || own.x == 0 || own.y == 0)) {
+        border.x -= measured.marginLeft + measured.marginRight;
+        border.y -= measured.marginTop + measured.marginBottom;
+    }
+
+    YPoint total{border.x + content.x, border.y + content.y};
+    YPoint outer = total;
+    if (style != nullptr) {
+        total = Max(total, style->GetCaptionSize(this));
+        outer = style->GetOuterSize(this, total, false);
+    }
+    if (IsCollapsed()) {
+        CollapsedSize = StyleCollapsedSize();
+        outer = Max(outer, CollapsedSize);
+    }
+    if (floorChild != nullptr)
+        outer = Max(outer, floorChild->MinimalSize);
+    AdjustMinimalSize(outer);
+    if (MaximalSize.x != Unlimited)
+        outer.x = std::min(outer.x, ScaleX(style, MaximalSize.x));
+    if (MaximalSize.y != Unlimited)
+        outer.y = std::min(outer.y, ScaleY(style, MaximalSize.y));
+
+    if (!Flags.Test(ControlFlag::FixedMinimalSize)) {
+        if (Flags.Test(ControlFlag::AutoMinimalWidth))
+            MinimalSize.x = outer.x;
+        if (Flags.Test(ControlFlag::AutoMinimalHeight))
+            MinimalSize.y = outer.y;
+    }
+    if (Flags.Test(ControlFlag::RatioFromMinimalSize))
+        LayoutRatio = MinimalSize;
+    if (!Flags.Test(ControlFlag::SizeFromLayout))
+        return;
+
+    YPoint size{Flags.Test(ControlFlag::WidthIsMinimal) || Size.x < MinimalSize.x ? MinimalSize.x : Size.x,
+                Flags.Test(ControlFlag::HeightIsMinimal) || Size.y < MinimalSize.y ? MinimalSize.y : Size.y};
+    if (IsWindow() && !Flags.Test(ControlFlag::KeepNonResizableSize) && Flags.Test(ControlFlag::ResizableFromContent)) {
+        int32_t resizable = GetResizableFlags();
+        if ((resizable & 1) == 0)
+            size.x = MinimalSize.x;
+        if ((resizable & 2) == 0)
+            size.y = MinimalSize.y;
+    }
+    SetSize(size.x, size.y);
+}
+
+YPoint YControl::FitPlasticClient(YControl& client, const YPoint& content)
+{
+    // Width for a given height and height for a given width, each from the larger of the
+    // client's minimal size and the content so far; the candidate that grows the content least.
+    YPoint start = Max(client.MinimalSize, content);
+    YPoint byWidth{start.x, Convert(client, LayoutAxis::X, start.x)};
+    YPoint byHeight{Convert(client, LayoutAxis::Y, start.y), start.y};
+    YPoint a = Max(content, byWidth);
+    YPoint b = Max(content, byHeight);
+    int64_t growA = int64_t(a.x - content.x) + (a.y - content.y);
+    int64_t growB = int64_t(b.x - content.x) + (b.y - content.y);
+    return growA <= growB ? a : b;
+}
+
+YPoint YControl::StyleCollapsedSize()
+{
+    YStyles* style = GetScaledStyle();
+    return style != nullptr ? style->GetCaptionSize(this) : YPoint{0, 0};
+}
+
+void YControl::UpdateVisualState()
+{
+    UpdateEffectiveBorder();
+    if (YStyles* style = GetScaledStyle())
+        style->CreateCaptionControls(this);
+    Flags.Set(ControlFlag::Prepared, true);
+    ComputeAreas();
+
+    YPoint size = GetEffectiveSize();
+    YRect own{0, 0, size.x - 1, size.y - 1};
+    if (Parent == nullptr) {
+        VisibleArea = own;
+        return;
+    }
+    YPoint offset = GetOffsetInParent();
+    YRect placed = Intersect(Offset(own, offset), Parent->VisibleArea);
+    if (Flags.Test(ControlFlag::overlaycontrol)) {
+        // Placed over the parent's whole area.
+    } else if (IsLaidOut()) {
+        placed = Intersect(placed, Parent->LayoutArea);
+    } else {
+        placed = Intersect(placed, Parent->ClientArea);
+    }
+    VisibleArea = Offset(placed, YPoint{-offset.x, -offset.y});
+}
+
+void YControl::ComputeAreas()
+{
+    if (!Flags.Test(ControlFlag::Visible))
+        return;
+    YStyles* style = GetScaledStyle();
+    YPoint size = GetEffectiveSize();
+    YRect active{0, 0, size.x - 1, size.y - 1};
+    YRect client = active;
+    if (style != nullptr)
+        style->GetContentRects(this, active, client);
+    AdjustAreas(active, client);
+    ActiveArea = active;
+    ClientArea = client;
+    LayoutArea = client;
+
+    WindowOrigin = YPoint{0, 0};
+    if (Parent != nullptr) {
+        YPoint offset = GetOffsetInParent();
+        WindowOrigin = YPoint{Parent->WindowOrigin.x + offset.x, Parent->WindowOrigin.y + offset.y};
+    }
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        if (Children[i]->IsCollapsed())
+            Children[i]->CollapsedSize = Children[i]->StyleCollapsedSize();
+    if (!Flags.Test(ControlFlag::UseLayouts))
+        return;
+    ClientArea = ArrangeLayouts(ClientArea);
+    ActiveArea = Intersect(ActiveArea, ClientArea);
+    if (ClientControl != nullptr) {
+        const YPoint& margin = ClientControl->ClientMargin;
+        ClientControl->PlaceInRect(YRect{ClientArea.x0 + margin.x, ClientArea.y0 + margin.y, ClientArea.x1 - margin.x,
+                                         ClientArea.y1 - margin.y});
+    }
+}
+
+YRect YControl::ArrangeLayouts(const YRect& client)
+{
+    YRect area = client;
+    for (int32_t i = 0; i < Layouts.GetCount(); ++i)
+        area = Layouts[i]->Arrange(this, area);
+    return area;
+}
+
+void YControl::ResetClientSizes()
+{
+    if (Flags.Test(ControlFlag::IsClientControl) && Flags.Test(ControlFlag::SizeFromLayout))
+        Size = YPoint{0, 0};
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->ResetClientSizes();
+}
+
+void YControl::AdaptSizeToContent(bool grow)
+{
+    YPoint before = GetEffectiveSize();
+    if (Flags.Test(ControlFlag::SizeFromLayout))
+        Size = YPoint{0, 0};
+    Flags.Set(ControlFlag::LayoutValid, false);
+    {
+        // Painting held off: WindowLive cleared, restored on every way out.
+        struct LiveGuard {
+            YControl* window;
+            bool live;
+            ~LiveGuard() { window->Flags.Set(ControlFlag::WindowLive, live); }
+        } guard{Window, Window->Flags.Test(ControlFlag::WindowLive)};
+        Window->Flags.Set(ControlFlag::WindowLive, false);
+        RecalcLayout();
+    }
+    if (grow) {
+        YPoint after = GetEffectiveSize();
+        SetSize(std::max(before.x, after.x), std::max(before.y, after.y));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry and placement
+// ---------------------------------------------------------------------------------------------
+
+void YControl::PlaceInRect(const YRect& rect)
+{
+    const int32_t bx = EffectiveBorder.x;
+    const int32_t by = EffectiveBorder.y;
+    const int32_t rectWidth = rect.x1 - rect.x0 + 1;
+    const int32_t rectHeight = rect.y1 - rect.y0 + 1;
+    const bool aspectX = Flags.Test(ControlFlag::layoutsaveratiox);
+    const bool aspectY = Flags.Test(ControlFlag::layoutsaveratioy);
+    YPoint position = Position;
+    YPoint size = Size;
+    if (aspectX && aspectY && MinimalSize.x > 0 && MinimalSize.y > 0) {
+        int64_t aw = std::max(rectWidth - 2 * bx, 0);
+        int64_t ah = std::max(rectHeight - 2 * by, 0);
+        int64_t p = std::min(aw * MinimalSize.y, ah * MinimalSize.x);
+        size = YPoint{int32_t(p / MinimalSize.y), int32_t(p / MinimalSize.x)};
+        position.x = std::max((rect.x0 + rect.x1) / 2 - (size.x + 1) / 2, rect.x0 + bx);
+        position.y = std::max((rect.y0 + rect.y1) / 2 - (size.y + 1) / 2, rect.y0 + by);
+    } else if (aspectX || aspectY || LayoutPlacement == 16) {
+        position = YPoint{rect.x0 + bx, rect.y0 + by};
+        size = YPoint{std::max(rectWidth - 2 * bx, 0), std::max(rectHeight - 2 * by, 0)};
+    } else {
+        YPoint effective = GetEffectiveSize();
+        if (LayoutRatio.x != 0 || IsPlastic()) {
+            position.x = rect.x0 + bx;
+            size.x = std::max(rectWidth - 2 * bx, 0);
+        } else {
+            size.x = effective.x;
+            if (LayoutPlacement & 1)
+                position.x = rect.x0 + bx;
+            else if (LayoutPlacement & 2)
+                position.x = rect.x1 + 1 - size.x - bx;
+            else
+                position.x = rect.x0 + (rectWidth - size.x) / 2;
+        }
+        int32_t height = effective.y;
+        if (LayoutRatio.y != 0 || IsPlastic()) {
+            position.y = rect.y0 + by;
+            height = std::max(rectHeight - 2 * by, 0);
+        } else if (LayoutPlacement & 4) {
+            position.y = rect.y0 + by;
+        } else if (LayoutPlacement & 8) {
+            position.y = rect.y1 + 1 - height - by;
+        } else {
+            position.y = rect.y0 + (rectHeight - height) / 2;
+        }
+        if (!IsCollapsed())
+            size.y = height;
+    }
+    Position = position;
+    SetSize(size.x, size.y);
+    YPoint offset = GetOffsetInParent();
+    WindowOrigin =
+        Parent == nullptr ? YPoint{0, 0} : YPoint{Parent->WindowOrigin.x + offset.x, Parent->WindowOrigin.y + offset.y};
+}
+
+YPoint YControl::GetOffsetInParent()
+{
+    if (Parent == nullptr)
+        return YPoint{0, 0};
+    if (Flags.Test(ControlFlag::overlaycontrol))
+        return Position;
+    if (IsLaidOut()) {
+        if (Flags.Test(ControlFlag::IgnoresScrollOffset))
+            return Position;
+        return YPoint{Position.x + ScrollOffset.x, Position.y + ScrollOffset.y};
+    }
+    return YPoint{Position.x + ScrollOffset.x + Parent->ClientArea.x0,
+                  Position.y + ScrollOffset.y + Parent->ClientArea.y0};
+}
+
+void YControl::SetSize(int32_t width, int32_t height)
+{
+    if (Size.x == width && Size.y == height)
+        return;
+    YPoint old = Size;
+    Size = YPoint{width, height};
+    if (!IsWindow()) {
+        if (IsLive()) {
+            if (IsLaidOut() && Parent != nullptr) {
+                Parent->InvalidateTree();
+                Parent->Invalidate();
+            } else {
+                Invalidate();
+            }
+        }
+        OnSizeChanged(old, Size);
+        return;
+    }
+    if (HasNativeWindow()) {
+        YWindows* windows = GetGuiObject();
+        if (YWindowSystem* system = windows != nullptr ? windows->GetWindowSystem() : nullptr) {
+            YRect work = system->GetWorkArea(this);
+            if (!work.IsEmpty()) {
+                Size.x = std::min(Size.x, work.x1 - work.x0 + 1);
+                Size.y = std::min(Size.y, work.y1 - work.y0 + 1);
+            }
+        }
+    }
+    if (IsLive())
+        Refresh();
+    OnSizeChanged(old, Size);
+}
+
+void YControl::SetSizeWithMinimum(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) {
+        Size = MinimalSize;
+    } else if (Size.x == width && Size.y == height) {
+        return;
+    } else if (!IsCollapsed()) {
+        Size = YPoint{std::max(width, MinimalSize.x), std::max(height, MinimalSize.y)};
+    }
+    if (!IsLive())
+        return;
+    if (IsWindow()) {
+        Refresh();
+    } else if (IsVisible()) {
+        Invalidate();
+        InvalidateTree();
+    }
+}
+
+YRect YControl::GetRect() const
+{
+    return YRect{Position.x, Position.y, Position.x + Size.x - 1, Position.y + Size.y - 1};
+}
+
+void YControl::UpdateEffectiveBorder()
+{
+    if (CaptionType != 0 && (CaptionButtons & 8) != 0 && !Flags.Test(ControlFlag::UseParentHelp)) {
+        // The help button stays exactly while the control has help.
+        if (!HelpText.IsEmpty() || HasOwnHelp(true))
+            CaptionButtons |= 8;
+        else
+            CaptionButtons &= uint8_t(~8u);
+    }
+    EffectiveBorder = LayoutBorder;
+    if (YStyles* style = GetScaledStyle())
+        EffectiveBorder = Max(EffectiveBorder, style->GetDefaultLayoutBorders(this));
+}
+
+int32_t YControl::GetResizableFlags()
+{
+    UpdateEffectiveBorder();
+    if (ClientControl != nullptr && ClientControl->IsVisible() && ClientControl->GetResizableFlags() == 3)
+        return 3;
+    int32_t flags = 0;
+    for (int32_t i = 0; i < Layouts.GetCount(); ++i)
+        flags |= Layouts[i]->GetResizableFlags();
+    return flags;
+}
+
+void YControl::FitPlasticSize(int32_t& width, int32_t& height)
+{
+    const bool wasPlastic = Flags.Test(ControlFlag::plastic);
+    Flags.Set(ControlFlag::plastic, true);
+    struct Restore {
+        YControl* control;
+        bool plastic;
+        ~Restore() { control->Flags.Set(ControlFlag::plastic, plastic); }
+    } restore{this, wasPlastic};
+
+    YPoint a{width, 0};
+    GetContentSize(a.x, a.y);
+    a.y = Convert(*this, LayoutAxis::X, a.x);
+
+    double scale = 1.0;
+    YRect work{0, 0, 1919, 1079};
+    YWindows* windows = GetGuiObject();
+    if (YWindowSystem* system = windows != nullptr ? windows->GetWindowSystem() : nullptr) {
+        work = system->GetWorkArea(Window);
+        scale = system->GetWindowScale(Window);
+    }
+    if (!(scale > 0))
+        scale = 1.0;
+    const int32_t wl = RoundAway((work.x1 - work.x0 + 1) / scale);
+    const int32_t hl = RoundAway((work.y1 - work.y0 + 1) / scale);
+    const int32_t m = std::min(wl, hl);
+    const double v = hl > 0 ? double(m) / hl * PlasticFactor : double(PlasticFactor);
+
+    YStyles* style = GetScaledStyle();
+    YPoint b;
+    b.y = Convert(*this, LayoutAxis::X, style != nullptr ? style->RemoveBorders(this, false, m) : m);
+    b.x = Convert(*this, LayoutAxis::Y, b.y);
+
+    auto distance = [v](const YPoint& c) {
+        double d = v * c.y / std::max(c.x, 1);
+        return d < 1 && d > 0 ? 1 / d : d;
+    };
+    for (int32_t round = 0; round < 4; ++round) {
+        int32_t first = RoundAway(v * a.y + v * b.y) / 2;
+        YPoint middle;
+        middle.y = Convert(*this, LayoutAxis::X, first);
+        middle.x = Convert(*this, LayoutAxis::Y, middle.y);
+        if (middle.x == a.x || middle.x == b.x) {
+            middle.y = Convert(*this, LayoutAxis::X, int32_t((int64_t(a.x) + b.x) / 2));
+            middle.x = Convert(*this, LayoutAxis::Y, middle.y);
+        }
+        if (distance(a) > distance(b))
+            a = middle;
+        else
+            b = middle;
+    }
+    width = std::max(width, b.x);
+    height = std::max(height, b.y);
+}
+
+void YControl::DeleteLayouts()
+{
+    for (int32_t i = 0; i < Layouts.GetCount(); ++i)
+        delete Layouts[i];
+    Layouts.Free();
+}
+
+bool YControl::IsResizable(bool both)
+{
+    if (IsCollapsed())
+        return false;
+    const bool x = Window->Flags.Test(ControlFlag::ResizableX);
+    const bool y = Window->Flags.Test(ControlFlag::ResizableY);
+    return both ? x && y : x || y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// LayoutItem
+// ---------------------------------------------------------------------------------------------
+
+bool YControl::KeepsAspect()
+{
+    return Flags.Test(ControlFlag::layoutsaveratiox) || Flags.Test(ControlFlag::layoutsaveratioy);
+}
+
+bool YControl::IsResizable(LayoutAxis axis)
+{
+    return Flags.Test(axis == LayoutAxis::X ? ControlFlag::ResizableX : ControlFlag::ResizableY);
+}
+
+int32_t YControl::GetLayoutRatio(LayoutAxis axis)
+{
+    return axis == LayoutAxis::X ? LayoutRatio.x : LayoutRatio.y;
+}
+
+int32_t YControl::GetEffectiveBorder(LayoutAxis axis)
+{
+    return axis == LayoutAxis::X ? EffectiveBorder.x : EffectiveBorder.y;
+}
+
+int32_t YControl::GetSize(LayoutAxis axis)
+{
+    return axis == LayoutAxis::X ? Size.x : Size.y;
+}
+
+void YControl::SetSize(LayoutAxis axis, int32_t extent)
+{
+    if (axis == LayoutAxis::X)
+        SetSize(extent, Size.y);
+    else
+        SetSize(Size.x, extent);
+}
+
+int32_t YControl::GetMinimalSize(LayoutAxis axis)
+{
+    return axis == LayoutAxis::X ? MinimalSize.x : MinimalSize.y;
+}
+
+void YControl::SetMinimalSize(LayoutAxis axis, int32_t extent)
+{
+    (axis == LayoutAxis::X ? MinimalSize.x : MinimalSize.y) = extent;
+}
+
+int32_t YControl::GetMaximalSize(LayoutAxis axis)
+{
+    return axis == LayoutAxis::X ? MaximalSize.x : MaximalSize.y;
+}
+
+int32_t YControl::GetCollapsedSize(LayoutAxis axis)
+{
+    return axis == LayoutAxis::X ? CollapsedSize.x : CollapsedSize.y;
+}
+
+int32_t YControl::PlasticConversion(LayoutAxis along, int32_t length)
+{
+    YStyles* style = GetScaledStyle();
+    const bool vertical = along == LayoutAxis::Y;
+    int32_t content = style != nullptr ? style->RemoveBorders(this, vertical, length) : length;
+    int32_t other = ComputePlasticSize(vertical ? 1 : 0, content);
+    return style != nullptr ? style->AddBorders(this, !vertical, other) : other;
+}
+
+int32_t YControl::Scale(LayoutAxis axis, int32_t value)
+{
+    YStyles* style = GetScaledStyle();
+    return axis == LayoutAxis::X ? ScaleX(style, value) : ScaleY(style, value);
+}
