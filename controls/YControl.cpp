@@ -4,6 +4,8 @@
 
 #include "controls/YLayout.h"
 #include "core/YException.h"
+#include "graphics/opengl/YDrawerOpenGL.h"
+#include "gui/GuiHooks.h"
 #include "gui/GuiSettings.h"
 #include "gui/WindowSystem.h"
 #include "text/YElement.h"
@@ -83,6 +85,11 @@ YControl* YControl::CreateRootControl(YWindowsModule& module)
     return new YControl(module);
 }
 
+void BindRootControl()
+{
+    BindRootControlFactory([](YWindowsModule& module) -> GuiControl* { return YControl::CreateRootControl(module); });
+}
+
 void YControl::Construct(YControl* parent, const YString& id)
 {
     Collapsed.value = &Collapsed.own;
@@ -158,7 +165,7 @@ void YControl::SetParent(YControl* parent)
     if (parent == Parent)
         return;
     if (OwnerLayout != nullptr) {
-        OwnerLayout->RemoveControl(this);
+        OwnerLayout->DetachControl(this);
         OwnerLayout = nullptr;
     } else if (Flags.Test(ControlFlag::IsClientControl) && Parent != nullptr && Parent->ClientControl == this) {
         Parent->ClientControl = nullptr;
@@ -267,6 +274,20 @@ YString YControl::GetIdPath(int32_t maxLength)
         path += *part;
     }
     return path;
+}
+
+bool YControl::HasHelp(bool deep)
+{
+    if (!HelpText.IsEmpty())
+        return true;
+    if (deep ? HasOwnHelp(true) : !Flags.Test(ControlFlag::HelpRoot))
+        return deep;
+    for (int32_t i = 0; i < Children.GetCount(); ++i) {
+        YControl* child = Children[i];
+        if (child->IsVisible() && child->HasHelp(false) && child->Flags.Test(ControlFlag::ListedInParentHelp))
+            return true;
+    }
+    return false;
 }
 
 bool YControl::UpdateAcceptsFiles()

@@ -193,6 +193,9 @@ public:
     FixedHashSet16& GetAttachments() override { return TaggedData; }
 
     // ----- tree, style and state propagation -----------------------------------------------
+    // The help text, own help (deep), or help of a visible child listed in its parent's help;
+    // not deep, only a HelpRoot looks at its children.
+    bool HasHelp(bool deep);
     // Moves the control under another parent (null: it becomes a window of its own).
     void SetParent(YControl* parent);
     // Deletes the children from the index on (from > 0 keeps KeptOnClear children); true when
@@ -438,6 +441,9 @@ private:
     // The size the style shows while the control is collapsed.
     YPoint StyleCollapsedSize();
 };
+
+// Binds the GUI module's root control (InitGUI) to YControl::CreateRootControl.
+void BindRootControl();
 
 // The GUI-wide default of CloseOnDeactivate for new controls (off until set).
 void SetCloseOnDeactivateDefault(bool on);

@@ -439,7 +439,7 @@ void YControl::UpdateEffectiveBorder()
 {
     if (CaptionType != 0 && (CaptionButtons & 8) != 0 && !Flags.Test(ControlFlag::UseParentHelp)) {
         // The help button stays exactly while the control has help.
-        if (!HelpText.IsEmpty() || HasOwnHelp(true))
+        if (HasHelp(true))
             CaptionButtons |= 8;
         else
             CaptionButtons &= uint8_t(~8u);

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "controls/YLayout.h"
+#include "gui/GuiTestSupport.h"
+
+namespace {
+
+// A layout that takes a strip of fixed width on the left with a trailing gap that nothing
+// inside needs, and lists no controls.
+class GapStripLayout final : public YLayout {
+public:
+    void LoadSettings(YElement&) override {}
+    void LoadChildSettings(YControl*, YElement&) override {}
+    void InsertControl(YControl* control) override { controls.Add(control); }
+    void RemoveControl(YControl* control) override { controls.RemoveAt(controls.IndexOf(control)); }
+    void AddControl(YControl* control) override { InsertControl(control); }
+    void DetachControl(YControl* control) override { RemoveControl(control); }
+    void SetCellSpan(YControl*, int32_t, bool) override {}
+    YRect Arrange(YControl*, const YRect& area) override { return YRect{area.x0 + 7, area.y0, area.x1, area.y1}; }
+    void Measure(YControl*, LayoutAccumulators& a, const LayoutExtentQuery&) override
+    {
+        a.fixedWidth += 7;
+        a.marginRight += 7;
+    }
+    void MeasureMinimum(YControl* owner, LayoutAccumulators& a) override { Measure(owner, a, MinimumExtents()); }
+    void MeasurePreferred(YControl* owner, LayoutAccumulators& a) override { Measure(owner, a, PreferredExtents()); }
+    int32_t GetResizableFlags() override { return resizable; }
+    int32_t resizable = 0;
+};
+
+// A control whose content has a fixed size.
+class ContentControl final : public YControl {
+public:
+    ContentControl(YControl* parent, const YString& id, YPoint content) : YControl(parent, id), content(content) {}
+    void GetContentSize(int32_t& width, int32_t& height) override
+    {
+        width = content.x;
+        height = content.y;
+    }
+    YPoint content;
+};
+
+class ControlLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { window->SetWindowStyle(&style); }
+    TestStyle style;
+    std::unique_ptr<YControl> window = std::make_unique<YControl>(nullptr, "window");
+};
+
+struct PlaceCase {
+    const char* name;
+    YPoint minimal;
+    bool keepAspect;
+    YPoint ratio;
+    uint8_t placement;
+    YPoint border;
+    YPoint size;
+    YRect rect;
+    YRect expected;  // position and size as a rectangle
+};
+
+}  // namespace
+
+TEST_F(ControlLayoutTest, PlaceInRectFollowsAspectFillAndPlacement)
+{
+    const PlaceCase cases[] = {
+        {"aspect 4:3", {4, 3}, true, {100, 100}, 1, {0, 0}, {0, 0}, {0, 0, 99, 99}, {0, 11, 99, 85}},
+        {"right,center with border", {0, 0}, false, {0, 0}, 2, {5, 5}, {30, 20}, {0, 0, 99, 99}, {65, 40, 94, 59}},
+        {"centred ignores the border", {0, 0}, false, {0, 0}, 0, {9, 9}, {30, 20}, {0, 0, 99, 99}, {35, 40, 64, 59}},
+        {"left,top with border", {0, 0}, false, {0, 0}, 1 | 4, {5, 3}, {30, 20}, {10, 10, 99, 99}, {15, 13, 44, 32}},
+        {"bottom", {0, 0}, false, {0, 0}, 8, {0, 2}, {30, 20}, {0, 0, 99, 99}, {35, 78, 64, 97}},
+        {"weighted fills minus the border",
+         {0, 0},
+         false,
+         {100, 100},
+         1,
+         {2, 3},
+         {0, 0},
+         {0, 0, 99, 49},
+         {2, 3, 97, 46}},
+        {"placement 16 fills", {0, 0}, false, {0, 0}, 16, {1, 1}, {5, 5}, {0, 0, 9, 9}, {1, 1, 8, 8}},
+        {"aspect without minimal size fills", {0, 0}, true, {0, 0}, 1, {0, 0}, {5, 5}, {0, 0, 9, 19}, {0, 0, 9, 19}},
+    };
+    for (const PlaceCase& c : cases) {
+        auto* control = new YControl(window.get(), "c");
+        control->MinimalSize = c.minimal;
+        control->SetFlag(ControlFlag::layoutsaveratiox, c.keepAspect);
+        control->SetFlag(ControlFlag::layoutsaveratioy, c.keepAspect);
+        control->LayoutRatio = c.ratio;
+        control->LayoutPlacement = c.placement;
+        control->EffectiveBorder = c.border;
+        control->Size = c.size;
+        control->PlaceInRect(c.rect);
+        EXPECT_EQ(control->GetRect(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ControlLayoutTest, ACollapsedControlPlacedByALayoutKeepsItsHeight)
+{
+    auto* control = new YControl(window.get(), "c");
+    control->Size = YPoint{40, 30};
+    control->CollapsedSize = YPoint{20, 8};
+    control->ToggleCollapsed();
+    control->PlaceInRect(YRect{0, 0, 99, 99});
+    EXPECT_EQ(control->Size, (YPoint{100, 30}));
+    EXPECT_EQ(control->GetEffectiveSize(), (YPoint{100, 8}));
+}
+
+TEST_F(ControlLayoutTest, SetSizeWithMinimumAndResizableFlags)
+{
+    auto* control = new YControl(window.get(), "c");
+    control->MinimalSize = YPoint{12, 34};
+    control->SetSizeWithMinimum(0, 50);
+    EXPECT_EQ(control->Size, (YPoint{12, 34}));
+    control->SetSizeWithMinimum(5, 50);
+    EXPECT_EQ(control->Size, (YPoint{12, 50}));
+
+    auto* client = new YControl(control, "client");
+    control->SetClientControl(client);
+    auto* strip = new GapStripLayout;
+    strip->resizable = 1;
+    client->Layouts.Add(strip);
+    EXPECT_EQ(client->GetResizableFlags(), 1);
+    EXPECT_EQ(control->GetResizableFlags(), 0);  // a client answering 1 does not contribute
+    strip->resizable = 3;
+    EXPECT_EQ(control->GetResizableFlags(), 3);
+}
+
+TEST_F(ControlLayoutTest, MaximalSizeInDesignUnitsCapsTheScaledMinimalSize)
+{
+    style.scale = 1.25;
+    window->MinClientSize = YPoint{300, 40};
+    window->MaximalSize = YPoint{200, 2147483647};
+    window->RecalcLayout();
+    EXPECT_EQ(window->MinimalSize, (YPoint{250, 50}));
+    EXPECT_EQ(window->Size, (YPoint{250, 50}));
+}
+
+TEST_F(ControlLayoutTest, AutoMinimalWidthAloneKeepsTheStoredHeight)
+{
+    auto* control = new ContentControl(window.get(), "c", YPoint{30, 20});
+    control->SetFlag(ControlFlag::AutoMinimalHeight, false);
+    control->MinimalSize = YPoint{0, 5};
+    control->RecalcLayout();
+    EXPECT_EQ(control->MinimalSize, (YPoint{30, 5}));
+}
+
+TEST_F(ControlLayoutTest, WidthIsMinimalShrinksOtherwiseTheSizeOnlyGrows)
+{
+    auto* control = new ContentControl(window.get(), "c", YPoint{30, 20});
+    control->Size = YPoint{50, 10};
+    control->RecalcLayout();
+    EXPECT_EQ(control->Size, (YPoint{50, 20}));
+    control->SetFlag(ControlFlag::WidthIsMinimal, true);
+    control->RecalcLayout();
+    EXPECT_EQ(control->Size, (YPoint{30, 20}));
+}
+
+TEST_F(ControlLayoutTest, LayoutBordersWithoutAnythingInsideAreTakenBackOut)
+{
+    auto* empty = new YControl(window.get(), "empty");
+    empty->Layouts.Add(new GapStripLayout);
+    empty->RecalcLayout();
+    EXPECT_EQ(empty->MinimalSize.x, 0);
+
+    auto* filled = new ContentControl(window.get(), "filled", YPoint{10, 10});
+    filled->Layouts.Add(new GapStripLayout);
+    filled->RecalcLayout();
+    EXPECT_EQ(filled->MinimalSize.x, 17);
+}
+
+TEST_F(ControlLayoutTest, ACollapsedFreeChildContributesItsCollapsedHeight)
+{
+    auto* child = new YControl(window.get(), "child");
+    child->SetFlag(ControlFlag::SizeFromLayout, false);
+    child->Position = YPoint{5, 5};
+    child->Size = YPoint{40, 30};
+    child->ToggleCollapsed();
+    window->RecalcLayout();
+    // The test style shows nothing of a collapsed control.
+    EXPECT_EQ(window->MinimalSize, (YPoint{45, 5}));
+}
+
+TEST_F(ControlLayoutTest, AdaptSizeToContentWithGrowNeverShrinks)
+{
+    window->MinClientSize = YPoint{80, 60};
+    window->RecalcLayout();
+    window->MinClientSize = YPoint{20, 10};
+    window->AdaptSizeToContent(true);
+    EXPECT_EQ(window->MinimalSize, (YPoint{20, 10}));
+    EXPECT_EQ(window->Size, (YPoint{80, 60}));
+    window->AdaptSizeToContent(false);
+    EXPECT_EQ(window->Size, (YPoint{20, 10}));
+}
+
+TEST_F(ControlLayoutTest, AChildsVisibleAreaIsWhatLiesInsideItsParent)
+{
+    window->Size = YPoint{100, 100};
+    window->UpdateVisualState();
+    EXPECT_EQ(window->VisibleArea, (YRect{0, 0, 99, 99}));
+    auto* partly = new YControl(window.get(), "partly");
+    partly->Position = YPoint{80, 90};
+    partly->Size = YPoint{40, 40};
+    partly->UpdateVisualState();
+    EXPECT_EQ(partly->VisibleArea, (YRect{0, 0, 19, 9}));
+    EXPECT_EQ(partly->WindowOrigin, (YPoint{80, 90}));
+    auto* outside = new YControl(window.get(), "outside");
+    outside->Position = YPoint{200, 10};
+    outside->Size = YPoint{10, 10};
+    outside->UpdateVisualState();
+    EXPECT_TRUE(outside->VisibleArea.IsEmpty());
+}
+
+TEST_F(ControlLayoutTest, InsertControlAtANegativeIndexPutsTheControlFirst)
+{
+    GapStripLayout layout;
+    auto* a = new YControl(window.get(), "a");
+    auto* b = new YControl(window.get(), "b");
+    auto* c = new YControl(window.get(), "c");
+    layout.AddControl(a);
+    layout.AddControl(b);
+    layout.InsertControlAt(-3, c);
+    ASSERT_EQ(layout.controls.GetCount(), 3);
+    EXPECT_EQ(layout.controls[0], c);
+    EXPECT_EQ(layout.controls[1], a);
+}
+
+class ControlWindowSizeTest : public HeadlessGuiTest {};
+
+TEST_F(ControlWindowSizeTest, AWindowLargerThanItsWorkAreaGetsTheWorkAreasSize)
+{
+    YControl window(nullptr, "w");
+    window.SetHasNativeWindow(true);
+    YRect work = system->GetWorkArea(&window);
+    window.SetSize(100000, 100000);
+    EXPECT_EQ(window.Size, (YPoint{work.x1 - work.x0 + 1, work.y1 - work.y0 + 1}));
+    window.SetHasNativeWindow(false);
+}
