@@ -20,23 +20,20 @@ namespace {
 using wavetable::CubicFused;
 using wavetable::LinearFused;
 
-// The entries (k + offset) AND 8191 of 16 lanes, for each offset of the list. The lanes' indices
-// are stored once and the entries loaded one by one, as the AVX2 form does: on the machines
-// measured that beats the gather instruction, for the very same entries.
+// The entries (k + offset) AND 8191 of 16 lanes, for each offset of the list, by the gather
+// instruction: on the machine measured, the lookups and the oscillators ran 10 to 30 % faster
+// with it than with the entries loaded one by one into a stack array and the vector loaded from
+// there, for the very same entries.
 template <int... Offsets>
 struct Entries16 {
     __m512 lanes[sizeof...(Offsets)];
     DSP_AVX512 Entries16(const float* T, __m512i k)
     {
-        alignas(64) int32_t j[16];
-        _mm512_store_si512(j, k);
-        constexpr int32_t offsets[] = {Offsets...};
-        for (int o = 0; o < static_cast<int>(sizeof...(Offsets)); ++o) {
-            alignas(64) float v[16];
-            for (int l = 0; l < 16; ++l)
-                v[l] = T[wavetable::WrappedEntry(j[l], offsets[o])];
-            lanes[o] = _mm512_load_ps(v);
-        }
+        int o = 0;
+        ((lanes[o++] = _mm512_i32gather_ps(
+              _mm512_and_si512(_mm512_add_epi32(k, _mm512_set1_epi32(Offsets)), _mm512_set1_epi32(wavetable::Mask)), T,
+              4)),
+         ...);
     }
 };
 
