@@ -127,8 +127,8 @@ void YControl::ResetToDefaults()
     PlasticFactor = 1.0f;
     Collapsed.own = false;
     Collapsed.set = true;
-    PaintRect = PaintedRect = DirtyRect = NoRect;
-    PaintPending = PaintedWhole = Dirty = false;
+    PaintRect = NativeInvalidRect = DirtyRect = NoRect;
+    PaintPending = NativeInvalid = Dirty = false;
     CaptionType = 0;
     ControlType = 4;
     Font = 0;

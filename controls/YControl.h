@@ -391,11 +391,13 @@ public:
     YLayout* OwnerLayout = nullptr;
     uint8_t LayoutPlacement = 1;  // 1 left, 2 right, 4 top, 8 bottom, 16 fill
     bool CaptionStrip = false;    // the caption panel and its text area
-    // Paint bookkeeping: the last painted areas, and a window's accumulated dirty rectangle.
+    // Paint bookkeeping: the area the running paint pass paints (current), the area marked
+    // dirty since the last pass (pending), and a window's rectangle still to be handed to the
+    // native window (window coordinates). Guarded by the paint lock.
     YRect PaintRect = NoRect;
-    YRect PaintedRect = NoRect;
+    YRect NativeInvalidRect = NoRect;
     bool PaintPending = false;
-    bool PaintedWhole = false;
+    bool NativeInvalid = false;
     YRect DirtyRect = NoRect;
     bool Dirty = false;
     YString Caption;
