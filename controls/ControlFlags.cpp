@@ -4,7 +4,7 @@ ControlFlags ControlFlags::Defaults(bool closeOnDeactivate) noexcept
 {
     static constexpr ControlFlag on[] = {
         ControlFlag::Enabled,
-        ControlFlag::DefaultOn2,
+        ControlFlag::Showable,
         ControlFlag::Visible,
         ControlFlag::tabstop,
         ControlFlag::closeonescape,

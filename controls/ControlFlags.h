@@ -16,7 +16,7 @@
 enum class ControlFlag : uint8_t {
     IsRoot = 0,
     Enabled = 1,
-    DefaultOn2 = 2,  // set by default; nothing in the control core reads it
+    Showable = 2,  // set by default; a control without it cannot be shown (SetVisible)
     Visible = 3,
     NeedsPaint = 4,
     WindowLive = 5,
