@@ -52,6 +52,26 @@ void FoldedPowerCurveWarpBlocks(float* out, const float* in, const float* modula
 void FadeCycleEdges(float* out, const float* phases, int count);
 void HannWindowCycle(float* out, const float* phases, int count);
 
+// The shape kernels' loops that combine two readings of the table or shape the readings, block
+// loops and a whole-array loop as above (each block reads all its lanes before it writes them).
+//
+// out[i] = in[i] + m, out not read (shape type 24's shifted phases).
+void PhaseOffsetBlocks(float* out, const float* in, const float* modulation, int start, int shift, int* progress,
+                       int end);
+// out[i] = a + (b − a) · m with a = out[i] and b = in[i], each operation rounded (type 17's blend).
+void ReversedBlendBlocks(float* out, const float* in, const float* modulation, int start, int shift, int* progress,
+                         int end);
+// out[i] = a + (b · a − a) · m, each operation rounded (type 25's mix).
+void ReversedRingBlocks(float* out, const float* in, const float* modulation, int start, int shift, int* progress,
+                        int end);
+// The power curve of RenderPowerCurve on out in place, sign(y) · |y|^c with c = e^(fma(m, 2, −1) ·
+// ln 20) and the power e^(c · ln |y|) (zeros give +0); in is not read. The whole-array loop's
+// last count mod 4 samples: powf(|y|, powf(20, fma(m, 2, −1))) with y's sign (a NaN y takes the
+// negative branch).
+void SignedPowerCurveBlocks(float* out, const float* in, const float* modulation, int start, int shift, int* progress,
+                            int end);
+void SignedPowerCurveArray(float* out, const float* in, const float* modulation, int count);
+
 // The lane functions over count elements, a multiple of 16 (float) or 8 (double).
 void SinCosFloatLanes(const float* x, float* sine, float* cosine, int count);
 void ExpFloatLanes(const float* x, float* out, int count);

@@ -19,9 +19,8 @@
 // with two stack buffers; since 256 is a multiple of 4 the same samples go one by one. Where a
 // kernel's group and one-by-one formulas differ, or its AVX2 form fuses, the comment says so.
 //
-// Shape types 1 to 16, 18 to 21 and 23 also have an AVX-512 form (dsp/ShapeKernelsAvx512.cpp),
-// which their cells take at level 9; it gives the AVX2 form's values. The others take their
-// AVX2 form at level 9.
+// Every shape type also has an AVX-512 form (dsp/ShapeKernelsAvx512.cpp), which its cell takes
+// at level 9; it gives the AVX2 form's values.
 //
 // Parameters are applied as they stand: the callers keep them between 0 and 1. Whatever the
 // parameters and phases, the lookups stay inside the table and its guards.
@@ -29,9 +28,6 @@
 #include "dsp/KernelSelect.h"
 #include "dsp/Wavetable.h"
 
-#define DSP_SHAPE_KERNEL(Name)                                                                                         \
-    DSP_KERNEL(Name, Standard, void, const Wavetable* table, float* out, const float* phase, const float* param,       \
-               int shift, int count, bool cubic)
 #define DSP_SHAPE_AVX512_KERNEL(Name)                                                                                  \
     DSP_AVX512_KERNEL(Name, Standard, void, const Wavetable* table, float* out, const float* phase,                    \
                       const float* param, int shift, int count, bool cubic)
@@ -87,7 +83,7 @@ DSP_SHAPE_AVX512_KERNEL(RenderPowerTriangle);
 DSP_SHAPE_AVX512_KERNEL(RenderMirror);
 // 17: v + (lookup(max(1 − x, 0)) − v) · k with v the plain lookup (a NaN phase mirrors to 0).
 // AVX2: the one-by-one samples fused.
-DSP_SHAPE_KERNEL(RenderMirrorCrossfade);
+DSP_SHAPE_AVX512_KERNEL(RenderMirrorCrossfade);
 // 18: −v where x > k, else v (the sign bit flipped). Both forms agree.
 DSP_SHAPE_AVX512_KERNEL(RenderSignFlip);
 // 19: with t = 2k − 1, (1 − v) + t where v ≥ t, else v. Both forms agree.
@@ -99,24 +95,23 @@ DSP_SHAPE_AVX512_KERNEL(RenderDeadZone);
 // 22: sign(v) · |v|^e with e = 20^(2k − 1). Baseline: powf twice per sample. AVX2 groups:
 // e = exp(fma(k, 2, −1) · 2.9957323) and the power by the polynomials (zeros and subnormals
 // give +0); one by one powf(20, fma(k, 2, −1)) and powf.
-DSP_SHAPE_KERNEL(RenderPowerCurve);
+DSP_SHAPE_AVX512_KERNEL(RenderPowerCurve);
 // 23: n = (k · k) · 100 + 2; w = floor(x · n) / n. AVX2: n fused one by one.
 DSP_SHAPE_AVX512_KERNEL(RenderSteps);
 // 24: v · lookup(x + k), the product through the cell of ModulateBuffer. Both forms compute the
 // same sums; only the lookups differ.
-DSP_SHAPE_KERNEL(RenderShiftedProduct);
+DSP_SHAPE_AVX512_KERNEL(RenderShiftedProduct);
 // 25: v + (v · lookup(max(1 − x, 0)) − v) · k. AVX2: the one-by-one samples fused.
-DSP_SHAPE_KERNEL(RenderMirrorProduct);
+DSP_SHAPE_AVX512_KERNEL(RenderMirrorProduct);
 // 26: v + (lookup(s(v)) − v) · k with s(v) = max(min((v + 1) · 0.5, 1), 0); 27 re-reads twice,
 // v + (lookup(s(lookup(s(v)))) − v) · k. AVX2: the crossfade fused everywhere.
-DSP_SHAPE_KERNEL(RenderSelfCrossfade);
-DSP_SHAPE_KERNEL(RenderDoubleSelfCrossfade);
+DSP_SHAPE_AVX512_KERNEL(RenderSelfCrossfade);
+DSP_SHAPE_AVX512_KERNEL(RenderDoubleSelfCrossfade);
 // 28: lookup((clamp(v) + 1) · g) with g = (k · k) · 8 + 0.5 and clamp(v) = max(min(v, 1), −1);
 // 29 twice with g = (k · k) · 2 + 0.5. AVX2: g fused (the same value).
-DSP_SHAPE_KERNEL(RenderSelfPhase);
-DSP_SHAPE_KERNEL(RenderDoubleSelfPhase);
+DSP_SHAPE_AVX512_KERNEL(RenderSelfPhase);
+DSP_SHAPE_AVX512_KERNEL(RenderDoubleSelfPhase);
 
-#undef DSP_SHAPE_KERNEL
 #undef DSP_SHAPE_AVX512_KERNEL
 
 // Renders shape type 0 (the plain lookup, cubic or linear) or 1 to 29 through the cells, with

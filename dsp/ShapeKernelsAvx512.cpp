@@ -1,6 +1,7 @@
-// The AVX-512 forms of the shape kernels with phase warps, factors and shaping passes: the
-// plain-arithmetic warps of shape types 1, 3, 4, 8, 12 to 14, 16 and 23, the shaping passes of
-// 18 to 21, and the transcendental warps, factors and windows of 2, 5 to 7, 9 to 11 and 15.
+// The AVX-512 forms of the shape kernels: the plain-arithmetic warps of shape types 1, 3, 4, 8,
+// 12 to 14, 16 and 23, the shaping passes of 18 to 21, the transcendental warps, factors and
+// windows of 2, 5 to 7, 9 to 11 and 15, and the second readings and shaped readings of 17, 22
+// and 24 to 29 (their own comment below).
 //
 // The warps compute blocks of 16 and hand what remains to the AVX2 phase step, which does one
 // group of 8, one of 4 and the rest one by one; then the AVX-512 lookup runs in place. The
@@ -11,9 +12,11 @@
 
 #include "dsp/IntrinsicsAvx512.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/Avx512Routines.h"
+#include "dsp/FloatKernels.h"
 #include "dsp/KernelTarget.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/ShapeKernels.h"
@@ -384,4 +387,207 @@ DSP_AVX512 void RenderPowerTriangleAvx512(const Wavetable* table, float* out, co
             out[done] = shapeavx2::PowerTriangleOne(phase[done], ParamOf(param, done, shift));
     }
     LookupInPlace(table, out, count, cubic);
+}
+
+// --- The kernels with second readings of the table: shape types 17, 22 and 24 to 29 ---------------
+//
+// Shape types 17 and 24 to 27 work through sub-blocks of 256 samples with two stack buffers, as
+// their AVX2 forms do; 28 and 29 re-read the whole block in place. Their own arithmetic runs in
+// blocks of 16 and one masked block (the mirrored phases, the positions, the fused blends), or
+// through the block loops of dsp/ShapeRoutinesAvx512.cpp (the offset phases, the unfused blends
+// and the power curve), whose last count mod 4 samples the kernel computes one by one with the
+// AVX2 step's formula (fused where that fuses). Every sub-block but the last holds 256 samples, a
+// multiple of 4, so the same samples go one by one as in the AVX2 form.
+
+namespace {
+
+constexpr int SubBlock = 256;
+
+// Runs body(i, mask, lanes) over blocks of 16 from sample 0 and one masked block for the last
+// count mod 16 samples.
+template <typename Body>
+DSP_AVX512 inline void MaskedBlocks(int count, Body body)
+{
+    for (int i = 0; i < count; i += 16) {
+        const int lanes = count - i < 16 ? count - i : 16;
+        body(i, FirstLanes(lanes), lanes);
+    }
+}
+
+// max(1 − x, 0), a NaN giving 0 (the maximum takes its second operand then).
+DSP_AVX512 inline void MirroredPhases(float* out, const float* phase, int count)
+{
+    MaskedBlocks(count, [&](int i, __mmask16 mask, int) DSP_AVX512 {
+        const __m512 x = _mm512_maskz_loadu_ps(mask, phase + i);
+        _mm512_mask_storeu_ps(out + i, mask,
+                              _mm512_max_ps(_mm512_sub_ps(_mm512_set1_ps(1.0f), x), _mm512_setzero_ps()));
+    });
+}
+
+// x + p with p the parameter of sample start + i: in blocks of 16 and a masked block with shift 0,
+// else through the block loop and one by one for the last samples (the same sum everywhere).
+DSP_AVX512 inline void OffsetPhases(float* out, const float* phase, const float* param, int start, int shift, int count)
+{
+    if ((shift & 31) == 0) {
+        MaskedBlocks(count, [&](int i, __mmask16 mask, int) DSP_AVX512 {
+            const __m512 x = _mm512_maskz_loadu_ps(mask, phase + i);
+            _mm512_mask_storeu_ps(out + i, mask, _mm512_add_ps(x, _mm512_maskz_loadu_ps(mask, param + start + i)));
+        });
+        return;
+    }
+    int done = 0;
+    avx512::PhaseOffsetBlocks(out, phase, param, start, shift, &done, count);
+    for (; done < count; ++done)
+        out[done] = phase[done] + ParamOf(param, start + done, shift);
+}
+
+// max(min((v + 1) · 0.5, 1), 0): a sample as a position in the cycle (a NaN gives 1, the minimum
+// taking its second operand).
+DSP_AVX512 inline void SelfPositions(float* out, const float* in, int count)
+{
+    MaskedBlocks(count, [&](int i, __mmask16 mask, int) DSP_AVX512 {
+        const __m512 one = _mm512_set1_ps(1.0f);
+        const __m512 v = _mm512_maskz_loadu_ps(mask, in + i);
+        const __m512 s = _mm512_mul_ps(_mm512_add_ps(v, one), _mm512_set1_ps(0.5f));
+        _mm512_mask_storeu_ps(out + i, mask, _mm512_max_ps(_mm512_min_ps(s, one), _mm512_setzero_ps()));
+    });
+}
+
+// out + (reading − out) · p fused, p the parameter of sample start + i.
+DSP_AVX512 inline void FusedBlend(float* out, const float* reading, const float* param, int start, int shift, int count)
+{
+    MaskedBlocks(count, [&](int i, __mmask16 mask, int lanes) DSP_AVX512 {
+        const __m512 v = _mm512_maskz_loadu_ps(mask, out + i);
+        const __m512 o = _mm512_maskz_loadu_ps(mask, reading + i);
+        const __m512 p = LoadParams16(param, start + i, shift, mask, lanes);
+        _mm512_mask_storeu_ps(out + i, mask, _mm512_fmadd_ps(_mm512_sub_ps(o, v), p, v));
+    });
+}
+
+// (clamp(v) + 1) · g in place, with g = fma(k · k, scale, 0.5) and clamp(v) = max(min(v, 1), −1)
+// (a NaN sample gives 1 · g).
+DSP_AVX512 inline void SelfPhasePositions(float* out, const float* param, int shift, int count, float scale)
+{
+    MaskedBlocks(count, [&](int i, __mmask16 mask, int lanes) DSP_AVX512 {
+        const __m512 one = _mm512_set1_ps(1.0f);
+        const __m512 p = LoadParams16(param, i, shift, mask, lanes);
+        const __m512 g = _mm512_fmadd_ps(_mm512_mul_ps(p, p), _mm512_set1_ps(scale), _mm512_set1_ps(0.5f));
+        const __m512 v = _mm512_maskz_loadu_ps(mask, out + i);
+        const __m512 c = _mm512_max_ps(_mm512_min_ps(v, one), _mm512_set1_ps(-1.0f));
+        _mm512_mask_storeu_ps(out + i, mask, _mm512_mul_ps(_mm512_add_ps(c, one), g));
+    });
+}
+
+// The mirrored reading of each sub-block combined with the plain one by a block loop, the last
+// samples one by one with last(a, b, p).
+template <typename Last>
+DSP_AVX512 inline void MirrorCombine(const Wavetable* table, float* out, const float* phase, const float* param,
+                                     int shift, int count, bool cubic,
+                                     void (*blocks)(float*, const float*, const float*, int, int, int*, int), Last last)
+{
+    alignas(64) float mirrored[SubBlock];
+    alignas(64) float readings[SubBlock];
+    for (int b = 0; b < count; b += SubBlock) {
+        const int n = count - b < SubBlock ? count - b : SubBlock;
+        MirroredPhases(mirrored, phase + b, n);
+        Lookup(table, out + b, phase + b, n, cubic);
+        Lookup(table, readings, mirrored, n, cubic);
+        int done = 0;
+        blocks(out + b, readings, param, b, shift, &done, n);
+        for (; done < n; ++done)
+            out[b + done] = last(out[b + done], readings[done], ParamOf(param, b + done, shift));
+    }
+}
+
+// The self crossfade: out + (lookup(s(out)) − out) · k fused, re-reading once or twice.
+DSP_AVX512 inline void SelfCrossfade(const Wavetable* table, float* out, const float* phase, const float* param,
+                                     int shift, int count, bool cubic, int readings)
+{
+    Lookup(table, out, phase, count, cubic);
+    alignas(64) float positions[SubBlock];
+    alignas(64) float readingsOf[SubBlock];
+    for (int b = 0; b < count; b += SubBlock) {
+        const int n = count - b < SubBlock ? count - b : SubBlock;
+        const float* source = out + b;
+        for (int r = 0; r < readings; ++r) {
+            SelfPositions(positions, source, n);
+            Lookup(table, readingsOf, positions, n, cubic);
+            source = readingsOf;
+        }
+        FusedBlend(out + b, readingsOf, param, b, shift, n);
+    }
+}
+
+}  // namespace
+
+DSP_AVX512 void RenderMirrorCrossfadeAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                            int shift, int count, bool cubic)
+{
+    MirrorCombine(table, out, phase, param, shift, count, cubic, &avx512::ReversedBlendBlocks,
+                  [](float a, float b, float p) DSP_AVX512 { return std::fma(b - a, p, a); });
+}
+
+DSP_AVX512 void RenderPowerCurveAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                       int shift, int count, bool cubic)
+{
+    Lookup(table, out, phase, count, cubic);
+    if ((shift & 31) == 0) {
+        avx512::SignedPowerCurveArray(out, phase, param, count);
+        return;
+    }
+    int done = 0;
+    avx512::SignedPowerCurveBlocks(out, phase, param, 0, shift, &done, count);
+    for (; done < count; ++done)
+        out[done] = shapeavx2::PowerCurveOne(out[done], ParamOf(param, done, shift));
+}
+
+DSP_AVX512 void RenderShiftedProductAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                           int shift, int count, bool cubic)
+{
+    alignas(64) float shifted[SubBlock];
+    alignas(64) float readings[SubBlock];
+    for (int b = 0; b < count; b += SubBlock) {
+        const int n = count - b < SubBlock ? count - b : SubBlock;
+        OffsetPhases(shifted, phase + b, param, b, shift, n);
+        Lookup(table, out + b, phase + b, n, cubic);
+        Lookup(table, readings, shifted, n, cubic);
+        ModulateBuffer(out + b, readings, n);
+    }
+}
+
+DSP_AVX512 void RenderMirrorProductAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                          int shift, int count, bool cubic)
+{
+    MirrorCombine(table, out, phase, param, shift, count, cubic, &avx512::ReversedRingBlocks,
+                  [](float a, float b, float p) DSP_AVX512 { return std::fma(b * a - a, p, a); });
+}
+
+DSP_AVX512 void RenderSelfCrossfadeAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                          int shift, int count, bool cubic)
+{
+    SelfCrossfade(table, out, phase, param, shift, count, cubic, 1);
+}
+
+DSP_AVX512 void RenderDoubleSelfCrossfadeAvx512(const Wavetable* table, float* out, const float* phase,
+                                                const float* param, int shift, int count, bool cubic)
+{
+    SelfCrossfade(table, out, phase, param, shift, count, cubic, 2);
+}
+
+DSP_AVX512 void RenderSelfPhaseAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                      int shift, int count, bool cubic)
+{
+    Lookup(table, out, phase, count, cubic);
+    SelfPhasePositions(out, param, shift, count, 8.0f);
+    LookupInPlace(table, out, count, cubic);
+}
+
+DSP_AVX512 void RenderDoubleSelfPhaseAvx512(const Wavetable* table, float* out, const float* phase, const float* param,
+                                            int shift, int count, bool cubic)
+{
+    Lookup(table, out, phase, count, cubic);
+    for (int r = 0; r < 2; ++r) {
+        SelfPhasePositions(out, param, shift, count, 2.0f);
+        LookupInPlace(table, out, count, cubic);
+    }
 }

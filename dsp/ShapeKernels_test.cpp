@@ -173,7 +173,6 @@ std::vector<float> Cycle()
 
 TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
 {
-#define EXPECT_SHAPE_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx2)
 #define EXPECT_SHAPE_AVX512_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512)
     EXPECT_SHAPE_AVX512_KERNEL(RenderSkew);
     EXPECT_SHAPE_AVX512_KERNEL(RenderPower);
@@ -191,20 +190,19 @@ TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
     EXPECT_SHAPE_AVX512_KERNEL(RenderSplitTriangle);
     EXPECT_SHAPE_AVX512_KERNEL(RenderPowerTriangle);
     EXPECT_SHAPE_AVX512_KERNEL(RenderMirror);
-    EXPECT_SHAPE_KERNEL(RenderMirrorCrossfade);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderMirrorCrossfade);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSignFlip);
     EXPECT_SHAPE_AVX512_KERNEL(RenderFoldTop);
     EXPECT_SHAPE_AVX512_KERNEL(RenderFloor);
     EXPECT_SHAPE_AVX512_KERNEL(RenderDeadZone);
-    EXPECT_SHAPE_KERNEL(RenderPowerCurve);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderPowerCurve);
     EXPECT_SHAPE_AVX512_KERNEL(RenderSteps);
-    EXPECT_SHAPE_KERNEL(RenderShiftedProduct);
-    EXPECT_SHAPE_KERNEL(RenderMirrorProduct);
-    EXPECT_SHAPE_KERNEL(RenderSelfCrossfade);
-    EXPECT_SHAPE_KERNEL(RenderDoubleSelfCrossfade);
-    EXPECT_SHAPE_KERNEL(RenderSelfPhase);
-    EXPECT_SHAPE_KERNEL(RenderDoubleSelfPhase);
-#undef EXPECT_SHAPE_KERNEL
+    EXPECT_SHAPE_AVX512_KERNEL(RenderShiftedProduct);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderMirrorProduct);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSelfCrossfade);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderDoubleSelfCrossfade);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderSelfPhase);
+    EXPECT_SHAPE_AVX512_KERNEL(RenderDoubleSelfPhase);
 #undef EXPECT_SHAPE_AVX512_KERNEL
 }
 
@@ -233,7 +231,15 @@ const Avx512Kernel Avx512Kernels[] = {{Shape::Skew, &RenderSkewAvx512},
                                       {Shape::SignFlip, &RenderSignFlipAvx512},
                                       {Shape::FoldTop, &RenderFoldTopAvx512},
                                       {Shape::Floor, &RenderFloorAvx512},
-                                      {Shape::DeadZone, &RenderDeadZoneAvx512}};
+                                      {Shape::DeadZone, &RenderDeadZoneAvx512},
+                                      {Shape::MirrorCrossfade, &RenderMirrorCrossfadeAvx512},
+                                      {Shape::PowerCurve, &RenderPowerCurveAvx512},
+                                      {Shape::ShiftedProduct, &RenderShiftedProductAvx512},
+                                      {Shape::MirrorProduct, &RenderMirrorProductAvx512},
+                                      {Shape::SelfCrossfade, &RenderSelfCrossfadeAvx512},
+                                      {Shape::DoubleSelfCrossfade, &RenderDoubleSelfCrossfadeAvx512},
+                                      {Shape::SelfPhase, &RenderSelfPhaseAvx512},
+                                      {Shape::DoubleSelfPhase, &RenderDoubleSelfPhaseAvx512}};
 
 TEST(ShapeKernels, RealCellsHoldTheAvx512FormsAtLevel9)
 {
@@ -776,7 +782,7 @@ TEST(ShapeKernels, Avx512FormsGiveTheAvx2Values)
     constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
     const float odd[] = {1e-40f, -1e-40f, NaN, -0.0f, 1.5f, -0.25f, 1e-39f, 0.9999999f};
     for (unsigned mxcsr : {0u, 0x8040u}) {
-        for (int count : {0, 1, 3, 4, 7, 8, 12, 15, 16, 17, 20, 23, 24, 28, 31, 32, 33, 40, 203, 515}) {
+        for (int count : {0, 1, 3, 4, 7, 8, 12, 15, 16, 17, 20, 23, 24, 28, 31, 32, 33, 40, 203, 300, 301, 515}) {
             for (int shift : {0, 2, 30}) {
                 std::vector<float> phases(count);
                 for (int i = 0; i < count; ++i)
@@ -815,7 +821,8 @@ TEST(ShapeKernels, Avx512FormsGiveTheAvx2Values)
 
 // Phases far outside the cycle (negative, huge, infinite, NaN) and parameters far outside 0 to 1
 // keep the AVX-512 forms inside a table of exactly 8195 readable floats, with one parameter for
-// the block (shift 30) and one per sample, and they give the AVX2 forms' values there too.
+// the block (shift 30) and one per sample, and they give the AVX2 forms' values there too; the
+// shift counts its low 5 bits (32, 37 and −1 give the values of 0, 5 and 31).
 TEST(ShapeKernels, Avx512FormsStayInsideTheTable)
 {
     SKIP_WITHOUT_AVX512();
@@ -838,13 +845,20 @@ TEST(ShapeKernels, Avx512FormsStayInsideTheTable)
         const Wavetable table{storage.data() + 1};
         for (const Avx512Kernel& k : Avx512Kernels) {
             for (bool cubic : {false, true}) {
-                for (int j = -1; j < 3; ++j) {
-                    const int shift = j < 0 ? 0 : 30;
-                    const float* param = j < 0 ? perSample.data() : &constants[j];
+                struct Run {
+                    const float* param;
+                    int shift, sameAs;
+                };
+                const Run runs[] = {{perSample.data(), 0, 0},   {perSample.data(), 32, 0}, {perSample.data(), 37, 5},
+                                    {perSample.data(), -1, 31}, {&constants[0], 30, 30},   {&constants[1], 30, 30},
+                                    {&constants[2], 30, 30}};
+                for (const Run& run : runs) {
+                    const int shift = run.shift;
                     GuardedArray<float> out(static_cast<size_t>(count));
                     std::vector<float> expected(count);
-                    k.form(&table, out.data(), phases.data(), param, shift, count, cubic);
-                    ShapeForm(k.shape, Form::Avx2)(&table, expected.data(), phases.data(), param, shift, count, cubic);
+                    k.form(&table, out.data(), phases.data(), run.param, shift, count, cubic);
+                    ShapeForm(k.shape, Form::Avx2)(&table, expected.data(), phases.data(), run.param, run.sameAs, count,
+                                                   cubic);
                     for (int i = 0; i < count; ++i)
                         EXPECT_TRUE(SameValue(out.data()[i], expected[i]))
                             << ShapeName(k.shape) << " shift " << shift << " cubic " << cubic << " sample " << i;

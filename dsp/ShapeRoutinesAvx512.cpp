@@ -7,6 +7,12 @@
 // the group of 4 (and, in a whole-array loop or a window, the last count mod 4 samples one by
 // one). The blocks of 16 compute the AVX2 groups' operations in the same order, and the 16-lane
 // functions give the 8-lane ones' values, so every sample is the AVX2 form's.
+//
+// The loops of the second readings and shaped readings (the offset phases of shape type 24, the
+// blends of 17 and 25, the power curve of 22) have no AVX2 routine to hand over to: after their
+// blocks of 16 they run their own stage of 8 lanes in 256-bit registers and of 4 (the 8-lane
+// formula with the upper lanes zero, loaded and stored as 4), with the operations of the AVX2
+// groups and, for the power curve, the 8-lane functions of dsp/VectorMathAvx2.h.
 
 #include "dsp/IntrinsicsAvx512.h"
 
@@ -17,6 +23,7 @@
 #include "dsp/ShapeKernels.h"
 #include "dsp/ShapeKernelsAvx2.h"
 #include "dsp/ShapeKernelsAvx512.h"
+#include "dsp/VectorMathAvx2.h"
 #include "dsp/VectorMathAvx512.h"
 
 namespace {
@@ -226,6 +233,166 @@ DSP_AVX512 void FadeCycleEdges(float* out, const float* phases, int count)
 DSP_AVX512 void HannWindowCycle(float* out, const float* phases, int count)
 {
     WindowLoop(out, phases, count, HannWindow{}, &HannWindowAvx2);
+}
+
+}  // namespace avx512
+
+// --- Second readings and shaped readings: shape types 17, 22, 24 and 25 ---------------------------
+
+namespace {
+
+// Lanes 0 .. n − 1 of values (n is 8 or 4), the others 0.
+DSP_AVX512 inline __m256 Load8(const float* values, int n)
+{
+    return n == 8 ? _mm256_loadu_ps(values) : _mm256_zextps128_ps256(_mm_loadu_ps(values));
+}
+
+DSP_AVX512 inline void Store8(float* out, __m256 v, int n)
+{
+    if (n == 8)
+        _mm256_storeu_ps(out, v);
+    else
+        _mm_storeu_ps(out, _mm256_castps256_ps128(v));
+}
+
+// The modulation values of samples index .. index + n − 1 (n is 8 or 4), the others 0.
+DSP_AVX512 inline __m256 Modulation8(const float* modulation, int index, int shift, int n)
+{
+    const int s = shift & 31;
+    if (s == 0)
+        return Load8(modulation + index, n);
+    alignas(32) float lanes[8] = {};
+    for (int j = 0; j < n; ++j)
+        lanes[j] = shapeavx2::ParamOf(modulation, index + j, shift);
+    return _mm256_load_ps(lanes);
+}
+
+// A block loop whose step(o, x, m) has a 16-lane (__m512) and an 8-lane (__m256) form, with o the
+// lanes of out, x those of in and m the modulation values; ReadsOut and ReadsIn say which arrays
+// the step reads (the other passes as zero lanes and is never loaded). The index is written only
+// by a stage that computes something.
+template <typename Step>
+DSP_AVX512 inline void Stages(float* out, const float* in, const float* modulation, int start, int shift, int* progress,
+                              int end, Step step)
+{
+    int p = *progress;
+    if (static_cast<int64_t>(end) - p >= 16) {
+        for (; static_cast<int64_t>(end) - p >= 16; p += 16) {
+            const __m512 o = Step::ReadsOut ? _mm512_loadu_ps(out + p) : _mm512_setzero_ps();
+            const __m512 x = Step::ReadsIn ? _mm512_loadu_ps(in + p) : _mm512_setzero_ps();
+            _mm512_storeu_ps(out + p, step(o, x, shapeavx512::LoadParams16(modulation, start + p, shift, 0xFFFF, 16)));
+        }
+        *progress = p;
+    }
+    for (int n = 8; n >= 4; n -= 4) {
+        if (static_cast<int64_t>(end) - p < n)
+            continue;
+        const __m256 o = Step::ReadsOut ? Load8(out + p, n) : _mm256_setzero_ps();
+        const __m256 x = Step::ReadsIn ? Load8(in + p, n) : _mm256_setzero_ps();
+        Store8(out + p, step(o, x, Modulation8(modulation, start + p, shift, n)), n);
+        p += n;
+        *progress = p;
+    }
+}
+
+struct PhaseOffsetStep {
+    static constexpr bool ReadsOut = false, ReadsIn = true;
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512, __m512 x, __m512 m) const
+    {
+        return _mm512_add_ps(x, m);
+    }
+    [[gnu::always_inline]] DSP_AVX512 __m256 operator()(__m256, __m256 x, __m256 m) const
+    {
+        return _mm256_add_ps(x, m);
+    }
+};
+
+// a + (b − a) · m with a the forward reading (out) and b the reversed one (in).
+struct ReversedBlendStep {
+    static constexpr bool ReadsOut = true, ReadsIn = true;
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 a, __m512 b, __m512 m) const
+    {
+        return _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), m));
+    }
+    [[gnu::always_inline]] DSP_AVX512 __m256 operator()(__m256 a, __m256 b, __m256 m) const
+    {
+        return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), m));
+    }
+};
+
+// a + (b · a − a) · m.
+struct ReversedRingStep {
+    static constexpr bool ReadsOut = true, ReadsIn = true;
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 a, __m512 b, __m512 m) const
+    {
+        return _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(b, a), a), m));
+    }
+    [[gnu::always_inline]] DSP_AVX512 __m256 operator()(__m256 a, __m256 b, __m256 m) const
+    {
+        return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(b, a), a), m));
+    }
+};
+
+constexpr float LnTwenty = 2.9957323f;
+
+// sign(y) · |y|^c: c = e^(fma(m, 2, −1) · ln 20), the power e^(c · ln |y|), and the sign put back
+// where 0 ≤ y fails (negative y and NaN).
+struct SignedPowerCurveStep {
+    static constexpr bool ReadsOut = true, ReadsIn = false;
+    [[gnu::always_inline]] DSP_AVX512 __m512 operator()(__m512 y, __m512, __m512 m) const
+    {
+        using vectormath::XorBits;
+        const __m512 c =
+            VectorExpFloat(_mm512_mul_ps(_mm512_fmadd_ps(m, Splat16(2.0f), Splat16(-1.0f)), Splat16(LnTwenty)));
+        const __m512 power = VectorPowFloat(AndBits(y, Splat16Bits(0x7FFFFFFFu)), c);
+        const __mmask16 keep = _mm512_cmp_ps_mask(_mm512_setzero_ps(), y, _CMP_LE_OQ);
+        return _mm512_mask_mov_ps(XorBits(power, Splat16(-0.0f)), keep, power);
+    }
+    [[gnu::always_inline]] DSP_AVX512 __m256 operator()(__m256 y, __m256, __m256 m) const
+    {
+        using vectormath::Select;
+        using vectormath::Splat;
+        const __m256 c = VectorExpFloat(_mm256_mul_ps(_mm256_fmadd_ps(m, Splat(2.0f), Splat(-1.0f)), Splat(LnTwenty)));
+        const __m256 power = VectorPowFloat(_mm256_andnot_ps(Splat(-0.0f), y), c);
+        const __m256 keep = _mm256_cmp_ps(_mm256_setzero_ps(), y, _CMP_LE_OQ);
+        return Select(keep, power, _mm256_xor_ps(power, Splat(-0.0f)));
+    }
+};
+
+}  // namespace
+
+namespace avx512 {
+
+DSP_AVX512 void PhaseOffsetBlocks(float* out, const float* in, const float* modulation, int start, int shift,
+                                  int* progress, int end)
+{
+    Stages(out, in, modulation, start, shift, progress, end, PhaseOffsetStep{});
+}
+
+DSP_AVX512 void ReversedBlendBlocks(float* out, const float* in, const float* modulation, int start, int shift,
+                                    int* progress, int end)
+{
+    Stages(out, in, modulation, start, shift, progress, end, ReversedBlendStep{});
+}
+
+DSP_AVX512 void ReversedRingBlocks(float* out, const float* in, const float* modulation, int start, int shift,
+                                   int* progress, int end)
+{
+    Stages(out, in, modulation, start, shift, progress, end, ReversedRingStep{});
+}
+
+DSP_AVX512 void SignedPowerCurveBlocks(float* out, const float* in, const float* modulation, int start, int shift,
+                                       int* progress, int end)
+{
+    Stages(out, in, modulation, start, shift, progress, end, SignedPowerCurveStep{});
+}
+
+DSP_AVX512 void SignedPowerCurveArray(float* out, const float* in, const float* modulation, int count)
+{
+    int done = 0;
+    Stages(out, in, modulation, 0, 0, &done, count, SignedPowerCurveStep{});
+    for (; done < count; ++done)
+        out[done] = shapeavx2::PowerCurveOne(out[done], modulation[done]);
 }
 
 }  // namespace avx512

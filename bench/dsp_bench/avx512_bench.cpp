@@ -1,9 +1,9 @@
-// The AVX-512 forms of the float, double, segment, interpolation, oscillator and shape kernels against
-// their AVX2 forms and against SLEEF's AVX-512 functions, on the same seeded arrays in the same
-// run. The forms are called directly;
-// every AVX-512 benchmark skips below level 9, every AVX2 one below level 8. The SLEEF rows and
-// our exponential, logarithm and sine rows report max_ulp: the largest distance in units in the
-// last place from a double-precision reference over the benchmark's array.
+// The AVX-512 forms of the float, double, segment, interpolation, oscillator and shape kernels
+// against their AVX2 forms and against SLEEF's AVX-512 functions, on the same seeded arrays in
+// the same run. The forms are called directly; every AVX-512 benchmark skips below level 9,
+// every AVX2 one below level 8. The SLEEF rows and our exponential, logarithm and sine rows
+// report max_ulp: the largest distance in units in the last place from a double-precision
+// reference over the benchmark's array.
 
 #include "dsp/IntrinsicsAvx512.h"
 
@@ -452,6 +452,14 @@ KERNEL_PAIR(RenderPower, OSCILLATOR_ARGS, const SineTable t;
 KERNEL_PAIR(RenderRingSine, OSCILLATOR_ARGS, const SineTable t;
             const std::vector<float> phases = Values<float>(n, 0, 1, 11);
             const std::vector<float> params = Values<float>(n, 0, 1, 12);
+            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
+KERNEL_PAIR(RenderPowerCurve, OSCILLATOR_ARGS, const SineTable t;
+            const std::vector<float> phases = Values<float>(n, 0, 1, 13);
+            const std::vector<float> params = Values<float>(n, 0, 1, 14);
+            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
+KERNEL_PAIR(RenderMirrorCrossfade, OSCILLATOR_ARGS, const SineTable t;
+            const std::vector<float> phases = Values<float>(n, 0, 1, 15);
+            const std::vector<float> params = Values<float>(n, 0, 1, 16);
             std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
 
 }  // namespace
