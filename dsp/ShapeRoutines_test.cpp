@@ -11,6 +11,7 @@
 #include "dsp/ShapeKernels.h"
 #include "dsp/ShapeKernelsTestHelpers.h"
 #include "dsp/VectorMath.h"
+#include "testsupport/GuardedArray.h"
 
 // The AVX2 and AVX-512 block routines of the shape kernels: which samples each computes and with
 // which formula, where it leaves its position, and how far its approximations lie from the
@@ -20,6 +21,7 @@ namespace {
 
 using oscmodel::Form;
 using shapemodel::Shape;
+using testsupport::GuardedArray;
 using vectormath::BitsOf;
 using vectormath::FloatFromBits;
 
@@ -37,7 +39,8 @@ bool SameValue(float a, float b)
 struct Routine {
     const char* name;
     Shape shape;
-    bool inPlace;  // shapes out (the power curve) or multiplies it (the ring sine) instead of warping in
+    bool inPlace;  // shapes out (the power curve), multiplies it (the ring sine) or combines it with in
+                   // (the blends of the mirrored readings) instead of warping in
 };
 
 // What the routine of shape writes for a sample in a group (group) or one by one.
@@ -47,6 +50,8 @@ float Expected(const Routine& r, bool group, float outBefore, float x, float p)
         return outBefore * shapemodel::Factor(r.shape, Form::Avx2, group, x, p);
     if (r.shape == Shape::PowerCurve)
         return shapemodel::Shaping(r.shape, Form::Avx2, group, outBefore, 0.0f, x, p);
+    if (r.shape == Shape::MirrorCrossfade || r.shape == Shape::MirrorProduct)  // x is the other reading
+        return shapemodel::Shaping(r.shape, Form::Avx2, group, outBefore, x, 0.0f, p);
     return shapemodel::Warp(r.shape, Form::Avx2, group, x, p);
 }
 
@@ -257,7 +262,8 @@ TEST(ShapeRoutines, FusedWarpsStayNearTheBaseline)
 
 // The AVX-512 block loops: blocks of 16, 8 and 4 from the progress index, sample i with the
 // parameter of start + i (shift 32 counting as 0), each sample the AVX2 groups' value; the
-// index advances past the blocks (and stays below 4 samples), nothing outside them is written.
+// index advances past the blocks (and stays below 4 samples), nothing outside them is written,
+// and nothing at or past end is read (out and in end at a guard page).
 TEST(ShapeRoutines, Avx512BlockLoopsComputeWholeBlocksFromTheirProgress)
 {
     SKIP_WITHOUT_AVX512();
@@ -271,6 +277,10 @@ TEST(ShapeRoutines, Avx512BlockLoopsComputeWholeBlocksFromTheirProgress)
         {{"SineRingBlocks", Shape::RingSine, true}, &avx512::SineRingBlocks},
         {{"SCurveWarpBlocks", Shape::SCurve, false}, &avx512::SCurveWarpBlocks},
         {{"FoldedPowerCurveWarpBlocks", Shape::PowerTriangle, false}, &avx512::FoldedPowerCurveWarpBlocks},
+        {{"PhaseOffsetBlocks", Shape::Offset, false}, &avx512::PhaseOffsetBlocks},
+        {{"ReversedBlendBlocks", Shape::MirrorCrossfade, true}, &avx512::ReversedBlendBlocks},
+        {{"ReversedRingBlocks", Shape::MirrorProduct, true}, &avx512::ReversedRingBlocks},
+        {{"SignedPowerCurveBlocks", Shape::PowerCurve, true}, &avx512::SignedPowerCurveBlocks},
     };
     constexpr int Size = 64;
     const int start = 3;
@@ -281,22 +291,25 @@ TEST(ShapeRoutines, Avx512BlockLoopsComputeWholeBlocksFromTheirProgress)
         for (int remaining : {0, 3, 4, 7, 8, 12, 16, 19, 23, 31, 48}) {
             for (int first : {0, 5}) {
                 for (int shift : {0, 8, 30, 32}) {
-                    std::vector<float> out(Size, Untouched);
-                    if (e.routine.inPlace)
-                        out = outBefore;
-                    int progress = first;
                     const int end = first + remaining;
-                    e.fn(out.data(), phases.data(), params.data(), start, shift, &progress, end);
+                    std::vector<float> initial = e.routine.inPlace ? outBefore : std::vector<float>(Size, Untouched);
+                    initial.resize(end);
+                    GuardedArray<float> out(initial, testsupport::Placement::Back);
+                    const GuardedArray<float> in(std::vector<float>(phases.begin(), phases.begin() + end),
+                                                 testsupport::Placement::Back);
+                    int progress = first;
+                    e.fn(out.data(), in.data(), params.data(), start, shift, &progress, end);
                     const int computed = remaining >= 4 ? remaining - remaining % 4 : 0;
                     EXPECT_EQ(progress, first + computed) << e.routine.name << " " << remaining << " from " << first;
-                    for (int i = 0; i < Size; ++i) {
+                    for (int i = 0; i < end; ++i) {
                         const float p = params[(start + i) >> (shift & 31)];
                         const float before = e.routine.inPlace ? outBefore[i] : Untouched;
                         const float expected = i >= first && i < first + computed
                                                    ? Expected(e.routine, true, outBefore[i], phases[i], p)
                                                    : before;
-                        ASSERT_TRUE(SameValue(out[i], expected)) << e.routine.name << " " << remaining << " from "
-                                                                 << first << " shift " << shift << " sample " << i;
+                        ASSERT_TRUE(SameValue(out.data()[i], expected))
+                            << e.routine.name << " " << remaining << " from " << first << " shift " << shift
+                            << " sample " << i;
                     }
                 }
             }
@@ -323,6 +336,7 @@ TEST(ShapeRoutines, Avx512ArrayLoopsComputeEverySample)
          [](float* out, const float* in, const float*, int count) { avx512::FadeCycleEdges(out, in, count); }},
         {{"HannWindowCycle", Shape::SyncHann, true},
          [](float* out, const float* in, const float*, int count) { avx512::HannWindowCycle(out, in, count); }},
+        {{"SignedPowerCurveArray", Shape::PowerCurve, true}, &avx512::SignedPowerCurveArray},
     };
     constexpr int Size = 40;
     std::vector<float> phases = Uniform(Size, 15);
@@ -414,6 +428,92 @@ TEST(ShapeRoutines, Avx512LoopsGiveTheirKnownValues)
     avx512::SCurveWarpArray(out.data(), x.data(), p.data(), 16);
     for (float v : out)
         EXPECT_NEAR(v, 1.83e-17f, 0.01e-17f);
+}
+
+// With in = 0 and modulation[k] = k the offset loop writes the index that each element read:
+// (start + i) >> shift with the low 5 bits of the shift (32, 37 and −1 act as 0, 5 and 31).
+TEST(ShapeRoutines, Avx512ElementsReadTheModulationOfTheirIndexInTheCall)
+{
+    SKIP_WITHOUT_AVX512();
+    const int end = 44, start = 256;  // 39 from progress 5: blocks of 16, 16 and 4
+    std::vector<float> modulation(start + end);
+    for (size_t k = 0; k < modulation.size(); ++k)
+        modulation[k] = static_cast<float>(k);
+    const std::vector<float> in(end, 0.0f);
+    for (int shift : {0, 2, 8, 30, 32, 37, -1}) {
+        std::vector<float> out(end, Untouched);
+        int progress = 5;
+        avx512::PhaseOffsetBlocks(out.data(), in.data(), modulation.data(), start, shift, &progress, end);
+        EXPECT_EQ(progress, 41);
+        for (int i = 5; i < 41; ++i)
+            EXPECT_EQ(out[i], static_cast<float>((start + i) >> (shift & 31))) << "shift " << shift << " element " << i;
+        EXPECT_TRUE(SameValue(out[41], Untouched));
+    }
+}
+
+// The values of the blend, ring, offset and power-curve loops at their edges, the same in every
+// stage: 31 equal elements give blocks of 16, 8 and 4 and, for the whole-array loop, three
+// elements by powf.
+TEST(ShapeRoutines, Avx512BlendAndPowerCurveLoopsKeepTheirEdgeValues)
+{
+    SKIP_WITHOUT_AVX512();
+    using BlockLoop = void (*)(float*, const float*, const float*, int, int, int*, int);
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        BlockLoop fn;  // nullptr: SignedPowerCurveArray
+        float a, b, v;
+        float expected, tolerance;
+    };
+    const Case cases[] = {
+        {&avx512::ReversedBlendBlocks, 0.25f, 0.75f, 0.0f, 0.25f, 0.0f},
+        {&avx512::ReversedBlendBlocks, 0.25f, 0.75f, 0.5f, 0.5f, 0.0f},
+        {&avx512::ReversedBlendBlocks, 0.25f, 0.75f, 1.0f, 0.75f, 0.0f},
+        {&avx512::ReversedRingBlocks, 0.5f, -0.5f, 0.0f, 0.5f, 0.0f},
+        {&avx512::ReversedRingBlocks, 0.5f, -0.5f, 1.0f, -0.25f, 0.0f},
+        {&avx512::ReversedRingBlocks, 0.5f, -0.5f, 0.5f, 0.125f, 0.0f},
+        {&avx512::PhaseOffsetBlocks, 0.0f, 0.9f, 0.25f, 1.15f, 0.0f},  // not wrapped
+        {nullptr, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f},                       // exponent 1
+        {nullptr, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+        {nullptr, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f},
+        {nullptr, -1.0f, 0.0f, 0.3f, -1.0f, 0.0f},
+        {nullptr, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f},
+        {nullptr, 0.0f, 0.0f, 0.8f, 0.0f, 0.0f},
+        {nullptr, 0.5f, 0.0f, 1.0f, 9.536743e-7f, 1.2e-13f},  // 2^-20, within an ulp
+        {nullptr, -0.5f, 0.0f, 1.0f, -9.536743e-7f, 1.2e-13f},
+        {nullptr, -0.5f, 0.0f, 0.0f, -0.965936f, 1e-6f},  // −0.5^(1/20)
+        {nullptr, Inf, 0.0f, 0.7f, Inf, 0.0f},
+        {nullptr, -Inf, 0.0f, 0.7f, -Inf, 0.0f},
+        {nullptr, NaN, 0.0f, 0.7f, NaN, 0.0f},
+        {nullptr, 0.5f, 0.0f, NaN, NaN, 0.0f},
+    };
+    const int count = 31;
+    for (const Case& c : cases) {
+        std::vector<float> out(count, c.a);
+        const std::vector<float> in(count, c.b), modulation(count, c.v);
+        int progress = 0;
+        if (c.fn)
+            c.fn(out.data(), in.data(), modulation.data(), 0, 0, &progress, count);
+        else
+            avx512::SignedPowerCurveArray(out.data(), in.data(), modulation.data(), count);
+        const int computed = c.fn ? 28 : count;
+        EXPECT_EQ(progress, c.fn ? 28 : 0);
+        for (int i = 0; i < computed; ++i) {
+            if (std::isnan(c.expected))
+                EXPECT_TRUE(std::isnan(out[i])) << c.a << " " << c.v << " element " << i;
+            else if (c.tolerance == 0.0f)
+                EXPECT_TRUE(SameValue(out[i], c.expected)) << c.a << " " << c.v << " element " << i << ": " << out[i];
+            else
+                EXPECT_NEAR(out[i], c.expected, c.tolerance) << c.a << " " << c.v << " element " << i;
+        }
+    }
+    // Zeros of either sign give +0 in the lanes.
+    std::vector<float> zeros(16, -0.0f);
+    const std::vector<float> modulation(16, 0.3f);
+    int progress = 0;
+    avx512::SignedPowerCurveBlocks(zeros.data(), nullptr, modulation.data(), 0, 0, &progress, 16);
+    for (float z : zeros)
+        EXPECT_TRUE(SameValue(z, 0.0f));
 }
 
 }  // namespace
