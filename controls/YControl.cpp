@@ -852,50 +852,9 @@ YControl::~YControl()
         windows->UnregisterControl(this);
 }
 
-uint8_t YControl::GetDrawState()
-{
-    uint8_t state = IsEffectivelyEnabled() ? 1 : 0;
-    if (IsFocused())
-        state |= 2;
-    if (Flags.Test(ControlFlag::Hovered))
-        state |= 4;
-    if (Flags.Test(ControlFlag::LeftPressed))
-        state |= 8;
-    return state;
-}
-
-bool YControl::PaintBackground(YDrawer& drawer)
-{
-    YStyles* style = GetScaledStyle();
-    return style == nullptr || style->PaintControl(this, drawer);
-}
-
-void YControl::Invalidate()
-{
-    Flags.Set(ControlFlag::NeedsPaint, true);
-    if (YWindowPainter* painter = GetPainter())
-        painter->InvalidateRect(this, VisibleArea);
-}
-
-void YControl::InvalidateAll()
-{
-    Flags.Set(ControlFlag::Painted, true);
-    Invalidate();
-}
-
-void YControl::PerformPaintDispatch() {}
-
 void YControl::RefreshAndUpdateWindow()
 {
     Refresh();
-}
-
-void YControl::FlushInvalidation() {}
-
-void YControl::UseOpenGLPainter(YDrawerOpenGL& drawer)
-{
-    WindowPainter = std::make_unique<YOpenGLWindowPainter>();
-    drawer.SelectOpenGLContext(*this);
 }
 
 // ----- layouts and properties (temporary) -----------------------------------------------------

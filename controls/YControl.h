@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "controls/ControlFlags.h"
@@ -341,11 +342,56 @@ public:
     void CloseNativeWindow() override;
 
     // ===== painting, utilities and destruction ==============================================
+    // The draw state bits (GetDrawState): hover needs the hover-highlight flag as well, pressed
+    // the shows-pressed-state flag.
+    static constexpr uint8_t DrawStateEnabled = 1;
+    static constexpr uint8_t DrawStateFocused = 2;
+    static constexpr uint8_t DrawStateHover = 4;
+    static constexpr uint8_t DrawStatePressed = 8;
+    // The message type NotifyHidden routes to a control that was hidden.
+    static constexpr int32_t HiddenMessage = 19;
+
+    // The one lock of every control's dirty fields; the painters' dirty marking runs under it.
+    static YCriticalSectionLock& GetPaintLock();
+    // Both sides of the effective size positive.
+    bool HasPaintableSize();
+    // The control and every ancestor visible; without includeWindow the topmost one is not
+    // tested.
+    bool IsShownInTree(bool includeWindow);
+    // Adds the rectangle (control coordinates, clipped to the visible area in place) to the
+    // repaint: nothing unless the window has a native window and is live and the control is
+    // seen.
+    void InvalidateRect(YRect& rect);
+    // Hands the rectangle to the window's painter; false when it was covered already, empty,
+    // or the window repaints whole anyway.
+    bool MarkDirty(const YRect& rect);
+    bool MarkAllDirty();
+    // MarkAllDirty.
     void InvalidateAll() override;
-    void PerformPaintDispatch() override;
-    void RefreshAndUpdateWindow() override;
+    // Of a window: the native-invalid rectangle (the whole window in full-repaint mode) to the
+    // window system, once.
     void FlushInvalidation() override;
+    // Hands the window's invalidation over and has the window system paint it now.
+    void UpdateWindow();
+    // Of a window: the paint pass. Never throws.
+    void PerformPaintDispatch() override;
+    // Moves the pending dirty rectangles of the subtree into the current ones, adding the
+    // rectangle given.
+    void DistributeDirtyRect(const std::optional<YRect>& rect);
+    // Paints the control's part of the current pass, then its children in order.
+    void PaintTree();
+    // Installs an OpenGL painter on the window and selects the drawer's context for it.
     void UseOpenGLPainter(YDrawerOpenGL& drawer) override;
+    // The painter drops the control's layer and the control and its visible descendants get the
+    // hidden message.
+    void NotifyHidden();
+
+    void RefreshAndUpdateWindow() override;
+
+    // The inverted-content flag, set by the style before the control paints, and the copy the
+    // paint pass restores it from.
+    bool InvertedContent = false;
+    bool SavedInvertedContent = false;
 
     // ===== layouts and properties ===========================================================
 

@@ -1,0 +1,269 @@
+// Painting and invalidation of YControl: the draw state, the way from a control's dirty
+// rectangle to the native window, the paint pass the window system starts, and the OpenGL
+// painter's installation.
+//
+// A repaint request passes three places: the control's pending dirty rectangle (through the
+// window's painter) together with the window's native-invalid rectangle, then the native
+// window's invalid region (handed over once a batch of queued events ran), then the current
+// dirty rectangles of the paint pass, which PaintTree consumes. A window in full-repaint mode
+// skips the per-control rectangles and paints everything visible on every pass. Every read or
+// change of the dirty fields is made under the paint lock; it is never held while a control
+// paints itself (the painters call back into the controls outside of it).
+
+#include <algorithm>
+
+#include "controls/YControl.h"
+#include "core/YException.h"
+#include "gui/WindowSystem.h"
+
+namespace {
+
+YRect Intersection(const YRect& a, const YRect& b)
+{
+    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+YRect BoundingBox(const YRect& a, const YRect& b)
+{
+    return YRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+YRect Moved(const YRect& rect, int32_t dx, int32_t dy)
+{
+    return YRect{rect.x0 + dx, rect.y0 + dy, rect.x1 + dx, rect.y1 + dy};
+}
+
+// A later rectangle joins an earlier one: it replaces an empty one, an empty one adds nothing.
+void Merge(YRect& into, const YRect& rect)
+{
+    if (into.IsEmpty())
+        into = rect;
+    else if (!rect.IsEmpty())
+        into = BoundingBox(into, rect);
+}
+
+// The paint lock lives from the program's start to its end.
+YCriticalSectionLock PaintLock;
+
+YWindowSystem* ActiveWindowSystem()
+{
+    YWindows* windows = GetGuiObject();
+    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
+}
+
+}  // namespace
+
+YCriticalSectionLock& YControl::GetPaintLock()
+{
+    return PaintLock;
+}
+
+bool YControl::HasPaintableSize()
+{
+    YPoint size = GetEffectiveSize();
+    return size.x > 0 && size.y > 0;
+}
+
+bool YControl::IsShownInTree(bool includeWindow)
+{
+    for (YControl* control = this; control != nullptr; control = control->Parent) {
+        if (!includeWindow && control->Parent == nullptr)
+            return true;
+        if (!control->Flags.Test(ControlFlag::Visible))
+            return false;
+    }
+    return true;
+}
+
+uint8_t YControl::GetDrawState()
+{
+    uint8_t state = 0;
+    if (IsEffectivelyEnabled())
+        state |= DrawStateEnabled;
+    if (Window != nullptr && Window->FocusedControl == this)
+        state |= DrawStateFocused;
+    if (Flags.Test(ControlFlag::Hovered) && Flags.Test(ControlFlag::DrawState46))
+        state |= DrawStateHover;
+    if (Flags.Test(ControlFlag::ShowsPressedState) && Flags.Test(ControlFlag::LeftPressed))
+        state |= DrawStatePressed;
+    return state;
+}
+
+bool YControl::PaintBackground(YDrawer& drawer)
+{
+    YStyles* style = GetScaledStyle();
+    return style == nullptr || style->PaintControl(this, drawer);
+}
+
+void YControl::Invalidate()
+{
+    YRect rect = VisibleArea;
+    InvalidateRect(rect);
+}
+
+void YControl::InvalidateRect(YRect& rect)
+{
+    if (Window == nullptr || !Window->Flags.Test(ControlFlag::HasNativeWindow) ||
+        !Window->Flags.Test(ControlFlag::WindowLive) || !HasPaintableSize() || !IsShownInTree(true))
+        return;
+    if (Window->IsPainted()) {
+        ScopedLock hold(PaintLock);
+        Window->NativeInvalid = true;
+        return;
+    }
+    rect = Intersection(rect, VisibleArea);
+    if (!MarkDirty(rect))
+        return;
+    YRect native = Moved(rect, WindowOrigin.x, WindowOrigin.y);
+    ScopedLock hold(PaintLock);
+    if (!Window->NativeInvalid || Window->NativeInvalidRect.IsEmpty()) {
+        Window->NativeInvalidRect = native;
+        Window->NativeInvalid = true;
+    } else if (!native.IsEmpty()) {
+        Window->NativeInvalidRect = BoundingBox(Window->NativeInvalidRect, native);
+    }
+}
+
+bool YControl::MarkDirty(const YRect& rect)
+{
+    if (rect.IsEmpty() || Window == nullptr || Window->IsPainted())
+        return false;
+    YWindowPainter* painter = GetPainter();
+    if (painter == nullptr)
+        return false;
+    ScopedLock hold(PaintLock);
+    return painter->InvalidateRect(this, rect);
+}
+
+bool YControl::MarkAllDirty()
+{
+    YPoint size = GetEffectiveSize();
+    return MarkDirty(YRect{0, 0, size.x - 1, size.y - 1});
+}
+
+void YControl::InvalidateAll()
+{
+    MarkAllDirty();
+}
+
+void YControl::FlushInvalidation()
+{
+    YWindowSystem* system = ActiveWindowSystem();
+    std::optional<YRect> rect;
+    {
+        ScopedLock hold(PaintLock);
+        if (!NativeInvalid)
+            return;
+        NativeInvalid = false;
+        if (IsPainted()) {
+            YPoint size = GetEffectiveSize();
+            rect = YRect{0, 0, size.x - 1, size.y - 1};
+        } else {
+            rect = NativeInvalidRect;
+            NativeInvalidRect = NoRect;
+        }
+    }
+    if (system != nullptr && !rect->IsEmpty())
+        system->InvalidateWindowRect(this, rect);
+}
+
+void YControl::UpdateWindow()
+{
+    if (Window == nullptr || !Window->Flags.Test(ControlFlag::HasNativeWindow) ||
+        !Window->Flags.Test(ControlFlag::WindowLive))
+        return;
+    Window->FlushInvalidation();
+    if (YWindowSystem* system = ActiveWindowSystem())
+        system->UpdateWindow(Window);
+}
+
+void YControl::PerformPaintDispatch()
+{
+    try {
+        if (!IsPainted())
+            DistributeDirtyRect(std::nullopt);
+        PaintTree();
+        if (Overlay != nullptr)
+            if (YWindowPainter* painter = GetPainter())
+                painter->FinishWindowPaint(this);
+    } catch (const YException&) {
+        // A failed paint leaves the rest of the pass undone; the next pass paints again.
+    } catch (...) {
+        // Nothing may reach the window system from its paint request, and nothing is shown
+        // from inside a paint: the pass ends here.
+    }
+}
+
+void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
+{
+    if (Window == nullptr || Window->IsPainted())
+        return;
+    ScopedLock hold(PaintLock);
+    PaintPending = Dirty;
+    PaintRect = DirtyRect;
+    if (rect) {
+        PaintPending = true;
+        Merge(PaintRect, *rect);
+    }
+    for (int32_t i = 0; i < Children.GetCount(); ++i) {
+        YControl& child = *Children[i];
+        if (!child.HasPaintableSize() || !child.IsShownInTree(true)) {
+            child.Dirty = false;
+            child.PaintPending = false;
+            child.DirtyRect = NoRect;
+            continue;
+        }
+        YPoint offset = child.GetOffsetInParent();
+        YPoint size = child.GetEffectiveSize();
+        YRect area{offset.x, offset.y, offset.x + size.x - 1, offset.y + size.y - 1};
+        YRect shared = Intersection(area, PaintRect);
+        if (shared.IsEmpty())
+            child.DistributeDirtyRect(std::nullopt);
+        else
+            child.DistributeDirtyRect(Moved(shared, -offset.x, -offset.y));
+    }
+    Dirty = false;
+    DirtyRect = NoRect;
+}
+
+void YControl::PaintTree()
+{
+    if (!HasPaintableSize() || !IsShownInTree(true))
+        return;
+    if (YStyles* style = GetScaledStyle())
+        style->UpdateInversion(this);
+    SavedInvertedContent = InvertedContent;
+    YWindowPainter* painter = GetPainter();
+    if (painter != nullptr) {
+        if (Window->IsPainted()) {
+            if (!VisibleArea.IsEmpty())
+                painter->PaintControl(this, VisibleArea);
+        } else if (PaintPending) {
+            YRect area = Intersection(VisibleArea, PaintRect);
+            if (!area.IsEmpty())
+                painter->PaintControl(this, area);
+        }
+    }
+    InvertedContent = SavedInvertedContent;
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->PaintTree();
+}
+
+void YControl::UseOpenGLPainter(YDrawerOpenGL& drawer)
+{
+    WindowPainter = std::make_unique<YOpenGLWindowPainter>();
+    drawer.SelectOpenGLContext(*this);
+}
+
+void YControl::NotifyHidden()
+{
+    if (YWindowPainter* painter = GetPainter())
+        painter->DropLayer(this);
+    ControlMessage hidden;
+    hidden.target = Window;
+    hidden.type = HiddenMessage;
+    RouteMessage(hidden);
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        if (Children[i]->Flags.Test(ControlFlag::Visible))
+            Children[i]->NotifyHidden();
+}

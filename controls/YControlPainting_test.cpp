@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "core/YException.h"
+#include "gui/GuiTestSupport.h"
+
+namespace {
+
+// A painter that records what the paint pass asks of it and marks dirty as every painter does.
+class RecordingPainter : public YWindowPainter {
+public:
+    struct Painted {
+        std::string id;
+        YRect rect;
+    };
+
+    void FinishWindowPaint(GuiControl*) override { ++finishes; }
+    bool InvalidateRect(GuiControl* control, const YRect& rect) override { return MergeDirty(control, rect); }
+    void PaintControl(GuiControl* control, const YRect& rect) override
+    {
+        painted.push_back({static_cast<YControl*>(control->GetControl())->Id.ToUTF8StdString(), rect});
+        control->PaintBackground(drawer);
+    }
+    YDrawer* CreateDrawer(GuiControl*) override { return new YDrawerToYBitmap(); }
+    void DropLayer(GuiControl* control) override
+    {
+        dropped.push_back(static_cast<YControl*>(control->GetControl())->Id.ToUTF8StdString());
+    }
+
+    std::vector<Painted> painted;
+    std::vector<std::string> dropped;
+    int32_t finishes = 0;
+    YDrawerToYBitmap drawer;
+};
+
+// A control whose background painting throws.
+class ThrowingControl : public YControl {
+public:
+    using YControl::YControl;
+    bool PaintBackground(YDrawer&) override
+    {
+        if (foreign)
+            throw 42;
+        ThrowException(YString("paint failed"));
+    }
+    bool foreign = false;
+};
+
+// Geometry, areas and visible areas of a tree, as the layout pass leaves them.
+void Prepare(YControl& control)
+{
+    control.UpdateVisualState();
+    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
+        Prepare(*control.Children[i]);
+}
+
+void Place(YControl& control, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    control.Position = YPoint{x, y};
+    control.Size = YPoint{width, height};
+}
+
+class PaintingTest : public HeadlessGuiTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessGuiTest::SetUp();
+        window = new YControl(nullptr, "window");
+        window->SetWindowStyle(&style);
+        Place(*window, 0, 0, 200, 100);
+        system->CreateNativeWindow(window, YString("paint"), true, YPoint{50, 60}, YPoint{200, 100}, false);
+        GetGuiObject()->RegisterControl(window);
+        window->Flags.Set(ControlFlag::WindowLive, true);
+        window->SetPainted(false);
+        auto owned = std::make_unique<RecordingPainter>();
+        painter = owned.get();
+        window->WindowPainter = std::move(owned);
+        child = new YControl(window, "child");
+        Place(*child, 10, 20, 50, 40);
+        inner = new YControl(child, "inner");
+        Place(*inner, 5, 5, 10, 10);
+        other = new YControl(window, "other");
+        Place(*other, 100, 10, 60, 60);
+        Prepare(*window);
+        // The first paint sizes the back buffer; the tests start from there.
+        window->SetPainted(true);
+        Record().invalid = platform::NativeRect{0, 0, 200, 100};
+        system->UpdateWindow(window);
+        window->SetPainted(false);
+        Record().invalid = platform::NativeRect{};
+        window->NativeInvalid = false;
+        painter->painted.clear();
+    }
+    void TearDown() override
+    {
+        delete window;
+        HeadlessGuiTest::TearDown();
+    }
+    NativeWindowRecord& Record() { return *YNativeWindowSystem::FindRecord(window); }
+    std::vector<std::string> PaintedIds() const
+    {
+        std::vector<std::string> ids;
+        for (const RecordingPainter::Painted& p : painter->painted)
+            ids.push_back(p.id);
+        return ids;
+    }
+
+public:
+    TestStyle style;
+    YControl* window = nullptr;
+    YControl* child = nullptr;
+    YControl* inner = nullptr;
+    YControl* other = nullptr;
+    RecordingPainter* painter = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PaintingTest, TwoInvalidationsReachTheNativeWindowAsOneRectangle)
+{
+    YRect first{0, 0, 9, 9};
+    YRect second{20, 20, 29, 29};
+    child->InvalidateRect(first);
+    child->InvalidateRect(second);
+    EXPECT_TRUE(child->Dirty);
+    EXPECT_EQ(child->DirtyRect, (YRect{0, 0, 29, 29}));
+    EXPECT_EQ(window->NativeInvalidRect, (YRect{10, 20, 39, 49}));
+    EXPECT_TRUE(Record().invalid.IsEmpty());  // nothing reaches the native window before the flush
+
+    window->FlushInvalidation();
+    EXPECT_EQ(Record().invalid.left, 10);
+    EXPECT_EQ(Record().invalid.top, 20);
+    EXPECT_EQ(Record().invalid.right, 40);  // exclusive
+    EXPECT_EQ(Record().invalid.bottom, 50);
+    EXPECT_FALSE(window->NativeInvalid);
+    EXPECT_TRUE(window->NativeInvalidRect.IsEmpty());
+
+    // Inside the pending rectangle: the painter answers false and the window keeps nothing new.
+    YRect inside{2, 2, 8, 8};
+    child->InvalidateRect(inside);
+    EXPECT_FALSE(window->NativeInvalid);
+    // A rectangle beyond the control is cut to its visible area.
+    YRect beyond{40, 30, 400, 300};
+    child->InvalidateRect(beyond);
+    EXPECT_EQ(beyond, (YRect{40, 30, 49, 39}));
+    EXPECT_EQ(window->NativeInvalidRect, (YRect{50, 50, 59, 59}));
+}
+
+TEST_F(PaintingTest, InvalidationNeedsALiveNativeWindowAndASeenControl)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PaintingTest&)> change;
+    };
+    const Case cases[] = {
+        {"window not live", [](PaintingTest& t) { t.window->Flags.Set(ControlFlag::WindowLive, false); }},
+        {"no native window", [](PaintingTest& t) { t.window->SetHasNativeWindow(false); }},
+        {"parent hidden", [](PaintingTest& t) { t.child->Flags.Set(ControlFlag::Visible, false); }},
+        {"empty size",
+         [](PaintingTest& t) {
+             t.inner->Size = YPoint{10, 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(*this);
+        YRect rect{0, 0, 3, 3};
+        inner->InvalidateRect(rect);
+        EXPECT_FALSE(inner->Dirty);
+        EXPECT_FALSE(window->NativeInvalid);
+        window->Flags.Set(ControlFlag::WindowLive, true);
+        window->SetHasNativeWindow(true);
+        child->Flags.Set(ControlFlag::Visible, true);
+        inner->Size = YPoint{10, 10};
+    }
+    YRect empty = NoRect;
+    EXPECT_FALSE(inner->MarkDirty(empty));
+}
+
+TEST_F(PaintingTest, FullRepaintModeHandsTheWholeWindowOver)
+{
+    window->SetPainted(true);
+    YRect rect{0, 0, 3, 3};
+    child->InvalidateRect(rect);
+    EXPECT_FALSE(child->Dirty);  // no per-control rectangles in this mode
+    EXPECT_TRUE(window->NativeInvalid);
+    EXPECT_FALSE(child->MarkAllDirty());
+    window->FlushInvalidation();
+    EXPECT_EQ(Record().invalid.left, 0);
+    EXPECT_EQ(Record().invalid.right, 200);
+    EXPECT_EQ(Record().invalid.bottom, 100);
+
+    window->PerformPaintDispatch();
+    EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"window", "child", "inner", "other"}));
+    EXPECT_EQ(painter->painted[1].rect, (YRect{0, 0, 49, 39}));  // visible areas whole
+}
+
+TEST_F(PaintingTest, PaintPassPaintsTheDirtyPartsParentsFirst)
+{
+    YRect rect{0, 0, 9, 9};
+    inner->InvalidateRect(rect);
+    // A child outside the dirty area is not painted, but its own pending rectangle becomes its
+    // current one.
+    other->DirtyRect = YRect{1, 1, 2, 2};
+    other->Dirty = true;
+    struct SilentOverlay : GuiWindowOverlay {
+        void Paint(GuiControl*, YDrawer&, const YRect&) override {}
+    } overlay;
+    window->Overlay = &overlay;
+    window->PerformPaintDispatch();
+    window->Overlay = nullptr;
+    ASSERT_EQ(PaintedIds(), (std::vector<std::string>{"inner", "other"}));
+    EXPECT_EQ(painter->painted[0].rect, (YRect{0, 0, 9, 9}));
+    EXPECT_EQ(painter->painted[1].rect, (YRect{1, 1, 2, 2}));
+    EXPECT_EQ(painter->finishes, 1);
+    EXPECT_FALSE(inner->Dirty);
+    EXPECT_TRUE(inner->DirtyRect.IsEmpty());
+    EXPECT_TRUE(inner->PaintPending);
+
+    // The window's own rectangle reaches every child it covers, in each one's coordinates.
+    painter->painted.clear();
+    window->DirtyRect = YRect{30, 30, 120, 40};
+    window->Dirty = true;
+    window->PerformPaintDispatch();
+    ASSERT_EQ(PaintedIds(), (std::vector<std::string>{"window", "child", "other"}));
+    EXPECT_EQ(painter->painted[1].rect, (YRect{20, 10, 49, 20}));
+    EXPECT_EQ(painter->painted[2].rect, (YRect{0, 20, 20, 30}));
+}
+
+TEST_F(PaintingTest, AHiddenChildLosesItsPendingRectangleAtTheNextPass)
+{
+    YRect rect{0, 0, 9, 9};
+    inner->InvalidateRect(rect);
+    inner->Flags.Set(ControlFlag::Visible, false);
+    window->PerformPaintDispatch();
+    EXPECT_TRUE(painter->painted.empty());
+    EXPECT_FALSE(inner->Dirty);
+    EXPECT_TRUE(inner->DirtyRect.IsEmpty());
+    EXPECT_FALSE(inner->PaintPending);
+}
+
+TEST_F(PaintingTest, ExceptionsNeverLeaveThePaintPass)
+{
+    auto* failing = new ThrowingControl(window, "failing");
+    Place(*failing, 0, 0, 5, 5);
+    Prepare(*window);
+    window->SetPainted(true);
+    EXPECT_NO_THROW(window->PerformPaintDispatch());
+    failing->foreign = true;
+    EXPECT_NO_THROW(window->PerformPaintDispatch());
+}
+
+TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
+{
+    class InvertingStyle : public TestStyle {
+    public:
+        void UpdateInversion(YControl* control) override { control->InvertedContent = true; }
+        bool PaintControl(YControl* control, YDrawer&) override
+        {
+            seen.push_back(control->SavedInvertedContent);
+            control->InvertedContent = false;
+            return true;
+        }
+        std::vector<bool> seen;
+    } inverting;
+    window->WindowStyle = &inverting;  // the same geometry, another style
+    window->SetPainted(true);
+    window->PerformPaintDispatch();
+    EXPECT_EQ(inverting.seen, (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(child->InvertedContent);  // as the style left it before painting
+    window->WindowStyle = &style;
+}
+
+TEST_F(PaintingTest, DrawStateBits)
+{
+    EXPECT_EQ(child->GetDrawState(), YControl::DrawStateEnabled);
+    child->Flags.Set(ControlFlag::Hovered, true);
+    EXPECT_EQ(child->GetDrawState(), 5);
+    child->Flags.Set(ControlFlag::DrawState46, false);  // no hover highlight
+    EXPECT_EQ(child->GetDrawState(), 1);
+    child->Flags.Set(ControlFlag::DrawState46, true);
+    window->FocusedControl = child;
+    window->Flags.Set(ControlFlag::Enabled, false);  // disabled through its parent
+    EXPECT_EQ(child->GetDrawState(), 6);
+    child->Flags.Set(ControlFlag::LeftPressed, true);
+    EXPECT_EQ(child->GetDrawState(), 6);  // pressed counts only for controls that show it
+    child->Flags.Set(ControlFlag::ShowsPressedState, true);
+    EXPECT_EQ(child->GetDrawState(), 14);
+    window->FocusedControl = nullptr;
+}
+
+TEST_F(PaintingTest, NotifyHiddenReachesTheVisibleSubtree)
+{
+    other->Flags.Set(ControlFlag::Visible, false);
+    window->NotifyHidden();
+    EXPECT_EQ(painter->dropped, (std::vector<std::string>{"window", "child", "inner"}));
+}
+
+TEST_F(PaintingTest, UpdateWindowPaintsAtOnce)
+{
+    YRect rect{0, 0, 9, 9};
+    child->InvalidateRect(rect);
+    child->UpdateWindow();
+    EXPECT_FALSE(window->NativeInvalid);
+    EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"child", "inner"}));
+    EXPECT_EQ(painter->painted[1].rect, (YRect{0, 0, 4, 4}));
+    EXPECT_TRUE(Record().invalid.IsEmpty());
+}
