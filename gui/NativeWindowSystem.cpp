@@ -42,6 +42,13 @@ NativeRect ToNative(const YRect& rect)
     return NativeRect{rect.x0, rect.y0, rect.x1 + 1, rect.y1 + 1};
 }
 
+// A native size limit is one more than the control's; an unlimited size (2147483647) stays
+// unlimited.
+int32_t NativeLimit(int32_t size)
+{
+    return size < INT32_MAX ? size + 1 : INT32_MAX;
+}
+
 YRect ToInclusive(const NativeRect& rect)
 {
     return YRect{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
@@ -220,9 +227,9 @@ void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString&
     control->SetHasNativeWindow(true);
     YPoint minimum = control->GetMinimumSize();
     YPoint maximum = control->GetMaximumSize();
-    display->SetSizeLimits(window, minimum.x + 1, minimum.y + 1,
-                           (control->IsHorizontallyResizable() ? maximum.x : minimum.x) + 1,
-                           (control->IsVerticallyResizable() ? maximum.y : minimum.y) + 1);
+    display->SetSizeLimits(window, NativeLimit(minimum.x), NativeLimit(minimum.y),
+                           NativeLimit(control->IsHorizontallyResizable() ? maximum.x : minimum.x),
+                           NativeLimit(control->IsVerticallyResizable() ? maximum.y : minimum.y));
     if (hosted && dpiAwareness == 2)
         record->hostedTimer = StartTimer(window, 0, HostedScaleTimerMs, nullptr);
     if (gpu)
@@ -495,9 +502,9 @@ void YNativeWindowSystem::SetWindowRect(GuiControl* window, const YRect& rect)
             display->SetWindowRect(record->nativeWindow, ToNative(rect));
         YPoint minimum = window->GetMinimumSize();
         YPoint maximum = window->GetMaximumSize();
-        display->SetSizeLimits(record->nativeWindow, minimum.x + 1, minimum.y + 1,
-                               (window->IsHorizontallyResizable() ? maximum.x : minimum.x) + 1,
-                               (window->IsVerticallyResizable() ? maximum.y : minimum.y) + 1);
+        display->SetSizeLimits(record->nativeWindow, NativeLimit(minimum.x), NativeLimit(minimum.y),
+                               NativeLimit(window->IsHorizontallyResizable() ? maximum.x : minimum.x),
+                               NativeLimit(window->IsVerticallyResizable() ? maximum.y : minimum.y));
     }
     RefreshWindowScale(window);
 }

@@ -70,11 +70,20 @@ TEST_F(NativeWindowSystemTest, CreateAndCloseKeepTheRecordInTheControlsCell)
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(native->className, system->GetPlainClassName().ToUTF8StdString());
     EXPECT_EQ(native->minWidth, 17);  // the sizing rule: minimum + 1
+    EXPECT_EQ(native->maxWidth, 4001);
     platform::NativeWindow handle = record->nativeWindow;
     system->CloseNativeWindow(window.get());
     EXPECT_EQ(YNativeWindowSystem::FindRecord(window.get()), nullptr);
     EXPECT_FALSE(Display().WindowExists(handle));
     system->CloseNativeWindow(window.get());  // no record: nothing
+
+    // An unlimited maximal size stays unlimited instead of running over.
+    TestGuiControl unlimited(system);
+    unlimited.maximumSize = YPoint{INT32_MAX, INT32_MAX};
+    system->CreateNativeWindow(&unlimited, YString("u"), true, YPoint{0, 0}, YPoint{20, 20}, false);
+    const auto* wide = Display().FindWindow(YNativeWindowSystem::FindRecord(&unlimited)->nativeWindow);
+    EXPECT_EQ(wide->maxWidth, INT32_MAX);
+    EXPECT_EQ(wide->maxHeight, INT32_MAX);
 
     TestGuiControl hosted(system);
     system->CreateNativeWindow(&hosted, YString("h"), false, YPoint{500, 500}, YPoint{20, 20}, true);
