@@ -819,6 +819,24 @@ TEST(ShapeKernels, Avx512FormsGiveTheAvx2Values)
     }
 }
 
+TEST(ShapeKernels, Avx512FormsWriteNothingForNonPositiveCounts)
+{
+    SKIP_WITHOUT_AVX512();
+    const Tables tables;
+    const float phase[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    const float p = 0.5f;
+    for (const Avx512Kernel& k : Avx512Kernels) {
+        for (int shift : {0, 30}) {
+            for (int count : {0, -1, -16}) {
+                float out[4] = {7.0f, 7.0f, 7.0f, 7.0f};
+                k.form(&tables.sine, out, phase, &p, shift, count, false);
+                for (float v : out)
+                    EXPECT_EQ(v, 7.0f) << ShapeName(k.shape) << " count " << count;
+            }
+        }
+    }
+}
+
 // Phases far outside the cycle (negative, huge, infinite, NaN) and parameters far outside 0 to 1
 // keep the AVX-512 forms inside a table of exactly 8195 readable floats, with one parameter for
 // the block (shift 30) and one per sample, and they give the AVX2 forms' values there too; the
