@@ -170,6 +170,14 @@ void YStringArray::SortWith(YStringCompareFunction compare)
         data, scratch, count, [compare](const YString& a, const YString& b) { return compare(a, b) > 0; }, MoveStrings);
 }
 
+bool YStringArray::AddUnique(const YString& text)
+{
+    if (FindSortedNoCase(0, count - 1, *this, text) >= 0)
+        return true;
+    InsertSorted(text);
+    return false;
+}
+
 int32_t YStringArray::InsertSorted(const YString& text)
 {
     if (count <= 7) {

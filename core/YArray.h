@@ -69,6 +69,9 @@ public:
     void SortWith(YStringCompareFunction compare);
     // Inserts a copy into an array sorted by CompareNoCase; returns its index.
     int32_t InsertSorted(const YString& text);
+    // The set insertion of an array sorted by CompareNoCase: true when the text was there
+    // already, else it is inserted at its sorted place and the answer is false.
+    bool AddUnique(const YString& text);
     // Bisection over the inclusive range first..last of an array sorted by CompareNoCase:
     // the index of an equal string, or -1 (also for an empty range).
     static int32_t FindSortedNoCase(int32_t first, int32_t last, const YStringArray& array, const YString& text);
@@ -170,6 +173,25 @@ public:
         count = 0;
     }
     void SetCapacity(int32_t newCapacity) { ArraySetHeapCapacity(*this, newCapacity); }
+    // Moves every pointer to the end of the destination, in order (an empty destination takes
+    // the storage over); this array ends empty without storage.
+    void MoveAppendTo(PtrArray& destination)
+    {
+        if (&destination == this)
+            return;
+        if (destination.count == 0) {
+            destination.Free();
+            ArrayTakeBlock(destination, *this);
+            return;
+        }
+        if (count > 0) {
+            if (destination.capacity < destination.count + count)
+                destination.SetCapacity(ArrayFittedCapacity(destination.count + count));
+            std::memcpy(destination.data + destination.count, data, sizeof(T*) * size_t(count));
+            destination.count += count;
+        }
+        Free();
+    }
 
 private:
     void CopyFrom(const PtrArray& other)

@@ -333,6 +333,19 @@ TEST(YStringArrayTest, FindSortedNoCase)
     EXPECT_EQ(YStringArray::FindSortedNoCase(0, 99, a, FromLatin1("wav")), 3) << "range clamped to the array";
 }
 
+TEST(YStringArrayTest, AddUniqueIsASetInsertionIgnoringCase)
+{
+    YStringArray a;
+    EXPECT_FALSE(a.AddUnique(FromLatin1("Settings")));
+    EXPECT_FALSE(a.AddUnique(FromLatin1("about")));
+    EXPECT_TRUE(a.AddUnique(FromLatin1("SETTINGS")));
+    EXPECT_FALSE(a.AddUnique(FromLatin1("main")));
+    ASSERT_EQ(a.GetCount(), 3);
+    EXPECT_EQ(a[0], FromLatin1("about"));
+    EXPECT_EQ(a[1], FromLatin1("main"));
+    EXPECT_EQ(a[2], FromLatin1("Settings"));
+}
+
 TEST(YStringArrayTest, Join)
 {
     EXPECT_EQ(Utf8(YStringArray::Join(YStringArray(), FromLatin1(", "))), "");
@@ -471,6 +484,33 @@ TEST(PtrArrayTest, InsertRemoveAndMove)
     PtrArray<int> c(std::move(b));
     EXPECT_EQ(c.data, block);
     EXPECT_EQ(b.data, nullptr);
+}
+
+TEST(PtrArrayTest, MoveAppendToKeepsTheOrderAndEmptiesTheSource)
+{
+    int v[5] = {};
+    PtrArray<int> source;
+    source.Add(&v[0]);
+    source.Add(&v[1]);
+    int** block = source.data;
+    PtrArray<int> empty;
+    source.MoveAppendTo(empty);
+    EXPECT_EQ(empty.data, block) << "an empty destination takes the storage over";
+    EXPECT_EQ(source.data, nullptr);
+    EXPECT_EQ(source.capacity, 0);
+
+    PtrArray<int> more;
+    more.Add(&v[2]);
+    more.Add(&v[3]);
+    more.Add(&v[4]);
+    more.MoveAppendTo(empty);
+    ASSERT_EQ(empty.count, 5);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(empty[i], &v[i]);
+    EXPECT_EQ(more.count, 0);
+    EXPECT_EQ(more.data, nullptr);
+    empty.MoveAppendTo(empty);
+    EXPECT_EQ(empty.count, 5);
 }
 
 TEST(OwnedPtrArrayTest, RemovalAndClearingDeleteTheObjects)
