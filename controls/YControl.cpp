@@ -348,6 +348,9 @@ void YControl::SetWindowStyle(YStyles* style)
         return;
     DetachStyle();
     window->WindowStyle = style;
+    // The style of the window's display scale is made now, before anything measures.
+    if (YStyles* current = GetStyle())
+        current->GetScaledStyle(window);
     InvalidateLayout();
 }
 

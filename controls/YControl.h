@@ -488,6 +488,10 @@ private:
     YPoint FitPlasticClient(YControl& client, const YPoint& content);
     // The size the style shows while the control is collapsed.
     YPoint StyleCollapsedSize();
+
+    // Set while ComputeAreas arranges the children: their size changes then need no new pass
+    // over this control's tree.
+    bool arranging = false;
 };
 
 // Binds the GUI module's root control (InitGUI) to YControl::CreateRootControl.

@@ -257,6 +257,12 @@ void YControl::ComputeAreas()
             Children[i]->CollapsedSize = Children[i]->StyleCollapsedSize();
     if (!Flags.Test(ControlFlag::UseLayouts))
         return;
+    struct ArrangingGuard {
+        bool& flag;
+        bool before;
+        ~ArrangingGuard() { flag = before; }
+    } guard{arranging, arranging};
+    arranging = true;
     ClientArea = ArrangeLayouts(ClientArea);
     ActiveArea = Intersect(ActiveArea, ClientArea);
     if (ClientControl != nullptr) {
@@ -387,7 +393,8 @@ void YControl::SetSize(int32_t width, int32_t height)
     if (!IsWindow()) {
         if (IsLive()) {
             if (IsLaidOut() && Parent != nullptr) {
-                Parent->InvalidateTree();
+                if (!Parent->arranging)
+                    Parent->InvalidateTree();
                 Parent->Invalidate();
             } else {
                 Invalidate();

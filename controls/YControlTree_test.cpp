@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "gui/GuiHooks.h"
+#include "gui/GuiTestSupport.h"
+
+TEST(YControlCollapse, CollapsingAControlThatWidenedItsWindowNarrowsItAgain)
+{
+    TestStyle style;
+    auto window = std::make_unique<YControl>(nullptr, "window");
+    window->SetWindowStyle(&style);
+    auto* part = new YControl(window.get(), "part");
+    window->SetFlag(ControlFlag::SizeFromLayout, false);
+    window->Size = YPoint{200, 100};
+    part->Size = YPoint{80, 40};
+    part->CollapsedSize = YPoint{30, 10};
+    part->SetFlag(ControlFlag::GrewWindowWidth, true);
+    window->SetFlag(ControlFlag::WindowLive, true);
+    part->ToggleCollapsed();
+    EXPECT_EQ(window->Size, (YPoint{150, 100}));
+    EXPECT_FALSE(window->TestFlag(ControlFlag::LayoutValid));
+
+    // Without the grew flags the window keeps its size.
+    part->ToggleCollapsed();
+    part->SetFlag(ControlFlag::GrewWindowWidth, false);
+    part->ToggleCollapsed();
+    EXPECT_EQ(window->Size, (YPoint{150, 100}));
+    window->SetFlag(ControlFlag::WindowLive, false);
+}
+
+TEST(YControlCollapse, RingMembersFollowWithoutNotifications)
+{
+    struct Counting : YControl {
+        using YControl::YControl;
+        void OnCollapsedChanged(const CollapsedBinding&) override { ++changes; }
+        int32_t changes = 0;
+    };
+    auto window = std::make_unique<YControl>(nullptr, "window");
+    auto* a = new Counting(window.get(), "a");
+    auto* b = new Counting(window.get(), "b");
+    a->CollapseRingNext = b;
+    b->CollapseRingNext = a;
+    a->ToggleCollapsed();
+    EXPECT_TRUE(b->IsCollapsed());
+    EXPECT_EQ(a->changes, 1);
+    EXPECT_EQ(b->changes, 0);
+    a->ToggleCollapsed();
+    // A value request for the value in use changes nothing.
+    CollapsedBinding same;
+    same.own = false;
+    same.value = &same.own;
+    same.set = true;
+    a->SetCollapsedSource(same);
+    EXPECT_EQ(a->changes, 2);
+}
+
+TEST(YControlTree, ReactivateOpensTheWholeTree)
+{
+    auto window = std::make_unique<YControl>(nullptr, "window");
+    auto* child = new YControl(window.get(), "child");
+    child->SetEnabled(false);
+    child->ToggleCollapsed();
+    child->SetFlag(ControlFlag::EnabledSubControls, false);
+    child->SetFlag(ControlFlag::CloseOnDeactivate, true);
+    window->Reactivate();
+    EXPECT_TRUE(child->TestFlag(ControlFlag::Enabled));
+    EXPECT_FALSE(child->IsCollapsed());
+    EXPECT_TRUE(child->TestFlag(ControlFlag::EnabledSubControls));
+    EXPECT_FALSE(child->TestFlag(ControlFlag::CloseOnDeactivate));
+    EXPECT_FALSE(child->TestFlag(ControlFlag::autosavestate));
+}
+
+TEST(YControlTree, HasHelpLooksAtListedChildrenOfAHelpRoot)
+{
+    auto window = std::make_unique<YControl>(nullptr, "window");
+    auto* child = new YControl(window.get(), "child");
+    EXPECT_FALSE(window->HasHelp(true));
+    child->HelpText = "Turns the gain.";
+    EXPECT_TRUE(window->HasHelp(true));
+    EXPECT_FALSE(window->HasHelp(false));  // not a help root
+    window->SetFlag(ControlFlag::HelpRoot, true);
+    EXPECT_TRUE(window->HasHelp(false));
+    child->SetFlag(ControlFlag::ListedInParentHelp, false);
+    EXPECT_FALSE(window->HasHelp(true));
+}
+
+class YControlRootTest : public GuiSettingsTest {};
+
+TEST_F(YControlRootTest, TheBoundRootControlMakesWindowsOfTheModule)
+{
+    BindRootControl();
+    auto module = std::make_unique<YWindowsModule>();
+    TestStyle* style = new TestStyle();
+    module->InitGUI(nullptr, style, std::make_unique<YHeadlessWindowSystem>());
+    auto* root = dynamic_cast<YControl*>(module->rootControl);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->TestFlag(ControlFlag::IsRoot));
+    EXPECT_EQ(root->Gui, module.get());
+    {
+        YControl window(root, "window");
+        auto* child = new YControl(&window, "child");
+        EXPECT_TRUE(window.IsWindow());
+        EXPECT_EQ(root->Children.GetCount(), 0);
+        EXPECT_EQ(child->Gui, module.get());
+        EXPECT_EQ(child->GetStyle(), style);
+    }
+    module.reset();
+    BindRootControlFactory(nullptr);
+}
