@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/YControlAttachment.h"
 #include "controls/YLayout.h"
 #include "core/YException.h"
 #include "graphics/opengl/YDrawerOpenGL.h"
@@ -282,6 +283,12 @@ bool YControl::HasHelp(bool deep)
         return true;
     if (deep ? HasOwnHelp(true) : !Flags.Test(ControlFlag::HelpRoot))
         return deep;
+    for (int32_t i = 0; i < Attachments.GetCount(); ++i) {
+        const YControlAttachment& item = *Attachments[i];
+        if ((item.FlagsA() & YControlAttachment::HelpShown) == YControlAttachment::HelpShown &&
+            !item.helpText.IsEmpty())
+            return true;
+    }
     for (int32_t i = 0; i < Children.GetCount(); ++i) {
         YControl* child = Children[i];
         if (child->IsVisible() && child->HasHelp(false) && child->Flags.Test(ControlFlag::ListedInParentHelp))

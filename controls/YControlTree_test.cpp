@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "controls/TestStyle.h"
+#include "controls/YControlAttachment.h"
 #include "controls/YControl.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiTestSupport.h"
@@ -85,6 +86,15 @@ TEST(YControlTree, HasHelpLooksAtListedChildrenOfAHelpRoot)
     EXPECT_TRUE(window->HasHelp(false));
     child->SetFlag(ControlFlag::ListedInParentHelp, false);
     EXPECT_FALSE(window->HasHelp(true));
+
+    // An attachment's help counts while it is visible and contributes help.
+    YControlAttachment item("Invert", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding());
+    item.helpText = "Inverts the picture.";
+    window->Attachments.Add(&item);
+    EXPECT_TRUE(window->HasHelp(true));
+    item.flags &= ~YControlAttachment::ContributesHelp;
+    EXPECT_FALSE(window->HasHelp(true));
+    window->Attachments.Clear();
 }
 
 class YControlRootTest : public GuiSettingsTest {};
