@@ -1037,8 +1037,10 @@ void YNativeWindowSystem::RunModalLoop(GuiControl* window)
     for (;;) {
         if (Retrieve(message, true, true) != Retrieved::Message || window->GetModalResult() != 0)
             return;
+        // The wake only carries the end (the result, tested above): one left over from a loop of
+        // this window that its result ended earlier must not end the next loop at once.
         if (message.code == NativeMessageCode::WakeUp && message.userData == reinterpret_cast<uintptr_t>(window))
-            return;
+            continue;
         Dispatch(message);
         if (window->GetModalResult() != 0)
             return;

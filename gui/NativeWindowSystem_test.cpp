@@ -481,6 +481,22 @@ TEST_F(NativeWindowSystemTest, TheModalLoopEndsOnItsResultAndTakesTheQuitMessage
     EXPECT_EQ(Display().GetEndlessWaits(), 0);
 }
 
+TEST_F(NativeWindowSystemTest, AWakeLeftFromAnEndedLoopDoesNotEndTheNextOne)
+{
+    auto window = MakeWindow();
+    window->active = true;
+    window->onRoute = [this](TestGuiControl& control, const ControlMessage&) { system->EndModalLoop(&control, 1); };
+    Inject(*window, NativeMessageCode::KeyDown);
+    system->RunModalLoop(window.get());
+    ASSERT_EQ(window->modalResult, 1);
+    // The wake of that end is still queued when the window runs modally again.
+    window->modalResult = 0;
+    window->onRoute = [this](TestGuiControl& control, const ControlMessage&) { system->EndModalLoop(&control, 3); };
+    Inject(*window, NativeMessageCode::KeyDown);
+    system->RunModalLoop(window.get());
+    EXPECT_EQ(window->modalResult, 3);
+}
+
 TEST_F(NativeWindowSystemTest, TheEventTimerRunsOnTheClock)
 {
     auto window = MakeWindow();
