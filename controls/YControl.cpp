@@ -611,13 +611,6 @@ bool YControl::Drop(YControl* source, void* data, const YPoint& point)
 
 void YControl::DragFinished(YControl*, void*, const YPoint&, bool) {}
 
-void YControl::OnClosed()
-{
-    ControlEventArgs args;
-    args.sender = this;
-    ClosedEvent.ExecuteImmediately(args);
-}
-
 void YControl::AdjustDragRect(YRect& out, const YRect& proposed)
 {
     out = proposed;
@@ -704,11 +697,6 @@ int32_t YControl::DispatchMessage(ControlMessage& message, bool)
     return OnMessage(message);
 }
 
-bool YControl::AcceptsInput()
-{
-    return true;
-}
-
 GuiControl* YControl::FindDeepestControlAt(const YPoint&, bool)
 {
     return this;
@@ -733,101 +721,6 @@ void YControl::OnCaptureLost() {}
 bool YControl::OnDroppedFiles(const YStringArray& paths)
 {
     return AcceptFiles(paths);
-}
-
-// ----- top-level windows and window state (temporary) -----------------------------------------
-
-bool YControl::SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name)
-{
-    return YPresetable::SavePreset(preset, count, window, quiet, name);
-}
-
-bool YControl::LoadPreset(YElement&, YWindows*)
-{
-    return false;
-}
-
-void YControl::DestroyNativeWindow()
-{
-    if (HasNativeWindow())
-        CloseNativeWindow();
-}
-
-int32_t YControl::HandleWindowMessage(ControlMessage&)
-{
-    return 0;
-}
-
-bool YControl::QueryClose()
-{
-    return true;
-}
-
-void YControl::HideWindow()
-{
-    Flags.Set(ControlFlag::WindowOpen, false);
-}
-
-void YControl::Dismiss()
-{
-    ModalResult = 2;
-    HideWindow();
-}
-
-int32_t YControl::ShowModal()
-{
-    return ModalResult;
-}
-
-void YControl::ShowModeless() {}
-
-void YControl::BeginWindowDrag(const YPoint&, uint8_t) {}
-
-void YControl::SaveWindowState(YElement&) {}
-
-void YControl::LoadWindowState(YElement&) {}
-
-void YControl::Activate()
-{
-    Flags.Set(ControlFlag::Active, true);
-}
-
-bool YControl::HasOpenDialog()
-{
-    return false;
-}
-
-bool YControl::ClosesOnDeactivation()
-{
-    return Flags.Test(ControlFlag::CloseOnDeactivate);
-}
-
-bool YControl::ActivatesOnAnyMouse()
-{
-    return false;
-}
-
-bool YControl::HasOpenPopup()
-{
-    return false;
-}
-
-void YControl::OnNativeResize(int32_t width, int32_t height)
-{
-    SetSize(width, height);
-}
-
-void YControl::OnScaleChanged(double, double) {}
-
-void YControl::ResetWindowState() {}
-
-void YControl::CloseNativeWindow()
-{
-    if (!HasNativeWindow())
-        return;
-    if (YWindowSystem* system = ActiveWindowSystem())
-        system->CloseNativeWindow(this);
-    SetHasNativeWindow(false);
 }
 
 // ----- painting, utilities and destruction (temporary) ----------------------------------------
@@ -860,11 +753,6 @@ YControl::~YControl()
     CloseNativeWindow();
     if (YWindows* windows = GetGuiObject(); windows != nullptr && IsWindow())
         windows->UnregisterControl(this);
-}
-
-void YControl::RefreshAndUpdateWindow()
-{
-    Refresh();
 }
 
 // ----- layouts and properties (temporary) -----------------------------------------------------

@@ -174,7 +174,8 @@ public:
     virtual int32_t GetResizeBorderWidth();
     // Files dropped from the shell; the base forwards to the parent (false without one).
     virtual bool AcceptFiles(const YStringArray& files);
-    virtual void SaveWindowState(YElement& node);
+    // Writes the control's state into the element; true when something was written.
+    virtual bool SaveWindowState(YElement& node);
     virtual void LoadWindowState(YElement& node);
     // NotifyStateLoaded on every child with enablesavestate and a non-empty id.
     virtual void NotifyStateLoaded();
@@ -295,7 +296,8 @@ public:
     int32_t GetCollapsedWidth() override { return CollapsedSize.x; }
     int32_t GetCollapsedHeight() override { return CollapsedSize.y; }
     YPoint GetMinimumSize() override { return MinimalSize; }
-    YPoint GetMaximumSize() override { return MaximalSize; }
+    // In pixels: MaximalSize scaled by the window's style ("unlimited" stays).
+    YPoint GetMaximumSize() override;
     bool IsHorizontallyResizable() override { return Flags.Test(ControlFlag::ResizableX); }
     bool IsVerticallyResizable() override { return Flags.Test(ControlFlag::ResizableY); }
     double GetOwnScale() override { return OwnScale; }
@@ -331,6 +333,88 @@ public:
     bool OnDroppedFiles(const YStringArray& paths) override;
 
     // ===== top-level windows and window state ===============================================
+    // (YControlWindows.cpp, YControlState.cpp; AcceptsInput and RefreshAndUpdateWindow above
+    // are built there too.) Without a native window (or a running window system) showing,
+    // ending, activating, moving and maximizing do nothing.
+
+    // Makes the control a top-level window with a native window, owned by the owner's window
+    // when that is a window with a native window. Only a position with x or y above 0 is stored,
+    // and only then a size (logical units, a width of at least 2), scaled by the window's style.
+    void InitWindow(YControl* owner, const YString& caption, bool applicationWindow, const YPoint& position,
+                    const YPoint& size, bool hosted, bool extraFlag);
+    // The native part of InitWindow: the size in pixels (at least 16 x 16), the owner a window.
+    void CreateNativeWindow(const YString& caption, bool applicationWindow, const YPoint& position, const YPoint& size,
+                            YControl* owner, bool hosted, bool extraFlag);
+    // Attaches the window to the control's window (null: to none) and takes over its style.
+    void SetOwnerWindow(YControl* control);
+    // Shows the window laid out, focused and activated, with its attached windows still open.
+    void ShowWindow();
+    // Closes the attached windows, then hides this one, activates the owner and posts closed.
+    void CloseWindow();
+    // Ends a modal dialog's loop with the result; another window takes it and is closed.
+    void EndModal(int32_t result);
+    // The first dialog among the attached windows (depth first) that is shown with an area.
+    YControl* FindOpenDialog();
+    // The window that must hold the activation now: the exclusive window, else the innermost
+    // open dialog above this control's window; null when none.
+    YControl* FindActiveDialog();
+    // Dispatches the waiting native messages while only this window may be activated.
+    void FlushMessagesOfThisWindow();
+    // False when a hosted window is met up the owner chain while the windows are dialogs.
+    bool CanMinimize();
+    bool HasCollapseButton();
+    // The window relayout: the state file once, the layout, the maximize rules, centring once,
+    // the repaint and the native rectangle.
+    void InvalidateWindow();
+    // Centres the window on its owner, or on the primary work area without one.
+    void MoveToCenter();
+    // Keeps the window inside its monitor's work area (and on the GUI's size step) and pushes
+    // its rectangle to the native window.
+    void SyncNativeWindow();
+    // SyncNativeWindow when the native window's size differs from the window's.
+    void SyncNativeWindowSize();
+    // The resize-border edges under a point of the window (1 left, 2 right, 4 top, 8 bottom).
+    uint8_t HitTestWindowBorder(const YPoint& point);
+    // Starts a window move by the mouse from the point (window coordinates).
+    void StartWindowMove(const YPoint& point);
+    // A running move or border drag follows the mouse (window coordinates).
+    void UpdateWindowDrag(const YPoint& point);
+    // Ends a move or border drag; a drag whose buttons were released elsewhere keeps the last
+    // rectangle.
+    void FinishWindowDrag(const YPoint& point, bool releasedElsewhere);
+    // The rectangle a border drag proposes for the point into DragRect (x, y, width, height):
+    // within the minimal and the scaled maximal size, the far edge of a left or top drag kept.
+    void ComputeDragRect(const YPoint& point);
+    bool IsMaximized();
+    bool IsNativeWindowVisible();
+    void RestoreWindow();
+    void MaximizeWindow();
+    // The caption-bar buttons (the style connects them).
+    void OnCaptionClose();
+    void OnCaptionMinimize();
+    void OnCaptionMaximize();
+    void OnCaptionCollapse();
+    // A changed display scale: the window's size follows by new / old.
+    void RescaleWindow(double oldScale, double newScale);
+    // Moves the window to the point, kept inside the work area there.
+    void MoveWindowTo(const YPoint& point);
+    // Moves the native window to the point without clamping.
+    void MoveNativeWindowTo(const YPoint& point);
+    // Position and size (inclusive rectangle), then the native window.
+    void SetWindowRect(const YRect& rect);
+    // Places a popup over (or below) the anchor, centred on it and inside the work area.
+    void PlaceNextTo(YControl* anchor, bool below);
+    // Lays the window out and shows it modelessly at the mouse, inside the work area.
+    void ShowModelessAtMouse();
+    // The work area of the window's monitor in logical units.
+    YPoint GetWorkAreaSize();
+    // The window's state file, "Window_{id}.winstate" in the per-user data folder ('/' and '\'
+    // of the id become '_'); empty for a window without an id, which keeps no state.
+    YString GetStateFilePath();
+    // Writes the state file; true when it could not be written (or the window keeps no state).
+    bool SaveWindowStateFile();
+    // Reads the state file into the window; a missing or damaged file changes nothing.
+    void LoadStateFile();
     void Activate() override;
     bool HasOpenDialog() override;
     bool ClosesOnDeactivation() override;
@@ -340,6 +424,12 @@ public:
     void OnScaleChanged(double oldScale, double newScale) override;
     void ResetWindowState() override;
     void CloseNativeWindow() override;
+    // The flag HideWindow reads: with it, the state file is written only for a window that
+    // ended with result 0 or 1.
+    static constexpr ControlFlag SaveStateOnlyWhenAccepted = ControlFlag::SaveOnDestroy;
+    // Set when an end of the window was asked for (EndModal, Dismiss, a popup's value) since it
+    // was last shown as a dialog: an inner dialog's end then leaves the result alone.
+    bool ModalEndRequested = false;
 
     // ===== painting, utilities and destruction ==============================================
     // The draw state bits (GetDrawState): hover needs the hover-highlight flag as well, pressed

@@ -1,0 +1,1105 @@
+// Top-level windows: making a control a window, showing it modally or modelessly, ending and
+// closing it, activation with the rule that an open dialog keeps it, the window relayout, keeping
+// the native window in its work area, moving and resizing by the mouse, placement next to an
+// anchor, and the caption-bar handlers. Everything native goes through the window system.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "controls/ControlDialogs.h"
+#include "controls/WindowGeometry.h"
+#include "controls/YControl.h"
+#include "core/YException.h"
+#include "gui/WindowSystem.h"
+
+namespace {
+
+// The distance from the mouse to the far edges of the window when its drag began (0 in an axis
+// the drag does not resize). One value for the program: the dragged window holds the mouse.
+YPoint windowDragOffset{0, 0};
+
+// The message a window's own handler receives when it is activated.
+constexpr int32_t MessageWindowActivated = 21;
+
+YWindowSystem* System()
+{
+    YWindows* windows = GetGuiObject();
+    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
+}
+
+// Restores a saved flag of a control when the scope ends, also by an exception.
+class FlagRestorer {
+public:
+    FlagRestorer(YControl& control, ControlFlag flag) : control(control), flag(flag), saved(control.TestFlag(flag)) {}
+    ~FlagRestorer() { control.SetFlag(flag, saved); }
+    FlagRestorer(const FlagRestorer&) = delete;
+    FlagRestorer& operator=(const FlagRestorer&) = delete;
+
+private:
+    YControl& control;
+    ControlFlag flag;
+    bool saved;
+};
+
+// Puts the exclusive window back when the scope ends.
+class ExclusiveWindowRestorer {
+public:
+    ExclusiveWindowRestorer() : saved(GetExclusiveWindow()) {}
+    ~ExclusiveWindowRestorer() { SetExclusiveWindow(saved); }
+    ExclusiveWindowRestorer(const ExclusiveWindowRestorer&) = delete;
+    ExclusiveWindowRestorer& operator=(const ExclusiveWindowRestorer&) = delete;
+
+private:
+    GuiControl* saved;
+};
+
+bool IsVisibleUpToTop(YControl* control)
+{
+    for (YControl* c = control; c != nullptr; c = c->Parent)
+        if (!c->TestFlag(ControlFlag::Visible))
+            return false;
+    return true;
+}
+
+// The window where the search for the dialog that keeps the activation starts: the control when
+// it is a dialog, else the first dialog up its owners, else the last window of that chain.
+YControl* DialogSearchStart(YControl* control)
+{
+    if (control->TestFlag(ControlFlag::IsDialog))
+        return control;
+    YControl* window = control->Window != nullptr ? control->Window : control;
+    YControl* last = window;
+    for (YControl* w = window; w != nullptr; w = w->Owner) {
+        if (w->TestFlag(ControlFlag::IsDialog))
+            return w;
+        last = w;
+    }
+    return last;
+}
+
+// The innermost open dialog from the start: FindOpenDialog repeated while it finds one.
+YControl* InnermostOpenDialog(YControl* start)
+{
+    YControl* found = nullptr;
+    for (YControl* d = start->FindOpenDialog(); d != nullptr && d != found; d = d->FindOpenDialog())
+        found = d;
+    return found;
+}
+
+// Clears the capture child of the control and of every ancestor; the topmost ancestor's window
+// gives the mouse capture back.
+void ClearCaptureUpward(YControl& control)
+{
+    YControl* top = &control;
+    for (YControl* c = &control; c != nullptr; c = c->Parent) {
+        c->CaptureChild = nullptr;
+        top = c;
+    }
+    YControl* window = top->Window;
+    if (window != nullptr && window->HasNativeWindow())
+        if (YWindowSystem* system = System())
+            system->SetCapture(window, false);
+}
+
+// Makes the control hold the mouse: every ancestor's capture and hover child lead to it and its
+// window takes the mouse capture.
+void TakeMouseCapture(YControl& control)
+{
+    control.CaptureChild = nullptr;
+    YControl* child = &control;
+    for (YControl* ancestor = control.Parent; ancestor != nullptr; child = ancestor, ancestor = ancestor->Parent) {
+        ancestor->CaptureChild = child;
+        ancestor->HoverChild = child;
+    }
+    YControl* window = control.Window;
+    if (window != nullptr && window->HasNativeWindow())
+        if (YWindowSystem* system = System())
+            system->SetCapture(window, true);
+}
+
+// The size the style shows while the control is collapsed.
+void AskCollapsedSize(YControl& control)
+{
+    YStyles* style = control.GetScaledStyle();
+    control.CollapsedSize = style != nullptr ? style->GetCaptionSize(&control) : YPoint{0, 0};
+}
+
+void ReleaseCapture(YControl& window)
+{
+    if (YWindowSystem* system = System())
+        system->SetCapture(&window, false);
+}
+
+void ClearSizingState(YControl& window)
+{
+    window.SizingEdges = 0;
+    window.SetFlag(ControlFlag::MoveActive, false);
+}
+
+int32_t RoundHalfAway(double value)
+{
+    double rounded = std::round(value);
+    return static_cast<int32_t>(std::clamp(rounded, double(INT32_MIN), double(INT32_MAX)));
+}
+
+// A design-unit maximum in pixels for the style; "unlimited" stays unlimited.
+int32_t ScaledMaximum(YStyles* style, int32_t value, bool vertical)
+{
+    if (value == UnlimitedSize || style == nullptr)
+        return value;
+    return vertical ? style->ScaleY(value) : style->ScaleX(value);
+}
+
+YRect RectOf(const YPoint& position, const YPoint& size)
+{
+    return YRect{position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
+}
+
+// One round of the window relayout; false when the style changed meanwhile.
+bool RelayoutOnce(YControl& w)
+{
+    YWindowSystem* system = System();
+    w.Flags.Set(ControlFlag::WindowLive, false);
+    w.Flags.Set(ControlFlag::RelayoutRunning, true);
+    if (w.ControlType != ControlTypeNoBackground && w.ControlType != ControlTypeWindow &&
+        w.ControlType != ControlTypeMenu)
+        w.ControlType = ControlTypeWindow;
+    bool justLoaded = false;
+    if (w.Flags.Test(ControlFlag::autosavestate) && !w.Flags.Test(ControlFlag::StateFileLoaded)) {
+        w.LoadStateFile();
+        w.Flags.Set(ControlFlag::StateFileLoaded, true);
+        justLoaded = true;
+    }
+    YStyles* style = w.GetStyle();
+    if (w.IsCollapsed())
+        AskCollapsedSize(w);
+    bool autoMinimal = w.Flags.Test(ControlFlag::AutoMinimalWidth) || w.Flags.Test(ControlFlag::AutoMinimalHeight);
+    if (autoMinimal && !w.Flags.Test(ControlFlag::LayoutValid)) {
+        w.ResetClientSizes();
+        w.RecalcLayout();
+        w.Flags.Set(ControlFlag::LayoutValid, true);
+        if (w.Flags.Test(ControlFlag::ResizableFromContent)) {
+            int32_t resizable = w.GetResizableFlags();
+            w.Flags.Set(ControlFlag::ResizableX, (resizable & 1) != 0);
+            w.Flags.Set(ControlFlag::ResizableY, (resizable & 2) != 0);
+        }
+    }
+    w.Flags.Set(ControlFlag::WindowLive, true);
+    if (w.HasNativeWindow() && system != nullptr && system->IsWindowMaximized(&w)) {
+        bool mayMaximize = w.IsWindow() && (w.CaptionButtons & 2) != 0 && !w.IsCollapsed() && w.IsResizable(true);
+        if (!mayMaximize && w.IsResizable(false)) {
+            ReleaseCapture(w);
+            system->RestoreWindow(&w);
+            ClearSizingState(w);
+        }
+    }
+    if (w.Flags.Test(ControlFlag::movetoscreencenter)) {
+        if (!(justLoaded && w.Flags.Test(ControlFlag::StatePositioned)))
+            w.MoveToCenter();
+        w.Flags.Set(ControlFlag::movetoscreencenter, false);
+    }
+    w.Flags.Set(ControlFlag::RelayoutRunning, false);
+    if (w.GetStyle() != style)
+        return false;
+    w.InvalidateTree();
+    w.Invalidate();
+    w.SyncNativeWindow();
+    return true;
+}
+
+// Gives the window the drag rectangle (after the window's own adjustment).
+void ApplyDragRect(YControl& w)
+{
+    YRect proposed = w.DragRect;
+    YRect adjusted = proposed;
+    w.AdjustDragRect(adjusted, proposed);
+    YPoint size{std::max(adjusted.x1, 1), std::max(adjusted.y1, 1)};
+    if (w.TestFlag(ControlFlag::Hosted)) {
+        w.SetSize(size.x, size.y);
+        return;
+    }
+    YPoint old = w.Size;
+    w.Position = YPoint{adjusted.x0, adjusted.y0};
+    w.Size = size;
+    if (YWindowSystem* system = System())
+        system->SetWindowRect(&w, RectOf(w.Position, w.Size));
+    w.SyncNativeWindow();
+    if (w.Size != old) {
+        w.OnSizeChanged(old, w.Size);
+        w.Refresh();
+    }
+}
+
+// Whether the window follows a border drag at once (else a frame shows the rectangle).
+bool LiveResizing()
+{
+    YWindowSystem* system = System();
+    return system != nullptr && (system->GetCapabilities() & 2) != 0;
+}
+
+// Draws or erases (the frame inverts) the drag frame at the drag rectangle.
+void InvertDragFrame(YControl& w)
+{
+    if (YWindowSystem* system = System())
+        system->DrawDragFrame(&w, w.DragRect.x0, w.DragRect.y0, w.DragRect.x1, w.DragRect.y1);
+}
+
+// The mouse leaves the window and its hover child, the focus pointers are cleared and the
+// window system forgets what it kept of the window's input.
+void ResetInputOfWindow(YControl& w)
+{
+    if (w.HoverChild != nullptr)
+        w.HoverChild->OnMouseLeave();
+    w.OnMouseLeave();
+    w.FocusedControl = nullptr;
+    w.FocusChild = nullptr;
+    if (YWindowSystem* system = System())
+        system->ForgetWindow(&w);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Making a window
+// ---------------------------------------------------------------------------------------------
+
+void YControl::InitWindow(YControl* owner, const YString& caption, bool applicationWindow, const YPoint& position,
+                          const YPoint& size, bool hosted, bool extraFlag)
+{
+    YControl* ownerWindow = owner != nullptr ? owner->Window : nullptr;
+    if (ownerWindow != nullptr && (!ownerWindow->HasNativeWindow() || ownerWindow->TestFlag(ControlFlag::IsRoot)))
+        ownerWindow = nullptr;
+    if (!IsWindow())
+        SetParent(nullptr);
+    if (ownerWindow != nullptr && ownerWindow->WindowStyle != nullptr)
+        SetWindowStyle(ownerWindow->WindowStyle->GetScaledStyle(ownerWindow));
+
+    Flags.Set(ControlFlag::MovableByMouse, true);
+    if (Flags.Test(ControlFlag::ResizableFromContent)) {
+        Flags.Set(ControlFlag::ResizableX, true);
+        Flags.Set(ControlFlag::ResizableY, true);
+    }
+    Flags.Set(ControlFlag::tabstop, false);
+    Flags.Set(ControlFlag::IsDialog, false);
+    if (ControlType != ControlTypeEmpty && ControlType != ControlTypeNoBackground && ControlType != ControlTypeMenu)
+        ControlType = ControlTypeWindow;
+    if (CaptionType == 0)
+        CaptionType = 3;
+
+    if (position.x > 0 || position.y > 0) {
+        Position = position;
+        if (size.x >= 2) {
+            YStyles* style = GetScaledStyle();
+            int32_t width = style != nullptr ? style->ScaleX(size.x) : size.x;
+            int32_t height = style != nullptr ? style->ScaleY(size.y) : size.y;
+            Size = YPoint{std::max(width, 1), std::max(height, 1)};
+        }
+    }
+    CreateNativeWindow(caption, applicationWindow, Position, Size, ownerWindow, hosted, extraFlag);
+}
+
+void YControl::CreateNativeWindow(const YString& caption, bool applicationWindow, const YPoint& position,
+                                  const YPoint& size, YControl* owner, bool hosted, bool extraFlag)
+{
+    Caption = caption;
+    YPoint nativeSize{std::max(size.x, 16), std::max(size.y, 16)};
+    YWindowSystem* system = System();
+    if (system == nullptr)
+        ThrowException("The window system is not running.");
+    Flags.Set(ControlFlag::Hosted, hosted);
+    system->CreateNativeWindow(this, caption, applicationWindow, position, nativeSize, hosted, extraFlag);
+    if (WindowPainter == nullptr)
+        WindowPainter = std::make_unique<YSoftwareWindowPainter>();
+    Owner = nullptr;
+    Flags.Set(ControlFlag::HasNativeWindow, system->GetNativeHandle(this) != 0);
+    SetOwnerWindow(owner);
+    Flags.Set(ControlFlag::Visible, false);
+    if (YWindows* windows = GetGuiObject()) {
+        windows->RegisterControl(this);
+        Flags.Set(ControlFlag::GuiRegistered, true);
+    }
+}
+
+void YControl::SetOwnerWindow(YControl* control)
+{
+    YControl* owner = control != nullptr ? control->Window : nullptr;
+    if (owner == Owner)
+        return;
+    if (Owner != nullptr) {
+        int32_t index = Owner->AttachedWindows.IndexOf(this);
+        if (index >= 0)
+            Owner->AttachedWindows.RemoveAt(index);
+    }
+    Owner = owner;
+    YWindows* windows = GetGuiObject();
+    if (owner != nullptr && windows != nullptr && windows->IsTopLevelWindow(owner))
+        owner->AttachedWindows.Add(this);
+    if (owner != nullptr)
+        TakeStyleFrom(owner);
+    if (HasNativeWindow())
+        if (YWindowSystem* system = System())
+            system->SetAnchor(this, owner);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing, ending, closing
+// ---------------------------------------------------------------------------------------------
+
+void YControl::ShowWindow()
+{
+    YWindowSystem* system = System();
+    if (!HasNativeWindow() || system == nullptr)
+        return;
+    Flags.Set(ControlFlag::WindowOpen, true);
+    Flags.Set(ControlFlag::Visible, true);
+    YControl* window = Window;
+    bool wasLive = window->TestFlag(ControlFlag::WindowLive);
+    {
+        FlagRestorer live(*window, ControlFlag::WindowLive);
+        window->SetFlag(ControlFlag::WindowLive, false);
+        YRect rect = system->GetWindowRect(this);
+        if (!rect.IsEmpty())
+            Position = YPoint{rect.x0, rect.y0};
+    }
+    if (!wasLive || window == this) {
+        InvalidateWindow();
+    } else {
+        Invalidate();
+        InvalidateTree();
+    }
+    system->ShowWindow(this);
+    PtrArray<YControl> attached = AttachedWindows;
+    for (int32_t i = 0; i < attached.GetCount(); ++i)
+        if (attached[i]->TestFlag(ControlFlag::WindowOpen))
+            attached[i]->ShowWindow();
+    Activate();
+}
+
+int32_t YControl::ShowModal()
+{
+    YWindowSystem* system = System();
+    if (!HasNativeWindow() || system == nullptr)
+        return 2;
+    ExclusiveWindowRestorer exclusive;
+    SetExclusiveWindow(nullptr);
+    Flags.Set(ControlFlag::IsDialog, true);
+    Flags.Set(ControlFlag::Modeless, false);
+    ModalResult = 0;
+    ModalEndRequested = false;
+    {
+        FlagRestorer closeOnDeactivate(*this, ControlFlag::CloseOnDeactivate);
+        Flags.Set(ControlFlag::CloseOnDeactivate, false);
+        ShowWindow();
+    }
+    system->RunModalLoop(this);
+    Flags.Set(ControlFlag::WindowOpen, false);
+    Flags.Set(ControlFlag::IsDialog, false);
+    HideWindow();
+    if (Owner != nullptr) {
+        // An owner in a modal loop of its own goes on running, unless its end was asked for
+        // while this dialog ran: that end is kept.
+        if (!Owner->ModalEndRequested)
+            Owner->ModalResult = 0;
+        Owner->Activate();
+    }
+    return ModalResult;
+}
+
+void YControl::ShowModeless()
+{
+    Flags.Set(ControlFlag::IsDialog, true);
+    Flags.Set(ControlFlag::Modeless, true);
+    ModalResult = 0;
+    ModalEndRequested = false;
+    FlagRestorer closeOnDeactivate(*this, ControlFlag::CloseOnDeactivate);
+    Flags.Set(ControlFlag::CloseOnDeactivate, false);
+    ShowWindow();
+}
+
+void YControl::EndModal(int32_t result)
+{
+    YWindowSystem* system = System();
+    if (!HasNativeWindow() || system == nullptr)
+        return;
+    ModalEndRequested = true;
+    if (!Flags.Test(ControlFlag::IsDialog) || Flags.Test(ControlFlag::Modeless)) {
+        ModalResult = result;
+        CloseWindow();
+        return;
+    }
+    system->EndModalLoop(this, result);
+}
+
+void YControl::Dismiss()
+{
+    PtrArray<YControl> attached = AttachedWindows;
+    for (int32_t i = 0; i < attached.GetCount(); ++i)
+        attached[i]->Dismiss();
+    if (!Flags.Test(ControlFlag::IsDialog)) {
+        CloseWindow();
+        return;
+    }
+    if (!HasNativeWindow())
+        return;
+    ModalEndRequested = true;
+    if (Flags.Test(ControlFlag::Modeless)) {
+        // A result set before (a popup closed with a value) is the one the window ended with.
+        if (ModalResult == 0)
+            ModalResult = 2;
+        CloseWindow();
+        return;
+    }
+    if (YWindowSystem* system = System())
+        system->EndModalLoop(this, 2);
+}
+
+void YControl::CloseWindow()
+{
+    PtrArray<YControl> attached = AttachedWindows;
+    for (int32_t i = 0; i < attached.GetCount(); ++i)
+        attached[i]->CloseWindow();
+    if (!Flags.Test(ControlFlag::Visible))
+        return;
+    HideWindow();
+    Flags.Set(ControlFlag::WindowOpen, false);
+    if (Owner != nullptr)
+        Owner->Activate();
+    YWindows* windows = GetGuiObject();
+    if (windows != nullptr && windows->quitWithLastWindow && !windows->AnyWindowShown())
+        if (YWindowSystem* system = System())
+            system->QuitMessageLoop();
+    OnClosed();
+}
+
+void YControl::HideWindow()
+{
+    if (!HasNativeWindow())
+        return;
+    Flags.Set(ControlFlag::IsDialog, false);
+    if (IsWindow() && Flags.Test(ControlFlag::autosavestate)) {
+        bool accepted = ModalResult == 0 || ModalResult == 1;
+        if (accepted || !Flags.Test(SaveStateOnlyWhenAccepted))
+            SaveWindowStateFile();
+    }
+    PtrArray<YControl> attached = AttachedWindows;
+    for (int32_t i = 0; i < attached.GetCount(); ++i)
+        attached[i]->HideWindow();
+    ClearCaptureUpward(*this);
+    if (YWindowSystem* system = System())
+        system->HideWindow(this);
+    Flags.Set(ControlFlag::Visible, false);
+}
+
+void YControl::OnClosed()
+{
+    ControlEventArgs args;
+    args.sender = this;
+    ClosedEvent.Post(&GetGlobalEventDispatcher(), args);
+}
+
+bool YControl::QueryClose()
+{
+    if (!Flags.Test(ControlFlag::ConfirmClose))
+        return true;
+    return AskQuestion(this, "Are you sure you want to close the application?", YString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs and activation
+// ---------------------------------------------------------------------------------------------
+
+YControl* YControl::FindOpenDialog()
+{
+    for (int32_t i = 0; i < AttachedWindows.GetCount(); ++i) {
+        YControl* window = AttachedWindows[i];
+        YPoint size = window->GetEffectiveSize();
+        if (window->Flags.Test(ControlFlag::IsDialog) && size.x > 0 && size.y > 0 && IsVisibleUpToTop(window))
+            return window;
+        if (YControl* inner = window->FindOpenDialog())
+            return inner;
+    }
+    return nullptr;
+}
+
+bool YControl::HasOpenDialog()
+{
+    return Window != nullptr && Window->FindOpenDialog() != nullptr;
+}
+
+bool YControl::AcceptsInput()
+{
+    YControl* window = Window != nullptr ? Window : this;
+    if (Gui != nullptr && Gui->modalWindow != nullptr)
+        return Gui->modalWindow == window;
+    YControl* dialog = InnermostOpenDialog(DialogSearchStart(window));
+    return dialog == nullptr || dialog == window;
+}
+
+YControl* YControl::FindActiveDialog()
+{
+    if (GuiControl* exclusive = GetExclusiveWindow())
+        return exclusive->GetControl();
+    return InnermostOpenDialog(DialogSearchStart(this));
+}
+
+void YControl::Activate()
+{
+    YControl* window = Window;
+    YWindowSystem* system = System();
+    if (window == nullptr || !window->HasNativeWindow() || system == nullptr)
+        return;
+    // A hidden window takes no activation: a focus message still queued from before it was
+    // closed would otherwise bring it back in front of the window that holds the activation.
+    if (!system->IsWindowVisible(window))
+        return;
+    if (window->Owner != nullptr) {
+        ControlMessage message;
+        message.target = window->Owner;
+        message.type = MessageActivation;
+        message.activated = false;
+        message.otherWindow = window;
+        window->Owner->RouteMessage(message);
+    }
+    if (GuiControl* exclusive = GetExclusiveWindow()) {
+        if (exclusive != this) {
+            system->BringToFront(exclusive);
+            return;
+        }
+    } else {
+        YControl* dialog = InnermostOpenDialog(DialogSearchStart(this));
+        if (dialog != nullptr && dialog != this) {
+            system->BringToFront(dialog);
+            return;
+        }
+    }
+    system->BringToFront(window);
+    ControlMessage activated;
+    activated.target = this;
+    activated.type = MessageWindowActivated;  // with the value 1
+    activated.activated = true;
+    OnMessage(activated);
+    Flags.Set(ControlFlag::Active, true);
+}
+
+void YControl::FlushMessagesOfThisWindow()
+{
+    ExclusiveWindowRestorer exclusive;
+    SetExclusiveWindow(this);
+    YWindowSystem* system = System();
+    if (Window == nullptr || !Window->HasNativeWindow() || system == nullptr)
+        return;
+    try {
+        system->ProcessPendingMessages();
+    } catch (const YException&) {
+        // The progress window's repaint is a courtesy: a failed message costs only that message.
+    } catch (...) {
+        // Nor may anything else a handler threw end the work that asked for the repaint.
+    }
+}
+
+bool YControl::CanMinimize()
+{
+    for (YControl* w = Window; w != nullptr; w = w->Owner) {
+        if (w->Flags.Test(ControlFlag::Hosted))
+            return false;
+        if (!w->Flags.Test(ControlFlag::IsDialog))
+            break;
+    }
+    return true;
+}
+
+bool YControl::HasCollapseButton()
+{
+    return Flags.Test(ControlFlag::collapsable) && (CaptionButtons & 16) != 0;
+}
+
+bool YControl::ClosesOnDeactivation()
+{
+    return Flags.Test(ControlFlag::CloseOnDeactivate);
+}
+
+bool YControl::ActivatesOnAnyMouse()
+{
+    return Flags.Test(ControlFlag::ActivateOnHover);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window relayout and the native window's rectangle
+// ---------------------------------------------------------------------------------------------
+
+void YControl::InvalidateWindow()
+{
+    // A style that changes while the window is laid out starts the relayout again; a few rounds
+    // are enough for any style change the layout itself can cause.
+    for (int32_t round = 0; round < 4; ++round) {
+        if (Flags.Test(ControlFlag::RelayoutRunning))
+            return;
+        if (RelayoutOnce(*this))
+            return;
+    }
+}
+
+void YControl::MoveToCenter()
+{
+    YWindowSystem* system = System();
+    if (!HasNativeWindow() || system == nullptr)
+        return;
+    YRect reference =
+        Owner != nullptr ? RectOf(Owner->Position, Owner->GetEffectiveSize()) : system->GetWorkAreaAt(std::nullopt);
+    system->MoveWindow(this, CenteredPosition(reference, GetEffectiveSize()));
+}
+
+void YControl::SyncNativeWindow()
+{
+    int32_t expected = 0;
+    if (!NativeSyncGuard.compare_exchange_strong(expected, 1))
+        return;
+    struct Release {
+        std::atomic<int32_t>& guard;
+        ~Release() { guard.store(0); }
+    } release{NativeSyncGuard};
+
+    YWindowSystem* system = System();
+    if (!HasNativeWindow() || system == nullptr)
+        return;
+    const YPoint entrySize = Size;
+    YRect rect = RectOf(Position, GetEffectiveSize());
+    YRect area = system->GetWorkArea(this);
+    bool larger = rect.x1 - rect.x0 > area.x1 - area.x0 || rect.y1 - rect.y0 > area.y1 - area.y0;
+    if (!area.IsEmpty() && larger)
+        rect = FitRectIntoArea(rect, area, true);
+    int32_t step = GetGuiObject() != nullptr ? GetGuiObject()->windowSizeStep : 1;
+    YPoint size{RoundUpToStep(rect.x1 - rect.x0 + 1, step), RoundUpToStep(rect.y1 - rect.y0 + 1, step)};
+    if (!IsCollapsed() && size != Size)
+        Size = size;
+    Position = YPoint{rect.x0, rect.y0};
+    system->SetWindowRect(this, RectOf(Position, size));
+    OnSizeChanged(Size, Size);
+    if (Size != entrySize && IsLive())
+        InvalidateWindow();
+}
+
+void YControl::SyncNativeWindowSize()
+{
+    YWindowSystem* system = System();
+    if (!IsWindow() || !HasNativeWindow() || system == nullptr)
+        return;
+    YRect native = system->GetWindowRect(this);
+    YPoint size = GetEffectiveSize();
+    if (native.IsEmpty() || native.x1 - native.x0 + 1 != size.x || native.y1 - native.y0 + 1 != size.y)
+        SyncNativeWindow();
+}
+
+void YControl::RefreshAndUpdateWindow()
+{
+    if (!IsLive())
+        return;
+    Invalidate();
+    YControl* window = Window;
+    if (!window->HasNativeWindow())
+        return;
+    window->SyncNativeWindowSize();
+    if (YWindowSystem* system = System())
+        system->UpdateWindow(window);
+}
+
+void YControl::OnNativeResize(int32_t width, int32_t height)
+{
+    // The native window's own size notification: the control takes the size unless it pushed it.
+    if (NativeSyncGuard.load() != 0 || IsCollapsed())
+        return;
+    if (width == Size.x && height == Size.y)
+        return;
+    YPoint old = Size;
+    Size = YPoint{std::max(width, MinimalSize.x), std::max(height, MinimalSize.y)};
+    OnSizeChanged(old, Size);
+    if (IsLive())
+        InvalidateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving and resizing by the mouse
+// ---------------------------------------------------------------------------------------------
+
+int32_t YControl::HandleWindowMessage(ControlMessage& message)
+{
+    if (message.type != MessageLeftDown || !IsWindow())
+        return 0;
+    YPoint point{message.x, message.y};
+    if (!IsCollapsed() && IsResizable(false)) {
+        uint8_t edges = HitTestWindowBorder(point);
+        if (edges != 0) {
+            BeginWindowDrag(point, edges);
+            return 1;
+        }
+    }
+    if (!Flags.Test(ControlFlag::MovableByMouse) || Flags.Test(ControlFlag::Hosted))
+        return 0;
+    if (Flags.Test(ControlFlag::MoveFromDragAreaOnly)) {
+        YStyles* style = GetScaledStyle();
+        if (style == nullptr || !style->IsInCaption(this, point))
+            return 0;
+    }
+    ClearCaptureUpward(*this);
+    StartWindowMove(point);
+    return 1;
+}
+
+uint8_t YControl::HitTestWindowBorder(const YPoint& point)
+{
+    if (IsCollapsed() || !IsResizable(false) || IsMaximized())
+        return 0;
+    YStyles* style = GetScaledStyle();
+    int32_t border = GetResizeBorderWidth();
+    if (style != nullptr)
+        border = style->ScaleX(border);
+    BorderHitInput input{point,
+                         Size,
+                         border,
+                         Flags.Test(ControlFlag::ResizableX),
+                         Flags.Test(ControlFlag::ResizableY),
+                         Flags.Test(ControlFlag::Hosted)};
+    uint8_t edges = BorderEdgesAt(input);
+    if (edges != 0 && FindDeepestControlAt(point, true) != this)
+        return 0;
+    return edges;
+}
+
+void YControl::StartWindowMove(const YPoint& point)
+{
+    YWindowSystem* system = System();
+    if (IsMaximized())
+        return;
+    if (HasNativeWindow() && system != nullptr) {
+        YRect rect = system->GetWindowRect(this);
+        if (!rect.IsEmpty())
+            Position = YPoint{rect.x0, rect.y0};
+    }
+    DragRect.x0 = point.x;
+    DragRect.y0 = point.y;
+    Flags.Set(ControlFlag::MoveActive, true);
+    Flags.Set(ControlFlag::WindowDragging, true);
+    TakeMouseCapture(*this);
+}
+
+void YControl::BeginWindowDrag(const YPoint& point, uint8_t edges)
+{
+    ClearCaptureUpward(*this);
+    YPoint size = GetEffectiveSize();
+    windowDragOffset.x = (edges & (DragEdgeLeft | DragEdgeRight)) != 0 ? size.x - point.x : 0;
+    windowDragOffset.y = (edges & (DragEdgeTop | DragEdgeBottom)) != 0 ? size.y - point.y : 0;
+    YControl* window = Window;
+    YWindowSystem* system = System();
+    bool native = window != nullptr && window->HasNativeWindow() && system != nullptr;
+    if (native && system->IsWindowMaximized(window))
+        return;
+    if (native) {
+        YRect rect = system->GetWindowRect(window);
+        if (!rect.IsEmpty())
+            Position = YPoint{rect.x0, rect.y0};
+    }
+    SizingEdges = edges;
+    ComputeDragRect(point);
+    Flags.Set(ControlFlag::WindowDragging, true);
+    TakeMouseCapture(*this);
+}
+
+void YControl::ComputeDragRect(const YPoint& point)
+{
+    YPoint size = GetEffectiveSize();
+    YPoint maximum = GetMaximumSize();
+    DragAxisInput x{Position.x,
+                    size.x,
+                    point.x,
+                    windowDragOffset.x,
+                    (SizingEdges & DragEdgeLeft) != 0,
+                    (SizingEdges & DragEdgeRight) != 0,
+                    MinimalSize.x,
+                    maximum.x,
+                    Flags.Test(ControlFlag::ResizableX)};
+    DragAxisInput y{Position.y,
+                    size.y,
+                    point.y,
+                    windowDragOffset.y,
+                    (SizingEdges & DragEdgeTop) != 0,
+                    (SizingEdges & DragEdgeBottom) != 0,
+                    MinimalSize.y,
+                    maximum.y,
+                    Flags.Test(ControlFlag::ResizableY)};
+    DragAxis horizontal = ComputeDragAxis(x);
+    DragAxis vertical = ComputeDragAxis(y);
+    DragRect = YRect{horizontal.position, vertical.position, horizontal.length, vertical.length};
+}
+
+void YControl::UpdateWindowDrag(const YPoint& point)
+{
+    YWindowSystem* system = System();
+    if (Flags.Test(ControlFlag::MoveActive)) {
+        if (system != nullptr)
+            system->MoveWindow(this, YPoint{Position.x + point.x - DragRect.x0, Position.y + point.y - DragRect.y0});
+        return;
+    }
+    if (SizingEdges == 0)
+        return;
+    if (LiveResizing()) {
+        ComputeDragRect(point);
+        ApplyDragRect(*this);
+        return;
+    }
+    InvertDragFrame(*this);
+    ComputeDragRect(point);
+    InvertDragFrame(*this);
+}
+
+void YControl::FinishWindowDrag(const YPoint& point, bool releasedElsewhere)
+{
+    YWindowSystem* system = System();
+    if (Flags.Test(ControlFlag::MoveActive)) {
+        Flags.Set(ControlFlag::MoveActive, false);
+        Flags.Set(ControlFlag::WindowDragging, false);
+        ClearCaptureUpward(*this);
+        return;
+    }
+    if (SizingEdges == 0)
+        return;
+    if (!LiveResizing())
+        InvertDragFrame(*this);
+    if (!releasedElsewhere)
+        ComputeDragRect(point);
+    ApplyDragRect(*this);
+    Refresh();
+    SyncNativeWindowSize();
+    if (system != nullptr && HasNativeWindow())
+        system->UpdateWindow(this);
+    SizingEdges = 0;
+    Flags.Set(ControlFlag::WindowDragging, false);
+    ReleaseCapture(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Maximized, restored, minimized; the caption bar
+// ---------------------------------------------------------------------------------------------
+
+bool YControl::IsMaximized()
+{
+    YWindowSystem* system = System();
+    return HasNativeWindow() && system != nullptr && system->IsWindowMaximized(this);
+}
+
+bool YControl::IsNativeWindowVisible()
+{
+    YWindowSystem* system = System();
+    return HasNativeWindow() && system != nullptr && system->IsWindowVisible(this);
+}
+
+void YControl::RestoreWindow()
+{
+    YWindowSystem* system = System();
+    if (!HasNativeWindow() || system == nullptr || !IsResizable(false))
+        return;
+    ReleaseCapture(*this);
+    system->RestoreWindow(this);
+    ClearSizingState(*this);
+}
+
+void YControl::MaximizeWindow()
+{
+    YWindowSystem* system = System();
+    if (!HasNativeWindow() || system == nullptr || !IsResizable(false))
+        return;
+    ReleaseCapture(*this);
+    system->MaximizeWindow(this);
+    ClearSizingState(*this);
+}
+
+void YControl::OnCaptionClose()
+{
+    if (QueryClose())
+        Dismiss();
+}
+
+void YControl::OnCaptionMinimize()
+{
+    YWindowSystem* system = System();
+    if (!HasNativeWindow() || system == nullptr || !CanMinimize())
+        return;
+    for (YControl* w = this; w != nullptr; w = w->Owner) {
+        ReleaseCapture(*w);
+        system->MinimizeWindow(w);
+        if (!w->Flags.Test(ControlFlag::IsDialog))
+            break;
+    }
+    ClearSizingState(*this);
+}
+
+void YControl::OnCaptionMaximize()
+{
+    if (!HasNativeWindow() || !IsResizable(false))
+        return;
+    if (IsMaximized())
+        RestoreWindow();
+    else
+        MaximizeWindow();
+    ClearSizingState(*this);
+}
+
+void YControl::OnCaptionCollapse()
+{
+    ToggleCollapsed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A changed style or display scale
+// ---------------------------------------------------------------------------------------------
+
+void YControl::ResetWindowState()
+{
+    ResetInputOfWindow(*this);
+    DetachStyle();
+    ResetClientSizes();
+    Flags.Set(ControlFlag::LayoutValid, false);
+}
+
+void YControl::RescaleWindow(double oldScale, double newScale)
+{
+    ResetInputOfWindow(*this);
+    DetachStyle();
+    YPoint old = Size;
+    YPoint effective = GetEffectiveSize();
+    double factor = oldScale > 0 ? newScale / oldScale : 1.0;
+    YPoint size{static_cast<int32_t>(std::clamp(effective.x * factor, 1.0, double(INT32_MAX))),
+                static_cast<int32_t>(std::clamp(effective.y * factor, 1.0, double(INT32_MAX)))};
+    YWindowSystem* system = System();
+    if (HasNativeWindow() && system != nullptr) {
+        YRect rect = system->GetWindowRect(this);
+        if (!rect.IsEmpty())
+            Position = YPoint{rect.x0, rect.y0};
+    }
+    Size = size;
+    Flags.Set(ControlFlag::LayoutValid, false);
+    InvalidateWindow();
+    OnSizeChanged(old, Size);
+}
+
+void YControl::OnScaleChanged(double oldScale, double newScale)
+{
+    RescaleWindow(oldScale, newScale);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement on the screen
+// ---------------------------------------------------------------------------------------------
+
+void YControl::MoveWindowTo(const YPoint& point)
+{
+    YWindowSystem* system = System();
+    if (system == nullptr || !HasNativeWindow())
+        return;
+    YRect area = system->GetWorkAreaAt(point);
+    YRect rect = FitRectIntoArea(RectOf(point, GetEffectiveSize()), area, false);
+    system->MoveWindow(this, YPoint{rect.x0, rect.y0});
+}
+
+void YControl::MoveNativeWindowTo(const YPoint& point)
+{
+    if (YWindowSystem* system = System(); system != nullptr && HasNativeWindow())
+        system->MoveWindow(this, point);
+}
+
+void YControl::SetWindowRect(const YRect& rect)
+{
+    Position = YPoint{rect.x0, rect.y0};
+    SetSizeWithMinimum(rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1);
+    SyncNativeWindow();
+}
+
+void YControl::PlaceNextTo(YControl* anchor, bool below)
+{
+    Flags.Set(ControlFlag::movetoscreencenter, false);
+    Flags.Set(ControlFlag::savewindowpos, false);
+    RecalcLayout();
+    Flags.Set(ControlFlag::LayoutValid, true);
+    YWindowSystem* system = System();
+    YControl* anchorWindow = anchor != nullptr ? anchor->Window : nullptr;
+    YPoint origin{0, 0};
+    if (system != nullptr && anchorWindow != nullptr && anchorWindow->HasNativeWindow()) {
+        YPoint screen = system->GetCursorPos();
+        YPoint inWindow = system->GetCursorPosInWindow(anchorWindow);
+        origin = YPoint{screen.x - inWindow.x, screen.y - inWindow.y};
+    }
+    YPoint anchorSize = anchor != nullptr ? anchor->GetEffectiveSize() : YPoint{0, 0};
+    YPoint anchorAt = anchor != nullptr ? anchor->WindowOrigin : YPoint{0, 0};
+    YPoint size = GetEffectiveSize();
+    YPoint at{origin.x + anchorAt.x + anchorSize.x / 2 - size.x / 2, origin.y + anchorAt.y};
+    if (below)
+        at.y += anchorSize.y;
+    if (system != nullptr) {
+        bool anchorNative = anchorWindow != nullptr && anchorWindow->HasNativeWindow();
+        YRect area = anchorNative ? system->GetWorkArea(anchorWindow) : system->GetWorkAreaAt(std::nullopt);
+        if (!area.IsEmpty()) {
+            YRect rect = FitRectIntoArea(RectOf(at, size), area, false);
+            at = YPoint{rect.x0, rect.y0};
+        }
+    }
+    Position = at;
+    SetSizeWithMinimum(Size.x, Size.y);
+    SyncNativeWindow();
+}
+
+void YControl::ShowModelessAtMouse()
+{
+    RecalcLayout();
+    if (YWindowSystem* system = System()) {
+        YPoint mouse = system->GetCursorPos();
+        YRect area = system->GetWorkAreaAt(mouse);
+        YRect rect = FitRectIntoArea(RectOf(mouse, GetEffectiveSize()), area, false);
+        if (HasNativeWindow())
+            system->MoveWindow(this, YPoint{rect.x0, rect.y0});
+    }
+    ShowModeless();
+}
+
+YPoint YControl::GetWorkAreaSize()
+{
+    YWindowSystem* system = System();
+    if (system == nullptr)
+        return YPoint{0, 0};
+    YControl* window = Window;
+    bool native = window != nullptr && window->HasNativeWindow();
+    YRect area = native ? system->GetWorkArea(window) : system->GetWorkAreaAt(std::nullopt);
+    double scale = system->GetWindowScale(window);
+    if (!(scale > 0))
+        scale = 1.0;
+    return YPoint{RoundHalfAway((area.x1 - area.x0 + 1) / scale), RoundHalfAway((area.y1 - area.y0 + 1) / scale)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The native window
+// ---------------------------------------------------------------------------------------------
+
+void YControl::DestroyNativeWindow()
+{
+    if (HasNativeWindow())
+        HideWindow();
+}
+
+void YControl::CloseNativeWindow()
+{
+    if (!HasNativeWindow())
+        return;
+    if (YWindowSystem* system = System())
+        system->CloseNativeWindow(this);
+    SetHasNativeWindow(false);
+}
+
+YPoint YControl::GetMaximumSize()
+{
+    YStyles* style = GetScaledStyle();
+    return YPoint{ScaledMaximum(style, MaximalSize.x, false), ScaledMaximum(style, MaximalSize.y, true)};
+}
+
+bool YControl::HasOpenPopup()
+{
+    return false;
+}

@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "controls/WindowGeometry.h"
+#include "controls/WindowTestSupport.h"
+#include "controls/YPopupWindow.h"
+
+namespace {
+
+// Records the senders of the events it hears, in order.
+class EventRecorder : public YEventReceiver {
+public:
+    void OnControlEvent(ControlEventArgs& args) { senders.push_back(args.sender); }
+    void OnPopupValue(PopupValueArgs& args) { values.push_back(args.value); }
+    std::vector<void*> senders;
+    std::vector<int32_t> values;
+};
+
+platform::NativeMonitor Monitor(int32_t left, int32_t top, int32_t width, int32_t height, int32_t workHeight,
+                                bool primary)
+{
+    platform::NativeMonitor monitor;
+    monitor.bounds = platform::NativeRect{left, top, left + width, top + height};
+    monitor.workArea = platform::NativeRect{left, top, left + width, top + workHeight};
+    monitor.primary = primary;
+    return monitor;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, InitWindowStoresPositionAndSizeOnlyWhenAPositionIsGiven)
+{
+    struct Case {
+        YPoint position, size;
+        double scale;
+        YPoint expectedPosition, expectedSize;
+    } cases[] = {
+        {{0, 0}, {300, 300}, 1.0, {30, 40}, {200, 100}},  // (0, 0): the stored place stays
+        {{10, 0}, {1, 50}, 1.0, {10, 0}, {200, 100}},     // a width below 2: the size stays
+        {{10, 10}, {100, 50}, 1.5, {10, 10}, {150, 75}},  // logical units through the style
+        {{10, 10}, {100, 50}, 0.001, {10, 10}, {1, 1}},   // each axis at least 1
+    };
+    for (const Case& c : cases) {
+        style.scale = c.scale;
+        YControl window(Root(), "w");
+        window.SetWindowStyle(&style);
+        window.Position = YPoint{30, 40};
+        window.Size = YPoint{200, 100};
+        window.InitWindow(nullptr, "title", true, c.position, c.size, false, false);
+        EXPECT_EQ(window.Position, c.expectedPosition) << c.position.x;
+        EXPECT_EQ(window.Size, c.expectedSize) << c.position.x;
+        EXPECT_TRUE(window.HasNativeWindow());
+        EXPECT_TRUE(window.TestFlag(ControlFlag::MovableByMouse));
+        EXPECT_FALSE(window.TestFlag(ControlFlag::tabstop));
+        EXPECT_FALSE(window.TestFlag(ControlFlag::Visible));
+        EXPECT_EQ(window.ControlType, ControlTypeWindow);
+        EXPECT_EQ(window.CaptionType, 3);
+        EXPECT_TRUE(GetGuiObject()->IsTopLevelWindow(&window));
+    }
+}
+
+TEST_F(WindowTest, ASmallWindowGetsANativeWindowOf16By16)
+{
+    auto window = NewWindow("small", {10, 10});
+    YRect rect = NativeRect(*window);
+    EXPECT_EQ(rect.x1 - rect.x0 + 1, 16);
+    EXPECT_EQ(rect.y1 - rect.y0 + 1, 16);
+}
+
+TEST_F(WindowTest, OwnedWindowsAreAttachedToTheOwnersWindow)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    auto* child = new YControl(owner.get(), "child");
+    auto dialog = NewWindow("dialog", {200, 100}, child);
+    EXPECT_EQ(dialog->Owner, owner.get());
+    ASSERT_EQ(owner->AttachedWindows.GetCount(), 1);
+    EXPECT_EQ(owner->AttachedWindows[0], dialog.get());
+    dialog->SetOwnerWindow(nullptr);
+    EXPECT_EQ(owner->AttachedWindows.GetCount(), 0);
+    // A window that has no native window owns nothing.
+    YControl plain(Root(), "plain");
+    auto orphan = NewWindow("orphan", {100, 100}, &plain);
+    EXPECT_EQ(orphan->Owner, nullptr);
+}
+
+TEST_F(WindowTest, ShowModalEndsWith2OnDismissAndActivatesTheOwner)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    owner->ShowWindow();
+    auto dialog = NewWindow("dialog", {200, 100}, owner.get());
+    owner->ModalResult = 5;
+    bool visibleInLoop = false;
+    RunSoon([&] {
+        visibleInLoop = dialog->TestFlag(ControlFlag::Visible) && dialog->TestFlag(ControlFlag::IsDialog);
+        dialog->Dismiss();
+    });
+    EXPECT_EQ(dialog->ShowModal(), 2);
+    EXPECT_TRUE(visibleInLoop);
+    EXPECT_FALSE(dialog->TestFlag(ControlFlag::Visible));
+    EXPECT_FALSE(dialog->TestFlag(ControlFlag::IsDialog));
+    EXPECT_EQ(owner->ModalResult, 0);
+    EXPECT_EQ(Display().GetForegroundWindow(), Native(*owner));
+    EXPECT_FALSE(Display().FindWindow(Native(*dialog))->visible);
+}
+
+TEST_F(WindowTest, ShowModalWithoutNativeWindowAnswersCancel)
+{
+    YControl control(Root(), "bare");
+    EXPECT_EQ(control.ShowModal(), 2);
+    EXPECT_FALSE(control.TestFlag(ControlFlag::IsDialog));
+}
+
+TEST_F(WindowTest, DismissClosesTheAttachedDialogsFirstInOrder)
+{
+    EventRecorder recorder;
+    auto owner = NewWindow("owner", {400, 300});
+    owner->ShowWindow();
+    auto first = NewWindow("first", {100, 100}, owner.get());
+    auto second = NewWindow("second", {100, 100}, owner.get());
+    for (YControl* window : {owner.get(), first.get(), second.get()})
+        window->ClosedEvent.Connect(&recorder, &EventRecorder::OnControlEvent);
+    first->ShowModeless();
+    second->ShowModeless();
+    owner->Dismiss();
+    Pump();
+    EXPECT_EQ(first->ModalResult, 2);
+    EXPECT_EQ(second->ModalResult, 2);
+    EXPECT_FALSE(first->TestFlag(ControlFlag::Visible));
+    EXPECT_FALSE(second->TestFlag(ControlFlag::Visible));
+    EXPECT_FALSE(owner->TestFlag(ControlFlag::Visible));
+    EXPECT_EQ(recorder.senders, (std::vector<void*>{first.get(), second.get(), owner.get()}));
+}
+
+TEST_F(WindowTest, AModelessDialogDismissedEndsNoModalLoop)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    owner->ShowWindow();
+    auto dialog = NewWindow("dialog", {300, 200}, owner.get());
+    auto tool = NewWindow("tool", {100, 100}, dialog.get());
+    bool stillRunning = false;
+    RunSoon([&] {
+        tool->ShowModeless();
+        tool->Dismiss();
+        RunSoon([&] {
+            stillRunning = dialog->ModalResult == 0;
+            dialog->EndModal(4);
+        });
+    });
+    EXPECT_EQ(dialog->ShowModal(), 4);
+    EXPECT_TRUE(stillRunning);
+    EXPECT_EQ(tool->ModalResult, 2);
+    EXPECT_FALSE(tool->TestFlag(ControlFlag::Visible));
+}
+
+TEST_F(WindowTest, ModalResultsKeepAnEndAlreadyRequested)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    owner->ShowWindow();
+    // The owner's end, asked for while an inner dialog runs, ends the owner's loop after it.
+    auto dialog = NewWindow("dialog", {300, 200}, owner.get());
+    auto inner = NewWindow("inner", {100, 100}, dialog.get());
+    int32_t innerResult = -1;
+    RunSoon([&] {
+        RunSoon([&] {
+            dialog->EndModal(1);
+            inner->Dismiss();
+        });
+        innerResult = inner->ShowModal();
+    });
+    EXPECT_EQ(dialog->ShowModal(), 1);
+    EXPECT_EQ(innerResult, 2);
+
+    // A popup closed with a value reports the value, not the 2 of its dismissal.
+    EventRecorder recorder;
+    {
+        YPopupWindow popup(owner.get(), "menu");
+        popup.Size = YPoint{120, 80};
+        popup.valueEvent.Connect(&recorder, &EventRecorder::OnPopupValue);
+        popup.ShowModeless();
+        popup.CloseWithValue(7);
+        EXPECT_EQ(popup.ModalResult, 7);
+        EXPECT_FALSE(popup.TestFlag(ControlFlag::Visible));
+        EXPECT_TRUE(recorder.values.empty());  // queued
+        Pump();
+        EXPECT_EQ(recorder.values, (std::vector<int32_t>{7}));
+    }
+}
+
+TEST_F(WindowTest, PopupWindowIsAMenuOwnedByTheAnchorsWindow)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    auto* button = new YControl(owner.get(), "button");
+    YPopupWindow popup(button, "menu");
+    EXPECT_EQ(popup.Owner, owner.get());
+    EXPECT_EQ(popup.ControlType, ControlTypeMenu);
+    EXPECT_EQ(popup.CaptionType, 0);
+    EXPECT_TRUE(popup.ClosesOnDeactivation());
+    EXPECT_TRUE(popup.ActivatesOnAnyMouse());
+    EXPECT_FALSE(popup.TestFlag(ControlFlag::autosavestate));
+    EXPECT_FALSE(popup.TestFlag(ControlFlag::movetoscreencenter));
+    EXPECT_FALSE(popup.TestFlag(ControlFlag::MoveFromDragAreaOnly));
+    YPopupWindow rootPopup(Root(), "free");
+    EXPECT_EQ(rootPopup.Owner, nullptr);
+}
+
+TEST_F(WindowTest, AnOpenDialogKeepsTheActivationAndTheInput)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    owner->ShowWindow();
+    auto dialog = NewWindow("dialog", {200, 100}, owner.get());
+    auto inner = NewWindow("inner", {100, 50}, dialog.get());
+    dialog->ShowModeless();
+    EXPECT_FALSE(owner->AcceptsInput());
+    EXPECT_TRUE(dialog->AcceptsInput());
+    EXPECT_EQ(owner->FindActiveDialog(), dialog.get());
+    owner->Activate();
+    EXPECT_EQ(Display().GetForegroundWindow(), Native(*dialog));
+
+    inner->ShowModeless();
+    EXPECT_FALSE(dialog->AcceptsInput());
+    EXPECT_EQ(owner->FindActiveDialog(), inner.get());
+    owner->Activate();
+    EXPECT_EQ(Display().GetForegroundWindow(), Native(*inner));
+
+    // A closed dialog gives it back; closing activates the owner.
+    inner->CloseWindow();
+    dialog->CloseWindow();
+    EXPECT_TRUE(owner->AcceptsInput());
+    EXPECT_EQ(Display().GetForegroundWindow(), Native(*owner));
+    EXPECT_TRUE(owner->TestFlag(ControlFlag::Active));
+}
+
+TEST_F(WindowTest, WhileFlushingOnlyThisWindowIsActivated)
+{
+    auto progress = NewWindow("progress", {300, 100});
+    auto other = NewWindow("other", {300, 100}, nullptr, YPoint{500, 500});
+    progress->ShowWindow();
+    other->ShowWindow();
+    Pump();
+    RunSoon([&] { other->Activate(); });
+    clock.Advance(5);
+    progress->FlushMessagesOfThisWindow();
+    EXPECT_EQ(Display().GetForegroundWindow(), Native(*progress));
+    EXPECT_EQ(GetExclusiveWindow(), nullptr);
+    other->Activate();
+    EXPECT_EQ(Display().GetForegroundWindow(), Native(*other));
+}
+
+TEST_F(WindowTest, CentredOnTheFirstRelayoutOnly)
+{
+    auto window = NewWindow("centred", {400, 300});
+    window->SetFlag(ControlFlag::movetoscreencenter, true);
+    window->ShowWindow();
+    EXPECT_EQ(window->Position, (YPoint{759, 389}));
+    EXPECT_EQ(NativeRect(*window).x0, 759);
+    window->MoveNativeWindowTo(YPoint{10, 20});
+    window->InvalidateWindow();
+    EXPECT_EQ(window->Position, (YPoint{10, 20}));
+}
+
+TEST_F(WindowTest, TheNativeWindowStaysInTheWorkAreaAndFollowsTheSizeStep)
+{
+    auto wide = NewWindow("wide", {2000, 300}, nullptr, YPoint{100, 100});
+    wide->SyncNativeWindow();
+    EXPECT_EQ(NativeRect(*wide), (YRect{0, 100, 1919, 399}));
+    EXPECT_EQ(wide->Size, (YPoint{1920, 300}));
+
+    GetGuiObject()->windowSizeStep = 8;
+    auto odd = NewWindow("odd", {801, 300});
+    odd->SyncNativeWindow();
+    EXPECT_EQ(odd->Size.x, 808);
+    EXPECT_EQ(NativeRect(*odd).x1 - NativeRect(*odd).x0 + 1, 808);
+    auto even = NewWindow("even", {800, 300});
+    even->SyncNativeWindow();
+    EXPECT_EQ(even->Size.x, 800);
+    GetGuiObject()->windowSizeStep = 1;
+}
+
+TEST_F(WindowTest, QueryCloseAsksOnlyWithConfirmClose)
+{
+    auto window = NewWindow("main", {200, 100});
+    EXPECT_TRUE(window->QueryClose());
+    window->SetFlag(ControlFlag::ConfirmClose, true);
+    EXPECT_FALSE(window->QueryClose());  // unbound dialogs answer No
+}
+
+TEST_F(WindowTest, BorderPressesStartADragAndOtherPressesAMove)
+{
+    auto window = NewWindow("main", {400, 300});
+    window->ShowWindow();
+    ControlMessage press;
+    press.type = MessageLeftDown;
+    press.x = 396;
+    press.y = 150;
+    EXPECT_EQ(window->HandleWindowMessage(press), 1);
+    EXPECT_EQ(window->SizingEdges, DragEdgeRight);
+    window->FinishWindowDrag(YPoint{396, 150}, true);
+    EXPECT_EQ(window->SizingEdges, 0);
+
+    // Inside, a press moves the window only where the style reports a drag area.
+    press.x = 200;
+    EXPECT_EQ(window->HandleWindowMessage(press), 0);
+    window->SetFlag(ControlFlag::MoveFromDragAreaOnly, false);
+    EXPECT_EQ(window->HandleWindowMessage(press), 1);
+    EXPECT_TRUE(window->TestFlag(ControlFlag::MoveActive));
+    window->UpdateWindowDrag(YPoint{230, 165});
+    EXPECT_EQ(NativeRect(*window).x0, 130);
+    EXPECT_EQ(NativeRect(*window).y0, 115);
+    window->FinishWindowDrag(YPoint{230, 165}, false);
+    EXPECT_FALSE(window->TestFlag(ControlFlag::MoveActive));
+    EXPECT_FALSE(window->TestFlag(ControlFlag::WindowDragging));
+}
+
+TEST_F(WindowTest, BorderDragsKeepTheFarEdgeAndScaleTheMaximum)
+{
+    // At scale 1.5 a maximal width of 240 is 360 pixels; the minimal width is 200 pixels. The
+    // window starts at x 100, 300 wide: its right edge is 399.
+    style.scale = 1.5;
+    struct Case {
+        uint8_t edges;
+        int32_t pressX, moveX;
+        bool resizableX;
+        int32_t expectedX, expectedWidth;
+    } cases[] = {
+        {DragEdgeLeft, 2, 150, true, 200, 200},      // past the minimum: the right edge stays
+        {DragEdgeLeft, 2, -150, true, 40, 360},      // past the scaled maximum: it stays too
+        {DragEdgeLeft, 2, 50, true, 150, 250},       // within the limits the left edge follows
+        {DragEdgeRight, 296, 396, true, 100, 360},   // the maximum in pixels, not design units
+        {DragEdgeRight, 296, 346, false, 100, 200},  // not resizable: the minimal width
+    };
+    for (const Case& c : cases) {
+        auto window = NewWindow("drag", {300, 200});
+        window->MinimalSize = YPoint{200, 100};
+        window->MaximalSize = YPoint{240, 200};
+        window->SetFlag(ControlFlag::ResizableX, c.resizableX);
+        window->ShowWindow();
+        window->BeginWindowDrag(YPoint{c.pressX, 100}, c.edges);
+        EXPECT_TRUE(window->TestFlag(ControlFlag::WindowDragging));
+        window->UpdateWindowDrag(YPoint{c.moveX, 100});
+        EXPECT_EQ(window->Position.x, c.expectedX) << c.moveX;
+        EXPECT_EQ(window->Size.x, c.expectedWidth) << c.moveX;
+        EXPECT_EQ(NativeRect(*window).x0, c.expectedX) << c.moveX;
+        window->FinishWindowDrag(YPoint{c.moveX, 100}, true);
+        EXPECT_EQ(window->SizingEdges, 0);
+        EXPECT_FALSE(window->TestFlag(ControlFlag::WindowDragging));
+    }
+}
+
+TEST_F(WindowTest, AMaximizedWindowIsNotDragged)
+{
+    auto window = NewWindow("main", {400, 300});
+    window->ShowWindow();
+    window->MaximizeWindow();
+    ASSERT_TRUE(window->IsMaximized());
+    YPoint before = window->Position;
+    window->BeginWindowDrag(YPoint{396, 150}, DragEdgeRight);
+    EXPECT_EQ(window->SizingEdges, 0);
+    EXPECT_FALSE(window->TestFlag(ControlFlag::WindowDragging));
+    EXPECT_EQ(window->Position, before);
+    EXPECT_EQ(window->HitTestWindowBorder(YPoint{396, 150}), 0);
+    window->RestoreWindow();
+    EXPECT_FALSE(window->IsMaximized());
+}
+
+TEST_F(WindowTest, PlacementOnTheScreen)
+{
+    Display().SetMonitors({Monitor(0, 0, 1920, 1080, 1040, true)});
+    auto wide = NewWindow("wide", {2500, 200});
+    wide->MoveWindowTo(YPoint{300, 50});
+    EXPECT_EQ(wide->Position, (YPoint{0, 50}));
+
+    // A popup over or below an anchor at (50, 40) of a window whose client origin is (100, 100).
+    auto owner = NewWindow("owner", {400, 300});
+    owner->ShowWindow();
+    auto* anchor = new YControl(owner.get(), "anchor");
+    anchor->WindowOrigin = YPoint{50, 40};
+    anchor->Size = YPoint{80, 20};
+    struct Case {
+        bool below;
+        int32_t ownerY;
+        YPoint expected;
+    } cases[] = {
+        {false, 100, {180, 140}},  // covers the anchor: centred on it
+        {true, 100, {180, 160}},   // the first row below it
+        {true, 1000, {180, 940}},  // near the bottom: moved up onto the work area's bottom
+    };
+    for (const Case& c : cases) {
+        owner->MoveNativeWindowTo(YPoint{100, c.ownerY});
+        Display().MovePointer(platform::NativePoint{150, c.ownerY + 50});
+        auto popup = NewWindow("popup", {20, 100}, owner.get());
+        popup->MinimalSize = YPoint{20, 100};
+        popup->PlaceNextTo(anchor, c.below);
+        EXPECT_EQ(popup->Position, c.expected) << c.below << c.ownerY;
+        EXPECT_EQ(NativeRect(*popup).y0, c.expected.y) << c.below << c.ownerY;
+        EXPECT_FALSE(popup->TestFlag(ControlFlag::savewindowpos));
+    }
+}
+
+TEST_F(WindowTest, WorkAreaSizeInLogicalUnits)
+{
+    StopGui();
+    StartGui(144.0);
+    Display().SetMonitors({Monitor(0, 0, 1920, 1080, 1040, true)});
+    auto window = NewWindow("main", {400, 300});
+    EXPECT_EQ(window->GetWorkAreaSize(), (YPoint{1280, 693}));
+}
+
+TEST_F(WindowTest, CanMinimizeFollowsTheDialogChain)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    owner->ShowWindow();
+    auto dialog = NewWindow("dialog", {200, 100}, owner.get());
+    dialog->ShowModeless();
+    EXPECT_TRUE(dialog->CanMinimize());
+    owner->SetFlag(ControlFlag::Hosted, true);
+    EXPECT_FALSE(dialog->CanMinimize());
+    dialog->SetFlag(ControlFlag::IsDialog, false);
+    EXPECT_TRUE(dialog->CanMinimize());
+    dialog->SetFlag(ControlFlag::collapsable, true);
+    EXPECT_TRUE(dialog->HasCollapseButton());
+    dialog->CaptionButtons = 0x0F;
+    EXPECT_FALSE(dialog->HasCollapseButton());
+}

@@ -1,0 +1,40 @@
+#include "controls/YPopupWindow.h"
+
+#include "gui/WindowSystem.h"
+
+namespace {
+
+// The parent of a popup: the GUI root control of the anchor's module.
+YControl* RootOf(YControl* anchor)
+{
+    YWindowsModule* module = anchor != nullptr ? anchor->Gui : nullptr;
+    GuiControl* root = module != nullptr ? module->rootControl : nullptr;
+    return root != nullptr ? root->GetControl() : nullptr;
+}
+
+}  // namespace
+
+YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(RootOf(anchor), id)
+{
+    YControl* owner = anchor != nullptr && !anchor->TestFlag(ControlFlag::IsRoot) ? anchor : nullptr;
+    InitWindow(owner, YString(), true, YPoint{0, 0}, YPoint{1, 1}, false, false);
+    Flags.Set(ControlFlag::CloseOnDeactivate, true);
+    Flags.Set(ControlFlag::ActivateOnHover, true);
+    Flags.Set(ControlFlag::autosavestate, false);
+    Flags.Set(ControlFlag::movetoscreencenter, false);
+    Flags.Set(ControlFlag::MoveFromDragAreaOnly, false);
+    CaptionType = 0;
+    Refresh();
+    ControlType = ControlTypeMenu;
+}
+
+void YPopupWindow::CloseWithValue(int32_t value)
+{
+    ModalResult = value;
+    ModalEndRequested = true;
+    Dismiss();
+    PopupValueArgs args;
+    args.sender = this;
+    args.value = value;
+    valueEvent.Post(&GetGlobalEventDispatcher(), args);
+}
