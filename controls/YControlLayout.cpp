@@ -477,16 +477,24 @@ void YControl::FitPlasticSize(int32_t& width, int32_t& height)
         ~Restore() { control->Flags.Set(ControlFlag::plastic, plastic); }
     } restore{this, wasPlastic};
 
-    YPoint a{width, 0};
-    GetContentSize(a.x, a.y);
-    a.y = Convert(*this, LayoutAxis::X, a.x);
+    // Candidate A: the given width with its content's height by the plastic conversion (the
+    // content size is asked as the classes expect, its answer is not used).
+    int32_t contentWidth = width, contentHeight = 0;
+    GetContentSize(contentWidth, contentHeight);
+    YPoint a{width, Convert(*this, LayoutAxis::X, width)};
 
     double scale = 1.0;
-    YRect work{0, 0, 1919, 1079};
+    YRect work = NoRect;
     YWindows* windows = GetGuiObject();
     if (YWindowSystem* system = windows != nullptr ? windows->GetWindowSystem() : nullptr) {
         work = system->GetWorkArea(Window);
         scale = system->GetWindowScale(Window);
+    }
+    if (work.IsEmpty()) {
+        // No screen to take the proportion from: the content's own height for the width.
+        width = std::max(width, a.x);
+        height = std::max(height, a.y);
+        return;
     }
     if (!(scale > 0))
         scale = 1.0;

@@ -240,3 +240,37 @@ TEST_F(ControlWindowSizeTest, AWindowLargerThanItsWorkAreaGetsTheWorkAreasSize)
     EXPECT_EQ(window.Size, (YPoint{work.x1 - work.x0 + 1, work.y1 - work.y0 + 1}));
     window.SetHasNativeWindow(false);
 }
+
+namespace {
+
+// A plastic control of constant content area: the other extent is 20000 / the given one.
+class AreaControl final : public YControl {
+public:
+    using YControl::YControl;
+    int32_t ComputePlasticSize(int32_t, int32_t length) override { return length > 0 ? 20000 / length : 20000; }
+};
+
+}  // namespace
+
+TEST_F(ControlWindowSizeTest, FitPlasticSizeApproachesTheScreensProportionAndKeepsThePlasticFlag)
+{
+    Display().SetMonitors({platform::NativeMonitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true}});
+    TestStyle style;
+    YControl window(nullptr, "w");
+    window.SetWindowStyle(&style);
+    auto* control = new AreaControl(&window, "plastic");
+    int32_t width = 100, height = 0;
+    control->FitPlasticSize(width, height);
+    EXPECT_FALSE(control->IsPlastic());
+    // A (100, 200) and B (1111, 18) from the 1080-pixel side; four rounds of bisection by the
+    // distance from the square proportion end with B at (161, 124).
+    EXPECT_EQ(width, 161);
+    EXPECT_EQ(height, 124);
+
+    control->SetFlag(ControlFlag::plastic, true);
+    int32_t w2 = 100, h2 = 0;
+    control->FitPlasticSize(w2, h2);
+    EXPECT_TRUE(control->IsPlastic());
+    EXPECT_EQ(w2, width);
+    EXPECT_EQ(h2, height);
+}
