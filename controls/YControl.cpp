@@ -495,7 +495,7 @@ void YControl::Refresh()
     if (!IsLive())
         return;
     if (IsWindow()) {
-        InvalidateAll();
+        InvalidateWindow();
         return;
     }
     if (Flags.Test(ControlFlag::Visible)) {

@@ -413,8 +413,10 @@ void YControl::SetSize(int32_t width, int32_t height)
             }
         }
     }
-    if (IsLive())
-        Refresh();
+    if (IsLive()) {
+        InvalidateWindow();
+        SyncNativeWindow();
+    }
     OnSizeChanged(old, Size);
 }
 
@@ -430,7 +432,7 @@ void YControl::SetSizeWithMinimum(int32_t width, int32_t height)
     if (!IsLive())
         return;
     if (IsWindow()) {
-        Refresh();
+        InvalidateWindow();
     } else if (IsVisible()) {
         Invalidate();
         InvalidateTree();

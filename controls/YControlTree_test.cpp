@@ -22,7 +22,6 @@ TEST(YControlCollapse, CollapsingAControlThatWidenedItsWindowNarrowsItAgain)
     window->SetFlag(ControlFlag::WindowLive, true);
     part->ToggleCollapsed();
     EXPECT_EQ(window->Size, (YPoint{150, 100}));
-    EXPECT_FALSE(window->TestFlag(ControlFlag::LayoutValid));
 
     // Without the grew flags the window keeps its size.
     part->ToggleCollapsed();
