@@ -1,6 +1,7 @@
 #include "controls/YControl.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "controls/YControlAttachment.h"
 #include "controls/YLayout.h"
@@ -40,6 +41,14 @@ void SetWindowOfTree(YControl& control, YControl* window)
     control.Window = window;
     for (int32_t i = 0; i < control.Children.GetCount(); ++i)
         SetWindowOfTree(*control.Children[i], window);
+}
+
+[[maybe_unused]] bool IsAncestorOf(const YControl& ancestor, const YControl& control)
+{
+    for (const YControl* c = &control; c != nullptr; c = c->Parent)
+        if (c == &ancestor)
+            return true;
+    return false;
 }
 
 bool AnyDescendantAcceptsFiles(YControl& control)
@@ -163,8 +172,24 @@ YString YControl::GetCaption()
 
 void YControl::SetParent(YControl* parent)
 {
+    if (parent != nullptr && parent->Flags.Test(ControlFlag::IsRoot))
+        parent = nullptr;
     if (parent == Parent)
         return;
+    assert(parent == nullptr || !IsAncestorOf(*this, *parent));
+    // The old window keeps no pointer into the moved subtree: its focus, hover and capture
+    // chain and its ring are reset, as the new window's are.
+    YControl* oldWindow = Window;
+    for (YControl* p = Parent; p != nullptr; p = p->Parent) {
+        if (p->FocusChild == this)
+            p->FocusChild = nullptr;
+        if (p->HoverChild == this)
+            p->HoverChild = nullptr;
+        if (p->CaptureChild == this)
+            p->CaptureChild = nullptr;
+    }
+    if (oldWindow != nullptr && oldWindow != this)
+        ResetInteraction(*oldWindow);
     if (OwnerLayout != nullptr) {
         OwnerLayout->DetachControl(this);
         OwnerLayout = nullptr;

@@ -119,3 +119,21 @@ TEST_F(YControlRootTest, TheBoundRootControlMakesWindowsOfTheModule)
     module.reset();
     BindRootControlFactory(nullptr);
 }
+
+TEST(YControlTree, AMovedSubtreeLeavesNoPointerInItsOldWindow)
+{
+    auto first = std::make_unique<YControl>(nullptr, "first");
+    auto second = std::make_unique<YControl>(nullptr, "second");
+    auto* panel = new YControl(first.get(), "panel");
+    auto* button = new YControl(panel, "button");
+    first->FocusedControl = button;
+    first->FocusChild = panel;
+    first->HoverChild = panel;
+    panel->FocusChild = button;
+    panel->SetParent(second.get());
+    delete panel;
+    EXPECT_EQ(first->FocusedControl, nullptr);
+    EXPECT_EQ(first->FocusChild, nullptr);
+    EXPECT_EQ(first->HoverChild, nullptr);
+    EXPECT_EQ(second->Children.GetCount(), 0);
+}
