@@ -5,6 +5,7 @@
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
 #include "controls/YLayout.h"
+#include "controls/layouts/YLineLayouts.h"
 #include "gui/GuiTestSupport.h"
 
 namespace {
@@ -273,4 +274,27 @@ TEST_F(ControlWindowSizeTest, FitPlasticSizeApproachesTheScreensProportionAndKee
     EXPECT_TRUE(control->IsPlastic());
     EXPECT_EQ(w2, width);
     EXPECT_EQ(h2, height);
+}
+
+TEST_F(ControlLayoutTest, AWindowWithAStackIsMeasuredThenArrangedTopDown)
+{
+    auto* column = new YStackLayout(window.get(), StackVertical);
+    auto* top = new YControl(window.get(), "top");
+    auto* bottom = new YControl(window.get(), "bottom");
+    top->MinClientSize = YPoint{50, 20};
+    bottom->MinClientSize = YPoint{40, 30};
+    top->LayoutRatio = bottom->LayoutRatio = YPoint{100, 0};
+    column->AddControl(top);
+    column->AddControl(bottom);
+
+    window->RecalcLayout();
+    // The style's layout gap of 1 lies between the two and after the column's thickness.
+    EXPECT_EQ(window->MinimalSize, (YPoint{51, 51}));
+    window->UpdateVisualState();
+    top->UpdateVisualState();
+    bottom->UpdateVisualState();
+    EXPECT_EQ(top->GetRect(), (YRect{0, 0, 50, 19}));
+    EXPECT_EQ(bottom->GetRect(), (YRect{0, 21, 50, 50}));
+    EXPECT_EQ(bottom->WindowOrigin, (YPoint{0, 21}));
+    EXPECT_EQ(bottom->VisibleArea, (YRect{0, 0, 50, 29}));
 }
