@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "controls/YControlAttachment.h"
 #include "controls/YLayout.h"
@@ -49,6 +50,13 @@ void SetWindowOfTree(YControl& control, YControl* window)
         if (c == &ancestor)
             return true;
     return false;
+}
+
+// The window extent less what the control gave up by collapsing (never a negative amount).
+int32_t ShrunkBy(int32_t extent, int32_t expanded, int32_t collapsed)
+{
+    int64_t shrunk = int64_t(extent) - std::max<int64_t>(0, int64_t(expanded) - collapsed);
+    return int32_t(std::max<int64_t>(shrunk, INT32_MIN));
 }
 
 bool AnyDescendantAcceptsFiles(YControl& control)
@@ -464,6 +472,8 @@ void YControl::SetCollapsedSource(const CollapsedBinding& request)
     if (IsWindow()) {
         Flags.Set(ControlFlag::LayoutValid, false);
         Refresh();
+        if (HasNativeWindow())
+            SyncNativeWindow();
         return;
     }
     if (collapsed) {
@@ -472,9 +482,9 @@ void YControl::SetCollapsedSource(const CollapsedBinding& request)
                 style->ResetWindowHeight(window);
         YPoint windowSize = window->Size;
         if (Flags.Test(ControlFlag::GrewWindowWidth))
-            windowSize.x -= std::max(0, Size.x - CollapsedSize.x);
+            windowSize.x = ShrunkBy(windowSize.x, Size.x, CollapsedSize.x);
         if (Flags.Test(ControlFlag::GrewWindowHeight))
-            windowSize.y -= std::max(0, Size.y - CollapsedSize.y);
+            windowSize.y = ShrunkBy(windowSize.y, Size.y, CollapsedSize.y);
         if (windowSize != window->Size)
             window->SetSize(windowSize.x, windowSize.y);
         window->Flags.Set(ControlFlag::LayoutValid, false);

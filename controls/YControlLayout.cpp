@@ -3,7 +3,9 @@
 // flags.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "controls/YControl.h"
 #include "controls/YLayout.h"
@@ -12,6 +14,18 @@
 namespace {
 
 constexpr int32_t Unlimited = 2147483647;
+
+// Sizes, borders and positions come from outside text (element nodes): every sum is taken in 64
+// bits and saturated to int32, so no tree of values overflows.
+int32_t Clamp32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t Add(int64_t a, int64_t b)
+{
+    return Clamp32(a + b);
+}
 
 YPoint Max(const YPoint& a, const YPoint& b)
 {
@@ -25,7 +39,7 @@ YRect Intersect(const YRect& a, const YRect& b)
 
 YRect Offset(const YRect& r, const YPoint& d)
 {
-    return YRect{r.x0 + d.x, r.y0 + d.y, r.x1 + d.x, r.y1 + d.y};
+    return YRect{Add(r.x0, d.x), Add(r.y0, d.y), Add(r.x1, d.x), Add(r.y1, d.y)};
 }
 
 int32_t ScaleX(YStyles* style, int32_t value)
@@ -91,9 +105,9 @@ void YControl::RecalcLayout()
         content = YPoint{measured.flexibleWidth, measured.flexibleHeight};
     }
     if (MinClientSize.x != 0)
-        content.x = std::max({content.x, ScaleX(style, MinClientSize.x) - border.x, 0});
+        content.x = std::max({content.x, Add(ScaleX(style, MinClientSize.x), -int64_t(border.x)), 0});
     if (MinClientSize.y != 0)
-        content.y = std::max({content.y, ScaleY(style, MinClientSize.y) - border.y, 0});
+        content.y = std::max({content.y, Add(ScaleY(style, MinClientSize.y), -int64_t(border.y)), 0});
 
     bool inside = false;
     if (useLayouts && ClientControl != nullptr && ClientControl->IsVisible()) {
@@ -103,8 +117,8 @@ void YControl::RecalcLayout()
         } else {
             content = Max(content, client.IsCollapsed() ? client.CollapsedSize : client.MinimalSize);
         }
-        content.x += 2 * client.ClientMargin.x;
-        content.y += 2 * client.ClientMargin.y;
+        content.x = Add(content.x, 2 * int64_t(client.ClientMargin.x));
+        content.y = Add(content.y, 2 * int64_t(client.ClientMargin.y));
         inside = true;
     }
 
@@ -125,7 +139,7 @@ void YControl::RecalcLayout()
                 child->Flags.Test(ControlFlag::overlaycontrol))
                 continue;
             YPoint extent = child->GetEffectiveSize();
-            content = Max(content, YPoint{child->Position.x + extent.x, child->Position.y + extent.y});
+            content = Max(content, YPoint{Add(child->Position.x, extent.x), Add(child->Position.y, extent.y)});
             inside = true;
         }
     }
@@ -141,11 +155,11 @@ void YControl::RecalcLayout()
         content = Max(content, own);
     }
     if (!inside && (adapt || own.x == 0 || own.y == 0)) {
-        border.x -= measured.marginLeft + measured.marginRight;
-        border.y -= measured.marginTop + measured.marginBottom;
+        border.x = Clamp32(int64_t(border.x) - measured.marginLeft - measured.marginRight);
+        border.y = Clamp32(int64_t(border.y) - measured.marginTop - measured.marginBottom);
     }
 
-    YPoint total{border.x + content.x, border.y + content.y};
+    YPoint total{Add(border.x, content.x), Add(border.y, content.y)};
     YPoint outer = total;
     if (style != nullptr) {
         total = Max(total, style->GetCaptionSize(this));
@@ -215,7 +229,7 @@ void YControl::UpdateVisualState()
     ComputeAreas();
 
     YPoint size = GetEffectiveSize();
-    YRect own{0, 0, size.x - 1, size.y - 1};
+    YRect own{0, 0, Add(size.x, -1), Add(size.y, -1)};
     if (Parent == nullptr) {
         VisibleArea = own;
         return;
@@ -229,7 +243,8 @@ void YControl::UpdateVisualState()
     } else {
         placed = Intersect(placed, Parent->ClientArea);
     }
-    VisibleArea = Offset(placed, YPoint{-offset.x, -offset.y});
+    VisibleArea = YRect{Add(placed.x0, -int64_t(offset.x)), Add(placed.y0, -int64_t(offset.y)),
+                        Add(placed.x1, -int64_t(offset.x)), Add(placed.y1, -int64_t(offset.y))};
 }
 
 void YControl::ComputeAreas()
@@ -238,7 +253,7 @@ void YControl::ComputeAreas()
         return;
     YStyles* style = GetScaledStyle();
     YPoint size = GetEffectiveSize();
-    YRect active{0, 0, size.x - 1, size.y - 1};
+    YRect active{0, 0, Add(size.x, -1), Add(size.y, -1)};
     YRect client = active;
     if (style != nullptr)
         style->GetContentRects(this, active, client);
@@ -250,7 +265,7 @@ void YControl::ComputeAreas()
     WindowOrigin = YPoint{0, 0};
     if (Parent != nullptr) {
         YPoint offset = GetOffsetInParent();
-        WindowOrigin = YPoint{Parent->WindowOrigin.x + offset.x, Parent->WindowOrigin.y + offset.y};
+        WindowOrigin = YPoint{Add(Parent->WindowOrigin.x, offset.x), Add(Parent->WindowOrigin.y, offset.y)};
     }
     for (int32_t i = 0; i < Children.GetCount(); ++i)
         if (Children[i]->IsCollapsed())
@@ -267,8 +282,9 @@ void YControl::ComputeAreas()
     ActiveArea = Intersect(ActiveArea, ClientArea);
     if (ClientControl != nullptr) {
         const YPoint& margin = ClientControl->ClientMargin;
-        ClientControl->PlaceInRect(YRect{ClientArea.x0 + margin.x, ClientArea.y0 + margin.y, ClientArea.x1 - margin.x,
-                                         ClientArea.y1 - margin.y});
+        ClientControl->PlaceInRect(YRect{Add(ClientArea.x0, margin.x), Add(ClientArea.y0, margin.y),
+                                         Add(ClientArea.x1, -int64_t(margin.x)),
+                                         Add(ClientArea.y1, -int64_t(margin.y))});
     }
 }
 
@@ -316,57 +332,60 @@ void YControl::AdaptSizeToContent(bool grow)
 
 void YControl::PlaceInRect(const YRect& rect)
 {
-    const int32_t bx = EffectiveBorder.x;
-    const int32_t by = EffectiveBorder.y;
-    const int32_t rectWidth = rect.x1 - rect.x0 + 1;
-    const int32_t rectHeight = rect.y1 - rect.y0 + 1;
+    const int64_t bx = EffectiveBorder.x;
+    const int64_t by = EffectiveBorder.y;
+    const int64_t rectWidth = int64_t(rect.x1) - rect.x0 + 1;
+    const int64_t rectHeight = int64_t(rect.y1) - rect.y0 + 1;
     const bool aspectX = Flags.Test(ControlFlag::layoutsaveratiox);
     const bool aspectY = Flags.Test(ControlFlag::layoutsaveratioy);
-    YPoint position = Position;
-    YPoint size = Size;
+    int64_t x = Position.x, y = Position.y, width = Size.x, height = Size.y;
     if (aspectX && aspectY && MinimalSize.x > 0 && MinimalSize.y > 0) {
-        int64_t aw = std::max(rectWidth - 2 * bx, 0);
-        int64_t ah = std::max(rectHeight - 2 * by, 0);
-        int64_t p = std::min(aw * MinimalSize.y, ah * MinimalSize.x);
-        size = YPoint{int32_t(p / MinimalSize.y), int32_t(p / MinimalSize.x)};
-        position.x = std::max((rect.x0 + rect.x1) / 2 - (size.x + 1) / 2, rect.x0 + bx);
-        position.y = std::max((rect.y0 + rect.y1) / 2 - (size.y + 1) / 2, rect.y0 + by);
+        const int64_t aw = std::clamp<int64_t>(rectWidth - 2 * bx, 0, INT32_MAX);
+        const int64_t ah = std::clamp<int64_t>(rectHeight - 2 * by, 0, INT32_MAX);
+        const int64_t p = std::min(aw * MinimalSize.y, ah * MinimalSize.x);
+        width = p / MinimalSize.y;
+        height = p / MinimalSize.x;
+        x = std::max((int64_t(rect.x0) + rect.x1) / 2 - (width + 1) / 2, rect.x0 + bx);
+        y = std::max((int64_t(rect.y0) + rect.y1) / 2 - (height + 1) / 2, rect.y0 + by);
     } else if (aspectX || aspectY || LayoutPlacement == 16) {
-        position = YPoint{rect.x0 + bx, rect.y0 + by};
-        size = YPoint{std::max(rectWidth - 2 * bx, 0), std::max(rectHeight - 2 * by, 0)};
+        x = rect.x0 + bx;
+        y = rect.y0 + by;
+        width = std::max<int64_t>(rectWidth - 2 * bx, 0);
+        height = std::max<int64_t>(rectHeight - 2 * by, 0);
     } else {
-        YPoint effective = GetEffectiveSize();
+        const YPoint effective = GetEffectiveSize();
         if (LayoutRatio.x != 0 || IsPlastic()) {
-            position.x = rect.x0 + bx;
-            size.x = std::max(rectWidth - 2 * bx, 0);
+            x = rect.x0 + bx;
+            width = std::max<int64_t>(rectWidth - 2 * bx, 0);
         } else {
-            size.x = effective.x;
+            width = effective.x;
             if (LayoutPlacement & 1)
-                position.x = rect.x0 + bx;
+                x = rect.x0 + bx;
             else if (LayoutPlacement & 2)
-                position.x = rect.x1 + 1 - size.x - bx;
+                x = int64_t(rect.x1) + 1 - width - bx;
             else
-                position.x = rect.x0 + (rectWidth - size.x) / 2;
+                x = rect.x0 + (rectWidth - width) / 2;
         }
-        int32_t height = effective.y;
+        int64_t placedHeight = effective.y;
         if (LayoutRatio.y != 0 || IsPlastic()) {
-            position.y = rect.y0 + by;
-            height = std::max(rectHeight - 2 * by, 0);
+            y = rect.y0 + by;
+            placedHeight = std::max<int64_t>(rectHeight - 2 * by, 0);
         } else if (LayoutPlacement & 4) {
-            position.y = rect.y0 + by;
+            y = rect.y0 + by;
         } else if (LayoutPlacement & 8) {
-            position.y = rect.y1 + 1 - height - by;
+            y = int64_t(rect.y1) + 1 - placedHeight - by;
         } else {
-            position.y = rect.y0 + (rectHeight - height) / 2;
+            y = rect.y0 + (rectHeight - placedHeight) / 2;
         }
         if (!IsCollapsed())
-            size.y = height;
+            height = placedHeight;
     }
-    Position = position;
-    SetSize(size.x, size.y);
-    YPoint offset = GetOffsetInParent();
-    WindowOrigin =
-        Parent == nullptr ? YPoint{0, 0} : YPoint{Parent->WindowOrigin.x + offset.x, Parent->WindowOrigin.y + offset.y};
+    Position = YPoint{Clamp32(x), Clamp32(y)};
+    SetSize(Clamp32(width), Clamp32(height));
+    const YPoint offset = GetOffsetInParent();
+    WindowOrigin = Parent == nullptr
+                       ? YPoint{0, 0}
+                       : YPoint{Add(Parent->WindowOrigin.x, offset.x), Add(Parent->WindowOrigin.y, offset.y)};
 }
 
 YPoint YControl::GetOffsetInParent()
@@ -378,10 +397,10 @@ YPoint YControl::GetOffsetInParent()
     if (IsLaidOut()) {
         if (Flags.Test(ControlFlag::IgnoresScrollOffset))
             return Position;
-        return YPoint{Position.x + ScrollOffset.x, Position.y + ScrollOffset.y};
+        return YPoint{Add(Position.x, ScrollOffset.x), Add(Position.y, ScrollOffset.y)};
     }
-    return YPoint{Position.x + ScrollOffset.x + Parent->ClientArea.x0,
-                  Position.y + ScrollOffset.y + Parent->ClientArea.y0};
+    return YPoint{Clamp32(int64_t(Position.x) + ScrollOffset.x + Parent->ClientArea.x0),
+                  Clamp32(int64_t(Position.y) + ScrollOffset.y + Parent->ClientArea.y0)};
 }
 
 void YControl::SetSize(int32_t width, int32_t height)
@@ -441,7 +460,8 @@ void YControl::SetSizeWithMinimum(int32_t width, int32_t height)
 
 YRect YControl::GetRect() const
 {
-    return YRect{Position.x, Position.y, Position.x + Size.x - 1, Position.y + Size.y - 1};
+    return YRect{Position.x, Position.y, Clamp32(int64_t(Position.x) + Size.x - 1),
+                 Clamp32(int64_t(Position.y) + Size.y - 1)};
 }
 
 void YControl::UpdateEffectiveBorder()

@@ -298,3 +298,33 @@ TEST_F(ControlLayoutTest, AWindowWithAStackIsMeasuredThenArrangedTopDown)
     EXPECT_EQ(bottom->WindowOrigin, (YPoint{0, 21}));
     EXPECT_EQ(bottom->VisibleArea, (YRect{0, 0, 50, 29}));
 }
+
+TEST_F(ControlLayoutTest, ExtremeValuesSaturateInsteadOfOverflowing)
+{
+    // Values as element nodes may give them; UBSan reports any overflow.
+    auto* child = new YControl(window.get(), "child");
+    child->SetFlag(ControlFlag::SizeFromLayout, false);
+    child->Position = YPoint{2147483000, -2147483000};
+    child->Size = YPoint{2147483647, 2147483647};
+    child->ClientMargin = YPoint{2147483647, 2147483647};
+    window->MinClientSize = YPoint{2147483647, 2147483647};
+    window->SetClientControl(child);
+    window->RecalcLayout();
+    EXPECT_EQ(window->MinimalSize.x, 2147483647);
+    window->UpdateVisualState();
+    child->UpdateVisualState();
+
+    auto* aspect = new YControl(window.get(), "aspect");
+    aspect->SetFlag(ControlFlag::layoutsaveratiox, true);
+    aspect->SetFlag(ControlFlag::layoutsaveratioy, true);
+    aspect->MinimalSize = YPoint{2147483647, 1};
+    aspect->EffectiveBorder = YPoint{-2147483647, -2147483647};
+    aspect->PlaceInRect(YRect{-2147483647, -2147483647, 2147483647, 2147483647});
+    EXPECT_GE(aspect->Size.x, 0);
+    aspect->SetFlag(ControlFlag::layoutsaveratiox, false);
+    aspect->LayoutPlacement = 2;
+    aspect->PlaceInRect(YRect{-2147483647, -2147483647, 2147483647, 2147483647});
+    EXPECT_GE(aspect->Size.y, 0);
+    aspect->UpdateVisualState();
+    (void)aspect->GetRect();
+}
