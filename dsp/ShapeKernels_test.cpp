@@ -886,4 +886,88 @@ TEST(ShapeKernels, Avx512FormsStayInsideTheTable)
     }
 }
 
+float UlpOf(float x)
+{
+    const float a = std::fabs(x);
+    return std::nextafter(a, std::numeric_limits<float>::infinity()) - a;
+}
+
+// The AVX-512 forms of the kernels with second readings against the baseline forms, by the map
+// of the samples allowed to differ, on the sine table and a periodic ramp (entry k = k / 8192,
+// so a reading is the fraction of its position), with phases and parameters in 0 to 1:
+// - Tail: the plain second readings and feedback readings (17, 24, 25, 28, 29) are the
+//   baseline's bit for bit except in the last count mod 4 samples (fused lookups and blends);
+// - Blend: the self crossfades (26, 27) fuse their blend everywhere: within 2 ulps of the
+//   largest of the readings and the result where the lookups are plain;
+// - Power: the power curve (22) approximates its power in the blocks, within 16 ulps or 2^-21.
+// The last count mod 4 samples stay within 2^-12 of the baseline's in every row.
+TEST(ShapeKernels, Avx512FormsDifferFromTheBaselineOnlyWhereTheMapAllows)
+{
+    SKIP_WITHOUT_AVX512();
+    enum class Map { Tail, Blend, Power };
+    struct Row {
+        Shape shape;
+        ShapeFn form;
+        Map map;
+    };
+    const Row rows[] = {{Shape::MirrorCrossfade, &RenderMirrorCrossfadeAvx512, Map::Tail},
+                        {Shape::PowerCurve, &RenderPowerCurveAvx512, Map::Power},
+                        {Shape::ShiftedProduct, &RenderShiftedProductAvx512, Map::Tail},
+                        {Shape::MirrorProduct, &RenderMirrorProductAvx512, Map::Tail},
+                        {Shape::SelfCrossfade, &RenderSelfCrossfadeAvx512, Map::Blend},
+                        {Shape::DoubleSelfCrossfade, &RenderDoubleSelfCrossfadeAvx512, Map::Blend},
+                        {Shape::SelfPhase, &RenderSelfPhaseAvx512, Map::Tail},
+                        {Shape::DoubleSelfPhase, &RenderDoubleSelfPhaseAvx512, Map::Tail}};
+    const Tables tables;
+    std::vector<float> rampStorage(wavetable::StorageSize);
+    for (int k = 0; k < wavetable::Size; ++k)
+        rampStorage[k + 1] = static_cast<float>(k) / static_cast<float>(wavetable::Size);
+    wavetable::SetPeriodicGuards(rampStorage.data() + 1);
+    const Wavetable ramp{rampStorage.data() + 1};
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    for (int count : {1, 3, 7, 16, 17, 31, 33, 64, 65, 255, 256, 257, 300, 301, 1025}) {
+        std::vector<float> phases(count), params(count);
+        for (int i = 0; i < count; ++i) {
+            phases[i] = uniform(random);
+            params[i] = uniform(random);
+        }
+        params[0] = count % 2 ? 0.5f : 1.0f;  // the neutral exponent and the full blend, as the block's one value
+        const int tailStart = count - count % 4;
+        for (const Row& row : rows) {
+            for (int shift : {0, 30}) {
+                for (bool cubic : {false, true}) {
+                    for (const Wavetable* table : {&tables.sine, &ramp}) {
+                        std::vector<float> out(count), baseline(count), plain(count);
+                        row.form(table, out.data(), phases.data(), params.data(), shift, count, cubic);
+                        ShapeForm(row.shape, Form::Baseline)(table, baseline.data(), phases.data(), params.data(),
+                                                             shift, count, cubic);
+                        oscmodel::Lookup(Form::Baseline, cubic, table, plain.data(), phases.data(), count);
+                        for (int i = 0; i < count; ++i) {
+                            const float d = std::fabs(out[i] - baseline[i]);
+                            float bound = 0x1p-12f;
+                            if (i < tailStart && row.map == Map::Tail)
+                                bound = 0.0f;
+                            if (i < tailStart && row.map == Map::Power)
+                                bound = std::max(16.0f * UlpOf(baseline[i]), 0x1p-21f);
+                            if (i < tailStart && row.map == Map::Blend) {
+                                // The second reading b as the baseline takes it (its lookups are plain).
+                                float b = plain[i];
+                                for (int r = 0; r < (row.shape == Shape::SelfCrossfade ? 1 : 2); ++r) {
+                                    const float position = shapemodel::SelfPosition(b);
+                                    oscmodel::Lookup(Form::Baseline, cubic, table, &b, &position, 1);
+                                }
+                                bound = 2.0f * UlpOf(std::max({std::fabs(plain[i]), std::fabs(b), std::fabs(out[i])}));
+                            }
+                            ASSERT_TRUE(bound == 0.0f ? SameValue(out[i], baseline[i]) : d <= bound)
+                                << ShapeName(row.shape) << " count " << count << " shift " << shift << " cubic "
+                                << cubic << " sample " << i << ": " << out[i] << " vs " << baseline[i];
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
