@@ -403,6 +403,22 @@ namespace {
 
 constexpr int SubBlock = 256;
 
+// The lanes of a block under mask: whole blocks take plain loads and stores (a masked store
+// cannot forward its data to the full loads of the pass after it, the lookups), the last,
+// partial block is zero-masked.
+DSP_AVX512 inline __m512 LoadLanes16(const float* values, __mmask16 mask)
+{
+    return mask == 0xFFFF ? _mm512_loadu_ps(values) : _mm512_maskz_loadu_ps(mask, values);
+}
+
+DSP_AVX512 inline void StoreLanes16(float* out, __mmask16 mask, __m512 v)
+{
+    if (mask == 0xFFFF)
+        _mm512_storeu_ps(out, v);
+    else
+        _mm512_mask_storeu_ps(out, mask, v);
+}
+
 // Runs body(i, mask, lanes) over blocks of 16 from sample 0 and one masked block for the last
 // count mod 16 samples.
 template <typename Body>
@@ -418,9 +434,8 @@ DSP_AVX512 inline void MaskedBlocks(int count, Body body)
 DSP_AVX512 inline void MirroredPhases(float* out, const float* phase, int count)
 {
     MaskedBlocks(count, [&](int i, __mmask16 mask, int) DSP_AVX512 {
-        const __m512 x = _mm512_maskz_loadu_ps(mask, phase + i);
-        _mm512_mask_storeu_ps(out + i, mask,
-                              _mm512_max_ps(_mm512_sub_ps(_mm512_set1_ps(1.0f), x), _mm512_setzero_ps()));
+        const __m512 x = LoadLanes16(phase + i, mask);
+        StoreLanes16(out + i, mask, _mm512_max_ps(_mm512_sub_ps(_mm512_set1_ps(1.0f), x), _mm512_setzero_ps()));
     });
 }
 
@@ -430,8 +445,8 @@ DSP_AVX512 inline void OffsetPhases(float* out, const float* phase, const float*
 {
     if ((shift & 31) == 0) {
         MaskedBlocks(count, [&](int i, __mmask16 mask, int) DSP_AVX512 {
-            const __m512 x = _mm512_maskz_loadu_ps(mask, phase + i);
-            _mm512_mask_storeu_ps(out + i, mask, _mm512_add_ps(x, _mm512_maskz_loadu_ps(mask, param + start + i)));
+            const __m512 x = LoadLanes16(phase + i, mask);
+            StoreLanes16(out + i, mask, _mm512_add_ps(x, LoadLanes16(param + start + i, mask)));
         });
         return;
     }
@@ -447,9 +462,9 @@ DSP_AVX512 inline void SelfPositions(float* out, const float* in, int count)
 {
     MaskedBlocks(count, [&](int i, __mmask16 mask, int) DSP_AVX512 {
         const __m512 one = _mm512_set1_ps(1.0f);
-        const __m512 v = _mm512_maskz_loadu_ps(mask, in + i);
+        const __m512 v = LoadLanes16(in + i, mask);
         const __m512 s = _mm512_mul_ps(_mm512_add_ps(v, one), _mm512_set1_ps(0.5f));
-        _mm512_mask_storeu_ps(out + i, mask, _mm512_max_ps(_mm512_min_ps(s, one), _mm512_setzero_ps()));
+        StoreLanes16(out + i, mask, _mm512_max_ps(_mm512_min_ps(s, one), _mm512_setzero_ps()));
     });
 }
 
@@ -457,10 +472,10 @@ DSP_AVX512 inline void SelfPositions(float* out, const float* in, int count)
 DSP_AVX512 inline void FusedBlend(float* out, const float* reading, const float* param, int start, int shift, int count)
 {
     MaskedBlocks(count, [&](int i, __mmask16 mask, int lanes) DSP_AVX512 {
-        const __m512 v = _mm512_maskz_loadu_ps(mask, out + i);
-        const __m512 o = _mm512_maskz_loadu_ps(mask, reading + i);
+        const __m512 v = LoadLanes16(out + i, mask);
+        const __m512 o = LoadLanes16(reading + i, mask);
         const __m512 p = LoadParams16(param, start + i, shift, mask, lanes);
-        _mm512_mask_storeu_ps(out + i, mask, _mm512_fmadd_ps(_mm512_sub_ps(o, v), p, v));
+        StoreLanes16(out + i, mask, _mm512_fmadd_ps(_mm512_sub_ps(o, v), p, v));
     });
 }
 
@@ -472,9 +487,9 @@ DSP_AVX512 inline void SelfPhasePositions(float* out, const float* param, int sh
         const __m512 one = _mm512_set1_ps(1.0f);
         const __m512 p = LoadParams16(param, i, shift, mask, lanes);
         const __m512 g = _mm512_fmadd_ps(_mm512_mul_ps(p, p), _mm512_set1_ps(scale), _mm512_set1_ps(0.5f));
-        const __m512 v = _mm512_maskz_loadu_ps(mask, out + i);
+        const __m512 v = LoadLanes16(out + i, mask);
         const __m512 c = _mm512_max_ps(_mm512_min_ps(v, one), _mm512_set1_ps(-1.0f));
-        _mm512_mask_storeu_ps(out + i, mask, _mm512_mul_ps(_mm512_add_ps(c, one), g));
+        StoreLanes16(out + i, mask, _mm512_mul_ps(_mm512_add_ps(c, one), g));
     });
 }
 
