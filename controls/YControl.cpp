@@ -110,9 +110,11 @@ void BindRootControl()
 
 void YControl::Construct(YControl* parent, const YString& id)
 {
+    // The id is taken before the reset: it may be a text the reset replaces.
+    YString given = id;
     Collapsed.value = &Collapsed.own;
     ResetToDefaults();
-    Id = id;
+    Id = given;
     if (parent == nullptr) {
         Window = this;
         return;
