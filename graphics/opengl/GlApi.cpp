@@ -96,10 +96,12 @@ GLenum InitExtensions()
     if (result != GLEW_OK)
         return result;
     GlApi& t = RealGlApi();
-    framebufferObject = GLEW_ARB_framebuffer_object && glGenFramebuffers != nullptr &&
-                        glDeleteFramebuffers != nullptr && glBindFramebuffer != nullptr &&
-                        glFramebufferTexture2D != nullptr && glCheckFramebufferStatus != nullptr &&
-                        glDrawBuffers != nullptr;
+    // GLEW's flag only says that the entry points loaded (glewExperimental loads them whatever
+    // the driver advertises); the extension itself must be in the driver's list.
+    framebufferObject = GLEW_ARB_framebuffer_object && glewGetExtension("GL_ARB_framebuffer_object") &&
+                        glGenFramebuffers != nullptr && glDeleteFramebuffers != nullptr &&
+                        glBindFramebuffer != nullptr && glFramebufferTexture2D != nullptr &&
+                        glCheckFramebufferStatus != nullptr && glDrawBuffers != nullptr;
     if (framebufferObject) {
         t.GenFramebuffers = glGenFramebuffers;
         t.DeleteFramebuffers = glDeleteFramebuffers;
