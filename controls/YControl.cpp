@@ -760,38 +760,6 @@ bool YControl::OnDroppedFiles(const YStringArray& paths)
     return AcceptFiles(paths);
 }
 
-// ----- painting, utilities and destruction (temporary) ----------------------------------------
-
-YControl::~YControl()
-{
-    ControlEventArgs args;
-    args.sender = this;
-    DestroyedEvent.ExecuteImmediately(args);
-    RemoveChildren(0);
-    if (Window != nullptr && Window != this) {
-        if (Window->FocusedControl == this)
-            Window->FocusedControl = nullptr;
-    }
-    if (Parent != nullptr) {
-        if (OwnerLayout != nullptr)
-            OwnerLayout->RemoveControl(this);
-        if (Parent->ClientControl == this)
-            Parent->ClientControl = nullptr;
-        for (YControl* c = Parent; c != nullptr; c = c->Parent) {
-            if (c->FocusChild == this)
-                c->FocusChild = nullptr;
-            if (c->HoverChild == this)
-                c->HoverChild = nullptr;
-            if (c->CaptureChild == this)
-                c->CaptureChild = nullptr;
-        }
-        Parent->Children.RemoveAt(Parent->Children.IndexOf(this));
-    }
-    CloseNativeWindow();
-    if (YWindows* windows = GetGuiObject(); windows != nullptr && IsWindow())
-        windows->UnregisterControl(this);
-}
-
 // ----- layouts and properties (temporary) -----------------------------------------------------
 
 void YControl::LoadProperties(YElement&) {}

@@ -38,6 +38,7 @@
 class YControl;
 class YControlAttachment;
 class YElement;
+class YFont;
 class YLayout;
 class YWindowsModule;
 
@@ -476,13 +477,48 @@ public:
     // hidden message.
     void NotifyHidden();
 
+    // Built with the top-level windows (YControlWindows.cpp).
     void RefreshAndUpdateWindow() override;
+
+    // The caption: a text equal to the current one but for letter case, with the same caption
+    // type, changes nothing (the caption painter goes all the same). A window's native title
+    // follows; a shown control is refreshed.
+    void SetCaption(const YString& text, int32_t captionType);
+    void SetCaptionType(int32_t captionType);
+    // The caption painter, else a new painter of the caption text.
+    YTextPainterPtr GetCaptionPainter();
+    // Shares the painter as the caption painter, marked as one.
+    YTextPainterPtr SetCaptionPainter(const YTextPainterPtr& painter);
+    // Takes the item over; an item without a colour takes the control's colorize colour.
+    void AddAttachment(YControlAttachment* item);
+    // The font and the colour with the index of the scaled style for the control in its draw
+    // state; null and 0 without a style.
+    YFont* GetFont();
+    YColor GetColor(int32_t index);
+    // The colorize colour, alpha cleared when the settings switch colorizing off for the
+    // control's kind (panels and the others apart).
+    YColor GetColorize();
+    // The type of the nearest panel-like ancestor (window, panel, control, display, editor,
+    // edit, menu); "window" when there is none.
+    int32_t GetEnclosingPanelType();
+    // Runs the on-change event at once: 1 when a handler ran, 0 when none did or one failed.
+    int32_t ExecuteOnChange();
 
     // The inverted-content flag, set by the style before the control paints, and the copy the
     // paint pass restores it from.
     bool InvertedContent = false;
     bool SavedInvertedContent = false;
 
+private:
+    // The destructor's steps: the interaction pointers and key buttons, the place in the
+    // parent's layout, the place among the parent's children (with the capture through it),
+    // and a window's native window, owner and attached windows.
+    void ForgetInteraction(YControl* window);
+    void LeaveParentLayout();
+    void LeaveParent();
+    void LeaveWindowSystem(YWindows* windows);
+
+public:
     // ===== layouts and properties ===========================================================
 
     // ===== the data model ===================================================================
@@ -556,6 +592,7 @@ public:
     YEvent<ControlEventArgs> StateLoadedEvent;
     YEvent<ControlEventArgs> ClosedEvent;
     YEvent<ControlEventArgs> DestroyedEvent;
+    YEvent<ControlEventArgs> OnChangeEvent;  // value controls run it after every change
     YEvent<MessageHookArgs> MessageHookEvent;
     std::vector<ControlShortcut> Shortcuts;
     YCriticalSectionLock ShortcutsLock;
@@ -586,6 +623,13 @@ private:
 
 // Binds the GUI module's root control (InitGUI) to YControl::CreateRootControl.
 void BindRootControl();
+
+// Controls switched together (a page's controls, a row of buttons); the list owns none of them.
+class YControlList : public PtrArray<YControl> {
+public:
+    // SetEnabled for each control, in order.
+    void SetEnabled(bool enabled);
+};
 
 // The GUI-wide default of CloseOnDeactivate for new controls (off until set).
 void SetCloseOnDeactivateDefault(bool on);
