@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "core/YException.h"
 #include "graphics/text/TextPainter.h"
+#include "gui/WindowPainter.h"
 
 namespace {
 
@@ -130,4 +135,114 @@ TEST(FileListItem, PainterShowsTheDisplayTextWithTheEntrysPicture)
             EXPECT_EQ(painter->flags & YTextPainter::HasIcon, 0);
         }
     }
+}
+
+namespace {
+
+// Content that answers fixed heights and records the drawer it was measured with.
+class MeasuredContent : public TextPainterContent {
+public:
+    std::unique_ptr<TextPainterContent> Clone() const override { return std::make_unique<MeasuredContent>(*this); }
+    void Paint(const YTextPainterPtr&, YDrawer&, const YRect&, uint8_t) override {}
+    void GetSize(const YTextPainterPtr&, YDrawer&, int32_t& width, int32_t& height) override
+    {
+        width = 100;
+        height = 17;
+    }
+    bool CanWrap(const YTextPainterPtr&) override { return true; }
+    int32_t GetWidthForHeight(const YTextPainterPtr&, YDrawer&, int32_t) override { return 100; }
+    int32_t GetHeightForWidth(const YTextPainterPtr&, YDrawer& drawer, int32_t width, int32_t*) override
+    {
+        Measure(drawer);
+        return 1000 / width;
+    }
+    int32_t GetMinWidth(const YTextPainterPtr&, YDrawer&) override { return 10; }
+    int32_t GetHeight(const YTextPainterPtr&, YDrawer& drawer) override
+    {
+        Measure(drawer);
+        return 17;
+    }
+
+    YDrawer** seen = nullptr;
+    bool fail = false;
+
+private:
+    void Measure(YDrawer& drawer)
+    {
+        *seen = &drawer;
+        if (fail)
+            ThrowException(YString("cannot measure"));
+    }
+};
+
+class MeasuredItem : public YFileListItem {
+public:
+    YTextPainterPtr GetPainter(YControl*, uint8_t) override
+    {
+        if (kept.IsEmpty()) {
+            auto* content = new MeasuredContent;
+            content->seen = &seen;
+            content->fail = fail;
+            YTextPainter& painter = kept.Edit();
+            painter.SetContent(content, true);
+            painter.SetBorders(YPoint{0, 0});
+        }
+        return kept;
+    }
+    YTextPainterPtr kept;
+    YDrawer* seen = nullptr;
+    bool fail = false;
+};
+
+// A window painter that lends drawers and counts them back.
+class LendingPainter : public YSoftwareWindowPainter {
+public:
+    YDrawer* CreateDrawer(GuiControl* control) override
+    {
+        lent = YSoftwareWindowPainter::CreateDrawer(control);
+        return lent;
+    }
+    void ReleaseDrawer(GuiControl* control, YDrawer* drawer) override
+    {
+        ++returned;
+        YSoftwareWindowPainter::ReleaseDrawer(control, drawer);
+    }
+    YDrawer* lent = nullptr;
+    int32_t returned = 0;
+};
+
+}  // namespace
+
+TEST(FileListItem, HeightForWidthMeasuresThePainterAndReleasesIt)
+{
+    TestStyle style;
+    YControl window(nullptr, "window");
+    window.WindowStyle = &style;
+    auto* list = new YControl(&window, "list");
+    struct Case {
+        int32_t width;
+        int32_t height;
+    };
+    const Case cases[] = {{0, 17}, {-5, 17}, {1, 1000}, {50, 20}};
+    for (const Case& c : cases) {
+        MeasuredItem item;
+        EXPECT_EQ(item.GetHeightForWidth(list, c.width, 0), c.height) << c.width;
+        EXPECT_EQ(item.kept.GetReferenceCount(), 1) << c.width;  // the measuring handle went
+        EXPECT_NE(item.seen, nullptr);
+    }
+
+    // With a window painter the item measures through the painter's drawer, which goes back
+    // even when the measurement throws.
+    auto owned = std::make_unique<LendingPainter>();
+    LendingPainter* painter = owned.get();
+    window.WindowPainter = std::move(owned);
+    MeasuredItem item;
+    EXPECT_EQ(item.GetHeightForWidth(list, 0, 0), 17);
+    EXPECT_EQ(item.seen, painter->lent);
+    EXPECT_EQ(painter->returned, 1);
+    MeasuredItem failing;
+    failing.fail = true;
+    EXPECT_THROW(failing.GetHeightForWidth(list, 10, 0), YException);
+    EXPECT_EQ(painter->returned, 2);
+    EXPECT_EQ(failing.kept.GetReferenceCount(), 1);
 }

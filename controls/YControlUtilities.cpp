@@ -1,0 +1,125 @@
+// The everyday operations of YControl: the caption and its painter, the attachments, the font
+// and colours from the style, and running the on-change event.
+
+#include "controls/YControl.h"
+#include "controls/YControlAttachment.h"
+#include "core/YException.h"
+#include "gui/GuiSettings.h"
+#include "gui/WindowSystem.h"
+
+namespace {
+
+// Layout flags of the painter made from a caption: bit 16 marks a caption painter.
+constexpr uint8_t CaptionPainterFlag = 16;
+constexpr uint8_t CaptionTextFlags = 24;
+
+// The control types that count as panels for colorizing, "editor" the last of them.
+constexpr int32_t LastPanelType = 6;
+
+bool IsPanelType(int32_t type)
+{
+    switch (type) {
+    case 2:   // window
+    case 3:   // panel
+    case 4:   // control
+    case 5:   // display
+    case 6:   // editor
+    case 17:  // edit
+    case 23:  // menu
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void YControlList::SetEnabled(bool enabled)
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        (*this)[i]->SetEnabled(enabled);
+}
+
+void YControl::SetCaption(const YString& text, int32_t captionType)
+{
+    CaptionPainter.Release();
+    if (captionType == CaptionType && text.EqualsNoCase(Caption))
+        return;
+    Caption = text;
+    CaptionType = captionType;
+    if (IsWindow() && Flags.Test(ControlFlag::HasNativeWindow))
+        if (YWindows* windows = GetGuiObject(); windows != nullptr && windows->GetWindowSystem() != nullptr)
+            windows->GetWindowSystem()->UpdateWindowTitle(this);
+    Refresh();
+}
+
+void YControl::SetCaptionType(int32_t captionType)
+{
+    CaptionType = captionType;
+    Refresh();
+}
+
+YTextPainterPtr YControl::GetCaptionPainter()
+{
+    if (!CaptionPainter.IsEmpty())
+        return CaptionPainter;
+    return MakeTextPainter(Caption, CaptionTextFlags);
+}
+
+YTextPainterPtr YControl::SetCaptionPainter(const YTextPainterPtr& painter)
+{
+    CaptionPainter = painter;
+    // A painter shared with others is copied before it is marked, so that their painters stay
+    // as they were.
+    if (!CaptionPainter.IsEmpty() && (CaptionPainter->layoutFlags & CaptionPainterFlag) == 0)
+        CaptionPainter.Edit().layoutFlags |= CaptionPainterFlag;
+    return CaptionPainter;
+}
+
+void YControl::AddAttachment(YControlAttachment* item)
+{
+    Attachments.Add(item);
+    item->owner = this;
+    if ((item->colour >> 24) == 0)
+        item->colour = Colorize;
+}
+
+YFont* YControl::GetFont()
+{
+    YStyles* style = GetScaledStyle();
+    return style != nullptr ? style->GetFont(Font, this, GetDrawState()) : nullptr;
+}
+
+YColor YControl::GetColor(int32_t index)
+{
+    YStyles* style = GetScaledStyle();
+    return style != nullptr ? style->GetColor(index, this, GetDrawState()) : 0;
+}
+
+YColor YControl::GetColorize()
+{
+    bool on = ControlType > LastPanelType ? ::Colorize.load() : ::ColorizePanels.load();
+    return on ? Colorize : (Colorize & 0x00FFFFFFu);
+}
+
+int32_t YControl::GetEnclosingPanelType()
+{
+    for (YControl* ancestor = Parent; ancestor != nullptr; ancestor = ancestor->Parent)
+        if (IsPanelType(ancestor->ControlType))
+            return ancestor->ControlType;
+    return 2;
+}
+
+int32_t YControl::ExecuteOnChange()
+{
+    try {
+        ControlEventArgs args;
+        args.sender = this;
+        return OnChangeEvent.ExecuteImmediately(args) ? 1 : 0;
+    } catch (const YException&) {
+        return 0;
+    } catch (...) {
+        // Value controls call this after every change: a failing handler must not undo the
+        // change, and nothing is shown from here.
+        return 0;
+    }
+}

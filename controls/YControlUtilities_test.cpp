@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "controls/YControlAttachment.h"
+#include "core/YException.h"
+#include "gui/GuiSettings.h"
+
+namespace {
+
+struct Counter : YEventReceiver {
+    void OnChange(ControlEventArgs& args)
+    {
+        ++calls;
+        sender = args.sender;
+        if (fail)
+            ThrowException(YString("handler failed"));
+    }
+    int calls = 0;
+    void* sender = nullptr;
+    bool fail = false;
+};
+
+}  // namespace
+
+TEST(ControlUtilities, SetCaptionIgnoresACaseChangeButDropsTheCaptionPainter)
+{
+    YControl control(nullptr, "control");
+    control.SetCaption(YString("Ok"), 1);
+    control.SetCaptionPainter(MakeTextPainter("icon", 8));
+    control.SetCaption(YString("ok"), 1);
+    EXPECT_EQ(control.Caption, YString("Ok"));
+    EXPECT_TRUE(control.CaptionPainter.IsEmpty());
+    control.SetCaption(YString("ok"), 2);
+    EXPECT_EQ(control.Caption, YString("ok"));
+    EXPECT_EQ(control.CaptionType, 2);
+    control.SetCaptionType(3);
+    EXPECT_EQ(control.CaptionType, 3);
+}
+
+TEST(ControlUtilities, CaptionPaintersAreSharedAndMarked)
+{
+    YControl control(nullptr, "control");
+    control.SetCaption(YString("Title"), 0);
+    YTextPainterPtr made = control.GetCaptionPainter();
+    EXPECT_EQ(made.GetText(), YString("Title"));
+    EXPECT_EQ(made->layoutFlags, 24);
+
+    YTextPainterPtr marked = MakeTextPainter("Marked", 16 | 8);
+    YTextPainterPtr handle = control.SetCaptionPainter(marked);
+    EXPECT_EQ(marked.GetReferenceCount(), 3);  // the caller's, the control's and the answer
+    EXPECT_EQ(control.GetCaptionPainter().GetText(), YString("Marked"));
+
+    // A painter without the mark is marked on a copy: the caller's painter stays as it was.
+    YTextPainterPtr plain = MakeTextPainter("Plain", 8);
+    control.SetCaptionPainter(plain);
+    EXPECT_EQ(plain->layoutFlags, 8);
+    EXPECT_EQ(control.CaptionPainter->layoutFlags, 24);
+    EXPECT_EQ(marked.GetReferenceCount(), 2);
+}
+
+TEST(ControlUtilities, AttachmentsBelongToTheControlAndTakeItsColour)
+{
+    YControl control(nullptr, "control");
+    control.Colorize = 0xFF336699u;
+    auto* plain = new YControlAttachment("plain", {}, ItemSwitch::Plain, BoolBinding());
+    auto* coloured = new YControlAttachment("coloured", {}, ItemSwitch::Plain, BoolBinding());
+    coloured->colour = 0x80112233u;
+    control.AddAttachment(plain);
+    control.AddAttachment(coloured);
+    EXPECT_EQ(control.Attachments.GetCount(), 2);
+    EXPECT_EQ(plain->owner, &control);
+    EXPECT_EQ(plain->colour, 0xFF336699u);
+    EXPECT_EQ(coloured->colour, 0x80112233u);
+}
+
+TEST(ControlUtilities, EnclosingPanelTypeLooksAboveTheControl)
+{
+    YControl window(nullptr, "window");
+    auto* direct = new YControl(&window, "direct");
+    direct->ControlType = 5;                        // its own type does not count
+    EXPECT_EQ(direct->GetEnclosingPanelType(), 4);  // the window is a "control" by default
+    window.ControlType = 2;
+    EXPECT_EQ(direct->GetEnclosingPanelType(), 2);
+    auto* button = new YControl(direct, "button");
+    button->ControlType = 9;
+    auto* inner = new YControl(button, "inner");
+    EXPECT_EQ(inner->GetEnclosingPanelType(), 5);
+    window.ControlType = 9;
+    EXPECT_EQ(direct->GetEnclosingPanelType(), 2);  // none found
+}
+
+TEST(ControlUtilities, ColorizeFollowsTheSettingForTheControlsKind)
+{
+    YControl control(nullptr, "control");
+    control.Colorize = 0xFF336699u;
+    struct Case {
+        int32_t type;
+        bool colorize;
+        bool panels;
+        YColor answer;
+    };
+    const Case cases[] = {
+        {3, true, false, 0x00336699u}, {3, false, true, 0xFF336699u}, {6, true, false, 0x00336699u},
+        {7, false, true, 0x00336699u}, {7, true, false, 0xFF336699u},
+    };
+    for (const Case& c : cases) {
+        control.ControlType = c.type;
+        Colorize = c.colorize;
+        ColorizePanels = c.panels;
+        EXPECT_EQ(control.GetColorize(), c.answer) << c.type;
+    }
+    Colorize = true;
+    ColorizePanels = true;
+}
+
+TEST(ControlUtilities, FontAndColourComeFromTheScaledStyle)
+{
+    TestStyle style;  // outlives the control
+    YControl control(nullptr, "control");
+    EXPECT_EQ(control.GetFont(), nullptr);
+    EXPECT_EQ(control.GetColor(3), 0u);
+    control.WindowStyle = &style;
+    EXPECT_EQ(control.GetColor(3), 0xFF000000u);
+}
+
+TEST(ControlUtilities, ExecuteOnChangeRunsAtOnceAndSwallowsFailures)
+{
+    YControl control(nullptr, "control");
+    EXPECT_EQ(control.ExecuteOnChange(), 0);  // no handler
+    Counter counter;
+    control.OnChangeEvent.Connect(&counter, &Counter::OnChange);
+    EXPECT_EQ(control.ExecuteOnChange(), 1);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(counter.sender, &control);
+    counter.fail = true;
+    EXPECT_EQ(control.ExecuteOnChange(), 0);
+    EXPECT_EQ(counter.calls, 2);
+}
+
+TEST(ControlUtilities, ControlListSwitchesEveryControl)
+{
+    YControl window(nullptr, "window");
+    auto* a = new YControl(&window, "a");
+    auto* b = new YControl(&window, "b");
+    YControlList list;
+    list.Add(a);
+    list.Add(b);
+    list.SetEnabled(false);
+    EXPECT_FALSE(a->Flags.Test(ControlFlag::Enabled));
+    EXPECT_FALSE(b->Flags.Test(ControlFlag::Enabled));
+    list.SetEnabled(true);
+    EXPECT_TRUE(b->Flags.Test(ControlFlag::Enabled));
+}
