@@ -1,0 +1,44 @@
+#include "testsupport/PrivateXServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::filesystem::path Socket(const std::string& displayName)
+{
+    return std::filesystem::path("/tmp/.X11-unix") / ("X" + displayName.substr(1));
+}
+
+}  // namespace
+
+TEST(PrivateXServerTest, TwoServersGetTheirOwnDisplaysAndGoWhenStopped)
+{
+    testsupport::PrivateXServer first;
+    testsupport::PrivateXServer second({.width = 640, .height = 480, .glx = false});
+    ASSERT_TRUE(first.IsRunning()) << first.GetError();
+    ASSERT_TRUE(second.IsRunning()) << second.GetError();
+    EXPECT_EQ(first.GetDisplayName().rfind(':', 0), 0u);
+    EXPECT_NE(first.GetDisplayName(), second.GetDisplayName());
+    // Clients connect through the socket, which exists once the number is written.
+    const std::filesystem::path socket = Socket(first.GetDisplayName());
+    EXPECT_TRUE(std::filesystem::exists(socket));
+    first.Stop();
+    EXPECT_FALSE(first.IsRunning());
+    EXPECT_EQ(first.GetDisplayName(), "");
+    EXPECT_FALSE(std::filesystem::exists(socket));  // a server that ended cleans up after itself
+    first.Stop();                                   // stopping twice does nothing
+}
+
+TEST(PrivateXServerTest, WithoutTheServerProgramNothingStartsAndTheErrorSaysWhy)
+{
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", "/nonexistent", 1);
+    testsupport::PrivateXServer server;
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_EQ(server.GetDisplayName(), "");
+    EXPECT_EQ(server.GetError(), "Xvfb is not on PATH");
+}
