@@ -53,8 +53,10 @@ function(quarrio_library name)
     # name ends in "ClipboardDisplay" share the display's one clipboard, those ending in
     # "InputDisplay" its one pointer and keyboard focus (input sent by XTest), those ending in
     # "DropDisplay" its one drag-and-drop selection: each group runs one at a time. Those ending in "NoGlxDisplay" need a display without GLX: they carry the label
-    # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX". Every
-    # other test runs without a session bus.
+    # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX". Suites that
+    # change what every client of a server shares (the root window's properties) start a private
+    # server of their own (testsupport/PrivateXServer.h): they end in "Display" to run where Xvfb
+    # exists, and need no lock. Every other test runs without a session bus.
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
       PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")

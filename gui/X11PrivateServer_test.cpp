@@ -140,7 +140,7 @@ protected:
 
     // The window's pixels on the server (XGetImage) and TakeScreenshot's bitmap against the
     // pattern P for the messages the window has had; writes window.png and expected.png under
-    // test-output/gui/<folder>/ and answers the count of differing pixels (either way).
+    // test-output/gui/<folder>/; a failure names the count of differing pixels.
     void ExpectThePattern(TestGuiControl& window, const std::string& folderName)
     {
         const int32_t w = window.width, h = window.height;
