@@ -102,18 +102,29 @@ DSP_AVX512 inline __m512i AccumulatorRun(uint32_t a, uint32_t d)
                             _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(d))));
 }
 
-// 16 accumulators as phases rounded to float: each unsigned value is its signed one flipped in
-// bit 31 plus 2^31, exact in double, times 1/4294967295.
-DSP_AVX512 inline __m512 AccumulatorPhases(__m512i acc)
+// 16 accumulators as phases rounded to float, stored at out. The accumulators run in the lane
+// order 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15 (RampRun), so that the two
+// interleaves with the high word of 2^52 (in each 128-bit lane) give the doubles 2^52 + A of
+// phases 0 to 7 and 8 to 15 in order. One fused multiply-add with the factor F less 2^52 · F
+// (2^20 + 2^-12, exact) gives A · F rounded once, the same double as the conversion and the
+// product of the AVX2 form.
+DSP_AVX512 inline void StoreRampPhases16(float* out, __m512i acc)
 {
-    const __m512i s = _mm512_xor_si512(acc, _mm512_set1_epi32(INT32_MIN));
-    const __m512d half = _mm512_set1_pd(2147483648.0);
+    const __m512i high = _mm512_set1_epi32(0x43300000);
     const __m512d factor = _mm512_set1_pd(wavetable::AccumulatorToPhaseFactor);
-    const __m256 lo =
-        _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_add_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(s)), half), factor));
-    const __m256 hi = _mm512_cvtpd_ps(
-        _mm512_mul_pd(_mm512_add_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(s, 1)), half), factor));
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(lo)), _mm256_castps_pd(hi), 1));
+    const __m512d offset = _mm512_set1_pd(1048576.000244140625);
+    const __m512d lo = _mm512_castsi512_pd(_mm512_unpacklo_epi32(acc, high));
+    const __m512d hi = _mm512_castsi512_pd(_mm512_unpackhi_epi32(acc, high));
+    _mm256_storeu_ps(out, _mm512_cvtpd_ps(_mm512_fmsub_pd(lo, factor, offset)));
+    _mm256_storeu_ps(out + 8, _mm512_cvtpd_ps(_mm512_fmsub_pd(hi, factor, offset)));
+}
+
+// The accumulators of 16 phases from a, in StoreRampPhases16's lane order.
+DSP_AVX512 inline __m512i RampRun(uint32_t a, uint32_t d)
+{
+    const __m512i order = _mm512_setr_epi32(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    return _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(a)),
+                            _mm512_mullo_epi32(order, _mm512_set1_epi32(static_cast<int32_t>(d))));
 }
 
 // Blocks of 16 while that many remain (lane j at a + j·d, each block advancing by 16·d), then one
@@ -163,23 +174,27 @@ DSP_AVX512 double PhaseRampAvx512(float* out, double start, double increment, in
     uint32_t a = wavetable::PhaseToAccumulator(start);
     const uint32_t d = wavetable::PhaseToAccumulator(increment);
     int i = 0;
-    if (count >= 64) {
-        // Four runs of 16 per block: lanes a + j·d, a + (16 + j)·d, ...
+    if (count >= 16) {
+        // Four runs of 16 per step: lanes at a + j·d, a + (16 + j)·d, ...; then runs of 16.
         const __m512i step16 = _mm512_set1_epi32(static_cast<int32_t>(16 * d));
         const __m512i step64 = _mm512_set1_epi32(static_cast<int32_t>(64 * d));
-        __m512i acc0 = AccumulatorRun(a, d);
+        __m512i acc0 = RampRun(a, d);
         __m512i acc1 = _mm512_add_epi32(acc0, step16);
         __m512i acc2 = _mm512_add_epi32(acc1, step16);
         __m512i acc3 = _mm512_add_epi32(acc2, step16);
         for (; i + 64 <= count; i += 64) {
-            _mm512_storeu_ps(out + i, AccumulatorPhases(acc0));
-            _mm512_storeu_ps(out + i + 16, AccumulatorPhases(acc1));
-            _mm512_storeu_ps(out + i + 32, AccumulatorPhases(acc2));
-            _mm512_storeu_ps(out + i + 48, AccumulatorPhases(acc3));
+            StoreRampPhases16(out + i, acc0);
+            StoreRampPhases16(out + i + 16, acc1);
+            StoreRampPhases16(out + i + 32, acc2);
+            StoreRampPhases16(out + i + 48, acc3);
             acc0 = _mm512_add_epi32(acc0, step64);
             acc1 = _mm512_add_epi32(acc1, step64);
             acc2 = _mm512_add_epi32(acc2, step64);
             acc3 = _mm512_add_epi32(acc3, step64);
+        }
+        for (; i + 16 <= count; i += 16) {
+            StoreRampPhases16(out + i, acc0);
+            acc0 = _mm512_add_epi32(acc0, step16);
         }
         a += static_cast<uint32_t>(i) * d;
     }
