@@ -36,6 +36,16 @@ DSP_AVX512 inline __m512 Splat(float v)
     return _mm512_set1_ps(v);
 }
 
+// The elements before the first 64-byte boundary of dst, for the long arrays of the kernels
+// bound by loads and stores: the AVX2 form takes them, so that the 16-lane steps store whole
+// cache lines (an unaligned 64-byte access touches two). 0 for short arrays.
+inline int AlignmentHead(const float* dst, int count)
+{
+    if (count < 256)
+        return 0;
+    return static_cast<int>((64 - (reinterpret_cast<uintptr_t>(dst) & 63)) / 4) & 15;
+}
+
 // dst[i] = op(src[i]) for the whole groups of 16; returns the first element not written.
 template <typename Op>
 DSP_AVX512 int MapUnary16(float* dst, const float* src, int count, Op op)
@@ -74,6 +84,13 @@ template <typename Op>
 DSP_AVX512 int MapTernary16(float* dst, const float* a, const float* b, const float* c, int count, Op op)
 {
     int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m512 a0 = Load16(a + i), a1 = Load16(a + i + 16);
+        const __m512 b0 = Load16(b + i), b1 = Load16(b + i + 16);
+        const __m512 c0 = Load16(c + i), c1 = Load16(c + i + 16);
+        Store16(dst + i, op(a0, b0, c0));
+        Store16(dst + i + 16, op(a1, b1, c1));
+    }
     for (; i + 16 <= count; i += 16)
         Store16(dst + i, op(Load16(a + i), Load16(b + i), Load16(c + i)));
     return i;
@@ -621,7 +638,10 @@ DSP_AVX512 void MultiplyBuffersAvx512(float* dst, const float* a, const float* b
 
 DSP_AVX512 void AccumulateProductAvx512(float* acc, const float* a, const float* b, int count)
 {
-    const int i = MapTernary16(acc, acc, a, b, count, AccumulateProductOp{});
+    const int head = AlignmentHead(acc, count);
+    if (head)
+        AccumulateProductAvx2(acc, a, b, head);
+    const int i = head + MapTernary16(acc + head, acc + head, a + head, b + head, count - head, AccumulateProductOp{});
     AccumulateProductAvx2(acc + i, a + i, b + i, count - i);
 }
 
