@@ -334,8 +334,8 @@ public:
     bool OnDroppedFiles(const YStringArray& paths) override;
 
     // ===== top-level windows and window state ===============================================
-    // (YControlWindows.cpp, YControlState.cpp; AcceptsInput and RefreshAndUpdateWindow above
-    // are built there too.) Without a native window (or a running window system) showing,
+    // (YControlWindows.cpp, YControlState.cpp; AcceptsInput of the routing section and
+    // RefreshAndUpdateWindow of the painting section are built there too.) Without a native window (or a running window system) showing,
     // ending, activating, moving and maximizing do nothing.
 
     // Makes the control a top-level window with a native window, owned by the owner's window
@@ -395,6 +395,9 @@ public:
     void OnCaptionMinimize();
     void OnCaptionMaximize();
     void OnCaptionCollapse();
+    // A caption-bar check box switched: its caption item (tagged "CCBI" on the box) takes the
+    // state and raises its press event at once.
+    void OnCaptionCheckBox(YControl& box, bool on);
     // A changed display scale: the window's size follows by new / old.
     void RescaleWindow(double oldScale, double newScale);
     // Moves the window to the point, kept inside the work area there.

@@ -8,6 +8,7 @@
 
 #include "controls/WindowGeometry.h"
 #include "controls/YControl.h"
+#include "controls/YControlAttachment.h"
 #include "controls/registry/ControlStructureFile.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -92,6 +93,27 @@ void SetCollapsedValue(YControl& control, bool collapsed)
     control.SetCollapsedSource(request);
 }
 
+// A caption item keeps its on-state under its id, when it is a switch (an item without an id
+// has no name to keep it under).
+bool SaveAttachmentState(const YControlAttachment& item, YElement& node)
+{
+    if (!item.SavesState() || item.id.IsEmpty())
+        return false;
+    node.SetAttribute(YKey(item.id), BoolValue(item.IsOn()));
+    return true;
+}
+
+void LoadAttachmentState(YControlAttachment& item, YElement& node)
+{
+    if (!item.SavesState() || item.id.IsEmpty())
+        return;
+    AttributeNode* attribute = node.FindAttribute(YKey(item.id));
+    bool on = attribute != nullptr ? attribute->value.ToInt() != 0 : item.IsOn();
+    item.changed = true;
+    if (on != item.IsOn())
+        item.toggle.Set(on);
+}
+
 // The position, size and maximized state of a window from its state element.
 void LoadWindowPlacement(YControl& w, YElement& node)
 {
@@ -174,6 +196,8 @@ bool YControl::SaveWindowState(YElement& node)
     }
     if (!Flags.Test(ControlFlag::savesubcontrolstate))
         return wrote;
+    for (int32_t i = 0; i < Attachments.GetCount(); ++i)
+        SaveAttachmentState(*Attachments[i], node);
     for (int32_t i = 0; i < Children.GetCount(); ++i) {
         YControl* child = Children[i];
         if (!TakesPartInState(*child))
@@ -238,6 +262,9 @@ void YControl::LoadWindowState(YElement& node)
     if (Flags.Test(ControlFlag::collapsable))
         SetCollapsedValue(*this, IntegerAttribute(node, CollapsedKey) != 0);
     bool subControls = Flags.Test(ControlFlag::savesubcontrolstate);
+    if (subControls)
+        for (int32_t i = 0; i < Attachments.GetCount(); ++i)
+            LoadAttachmentState(*Attachments[i], node);
     if (IsWindow() && (Flags.Test(ControlFlag::savewindowpos) || Flags.Test(ControlFlag::savewindowsize)))
         LoadWindowPlacement(*this, node);
     if (!subControls)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/WindowTestSupport.h"
+#include "controls/YControlAttachment.h"
 #include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
@@ -248,4 +249,32 @@ TEST_F(WindowTest, SavingAPresetStoresTheSubControls)
     YElement cancelled(YString("preset"));
     EXPECT_FALSE(window->SavePreset(cancelled, 0, GetGuiObject(), false, name));
     EXPECT_EQ(cancelled.FindSubItem("state"), nullptr);
+}
+
+TEST_F(WindowTest, SwitchedCaptionItemsKeepTheirState)
+{
+    auto window = NewWindow("main", {400, 300});
+    bool invert = true;
+    YControlAttachment inverted("Invert", YTextPainterPtr(), ItemSwitch::Switchable, BoolBinding::To(invert));
+    YControlAttachment plain("Help", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding(true));
+    YControlAttachment grid("Grid", YTextPainterPtr(), ItemSwitch::Switchable, BoolBinding(false));
+    for (YControlAttachment* item : {&inverted, &plain, &grid})
+        window->Attachments.Add(item);
+
+    YElement state(YString("ControlState"));
+    window->SaveWindowState(state);
+    EXPECT_EQ(Attribute(state, "Invert"), "1");
+    EXPECT_EQ(Attribute(state, "Grid"), "0");
+    EXPECT_FALSE(state.HasAttribute(YKey("Help")));
+
+    // "invert" names the first item whatever its case; the second keeps its value when absent.
+    YElement loaded(YString("ControlState"));
+    SetAttribute(loaded, "invert", "0");
+    window->LoadWindowState(loaded);
+    EXPECT_FALSE(invert);
+    EXPECT_TRUE(inverted.changed);
+    EXPECT_FALSE(grid.IsOn());
+    EXPECT_TRUE(grid.changed);
+    EXPECT_FALSE(plain.changed);
+    window->Attachments.Clear();
 }

@@ -10,6 +10,7 @@
 #include "controls/ControlDialogs.h"
 #include "controls/WindowGeometry.h"
 #include "controls/YControl.h"
+#include "controls/YControlAttachment.h"
 #include "core/YException.h"
 #include "gui/WindowSystem.h"
 
@@ -489,6 +490,7 @@ void YControl::HideWindow()
     if (YWindowSystem* system = System())
         system->HideWindow(this);
     Flags.Set(ControlFlag::Visible, false);
+    NotifyHidden();
 }
 
 void YControl::OnClosed()
@@ -700,8 +702,7 @@ void YControl::RefreshAndUpdateWindow()
     if (!window->HasNativeWindow())
         return;
     window->SyncNativeWindowSize();
-    if (YWindowSystem* system = System())
-        system->UpdateWindow(window);
+    window->UpdateWindow();
 }
 
 void YControl::OnNativeResize(int32_t width, int32_t height)
@@ -854,7 +855,6 @@ void YControl::UpdateWindowDrag(const YPoint& point)
 
 void YControl::FinishWindowDrag(const YPoint& point, bool releasedElsewhere)
 {
-    YWindowSystem* system = System();
     if (Flags.Test(ControlFlag::MoveActive)) {
         Flags.Set(ControlFlag::MoveActive, false);
         Flags.Set(ControlFlag::WindowDragging, false);
@@ -870,8 +870,8 @@ void YControl::FinishWindowDrag(const YPoint& point, bool releasedElsewhere)
     ApplyDragRect(*this);
     Refresh();
     SyncNativeWindowSize();
-    if (system != nullptr && HasNativeWindow())
-        system->UpdateWindow(this);
+    if (HasNativeWindow())
+        UpdateWindow();
     SizingEdges = 0;
     Flags.Set(ControlFlag::WindowDragging, false);
     ReleaseCapture(*this);
@@ -947,6 +947,20 @@ void YControl::OnCaptionMaximize()
 void YControl::OnCaptionCollapse()
 {
     ToggleCollapsed();
+}
+
+void YControl::OnCaptionCheckBox(YControl& box, bool on)
+{
+    HashSetSlot* slot = box.TaggedData.Find(CaptionCheckBindingTag);
+    if (slot == nullptr || slot->pointer == nullptr)
+        return;
+    auto* item = static_cast<YControlAttachment*>(slot->pointer);
+    item->toggle.Set(on);
+    item->changed = true;
+    EventArgument args;
+    args.sender = item;
+    args.extra = on ? 1 : 0;
+    item->pressEvent.ExecuteImmediately(args);
 }
 
 // ---------------------------------------------------------------------------------------------

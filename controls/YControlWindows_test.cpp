@@ -5,6 +5,7 @@
 
 #include "controls/WindowGeometry.h"
 #include "controls/WindowTestSupport.h"
+#include "controls/YControlAttachment.h"
 #include "controls/YPopupWindow.h"
 
 namespace {
@@ -422,4 +423,27 @@ TEST_F(WindowTest, CanMinimizeFollowsTheDialogChain)
     EXPECT_TRUE(dialog->HasCollapseButton());
     dialog->CaptionButtons = 0x0F;
     EXPECT_FALSE(dialog->HasCollapseButton());
+}
+
+TEST_F(WindowTest, ACaptionCheckBoxSwitchesItsItem)
+{
+    class Listener : public YEventReceiver {
+    public:
+        void OnPress(EventArgument& args) { extras.push_back(args.extra); }
+        std::vector<intptr_t> extras;
+    } listener;
+    auto window = NewWindow("main", {400, 300});
+    auto* box = new YControl(window.get(), "box");
+    bool grid = false;
+    YControlAttachment item("Grid", YTextPainterPtr(), ItemSwitch::Switchable, BoolBinding::To(grid));
+    item.pressEvent.Connect(&listener, &Listener::OnPress);
+    HashSetValue cell{0, &item, 0};
+    box->TaggedData.Insert(CaptionCheckBindingTag, cell);
+    window->OnCaptionCheckBox(*box, true);
+    EXPECT_TRUE(grid);
+    EXPECT_TRUE(item.changed);
+    EXPECT_EQ(listener.extras, (std::vector<intptr_t>{1}));
+    window->OnCaptionCheckBox(*window, false);  // no binding: nothing
+    EXPECT_TRUE(grid);
+    box->TaggedData.Remove(CaptionCheckBindingTag);
 }
