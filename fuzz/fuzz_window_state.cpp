@@ -1,0 +1,159 @@
+// Fuzzes the window state reader: the bytes are a window's ".winstate" file (YBX, deflated or not,
+// or XML), read through YControl::LoadStateFile into a shown window with a collapsable panel and
+// an inner panel, a child linked to the panel's collapsed state, a child without an id and two
+// switched caption items, on the headless window system.
+//
+// Checks:
+// - the file either applies or is dropped; nothing else escapes;
+// - the window's size is positive and never larger than its monitor's work area, and its
+//   rectangle lies inside that work area;
+// - the linked child still follows the panel's collapsed value;
+// - the state the window then writes (when it is not collapsed) reads back to the same position
+//   and size, within the pixel that rounding through design units may cost.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "controls/YControlAttachment.h"
+#include "core/SpecialFolders.h"
+#include "core/Upward.h"
+#include "gui/GuiHooks.h"
+#include "gui/NativeWindowSystem.h"
+#include "gui/WindowSystem.h"
+#include "io/BindCompressionStreams.h"
+#include "testsupport/TestData.h"
+#include "text/YElement.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void QuietLog(const YString&) {}
+
+// The per-user data folder of the run; removed when the process ends.
+const testsupport::TempFolder& DataFolder()
+{
+    static testsupport::TempFolder folder("quarrio-fuzz-");
+    return folder;
+}
+
+// Lives until the process ends (its windows outlive every input).
+struct Fixture {
+    std::unique_ptr<YWindowsModule> module;
+    TestStyle style;
+    std::unique_ptr<YControl> window;
+    YControl* panel = nullptr;
+    YControl* linked = nullptr;
+    bool invert = false;
+    bool grid = true;
+    std::unique_ptr<YControlAttachment> inverted;
+    std::unique_ptr<YControlAttachment> gridItem;
+
+    Fixture()
+    {
+        BindCompressionStreams();
+        BindLogSink(&QuietLog);
+        GetSpecialFolderTable().SetPath(SpecialFolderUserData, YString::FromLatin1(DataFolder().Path().c_str()));
+        BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
+        module = std::make_unique<YWindowsModule>();
+        module->InitGUI(nullptr, nullptr, std::make_unique<YHeadlessWindowSystem>());
+        style.scale = 1.25;
+        window = std::make_unique<YControl>(module->rootControl->GetControl(), "Fuzzed");
+        window->SetWindowStyle(&style);
+        window->SetFlag(ControlFlag::ResizableFromContent, false);
+        window->SetFlag(ControlFlag::KeepNonResizableSize, true);
+        window->SetFlag(ControlFlag::FixedMinimalSize, true);
+        window->SetFlag(ControlFlag::movetoscreencenter, false);
+        window->SetFlag(ControlFlag::collapsable, true);
+        window->MinimalSize = YPoint{40, 30};
+        panel = new YControl(window.get(), "Panel");
+        panel->SetFlag(ControlFlag::collapsable, true);
+        auto* inner = new YControl(panel, "Inner");
+        inner->SetFlag(ControlFlag::collapsable, true);
+        linked = new YControl(window.get(), "Linked");
+        linked->SetFlag(ControlFlag::collapsable, true);
+        CollapsedBinding link;
+        link.value = &panel->Collapsed.own;
+        linked->SetCollapsedSource(link);
+        new YControl(window.get(), "");
+        inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
+                                                        BoolBinding::To(invert));
+        gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
+                                                        BoolBinding::To(grid));
+        window->Attachments.Add(inverted.get());
+        window->Attachments.Add(gridItem.get());
+        Reset();
+        window->InitWindow(nullptr, "Fuzzed", true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        window->ShowWindow();
+    }
+
+    void Reset()
+    {
+        window->Position = YPoint{100, 100};
+        window->Size = YPoint{300, 200};
+    }
+};
+
+Fixture& GetFixture()
+{
+    static Fixture* fixture = new Fixture();
+    return *fixture;
+}
+
+void CheckInsideWorkArea(YControl& window)
+{
+    YWindowSystem* system = GetGuiObject()->GetWindowSystem();
+    YRect area = system->GetWorkAreaAt(window.Position);
+    YPoint size = window.GetEffectiveSize();
+    Check(window.Size.x >= 1 && window.Size.y >= 1);
+    Check(size.x <= area.x1 - area.x0 + 1 && size.y <= area.y1 - area.y0 + 1);
+    Check(window.Position.x >= area.x0 && window.Position.y >= area.y0);
+    Check(int64_t(window.Position.x) + size.x - 1 <= area.x1 && int64_t(window.Position.y) + size.y - 1 <= area.y1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fixture& f = GetFixture();
+    f.Reset();
+    f.window->SetFlag(ControlFlag::StatePositioned, false);
+    const std::string path = f.window->GetStateFilePath().ToUTF8StdString();
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    f.window->LoadStateFile();
+    Check(f.linked->Collapsed.value == &f.panel->Collapsed.own);
+    if (!f.window->TestFlag(ControlFlag::StatePositioned))
+        return 0;
+    if (!f.window->IsMaximized()) {
+        CheckInsideWorkArea(*f.window);
+    }
+    if (!f.window->IsMaximized() && !f.window->IsCollapsed()) {
+        // What the window writes now reads back to the same place.
+        YPoint position = f.window->Position;
+        YPoint windowSize = f.window->Size;
+        YElement state(YString("ControlState"));
+        f.window->SaveWindowState(state);
+        f.Reset();
+        f.window->LoadWindowState(state);
+        Check(std::abs(f.window->Position.x - position.x) <= 1 && std::abs(f.window->Position.y - position.y) <= 1);
+        Check(std::abs(f.window->Size.x - windowSize.x) <= 1 && std::abs(f.window->Size.y - windowSize.y) <= 1);
+    }
+    if (f.window->IsMaximized())
+        f.window->RestoreWindow();
+    if (f.window->IsCollapsed())
+        f.window->ToggleCollapsed();
+    return 0;
+}
