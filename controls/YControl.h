@@ -511,6 +511,8 @@ public:
     // paint pass restores it from.
     bool InvertedContent = false;
     bool SavedInvertedContent = false;
+    // A window made of a control taken out of another window (ControlReparent).
+    bool Reparented = false;
 
 private:
     // The destructor's steps: the interaction pointers and key buttons, the place in the

@@ -1,0 +1,145 @@
+#include "controls/ControlReparent.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "controls/WindowTestSupport.h"
+#include "controls/YLayout.h"
+#include "core/YException.h"
+
+namespace {
+
+// A headless system whose destruction of a native window reports a failure while `failClose`
+// is set (after its own bookkeeping, which stays consistent).
+class FailingCloseSystem : public YHeadlessWindowSystem {
+public:
+    void CloseNativeWindow(GuiControl* control) override
+    {
+        YHeadlessWindowSystem::CloseNativeWindow(control);
+        if (failClose)
+            ThrowException(YString("cannot destroy the window"));
+    }
+    bool failClose = false;
+};
+
+class ReparentTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        BuildMain();
+    }
+    // A shown window with three controls in one layout; the page is the middle one.
+    void BuildMain()
+    {
+        pages.clear();
+        main = NewWindow("main", {400, 300});
+        main->ShowWindow();
+        layout = new YLayout(main.get());
+        for (const char* id : {"a", "b", "c"}) {
+            auto* control = new YControl(main.get(), YString::FromLatin1(id));
+            layout->AddControl(control);
+            pages.push_back(control);
+        }
+        page = pages[1];
+        page->ControlType = 3;
+        page->CaptionType = 1;
+        page->Caption = YString("Page");
+    }
+    void TearDown() override
+    {
+        main.reset();
+        WindowTest::TearDown();
+    }
+    std::vector<YControl*> Listed() const
+    {
+        std::vector<YControl*> listed;
+        for (int32_t i = 0; i < layout->controls.GetCount(); ++i)
+            listed.push_back(layout->controls[i]);
+        return listed;
+    }
+
+    std::unique_ptr<YControl> main;
+    YLayout* layout = nullptr;
+    std::vector<YControl*> pages;
+    YControl* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
+{
+    ControlReparent reparent;
+    reparent.Detach(page, main.get(), YString(""));
+    EXPECT_TRUE(page->IsWindow());
+    EXPECT_EQ(page->Parent, nullptr);
+    EXPECT_EQ(page->Owner, main.get());
+    EXPECT_TRUE(page->HasNativeWindow());
+    EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
+    EXPECT_TRUE(page->Reparented);
+    EXPECT_EQ(page->GetCaption(), YString("Page"));  // its own caption when none is given
+    EXPECT_EQ(Listed(), (std::vector<YControl*>{pages[0], pages[2]}));
+    EXPECT_EQ(reparent.layoutIndex, 1);
+
+    page->ControlType = 2;  // a window while it is out
+    page->CaptionType = 3;
+    reparent.Undo();
+    EXPECT_EQ(reparent.control, nullptr);
+    EXPECT_EQ(page->Parent, main.get());
+    EXPECT_EQ(page->Window, main.get());
+    EXPECT_FALSE(page->HasNativeWindow());
+    EXPECT_EQ(Listed(), pages);
+    EXPECT_EQ(page->ControlType, 3);
+    EXPECT_EQ(page->CaptionType, 1);
+    EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
+    EXPECT_FALSE(page->Reparented);
+    EXPECT_EQ(main->AttachedWindows.GetCount(), 0);
+    EXPECT_FALSE(GetGuiObject()->IsTopLevelWindow(page));
+    EXPECT_TRUE(reparent.hasWindowRect);
+
+    // The next detachment opens the window where the last one was.
+    YRect last = reparent.windowRect;
+    reparent.Detach(page, main.get(), YString("Torn off"));
+    EXPECT_EQ(page->GetCaption(), YString("Torn off"));
+    EXPECT_EQ(NativeRect(*page).x0, last.x0);
+    reparent.Undo();
+    EXPECT_EQ(Listed(), pages);
+}
+
+TEST_F(ReparentTest, AClientControlComesBackAsTheClientControl)
+{
+    auto* client = new YControl(main.get(), "client");
+    client->Flags.Set(ControlFlag::Visible, false);
+    main->SetClientControl(client);
+    ControlReparent reparent;
+    reparent.Detach(client, Root(), YString("Client"));
+    EXPECT_EQ(main->ClientControl, nullptr);
+    EXPECT_EQ(client->Owner, nullptr);  // anchored to the GUI root: no owner
+    reparent.Undo();
+    EXPECT_EQ(main->ClientControl, client);
+    EXPECT_TRUE(client->TestFlag(ControlFlag::IsClientControl));
+    EXPECT_FALSE(client->TestFlag(ControlFlag::Visible));  // its former visible flag
+}
+
+TEST_F(ReparentTest, AFailedUndoLeavesThePageUnderItsFormerParent)
+{
+    StopGui();
+    main.reset();  // the fixture's window goes with the GUI it was made in
+    auto made = std::make_unique<FailingCloseSystem>();
+    made->GetDisplay().SetClock(&clock);
+    FailingCloseSystem* failing = made.get();
+    system = failing;
+    module = std::make_unique<YWindowsModule>();
+    module->InitGUI(nullptr, nullptr, std::move(made));
+    BuildMain();
+
+    ControlReparent reparent;
+    reparent.Detach(page, main.get(), YString("Torn off"));
+    failing->failClose = true;
+    EXPECT_NO_THROW(reparent.Undo());
+    failing->failClose = false;
+    EXPECT_EQ(reparent.control, nullptr);
+    EXPECT_EQ(page->Parent, main.get());  // owned again: it dies with its parent (ASan: no leak)
+    EXPECT_NE(main->Children.IndexOf(page), -1);
+}
