@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "controls/TestStyle.h"
+#include "controls/WindowTestSupport.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
+#include "controls/YPopupWindow.h"
 #include "core/YException.h"
 #include "gui/GuiSettings.h"
 
@@ -151,4 +155,38 @@ TEST(ControlUtilities, ControlListSwitchesEveryControl)
     EXPECT_FALSE(b->Flags.Test(ControlFlag::Enabled));
     list.SetEnabled(true);
     EXPECT_TRUE(b->Flags.Test(ControlFlag::Enabled));
+}
+
+namespace {
+
+class PopupItemTest : public WindowTest {};
+
+struct ValueRecorder : YEventReceiver {
+    void OnValue(PopupValueArgs& args) { values.push_back(args.value); }
+    std::vector<int32_t> values;
+};
+
+}  // namespace
+
+TEST_F(PopupItemTest, AnItemClosesItsPopupWithTheValueItKeeps)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    ValueRecorder recorder;
+    for (bool keepsValue : {true, false}) {
+        YPopupWindow popup(owner.get(), "menu");
+        popup.Size = YPoint{120, 80};
+        popup.valueEvent.Connect(&recorder, &ValueRecorder::OnValue);
+        auto* item = new YControl(&popup, "item");
+        if (keepsValue)
+            item->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(7)), 0});
+        item->LeftClickEvent.Connect(static_cast<YPopupWindow*>(&popup), &YPopupWindow::CloseWithItemValue);
+        popup.ShowModeless();
+        ControlEventArgs click;
+        click.sender = item;
+        item->LeftClickEvent.ExecuteImmediately(click);
+        EXPECT_EQ(popup.ModalResult, keepsValue ? 7 : 2);  // without a value it ends as dismissed
+        EXPECT_FALSE(popup.TestFlag(ControlFlag::Visible));
+        Pump();
+    }
+    EXPECT_EQ(recorder.values, (std::vector<int32_t>{7, 0}));
 }

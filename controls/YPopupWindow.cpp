@@ -38,3 +38,10 @@ void YPopupWindow::CloseWithValue(int32_t value)
     args.value = value;
     valueEvent.Post(&GetGlobalEventDispatcher(), args);
 }
+
+void YPopupWindow::CloseWithItemValue(ControlEventArgs& args)
+{
+    auto* item = static_cast<YControl*>(args.sender);
+    const HashSetSlot* cell = item != nullptr ? item->TaggedData.Find(0) : nullptr;
+    CloseWithValue(cell != nullptr ? int32_t(reinterpret_cast<intptr_t>(cell->pointer)) : 0);
+}

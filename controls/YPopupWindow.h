@@ -31,6 +31,9 @@ public:
 
     // The value becomes the modal result, the popup is dismissed and the value event posted.
     virtual void CloseWithValue(int32_t value);
+    // The handler of the popup's items: CloseWithValue with the value the sending item keeps
+    // in its tagged cell 0 (0 when it keeps none).
+    void CloseWithItemValue(ControlEventArgs& args);
 
     YEvent<PopupValueArgs> valueEvent;
 };
