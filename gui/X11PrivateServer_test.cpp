@@ -25,6 +25,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -194,12 +195,15 @@ TEST_F(X11PrivateDisplay, AChangedXftDpiReachesTheWindowsAsANewScale)
     EXPECT_EQ(system->GetScaleFactor(), 1.0);
     TestGuiControl& window = MakeWindow({40, 40}, {64, 48});
     ASSERT_NO_FATAL_FAILURE(ShowAndPaint(window));
+    TestGuiControl& hidden = MakeWindow({200, 40}, {32, 32});  // every window, shown or not
     EXPECT_EQ(system->GetWindowScale(&window), 1.0);
     window.scaleChanges.clear();
+    hidden.scaleChanges.clear();
 
     SetResources("Xft.antialias:\t1\nXft.dpi:\t144\n");
     Settle();
     ASSERT_EQ(window.scaleChanges.size(), 1u);
+    EXPECT_EQ(hidden.scaleChanges, window.scaleChanges);
     EXPECT_EQ(window.scaleChanges[0], std::make_pair(1.0, 1.5));
     EXPECT_EQ(system->GetWindowScale(&window), 1.5);
     EXPECT_EQ(window.ownScale, 1.5);
@@ -315,6 +319,53 @@ TEST_F(X11PrivateDisplay, TheWorkAreaIsTheCurrentDesktopsCutToTheMonitor)
         EXPECT_EQ(area, c.expected) << c.areas[0] << ", " << c.areas[1] << " desktop " << c.desktop[0];
         EXPECT_EQ(system->GetWorkAreaAt(YPoint{500, 500}), c.expected);
     }
+}
+
+TEST_F(X11PrivateDisplay, EachMonitorsWorkAreaIsItsPartOfTheDesktopsAndBoundsItsWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer({.width = 1920, .height = 1080}));
+    // Two monitors side by side (XRandR), the left one primary and holding the screen's output.
+    const Window root = DefaultRootWindow(x);
+    XRRScreenResources* resources = XRRGetScreenResources(x, root);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_GE(resources->noutput, 1);
+    const auto setMonitor = [&](const char* name, bool primary, int left, RROutput output) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(x, output != 0 ? 1 : 0);
+        monitor->name = XInternAtom(x, name, False);
+        monitor->primary = primary;
+        monitor->x = left;
+        monitor->y = 0;
+        monitor->width = 960;
+        monitor->height = 1080;
+        monitor->mwidth = 254;
+        monitor->mheight = 286;
+        if (output != 0)
+            monitor->outputs[0] = output;
+        XRRSetMonitor(x, root, monitor);
+        XRRFreeMonitors(monitor);
+    };
+    setMonitor("LEFT", true, 0, resources->outputs[0]);
+    setMonitor("RIGHT", false, 960, 0);
+    XRRFreeScreenResources(resources);
+    // The desktop's work area leaves out a panel along the bottom of both.
+    SetCardinals("_NET_WORKAREA", {0, 0, 1920, 1040});
+    GpuEnabled = 0;
+    ASSERT_NO_FATAL_FAILURE(StartSystem());
+
+    EXPECT_EQ(system->GetWorkAreaAt(std::nullopt), (YRect{0, 0, 959, 1039}));  // the primary's
+    EXPECT_EQ(system->GetWorkAreaAt(YPoint{1500, 500}), (YRect{960, 0, 1919, 1039}));
+    EXPECT_EQ(system->GetWorkAreaAt(YPoint{100, 1075}), (YRect{0, 0, 959, 1039}));
+    TestGuiControl& window = MakeWindow({1100, 100}, {400, 300});
+    ASSERT_NO_FATAL_FAILURE(ShowAndPaint(window));
+    EXPECT_EQ(system->GetWorkArea(&window), (YRect{960, 0, 1919, 1039}));
+    system->MaximizeWindow(&window);
+    Settle();
+    EXPECT_EQ(system->GetWindowRect(&window), (YRect{960, 0, 1919, 1039}));
+    EXPECT_EQ(window.width, 960);
+    EXPECT_EQ(window.height, 1040);
+    system->RestoreWindow(&window);
+    Settle();
+    EXPECT_EQ(system->GetWindowRect(&window), (YRect{1100, 100, 1499, 399}));
 }
 
 namespace {
