@@ -399,6 +399,34 @@ TEST_F(WindowTest, PlacementOnTheScreen)
     }
 }
 
+TEST_F(WindowTest, AContextMenuOpensAtTheMouseInsideTheWorkArea)
+{
+    Display().SetMonitors({Monitor(0, 0, 1920, 1080, 1040, true)});
+    auto menu = NewWindow("menu", {200, 100});
+    Display().MovePointer(platform::NativePoint{1900, 1030});
+    menu->ShowModelessAtMouse();
+    EXPECT_EQ(menu->Position, (YPoint{1720, 940}));
+    EXPECT_TRUE(menu->TestFlag(ControlFlag::IsDialog));
+    EXPECT_TRUE(menu->TestFlag(ControlFlag::Modeless));
+    EXPECT_TRUE(menu->TestFlag(ControlFlag::Visible));
+
+    menu->SetWindowRect(YRect{10, 20, 309, 219});
+    EXPECT_EQ(menu->Position, (YPoint{10, 20}));
+    EXPECT_EQ(menu->Size, (YPoint{300, 200}));
+    EXPECT_EQ(NativeRect(*menu), (YRect{10, 20, 309, 219}));
+}
+
+TEST_F(WindowTest, ANewDisplayScaleResizesTheWindow)
+{
+    auto window = NewWindow("main", {400, 300});
+    window->ShowWindow();
+    window->RescaleWindow(1.0, 1.5);
+    EXPECT_EQ(window->Size, (YPoint{600, 450}));
+    EXPECT_EQ(NativeRect(*window).x1 - NativeRect(*window).x0 + 1, 600);
+    window->OnScaleChanged(1.5, 1.0);
+    EXPECT_EQ(window->Size, (YPoint{400, 300}));
+}
+
 TEST_F(WindowTest, WorkAreaSizeInLogicalUnits)
 {
     StopGui();
