@@ -449,5 +449,6 @@ TEST_F(X11PrivateDisplay, WithoutGlxAGpuWindowPaintsBySoftwareAndSaysSoOnce)
     XFree(hint.res_class);
     ASSERT_NO_FATAL_FAILURE(ShowAndPaint(window));
     EXPECT_TRUE(YNativeWindowSystem::FindRecord(&window)->backBuffer.HasPixels());  // by software
+    ASSERT_NO_FATAL_FAILURE(ClickInside(window));
     ExpectThePattern(window, "software-without-glx");
 }
