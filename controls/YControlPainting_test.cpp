@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "controls/TestStyle.h"
+#include "controls/WindowTestSupport.h"
 #include "controls/YControl.h"
+#include "controls/layouts/YFrameLayouts.h"
+#include "controls/layouts/YGridLayout.h"
+#include "controls/layouts/YLineLayouts.h"
 #include "core/YException.h"
 #include "gui/GuiTestSupport.h"
 
@@ -309,4 +314,80 @@ TEST_F(PaintingTest, UpdateWindowPaintsAtOnce)
     EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"child", "inner"}));
     EXPECT_EQ(painter->painted[1].rect, (YRect{0, 0, 4, 4}));
     EXPECT_TRUE(Record().invalid.IsEmpty());
+}
+
+namespace {
+
+class PaintedWindowTest : public WindowTest {};
+
+// The window as the test style paints it: every control over its parent, its visible part
+// filled with its colour inside a one-pixel frame of its darker colour.
+void PaintExpected(YControl& control, YBitmap& image)
+{
+    YPoint size = control.GetEffectiveSize();
+    const YRect& visible = control.VisibleArea;
+    for (int32_t y = std::max(visible.y0, 0); y <= visible.y1; ++y)
+        for (int32_t x = std::max(visible.x0, 0); x <= visible.x1; ++x) {
+            int32_t wx = x + control.WindowOrigin.x, wy = y + control.WindowOrigin.y;
+            if (wx < 0 || wy < 0 || wx >= image.width || wy >= image.height)
+                continue;
+            bool frame = x == 0 || y == 0 || x == size.x - 1 || y == size.y - 1;
+            image.At(wx, wy) = frame ? TestStyle::FrameColorForId(control.Id) : TestStyle::FillColorForId(control.Id);
+        }
+    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
+        if (control.Children[i]->IsShownInTree(true))
+            PaintExpected(*control.Children[i], image);
+}
+
+YControl* Box(YControl* parent, const char* id, YLayout* layout, YPoint minimum)
+{
+    auto* control = new YControl(parent, YString::FromLatin1(id));
+    control->MinClientSize = minimum;
+    layout->AddControl(control);
+    return control;
+}
+
+}  // namespace
+
+TEST_F(PaintedWindowTest, NestedLayoutsPaintEveryControlInItsRectangle)
+{
+    auto window = NewWindow("main", {240, 160});
+    auto* buttons = new YSideLayout(window.get(), 3);
+    Box(window.get(), "ok", buttons, {60, 20});
+    Box(window.get(), "cancel", buttons, {60, 20});
+    auto* columns = new YStackLayout(window.get(), 0);
+    YControl* left = Box(window.get(), "left", columns, {40, 40});
+    YControl* right = Box(window.get(), "right", columns, {80, 40});
+    auto* grid = new YGridLayout(right, 2);
+    for (const char* id : {"a", "b", "c"})
+        Box(right, id, grid, {20, 15});
+    auto* corner = new YCornerLayout(left);
+    Box(left, "badge", corner, {10, 10});
+    window->ShowWindow();
+    Pump();
+
+    NativeWindowRecord* record = YNativeWindowSystem::FindRecord(window.get());
+    ASSERT_NE(record, nullptr);
+    const YBitmap& painted = record->backBuffer;
+    ASSERT_EQ(painted.width, window->GetEffectiveSize().x);
+    ASSERT_EQ(painted.height, window->GetEffectiveSize().y);
+    for (YControl* control : {left, right, right->Children[2], left->Children[0]})
+        EXPECT_FALSE(control->VisibleArea.IsEmpty()) << control->Id.ToUTF8StdString();
+    YBitmap expected(painted.width, painted.height);
+    expected.FillRect(YRect{0, 0, painted.width - 1, painted.height - 1}, 0xFF000000u);
+    PaintExpected(*window, expected);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < painted.height; ++y)
+        for (int32_t x = 0; x < painted.width; ++x)
+            if ((painted.At(x, y) | 0xFF000000u) != expected.At(x, y) && differing++ < 5)
+                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << painted.At(x, y) << " not "
+                              << expected.At(x, y);
+    EXPECT_EQ(differing, 0);
+
+    // A repaint of one control after a change paints only its rectangle again.
+    int32_t before = style.paintCalls;
+    right->Children[0]->Invalidate();
+    window->UpdateWindow();
+    EXPECT_GT(style.paintCalls, before);
+    EXPECT_LE(style.paintCalls - before, 2);  // the control, and the ancestor layer behind it at most
 }
