@@ -26,6 +26,13 @@ public:
     virtual ~GuiWindowOverlay() = default;
     // The rectangle is in window coordinates; the drawer spans the window.
     virtual void Paint(GuiControl* window, YDrawer& drawer, const YRect& rect) = 0;
+    // Offered the window's key and character messages before anything else; true: handled.
+    virtual bool HandleKey(GuiControl* window, ControlMessage& message)
+    {
+        (void)window;
+        (void)message;
+        return false;
+    }
 };
 
 // Control types ("controltype") the painters tell apart.

@@ -98,6 +98,9 @@ public:
     YControlTypeRegistryBase* GetControlTypeRegistry();
 
     std::atomic<int32_t> useCount{0};
+    // The drag and drop between controls: the source (null while no drag runs) and its text.
+    GuiControl* dragSource = nullptr;
+    YString dragData;
     int32_t cursorTypeOverride = -1;  // -1: every control chooses its own cursor
     int32_t windowSizeStep = 1;
     bool quitWithLastWindow = false;
