@@ -59,7 +59,9 @@ enum class ControlFlag : uint8_t {
     Passive = 43,
     MouseTransparent = 44,
     ShowsPressedState = 45,
-    DrawState46 = 46,  // read by GetDrawState
+    DrawState46 = 46,   // read by GetDrawState
+    LinkCursor = 47,    // the control shows the "link" cursor
+    ParentCursor = 48,  // without a cursor of its own the control asks its parent
     TextShadow = 50,
     Painted = 51,
     HelpKeys = 52,

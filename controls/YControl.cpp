@@ -417,6 +417,16 @@ void YControl::SetEnabled(bool enabled)
     Invalidate();
     if (Companion != nullptr)
         Companion->SetEnabled(enabled);
+    if (!enabled && Window != nullptr && Window->FocusedControl != nullptr && IsOnFocusPath())
+        FocusNext();  // the first control after this one in the ring that can take the focus
+}
+
+bool YControl::IsOnFocusPath() const
+{
+    for (const YControl* c = this; c != Window; c = c->Parent)
+        if (c->Parent == nullptr || c->Parent->FocusChild != c)
+            return false;
+    return true;
 }
 
 bool YControl::IsEffectivelyEnabled()
@@ -636,18 +646,6 @@ void YControl::Trigger(int32_t) {}
 
 void YControl::OnCollapsedChanged(const CollapsedBinding&) {}
 
-bool YControl::DragOver(YControl* source, void* data, const YPoint& point)
-{
-    return Parent != nullptr && Parent->DragOver(source, data, point);
-}
-
-bool YControl::Drop(YControl* source, void* data, const YPoint& point)
-{
-    return Parent != nullptr && Parent->Drop(source, data, point);
-}
-
-void YControl::DragFinished(YControl*, void*, const YPoint&, bool) {}
-
 void YControl::AdjustDragRect(YRect& out, const YRect& proposed)
 {
     out = proposed;
@@ -656,11 +654,6 @@ void YControl::AdjustDragRect(YRect& out, const YRect& proposed)
 int32_t YControl::GetResizeBorderWidth()
 {
     return ResizeBorderWidth;
-}
-
-bool YControl::AcceptFiles(const YStringArray& files)
-{
-    return Parent != nullptr && Parent->AcceptFiles(files);
 }
 
 void YControl::NotifyStateLoaded()
@@ -706,59 +699,6 @@ GuiWindowOverlay* YControl::GetOverlay()
 // Temporary bodies of operations whose behaviour belongs to the other areas of the control
 // core. Each area's owner replaces its section with the full behaviour in its own file.
 // =============================================================================================
-
-// ----- message routing and focus (temporary) --------------------------------------------------
-
-int32_t YControl::PreFilter(YControl*, ControlMessage&)
-{
-    return 0;
-}
-
-int32_t YControl::OnMessage(ControlMessage&)
-{
-    return 0;
-}
-
-void YControl::GetCursorAt(const YPoint&, int32_t& cursor)
-{
-    cursor = 0;
-}
-
-int32_t YControl::RouteMessage(ControlMessage& message)
-{
-    return OnMessage(message);
-}
-
-int32_t YControl::DispatchMessage(ControlMessage& message, bool)
-{
-    return OnMessage(message);
-}
-
-GuiControl* YControl::FindDeepestControlAt(const YPoint&, bool)
-{
-    return this;
-}
-
-void YControl::UpdateHover() {}
-
-YPoint YControl::GetMousePosInWindow()
-{
-    return YPoint{0, 0};
-}
-
-YPoint YControl::SetMousePos(const YPoint& point, bool)
-{
-    return point;
-}
-
-void YControl::OnMouseLeave() {}
-
-void YControl::OnCaptureLost() {}
-
-bool YControl::OnDroppedFiles(const YStringArray& paths)
-{
-    return AcceptFiles(paths);
-}
 
 // ----- layouts and properties (temporary) -----------------------------------------------------
 

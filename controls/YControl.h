@@ -41,6 +41,15 @@ class YElement;
 class YFont;
 class YLayout;
 class YWindowsModule;
+struct StyleCursor;
+
+// The control core's own message types, beside the window system's (gui/ControlMessage.h).
+enum ControlCoreMessageType : int32_t {
+    MessageMouseEntered = 11,
+    MessageMouseLeft = 12,  // the hover is evaluated again
+    MessageFocusGained = 16,
+    MessagePopupClosed = 21,  // between popup lists
+};
 
 // The argument record of the click and control events: the sender is the control; the mouse
 // position is relative to the window.
@@ -155,11 +164,14 @@ public:
     virtual void OnCollapsedChanged(const CollapsedBinding& request);
     // Drag and drop: the point relative to the target's origin; the base forwards to the
     // parent (false without one).
-    virtual bool DragOver(YControl* source, void* data, const YPoint& point);
-    virtual bool Drop(YControl* source, void* data, const YPoint& point);
-    virtual void DragFinished(YControl* target, void* data, const YPoint& point, bool accepted);
-    // The cursor type for the point (relative to the control).
-    virtual void GetCursorAt(const YPoint& point, int32_t& cursor);
+    // The data is the drag's text payload.
+    virtual bool DragOver(YControl* source, const YString& data, const YPoint& point);
+    virtual bool Drop(YControl* source, const YString& data, const YPoint& point);
+    // Told to the source after the drop; the target is null when the drop deleted it.
+    virtual void DragFinished(YControl* target, const YString& data, const YPoint& point, bool accepted);
+    // The cursor code ("stdcursor" index) for the point (relative to the control), or a cursor
+    // object of the control's own; -1 without one asks the child under the point.
+    virtual int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor);
     // Hides the window; its native window is kept.
     virtual void HideWindow();
     // Fires ClosedEvent.
@@ -222,6 +234,9 @@ public:
     void SetWindowStyle(YStyles* style);
     void TakeStyleFrom(YControl* other);
     void SetEnabled(bool enabled);
+    // The control is the window, or each control from it up to the window is its parent's
+    // FocusChild.
+    bool IsOnFocusPath() const;
     bool IsEffectivelyEnabled();
     void SetCollapsedSource(const CollapsedBinding& request);
     // Inverts the collapsed value in use.
@@ -322,17 +337,115 @@ public:
     bool IsPaintPending() override { return PaintPending; }
 
     // ===== message routing and focus ========================================================
+    // Routes a message from this control downward (pointer messages to the control under the
+    // position, keys to the focused control, the rest to the control itself); non-zero when
+    // handled.
     int32_t RouteMessage(ControlMessage& message) override;
-    int32_t DispatchMessage(ControlMessage& message, bool singlePointer) override;
+    // PreDispatch, OnMessage, PostDispatch; an unhandled message is routed again from the
+    // window when reroute is set.
+    int32_t DispatchMessage(ControlMessage& message, bool reroute) override;
+    // Routes the message to another control, its position moved into that control's window.
+    int32_t ForwardMessageTo(YControl* other, ControlMessage& message);
     bool AcceptsInput() override;
-    GuiControl* FindDeepestControlAt(const YPoint& point, bool visibleOnly) override;
+    // One level: the topmost child under the point (window coordinates), or null.
+    YControl* FindChildAt(const YPoint& point, bool onlyEnabled);
+    // FindChildAt repeated until no child is hit: the last control found (this one when none).
+    GuiControl* FindDeepestControlAt(const YPoint& point, bool onlyEnabled) override;
+    YControl* FindDeepestAt(const YPoint& point, bool onlyEnabled);
+    // The hover of the window for the mouse position, and the cursor the control under it wants.
     void UpdateHover() override;
-    YPoint GetMousePosInWindow() override;
-    YPoint SetMousePos(const YPoint& point, bool move) override;
+    // The hover of this level for a point (window coordinates) and the child under it (null:
+    // found here).
+    void UpdateHover(const YPoint& point, YControl* below);
+    // The hover from this control down for a point, starting with the preset child when given.
+    void UpdateHoverAt(const YPoint& point, YControl* preset);
+    // The mouse entered the control: Hovered, its parent's hover child, message 11.
+    void SetHover();
+    // The mouse left the control: its hover chain cleared, message 12.
+    void MouseLeave();
     void OnMouseLeave() override;
+    // The window lost the mouse capture: capture and hover cleared, the hover found afresh.
+    void ResetPointerState();
     void OnCaptureLost() override;
+    // The control holds the mouse: every ancestor's CaptureChild leads here and the window takes
+    // the native capture. ClearCaptureChain clears it from here up and gives the capture back.
+    void SetCaptureChain();
+    void ClearCaptureChain();
+    // The cursor for a point relative to the control (only for a window with a native window),
+    // and the cursor of the control under the mouse.
+    void UpdateCursor(const YPoint& point);
+    void UpdateCursorAtMouse();
+    // The mouse on the screen, in the window, relative to the control; (0, 0) without a native
+    // window. GetScreenOrigin is the control's origin on the screen.
+    YPoint GetScreenMousePos();
+    YPoint GetMousePosInWindow() override;
+    YPoint GetMousePos();
+    YPoint GetScreenOrigin();
+    // Moves the mouse to a point of the control and answers it; the fallback when told not to
+    // move, in tablet mode, without a native window or when the move fails.
+    YPoint SetMousePos(const YPoint& point, const YPoint& fallback, bool doNotMove);
+    YPoint SetMousePos(const YPoint& point, bool move) override;
+    // tabstop, enabled along the chain, AcceptsInput, and shown with an area (a control without
+    // one counts while its window is not on screen).
+    bool CanTakeFocus();
+    // Whether the point (window coordinates) hits the control: visible, not mouse-transparent,
+    // inside its visible area (and circle when Round); with onlyEnabled also enabled along the
+    // chain with AcceptsInput.
+    static bool HitTest(bool onlyEnabled, const YPoint& point, YControl* control);
+    // The first sibling below this one in drawing order that the point hits.
+    YControl* FindSiblingBelowAt(const YPoint& point, bool onlyEnabled);
+    // The focus: SetFocus makes the control its window's focused control when it can take it;
+    // FocusNext and FocusPrevious walk the ring (rebuilt from the window) to the next control
+    // that can; BuildTabRing links the window and its descendants in depth-first order.
+    void SetFocus();
+    void FocusNext();
+    void FocusPrevious();
+    void BuildTabRing();
+    // The first key binding of Shortcuts with the pre-filter mark that matches runs; true when
+    // one ran. FindShortcut only looks.
+    bool DispatchShortcut(int32_t key, uint8_t modifiers, const YPoint& position, bool preFilter);
+    bool FindShortcut(int32_t key, uint8_t modifiers, bool preFilter);
+    // Drag and drop: StartDragDrop makes this control the source of a drag with the payload;
+    // FinishDragDrop delivers the drop to this control at a left release; DropFiles gives files
+    // dropped on the window to the control under the mouse that accepts files.
+    void StartDragDrop(const YString& data);
+    bool IsDragging();
+    void CancelDragSilently();
+    // Clears the drag and tells the source, with this control as the target.
+    void CancelDrag();
+    // False when the drop deleted this control.
+    bool FinishDragDrop(const ControlMessage& message);
+    bool DropFiles(const YStringArray& files);
     bool OnDroppedFiles(const YStringArray& paths) override;
+    // The help text (help mark-up); a non-empty one turns UseParentHelp off and the Help button
+    // of the caption on.
+    void SetHelpText(const YString& text);
+    // The help popup of the control (the "Sorry" page when it has none and showWhenNone) and
+    // the context help menu.
+    void ShowHelp(bool showWhenNone);
+    void ShowHelpContextMenu();
 
+private:
+    int32_t RoutePointerMessage(ControlMessage& message);
+    int32_t RouteKeyMessage(ControlMessage& message);
+    int32_t HandlePointerMessage(ControlMessage& message);
+    int32_t FinishRouting(ControlMessage& message, int32_t result, bool handled);
+    int32_t OfferWindowMessage(ControlMessage& message);
+    bool RunMessageHook(const ControlMessage& message);
+    bool HoldsParentCapture() const;
+    bool IsShownWithArea();
+    bool IsInsideCircle(const YPoint& local);
+    YRect GetPlacementInParent();
+    void PreDispatch(ControlMessage& message);
+    void PostDispatch(ControlMessage& message);
+    void PostControlEvent(YEvent<ControlEventArgs>& event, const ControlMessage& message);
+    void RepaintPressedState();
+    void TakeCaptureChain(bool clearOwn);
+    int32_t OnKeyDown(ControlMessage& message);
+    int32_t ChooseCursor(const YPoint& point, StyleCursor*& cursor);
+    void MoveFocus(bool forward);
+
+public:
     // ===== top-level windows and window state ===============================================
     // (YControlWindows.cpp, YControlState.cpp; AcceptsInput of the routing section and
     // RefreshAndUpdateWindow of the painting section are built there too.) Without a native window (or a running window system) showing,
@@ -635,6 +748,15 @@ public:
     // SetEnabled for each control, in order.
     void SetEnabled(bool enabled);
 };
+
+// The window system's mouse-button and modifier byte for the control's window (bits 16 Ctrl,
+// 32 Alt, 64 Shift); 0 without a native window.
+uint8_t GetKeyModifiers(const YControl& control);
+// The help of the control, of the ancestors it takes help from and of its sub-controls, shown
+// in the help window; without any help, the "Sorry" page only when showWhenNone.
+void ShowHelpPopup(YControl* control, bool showWhenNone);
+// The help mark-up of the control's visible sub-controls (and of the groups among them).
+YString CollectSubControlHelp(YControl* control);
 
 // The GUI-wide default of CloseOnDeactivate for new controls (off until set).
 void SetCloseOnDeactivateDefault(bool on);

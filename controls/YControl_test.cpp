@@ -81,7 +81,7 @@ TEST(YControlConstruction, BaseOperationsAnswerTheirDefaults)
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
     EXPECT_EQ(child->GetTourIndex(), -1);
-    EXPECT_FALSE(child->DragOver(nullptr, nullptr, YPoint{}));
+    EXPECT_FALSE(child->DragOver(nullptr, YString(), YPoint{}));
     EXPECT_FALSE(child->AcceptFiles(YStringArray()));
     YRect out;
     child->AdjustDragRect(out, YRect{1, 2, 3, 4});

@@ -1,0 +1,87 @@
+// The help popup of a control: the help of the control, of the ancestors it takes help from and
+// of its sub-controls composed into one page (controls/help/HelpPage.h) and shown in the help
+// window (ControlDialogs), and the context help menu of a right click.
+
+#include "controls/ControlDialogs.h"
+#include "controls/YControl.h"
+#include "controls/help/HelpPage.h"
+#include "text/YElement.h"
+
+namespace {
+
+void OnHelpMenuChoice(YControl* control)
+{
+    ShowHelpPopup(control, false);
+}
+
+}  // namespace
+
+YString CollectSubControlHelp(YControl* control)
+{
+    YString collected;
+    if (!control->TestFlag(ControlFlag::ShowSubControlHelp))
+        return collected;
+    for (int32_t i = 0; i < control->Children.GetCount(); ++i) {
+        YControl* child = control->Children[i];
+        if (!child->TestFlag(ControlFlag::Visible))
+            continue;
+        if (child->TestFlag(ControlFlag::HelpRoot)) {
+            collected += CollectSubControlHelp(child);
+            continue;
+        }
+        if (!child->TestFlag(ControlFlag::ListedInParentHelp))
+            continue;
+        YElement help;
+        child->BuildHelpText(help);
+        const AttributeNode* info = help.FindAttribute("info");
+        if (info == nullptr)
+            continue;
+        YString text = info->value.ToText();
+        if (collected.FindNoCase(text) < 0)
+            collected += YString("<p><s/><left>") + text;
+    }
+    return collected;
+}
+
+void ShowHelpPopup(YControl* control, bool showWhenNone)
+{
+    if (control == nullptr)
+        return;
+    YElement help;
+    YControl* source = control;
+    while (!source->IsWindow() && source->TestFlag(ControlFlag::UseParentHelp) && source->Parent != nullptr) {
+        source->BuildHelpText(help);
+        source = source->Parent;
+    }
+    source->BuildHelpText(help);
+    HelpPage page = ComposeHelpPage(help, CollectSubControlHelp(source));
+    YControl* window = control->Window != nullptr ? control->Window : control;
+    if (!page.hasContent) {
+        if (showWhenNone)
+            ShowHelpWindow(window, YString("Help"), NoHelpText, false);
+        return;
+    }
+    int32_t tour = window->GetTourIndex();
+    HelpWindowAnswer answer = ShowHelpWindow(window, YString("Help"), page.page, tour >= 0);
+    if (answer == HelpWindowAnswer::StartTour && tour >= 0)
+        window->StartTour(tour);
+}
+
+void YControl::SetHelpText(const YString& text)
+{
+    HelpText = text;
+    if (text.IsEmpty())
+        return;
+    Flags.Set(ControlFlag::UseParentHelp, false);
+    CaptionButtons |= 0x08;  // the Help button
+}
+
+void YControl::ShowHelp(bool showWhenNone)
+{
+    ShowHelpPopup(this, showWhenNone);
+}
+
+void YControl::ShowHelpContextMenu()
+{
+    OpenHelpContextMenu(this, &OnHelpMenuChoice);
+}

@@ -1,0 +1,226 @@
+// The pointer questions of YControl: where the mouse is relative to the screen, the window and
+// the control; whether a control lies under a point; whether it can take the focus; which
+// cursor belongs to a point; and the hover bookkeeping when the mouse enters a control or the
+// window loses the capture.
+
+#include <cmath>
+
+#include "controls/YControl.h"
+#include "gui/GuiSettings.h"
+#include "gui/WindowSystem.h"
+
+namespace {
+
+YWindowSystem* WindowSystem()
+{
+    YWindows* windows = GetGuiObject();
+    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
+}
+
+// The window system when the control's window has a native window, else null.
+YWindowSystem* NativeSystemOf(const YControl& control)
+{
+    if (control.Window == nullptr || !control.Window->TestFlag(ControlFlag::HasNativeWindow))
+        return nullptr;
+    return WindowSystem();
+}
+
+bool RectContains(const YRect& rect, const YPoint& point)
+{
+    return point.x >= rect.x0 && point.x <= rect.x1 && point.y >= rect.y0 && point.y <= rect.y1;
+}
+
+// The cursor codes of the window borders (the "stdcursor" list).
+constexpr int32_t CursorArrow = 0;
+constexpr int32_t CursorLink = 4;
+constexpr int32_t CursorSize = 10;
+constexpr int32_t CursorArrowUpDown = 11;
+constexpr int32_t CursorArrowLeftRight = 12;
+
+}  // namespace
+
+YPoint YControl::GetScreenMousePos()
+{
+    YWindowSystem* system = NativeSystemOf(*this);
+    return system != nullptr ? system->GetCursorPos() : YPoint{0, 0};
+}
+
+YPoint YControl::GetMousePos()
+{
+    YWindowSystem* system = NativeSystemOf(*this);
+    if (system == nullptr)
+        return YPoint{0, 0};
+    YPoint client = system->GetCursorPosInWindow(Window);
+    return YPoint{client.x - WindowOrigin.x, client.y - WindowOrigin.y};
+}
+
+YPoint YControl::GetScreenOrigin()
+{
+    YPoint screen{0, 0};
+    YPoint client{0, 0};
+    if (YWindowSystem* system = NativeSystemOf(*this)) {
+        screen = system->GetCursorPos();
+        client = system->GetCursorPosInWindow(Window);
+    }
+    return YPoint{screen.x - client.x + WindowOrigin.x, screen.y - client.y + WindowOrigin.y};
+}
+
+YPoint YControl::GetMousePosInWindow()
+{
+    YWindowSystem* system = NativeSystemOf(*this);
+    return system != nullptr ? system->GetCursorPosInWindow(Window) : YPoint{0, 0};
+}
+
+uint8_t GetKeyModifiers(const YControl& control)
+{
+    YWindowSystem* system = NativeSystemOf(control);
+    return system != nullptr ? system->GetKeyState() : 0;
+}
+
+YPoint YControl::SetMousePos(const YPoint& point, const YPoint& fallback, bool doNotMove)
+{
+    YWindowSystem* system = NativeSystemOf(*this);
+    if (doNotMove || TabletMode.load() || system == nullptr)
+        return fallback;
+    YPoint client{point.x + WindowOrigin.x, point.y + WindowOrigin.y};
+    return system->SetCursorPosInWindow(Window, client) ? point : fallback;
+}
+
+YPoint YControl::SetMousePos(const YPoint& point, bool move)
+{
+    return SetMousePos(point, point, !move);
+}
+
+void YControl::SetHover()
+{
+    Flags.Set(ControlFlag::Hovered, true);
+    if (Parent != nullptr)
+        Parent->HoverChild = this;
+    ControlMessage entered;
+    entered.target = Window;
+    entered.type = MessageMouseEntered;
+    YWindowSystem* system = NativeSystemOf(*this);
+    if (system != nullptr) {
+        YPoint mouse = system->GetCursorPosInWindow(Window);
+        entered.x = mouse.x;
+        entered.y = mouse.y;
+        entered.keyState = system->GetKeyState();
+    }
+    RouteMessage(entered);
+    if (IsWindow() && system != nullptr)
+        system->TrackMouseLeave(this, true);
+}
+
+void YControl::ResetPointerState()
+{
+    if (CaptureChild != nullptr)
+        CaptureChild->ResetPointerState();
+    Flags.Set(ControlFlag::Hovered, false);
+    CaptureChild = nullptr;
+    // The hover chain below: each link cleared, each control on it no longer hovered. A chain
+    // is a path down the tree, so it ends.
+    YControl* link = this;
+    while (link->HoverChild != nullptr) {
+        YControl* next = link->HoverChild;
+        link->HoverChild = nullptr;
+        next->Flags.Set(ControlFlag::Hovered, false);
+        link = next;
+    }
+    ControlMessage left;
+    left.target = Window;
+    left.type = MessageMouseLeft;
+    if (YWindowSystem* system = NativeSystemOf(*this)) {
+        YPoint mouse = system->GetCursorPosInWindow(Window);
+        left.x = mouse.x;
+        left.y = mouse.y;
+        left.keyState = system->GetKeyState();
+    }
+    RouteMessage(left);
+    UpdateHoverAt(YPoint{left.x, left.y}, nullptr);
+}
+
+void YControl::OnCaptureLost()
+{
+    ResetPointerState();
+}
+
+int32_t YControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+{
+    cursor = nullptr;
+    if (IsWindow()) {
+        uint8_t edges = HitTestWindowBorder(point);
+        bool vertical = (edges & (1 | 2)) != 0;    // the left or right border
+        bool horizontal = (edges & (4 | 8)) != 0;  // the top or bottom border
+        if (vertical && horizontal)
+            return CursorSize;
+        if (vertical)
+            return CursorArrowLeftRight;
+        if (horizontal)
+            return CursorArrowUpDown;
+        return CursorArrow;
+    }
+    if (Flags.Test(ControlFlag::LinkCursor))
+        return CursorLink;
+    if (Parent != nullptr && Flags.Test(ControlFlag::ParentCursor)) {
+        YPoint inParent{point.x + WindowOrigin.x - Parent->WindowOrigin.x,
+                        point.y + WindowOrigin.y - Parent->WindowOrigin.y};
+        return Parent->GetCursorAt(inParent, cursor);
+    }
+    return CursorArrow;
+}
+
+bool YControl::CanTakeFocus()
+{
+    if (!Flags.Test(ControlFlag::tabstop) || !IsEffectivelyEnabled() || !Flags.Test(ControlFlag::AcceptsInput))
+        return false;
+    YPoint size = GetEffectiveSize();
+    bool shown = size.x > 0 && size.y > 0;
+    for (YControl* control = this; shown && control != nullptr; control = control->Parent)
+        shown = control->Flags.Test(ControlFlag::Visible);
+    if (shown)
+        return true;
+    // While a window is being built and not yet on screen, its controls count as focusable
+    // whatever their visibility.
+    YWindowSystem* system = NativeSystemOf(*this);
+    return system == nullptr || !system->IsWindowVisible(Window);
+}
+
+bool YControl::HitTest(bool onlyEnabled, const YPoint& point, YControl* control)
+{
+    if (!control->Flags.Test(ControlFlag::Visible) || control->Flags.Test(ControlFlag::MouseTransparent))
+        return false;
+    if (onlyEnabled && (!control->IsEffectivelyEnabled() || !control->Flags.Test(ControlFlag::AcceptsInput)))
+        return false;
+    YPoint local{point.x - control->WindowOrigin.x, point.y - control->WindowOrigin.y};
+    if (!RectContains(control->VisibleArea, local))
+        return false;
+    if (control->Flags.Test(ControlFlag::Round))
+        return control->IsInsideCircle(local);
+    return true;
+}
+
+bool YControl::IsInsideCircle(const YPoint& local)
+{
+    YPoint size = GetEffectiveSize();
+    int32_t radius = std::min(size.x, size.y) / 2;
+    double dx = double(local.x) - double(size.x / 2);
+    double dy = double(local.y) - double(size.y / 2);
+    return std::sqrt(dx * dx + dy * dy) <= double(radius);
+}
+
+YControl* YControl::FindSiblingBelowAt(const YPoint& point, bool onlyEnabled)
+{
+    if (Parent == nullptr)
+        return nullptr;
+    bool passed = false;
+    for (int32_t i = Parent->Children.GetCount() - 1; i >= 0; --i) {
+        YControl* sibling = Parent->Children[i];
+        if (sibling == this) {
+            passed = true;
+            continue;
+        }
+        if (passed && HitTest(onlyEnabled, point, sibling))
+            return sibling;
+    }
+    return nullptr;
+}

@@ -1,0 +1,848 @@
+// Message routing of YControl: the walk from a window down to the control under the mouse or to
+// the focused control, the per-level hover, capture and focus pointers, the base PreFilter and
+// OnMessage, the click events, the cursor, the focus ring and the key bindings.
+//
+// Routing catches nothing itself: the window system's entry points do. A window without a
+// native window still routes; only the cursor, capture and leave-tracking calls are skipped.
+
+#include <cmath>
+
+#include "controls/ControlDialogs.h"
+#include "controls/YControl.h"
+#include "gui/GuiSettings.h"
+#include "gui/GuiStyle.h"
+#include "gui/WindowSystem.h"
+#include "platform/MillisecondClock.h"
+
+namespace {
+
+// Virtual-key numbers and modifier bits of the message record.
+constexpr int32_t KeyTab = 9;
+constexpr int32_t KeyEscape = 27;
+constexpr int32_t KeyLeft = 37;
+constexpr int32_t KeyUp = 38;
+constexpr int32_t KeyRight = 39;
+constexpr int32_t KeyDown = 40;
+constexpr int32_t KeyH = 0x48;
+constexpr int32_t KeyF1 = 0x70;
+constexpr uint8_t LeftButton = 0x01;
+constexpr uint8_t RightButton = 0x04;
+constexpr uint8_t CtrlKey = 0x10;
+constexpr uint8_t ShiftKey = 0x40;
+constexpr uint8_t ModifierKeys = 0x70;
+
+// What HandlePointerMessage answers when the drop it delivered deleted the control.
+constexpr int32_t DeletedByDrop = -1;
+
+// The cursor codes of a drag and of a running border drag (the "stdcursor" list).
+constexpr int32_t CursorDropAccepted = 14;
+constexpr int32_t CursorDropRefused = 15;
+constexpr int32_t CursorSize = 10;
+constexpr int32_t CursorArrowUpDown = 11;
+constexpr int32_t CursorArrowLeftRight = 12;
+
+YWindowSystem* WindowSystem()
+{
+    YWindows* windows = GetGuiObject();
+    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
+}
+
+YWindowSystem* NativeSystemOf(const YControl& control)
+{
+    if (control.Window == nullptr || !control.Window->TestFlag(ControlFlag::HasNativeWindow))
+        return nullptr;
+    return WindowSystem();
+}
+
+bool RectContains(const YRect& rect, const YPoint& point)
+{
+    return point.x >= rect.x0 && point.x <= rect.x1 && point.y >= rect.y0 && point.y <= rect.y1;
+}
+
+YPoint Minus(const YPoint& a, const YPoint& b)
+{
+    return YPoint{a.x - b.x, a.y - b.y};
+}
+
+bool IsPointerMessage(int32_t type)
+{
+    return type >= MessageLeftDown && type <= MessageMouseLeft;
+}
+
+bool IsKeyMessage(int32_t type)
+{
+    return type >= MessageKeyDown && type <= MessageCharacter;
+}
+
+bool ShortcutMatches(const ControlShortcut& entry, int32_t key, uint8_t modifiers)
+{
+    if (entry.key != key)
+        return false;
+    uint8_t held = modifiers & ModifierKeys;
+    if (entry.subsetMatch)
+        return (held & entry.modifiers) == entry.modifiers;
+    return held == (entry.modifiers & ModifierKeys);
+}
+
+// Whether the rectangle of a sibling below lies inside a transparent child's: edges may
+// coincide, but when the left, top and right edges all do, the bottom must lie strictly above.
+bool LiesInside(const YRect& inner, const YRect& outer)
+{
+    if (inner.x0 < outer.x0 || inner.y0 < outer.y0 || inner.x1 > outer.x1 || inner.y1 > outer.y1)
+        return false;
+    if (inner.x0 == outer.x0 && inner.y0 == outer.y0 && inner.x1 == outer.x1)
+        return inner.y1 < outer.y1;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Routing
+// ---------------------------------------------------------------------------------------------
+
+int32_t YControl::RouteMessage(ControlMessage& message)
+{
+    if (IsPointerMessage(message.type))
+        return RoutePointerMessage(message);
+    if (IsKeyMessage(message.type))
+        return RouteKeyMessage(message);
+    int32_t result = DispatchMessage(message, false);
+    return FinishRouting(message, result, result != 0);
+}
+
+int32_t YControl::RoutePointerMessage(ControlMessage& message)
+{
+    const YPoint point{message.x, message.y};
+    YControl* below = FindChildAt(point, true);
+    if (message.type <= MessageWheel && message.touchPoint == 0)
+        UpdateHover(point, below);
+    if (message.type != MessageLeftUp && RunMessageHook(message))
+        return 1;
+    int32_t result = 0;
+    bool handled = false;
+    // Entering and leaving concern the control they were made for: passed down, the child
+    // under the mouse would hear of an entry before its own, or of a leave while it is hovered.
+    const bool ownMessage = message.type == MessageMouseEntered || message.type == MessageMouseLeft;
+    if (PreFilter(below, message) != 0) {
+        handled = true;
+    } else if (ownMessage) {
+        result = HandlePointerMessage(message);
+    } else if (CaptureChild != nullptr) {
+        result = CaptureChild->RouteMessage(message);
+    } else if (below != nullptr && below->IsShownWithArea() && below->AcceptsInput() && !HoldsParentCapture()) {
+        result = below->RouteMessage(message);
+        if (result == 0)
+            result = HandlePointerMessage(message);
+    } else {
+        result = HandlePointerMessage(message);
+        if (result == DeletedByDrop)
+            return 0;
+        if (!Flags.Test(ControlFlag::MouseTransparent))
+            UpdateCursor(Minus(point, WindowOrigin));
+    }
+    if (result == DeletedByDrop)
+        return 0;  // nothing of this control may be touched any more
+    if (message.type == MessageLeftUp && RunMessageHook(message))
+        return 1;
+    return FinishRouting(message, result, handled || result != 0);
+}
+
+int32_t YControl::RouteKeyMessage(ControlMessage& message)
+{
+    if (IsWindow() && Overlay != nullptr && Overlay->HandleKey(this, message))
+        return 1;
+    if (int32_t filtered = PreFilter(FocusChild, message))
+        return filtered;
+    int32_t result;
+    if (Window != nullptr && Window->FocusedControl != nullptr && FocusChild != nullptr)
+        result = FocusChild->RouteMessage(message);
+    else
+        result = DispatchMessage(message, false);
+    return FinishRouting(message, result, result != 0);
+}
+
+int32_t YControl::HandlePointerMessage(ControlMessage& message)
+{
+    YWindows* gui = GetGuiObject();
+    YControl* source = gui != nullptr && gui->dragSource != nullptr ? gui->dragSource->GetControl() : nullptr;
+    if (message.type == MessageLeftUp && source != nullptr)
+        return FinishDragDrop(message) ? 0 : DeletedByDrop;
+    if (Flags.Test(ControlFlag::MouseTransparent))
+        return 0;
+    switch (message.type) {
+    case MessageLeftUp:
+        if (!Flags.Test(ControlFlag::LeftPressed))
+            return 0;
+        break;
+    case MessageRightUp:
+        if (!Flags.Test(ControlFlag::RightPressed))
+            return 0;
+        break;
+    case MessageMiddleUp:
+        if (!Flags.Test(ControlFlag::MiddlePressed))
+            return 0;
+        break;
+    case MessagePointerMove:
+        // The drag target hears of the move; the cursor update asks for its answer.
+        if (source != nullptr)
+            DragOver(source, gui->dragData, Minus(YPoint{message.x, message.y}, WindowOrigin));
+        break;
+    default: break;
+    }
+    return DispatchMessage(message, false);
+}
+
+int32_t YControl::FinishRouting(ControlMessage& message, int32_t result, bool handled)
+{
+    const YPoint point{message.x, message.y};
+    if (!handled) {
+        if (message.type == MessageKeyUp && FindShortcut(message.key, message.keyState, false))
+            result = 1;
+        else if (message.type == MessageKeyDown)
+            result = DispatchShortcut(message.key, message.keyState, point, false) ? 1 : 0;
+        if (result == 0 && IsWindow())
+            result = OfferWindowMessage(message);
+    }
+    if (IsWindow() && Flags.Test(ControlFlag::HelpKeys) && message.type == MessageKeyDown &&
+        (message.key == KeyF1 || (message.key == KeyH && (message.keyState & CtrlKey) != 0)))
+        ShowHelpPopup(FindDeepestAt(point, false), false);
+    if (!Flags.Test(ControlFlag::InputOverride)) {
+        // Presses stop at the level that received them.
+        if (message.type == MessageRightDown || message.type == MessageMiddleDown)
+            return 1;
+        if (message.type == MessageLeftDown && Window != nullptr &&
+            Window->Flags.Test(ControlFlag::MoveFromDragAreaOnly))
+            return 1;
+    }
+    return result;
+}
+
+int32_t YControl::OfferWindowMessage(ControlMessage& message)
+{
+    // A receiver may unregister itself while it handles the message: index, not iterate.
+    for (int32_t i = 0; i < WindowMessageReceivers.GetCount(); ++i)
+        if (int32_t answer = WindowMessageReceivers[i]->HandleWindowMessage(message))
+            return answer;
+    return HandleWindowMessage(message);
+}
+
+bool YControl::RunMessageHook(const ControlMessage& message)
+{
+    MessageHookArgs args;
+    args.sender = this;
+    args.message = message;
+    MessageHookEvent.ExecuteImmediately(args);
+    return args.message.type == -1;
+}
+
+bool YControl::HoldsParentCapture() const
+{
+    return Parent != nullptr && Parent->CaptureChild == this;
+}
+
+bool YControl::IsShownWithArea()
+{
+    YPoint size = GetEffectiveSize();
+    if (size.x <= 0 || size.y <= 0)
+        return false;
+    for (YControl* control = this; control != nullptr; control = control->Parent)
+        if (!control->Flags.Test(ControlFlag::Visible))
+            return false;
+    return true;
+}
+
+int32_t YControl::ForwardMessageTo(YControl* other, ControlMessage& message)
+{
+    ControlMessage forwarded = message;
+    if (message.type <= MessageMouseLeft && other->Window != nullptr && Window != nullptr) {
+        // Window coordinates of this window -> screen -> the other window, through both
+        // windows' screen positions.
+        YPoint from = Window->GetScreenOrigin();
+        YPoint to = other->Window->GetScreenOrigin();
+        forwarded.x = message.x + from.x - to.x;
+        forwarded.y = message.y + from.y - to.y;
+    }
+    forwarded.target = other->Window;
+    return other->RouteMessage(forwarded);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+// ---------------------------------------------------------------------------------------------
+
+int32_t YControl::DispatchMessage(ControlMessage& message, bool reroute)
+{
+    PreDispatch(message);
+    int32_t handled = OnMessage(message);
+    PostDispatch(message);
+    // A window's own unhandled message is not handed to its own routing a second time.
+    if (handled == 0 && reroute && Window != nullptr && Window != this)
+        return Window->RouteMessage(message);
+    return handled;
+}
+
+void YControl::RepaintPressedState()
+{
+    if (Flags.Test(ControlFlag::ShowsPressedState) && !Flags.Test(ControlFlag::Passive))
+        Invalidate();
+}
+
+void YControl::TakeCaptureChain(bool clearOwn)
+{
+    if (clearOwn)
+        CaptureChild = nullptr;
+    SetCaptureChain();
+}
+
+void YControl::PreDispatch(ControlMessage& message)
+{
+    const bool mouse = message.touchPoint == 0;
+    switch (message.type) {
+    case MessageLeftDown:
+        if (mouse)
+            SetFocus();
+        if (Flags.Test(ControlFlag::HasActiveArea) &&
+            RectContains(ActiveArea, Minus(YPoint{message.x, message.y}, WindowOrigin)))
+            PostControlEvent(LeftPressEvent, message);
+        if (mouse && !Flags.Test(ControlFlag::NoMouseCapture))
+            SetCaptureChain();
+        Flags.Set(ControlFlag::LeftPressed, true);
+        RepaintPressedState();
+        break;
+    case MessageRightDown:
+    case MessageMiddleDown:
+        SetFocus();
+        TakeCaptureChain(true);
+        Flags.Set(message.type == MessageRightDown ? ControlFlag::RightPressed : ControlFlag::MiddlePressed, true);
+        RepaintPressedState();
+        break;
+    case MessageLeftDoubleClick:
+        if (mouse) {
+            TakeCaptureChain(true);
+            Flags.Set(ControlFlag::LeftPressed, true);
+            RepaintPressedState();
+        }
+        break;
+    case MessageRightDoubleClick:
+    case MessageMiddleDoubleClick:
+        TakeCaptureChain(false);
+        Flags.Set(message.type == MessageRightDoubleClick ? ControlFlag::RightPressed : ControlFlag::MiddlePressed,
+                  true);
+        RepaintPressedState();
+        break;
+    case MessageMouseEntered: RepaintPressedState(); break;
+    case MessageFocusGained:
+    case MessageFocusLost:
+        if (!Flags.Test(ControlFlag::Passive))
+            Invalidate();
+        break;
+    case MessageActivation:
+        if (message.activated) {
+            Flags.Set(ControlFlag::Active, true);
+            UpdateCursorAtMouse();
+            ActivationTime = platform::GetSystemMillisecondClock().Now();
+            if (ActivationTime == 0)
+                ActivationTime = 1;  // 0 means inactive
+        } else {
+            if (Window != nullptr && Window->FocusedControl != nullptr) {
+                ControlMessage lost = message;
+                lost.type = MessageFocusLost;
+                Window->FocusedControl->OnMessage(lost);
+            }
+            Flags.Set(ControlFlag::Active, false);
+            ActivationTime = 0;
+        }
+        Invalidate();
+        break;
+    default: break;
+    }
+}
+
+void YControl::PostDispatch(ControlMessage& message)
+{
+    const YPoint local = Minus(YPoint{message.x, message.y}, WindowOrigin);
+    switch (message.type) {
+    case MessageLeftUp:
+    case MessageRightUp:
+    case MessageMiddleUp: {
+        ControlFlag pressed = message.type == MessageLeftUp    ? ControlFlag::LeftPressed
+                              : message.type == MessageRightUp ? ControlFlag::RightPressed
+                                                               : ControlFlag::MiddlePressed;
+        Flags.Set(pressed, false);
+        ClearCaptureChain();
+        RepaintPressedState();
+        if (RectContains(ActiveArea, local))
+            PostControlEvent(message.type == MessageLeftUp    ? LeftClickEvent
+                             : message.type == MessageRightUp ? RightClickEvent
+                                                              : MiddleClickEvent,
+                             message);
+        break;
+    }
+    case MessageLeftDoubleClick:
+    case MessageRightDoubleClick:
+    case MessageMiddleDoubleClick:
+        if (RectContains(ActiveArea, local))
+            PostControlEvent(message.type == MessageLeftDoubleClick    ? LeftDoubleClickEvent
+                             : message.type == MessageRightDoubleClick ? RightDoubleClickEvent
+                                                                       : MiddleDoubleClickEvent,
+                             message);
+        break;
+    case MessageMouseLeft:
+        Flags.Set(ControlFlag::LeftPressed, false);
+        Flags.Set(ControlFlag::MiddlePressed, false);
+        Flags.Set(ControlFlag::RightPressed, false);
+        RepaintPressedState();
+        break;
+    default: break;
+    }
+}
+
+void YControl::PostControlEvent(YEvent<ControlEventArgs>& event, const ControlMessage& message)
+{
+    // Queued, never run inside the routing.
+    ControlEventArgs args;
+    args.sender = this;
+    args.mouse = YPoint{message.x, message.y};
+    event.Post(&GetGlobalEventDispatcher(), args);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The base PreFilter and OnMessage
+// ---------------------------------------------------------------------------------------------
+
+int32_t YControl::PreFilter(YControl*, ControlMessage& message)
+{
+    switch (message.type) {
+    case MessageLeftDown:
+    case MessageRightDown:
+    case MessageMiddleDown:
+        // A press ends a drag silently.
+        CancelDragSilently();
+        return 0;
+    case MessageLeftUp:
+        if (IsWindow() && Flags.Test(ControlFlag::WindowDragging)) {
+            FinishWindowDrag(YPoint{message.x, message.y}, false);
+            return 1;
+        }
+        return 0;
+    case MessagePointerMove:
+        if (!IsWindow() || !Flags.Test(ControlFlag::WindowDragging))
+            return 0;
+        if (message.touchPoint == 0 && (message.keyState & (LeftButton | RightButton)) == 0)
+            FinishWindowDrag(YPoint{message.x, message.y}, true);
+        else
+            UpdateWindowDrag(YPoint{message.x, message.y});
+        return 1;
+    case MessageKeyDown:
+        UpdateCursorAtMouse();
+        return DispatchShortcut(message.key, message.keyState, YPoint{message.x, message.y}, true) ? 1 : 0;
+    case MessageKeyUp: UpdateCursorAtMouse(); return FindShortcut(message.key, message.keyState, true) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+int32_t YControl::OnMessage(ControlMessage& message)
+{
+    switch (message.type) {
+    case MessageRightUp:
+        if (!IsWindow() && !HelpText.IsEmpty() && RightClickEvent.GetHandlerCount() == 0) {
+            ShowHelpContextMenu();
+            return 1;
+        }
+        return 0;
+    case MessageKeyDown: return OnKeyDown(message);
+    case MessageKeyUp:
+        switch (message.key) {
+        case KeyTab:
+        case KeyLeft:
+        case KeyUp:
+        case KeyRight:
+        case KeyDown: return 1;
+        case KeyEscape: return Window != nullptr && Window->Flags.Test(ControlFlag::closeonescape) ? 1 : 0;
+        default: return 0;
+        }
+    case MessageActivation:
+        if (!message.activated && IsWindow() && Flags.Test(ControlFlag::CloseOnDeactivate) &&
+            Flags.Test(ControlFlag::IsDialog) && !HasOpenDialog())
+            Dismiss();
+        for (int32_t i = 0; i < Children.GetCount(); ++i)
+            Children[i]->OnMessage(message);
+        return 0;
+    default: return 0;
+    }
+}
+
+int32_t YControl::OnKeyDown(ControlMessage& message)
+{
+    switch (message.key) {
+    case KeyTab:
+        if ((message.keyState & ShiftKey) != 0)
+            FocusPrevious();
+        else
+            FocusNext();
+        return 1;
+    case KeyEscape: {
+        YWindows* gui = GetGuiObject();
+        if (gui != nullptr && gui->dragSource != nullptr) {
+            CancelDrag();
+            return 1;
+        }
+        if (Window != nullptr && Window->Flags.Test(ControlFlag::closeonescape)) {
+            YControl* window = Window;
+            if (window->QueryClose())
+                window->Dismiss();
+            return 1;
+        }
+        return 0;
+    }
+    case KeyLeft:
+    case KeyUp: FocusPrevious(); return 1;
+    case KeyRight:
+    case KeyDown: FocusNext(); return 1;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding controls under a point
+// ---------------------------------------------------------------------------------------------
+
+YRect YControl::GetPlacementInParent()
+{
+    YPoint origin = Position;
+    if (!Flags.Test(ControlFlag::overlaycontrol)) {
+        bool client = Flags.Test(ControlFlag::IsClientControl);
+        if (!client || !Flags.Test(ControlFlag::IgnoresScrollOffset)) {
+            origin.x += ScrollOffset.x;
+            origin.y += ScrollOffset.y;
+        }
+        if (!client && Parent != nullptr) {
+            origin.x += Parent->ClientArea.x0;
+            origin.y += Parent->ClientArea.y0;
+        }
+    }
+    YPoint size = GetEffectiveSize();
+    return YRect{origin.x, origin.y, origin.x + size.x - 1, origin.y + size.y - 1};
+}
+
+YControl* YControl::FindChildAt(const YPoint& point, bool onlyEnabled)
+{
+    for (int32_t i = Children.GetCount() - 1; i >= 0; --i) {
+        YControl* child = Children[i];
+        if (!HitTest(onlyEnabled, point, child))
+            continue;
+        if (!child->IsTransparentAt(Minus(point, child->WindowOrigin)))
+            return child;
+        // Transparent here: a sibling below that lies inside it and is hit takes the point.
+        YRect outer = child->GetPlacementInParent();
+        for (int32_t j = i - 1; j >= 0; --j) {
+            YControl* below = Children[j];
+            if (LiesInside(below->GetPlacementInParent(), outer) && HitTest(onlyEnabled, point, below))
+                return below;
+        }
+        return child;
+    }
+    return nullptr;
+}
+
+GuiControl* YControl::FindDeepestControlAt(const YPoint& point, bool onlyEnabled)
+{
+    YControl* control = this;
+    while (YControl* child = control->FindChildAt(point, onlyEnabled))
+        control = child;
+    return control;
+}
+
+YControl* YControl::FindDeepestAt(const YPoint& point, bool onlyEnabled)
+{
+    return static_cast<YControl*>(FindDeepestControlAt(point, onlyEnabled));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hover and capture
+// ---------------------------------------------------------------------------------------------
+
+void YControl::UpdateHover(const YPoint& point, YControl* below)
+{
+    if (CaptureChild != nullptr || HoldsParentCapture())
+        return;
+    if (Window != nullptr && Window->Flags.Test(ControlFlag::WindowDragging))
+        return;
+    if (below == nullptr)
+        below = FindChildAt(point, true);
+    if (below != HoverChild) {
+        if (HoverChild != nullptr)
+            HoverChild->MouseLeave();
+        HoverChild = below;
+    }
+    YWindowSystem* system = WindowSystem();
+    if (system != nullptr && (system->GetCapabilities() & 1) == 0) {
+        // Without the system's own leave reports, leaving the control is noticed here.
+        YPoint local = Minus(point, WindowOrigin);
+        if (!RectContains(VisibleArea, local) || (Flags.Test(ControlFlag::Round) && !IsInsideCircle(local))) {
+            if (Flags.Test(ControlFlag::Hovered))
+                MouseLeave();
+            return;
+        }
+    }
+    if (!Flags.Test(ControlFlag::Hovered))
+        SetHover();
+}
+
+void YControl::UpdateHoverAt(const YPoint& point, YControl* preset)
+{
+    YControl* control = this;
+    YControl* below = preset;
+    while (control != nullptr) {
+        control->UpdateHover(point, below);
+        below = nullptr;
+        if (control->CaptureChild != nullptr || control->HoverChild == nullptr ||
+            !control->HoverChild->Flags.Test(ControlFlag::Hovered))
+            break;
+        control = control->HoverChild;
+    }
+}
+
+void YControl::UpdateHover()
+{
+    UpdateHoverAt(GetMousePosInWindow(), nullptr);
+    UpdateCursorAtMouse();
+}
+
+void YControl::MouseLeave()
+{
+    YWindowSystem* system = NativeSystemOf(*this);
+    if (IsWindow() && system != nullptr)
+        system->TrackMouseLeave(this, false);
+    if (HoverChild != nullptr) {
+        YControl* child = HoverChild;
+        HoverChild = nullptr;
+        child->MouseLeave();
+    }
+    Flags.Set(ControlFlag::Hovered, false);
+    CaptureChild = nullptr;
+    if (Parent != nullptr && Parent->HoverChild == this)
+        Parent->HoverChild = nullptr;
+    ControlMessage left;
+    left.target = Window;
+    left.type = MessageMouseLeft;
+    if (system != nullptr) {
+        YPoint mouse = system->GetCursorPosInWindow(Window);
+        left.x = mouse.x;
+        left.y = mouse.y;
+        left.keyState = system->GetKeyState();
+    }
+    RouteMessage(left);
+}
+
+void YControl::OnMouseLeave()
+{
+    MouseLeave();
+}
+
+void YControl::SetCaptureChain()
+{
+    CaptureChild = nullptr;
+    YControl* child = this;
+    for (YControl* ancestor = Parent; ancestor != nullptr; child = ancestor, ancestor = ancestor->Parent) {
+        ancestor->CaptureChild = child;
+        if (ancestor->HoverChild != child) {
+            if (ancestor->HoverChild != nullptr)
+                ancestor->HoverChild->MouseLeave();
+            ancestor->HoverChild = child;
+        }
+    }
+    if (YWindowSystem* system = NativeSystemOf(*this))
+        system->SetCapture(Window, true);
+}
+
+void YControl::ClearCaptureChain()
+{
+    for (YControl* control = this; control != nullptr; control = control->Parent)
+        control->CaptureChild = nullptr;
+    if (YWindowSystem* system = NativeSystemOf(*this))
+        system->SetCapture(Window, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor
+// ---------------------------------------------------------------------------------------------
+
+int32_t YControl::ChooseCursor(const YPoint& point, StyleCursor*& cursor)
+{
+    YControl* control = this;
+    YPoint local = point;
+    for (;;) {
+        int32_t code = control->GetCursorAt(local, cursor);
+        if (code != -1 || cursor != nullptr)
+            return code;
+        YPoint inWindow{local.x + control->WindowOrigin.x, local.y + control->WindowOrigin.y};
+        YControl* child = control->FindChildAt(inWindow, true);
+        if (child == nullptr)
+            return 0;
+        local = Minus(inWindow, child->WindowOrigin);
+        control = child;
+    }
+}
+
+void YControl::UpdateCursor(const YPoint& point)
+{
+    YWindowSystem* system = NativeSystemOf(*this);
+    YWindows* gui = GetGuiObject();
+    if (system == nullptr || gui == nullptr)
+        return;
+    StyleCursor* cursor = nullptr;
+    int32_t code = 0;
+    if (gui->dragSource != nullptr) {
+        code = DragOver(gui->dragSource->GetControl(), gui->dragData, point) ? CursorDropAccepted : CursorDropRefused;
+    } else if (gui->GetCursorType() >= 0) {
+        code = gui->GetCursorType();
+    } else if (Window->Flags.Test(ControlFlag::Active) ||
+               (Window->Flags.Test(ControlFlag::NoActivate) && !EnablePluginKeyboardInput.load())) {
+        code = ChooseCursor(point, cursor);
+    }
+    if (cursor == nullptr)
+        if (GuiStyle* style = GetStyle())
+            cursor = style->GetCursor(code, this);
+    system->SetCursor(Window, cursor, code);
+}
+
+void YControl::UpdateCursorAtMouse()
+{
+    YWindowSystem* system = NativeSystemOf(*this);
+    if (system == nullptr)
+        return;
+    YPoint mouse = system->GetCursorPosInWindow(Window);
+    YPoint local = Minus(mouse, WindowOrigin);
+    if (RectContains(VisibleArea, local) && (!Flags.Test(ControlFlag::Round) || IsInsideCircle(local))) {
+        YControl* deepest = FindDeepestAt(mouse, true);
+        deepest->UpdateCursor(Minus(mouse, deepest->WindowOrigin));
+        return;
+    }
+    uint8_t edges = Window->SizingEdges;
+    if (edges != 0 && Window->Flags.Test(ControlFlag::WindowDragging)) {
+        bool vertical = (edges & (1 | 2)) != 0;
+        bool horizontal = (edges & (4 | 8)) != 0;
+        int32_t code = vertical && horizontal ? CursorSize : horizontal ? CursorArrowUpDown : CursorArrowLeftRight;
+        StyleCursor* cursor = nullptr;
+        if (GuiStyle* style = GetStyle())
+            cursor = style->GetCursor(code, this);
+        system->SetCursor(Window, cursor, code);
+        return;
+    }
+    system->SetDefaultCursor(Window);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus
+// ---------------------------------------------------------------------------------------------
+
+void YControl::BuildTabRing()
+{
+    YControl* window = Window != nullptr ? Window : this;
+    // Depth-first pre-order; hidden and disabled controls stay in the ring.
+    YControl* last = window;
+    std::vector<YControl*> pending;
+    for (int32_t i = window->Children.GetCount() - 1; i >= 0; --i)
+        pending.push_back(window->Children[i]);
+    while (!pending.empty()) {
+        YControl* control = pending.back();
+        pending.pop_back();
+        last->TabNext = control;
+        control->TabPrevious = last;
+        last = control;
+        for (int32_t i = control->Children.GetCount() - 1; i >= 0; --i)
+            pending.push_back(control->Children[i]);
+    }
+    last->TabNext = window;
+    window->TabPrevious = last;
+}
+
+void YControl::SetFocus()
+{
+    if (IsWindow())
+        Activate();
+    YControl* window = Window;
+    if (window == nullptr || window->FocusedControl == this || !CanTakeFocus())
+        return;
+    YControl* previous = window->FocusedControl;
+    window->FocusedControl = this;
+    FocusChild = nullptr;
+    YControl* child = this;
+    for (YControl* ancestor = Parent; ancestor != nullptr; child = ancestor, ancestor = ancestor->Parent)
+        ancestor->FocusChild = child;
+    YPoint mouse = GetMousePosInWindow();
+    if (previous != nullptr) {
+        ControlMessage lost;
+        lost.target = window;
+        lost.type = MessageFocusLost;
+        lost.x = mouse.x;
+        lost.y = mouse.y;
+        previous->RouteMessage(lost);
+    }
+    ControlMessage gained;
+    gained.target = window;
+    gained.type = MessageFocusGained;
+    gained.x = mouse.x;
+    gained.y = mouse.y;
+    RouteMessage(gained);
+}
+
+void YControl::MoveFocus(bool forward)
+{
+    YControl* window = Window != nullptr ? Window : this;
+    window->BuildTabRing();
+    int32_t limit = window->CountDescendants() + 1;
+    YControl* control = this;
+    for (int32_t steps = 0; steps < limit; ++steps) {
+        control = forward ? control->TabNext : control->TabPrevious;
+        if (control == nullptr)
+            return;  // a broken ring changes nothing
+        if (control == this || control->CanTakeFocus())
+            break;
+    }
+    if (control != nullptr)
+        control->SetFocus();
+}
+
+void YControl::FocusNext()
+{
+    MoveFocus(true);
+}
+
+void YControl::FocusPrevious()
+{
+    MoveFocus(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key bindings
+// ---------------------------------------------------------------------------------------------
+
+bool YControl::FindShortcut(int32_t key, uint8_t modifiers, bool preFilter)
+{
+    ScopedLock lock(ShortcutsLock);
+    for (const ControlShortcut& entry : Shortcuts)
+        if (entry.preFilter == preFilter && ShortcutMatches(entry, key, modifiers))
+            return true;
+    return false;
+}
+
+bool YControl::DispatchShortcut(int32_t key, uint8_t modifiers, const YPoint&, bool preFilter)
+{
+    std::function<void(YControl&)> handler;
+    {
+        ScopedLock lock(ShortcutsLock);
+        for (const ControlShortcut& entry : Shortcuts)
+            if (entry.preFilter == preFilter && ShortcutMatches(entry, key, modifiers)) {
+                handler = entry.handler;
+                break;
+            }
+    }
+    if (!handler)
+        return false;
+    // Run outside the lock on a copy: the handler may change the list.
+    handler(*this);
+    return true;
+}

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include "controls/RoutingTestHelpers.h"
+#include "controls/YControl.h"
+
+namespace {
+
+constexpr uint8_t Ctrl = 0x10;
+constexpr uint8_t Shift = 0x40;
+
+class ClickTest : public RoutingTest {
+protected:
+    void SetUp() override
+    {
+        RoutingTest::SetUp();
+        window = MakeWindow();
+        button = AddChild(window, "button", 10, 10, 50, 20);
+        other = AddChild(window, "other", 100, 10, 50, 20);
+        clicks.Connect(button->LeftClickEvent);
+    }
+    int32_t DrainClicks()
+    {
+        GetGlobalEventDispatcher().Drain();
+        return clicks.count;
+    }
+
+    RecordingControl* window = nullptr;
+    RecordingControl* button = nullptr;
+    RecordingControl* other = nullptr;
+    EventCounter clicks;
+};
+
+TEST_F(ClickTest, PressAndReleaseInTheActiveAreaQueueOneClick)
+{
+    Route(window, MessageLeftDown, 20, 15);
+    EXPECT_TRUE(button->TestFlag(ControlFlag::LeftPressed));
+    EXPECT_EQ(window->CaptureChild, button);
+    EXPECT_EQ(window->FocusedControl, button);
+    Route(window, MessageLeftUp, 22, 16);
+    EXPECT_EQ(clicks.count, 0) << "queued, not run inside the routing";
+    EXPECT_EQ(DrainClicks(), 1);
+    EXPECT_EQ(clicks.last.sender, button);
+    EXPECT_EQ(clicks.last.mouse, (YPoint{22, 16}));
+    EXPECT_FALSE(button->TestFlag(ControlFlag::LeftPressed));
+    EXPECT_EQ(window->CaptureChild, nullptr);
+}
+
+TEST_F(ClickTest, ReleaseOutsideTheActiveAreaOnlyClearsThePress)
+{
+    Route(window, MessageLeftDown, 20, 15);
+    // The capture sends the release to the pressed control, wherever it happens.
+    Route(window, MessageLeftUp, 120, 15);
+    EXPECT_EQ(DrainClicks(), 0);
+    EXPECT_FALSE(button->TestFlag(ControlFlag::LeftPressed));
+    EXPECT_EQ(other->Count(MessageLeftUp), 0);
+}
+
+TEST_F(ClickTest, ReleaseOverAControlPressedElsewhereIsNotDispatched)
+{
+    Route(window, MessageLeftDown, 5, 80);  // on the window itself
+    window->CaptureChild = nullptr;         // as after a lost capture
+    Route(window, MessageLeftUp, 20, 15);
+    EXPECT_EQ(button->Count(MessageLeftUp), 0);
+    EXPECT_EQ(DrainClicks(), 0);
+}
+
+TEST_F(ClickTest, HookHandlerThatConsumesAPressKeepsTheControlUntouched)
+{
+    struct Consumer : YEventReceiver {
+        void OnHook(MessageHookArgs& args)
+        {
+            if (args.message.type == MessageLeftDown)
+                args.message.type = -1;
+        }
+    } consumer;
+    window->MessageHookEvent.Connect(&consumer, &Consumer::OnHook);
+    EXPECT_EQ(Route(window, MessageLeftDown, 20, 15), 1);
+    EXPECT_FALSE(button->TestFlag(ControlFlag::LeftPressed));
+    EXPECT_EQ(window->FocusedControl, nullptr);
+    EXPECT_EQ(button->Count(MessageLeftDown), 0);
+}
+
+TEST_F(ClickTest, PressesStopAtTheLevelThatReceivesThem)
+{
+    RecordingControl* inner = AddChild(button, "inner", 5, 5, 10, 10);
+    // The deepest control answers the right press, so no parent dispatches it.
+    EXPECT_EQ(Route(window, MessageRightDown, 17, 17), 1);
+    EXPECT_EQ(inner->Count(MessageRightDown), 1);
+    EXPECT_EQ(button->Count(MessageRightDown), 0);
+    EXPECT_EQ(window->Count(MessageRightDown), 0);
+    Route(window, MessageRightUp, 17, 17);
+
+    // With InputOverride the inner control passes the press on to the level above.
+    inner->SetFlag(ControlFlag::InputOverride, true);
+    Route(window, MessageRightDown, 17, 17);
+    EXPECT_EQ(inner->Count(MessageRightDown), 2);
+    EXPECT_EQ(button->Count(MessageRightDown), 1);
+    Route(window, MessageRightUp, 17, 17);
+
+    // A left press stops at the deepest level too while the window moves from drag areas only.
+    EXPECT_EQ(Route(window, MessageLeftDown, 12, 12), 1);
+    EXPECT_EQ(window->Count(MessageLeftDown), 0);
+}
+
+TEST_F(ClickTest, DisabledControlsAreSkippedByTheMouse)
+{
+    RecordingControl* cover = AddChild(window, "cover", 10, 10, 50, 20);  // on top of the button
+    cover->SetEnabled(false);
+    Route(window, MessageLeftDown, 20, 15);
+    EXPECT_EQ(cover->Count(MessageLeftDown), 0);
+    EXPECT_EQ(button->Count(MessageLeftDown), 1) << "the control below takes the press";
+    Route(window, MessageLeftUp, 20, 15);
+    button->SetEnabled(false);
+    Route(window, MessageLeftDown, 20, 15);
+    EXPECT_EQ(window->Count(MessageLeftDown), 1) << "with nothing enabled below, the parent takes it";
+}
+
+// ----- focus ---------------------------------------------------------------------------------
+
+class FocusTest : public RoutingTest {
+protected:
+    void SetUp() override
+    {
+        RoutingTest::SetUp();
+        window = MakeWindow();
+        a = AddChild(window, "a", 0, 0, 20, 20);
+        group = AddChild(window, "group", 30, 0, 60, 20);
+        group->SetFlag(ControlFlag::tabstop, false);
+        b = AddChild(group, "b", 0, 0, 20, 20);
+        c = AddChild(group, "c", 30, 0, 20, 20);
+        d = AddChild(window, "d", 100, 0, 20, 20);
+    }
+    RecordingControl* window = nullptr;
+    RecordingControl *a = nullptr, *group = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+};
+
+TEST_F(FocusTest, TabWalksTheRingInTreeOrderAndWraps)
+{
+    std::vector<YControl*> order;
+    for (int32_t i = 0; i < 5; ++i) {
+        Key(window, 9);
+        order.push_back(window->FocusedControl);
+    }
+    EXPECT_EQ(order, (std::vector<YControl*>{a, b, c, d, a}));
+    EXPECT_EQ(window->FocusChild, a);
+    Key(window, 9, Shift);
+    EXPECT_EQ(window->FocusedControl, d);
+    Key(window, 9, Shift);
+    EXPECT_EQ(window->FocusedControl, c);
+    EXPECT_EQ(window->FocusChild, group);
+    EXPECT_EQ(group->FocusChild, c);
+    // Focus messages reach the controls that lose and gain the focus.
+    EXPECT_EQ(d->Count(MessageFocusLost), 2);
+    EXPECT_GE(c->Count(MessageFocusGained), 2);
+}
+
+TEST_F(FocusTest, DisabledAndHiddenControlsAreSkippedOnAShownWindow)
+{
+    GiveNativeWindow(window);
+    b->SetEnabled(false);
+    c->SetFlag(ControlFlag::Visible, false);
+    Key(window, 9);
+    EXPECT_EQ(window->FocusedControl, a);
+    Key(window, 9);
+    EXPECT_EQ(window->FocusedControl, d);
+    Key(window, 39);  // the Right arrow moves on as well
+    EXPECT_EQ(window->FocusedControl, a);
+    Key(window, 37);  // and Left goes back
+    EXPECT_EQ(window->FocusedControl, d);
+}
+
+TEST_F(FocusTest, TheOnlyFocusableControlKeepsTheFocus)
+{
+    a->SetEnabled(false);
+    b->SetEnabled(false);
+    c->SetEnabled(false);
+    Key(window, 9);
+    EXPECT_EQ(window->FocusedControl, d);
+    Key(window, 9);
+    EXPECT_EQ(window->FocusedControl, d);
+}
+
+// ----- keys ----------------------------------------------------------------------------------
+
+class KeyTest : public RoutingTest {
+protected:
+    void SetUp() override
+    {
+        RoutingTest::SetUp();
+        window = MakeWindow();
+        field = AddChild(window, "field", 10, 10, 50, 20);
+        field->SetFocus();
+    }
+    RecordingControl* window = nullptr;
+    RecordingControl* field = nullptr;
+};
+
+TEST_F(KeyTest, KeysGoToTheFocusedControl)
+{
+    Route(window, MessageCharacter);
+    EXPECT_EQ(field->Count(MessageCharacter), 1);
+    EXPECT_EQ(window->Count(MessageCharacter), 0);
+}
+
+TEST_F(KeyTest, ShortcutsRunOnKeyDownAndSwallowTheirKeyUp)
+{
+    int32_t runs = 0;
+    int32_t preRuns = 0;
+    window->Shortcuts.push_back(ControlShortcut{'S', Ctrl, false, false, [&](YControl&) { ++runs; }});
+    window->Shortcuts.push_back(ControlShortcut{'P', Ctrl, true, true, [&](YControl&) { ++preRuns; }});
+    struct Case {
+        int32_t key;
+        uint8_t keyState;
+        int32_t runs, preRuns;
+    } cases[] = {
+        {'S', Ctrl, 1, 0},  {'S', Ctrl | Shift, 0, 0},  // exact match asked
+        {'S', 0, 0, 0},     {'P', Ctrl | Shift, 0, 1},  // a subset match: Ctrl held is enough
+        {'P', Shift, 0, 0},
+    };
+    for (const Case& c : cases) {
+        runs = preRuns = 0;
+        int32_t answer = Key(window, c.key, c.keyState);
+        EXPECT_EQ(runs, c.runs) << c.key << " " << int(c.keyState);
+        EXPECT_EQ(preRuns, c.preRuns) << c.key << " " << int(c.keyState);
+        EXPECT_EQ(answer != 0, c.runs + c.preRuns > 0);
+    }
+    // The pre-filter binding is matched before the focused control sees the key.
+    int32_t fieldKeys = field->Count(MessageKeyDown);
+    Key(window, 'P', Ctrl);
+    EXPECT_EQ(field->Count(MessageKeyDown), fieldKeys);
+    EXPECT_EQ(Route(window, MessageKeyUp, 0, 0, Ctrl, 'S'), 1);
+    EXPECT_EQ(Route(window, MessageKeyUp, 0, 0, Ctrl, 'Q'), 0);
+}
+
+TEST_F(KeyTest, HelpKeysShowTheHelpOfTheDeepestControlUnderTheMouse)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    ControlDialogs dialogs;
+    dialogs.showHelpWindow = [](YControl* w, const YString&, const YString& page, bool) {
+        shown.push_back(w->Id.ToUTF8StdString() + ": " + page.ToUTF8StdString());
+        return HelpWindowAnswer::Closed;
+    };
+    BindControlDialogs(dialogs);
+    RecordingControl* knob = AddChild(window, "knob", 100, 10, 50, 20);
+    knob->SetHelpText(YString("Turns the gain."));
+    knob->SetEnabled(false);  // help is found under disabled controls too
+    struct Case {
+        int32_t key;
+        uint8_t keyState;
+        bool shows;
+    } cases[] = {{0x70, 0, true}, {0x70, Shift, true}, {0x48, Ctrl, true}, {0x48, 0, false}, {0x48, Shift, false}};
+    for (const Case& c : cases) {
+        shown.clear();
+        Route(window, MessageKeyDown, 110, 15, c.keyState, c.key);
+        ASSERT_EQ(shown.size(), c.shows ? 1u : 0u) << c.key << " " << int(c.keyState);
+        if (c.shows) {
+            EXPECT_NE(shown[0].find("window: "), std::string::npos);
+            EXPECT_NE(shown[0].find("<p><s/>Turns the gain."), std::string::npos);
+        }
+    }
+    // Over a control without help nothing is shown (no "Sorry" page from a key).
+    shown.clear();
+    Route(window, MessageKeyDown, 15, 15, 0, 0x70);
+    EXPECT_TRUE(shown.empty());
+}
+
+class ClosingWindow : public RecordingControl {
+public:
+    using RecordingControl::RecordingControl;
+    bool QueryClose() override
+    {
+        ++queries;
+        return allowClose;
+    }
+    void Dismiss() override { ++dismissals; }
+    int32_t queries = 0;
+    int32_t dismissals = 0;
+    bool allowClose = true;
+};
+
+TEST_F(RoutingTest, EscapeCancelsADragBeforeItClosesTheWindow)
+{
+    auto* window = new ClosingWindow(root.get(), YString("dialog"));
+    windows.push_back(window);
+    window->Size = YPoint{100, 100};
+    window->VisibleArea = YRect{0, 0, 99, 99};
+    RecordingControl* source = AddChild(window, "source", 0, 0, 20, 20);
+    source->StartDragDrop(YString("payload"));
+    EXPECT_EQ(Key(window, 27), 1);
+    EXPECT_EQ(source->calls, (std::vector<std::string>{"DragFinished refused"}));
+    EXPECT_EQ(source->finishedTarget, window);
+    EXPECT_EQ(source->lastPoint, (YPoint{0, 0}));
+    EXPECT_FALSE(source->IsDragging());
+    EXPECT_EQ(window->dismissals, 0);
+
+    EXPECT_EQ(Key(window, 27), 1);
+    EXPECT_EQ(window->queries, 1);
+    EXPECT_EQ(window->dismissals, 1);
+    window->allowClose = false;
+    Key(window, 27);
+    EXPECT_EQ(window->dismissals, 1);
+    window->SetFlag(ControlFlag::closeonescape, false);
+    EXPECT_EQ(Key(window, 27), 0);
+    EXPECT_EQ(window->queries, 2);
+}
+
+TEST_F(RoutingTest, RightReleaseOpensTheHelpMenuOnlyWithoutAHandler)
+{
+    static std::vector<YControl*> menus;
+    menus.clear();
+    ControlDialogs dialogs;
+    dialogs.openHelpContextMenu = [](YControl* control, HelpMenuChoice) { menus.push_back(control); };
+    BindControlDialogs(dialogs);
+    RecordingControl* window = MakeWindow();
+    RecordingControl* helped = AddChild(window, "helped", 0, 0, 20, 20);
+    AddChild(window, "silent", 30, 0, 20, 20);
+    helped->SetHelpText(YString("Help."));
+    Route(window, MessageRightDown, 5, 5);
+    Route(window, MessageRightUp, 5, 5);
+    Route(window, MessageRightDown, 35, 5);
+    Route(window, MessageRightUp, 35, 5);
+    EXPECT_EQ(menus, (std::vector<YControl*>{helped}));
+    EventCounter rightClicks;
+    rightClicks.Connect(helped->RightClickEvent);
+    Route(window, MessageRightDown, 5, 5);
+    Route(window, MessageRightUp, 5, 5);
+    EXPECT_EQ(menus.size(), 1u);
+    GetGlobalEventDispatcher().Drain();
+    EXPECT_EQ(rightClicks.count, 1);
+}
+
+// ----- hover, capture and the cursor on a native window --------------------------------------
+
+class HoverTest : public RoutingTest {
+protected:
+    void SetUp() override
+    {
+        RoutingTest::SetUp();
+        window = MakeWindow();
+        GiveNativeWindow(window);
+        left = AddChild(window, "left", 0, 0, 50, 50);
+        right = AddChild(window, "right", 100, 0, 50, 50);
+    }
+    const platform::HeadlessDisplay::Window& Native()
+    {
+        return *Display().FindWindow(platform::NativeWindow(system->GetNativeHandle(window)));
+    }
+    RecordingControl* window = nullptr;
+    RecordingControl* left = nullptr;
+    RecordingControl* right = nullptr;
+};
+
+TEST_F(HoverTest, MovesEnterAndLeaveControls)
+{
+    PointAt(window, 10, 10);
+    Route(window, MessagePointerMove, 10, 10);
+    EXPECT_TRUE(window->TestFlag(ControlFlag::Hovered));
+    EXPECT_TRUE(left->TestFlag(ControlFlag::Hovered));
+    EXPECT_EQ(window->HoverChild, left);
+    EXPECT_EQ(left->Count(MessageMouseEntered), 1);
+    EXPECT_TRUE(Native().trackingLeave);
+
+    PointAt(window, 110, 10);
+    Route(window, MessagePointerMove, 110, 10);
+    EXPECT_FALSE(left->TestFlag(ControlFlag::Hovered));
+    EXPECT_EQ(left->Count(MessageMouseLeft), 1);
+    EXPECT_EQ(window->HoverChild, right);
+
+    window->OnMouseLeave();
+    EXPECT_FALSE(window->TestFlag(ControlFlag::Hovered));
+    EXPECT_FALSE(right->TestFlag(ControlFlag::Hovered));
+    EXPECT_EQ(window->HoverChild, nullptr);
+    EXPECT_EQ(right->Count(MessageMouseLeft), 1);
+}
+
+TEST_F(HoverTest, APressTakesTheCaptureUntilTheRelease)
+{
+    PointAt(window, 10, 10);
+    Route(window, MessageLeftDown, 10, 10);
+    EXPECT_NE(Display().GetCapture(), platform::NativeWindow(0));
+    // While captured, moves over the other control do not change the hover.
+    Route(window, MessagePointerMove, 110, 10);
+    EXPECT_EQ(window->HoverChild, left);
+    EXPECT_EQ(left->Count(MessagePointerMove), 1);
+    EXPECT_EQ(right->Count(MessagePointerMove), 0);
+    Route(window, MessageLeftUp, 110, 10);
+    EXPECT_EQ(Display().GetCapture(), platform::NativeWindow(0));
+    EXPECT_EQ(window->CaptureChild, nullptr);
+
+    // A lost capture resets the pressed and hover states.
+    Route(window, MessageLeftDown, 10, 10);
+    window->OnCaptureLost();
+    EXPECT_EQ(window->CaptureChild, nullptr);
+    EXPECT_FALSE(left->TestFlag(ControlFlag::LeftPressed));
+}
+
+TEST_F(HoverTest, TheCursorFollowsTheControlAndTheDrag)
+{
+    left->SetFlag(ControlFlag::LinkCursor, true);
+    window->SetFlag(ControlFlag::Active, true);
+    PointAt(window, 10, 10);
+    Route(window, MessagePointerMove, 10, 10);
+    EXPECT_EQ(Native().cursorType, 4);
+    PointAt(window, 110, 10);
+    Route(window, MessagePointerMove, 110, 10);
+    EXPECT_EQ(Native().cursorType, 0);
+    // An inactive window shows the arrow.
+    window->SetFlag(ControlFlag::Active, false);
+    PointAt(window, 10, 10);
+    Route(window, MessagePointerMove, 10, 10);
+    EXPECT_EQ(Native().cursorType, 0);
+    // During a drag the control under the mouse shows whether it takes the drop.
+    right->StartDragDrop(YString("x"));
+    Route(window, MessagePointerMove, 12, 10);
+    EXPECT_EQ(Native().cursorType, 15);
+    left->acceptsDrop = true;
+    Route(window, MessagePointerMove, 14, 10);
+    EXPECT_EQ(Native().cursorType, 14);
+    right->CancelDragSilently();
+}
+
+}  // namespace
