@@ -28,14 +28,28 @@ int32_t Thickness(const LinePlacement& line, const LayoutExtentQuery& query, boo
     return thickness;
 }
 
-int32_t ResizableAlong(LinePlacement& line, LayoutAxis axis)
+// Bit 0 when some visible control weighted along x is resizable along x, bit 1 the same along y,
+// limited to the bits asked for. Each control is asked once: its answer comes from its own
+// layouts, so asking it once per axis would double the work at every level of a nested tree.
+int32_t ResizableAlong(LinePlacement& line, int32_t bits)
 {
-    const int32_t bit = axis == LayoutAxis::X ? 1 : 2;
+    int32_t flags = 0;
     for (LayoutItem* item : line.items) {
-        if (item->IsVisible() && item->GetLayoutRatio(axis) > 0 && (item->GetResizableFlags() & bit) != 0)
-            return bit;
+        if (!item->IsVisible())
+            continue;
+        const bool weightedX = (bits & 1) != 0 && item->GetLayoutRatio(LayoutAxis::X) > 0;
+        const bool weightedY = (bits & 2) != 0 && item->GetLayoutRatio(LayoutAxis::Y) > 0;
+        if (!weightedX && !weightedY)
+            continue;
+        const int32_t own = item->GetResizableFlags();
+        if (weightedX)
+            flags |= own & 1;
+        if (weightedY)
+            flags |= own & 2;
+        if (flags == bits)
+            break;
     }
-    return 0;
+    return flags;
 }
 
 }  // namespace
@@ -128,9 +142,9 @@ void MeasureSideStrip(LinePlacement& line, int32_t side, LayoutAccumulators& a, 
 int32_t GetSideStripResizableFlags(LinePlacement& line, int32_t side)
 {
     if (side == SideTop || side == SideBottom)
-        return ResizableAlong(line, LayoutAxis::X);
+        return ResizableAlong(line, 1);
     if (IsColumnSide(side))
-        return ResizableAlong(line, LayoutAxis::Y);
+        return ResizableAlong(line, 2);
     return 0;
 }
 
@@ -177,5 +191,5 @@ void MeasureStackLine(LinePlacement& line, int32_t orientation, LayoutAccumulato
 
 int32_t GetStackLineResizableFlags(LinePlacement& line)
 {
-    return ResizableAlong(line, LayoutAxis::X) | ResizableAlong(line, LayoutAxis::Y);
+    return ResizableAlong(line, 3);
 }
