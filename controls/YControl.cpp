@@ -702,4 +702,3 @@ GuiWindowOverlay* YControl::GetOverlay()
 
 // ----- layouts and properties (temporary) -----------------------------------------------------
 
-void YControl::LoadProperties(YElement&) {}

@@ -1,0 +1,140 @@
+// YControl::LoadProperties: the property vocabulary common to every control, read from the
+// control's element node, then the node's children built through the type registry. An absent
+// attribute keeps the field's value; keywords are looked up without case, and a text that names
+// no keyword takes the list's fallback. Geometry values are clamped as the layouts read them
+// (ReadLayoutNodeValue); sizes are never negative.
+
+#include <algorithm>
+
+#include "controls/YControl.h"
+#include "controls/YLayout.h"
+#include "controls/registry/CoreControlTypes.h"
+#include "core/KeywordSwitch.h"
+#include "text/Colours.h"
+#include "text/YElement.h"
+
+namespace {
+
+class PropertyReader {
+public:
+    explicit PropertyReader(YElement& node) : node(node) {}
+
+    bool Has(const YKey& name) { return node.HasAttribute(name); }
+    // The value of the attribute that the last Has found.
+    YVariant& Value() { return node.GetAttribute(); }
+
+    void Flag(const YKey& name, YControl& control, ControlFlag flag)
+    {
+        if (Has(name))
+            control.Flags.Set(flag, Value().ToBool());
+    }
+    template <int32_t N>
+    void Keyword(const YKey& name, KeywordSwitch<N>& keywords, int32_t fallback, int32_t& field)
+    {
+        if (!Has(name))
+            return;
+        const int32_t index = keywords.Find(Value().ToText());
+        field = index >= 0 ? index : fallback;
+    }
+    void Position(const YKey& name, int32_t& field) { ReadLayoutNodeValue(node, name, field); }
+    void Extent(const YKey& name, int32_t& field)
+    {
+        if (ReadLayoutNodeValue(node, name, field))
+            field = std::max(0, field);
+    }
+
+private:
+    YElement& node;
+};
+
+constexpr uint8_t HelpCaptionButton = 0x08;
+
+// Temporary, until the control utilities' setters are on the main line: what SetVisible,
+// SetCaption and SetCaptionType do to a control whose window has not been shown, which is when
+// properties are read.
+void SetVisibleBeforeShown(YControl& control, bool show)
+{
+    if (show && !control.TestFlag(ControlFlag::Showable))
+        return;
+    control.SetFlag(ControlFlag::Visible, show);
+    if (control.Companion != nullptr)
+        control.Companion->SetFlag(ControlFlag::Visible, show);
+}
+
+}  // namespace
+
+void YControl::LoadProperties(YElement& node)
+{
+    PropertyReader read(node);
+    if (read.Has("id"))
+        Id = read.Value().ToText();
+    if (read.Has("visible"))
+        SetVisibleBeforeShown(*this, read.Value().ToBool());
+    read.Keyword("controltype", ControlTypeKeywords, 2, ControlType);
+    if (read.Has("enabled"))
+        SetEnabled(read.Value().ToBool());
+    read.Flag("tabstop", *this, ControlFlag::tabstop);
+    read.Keyword("font", StandardFontKeywords, 0, Font);
+    if (read.Has("colorize"))
+        Colorize = HexToColor(read.Value().ToText());
+    read.Position("posx", Position.x);
+    read.Position("posy", Position.y);
+    read.Extent("sizex", Size.x);
+    read.Extent("sizey", Size.y);
+    read.Extent("minclientsizex", MinClientSize.x);
+    read.Extent("minclientsizey", MinClientSize.y);
+    if (read.Has("autodetectminimalsize")) {
+        const bool detect = read.Value().ToBool();
+        Flags.Set(ControlFlag::AutoMinimalWidth, detect);
+        Flags.Set(ControlFlag::AutoMinimalHeight, detect);
+    }
+    read.Flag("overlaycontrol", *this, ControlFlag::overlaycontrol);
+    read.Flag("plastic", *this, ControlFlag::plastic);
+    read.Flag("plasticadaptsize", *this, ControlFlag::plasticadaptsize);
+    read.Flag("collapsable", *this, ControlFlag::collapsable);
+    if (read.Has("collapsed")) {
+        // The value goes to the flag the control's collapsed binding reaches, so a control
+        // linked to another keeps its link.
+        CollapsedBinding request;
+        request.own = read.Value().ToBool();
+        request.value = &request.own;
+        request.set = true;
+        SetCollapsedSource(request);
+    }
+    read.Position("layoutratiox", LayoutRatio.x);
+    read.Position("layoutratioy", LayoutRatio.y);
+    read.Position("layoutborderx", LayoutBorder.x);
+    read.Position("layoutbordery", LayoutBorder.y);
+    // A top-level control has no parent to be the client control of: the attribute is ignored.
+    if (read.Has("clientlayout") && read.Value().ToInt() != 0 && Parent != nullptr)
+        Parent->SetClientControl(this);
+    int32_t placement = LayoutPlacement;
+    read.Keyword("layoutplacement", LayoutPlacementKeywords, 0, placement);
+    LayoutPlacement = static_cast<uint8_t>(placement);
+    read.Flag("layoutsaveratiox", *this, ControlFlag::layoutsaveratiox);
+    read.Flag("layoutsaveratioy", *this, ControlFlag::layoutsaveratioy);
+    if (read.Has("caption")) {
+        Caption = read.Value().ToText();
+        CaptionType = 2;
+    }
+    read.Keyword("captiontype", CaptionTypeKeywords, 0, CaptionType);
+    if (!read.Has("showhelp") || read.Value().ToInt() != 0)
+        CaptionButtons |= HelpCaptionButton;
+    if (read.Has("help")) {
+        HelpText = read.Value().ToText();
+        if (!HelpText.IsEmpty()) {
+            Flags.Set(ControlFlag::UseParentHelp, false);
+            CaptionButtons |= HelpCaptionButton;
+        }
+    }
+    read.Flag("useparenthelp", *this, ControlFlag::UseParentHelp);
+    read.Flag("closeonescape", *this, ControlFlag::closeonescape);
+    read.Flag("movetoscreencenter", *this, ControlFlag::movetoscreencenter);
+    read.Flag("autosavestate", *this, ControlFlag::autosavestate);
+    read.Flag("savewindowpos", *this, ControlFlag::savewindowpos);
+    read.Flag("savewindowsize", *this, ControlFlag::savewindowsize);
+    read.Flag("enablesavestate", *this, ControlFlag::enablesavestate);
+    read.Flag("savesubcontrolstate", *this, ControlFlag::savesubcontrolstate);
+
+    CreateChildControls(*this, node, false);
+}

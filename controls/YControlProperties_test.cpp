@@ -1,0 +1,224 @@
+// YControl::LoadProperties over element nodes, and the creators of the core's type names.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "controls/YDisplay.h"
+#include "controls/YLayout.h"
+#include "controls/layouts/YFrameLayouts.h"
+#include "controls/layouts/YGridLayout.h"
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/registry/ControlTreeTestHelpers.h"
+#include "controls/registry/CoreControlTypes.h"
+#include "testsupport/TextConversions.h"
+
+using controltree::BuildWindow;
+using testsupport::Utf8;
+
+namespace {
+
+class ControlProperties : public ::testing::Test {
+protected:
+    controltree::TestRegistry registry;
+    TestStyle style;
+
+    // The one child built from "<w><control .../></w>".
+    YControl& Child(YControl& window, int32_t index = 0) { return *window.Children[index]; }
+};
+
+}  // namespace
+
+TEST_F(ControlProperties, EachAttributeSetsItsField)
+{
+    struct Case {
+        const char* attributes;
+        std::function<bool(YControl&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"", [](YControl& c) { return (c.CaptionButtons & 8) != 0 && c.ControlType == 8 && c.Id.IsEmpty(); }},
+        {"id=\"ok\"", [](YControl& c) { return Utf8(c.Id) == "ok"; }},
+        {"visible=\"0\"", [](YControl& c) { return !c.IsVisible(); }},
+        {"controltype=\"Panel\"", [](YControl& c) { return c.ControlType == 3; }},
+        {"controltype=\"widget\"", [](YControl& c) { return c.ControlType == 2; }},
+        {"controltype=\"\"", [](YControl& c) { return c.ControlType == 2; }},
+        {"enabled=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::Enabled); }},
+        {"tabstop=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
+        {"tabstop=\"true\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
+        {"font=\"LARGE2\"", [](YControl& c) { return c.Font == 5; }},
+        {"font=\"huge\"", [](YControl& c) { return c.Font == 0; }},
+        {"colorize=\"ff8000\"", [](YControl& c) { return c.Colorize == 0xFFFF8000u; }},
+        {"posx=\"-5\" posy=\"10\" sizex=\"30\" sizey=\"20\"",
+         [](YControl& c) {
+             return c.Position == YPoint{-5, 10} && c.Size == YPoint{30, 20};
+         }},
+        {"sizex=\"-4\" minclientsizey=\"-1\"", [](YControl& c) { return c.Size.x == 0 && c.MinClientSize.y == 0; }},
+        {"minclientsizex=\"7\" minclientsizey=\"8\"",
+         [](YControl& c) {
+             return c.MinClientSize == YPoint{7, 8};
+         }},
+        {"autodetectminimalsize=\"0\"",
+         [](YControl& c) {
+             return !c.TestFlag(ControlFlag::AutoMinimalWidth) && !c.TestFlag(ControlFlag::AutoMinimalHeight);
+         }},
+        {"overlaycontrol=\"1\" plastic=\"1\" plasticadaptsize=\"1\" collapsable=\"1\"",
+         [](YControl& c) {
+             return c.TestFlag(ControlFlag::overlaycontrol) && c.TestFlag(ControlFlag::plastic) &&
+                    c.TestFlag(ControlFlag::plasticadaptsize) && c.TestFlag(ControlFlag::collapsable);
+         }},
+        {"collapsed=\"1\"", [](YControl& c) { return c.IsCollapsed(); }},
+        {"layoutratiox=\"0\" layoutratioy=\"300\" layoutborderx=\"3\" layoutbordery=\"4\"",
+         [](YControl& c) {
+             return c.LayoutRatio == YPoint{0, 300} && c.LayoutBorder == YPoint{3, 4};
+         }},
+        {"layoutratiox=\"99999999999\"", [](YControl& c) { return c.LayoutRatio.x <= MaxLayoutNodeValue; }},
+        {"layoutplacement=\"right,bottom\"", [](YControl& c) { return c.LayoutPlacement == 10; }},
+        {"layoutplacement=\"bottom\"", [](YControl& c) { return c.LayoutPlacement == 0; }},
+        {"layoutsaveratiox=\"1\" layoutsaveratioy=\"1\"",
+         [](YControl& c) {
+             return c.TestFlag(ControlFlag::layoutsaveratiox) && c.TestFlag(ControlFlag::layoutsaveratioy);
+         }},
+        {"caption=\"Size\"", [](YControl& c) { return Utf8(c.Caption) == "Size" && c.CaptionType == 2; }},
+        {"caption=\"Size\" captiontype=\"small\"", [](YControl& c) { return c.CaptionType == 1; }},
+        {"captiontype=\"nonsense\"", [](YControl& c) { return c.CaptionType == 0; }},
+        {"help=\"Turn it.\"",
+         [](YControl& c) { return Utf8(c.HelpText) == "Turn it." && !c.TestFlag(ControlFlag::UseParentHelp); }},
+        {"useparenthelp=\"1\" help=\"\"",
+         [](YControl& c) { return c.TestFlag(ControlFlag::UseParentHelp) && c.HelpText.IsEmpty(); }},
+        {"closeonescape=\"0\" movetoscreencenter=\"0\" autosavestate=\"0\" savewindowpos=\"0\" savewindowsize=\"0\" "
+         "enablesavestate=\"0\" savesubcontrolstate=\"0\"",
+         [](YControl& c) {
+             for (ControlFlag f : {ControlFlag::closeonescape, ControlFlag::movetoscreencenter,
+                                   ControlFlag::autosavestate, ControlFlag::savewindowpos, ControlFlag::savewindowsize,
+                                   ControlFlag::enablesavestate, ControlFlag::savesubcontrolstate})
+                 if (c.TestFlag(f))
+                     return false;
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto window = BuildWindow(std::string("<w><button ") + c.attributes + "/></w>", style);
+        ASSERT_EQ(window->Children.GetCount(), 1) << c.attributes;
+        EXPECT_TRUE(c.holds(Child(*window))) << c.attributes;
+    }
+}
+
+TEST_F(ControlProperties, ANodeWithoutAttributesChangesNothingButTheHelpButton)
+{
+    auto window = std::make_unique<YControl>(nullptr, YString("w"));
+    auto* control = new YControl(window.get(), "keep");
+    control->CaptionButtons = 0x10;
+    const ControlFlags before = control->Flags;
+    YElement empty("control");
+    control->LoadProperties(empty);
+    EXPECT_EQ(control->CaptionButtons, 0x18);
+    EXPECT_EQ(control->Flags, before);
+    EXPECT_EQ(Utf8(control->Id), "keep");
+
+    // "showhelp" 0 leaves a set help button alone; an empty help text changes no flag.
+    YElement node("control");
+    node.SetAttribute("showhelp", 0);
+    node.SetAttribute("help", YString());
+    control->LoadProperties(node);
+    EXPECT_EQ(control->CaptionButtons, 0x18);
+    EXPECT_EQ(control->Flags, before);
+}
+
+TEST_F(ControlProperties, TheSecondClientLayoutSiblingBecomesTheClientControl)
+{
+    auto window = BuildWindow("<w><vertical><control id=\"first\" clientlayout=\"1\"/><control id=\"second\" "
+                              "clientlayout=\"1\"/><control id=\"placed\"/></vertical></w>",
+                              style);
+    YControl& first = *window->FindById("first");
+    YControl& second = *window->FindById("second");
+    EXPECT_EQ(window->ClientControl, &second);
+    EXPECT_FALSE(first.TestFlag(ControlFlag::IsClientControl));
+    EXPECT_TRUE(second.TestFlag(ControlFlag::IsClientControl));
+    // Neither was added to the layout: each was the client control when its creator placed it.
+    YLayout& layout = *window->Layouts[0];
+    EXPECT_EQ(layout.controls.GetCount(), 1);
+    EXPECT_EQ(layout.controls[0], window->FindById("placed"));
+
+    // Without a parent the attribute is ignored.
+    auto top = std::make_unique<YControl>(nullptr, YString("top"));
+    YElement node("w");
+    node.SetAttribute("clientlayout", 1);
+    top->LoadProperties(node);
+    EXPECT_FALSE(top->TestFlag(ControlFlag::IsClientControl));
+}
+
+TEST_F(ControlProperties, ChildNodesAreBuiltByTheirCreatorsOrSkipped)
+{
+    auto window = BuildWindow("<w><int/><Button id=\"b\"/><nosuchtype/><controltype/><display id=\"d\"/>"
+                              "<editor id=\"e\"/><control id=\"c\"><control id=\"inner\"/></control></w>",
+                              style);
+    ASSERT_EQ(window->Children.GetCount(), 4);
+    EXPECT_EQ(window->Children[0]->ControlType, 8);  // the test creator of "button"
+    YControl* display = window->FindById("d");
+    ASSERT_NE(dynamic_cast<YDisplay*>(display), nullptr);
+    EXPECT_EQ(display->ControlType, 5);
+    EXPECT_EQ(display->HasCaption(), 1);
+    EXPECT_EQ(window->FindById("e")->ControlType, 6);
+    EXPECT_EQ(window->FindById("e")->HasCaption(), 0);
+    EXPECT_EQ(window->FindById("c")->ControlType, 4);
+    EXPECT_EQ(window->FindById("inner")->Parent, window->FindById("c"));
+    // Control nodes under a control node are placed by no layout.
+    for (int32_t i = 0; i < window->Children.GetCount(); ++i)
+        EXPECT_EQ(window->Children[i]->OwnerLayout, nullptr);
+}
+
+TEST_F(ControlProperties, LayoutCreatorsBuildTheirKindWithItsArguments)
+{
+    auto window = BuildWindow("<w><grid/><top/><left/><right/><bottom/><corner/><vertical/><horizontal/><overlay/>"
+                              "<occupyborder x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\"/></w>",
+                              style);
+    ASSERT_EQ(window->Layouts.GetCount(), 10);
+    auto* grid = dynamic_cast<YGridLayout*>(window->Layouts[0]);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->cells.GetColumns(), 2);
+    EXPECT_EQ(grid->cells.GetRows(), 1);
+    const int32_t sides[] = {SideTop, SideLeft, SideRight, SideBottom};
+    for (int32_t i = 0; i < 4; ++i) {
+        auto* side = dynamic_cast<YSideLayout*>(window->Layouts[1 + i]);
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(side->side, sides[i]);
+        EXPECT_FALSE(side->reverseOrder);
+    }
+    EXPECT_NE(dynamic_cast<YCornerLayout*>(window->Layouts[5]), nullptr);
+    EXPECT_EQ(dynamic_cast<YStackLayout*>(window->Layouts[6])->orientation, StackVertical);
+    EXPECT_EQ(dynamic_cast<YStackLayout*>(window->Layouts[7])->orientation, StackHorizontal);
+    EXPECT_NE(dynamic_cast<YOverlayLayout*>(window->Layouts[8]), nullptr);
+    auto* absolute = dynamic_cast<YAbsoluteLayout*>(window->Layouts[9]);
+    ASSERT_NE(absolute, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{absolute->x1, absolute->y1, absolute->x2, absolute->y2}),
+              (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
+TEST_F(ControlProperties, AGridNodeTakesItsControlsWithTheirOwnCellSettings)
+{
+    auto window = BuildWindow(
+        "<w><grid><button id=\"b\" hspan=\"1\" vspan=\"2\"/><label id=\"l\"/><top><zz/></top></grid></w>", style);
+    auto* grid = static_cast<YGridLayout*>(window->Layouts[0]);
+    YControl& button = *window->FindById("b");
+    YControl& label = *window->FindById("l");
+    EXPECT_EQ(grid->cells.GetCell(0, 0), static_cast<LayoutItem*>(&button));
+    EXPECT_EQ(grid->cells.GetCell(0, 1), static_cast<LayoutItem*>(&label));
+    EXPECT_EQ(GetRowSpan(button), 2);
+    EXPECT_EQ(GetRowSpan(label), 1);
+    // The "top" node with only an unregistered child builds its side layout and nothing else.
+    EXPECT_EQ(window->Layouts.GetCount(), 2);
+    EXPECT_EQ(window->Layouts[1]->controls.GetCount(), 0);
+    EXPECT_EQ(window->Children.GetCount(), 2);
+}
+
+TEST(CoreControlTypes, TheCoreProvidesNames1To11And13And14)
+{
+    std::vector<int32_t> rows;
+    for (const ControlTypeProvision& provision : GetCoreControlTypeProvisions())
+        rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
+    EXPECT_EQ(rows, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}));
+}
