@@ -49,9 +49,8 @@ private:
 
 constexpr uint8_t HelpCaptionButton = 0x08;
 
-// Temporary, until the control utilities' setters are on the main line: what SetVisible,
-// SetCaption and SetCaptionType do to a control whose window has not been shown, which is when
-// properties are read.
+// Temporary, until the control utilities' SetVisible is on the main line: what it does to a
+// control whose window has not been shown, which is when properties are read.
 void SetVisibleBeforeShown(YControl& control, bool show)
 {
     if (show && !control.TestFlag(ControlFlag::Showable))
@@ -113,11 +112,12 @@ void YControl::LoadProperties(YElement& node)
     LayoutPlacement = static_cast<uint8_t>(placement);
     read.Flag("layoutsaveratiox", *this, ControlFlag::layoutsaveratiox);
     read.Flag("layoutsaveratioy", *this, ControlFlag::layoutsaveratioy);
-    if (read.Has("caption")) {
-        Caption = read.Value().ToText();
-        CaptionType = 2;
+    if (read.Has("caption"))
+        SetCaption(read.Value().ToText(), 2);
+    if (read.Has("captiontype")) {
+        const int32_t index = CaptionTypeKeywords.Find(read.Value().ToText());
+        SetCaptionType(index >= 0 ? index : 0);
     }
-    read.Keyword("captiontype", CaptionTypeKeywords, 0, CaptionType);
     if (!read.Has("showhelp") || read.Value().ToInt() != 0)
         CaptionButtons |= HelpCaptionButton;
     if (read.Has("help")) {
