@@ -694,11 +694,3 @@ GuiWindowOverlay* YControl::GetOverlay()
 {
     return Window != nullptr ? Window->Overlay : nullptr;
 }
-
-// =============================================================================================
-// Temporary bodies of operations whose behaviour belongs to the other areas of the control
-// core. Each area's owner replaces its section with the full behaviour in its own file.
-// =============================================================================================
-
-// ----- layouts and properties (temporary) -----------------------------------------------------
-
