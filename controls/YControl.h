@@ -596,6 +596,12 @@ public:
     // Built with the top-level windows (YControlWindows.cpp).
     void RefreshAndUpdateWindow() override;
 
+    // Shows or hides the control (and its companion): false when nothing changes or a control
+    // without the showable flag is to be shown. A control that was seen and is hidden tells the
+    // painter and its subtree; in a live window the focus leaves a hidden control for the next
+    // one in tab order that can take it, and the parent is refreshed.
+    bool SetVisible(bool show);
+
     // The caption: a text equal to the current one but for letter case, with the same caption
     // type, changes nothing (the caption painter goes all the same). A window's native title
     // follows; a shown control is refreshed.
@@ -635,6 +641,9 @@ private:
     void LeaveParentLayout();
     void LeaveParent();
     void LeaveWindowSystem(YWindows* windows);
+    // SetVisible's steps in a live window.
+    void MoveFocusFromHidden();
+    void RefreshParent();
 
 public:
     // ===== layouts and properties ===========================================================

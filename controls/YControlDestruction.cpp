@@ -47,6 +47,8 @@ YControl::~YControl()
         Children[i]->DestroyNativeWindow();
 
     ForgetInteraction(window);
+    if (windows != nullptr && windows->dragSource == this)
+        windows->dragSource = nullptr;
     CaptionPainter.Release();
     if (IsWindow() && HasNativeWindow())
         if (YWindowSystem* system = ActiveWindowSystem(); system != nullptr && system->IsWindowVisible(this))

@@ -150,3 +150,15 @@ TEST_F(DestructionTest, TheWindowStaysLiveWhileAChildIsDestroyed)
     EXPECT_FALSE(probe.live);  // held off while the child goes
     EXPECT_TRUE(window->TestFlag(ControlFlag::WindowLive));
 }
+
+TEST_F(DestructionTest, DestroyingTheDragSourceEndsTheDrag)
+{
+    auto window = NewWindow("window", {200, 100});
+    window->ShowWindow();
+    auto* source = new YControl(window.get(), "source");
+    source->StartDragDrop(YString("payload"));
+    ASSERT_EQ(GetGuiObject()->dragSource, source);
+    delete source;
+    EXPECT_EQ(GetGuiObject()->dragSource, nullptr);
+    EXPECT_FALSE(window->IsDragging());
+}

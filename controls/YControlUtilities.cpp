@@ -1,5 +1,5 @@
-// The everyday operations of YControl: the caption and its painter, the attachments, the font
-// and colours from the style, and running the on-change event.
+// The everyday operations of YControl: showing and hiding, the caption and its painter, the
+// attachments, the font and colours from the style, and running the on-change event.
 
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
@@ -37,6 +37,63 @@ void YControlList::SetEnabled(bool enabled)
 {
     for (int32_t i = 0; i < GetCount(); ++i)
         (*this)[i]->SetEnabled(enabled);
+}
+
+bool YControl::SetVisible(bool show)
+{
+    if (Flags.Test(ControlFlag::Visible) == show)
+        return false;
+    if (show && !Flags.Test(ControlFlag::Showable))
+        return false;
+    bool wasSeen = HasPaintableSize() && IsShownInTree(true);
+    Flags.Set(ControlFlag::Visible, show);
+    if (Companion != nullptr && Companion->Flags.Test(ControlFlag::Visible) != show)
+        Companion->Flags.Set(ControlFlag::Visible, show);
+    if (wasSeen && !show)
+        NotifyHidden();
+    if (Window == nullptr || !Window->Flags.Test(ControlFlag::WindowLive))
+        return true;
+    if (!show)
+        MoveFocusFromHidden();
+    RefreshParent();
+    return true;
+}
+
+void YControl::MoveFocusFromHidden()
+{
+    YControl* window = Window;
+    if (window->FocusedControl == nullptr)
+        return;
+    bool onFocusPath = false;
+    for (YControl* step = window; step != nullptr && !onFocusPath; step = step->FocusChild)
+        onFocusPath = step == this;
+    if (!onFocusPath)
+        return;
+    window->BuildTabRing();
+    // The ring holds every control of the window once; the bound keeps a broken ring from
+    // looping.
+    int32_t bound = window->CountDescendants() + 1;
+    for (YControl* next = TabNext; next != nullptr && bound-- > 0; next = next->TabNext) {
+        if (next == this)
+            break;
+        if (next->CanTakeFocus()) {
+            next->SetFocus();
+            return;
+        }
+    }
+    // Nothing else can take it: the focus stays where it is unless this control can keep it.
+    SetFocus();
+}
+
+void YControl::RefreshParent()
+{
+    if (Parent == nullptr) {
+        Invalidate();
+        return;
+    }
+    if (!Parent->HasPaintableSize() || !Parent->IsShownInTree(true))
+        return;
+    Parent->Refresh();
 }
 
 void YControl::SetCaption(const YString& text, int32_t captionType)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "controls/TestStyle.h"
@@ -7,6 +8,7 @@
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
 #include "controls/YPopupWindow.h"
+#include "controls/layouts/YLineLayouts.h"
 #include "core/YException.h"
 #include "gui/GuiSettings.h"
 
@@ -189,4 +191,73 @@ TEST_F(PopupItemTest, AnItemClosesItsPopupWithTheValueItKeeps)
         Pump();
     }
     EXPECT_EQ(recorder.values, (std::vector<int32_t>{7, 0}));
+}
+
+namespace {
+
+class VisibilityTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        window = NewWindow("main", {300, 200});
+        auto* row = new YStackLayout(window.get(), 0);
+        for (const char* id : {"first", "second", "third"}) {
+            auto* control = new YControl(window.get(), YString::FromLatin1(id));
+            control->MinClientSize = YPoint{40, 20};
+            control->SetFlag(ControlFlag::AcceptsInput, true);
+            row->AddControl(control);
+            controls.push_back(control);
+        }
+        window->ShowWindow();
+        Pump();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowTest::TearDown();
+    }
+
+    std::unique_ptr<YControl> window;
+    std::vector<YControl*> controls;
+};
+
+}  // namespace
+
+TEST_F(VisibilityTest, SetVisibleAnswersWhetherTheStateChanged)
+{
+    YControl* second = controls[1];
+    EXPECT_FALSE(second->SetVisible(true));  // already visible
+    YControl* companion = controls[2];
+    second->Companion = companion;
+    EXPECT_TRUE(second->SetVisible(false));
+    EXPECT_FALSE(second->TestFlag(ControlFlag::Visible));
+    EXPECT_FALSE(companion->TestFlag(ControlFlag::Visible));
+    EXPECT_FALSE(second->SetVisible(false));
+    second->SetFlag(ControlFlag::Showable, false);
+    EXPECT_FALSE(second->SetVisible(true));
+    second->SetFlag(ControlFlag::Showable, true);
+    EXPECT_TRUE(second->SetVisible(true));
+    EXPECT_TRUE(companion->TestFlag(ControlFlag::Visible));
+}
+
+TEST_F(VisibilityTest, HidingASeenControlDropsItsPaintLayer)
+{
+    YControl* first = controls[0];
+    ASSERT_NE(first->TaggedData.Find(LayerBitmapTag), nullptr);  // painted once shown
+    first->SetVisible(false);
+    EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);
+}
+
+TEST_F(VisibilityTest, HidingTheFocusedControlMovesTheFocusOn)
+{
+    controls[1]->SetFocus();
+    ASSERT_EQ(window->FocusedControl, controls[1]);
+    controls[1]->SetVisible(false);
+    EXPECT_EQ(window->FocusedControl, controls[2]);
+    // With nothing else to take it, the focus stays on the hidden control.
+    controls[0]->SetFlag(ControlFlag::tabstop, false);
+    controls[1]->SetFlag(ControlFlag::tabstop, false);
+    controls[2]->SetVisible(false);
+    EXPECT_EQ(window->FocusedControl, controls[2]);
 }
