@@ -4,6 +4,7 @@
 
 #include "controls/ControlDialogs.h"
 #include "controls/YControl.h"
+#include "controls/YControlAttachment.h"
 #include "controls/help/HelpPage.h"
 #include "text/YElement.h"
 
@@ -21,6 +22,12 @@ YString CollectSubControlHelp(YControl* control)
     YString collected;
     if (!control->TestFlag(ControlFlag::ShowSubControlHelp))
         return collected;
+    // An attachment's help is listed while its flag bit 0x01 includes it (a shown caption item).
+    for (int32_t i = 0; i < control->Attachments.GetCount(); ++i) {
+        const YControlAttachment& item = *control->Attachments[i];
+        if ((item.FlagsA() & YControlAttachment::Visible) != 0 && !item.helpText.IsEmpty())
+            collected += YString("<p><s/><left>") + item.helpText;
+    }
     for (int32_t i = 0; i < control->Children.GetCount(); ++i) {
         YControl* child = control->Children[i];
         if (!child->TestFlag(ControlFlag::Visible))

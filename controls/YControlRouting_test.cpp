@@ -2,6 +2,8 @@
 
 #include "controls/RoutingTestHelpers.h"
 #include "controls/YControl.h"
+#include "controls/YControlAttachment.h"
+#include "controls/help/HelpPage.h"
 
 namespace {
 
@@ -418,6 +420,78 @@ TEST_F(HoverTest, TheCursorFollowsTheControlAndTheDrag)
     Route(window, MessagePointerMove, 14, 10);
     EXPECT_EQ(Native().cursorType, 14);
     right->CancelDragSilently();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_helpPages;
+
+HelpWindowAnswer RecordHelpPage(YControl*, const YString&, const YString& page, bool)
+{
+    // The prelude of tag sets is the same on every composed page: keep the body.
+    std::string text = page.ToUTF8StdString();
+    if (page.Find(HelpTagSets) == 0)
+        text = text.substr(size_t(HelpTagSets.Length()));
+    g_helpPages.push_back(text);
+    return HelpWindowAnswer::Closed;
+}
+
+class HelpPopupTest : public RoutingTest {
+protected:
+    void SetUp() override
+    {
+        RoutingTest::SetUp();
+        g_helpPages.clear();
+        ControlDialogs dialogs;
+        dialogs.showHelpWindow = &RecordHelpPage;
+        BindControlDialogs(dialogs);
+        window = MakeWindow();
+    }
+    RecordingControl* window = nullptr;
+};
+
+TEST_F(HelpPopupTest, TheSubControlsHelpIsCollectedOnceInOrder)
+{
+    auto* item = new YControlAttachment(YString("scale"), YTextPainterPtr(), ItemSwitch::Plain, BoolBinding());
+    item->helpText = YString("Scales the window.");
+    window->AddAttachment(item);
+    AddChild(window, "a", 0, 0, 10, 10)->SetHelpText(YString("Gain."));
+    AddChild(window, "b", 0, 0, 10, 10)->SetHelpText(YString("GAIN."));  // listed already
+    RecordingControl* hidden = AddChild(window, "hidden", 0, 0, 10, 10);
+    hidden->SetHelpText(YString("Hidden."));
+    hidden->SetFlag(ControlFlag::Visible, false);
+    RecordingControl* group = AddChild(window, "group", 0, 0, 10, 10);
+    group->SetHelpText(YString("The group itself."));
+    group->SetFlag(ControlFlag::HelpRoot, true);
+    AddChild(group, "inner", 0, 0, 5, 5)->SetHelpText(YString("Inner."));
+    ShowHelpPopup(window, false);
+    ASSERT_EQ(g_helpPages.size(), 1u);
+    EXPECT_EQ(g_helpPages[0], "<p><s/><left>Scales the window.<p><s/><left>Gain.<p><s/><left>Inner.<p/><p><i><cgreen>" +
+                                  HelpHintText.ToUTF8StdString() + "</cgreen></i>");
+}
+
+TEST_F(HelpPopupTest, OnlyAHelpButtonShowsTheSorryPage)
+{
+    RecordingControl* plain = AddChild(window, "plain", 0, 0, 10, 10);
+    ShowHelpPopup(plain, false);
+    EXPECT_TRUE(g_helpPages.empty());
+    plain->ShowHelp(true);
+    EXPECT_EQ(g_helpPages, (std::vector<std::string>{"Sorry, no help is defined for this control."}));
+}
+
+TEST_F(HelpPopupTest, AControlTakingItsParentsHelpShowsBoth)
+{
+    window->SetHelpText(YString("The window."));
+    RecordingControl* child = AddChild(window, "child", 0, 0, 10, 10);
+    child->HelpText = YString("The child.");
+    child->SetFlag(ControlFlag::UseParentHelp, true);
+    ShowHelpPopup(child, false);
+    ASSERT_EQ(g_helpPages.size(), 1u);
+    // The later "info" (the window's) replaces the child's; the window lists its sub-controls.
+    EXPECT_EQ(g_helpPages[0].substr(0, 18), "<p><s/>The window.");
+    EXPECT_NE(g_helpPages[0].find("<p><s/><left>The child."), std::string::npos);
 }
 
 }  // namespace
