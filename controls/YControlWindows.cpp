@@ -103,20 +103,29 @@ void ClearCaptureUpward(YControl& control)
             system->SetCapture(window, false);
 }
 
-// Makes the control hold the mouse: every ancestor's capture and hover child lead to it and its
-// window takes the mouse capture.
-void TakeMouseCapture(YControl& control)
+// A window shown without a focused control: a no-activate window focuses itself, else the window
+// when it can take the focus, else the first control after it in the rebuilt ring that can.
+void FocusOnShow(YControl& window)
 {
-    control.CaptureChild = nullptr;
-    YControl* child = &control;
-    for (YControl* ancestor = control.Parent; ancestor != nullptr; child = ancestor, ancestor = ancestor->Parent) {
-        ancestor->CaptureChild = child;
-        ancestor->HoverChild = child;
+    if (window.TestFlag(ControlFlag::NoActivate)) {
+        window.SetFlag(ControlFlag::tabstop, true);
+        window.SetFocus();
+        return;
     }
-    YControl* window = control.Window;
-    if (window != nullptr && window->HasNativeWindow())
-        if (YWindowSystem* system = System())
-            system->SetCapture(window, true);
+    if (window.CanTakeFocus()) {
+        window.SetFocus();
+        return;
+    }
+    window.BuildTabRing();
+    YControl* next = window.TabNext;
+    for (int32_t steps = window.CountDescendants(); next != nullptr && next != &window && steps >= 0; --steps) {
+        if (next->CanTakeFocus()) {
+            next->SetFocus();
+            return;
+        }
+        next = next->TabNext;
+    }
+    window.SetFocus();
 }
 
 // The size the style shows while the control is collapsed.
@@ -175,6 +184,7 @@ bool RelayoutOnce(YControl& w)
     YStyles* style = w.GetStyle();
     if (w.IsCollapsed())
         AskCollapsedSize(w);
+    w.BuildTabRing();
     bool autoMinimal = w.Flags.Test(ControlFlag::AutoMinimalWidth) || w.Flags.Test(ControlFlag::AutoMinimalHeight);
     if (autoMinimal && !w.Flags.Test(ControlFlag::LayoutValid)) {
         w.ResetClientSizes();
@@ -206,6 +216,7 @@ bool RelayoutOnce(YControl& w)
     w.InvalidateTree();
     w.Invalidate();
     w.SyncNativeWindow();
+    w.UpdateCursorAtMouse();
     return true;
 }
 
@@ -250,9 +261,7 @@ void InvertDragFrame(YControl& w)
 // window system forgets what it kept of the window's input.
 void ResetInputOfWindow(YControl& w)
 {
-    if (w.HoverChild != nullptr)
-        w.HoverChild->OnMouseLeave();
-    w.OnMouseLeave();
+    w.MouseLeave();
     w.FocusedControl = nullptr;
     w.FocusChild = nullptr;
     if (YWindowSystem* system = System())
@@ -369,6 +378,8 @@ void YControl::ShowWindow()
         Invalidate();
         InvalidateTree();
     }
+    if (window->FocusedControl == nullptr)
+        FocusOnShow(*this);
     system->ShowWindow(this);
     PtrArray<YControl> attached = AttachedWindows;
     for (int32_t i = 0; i < attached.GetCount(); ++i)
@@ -562,7 +573,9 @@ void YControl::Activate()
         message.activated = false;
         message.otherWindow = window;
         window->Owner->RouteMessage(message);
+        window->Owner->MouseLeave();
     }
+    MouseLeave();
     if (GuiControl* exclusive = GetExclusiveWindow()) {
         if (exclusive != this) {
             system->BringToFront(exclusive);
@@ -762,7 +775,7 @@ uint8_t YControl::HitTestWindowBorder(const YPoint& point)
                          Flags.Test(ControlFlag::ResizableY),
                          Flags.Test(ControlFlag::Hosted)};
     uint8_t edges = BorderEdgesAt(input);
-    if (edges != 0 && FindDeepestControlAt(point, true) != this)
+    if (edges != 0 && FindChildAt(point, true) != nullptr)
         return 0;
     return edges;
 }
@@ -781,12 +794,14 @@ void YControl::StartWindowMove(const YPoint& point)
     DragRect.y0 = point.y;
     Flags.Set(ControlFlag::MoveActive, true);
     Flags.Set(ControlFlag::WindowDragging, true);
-    TakeMouseCapture(*this);
+    SetCaptureChain();
 }
 
 void YControl::BeginWindowDrag(const YPoint& point, uint8_t edges)
 {
     ClearCaptureUpward(*this);
+    if (HoverChild != nullptr)
+        HoverChild->MouseLeave();
     YPoint size = GetEffectiveSize();
     windowDragOffset.x = (edges & (DragEdgeLeft | DragEdgeRight)) != 0 ? size.x - point.x : 0;
     windowDragOffset.y = (edges & (DragEdgeTop | DragEdgeBottom)) != 0 ? size.y - point.y : 0;
@@ -803,7 +818,7 @@ void YControl::BeginWindowDrag(const YPoint& point, uint8_t edges)
     SizingEdges = edges;
     ComputeDragRect(point);
     Flags.Set(ControlFlag::WindowDragging, true);
-    TakeMouseCapture(*this);
+    SetCaptureChain();
 }
 
 void YControl::ComputeDragRect(const YPoint& point)

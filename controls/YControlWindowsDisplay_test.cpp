@@ -1,0 +1,159 @@
+// Windows of the control core on the X11 window system (software painter), driven by xdotool
+// (XTest). The suite's name ends in "InputDisplay": it runs apart from the other tests that send
+// input or grab the pointer, under Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "gui/GuiHooks.h"
+#include "gui/GuiTestSupport.h"
+#include "gui/X11WindowSystem.h"
+#include "io/BindCompressionStreams.h"
+#include "testsupport/TestProcess.h"
+
+namespace {
+
+class WindowInputDisplay : public GuiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        GuiSettingsTest::SetUp();
+        GpuEnabled = 0;  // software windows
+        BindCompressionStreams();
+        BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
+        module = std::make_unique<YWindowsModule>();
+        auto made = std::make_unique<YX11WindowSystem>();
+        system = made.get();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+    }
+    void TearDown() override
+    {
+        module.reset();
+        BindRootControlFactory(nullptr);
+        GuiSettingsTest::TearDown();
+    }
+
+    // A resizable window of its own size at the position (minimal size 100 x 80).
+    std::unique_ptr<YControl> NewWindow(const char* id, YPoint at, YPoint size, YControl* owner = nullptr)
+    {
+        auto window = std::make_unique<YControl>(module->rootControl->GetControl(), YString::FromLatin1(id));
+        window->SetWindowStyle(&style);
+        window->SetFlag(ControlFlag::ResizableFromContent, false);
+        window->SetFlag(ControlFlag::KeepNonResizableSize, true);
+        window->SetFlag(ControlFlag::FixedMinimalSize, true);
+        window->SetFlag(ControlFlag::movetoscreencenter, false);
+        window->SetFlag(ControlFlag::autosavestate, false);
+        window->MinimalSize = YPoint{100, 80};
+        window->Position = at;
+        window->Size = size;
+        window->InitWindow(owner, YString::FromLatin1(id), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        return window;
+    }
+
+    // Dispatches what arrives for the time.
+    void Pump(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end)
+            if (system->ProcessPendingMessages() == 0)
+                system->GetDisplay().Wait(10);
+    }
+    // Sends the input (xdotool runs to its end; its events wait in our connection), then lets
+    // the system take it.
+    void Xdotool(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "xdotool");
+        ASSERT_EQ(testsupport::RunProgram(arguments, {}), 0);
+        Pump(std::chrono::milliseconds(300));
+    }
+    // Runs the function once from the message loop after the delay.
+    void RunAfter(uint32_t ms, std::function<void()> function)
+    {
+        auto handle = std::make_shared<uint64_t>(0);
+        *handle = system->StartTimer(0, 0, ms, [this, handle, function] {
+            system->StopTimer(*handle);
+            function();
+        });
+    }
+    void Show(YControl& window)
+    {
+        window.ShowWindow();
+        Pump(std::chrono::milliseconds(200));
+    }
+
+    std::unique_ptr<YWindowsModule> module;
+    YX11WindowSystem* system = nullptr;
+    TestStyle style;
+};
+
+std::string Number(int32_t value)
+{
+    return std::to_string(value);
+}
+
+}  // namespace
+
+TEST_F(WindowInputDisplay, DraggingTheBottomRightCornerGivesTheComputedRectangle)
+{
+    auto window = NewWindow("drag", YPoint{200, 150}, YPoint{300, 200});
+    Show(*window);
+    // Grabbed 2 pixels inside the corner, released 50 right and 30 down: the offset to the far
+    // edges (2, 2) plus the release point.
+    Xdotool({"mousemove", Number(200 + 297), Number(150 + 197), "mousedown", "1", "mousemove", Number(200 + 347),
+             Number(150 + 227), "mouseup", "1"});
+    EXPECT_EQ(window->Size, (YPoint{350, 230}));
+    YRect native = system->GetWindowRect(window.get());
+    EXPECT_EQ(native, (YRect{200, 150, 549, 379}));
+    EXPECT_FALSE(window->TestFlag(ControlFlag::WindowDragging));
+}
+
+TEST_F(WindowInputDisplay, TheWindowReopensAtItsSavedPlace)
+{
+    {
+        auto window = NewWindow("Reopened", YPoint{100, 100}, YPoint{320, 240});
+        window->SetFlag(ControlFlag::autosavestate, true);
+        Show(*window);
+        window->MoveNativeWindowTo(YPoint{340, 260});
+        Pump(std::chrono::milliseconds(100));
+        window->CloseWindow();
+    }
+    auto again = NewWindow("Reopened", YPoint{10, 10}, YPoint{200, 150});
+    again->SetFlag(ControlFlag::autosavestate, true);
+    again->SetFlag(ControlFlag::movetoscreencenter, true);
+    Show(*again);
+    EXPECT_EQ(system->GetWindowRect(again.get()), (YRect{340, 260, 659, 499}));
+}
+
+TEST_F(WindowInputDisplay, BehindAModalDialogTheOwnerTakesNoClickAndEscapeEndsTheDialog)
+{
+    class Counter : public YEventReceiver {
+    public:
+        void OnClick(ControlEventArgs&) { ++clicks; }
+        int32_t clicks = 0;
+    } counter;
+    auto owner = NewWindow("owner", YPoint{100, 100}, YPoint{400, 300});
+    owner->SetFlag(ControlFlag::MoveFromDragAreaOnly, true);
+    owner->LeftClickEvent.Connect(&counter, &Counter::OnClick);
+    owner->ActiveArea = YRect{0, 0, 399, 299};
+    Show(*owner);
+    Xdotool({"mousemove", "300", "250", "click", "1"});
+    Pump(std::chrono::milliseconds(100));
+    GetGlobalEventDispatcher().Drain();
+    const int32_t before = counter.clicks;
+    EXPECT_EQ(before, 1);  // a click reaches the owner while no dialog is open
+
+    auto dialog = NewWindow("dialog", YPoint{700, 500}, YPoint{200, 150}, owner.get());
+    RunAfter(200, [&] { Xdotool({"mousemove", "300", "250", "click", "1"}); });
+    RunAfter(700, [&] { Xdotool({"key", "Escape"}); });
+    RunAfter(3000, [&] { dialog->EndModal(9); });  // only when Escape did nothing
+    EXPECT_EQ(dialog->ShowModal(), 2);
+    GetGlobalEventDispatcher().Drain();
+    EXPECT_EQ(counter.clicks, before);
+}
