@@ -495,3 +495,56 @@ TEST_F(HelpPopupTest, AControlTakingItsParentsHelpShowsBoth)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyTest, DeactivationTellsTheFocusedControlAndClosesAPopupDialog)
+{
+    ControlMessage activated = Message(window, MessageActivation);
+    activated.activated = true;
+    window->RouteMessage(activated);
+    EXPECT_TRUE(window->TestFlag(ControlFlag::Active));
+    EXPECT_NE(window->ActivationTime, 0u);
+
+    class Popup : public RecordingControl {
+    public:
+        using RecordingControl::RecordingControl;
+        void Dismiss() override { ++dismissals; }
+        int32_t dismissals = 0;
+    };
+    auto* popup = new Popup(root.get(), YString("popup"));
+    windows.push_back(popup);
+    RecordingControl* inner = AddChild(popup, "inner", 0, 0, 10, 10);
+    popup->SetFlag(ControlFlag::CloseOnDeactivate, true);
+    popup->SetFlag(ControlFlag::IsDialog, true);
+    ControlMessage deactivated = Message(popup, MessageActivation);
+    popup->RouteMessage(deactivated);
+    EXPECT_EQ(popup->dismissals, 1);
+    EXPECT_EQ(inner->Count(MessageActivation), 1) << "the children hear of it too";
+
+    int32_t lost = field->Count(MessageFocusLost);
+    deactivated.target = window;
+    window->RouteMessage(deactivated);
+    EXPECT_EQ(field->Count(MessageFocusLost), lost + 1);
+    EXPECT_FALSE(window->TestFlag(ControlFlag::Active));
+    EXPECT_EQ(window->ActivationTime, 0u);
+}
+
+TEST_F(HoverTest, ABorderDragShowsTheEdgesCursorOutsideTheControls)
+{
+    window->SizingEdges = 1 | 4;  // the top-left corner
+    window->SetFlag(ControlFlag::WindowDragging, true);
+    PointAt(window, -5, -5);
+    window->UpdateCursorAtMouse();
+    EXPECT_EQ(Native().cursorType, 10);
+    window->SizingEdges = 8;
+    window->UpdateCursorAtMouse();
+    EXPECT_EQ(Native().cursorType, 11);
+    window->SizingEdges = 2;
+    window->UpdateCursorAtMouse();
+    EXPECT_EQ(Native().cursorType, 12);
+    window->SetFlag(ControlFlag::WindowDragging, false);
+    window->SizingEdges = 0;
+}
+
+}  // namespace
