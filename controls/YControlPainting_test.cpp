@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,11 @@
 #include "controls/layouts/YGridLayout.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "core/YException.h"
+#include "graphics/images/ImageFiles.h"
+#include "gui/GuiHooks.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/X11WindowSystem.h"
+#include "platform/GlxTestWindow.h"
 
 namespace {
 
@@ -390,4 +395,80 @@ TEST_F(PaintedWindowTest, NestedLayoutsPaintEveryControlInItsRectangle)
     window->UpdateWindow();
     EXPECT_GT(style.paintCalls, before);
     EXPECT_LE(style.paintCalls - before, 2);  // the control, and the ancestor layer behind it at most
+}
+
+namespace {
+
+// The same window on the X display, painted by software: what the server shows is compared.
+class PaintedWindowDisplay : public GuiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        GuiSettingsTest::SetUp();
+        GpuEnabled = 0;
+        BindRootControlFactory(
+            [](YWindowsModule& module) -> GuiControl* { return YControl::CreateRootControl(module); });
+        auto made = std::make_unique<YX11WindowSystem>();
+        system = made.get();
+        module = std::make_unique<YWindowsModule>();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+    }
+    void TearDown() override
+    {
+        module.reset();
+        BindRootControlFactory(nullptr);
+        GuiSettingsTest::TearDown();
+    }
+
+    TestStyle style;
+    YX11WindowSystem* system = nullptr;
+    std::unique_ptr<YWindowsModule> module;
+};
+
+}  // namespace
+
+TEST_F(PaintedWindowDisplay, TheServerShowsEveryControlInItsRectangle)
+{
+    auto window = std::make_unique<YControl>(module->rootControl->GetControl(), "main");
+    window->SetWindowStyle(&style);
+    window->SetFlag(ControlFlag::ResizableFromContent, false);
+    window->SetFlag(ControlFlag::KeepNonResizableSize, true);
+    window->SetFlag(ControlFlag::FixedMinimalSize, true);
+    window->SetFlag(ControlFlag::movetoscreencenter, false);
+    window->SetFlag(ControlFlag::autosavestate, false);
+    window->MinimalSize = YPoint{50, 40};
+    window->Position = YPoint{40, 560};  // a place no other display test paints on
+    window->Size = YPoint{240, 160};
+    window->InitWindow(nullptr, YString("painted"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    auto* buttons = new YSideLayout(window.get(), 3);
+    Box(window.get(), "ok", buttons, {60, 20});
+    auto* columns = new YStackLayout(window.get(), 0);
+    Box(window.get(), "left", columns, {40, 40});
+    YControl* right = Box(window.get(), "right", columns, {80, 40});
+    auto* grid = new YGridLayout(right, 2);
+    for (const char* id : {"a", "b", "c"})
+        Box(right, id, grid, {20, 15});
+    window->ShowWindow();
+    for (int32_t round = 0, quiet = 0; round < 50 && quiet < 3; ++round)
+        quiet = system->ProcessPendingMessages() == 0 ? quiet + 1 : 0;
+
+    const YPoint size = window->GetEffectiveSize();
+    const std::vector<uint32_t> pixels = platform::ReadWindowPixels(
+        system->GetDisplay().GetXDisplay(), platform::XId(system->GetNativeHandle(window.get())), size.x, size.y);
+    ASSERT_EQ(pixels.size(), size_t(size.x) * size_t(size.y));
+    YBitmap shown(size.x, size.y);
+    YBitmap expected(size.x, size.y);
+    expected.FillRect(YRect{0, 0, size.x - 1, size.y - 1}, 0xFF000000u);
+    PaintExpected(*window, expected);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < size.y; ++y)
+        for (int32_t x = 0; x < size.x; ++x) {
+            shown.At(x, y) = pixels[size_t(y) * size_t(size.x) + size_t(x)];
+            differing += shown.At(x, y) != expected.At(x, y);
+        }
+    const std::filesystem::path folder = std::filesystem::path(QUARRIO_BINARY_DIR) / "test-output" / "controls";
+    std::filesystem::create_directories(folder);
+    SavePNGFile(shown, YString::FromLatin1((folder / "painted-window.png").string().c_str()));
+    SavePNGFile(expected, YString::FromLatin1((folder / "painted-window-expected.png").string().c_str()));
+    EXPECT_EQ(differing, 0) << "pixels differing from the controls' rectangles (see test-output/controls/)";
 }
