@@ -49,17 +49,6 @@ private:
 
 constexpr uint8_t HelpCaptionButton = 0x08;
 
-// Temporary, until the control utilities' SetVisible is on the main line: what it does to a
-// control whose window has not been shown, which is when properties are read.
-void SetVisibleBeforeShown(YControl& control, bool show)
-{
-    if (show && !control.TestFlag(ControlFlag::Showable))
-        return;
-    control.SetFlag(ControlFlag::Visible, show);
-    if (control.Companion != nullptr)
-        control.Companion->SetFlag(ControlFlag::Visible, show);
-}
-
 }  // namespace
 
 void YControl::LoadProperties(YElement& node)
@@ -68,7 +57,7 @@ void YControl::LoadProperties(YElement& node)
     if (read.Has("id"))
         Id = read.Value().ToText();
     if (read.Has("visible"))
-        SetVisibleBeforeShown(*this, read.Value().ToBool());
+        SetVisible(read.Value().ToBool());
     read.Keyword("controltype", ControlTypeKeywords, 2, ControlType);
     if (read.Has("enabled"))
         SetEnabled(read.Value().ToBool());
@@ -120,13 +109,8 @@ void YControl::LoadProperties(YElement& node)
     }
     if (!read.Has("showhelp") || read.Value().ToInt() != 0)
         CaptionButtons |= HelpCaptionButton;
-    if (read.Has("help")) {
-        HelpText = read.Value().ToText();
-        if (!HelpText.IsEmpty()) {
-            Flags.Set(ControlFlag::UseParentHelp, false);
-            CaptionButtons |= HelpCaptionButton;
-        }
-    }
+    if (read.Has("help"))
+        SetHelpText(read.Value().ToText());
     read.Flag("useparenthelp", *this, ControlFlag::UseParentHelp);
     read.Flag("closeonescape", *this, ControlFlag::closeonescape);
     read.Flag("movetoscreencenter", *this, ControlFlag::movetoscreencenter);
