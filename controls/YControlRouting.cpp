@@ -597,8 +597,7 @@ void YControl::UpdateHoverAt(const YPoint& point, YControl* preset)
     while (control != nullptr) {
         control->UpdateHover(point, below);
         below = nullptr;
-        if (control->CaptureChild != nullptr || control->HoverChild == nullptr ||
-            !control->HoverChild->Flags.Test(ControlFlag::Hovered))
+        if (control->CaptureChild != nullptr || control->HoverChild == nullptr)
             break;
         control = control->HoverChild;
     }

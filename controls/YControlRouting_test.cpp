@@ -548,3 +548,22 @@ TEST_F(HoverTest, ABorderDragShowsTheEdgesCursorOutsideTheControls)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HoverTest, TheWindowSystemsHoverUpdateReachesTheDeepestControl)
+{
+    RecordingControl* inner = AddChild(right, "inner", 10, 10, 20, 20);
+    PointAt(window, 115, 15);
+    window->UpdateHover();
+    EXPECT_TRUE(right->TestFlag(ControlFlag::Hovered));
+    EXPECT_TRUE(inner->TestFlag(ControlFlag::Hovered));
+    EXPECT_EQ(right->HoverChild, inner);
+    PointAt(window, 10, 10);
+    window->UpdateHover();
+    EXPECT_FALSE(inner->TestFlag(ControlFlag::Hovered));
+    EXPECT_FALSE(right->TestFlag(ControlFlag::Hovered));
+    EXPECT_TRUE(left->TestFlag(ControlFlag::Hovered));
+}
+
+}  // namespace
