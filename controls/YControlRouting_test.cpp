@@ -567,3 +567,22 @@ TEST_F(HoverTest, TheWindowSystemsHoverUpdateReachesTheDeepestControl)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoutingTest, AForwardedMessageIsMovedIntoTheOtherWindow)
+{
+    RecordingControl* from = MakeWindow(200, 100, "from");
+    RecordingControl* to = MakeWindow(200, 100, "to");
+    to->Position = YPoint{400, 150};
+    GiveNativeWindow(from);
+    GiveNativeWindow(to);
+    RecordingControl* target = AddChild(to, "target", 0, 0, 200, 100);
+    YPoint seen{-1, -1};
+    target->onMessage = [&](ControlMessage& message) { seen = YPoint{message.x, message.y}; };
+    ControlMessage move = Message(from, MessagePointerMove, 350, 80);
+    from->ForwardMessageTo(to, move);
+    EXPECT_EQ(seen, (YPoint{50, 30})) << "(100 + 350, 100 + 80) on the screen is (50, 30) in the other window";
+}
+
+}  // namespace
