@@ -424,6 +424,9 @@ public:
     // the context help menu.
     void ShowHelp(bool showWhenNone);
     void ShowHelpContextMenu();
+    // The press of a Help button owned by this window or panel: the help popup, "Sorry" page
+    // included; with Ctrl, Alt and Shift held while "Doc" is set, the documentation as PDF.
+    void HandleHelpKey();
 
 private:
     int32_t RoutePointerMessage(ControlMessage& message);

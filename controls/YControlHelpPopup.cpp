@@ -92,3 +92,8 @@ void YControl::ShowHelpContextMenu()
 {
     OpenHelpContextMenu(this, &OnHelpMenuChoice);
 }
+
+void YControl::HandleHelpKey()
+{
+    ShowHelpPopup(this, true);
+}
