@@ -20,6 +20,9 @@
 #include "app/startup/SampleRootBinding.h"
 #include "app/startup/SettingsFiles.h"
 #include "app/startup/Teardown.h"
+#include "controls/YControl.h"
+#include "controls/registry/ControlTypeRegistry.h"
+#include "controls/registry/CoreControlTypes.h"
 #include "core/Paths.h"
 #include "core/PathCodec.h"
 #include "core/ProcessorInfo.h"
@@ -424,6 +427,10 @@ void InstallApplicationBindings()
     BindApplicationResources();
     BindOfflineDataHooks();
     BindPresetMergeHook();
+    // The GUI's root control and the control types that element nodes name.
+    BindRootControl();
+    BindControlTypeRegistry();
+    BindCoreControlTypes();
 }
 
 // --- delete at restart ------------------------------------------------------------------------
