@@ -247,6 +247,33 @@ const char* const CornerTypeNames[11] = {"Normal",
                                          "Round top & bottom line",
                                          "Triangle",
                                          "Triangle exterior"};
+const char* const BlendModeNames[27] = {"None",
+                                        "AlphaBlend",
+                                        "Combine",
+                                        "Modulate",
+                                        "Screen",
+                                        "ModulateScreen",
+                                        "ScreenModulate",
+                                        "Color",
+                                        "ColorWithSaturation",
+                                        "ColorMulSaturation",
+                                        "CopyS",
+                                        "CopyV",
+                                        "Copy",
+                                        "Overlay",
+                                        "Invert",
+                                        "Add",
+                                        "Subtract",
+                                        "Average",
+                                        "Min",
+                                        "Max",
+                                        "Lighten",
+                                        "Darken",
+                                        "Difference",
+                                        "IncContrast",
+                                        "DecContrast",
+                                        "LightenByContrast",
+                                        "DarkenByContrast"};
 const char* const ImageFillNames[5] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
 const char* const InversionNames[4] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
 const char* const StyleMetricNames[50] = {"XSpaceInYContent",
@@ -324,3 +351,4 @@ constinit KeywordSwitch<11> CornerTypeKeywords(CornerTypeNames);
 constinit KeywordSwitch<5> ImageFillKeywords(ImageFillNames);
 constinit KeywordSwitch<4> InversionKeywords(InversionNames);
 constinit KeywordSwitch<50> StyleMetricKeywords(StyleMetricNames);
+constinit KeywordSwitch<27> BlendModeKeywords(BlendModeNames);

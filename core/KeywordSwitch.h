@@ -95,6 +95,7 @@ extern const char* const CornerTypeNames[11];          // "Normal" ... "Triangle
 extern const char* const ImageFillNames[5];            // "Stretch" ... "Disabled"; fallback 0
 extern const char* const InversionNames[4];            // "Not inverted" ... "Automatic"; fallback 3
 extern const char* const StyleMetricNames[50];         // the style's metrics; fallback 0
+extern const char* const BlendModeNames[27];           // "None" ... "DarkenByContrast": drawing blend modes
 
 // One shared table object per list.
 extern KeywordSwitch<2> EnvelopeSmoothingKeywords;
@@ -121,3 +122,4 @@ extern KeywordSwitch<11> CornerTypeKeywords;
 extern KeywordSwitch<5> ImageFillKeywords;
 extern KeywordSwitch<4> InversionKeywords;
 extern KeywordSwitch<50> StyleMetricKeywords;
+extern KeywordSwitch<27> BlendModeKeywords;

@@ -1,0 +1,29 @@
+#pragma once
+// ImageStyleContext: what the readers and painters of style images ask of the style that owns
+// them: its five working main colours (after its colour inversion), whether it inverts the
+// colours of its definition, its metric scale, and the bitmaps of its package. The textured style
+// implements it; tests give a small stand-in.
+
+#include "core/YString.h"
+#include "graphics/drawing/DrawingTypes.h"
+
+#include <cstdint>
+
+class YBitmap;
+
+class ImageStyleContext {
+public:
+    static constexpr int32_t MainColorCount = 5;
+
+    virtual ~ImageStyleContext() = default;
+
+    // Main colour 0..4; any other index is transparent black.
+    virtual YColor GetMainColor(int32_t index) const noexcept = 0;
+    // The definition's InvertColors setting.
+    virtual bool GetInvertColors() const noexcept = 0;
+    // The scale of the style's metrics (the display scale times the style's "Resize").
+    virtual double GetMetricScale() const noexcept = 0;
+    // The package's bitmap with this resource id, unscaled; false (the bitmap left as it was)
+    // when the package has no such resource.
+    virtual bool ReadStyleBitmap(const YString& id, YBitmap& bitmap) = 0;
+};

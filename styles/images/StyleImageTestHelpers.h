@@ -1,0 +1,49 @@
+#pragma once
+// Test helpers of the style image code: a stand-in style with settable main colours, colour
+// inversion, metric scale and package bitmaps, and elements built from attribute lists.
+
+#include "graphics/bitmaps/YBitmap.h"
+#include "styles/images/ImageStyleContext.h"
+#include "text/YElement.h"
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+class FakeImageStyle : public ImageStyleContext {
+public:
+    YColor mainColors[MainColorCount] = {};
+    bool invertColors = false;
+    double metricScale = 1.0;
+    std::map<std::string, YBitmap> bitmaps;  // by resource id
+    int32_t bitmapReads = 0;
+
+    YColor GetMainColor(int32_t index) const noexcept override
+    {
+        return index >= 0 && index < MainColorCount ? mainColors[index] : 0;
+    }
+    bool GetInvertColors() const noexcept override { return invertColors; }
+    double GetMetricScale() const noexcept override { return metricScale; }
+    bool ReadStyleBitmap(const YString& id, YBitmap& bitmap) override
+    {
+        ++bitmapReads;
+        const auto it = bitmaps.find(id.ToUTF8StdString());
+        if (it == bitmaps.end())
+            return false;
+        bitmap.Assign(it->second);
+        return true;
+    }
+};
+
+using AttributeList = std::initializer_list<std::pair<const char*, const char*>>;
+
+// An element named name with the attributes as texts, in order.
+inline std::unique_ptr<YElement> MakeElement(const char* name, AttributeList attributes)
+{
+    auto element = std::make_unique<YElement>(YString::FromLatin1(name));
+    for (const auto& [key, value] : attributes)
+        element->SetAttribute(YKey(YString::FromLatin1(key)), YVariant(YString::FromLatin1(value)));
+    return element;
+}
