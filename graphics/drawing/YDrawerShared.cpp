@@ -165,21 +165,31 @@ void SplitHalves(const YRect& rect, bool rows, YRect& firstHalf, YRect& secondHa
     }
 }
 
+// c1 to c2 over the first half and back over the second. A rectangle one pixel across has no
+// second half: it is left out, since a drawer that puts corners in order would paint it outside
+// the rectangle.
+void FillHalves(YDrawer& drawer, const YRect& rect, bool rows, YColor c1, YColor c2, int32_t direction, int32_t mode)
+{
+    YRect a, b;
+    SplitHalves(rect, rows, a, b);
+    if (!a.IsEmpty())
+        drawer.FillRectangleGradient(a, c1, c2, direction, mode);
+    if (!b.IsEmpty())
+        drawer.FillRectangleGradient(b, c2, c1, direction, mode);
+}
+
 }  // namespace
 
 void YDrawer::FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_t gradientType, int32_t mode)
 {
     constexpr int32_t leftToRight = 1, topToBottom = 2;
-    YRect a, b;
     switch (gradientType) {
     case 0: FillRectangleGradient(rect, c1, c2, topToBottom, mode); return;
     case 1: FillRectangleGradient(rect, c2, c1, topToBottom, mode); return;
     case 2:
     case 3: {
         const YColor p = gradientType == 2 ? c1 : c2, q = gradientType == 2 ? c2 : c1;
-        SplitHalves(rect, true, a, b);
-        FillRectangleGradient(a, p, q, topToBottom, mode);
-        FillRectangleGradient(b, q, p, topToBottom, mode);
+        FillHalves(*this, rect, true, p, q, topToBottom, mode);
         return;
     }
     case 4: FillRectangleGradient(rect, c1, c2, leftToRight, mode); return;
@@ -187,9 +197,7 @@ void YDrawer::FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_
     case 6:
     case 7: {
         const YColor p = gradientType == 6 ? c1 : c2, q = gradientType == 6 ? c2 : c1;
-        SplitHalves(rect, false, a, b);
-        FillRectangleGradient(a, p, q, leftToRight, mode);
-        FillRectangleGradient(b, q, p, leftToRight, mode);
+        FillHalves(*this, rect, false, p, q, leftToRight, mode);
         return;
     }
     default: return;
@@ -198,10 +206,7 @@ void YDrawer::FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_
 
 void YDrawer::FillGradientMirrored(const YRect& rect, YColor c1, YColor c2, int32_t direction, int32_t mode)
 {
-    YRect a, b;
-    SplitHalves(rect, direction == 2, a, b);
-    FillRectangleGradient(a, c1, c2, direction, mode);
-    FillRectangleGradient(b, c2, c1, direction, mode);
+    FillHalves(*this, rect, direction == 2, c1, c2, direction, mode);
 }
 
 namespace {

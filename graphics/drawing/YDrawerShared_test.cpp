@@ -215,6 +215,20 @@ TEST(FillGradientByType, TypesSplitAndReverse)
     }
 }
 
+TEST(FillGradientByType, OnePixelAcrossHasNoSecondHalf)
+{
+    for (const int32_t type : {2, 3, 6, 7}) {
+        RecordingDrawer d;
+        d.FillGradientByType(YRect{5, 5, 5, 5}, 1, 2, type, 1);
+        ASSERT_EQ(d.calls.size(), 1u) << type;
+        EXPECT_EQ(d.calls[0].rect, (YRect{5, 5, 5, 5})) << type;
+    }
+    RecordingDrawer d;
+    d.FillGradientMirrored(YRect{0, 3, 9, 3}, 1, 2, 2, 1);
+    ASSERT_EQ(d.calls.size(), 1u);
+    EXPECT_EQ(d.calls[0].rect, (YRect{0, 3, 9, 3}));
+}
+
 TEST(FillGradientMirrored, SplitsByDirection)
 {
     RecordingDrawer d;

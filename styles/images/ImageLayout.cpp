@@ -98,8 +98,8 @@ ShapeSettings ReadShapeSettings(const YElement& element, const ImageStyleContext
     shape.width = ReadInt(element, YKey("width"), defaults.width);
     shape.height = ReadInt(element, YKey("height"), defaults.height);
     shape.minimalSizeByCorners = ReadByte(element, YKey("minimalsizebycorners"), defaults.minimalSizeByCorners);
-    shape.cornerSize = ReadInt(element, YKey("cornersize"), defaults.cornerSize);
-    shape.lineWidth = ReadInt(element, YKey("linewidth"), defaults.lineWidth);
+    shape.cornerSize = std::max(0, ReadInt(element, YKey("cornersize"), defaults.cornerSize));
+    shape.lineWidth = std::max(0, ReadInt(element, YKey("linewidth"), defaults.lineWidth));
     shape.blendMode = ReadBlendMode(element, defaults.blendMode);
     shape.alpha = ReadByte(element, YKey("alpha"), defaults.alpha);
     const bool invert = style.GetInvertColors();

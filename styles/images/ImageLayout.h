@@ -5,7 +5,8 @@
 // as its defaults: an absent attribute inherits, except "Oversampling", which is 1 unless given.
 //
 // Values that a style file may give out of range are mended when read: an "Oversampling" below 1
-// (it divides sizes) reads as 1, a negative "hcorner" or "vcorner" as 0.
+// (it divides sizes) reads as 1, a negative "hcorner", "vcorner", "cornersize" or "linewidth"
+// as 0.
 
 #include "styles/images/Colorization.h"
 

@@ -1,15 +1,17 @@
 #pragma once
 // ImageStyleContext: what the readers and painters of style images ask of the style that owns
 // them: its five working main colours (after its colour inversion), whether it inverts the
-// colours of its definition, its metric scale, and the bitmaps of its package. The textured style
+// colours of its definition, its metric scale and scale rule, and the bitmaps and resources of its package. The textured style
 // implements it; tests give a small stand-in.
 
 #include "core/YString.h"
 #include "graphics/drawing/DrawingTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 class YBitmap;
+class YStream;
 
 class ImageStyleContext {
 public:
@@ -26,4 +28,10 @@ public:
     // The package's bitmap with this resource id, unscaled; false (the bitmap left as it was)
     // when the package has no such resource.
     virtual bool ReadStyleBitmap(const YString& id, YBitmap& bitmap) = 0;
+    // The package's resource with this id as a stream of its stored bytes; throws the package's
+    // "resource not found" error when there is none.
+    virtual std::unique_ptr<YStream> OpenResource(const YString& id) = 0;
+    // The style's scale rule for sizes read from its definition.
+    virtual int32_t ScaleX(int32_t length) const noexcept = 0;
+    virtual int32_t ScaleY(int32_t length) const noexcept = 0;
 };

@@ -2,7 +2,10 @@
 // Test helpers of the style image code: a stand-in style with settable main colours, colour
 // inversion, metric scale and package bitmaps, and elements built from attribute lists.
 
+#include "core/YFileStream.h"
+#include "core/YFormatter.h"
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/DrawerStyle.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/YElement.h"
 
@@ -17,7 +20,8 @@ public:
     YColor mainColors[MainColorCount] = {};
     bool invertColors = false;
     double metricScale = 1.0;
-    std::map<std::string, YBitmap> bitmaps;  // by resource id
+    std::map<std::string, YBitmap> bitmaps;        // by resource id
+    std::map<std::string, std::string> resources;  // stored bytes by resource id
     int32_t bitmapReads = 0;
 
     YColor GetMainColor(int32_t index) const noexcept override
@@ -35,6 +39,15 @@ public:
         bitmap.Assign(it->second);
         return true;
     }
+    std::unique_ptr<YStream> OpenResource(const YString& id) override
+    {
+        auto it = resources.find(id.ToUTF8StdString());
+        if (it == resources.end())
+            ThrowFormatted(0, YString("Cannot find requested resource ({0})."), id);
+        return std::make_unique<YMemoryStream>(it->second.data(), int64_t(it->second.size()));
+    }
+    int32_t ScaleX(int32_t length) const noexcept override { return ScaleLength(metricScale, length); }
+    int32_t ScaleY(int32_t length) const noexcept override { return ScaleLength(metricScale, length); }
 };
 
 using AttributeList = std::initializer_list<std::pair<const char*, const char*>>;

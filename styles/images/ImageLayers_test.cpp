@@ -1,0 +1,182 @@
+#include "core/YException.h"
+#include "core/YFileStream.h"
+#include "io/YZlibStream.h"
+#include "styles/images/StateImages.h"
+#include "styles/images/StyleImageTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+YBitmap Solid(int32_t width, int32_t height, YColor color)
+{
+    YBitmap bitmap(width, height);
+    bitmap.Fill(color);
+    return bitmap;
+}
+
+// Reads one layer from an "image" element over a FakeImageStyle.
+struct LayerFixture {
+    FakeImageStyle style;
+    ImageRecord record;
+    LayerRecord layer;
+
+    void Read(YElement& element) { ReadLayer(layer, element, style, record); }
+    void Read(AttributeList attributes)
+    {
+        const auto element = MakeElement("image", attributes);
+        Read(*element);
+    }
+};
+
+std::string Deflate(const std::string& bytes)
+{
+    YMemoryStream out;
+    {
+        YZlibStream deflater(&out, true, 100);
+        deflater.Write(bytes.data(), int64_t(bytes.size()));
+        deflater.Finish();
+    }
+    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetLength()));
+}
+
+TEST(ReadLayerTest, CornersMinimalSizeAndTheRequiredId)
+{
+    LayerFixture f;
+    f.style.bitmaps["k"] = Solid(16, 16, 0xFF000000);
+    f.Read({{"id", "k"}, {"hcorner", "5"}, {"minw", "8"}, {"vcorner", "1000"}, {"minh", "100"}});
+    EXPECT_EQ(f.layer.layout.minWidth, 11);
+    EXPECT_EQ(f.layer.layout.vCorner, 8);  // at most half the bitmap
+    EXPECT_EQ(f.layer.layout.minHeight, 100);
+
+    // A missing resource gives a transparent pixel.
+    f.Read({{"id", "absent"}});
+    EXPECT_EQ(f.layer.bitmap.width, 1);
+    EXPECT_EQ(f.layer.bitmap.At(0, 0), 0u);
+
+    try {
+        f.Read({{"minw", "3"}});
+        FAIL() << "a layer without id was read";
+    } catch (const YException& e) {
+        EXPECT_NE(e.message.ToUTF8StdString().find("(id)"), std::string::npos);
+    }
+}
+
+TEST(ReadLayerTest, ContrastBrightnessAndInversion)
+{
+    struct Case {
+        const char* contrast;
+        const char* brightness;
+        bool invert;
+        YColor in;
+        YColor out;
+    };
+    const Case cases[] = {
+        {"1", "0", false, 0x80102030, 0x80102030},
+        {"1", "0.5", false, 0x80102030, MakeColor(0x80, 0x10 + 127, 0x20 + 127, 0x30 + 127)},
+        {"1", "0.5", false, 0xFFF0F0F0, 0xFFFFFFFF},
+        {"0", "0", false, 0x40FF0010, 0x407F7F7F},
+        {"1", "0", true, 0xFF000000, 0xFFFFFFFF},
+        {"1", "0", true, 0xFFFF0000, 0xFF000000},
+    };
+    for (const Case& c : cases) {
+        LayerFixture f;
+        f.style.invertColors = c.invert;
+        f.style.bitmaps["b"] = Solid(3, 2, c.in);
+        f.Read({{"id", "b"}, {"changecontrast", c.contrast}, {"changebrightness", c.brightness}});
+        EXPECT_EQ(f.layer.bitmap.At(2, 1), c.out) << c.contrast << " " << c.brightness;
+    }
+}
+
+TEST(ReadLayerTest, KnobStripsDecodeAgainstTheFrameAbove)
+{
+    // A 4 x 12 strip of three frames: frame 0 holds pixel values, later rows their differences.
+    YBitmap plain(4, 12);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            plain.At(x, y) = MakeColor(uint8_t(200 + y), uint8_t(x * 40 + y * 7), uint8_t(y * 19), uint8_t(x + y));
+    YBitmap encoded(plain);
+    auto* bytes = reinterpret_cast<uint8_t*>(encoded.pixels);
+    const auto* source = reinterpret_cast<const uint8_t*>(plain.pixels);
+    constexpr int32_t frameBytes = 4 * 4 * 4;
+    for (int32_t i = frameBytes; i < 4 * 12 * 4; ++i)  // rows 4.. against the row 4 above, biased by 128
+        bytes[i] = uint8_t(source[i] - source[i - frameBytes] + 128);
+
+    LayerFixture f;
+    f.style.bitmaps["strip"] = encoded;
+    f.Read({{"id", "strip"}, {"knobcompression", "1"}});
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(f.layer.bitmap.At(x, y), plain.At(x, y)) << x << "," << y;
+
+    // A square bitmap has nothing to decode.
+    f.style.bitmaps["square"] = Solid(4, 4, 0x11223344);
+    f.Read({{"id", "square"}, {"knobcompression", "1"}});
+    EXPECT_EQ(f.layer.bitmap.At(3, 3), 0x11223344u);
+
+    // Mode 2: the alpha plane from the resource "<id>alpha", decoded the same way.
+    std::string alpha(4 * 8, '\0');
+    for (int32_t i = 0; i < 16; ++i)
+        alpha[size_t(i)] = char(i * 10);
+    for (int32_t i = 16; i < 32; ++i)
+        alpha[size_t(i)] = char(128 + 1);  // one more than the pixel 4 rows above
+    f.style.bitmaps["two"] = Solid(4, 8, 0xFF336699);
+    f.style.resources["twoalpha"] = Deflate(alpha);
+    f.Read({{"id", "two"}, {"knobcompression", "2"}});
+    EXPECT_EQ(f.layer.bitmap.At(2, 1), MakeColor(60, 0x33, 0x66, 0x99));
+    EXPECT_EQ(f.layer.bitmap.At(2, 5), MakeColor(61, 0x33, 0x66, 0x99));
+
+    f.style.resources["twoalpha"] = Deflate(alpha.substr(0, 20));
+    EXPECT_THROW(f.Read({{"id", "two"}, {"knobcompression", "2"}}), YException);
+    f.style.resources.clear();
+    EXPECT_THROW(f.Read({{"id", "two"}, {"knobcompression", "2"}}), YException);
+}
+
+TEST(ReadLayerTest, FilterNumbersThatAreNotNumbersAreClamped)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* attribute;
+        double value;
+        YColor out;  // of the pixel 0xFF40C07F
+    };
+    const Case cases[] = {
+        {"changecontrast", nan, 0xFF40C07F},  // not a number is no change
+        {"changecontrast", inf, 0xFF00FF7F},      {"changecontrast", 1e300, 0xFF00FF7F},
+        {"changecontrast", -inf, 0xFFFF007F},     {"changebrightness", inf, 0xFFFFFFFF},
+        {"changebrightness", -1e300, 0xFF000000}, {"changebrightness", nan, 0xFF40C07F},  // not a number is no change
+        {"changesaturation", -inf, 0xFFC0C0C0},                                           // grey of the pixel's value
+        {"multiplysaturation", 1e300, 0},  // any colour: only no fault is asked
+        {"multiplysaturation", nan, 0},
+    };
+    for (const Case& c : cases) {
+        LayerFixture f;
+        f.style.bitmaps["b"] = Solid(2, 2, 0xFF40C07F);
+        const auto element = MakeElement("image", {{"id", "b"}});
+        element->SetAttribute(YKey(YString::FromLatin1(c.attribute)), YVariant(c.value));
+        f.Read(*element);
+        if (c.out != 0) {
+            EXPECT_EQ(f.layer.bitmap.At(1, 1), c.out) << c.attribute << " " << c.value;
+        }
+        EXPECT_EQ(ColorAlpha(f.layer.bitmap.At(1, 1)), 0xFF);
+    }
+}
+
+TEST(ReadLayerTest, MainColourTintsTheBitmap)
+{
+    LayerFixture f;
+    f.style.mainColors[2] = 0xFF0000FF;
+    f.style.bitmaps["b"] = Solid(2, 2, 0xFF808080);
+    f.Read({{"id", "b"}, {"changecolortomain2", "255"}, {"colorizewithsaturation", "1"}});
+    const YColor tinted = f.layer.bitmap.At(0, 0);
+    EXPECT_GT(ColorBlue(tinted), ColorRed(tinted));
+    EXPECT_TRUE(f.layer.bitmap.IsModified());
+    EXPECT_EQ(f.layer.layout.colorization.colorizeAmount, 255);
+}
+
+}  // namespace

@@ -1,0 +1,534 @@
+#include "styles/images/StateImages.h"
+
+#include "controls/YControl.h"
+#include "core/FloatConversion.h"
+#include "core/YException.h"
+#include "core/YStream.h"
+#include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YShape.h"
+#include "io/YZlibStream.h"
+#include "styles/images/ImageStyleContext.h"
+#include "text/Colours.h"
+#include "text/YElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+constexpr const char* StateElementNames[StateCount] = {"normal",  "focused",   "hl",      "focusedhl",
+                                                       "clicked", "clickedhl", "disabled"};
+constexpr const char* StateAlphaNames[StateCount] = {"normalalpha",  "Focusedalpha",   "HLalpha",      "FocusedHLalpha",
+                                                     "Clickedalpha", "ClickedHLalpha", "Disabledalpha"};
+
+const YVariant* Find(const YElement& element, const char* name)
+{
+    const AttributeNode* node = element.FindAttribute(YKey(YString::FromLiteral(name)));
+    return node ? &node->value : nullptr;
+}
+
+int32_t ReadInt(const YElement& element, const char* name, int32_t defaultValue)
+{
+    const YVariant* value = Find(element, name);
+    return value ? value->ToInt() : defaultValue;
+}
+
+double ReadDouble(const YElement& element, const char* name, double defaultValue)
+{
+    const YVariant* value = Find(element, name);
+    return value ? value->ToDouble() : defaultValue;
+}
+
+// A double made single precision without overflowing the float range (the filters compute in
+// single precision; a value beyond it would be undefined to convert).
+float ToFloatClamped(double value) noexcept
+{
+    if (value != value)
+        return 0.0f;
+    return static_cast<float>(std::clamp(value, -1e30, 1e30));
+}
+
+uint8_t ClampChannel(int64_t value) noexcept
+{
+    return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255));
+}
+
+// Contrast around 127 and added brightness, on the colour channels inside the clip rectangle;
+// paletted bitmaps stay.
+void ChangeLayerContrast(YBitmap& bitmap, double contrast, double brightness)
+{
+    if (!bitmap.HasPixels() || bitmap.paletted != 0)
+        return;
+    const int64_t m = TruncateToInt32(ToFloatClamped(contrast) * 255.0f);
+    const int64_t o = int64_t(TruncateToInt32(ToFloatClamped(brightness) * 255.0f)) + 127;
+    YRect clip = bitmap.clip;
+    clip.x0 = std::max(clip.x0, 0);
+    clip.y0 = std::max(clip.y0, 0);
+    clip.x1 = std::min(clip.x1, bitmap.width - 1);
+    clip.y1 = std::min(clip.y1, bitmap.height - 1);
+    for (int32_t y = clip.y0; y <= clip.y1; ++y) {
+        YColor* row = bitmap.Row(y);
+        for (int32_t x = clip.x0; x <= clip.x1; ++x) {
+            const YColor p = row[x];
+            const auto channel = [&](uint8_t c) { return ClampChannel((int64_t(c) - 127) * m / 255 + o); };
+            row[x] = MakeColor(ColorAlpha(p), channel(ColorRed(p)), channel(ColorGreen(p)), channel(ColorBlue(p)));
+        }
+    }
+}
+
+// The corners of a layer fit into its bitmap: at most half of each side.
+void FitCornersToBitmap(LayerRecord& layer)
+{
+    layer.layout.hCorner = std::clamp(layer.layout.hCorner, 0, std::max(0, layer.bitmap.width / 2));
+    layer.layout.vCorner = std::clamp(layer.layout.vCorner, 0, std::max(0, layer.bitmap.height / 2));
+}
+
+// Undoes the frame-difference encoding of a knob strip (1: all four bytes; 2: the alpha plane,
+// read from the resource named id + "alpha").
+void DecodeKnobStrip(LayerRecord& layer, int32_t compression, const YString& id, ImageStyleContext& style)
+{
+    YBitmap& bitmap = layer.bitmap;
+    if (compression == 1) {
+        if (bitmap.height > bitmap.width)
+            bitmap.DecodeBandDeltas(bitmap.width);
+        return;
+    }
+    if (compression != 2)
+        return;
+    YString alphaId = id;
+    alphaId += YString("alpha");
+    const std::unique_ptr<YStream> stored = style.OpenResource(alphaId);
+    YZlibStream inflater(stored.get(), false, 100);
+    bitmap.ReadBandedAlphaPlane(bitmap.width, inflater);
+}
+
+YColorAdjustment ColorizeAdjustment(YColor target, uint8_t withSaturation, const ColorizationSettings& settings)
+{
+    YColorAdjustment adjustment;
+    adjustment.enabled = 1;
+    adjustment.colorizeColor = target;
+    adjustment.colorizeWithSaturation = withSaturation;
+    adjustment.colorizeWithBrightness = settings.colorizeWithBrightness;
+    adjustment.colorizationAlgorithm = settings.algorithm;
+    return adjustment;
+}
+
+// Tints the whole layer toward the main colours by its colour amounts; true when any acted.
+bool TintLayerToMainColors(LayerRecord& layer, const ImageStyleContext& style)
+{
+    const ColorizationSettings& settings = layer.layout.colorization;
+    bool tinted = false;
+    for (int32_t i = 0; i < ImageStyleContext::MainColorCount; ++i) {
+        const uint32_t a = settings.colorToMain[i];
+        if (a == 0)
+            continue;
+        const YColor main = style.GetMainColor(i);
+        const YColor target = (main & 0x00FFFFFFu) | (((a * (ColorAlpha(main) + 1u)) >> 8) << 24);
+        layer.bitmap.AdjustColors(ColorizeAdjustment(target, settings.colorizeWithSaturation, settings));
+        tinted = true;
+    }
+    return tinted;
+}
+
+int32_t AlphaTimes(uint8_t alpha, int32_t factor) noexcept
+{
+    return ((int32_t(alpha) + 1) * factor) >> 8;
+}
+
+YColor WithAlpha(YColor color, int32_t alpha) noexcept
+{
+    return (color & 0x00FFFFFFu) | (uint32_t(alpha & 0xFF) << 24);
+}
+
+LayerRecord* ChooseLayer(ImageRecord& record, const YRect& rect)
+{
+    if (record.layers.empty())
+        return nullptr;
+    if (record.layers.size() == 1)
+        return record.layers.front().get();
+    const int64_t width = int64_t(rect.x1) - rect.x0 + 1;
+    const int64_t height = int64_t(rect.y1) - rect.y0 + 1;
+    for (const auto& layer : record.layers)
+        if (layer->layout.minWidth <= width && layer->layout.minHeight <= height)
+            return layer.get();
+    return nullptr;
+}
+
+YSliceLayout SliceLayoutOf(const ImageLayout& layout)
+{
+    YSliceLayout slices;
+    slices.cornerX = layout.hCorner;
+    slices.cornerY = layout.vCorner;
+    slices.centre = layout.fill;
+    slices.topBottom = layout.hFill;
+    slices.leftRight = layout.vFill;
+    return slices;
+}
+
+double ValueOrZero(const double* value) noexcept
+{
+    return value == nullptr || std::isnan(*value) ? 0.0 : *value;
+}
+
+// A frame of a vertical strip of square frames chosen by the value.
+void PaintFrame(const ImageRecord& record, const LayerRecord& layer, YBitmap& bitmap, YDrawer& drawer,
+                const YRect& rect, uint8_t alpha, int32_t mode)
+{
+    const int32_t w = bitmap.width;
+    if (w <= 0 || bitmap.height <= 0)
+        return;
+    const int32_t frames = std::max(1, bitmap.height / w);
+    const double value = ValueOrZero(record.value);
+    const int32_t frame = std::clamp(RoundToInt32(double(frames - 1) * value), 0, frames - 1);
+    const int32_t top = w * frame;
+    const YRect source{0, top, w - 1, std::min(top + w - 1, bitmap.height - 1)};
+    if (record.arc == 0) {
+        drawer.DrawBitmapSliced(rect, bitmap, source, SliceLayoutOf(layer.layout), alpha, mode, 1.0);
+        return;
+    }
+    const double start = ValueOrZero(record.startValue);
+    if (start < 0.0001 && value > 0.9999) {
+        drawer.StretchBlt(rect, bitmap, source, alpha, mode);
+        return;
+    }
+    const double span = 2 * std::numbers::pi - 2 * record.angleMargin;
+    drawer.StretchBltArc(rect, bitmap, source, span * start + record.angleMargin, span * value + record.angleMargin,
+                         alpha, mode);
+}
+
+void PaintLayer(ImageRecord& record, LayerRecord& layer, YColor colorize, YDrawer& drawer, const YRect& rect,
+                uint8_t alpha, LayerDrawing drawing)
+{
+    const ColorizationSettings& settings = record.layout.colorization;
+    YBitmap& bitmap = ColorAlpha(colorize) != 0 && settings.colorizeAmount > 0 ? layer.GetColorized(colorize, settings)
+                                                                               : layer.bitmap;
+    if (!bitmap.HasPixels())
+        return;
+    const uint8_t effective = static_cast<uint8_t>(AlphaTimes(record.shape.alpha, alpha));
+    const int32_t mode = record.shape.blendMode;
+    const YRect whole{0, 0, bitmap.width - 1, bitmap.height - 1};
+    if (drawing == LayerDrawing::Fitted) {
+        drawer.DrawBitmapFitted(rect, bitmap, whole, 0, effective, mode);
+        return;
+    }
+    if (record.rotate != 0) {
+        const double angle = -(2 * std::numbers::pi - 2 * record.angleMargin) * ValueOrZero(record.value);
+        drawer.RotatedBlt(rect, bitmap, whole, ToFloatClamped(angle), effective, mode);
+        return;
+    }
+    if (record.value == nullptr) {
+        drawer.DrawBitmapSliced(rect, bitmap, whole, SliceLayoutOf(layer.layout), effective, mode, 1.0);
+        return;
+    }
+    PaintFrame(record, layer, bitmap, drawer, rect, effective, mode);
+}
+
+void PaintRecordShape(const ImageRecord& record, YColor colorize, YDrawer& drawer, const YRect& rect, uint8_t alpha)
+{
+    const ShapeSettings& s = record.shape;
+    YColor fill = 0, border = 0;
+    ColorizeImageColors(record, colorize, fill, border);
+    border = WithAlpha(border, AlphaTimes(ColorAlpha(border), alpha));
+    fill = WithAlpha(fill, AlphaTimes(ColorAlpha(fill), alpha));
+
+    YShape shape;
+    shape.rect = YRect{TruncateToInt32(double(rect.x0) + s.borderX + s.offsetX),
+                       TruncateToInt32(double(rect.y0) + s.borderY + s.offsetY),
+                       TruncateToInt32(double(rect.x1) - s.borderX + s.offsetX),
+                       TruncateToInt32(double(rect.y1) - s.borderY + s.offsetY)};
+    if (shape.rect.IsEmpty())
+        return;
+    const bool copyWithLayers = s.blendMode == 12 && !record.layers.empty();
+    shape.fillMode = copyWithLayers && ColorAlpha(fill) != 255 ? 1 : s.blendMode;
+    shape.borderMode = copyWithLayers && ColorAlpha(border) != 255 ? 1 : s.blendMode;
+    shape.borderWidth = s.lineWidth;
+    shape.cornerSize = s.cornerSize;
+    shape.borderColor = border;
+    shape.fillColor = fill;
+    shape.fillColor2 = GradientEndColor(fill, s.gradient);
+    shape.gradientType = s.gradientType;
+    shape.cornerType = s.cornerType;
+    drawer.PaintShape(shape);
+}
+
+}  // namespace
+
+YBitmap& LayerRecord::GetColorized(YColor colorize, const ColorizationSettings& settings)
+{
+    const auto found =
+        std::find_if(cache.begin(), cache.end(), [colorize](const auto& entry) { return entry->key == colorize; });
+    if (found != cache.end()) {
+        std::rotate(cache.begin(), found, found + 1);
+        return cache.front()->bitmap;
+    }
+    if (cache.size() > ColorizedCacheLimit)
+        cache.resize(ColorizedCacheLimit);
+    auto entry = std::make_unique<ColorizedBitmap>();
+    entry->key = colorize;
+    entry->bitmap.Assign(bitmap);
+    entry->bitmap.AdjustColors(ColorizeAdjustment(ScaleColorizeTarget(colorize, settings.colorizeAmount),
+                                                  settings.colorizeWithSaturation2, settings));
+    cache.insert(cache.begin(), std::move(entry));
+    return cache.front()->bitmap;
+}
+
+void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& style, const ImageRecord& record)
+{
+    layer.layout = ReadImageLayout(element, record.layout);
+    const YString id = element.GetRequiredAttribute(YKey("id")).ToText();
+    if (!style.ReadStyleBitmap(id, layer.bitmap)) {
+        layer.bitmap.SetSize(1, 1);
+        layer.bitmap.Fill(0);
+    }
+    FitCornersToBitmap(layer);
+    ImageLayout& layout = layer.layout;
+    // The stretched centre keeps at least one pixel between the corners.
+    if (2 * int64_t(layout.hCorner) >= layout.minWidth)
+        layout.minWidth = 2 * layout.hCorner + 1;
+    if (2 * int64_t(layout.vCorner) >= layout.minHeight)
+        layout.minHeight = 2 * layout.vCorner + 1;
+
+    DecodeKnobStrip(layer, ReadInt(element, "knobcompression", 0), id, style);
+    if (style.GetInvertColors())
+        layer.bitmap.InvertValue();
+
+    bool modified = false;
+    const double contrast = ReadDouble(element, "changecontrast", 1);
+    const double brightness = ReadDouble(element, "changebrightness", 0);
+    if (std::fabs(contrast - 1) >= 1e-10 || std::fabs(brightness) >= 1e-10) {
+        ChangeLayerContrast(layer.bitmap, contrast, brightness);
+        modified = true;
+    }
+    const double addSaturation = ReadDouble(element, "changesaturation", 0);
+    const double multiplySaturation = ReadDouble(element, "multiplysaturation", 1);
+    if (std::fabs(addSaturation) >= 1e-10 || std::fabs(multiplySaturation - 1) >= 1e-10)
+        layer.bitmap.ChangeSaturation(TruncateToInt32(addSaturation), ToFloatClamped(multiplySaturation));
+    if (TintLayerToMainColors(layer, style))
+        modified = true;
+    if (modified)
+        layer.bitmap.SetModified();
+}
+
+int32_t ReadImageRecord(ImageRecord& record, const YElement& element, ImageStyleContext& style,
+                        const ImageRecord& defaults, int32_t force)
+{
+    record.shape = ReadShapeSettings(element, style, defaults.shape);
+    record.layout = ReadImageLayout(element, defaults.layout);
+    record.layers.clear();
+    record.layers.shrink_to_fit();
+    int32_t result = 1;
+    for (const YElement* child = element.firstChild; child != nullptr; child = child->nextSibling) {
+        if (!child->GetName().EqualsNoCase(YString("image")))
+            continue;
+        record.layers.push_back(std::make_unique<LayerRecord>());
+        LayerRecord& layer = *record.layers.back();
+        ReadLayer(layer, *child, style, record);
+        const int32_t f = layer.layout.oversampling;
+        if (force == ResampleAlways || (force == ResampleOversampled && f >= 2)) {
+            layer.bitmap.ResizeWithHalving(style.ScaleX(layer.bitmap.width / f), style.ScaleY(layer.bitmap.height / f),
+                                           2);
+            layer.layout.hCorner = style.ScaleX(layer.layout.hCorner / f);
+            layer.layout.vCorner = style.ScaleY(layer.layout.vCorner / f);
+            FitCornersToBitmap(layer);
+            result = f;
+        }
+    }
+    if (force != ResampleOversampled || result >= 2) {
+        ShapeSettings& s = record.shape;
+        s.width = style.ScaleX(s.width);
+        s.height = style.ScaleY(s.height);
+        s.borderX = style.ScaleX(s.borderX);
+        s.borderY = style.ScaleY(s.borderY);
+        s.offsetX = style.ScaleX(s.offsetX);
+        s.offsetY = style.ScaleY(s.offsetY);
+        s.lineWidth = style.ScaleX(s.lineWidth);
+        s.cornerSize = style.ScaleX(s.cornerSize);
+    }
+    FinishImageRecord(record, style);
+    return result;
+}
+
+void FinishImageRecord(ImageRecord& record, const ImageStyleContext& style)
+{
+    ShapeSettings& s = record.shape;
+    if (!record.layers.empty()) {
+        const YBitmap& first = record.layers.front()->bitmap;
+        const YBitmap& last = record.layers.back()->bitmap;
+        record.naturalWidth = first.width;
+        record.naturalHeight = first.height;
+        s.width = std::max(s.width, last.width);
+        s.height = std::max(s.height, last.height);
+    }
+    record.defined = 1;
+    s.color = ApplyMainColors(record.layout.colorization, s.color, style, ColorSet::Color);
+    s.rectangleColor = ApplyMainColors(record.layout.colorization, s.rectangleColor, style, ColorSet::Rectangle);
+    if (!record.layers.empty() && s.minimalSizeByCorners != 0) {
+        s.width = record.layers.front()->layout.minWidth;
+        s.height = record.layers.front()->layout.minHeight;
+        for (const auto& layer : record.layers) {
+            s.width = std::max(s.width, layer->layout.minWidth);
+            s.height = std::max(s.height, layer->layout.minHeight);
+        }
+        if (record.layers.size() >= 2)
+            return;
+    }
+    if (record.layers.size() != 1)
+        return;
+    LayerRecord& layer = *record.layers.front();
+    const double scale = style.GetMetricScale();
+    if ((scale >= 1.2 || scale <= 0.8) && layer.layout.fill == FillStretch && layer.layout.hCorner == 0 &&
+        layer.layout.vCorner == 0)
+        layer.bitmap.flags |= BitmapFlagNearest;
+}
+
+void ClearImageRecord(ImageRecord& record)
+{
+    record.layers.clear();
+    record.layers.shrink_to_fit();
+    record.defined = 0;
+}
+
+void ColorizeImageColors(const ImageRecord& record, YColor colorize, YColor& color, YColor& rectangleColor)
+{
+    const ColorizationSettings& settings = record.layout.colorization;
+    color = ColorizeColor(settings, record.shape.color, colorize, settings.colorizeAmount);
+    rectangleColor = ColorizeColor(settings, record.shape.rectangleColor, colorize, settings.rectColorizeAmount);
+}
+
+YColor GradientEndColor(YColor color, int32_t gradient) noexcept
+{
+    if (gradient <= 0)
+        return color;
+    const int32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
+    const int32_t high = std::max({r, g, b});
+    const int32_t target = high >= 128 ? std::max(0, high - gradient) : std::min(255, high + gradient);
+    if (high == 0)
+        return MakeColor(ColorAlpha(color), uint8_t(target), uint8_t(target), uint8_t(target));
+    const auto scale = [&](int32_t c) { return uint8_t(c * target / high); };
+    return MakeColor(ColorAlpha(color), scale(r), scale(g), scale(b));
+}
+
+void PaintImageRecord(ImageRecord& record, YColor colorize, YDrawer& drawer, const YRect& rect, uint8_t alpha,
+                      LayerDrawing drawing)
+{
+    if (rect.IsEmpty())
+        return;
+    if (LayerRecord* layer = ChooseLayer(record, rect))
+        PaintLayer(record, *layer, colorize, drawer, rect, alpha, drawing);
+    if (record.shape.color > 0xFFFFFFu || record.shape.rectangleColor > 0xFFFFFFu)
+        PaintRecordShape(record, colorize, drawer, rect, alpha);
+}
+
+void StateImageSet::Read(YElement& element, ImageStyleContext& style, int32_t force)
+{
+    ImageRecord defaults;
+    defaults.layout = ReadImageLayout(element, defaults.layout);
+    defaults.shape = ReadShapeSettings(element, style, defaults.shape);
+
+    // The normal state is always read, from an empty element when the set has none.
+    const YElement emptyNormal;
+    const YElement* normal = element.FindSubItem(YString::FromLiteral(StateElementNames[0]));
+    const int32_t b = ReadImageRecord(images[0], normal ? *normal : emptyNormal, style, defaults, force);
+    alphas[0] = static_cast<uint8_t>(ReadInt(element, StateAlphaNames[0], 255) & 0xFF);
+    for (int32_t i = 1; i < StateCount; ++i) {
+        if (const YElement* child = element.FindSubItem(YString::FromLiteral(StateElementNames[i])))
+            ReadImageRecord(images[i], *child, style, defaults, force);
+        else
+            ClearImageRecord(images[i]);
+        alphas[i] = static_cast<uint8_t>(ReadInt(element, StateAlphaNames[i], 255) & 0xFF);
+    }
+    borderX = ReadInt(element, "borderx", 2);
+    borderY = ReadInt(element, "bordery", 2);
+    contentOffsetX = ReadInt(element, "contentoffsetx", 0);
+    contentOffsetY = ReadInt(element, "contentoffsety", 0);
+    defLayoutBorderX = ReadInt(element, "deflayoutborderx", 0);
+    defLayoutBorderY = ReadInt(element, "deflayoutbordery", 0);
+    // Sizes drawn for an oversampled bitmap shrink with it.
+    if (b >= 2) {
+        borderX = style.ScaleX(borderX) / b;
+        borderY = style.ScaleY(borderY) / b;
+        contentOffsetX = style.ScaleX(contentOffsetX) / b;
+        contentOffsetY = style.ScaleY(contentOffsetY) / b;
+    }
+    defLayoutBorderX = style.ScaleX(defLayoutBorderX);
+    defLayoutBorderY = style.ScaleY(defLayoutBorderY);
+    invertClicked = static_cast<uint8_t>(ReadInt(element, "invertclicked", 0) & 0xFF);
+}
+
+ImageRecord& StateImageSet::Choose(uint8_t drawState, uint8_t& alpha)
+{
+    const bool enabled = (drawState & DrawStateEnabled) != 0;
+    const bool focused = (drawState & DrawStateFocused) != 0;
+    const bool hot = (drawState & DrawStateHot) != 0;
+    const bool pressed = (drawState & DrawStatePressed) != 0;
+    const auto defined = [this](int32_t i) { return images[i].defined != 0; };
+    if (!enabled) {
+        alpha = alphas[StateDisabled];
+        return defined(StateDisabled) ? images[StateDisabled] : images[StateNormal];
+    }
+    alpha = alphas[StateNormal + (focused ? 1 : 0) + (hot ? 2 : 0)];
+    if (pressed) {
+        alpha = hot ? alphas[StatePressedHighlighted] : alphas[StatePressed];
+        if (hot && defined(StatePressedHighlighted))
+            return images[StatePressedHighlighted];
+        if (defined(StatePressed))
+            return images[StatePressed];
+    }
+    if (focused) {
+        if (hot && defined(StateFocusedHighlighted))
+            return images[StateFocusedHighlighted];
+        if (defined(StateFocused))
+            return images[StateFocused];
+    }
+    if (hot && defined(StateHighlighted))
+        return images[StateHighlighted];
+    return images[StateNormal];
+}
+
+void StateImageSet::Paint(YColor colorize, YDrawer& drawer, const YRect& rect, uint8_t drawState, LayerDrawing drawing)
+{
+    uint8_t alpha = 255;
+    ImageRecord& record = Choose(drawState, alpha);
+    PaintImageRecord(record, colorize, drawer, rect, alpha, drawing);
+}
+
+void StateImageSet::Paint(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t drawState,
+                          LayerDrawing drawing)
+{
+    Paint(control.GetColorize(), drawer, rect, drawState, drawing);
+}
+
+void StateImageSet::Rotate90()
+{
+    for (ImageRecord& record : images) {
+        for (const auto& layer : record.layers) {
+            layer->bitmap.Rotate90();
+            // A cached colorized copy would keep the old orientation.
+            layer->cache.clear();
+            ImageLayout& l = layer->layout;
+            std::swap(l.minWidth, l.minHeight);
+            std::swap(l.hCorner, l.vCorner);
+            std::swap(l.hFill, l.vFill);
+        }
+        ImageLayout& l = record.layout;
+        std::swap(l.minWidth, l.minHeight);
+        std::swap(l.hFill, l.vFill);
+        ShapeSettings& s = record.shape;
+        std::swap(s.width, s.height);
+        std::swap(s.borderX, s.borderY);
+        std::swap(s.offsetX, s.offsetY);
+    }
+    std::swap(borderX, borderY);
+    std::swap(contentOffsetX, contentOffsetY);
+    std::swap(defLayoutBorderX, defLayoutBorderY);
+}
+
+void StateImageSet::Reset()
+{
+    for (ImageRecord& record : images)
+        ClearImageRecord(record);
+    borderX = borderY = contentOffsetX = contentOffsetY = defLayoutBorderX = defLayoutBorderY = 0;
+    invertClicked = 0;
+}
