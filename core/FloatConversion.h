@@ -1,32 +1,26 @@
 #pragma once
-// Checked conversions of floating-point numbers (from files, settings or control values) to
-// 32-bit integers: NaN gives 0, and values beyond the int32 range, infinities included, give
-// the nearest end of the range. Never undefined, never throws.
+// The one checked conversion from a floating-point number read from outside (a style file, a
+// settings file) or computed from a control's value, to a 32-bit integer: not a number gives 0,
+// infinities and values outside the 32-bit range are clamped to it. No such value may reach a
+// plain cast (undefined for out-of-range values). Never throws.
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
-// Truncated toward zero.
-constexpr int32_t TruncateToInt32(double value) noexcept
+// The integer part (towards zero), checked.
+inline int32_t TruncateToInt32(double value) noexcept
 {
-    if (value != value)
+    if (std::isnan(value))
         return 0;
     if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
+        return INT32_MAX;
     if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+        return INT32_MIN;
+    return int32_t(value);
 }
 
-// Rounded to the nearest integer, halves to even.
+// The nearest integer, halves to even, checked.
 inline int32_t RoundToInt32(double value) noexcept
 {
-    if (value != value)
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
     return TruncateToInt32(std::nearbyint(value));
 }

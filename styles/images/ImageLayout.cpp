@@ -8,6 +8,19 @@
 
 namespace {
 
+// The colour with its value inverted: the largest channel v becomes 255 - v and the others keep
+// their proportion to it (black becomes white); alpha stays.
+YColor InvertColorValue(YColor color) noexcept
+{
+    const uint32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
+    const uint32_t v = std::max({r, g, b});
+    if (v == 0)
+        return (color & 0xFF000000u) | 0x00FFFFFFu;
+    const auto invert = [v](uint32_t c) { return c * (255 - v) / v; };
+    return MakeColor(ColorAlpha(color), static_cast<uint8_t>(invert(r)), static_cast<uint8_t>(invert(g)),
+                     static_cast<uint8_t>(invert(b)));
+}
+
 const YVariant* Find(const YElement& element, const YKey& key)
 {
     const AttributeNode* node = element.FindAttribute(key);
@@ -65,17 +78,6 @@ YColor ReadColor(const YElement& element, const YKey& key, bool invert, YColor d
 }
 
 }  // namespace
-
-YColor InvertColorValue(YColor color) noexcept
-{
-    const uint32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
-    const uint32_t v = std::max({r, g, b});
-    if (v == 0)
-        return (color & 0xFF000000u) | 0x00FFFFFFu;
-    const auto invert = [v](uint32_t c) { return c * (255 - v) / v; };
-    return MakeColor(ColorAlpha(color), static_cast<uint8_t>(invert(r)), static_cast<uint8_t>(invert(g)),
-                     static_cast<uint8_t>(invert(b)));
-}
 
 ImageLayout ReadImageLayout(const YElement& element, const ImageLayout& defaults)
 {

@@ -74,7 +74,3 @@ ImageLayout ReadImageLayout(const YElement& element, const ImageLayout& defaults
 // The shape attributes of one element. With the style's InvertColors on, a colour given by the
 // element itself is value-inverted; an inherited colour was inverted when its element was read.
 ShapeSettings ReadShapeSettings(const YElement& element, const ImageStyleContext& style, const ShapeSettings& defaults);
-
-// The colour with its value inverted: the largest channel v becomes 255 - v and the others keep
-// their proportion to it (black becomes white); alpha stays.
-YColor InvertColorValue(YColor color) noexcept;

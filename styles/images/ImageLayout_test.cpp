@@ -92,7 +92,8 @@ TEST(ShapeSettingsTest, InvertColorsInvertsOwnColoursOnce)
     const ShapeSettings inner = ReadShapeSettings(*state, style, outer);
     EXPECT_EQ(inner.color, 0xFF000000u);           // inherited: inverted once
     EXPECT_EQ(inner.rectangleColor, 0x40000000u);  // pure red has value 255: black
-    EXPECT_EQ(InvertColorValue(0xFF804020), MakeColor(0xFF, 127, 63, 31));
+    const auto mixed = MakeElement("normal", {{"color", "804020"}});
+    EXPECT_EQ(ReadShapeSettings(*mixed, style, outer).color, MakeColor(0xFF, 127, 63, 31));
 }
 
 }  // namespace
