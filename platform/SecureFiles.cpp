@@ -89,6 +89,19 @@ int MakePrivateFolder(const std::string& parent, const std::string& prefix, std:
     return 0;
 }
 
+int MakeFolderPrivate(const std::string& path)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    const int error = ::fchmod(fd, 0700) != 0 ? errno : 0;
+    ::close(fd);
+    return error;
+}
+
 int CopyDescriptorToNewFile(int sourceFd, const std::string& target, uint32_t mode)
 {
     int out;

@@ -22,6 +22,10 @@ int ReadSmallFile(const std::string& path, size_t maximum, bool noFollow, std::s
 // Makes a new folder parent + "/" + prefix + six random characters (mkdtemp, mode 0700).
 int MakePrivateFolder(const std::string& parent, const std::string& prefix, std::string& folder);
 
+// Restricts an existing folder to its owner (mode 0700). The folder is opened with O_NOFOLLOW
+// and O_DIRECTORY, so a link in its place fails (ELOOP or ENOTDIR) and nothing is changed.
+int MakeFolderPrivate(const std::string& path);
+
 // Copies everything of an open file (from offset 0, pread) into a new file at target
 // (O_CREAT|O_EXCL|O_NOFOLLOW) with exactly the given permission bits (umask does not apply).
 // The data is flushed and the close checked; a partial target is removed on failure.

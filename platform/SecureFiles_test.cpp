@@ -103,6 +103,20 @@ TEST_F(SecureFilesTest, PrivateFoldersAreNewAndOwnerOnly)
     EXPECT_EQ(none, "");
 }
 
+TEST_F(SecureFilesTest, AnExistingFolderIsMadeOwnerOnlyButNeverThroughALink)
+{
+    ASSERT_EQ(::chmod((dir / "folder").c_str(), 0755), 0);
+    EXPECT_EQ(platform::MakeFolderPrivate(dir / "folder"), 0);
+    EXPECT_EQ(Mode(dir / "folder"), 0700u);
+
+    ASSERT_EQ(::chmod((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink((dir / "folder").c_str(), (dir / "folderlink").c_str()), 0);
+    EXPECT_NE(platform::MakeFolderPrivate(dir / "folderlink"), 0);
+    EXPECT_EQ(Mode(dir / "folder"), 0755u);  // the link's target is untouched
+    EXPECT_EQ(platform::MakeFolderPrivate(file), ENOTDIR);
+    EXPECT_EQ(platform::MakeFolderPrivate(dir / "missing"), ENOENT);
+}
+
 TEST_F(SecureFilesTest, CopyTakesTheWholeSourceIntoANewFileOnly)
 {
     const std::string big = testsupport::PatternBytes(200000);  // several buffers

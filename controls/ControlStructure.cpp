@@ -1,0 +1,114 @@
+#include "controls/ControlStructure.h"
+
+#include <algorithm>
+
+#include "controls/ControlDialogs.h"
+#include "controls/YControl.h"
+#include "controls/YLayout.h"
+#include "controls/registry/ControlStructureFile.h"
+#include "core/YException.h"
+#include "gui/WindowSystem.h"
+#include "text/YElement.h"
+
+namespace {
+
+YVariant BoolValue(bool value)
+{
+    YVariant variant;
+    variant.SetBool(value);
+    return variant;
+}
+
+// Whether the control and every ancestor up to its window's parent have the visible flag.
+bool VisibleUpToTheTop(YControl* control)
+{
+    for (YControl* c = control; c != nullptr && !c->TestFlag(ControlFlag::IsRoot); c = c->Parent)
+        if (!c->TestFlag(ControlFlag::Visible))
+            return false;
+    return true;
+}
+
+// The busy cursor while the export runs, also after a failure.
+class BusyCursor {
+public:
+    BusyCursor() : windows(GetGuiObject())
+    {
+        if (windows != nullptr)
+            windows->SetWaitCursor();
+    }
+    ~BusyCursor()
+    {
+        if (windows != nullptr)
+            windows->RefreshCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    YWindows* windows;
+};
+
+}  // namespace
+
+void WriteControlStructure(YControl* control, YElement& element)
+{
+    element.SetAttribute("ID", control->Id);
+    element.SetAttribute("SUBCONTROLS", YVariant(int32_t(control->CountDescendants())));
+
+    const bool collapsed = control->IsCollapsed();
+    const int32_t width = collapsed ? std::max(control->CollapsedSize.x, control->Size.x) : control->Size.x;
+    const int32_t height = collapsed ? control->CollapsedSize.y : control->Size.y;
+    if (width <= 0 || height <= 0 || !VisibleUpToTheTop(control))
+        element.SetAttribute("Visible", BoolValue(false));
+    if (!control->TestFlag(ControlFlag::Visible))
+        element.SetAttribute("VisibleControl", BoolValue(false));
+    if (!control->IsEffectivelyEnabled())
+        element.SetAttribute("Enabled", BoolValue(false));
+    if (control->TestFlag(ControlFlag::plastic))
+        element.SetAttribute("Plastic", BoolValue(true));
+    if (control->TestFlag(ControlFlag::UseParentHelp))
+        element.SetAttribute("UseParentHelp", BoolValue(true));
+    if (control->TestFlag(ControlFlag::HelpRoot))
+        element.SetAttribute("HelpRoot", BoolValue(true));
+    if (!control->TestFlag(ControlFlag::ShowSubControlHelp))
+        element.SetAttribute("ShowSubControlHelp", BoolValue(false));
+    if (!control->TestFlag(ControlFlag::EnabledSubControls))
+        element.SetAttribute("EnabledSubControls", BoolValue(false));
+    if (collapsed)
+        element.SetAttribute("Collapsed", BoolValue(true));
+    const int32_t resizable = control->GetResizableFlags();
+    if ((resizable & 1) == 0)
+        element.SetAttribute("ResizableX", BoolValue(false));
+    if ((resizable & 2) == 0)
+        element.SetAttribute("ResizableY", BoolValue(false));
+    element.SetAttribute("Pos", FormatControlStructurePair(control->Position.x, control->Position.y));
+    element.SetAttribute("MinSize", FormatControlStructurePair(control->MinimalSize.x, control->MinimalSize.y));
+    element.SetAttribute("Size", FormatControlStructurePair(width, height));
+    element.SetAttribute("TotalPos", FormatControlStructurePair(control->WindowOrigin.x, control->WindowOrigin.y));
+    element.SetAttribute("LayoutRatio", FormatControlStructurePair(control->LayoutRatio.x, control->LayoutRatio.y));
+    if (control->ClientControl != nullptr)
+        element.SetAttribute("ClientLayout", control->ClientControl->Id);
+
+    for (int32_t i = 0; i < control->Layouts.GetCount(); ++i) {
+        const YLayout& layout = *control->Layouts[i];
+        YString ids;
+        for (int32_t j = 0; j < layout.controls.GetCount(); ++j)
+            ids += layout.controls[j]->Id + YString(", ");
+        element.AddChild("layout")->value = ids;
+    }
+    for (int32_t i = 0; i < control->Children.GetCount(); ++i)
+        WriteControlStructure(control->Children[i], *element.AddChild("control"));
+}
+
+YString ExportControlStructure(YControl* window)
+{
+    BusyCursor busy;
+    try {
+        YElement structure("ControlStructure");
+        WriteControlStructure(window, structure);
+        return SaveControlStructure(structure, window->Id);
+    } catch (const YException& error) {
+        ShowErrorBox(window, error.message, YString());
+        return YString();
+    }
+}
