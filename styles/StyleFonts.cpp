@@ -1,0 +1,171 @@
+#include "styles/StyleFonts.h"
+
+#include "core/KeywordSwitch.h"
+#include "core/YException.h"
+#include "core/YFileStream.h"
+#include "graphics/drawing/DrawerStyle.h"
+#include "graphics/fonts/FontFace.h"
+#include "graphics/fonts/SystemFonts.h"
+#include "graphics/fonts/YFont.h"
+#include "io/YMemoryResourceLibrary.h"
+#include "styles/StyleNumbers.h"
+#include "text/YElement.h"
+
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// The largest font a package may hold once inflated (the face reader's own limit).
+constexpr int64_t MaximumFontBytes = int64_t(64) << 20;
+
+const char* const FallbackFamilies[] = {"Roboto", "D-Din", "Arial", "Tahoma"};
+
+std::atomic<bool> SystemFontsRescanned{false};
+
+int32_t IntegerOr(YElement& element, const YKey& key, int32_t absent)
+{
+    return element.HasAttribute(key) ? element.GetAttribute().ToInt() : absent;
+}
+
+FontDescription Describe(const YString& family, bool bold, bool italic, double width, double height)
+{
+    FontDescription d;
+    d.family = family;
+    d.bold = bold;
+    d.italic = italic;
+    d.allowStyleFallback = true;
+    d.height = height;
+    d.width = width;
+    return d;
+}
+
+}  // namespace
+
+void ReadFontSize(YElement& element, double factor, double metricScale, double& width, double& height)
+{
+    if (!element.HasAttribute("height"))
+        return;
+    double h = element.GetAttribute().ToDouble() * factor;
+    double w = (element.HasAttribute("width") ? element.GetAttribute().ToDouble() : 0.0) * factor;
+    if (!(w >= 1.0))
+        w = h;
+    width = double(ScaleLength(metricScale, TruncateToInt32(w)));
+    height = double(ScaleLength(metricScale, TruncateToInt32(h)));
+}
+
+StyleFontReader::StyleFontReader(YMemoryResourceLibrary& package, double metricScale)
+    : package(package), metricScale(metricScale)
+{
+}
+
+StyleFontReader::~StyleFontReader() = default;
+
+YMemoryStream& StyleFontReader::PackageFont(const YString& id)
+{
+    for (auto& [name, bytes] : inflated) {
+        if (name.EqualsNoCase(id)) {
+            bytes->Seek(0, YStream::FromStart);
+            return *bytes;
+        }
+    }
+    YStream& source = package.Find(id).GetStream();
+    auto bytes = std::make_unique<YMemoryStream>();
+    uint8_t block[65536];
+    for (;;) {
+        const int64_t n = source.Read(block, sizeof block);
+        if (n <= 0)
+            break;
+        if (bytes->GetLength() + n > MaximumFontBytes)
+            throw YException(YString("Resource library file is corrupt."));
+        bytes->Write(block, n);
+    }
+    bytes->Seek(0, YStream::FromStart);
+    inflated.emplace_back(id, std::move(bytes));
+    return *inflated.back().second;
+}
+
+void StyleFontReader::ReadFont(YElement& fonts, int32_t index, YFont& font)
+{
+    const YString name = YString::FromLiteral(StandardFontNames[index]);
+    YElement* element = fonts.FindSubItem(name);
+    double factor = 1.0;
+    if (element == nullptr && index == StyleFontCount - 1) {
+        element = fonts.GetRequiredSubItem(YString::FromLiteral(StandardFontNames[index - 1]));
+        factor = 3.0;
+    } else if (element == nullptr) {
+        element = fonts.GetRequiredSubItem(name);
+    }
+    double width = 0.0;
+    double height = 12.0;
+    ReadFontSize(*element, factor, metricScale, width, height);
+
+    bool done = false;
+    YElement* remembered = nullptr;
+    for (YElement* face = element->firstChild; face != nullptr && !done; face = face->nextSibling) {
+        if (!face->GetName().EqualsNoCase(YString("face")))
+            continue;
+        const YString family = face->GetAttributeText("name");
+        if (family.IsEmpty())
+            continue;
+        if (remembered == nullptr)
+            remembered = face;
+        ReadFontSize(*face, factor, metricScale, width, height);
+        const bool italic = IntegerOr(*face, "italic", 0) != 0;
+        const bool bold = IntegerOr(*face, "bold", 0) != 0;
+        try {
+            font.SetDescription(Describe(family, bold, italic, width, height));
+            done = true;
+        } catch (const YException&) {
+            // The next face may be installed.
+        }
+    }
+    if (!done && element->HasAttribute("id")) {
+        const bool italic = IntegerOr(*element, "italic", 0) != 0;
+        const bool bold = IntegerOr(*element, "bold", 0) != 0;
+        try {
+            const YString id = element->GetRequiredAttribute("id").ToText();
+            font.SetFaceFromStream(PackageFont(id), bold, italic, height, width);
+            done = true;
+        } catch (const YException&) {
+            // The fallback families follow.
+        }
+    }
+    if (!done)
+        Fallback(remembered, factor, width, height, font);
+
+    const double spacing = element->HasAttribute("spacebetweenchars") ? element->GetAttribute().ToDouble() : 0.0;
+    // The spacing is a float in 1/64 pixel; a value beyond the float range saturates below.
+    const double single = std::fabs(spacing) <= double(FLT_MAX) ? double(float(spacing)) : spacing;
+    font.letterSpacing = RoundToInt32(single * 64.0);
+    font.verticalShift = IntegerOr(*element, "verticalshift", 0);
+    font.verticalSpace = IntegerOr(*element, "verticalspace", 0);
+}
+
+void StyleFontReader::Fallback(YElement* rememberedFace, double factor, double width, double height, YFont& font)
+{
+    bool italic = false;
+    bool bold = false;
+    if (rememberedFace != nullptr) {
+        ReadFontSize(*rememberedFace, factor, metricScale, width, height);
+        italic = IntegerOr(*rememberedFace, "italic", 0) != 0;
+        bold = IntegerOr(*rememberedFace, "bold", 0) != 0;
+    }
+    for (const char* family : FallbackFamilies) {
+        try {
+            font.SetDescription(Describe(YString::FromLiteral(family), bold, italic, width, height));
+            return;
+        } catch (const YException&) {
+            // The next family.
+        }
+    }
+    if (!SystemFontsRescanned.exchange(true))
+        YFont::ReScanSystemFonts();
+    InstalledFontArray& list = GetInstalledFontList();
+    if (list.empty())
+        throw YException(YString("No fonts are available on the system."));
+    font.Clear();
+    font.description = Describe(list.front()->Face, bold, italic, width, height);
+    font.face = YFontFace::GetShared(*list.front(), height, width);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The style's eight fonts from the definition's "fonts" element: "normal", "bold", "italic",
+// "small", "large1" to "large4" ("large4" read from "large3" at three times its size when
+// missing). Each font tries its "face" children in order, then the package font its "id" names,
+// then the fallback families and at last the first system font; with no system font at all it
+// throws "No fonts are available on the system.".
+//
+// One reader serves one reading of the definition: a package font is inflated once and its bytes
+// handed to every font that names it.
+
+#include "core/YString.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class YElement;
+class YFont;
+class YMemoryResourceLibrary;
+class YMemoryStream;
+
+constexpr int32_t StyleFontCount = 8;
+
+// Sizes of a font element or face: with "height", height = "height" x factor and width = "width"
+// x factor (0 when absent), width = height when below 1, both truncated and scaled by the metric
+// scale; without "height" both stay.
+void ReadFontSize(YElement& element, double factor, double metricScale, double& width, double& height);
+
+class StyleFontReader {
+public:
+    StyleFontReader(YMemoryResourceLibrary& package, double metricScale);
+    ~StyleFontReader();
+    StyleFontReader(const StyleFontReader&) = delete;
+    StyleFontReader& operator=(const StyleFontReader&) = delete;
+
+    // Font `index` (0..7) of the "fonts" element. A missing required child throws "Could not find
+    // required subitem ({0}).".
+    void ReadFont(YElement& fonts, int32_t index, YFont& font);
+
+    // How many package fonts were inflated (each once).
+    int32_t GetInflatedCount() const { return int32_t(inflated.size()); }
+
+private:
+    YMemoryStream& PackageFont(const YString& id);
+    void Fallback(YElement* rememberedFace, double factor, double width, double height, YFont& font);
+
+    YMemoryResourceLibrary& package;
+    double metricScale;
+    std::vector<std::pair<YString, std::unique_ptr<YMemoryStream>>> inflated;
+};
