@@ -35,6 +35,7 @@
 #include "gui/GuiControl.h"
 #include "gui/WindowPainter.h"
 
+struct DocumentationContext;
 class YControl;
 class YControlAttachment;
 class YElement;
@@ -154,6 +155,10 @@ public:
     // then every child.
     virtual void Reactivate();
     virtual void Trigger(int32_t value);
+    // The documentation generator's only way into the windows a control opens: classes whose
+    // actions open windows override it to call DocumentWindow for each. The base does nothing,
+    // so documenting never runs a control's action.
+    virtual void DocumentSubWindows(DocumentationContext& context);
     // Non-zero: the message is handled before the target sees it.
     virtual int32_t PreFilter(YControl* target, ControlMessage& message);
     // Border drag and window move.
@@ -427,6 +432,12 @@ public:
     // The press of a Help button owned by this window or panel: the help popup, "Sorry" page
     // included; with Ctrl, Alt and Shift held while "Doc" is set, the documentation as PDF.
     void HandleHelpKey();
+    // The right click on a caption button or the caption area: with Ctrl and Shift held, a
+    // screenshot of the window, with Alt too, its control-structure export; nothing without a
+    // native window.
+    void HandleDeveloperKeys();
+    // Shows this window, writes its section into the running page and dismisses it.
+    void DocumentWindow(DocumentationContext& context, const YString& title, int32_t level);
 
 private:
     int32_t RoutePointerMessage(ControlMessage& message);

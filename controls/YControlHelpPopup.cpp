@@ -3,9 +3,13 @@
 // window (ControlDialogs), and the context help menu of a right click.
 
 #include "controls/ControlDialogs.h"
+#include "controls/ControlDocumentation.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
 #include "controls/help/HelpPage.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "gui/GuiSettings.h"
 #include "text/YElement.h"
 
 namespace {
@@ -70,7 +74,15 @@ void ShowHelpPopup(YControl* control, bool showWhenNone)
     }
     int32_t tour = window->GetTourIndex();
     HelpWindowAnswer answer = ShowHelpWindow(window, YString("Help"), page.page, tour >= 0);
-    if (answer == HelpWindowAnswer::StartTour && tour >= 0)
+    if (answer == HelpWindowAnswer::DisplayInBrowser) {
+        // A failure of the documentation shows in the error box instead of reaching the
+        // message dispatch.
+        try {
+            YFile::ExecuteWWW(GenerateDocumentation(control));
+        } catch (const YException& error) {
+            ShowErrorBox(control, error.message, YString());
+        }
+    } else if (answer == HelpWindowAnswer::StartTour && tour >= 0)
         window->StartTour(tour);
 }
 
@@ -95,5 +107,9 @@ void YControl::ShowHelpContextMenu()
 
 void YControl::HandleHelpKey()
 {
-    ShowHelpPopup(this, true);
+    constexpr uint8_t CtrlAltShift = 0x70;
+    if (DocumentationMode.load() == 0 || (GetKeyModifiers(*this) & CtrlAltShift) != CtrlAltShift)
+        ShowHelpPopup(this, true);
+    else
+        GenerateDocumentationPdf(this);
 }

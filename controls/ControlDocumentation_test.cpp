@@ -1,0 +1,236 @@
+#include "controls/ControlDocumentation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/RoutingTestHelpers.h"
+#include "controls/YControlAttachment.h"
+#include "controls/help/DocumentationPage.h"
+#include "core/YFile.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/images/ImageFiles.h"
+#include "gui/GuiSettings.h"
+#include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
+
+using testsupport::FromUtf8;
+using testsupport::Utf8;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> errors;
+
+// Counts the command of its attachment and its own action; neither may run while documenting.
+class CountingButton : public RecordingControl {
+public:
+    using RecordingControl::RecordingControl;
+    void Trigger(int32_t) override { ++triggers; }
+    int32_t triggers = 0;
+};
+
+// A control whose action opens a dialog: the dialog documents itself through the override.
+class OpeningButton : public RecordingControl {
+public:
+    using RecordingControl::RecordingControl;
+    void DocumentSubWindows(DocumentationContext& context) override
+    {
+        dialog->DocumentWindow(context, YString("Settings"), 1);
+        ++documented;
+    }
+    YControl* dialog = nullptr;
+    int32_t documented = 0;
+};
+
+class DocumentationTest : public RoutingTest {
+protected:
+    void SetUp() override
+    {
+        RoutingTest::SetUp();
+        errors.clear();
+        ControlDialogs dialogs;
+        dialogs.showErrorBox = [](YControl*, const YString& text, const YString&) { errors.push_back(Utf8(text)); };
+        BindControlDialogs(dialogs);
+        TestFeatures = true;
+        setenv("QUARRIO_DEVELOPER_FOLDER", (dir / "root").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("QUARRIO_DEVELOPER_FOLDER");
+        unsetenv("QUARRIO_WKHTMLTOPDF");
+        TestFeatures = false;
+        DocumentationMode = 0;
+        RoutingTest::TearDown();
+    }
+    // A window on screen with a caption bar, so that its attachments are documented.
+    RecordingControl* DocumentedWindow(const char* id)
+    {
+        RecordingControl* window = MakeWindow(200, 100, id);
+        window->ControlType = 2;
+        window->CaptionType = 1;
+        window->SetFlag(ControlFlag::SizeFromLayout, false);
+        return window;
+    }
+
+    testsupport::TempFolder dir;
+};
+
+void CountPress(YControl* control, EventArgument&)
+{
+    static_cast<CountingButton*>(control)->triggers += 100;
+}
+
+}  // namespace
+
+TEST_F(DocumentationTest, APageShowsOutsideTextAsTextInUtf8AndOperatesNothing)
+{
+    DocumentationMode = 1;
+    RecordingControl* window = DocumentedWindow("w");
+    window->HelpText = FromUtf8("<name>Größe</name> of the window.");
+    RecordingControl* panel = AddChild(window, "panel", 0, 40, 100, 50);
+    panel->ControlType = 3;
+    panel->Caption = "<script>";
+    panel->HelpText = "The panel.";
+    CountingButton* button = new CountingButton(window, "button");
+    button->Size = YPoint{40, 20};
+    button->Caption = "<b>";
+    button->SetFlag(ControlFlag::ListedInParentHelp, false);
+    auto* item = new YControlAttachment("Scale", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding());
+    item->helpText = "<name>Scale</name> scales the window.";
+    item->pressEvent.ConnectFunction(static_cast<YControl*>(button), &CountPress);
+    static int32_t documentationEvents;
+    documentationEvents = 0;
+    void (*onDocument)(YControl*, EventArgument&) = [](YControl*, EventArgument& argument) {
+        EXPECT_NE(argument.extra, 0);  // the context
+        ++documentationEvents;
+    };
+    item->secondEvent.ConnectFunction(static_cast<YControl*>(button), onDocument);
+    window->AddAttachment(item);
+
+    const YString path = GenerateDocumentation(window);
+    EXPECT_EQ(Utf8(path), dir / "root/w/index.htm");
+    const std::string page = ReadText(Utf8(path));
+    EXPECT_EQ(page.find("<?xml"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(page.find("<h1>Größe</h1>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<h2>&lt;script&gt;</h2>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("<h6><img/>\nScale</h6>"), std::string::npos) << page;
+    EXPECT_EQ(button->triggers, 0);
+    EXPECT_EQ(documentationEvents, 1);
+}
+
+TEST_F(DocumentationTest, AWindowThatAControlOpensIsDocumentedOnceThroughItsOverride)
+{
+    DocumentationMode = 1;
+    RecordingControl* window = DocumentedWindow("w");
+    window->HelpText = "The main window.";
+    RecordingControl* dialog = DocumentedWindow("dialog");
+    dialog->HelpText = "The settings dialog.";
+    for (const char* id : {"first", "second"}) {
+        auto* opener = new OpeningButton(window, YString::FromLatin1(id));
+        opener->Size = YPoint{40, 20};
+        opener->SetFlag(ControlFlag::ListedInParentHelp, false);
+        opener->dialog = dialog;
+    }
+    const std::string page = ReadText(Utf8(GenerateDocumentation(window)));
+    EXPECT_EQ(Occurrences(page, "The settings dialog."), 1) << page;
+    EXPECT_NE(page.find("<div class=\"subwindow\">"), std::string::npos);
+    EXPECT_FALSE(system->IsWindowVisible(dialog));  // dismissed again
+}
+
+TEST_F(DocumentationTest, PageNamesStayBelowTheRoot)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    window->HelpText = "Help.";
+    struct Case {
+        const char* caption;
+        const char* folder;
+    } cases[] = {{"../../x", ".._.._x"}, {"a/b", "a_b"}, {"..", "Documentation"}};
+    for (const Case& c : cases) {
+        RecordingControl* panel = AddChild(window, "panel", 0, 0, 50, 50);
+        panel->Caption = YString::FromLatin1(c.caption);
+        panel->HelpText = "Panel.";
+        EXPECT_EQ(Utf8(GenerateDocumentation(panel)), dir / ("root/" + std::string(c.folder) + "/index.htm"))
+            << c.caption;
+        delete panel;
+    }
+    EXPECT_EQ(fs::directory_iterator(dir.Path()) == fs::directory_iterator(), false);
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename(), "root");
+}
+
+TEST_F(DocumentationTest, PicturesAreCutFromTheCaptureAndNumbered)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    YBitmap capture(1200, 100);
+    capture.Fill(MakeColor(255, 10, 20, 30));
+    DocumentationContext context;
+    context.capture = &capture;
+    context.imagesFolder = FromUtf8(dir.Path());
+
+    RecordingControl* label = AddChild(window, "label", 10, 10, 20, 10);
+    RecordingControl* knob = AddChild(window, "knob", 40, 10, 30, 30);
+    knob->Companion = label;
+    EXPECT_EQ(Utf8(WriteControlImage(knob, context, YString())), " src=\"images/w_knob.png\" width=\"45\" ");
+    EXPECT_EQ(Utf8(WriteControlImage(knob, context, YString())), " src=\"images/w_knob0.png\" width=\"45\" ");
+    EXPECT_EQ(Utf8(WriteControlImage(knob, context, YString())), " src=\"images/w_knob1.png\" width=\"45\" ");
+    YBitmap picture;
+    LoadImageFile(picture, FromUtf8(dir / "w_knob.png"));
+    EXPECT_EQ(picture.width, 60);  // from the label's left to the knob's right
+    EXPECT_EQ(picture.height, 30);
+
+    // A group of type 0: the box of its children; a wide picture is shown at most 800 wide.
+    RecordingControl* group = AddChild(window, "group", 0, 50, 1200, 50);
+    group->ControlType = 0;
+    AddChild(group, "inner", 100, 10, 20, 20);
+    EXPECT_EQ(Utf8(WriteControlImage(group, context, YString())), " src=\"images/w_group.png\" width=\"15\" ");
+    group->ControlType = 4;
+    EXPECT_EQ(Utf8(WriteControlImage(group, context, YString())), " src=\"images/w_group0.png\" width=\"800\" ");
+
+    context.capture = nullptr;
+    EXPECT_EQ(Utf8(WriteControlImage(knob, context, YString())), "");
+}
+
+TEST_F(DocumentationTest, TheConverterRunsWithoutAShellAndAFailureShowsTheErrorBox)
+{
+    RecordingControl* window = DocumentedWindow("Yostrel Mixer");
+    window->HelpText = "Help.";
+    const std::string record = dir / "record.txt";
+    const std::string converter =
+        dir.Write("convert.sh", "#!/bin/sh\npwd > '" + record + "'\nfor a in \"$@\"; do echo \"$a\" >> '" + record +
+                                    "'; done\nexit 3\n");
+    fs::permissions(converter, fs::perms::owner_all);
+    setenv("QUARRIO_WKHTMLTOPDF", converter.c_str(), 1);
+    const fs::path before = fs::current_path();
+
+    GenerateDocumentationPdf(window);
+    EXPECT_EQ(fs::current_path(), before);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Could not convert the documentation to PDF (exit code 3).");
+    const std::string page = dir / "root/Mixer";
+    EXPECT_EQ(ReadText(record),
+              page + "\n--zoom\n2\n--allow\n" + page + "\n" + page + "/index.htm\n" + (dir / "Mixer.pdf") + "\n");
+}
