@@ -12,6 +12,7 @@
 #include "controls/RoutingTestHelpers.h"
 #include "controls/YControlAttachment.h"
 #include "controls/help/DocumentationPage.h"
+#include "core/YException.h"
 #include "core/YFile.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/images/ImageFiles.h"
@@ -233,4 +234,45 @@ TEST_F(DocumentationTest, TheConverterRunsWithoutAShellAndAFailureShowsTheErrorB
     const std::string page = dir / "root/Mixer";
     EXPECT_EQ(ReadText(record),
               page + "\n--zoom\n2\n--allow\n" + page + "\n" + page + "/index.htm\n" + (dir / "Mixer.pdf") + "\n");
+}
+
+TEST_F(DocumentationTest, ScreenshotsAreNumberedAndTheHundredAndFirstOverwritesTheLast)
+{
+    module->SetName("Yostrel Mixer");
+    RecordingControl* window = DocumentedWindow("w");
+    GiveNativeWindow(window);
+    const YString first = TakeWindowScreenshot(window);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    const fs::path folder = fs::path(Utf8(first)).parent_path();
+    EXPECT_EQ(fs::path(Utf8(first)).filename(), "Mixer00.png");
+    EXPECT_EQ(folder.filename(), "Mixer");
+    EXPECT_EQ(folder.parent_path().filename(), "SCREENSHOTS");
+    YBitmap shot;
+    LoadImageFile(shot, first);
+    EXPECT_EQ(shot.width, 200);
+    EXPECT_EQ(shot.height, 100);
+
+    for (int i = 1; i < 99; ++i)
+        std::ofstream(folder / ("Mixer" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png")) << "x";
+    EXPECT_EQ(fs::path(Utf8(TakeWindowScreenshot(window))).filename(), "Mixer99.png");
+    std::ofstream(folder / "Mixer99.png") << "x";
+    EXPECT_EQ(fs::path(Utf8(TakeWindowScreenshot(window))).filename(), "Mixer99.png");
+    EXPECT_GT(fs::file_size(folder / "Mixer99.png"), 1u);  // overwritten with the picture
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DocumentationTest, AWindowClosedBeforeItsSectionEndsTheGeneration)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    window->HelpText = "Help.";
+    window->SetFlag(ControlFlag::Visible, false);
+    try {
+        GenerateDocumentation(window);
+        ADD_FAILURE() << "no exception";
+    } catch (const YException& error) {
+        EXPECT_EQ(Utf8(error.message), "Window has been unexpectedly closed.");
+    }
+    // Through the PDF tool the message reaches the error box.
+    GenerateDocumentationPdf(window);
+    EXPECT_EQ(errors, std::vector<std::string>{"Window has been unexpectedly closed."});
 }

@@ -8,6 +8,7 @@
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
 #include "controls/help/HelpPage.h"
+#include "gui/GuiSettings.h"
 #include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
@@ -172,6 +173,14 @@ TEST_F(HelpPageOfTreeTest, TheSorryPageComesOnlyFromAHelpButton)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].page, "Sorry, no help is defined for this control.");
     EXPECT_FALSE(shown[0].offerTour);
+
+    // In documentation mode without Ctrl, Alt and Shift (no native window: no modifiers) the
+    // Help button still shows the help popup.
+    DocumentationMode = 1;
+    window->HandleHelpKey();
+    DocumentationMode = 0;
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].page, "Sorry, no help is defined for this control.");
 
     // With help, the Help button shows it.
     plain->HelpText = "Plain.";
