@@ -1,6 +1,8 @@
 #include "styles/images/StateImages.h"
 
 #include "controls/YControl.h"
+#include "controls/YStyles.h"
+#include "core/KeywordSwitch.h"
 #include "core/FloatConversion.h"
 #include "core/YException.h"
 #include "core/YStream.h"
@@ -395,6 +397,30 @@ void ColorizeImageColors(const ImageRecord& record, YColor colorize, YColor& col
     const ColorizationSettings& settings = record.layout.colorization;
     color = ColorizeColor(settings, record.shape.color, colorize, settings.colorizeAmount);
     rectangleColor = ColorizeColor(settings, record.shape.rectangleColor, colorize, settings.rectColorizeAmount);
+}
+
+void ApplyInversion(const ImageRecord& record, YControl& control)
+{
+    switch (record.shape.inversion) {
+    case NotInverted: control.InvertedContent = false; return;
+    case Inverted: control.InvertedContent = true; return;
+    case InvertedByParent:
+        control.InvertedContent = control.Parent != nullptr && control.Parent->InvertedContent;
+        return;
+    case InvertedAutomatic: break;
+    default: return;
+    }
+    YColor color = 0, rectangleColor = 0;
+    ColorizeImageColors(record, control.GetColorize(), color, rectangleColor);
+    YStyles* style = control.GetScaledStyle();
+    if (style == nullptr)
+        return;
+    const int32_t limit = style->GetMetric(StyleMetricKeywords.Find(YString("AutoColorInvertLimit")));
+    const bool physical = style->GetMetric(StyleMetricKeywords.Find(YString("AutoColorInvertPhysical"))) != 0;
+    const uint32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
+    const int32_t lightness =
+        physical ? int32_t((r * 19595 + g * 38469 + b * 7471) >> 16) : int32_t(std::max({r, g, b}));
+    control.InvertedContent = lightness >= limit;
 }
 
 YColor GradientEndColor(YColor color, int32_t gradient) noexcept

@@ -124,6 +124,11 @@ void FinishImageRecord(ImageRecord& record, const ImageStyleContext& style);
 // Releases the record's layers; defined becomes 0.
 void ClearImageRecord(ImageRecord& record);
 
+// Sets or clears the control's inverted-content flag by the record's inversion mode: never,
+// always, as the parent, or when the record's colour (as painted for the control) is at least
+// as light as the style's "AutoColorInvertLimit" (lightness by "AutoColorInvertPhysical").
+void ApplyInversion(const ImageRecord& record, YControl& control);
+
 // The record's two colours (fill, outline) recoloured by a control's colorize colour.
 void ColorizeImageColors(const ImageRecord& record, YColor colorize, YColor& color, YColor& rectangleColor);
 

@@ -1,5 +1,8 @@
 #include "styles/images/StateImages.h"
 
+#include "controls/TestStyle.h"
+#include "controls/YControl.h"
+#include "core/KeywordSwitch.h"
 #include "graphics/drawing/RecordingDrawer.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "styles/images/StyleImageTestHelpers.h"
@@ -313,6 +316,65 @@ TEST(LayerCacheTest, OneCopyPerColourMostRecentFirstAndBounded)
     EXPECT_LE(layer.cache.size(), ColorizedCacheLimit + 1);
     EXPECT_EQ(layer.cache.front()->key, 0xFF000027u);
     EXPECT_EQ(layer.bitmap.At(0, 0), 0xFF808080u);  // the layer's own bitmap stays
+}
+
+}  // namespace
+
+namespace {
+
+// A style whose automatic inversion limit and lightness rule the test sets.
+class InversionStyle : public TestStyle {
+public:
+    int32_t limit = 128;
+    int32_t physical = 0;
+    int32_t GetMetric(int32_t id) override
+    {
+        if (id == StyleMetricKeywords.Find(YString("AutoColorInvertLimit")))
+            return limit;
+        if (id == StyleMetricKeywords.Find(YString("AutoColorInvertPhysical")))
+            return physical;
+        return TestStyle::GetMetric(id);
+    }
+};
+
+TEST(ApplyInversionTest, ModesAndTheAutomaticLimit)
+{
+    InversionStyle style;
+    YControl parent(nullptr, YString("parent"));
+    parent.SetWindowStyle(&style);
+    YControl control(&parent, YString("control"));
+    ImageRecord record;
+
+    record.shape.inversion = Inverted;
+    ApplyInversion(record, control);
+    EXPECT_TRUE(control.InvertedContent);
+    record.shape.inversion = NotInverted;
+    ApplyInversion(record, control);
+    EXPECT_FALSE(control.InvertedContent);
+    record.shape.inversion = InvertedByParent;
+    parent.InvertedContent = true;
+    ApplyInversion(record, control);
+    EXPECT_TRUE(control.InvertedContent);
+    ApplyInversion(record, parent);  // no parent: cleared
+    EXPECT_FALSE(parent.InvertedContent);
+
+    record.shape.inversion = InvertedAutomatic;
+    struct Case {
+        YColor color;
+        int32_t physical;
+        bool inverted;
+    };
+    const Case cases[] = {
+        {0xFF800000, 0, true},                           // value 128
+        {0xFF7F0000, 0, false}, {0xFF800000, 1, false},  // lightness (128 * 19595) >> 16 = 38
+        {0xFFFFFFFF, 1, true},  {0xFF00FF00, 1, true},   // (255 * 38469) >> 16 = 149
+    };
+    for (const Case& c : cases) {
+        style.physical = c.physical;
+        record.shape.color = c.color;
+        ApplyInversion(record, control);
+        EXPECT_EQ(control.InvertedContent, c.inverted) << std::hex << c.color << " " << c.physical;
+    }
 }
 
 }  // namespace
