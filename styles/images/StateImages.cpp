@@ -441,10 +441,22 @@ void PaintImageRecord(ImageRecord& record, YColor colorize, YDrawer& drawer, con
 {
     if (rect.IsEmpty())
         return;
+    // Corner sizes, line widths and insets from the style file may reach beyond a small
+    // rectangle; whatever the numbers, nothing is painted outside it.
+    const YRect saved = drawer.GetClip();
+    const YRect clip{std::max(saved.x0, rect.x0), std::max(saved.y0, rect.y0), std::min(saved.x1, rect.x1),
+                     std::min(saved.y1, rect.y1)};
+    if (clip.IsEmpty())
+        return;
+    const bool narrowed = clip != saved;
+    if (narrowed)
+        drawer.SetClip(clip);
     if (LayerRecord* layer = ChooseLayer(record, rect))
         PaintLayer(record, *layer, colorize, drawer, rect, alpha, drawing);
     if (record.shape.color > 0xFFFFFFu || record.shape.rectangleColor > 0xFFFFFFu)
         PaintRecordShape(record, colorize, drawer, rect, alpha);
+    if (narrowed)
+        drawer.SetClip(saved);
 }
 
 void StateImageSet::Read(YElement& element, ImageStyleContext& style, int32_t force)

@@ -132,7 +132,7 @@ void ApplyInversion(const ImageRecord& record, YControl& control);
 // The record's two colours (fill, outline) recoloured by a control's colorize colour.
 void ColorizeImageColors(const ImageRecord& record, YColor colorize, YColor& color, YColor& rectangleColor);
 
-// Paints the record into rect (inclusive corners) at the alpha.
+// Paints the record into rect (inclusive corners) at the alpha, clipped to rect.
 void PaintImageRecord(ImageRecord& record, YColor colorize, YDrawer& drawer, const YRect& rect, uint8_t alpha,
                       LayerDrawing drawing);
 

@@ -34,6 +34,16 @@ YElement* AddImage(YElement& state, AttributeList attributes)
     return image;
 }
 
+// The drawing calls, without the clip changes around them.
+std::vector<RecordingDrawer::Call> Draws(const RecordingDrawer& drawer)
+{
+    std::vector<RecordingDrawer::Call> draws;
+    for (const auto& call : drawer.calls)
+        if (call.op != "SetClip")
+            draws.push_back(call);
+    return draws;
+}
+
 YBitmap Solid(int32_t width, int32_t height, YColor color)
 {
     YBitmap bitmap(width, height);
@@ -124,12 +134,12 @@ TEST(ImageRecordPaintTest, FirstFittingLayerInDocumentOrder)
 
     RecordingDrawer drawer;
     PaintImageRecord(record, 0, drawer, YRect{0, 0, 39, 9}, 255, LayerDrawing::Layout);
-    ASSERT_FALSE(drawer.calls.empty());
-    EXPECT_EQ(drawer.calls[0].object, wide);
+    ASSERT_FALSE(Draws(drawer).empty());
+    EXPECT_EQ(Draws(drawer)[0].object, wide);
     drawer.calls.clear();
     PaintImageRecord(record, 0, drawer, YRect{0, 0, 38, 9}, 255, LayerDrawing::Layout);
-    ASSERT_FALSE(drawer.calls.empty());
-    EXPECT_EQ(drawer.calls[0].object, narrow);
+    ASSERT_FALSE(Draws(drawer).empty());
+    EXPECT_EQ(Draws(drawer)[0].object, narrow);
 }
 
 TEST(ImageRecordPaintTest, FrameStripsAndTheirBadNumbers)
@@ -156,13 +166,14 @@ TEST(ImageRecordPaintTest, FrameStripsAndTheirBadNumbers)
         record.value = &value;
         RecordingDrawer drawer;
         PaintImageRecord(record, 0, drawer, YRect{0, 0, 39, 39}, 255, LayerDrawing::Layout);
+        const auto draws = Draws(drawer);
         if (c.sourceTop < 0) {
-            EXPECT_TRUE(drawer.calls.empty());
+            EXPECT_TRUE(draws.empty());
             continue;
         }
-        ASSERT_FALSE(drawer.calls.empty()) << c.value;
-        EXPECT_EQ(drawer.calls[0].source.y0, c.sourceTop) << c.value;
-        EXPECT_LE(drawer.calls[0].source.y1, c.height - 1) << c.value;
+        ASSERT_FALSE(draws.empty()) << c.value;
+        EXPECT_EQ(draws[0].source.y0, c.sourceTop) << c.value;
+        EXPECT_LE(draws[0].source.y1, c.height - 1) << c.value;
     }
 
     // An arc over the whole range is a plain stretched frame.
@@ -193,25 +204,30 @@ TEST(ImageRecordPaintTest, ShapeColoursGradientAndAlphas)
     record.shape.rectangleColor = 0;
     RecordingDrawer drawer;
     PaintImageRecord(record, 0, drawer, YRect{0, 0, 9, 9}, 255, LayerDrawing::Layout);
-    EXPECT_TRUE(drawer.calls.empty());
+    EXPECT_TRUE(Draws(drawer).empty());
     record.shape.rectangleColor = 0x01000000;
     PaintImageRecord(record, 0, drawer, YRect{0, 0, 9, 9}, 255, LayerDrawing::Layout);
-    EXPECT_FALSE(drawer.calls.empty());
+    EXPECT_FALSE(Draws(drawer).empty());
 
     // Borders that turn the shape inside out draw nothing.
     drawer.calls.clear();
     record.shape.borderX = 6;
     PaintImageRecord(record, 0, drawer, YRect{0, 0, 9, 9}, 255, LayerDrawing::Layout);
-    EXPECT_TRUE(drawer.calls.empty());
+    EXPECT_TRUE(Draws(drawer).empty());
+    EXPECT_EQ(drawer.GetClip(), (YRect{0, 0, 999, 999}));  // restored
 }
 
 TEST(ImageRecordPaintTest, BadCornersNeverPaintOutsideTheRectangle)
 {
     const YColor background = 0xFF203040;
-    for (const char* corner : {"-5", "1000"}) {
+    for (const char* corner : {"-5", "1000", "4"}) {
         FakeImageStyle style;
         style.bitmaps["c"] = Solid(16, 16, 0xFFFFFFFF);
-        auto state = MakeElement("normal", {{"color", "FF0000"}, {"cornersize", corner}, {"linewidth", corner}});
+        auto state = MakeElement("normal", {{"color", "FF0000"},
+                                            {"rectanglecolor", "0000FF"},
+                                            {"cornertype", "Triangle"},
+                                            {"cornersize", corner},
+                                            {"linewidth", corner}});
         AddImage(*state, {{"id", "c"}, {"hcorner", corner}, {"vcorner", corner}, {"fill", "Pattern"}});
         for (double scale : {1.0, 1.5}) {
             style.metricScale = scale;
