@@ -114,6 +114,9 @@ TEST_F(DocumentationTest, APageShowsOutsideTextAsTextInUtf8AndOperatesNothing)
     panel->ControlType = 3;
     panel->Caption = "<script>";
     panel->HelpText = "The panel.";
+    RecordingControl* knob = AddChild(window, "knob", 110, 40, 30, 30);
+    knob->ControlType = 10;  // not a container: a heading, no screenshot section
+    knob->HelpText = "<name><img icon=3> Gain & more</name> sets the gain.";
     CountingButton* button = new CountingButton(window, "button");
     button->Size = YPoint{40, 20};
     button->Caption = "<b>";
@@ -139,6 +142,7 @@ TEST_F(DocumentationTest, APageShowsOutsideTextAsTextInUtf8AndOperatesNothing)
     EXPECT_NE(page.find("<h2>&lt;script&gt;</h2>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_NE(page.find("<h6><img/>\nScale</h6>"), std::string::npos) << page;
+    EXPECT_NE(page.find("\n\n<h6><img/> Gain &amp; more</h6>\n<p>\n<span class=\"name\">"), std::string::npos) << page;
     EXPECT_EQ(button->triggers, 0);
     EXPECT_EQ(documentationEvents, 1);
 }

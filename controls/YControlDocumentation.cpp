@@ -93,21 +93,22 @@ void Write(DocumentationContext& context, const YString& text)
     context.stream->WriteText(text);
 }
 
-// Cuts every "<img icon ...>" tag out of the heading and puts the control's picture there;
-// true when one was replaced.
-bool ReplaceIconTags(YString& heading, const std::function<YString()>& picture)
+// The heading (outside text: captions, ids, names) escaped for the page, with every
+// "<img icon ...>" tag in it replaced by the picture; true when one was replaced.
+bool ShowHeading(const YString& heading, YString& shown, const std::function<YString()>& picture)
 {
+    shown = YString();
     bool replaced = false;
-    for (int32_t start = heading.FindNoCase("<img icon"); start >= 0; start = heading.FindNoCase("<img icon", start)) {
+    int32_t from = 0;
+    for (int32_t start = heading.FindNoCase("<img icon"); start >= 0; start = heading.FindNoCase("<img icon", from)) {
         const int32_t end = heading.FindChar(u'>', start);
         if (end < 0)
             break;
-        heading.Remove(start, end - start + 1);
-        const YString tag = YString("<img") + picture() + YString("/>");
-        heading.Insert(start, tag);
-        start += tag.Length();
+        shown += EscapeHtml(heading.Mid(from, start - from)) + YString("<img") + picture() + YString("/>");
+        from = end + 1;
         replaced = true;
     }
+    shown += EscapeHtml(heading.Mid(from));
     return replaced;
 }
 
@@ -279,9 +280,9 @@ void DocumentControl(YControl* control, DocumentationContext& context, const YSt
     if (entry) {
         YString html = ConvertHelpToHtml(info);
         // The heading is outside text (captions, ids): shown as text, its icon tags as pictures.
-        YString shownHeading = EscapeHtml(heading);
+        YString shownHeading;
         const bool replaced =
-            ReplaceIconTags(shownHeading, [&] { return WriteControlImage(control, context, YString()); });
+            ShowHeading(heading, shownHeading, [&] { return WriteControlImage(control, context, YString()); });
         RemoveIconTags(html);
         YString text;
         const YPoint size = ShownSize(control);
@@ -320,9 +321,9 @@ void DocumentControl(YControl* control, DocumentationContext& context, const YSt
                 continue;  // help without a name: neither an entry nor its windows
             if (!name.IsEmpty()) {
                 YString html = ConvertHelpToHtml(item->helpText);
-                YString shownName = EscapeHtml(name);
+                YString shownName;
                 const bool replaced =
-                    ReplaceIconTags(shownName, [&] { return WriteItemImage(control, item, context, YString()); });
+                    ShowHeading(name, shownName, [&] { return WriteItemImage(control, item, context, YString()); });
                 RemoveIconTags(html);
                 YString text;
                 if (!replaced)
