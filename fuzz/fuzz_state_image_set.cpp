@@ -35,15 +35,6 @@ namespace {
 constexpr YColor Background = 0xFF123456;
 constexpr int32_t Margin = 3;
 
-std::string Deflate(const std::string& bytes)
-{
-    YMemoryStream out;
-    YZlibStream deflater(&out, true, 100);
-    deflater.Write(bytes.data(), int64_t(bytes.size()));
-    deflater.Finish();
-    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetLength()));
-}
-
 void FillPackage(FakeImageStyle& style)
 {
     YBitmap plain(16, 16);

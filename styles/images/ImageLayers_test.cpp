@@ -12,13 +12,6 @@
 
 namespace {
 
-YBitmap Solid(int32_t width, int32_t height, YColor color)
-{
-    YBitmap bitmap(width, height);
-    bitmap.Fill(color);
-    return bitmap;
-}
-
 // Reads one layer from an "image" element over a FakeImageStyle.
 struct LayerFixture {
     FakeImageStyle style;
@@ -32,17 +25,6 @@ struct LayerFixture {
         Read(*element);
     }
 };
-
-std::string Deflate(const std::string& bytes)
-{
-    YMemoryStream out;
-    {
-        YZlibStream deflater(&out, true, 100);
-        deflater.Write(bytes.data(), int64_t(bytes.size()));
-        deflater.Finish();
-    }
-    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetLength()));
-}
 
 TEST(ReadLayerTest, CornersMinimalSizeAndTheRequiredId)
 {

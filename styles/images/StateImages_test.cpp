@@ -15,25 +15,6 @@
 
 namespace {
 
-// A set element with children: each child is a name and its attributes; "image" children of a
-// state are added by AddImage.
-YElement* AddChild(YElement& parent, const char* name, AttributeList attributes)
-{
-    YElement* child = parent.GetOrAddSubItem(YString::FromLatin1(name));
-    for (const auto& [key, value] : attributes)
-        child->SetAttribute(YKey(YString::FromLatin1(key)), YVariant(YString::FromLatin1(value)));
-    return child;
-}
-
-YElement* AddImage(YElement& state, AttributeList attributes)
-{
-    YElement* image = YElement::New(YString("image"));
-    state.AppendChild(image);
-    for (const auto& [key, value] : attributes)
-        image->SetAttribute(YKey(YString::FromLatin1(key)), YVariant(YString::FromLatin1(value)));
-    return image;
-}
-
 // The drawing calls, without the clip changes around them.
 std::vector<RecordingDrawer::Call> Draws(const RecordingDrawer& drawer)
 {
@@ -42,13 +23,6 @@ std::vector<RecordingDrawer::Call> Draws(const RecordingDrawer& drawer)
         if (call.op != "SetClip")
             draws.push_back(call);
     return draws;
-}
-
-YBitmap Solid(int32_t width, int32_t height, YColor color)
-{
-    YBitmap bitmap(width, height);
-    bitmap.Fill(color);
-    return bitmap;
 }
 
 TEST(StateImageSetTest, ReadsStatesAlphasAndBorders)

@@ -6,6 +6,7 @@
 #include "core/YFormatter.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/DrawerStyle.h"
+#include "io/YZlibStream.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/YElement.h"
 
@@ -52,6 +53,24 @@ public:
 
 using AttributeList = std::initializer_list<std::pair<const char*, const char*>>;
 
+// A bitmap of one colour.
+inline YBitmap Solid(int32_t width, int32_t height, YColor color)
+{
+    YBitmap bitmap(width, height);
+    bitmap.Fill(color);
+    return bitmap;
+}
+
+// The bytes deflated in the zlib format, as a package stores a compressed resource.
+inline std::string Deflate(const std::string& bytes)
+{
+    YMemoryStream out;
+    YZlibStream deflater(&out, true, 100);
+    deflater.Write(bytes.data(), int64_t(bytes.size()));
+    deflater.Finish();
+    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetLength()));
+}
+
 // An element named name with the attributes as texts, in order.
 inline std::unique_ptr<YElement> MakeElement(const char* name, AttributeList attributes)
 {
@@ -59,4 +78,24 @@ inline std::unique_ptr<YElement> MakeElement(const char* name, AttributeList att
     for (const auto& [key, value] : attributes)
         element->SetAttribute(YKey(YString::FromLatin1(key)), YVariant(YString::FromLatin1(value)));
     return element;
+}
+
+// A child element of the name with the attributes as texts (the first such child when there
+// is one already).
+inline YElement* AddChild(YElement& parent, const char* name, AttributeList attributes)
+{
+    YElement* child = parent.GetOrAddSubItem(YString::FromLatin1(name));
+    for (const auto& [key, value] : attributes)
+        child->SetAttribute(YKey(YString::FromLatin1(key)), YVariant(YString::FromLatin1(value)));
+    return child;
+}
+
+// A new "image" child (layer) of a state element, after the others.
+inline YElement* AddImage(YElement& state, AttributeList attributes)
+{
+    YElement* image = YElement::New(YString("image"));
+    state.AppendChild(image);
+    for (const auto& [key, value] : attributes)
+        image->SetAttribute(YKey(YString::FromLatin1(key)), YVariant(YString::FromLatin1(value)));
+    return image;
 }

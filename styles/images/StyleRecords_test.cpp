@@ -6,21 +6,6 @@
 
 namespace {
 
-YElement* AddImage(YElement& state, const char* id)
-{
-    YElement* image = YElement::New(YString("image"));
-    state.AppendChild(image);
-    image->SetAttribute(YKey("id"), YVariant(YString::FromLatin1(id)));
-    return image;
-}
-
-YBitmap Solid(int32_t width, int32_t height, YColor color)
-{
-    YBitmap bitmap(width, height);
-    bitmap.Fill(color);
-    return bitmap;
-}
-
 TEST(StyleRecordsTest, CheckBoxReadsMissingMarksAsEmptySets)
 {
     FakeImageStyle style;
@@ -65,8 +50,8 @@ TEST(StyleRecordsTest, ScrollBarSizesAndDarkCopies)
     style.bitmaps["thumb"] = Solid(10, 40, 0xFF00FF00);
     style.bitmaps["bar"] = Solid(4, 4, 0xFF0000FF);
     auto element = MakeElement("hscrollbar", {});
-    AddImage(*element->GetOrAddSubItem(YString("locator"))->GetOrAddSubItem(YString("normal")), "thumb");
-    AddImage(*element->GetOrAddSubItem(YString("image"))->GetOrAddSubItem(YString("normal")), "bar");
+    AddImage(*element->GetOrAddSubItem(YString("locator"))->GetOrAddSubItem(YString("normal")), {{"id", "thumb"}});
+    AddImage(*element->GetOrAddSubItem(YString("image"))->GetOrAddSubItem(YString("normal")), {{"id", "bar"}});
     ScrollBarRecord record;
     ReadScrollBarRecord(record, *element, style);
     EXPECT_EQ(record.arrowSizeX, 24);
@@ -100,8 +85,8 @@ TEST(StyleRecordsTest, CopyStateImageSetIsDeepAndReplacesTheTargetsLayers)
     FakeImageStyle style;
     style.bitmaps["a"] = Solid(3, 3, 0xFF112233);
     auto element = MakeElement("set", {{"HLalpha", "7"}, {"borderx", "5"}});
-    AddImage(*element->GetOrAddSubItem(YString("normal")), "a");
-    AddImage(*element->GetOrAddSubItem(YString("normal")), "a");
+    AddImage(*element->GetOrAddSubItem(YString("normal")), {{"id", "a"}});
+    AddImage(*element->GetOrAddSubItem(YString("normal")), {{"id", "a"}});
     StateImageSet source;
     source.Read(*element, style, ResampleOversampled);
     double value = 0.25;
@@ -109,7 +94,7 @@ TEST(StyleRecordsTest, CopyStateImageSetIsDeepAndReplacesTheTargetsLayers)
 
     StateImageSet target;
     auto other = MakeElement("set", {});
-    AddImage(*other->GetOrAddSubItem(YString("disabled")), "a");
+    AddImage(*other->GetOrAddSubItem(YString("disabled")), {{"id", "a"}});
     target.Read(*other, style, ResampleOversampled);
     CopyStateImageSet(target, source);
     EXPECT_EQ(target.alphas[StateHighlighted], 7);
