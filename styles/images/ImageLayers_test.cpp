@@ -1,7 +1,7 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/YZlibStream.h"
-#include "styles/images/StateImages.h"
+#include "styles/images/ImageLayers.h"
 #include "styles/images/StyleImageTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@ namespace {
 // Reads one layer from an "image" element over a FakeImageStyle.
 struct LayerFixture {
     FakeImageStyle style;
-    ImageRecord record;
+    ImageLayout defaults;
     LayerRecord layer;
 
-    void Read(YElement& element) { ReadLayer(layer, element, style, record); }
+    void Read(YElement& element) { ReadLayer(layer, element, style, defaults); }
     void Read(AttributeList attributes)
     {
         const auto element = MakeElement("image", attributes);

@@ -4,11 +4,8 @@
 #include "controls/YStyles.h"
 #include "core/KeywordSwitch.h"
 #include "core/FloatConversion.h"
-#include "core/YException.h"
-#include "core/YStream.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/drawing/YShape.h"
-#include "io/YZlibStream.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/Colours.h"
 #include "text/YElement.h"
@@ -37,12 +34,6 @@ int32_t ReadInt(const YElement& element, const char* name, int32_t defaultValue)
     return value ? value->ToInt() : defaultValue;
 }
 
-double ReadDouble(const YElement& element, const char* name, double defaultValue)
-{
-    const YVariant* value = Find(element, name);
-    return value ? value->ToDouble() : defaultValue;
-}
-
 // A double made single precision without overflowing the float range (the filters compute in
 // single precision; a value beyond it would be undefined to convert).
 float ToFloatClamped(double value) noexcept
@@ -50,88 +41,6 @@ float ToFloatClamped(double value) noexcept
     if (value != value)
         return 0.0f;
     return static_cast<float>(std::clamp(value, -1e30, 1e30));
-}
-
-uint8_t ClampChannel(int64_t value) noexcept
-{
-    return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255));
-}
-
-// Contrast around 127 and added brightness, on the colour channels inside the clip rectangle;
-// paletted bitmaps stay.
-void ChangeLayerContrast(YBitmap& bitmap, double contrast, double brightness)
-{
-    if (!bitmap.HasPixels() || bitmap.paletted != 0)
-        return;
-    const int64_t m = TruncateToInt32(ToFloatClamped(contrast) * 255.0f);
-    const int64_t o = int64_t(TruncateToInt32(ToFloatClamped(brightness) * 255.0f)) + 127;
-    YRect clip = bitmap.clip;
-    clip.x0 = std::max(clip.x0, 0);
-    clip.y0 = std::max(clip.y0, 0);
-    clip.x1 = std::min(clip.x1, bitmap.width - 1);
-    clip.y1 = std::min(clip.y1, bitmap.height - 1);
-    for (int32_t y = clip.y0; y <= clip.y1; ++y) {
-        YColor* row = bitmap.Row(y);
-        for (int32_t x = clip.x0; x <= clip.x1; ++x) {
-            const YColor p = row[x];
-            const auto channel = [&](uint8_t c) { return ClampChannel((int64_t(c) - 127) * m / 255 + o); };
-            row[x] = MakeColor(ColorAlpha(p), channel(ColorRed(p)), channel(ColorGreen(p)), channel(ColorBlue(p)));
-        }
-    }
-}
-
-// The corners of a layer fit into its bitmap: at most half of each side.
-void FitCornersToBitmap(LayerRecord& layer)
-{
-    layer.layout.hCorner = std::clamp(layer.layout.hCorner, 0, std::max(0, layer.bitmap.width / 2));
-    layer.layout.vCorner = std::clamp(layer.layout.vCorner, 0, std::max(0, layer.bitmap.height / 2));
-}
-
-// Undoes the frame-difference encoding of a knob strip (1: all four bytes; 2: the alpha plane,
-// read from the resource named id + "alpha").
-void DecodeKnobStrip(LayerRecord& layer, int32_t compression, const YString& id, ImageStyleContext& style)
-{
-    YBitmap& bitmap = layer.bitmap;
-    if (compression == 1) {
-        if (bitmap.height > bitmap.width)
-            bitmap.DecodeBandDeltas(bitmap.width);
-        return;
-    }
-    if (compression != 2)
-        return;
-    YString alphaId = id;
-    alphaId += YString("alpha");
-    const std::unique_ptr<YStream> stored = style.OpenResource(alphaId);
-    YZlibStream inflater(stored.get(), false, 100);
-    bitmap.ReadBandedAlphaPlane(bitmap.width, inflater);
-}
-
-YColorAdjustment ColorizeAdjustment(YColor target, uint8_t withSaturation, const ColorizationSettings& settings)
-{
-    YColorAdjustment adjustment;
-    adjustment.enabled = 1;
-    adjustment.colorizeColor = target;
-    adjustment.colorizeWithSaturation = withSaturation;
-    adjustment.colorizeWithBrightness = settings.colorizeWithBrightness;
-    adjustment.colorizationAlgorithm = settings.algorithm;
-    return adjustment;
-}
-
-// Tints the whole layer toward the main colours by its colour amounts; true when any acted.
-bool TintLayerToMainColors(LayerRecord& layer, const ImageStyleContext& style)
-{
-    const ColorizationSettings& settings = layer.layout.colorization;
-    bool tinted = false;
-    for (int32_t i = 0; i < ImageStyleContext::MainColorCount; ++i) {
-        const uint32_t a = settings.colorToMain[i];
-        if (a == 0)
-            continue;
-        const YColor main = style.GetMainColor(i);
-        const YColor target = (main & 0x00FFFFFFu) | (((a * (ColorAlpha(main) + 1u)) >> 8) << 24);
-        layer.bitmap.AdjustColors(ColorizeAdjustment(target, settings.colorizeWithSaturation, settings));
-        tinted = true;
-    }
-    return tinted;
 }
 
 int32_t AlphaTimes(uint8_t alpha, int32_t factor) noexcept
@@ -257,62 +166,6 @@ void PaintRecordShape(const ImageRecord& record, YColor colorize, YDrawer& drawe
 
 }  // namespace
 
-YBitmap& LayerRecord::GetColorized(YColor colorize, const ColorizationSettings& settings)
-{
-    const auto found =
-        std::find_if(cache.begin(), cache.end(), [colorize](const auto& entry) { return entry->key == colorize; });
-    if (found != cache.end()) {
-        std::rotate(cache.begin(), found, found + 1);
-        return cache.front()->bitmap;
-    }
-    if (cache.size() > ColorizedCacheLimit)
-        cache.resize(ColorizedCacheLimit);
-    auto entry = std::make_unique<ColorizedBitmap>();
-    entry->key = colorize;
-    entry->bitmap.Assign(bitmap);
-    entry->bitmap.AdjustColors(ColorizeAdjustment(ScaleColorizeTarget(colorize, settings.colorizeAmount),
-                                                  settings.colorizeWithSaturation2, settings));
-    cache.insert(cache.begin(), std::move(entry));
-    return cache.front()->bitmap;
-}
-
-void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& style, const ImageRecord& record)
-{
-    layer.layout = ReadImageLayout(element, record.layout);
-    const YString id = element.GetRequiredAttribute(YKey("id")).ToText();
-    if (!style.ReadStyleBitmap(id, layer.bitmap)) {
-        layer.bitmap.SetSize(1, 1);
-        layer.bitmap.Fill(0);
-    }
-    FitCornersToBitmap(layer);
-    ImageLayout& layout = layer.layout;
-    // The stretched centre keeps at least one pixel between the corners.
-    if (2 * int64_t(layout.hCorner) >= layout.minWidth)
-        layout.minWidth = 2 * layout.hCorner + 1;
-    if (2 * int64_t(layout.vCorner) >= layout.minHeight)
-        layout.minHeight = 2 * layout.vCorner + 1;
-
-    DecodeKnobStrip(layer, ReadInt(element, "knobcompression", 0), id, style);
-    if (style.GetInvertColors())
-        layer.bitmap.InvertValue();
-
-    bool modified = false;
-    const double contrast = ReadDouble(element, "changecontrast", 1);
-    const double brightness = ReadDouble(element, "changebrightness", 0);
-    if (std::fabs(contrast - 1) >= 1e-10 || std::fabs(brightness) >= 1e-10) {
-        ChangeLayerContrast(layer.bitmap, contrast, brightness);
-        modified = true;
-    }
-    const double addSaturation = ReadDouble(element, "changesaturation", 0);
-    const double multiplySaturation = ReadDouble(element, "multiplysaturation", 1);
-    if (std::fabs(addSaturation) >= 1e-10 || std::fabs(multiplySaturation - 1) >= 1e-10)
-        layer.bitmap.ChangeSaturation(TruncateToInt32(addSaturation), ToFloatClamped(multiplySaturation));
-    if (TintLayerToMainColors(layer, style))
-        modified = true;
-    if (modified)
-        layer.bitmap.SetModified();
-}
-
 int32_t ReadImageRecord(ImageRecord& record, const YElement& element, ImageStyleContext& style,
                         const ImageRecord& defaults, int32_t force)
 {
@@ -326,7 +179,7 @@ int32_t ReadImageRecord(ImageRecord& record, const YElement& element, ImageStyle
             continue;
         record.layers.push_back(std::make_unique<LayerRecord>());
         LayerRecord& layer = *record.layers.back();
-        ReadLayer(layer, *child, style, record);
+        ReadLayer(layer, *child, style, record.layout);
         const int32_t f = layer.layout.oversampling;
         if (force == ResampleAlways || (force == ResampleOversampled && f >= 2)) {
             layer.bitmap.ResizeWithHalving(style.ScaleX(layer.bitmap.width / f), style.ScaleY(layer.bitmap.height / f),

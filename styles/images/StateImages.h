@@ -14,7 +14,7 @@
 // frame strip, corners larger than the bitmap, an inside-out shape, a NaN value) draws what is
 // sound of it and nothing outside its rectangle.
 
-#include "graphics/bitmaps/YBitmap.h"
+#include "styles/images/ImageLayers.h"
 #include "styles/images/ImageLayout.h"
 
 #include <cstdint>
@@ -25,26 +25,6 @@ class ImageStyleContext;
 class YControl;
 class YDrawer;
 class YElement;
-
-// A recoloured copy of a layer's bitmap for one colorize colour.
-struct ColorizedBitmap {
-    YColor key = 0;
-    YBitmap bitmap;
-};
-
-struct LayerRecord {
-    ImageLayout layout;
-    YBitmap bitmap;
-    std::vector<std::unique_ptr<ColorizedBitmap>> cache;  // most recently used first
-
-    // The cached copy recoloured for this colorize colour (made and put first when missing).
-    YBitmap& GetColorized(YColor colorize, const ColorizationSettings& settings);
-};
-
-using LayerArray = std::vector<std::unique_ptr<LayerRecord>>;
-
-// A layer's cache is trimmed to this many colorized copies before a new one is put first.
-inline constexpr size_t ColorizedCacheLimit = 32;
 
 struct ImageRecord {
     ImageLayout layout;
@@ -108,9 +88,6 @@ public:
     // Clears the seven records and zeroes the borders, offsets and the invert flag.
     void Reset();
 };
-
-// Fills a layer from an "image" element with the image record as its defaults.
-void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& style, const ImageRecord& record);
 
 // Fills one state's record; answers the oversampling factor of the last resampled layer, 1 when
 // none was resampled.

@@ -1,0 +1,46 @@
+#pragma once
+// Image layers: the bitmaps of a state image's record, each named by an "image" element of the
+// style definition and filtered once when read: the frame-difference decoding of knob strips,
+// the style's colour inversion, contrast and brightness, saturation, and tints toward the
+// style's main colours. A layer keeps a small cache of copies recoloured by controls' colorize
+// colours, most recently used first.
+//
+// ReadLayer throws the definition's errors (no "id", a missing or short alpha resource of a
+// knob strip); numbers that are not numbers or out of range go through the checked conversion,
+// and corners are kept within half the bitmap.
+
+#include "graphics/bitmaps/YBitmap.h"
+#include "styles/images/ImageLayout.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class ImageStyleContext;
+class YElement;
+
+// A recoloured copy of a layer's bitmap for one colorize colour.
+struct ColorizedBitmap {
+    YColor key = 0;
+    YBitmap bitmap;
+};
+
+struct LayerRecord {
+    ImageLayout layout;
+    YBitmap bitmap;
+    std::vector<std::unique_ptr<ColorizedBitmap>> cache;  // most recently used first
+
+    // The cached copy recoloured for this colorize colour (made and put first when missing).
+    YBitmap& GetColorized(YColor colorize, const ColorizationSettings& settings);
+};
+
+using LayerArray = std::vector<std::unique_ptr<LayerRecord>>;
+
+// A layer's cache is trimmed to this many colorized copies before a new one is put first.
+inline constexpr size_t ColorizedCacheLimit = 32;
+
+// Fills a layer from an "image" element; defaults is the layout of the image record it belongs to.
+void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& style, const ImageLayout& defaults);
+
+// Keeps the layer's corners within half its bitmap (and not below 0).
+void FitCornersToBitmap(LayerRecord& layer) noexcept;
