@@ -92,7 +92,7 @@ public:
     uint8_t hasCheckBox = 1;
 
 protected:
-    // The height of the item's content for the list control: its painter (slot 13) measured
+    // The height of the item's content for the list control: its painter (`GetPainter`) measured
     // with the list's scaled style and draw state, through the drawer of the window's painter
     // when the window has one (given back even when the measurement throws). Width below 1:
     // the content's natural height; otherwise its height wrapped to the width.
