@@ -44,43 +44,39 @@ public:
     YListBoxItem(const YListBoxItem&) = delete;
     YListBoxItem& operator=(const YListBoxItem&) = delete;
 
-    // 0
     virtual ~YListBoxItem() = default;
-    // 1: the five state bytes packed (ItemFlag bits); a flag counts when its byte is not 0.
+    // The five state bytes packed (ItemFlag bits); a flag counts when its byte is not 0.
     virtual uint8_t GetItemFlags();
-    // 2, 3: whether the row shows a check box when its list shows item check boxes.
+    // Whether the row shows a check box when its list shows item check boxes.
     virtual bool HasCheckBox() { return hasCheckBox != 0; }
     virtual void SetHasCheckBox(bool has) { hasCheckBox = has ? 1 : 0; }
-    // 4, 5: 0 "off", 1 "on", 2 "grayed"; only the two low bits are reported in the flags.
+    // 0 "off", 1 "on", 2 "grayed"; only the two low bits are reported in the flags.
     virtual int8_t GetCheckState() { return checkState; }
     virtual void SetCheckState(int8_t state) { checkState = state; }
-    // 6, 7
     virtual bool IsEnabled() { return enabled != 0; }
     virtual void SetEnabled(bool value) { enabled = value ? 1 : 0; }
-    // 8, 9
     virtual bool IsSelected() { return selected != 0; }
     virtual void SetSelected(bool value) { selected = value ? 1 : 0; }
-    // 10, 11: whether the row may be moved inside its list, and dragged out of it.
+    // Whether the row may be moved inside its list, and dragged out of it.
     virtual bool CanMove() { return true; }
     virtual bool CanDrag() { return true; }
-    // 12: the row height the item needs in the list control at the width (below 1: no limit).
+    // The row height the item needs in the list control at the width (below 1: no limit).
     virtual int32_t GetHeightForWidth(YControl* list, int32_t width, uint8_t state) = 0;
-    // 13: a new shared handle to the row's content; the caller releases it.
+    // A new shared handle to the row's content; the caller releases it.
     virtual YTextPainterPtr GetPainter(YControl* list, uint8_t state) = 0;
-    // 14: true when the item answers a row colour (alpha not 0 fills the row's background).
+    // True when the item answers a row colour (alpha not 0 fills the row's background).
     virtual bool GetRowColour(YControl* list, uint8_t state, const YRect& row, YColor& colour, uint32_t& flags);
-    // 15: true when the item painted the row itself.
+    // True when the item painted the row itself.
     virtual bool PaintRow(YControl* list, YDrawer& drawer, const YRect& row, uint8_t state, int32_t index);
-    // 16: whether GetText gives the row's text, so that the list may find rows by text.
+    // Whether GetText gives the row's text, so that the list may find rows by text.
     virtual bool HasText() { return true; }
-    // 17
     virtual YString GetText() = 0;
-    // 18, 19, 20: the list control's pointer messages (left press, left double click, right
+    // The list control's pointer messages (left press, left double click, right
     // press) offered to the item before the list handles them; true consumes the message.
     virtual bool OnLeftPressed(YControl* list, ControlMessage& message);
     virtual bool OnLeftDoubleClicked(YControl* list, ControlMessage& message);
     virtual bool OnRightPressed(YControl* list, ControlMessage& message);
-    // 21, 22: the order of the item against another item and against a text (negative, 0 or
+    // The order of the item against another item and against a text (negative, 0 or
     // positive); the interface's items are all equal.
     virtual int32_t CompareItem(YListBoxItem& other);
     virtual int32_t CompareText(const YString& text);

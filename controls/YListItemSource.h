@@ -21,20 +21,18 @@ public:
     YListItemSource(const YListItemSource&) = delete;
     YListItemSource& operator=(const YListItemSource&) = delete;
 
-    // 0
     virtual ~YListItemSource() = default;
-    // 1: called before the list measures its rows; nothing in the base.
+    // Called before the list measures its rows; nothing in the base.
     virtual void Prepare() {}
-    // 2
     virtual int32_t GetCount() = 0;
-    // 3: the item at a valid index.
+    // The item at a valid index.
     virtual YListBoxItem* GetItem(int32_t index) = 0;
-    // 4: the first index that holds the item, or -1.
+    // The first index that holds the item, or -1.
     virtual int32_t IndexOf(const YListBoxItem* item) = 0;
-    // 5, 6: the item's own answers (YListBoxItem::CanMove, CanDrag) for a valid index.
+    // The item's own answers (YListBoxItem::CanMove, CanDrag) for a valid index.
     virtual bool CanMove(int32_t index);
     virtual bool CanDrag(int32_t index);
-    // 7: moves the item at `from` to `to` (both clamped); the index it now has.
+    // Moves the item at `from` to `to` (both clamped); the index it now has.
     virtual int32_t Move(int32_t from, int32_t to) = 0;
 };
 
