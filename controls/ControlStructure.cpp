@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/ControlDialogs.h"
+#include "controls/ControlInternals.h"
 #include "controls/YControl.h"
 #include "controls/YLayout.h"
 #include "controls/registry/ControlStructureFile.h"
@@ -28,25 +29,7 @@ bool VisibleUpToTheTop(YControl* control)
     return true;
 }
 
-// The busy cursor while the export runs, also after a failure.
-class BusyCursor {
-public:
-    BusyCursor() : windows(GetGuiObject())
-    {
-        if (windows != nullptr)
-            windows->SetWaitCursor();
-    }
-    ~BusyCursor()
-    {
-        if (windows != nullptr)
-            windows->RefreshCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    YWindows* windows;
-};
+using controlinternals::BusyCursor;
 
 }  // namespace
 

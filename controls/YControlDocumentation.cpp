@@ -9,6 +9,7 @@
 
 #include "controls/ControlDialogs.h"
 #include "controls/ControlDocumentation.h"
+#include "controls/ControlInternals.h"
 #include "controls/ControlStructure.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
@@ -498,29 +499,7 @@ void GenerateDocumentationPdf(YControl* control)
     }
 }
 
-namespace {
-
-// The busy cursor while a tool runs, also after a failure.
-class BusyCursor {
-public:
-    BusyCursor() : windows(GetGuiObject())
-    {
-        if (windows != nullptr)
-            windows->SetWaitCursor();
-    }
-    ~BusyCursor()
-    {
-        if (windows != nullptr)
-            windows->RefreshCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    YWindows* windows;
-};
-
-}  // namespace
+using controlinternals::BusyCursor;
 
 YString TakeWindowScreenshot(YControl* window)
 {

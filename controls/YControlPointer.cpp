@@ -7,35 +7,12 @@
 
 #include "controls/YControl.h"
 #include "gui/GuiSettings.h"
+#include "controls/ControlInternals.h"
 #include "gui/WindowSystem.h"
 
 namespace {
 
-YWindowSystem* WindowSystem()
-{
-    YWindows* windows = GetGuiObject();
-    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
-}
-
-// The window system when the control's window has a native window, else null.
-YWindowSystem* NativeSystemOf(const YControl& control)
-{
-    if (control.Window == nullptr || !control.Window->TestFlag(ControlFlag::HasNativeWindow))
-        return nullptr;
-    return WindowSystem();
-}
-
-bool RectContains(const YRect& rect, const YPoint& point)
-{
-    return point.x >= rect.x0 && point.x <= rect.x1 && point.y >= rect.y0 && point.y <= rect.y1;
-}
-
-// The cursor codes of the window borders (the "stdcursor" list).
-constexpr int32_t CursorArrow = 0;
-constexpr int32_t CursorLink = 4;
-constexpr int32_t CursorSize = 10;
-constexpr int32_t CursorArrowUpDown = 11;
-constexpr int32_t CursorArrowLeftRight = 12;
+using namespace controlinternals;
 
 }  // namespace
 

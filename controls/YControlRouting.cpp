@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "controls/ControlDialogs.h"
+#include "controls/ControlInternals.h"
 #include "controls/YControl.h"
 #include "gui/GuiSettings.h"
 #include "gui/GuiStyle.h"
@@ -34,30 +35,7 @@ constexpr uint8_t ModifierKeys = 0x70;
 // What HandlePointerMessage answers when the drop it delivered deleted the control.
 constexpr int32_t DeletedByDrop = -1;
 
-// The cursor codes of a drag and of a running border drag (the "stdcursor" list).
-constexpr int32_t CursorDropAccepted = 14;
-constexpr int32_t CursorDropRefused = 15;
-constexpr int32_t CursorSize = 10;
-constexpr int32_t CursorArrowUpDown = 11;
-constexpr int32_t CursorArrowLeftRight = 12;
-
-YWindowSystem* WindowSystem()
-{
-    YWindows* windows = GetGuiObject();
-    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
-}
-
-YWindowSystem* NativeSystemOf(const YControl& control)
-{
-    if (control.Window == nullptr || !control.Window->TestFlag(ControlFlag::HasNativeWindow))
-        return nullptr;
-    return WindowSystem();
-}
-
-bool RectContains(const YRect& rect, const YPoint& point)
-{
-    return point.x >= rect.x0 && point.x <= rect.x1 && point.y >= rect.y0 && point.y <= rect.y1;
-}
+using namespace controlinternals;
 
 YPoint Minus(const YPoint& a, const YPoint& b)
 {

@@ -3,6 +3,7 @@
 #include "core/FloatConversion.h"
 #include "core/YStream.h"
 #include "io/YZlibStream.h"
+#include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/YElement.h"
 
@@ -11,32 +12,7 @@
 
 namespace {
 
-const YVariant* Find(const YElement& element, const char* name)
-{
-    const AttributeNode* node = element.FindAttribute(YKey(YString::FromLiteral(name)));
-    return node ? &node->value : nullptr;
-}
-
-int32_t ReadInt(const YElement& element, const char* name, int32_t defaultValue)
-{
-    const YVariant* value = Find(element, name);
-    return value ? value->ToInt() : defaultValue;
-}
-
-double ReadDouble(const YElement& element, const char* name, double defaultValue)
-{
-    const YVariant* value = Find(element, name);
-    return value ? value->ToDouble() : defaultValue;
-}
-
-// A double made single precision without overflowing the float range (the filters compute in
-// single precision; a value beyond it would be undefined to convert).
-float ToFloatClamped(double value) noexcept
-{
-    if (value != value)
-        return 0.0f;
-    return static_cast<float>(std::clamp(value, -1e30, 1e30));
-}
+using namespace styleimages;
 
 uint8_t ClampChannel(int64_t value) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include "core/FloatConversion.h"
 #include "graphics/drawing/YDrawer.h"
+#include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/YElement.h"
 
@@ -9,11 +10,7 @@
 
 namespace {
 
-int32_t ReadInt(const YElement& element, const char* name, int32_t defaultValue)
-{
-    const AttributeNode* node = element.FindAttribute(YKey(YString::FromLiteral(name)));
-    return node ? node->value.ToInt() : defaultValue;
-}
+using styleimages::ReadInt;
 
 int32_t Clamp32(int64_t value) noexcept
 {

@@ -6,6 +6,7 @@
 #include "core/FloatConversion.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/drawing/YShape.h"
+#include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/Colours.h"
 #include "text/YElement.h"
@@ -22,26 +23,7 @@ constexpr const char* StateElementNames[StateCount] = {"normal",  "focused",   "
 constexpr const char* StateAlphaNames[StateCount] = {"normalalpha",  "Focusedalpha",   "HLalpha",      "FocusedHLalpha",
                                                      "Clickedalpha", "ClickedHLalpha", "Disabledalpha"};
 
-const YVariant* Find(const YElement& element, const char* name)
-{
-    const AttributeNode* node = element.FindAttribute(YKey(YString::FromLiteral(name)));
-    return node ? &node->value : nullptr;
-}
-
-int32_t ReadInt(const YElement& element, const char* name, int32_t defaultValue)
-{
-    const YVariant* value = Find(element, name);
-    return value ? value->ToInt() : defaultValue;
-}
-
-// A double made single precision without overflowing the float range (the filters compute in
-// single precision; a value beyond it would be undefined to convert).
-float ToFloatClamped(double value) noexcept
-{
-    if (value != value)
-        return 0.0f;
-    return static_cast<float>(std::clamp(value, -1e30, 1e30));
-}
+using namespace styleimages;
 
 int32_t AlphaTimes(uint8_t alpha, int32_t factor) noexcept
 {

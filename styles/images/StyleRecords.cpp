@@ -1,15 +1,12 @@
 #include "styles/images/StyleRecords.h"
 
+#include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/YElement.h"
 
 namespace {
 
-int32_t ReadInt(const YElement& element, const char* name, int32_t defaultValue)
-{
-    const AttributeNode* node = element.FindAttribute(YKey(YString::FromLiteral(name)));
-    return node ? node->value.ToInt() : defaultValue;
-}
+using styleimages::ReadInt;
 
 void ReadChild(StateImageSet& set, YElement& element, const char* name, ImageStyleContext& style, int32_t force)
 {

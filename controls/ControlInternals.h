@@ -1,0 +1,61 @@
+#pragma once
+// Small helpers that several of YControl's source files share: the window system of a control's
+// native window, point-in-rectangle, the "stdcursor" codes the base control sets, and the busy
+// cursor of the developer tools. Not part of the library's interface.
+
+#include "controls/YControl.h"
+#include "gui/WindowSystem.h"
+
+namespace controlinternals {
+
+// The GUI's window system, or null before the GUI starts.
+inline YWindowSystem* WindowSystem()
+{
+    YWindows* windows = GetGuiObject();
+    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
+}
+
+// The window system when the control's window has a native window, else null.
+inline YWindowSystem* NativeSystemOf(const YControl& control)
+{
+    if (control.Window == nullptr || !control.Window->TestFlag(ControlFlag::HasNativeWindow))
+        return nullptr;
+    return WindowSystem();
+}
+
+// Rectangles have inclusive ends.
+inline bool RectContains(const YRect& rect, const YPoint& point)
+{
+    return point.x >= rect.x0 && point.x <= rect.x1 && point.y >= rect.y0 && point.y <= rect.y1;
+}
+
+// The cursor codes of the window borders, of links and of a drag (the "stdcursor" list).
+constexpr int32_t CursorArrow = 0;
+constexpr int32_t CursorLink = 4;
+constexpr int32_t CursorSize = 10;
+constexpr int32_t CursorArrowUpDown = 11;
+constexpr int32_t CursorArrowLeftRight = 12;
+constexpr int32_t CursorDropAccepted = 14;
+constexpr int32_t CursorDropRefused = 15;
+
+// The busy cursor while a tool runs, also after a failure.
+class BusyCursor {
+public:
+    BusyCursor() : windows(GetGuiObject())
+    {
+        if (windows != nullptr)
+            windows->SetWaitCursor();
+    }
+    ~BusyCursor()
+    {
+        if (windows != nullptr)
+            windows->RefreshCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    YWindows* windows;
+};
+
+}  // namespace controlinternals
