@@ -1,7 +1,8 @@
-// The AVX-512 forms of the shape kernels: the plain-arithmetic warps of shape types 1, 3, 4, 8,
-// 12 to 14, 16 and 23, the shaping passes of 18 to 21, the transcendental warps, factors and
-// windows of 2, 5 to 7, 9 to 11 and 15, and the second readings and shaped readings of 17, 22
-// and 24 to 29 (their own comment below).
+// The AVX-512 forms of the shape kernels: the plain-arithmetic warps (skew, squeeze, sync, bend,
+// offset, split, split triangle, mirror, steps), the shaping passes (sign flip, top fold, floor,
+// dead zone), the transcendental warps, factors and windows (power, the Tukey and Hann windows of
+// sync and bend, ring sine, S-curve, power triangle), and the second readings and shaped
+// readings (the crossfades, products, self-phases and the power curve; their own comment below).
 //
 // The warps compute blocks of 16 and hand what remains to the AVX2 phase step, which does one
 // group of 8, one of 4 and the rest one by one; then the AVX-512 lookup runs in place. The
@@ -389,10 +390,11 @@ DSP_AVX512 void RenderPowerTriangleAvx512(const Wavetable* table, float* out, co
     LookupInPlace(table, out, count, cubic);
 }
 
-// --- The kernels with second readings of the table: shape types 17, 22 and 24 to 29 ---------------
+// --- The kernels with second readings of the table ------------------------------------------------
 //
-// Shape types 17 and 24 to 27 work through sub-blocks of 256 samples with two stack buffers, as
-// their AVX2 forms do; 28 and 29 re-read the whole block in place. Their own arithmetic runs in
+// The mirror crossfade, the two products and the two self-crossfades work through sub-blocks of
+// 256 samples with two stack buffers, as their AVX2 forms do; the two self-phase kernels re-read
+// the whole block in place. Their own arithmetic runs in
 // blocks of 16 and one masked block (the mirrored phases, the positions, the fused blends), or
 // through the block loops of dsp/ShapeRoutinesAvx512.cpp (the offset phases, the unfused blends
 // and the power curve), whose last count mod 4 samples the kernel computes one by one with the

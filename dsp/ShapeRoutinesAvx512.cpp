@@ -237,7 +237,7 @@ DSP_AVX512 void HannWindowCycle(float* out, const float* phases, int count)
 
 }  // namespace avx512
 
-// --- Second readings and shaped readings: shape types 17, 22, 24 and 25 ---------------------------
+// --- Second readings and shaped readings: mirror crossfade, power curve and the two products -----
 
 namespace {
 
