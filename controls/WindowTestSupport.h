@@ -20,6 +20,27 @@
 #include "gui/GuiTestSupport.h"
 #include "io/BindCompressionStreams.h"
 
+// A window of its own size (no layout changes it; resizable both ways, minimal size as given) at
+// the position, under the root, owned by the owner's window, not shown, neither centred nor
+// remembered.
+inline std::unique_ptr<YControl> MakeTestWindow(YControl* root, YStyles& style, const YString& id, YPoint at,
+                                                YPoint size, YPoint minimal, YControl* owner = nullptr,
+                                                const YString& caption = YString())
+{
+    auto window = std::make_unique<YControl>(root, id);
+    window->SetWindowStyle(&style);
+    window->SetFlag(ControlFlag::ResizableFromContent, false);
+    window->SetFlag(ControlFlag::KeepNonResizableSize, true);
+    window->SetFlag(ControlFlag::FixedMinimalSize, true);
+    window->SetFlag(ControlFlag::movetoscreencenter, false);
+    window->SetFlag(ControlFlag::autosavestate, false);
+    window->MinimalSize = minimal;
+    window->Position = at;
+    window->Size = size;
+    window->InitWindow(owner, caption.IsEmpty() ? id : caption, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    return window;
+}
+
 class WindowTest : public GuiSettingsTest {
 protected:
     void SetUp() override
@@ -62,18 +83,7 @@ protected:
     std::unique_ptr<YControl> NewWindow(const char* id, YPoint size, YControl* owner = nullptr,
                                         YPoint at = YPoint{100, 100})
     {
-        auto window = std::make_unique<YControl>(Root(), YString::FromLatin1(id));
-        window->SetWindowStyle(&style);
-        window->SetFlag(ControlFlag::ResizableFromContent, false);
-        window->SetFlag(ControlFlag::KeepNonResizableSize, true);
-        window->SetFlag(ControlFlag::FixedMinimalSize, true);
-        window->SetFlag(ControlFlag::movetoscreencenter, false);
-        window->SetFlag(ControlFlag::autosavestate, false);
-        window->MinimalSize = YPoint{50, 40};
-        window->Position = at;
-        window->Size = size;
-        window->InitWindow(owner, YString::FromLatin1(id), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
-        return window;
+        return MakeTestWindow(Root(), style, YString::FromLatin1(id), at, size, YPoint{50, 40}, owner);
     }
 
     // Runs the function once from the next message loop (a timer due in 1 ms).

@@ -429,17 +429,9 @@ protected:
 
 TEST_F(PaintedWindowDisplay, TheServerShowsEveryControlInItsRectangle)
 {
-    auto window = std::make_unique<YControl>(module->rootControl->GetControl(), "main");
-    window->SetWindowStyle(&style);
-    window->SetFlag(ControlFlag::ResizableFromContent, false);
-    window->SetFlag(ControlFlag::KeepNonResizableSize, true);
-    window->SetFlag(ControlFlag::FixedMinimalSize, true);
-    window->SetFlag(ControlFlag::movetoscreencenter, false);
-    window->SetFlag(ControlFlag::autosavestate, false);
-    window->MinimalSize = YPoint{50, 40};
-    window->Position = YPoint{40, 560};  // a place no other display test paints on
-    window->Size = YPoint{240, 160};
-    window->InitWindow(nullptr, YString("painted"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    // At a place no other display test paints on.
+    auto window = MakeTestWindow(module->rootControl->GetControl(), style, YString("main"), YPoint{40, 560},
+                                 YPoint{240, 160}, YPoint{50, 40}, nullptr, YString("painted"));
     auto* buttons = new YSideLayout(window.get(), 3);
     Box(window.get(), "ok", buttons, {60, 20});
     auto* columns = new YStackLayout(window.get(), 0);

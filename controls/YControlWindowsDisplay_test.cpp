@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/TestStyle.h"
+#include "controls/WindowTestSupport.h"
 #include "controls/YControl.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiTestSupport.h"
@@ -43,18 +44,8 @@ protected:
     // A resizable window of its own size at the position (minimal size 100 x 80).
     std::unique_ptr<YControl> NewWindow(const char* id, YPoint at, YPoint size, YControl* owner = nullptr)
     {
-        auto window = std::make_unique<YControl>(module->rootControl->GetControl(), YString::FromLatin1(id));
-        window->SetWindowStyle(&style);
-        window->SetFlag(ControlFlag::ResizableFromContent, false);
-        window->SetFlag(ControlFlag::KeepNonResizableSize, true);
-        window->SetFlag(ControlFlag::FixedMinimalSize, true);
-        window->SetFlag(ControlFlag::movetoscreencenter, false);
-        window->SetFlag(ControlFlag::autosavestate, false);
-        window->MinimalSize = YPoint{100, 80};
-        window->Position = at;
-        window->Size = size;
-        window->InitWindow(owner, YString::FromLatin1(id), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
-        return window;
+        return MakeTestWindow(module->rootControl->GetControl(), style, YString::FromLatin1(id), at, size,
+                              YPoint{100, 80}, owner);
     }
 
     // Dispatches what arrives for the time.
