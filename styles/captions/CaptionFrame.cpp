@@ -3,6 +3,7 @@
 #include "controls/YControl.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/drawing/DrawerClipGuard.h"
+#include "styles/images/Colorization.h"
 #include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/YElement.h"
@@ -30,17 +31,6 @@ uint8_t ReadFlag(const YElement& element, const char* name, int32_t defaultValue
     return static_cast<uint8_t>(ReadInt(element, name, defaultValue) & 0xFF);
 }
 
-int32_t ReadCaptionFont(const YElement& element)
-{
-    const YVariant* value = Find(element, "captionfont");
-    if (value == nullptr)
-        return 0;
-    const YString name = value->ToText();
-    if (name.IsEmpty())
-        return 0;
-    return std::max(0, StandardFontKeywords.Find(name));
-}
-
 // A border that includes an inset the caption image gives itself: the inset stays, the rest is
 // scaled; a border inside the inset stays as it is.
 int32_t ScaleBeyond(int32_t border, int64_t inset, int32_t (ImageStyleContext::*scale)(int32_t) const noexcept,
@@ -59,7 +49,7 @@ void CaptionVariant::Read(YElement& element, ImageStyleContext& style, int32_t o
     const bool oversampled = oversampling >= 2;
     images.Read(element, style, oversampled ? ResampleAlways : ResampleOversampled);
     blackOrWhiteText = ReadFlag(element, "captiontextcolorbw", 1);
-    captionFont = ReadCaptionFont(element);
+    captionFont = ReadKeywordAttribute(element, YString::FromLiteral("captionfont"), StandardFontKeywords, 0);
     captionHeight = ReadInt(element, "captionheight", 0);
     topBorder = ReadInt(element, "topborder", 0);
     captionImageHeight = ReadInt(element, "captionimageheight", captionHeight);
