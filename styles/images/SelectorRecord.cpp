@@ -79,12 +79,7 @@ void ReadSelectorRecord(SelectorRecord& record, YElement& element, ImageStyleCon
     record.valueButtonOn = uint8_t(ReadInt(element, "enablevaluebutton", 0) & 0xFF);
     if (record.valueButtonOn != 0) {
         record.valueButton.Read(*element.GetOrAddSubItem(YString("valuebutton")), style, ResampleOversampled);
-        ImageRecord& normal = record.valueButton.images[StateNormal];
-        if (!normal.layers.empty()) {
-            int32_t& minWidth = normal.layers.front()->layout.minWidth;
-            minWidth = style.ScaleX(std::max(minWidth, 60));
-        }
-        normal.shape.width = style.ScaleX(std::max(normal.shape.width, 60));
+        WidenValueButton(record.valueButton, style);
     }
     record.pointerOn = uint8_t(ReadInt(element, "enablepointer", 0) & 0xFF);
     if (record.pointerOn != 0) {
@@ -92,6 +87,16 @@ void ReadSelectorRecord(SelectorRecord& record, YElement& element, ImageStyleCon
         record.resizePointerY = ReadInt(element, "resizepointery", 1);
         record.pointer.Read(*element.GetOrAddSubItem(YString("pointer")), style, ResampleOversampled);
     }
+}
+
+void WidenValueButton(StateImageSet& valueButton, const ImageStyleContext& style)
+{
+    ImageRecord& normal = valueButton.images[StateNormal];
+    if (!normal.layers.empty()) {
+        int32_t& minWidth = normal.layers.front()->layout.minWidth;
+        minWidth = style.ScaleX(std::max(minWidth, 60));
+    }
+    normal.shape.width = style.ScaleX(std::max(normal.shape.width, 60));
 }
 
 SelectorGeometryResult SelectorGeometry(const SelectorRecord& record, const YRect& rect, bool valueButtonAllowed,

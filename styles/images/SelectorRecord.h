@@ -42,6 +42,10 @@ struct SelectorRecord {
 
 void ReadSelectorRecord(SelectorRecord& record, YElement& element, ImageStyleContext& style);
 
+// A value button (of a selector or a knob) is at least 60 wide before scaling: its normal
+// record's width and its first layer's minimum width.
+void WidenValueButton(StateImageSet& valueButton, const ImageStyleContext& style);
+
 struct SelectorGeometryResult {
     YRect rect;  // the track after the value button and the borders
     int32_t pointerWidth = 0;
