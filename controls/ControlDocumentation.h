@@ -42,7 +42,10 @@ bool IsOnScreen(YControl* control);
 // Saves the control's picture, cut from the context's capture, in the images folder and returns
 // the img attributes (' src="images/<file>" width="<w>" '); empty without a capture.
 YString WriteControlImage(YControl* control, DocumentationContext& context, const YString& prefix);
-// The picture of an attachment: the caption button that shows it; empty without one.
+// The picture of an attachment: that of the caption button the style shows it with; without
+// one, its label measured and painted with the style, saved as
+// "<prefix><id path>_<attachment id>.png" and returned without a width (' src="images/<file>" ').
+// Empty without a capture, or for an empty label.
 YString WriteItemImage(YControl* control, YControlAttachment* attachment, DocumentationContext& context,
                        const YString& prefix);
 

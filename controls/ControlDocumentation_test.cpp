@@ -5,17 +5,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "controls/RoutingTestHelpers.h"
+#include "controls/TestStyle.h"
 #include "controls/YControlAttachment.h"
 #include "controls/help/DocumentationPage.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/YDrawer.h"
 #include "graphics/images/ImageFiles.h"
+#include "graphics/software/BlendRules.h"
+#include "graphics/text/TextPainterPtr.h"
 #include "gui/GuiSettings.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
@@ -63,6 +69,52 @@ public:
     }
     YControl* dialog = nullptr;
     int32_t documented = 0;
+};
+
+// A control that runs a probe when the generator offers it its windows.
+class ProbeControl : public RecordingControl {
+public:
+    using RecordingControl::RecordingControl;
+    void DocumentSubWindows(DocumentationContext& context) override
+    {
+        if (probe)
+            probe(context);
+    }
+    std::function<void(DocumentationContext&)> probe;
+};
+
+// Label content of 20 x 10 logical pixels, filled with one colour at the opacity it is painted
+// with.
+class SwatchContent : public TextPainterContent {
+public:
+    static constexpr YColor Colour = 0x00336699u;
+    std::unique_ptr<TextPainterContent> Clone() const override { return std::make_unique<SwatchContent>(); }
+    void Paint(const YTextPainterPtr&, YDrawer& drawer, const YRect& rect, uint8_t alpha) override
+    {
+        YRect fill = rect;
+        drawer.FillRectangle(fill, Colour | (uint32_t(alpha) << 24), BlendModeCopy);
+    }
+    void GetSize(const YTextPainterPtr&, YDrawer& drawer, int32_t& width, int32_t& height) override
+    {
+        width = drawer.ScaleX(20);
+        height = drawer.ScaleY(10);
+    }
+    bool CanWrap(const YTextPainterPtr&) override { return false; }
+    int32_t GetWidthForHeight(const YTextPainterPtr&, YDrawer& drawer, int32_t) override { return drawer.ScaleX(20); }
+    int32_t GetHeightForWidth(const YTextPainterPtr&, YDrawer& drawer, int32_t, int32_t*) override
+    {
+        return drawer.ScaleY(10);
+    }
+    int32_t GetMinWidth(const YTextPainterPtr&, YDrawer& drawer) override { return drawer.ScaleX(20); }
+    int32_t GetHeight(const YTextPainterPtr&, YDrawer& drawer) override { return drawer.ScaleY(10); }
+};
+
+// The test style, showing chosen attachments by a caption button.
+class CaptionButtonStyle : public TestStyle {
+public:
+    YControl* GetCaptionItemButton(YControlAttachment* item) override { return item == shown ? button : nullptr; }
+    YControlAttachment* shown = nullptr;
+    YControl* button = nullptr;
 };
 
 class DocumentationTest : public RoutingTest {
@@ -219,6 +271,77 @@ TEST_F(DocumentationTest, PicturesAreCutFromTheCaptureAndNumbered)
     EXPECT_EQ(Utf8(WriteControlImage(knob, context, YString())), "");
 }
 
+TEST_F(DocumentationTest, AnAttachmentIsPicturedByItsCaptionButtonElseByItsLabelPaintedWithTheStyle)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    CaptionButtonStyle style;
+    style.scale = 1.5;
+    window->SetWindowStyle(&style);
+    struct StyleRelease {
+        YControl* window;
+        ~StyleRelease() { window->SetWindowStyle(nullptr); }  // before the style goes
+    } release{window};
+    YBitmap capture(200, 100);
+    capture.Fill(MakeColor(255, 10, 20, 30));
+    DocumentationContext context;
+    context.capture = &capture;
+    context.imagesFolder = FromUtf8(dir.Path());
+
+    YTextPainterPtr label;
+    label.Edit().SetContent(new SwatchContent(), true);
+    auto* item = new YControlAttachment("Scale", label, ItemSwitch::Plain, BoolBinding());
+    window->AddAttachment(item);
+    // No button: the label at the style's scale, opaque, on a picture of its own size; no width.
+    EXPECT_EQ(Utf8(WriteItemImage(window, item, context, YString())), " src=\"images/w_Scale.png\" ");
+    EXPECT_EQ(Utf8(WriteItemImage(window, item, context, YString())), " src=\"images/w_Scale0.png\" ");
+    YBitmap picture;
+    LoadImageFile(picture, FromUtf8(dir / "w_Scale.png"));
+    ASSERT_EQ(picture.width, 30);
+    ASSERT_EQ(picture.height, 15);
+    EXPECT_EQ(picture.Row(0)[0], 0xFF000000u | SwatchContent::Colour);
+    EXPECT_EQ(picture.Row(14)[29], 0xFF000000u | SwatchContent::Colour);
+
+    // The style shows the item by a button: the button's picture, cut from the capture.
+    RecordingControl* button = AddChild(window, "button", 150, 0, 20, 20);
+    style.shown = item;
+    style.button = button;
+    EXPECT_EQ(Utf8(WriteItemImage(window, item, context, YString())), " src=\"images/w_button.png\" width=\"15\" ");
+    style.shown = nullptr;
+
+    // An empty label, or no capture: no picture.
+    auto* bare = new YControlAttachment("Bare", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding());
+    window->AddAttachment(bare);
+    EXPECT_EQ(Utf8(WriteItemImage(window, bare, context, YString())), "");
+    context.capture = nullptr;
+    EXPECT_EQ(Utf8(WriteItemImage(window, item, context, YString())), "");
+    EXPECT_FALSE(fs::exists(dir / "w_Bare.png"));
+}
+
+TEST_F(DocumentationTest, TheWindowUnderDocumentationIsTheExclusiveWindowWhileItsSectionIsWritten)
+{
+    DocumentationMode = 1;
+    RecordingControl* window = DocumentedWindow("w");
+    window->HelpText = "The main window.";
+    RecordingControl* dialog = DocumentedWindow("dialog");
+    dialog->HelpText = "The settings dialog.";
+    auto* inDialog = new ProbeControl(dialog, "inner");
+    inDialog->Size = YPoint{40, 20};
+    inDialog->SetFlag(ControlFlag::ListedInParentHelp, false);
+    auto* opener = new ProbeControl(window, "opener");
+    opener->Size = YPoint{40, 20};
+    opener->SetFlag(ControlFlag::ListedInParentHelp, false);
+    std::vector<GuiControl*> seen;
+    inDialog->probe = [&](DocumentationContext&) { seen.push_back(GetExclusiveWindow()); };
+    opener->probe = [&](DocumentationContext& context) {
+        seen.push_back(GetExclusiveWindow());
+        dialog->DocumentWindow(context, YString("Settings"), 1);
+        seen.push_back(GetExclusiveWindow());
+    };
+    GenerateDocumentation(window);
+    EXPECT_EQ(seen, (std::vector<GuiControl*>{window, dialog, window}));
+    EXPECT_EQ(GetExclusiveWindow(), nullptr);
+}
+
 TEST_F(DocumentationTest, TheConverterRunsWithoutAShellAndAFailureShowsTheErrorBox)
 {
     RecordingControl* window = DocumentedWindow("Yostrel Mixer");
@@ -276,6 +399,7 @@ TEST_F(DocumentationTest, AWindowClosedBeforeItsSectionEndsTheGeneration)
     } catch (const YException& error) {
         EXPECT_EQ(Utf8(error.message), "Window has been unexpectedly closed.");
     }
+    EXPECT_EQ(GetExclusiveWindow(), nullptr);  // given back as the exception passed
     // Through the PDF tool the message reaches the error box.
     GenerateDocumentationPdf(window);
     EXPECT_EQ(errors, std::vector<std::string>{"Window has been unexpectedly closed."});

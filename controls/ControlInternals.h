@@ -1,9 +1,12 @@
 #pragma once
 // Small helpers that several of YControl's source files share: the window system of a control's
-// native window, point-in-rectangle, the "stdcursor" codes the base control sets, and the busy
-// cursor of the developer tools. Not part of the library's interface.
+// native window, point-in-rectangle, the style context that measures and paints a control's
+// content outside its window's painter, the "stdcursor" codes the base control sets, the busy
+// cursor of the developer tools and the scope of an exclusive window. Not part of the library's
+// interface.
 
 #include "controls/YControl.h"
+#include "graphics/drawing/DrawerStyleContext.h"
 #include "gui/WindowSystem.h"
 
 namespace controlinternals {
@@ -27,6 +30,18 @@ inline YWindowSystem* NativeSystemOf(const YControl& control)
 inline bool RectContains(const YRect& rect, const YPoint& point)
 {
     return point.x >= rect.x0 && point.x <= rect.x1 && point.y >= rect.y0 && point.y <= rect.y1;
+}
+
+// The style context of the control's own content: its draw state, its window's style for the
+// display scale and its font.
+inline DrawerStyleContext StyleContextOf(YControl& control)
+{
+    DrawerStyleContext context;
+    context.control = &control;
+    context.state = control.GetDrawState();
+    context.style = control.GetScaledStyle();
+    context.fontNumber = control.Font;
+    return context;
 }
 
 // The cursor codes of the window borders, of links and of a drag (the "stdcursor" list).
@@ -56,6 +71,18 @@ public:
 
 private:
     YWindows* windows;
+};
+
+// Puts the exclusive window back when the scope ends, also when an exception passes.
+class ExclusiveWindowRestorer {
+public:
+    ExclusiveWindowRestorer() : saved(GetExclusiveWindow()) {}
+    ~ExclusiveWindowRestorer() { SetExclusiveWindow(saved); }
+    ExclusiveWindowRestorer(const ExclusiveWindowRestorer&) = delete;
+    ExclusiveWindowRestorer& operator=(const ExclusiveWindowRestorer&) = delete;
+
+private:
+    GuiControl* saved;
 };
 
 }  // namespace controlinternals

@@ -26,6 +26,7 @@
 #include "core/YModule.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/images/ImageFiles.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/GuiSettings.h"
 #include "gui/WindowSystem.h"
 #include "io/ProgressControls.h"
@@ -33,11 +34,8 @@
 
 namespace {
 
-YWindowSystem* ActiveWindowSystem()
-{
-    YWindows* windows = GetGuiObject();
-    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
-}
+using controlinternals::BusyCursor;
+using controlinternals::ExclusiveWindowRestorer;
 
 YControl* TopWindow(YControl* control)
 {
@@ -82,6 +80,14 @@ YString FreePictureName(const YString& folder, const YString& name)
     for (int32_t i = 0; i < 1000 && YFile::Exists(JoinPath(folder, file)); ++i)
         file = name + FormatText("{0}", i) + YString(".png");
     return file;
+}
+
+// A picture's name from ids: without '/', then reduced to one path component (ids of plug-in
+// windows carry outside text).
+YString PictureName(YString text)
+{
+    text.Replace(YString("/"), YString());
+    return MakeDocumentationName(text);
 }
 
 YString PictureAttributes(const YString& file)
@@ -135,7 +141,7 @@ void RefreshForDocumentation(YControl* control)
         window->InvalidateWindow();
         if (window->HasNativeWindow()) {
             window->SyncNativeWindowSize();
-            if (YWindowSystem* system = ActiveWindowSystem())
+            if (YWindowSystem* system = controlinternals::WindowSystem())
                 system->UpdateWindow(window);
         }
     }
@@ -144,7 +150,7 @@ void RefreshForDocumentation(YControl* control)
 void Capture(YControl* control, YBitmap& bitmap)
 {
     YControl* window = TopWindow(control);
-    if (YWindowSystem* system = ActiveWindowSystem(); system != nullptr && window->HasNativeWindow())
+    if (YWindowSystem* system = controlinternals::WindowSystem(); system != nullptr && window->HasNativeWindow())
         system->TakeScreenshot(window, bitmap);
 }
 
@@ -229,7 +235,7 @@ YString WriteControlImage(YControl* control, DocumentationContext& context, cons
             }
         }
     }
-    YString name = MakeDocumentationName(prefix + control->GetIdPath(56));
+    YString name = PictureName(prefix + control->GetIdPath(56));
     const int32_t room = std::max<int32_t>(250 - context.imagesFolder.Length(), 0);
     name = name.Left(room);
     const YString file = FreePictureName(context.imagesFolder, name);
@@ -238,13 +244,31 @@ YString WriteControlImage(YControl* control, DocumentationContext& context, cons
     return PictureAttributes(file) + FormatText("width=\"{0}\" ", shown);
 }
 
-YString WriteItemImage(YControl*, YControlAttachment* attachment, DocumentationContext& context, const YString&)
+YString WriteItemImage(YControl* control, YControlAttachment* attachment, DocumentationContext& context,
+                       const YString& prefix)
 {
     if (context.capture == nullptr || context.capture->width <= 0 || context.capture->height <= 0)
         return YString();
-    if (attachment->button != nullptr)
-        return WriteControlImage(attachment->button, context, YString());
-    return YString();
+    if (YStyles* style = control->GetStyle())
+        if (YControl* button = style->GetCaptionItemButton(attachment))
+            return WriteControlImage(button, context, YString());
+    if (attachment->label.IsEmpty())
+        return YString();
+    // No button shows the item: its label is painted alone, measured and drawn with the
+    // window's style as the control's own content would be.
+    const DrawerStyleContext styleContext = controlinternals::StyleContextOf(*control);
+    YDrawerToYBitmap measuring(nullptr, styleContext);
+    int32_t width = 0, height = 0;
+    attachment->label->GetSize(attachment->label, measuring, width, height);
+    if (width <= 0 || height <= 0)
+        return YString();
+    YBitmap picture(width, height);
+    YDrawerToYBitmap drawer(&picture, styleContext);
+    attachment->label->Paint(attachment->label, drawer, YRect{0, 0, width - 1, height - 1}, nullptr, 255);
+    const YString name = PictureName(prefix + control->GetIdPath(56) + YString("_") + attachment->id);
+    const YString file = FreePictureName(context.imagesFolder, name);
+    SavePNGFile(picture, JoinPath(context.imagesFolder, file));
+    return PictureAttributes(file);
 }
 
 void DocumentControl(YControl* control, DocumentationContext& context, const YString& title, bool withBareScreenshots)
@@ -392,6 +416,10 @@ void WriteWindowDocumentation(YControl* control, DocumentationContext& context, 
         if (!context.AddTitle(shownTitle))
             return;
     }
+    // While its section is written the window is the exclusive one: the window procedure serves
+    // it alone, so its refresh and capture run and no other window's input reaches the controls.
+    ExclusiveWindowRestorer exclusive;
+    SetExclusiveWindow(TopWindow(control));
     if (DocumentationMode.load() != 0)
         RefreshForDocumentation(control);
     YBitmap* savedCapture = context.capture;
@@ -499,14 +527,12 @@ void GenerateDocumentationPdf(YControl* control)
     }
 }
 
-using controlinternals::BusyCursor;
-
 YString TakeWindowScreenshot(YControl* window)
 {
     BusyCursor busy;
     try {
         YBitmap shot;
-        if (YWindowSystem* system = ActiveWindowSystem())
+        if (YWindowSystem* system = controlinternals::WindowSystem())
             system->TakeScreenshot(window, shot);
         if (window->Gui == nullptr)
             ThrowError("The screenshot needs the GUI module's data folder.");

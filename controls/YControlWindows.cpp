@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "controls/ControlDialogs.h"
+#include "controls/ControlInternals.h"
 #include "controls/WindowGeometry.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
@@ -15,6 +16,8 @@
 #include "gui/WindowSystem.h"
 
 namespace {
+
+using controlinternals::ExclusiveWindowRestorer;
 
 // The distance from the mouse to the far edges of the window when its drag began (0 in an axis
 // the drag does not resize). One value for the program: the dragged window holds the mouse.
@@ -41,18 +44,6 @@ private:
     YControl& control;
     ControlFlag flag;
     bool saved;
-};
-
-// Puts the exclusive window back when the scope ends.
-class ExclusiveWindowRestorer {
-public:
-    ExclusiveWindowRestorer() : saved(GetExclusiveWindow()) {}
-    ~ExclusiveWindowRestorer() { SetExclusiveWindow(saved); }
-    ExclusiveWindowRestorer(const ExclusiveWindowRestorer&) = delete;
-    ExclusiveWindowRestorer& operator=(const ExclusiveWindowRestorer&) = delete;
-
-private:
-    GuiControl* saved;
 };
 
 bool IsVisibleUpToTop(YControl* control)

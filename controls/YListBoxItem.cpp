@@ -1,5 +1,6 @@
 #include "controls/YListBoxItem.h"
 
+#include "controls/ControlInternals.h"
 #include "controls/YControl.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 
@@ -83,11 +84,7 @@ int32_t YListBoxItem::MeasureHeightForWidth(YControl* list, int32_t width, uint8
 {
     // The handle goes out of scope (releasing the painter) after the borrowed drawer went back.
     YTextPainterPtr painter = GetPainter(list, state);
-    DrawerStyleContext context;
-    context.control = list;
-    context.state = list->GetDrawState();
-    context.style = list->GetScaledStyle();
-    context.fontNumber = list->Font;
+    const DrawerStyleContext context = controlinternals::StyleContextOf(*list);
     YDrawerToYBitmap measuring(nullptr, context);
     if (context.style != nullptr && list->TestFlag(ControlFlag::TextShadow))
         measuring.textShadowAlpha = context.style->GetTextShadowAlpha(list);
