@@ -8,6 +8,7 @@
 #include "text/YElement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -152,4 +153,56 @@ void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& s
         modified = true;
     if (modified)
         layer.bitmap.SetModified();
+}
+
+namespace {
+
+// The storage a copy of n entries asks for: n itself below 3, else the next power of two.
+size_t CopyCapacity(size_t n) noexcept
+{
+    return n < 3 ? n : std::bit_ceil(n);
+}
+
+void CopyBitmap(YBitmap& target, const YBitmap& source)
+{
+    target.Assign(source);
+    // A copy starts from fresh flags; the nearest-pixel mark belongs to the image.
+    target.flags = source.flags;
+}
+
+}  // namespace
+
+ColorizedBitmapCache CopyColorizedBitmapCache(const ColorizedBitmapCache& source)
+{
+    ColorizedBitmapCache copy;
+    copy.reserve(CopyCapacity(source.size()));
+    for (const auto& entry : source) {
+        auto item = std::make_unique<ColorizedBitmap>();
+        item->key = entry->key;
+        CopyBitmap(item->bitmap, entry->bitmap);
+        copy.push_back(std::move(item));
+    }
+    return copy;
+}
+
+void CopyLayerArray(LayerArray& destination, const LayerArray& source)
+{
+    if (&destination == &source)
+        return;
+    destination.clear();
+    const size_t n = source.size();
+    const size_t wanted = CopyCapacity(n);
+    const size_t capacity = destination.capacity();
+    if (capacity < wanted || (wanted < capacity && capacity / 4 >= n)) {
+        LayerArray storage;
+        storage.reserve(wanted);
+        destination.swap(storage);
+    }
+    for (const auto& layer : source) {
+        auto copy = std::make_unique<LayerRecord>();
+        copy->layout = layer->layout;
+        CopyBitmap(copy->bitmap, layer->bitmap);
+        copy->cache = CopyColorizedBitmapCache(layer->cache);
+        destination.push_back(std::move(copy));
+    }
 }

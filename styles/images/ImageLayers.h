@@ -25,10 +25,12 @@ struct ColorizedBitmap {
     YBitmap bitmap;
 };
 
+using ColorizedBitmapCache = std::vector<std::unique_ptr<ColorizedBitmap>>;
+
 struct LayerRecord {
     ImageLayout layout;
     YBitmap bitmap;
-    std::vector<std::unique_ptr<ColorizedBitmap>> cache;  // most recently used first
+    ColorizedBitmapCache cache;  // most recently used first
 
     // The cached copy recoloured for this colorize colour (made and put first when missing).
     YBitmap& GetColorized(YColor colorize, const ColorizationSettings& settings);
@@ -44,3 +46,13 @@ void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& s
 
 // Keeps the layer's corners within half its bitmap (and not below 0).
 void FitCornersToBitmap(LayerRecord& layer) noexcept;
+
+// Makes destination an independent copy of source: each layer's layout, bitmap (with its
+// flags) and colorized copies. The destination's former layers are released; its storage is
+// kept when it holds the copy without being four times too large, otherwise it becomes the
+// copy's count (below 3) or the next power of two, and an empty copy frees it.
+void CopyLayerArray(LayerArray& destination, const LayerArray& source);
+
+// An independent copy of a cache, entries in the same order; its storage holds the count
+// (up to 2) or the next power of two, none when empty.
+ColorizedBitmapCache CopyColorizedBitmapCache(const ColorizedBitmapCache& source);

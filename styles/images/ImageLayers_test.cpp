@@ -161,4 +161,76 @@ TEST(ReadLayerTest, MainColourTintsTheBitmap)
     EXPECT_EQ(f.layer.layout.colorization.colorizeAmount, 255);
 }
 
+// A layer array of n layers, layer i a 2 x 1 bitmap of colour i with i colorized copies.
+LayerArray MakeLayers(size_t n)
+{
+    LayerArray layers;
+    for (size_t i = 0; i < n; ++i) {
+        auto layer = std::make_unique<LayerRecord>();
+        layer->bitmap = Solid(2, 1, 0xFF000000 | YColor(i));
+        layer->bitmap.flags |= BitmapFlagNearest;
+        layer->layout.hCorner = int32_t(i);
+        for (size_t k = 0; k < i; ++k) {
+            layer->cache.push_back(std::make_unique<ColorizedBitmap>());
+            layer->cache.back()->key = YColor(k);
+            layer->cache.back()->bitmap = Solid(1, 1, YColor(k));
+        }
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+TEST(CopyLayerArrayTest, KeepsGrowsOrShrinksTheStorage)
+{
+    struct Case {
+        size_t capacity, count, expected;
+    };
+    const Case cases[] = {
+        {64, 5, 8},                         // 64 / 4 >= 5: shrunk to the next power of two
+        {4, 3, 4},                          // kept
+        {8, 0, 0},                          // an empty copy frees the storage
+        {0, 2, 2},   {1, 5, 8}, {2, 1, 2},  // 2 / 4 < 1: kept
+        {16, 4, 4},                         // 16 / 4 >= 4
+        {15, 4, 15},                        // 15 / 4 < 4: kept
+    };
+    for (const Case& c : cases) {
+        LayerArray destination = MakeLayers(c.capacity < 3 ? c.capacity : 3);
+        destination.reserve(c.capacity);
+        ASSERT_EQ(destination.capacity(), c.capacity);
+        const LayerArray source = MakeLayers(c.count);
+        CopyLayerArray(destination, source);
+        EXPECT_EQ(destination.size(), c.count) << c.capacity << " " << c.count;
+        EXPECT_EQ(destination.capacity(), c.expected) << c.capacity << " " << c.count;
+    }
+}
+
+TEST(CopyLayerArrayTest, CopiesAreIndependent)
+{
+    const LayerArray source = MakeLayers(4);
+    LayerArray copy;
+    CopyLayerArray(copy, source);
+    ASSERT_EQ(copy.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const LayerRecord& from = *source[i];
+        const LayerRecord& to = *copy[i];
+        EXPECT_NE(&to, &from);
+        EXPECT_EQ(to.layout.hCorner, int32_t(i));
+        EXPECT_NE(to.bitmap.pixels, from.bitmap.pixels);
+        EXPECT_EQ(to.bitmap.At(1, 0), from.bitmap.At(1, 0));
+        EXPECT_NE(to.bitmap.flags & BitmapFlagNearest, 0);
+        ASSERT_EQ(to.cache.size(), i);
+        EXPECT_EQ(to.cache.capacity(), i == 3 ? 4u : i);
+        for (size_t k = 0; k < i; ++k) {
+            EXPECT_EQ(to.cache[k]->key, YColor(k));
+            EXPECT_NE(to.cache[k].get(), from.cache[k].get());
+            EXPECT_NE(to.cache[k]->bitmap.pixels, from.cache[k]->bitmap.pixels);
+            EXPECT_EQ(to.cache[k]->bitmap.At(0, 0), YColor(k));
+        }
+    }
+    copy[1]->bitmap.Fill(0xFFFFFFFF);
+    EXPECT_EQ(source[1]->bitmap.At(0, 0), 0xFF000001u);
+    CopyLayerArray(copy, copy);  // onto itself: unchanged
+    EXPECT_EQ(copy.size(), 4u);
+}
+
 }  // namespace

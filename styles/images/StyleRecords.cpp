@@ -23,15 +23,6 @@ void ReadDarkChild(StateImageSet& dark, const StateImageSet& plain, YElement& el
         CopyStateImageSet(dark, plain);
 }
 
-std::unique_ptr<LayerRecord> CopyLayer(const LayerRecord& source)
-{
-    auto layer = std::make_unique<LayerRecord>();
-    layer->layout = source.layout;
-    layer->bitmap.Assign(source.bitmap);
-    layer->bitmap.flags = source.bitmap.flags;
-    return layer;
-}
-
 }  // namespace
 
 void CheckBoxRecord::Reset()
@@ -118,11 +109,7 @@ void CopyStateImageSet(StateImageSet& target, const StateImageSet& source)
         to.arc = from.arc;
         to.rotate = from.rotate;
         to.angleMargin = from.angleMargin;
-        LayerArray layers;
-        layers.reserve(from.layers.size());
-        for (const auto& layer : from.layers)
-            layers.push_back(CopyLayer(*layer));
-        to.layers = std::move(layers);
+        CopyLayerArray(to.layers, from.layers);
         target.alphas[i] = source.alphas[i];
     }
     target.borderX = source.borderX;

@@ -58,7 +58,7 @@ void ReadCheckBoxRecord(CheckBoxRecord& record, YElement& element, ImageStyleCon
 void ReadScrollBarRecord(ScrollBarRecord& record, YElement& element, ImageStyleContext& style);
 void ReadItemBarRecord(ItemBarRecord& record, YElement& element, ImageStyleContext& style);
 
-// Makes target a deep copy of source: every record with its layers and their bitmaps (the
-// target's former layers released), the alphas, borders, offsets and flag. Colorized copies are
-// not carried over; they are made again when painted.
+// Makes target a deep copy of source: every record with its layers, their bitmaps and colorized
+// copies (CopyLayerArray; the target's former layers released), the alphas, borders, offsets
+// and flag.
 void CopyStateImageSet(StateImageSet& target, const StateImageSet& source);

@@ -91,6 +91,9 @@ TEST(StyleRecordsTest, CopyStateImageSetIsDeepAndReplacesTheTargetsLayers)
     source.Read(*element, style, ResampleOversampled);
     double value = 0.25;
     source.images[StateNormal].value = &value;
+    ColorizationSettings settings;
+    settings.colorizeAmount = 255;
+    source.images[StateNormal].layers[0]->GetColorized(0xFF00FF00, settings);
 
     StateImageSet target;
     auto other = MakeElement("set", {});
@@ -105,6 +108,8 @@ TEST(StyleRecordsTest, CopyStateImageSetIsDeepAndReplacesTheTargetsLayers)
     EXPECT_EQ(target.images[StateNormal].value, &value);
     EXPECT_NE(&target.images[StateNormal].layers[0]->bitmap, &source.images[StateNormal].layers[0]->bitmap);
     EXPECT_EQ(target.images[StateNormal].layers[0]->bitmap.At(2, 2), 0xFF112233u);
+    ASSERT_EQ(target.images[StateNormal].layers[0]->cache.size(), 1u);  // the colorized copy too
+    EXPECT_EQ(target.images[StateNormal].layers[0]->cache[0]->key, 0xFF00FF00u);
 }
 
 }  // namespace
