@@ -1,0 +1,30 @@
+#pragma once
+// The byte forms the style reads its images in: alpha-mask streams ("MASK", width, height, two
+// reserved zero words, the coverage; little-endian), 32-bit TGA images (uncompressed, straight
+// alpha, rows from the top, blue-green-red-alpha) and zlib streams. Each form is a pure function
+// of its input, so two runs give the same bytes.
+
+#include "tools/stylegen/ArtFormat.h"
+#include "tools/stylegen/Rasterizer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stylegen {
+
+std::string MaskStream(int32_t width, int32_t height, const std::vector<uint8_t>& coverage);
+// Throws when a side exceeds 65535.
+std::string TgaStream(const RgbaImage& image);
+// One zlib stream at the best compression.
+std::string Deflate(const std::string& bytes);
+
+// The document rendered (each frame frameWidth x frameHeight) in its kind's form: a mask stream
+// for "mask", a TGA image for "image".
+std::string RenderArtStream(const ArtDocument& document, int32_t frameWidth, int32_t frameHeight);
+
+// Whole files; errors name the path.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace stylegen
