@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "controls/TestStyle.h"
 #include "controls/YControlAttachment.h"
 #include "controls/help/DocumentationPage.h"
+#include "core/SpecialFolders.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "graphics/bitmaps/YBitmap.h"
@@ -386,6 +388,67 @@ TEST_F(DocumentationTest, ScreenshotsAreNumberedAndTheHundredAndFirstOverwritesT
     EXPECT_EQ(fs::path(Utf8(TakeWindowScreenshot(window))).filename(), "Mixer99.png");
     EXPECT_GT(fs::file_size(folder / "Mixer99.png"), 1u);  // overwritten with the picture
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DocumentationTest, DeveloperKeysNeedANativeWindowAndCtrlWithShift)
+{
+    constexpr uint8_t Ctrl = 0x10, Alt = 0x20, Shift = 0x40;
+    module->SetName("Mixer");
+    const YString savedScratch = GetSpecialFolder(SpecialFolderLogs);
+    GetSpecialFolderTable().SetPath(SpecialFolderLogs, FromUtf8(dir / "scratch"));
+    const fs::path shots = Utf8(module->GetDataPath_File_User("SCREENSHOTS/Mixer", false));
+    const fs::path structure = dir / "scratch/ControlStructure_w.xml";
+    auto shotCount = [&] {
+        return fs::exists(shots) ? std::distance(fs::directory_iterator(shots), fs::directory_iterator()) : 0;
+    };
+    RecordingControl* window = DocumentedWindow("w");
+    window->HelpText = "The window.";
+    struct Case {
+        const char* what;
+        bool native;
+        uint8_t keys;
+        long shots;
+        bool structure;
+    } cases[] = {
+        {"no native window yet", false, Ctrl | Shift, 0, false},
+        {"Ctrl alone", true, Ctrl, 0, false},
+        {"Shift and Alt", true, Shift | Alt, 0, false},
+        {"Ctrl and Shift: a screenshot", true, Ctrl | Shift, 1, false},
+        {"Ctrl, Shift and Alt: the control structure", true, Ctrl | Shift | Alt, 1, true},
+    };
+    for (const Case& c : cases) {
+        if (c.native && !window->HasNativeWindow())
+            GiveNativeWindow(window);
+        Display().SetPointerKeyState(c.keys);
+        window->HandleDeveloperKeys();
+        EXPECT_EQ(shotCount(), c.shots) << c.what;
+        EXPECT_EQ(fs::exists(structure), c.structure) << c.what;
+        EXPECT_TRUE(errors.empty()) << c.what << ": " << errors[0];
+    }
+
+    // The Help button with Ctrl, Alt and Shift: the help popup, and the PDF tool only in
+    // documentation mode (here its converter is missing: the error box).
+    static int32_t helpWindows;
+    helpWindows = 0;
+    ControlDialogs dialogs;
+    dialogs.showErrorBox = [](YControl*, const YString& text, const YString&) { errors.push_back(Utf8(text)); };
+    dialogs.showHelpWindow = [](YControl*, const YString&, const YString&, bool) {
+        ++helpWindows;
+        return HelpWindowAnswer::Closed;
+    };
+    BindControlDialogs(dialogs);
+    setenv("QUARRIO_WKHTMLTOPDF", (dir / "missing-converter").c_str(), 1);
+    Display().SetPointerKeyState(Ctrl | Alt | Shift);
+    window->HandleHelpKey();
+    EXPECT_EQ(helpWindows, 1);
+    EXPECT_TRUE(errors.empty());
+    DocumentationMode = 1;
+    window->HandleHelpKey();
+    EXPECT_EQ(helpWindows, 1);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.empty() ? std::string::npos : errors.back().find("missing-converter"), std::string::npos);
+    Display().SetPointerKeyState(0);
+    GetSpecialFolderTable().SetPath(SpecialFolderLogs, savedScratch);
 }
 
 TEST_F(DocumentationTest, AWindowClosedBeforeItsSectionEndsTheGeneration)
