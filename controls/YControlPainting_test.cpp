@@ -435,11 +435,13 @@ TEST_F(PaintedWindowDisplay, TheServerShowsEveryControlInItsRectangle)
     auto* buttons = new YSideLayout(window.get(), 3);
     Box(window.get(), "ok", buttons, {60, 20});
     auto* columns = new YStackLayout(window.get(), 0);
-    Box(window.get(), "left", columns, {40, 40});
+    YControl* left = Box(window.get(), "left", columns, {40, 40});
     YControl* right = Box(window.get(), "right", columns, {80, 40});
     auto* grid = new YGridLayout(right, 2);
     for (const char* id : {"a", "b", "c"})
         Box(right, id, grid, {20, 15});
+    auto* corner = new YCornerLayout(left);
+    Box(left, "badge", corner, {10, 10});
     window->ShowWindow();
     for (int32_t round = 0, quiet = 0; round < 50 && quiet < 3; ++round)
         quiet = system->ProcessPendingMessages() == 0 ? quiet + 1 : 0;
@@ -448,6 +450,8 @@ TEST_F(PaintedWindowDisplay, TheServerShowsEveryControlInItsRectangle)
     const std::vector<uint32_t> pixels = platform::ReadWindowPixels(
         system->GetDisplay().GetXDisplay(), platform::XId(system->GetNativeHandle(window.get())), size.x, size.y);
     ASSERT_EQ(pixels.size(), size_t(size.x) * size_t(size.y));
+    for (YControl* control : {left, right, right->Children[2], left->Children[0]})
+        EXPECT_FALSE(control->VisibleArea.IsEmpty()) << control->Id.ToUTF8StdString();
     YBitmap shown(size.x, size.y);
     YBitmap expected(size.x, size.y);
     expected.FillRect(YRect{0, 0, size.x - 1, size.y - 1}, 0xFF000000u);
