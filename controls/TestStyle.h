@@ -17,6 +17,7 @@
 #include "core/YException.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/BlendRules.h"
+#include "io/YMemoryResourceLibrary.h"
 
 class TestStyle : public YStyles {
 public:
@@ -42,7 +43,7 @@ public:
         return description;
     }
     void LoadPackage(YStream&) override {}
-    void SetPackage(YResourceLibrary&) override {}
+    void SetPackage(std::unique_ptr<YMemoryResourceLibrary>) override {}
     void SavePackage(YStream&) override {}
     GuiStyle* Clone() override { return new TestStyle(); }
 

@@ -13,6 +13,7 @@
 // Threads: the GUI thread only; the use count (GuiStyle) changes atomically.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/YArray.h"
 #include "core/YString.h"
@@ -23,7 +24,7 @@ class YControl;
 class YControlAttachment;
 class YDrawer;
 class YElement;
-class YResourceLibrary;
+class YMemoryResourceLibrary;
 class YStream;
 struct ControlMessage;
 
@@ -44,7 +45,8 @@ public:
     virtual void LoadPackage(YStream& stream) = 0;
     // The style itself.
     YStyles* GetScaledStyle(YControl* window) override;
-    virtual void SetPackage(YResourceLibrary& library) = 0;
+    // Takes the loaded library as the style's package (owned).
+    virtual void SetPackage(std::unique_ptr<YMemoryResourceLibrary> library) = 0;
     virtual void SavePackage(YStream& stream) = 0;
     // The explicit styles folder when set, else "YTexturedStyles" in the machine-wide data
     // folder, then in the per-user one (the first that exists), else the program's folder.

@@ -1,0 +1,294 @@
+#include "styles/YTexturedStyles.h"
+
+#include "controls/YControl.h"
+#include "core/YException.h"
+#include "io/YMemoryResourceLibrary.h"
+#include "styles/StyleBitmaps.h"
+#include "styles/StylePackages.h"
+#include "styles/StyleSettings.h"
+#include "styles/images/ElementValues.h"
+
+#include <cmath>
+
+namespace {
+
+// Scales closer than this are the same scale.
+constexpr double ScaleTolerance = 1e-10;
+
+bool SameScale(double a, double b)
+{
+    return std::fabs(a - b) < ScaleTolerance;
+}
+
+// An optional element: present, else null.
+YElement* Optional(YElement& root, const char* name)
+{
+    return root.FindSubItem(YString::FromLiteral(name));
+}
+
+YElement& Child(YElement& root, const char* name)
+{
+    return *root.GetOrAddSubItem(YString::FromLiteral(name));
+}
+
+// "controlcheckbox"'s icon named by the required attribute; a resource that is not an alpha
+// mask leaves the icon empty.
+void ReadCheckIcon(YElement& element, const char* attribute, YMemoryResourceLibrary& package, double metricScale,
+                   YAlphaMask& mask)
+{
+    const YString id = element.GetRequiredAttribute(YKey(YString::FromLiteral(attribute))).ToText();
+    try {
+        ReadStyleMask(package, mask, id, true, metricScale);
+    } catch (const YException&) {
+        // A resource that does not read as a mask is dropped without a message.
+        mask.Clear();
+    }
+}
+
+}  // namespace
+
+YTexturedStyles::YTexturedStyles() = default;
+
+YTexturedStyles::~YTexturedStyles()
+{
+    DeleteDerivedStyles();
+}
+
+void YTexturedStyles::DeleteDerivedStyles() noexcept
+{
+    // A derived style of a fixed package shares it: the package stays with this style.
+    for (std::unique_ptr<YTexturedStyles>& derived : derivedStyles)
+        derived->ForgetSharedPackage();
+    derivedStyles.clear();
+}
+
+// ----- loading and settings ------------------------------------------------------------------
+
+void YTexturedStyles::Load(YElement& settings)
+{
+    if (packageFixed)
+        return;
+    ReleasePackage();
+    storedSettings.Assign(settings);
+    const YString folder = GetStylesFolder();
+    styleName = settings.GetAttributeText(YKey("Style"));
+    styleName = ChooseStylePackage(
+        folder, styleName,
+        [this](const YString& path) {
+            ReleasePackage();
+            auto library = std::make_unique<YMemoryResourceLibrary>();
+            library->LoadFile(path);
+            package = library.release();
+            ownsPackage = true;
+        },
+        [this, &settings]() { YTexturedStylesBase::Load(settings); });
+}
+
+void YTexturedStyles::StoreSettings(YElement& settings)
+{
+    YTexturedStylesBase::StoreSettings(settings);
+    settings.SetAttribute(YKey("Style"), styleName);
+}
+
+bool YTexturedStyles::MatchesSettings(YElement& settings)
+{
+    return SettingsMatch(
+        {resources.invertColors,
+         resources.enableUpperCase,
+         {resources.configuredMainColors[0], resources.configuredMainColors[1], resources.configuredMainColors[2],
+          resources.configuredMainColors[3], resources.configuredMainColors[4]},
+         resources.resize,
+         colorScheme},
+        styleName, settings);
+}
+
+GuiStyle* YTexturedStyles::Clone()
+{
+    auto clone = std::make_unique<YTexturedStyles>();
+    clone->builtInTables = builtInTables;
+    return clone.release();
+}
+
+YStyles* YTexturedStyles::GetScaledStyle(YControl* window)
+{
+    const double displayScale = GetWindowDisplayScale(window);
+    // A scale that is not a positive number would make a new derived style at every request.
+    if (!(displayScale > 0) || !std::isfinite(displayScale) || SameScale(displayScale, scale))
+        return this;
+    for (std::unique_ptr<YTexturedStyles>& derived : derivedStyles) {
+        if (SameScale(derived->scale, displayScale))
+            return derived.get();
+    }
+
+    auto derived = std::make_unique<YTexturedStyles>();
+    YElement& settings = packageFixed ? GetPackage() : storedSettings;
+    const YKey resizeKey("Resize");
+    const double resize = settings.HasAttribute(resizeKey) ? settings.GetAttribute().ToDouble() : 1.0;
+    double moduleScale = GetModuleScale();
+    if (!(moduleScale > 0))
+        moduleScale = 1.0;
+    settings.SetAttribute(resizeKey, displayScale * resize / moduleScale);
+    try {
+        derived->ownerModule = ownerModule;
+        derived->builtInTables = builtInTables;
+        derived->stylesFolder = stylesFolder;
+        if (packageFixed)
+            derived->SharePackage(*package);
+        else
+            derived->Load(settings);
+        derived->ReadDefinition(ownerModule);
+        derived->scale = displayScale;
+        derivedStyles.push_back(std::move(derived));
+    } catch (const YException&) {
+        settings.SetAttribute(resizeKey, resize);
+        derived->ForgetSharedPackage();
+        return this;
+    }
+    settings.SetAttribute(resizeKey, resize);
+    return derivedStyles.back().get();
+}
+
+bool YTexturedStyles::IsInverted(YControl* control, uint8_t state)
+{
+    bool inverted = YTexturedStylesBase::IsInverted(control, state);
+    const int32_t type = control->ControlType;
+    if ((state & StyleDrawPressed) != 0 && type >= 0 && type < StyleControlTypeCount)
+        inverted ^= controlTypeStyles[type].invertClicked != 0;
+    return inverted;
+}
+
+// ----- the definition ------------------------------------------------------------------------
+
+void YTexturedStyles::ReadDefinition(YWindowsModule* module)
+{
+    if (explicitScale > 0) {
+        scale = explicitScale;
+    } else {
+        DeleteDerivedStyles();
+        scale = GetModuleScale();
+    }
+    YTexturedStylesBase::ReadDefinition(module);
+    ReadRecords(GetPackage());
+    FillControlTypeStyles();
+}
+
+void YTexturedStyles::ReadRecords(YElement& root)
+{
+    ImageStyleContext& style = *this;
+
+    valueImages.Reset();
+    if (YElement* value = Optional(root, "value")) {
+        valueImages.Read(*value, style, ResampleOversampled);
+        valueChoice = &valueImages;
+    } else {
+        valueChoice = nullptr;
+    }
+    selectorImages.Reset();
+    if (YElement* selector = Optional(root, "selector")) {
+        selectorImages.Read(*selector, style, ResampleOversampled);
+        selectorChoice = &selectorImages;
+    } else {
+        selectorChoice = nullptr;
+    }
+
+    button.image.Reset();
+    ReadButtonRecord(button, Child(root, "button"), style);
+    captionButton.image.Reset();
+    ReadButtonRecord(captionButton, Child(root, "captionbutton"), style);
+    radioButton.Reset();
+    ReadCheckBoxRecord(radioButton, Child(root, "radiobutton"), style);
+    checkBox.Reset();
+    ReadCheckBoxRecord(checkBox, Child(root, "checkbox"), style);
+
+    YElement& trackerElement = Child(root, "tracker");
+    tracker.Reset();
+    ReadSelectorRecord(tracker, trackerElement, style);
+    vTracker.Reset();
+    vTracker.vertical = 1;
+    YElement* vertical = Optional(root, "vtracker");
+    if (vertical != nullptr && (vertical->attributeCount > 0 || vertical->childCount > 0)) {
+        ReadSelectorRecord(vTracker, *vertical, style);
+    } else {
+        ReadSelectorRecord(vTracker, trackerElement, style);
+        vTracker.image.Rotate90();
+        vTracker.selector.Rotate90();
+        vTracker.pointer.Rotate90();
+    }
+    progressBar.Reset();
+    ReadSelectorRecord(progressBar, Child(root, "progressbar"), style);
+
+    hScrollBar.Reset();
+    ReadScrollBarRecord(hScrollBar, Child(root, "hscrollbar"), style);
+    vScrollBar.Reset();
+    ReadScrollBarRecord(vScrollBar, Child(root, "vscrollbar"), style);
+    tabSet.Reset();
+    ReadItemBarRecord(tabSet, Child(root, "tabset"), style);
+    menuBar.Reset();
+    ReadItemBarRecord(menuBar, Child(root, "menubar"), style);
+
+    YElement& checkIcons = Child(root, "controlcheckbox");
+    YMemoryResourceLibrary& library = GetPackage();
+    const double metricScale = resources.metricScale;
+    ReadCheckIcon(checkIcons, "iconon", library, metricScale, checkIconOn);
+    ReadCheckIcon(checkIcons, "iconoff", library, metricScale, checkIconOff);
+    ReadCheckIcon(checkIcons, "icongrayed", library, metricScale, checkIconGrayed);
+    checkIconAlpha = uint8_t(styleimages::ReadInt(checkIcons, "alpha", 255));
+
+    YElement& list = Child(root, "listcontrol");
+    listSelector.Read(Child(list, "selector"), style, ResampleOversampled);
+    listSelectedItem.Read(Child(list, "selecteditem"), style, ResampleOversampled);
+    YElement& menu = Child(root, "menu");
+    menuSelector.Read(Child(menu, "selector"), style, ResampleOversampled);
+    menuSelectedItem.Read(Child(menu, "selecteditem"), style, ResampleOversampled);
+
+    YElement& tree = Child(root, "treecontrol");
+    treeInvertLineColor = uint8_t(styleimages::ReadInt(tree, "invertlinecolor", 0));
+    treeParentCrossOffset = styleimages::ReadInt(tree, "parentcrossoffset", 3);
+
+    YElement& splitter = Child(root, "splitter");
+    splitterVertical.Read(Child(splitter, "vimage"), style, ResampleOversampled);
+    splitterHorizontal.Read(Child(splitter, "himage"), style, ResampleOversampled);
+}
+
+void YTexturedStyles::FillControlTypeStyles()
+{
+    for (ControlTypeStyle& entry : controlTypeStyles)
+        entry = ControlTypeStyle{};
+
+    auto fill = [this](int32_t type, StateImageSet* set, StateImageSet* background) {
+        if (set == nullptr)
+            return;
+        ControlTypeStyle& entry = controlTypeStyles[type];
+        entry.borderX = set->borderX;
+        entry.borderY = set->borderY;
+        entry.contentOffsetX = set->contentOffsetX;
+        entry.contentOffsetY = set->contentOffsetY;
+        entry.invertClicked = set->invertClicked;
+        entry.background = background;
+        defaultLayoutBorders[type] = YPoint{set->defLayoutBorderX, set->defLayoutBorderY};
+    };
+    auto valueBackground = [](SelectorRecord& record) {
+        return record.valueButtonOn != 0 ? &record.valueButton : &record.image;
+    };
+
+    fill(8, &button.image, &button.image);
+    fill(9, &captionButton.image, &captionButton.image);
+    fill(10, &checkBox.image, &checkBox.image);
+    {
+        // The content starts right of the check mark.
+        const int32_t markWidth = checkBox.on.images[StateNormal].shape.width;
+        const int32_t shift = (markWidth + checkBox.contentSpace + 1) / 2;
+        controlTypeStyles[10].borderX += shift;
+        controlTypeStyles[10].contentOffsetX += shift;
+    }
+    fill(11, &tracker.image, valueBackground(tracker));
+    fill(12, &vTracker.image, valueBackground(vTracker));
+    fill(15, &hScrollBar.image, &hScrollBar.image);
+    fill(16, &vScrollBar.image, &vScrollBar.image);
+    fill(18, valueChoice, valueChoice);
+    fill(19, valueChoice, valueChoice);
+    fill(20, selectorChoice, selectorChoice);
+    fill(21, &progressBar.image, valueBackground(progressBar));
+    fill(22, &tabSet.image, &tabSet.image);
+    fill(24, &menuBar.image, &menuBar.image);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// YTexturedStyles: the style defined by the XML definition of a style package, the one style
+// kind the program instantiates. Above its base (resources, settings, per-type tables) it holds
+// the element records read from the definition, the name of the loaded style, the display
+// scale its definition was read for, a copy of the settings of the last Load, and the derived
+// styles that serve windows on displays of other scales.
+//
+//     auto style = std::make_unique<YTexturedStyles>();
+//     style->ownerModule = &module;
+//     style->Load(settings);             // chooses and loads the package ("Zazi" fallbacks)
+//     style->ReadDefinition(&module);    // resources, records, tables
+//
+// A style owns its package unless the package is another style's fixed one (derived styles of
+// a style whose package was handed in share it), and owns its derived styles. Reading throws
+// the readers' errors ("Could not find required attribute (iconon)." for a definition without
+// "controlcheckbox"); the style is then unusable and its creator releases it.
+//
+// Threads: the GUI thread only.
+
+#include "core/YArray.h"
+#include "graphics/bitmaps/YAlphaMask.h"
+#include "styles/YTexturedStylesBase.h"
+#include "styles/images/SelectorRecord.h"
+#include "styles/images/StateImages.h"
+#include "styles/images/StyleRecords.h"
+#include "text/YElement.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class YTexturedStyles : public YTexturedStylesBase {
+public:
+    YTexturedStyles();
+    // Derived styles first (a shared package left to its owner), then the records, then the
+    // base's package and resources.
+    ~YTexturedStyles() override;
+
+    // ----- loading and settings ----------------------------------------------------------
+    // The style for the window's display scale: this one at its own scale, else the derived
+    // style of that scale, made on first use (on failure this one).
+    YStyles* GetScaledStyle(YControl* window) override;
+    // Chooses and loads the package for the settings and applies them; nothing when the package
+    // is fixed. "No styles are available. Please reinstall the software." when the folder has
+    // none to fall back to.
+    void Load(YElement& settings) override;
+    // The base's settings and "Style" (the loaded style's name).
+    void StoreSettings(YElement& settings) override;
+    // "Style" equal to the loaded style's name without case, then the base's comparison.
+    bool MatchesSettings(YElement& settings) override;
+    // A new, empty style of this kind (no package, no settings).
+    GuiStyle* Clone() override;
+    // Settles the scale (the derived styles go unless an explicit scale is set), reads the
+    // resources (base), then every element record and the control type style table.
+    void ReadDefinition(YWindowsModule* module) override;
+    // The base's answer, exclusive-or the type's "invertclicked" while pressed.
+    bool IsInverted(YControl* control, uint8_t state) override;
+
+    // ----- geometry and shared painting services -----------------------------------------
+    // (YTexturedStylesGeometry.cpp)
+    int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) override;
+    void GetContentRects(YControl* control, YRect& frame, YRect& content) override;
+    YPoint GetCaptionSize(YControl* control) override;
+    YPoint GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant) override;
+    void PaintCheckIcon(YControl* control, YDrawer& drawer, int32_t checkState, const YRect& rect) override;
+    void PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
+                       bool background) override;
+    void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t crossX, int32_t crossY,
+                           bool open) override;
+    void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
+    void PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected) override;
+    void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected, bool enabled) override;
+    void PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
+                       bool dragging) override;
+
+    // ----- painting by control type ------------------------------------------------------
+    // (YTexturedStylesPainting.cpp)
+    // Sets the control's inverted-content flag from the state image that paints its background.
+    void UpdateInversion(YControl* control) override;
+    // Paints the control's background or frame by its control type.
+    bool PaintControl(YControl* control, YDrawer& drawer) override;
+
+    // ----- the element records, in the definition's order --------------------------------
+    StateImageSet valueImages;
+    StateImageSet selectorImages;
+    StateImageSet* valueChoice = nullptr;     // "value", else the edit frame's set
+    StateImageSet* selectorChoice = nullptr;  // "selector", else the edit frame's set
+    ButtonRecord button;
+    ButtonRecord captionButton;
+    CheckBoxRecord checkBox;
+    CheckBoxRecord radioButton;
+    SelectorRecord tracker;
+    SelectorRecord vTracker;  // its vertical flag set
+    SelectorRecord progressBar;
+    ScrollBarRecord hScrollBar;
+    ScrollBarRecord vScrollBar;
+    ItemBarRecord tabSet;
+    ItemBarRecord menuBar;
+    // "controlcheckbox": the list controls' check marks, scaled, and their alpha.
+    YAlphaMask checkIconOn;
+    YAlphaMask checkIconOff;
+    YAlphaMask checkIconGrayed;
+    uint8_t checkIconAlpha = 255;
+    StateImageSet listSelector;
+    StateImageSet listSelectedItem;
+    StateImageSet menuSelector;
+    StateImageSet menuSelectedItem;
+    int32_t treeParentCrossOffset = 3;
+    uint8_t treeInvertLineColor = 0;
+    StateImageSet splitterVertical;    // "vimage"
+    StateImageSet splitterHorizontal;  // "himage"
+
+    // ----- loading state -----------------------------------------------------------------
+    YString styleName;        // the style actually loaded
+    double scale = 1.0;       // the display scale the definition was read for
+    YElement storedSettings;  // a copy of the settings of the last Load
+    std::vector<std::unique_ptr<YTexturedStyles>> derivedStyles;
+
+private:
+    void ReadRecords(YElement& root);
+    void FillControlTypeStyles();
+    void DeleteDerivedStyles() noexcept;
+};

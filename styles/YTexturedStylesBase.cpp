@@ -1,0 +1,335 @@
+#include "styles/YTexturedStylesBase.h"
+
+#include "controls/ControlFlags.h"
+#include "controls/YControl.h"
+#include "core/YException.h"
+#include "core/YFileStream.h"
+#include "gui/WindowSystem.h"
+#include "io/ApplicationResourceLibrary.h"
+#include "io/YMemoryResourceLibrary.h"
+#include "styles/StyleBitmaps.h"
+#include "styles/StylePackages.h"
+#include "styles/StyleSettings.h"
+#include "text/YElement.h"
+
+namespace {
+
+BuiltInStyleTables& ProcessTables()
+{
+    static BuiltInStyleTables tables;
+    return tables;
+}
+
+StyleSettingValues AppliedValues(const StyleResourceSet& resources, int32_t colorScheme)
+{
+    StyleSettingValues values;
+    values.invertColors = resources.invertColors;
+    values.enableUpperCase = resources.enableUpperCase;
+    for (int32_t i = 0; i < StyleMainColorCount; ++i)
+        values.configuredMainColors[i] = resources.configuredMainColors[i];
+    values.resize = resources.resize;
+    values.colorScheme = colorScheme;
+    return values;
+}
+
+}  // namespace
+
+void SetBuiltInStyleTables(const BuiltInStyleTables& tables)
+{
+    ProcessTables() = tables;
+}
+
+const BuiltInStyleTables& GetBuiltInStyleTables()
+{
+    return ProcessTables();
+}
+
+double GetModuleScale()
+{
+    return GetWindowDisplayScale(nullptr);
+}
+
+double GetWindowDisplayScale(YControl* window)
+{
+    YWindows* windows = GetGuiObject();
+    YWindowSystem* system = windows != nullptr ? windows->GetWindowSystem() : nullptr;
+    return system != nullptr ? system->GetWindowScale(window) : 1.0;
+}
+
+YTexturedStylesBase::YTexturedStylesBase() : builtInTables(GetBuiltInStyleTables()) {}
+
+YTexturedStylesBase::~YTexturedStylesBase()
+{
+    ReleasePackage();
+}
+
+// ----- the package and the settings ----------------------------------------------------------
+
+StyleDescription YTexturedStylesBase::GetDescription()
+{
+    StyleDescription description;
+    description.kind = 0;
+    description.available = true;
+    description.name = YString("YTexturedStyle");
+    description.description = YString("Universal textured style using XML definition");
+    description.author = YString("Corvanta");
+    return description;
+}
+
+void YTexturedStylesBase::ReleasePackage() noexcept
+{
+    if (ownsPackage)
+        delete package;
+    package = nullptr;
+    ownsPackage = false;
+}
+
+void YTexturedStylesBase::ForgetSharedPackage() noexcept
+{
+    if (!ownsPackage)
+        package = nullptr;
+}
+
+void YTexturedStylesBase::SharePackage(YMemoryResourceLibrary& shared)
+{
+    ReleasePackage();
+    package = &shared;
+    ownsPackage = false;
+    packageFixed = true;
+}
+
+void YTexturedStylesBase::LoadPackage(YStream& stream)
+{
+    ReleasePackage();
+    auto library = std::make_unique<YMemoryResourceLibrary>();
+    library->LoadFromStream(stream);
+    package = library.release();
+    ownsPackage = true;
+}
+
+void YTexturedStylesBase::SetPackage(std::unique_ptr<YMemoryResourceLibrary> library)
+{
+    ReleasePackage();
+    package = library.release();
+    ownsPackage = package != nullptr;
+    packageFixed = package != nullptr;
+}
+
+void YTexturedStylesBase::SavePackage(YStream& stream)
+{
+    GetPackage().SaveToStream(stream);
+}
+
+YMemoryResourceLibrary& YTexturedStylesBase::GetPackage()
+{
+    if (package == nullptr)
+        ThrowException(YString("Style resources have not been loaded."));
+    return *package;
+}
+
+void YTexturedStylesBase::GetStyleNames(YStringArray& names)
+{
+    ListStyleNames(GetStylesFolder(), names);
+}
+
+void YTexturedStylesBase::Load(YElement& settings)
+{
+    colorScheme = ApplySettingsToPackage(settings, GetPackage());
+}
+
+void YTexturedStylesBase::StoreSettings(YElement& settings)
+{
+    GetPackage();
+    StoreStyleSettings(AppliedValues(resources, colorScheme), settings);
+}
+
+bool YTexturedStylesBase::MatchesSettings(YElement& settings)
+{
+    // The base has no name of its own: the settings' name is taken as matching.
+    return SettingsMatch(AppliedValues(resources, colorScheme), settings.GetAttributeText(YKey("Style")), settings);
+}
+
+void YTexturedStylesBase::LoadBuiltInStyle()
+{
+    try {
+        LoadPackage(GetApplicationResources().Find(YString("ystyle")).GetStream());
+    } catch (const YException&) {
+        YElement empty;
+        Load(empty);
+    }
+}
+
+void YTexturedStylesBase::ReadDefinition(YWindowsModule* module)
+{
+    ownerModule = module;
+    if (package == nullptr)
+        LoadBuiltInStyle();
+    YMemoryResourceLibrary& library = GetPackage();
+    resources.Read(library, library, GetModuleScale(), sizeFactor);
+    for (int32_t type = 0; type <= ControlTypeWindow; ++type)
+        defaultLayoutBorders[type] = YPoint{0, 0};
+}
+
+// ----- resources -----------------------------------------------------------------------------
+
+YAlphaMask* YTexturedStylesBase::GetStdIcon(int32_t index, YControl*, uint8_t)
+{
+    return resources.GetStdIcon(index, builtInTables.icons);
+}
+
+YBitmap* YTexturedStylesBase::GetStdBitmap(int32_t index, YControl*, uint8_t)
+{
+    return &resources.bitmaps[index];
+}
+
+YFont* YTexturedStylesBase::GetFont(int32_t index, YControl* control, uint8_t)
+{
+    YFont& font = resources.fonts[index];
+    font.upperCase =
+        resources.enableUpperCase && (control == nullptr || control->Flags.Test(ControlFlag::UpperCaseText));
+    return &font;
+}
+
+StyleCursor* YTexturedStylesBase::GetCursor(int32_t cursorType, GuiControl*)
+{
+    StyleCursorRecord& record = cursors[cursorType];
+    if (builtInTables.cursors == nullptr)
+        return &record.cursor;
+    return record.Get(cursorType, builtInTables.cursors[cursorType]);
+}
+
+YColor YTexturedStylesBase::GetColor(int32_t index, YControl* control, uint8_t state)
+{
+    const bool inverted = control != nullptr && IsInverted(control, state);
+    return resources.GetColor(index, control != nullptr, inverted, state);
+}
+
+YColor YTexturedStylesBase::GetInactiveOverlayColor(YControl*)
+{
+    return resources.GetInactiveOverlayColor();
+}
+
+YColor YTexturedStylesBase::AdaptColor(YColor color, YControl* control, uint8_t state)
+{
+    const bool inverted = control != nullptr && IsInverted(control, state);
+    return resources.AdaptColor(color, inverted, state);
+}
+
+int32_t YTexturedStylesBase::GetMetric(int32_t id)
+{
+    return resources.metrics[id];
+}
+
+uint8_t YTexturedStylesBase::GetTextShadowAlpha(YControl* control)
+{
+    if (control == nullptr)
+        return DrawerStyle::GetTextShadowAlpha(control);
+    const int32_t type = control->ControlType;
+    return type >= 0 && type < StyleControlTypeCount ? resources.textShadowAlphas[type] : 0;
+}
+
+int32_t YTexturedStylesBase::ScaleX(int32_t length)
+{
+    return resources.ScaleX(length);
+}
+
+int32_t YTexturedStylesBase::ScaleY(int32_t length)
+{
+    return resources.ScaleY(length);
+}
+
+double YTexturedStylesBase::GetScale()
+{
+    return resources.metricScale;
+}
+
+int32_t YTexturedStylesBase::ReservedQuery()
+{
+    return 0;
+}
+
+bool YTexturedStylesBase::IsInverted(YControl* control, uint8_t)
+{
+    return control->InvertedContent;
+}
+
+// ----- what waits for the standard controls --------------------------------------------------
+
+YControl* YTexturedStylesBase::GetCaptionItemButton(YControlAttachment*)
+{
+    return nullptr;
+}
+
+bool YTexturedStylesBase::CreateCaptionControls(YControl*)
+{
+    return false;
+}
+
+void YTexturedStylesBase::RemoveCaptionControls(YControl*) {}
+
+double YTexturedStylesBase::GetTrackerValueAt(YControl*, const YPoint&)
+{
+    return 0;
+}
+
+YRect YTexturedStylesBase::GetTrackerRect(YControl*)
+{
+    return NoRect;
+}
+
+YRect YTexturedStylesBase::GetVTrackerRect(YControl*)
+{
+    return NoRect;
+}
+
+int32_t YTexturedStylesBase::HandleScrollBarMouse(YControl*, ControlMessage&)
+{
+    return 0;
+}
+
+int32_t YTexturedStylesBase::GetScrollBarCursor(YControl*, const YPoint&)
+{
+    return 0;
+}
+
+// ----- ImageStyleContext ---------------------------------------------------------------------
+
+YColor YTexturedStylesBase::GetMainColor(int32_t index) const noexcept
+{
+    return index >= 0 && index < MainColorCount ? resources.effectiveMainColors[index] : 0;
+}
+
+bool YTexturedStylesBase::GetInvertColors() const noexcept
+{
+    return resources.invertColors;
+}
+
+double YTexturedStylesBase::GetMetricScale() const noexcept
+{
+    return resources.metricScale;
+}
+
+bool YTexturedStylesBase::ReadStyleBitmap(const YString& id, YBitmap& bitmap)
+{
+    YMemoryResourceLibrary& library = GetPackage();
+    if (!library.Contains(id))
+        return false;
+    ::ReadStyleBitmap(library, bitmap, id, false, resources.metricScale);
+    return true;
+}
+
+std::unique_ptr<YStream> YTexturedStylesBase::OpenResource(const YString& id)
+{
+    ResourceEntry& entry = GetPackage().Find(id);
+    return std::make_unique<YMemoryStream>(entry.bytes.GetData(), entry.bytes.GetLength());
+}
+
+int32_t YTexturedStylesBase::ScaleX(int32_t length) const noexcept
+{
+    return resources.ScaleX(length);
+}
+
+int32_t YTexturedStylesBase::ScaleY(int32_t length) const noexcept
+{
+    return resources.ScaleY(length);
+}
