@@ -176,20 +176,37 @@ void YTexturedStyles::ReadRecords(YElement& root)
 {
     ImageStyleContext& style = *this;
 
-    valueImages.Reset();
-    if (YElement* value = Optional(root, "value")) {
-        valueImages.Read(*value, style, ResampleOversampled);
-        valueChoice = &valueImages;
-    } else {
-        valueChoice = nullptr;
-    }
-    selectorImages.Reset();
-    if (YElement* selector = Optional(root, "selector")) {
-        selectorImages.Read(*selector, style, ResampleOversampled);
-        selectorChoice = &selectorImages;
-    } else {
-        selectorChoice = nullptr;
-    }
+    auto readFrame = [&style](CaptionFrame& frame, YElement& element) {
+        frame.Reset();
+        frame.Read(element, style);
+    };
+    // An optional frame: read when present and chosen, else the fallback is chosen.
+    auto chooseFrame = [&](CaptionFrame& frame, const char* name, CaptionFrame*& choice) {
+        frame.Reset();
+        choice = &controlFrame;
+        if (YElement* element = Optional(root, name)) {
+            frame.Read(*element, style);
+            choice = &frame;
+        }
+    };
+    auto chooseSet = [&](StateImageSet& set, const char* name, StateImageSet*& choice) {
+        set.Reset();
+        choice = &editFrame.images;
+        if (YElement* element = Optional(root, name)) {
+            set.Read(*element, style, ResampleOversampled);
+            choice = &set;
+        }
+    };
+
+    readFrame(windowFrame, Child(root, "window"));
+    readFrame(panelFrame, Child(root, "panel"));
+    readFrame(controlFrame, Child(root, "control"));
+    chooseFrame(displayFrame, "display", displayChoice);
+    chooseFrame(editorFrame, "editor", editorChoice);
+    readFrame(editFrame, Child(root, "edit"));
+    chooseSet(valueImages, "value", valueChoice);
+    chooseSet(selectorImages, "selector", selectorChoice);
+    readFrame(menuFrame, Child(root, "menu"));
 
     button.image.Reset();
     ReadButtonRecord(button, Child(root, "button"), style);
@@ -250,6 +267,21 @@ void YTexturedStyles::ReadRecords(YElement& root)
     splitterHorizontal.Read(Child(splitter, "himage"), style, ResampleOversampled);
 }
 
+void YTexturedStyles::AdjustFrameBordersForScale(ControlTypeStyle& entry, const StateImageSet& set)
+{
+    // Frames drawn for one display scale grow their borders with the style's scale; oversampled
+    // frames were brought to display size when read.
+    const ImageRecord& normal = set.images[StateNormal];
+    if (!normal.layers.empty() && normal.layers.front()->layout.oversampling > 1)
+        return;
+    const int32_t sx = ScaleX(8);
+    const int32_t sy = ScaleY(8);
+    if (sx > 8 || sy > 8) {
+        entry.borderX += sx - 8;
+        entry.borderY += sy - 8;
+    }
+}
+
 void YTexturedStyles::FillControlTypeStyles()
 {
     for (ControlTypeStyle& entry : controlTypeStyles)
@@ -271,6 +303,21 @@ void YTexturedStyles::FillControlTypeStyles()
         return record.valueButtonOn != 0 ? &record.valueButton : &record.image;
     };
 
+    // The frames of the panel-like types; window and menu keep no default layout borders.
+    auto fillFrame = [&](int32_t type, CaptionFrame& frame) {
+        const YPoint layoutBorders = defaultLayoutBorders[type];
+        fill(type, &frame.images, &frame.images);
+        AdjustFrameBordersForScale(controlTypeStyles[type], frame.images);
+        if (type == ControlTypeWindow || type == ControlTypeMenu)
+            defaultLayoutBorders[type] = layoutBorders;
+    };
+    fillFrame(ControlTypeWindow, windowFrame);
+    fillFrame(3, panelFrame);
+    fillFrame(4, controlFrame);
+    fillFrame(5, *displayChoice);
+    fillFrame(6, *editorChoice);
+    fillFrame(ControlTypeMenu, menuFrame);
+    fill(17, &editFrame.images, &editFrame.images);
     fill(8, &button.image, &button.image);
     fill(9, &captionButton.image, &captionButton.image);
     fill(10, &checkBox.image, &checkBox.image);

@@ -20,6 +20,7 @@
 #include "core/YArray.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "styles/YTexturedStylesBase.h"
+#include "styles/captions/CaptionFrame.h"
 #include "styles/images/SelectorRecord.h"
 #include "styles/images/StateImages.h"
 #include "styles/images/StyleRecords.h"
@@ -58,6 +59,9 @@ public:
 
     // ----- geometry and shared painting services -----------------------------------------
     // (YTexturedStylesGeometry.cpp)
+    // The caption variant of the type's caption frame (window, panel, control, display, editor,
+    // edit, menu) for caption kind 1, 2 or 3; null for every other type or kind.
+    const CaptionVariant* GetCaptionVariant(int32_t controlType, int32_t captionKind) const noexcept;
     int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) override;
     void GetContentRects(YControl* control, YRect& frame, YRect& content) override;
     YPoint GetCaptionSize(YControl* control) override;
@@ -81,10 +85,19 @@ public:
     bool PaintControl(YControl* control, YDrawer& drawer) override;
 
     // ----- the element records, in the definition's order --------------------------------
+    CaptionFrame windowFrame;
+    CaptionFrame panelFrame;
+    CaptionFrame controlFrame;
+    CaptionFrame menuFrame;
+    CaptionFrame editFrame;
+    CaptionFrame displayFrame;
+    CaptionFrame editorFrame;
     StateImageSet valueImages;
     StateImageSet selectorImages;
-    StateImageSet* valueChoice = nullptr;     // "value", else the edit frame's set
-    StateImageSet* selectorChoice = nullptr;  // "selector", else the edit frame's set
+    CaptionFrame* displayChoice = &controlFrame;        // "display", else the control frame
+    CaptionFrame* editorChoice = &controlFrame;         // "editor", else the control frame
+    StateImageSet* valueChoice = &editFrame.images;     // "value", else the edit frame's set
+    StateImageSet* selectorChoice = &editFrame.images;  // "selector", else the edit frame's set
     ButtonRecord button;
     ButtonRecord captionButton;
     CheckBoxRecord checkBox;
@@ -119,5 +132,6 @@ public:
 private:
     void ReadRecords(YElement& root);
     void FillControlTypeStyles();
+    void AdjustFrameBordersForScale(ControlTypeStyle& entry, const StateImageSet& set);
     void DeleteDerivedStyles() noexcept;
 };

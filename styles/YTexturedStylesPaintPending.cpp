@@ -68,6 +68,11 @@ YPoint YTexturedStylesBase::GetTypeBorders(int32_t, bool)
     return YPoint{0, 0};
 }
 
+const CaptionVariant* YTexturedStyles::GetCaptionVariant(int32_t, int32_t) const noexcept
+{
+    return nullptr;
+}
+
 int32_t YTexturedStyles::GetCaptionHeight(int32_t, int32_t, bool)
 {
     return 0;

@@ -68,7 +68,8 @@ TEST_F(TexturedStyleTest, AHandedInPackageIsFixedAndRead)
     EXPECT_EQ(style.checkIconGrayed.At(0, 0), 128);
     EXPECT_EQ(style.checkIconAlpha, 255);
     EXPECT_EQ(style.treeParentCrossOffset, 3);
-    EXPECT_EQ(style.valueChoice, nullptr);
+    EXPECT_EQ(style.valueChoice, &style.editFrame.images);
+    EXPECT_EQ(style.displayChoice, &style.controlFrame);
     EXPECT_EQ(style.vTracker.vertical, 1);
 
     YMemoryStream saved;
