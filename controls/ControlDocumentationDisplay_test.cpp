@@ -1,6 +1,7 @@
 // The documentation's PDF made by the real converter from a window on the X11 window system
 // (software painter), under Xvfb: the converter must find the page's pictures, so the PDF holds
-// the window's capture. Skipped where the converter or poppler's pdfimages is not installed.
+// the captures of the window and of the dialog documented with it. Skipped where the converter
+// or poppler's pdfimages is not installed.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include "gui/GuiSettings.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/X11WindowSystem.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/images/ImageFiles.h"
 #include "platform/Process.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TestProcess.h"
@@ -59,6 +62,7 @@ protected:
         platform::SetOpenerPath(savedOpener);
         unsetenv("QUARRIO_DEVELOPER_FOLDER");
         TestFeatures = false;
+        DocumentationMode = 0;
         BindControlDialogs({});
         module.reset();
         BindRootControlFactory(nullptr);
@@ -69,6 +73,17 @@ protected:
     TestStyle style;
     testsupport::TempFolder dir;
     std::string savedOpener;
+};
+
+// A control whose action opens a dialog: documented through its override.
+class DialogOpener : public YControl {
+public:
+    using YControl::YControl;
+    void DocumentSubWindows(DocumentationContext& context) override
+    {
+        dialog->DocumentWindow(context, YString("Options"), 1);
+    }
+    YControl* dialog = nullptr;
 };
 
 // The sizes of the images that pdfimages lists in the PDF.
@@ -89,7 +104,7 @@ std::vector<std::pair<int, int>> ImageSizes(const std::string& listing)
 
 }  // namespace
 
-TEST_F(DocumentationPdfDisplay, TheRealConverterPutsTheWindowsPictureIntoThePdf)
+TEST_F(DocumentationPdfDisplay, TheRealConverterPutsThePicturesOfTheWindowAndItsDialogIntoThePdf)
 {
     const std::string converter = GetDocumentationConverter().ToUTF8StdString();
     if (!fs::exists(converter))
@@ -97,10 +112,20 @@ TEST_F(DocumentationPdfDisplay, TheRealConverterPutsTheWindowsPictureIntoThePdf)
     if (!fs::exists(PdfImages))
         GTEST_SKIP() << PdfImages << " is not installed (Debian package poppler-utils)";
 
-    auto window = MakeTestWindow(module->rootControl->GetControl(), style, YString("Mixer"), YPoint{100, 100},
-                                 YPoint{160, 120}, YPoint{100, 80});
+    // In documentation mode a control of the window opens a dialog, documented into the same
+    // page while it is the exclusive window.
+    DocumentationMode = 1;
+    YControl* root = module->rootControl->GetControl();
+    auto window = MakeTestWindow(root, style, YString("Mixer"), YPoint{100, 100}, YPoint{160, 120}, YPoint{160, 120});
     window->ControlType = 2;
     window->HelpText = "The mixer window.";
+    auto dialog = MakeTestWindow(root, style, YString("Options"), YPoint{300, 100}, YPoint{120, 90}, YPoint{120, 90},
+                                 window.get());
+    dialog->ControlType = 2;
+    dialog->HelpText = "The options.";
+    auto* opener = new DialogOpener(window.get(), "opener");
+    opener->Size = YPoint{40, 20};
+    opener->dialog = dialog.get();
     window->ShowWindow();
 
     GenerateDocumentationPdf(window.get());
@@ -109,5 +134,20 @@ TEST_F(DocumentationPdfDisplay, TheRealConverterPutsTheWindowsPictureIntoThePdf)
     ASSERT_TRUE(fs::exists(pdf));
     std::string listing;
     ASSERT_EQ(testsupport::RunProgram({PdfImages, "-list", pdf}, {}, &listing), 0) << listing;
-    EXPECT_EQ(ImageSizes(listing), (std::vector<std::pair<int, int>>{{160, 120}})) << listing;
+    EXPECT_EQ(ImageSizes(listing), (std::vector<std::pair<int, int>>{{160, 120}, {120, 90}})) << listing;
+
+    // Each picture shows its own window: the centre has the window's fill colour (the converter
+    // stores the pictures as JPEG, so a little off).
+    ASSERT_EQ(testsupport::RunProgram({PdfImages, "-png", pdf, dir / "picture"}, {}), 0);
+    const std::pair<const char*, const char*> pictures[] = {{"picture-000.png", "Mixer"},
+                                                            {"picture-001.png", "Options"}};
+    for (const auto& [file, id] : pictures) {
+        YBitmap picture;
+        LoadImageFile(picture, GuiText(dir / file));
+        ASSERT_GT(picture.width, 0) << file;
+        const YColor shown = picture.At(picture.width / 2, picture.height / 2);
+        const YColor fill = TestStyle::FillColorForId(GuiText(id));
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(shown >> shift & 0xFF), int(fill >> shift & 0xFF), 12) << file << " channel " << shift;
+    }
 }
