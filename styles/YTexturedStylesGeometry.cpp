@@ -1,0 +1,407 @@
+// The textured style's control geometry (borders, captions, frame and content rectangles, outer
+// sizes), the bar meter colour and the painting services that several controls share (list and
+// menu items, tab and menu bar items, splitters, tree expanders and lines, check marks).
+//
+// Sizes come from the style file and may be anything a 32-bit integer holds: every sum and
+// product of them is formed in 64 bits and clamped to the 32-bit range, so a huge border gives
+// a huge (or inside-out) rectangle, never an overflow.
+
+#include "controls/YControl.h"
+#include "controls/YListBoxItem.h"
+#include "core/FloatConversion.h"
+#include "graphics/bitmaps/YAlphaMask.h"
+#include "graphics/drawing/YDrawer.h"
+#include "styles/YTexturedStyles.h"
+#include "styles/captions/CaptionFrame.h"
+#include "text/Colours.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The metrics a window-frame control takes its borders from.
+constexpr int32_t MetricWindowBorderSizeX = 24;
+constexpr int32_t MetricWindowBorderSizeY = 25;
+constexpr int32_t MetricBarMeterColorize = 32;
+constexpr int32_t MetricBarMeterMinLightness = 33;
+
+// The control's window-frame flag: it uses the window border metrics and a caption without
+// its top border.
+constexpr ControlFlag WindowFrameFlag = ControlFlag::StyleBit35;
+
+constexpr uint8_t BlendAlpha = 1;  // "AlphaBlend"
+
+int32_t Clamp32(int64_t value) noexcept
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+bool IsStyleControlType(int32_t type) noexcept
+{
+    return type >= 0 && type < StyleControlTypeCount;
+}
+
+bool HasWindowFrame(YControl& control) noexcept
+{
+    return control.Flags.Test(WindowFrameFlag);
+}
+
+// (x0 + dx0, y0 + dy0, x1 - dx1, y1 - dy1) of the extent, clamped.
+YRect InsetExtent(const YPoint& extent, int32_t bx, int32_t by)
+{
+    return YRect{bx, by, Clamp32(int64_t(extent.x) - 1 - bx), Clamp32(int64_t(extent.y) - 1 - by)};
+}
+
+void MoveRect(YRect& rect, int32_t dx, int32_t dy)
+{
+    rect.x0 = Clamp32(int64_t(rect.x0) + dx);
+    rect.x1 = Clamp32(int64_t(rect.x1) + dx);
+    rect.y0 = Clamp32(int64_t(rect.y0) + dy);
+    rect.y1 = Clamp32(int64_t(rect.y1) + dy);
+}
+
+// Sets the control's inverted-content flag from the record, or back to the flag the paint pass
+// saved when the record's inversion follows the parent: an item painted inside a control does
+// not take the control's parent's inversion.
+void ApplyItemInversion(const ImageRecord& record, YControl& control)
+{
+    if (record.shape.inversion == InvertedByParent) {
+        control.InvertedContent = control.SavedInvertedContent;
+        return;
+    }
+    ApplyInversion(record, control);
+}
+
+uint32_t Luma(YColor color) noexcept
+{
+    return ColorRed(color) * 19595u + ColorGreen(color) * 38469u + ColorBlue(color) * 7471u;
+}
+
+// Black for a light colour, white for a dark one; the alpha kept.
+YColor BlackOrWhite(YColor color) noexcept
+{
+    const uint8_t v = Luma(color) >= 128u * 65536u ? 0 : 255;
+    return MakeColor(ColorAlpha(color), v, v, v);
+}
+
+uint8_t LargestChannel(YColor color) noexcept
+{
+    return std::max({ColorRed(color), ColorGreen(color), ColorBlue(color)});
+}
+
+// t over c: c's alpha kept, each channel t's at t's alpha 255, c's at 0, else mixed by it.
+YColor BlendOver(YColor t, YColor c) noexcept
+{
+    const uint32_t a = ColorAlpha(t);
+    if (a == 0)
+        return c;
+    if (a == 255)
+        return (c & 0xFF000000u) | (t & 0x00FFFFFFu);
+    const auto mix = [a](uint32_t cc, uint32_t tc) { return uint8_t((cc * (255 - a) + tc * a) >> 8); };
+    return MakeColor(ColorAlpha(c), mix(ColorRed(c), ColorRed(t)), mix(ColorGreen(c), ColorGreen(t)),
+                     mix(ColorBlue(c), ColorBlue(t)));
+}
+
+}  // namespace
+
+const CaptionVariant* YTexturedStyles::GetCaptionVariant(int32_t controlType, int32_t captionKind) const noexcept
+{
+    const CaptionFrame* frame = nullptr;
+    switch (controlType) {
+    case 2: frame = &windowFrame; break;
+    case 3: frame = &panelFrame; break;
+    case 4: frame = &controlFrame; break;
+    case 5: frame = displayChoice; break;
+    case 6: frame = editorChoice; break;
+    case 17: frame = &editFrame; break;
+    case 23: frame = &menuFrame; break;
+    default: return nullptr;
+    }
+    return frame != nullptr ? frame->GetVariant(captionKind) : nullptr;
+}
+
+// ----- borders and captions ------------------------------------------------------------------
+
+YPoint YTexturedStylesBase::GetTypeBorders(int32_t controlType, bool)
+{
+    if (!IsStyleControlType(controlType))
+        return YPoint{0, 0};
+    const ControlTypeStyle& entry = controlTypeStyles[controlType];
+    return YPoint{entry.borderX, entry.borderY};
+}
+
+int32_t YTexturedStyles::GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain)
+{
+    const CaptionVariant* variant = GetCaptionVariant(controlType, captionKind);
+    if (variant == nullptr)
+        return 0;
+    return plain ? variant->captionHeight : Clamp32(int64_t(variant->captionHeight) + variant->topBorder);
+}
+
+void YTexturedStylesBase::AdjustRectForCaption(YControl* control, YRect& rect)
+{
+    if (control->CaptionType != CaptionNone)
+        rect.y0 = GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control));
+}
+
+// The border pair of a control for a border variant: the window border metrics for a
+// window-frame control, else its type's borders.
+static YPoint BorderPair(YTexturedStylesBase& style, YControl& control, bool variant)
+{
+    if (HasWindowFrame(control))
+        return YPoint{style.GetMetric(MetricWindowBorderSizeX), style.GetMetric(MetricWindowBorderSizeY)};
+    return style.GetTypeBorders(control.ControlType, variant);
+}
+
+int32_t YTexturedStylesBase::AddBorders(YControl* control, bool vertical, int32_t length)
+{
+    const YPoint borders = BorderPair(*this, *control, false);
+    return Clamp32(int64_t(length) + 2 * int64_t(vertical ? borders.y : borders.x));
+}
+
+int32_t YTexturedStylesBase::RemoveBorders(YControl* control, bool vertical, int32_t length)
+{
+    const YPoint borders = BorderPair(*this, *control, false);
+    return Clamp32(int64_t(length) - 2 * int64_t(vertical ? borders.y : borders.x));
+}
+
+bool YTexturedStylesBase::IsInCaption(YControl* control, const YPoint& point)
+{
+    const int32_t height = control->CaptionType != CaptionNone
+                               ? GetCaptionHeight(control->ControlType, control->CaptionType, false)
+                               : GetTypeBorders(control->ControlType, true).y;
+    return point.y < height;
+}
+
+YPoint YTexturedStylesBase::GetBorderOverhang(YControl* control)
+{
+    if (!IsStyleControlType(control->ControlType))
+        return YPoint{0, 0};
+    const YPoint borders = BorderPair(*this, *control, false);
+    return YPoint{Clamp32(std::max<int64_t>(0, -2 * int64_t(borders.x))),
+                  Clamp32(std::max<int64_t>(0, -2 * int64_t(borders.y)))};
+}
+
+YPoint YTexturedStylesBase::GetDefaultLayoutBorders(YControl* control)
+{
+    if (!IsStyleControlType(control->ControlType))
+        return YPoint{0, 0};
+    return defaultLayoutBorders[control->ControlType];
+}
+
+void YTexturedStylesBase::ResetWindowHeight(YControl* window)
+{
+    window->Size.y = 0;
+    window->MinimalSize.y = 0;
+}
+
+YPoint YTexturedStylesBase::GetCaptionSize(YControl* control)
+{
+    if (control->CaptionType != CaptionNone)
+        return YPoint{0, GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control))};
+    return YPoint{0, Clamp32(2 * int64_t(GetTypeBorders(control->ControlType, true).y))};
+}
+
+// The width of the caption panel (with its caption buttons) joins the caption size once the
+// caption panel exists; until then the caption is as wide as nothing.
+YPoint YTexturedStyles::GetCaptionSize(YControl* control)
+{
+    const YPoint borders = GetTypeBorders(control->ControlType, true);
+    const CaptionVariant* variant = GetCaptionVariant(control->ControlType, control->CaptionType);
+    if (variant == nullptr)
+        return YPoint{0, Clamp32(2 * int64_t(borders.y))};
+    const int64_t below = variant->backgroundUnderCaption == 0 ? borders.y : 0;
+    return YPoint{0, Clamp32(int64_t(variant->captionHeight) + below)};
+}
+
+// ----- frame and content rectangles, outer sizes ---------------------------------------------
+
+void YTexturedStylesBase::GetContentRects(YControl* control, YRect& frame, YRect& content)
+{
+    const YPoint extent = control->GetEffectiveSize();
+    YPoint borders = BorderPair(*this, *control, false);
+    frame = InsetExtent(extent, borders.x, borders.y);
+    AdjustRectForCaption(control, frame);
+    if (!HasWindowFrame(*control))
+        borders = GetTypeBorders(control->ControlType, true);
+    content = InsetExtent(extent, borders.x, borders.y);
+    AdjustRectForCaption(control, content);
+}
+
+void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& content)
+{
+    const int32_t type = control->ControlType;
+    {
+        YTexturedStylesBase::GetContentRects(control, frame, content);
+    }
+    if (!IsStyleControlType(type))
+        return;
+    int64_t dx = controlTypeStyles[type].contentOffsetX, dy = controlTypeStyles[type].contentOffsetY;
+    if ((type == 8 || type == 9) && (control->GetDrawState() & DrawStatePressed) != 0) {
+        const ButtonRecord& record = type == 8 ? button : captionButton;
+        dx += record.contentMoveX;
+        dy += record.contentMoveY;
+    }
+    MoveRect(frame, Clamp32(dx), Clamp32(dy));
+    MoveRect(content, Clamp32(dx), Clamp32(dy));
+}
+
+YPoint YTexturedStylesBase::GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant)
+{
+    const YPoint borders = BorderPair(*this, *control, borderVariant);
+    const int64_t width = int64_t(contentSize.x) + 2 * int64_t(borders.x);
+    if (control->CaptionType != CaptionNone) {
+        const int32_t caption = GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control));
+        return YPoint{Clamp32(width), Clamp32(int64_t(contentSize.y) + borders.y + caption)};
+    }
+    return YPoint{Clamp32(width), Clamp32(int64_t(contentSize.y) + 2 * int64_t(borders.y))};
+}
+
+YPoint YTexturedStyles::GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant)
+{
+    const int32_t type = control->ControlType;
+    if (type == 15 || type == 16) {
+        const ScrollBarRecord& record = type == 15 ? hScrollBar : vScrollBar;
+        const ImageRecord& normal = record.image.images[StateNormal];
+        const int32_t iw = normal.shape.width;
+        const int32_t ih = normal.value != nullptr ? iw : normal.shape.height;
+        return YPoint{std::max({iw, record.barSize, contentSize.x}), std::max({ih, record.barSize, contentSize.y})};
+    }
+    YPoint size = YTexturedStylesBase::GetOuterSize(control, contentSize, borderVariant);
+    if (type == 21) {
+        const ImageRecord& normal = progressBar.image.images[StateNormal];
+        size.x = std::max(size.x, normal.shape.width);
+        size.y = std::max(size.y, normal.value != nullptr ? normal.shape.width : normal.shape.height);
+    }
+    return size;
+}
+
+// ----- the bar meter colour ------------------------------------------------------------------
+
+YColor YTexturedStylesBase::GetBarMeterColor(YControl* control)
+{
+    YColor c = control->GetColor(1);
+    const uint32_t amount = uint32_t(GetMetric(MetricBarMeterColorize)) & 0xFFu;
+    if (amount == 0)
+        return c;
+    uint8_t h = 0, s = 0, v = 0;
+    RGBToHSV(c, h, s, v);
+    const int32_t minLightness = std::clamp(GetMetric(MetricBarMeterMinLightness), 0, 255);
+    HSVToRGB(c, h, std::max<uint8_t>(s, 64), uint8_t(std::max<int32_t>(v, minLightness)));
+
+    const YColor main = resources.effectiveMainColors[0];
+    YColor t = (main & 0x00FFFFFFu) | (((ColorAlpha(main) + 1u) * amount) >> 8) << 24;
+    RGBToHSV(t, h, s, v);
+    HSVToRGB(t, h, s, LargestChannel(c));
+    return BlendOver(t, c);
+}
+
+// ----- shared painting services --------------------------------------------------------------
+
+void YTexturedStyles::PaintCheckIcon(YControl*, YDrawer& drawer, int32_t checkState, const YRect& rect)
+{
+    const int32_t state = checkState & 3;
+    YAlphaMask& mask = state == 2 ? checkIconGrayed : state == 0 ? checkIconOff : checkIconOn;
+    if (mask.width <= 0 || mask.height <= 0)
+        return;
+    const float factor = StateFactor(resources.stateAlphas, drawer.GetState());
+    const uint32_t alpha = uint32_t(std::clamp(TruncateToInt32(double(checkIconAlpha) * factor), 0, 255));
+    YColor color = drawer.GetColor(1);
+    color = (color & 0x00FFFFFFu) | (((ColorAlpha(color) + 1u) * alpha) >> 8) << 24;
+    drawer.DrawAlphaMaskFitted(rect, mask, YRect{0, 0, mask.width - 1, mask.height - 1}, 0, color, BlendAlpha);
+}
+
+void YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
+                                    bool background)
+{
+    const bool menu = control->ControlType == 23;
+    StateImageSet& selector = menu ? menuSelector : listSelector;
+    StateImageSet& selectedItem = menu ? menuSelectedItem : listSelectedItem;
+    uint8_t state = drawer.GetState();
+    if ((itemFlags & ItemFlagEnabled) == 0)
+        state &= uint8_t(~DrawStateEnabled);
+
+    if ((itemFlags & ItemFlagSelected) != 0) {
+        selectedItem.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
+        if (background)
+            selector.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
+    } else if (background) {
+        selector.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
+    } else {
+        control->InvertedContent = control->SavedInvertedContent;
+        return;
+    }
+    // The item's text follows the selected item's look in both cases.
+    uint8_t alpha = 0;
+    ApplyItemInversion(selectedItem.Choose(control->GetDrawState(), alpha), *control);
+}
+
+// A tab set or menu bar item: the selected or plain item set in the state, the inversion by the
+// record painted.
+static void PaintBarItem(ItemBarRecord& record, YControl& control, YDrawer& drawer, const YRect& rect, bool selected,
+                         uint8_t state)
+{
+    StateImageSet& set = selected ? record.selectedItem : record.item;
+    set.Paint(control, drawer, rect, state, LayerDrawing::Layout);
+    uint8_t alpha = 0;
+    ApplyItemInversion(set.Choose(state, alpha), control);
+}
+
+void YTexturedStyles::PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected)
+{
+    PaintBarItem(tabSet, *control, drawer, rect, selected, drawer.GetState());
+}
+
+void YTexturedStyles::PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected,
+                                       bool enabled)
+{
+    uint8_t state = drawer.GetState();
+    if (!enabled)
+        state &= uint8_t(~DrawStateEnabled);
+    PaintBarItem(menuBar, *control, drawer, rect, selected, state);
+}
+
+void YTexturedStyles::PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
+                                    bool dragging)
+{
+    StateImageSet& set = orientation == 2 ? splitterVertical : splitterHorizontal;
+    uint8_t state = uint8_t(drawer.GetState() & ~DrawStatePressed);
+    if (dragging)
+        state |= DrawStatePressed;
+    set.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
+}
+
+void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t crossX,
+                                        int32_t crossY, bool open)
+{
+    // A node too small for a ring (radius below 1) draws nothing.
+    const int64_t radius = (int64_t(rect.x1) - rect.x0 + 1) / 2 - 2;
+    if (radius < 1)
+        return;
+    YColor color = control->GetColor(1);
+    if (treeInvertLineColor != 0)
+        color = BlackOrWhite(color);
+    const YColor contrast = BlackOrWhite(color);
+    const YPoint centre{Clamp32((int64_t(rect.x0) + rect.x1) / 2), Clamp32((int64_t(rect.y0) + rect.y1) / 2)};
+    const int32_t r = Clamp32(radius);
+    if (open) {
+        drawer.FillCircle(centre, r, contrast, BlendAlpha);
+        drawer.Circle(centre, r, color, BlendAlpha);
+        return;
+    }
+    drawer.FillCircle(centre, r, color, BlendAlpha);
+    drawer.Circle(centre, r, color, BlendAlpha);
+    const int64_t p = treeParentCrossOffset;
+    const YPen pen{contrast, 1, BlendAlpha};
+    drawer.Line(YPoint{Clamp32(rect.x0 + p), crossY}, YPoint{Clamp32(rect.x1 - p), crossY}, pen);
+    drawer.Line(YPoint{crossX, Clamp32(rect.y0 + p)}, YPoint{crossX, Clamp32(rect.y1 - p)}, pen);
+}
+
+void YTexturedStyles::PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    YColor color = control->GetColor(1);
+    if (treeInvertLineColor != 0)
+        color = BlackOrWhite(color);
+    drawer.Line(YPoint{x0, y0}, YPoint{x1, y1}, YPen{color, 1, BlendAlpha});
+}

@@ -1,0 +1,217 @@
+#include "styles/YTexturedStyles.h"
+
+#include "controls/YControl.h"
+#include "styles/captions/CaptionFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+constexpr ControlFlag WindowFrame = ControlFlag::StyleBit35;
+
+// A style whose records and tables the tests set by hand, and a window with one control of it.
+class GeometryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.SetWindowStyle(&style);
+        style.panelFrame.normal.captionHeight = 20;
+        style.panelFrame.normal.topBorder = 3;
+    }
+
+    void SetBorders(int32_t type, int32_t x, int32_t y)
+    {
+        style.controlTypeStyles[type].borderX = x;
+        style.controlTypeStyles[type].borderY = y;
+    }
+
+    // A control of the type with the caption kind and size.
+    YControl& Control(int32_t type, int32_t captionKind = 0, YPoint size = {100, 60})
+    {
+        controls.push_back(std::make_unique<YControl>(&window, YString("c")));
+        YControl& control = *controls.back();
+        control.ControlType = type;
+        control.CaptionType = captionKind;
+        control.Size = size;
+        return control;
+    }
+
+    YTexturedStyles style;
+    YControl window{nullptr, YString("window")};
+    std::vector<std::unique_ptr<YControl>> controls;
+};
+
+TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
+{
+    EXPECT_EQ(style.GetCaptionHeight(3, 2, false), 23);
+    EXPECT_EQ(style.GetCaptionHeight(3, 2, true), 20);
+    EXPECT_EQ(style.GetCaptionVariant(3, 2), &style.panelFrame.normal);
+    EXPECT_EQ(style.GetCaptionVariant(5, 1), &style.controlFrame.small) << "displays use the control frame";
+    for (int32_t kind : {0, 1, 2, 3, 4})
+        EXPECT_EQ(style.GetCaptionVariant(7, kind), nullptr) << "a static control has no caption " << kind;
+    EXPECT_EQ(style.GetCaptionVariant(3, 4), nullptr);
+    EXPECT_EQ(style.GetCaptionVariant(25, 2), nullptr);
+
+    YControl& panel = Control(3, 2);
+    YRect rect{0, 5, 99, 59};
+    style.AdjustRectForCaption(&panel, rect);
+    EXPECT_EQ(rect, (YRect{0, 23, 99, 59}));
+    EXPECT_TRUE(style.IsInCaption(&panel, YPoint{0, 22}));
+    EXPECT_FALSE(style.IsInCaption(&panel, YPoint{0, 23}));
+
+    panel.Flags.Set(WindowFrame, true);
+    style.AdjustRectForCaption(&panel, rect);
+    EXPECT_EQ(rect.y0, 20) << "a window-frame control has no top border";
+    EXPECT_TRUE(style.IsInCaption(&panel, YPoint{0, 22})) << "the caption test never takes the plain height";
+
+    // Without a caption kind the rectangle stays and the caption test takes the type's border.
+    SetBorders(3, 2, 5);
+    YControl& plain = Control(3, 0);
+    style.AdjustRectForCaption(&plain, rect);
+    EXPECT_EQ(rect.y0, 20);
+    EXPECT_TRUE(style.IsInCaption(&plain, YPoint{0, 4}));
+    EXPECT_FALSE(style.IsInCaption(&plain, YPoint{0, 5}));
+}
+
+TEST_F(GeometryTest, CaptionSizes)
+{
+    SetBorders(3, 2, 5);
+    YControl& panel = Control(3, 2);
+    EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 25})) << "the caption and the border below it";
+    style.panelFrame.normal.backgroundUnderCaption = 1;
+    EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 20}));
+    EXPECT_EQ(style.YTexturedStylesBase::GetCaptionSize(&panel), (YPoint{0, 23}));
+    panel.CaptionType = 0;
+    EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 10}));
+    EXPECT_EQ(style.YTexturedStylesBase::GetCaptionSize(&panel), (YPoint{0, 10}));
+}
+
+TEST_F(GeometryTest, BordersAndOverhangs)
+{
+    struct Case {
+        int32_t borderX, borderY;
+        YPoint overhang;
+        int32_t added, removed;  // 10 with the horizontal borders added and the vertical ones removed
+    };
+    const Case cases[] = {
+        {-2, 3, {4, 0}, 6, 4},
+        {3, -1, {0, 2}, 16, 12},
+        {0, 0, {0, 0}, 10, 10},
+        // Sizes beyond the 32-bit range are clamped, never wrapped.
+        {2147483647, -2147483647 - 1, {0, 2147483647}, 2147483647, 2147483647},
+    };
+    YControl& control = Control(4);
+    for (const Case& c : cases) {
+        SetBorders(4, c.borderX, c.borderY);
+        EXPECT_EQ(style.GetBorderOverhang(&control), c.overhang) << c.borderX;
+        EXPECT_EQ(style.AddBorders(&control, false, 10), c.added) << c.borderX;
+        EXPECT_EQ(style.RemoveBorders(&control, true, 10), c.removed) << c.borderX;
+    }
+
+    // A window-frame control takes the window border metrics.
+    style.resources.metrics[24] = 3;
+    style.resources.metrics[25] = -4;
+    control.Flags.Set(WindowFrame, true);
+    EXPECT_EQ(style.AddBorders(&control, false, 10), 16);
+    EXPECT_EQ(style.GetBorderOverhang(&control), (YPoint{0, 8}));
+
+    // Types without an entry in the per-type tables.
+    style.defaultLayoutBorders[8] = YPoint{5, 6};
+    EXPECT_EQ(style.GetDefaultLayoutBorders(&Control(8)), (YPoint{5, 6}));
+    for (int32_t type : {25, -1}) {
+        YControl& other = Control(type);
+        EXPECT_EQ(style.GetBorderOverhang(&other), (YPoint{0, 0}));
+        EXPECT_EQ(style.GetDefaultLayoutBorders(&other), (YPoint{0, 0}));
+        EXPECT_EQ(style.GetTypeBorders(type, false), (YPoint{0, 0}));
+    }
+}
+
+TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
+{
+    SetBorders(8, 2, 3);
+    style.controlTypeStyles[8].contentOffsetX = 1;
+    style.button.contentMoveX = 1;
+    style.button.contentMoveY = 1;
+    YControl& button = Control(8, 0, {40, 20});
+    YRect frame, content;
+    style.GetContentRects(&button, frame, content);
+    EXPECT_EQ(frame, (YRect{3, 3, 38, 16}));
+    EXPECT_EQ(content, frame);
+
+    button.Flags.Set(ControlFlag::ShowsPressedState, true);
+    button.Flags.Set(ControlFlag::LeftPressed, true);
+    style.GetContentRects(&button, frame, content);
+    EXPECT_EQ(frame, (YRect{4, 4, 39, 17}));
+    EXPECT_EQ(content, frame);
+
+    // A panel with a caption: the frame below the caption, the content inside the borders of the
+    // type's second variant (the same borders here); a window-frame panel uses the window
+    // metrics for both.
+    SetBorders(3, 2, 2);
+    YControl& panel = Control(3, 2, {100, 60});
+    style.GetContentRects(&panel, frame, content);
+    EXPECT_EQ(frame, (YRect{2, 23, 97, 57}));
+    EXPECT_EQ(content, frame);
+    style.resources.metrics[24] = 4;
+    style.resources.metrics[25] = 5;
+    panel.Flags.Set(WindowFrame, true);
+    style.GetContentRects(&panel, frame, content);
+    EXPECT_EQ(frame, (YRect{4, 20, 95, 54}));
+    EXPECT_EQ(content, frame);
+
+    // Collapsed: the extent is the stored caption size, at least as wide as the control.
+    panel.Flags.Set(WindowFrame, false);
+    bool collapsed = true;
+    panel.Collapsed.value = &collapsed;
+    panel.CollapsedSize = YPoint{80, 24};
+    style.GetContentRects(&panel, frame, content);
+    EXPECT_EQ(frame, (YRect{2, 23, 97, 21}));
+}
+
+TEST_F(GeometryTest, OuterSizes)
+{
+    // A scroll bar is at least its bar size and its image; no borders, no caption.
+    SetBorders(15, 5, 5);
+    style.hScrollBar.barSize = 14;
+    style.hScrollBar.image.images[StateNormal].shape.width = 10;
+    style.hScrollBar.image.images[StateNormal].shape.height = 10;
+    YControl& bar = Control(15, 2);
+    EXPECT_EQ(style.GetOuterSize(&bar, YPoint{0, 0}, false), (YPoint{14, 14}));
+    EXPECT_EQ(style.GetOuterSize(&bar, YPoint{30, 2}, false), (YPoint{30, 14}));
+
+    // A progress bar: its borders, then at least its image.
+    SetBorders(21, 1, 1);
+    style.progressBar.image.images[StateNormal].shape.width = 50;
+    style.progressBar.image.images[StateNormal].shape.height = 8;
+    YControl& progress = Control(21);
+    EXPECT_EQ(style.GetOuterSize(&progress, YPoint{10, 10}, false), (YPoint{50, 12}));
+
+    // A panel: borders on both sides, the caption above and one border below.
+    SetBorders(3, 2, 4);
+    YControl& panel = Control(3, 2);
+    EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 37}));
+    panel.CaptionType = 0;
+    EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 18}));
+}
+
+TEST_F(GeometryTest, BarMeterColour)
+{
+    style.resources.colors[1] = 0xFF404040;
+    style.resources.effectiveMainColors[0] = 0xFFFF0000;
+    style.resources.metrics[33] = 100;  // "BarMeterMinLightness"
+    YControl& meter = Control(4);
+    EXPECT_EQ(style.GetBarMeterColor(&meter), 0xFF404040u) << "no colorizing";
+
+    // Fully colorized: main colour 0's hue at the lightness raised to the minimum; the alpha
+    // is the shape colour's in the control's state.
+    style.resources.metrics[32] = 0x1FF;  // only the low 8 bits count
+    EXPECT_EQ(style.GetBarMeterColor(&meter), 0xFF640000u);
+    style.resources.stateAlphas.disabled = 0.5f;
+    meter.Flags.Set(ControlFlag::Enabled, false);
+    EXPECT_EQ(style.GetBarMeterColor(&meter), 0x7F640000u);
+}
+
+}  // namespace

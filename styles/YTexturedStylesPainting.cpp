@@ -1,0 +1,111 @@
+// The textured style paints a control's background or frame by its control type, from the record
+// its definition holds for the type, and decides before the control paints whether its content
+// is drawn inverted.
+//
+// Check boxes, trackers, progress bars, rotators, knobs and scroll bars are painted by the
+// standard controls' part of the style, which reads their control classes; until those exist
+// no control of these types is made, and the style paints nothing for them.
+
+#include "controls/YControl.h"
+#include "graphics/drawing/YDrawer.h"
+#include "styles/YTexturedStyles.h"
+#include "styles/captions/CaptionFrame.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// A window shows a size grip while it can be resized.
+constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
+
+constexpr uint8_t BlendAlpha = 1;  // "AlphaBlend"
+
+int32_t Clamp32(int64_t value) noexcept
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// The paint rectangle: the control's extent from (0, 0), inclusive.
+YRect PaintRect(YControl& control)
+{
+    const YPoint extent = control.GetEffectiveSize();
+    return YRect{0, 0, Clamp32(int64_t(extent.x) - 1), Clamp32(int64_t(extent.y) - 1)};
+}
+
+}  // namespace
+
+// The triangle in the bottom right corner of a resizable top-level window, as long as the
+// smaller of the window frame's borders and one and a half times as long, clear of the frame's
+// line.
+static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& drawer, const YRect& rect)
+{
+    if (!window.IsWindow() || !window.IsResizable(false) || !window.Flags.Test(SizeGripFlag))
+        return;
+    int64_t line = style.windowFrame.images.images[StateNormal].shape.lineWidth;
+    if (line < 2)
+        line = 1;
+    const ControlTypeStyle& entry = style.controlTypeStyles[2];
+    const int64_t m = std::min(entry.borderX, entry.borderY);
+    const int64_t length = std::max(m * 15 / 10, line + 5);
+    const YPoint a{Clamp32(rect.x1 - length), Clamp32(rect.y1 - line - 1)};
+    const YPoint b{Clamp32(rect.x1 - line - 1), Clamp32(rect.y1 - line - 1)};
+    const YPoint c{Clamp32(rect.x1 - line - 1), Clamp32(rect.y1 - length)};
+    drawer.FillTriangle(a, b, c, 0xFF000000u, BlendAlpha);
+}
+
+bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
+{
+    const YRect rect = PaintRect(*control);
+    const uint8_t state = control->GetDrawState();
+    switch (control->ControlType) {
+    case 2:
+        windowFrame.Paint(*control, drawer, rect, state);
+        PaintSizeGrip(*this, *control, drawer, rect);
+        break;
+    case 3: panelFrame.Paint(*control, drawer, rect, state); break;
+    case 4: controlFrame.Paint(*control, drawer, rect, state); break;
+    case 17: editFrame.Paint(*control, drawer, rect, state); break;
+    case 23: menuFrame.Paint(*control, drawer, rect, state); break;
+    case 5:
+        if (displayChoice != nullptr)
+            displayChoice->Paint(*control, drawer, rect, state);
+        break;
+    case 6:
+        if (editorChoice != nullptr)
+            editorChoice->Paint(*control, drawer, rect, state);
+        break;
+    case 8: button.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case 9: captionButton.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case 18:
+    case 19:
+        if (valueChoice != nullptr)
+            valueChoice->Paint(*control, drawer, rect, state, LayerDrawing::Layout);
+        break;
+    case 20:
+        if (selectorChoice != nullptr)
+            selectorChoice->Paint(*control, drawer, rect, state, LayerDrawing::Layout);
+        break;
+    case 22: tabSet.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case 24: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    default: break;  // no background: empty, nobackground, static, and the types above
+    }
+    return true;
+}
+
+void YTexturedStyles::UpdateInversion(YControl* control)
+{
+    // The caption panel and its text area take the caption's inversion from the caption painter.
+    if (control->CaptionStrip)
+        return;
+    const int32_t type = control->ControlType;
+    StateImageSet* set = nullptr;
+    if (type >= 0 && type < StyleControlTypeCount)
+        set = controlTypeStyles[type].background;
+    if (set == nullptr) {
+        control->InvertedContent = control->Parent != nullptr && control->Parent->InvertedContent;
+        return;
+    }
+    uint8_t alpha = 0;
+    ApplyInversion(set->Choose(control->GetDrawState(), alpha), *control);
+}

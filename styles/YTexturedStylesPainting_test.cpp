@@ -1,0 +1,347 @@
+// The textured style's painting, from a small package read by ReadDefinition: every state image
+// is a flat shape of its own colour, so the colours drawn tell which record painted, in which
+// state and at which alpha.
+
+#include "styles/YTexturedStyles.h"
+
+#include "controls/YControl.h"
+#include "controls/YListBoxItem.h"
+#include "graphics/drawing/RecordingDrawer.h"
+#include "graphics/fonts/FontTestHelpers.h"
+#include "styles/TexturedStyleTestHelpers.h"
+#include "text/YElement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using styletest::TestPackage;
+
+// The element's first child of the name, added when missing.
+YElement& Child(YElement& parent, const char* name)
+{
+    return *parent.GetOrAddSubItem(YString::FromLatin1(name));
+}
+
+// A state painted as a flat rectangle of the colour (RRGGBB, opaque).
+YElement& Flat(YElement& state, const char* color)
+{
+    state.SetAttribute("color", YString::FromLatin1(color));
+    state.SetAttribute("gradient", 0);
+    state.SetAttribute("cornertype", "Normal");
+    return state;
+}
+
+// The colours of the drawing calls, in order (the clip changes left out).
+std::vector<YColor> Colors(const RecordingDrawer& drawer)
+{
+    std::vector<YColor> colors;
+    for (const auto& call : drawer.calls)
+        if (call.op != "SetClip")
+            colors.push_back(call.color);
+    return colors;
+}
+
+// Keeps the three corners of every triangle.
+class TriangleDrawer : public RecordingDrawer {
+public:
+    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode) override
+    {
+        RecordingDrawer::FillTriangle(a, b, c, color, mode);
+        triangles.push_back({a, b, c});
+    }
+    std::vector<std::vector<YPoint>> triangles;
+};
+
+class PaintingTest : public fonttest::FontTest {
+protected:
+    void SetUp() override
+    {
+        fonttest::FontTest::SetUp();
+        YElement& root = package.root;
+        YElement& frame = Child(Child(root, "window"), "image");
+        Flat(Child(frame, "normal"), "100000");
+        frame.SetAttribute("borderx", 8);
+        frame.SetAttribute("bordery", 6);
+        Flat(Child(Child(Child(root, "control"), "image"), "normal"), "200000");
+        Flat(Child(Child(Child(root, "edit"), "image"), "normal"), "300000");
+        YElement& button = Child(Child(root, "button"), "image");
+        Flat(Child(button, "normal"), "400000");
+        Flat(Child(button, "clicked"), "410000");
+        button.SetAttribute("Disabledalpha", 128);
+        button.SetAttribute("inversion", "Inverted");
+        YElement& tabs = Child(root, "tabset");
+        Flat(Child(Child(tabs, "image"), "normal"), "500000");
+        Flat(Child(Child(tabs, "item"), "normal"), "510000");
+        Flat(Child(Child(tabs, "selecteditem"), "normal"), "520000");
+        YElement& bar = Child(root, "menubar");
+        Flat(Child(Child(bar, "item"), "normal"), "610000");
+        Flat(Child(Child(bar, "item"), "disabled"), "620000");
+        YElement& list = Child(root, "listcontrol");
+        Flat(Child(Child(list, "selector"), "normal"), "700000");
+        YElement& selected = Child(list, "selecteditem");
+        Flat(Child(selected, "normal"), "710000").SetAttribute("inversion", "Inverted");
+        Flat(Child(selected, "disabled"), "720000").SetAttribute("inversion", "By the parent");
+        YElement& menu = Child(root, "menu");
+        Flat(Child(Child(menu, "selector"), "normal"), "800000");
+        Flat(Child(Child(menu, "selecteditem"), "normal"), "810000").SetAttribute("inversion", "Not inverted");
+        YElement& splitter = Child(root, "splitter");
+        Flat(Child(Child(splitter, "vimage"), "normal"), "900000");
+        Flat(Child(Child(splitter, "himage"), "normal"), "910000");
+        Flat(Child(Child(splitter, "himage"), "clicked"), "920000");
+        Child(root, "controlcheckbox").SetAttribute("alpha", 128);
+        package.root.AddChild(YString("colors"))->SetAttribute("disabledalpha", 0.5);
+    }
+
+    void Read()
+    {
+        style.SetPackage(package.Build());
+        style.ReadDefinition(nullptr);
+        window.SetWindowStyle(&style);
+        window.Size = YPoint{200, 100};
+    }
+
+    YControl& Control(int32_t type, YPoint size = {40, 20})
+    {
+        controls.push_back(std::make_unique<YControl>(&window, YString("c")));
+        YControl& control = *controls.back();
+        control.ControlType = type;
+        control.Size = size;
+        return control;
+    }
+
+    TestPackage package;
+    YTexturedStyles style;
+    YControl window{nullptr, YString("window")};
+    std::vector<std::unique_ptr<YControl>> controls;
+    RecordingDrawer drawer;
+};
+
+TEST_F(PaintingTest, ControlTypesPaintTheirRecords)
+{
+    Read();
+    struct Case {
+        int32_t type;
+        std::vector<YColor> colors;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {}},
+        {7, {}},
+        {4, {0xFF200000}},
+        {5, {0xFF200000}},  // no "display": the control frame
+        {6, {0xFF200000}},
+        {17, {0xFF300000}},
+        {19, {0xFF300000}},  // no "value": the edit frame's images
+        {18, {0xFF300000}},
+        {20, {0xFF300000}},
+        {8, {0xFF400000}},
+        {22, {0xFF500000}},
+        // Painted by the standard controls' part of the style: nothing yet.
+        {10, {}},
+        {11, {}},
+        {12, {}},
+        {13, {}},
+        {14, {}},
+        {15, {}},
+        {16, {}},
+        {21, {}},
+    };
+    for (const Case& c : cases) {
+        drawer.calls.clear();
+        EXPECT_TRUE(style.PaintControl(&Control(c.type), drawer));
+        EXPECT_EQ(Colors(drawer), c.colors) << "type " << c.type;
+    }
+}
+
+TEST_F(PaintingTest, ButtonStatesAndTheirAlphas)
+{
+    Read();
+    YControl& button = Control(8);
+    button.Flags.Set(ControlFlag::ShowsPressedState, true);
+    button.Flags.Set(ControlFlag::LeftPressed, true);
+    style.PaintControl(&button, drawer);
+    EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF410000}));
+
+    // Disabled without a disabled image: the normal image at the disabled alpha.
+    drawer.calls.clear();
+    button.Flags.Set(ControlFlag::Enabled, false);
+    style.PaintControl(&button, drawer);
+    EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0x80400000}));
+}
+
+TEST_F(PaintingTest, WindowSizeGrip)
+{
+    Read();
+    window.ControlType = 2;
+    TriangleDrawer grip;
+    style.PaintControl(&window, grip);
+    ASSERT_EQ(grip.triangles.size(), 1u);
+    EXPECT_EQ(grip.Of("FillTriangle")[0].color, 0xFF000000u);
+    EXPECT_EQ(grip.Of("FillTriangle")[0].mode, 1);
+    // 6 * 15 / 10 = 9, at least the line width 1 + 5; one pixel inside the frame line.
+    EXPECT_EQ(grip.triangles[0], (std::vector<YPoint>{{190, 97}, {197, 97}, {197, 90}}));
+
+    grip.calls.clear();
+    window.Flags.Set(ControlFlag::ResizableX, false);
+    window.Flags.Set(ControlFlag::ResizableY, false);
+    style.PaintControl(&window, grip);
+    EXPECT_EQ(grip.Count("FillTriangle"), 0) << "a window of fixed size has no grip";
+
+    grip.calls.clear();
+    YControl& panel = Control(2, {200, 100});
+    style.PaintControl(&panel, grip);
+    EXPECT_EQ(grip.Count("FillTriangle"), 0) << "only a top-level window has one";
+}
+
+TEST_F(PaintingTest, InversionFromTheBackground)
+{
+    Read();
+    // A control without a background takes its parent's flag.
+    YControl& label = Control(7);
+    window.InvertedContent = true;
+    style.UpdateInversion(&label);
+    EXPECT_TRUE(label.InvertedContent);
+    window.InvertedContent = false;
+    style.UpdateInversion(&label);
+    EXPECT_FALSE(label.InvertedContent);
+
+    YControl& button = Control(8);
+    style.UpdateInversion(&button);
+    EXPECT_TRUE(button.InvertedContent);
+
+    // The caption strip keeps the flag the caption painter gives it.
+    YControl& strip = Control(7);
+    strip.CaptionStrip = true;
+    strip.InvertedContent = true;
+    style.UpdateInversion(&strip);
+    EXPECT_TRUE(strip.InvertedContent);
+}
+
+TEST_F(PaintingTest, ListAndMenuItems)
+{
+    Read();
+    const YRect row{0, 0, 39, 9};
+    struct Case {
+        int32_t type;
+        uint8_t flags;
+        bool background;
+        std::vector<YColor> colors;
+        bool inverted;  // the saved flag is false, the parent's true
+    };
+    const uint8_t E = ItemFlagEnabled, S = ItemFlagSelected;
+    const Case cases[] = {
+        {4, uint8_t(E | S), true, {0xFF710000, 0xFF700000}, true},  // the selected item, the selector on top
+        {4, uint8_t(E | S), false, {0xFF710000}, true},
+        {4, E, true, {0xFF700000}, true},  // the inversion follows the selected item's look
+        {4, E, false, {}, false},          // nothing painted: the saved flag
+        {23, uint8_t(E | S), true, {0xFF810000, 0xFF800000}, false},
+    };
+    for (const Case& c : cases) {
+        YControl& list = Control(c.type);
+        window.InvertedContent = true;
+        list.SavedInvertedContent = false;
+        drawer.calls.clear();
+        style.PaintListItem(&list, drawer, row, c.flags, c.background);
+        EXPECT_EQ(Colors(drawer), c.colors) << int(c.flags) << " " << c.background;
+        EXPECT_EQ(list.InvertedContent, c.inverted) << int(c.flags) << " " << c.background;
+    }
+
+    // An item without the enabled flag uses the disabled images at the disabled alpha; a
+    // disabled list's selected item follows the parent through the saved flag.
+    YControl& list = Control(4);
+    list.Flags.Set(ControlFlag::Enabled, false);
+    list.SavedInvertedContent = false;
+    window.InvertedContent = true;
+    drawer.calls.clear();
+    style.PaintListItem(&list, drawer, row, S, false);
+    EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF720000}));
+    EXPECT_FALSE(list.InvertedContent);
+}
+
+TEST_F(PaintingTest, TabMenuBarItemsAndSplitters)
+{
+    Read();
+    YControl& tabs = Control(22);
+    const YRect rect{0, 0, 19, 9};
+    style.PaintTabItem(&tabs, drawer, rect, true);
+    style.PaintTabItem(&tabs, drawer, rect, false);
+    style.PaintMenuBarItem(&tabs, drawer, rect, false, true);
+    style.PaintMenuBarItem(&tabs, drawer, rect, false, false);
+    style.PaintSplitter(&tabs, drawer, rect, 2, false);
+    style.PaintSplitter(&tabs, drawer, rect, 1, false);
+    style.PaintSplitter(&tabs, drawer, rect, 1, true);
+    drawer.state = DrawStateEnabled | DrawStatePressed;
+    style.PaintSplitter(&tabs, drawer, rect, 1, false);
+    EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF520000, 0xFF510000, 0xFF610000, 0xFF620000, 0xFF900000,
+                                                   0xFF910000, 0xFF920000, 0xFF910000}));
+}
+
+TEST_F(PaintingTest, CheckIcons)
+{
+    Read();
+    drawer.colors[1] = 0xFF112233;
+    struct Case {
+        int32_t checkState;
+        const YAlphaMask* mask;
+    };
+    const Case cases[] = {
+        {0, &style.checkIconOff}, {1, &style.checkIconOn}, {2, &style.checkIconGrayed},
+        {3, &style.checkIconOn},  {5, &style.checkIconOn},  // only the two low bits count
+    };
+    for (const Case& c : cases) {
+        drawer.calls.clear();
+        style.PaintCheckIcon(nullptr, drawer, c.checkState, YRect{0, 0, 15, 15});
+        ASSERT_EQ(drawer.calls.size(), 1u) << c.checkState;
+        EXPECT_EQ(drawer.calls[0].object, c.mask) << c.checkState;
+        EXPECT_EQ(drawer.calls[0].color, 0x80112233u) << c.checkState;  // "alpha" 128
+    }
+    // The drawer's state scales the style's alpha before it applies to the colour.
+    drawer.calls.clear();
+    drawer.state = 0;
+    style.PaintCheckIcon(nullptr, drawer, 1, YRect{0, 0, 15, 15});
+    ASSERT_EQ(drawer.calls.size(), 1u);
+    EXPECT_EQ(drawer.calls[0].color, 0x40112233u);
+}
+
+TEST_F(PaintingTest, TreeExpandersAndLines)
+{
+    package.root.SetAttribute("NoColor2ForTextAndShapes", 1);  // colour 1 white
+    Child(package.root, "treecontrol").SetAttribute("invertlinecolor", 1);
+    Read();
+    YControl& tree = Control(4);
+    const YRect node{0, 0, 10, 10};  // radius 11 / 2 - 2 = 3 around (5, 5)
+
+    style.PaintTreeExpander(&tree, drawer, node, 5, 6, false);
+    ASSERT_EQ(drawer.calls.size(), 4u);
+    EXPECT_EQ(drawer.calls[0].op, "FillCircle");
+    EXPECT_EQ(drawer.calls[0].value, 3);
+    EXPECT_EQ(drawer.calls[0].point, (YPoint{5, 5}));
+    // A light line colour: a black disc with a white cross.
+    const YColor white = 0xFFFFFFFF, black = 0xFF000000;
+    EXPECT_EQ(Colors(drawer), (std::vector<YColor>{black, black, white, white}));
+    const auto lines = drawer.Of("Line");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rect, (YRect{3, 6, 7, 6}));  // "parentcrossoffset" 3
+    EXPECT_EQ(lines[1].rect, (YRect{5, 3, 5, 7}));
+
+    drawer.calls.clear();
+    style.PaintTreeExpander(&tree, drawer, node, 5, 6, true);
+    EXPECT_EQ(Colors(drawer), (std::vector<YColor>{white, black})) << "open: a ring";
+
+    drawer.calls.clear();
+    style.PaintTreeExpander(&tree, drawer, YRect{0, 0, 4, 4}, 2, 2, false);
+    style.PaintTreeExpander(&tree, drawer, YRect{10, 0, 0, 10}, 2, 2, true);
+    EXPECT_TRUE(drawer.calls.empty()) << "a node with a radius below 1 draws nothing";
+
+    style.PaintTreeLine(&tree, drawer, 1, 2, 3, 4);
+    ASSERT_EQ(drawer.calls.size(), 1u);
+    EXPECT_EQ(drawer.calls[0].color, black);
+}
+
+}  // namespace
