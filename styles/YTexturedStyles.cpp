@@ -234,6 +234,29 @@ void YTexturedStyles::ReadRecords(YElement& root)
     progressBar.Reset();
     ReadSelectorRecord(progressBar, Child(root, "progressbar"), style);
 
+    auto readKnob = [&style](KnobRecord& record, YElement& element, KnobKind kind) {
+        ResetKnobRecord(record);
+        ReadKnobRecord(record, element, style, kind);
+    };
+    // A variant is used only when its element says "enabled".
+    auto chooseKnob = [&](KnobRecord& variant, const char* name, KnobKind kind, KnobRecord& plain,
+                          KnobRecord*& choice) {
+        choice = &plain;
+        YElement* element = Optional(root, name);
+        if (element == nullptr || styleimages::ReadInt(*element, "enabled", 0) == 0)
+            return;
+        readKnob(variant, *element, kind);
+        choice = &variant;
+    };
+    readKnob(knob, Child(root, "knob"), KnobKind::Knob);
+    chooseKnob(knobInControl, "knobincontrol", KnobKind::Knob, knob, knobInControlChoice);
+    chooseKnob(knobInDisplay, "knobindisplay", KnobKind::Knob, knob, knobInDisplayChoice);
+    chooseKnob(knobInEditor, "knobineditor", KnobKind::Knob, knob, knobInEditorChoice);
+    readKnob(rotator, Child(root, "rotator"), KnobKind::Rotator);
+    chooseKnob(rotatorInControl, "rotatorincontrol", KnobKind::Rotator, rotator, rotatorInControlChoice);
+    chooseKnob(rotatorInDisplay, "rotatorindisplay", KnobKind::Rotator, rotator, rotatorInDisplayChoice);
+    chooseKnob(rotatorInEditor, "rotatorineditor", KnobKind::Rotator, rotator, rotatorInEditorChoice);
+
     hScrollBar.Reset();
     ReadScrollBarRecord(hScrollBar, Child(root, "hscrollbar"), style);
     vScrollBar.Reset();
@@ -330,6 +353,11 @@ void YTexturedStyles::FillControlTypeStyles()
     }
     fill(11, &tracker.image, valueBackground(tracker));
     fill(12, &vTracker.image, valueBackground(vTracker));
+    auto knobBackground = [](KnobRecord& record) {
+        return record.valueButtonOn != 0 ? &record.valueButton : &record.image;
+    };
+    fill(13, &rotator.image, knobBackground(rotator));
+    fill(14, &knob.image, knobBackground(knob));
     fill(15, &hScrollBar.image, &hScrollBar.image);
     fill(16, &vScrollBar.image, &vScrollBar.image);
     fill(18, valueChoice, valueChoice);

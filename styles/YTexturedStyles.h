@@ -21,6 +21,7 @@
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "styles/YTexturedStylesBase.h"
 #include "styles/captions/CaptionFrame.h"
+#include "styles/images/KnobRecord.h"
 #include "styles/images/SelectorRecord.h"
 #include "styles/images/StateImages.h"
 #include "styles/images/StyleRecords.h"
@@ -105,6 +106,22 @@ public:
     SelectorRecord tracker;
     SelectorRecord vTracker;  // its vertical flag set
     SelectorRecord progressBar;
+    KnobRecord rotator;
+    KnobRecord knob;
+    // The records for rotators and knobs in control panels, displays and editors: a variant
+    // whose element is enabled, else the plain rotator or knob.
+    KnobRecord* rotatorInControlChoice = &rotator;
+    KnobRecord* rotatorInDisplayChoice = &rotator;
+    KnobRecord* rotatorInEditorChoice = &rotator;
+    KnobRecord* knobInControlChoice = &knob;
+    KnobRecord* knobInDisplayChoice = &knob;
+    KnobRecord* knobInEditorChoice = &knob;
+    KnobRecord rotatorInControl;
+    KnobRecord rotatorInDisplay;
+    KnobRecord rotatorInEditor;
+    KnobRecord knobInControl;
+    KnobRecord knobInDisplay;
+    KnobRecord knobInEditor;
     ScrollBarRecord hScrollBar;
     ScrollBarRecord vScrollBar;
     ItemBarRecord tabSet;
