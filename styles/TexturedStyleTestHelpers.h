@@ -31,6 +31,23 @@ inline std::string MaskStream(int32_t width, int32_t height, uint8_t coverage)
     return s;
 }
 
+// An uncompressed 32-bit TGA image of one colour (0xAARRGGBB), rows from the top.
+inline std::string SolidTga(int32_t width, int32_t height, uint32_t color)
+{
+    std::string s(18, '\0');
+    s[2] = 2;
+    s[12] = char(width & 0xFF);
+    s[13] = char(width >> 8);
+    s[14] = char(height & 0xFF);
+    s[15] = char(height >> 8);
+    s[16] = 32;
+    s[17] = char(0x28);
+    for (int32_t i = 0; i < width * height; ++i)
+        for (int32_t shift : {0, 8, 16, 24})
+            s.push_back(char((color >> shift) & 0xFF));
+    return s;
+}
+
 inline std::string Deflated(const std::string& bytes)
 {
     BindCompressionStreams();

@@ -5,13 +5,18 @@
 #include "graphics/fonts/FontTestHelpers.h"
 #include "io/YMemoryResourceLibrary.h"
 #include "styles/TexturedStyleTestHelpers.h"
+#include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,9 +32,31 @@ std::string MessageOf(const std::function<void()>& action)
     return "(nothing thrown)";
 }
 
+using testsupport::FromUtf8;
+
 class TexturedStyleTest : public fonttest::FontTest {
 protected:
+    // A package file of the fixture whose root carries "which" = the file name.
+    void WritePackage(const std::string& file) { WritePackage(folder, file); }
+    void WritePackage(const testsupport::TempFolder& into, const std::string& file)
+    {
+        fixture.root.SetAttribute("which", YString::FromLatin1(file.c_str()));
+        into.Write(file, fixture.Bytes());
+    }
+    std::string Which(YTexturedStyles& style)
+    {
+        return style.GetPackage().GetAttributeText(YKey("which")).ToUTF8StdString();
+    }
+    // The style with the folder as its styles folder.
+    std::unique_ptr<YTexturedStyles> NewStyle()
+    {
+        auto style = std::make_unique<YTexturedStyles>();
+        style->stylesFolder = FromUtf8(folder.Path());
+        return style;
+    }
+
     TestPackage fixture;
+    testsupport::TempFolder folder{"quarrio-styles-"};
 };
 
 TEST_F(TexturedStyleTest, WithoutAPackageEveryPackageUseFails)
@@ -87,6 +114,172 @@ TEST_F(TexturedStyleTest, ADefinitionWithoutControlCheckBoxFails)
     YTexturedStyles style;
     style.SetPackage(fixture.Build());
     EXPECT_EQ(MessageOf([&] { style.ReadDefinition(nullptr); }), "Could not find required attribute (iconon).");
+}
+
+TEST_F(TexturedStyleTest, LoadChoosesThePackageWithItsFallbacks)
+{
+    struct Case {
+        std::vector<std::string> files;
+        const char* style;  // null: no "Style"
+        std::string loaded;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {{"Zazi.ystyle18", "Dark.ystyle"}, nullptr, "Zazi.ystyle18", "Zazi"},
+        {{"Zazi.ystyle", "Dark.ystyle"}, "Dark", "Dark.ystyle", "Dark"},
+        {{"Zazi.ystyle", "Dark.ystyle", "Dark.ystyle18"}, "Dark", "Dark.ystyle18", "Dark"},
+        {{"Zazi.ystyle18"}, "zazi", "Zazi.ystyle18", "zazi"},
+        {{"Zazi.ystyle", "Dark.ystyle"}, "Missing", "Zazi.ystyle", "Zazi"},
+        {{"Beta.ystyle"}, nullptr, "Beta.ystyle", "Beta"},
+        {{"Library.yrf"}, nullptr, "Library.yrf", "Library"},
+        // Names that are not plain file names never reach a file outside the folder.
+        {{"Zazi.ystyle"}, "../outside", "Zazi.ystyle", "Zazi"},
+        {{"Zazi.ystyle"}, "/etc/passwd", "Zazi.ystyle", "Zazi"},
+        {{"Zazi.ystyle"}, "sub/Inner", "Zazi.ystyle", "Zazi"},
+        {{"Zazi.ystyle"}, "..", "Zazi.ystyle", "Zazi"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder parent{"quarrio-styles-"};
+        for (const std::string& file : c.files)
+            WritePackage(parent, "styles/" + file);
+        WritePackage(parent, "styles/sub/Inner.ystyle");
+        WritePackage(parent, "outside.ystyle");
+        auto style = NewStyle();
+        style->stylesFolder = FromUtf8(parent / "styles");
+        YElement settings;
+        if (c.style != nullptr)
+            settings.SetAttribute("Style", YString::FromLatin1(c.style));
+        style->Load(settings);
+        EXPECT_EQ(Which(*style), "styles/" + c.loaded) << (c.style ? c.style : "(none)");
+        EXPECT_EQ(style->styleName.ToUTF8StdString(), c.name) << (c.style ? c.style : "(none)");
+        EXPECT_EQ(style->GetPackage().GetAttributeText(YKey("Resize")).ToUTF8StdString(), "1");
+    }
+}
+
+TEST_F(TexturedStyleTest, AFolderWithoutPackagesHasNoStyle)
+{
+    folder.Write("notes.txt", "not a style");
+    auto style = NewStyle();
+    YElement settings;
+    EXPECT_EQ(MessageOf([&] { style->Load(settings); }), "No styles are available. Please reinstall the software.");
+    EXPECT_FALSE(style->HasPackage());
+}
+
+TEST_F(TexturedStyleTest, StyleNamesAreListedOnceEachSortedWithoutCase)
+{
+    for (const char* file : {"Zazi.ystyle", "zazi.ystyle18", "Dark.ystyle", "readme.txt"})
+        WritePackage(file);
+    YStringArray names;
+    NewStyle()->GetStyleNames(names);
+    ASSERT_EQ(names.GetCount(), 2);
+    EXPECT_EQ(names[0].ToUTF8StdString(), "Dark");
+    EXPECT_EQ(names[1].CompareNoCase(YString("Zazi")), 0);
+}
+
+TEST_F(TexturedStyleTest, SettingsAreStoredAndMatchedAsApplied)
+{
+    WritePackage("Zazi.ystyle18");
+    auto style = NewStyle();
+    YElement settings;
+    settings.SetAttribute("Style", "Zazi");
+    settings.SetAttribute("MainColor1", "FF0000");
+    style->Load(settings);
+    style->ReadDefinition(nullptr);
+
+    YElement stored;
+    style->StoreSettings(stored);
+    EXPECT_EQ(stored.GetAttributeText(YKey("Style")).ToUTF8StdString(), "Zazi");
+    EXPECT_EQ(stored.GetAttributeText(YKey("ColorScheme")).ToUTF8StdString(), "0") << "an absent scheme reads as 0";
+    EXPECT_EQ(stored.GetAttributeText(YKey("MainColor1")).ToUTF8StdString(), "FF0000FF");
+    EXPECT_EQ(stored.GetRequiredAttribute(YKey("Resize")).ToDouble(), 1.0);
+    EXPECT_TRUE(style->MatchesSettings(stored));
+
+    struct Case {
+        const char* key;
+        const char* value;
+        bool matches;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"Style", "ZAZI", true},
+             {"Style", "Dark", false},
+             {"Resize", "1.5", false},
+             {"InvertColors", "1", false},
+             {"EnableUpperCase", "0", false},
+             {"MainColor1", "FF0000", true},
+             {"MainColor1", "00FF00", false},
+         }) {
+        YElement other;
+        other.SetAttribute("Style", "Zazi");
+        other.SetAttribute(YKey(YString::FromLatin1(c.key)), YString::FromLatin1(c.value));
+        EXPECT_EQ(style->MatchesSettings(other), c.matches) << c.key << " " << c.value;
+    }
+
+    std::unique_ptr<GuiStyle> clone(style->Clone());
+    auto* empty = dynamic_cast<YTexturedStyles*>(clone.get());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->HasPackage());
+    EXPECT_TRUE(empty->styleName.IsEmpty());
+}
+
+TEST_F(TexturedStyleTest, OptionalElementsFallBackAndReadingTwiceGivesTheSameTables)
+{
+    fixture.AddResource("frame", styletest::SolidTga(8, 8, 0xFF336699));
+    for (const char* frame : {"control", "panel"}) {
+        YElement* image = fixture.root.AddChild(YString::FromLatin1(frame))->AddChild(YString("image"));
+        image->SetAttribute("borderx", 3);
+        image->SetAttribute("bordery", 2);
+        image->AddChild(YString("normal"))->AddChild(YString("image"))->SetAttribute("id", "frame");
+    }
+    fixture.root.FindSubItem(YString("panel"))
+        ->FindSubItem(YString("image"))
+        ->FindSubItem(YString("normal"))
+        ->FindSubItem(YString("image"))
+        ->SetAttribute("Oversampling", 2);
+    fixture.root.AddChild(YString("vtracker"));
+    YElement* tracker = fixture.root.AddChild(YString("tracker"));
+    fixture.AddResource("groove", styletest::SolidTga(20, 6, 0xFF808080));
+    tracker->AddChild(YString("image"))
+        ->AddChild(YString("normal"))
+        ->AddChild(YString("image"))
+        ->SetAttribute("id", "groove");
+    fixture.root.AddChild(YString("knobincontrol"))->SetAttribute("labelfont", 3);
+    fixture.root.AddChild(YString("rotatorindisplay"))->SetAttribute("enabled", 1);
+
+    YTexturedStyles style;
+    style.SetPackage(fixture.Build());
+    style.ReadDefinition(nullptr);
+    for (int32_t type : {5, 6}) {
+        EXPECT_EQ(style.controlTypeStyles[type].borderX, style.controlTypeStyles[4].borderX);
+        EXPECT_EQ(style.controlTypeStyles[type].background, &style.controlFrame.images) << type;
+    }
+    EXPECT_EQ(style.controlTypeStyles[4].borderX, 3);
+    EXPECT_EQ(style.controlTypeStyles[19].background, &style.editFrame.images);
+    EXPECT_EQ(style.controlTypeStyles[7].background, nullptr);
+    EXPECT_EQ(style.knobInControlChoice, &style.knob) << "a variant without enabled";
+    EXPECT_EQ(style.rotatorInDisplayChoice, &style.rotatorInDisplay);
+    ASSERT_FALSE(style.vTracker.image.images[StateNormal].layers.empty());
+    EXPECT_EQ(style.vTracker.image.images[StateNormal].layers.front()->bitmap.width, 6)
+        << "an empty vtracker turns the tracker's images";
+
+    // At a metric scale of 1.5 the scale rule makes 12 of 8: frames drawn at one scale grow
+    // by 4, the oversampled panel keeps the borders its reading gave it.
+    style.GetPackage().SetAttribute("Resize", 1.5);
+    style.ReadDefinition(nullptr);
+    EXPECT_EQ(style.controlTypeStyles[4].borderX, 7);
+    EXPECT_EQ(style.controlTypeStyles[4].borderY, 6);
+    EXPECT_EQ(style.controlTypeStyles[3].borderX, style.panelFrame.images.borderX);
+    EXPECT_EQ(style.controlTypeStyles[3].borderY, style.panelFrame.images.borderY);
+
+    std::vector<int32_t> first;
+    for (const ControlTypeStyle& entry : style.controlTypeStyles)
+        first.insert(first.end(),
+                     {entry.borderX, entry.borderY, entry.contentOffsetX, entry.contentOffsetY, entry.invertClicked});
+    style.ReadDefinition(nullptr);
+    std::vector<int32_t> second;
+    for (const ControlTypeStyle& entry : style.controlTypeStyles)
+        second.insert(second.end(),
+                      {entry.borderX, entry.borderY, entry.contentOffsetX, entry.contentOffsetY, entry.invertClicked});
+    EXPECT_EQ(first, second);
 }
 
 }  // namespace
