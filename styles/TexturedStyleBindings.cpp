@@ -1,5 +1,6 @@
 #include "styles/TexturedStyleBindings.h"
 
+#include "core/Upward.h"
 #include "core/YException.h"
 #include "gui/GuiHooks.h"
 #include "gui/WindowSystem.h"
@@ -93,7 +94,13 @@ void CreateStyle(YWindowsModule& module, YElement* settings)
     } catch (const YException&) {
         // No settings file, or no style from it: once more with the settings given.
         module.styleSettingsSource = -1;
-        module.style = windows->GetSharedStyle(&module, settings != nullptr ? *settings : stored);
+        try {
+            module.style = windows->GetSharedStyle(&module, settings != nullptr ? *settings : stored);
+        } catch (const YException& e) {
+            // The cause goes to the log; the user is told that no style could be made at all.
+            WriteToLog(YString("No style could be loaded: ") + e.message);
+            module.style = nullptr;
+        }
     }
     if (module.style == nullptr)
         ThrowException(YString("No style couldn't be created. Ensure you have any fonts installed in your operating "

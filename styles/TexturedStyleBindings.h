@@ -12,8 +12,8 @@ class YWindowsModule;
 // settings file (the given settings merged in when the general file stood in for the module's
 // own), else, when that file cannot be read, the given (or empty) settings; the last two through
 // the shared style list. With a style already: the style is detached from its other users and
-// loaded again from the stored settings. Throws YException "No style couldn't be created. ..."
-// when no style results, and the shared list's errors of the last attempt.
+// loaded again from the stored settings. When no style results, the last attempt's error goes
+// to the log and YException "No style couldn't be created. ..." is thrown.
 void CreateStyle(YWindowsModule& module, YElement* settings);
 
 // Binds CreateStyle and the textured style as the window system's new style.

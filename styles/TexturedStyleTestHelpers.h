@@ -61,9 +61,12 @@ inline std::string Deflated(const std::string& bytes)
 class TestPackage {
 public:
     // The definition root: the eight fonts (DejaVu Sans faces, height 10), "controlcheckbox"
-    // naming "on", "off" and "grayed" (4 x 4 masks).
-    TestPackage()
+    // naming "on", "off" and "grayed" (4 x 4 masks); or, for a plain resource library, nothing.
+    enum Content { Style, Empty };
+    explicit TestPackage(Content content = Style)
     {
+        if (content == Empty)
+            return;
         YElement* fonts = root.AddChild(YString("fonts"));
         for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"}) {
             YElement* font = fonts->AddChild(YString::FromLatin1(name));

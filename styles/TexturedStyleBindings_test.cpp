@@ -1,0 +1,216 @@
+#include "styles/TexturedStyleBindings.h"
+
+#include "controls/WindowTestSupport.h"
+#include "core/Paths.h"
+#include "core/SpecialFolders.h"
+#include "core/YException.h"
+#include "graphics/fonts/FontTestHelpers.h"
+#include "gui/GuiHooks.h"
+#include "gui/WindowSystem.h"
+#include "io/ApplicationResourceLibrary.h"
+#include "io/YMemoryResourceLibrary.h"
+#include "styles/TexturedStyleTestHelpers.h"
+#include "styles/YTexturedStyles.h"
+#include "testsupport/TextConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+
+namespace {
+
+using styletest::TestPackage;
+using testsupport::FromUtf8;
+
+int32_t OpenDescriptors()
+{
+    int32_t count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr)
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// A GUI module on a headless system (no style yet), the font set, a machine-wide data folder
+// whose "YTexturedStyles" is the styles folder, and the textured style hooks bound.
+class TexturedStyleGuiTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        fonttest::FontSet::Get();
+        savedMachineData = GetSpecialFolder(SpecialFolderData);
+        GetSpecialFolderTable().SetPath(SpecialFolderData, FromUtf8(temp / "machine"));
+        temp.Write("machine/YTexturedStyles/.keep", "");
+        fontlibrary::Start();
+        BindTexturedStyles();
+    }
+    void TearDown() override
+    {
+        StopGui();
+        BindCreateStyle(nullptr);
+        BindNewStyleFactory(nullptr);
+        GetApplicationResources().Clear();
+        fontlibrary::Stop();
+        GetSpecialFolderTable().SetPath(SpecialFolderData, savedMachineData);
+        WindowTest::TearDown();
+    }
+
+    void WriteStyle(const std::string& name)
+    {
+        fixture.root.SetAttribute("which", YString::FromLatin1(name.c_str()));
+        temp.Write("machine/YTexturedStyles/" + name, fixture.Bytes());
+    }
+    // The application resource library holding "ystyle" with these bytes.
+    void SetBuiltIn(const std::string& ystyle)
+    {
+        TestPackage library(TestPackage::Empty);
+        library.AddResource("ystyle", ystyle, true);
+        builtInBlock = library.Bytes();
+        YMemoryStream block(builtInBlock.data(), int64_t(builtInBlock.size()));
+        GetApplicationResources().LoadFromMemory(block);
+    }
+    YTexturedStyles& ModuleStyle()
+    {
+        auto* style = dynamic_cast<YTexturedStyles*>(module->style);
+        EXPECT_NE(style, nullptr);
+        return *style;
+    }
+    std::string Which() { return ModuleStyle().GetPackage().GetAttributeText(YKey("which")).ToUTF8StdString(); }
+
+    TestPackage fixture;
+    std::string builtInBlock;
+    YString savedMachineData;
+};
+
+TEST_F(TexturedStyleGuiTest, TheBuiltInStyleComesFirstWithTheGivenSettings)
+{
+    fixture.root.SetAttribute("which", "built-in");
+    SetBuiltIn(fixture.Bytes());
+    WriteStyle("Zazi.ystyle");
+    YElement settings;
+    settings.SetAttribute("MainColor3", "00FF00");
+    CreateStyle(*module, &settings);
+
+    EXPECT_EQ(Which(), "built-in");
+    EXPECT_TRUE(ModuleStyle().IsPackageFixed());
+    EXPECT_EQ(ModuleStyle().resources.configuredMainColors[3], 0xFF00FF00u);
+    EXPECT_EQ(ModuleStyle().ownerModule, module.get());
+    EXPECT_EQ(module->style->useCount.load(), 1);
+    ASSERT_EQ(GetGuiObject()->GetSharedStyles().size(), 1u);
+}
+
+TEST_F(TexturedStyleGuiTest, ABrokenBuiltInStyleFallsBackToTheStoredSettingsAndTheFolder)
+{
+    SetBuiltIn("not a package");
+    WriteStyle("Zazi.ystyle");
+    WriteStyle("Dark.ystyle18");
+    temp.Write("user/StyleSettingsV13.cfg", "<?xml version=\"1.0\"?>\n<StyleConfiguration Style=\"Dark\"/>\n");
+    module->writeMissingStyleSettings = true;
+    CreateStyle(*module, nullptr);
+    EXPECT_EQ(Which(), "Dark.ystyle18");
+    EXPECT_GE(module->styleSettingsSource, 0);
+    EXPECT_FALSE(module->writeMissingStyleSettings);
+    ASSERT_EQ(GetGuiObject()->GetSharedStyles().size(), 1u) << "the built-in attempt left nothing listed";
+
+    // A module that has its style loads it again from the stored settings.
+    temp.Write("user/StyleSettingsV13.cfg", "<?xml version=\"1.0\"?>\n<StyleConfiguration Style=\"Zazi\"/>\n");
+    CreateStyle(*module, nullptr);
+    EXPECT_EQ(Which(), "Zazi.ystyle");
+    EXPECT_EQ(ModuleStyle().styleName.ToUTF8StdString(), "Zazi");
+}
+
+TEST_F(TexturedStyleGuiTest, WithoutASettingsFileTheGivenSettingsChoose)
+{
+    WriteStyle("Zazi.ystyle");
+    WriteStyle("Dark.ystyle");
+    YElement settings;
+    settings.SetAttribute("Style", "Dark");
+    CreateStyle(*module, &settings);
+    EXPECT_EQ(Which(), "Dark.ystyle");
+    EXPECT_EQ(module->styleSettingsSource, -1);
+}
+
+TEST_F(TexturedStyleGuiTest, WithoutAnyStyleTheGuiCannotStart)
+{
+    YElement settings;
+    EXPECT_THROW(
+        {
+            try {
+                CreateStyle(*module, &settings);
+            } catch (const YException& e) {
+                EXPECT_EQ(e.message.ToUTF8StdString(),
+                          "No style couldn't be created. Ensure you have any fonts installed in your operating "
+                          "system. Consider reinstalling the software and/or operating system.");
+                throw;
+            }
+        },
+        YException);
+    EXPECT_EQ(module->style, nullptr);
+    EXPECT_TRUE(GetGuiObject()->GetSharedStyles().empty());
+}
+
+TEST_F(TexturedStyleGuiTest, ACorruptPackageLoadedOverAndOverLeavesNoDescriptorOpen)
+{
+    WriteStyle("Zazi.ystyle");
+    temp.Write("machine/YTexturedStyles/Broken.ystyle18", "\x00\x00\x00\x00\xff\xff\xff\x7f broken");
+    YTexturedStyles style;
+    YElement settings;
+    settings.SetAttribute("Style", "Broken");
+    const int32_t before = OpenDescriptors();
+    for (int32_t i = 0; i < 2000; ++i)
+        style.Load(settings);
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(style.styleName.ToUTF8StdString(), "Zazi");
+}
+
+TEST_F(TexturedStyleGuiTest, DerivedStylesServeOtherDisplayScalesAndAreShared)
+{
+    WriteStyle("Zazi.ystyle");
+    YElement settings;
+    settings.SetAttribute("Style", "Zazi");
+    CreateStyle(*module, &settings);
+    YTexturedStyles& style = ModuleStyle();
+    EXPECT_EQ(style.scale, 1.0);
+    auto near = NewWindow("near", {200, 100});
+    EXPECT_EQ(style.GetScaledStyle(near.get()), &style);
+
+    // The same style on a display of 1.5 (its module gone, as a style outlives a display change).
+    GuiStyle* kept = module->style;
+    ++kept->useCount;
+    near.reset();
+    StopGui();
+    StartGui(144.0);
+    style.ownerModule = nullptr;
+    auto first = NewWindow("first", {200, 100});
+    auto second = NewWindow("second", {200, 100});
+    YStyles* derived = style.GetScaledStyle(first.get());
+    ASSERT_NE(derived, &style);
+    EXPECT_EQ(style.GetScaledStyle(second.get()), derived);
+    EXPECT_EQ(style.derivedStyles.size(), 1u);
+    EXPECT_EQ(derived->GetScale(), 1.5);
+    EXPECT_EQ(derived->ScaleX(8), 12);
+    EXPECT_EQ(style.storedSettings.GetRequiredAttribute(YKey("Resize")).ToDouble(), 1.0)
+        << "the stored settings' Resize is put back";
+    first.reset();
+    second.reset();
+    delete kept;
+}
+
+TEST_F(TexturedStyleGuiTest, TheSharedListMakesTexturedStyles)
+{
+    WriteStyle("Zazi.ystyle");
+    YElement settings;
+    settings.SetAttribute("Style", "zazi");
+    GuiStyle* style = GetGuiObject()->GetSharedStyle(module.get(), settings);
+    EXPECT_NE(dynamic_cast<YTexturedStyles*>(style), nullptr);
+    EXPECT_EQ(GetGuiObject()->GetSharedStyle(module.get(), settings), style) << "equal settings share it";
+    GetGuiObject()->ReleaseStyle(style);
+    GetGuiObject()->ReleaseStyle(style);
+}
+
+}  // namespace
