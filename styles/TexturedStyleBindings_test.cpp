@@ -162,7 +162,8 @@ TEST_F(TexturedStyleGuiTest, ACorruptPackageLoadedOverAndOverLeavesNoDescriptorO
     YElement settings;
     settings.SetAttribute("Style", "Broken");
     const int32_t before = OpenDescriptors();
-    for (int32_t i = 0; i < 2000; ++i)
+    // Each load opens the broken file and Zazi's: one descriptor kept would show at once.
+    for (int32_t i = 0; i < 300; ++i)
         style.Load(settings);
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_EQ(style.styleName.ToUTF8StdString(), "Zazi");
