@@ -10,13 +10,14 @@
 #include "styles/StyleBitmaps.h"
 #include "styles/StylePackages.h"
 #include "styles/StyleSettings.h"
+#include "styles/default/BuiltInStyle.h"
 #include "text/YElement.h"
 
 namespace {
 
 BuiltInStyleTables& ProcessTables()
 {
-    static BuiltInStyleTables tables;
+    static BuiltInStyleTables tables{{BuiltInSmallIcons, BuiltInLargeIcons}, BuiltInCursors};
     return tables;
 }
 

@@ -36,7 +36,8 @@ struct ControlTypeStyle {
 };
 
 // The built-in images a style decodes its icons and cursors from. A new style takes the
-// process's tables (SetBuiltInStyleTables); tests may give a style small ones of their own.
+// process's tables, the program's built-in ones unless SetBuiltInStyleTables replaced them;
+// tests may give a style small ones of their own.
 struct BuiltInStyleTables {
     StdIconTables icons;
     const EmbeddedCursor* cursors = nullptr;  // StyleCursorCount entries, or null: no cursors

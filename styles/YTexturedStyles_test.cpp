@@ -99,6 +99,15 @@ TEST_F(TexturedStyleTest, AHandedInPackageIsFixedAndRead)
     EXPECT_EQ(style.displayChoice, &style.controlFrame);
     EXPECT_EQ(style.vTracker.vertical, 1);
 
+    // The program's built-in icons and cursors.
+    const YAlphaMask* ok = style.GetStdIcon(45, nullptr, 1);
+    EXPECT_EQ(ok->width, 13);
+    EXPECT_EQ(ok->height, 13);
+    const StyleCursor* ibeam = style.GetCursor(3, nullptr);
+    ASSERT_NE(ibeam->bitmap, nullptr);
+    EXPECT_EQ(ibeam->hotSpotX, 13);
+    EXPECT_EQ(ibeam->hotSpotY, 19);
+
     YMemoryStream saved;
     style.SavePackage(saved);
     saved.Seek(0, 0);
