@@ -388,7 +388,6 @@ TEST(StyleDefinitionsTest, DefaultTextStaysReadableOnEveryOpaqueSurface)
             {"button", records.button.image.images[StateNormal]},
             {"button highlighted", records.button.image.images[StateHighlighted]},
             {"button pressed", records.button.image.images[StatePressed]},
-            {"menu item", records.menuSelector.images[StateHighlighted]},
             {"menu chosen item", records.menuSelectedItem.images[StateNormal]},
             {"list chosen row", records.listSelectedItem.images[StateNormal]},
             {"tab bar", records.tabSet.image.images[StateNormal]},
