@@ -171,35 +171,62 @@ TEST_F(TexturedStyleGuiTest, ACorruptPackageLoadedOverAndOverLeavesNoDescriptorO
 
 TEST_F(TexturedStyleGuiTest, DerivedStylesServeOtherDisplayScalesAndAreShared)
 {
+    // From the folder (the derived style loads its own package) and built in (it shares the
+    // fixed package, which stays with the style that owns it).
+    for (bool builtIn : {false, true}) {
+        SCOPED_TRACE(builtIn ? "built-in" : "folder");
+        // The GUI start gives the module its style through the bound hook.
+        StopGui();
+        if (builtIn)
+            SetBuiltIn(fixture.Bytes());
+        else
+            WriteStyle("Zazi.ystyle");
+        StartGui(96.0);
+        YTexturedStyles& style = ModuleStyle();
+        EXPECT_EQ(style.IsPackageFixed(), builtIn);
+        EXPECT_EQ(style.scale, 1.0);
+        auto near = NewWindow("near", {200, 100});
+        EXPECT_EQ(style.GetScaledStyle(near.get()), &style);
+
+        // The same style on a display of 1.5 (its module gone: a style outlives a display change).
+        GuiStyle* kept = module->style;
+        ++kept->useCount;
+        near.reset();
+        StopGui();
+        StartGui(144.0);
+        style.ownerModule = nullptr;
+        auto first = NewWindow("first", {200, 100});
+        auto second = NewWindow("second", {200, 100});
+        YStyles* derived = style.GetScaledStyle(first.get());
+        ASSERT_NE(derived, &style);
+        EXPECT_EQ(style.GetScaledStyle(second.get()), derived);
+        EXPECT_EQ(style.derivedStyles.size(), 1u);
+        EXPECT_EQ(derived->GetScale(), 1.5);
+        EXPECT_EQ(derived->ScaleX(8), 12);
+        EXPECT_EQ(&style.derivedStyles[0]->GetPackage() == &style.GetPackage(), builtIn);
+        YElement& resized = builtIn ? static_cast<YElement&>(style.GetPackage()) : style.storedSettings;
+        EXPECT_EQ(resized.GetRequiredAttribute(YKey("Resize")).ToDouble(), 1.0) << "Resize is put back";
+        first.reset();
+        second.reset();
+        delete kept;
+    }
+}
+
+TEST_F(TexturedStyleGuiTest, DetachingAStyleOfTwoUsersGivesAnEqualClone)
+{
     WriteStyle("Zazi.ystyle");
     YElement settings;
     settings.SetAttribute("Style", "Zazi");
     CreateStyle(*module, &settings);
-    YTexturedStyles& style = ModuleStyle();
-    EXPECT_EQ(style.scale, 1.0);
-    auto near = NewWindow("near", {200, 100});
-    EXPECT_EQ(style.GetScaledStyle(near.get()), &style);
-
-    // The same style on a display of 1.5 (its module gone, as a style outlives a display change).
-    GuiStyle* kept = module->style;
-    ++kept->useCount;
-    near.reset();
-    StopGui();
-    StartGui(144.0);
-    style.ownerModule = nullptr;
-    auto first = NewWindow("first", {200, 100});
-    auto second = NewWindow("second", {200, 100});
-    YStyles* derived = style.GetScaledStyle(first.get());
-    ASSERT_NE(derived, &style);
-    EXPECT_EQ(style.GetScaledStyle(second.get()), derived);
-    EXPECT_EQ(style.derivedStyles.size(), 1u);
-    EXPECT_EQ(derived->GetScale(), 1.5);
-    EXPECT_EQ(derived->ScaleX(8), 12);
-    EXPECT_EQ(style.storedSettings.GetRequiredAttribute(YKey("Resize")).ToDouble(), 1.0)
-        << "the stored settings' Resize is put back";
-    first.reset();
-    second.reset();
-    delete kept;
+    GuiStyle* style = module->style;
+    EXPECT_EQ(GetGuiObject()->DetachSharedStyle(style), style) << "one user";
+    ++style->useCount;
+    GuiStyle* clone = GetGuiObject()->DetachSharedStyle(style);
+    ASSERT_NE(clone, style);
+    YElement stored;
+    style->StoreSettings(stored);
+    EXPECT_TRUE(clone->MatchesSettings(stored));
+    GetGuiObject()->ReleaseStyle(clone);
 }
 
 TEST_F(TexturedStyleGuiTest, TheSharedListMakesTexturedStyles)
