@@ -3,6 +3,7 @@
 #include "controls/WindowTestSupport.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
+#include "core/Upward.h"
 #include "core/YException.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "gui/GuiHooks.h"
@@ -18,11 +19,18 @@
 #include <dirent.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 using styletest::TestPackage;
 using testsupport::FromUtf8;
+
+std::vector<std::string> logLines;
+void CollectLog(const YString& text)
+{
+    logLines.push_back(text.ToUTF8StdString());
+}
 
 int32_t OpenDescriptors()
 {
@@ -137,6 +145,8 @@ TEST_F(TexturedStyleGuiTest, WithoutASettingsFileTheGivenSettingsChoose)
 
 TEST_F(TexturedStyleGuiTest, WithoutAnyStyleTheGuiCannotStart)
 {
+    logLines.clear();
+    BindLogSink(CollectLog);
     YElement settings;
     EXPECT_THROW(
         {
@@ -150,8 +160,11 @@ TEST_F(TexturedStyleGuiTest, WithoutAnyStyleTheGuiCannotStart)
             }
         },
         YException);
+    BindLogSink(nullptr);
     EXPECT_EQ(module->style, nullptr);
     EXPECT_TRUE(GetGuiObject()->GetSharedStyles().empty());
+    EXPECT_EQ(logLines, std::vector<std::string>{"No style could be loaded: No styles are available. Please reinstall "
+                                                 "the software."});
 }
 
 TEST_F(TexturedStyleGuiTest, ACorruptPackageLoadedOverAndOverLeavesNoDescriptorOpen)

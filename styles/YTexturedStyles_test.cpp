@@ -161,7 +161,10 @@ TEST_F(TexturedStyleTest, LoadChoosesThePackageWithItsFallbacks)
         style->Load(settings);
         EXPECT_EQ(Which(*style), "styles/" + c.loaded) << (c.style ? c.style : "(none)");
         EXPECT_EQ(style->styleName.ToUTF8StdString(), c.name) << (c.style ? c.style : "(none)");
-        EXPECT_EQ(style->GetPackage().GetAttributeText(YKey("Resize")).ToUTF8StdString(), "1");
+        YElement& root = style->GetPackage();
+        EXPECT_EQ(root.GetAttributeText(YKey("Resize")).ToUTF8StdString(), "1");
+        EXPECT_EQ(root.GetAttributeText(YKey("InvertColors")).ToUTF8StdString(), "0");
+        EXPECT_EQ(root.GetAttributeText(YKey("EnableUpperCase")).ToUTF8StdString(), "1");
     }
 }
 
