@@ -219,6 +219,11 @@ TEST_F(TexturedStyleGuiTest, DerivedStylesServeOtherDisplayScalesAndAreShared)
         EXPECT_EQ(&style.derivedStyles[0]->GetPackage() == &style.GetPackage(), builtIn);
         YElement& resized = builtIn ? static_cast<YElement&>(style.GetPackage()) : style.storedSettings;
         EXPECT_EQ(resized.GetRequiredAttribute(YKey("Resize")).ToDouble(), 1.0) << "Resize is put back";
+        if (builtIn) {
+            // A new package takes the derived styles along: they would share the freed one.
+            style.SetPackage(fixture.Build());
+            EXPECT_TRUE(style.derivedStyles.empty());
+        }
         first.reset();
         second.reset();
         delete kept;

@@ -64,6 +64,18 @@ void YTexturedStyles::DeleteDerivedStyles() noexcept
 
 // ----- loading and settings ------------------------------------------------------------------
 
+void YTexturedStyles::LoadPackage(YStream& stream)
+{
+    DeleteDerivedStyles();
+    YTexturedStylesBase::LoadPackage(stream);
+}
+
+void YTexturedStyles::SetPackage(std::unique_ptr<YMemoryResourceLibrary> library)
+{
+    DeleteDerivedStyles();
+    YTexturedStylesBase::SetPackage(std::move(library));
+}
+
 void YTexturedStyles::Load(YElement& settings)
 {
     if (packageFixed)

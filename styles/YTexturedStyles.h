@@ -39,6 +39,9 @@ public:
     ~YTexturedStyles() override;
 
     // ----- loading and settings ----------------------------------------------------------
+    // The base's, after the derived styles went: those of a fixed package share it.
+    void LoadPackage(YStream& stream) override;
+    void SetPackage(std::unique_ptr<YMemoryResourceLibrary> library) override;
     // The style for the window's display scale: this one at its own scale, else the derived
     // style of that scale, made on first use (on failure this one).
     YStyles* GetScaledStyle(YControl* window) override;
