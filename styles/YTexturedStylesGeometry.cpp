@@ -103,6 +103,33 @@ YColor BlendOver(YColor t, YColor c) noexcept
                      mix(ColorBlue(c), ColorBlue(t)));
 }
 
+// The image size of a knob face: the natural width of a value-driven face (a strip of frames
+// side by side is as wide as one frame is high), else its natural height, over the first
+// layer's oversampling (never below 1), scaled; 0 without a layer.
+int32_t KnobImageSize(YTexturedStyles& style, const KnobRecord& record)
+{
+    const ImageRecord& face = record.image.images[StateNormal];
+    if (face.layers.empty())
+        return 0;
+    const int32_t oversampling = std::max(1, face.layers[0]->layout.oversampling);
+    const int32_t natural = face.value != nullptr ? face.naturalWidth : face.naturalHeight;
+    return style.ScaleY(natural / oversampling);
+}
+
+const KnobRecord& KnobOf(const YTexturedStyles& style, int32_t type)
+{
+    return type == 13 ? style.rotator : style.knob;
+}
+
+// The border pair of a control for a border variant: the window border metrics for a
+// window-frame control, else its type's borders.
+YPoint BorderPair(YTexturedStylesBase& style, YControl& control, bool variant)
+{
+    if (HasWindowFrame(control))
+        return YPoint{style.GetMetric(MetricWindowBorderSizeX), style.GetMetric(MetricWindowBorderSizeY)};
+    return style.GetTypeBorders(control.ControlType, variant);
+}
+
 }  // namespace
 
 const CaptionVariant* YTexturedStyles::GetCaptionVariant(int32_t controlType, int32_t captionKind) const noexcept
@@ -143,15 +170,6 @@ void YTexturedStylesBase::AdjustRectForCaption(YControl* control, YRect& rect)
 {
     if (control->CaptionType != CaptionNone)
         rect.y0 = GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control));
-}
-
-// The border pair of a control for a border variant: the window border metrics for a
-// window-frame control, else its type's borders.
-static YPoint BorderPair(YTexturedStylesBase& style, YControl& control, bool variant)
-{
-    if (HasWindowFrame(control))
-        return YPoint{style.GetMetric(MetricWindowBorderSizeX), style.GetMetric(MetricWindowBorderSizeY)};
-    return style.GetTypeBorders(control.ControlType, variant);
 }
 
 int32_t YTexturedStylesBase::AddBorders(YControl* control, bool vertical, int32_t length)
@@ -232,7 +250,21 @@ void YTexturedStylesBase::GetContentRects(YControl* control, YRect& frame, YRect
 void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& content)
 {
     const int32_t type = control->ControlType;
-    {
+    if (type == 13 || type == 14) {
+        // A band as high as the knob image, centred vertically, right of the knob image when the
+        // knob shows a value button. The type borders are scaled here.
+        const KnobRecord& record = KnobOf(*this, type);
+        const int64_t s = KnobImageSize(*this, record);
+        const YPoint extent = control->GetEffectiveSize();
+        const YPoint stored = GetTypeBorders(type, false);
+        const int64_t bx = ScaleX(stored.x), by = ScaleY(stored.y);
+        const int64_t top = (int64_t(extent.y) - s) / 2;
+        frame = YRect{Clamp32((record.valueButtonOn != 0 ? s - 1 : 0) + bx), Clamp32(top + by),
+                      Clamp32(int64_t(extent.x) - 1 - bx), Clamp32(s + top - 1 - by)};
+        content = frame;
+    } else {
+        // A tracker's value button gives its rectangles once the tracker control exists; until
+        // then trackers take the common computation.
         YTexturedStylesBase::GetContentRects(control, frame, content);
     }
     if (!IsStyleControlType(type))
@@ -261,6 +293,16 @@ YPoint YTexturedStylesBase::GetOuterSize(YControl* control, const YPoint& conten
 YPoint YTexturedStyles::GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant)
 {
     const int32_t type = control->ControlType;
+    if (type == 13 || type == 14) {
+        const KnobRecord& record = KnobOf(*this, type);
+        const YPoint stored = GetTypeBorders(type, false);
+        const int64_t bx = ScaleX(stored.x), by = ScaleY(stored.y);
+        const int64_t s = KnobImageSize(*this, record);
+        const int64_t width = int64_t(contentSize.x) + 2 * bx;
+        const int64_t height = int64_t(contentSize.y) + 2 * by;
+        return YPoint{Clamp32(record.valueButtonOn != 0 ? s + width : std::max(s, width)),
+                      Clamp32(std::max(s, height))};
+    }
     if (type == 15 || type == 16) {
         const ScrollBarRecord& record = type == 15 ? hScrollBar : vScrollBar;
         const ImageRecord& normal = record.image.images[StateNormal];

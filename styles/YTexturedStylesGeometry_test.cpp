@@ -171,6 +171,44 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     EXPECT_EQ(frame, (YRect{2, 23, 97, 21}));
 }
 
+TEST_F(GeometryTest, KnobContentRectsAndOuterSizes)
+{
+    // A knob face 40 high (80 with an oversampling of 2) at a metric scale of 1.
+    auto layer = std::make_unique<LayerRecord>();
+    layer->layout.oversampling = 2;
+    ImageRecord& face = style.knob.image.images[StateNormal];
+    face.layers.push_back(std::move(layer));
+    face.naturalWidth = 80;
+    face.naturalHeight = 80;
+    SetBorders(14, 2, 2);
+    YControl& knob = Control(14, 0, {100, 60});
+
+    struct Case {
+        uint8_t valueButton;
+        YRect content;
+        YPoint outer;  // for a content of 30 x 10
+    };
+    const Case cases[] = {
+        {1, {41, 12, 97, 47}, {74, 40}},
+        {0, {2, 12, 97, 47}, {40, 40}},
+    };
+    for (const Case& c : cases) {
+        style.knob.valueButtonOn = c.valueButton;
+        YRect frame, content;
+        style.GetContentRects(&knob, frame, content);
+        EXPECT_EQ(content, c.content);
+        EXPECT_EQ(frame, c.content);
+        EXPECT_EQ(style.GetOuterSize(&knob, YPoint{30, 10}, false), c.outer);
+    }
+
+    // An oversampling below 1 divides by 1; a face without a layer has size 0.
+    face.layers[0]->layout.oversampling = 0;
+    style.knob.valueButtonOn = 0;
+    EXPECT_EQ(style.GetOuterSize(&knob, YPoint{30, 10}, false), (YPoint{80, 80}));
+    face.layers.clear();
+    EXPECT_EQ(style.GetOuterSize(&knob, YPoint{30, 10}, false), (YPoint{34, 14}));
+}
+
 TEST_F(GeometryTest, OuterSizes)
 {
     // A scroll bar is at least its bar size and its image; no borders, no caption.

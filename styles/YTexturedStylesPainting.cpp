@@ -54,6 +54,19 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     drawer.FillTriangle(a, b, c, 0xFF000000u, BlendAlpha);
 }
 
+// The rotator or knob record for the type of the panel the control sits in: the variant for
+// editors, displays or control panels (the plain record when the definition enables none).
+static KnobRecord& ChooseKnob(YTexturedStyles& style, int32_t type, int32_t panelType)
+{
+    const bool rotator = type == 13;
+    switch (panelType) {
+    case 6: return rotator ? *style.rotatorInEditorChoice : *style.knobInEditorChoice;
+    case 5: return rotator ? *style.rotatorInDisplayChoice : *style.knobInDisplayChoice;
+    case 4: return rotator ? *style.rotatorInControlChoice : *style.knobInControlChoice;
+    default: return rotator ? style.rotator : style.knob;
+    }
+}
+
 bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
 {
     const YRect rect = PaintRect(*control);
@@ -100,7 +113,9 @@ void YTexturedStyles::UpdateInversion(YControl* control)
         return;
     const int32_t type = control->ControlType;
     StateImageSet* set = nullptr;
-    if (type >= 0 && type < StyleControlTypeCount)
+    if (type == 13 || type == 14)
+        set = &ChooseKnob(*this, type, control->GetEnclosingPanelType()).valueButton;
+    else if (type >= 0 && type < StyleControlTypeCount)
         set = controlTypeStyles[type].background;
     if (set == nullptr) {
         control->InvertedContent = control->Parent != nullptr && control->Parent->InvertedContent;

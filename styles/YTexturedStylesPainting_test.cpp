@@ -223,6 +223,34 @@ TEST_F(PaintingTest, InversionFromTheBackground)
     EXPECT_TRUE(strip.InvertedContent);
 }
 
+TEST_F(PaintingTest, KnobsTakeTheInversionOfTheirPanelsVariant)
+{
+    YElement& knob = Child(package.root, "knob");
+    knob.SetAttribute("enablevaluebutton", 1);
+    Child(knob, "valuebutton").SetAttribute("inversion", "Not inverted");
+    YElement& inDisplay = Child(package.root, "knobindisplay");
+    inDisplay.SetAttribute("enabled", 1);
+    inDisplay.SetAttribute("enablevaluebutton", 1);
+    Child(inDisplay, "valuebutton").SetAttribute("inversion", "Inverted");
+    YElement& inControl = Child(package.root, "knobincontrol");  // present, but not enabled
+    inControl.SetAttribute("enablevaluebutton", 1);
+    Child(inControl, "valuebutton").SetAttribute("inversion", "Inverted");
+    Read();
+    struct Case {
+        int32_t panelType;
+        bool inverted;
+    };
+    for (const Case& c : {Case{5, true}, Case{4, false}, Case{3, false}}) {
+        YControl& panel = Control(c.panelType);
+        YControl* control = new YControl(&panel, YString("knob"));  // the panel owns it
+        control->ControlType = 14;
+        style.UpdateInversion(control);
+        EXPECT_EQ(control->InvertedContent, c.inverted) << c.panelType;
+        EXPECT_TRUE(style.PaintControl(control, drawer));
+    }
+    EXPECT_TRUE(drawer.calls.empty()) << "knobs are painted by the knob control's part of the style";
+}
+
 TEST_F(PaintingTest, ListAndMenuItems)
 {
     Read();
