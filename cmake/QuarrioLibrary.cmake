@@ -52,7 +52,10 @@ function(quarrio_library name)
     # display: they carry the label "display", which scripts/test.sh runs under Xvfb. Those whose
     # name ends in "ClipboardDisplay" share the display's one clipboard, those ending in
     # "InputDisplay" its one pointer and keyboard focus (input sent by XTest), those ending in
-    # "DropDisplay" its one drag-and-drop selection: each group runs one at a time. Those ending in "NoGlxDisplay" need a display without GLX: they carry the label
+    # "DropDisplay" its one drag-and-drop selection: each group runs one at a time. A window shown
+    # by any test on the shared display may take the keyboard focus, so the input, drop and plain
+    # display tests also run one at a time among each other. Those ending in "NoGlxDisplay" need a
+    # display without GLX: they carry the label
     # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX". Suites that
     # change what every client of a server shares (the root window's properties) start a private
     # server of their own (testsupport/PrivateXServer.h): they end in "Display" to run where Xvfb
@@ -75,7 +78,7 @@ function(quarrio_library name)
     if(display_suites)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
         TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*DropDisplay.*:*NoGlxDisplay.*"
-        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display)
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*NoGlxDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardDisplay.*"
@@ -83,7 +86,7 @@ function(quarrio_library name)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*DropDisplay.*"
-        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-drop)
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK "x-drop;x-input")
     endif()
   endif()
 endfunction()

@@ -53,7 +53,8 @@ fuzz_parallel=${QUARRIO_FUZZ_PARALLEL:-6}
 fuzz_failed=0
 step "fuzz: each target for ${fuzz_seconds}s, $fuzz_parallel at a time"
 # Runs one target on a copy of its seeds, so CI never changes the committed corpus. A target's
-# own libFuzzer options (memory limits) are the words of fuzz/<target>.options.
+# own libFuzzer options (memory limits, a longer run) are the words of fuzz/<target>.options,
+# which come after the common ones and so take their place.
 fuzz_one() {
   local target=$1 name work options=()
   name=$(basename "$target")
@@ -64,7 +65,7 @@ fuzz_one() {
   # them), so a green run here stays green in CI; scripts/fuzz-long.sh explores with fresh seeds.
   # An input that runs longer than a minute fails as a hang instead of using up the run, and every
   # failing input is kept as build/fuzz/<target>-<kind>-<hash>.
-  if ! "$target" -seed=1 -timeout=60 "${options[@]}" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+  if ! "$target" -seed=1 -timeout=60 -max_total_time="$fuzz_seconds" "${options[@]}" -print_final_stats=1 \
       -artifact_prefix="build/fuzz/$name-" "$work" >"build/fuzz/$name.log" 2>&1; then
     echo "fuzz target $name failed:"; tail -n 40 "build/fuzz/$name.log"; rm -rf "$work"; return 1
   fi
