@@ -44,6 +44,7 @@
 #include "platform/PathLinks.h"
 #include "platform/Process.h"
 #include "platform/SecureFiles.h"
+#include "styles/default/BuiltInStyle.h"
 #include "text/FrameworkRandom.h"
 
 const char* const SingleInstanceMutexName = "Global_CorvantaManagerMutexForSingleInstanceMac";
@@ -425,6 +426,9 @@ void InstallApplicationBindings()
     BindApplicationModuleFactory(&CreateQuarrioModule);
     BindCompressionStreams();
     BindApplicationResources();
+    // The built-in style package, which the library services load when the module starts. A
+    // static initialiser would do the same, but the linker may drop it from a static library.
+    RegisterEmbeddedResourceLibrary(BuiltInResourceBlock, BuiltInResourceBlockSize);
     BindOfflineDataHooks();
     BindPresetMergeHook();
     // The GUI's root control and the control types that element nodes name.

@@ -4,8 +4,13 @@
 // - the two standard icon tables, one entry per "stdicon" name in its order (StdIconNames):
 //   zlib-compressed mask streams drawn on 16 x 16 (small set) and on 32 x 32 (large set);
 // - the cursor table, one entry per cursor index: the hot spot and a zlib-compressed 48 x 48
-//   TGA image with straight alpha; entries 14 and 15 point to one image.
-// The tables are constant data for the life of the process.
+//   TGA image with straight alpha; entries 14 and 15 point to one image;
+// - the embedded resource library: a memory resource library in its stream form holding the one
+//   resource "ystyle", the default style package (stored as it is; its own resources are
+//   compressed). The block is the library's bytes in 64-bit words of the machine's (little-endian)
+//   order, BuiltInResourceBlockSize bytes long; the program registers it with
+//   RegisterEmbeddedResourceLibrary before the library services start.
+// The tables and the block are constant data for the life of the process.
 
 #include "styles/StyleBitmaps.h"
 #include "styles/StyleCursors.h"
@@ -15,3 +20,5 @@
 extern const EmbeddedImage BuiltInSmallIcons[138];
 extern const EmbeddedImage BuiltInLargeIcons[138];
 extern const EmbeddedCursor BuiltInCursors[16];
+extern const uint64_t BuiltInResourceBlock[];
+extern const int32_t BuiltInResourceBlockSize;

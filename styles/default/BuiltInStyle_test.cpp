@@ -4,13 +4,97 @@
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "io/BindCompressionStreams.h"
+#include "io/YMemoryResourceLibrary.h"
 #include "styles/StyleResourceSet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string ReadAll(YStream& stream)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (int64_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, size_t(n));
+    return bytes;
+}
+
+// The ids of the art files directly in the folder.
+std::vector<std::string> ArtIds(const std::string& folder)
+{
+    std::vector<std::string> ids;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+                ids.push_back(name.substr(0, name.size() - 4));
+        }
+        closedir(dir);
+    }
+    return ids;
+}
+
+// A package holds its definition, every top-level art file of its folder as a compressed
+// resource, and the two fonts and their licence unmodified.
+void ExpectPackage(YMemoryResourceLibrary& package, const std::string& folder)
+{
+    EXPECT_NE(package.FindSubItem(YString("fonts")), nullptr);
+    const std::vector<std::string> ids = ArtIds(folder + "/art");
+    EXPECT_FALSE(ids.empty());
+    for (const std::string& id : ids) {
+        ASSERT_TRUE(package.Contains(YString::FromLatin1(id.c_str()))) << id;
+        EXPECT_TRUE(package.Find(YString::FromLatin1(id.c_str())).IsCompressed()) << id;
+    }
+    EXPECT_EQ(package.GetEntryCount(), int32_t(ids.size()) + 3);
+    EXPECT_TRUE(ReadAll(package.Find(YString("fonts/DejaVuSans.ttf")).GetStream()) == FileBytes(QUARRIO_DEJAVU_SANS));
+    EXPECT_TRUE(ReadAll(package.Find(YString("fonts/DejaVuSans-Bold.ttf")).GetStream()) ==
+                FileBytes(QUARRIO_DEJAVU_SANS_BOLD));
+    EXPECT_EQ(ReadAll(package.Find(YString("fonts/LICENSE")).GetStream()), FileBytes(QUARRIO_DEJAVU_COPYRIGHT));
+}
+
+TEST(BuiltInStyleTest, TheEmbeddedLibraryHoldsTheDefaultPackage)
+{
+    BindCompressionStreams();
+    ASSERT_GT(BuiltInResourceBlockSize, 0);
+    EXPECT_LT(BuiltInResourceBlockSize, 1500000) << "fonts included, well under a megabyte and a half";
+    YMemoryStream block(const_cast<uint64_t*>(BuiltInResourceBlock), BuiltInResourceBlockSize);
+    YMemoryResourceLibrary library;
+    library.LoadFromMemory(block);
+    ASSERT_EQ(library.GetEntryCount(), 1);
+    ResourceEntry& style = library.Find(YString("ystyle"));
+    EXPECT_FALSE(style.IsCompressed());
+    const std::string bytes = ReadAll(style.GetStream());
+    EXPECT_TRUE(bytes == FileBytes(QUARRIO_BINARY_DIR "/styles/default/Default.ystyle18"));
+
+    YMemoryResourceLibrary package;
+    YMemoryStream stream(const_cast<char*>(bytes.data()), int64_t(bytes.size()));
+    package.LoadFromStream(stream);
+    ExpectPackage(package, QUARRIO_SOURCE_DIR "/styles/default");
+}
+
+TEST(BuiltInStyleTest, TheSecondPackageIsInTheBuildTree)
+{
+    BindCompressionStreams();
+    YMemoryResourceLibrary package;
+    package.LoadFile(YString(QUARRIO_BINARY_DIR "/styles/testdata/Contrast.ystyle18"));
+    ExpectPackage(package, QUARRIO_SOURCE_DIR "/styles/testdata/contrast");
+    EXPECT_EQ(package.GetAttributeText("InvertColors").ToUTF8StdString(), "1");
+}
 
 uint8_t MaxCoverage(const YAlphaMask& mask)
 {
