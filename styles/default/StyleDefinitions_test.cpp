@@ -376,6 +376,7 @@ TEST(StyleDefinitionsTest, DefaultTextStaysReadableOnEveryOpaqueSurface)
             {"window", records.frames[0].images[StateNormal]},
             {"window caption", records.captions[0][1].images[StateNormal]},
             {"panel", records.frames[1].images[StateNormal]},
+            {"panel caption", records.captions[1][1].images[StateNormal]},
             {"control", records.frames[2].images[StateNormal]},
             {"display", records.frames[3].images[StateNormal]},
             {"display caption", records.captions[3][1].images[StateNormal]},
