@@ -1,16 +1,17 @@
-// The hand-written style definitions (the default package's and the Contrast test package's)
-// read through the style's record readers: every element the definition reader takes is there,
-// every image a definition names has its art file, every record reads at the scales the
-// screenshots use, and the default style's text stays readable on each of its opaque surfaces,
-// with and without colour inversion.
+// The hand-written style definitions (the default package's and the Contrast test package's):
+// every element the definition reader takes is there, every image a definition names has its art
+// file, the textured style reads every record at the scales the screenshots use with the
+// fallbacks each definition means, and the default style's text stays readable on each of its
+// opaque surfaces, with and without colour inversion.
 #include "core/KeywordSwitch.h"
+#include "graphics/fonts/FontTestHelpers.h"
 #include "styles/StyleResources.h"
 #include "styles/StyleSettings.h"
-#include "styles/images/SelectorRecord.h"
+#include "styles/TexturedStyleTestHelpers.h"
+#include "styles/YTexturedStyles.h"
 #include "styles/images/ElementValues.h"
-#include "styles/images/StateImages.h"
 #include "styles/images/StyleImageTestHelpers.h"
-#include "styles/images/StyleRecords.h"
+#include "testsupport/TestData.h"
 #include "text/Colours.h"
 
 #include <gtest/gtest.h>
@@ -230,117 +231,106 @@ TEST(StyleDefinitionsTest, EveryNamedImageHasItsArtAndEveryArtIsNamed)
     }
 }
 
-// Reads every record of the definition the way the definition reader does, with the forces it
-// uses; answers the sets read, for the checks that follow.
-struct ReadRecords {
-    StateImageSet frames[7];
-    StateImageSet captions[7][3];
-    StateImageSet value, selector;
-    ButtonRecord button, captionButton;
-    CheckBoxRecord checkBox, radioButton;
-    SelectorRecord tracker, vTracker, progressBar;
-    StateImageSet knobSets[8][3];  // knob, rotator and their variants: face, arc, background
-    ScrollBarRecord hScrollBar, vScrollBar;
-    ItemBarRecord tabSet, menuBar;
-    StateImageSet listSelector, listSelectedItem, menuSelector, menuSelectedItem, vSplitter, hSplitter;
+// An uncompressed 32-bit TGA image (top row first) of one colour.
+std::string SolidTga(int32_t width, int32_t height, YColor color)
+{
+    std::string tga(18, '\0');
+    tga[2] = 2;  // true colour
+    tga[12] = char(width & 0xFF);
+    tga[13] = char(width >> 8);
+    tga[14] = char(height & 0xFF);
+    tga[15] = char(height >> 8);
+    tga[16] = 32;
+    tga[17] = 0x28;  // eight alpha bits, top-left origin
+    for (int64_t i = 0; i < int64_t(width) * height; ++i)
+        for (int32_t shift : {0, 8, 16, 24})
+            tga.push_back(char(color >> shift));
+    return tga;
+}
 
-    explicit ReadRecords(PackageStyle& package)
-    {
-        static const char* const FrameNames[7] = {"window", "panel", "control", "display", "editor", "edit", "menu"};
-        static const char* const CaptionNames[3] = {"smallcaption", "normalcaption", "largecaption"};
-        FakeImageStyle& style = package.style;
-        for (int32_t f = 0; f < 7; ++f) {
-            YElement* frame = Child(*package.definition, FrameNames[f]);
-            if (frame == nullptr)
-                continue;  // "display" and "editor" are optional
-            frames[f].Read(*frame->GetOrAddSubItem(YString("image")), style, ResampleOversampled);
-            const LayerArray& layers = frames[f].images[StateNormal].layers;
-            const int32_t o = layers.empty() ? 1 : layers[0]->layout.oversampling;
-            for (int32_t c = 0; c < 3; ++c)
-                captions[f][c].Read(*frame->GetOrAddSubItem(YString::FromLatin1(CaptionNames[c])), style,
-                                    o >= 2 ? ResampleAlways : ResampleOversampled);
-        }
-        if (YElement* e = Child(*package.definition, "value"))
-            value.Read(*e, style, ResampleOversampled);
-        if (YElement* e = Child(*package.definition, "selector"))
-            selector.Read(*e, style, ResampleOversampled);
-        ReadButtonRecord(button, package.Element("button"), style);
-        ReadButtonRecord(captionButton, package.Element("captionbutton"), style);
-        ReadCheckBoxRecord(radioButton, package.Element("radiobutton"), style);
-        ReadCheckBoxRecord(checkBox, package.Element("checkbox"), style);
-        ReadSelectorRecord(tracker, package.Element("tracker"), style);
-        YElement& vertical = package.Element("vtracker");
-        vTracker.vertical = 1;
-        if (vertical.firstChild != nullptr || vertical.firstAttribute != nullptr) {
-            ReadSelectorRecord(vTracker, vertical, style);
-        } else {
-            ReadSelectorRecord(vTracker, package.Element("tracker"), style);
-            vTracker.image.Rotate90();
-            vTracker.selector.Rotate90();
-            vTracker.pointer.Rotate90();
-        }
-        ReadSelectorRecord(progressBar, package.Element("progressbar"), style);
-        static const char* const KnobNames[8] = {"knob",    "knobincontrol",    "knobindisplay",    "knobineditor",
-                                                 "rotator", "rotatorincontrol", "rotatorindisplay", "rotatorineditor"};
-        for (int32_t k = 0; k < 8; ++k) {
-            YElement& knob = package.Element(KnobNames[k]);
-            if (YElement* face = Child(knob, "image"))
-                knobSets[k][0].Read(*face, style, ResampleNever);
-            if (IntAttribute(knob, "hasarc", 0) != 0)
-                knobSets[k][1].Read(*knob.GetOrAddSubItem(YString("imagearc")), style, ResampleAlways);
-            if (IntAttribute(knob, "hasbackground", 0) != 0)
-                knobSets[k][2].Read(*knob.GetOrAddSubItem(YString("imagebackground")), style, ResampleAlways);
-            if (YElement* pointer = Child(knob, "selector")) {
-                StateImageSet pointerSet;
-                pointerSet.Read(*pointer, style, ResampleNever);
-            }
-        }
-        ReadScrollBarRecord(hScrollBar, package.Element("hscrollbar"), style);
-        ReadScrollBarRecord(vScrollBar, package.Element("vscrollbar"), style);
-        ReadItemBarRecord(tabSet, package.Element("tabset"), style);
-        ReadItemBarRecord(menuBar, package.Element("menubar"), style);
-        YElement& list = package.Element("listcontrol");
-        listSelector.Read(*list.GetOrAddSubItem(YString("selector")), style, ResampleOversampled);
-        listSelectedItem.Read(*list.GetOrAddSubItem(YString("selecteditem")), style, ResampleOversampled);
-        YElement& menu = package.Element("menu");
-        menuSelector.Read(*menu.GetOrAddSubItem(YString("selector")), style, ResampleOversampled);
-        menuSelectedItem.Read(*menu.GetOrAddSubItem(YString("selecteditem")), style, ResampleOversampled);
-        YElement& splitter = package.Element("splitter");
-        vSplitter.Read(*splitter.GetOrAddSubItem(YString("vimage")), style, ResampleOversampled);
-        hSplitter.Read(*splitter.GetOrAddSubItem(YString("himage")), style, ResampleOversampled);
+// The package as the tool makes it, with stand-ins for the art: each image a bitmap of its
+// canvas size (frames stacked) in one colour, each mask fully covered, the alpha of a strip read
+// with "knobcompression" 2 as its own resource, and the two DejaVu Sans fonts.
+std::unique_ptr<YMemoryResourceLibrary> BuildPackage(const StylePackageSource& source, double resize)
+{
+    PackageStyle package(source, 1.0, false);
+    package.definition->SetAttribute("Resize", resize);
+    styletest::TestPackage builder;
+    builder.root.Assign(*package.definition);
+    builder.resources.clear();
+    for (const auto& entry : fs::directory_iterator(SourcePath(source.folder) / "art")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        auto art = LoadXmlFile(entry.path());
+        const int32_t width = IntAttribute(*art, "width", 0);
+        const int32_t height = IntAttribute(*art, "height", 0) * IntAttribute(*art, "frames", 1);
+        const std::string id = entry.path().stem().string();
+        if (TextAttribute(*art, "kind") == "mask")
+            builder.AddResource(id.c_str(), styletest::MaskStream(width, height, 255), true);
+        else
+            builder.AddResource(id.c_str(), SolidTga(width, height, 0xFF808080), true);
     }
-};
+    std::vector<std::pair<std::string, int32_t>> layers;
+    CollectLayers(*package.definition, layers);
+    std::set<std::string> alphas;
+    for (const auto& [id, compression] : layers) {
+        if (compression != 2 || !alphas.insert(id).second)
+            continue;
+        const YBitmap& strip = package.style.bitmaps[id];
+        builder.AddResource((id + "alpha").c_str(), std::string(size_t(strip.width) * size_t(strip.height), char(128)),
+                            true);
+    }
+    for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+        builder.AddResource((std::string("fonts/") + font).c_str(),
+                            testsupport::ReadFileBytes(fonttest::FontSet::Get().File(font)), true);
+    return builder.Build();
+}
 
-TEST(StyleDefinitionsTest, EveryRecordReadsAtBothScreenshotScales)
+class StyleDefinitionReadTest : public fonttest::FontTest {};
+
+// The textured style reads each package at both screenshot scales, taking the records and the
+// fallbacks the definition means.
+TEST_F(StyleDefinitionReadTest, TheStyleReadsEveryRecordAtBothScreenshotScales)
 {
     for (const StylePackageSource& source : Packages) {
+        const bool contrast = source.name == std::string("Contrast");
         for (const double scale : {1.0, 1.5}) {
             SCOPED_TRACE(std::string(source.name) + " at " + std::to_string(scale));
-            PackageStyle package(source, scale, source.name == std::string("Contrast"));
-            std::unique_ptr<ReadRecords> records;
-            ASSERT_NO_THROW(records = std::make_unique<ReadRecords>(package));
+            YTexturedStyles style;
+            style.SetPackage(BuildPackage(source, scale));
+            ASSERT_NO_THROW(style.ReadDefinition(nullptr));
+            EXPECT_DOUBLE_EQ(style.GetMetricScale(), scale);
 
-            // The check box marks are sized by the scale: drawn shapes by their "width", the
-            // Contrast package's marks from art at twice their size on screen.
+            EXPECT_EQ(style.displayChoice, contrast ? &style.controlFrame : &style.displayFrame);
+            EXPECT_EQ(style.editorChoice, contrast ? &style.controlFrame : &style.editorFrame);
+            EXPECT_EQ(style.valueChoice, contrast ? &style.editFrame.images : &style.valueImages);
+            EXPECT_EQ(style.selectorChoice, contrast ? &style.editFrame.images : &style.selectorImages);
+            EXPECT_EQ(style.knobInDisplayChoice, contrast ? &style.knob : &style.knobInDisplay);
+            EXPECT_EQ(style.knobInControlChoice, &style.knob);
+            EXPECT_EQ(style.rotatorInDisplayChoice, &style.rotator);
+            EXPECT_TRUE(style.knob.hasArc);
+
+            // The check box marks are sized by the scale: the default's drawn shapes by their
+            // "width", the Contrast package's marks from art at twice their size on screen.
             const int32_t mark = ScaleLength(scale, 16);
-            EXPECT_EQ(records->checkBox.on.images[StateNormal].shape.width, mark);
-            EXPECT_EQ(records->radioButton.off.images[StateNormal].shape.width, mark);
-            for (const CheckBoxRecord* box : {&records->checkBox, &records->radioButton}) {
-                for (const StateImageSet* set : {&box->on, &box->off}) {
+            for (const CheckBoxRecord* box : {&style.checkBox, &style.radioButton}) {
+                for (const StateImageSet* set : {&box->on, &box->off, &box->grayed}) {
+                    EXPECT_EQ(set->images[StateNormal].shape.width, mark);
                     for (const auto& layer : set->images[StateNormal].layers) {
                         EXPECT_EQ(layer->bitmap.width, mark);
                     }
                 }
             }
-            // Frames and the controls that show text have their borders.
-            for (int32_t f = 0; f < 7; ++f) {
-                if (records->frames[f].images[StateNormal].defined) {
-                    EXPECT_GT(records->frames[f].borderX, 0) << f;
-                }
+            // Every framed area and every control that shows text keeps its content off its
+            // edges.
+            for (const int32_t type : {2, 3, 4, 5, 6, 8, 17, 19, 20, 23}) {
+                EXPECT_GT(style.controlTypeStyles[type].borderX, 0) << type;
+                EXPECT_NE(style.controlTypeStyles[type].background, nullptr) << type;
             }
-            EXPECT_GT(records->button.image.borderX, 0);
-            EXPECT_EQ(records->hScrollBar.barSize,
-                      ScaleLength(scale, IntAttribute(package.Element("hscrollbar"), "scrollbarsize", 12)));
+            const int32_t bar =
+                IntAttribute(*style.GetPackage().FindSubItem(YString("hscrollbar")), "scrollbarsize", 12);
+            EXPECT_EQ(style.hScrollBar.barSize, ScaleLength(scale, bar));
+            EXPECT_EQ(style.checkIconOn.width, ScaleLength(scale, 16));
         }
     }
 }
@@ -355,47 +345,46 @@ uint32_t Luma(YColor c) noexcept
 // colour by the style's automatic rule, and that text differs enough in lightness from it. With
 // colour inversion the main colours and the definition's greys turn, and the rule must still
 // hold.
-TEST(StyleDefinitionsTest, DefaultTextStaysReadableOnEveryOpaqueSurface)
+TEST_F(StyleDefinitionReadTest, DefaultTextStaysReadableOnEveryOpaqueSurface)
 {
     for (const bool invertColors : {false, true}) {
         SCOPED_TRACE(invertColors ? "InvertColors" : "plain");
-        PackageStyle package(Packages[0], 1.0, invertColors);
-        ReadRecords records(package);
-        int32_t metrics[StyleMetricCount];
-        ReadStyleMetrics(*package.definition, 1.0, metrics);
-        YColor colors[StyleColorCount];
-        ReadStyleColors(package.Element("colors"), package.style.mainColors[2], metrics[MetricNoColor2ForTextAndShapes],
-                        colors);
-        const int32_t limit = metrics[MetricAutoColorInvertLimit];
+        auto package = BuildPackage(Packages[0], 1.0);
+        package->SetAttribute("InvertColors", invertColors ? 1 : 0);
+        YTexturedStyles style;
+        style.SetPackage(std::move(package));
+        style.ReadDefinition(nullptr);
+        const YColor* colors = style.resources.colors;
+        const int32_t limit = style.resources.metrics[MetricAutoColorInvertLimit];
 
         struct Surface {
             const char* what;
             const ImageRecord& record;
         };
         const Surface surfaces[] = {
-            {"window", records.frames[0].images[StateNormal]},
-            {"window caption", records.captions[0][1].images[StateNormal]},
-            {"panel", records.frames[1].images[StateNormal]},
-            {"panel caption", records.captions[1][1].images[StateNormal]},
-            {"control", records.frames[2].images[StateNormal]},
-            {"display", records.frames[3].images[StateNormal]},
-            {"display caption", records.captions[3][1].images[StateNormal]},
-            {"editor", records.frames[4].images[StateNormal]},
-            {"edit", records.frames[5].images[StateNormal]},
-            {"menu", records.frames[6].images[StateNormal]},
-            {"value", records.value.images[StateNormal]},
-            {"value pressed", records.value.images[StatePressed]},
-            {"selector", records.selector.images[StateNormal]},
-            {"button", records.button.image.images[StateNormal]},
-            {"button highlighted", records.button.image.images[StateHighlighted]},
-            {"button pressed", records.button.image.images[StatePressed]},
-            {"menu chosen item", records.menuSelectedItem.images[StateNormal]},
-            {"list chosen row", records.listSelectedItem.images[StateNormal]},
-            {"tab bar", records.tabSet.image.images[StateNormal]},
-            {"chosen tab", records.tabSet.selectedItem.images[StateNormal]},
-            {"menu bar", records.menuBar.image.images[StateNormal]},
-            {"menu bar item", records.menuBar.item.images[StateHighlighted]},
-            {"tracker value box", records.tracker.valueButton.images[StateNormal]},
+            {"window", style.windowFrame.images.images[StateNormal]},
+            {"window caption", style.windowFrame.normal.images.images[StateNormal]},
+            {"panel", style.panelFrame.images.images[StateNormal]},
+            {"panel caption", style.panelFrame.normal.images.images[StateNormal]},
+            {"control", style.controlFrame.images.images[StateNormal]},
+            {"display", style.displayFrame.images.images[StateNormal]},
+            {"display caption", style.displayFrame.normal.images.images[StateNormal]},
+            {"editor", style.editorFrame.images.images[StateNormal]},
+            {"edit", style.editFrame.images.images[StateNormal]},
+            {"menu", style.menuFrame.images.images[StateNormal]},
+            {"value", style.valueImages.images[StateNormal]},
+            {"value pressed", style.valueImages.images[StatePressed]},
+            {"selector", style.selectorImages.images[StateNormal]},
+            {"button", style.button.image.images[StateNormal]},
+            {"button highlighted", style.button.image.images[StateHighlighted]},
+            {"button pressed", style.button.image.images[StatePressed]},
+            {"menu chosen item", style.menuSelectedItem.images[StateNormal]},
+            {"list chosen row", style.listSelectedItem.images[StateNormal]},
+            {"tab bar", style.tabSet.image.images[StateNormal]},
+            {"chosen tab", style.tabSet.selectedItem.images[StateNormal]},
+            {"menu bar", style.menuBar.image.images[StateNormal]},
+            {"menu bar item", style.menuBar.item.images[StateHighlighted]},
+            {"tracker value box", style.tracker.valueButton.images[StateNormal]},
         };
         for (const Surface& surface : surfaces) {
             const ShapeSettings& shape = surface.record.shape;
