@@ -19,6 +19,7 @@
 #include "core/SpecialFolders.h"
 #include "core/YException.h"
 #include "core/YFile.h"
+#include "core/YFileStream.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/images/ImageFiles.h"
@@ -26,6 +27,7 @@
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/GuiSettings.h"
 #include "testsupport/TestData.h"
+#include "text/YElement.h"
 #include "testsupport/TextConversions.h"
 
 using testsupport::FromUtf8;
@@ -83,6 +85,23 @@ public:
             probe(context);
     }
     std::function<void(DocumentationContext&)> probe;
+};
+
+// A control of a class: its help element names the class, describes it and lists its uses.
+class ClassControl : public RecordingControl {
+public:
+    using RecordingControl::RecordingControl;
+    void BuildHelpText(YElement& element) override
+    {
+        YControl::BuildHelpText(element);
+        element.SetAttribute("controlname", className);
+        element.SetAttribute("control", description);
+        YElement* item = YElement::New("controlitem");
+        item->value = YString("Drag it.");
+        element.AppendChild(item);
+    }
+    YString className = "Knob";
+    YString description;
 };
 
 // Label content of 20 x 10 logical pixels, filled with one colour at the opacity it is painted
@@ -147,6 +166,16 @@ protected:
         window->CaptionType = 1;
         window->SetFlag(ControlFlag::SizeFromLayout, false);
         return window;
+    }
+
+    // What the writer writes into a running page.
+    static std::string Written(const std::function<void(DocumentationContext&)>& write)
+    {
+        YMemoryStream stream;
+        DocumentationContext context;
+        context.stream = &stream;
+        write(context);
+        return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetLength()));
     }
 
     testsupport::TempFolder dir;
@@ -466,4 +495,186 @@ TEST_F(DocumentationTest, AWindowClosedBeforeItsSectionEndsTheGeneration)
     // Through the PDF tool the message reaches the error box.
     GenerateDocumentationPdf(window);
     EXPECT_EQ(errors, std::vector<std::string>{"Window has been unexpectedly closed."});
+}
+
+TEST_F(DocumentationTest, AWindowWithoutHelpWritesTheFrameAlone)
+{
+    for (int32_t mode : {0, 1}) {
+        DocumentationMode = mode;
+        RecordingControl* window = DocumentedWindow("w");
+        AddChild(window, "knob", 10, 10, 30, 30);
+        const std::string page = ReadText(Utf8(GenerateDocumentation(window)));
+        DocumentationPage frame;
+        frame.name = "w";
+        frame.docMode = mode;
+        EXPECT_EQ(page, Written([&](DocumentationContext& context) {
+                      WriteDocumentationPage(context, frame, [](DocumentationContext&) {});
+                  }))
+            << "Doc " << mode;
+    }
+}
+
+TEST_F(DocumentationTest, AWindowIsWrittenOncePerTitleButTabPagesAlways)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    window->HelpText = "The window.";
+    RecordingControl* page = AddChild(window, "page", 0, 20, 200, 80);
+    page->ControlType = 3;
+    page->HelpText = "The page.";
+    struct Case {
+        const char* first;
+        const char* second;
+        int count;
+    } cases[] = {
+        {"Options", "OPTIONS", 1},  // compared without case
+        {"", "page", 1},            // an empty title is the id
+        {"#", "#", 2},
+        {"Options", "#", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Written([&](DocumentationContext& context) {
+            WriteWindowDocumentation(page, context, YString::FromLatin1(c.first), 1, false);
+            WriteWindowDocumentation(page, context, YString::FromLatin1(c.second), 1, false);
+        });
+        EXPECT_EQ(Occurrences(text, "The page."), c.count) << c.first << ", " << c.second << ":\n" << text;
+    }
+}
+
+TEST_F(DocumentationTest, TheHeadingComesFromACapitalTitleElseTheNameTagCaptionOrIdAndANameAloneIsNoEntry)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    struct Case {
+        const char* title;
+        const char* help;
+        const char* caption;
+        const char* heading;  // "": no entry
+    } cases[] = {
+        {"", "<name>Gain</name>", "Level", ""},
+        {"", "<NAME>Gain</name>", "", ""},
+        {"Gain", "<name>gain</name>", "", ""},
+        {"", "<name>Gain</name> sets the gain.", "Level", "Gain"},
+        {"Volume", "<name>Gain</name> sets the gain.", "Level", "Volume"},
+        {"volume", "<name>Gain</name> sets the gain.", "Level", "Gain"},
+        {"volume", "Sets the gain.", "Level", "Level"},
+        {"volume", "Sets the gain.", "", "knob"},
+        {"1 volume", "Sets the gain.", "", "knob"},
+    };
+    for (const Case& c : cases) {
+        RecordingControl* knob = AddChild(window, "knob", 10, 10, 30, 30);
+        knob->ControlType = 10;
+        knob->HelpText = YString::FromLatin1(c.help);
+        knob->Caption = YString::FromLatin1(c.caption);
+        const std::string text = Written([&](DocumentationContext& context) {
+            DocumentControl(knob, context, YString::FromLatin1(c.title), false);
+        });
+        if (*c.heading == 0)
+            EXPECT_EQ(text, "") << c.title << ", " << c.help;
+        else
+            EXPECT_EQ(text.substr(0, text.find("\n<p>")), "\n\n<h6><img/>\n" + std::string(c.heading) + "</h6>")
+                << c.title << ", " << c.help;
+        delete knob;
+    }
+}
+
+TEST_F(DocumentationTest, SectionsFromTheFifthLevelOnUseTheFifthContainerAndHeading)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    window->HelpText = "Level 1.";
+    YControl* parent = window;
+    for (int level = 2; level <= 7; ++level) {
+        RecordingControl* panel = AddChild(parent, "panel", 1, 1, 100 - level, 90 - level);
+        panel->ControlType = 3;
+        panel->HelpText = YString::FromLatin1(("Level " + std::to_string(level) + ".").c_str());
+        parent = panel;
+    }
+    const std::string text = Written(
+        [&](DocumentationContext& context) { WriteWindowDocumentation(window, context, YString(), -1, false); });
+    std::string blocks, headings;
+    for (size_t at = text.find("<div class=\"container"); at != std::string::npos;
+         at = text.find("<div class=\"container", at + 1))
+        blocks += text[at + 21];
+    for (size_t at = text.find("\n<h"); at != std::string::npos; at = text.find("\n<h", at + 1))
+        headings += text[at + 3];
+    EXPECT_EQ(blocks, "1234555") << text;
+    EXPECT_EQ(headings, "1234555") << text;
+    EXPECT_EQ(Occurrences(text, "<div"), Occurrences(text, "</div>")) << text;  // every block closed
+}
+
+TEST_F(DocumentationTest, AControlUnderEightPixelsEachWayGetsNoScreenshotSection)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool helpRoot;
+        YPoint size;
+        YPoint collapsedSize;  // collapsed when not 0 x 0
+        bool bare;             // no help, with the bare-screenshot option
+        bool section;
+    } cases[] = {
+        {"panel 7 x 7", 3, false, {7, 7}, {0, 0}, false, false},
+        {"panel 8 x 1", 3, false, {8, 1}, {0, 0}, false, true},
+        {"panel 1 x 8", 3, false, {1, 8}, {0, 0}, false, true},
+        {"panel 7 x 40 collapsed to 7 x 7", 3, false, {7, 40}, {0, 7}, false, false},
+        {"panel 7 x 7 collapsed to 40 x 7", 3, false, {7, 7}, {40, 7}, false, true},
+        {"help root 7 x 7", 10, true, {7, 7}, {0, 0}, false, false},
+        {"help root 8 x 8", 10, true, {8, 8}, {0, 0}, false, true},
+        {"no help root 40 x 40", 10, false, {40, 40}, {0, 0}, false, false},
+        {"bare 7 x 7", 3, false, {7, 7}, {0, 0}, true, false},
+        {"bare 8 x 8", 3, false, {8, 8}, {0, 0}, true, true},
+    };
+    for (const Case& c : cases) {
+        RecordingControl* control = AddChild(window, "control", 10, 10, c.size.x, c.size.y);
+        control->ControlType = c.type;
+        control->SetFlag(ControlFlag::HelpRoot, c.helpRoot);
+        if (!c.bare)
+            control->HelpText = "Help.";
+        if (c.collapsedSize.x != 0 || c.collapsedSize.y != 0) {
+            control->CollapsedSize = c.collapsedSize;
+            control->Collapsed.own = true;
+            control->Collapsed.value = &control->Collapsed.own;
+        }
+        const std::string text =
+            Written([&](DocumentationContext& context) { DocumentControl(control, context, YString(), c.bare); });
+        EXPECT_EQ(text.find("mainscreenshot") != std::string::npos, c.section) << c.what << ":\n" << text;
+        EXPECT_EQ(text.find("<h6>") != std::string::npos, !c.section && !c.bare) << c.what << ":\n" << text;
+        delete control;
+    }
+}
+
+TEST_F(DocumentationTest, ControlsOfOneClassGiveOneUsedControlsBlockFromTheFirst)
+{
+    RecordingControl* window = DocumentedWindow("w");
+    GiveNativeWindow(window);
+    window->HelpText = "The window.";
+    const char* ids[] = {"first", "second"};
+    for (const char* id : ids) {
+        auto* knob = new ClassControl(window, YString::FromLatin1(id));
+        knob->Size = YPoint{30, 30};
+        knob->HelpText = "A knob.";
+        knob->description = YString("The ") + knob->Id + YString(" knob.");
+    }
+    const std::string page = ReadText(Utf8(GenerateDocumentation(window)));
+    EXPECT_EQ(Occurrences(page, "<h3>Knob</h3>"), 1) << page;
+    EXPECT_NE(page.find("<h3>Knob</h3>\n\n<div align=\"center\"><img src=\"images/CONTROLS_w_first.png\""),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<div class=\"controltypeinfo\">The first knob.</div>\n\n<ul><li>Drag it.</li>\n</ul>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("The second knob."), std::string::npos);
+
+    // A window with an owner adds no block.
+    RecordingControl* dialog = DocumentedWindow("dialog");
+    dialog->Owner = window;
+    auto* inDialog = new ClassControl(dialog, "third");
+    inDialog->Size = YPoint{30, 30};
+    inDialog->HelpText = "A knob.";
+    inDialog->className = "Fader";
+    DocumentationContext context;
+    YMemoryStream stream;
+    context.stream = &stream;
+    DocumentControl(dialog, context, YString(), false);
+    EXPECT_EQ(context.usedControls.Find("Fader"), nullptr);
+    dialog->Owner = nullptr;  // set by hand: the owner is not told
 }
