@@ -640,6 +640,21 @@ TEST_F(DocumentationTest, AControlUnderEightPixelsEachWayGetsNoScreenshotSection
         EXPECT_EQ(text.find("<h6>") != std::string::npos, !c.section && !c.bare) << c.what << ":\n" << text;
         delete control;
     }
+
+    // A bare screenshot's block holds the entries of the sub-controls, as an entry's does (a
+    // control of no container type: its sub-control's help gives it no entry).
+    RecordingControl* panel = AddChild(window, "panel", 10, 10, 40, 40);
+    panel->ControlType = 0;
+    RecordingControl* knob = AddChild(panel, "knob", 5, 5, 20, 20);
+    knob->ControlType = 10;
+    knob->HelpText = "The knob.";
+    const std::string text =
+        Written([&](DocumentationContext& context) { DocumentControl(panel, context, YString(), true); });
+    const size_t block = text.find("<div class=\"container1\">");
+    ASSERT_NE(block, std::string::npos) << text;
+    EXPECT_LT(block, text.find("The knob."));
+    EXPECT_GT(text.rfind("</div>"), text.find("The knob.")) << text;
+    EXPECT_EQ(Occurrences(text, "<div"), Occurrences(text, "</div>")) << text;
 }
 
 TEST_F(DocumentationTest, ControlsOfOneClassGiveOneUsedControlsBlockFromTheFirst)

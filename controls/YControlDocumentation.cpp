@@ -154,11 +154,13 @@ void Capture(YControl* control, YBitmap& bitmap)
         system->TakeScreenshot(window, bitmap);
 }
 
-void WriteBareScreenshot(YControl* control, DocumentationContext& context, const YString& heading)
+// The bare screenshot section; true when it opened a container block, which the caller closes
+// after the control's sub-controls, as for an entry's section.
+bool WriteBareScreenshot(YControl* control, DocumentationContext& context, const YString& heading)
 {
     const YPoint size = ShownSize(control);
     if (std::max(size.x, size.y) < 8)
-        return;
+        return false;
     const YString n = Digit(context.level);
     YString text("<p></p>");
     const bool block = !context.inSubwindow;
@@ -168,9 +170,8 @@ void WriteBareScreenshot(YControl* control, DocumentationContext& context, const
         text += YString("\n<h") + n + YString(">") + EscapeHtml(heading) + YString("</h") + n + YString(">\n");
     text += YString("<div align=\"center\"><img class=\"mainscreenshot\" ") +
             WriteControlImage(control, context, YString()) + YString("/></div>\n");
-    if (block)
-        text += YString("</div>");
     Write(context, text);
+    return block;
 }
 
 }  // namespace
@@ -331,7 +332,7 @@ void DocumentControl(YControl* control, DocumentationContext& context, const YSt
             text += YString("\n<p>\n") + html + YString("\n</p>");
         Write(context, text);
     } else if (withBareScreenshots) {
-        WriteBareScreenshot(control, context, YString());
+        openedBlock = WriteBareScreenshot(control, context, YString());
     }
     context.inSubwindow = false;
 
