@@ -3,9 +3,12 @@
 #include "core/KeywordSwitch.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/fonts/FontLibrary.h"
 #include "io/BindCompressionStreams.h"
 #include "io/YMemoryResourceLibrary.h"
+#include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/StyleResourceSet.h"
+#include "styles/YTexturedStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -123,12 +126,32 @@ TEST(BuiltInStyleTest, EveryIconOfBothSetsDecodesWithCoverage)
     }
 }
 
-TEST(BuiltInStyleTest, EveryCursorDecodesOpaqueAtItsHotSpot)
+// The built-in style answers every icon of its set and every cursor from the built-in tables:
+// icons with coverage, cursors opaque enough at their hot spots to show there.
+class BuiltInStyleClassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BindCompressionStreams();
+        fontlibrary::Start();
+        styletest::LoadBuiltInStyleBlock();
+    }
+    // The style's fonts are let go before the font library stops.
+    void TearDown() override { fontlibrary::Stop(); }
+};
+
+TEST_F(BuiltInStyleClassTest, TheBuiltInStyleAnswersEveryIconAndCursor)
 {
-    BindCompressionStreams();
+    YTexturedStyles style;
+    style.ReadDefinition(nullptr);
+    for (int32_t i = 0; i < StdIconCount; ++i) {
+        const YAlphaMask* icon = style.GetStdIcon(i, nullptr, 1);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->width, 13) << StdIconNames[i];
+        EXPECT_GE(MaxCoverage(*icon), 128) << StdIconNames[i];
+    }
     for (int32_t i = 0; i < StyleCursorCount; ++i) {
-        StyleCursorRecord record;
-        const StyleCursor* cursor = record.Get(i, BuiltInCursors[i]);
+        const StyleCursor* cursor = style.GetCursor(i, nullptr);
         ASSERT_NE(cursor->bitmap, nullptr) << i;
         ASSERT_EQ(cursor->bitmap->width, 48) << i;
         ASSERT_EQ(cursor->bitmap->height, 48) << i;
