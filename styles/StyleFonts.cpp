@@ -11,6 +11,7 @@
 #include "styles/StyleNumbers.h"
 #include "text/YElement.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -70,17 +71,30 @@ YMemoryStream& StyleFontReader::PackageFont(const YString& id)
             return *bytes;
         }
     }
-    YStream& source = package.Find(id).GetStream();
+    ResourceEntry& entry = package.Find(id);
+    YStream& source = entry.GetStream();
+    // Read straight into the block, sized for a font's usual compression so that it seldom grows.
     auto bytes = std::make_unique<YMemoryStream>();
-    uint8_t block[65536];
+    int64_t capacity = std::clamp<int64_t>(entry.GetStoredSize() * 3, 65536, MaximumFontBytes);
+    int64_t length = 0;
+    bytes->SetSize(capacity);
     for (;;) {
-        const int64_t n = source.Read(block, sizeof block);
+        if (length == capacity) {
+            if (capacity == MaximumFontBytes) {
+                uint8_t more = 0;
+                if (source.Read(&more, 1) > 0)
+                    throw YException(YString("Resource library file is corrupt."));
+                break;
+            }
+            capacity = std::min(capacity * 2, MaximumFontBytes);
+            bytes->SetSize(capacity);
+        }
+        const int64_t n = source.Read(bytes->GetData() + length, capacity - length);
         if (n <= 0)
             break;
-        if (bytes->GetLength() + n > MaximumFontBytes)
-            throw YException(YString("Resource library file is corrupt."));
-        bytes->Write(block, n);
+        length += n;
     }
+    bytes->SetSize(length);
     bytes->Seek(0, YStream::FromStart);
     inflated.emplace_back(id, std::move(bytes));
     return *inflated.back().second;

@@ -3,7 +3,10 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "graphics/fonts/FontTestHelpers.h"
+#include "io/BindCompressionStreams.h"
 #include "io/YMemoryResourceLibrary.h"
+#include "platform/FontConfig.h"
+#include "styles/default/BuiltInStyle.h"
 #include "styles/TexturedStyleTestHelpers.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+
+#include <cstdlib>
 
 #include <functional>
 #include <memory>
@@ -292,6 +297,66 @@ TEST_F(TexturedStyleTest, OptionalElementsFallBackAndReadingTwiceGivesTheSameTab
         second.insert(second.end(),
                       {entry.borderX, entry.borderY, entry.contentOffsetX, entry.contentOffsetY, entry.invertClicked});
     EXPECT_EQ(first, second);
+}
+
+// No font installed at all: fontconfig reads a configuration that names no folder.
+class NoSystemFontsTest : public fonttest::FontTest {
+protected:
+    void SetUp() override
+    {
+        fonttest::FontTest::SetUp();
+        fontlibrary::Stop();
+        saved = getenv("FONTCONFIG_FILE");
+        setenv("FONTCONFIG_FILE",
+               folder
+                   .Write("empty.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>" + (folder / "cache") +
+                                            "</cachedir>\n</fontconfig>\n")
+                   .c_str(),
+               1);
+        platform::ResetFontConfiguration();
+        fontlibrary::Start();
+    }
+    void TearDown() override
+    {
+        fontlibrary::Stop();
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+        platform::ResetFontConfiguration();
+        fontlibrary::Start();
+        fonttest::FontTest::TearDown();
+    }
+
+    testsupport::TempFolder folder{"quarrio-nofonts-"};
+    std::string saved;
+};
+
+TEST_F(NoSystemFontsTest, TheBuiltInAndTheSecondPackageUseTheirEmbeddedFonts)
+{
+    BindCompressionStreams();
+    YMemoryResourceLibrary embedded;
+    YMemoryStream block(const_cast<uint64_t*>(BuiltInResourceBlock), BuiltInResourceBlockSize);
+    embedded.LoadFromMemory(block);
+    auto builtIn = std::make_unique<YMemoryResourceLibrary>();
+    builtIn->LoadFromStream(embedded.Find(YString("ystyle")).GetStream());
+
+    // The Contrast package's faces name "DejaVu Serif", which is not installed here.
+    auto contrast = std::make_unique<YMemoryResourceLibrary>();
+    contrast->LoadFile(YString(QUARRIO_BINARY_DIR "/styles/testdata/Contrast.ystyle18"));
+    // Its knob face names an alpha-plane resource that the package does not carry yet; the fonts
+    // are what this test is about.
+    if (!contrast->Contains(YString("knobfacealpha")))
+        contrast->RemoveSubItemsNamed(YString("knob"));
+
+    for (auto* package : {&builtIn, &contrast}) {
+        YTexturedStyles style;
+        style.SetPackage(std::move(*package));
+        ASSERT_EQ(MessageOf([&] { style.ReadDefinition(nullptr); }), "(nothing thrown)");
+        for (int32_t i = 0; i < StyleFontCount; ++i) {
+            const YFont* font = style.GetFont(i, nullptr, 1);
+            ASSERT_NE(font->face, nullptr) << i;
+            EXPECT_EQ(font->face->Face.ToUTF8StdString().rfind("DejaVu Sans", 0), 0u) << i;
+            EXPECT_TRUE(font->face->Path.IsEmpty()) << "read from the package, not a file: " << i;
+        }
+    }
 }
 
 }  // namespace

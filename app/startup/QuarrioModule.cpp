@@ -44,6 +44,7 @@
 #include "platform/PathLinks.h"
 #include "platform/Process.h"
 #include "platform/SecureFiles.h"
+#include "styles/TexturedStyleBindings.h"
 #include "styles/default/BuiltInStyle.h"
 #include "text/FrameworkRandom.h"
 
@@ -435,6 +436,8 @@ void InstallApplicationBindings()
     BindRootControl();
     BindControlTypeRegistry();
     BindCoreControlTypes();
+    // The module's style at GUI start, and the new styles of the shared style list.
+    BindTexturedStyles();
 }
 
 // --- delete at restart ------------------------------------------------------------------------

@@ -204,6 +204,10 @@ void YFontFace::LoadStream(YStream& stream)
     CloseFace();
     fileBytes.FreeBuffer();
     try {
+        // A stream that knows its length gets the block at once instead of growing it.
+        const int64_t remaining = stream.GetSize() - stream.GetPosition();
+        if (remaining > 0 && remaining <= MaximumFontFileBytes)
+            fileBytes.Reserve(remaining);
         // One byte more than the limit tells a stream longer than it.
         if (CopyStream(stream, fileBytes, MaximumFontFileBytes + 1) > MaximumFontFileBytes)
             ThrowInvalidFontFile();
