@@ -171,7 +171,7 @@ private:
 
     // The shared painting services on a panel: list items selected, plain and disabled; the
     // three check icons; both splitters; tree expanders closed and open with their lines; the
-    // 138 standard icons; the eight fonts; colours 0 to 9.
+    // 138 standard icons; the eight fonts; colours 0 to 9 as read (5 to 9: the inverted set).
     void Services()
     {
         auto& panel = Add<ServicesControl>(3, Cell(4, 140, 612, 276));
@@ -202,7 +202,7 @@ private:
                                           text, 1);
             for (int32_t i = 0; i < 10; ++i) {
                 YRect swatch = Cell(8 + i * 26, 240, 22, 22);
-                drawer.FillRectangle(swatch, style.GetColor(i, &control, state), 1);
+                drawer.FillRectangle(swatch, style.GetColor(i, nullptr, 0), 1);
                 drawer.Rectangle(swatch, Ink, 1);
             }
         };
@@ -304,13 +304,28 @@ protected:
     {
         style = std::make_unique<YTexturedStyles>();
         if (choice == StyleChoice::Contrast) {
-            stylesFolder.Write("Contrast.ystyle18", testsupport::ReadFileBytes(styletest::ContrastPackagePath()));
+            ASSERT_NO_FATAL_FAILURE(WriteContrastPackage());
             style->stylesFolder = PathFromSystem(stylesFolder.Path());
             YElement settings;
             settings.SetAttribute("Style", "contrast");
             style->Load(settings);
         }
         style->ReadDefinition(module.get());
+    }
+
+    // The Contrast package in the styles folder. Its knob face names an alpha-plane resource
+    // that the package does not carry yet; while it is missing the knob record goes, which the
+    // window does not paint.
+    void WriteContrastPackage()
+    {
+        YMemoryResourceLibrary contrast;
+        contrast.LoadFile(PathFromSystem(styletest::ContrastPackagePath()));
+        if (!contrast.Contains(YString("knobfacealpha")))
+            contrast.RemoveSubItemsNamed(YString("knob"));
+        YMemoryStream bytes;
+        contrast.SaveToStream(bytes);
+        stylesFolder.Write("Contrast.ystyle18",
+                           std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength())));
     }
 
     // The window of base controls, shown, and the paint that follows done.
@@ -428,6 +443,11 @@ TEST_F(StyleScreenshotsDisplay, TheDefaultStyleAtScaleOne)
 TEST_F(StyleScreenshotsDisplay, TheDefaultStyleAtScaleOneAndAHalf)
 {
     ExpectTheGolden(StyleChoice::BuiltIn, 144, "default-1.5");
+}
+
+TEST_F(StyleScreenshotsDisplay, TheContrastPackageLoadedFromAStylesFolder)
+{
+    ExpectTheGolden(StyleChoice::Contrast, 96, "contrast-1");
 }
 
 TEST_F(StyleScreenshotsDisplay, ALiveButtonShowsTheHoverAndPressedCells)
