@@ -104,14 +104,7 @@ void YTexturedStyles::StoreSettings(YElement& settings)
 
 bool YTexturedStyles::MatchesSettings(YElement& settings)
 {
-    return SettingsMatch(
-        {resources.invertColors,
-         resources.enableUpperCase,
-         {resources.configuredMainColors[0], resources.configuredMainColors[1], resources.configuredMainColors[2],
-          resources.configuredMainColors[3], resources.configuredMainColors[4]},
-         resources.resize,
-         colorScheme},
-        styleName, settings);
+    return SettingsMatch(AppliedSettings(), styleName, settings);
 }
 
 GuiStyle* YTexturedStyles::Clone()

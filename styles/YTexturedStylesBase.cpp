@@ -21,18 +21,6 @@ BuiltInStyleTables& ProcessTables()
     return tables;
 }
 
-StyleSettingValues AppliedValues(const StyleResourceSet& resources, int32_t colorScheme)
-{
-    StyleSettingValues values;
-    values.invertColors = resources.invertColors;
-    values.enableUpperCase = resources.enableUpperCase;
-    for (int32_t i = 0; i < StyleMainColorCount; ++i)
-        values.configuredMainColors[i] = resources.configuredMainColors[i];
-    values.resize = resources.resize;
-    values.colorScheme = colorScheme;
-    return values;
-}
-
 }  // namespace
 
 void SetBuiltInStyleTables(const BuiltInStyleTables& tables)
@@ -138,16 +126,28 @@ void YTexturedStylesBase::Load(YElement& settings)
     colorScheme = ApplySettingsToPackage(settings, GetPackage());
 }
 
+StyleSettingValues YTexturedStylesBase::AppliedSettings() const noexcept
+{
+    StyleSettingValues values;
+    values.invertColors = resources.invertColors;
+    values.enableUpperCase = resources.enableUpperCase;
+    for (int32_t i = 0; i < StyleMainColorCount; ++i)
+        values.configuredMainColors[i] = resources.configuredMainColors[i];
+    values.resize = resources.resize;
+    values.colorScheme = colorScheme;
+    return values;
+}
+
 void YTexturedStylesBase::StoreSettings(YElement& settings)
 {
     GetPackage();
-    StoreStyleSettings(AppliedValues(resources, colorScheme), settings);
+    StoreStyleSettings(AppliedSettings(), settings);
 }
 
 bool YTexturedStylesBase::MatchesSettings(YElement& settings)
 {
     // The base has no name of its own: the settings' name is taken as matching.
-    return SettingsMatch(AppliedValues(resources, colorScheme), settings.GetAttributeText(YKey("Style")), settings);
+    return SettingsMatch(AppliedSettings(), settings.GetAttributeText(YKey("Style")), settings);
 }
 
 void YTexturedStylesBase::LoadBuiltInStyle()

@@ -164,6 +164,8 @@ public:
     ControlTypeStyle controlTypeStyles[StyleControlTypeCount];
 
 protected:
+    // The applied settings as the settings routines compare and write them.
+    StyleSettingValues AppliedSettings() const noexcept;
     // Shares another style's fixed package (a derived style): fixed, and never freed here.
     void SharePackage(YMemoryResourceLibrary& shared);
     // Forgets a shared package without freeing it.
