@@ -247,6 +247,26 @@ TEST_F(TexturedStyleGuiTest, DetachingAStyleOfTwoUsersGivesAnEqualClone)
     GetGuiObject()->ReleaseStyle(clone);
 }
 
+TEST_F(TexturedStyleGuiTest, ReadingWithoutAPackageLoadsTheBuiltInStyleElseTheFolder)
+{
+    WriteStyle("Zazi.ystyle");
+    for (bool builtIn : {true, false}) {
+        SCOPED_TRACE(builtIn ? "built-in" : "folder");
+        if (builtIn) {
+            fixture.root.SetAttribute("which", "built-in");
+            SetBuiltIn(fixture.Bytes());
+        } else {
+            GetApplicationResources().Clear();
+        }
+        YTexturedStyles style;
+        style.ReadDefinition(module.get());
+        EXPECT_EQ(style.GetPackage().GetAttributeText(YKey("which")).ToUTF8StdString(),
+                  builtIn ? "built-in" : "Zazi.ystyle");
+        EXPECT_FALSE(style.IsPackageFixed());
+        EXPECT_EQ(style.ownerModule, module.get());
+    }
+}
+
 TEST_F(TexturedStyleGuiTest, TheSharedListMakesTexturedStyles)
 {
     WriteStyle("Zazi.ystyle");
