@@ -64,9 +64,13 @@ void StyleResourceSet::Read(YElement& root, YMemoryResourceLibrary& package, dou
 
 YColor StyleResourceSet::GetColor(int32_t index, bool forControl, bool inverted, uint8_t drawState) const noexcept
 {
+    if (index < 0 || index >= StyleColorCount)
+        return 0;
     if (!forControl)
         return colors[index];
-    const YColor color = inverted ? colors[index + StyleInvertedColorOffset] : colors[index];
+    // Only the five normal colours have inverted partners.
+    const bool swap = inverted && index < StyleInvertedColorOffset;
+    const YColor color = swap ? colors[index + StyleInvertedColorOffset] : colors[index];
     return ApplyStateFactor(color, StateFactor(stateAlphas, drawState));
 }
 

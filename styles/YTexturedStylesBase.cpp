@@ -175,16 +175,22 @@ void YTexturedStylesBase::ReadDefinition(YWindowsModule* module)
 
 YAlphaMask* YTexturedStylesBase::GetStdIcon(int32_t index, YControl*, uint8_t)
 {
+    if (index < 0 || index >= StdIconCount)
+        return nullptr;
     return resources.GetStdIcon(index, builtInTables.icons);
 }
 
 YBitmap* YTexturedStylesBase::GetStdBitmap(int32_t index, YControl*, uint8_t)
 {
+    if (index < 0 || index >= StdBitmapCount)
+        return nullptr;
     return &resources.bitmaps[index];
 }
 
 YFont* YTexturedStylesBase::GetFont(int32_t index, YControl* control, uint8_t)
 {
+    if (index < 0 || index >= StyleFontCount)
+        return nullptr;
     YFont& font = resources.fonts[index];
     font.upperCase =
         resources.enableUpperCase && (control == nullptr || control->Flags.Test(ControlFlag::UpperCaseText));
@@ -193,6 +199,8 @@ YFont* YTexturedStylesBase::GetFont(int32_t index, YControl* control, uint8_t)
 
 StyleCursor* YTexturedStylesBase::GetCursor(int32_t cursorType, GuiControl*)
 {
+    if (cursorType < 0 || cursorType >= StyleCursorCount)
+        return nullptr;
     StyleCursorRecord& record = cursors[cursorType];
     if (builtInTables.cursors == nullptr)
         return &record.cursor;
@@ -218,6 +226,8 @@ YColor YTexturedStylesBase::AdaptColor(YColor color, YControl* control, uint8_t 
 
 int32_t YTexturedStylesBase::GetMetric(int32_t id)
 {
+    if (id < 0 || id >= StyleMetricCount)
+        return 0;
     return resources.metrics[id];
 }
 

@@ -8,8 +8,9 @@
 //
 // Only YTexturedStyles is instantiated; this class is never destroyed on its own. Everything
 // answered before the first ReadDefinition is undefined. Operations that need the package throw
-// "Style resources have not been loaded." (code 0) while there is none. Indices (colour, font,
-// metric, icon, bitmap, cursor, control type) are not checked: a wrong one is a caller error.
+// "Style resources have not been loaded." (code 0) while there is none. Indices come from
+// styled text and element nodes too: one out of range gives no icon, bitmap, font or cursor
+// (null), metric 0 or transparent black.
 //
 // Threads: the GUI thread only.
 

@@ -6,6 +6,7 @@
 #include "graphics/fonts/FontLibrary.h"
 #include "io/BindCompressionStreams.h"
 #include "io/YMemoryResourceLibrary.h"
+#include "controls/YControl.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/StyleResourceSet.h"
 #include "styles/YTexturedStyles.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
@@ -161,6 +163,33 @@ TEST_F(BuiltInStyleClassTest, TheBuiltInStyleAnswersEveryIconAndCursor)
     }
     EXPECT_EQ(BuiltInCursors[14].image.bytes, BuiltInCursors[15].image.bytes);
     EXPECT_EQ(BuiltInCursors[14].image.size, BuiltInCursors[15].image.size);
+}
+
+// Icon and bitmap numbers come from styled text, cursor codes and colour indices from controls:
+// one out of range gets nothing instead of reading past the style's tables.
+TEST_F(BuiltInStyleClassTest, IndicesOutOfRangeGetNothing)
+{
+    YTexturedStyles style;
+    style.ReadDefinition(nullptr);
+    YControl control(nullptr, YString("c"));
+    for (int32_t index : {-1, INT32_MIN, 500, INT32_MAX}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(style.GetStdIcon(index, nullptr, 1), nullptr);
+        EXPECT_EQ(style.GetStdBitmap(index, nullptr, 1), nullptr);
+        EXPECT_EQ(style.GetFont(index, &control, 1), nullptr);
+        EXPECT_EQ(style.GetCursor(index, nullptr), nullptr);
+        EXPECT_EQ(style.GetMetric(index), 0);
+        EXPECT_EQ(style.GetColor(index, &control, 1), 0u);
+    }
+    // Just past each table.
+    EXPECT_EQ(style.GetStdIcon(StdIconCount, nullptr, 1), nullptr);
+    EXPECT_EQ(style.GetStdBitmap(StdBitmapCount, nullptr, 1), nullptr);
+    EXPECT_EQ(style.GetFont(StyleFontCount, &control, 1), nullptr);
+    EXPECT_EQ(style.GetCursor(StyleCursorCount, nullptr), nullptr);
+    EXPECT_EQ(style.GetMetric(StyleMetricCount), 0);
+    EXPECT_EQ(style.GetColor(StyleColorCount, nullptr, 1), 0u);
+    EXPECT_NE(style.GetStdIcon(StdIconCount - 1, nullptr, 1), nullptr);
+    EXPECT_NE(style.GetColor(StyleColorCount - 1, &control, 1), 0u);
 }
 
 }  // namespace
