@@ -61,9 +61,11 @@ set(styles_contrast_package "${CMAKE_BINARY_DIR}/styles/testdata/Contrast.ystyle
 quarrio_style_package("${styles_contrast_package}" "${CMAKE_SOURCE_DIR}/styles/testdata/contrast")
 add_custom_target(contrast_style_package ALL DEPENDS "${styles_contrast_package}")
 
-# The tool's tests compare a second run with these outputs.
+# The tool's tests compare a second run with these outputs, and read the knob strips of the
+# packages with the style's own layer reader.
 if(TARGET stylegen_tests)
   add_dependencies(stylegen_tests ${name} contrast_style_package)
+  target_link_libraries(stylegen_tests PRIVATE ${name})
   target_compile_definitions(stylegen_tests PRIVATE QUARRIO_DEJAVU_SANS="${QUARRIO_DEJAVU_SANS}"
     QUARRIO_DEJAVU_SANS_BOLD="${QUARRIO_DEJAVU_SANS_BOLD}" QUARRIO_DEJAVU_COPYRIGHT="${QUARRIO_DEJAVU_COPYRIGHT}")
 endif()

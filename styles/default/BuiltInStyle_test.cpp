@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,15 @@ std::vector<std::string> ArtIds(const std::string& folder)
 }
 
 // A package holds its definition, every top-level art file of its folder as a compressed
-// resource, and the two fonts and their licence unmodified.
-void ExpectPackage(YMemoryResourceLibrary& package, const std::string& folder)
+// resource (and the alpha planes of its knob strips of mode 2 beside them), and the two fonts
+// and their licence unmodified.
+void ExpectPackage(YMemoryResourceLibrary& package, const std::string& folder,
+                   const std::vector<std::string>& alphaPlanes = {})
 {
     EXPECT_NE(package.FindSubItem(YString("fonts")), nullptr);
-    const std::vector<std::string> ids = ArtIds(folder + "/art");
+    std::vector<std::string> ids = ArtIds(folder + "/art");
     EXPECT_FALSE(ids.empty());
+    ids.insert(ids.end(), alphaPlanes.begin(), alphaPlanes.end());
     for (const std::string& id : ids) {
         ASSERT_TRUE(package.Contains(YString::FromLatin1(id.c_str()))) << id;
         EXPECT_TRUE(package.Find(YString::FromLatin1(id.c_str())).IsCompressed()) << id;
@@ -97,7 +101,7 @@ TEST(BuiltInStyleTest, TheSecondPackageIsInTheBuildTree)
     BindCompressionStreams();
     YMemoryResourceLibrary package;
     package.LoadFile(YString(QUARRIO_BINARY_DIR "/styles/testdata/Contrast.ystyle18"));
-    ExpectPackage(package, QUARRIO_SOURCE_DIR "/styles/testdata/contrast");
+    ExpectPackage(package, QUARRIO_SOURCE_DIR "/styles/testdata/contrast", {"knobfacealpha"});
     EXPECT_EQ(package.GetAttributeText("InvertColors").ToUTF8StdString(), "1");
 }
 
@@ -190,6 +194,41 @@ TEST_F(BuiltInStyleClassTest, IndicesOutOfRangeGetNothing)
     EXPECT_EQ(style.GetColor(StyleColorCount, nullptr, 1), 0u);
     EXPECT_NE(style.GetStdIcon(StdIconCount - 1, nullptr, 1), nullptr);
     EXPECT_NE(style.GetColor(StyleColorCount - 1, &control, 1), 0u);
+}
+
+// Both packages read whole, knobs included: the knob face is a strip of square frames whose
+// coding the layer reader undid, so every frame is clear in its corners and opaque in its middle
+// (coded bytes read as they are would give neither).
+TEST_F(BuiltInStyleClassTest, BothPackagesReadTheirKnobFaceStrips)
+{
+    const struct {
+        const char* name;
+        int32_t frames;
+    } packages[] = {{"default", 33}, {"Contrast", 17}};
+    for (const auto& source : packages) {
+        SCOPED_TRACE(source.name);
+        YTexturedStyles style;
+        if (source.name != std::string("default")) {
+            auto contrast = std::make_unique<YMemoryResourceLibrary>();
+            contrast->LoadFile(YString::FromLatin1(styletest::ContrastPackagePath().c_str()));
+            style.SetPackage(std::move(contrast));
+        }
+        ASSERT_NO_THROW(style.ReadDefinition(nullptr));
+        const LayerArray& layers = style.knob.image.images[StateNormal].layers;
+        ASSERT_EQ(layers.size(), 1u);
+        const YBitmap& face = layers[0]->bitmap;
+        const int32_t side = face.width;
+        ASSERT_GT(side, 8);
+        ASSERT_EQ(face.height, side * source.frames);
+        for (int32_t frame = 0; frame < source.frames; ++frame) {
+            const YColor* middle = face.Row(frame * side + side / 2);
+            EXPECT_EQ(ColorAlpha(middle[side / 2]), 255) << "frame " << frame;
+            for (const int32_t y : {frame * side, frame * side + side - 1}) {
+                EXPECT_EQ(ColorAlpha(face.Row(y)[0]), 0) << "frame " << frame;
+                EXPECT_EQ(ColorAlpha(face.Row(y)[side - 1]), 0) << "frame " << frame;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -357,6 +357,13 @@ ArtDocument ReadArt(YElement& root, const std::string& source)
         document.kind = ArtKind::Image;
     else
         Fail(attributes.Name("kind") + ": \"" + kind + "\" is neither mask nor image");
+    if (attributes.Has("knobcompression")) {
+        document.knobCompression = attributes.Integer("knobcompression", 0, 2);
+        // The style takes a frame to be as tall as the strip is wide.
+        if (document.knobCompression != 0 &&
+            (document.kind != ArtKind::Image || document.frames < 2 || document.width != document.height))
+            Fail(attributes.Name("knobcompression") + ": only an image of two or more square frames is a knob strip");
+    }
     attributes.CheckAllUsed();
     int32_t index = 0;
     for (const YElement* child = root.firstChild; child != nullptr; child = child->nextSibling) {

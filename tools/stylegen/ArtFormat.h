@@ -2,6 +2,7 @@
 // The art format of the style's images: one XML document per image, read by the element reader.
 //
 //     <art width="32" height="32" kind="mask">          kind: mask | image; frames="n" for a strip
+//                                                       knobcompression="1|2": a coded knob strip
 //       <rect x="4" y="6" w="24" h="20" corner="3" cornertype="round" fill="FFFFFFFF"/>
 //       <circle cx="16" cy="16" r="9" outline="FFFFFFFF" line="2.5"/>
 //       <ellipse cx="16" cy="16" rx="9" ry="6" gradient="0,0,0,32,FFFFFFFF,00000000"/>
@@ -21,6 +22,11 @@
 // - An arc runs counter-clockwise on screen from the direction of (x0, y0) to that of (x1, y1),
 //   seen from the centre: a band of width `line` with `outline`, the pie sector with `fill`.
 // - A shape with a width, height or radius below 0 draws nothing.
+// - `knobcompression` (an image of square frames, at least two) makes the package hold the strip
+//   in the form a style layer with the same "knobcompression" undoes: 1 every frame below the
+//   first coded against the frame above it, all four bytes; 2 the colours as drawn and the alpha
+//   plane as the resource "<id>alpha", every frame below the first coded against the first
+//   (PackageWriter.h). The number must equal the definition's, which the tool does not check.
 // Errors are YExceptions whose message names the file and what is wrong with it.
 
 #include "core/YString.h"
@@ -94,6 +100,8 @@ struct ArtDocument {
     int32_t height = 0;
     int32_t frames = 1;
     ArtKind kind = ArtKind::Mask;
+    // 0 plain; 1 or 2 the knob strip coding (the package form only).
+    int32_t knobCompression = 0;
     std::vector<ArtShape> shapes;
 };
 

@@ -89,6 +89,11 @@ TEST(ArtFormatTest, BadDocumentsAreRefusedWithTheirReason)
         {"<art width=\"0\" height=\"4\" kind=\"mask\"/>", "not a whole number"},
         {"<art width=\"4\" height=\"4\" kind=\"mask\" frames=\"300\"/>", "not a whole number"},
         {"<art width=\"4\" height=\"4\" kind=\"mask\"><square x=\"1\"/></art>", "unknown shape \"square\""},
+        // Knob strip coding: square frames of an image, two or more, mode 0 to 2.
+        {"<art width=\"4\" height=\"4\" frames=\"3\" kind=\"mask\" knobcompression=\"1\"/>", "knob strip"},
+        {"<art width=\"4\" height=\"4\" kind=\"image\" knobcompression=\"1\"/>", "knob strip"},
+        {"<art width=\"4\" height=\"2\" frames=\"3\" kind=\"image\" knobcompression=\"2\"/>", "knob strip"},
+        {"<art width=\"4\" height=\"4\" frames=\"3\" kind=\"image\" knobcompression=\"3\"/>", "from 0 to 2"},
         {"<art width=\"4\" height=\"4\" kind=\"mask\"><rect x=\"1\" y=\"1\" w=\"1\" h=\"1\" colour=\"FFFFFFFF\" "
          "fill=\"FFFFFFFF\"/></art>",
          "unknown attribute \"colour\""},
@@ -141,6 +146,10 @@ TEST(ArtFormatTest, ReadsEveryShapeWithItsDefaults)
                     "test");
     EXPECT_EQ(document.frames, 33);
     EXPECT_EQ(document.kind, ArtKind::Image);
+    EXPECT_EQ(document.knobCompression, 0);
+    EXPECT_EQ(ReadArtText("<art width=\"4\" height=\"4\" frames=\"2\" kind=\"image\" knobcompression=\"2\"/>", "test")
+                  .knobCompression,
+              2);
     ASSERT_EQ(document.shapes.size(), 6u);
     EXPECT_EQ(document.shapes[0].cornerType, CornerType::Cut);
     EXPECT_EQ(document.shapes[1].line.At(0, 1), 160);

@@ -64,6 +64,28 @@ std::string Deflate(const std::string& bytes)
     return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetLength()));
 }
 
+void EncodeFrameDifferences(RgbaImage& image, int32_t frameRows)
+{
+    const size_t frameBytes = size_t(frameRows) * size_t(image.width) * 4;
+    if (frameRows < 1 || frameBytes >= image.pixels.size())
+        return;
+    // From the bottom up, so that every byte is coded against the byte as drawn.
+    for (size_t i = image.pixels.size(); i-- > frameBytes;)
+        image.pixels[i] = uint8_t(image.pixels[i] - image.pixels[i - frameBytes] + 128);
+}
+
+std::string FrameDifferenceAlphaPlane(const RgbaImage& image, int32_t frameRows)
+{
+    const std::vector<uint8_t> alpha = AlphaChannel(image);
+    const size_t framePixels = size_t(frameRows) * size_t(image.width);
+    std::string plane(alpha.begin(), alpha.end());
+    if (frameRows < 1 || framePixels >= alpha.size())
+        return plane;
+    for (size_t j = framePixels; j < alpha.size(); ++j)
+        plane[j] = char(uint8_t(alpha[j] - alpha[j % framePixels] + 128));
+    return plane;
+}
+
 std::string RenderArtStream(const ArtDocument& document, int32_t frameWidth, int32_t frameHeight)
 {
     const RgbaImage image = RenderArt(document, frameWidth, frameHeight);

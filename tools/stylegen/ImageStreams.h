@@ -19,8 +19,17 @@ std::string TgaStream(const RgbaImage& image);
 // One zlib stream at the best compression.
 std::string Deflate(const std::string& bytes);
 
+// The knob strip codings (frames of frameRows rows stacked; the first frame stays as drawn):
+// each byte below the first frame becomes (byte - the byte frameRows rows above + 128) mod 256,
+// all four of every pixel; undone from the top down, each row with the decoded row above.
+void EncodeFrameDifferences(RgbaImage& image, int32_t frameRows);
+// The alpha plane (one byte a pixel, rows from the top) with each byte below the first frame
+// stored as (alpha - the alpha at the same place of the first frame + 128) mod 256: every frame
+// is coded against the first, the way the style's banded alpha planes are undone.
+std::string FrameDifferenceAlphaPlane(const RgbaImage& image, int32_t frameRows);
+
 // The document rendered (each frame frameWidth x frameHeight) in its kind's form: a mask stream
-// for "mask", a TGA image for "image".
+// for "mask", a TGA image for "image"; a knob strip as drawn (the package codes it).
 std::string RenderArtStream(const ArtDocument& document, int32_t frameWidth, int32_t frameHeight);
 
 // Whole files; errors name the path.

@@ -1,6 +1,6 @@
 // stylegen: makes the style packages and the program's built-in style data from their sources.
 //
-//   stylegen render ART OUTPUT [WIDTH HEIGHT]    one image: a mask stream or a TGA image
+//   stylegen render ART OUTPUT [WIDTH HEIGHT]    one image: a mask stream or a TGA image (as drawn)
 //   stylegen package --definition XML --art FOLDER [--resource ID=FILE]... --output PACKAGE
 //   stylegen embed --resource ID=FILE --output SOURCE.cpp
 //   stylegen icons FOLDER SOURCE.cpp

@@ -59,6 +59,21 @@ std::string Trimmed(const std::string& line)
 
 }  // namespace
 
+std::vector<NamedBytes> ArtPackageResources(const ArtDocument& document, const std::string& id)
+{
+    if (document.knobCompression == 0)
+        return {NamedBytes{id, RenderArtStream(document, document.width, document.height)}};
+    RgbaImage strip = RenderArt(document, document.width, document.height);
+    // A frame is as tall as the strip is wide (ReadArt admits square frames only).
+    const int32_t frameRows = strip.width;
+    if (document.knobCompression == 1) {
+        EncodeFrameDifferences(strip, frameRows);
+        return {NamedBytes{id, TgaStream(strip)}};
+    }
+    std::string alpha = FrameDifferenceAlphaPlane(strip, frameRows);
+    return {NamedBytes{id, TgaStream(strip)}, NamedBytes{id + "alpha", std::move(alpha)}};
+}
+
 std::vector<NamedBytes> ArtResources(const std::string& artFolder)
 {
     std::vector<std::filesystem::path> files;
@@ -72,9 +87,8 @@ std::vector<NamedBytes> ArtResources(const std::string& artFolder)
     std::sort(files.begin(), files.end());
     std::vector<NamedBytes> resources;
     for (const auto& file : files) {
-        const ArtDocument document = ReadArtFile(file.string());
-        resources.push_back(
-            NamedBytes{file.stem().string(), RenderArtStream(document, document.width, document.height)});
+        for (NamedBytes& resource : ArtPackageResources(ReadArtFile(file.string()), file.stem().string()))
+            resources.push_back(std::move(resource));
     }
     return resources;
 }
@@ -103,6 +117,8 @@ std::string BuildPackage(const YElement& definition, std::vector<NamedBytes> res
     YElement* list = package.AddChild(YString("resources"));
     std::string data;
     for (const NamedBytes& resource : resources) {
+        // Always one zlib stream: the style reads a knob strip's alpha plane by inflating the
+        // stored bytes of its resource.
         const std::string stored = Deflate(resource.bytes);
         YElement* element = list->AddChild(YString("resource"));
         element->SetAttribute("id", DecodeUTF8(resource.id));

@@ -14,6 +14,8 @@ class YElement;
 
 namespace stylegen {
 
+struct ArtDocument;
+
 struct NamedBytes {
     std::string id;
     std::string bytes;
@@ -31,7 +33,12 @@ struct HotSpot {
 };
 extern const HotSpot CursorHotSpots[CursorCount];
 
-// Every "*.xml" directly in the folder rendered at its canvas size, the id being the file name
+// The package resources of one art document at its canvas size: the resource `id` (a mask
+// stream or a TGA image; a knob strip coded as its knobcompression says) and, for
+// knobcompression 2, the coded alpha plane as "<id>alpha". The style inflates that resource's
+// stored bytes itself, so it relies on BuildPackage storing every resource as a zlib stream.
+std::vector<NamedBytes> ArtPackageResources(const ArtDocument& document, const std::string& id);
+// The package resources of every "*.xml" directly in the folder, the id being the file name
 // without ".xml" (sub-folders are not resources).
 std::vector<NamedBytes> ArtResources(const std::string& artFolder);
 // The package in stream form. The definition must not hold "resources" of its own; ids must be
