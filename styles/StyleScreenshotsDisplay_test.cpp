@@ -33,7 +33,6 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/X11WindowSystem.h"
 #include "io/BindCompressionStreams.h"
-#include "io/YMemoryResourceLibrary.h"
 #include "platform/X11Display.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
@@ -313,19 +312,10 @@ protected:
         style->ReadDefinition(module.get());
     }
 
-    // The Contrast package in the styles folder. Its knob face names an alpha-plane resource
-    // that the package does not carry yet; while it is missing the knob record goes, which the
-    // window does not paint.
+    // The Contrast package in the styles folder, as the build made it.
     void WriteContrastPackage()
     {
-        YMemoryResourceLibrary contrast;
-        contrast.LoadFile(PathFromSystem(styletest::ContrastPackagePath()));
-        if (!contrast.Contains(YString("knobfacealpha")))
-            contrast.RemoveSubItemsNamed(YString("knob"));
-        YMemoryStream bytes;
-        contrast.SaveToStream(bytes);
-        stylesFolder.Write("Contrast.ystyle18",
-                           std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength())));
+        stylesFolder.Write("Contrast.ystyle18", testsupport::ReadFileBytes(styletest::ContrastPackagePath()));
     }
 
     // The window of base controls, shown, and the paint that follows done.

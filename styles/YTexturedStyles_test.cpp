@@ -341,10 +341,6 @@ TEST_F(NoSystemFontsTest, TheBuiltInAndTheSecondPackageUseTheirEmbeddedFonts)
     // The Contrast package's faces name "DejaVu Serif", which is not installed here.
     auto contrast = std::make_unique<YMemoryResourceLibrary>();
     contrast->LoadFile(YString(QUARRIO_BINARY_DIR "/styles/testdata/Contrast.ystyle18"));
-    // Its knob face names an alpha-plane resource that the package does not carry yet; the fonts
-    // are what this test is about.
-    if (!contrast->Contains(YString("knobfacealpha")))
-        contrast->RemoveSubItemsNamed(YString("knob"));
 
     for (auto* package : {&builtIn, &contrast}) {
         YTexturedStyles style;
