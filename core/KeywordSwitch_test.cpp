@@ -133,6 +133,7 @@ TEST(KeywordSwitchTest, ProgramTables)
         TABLE(ImageFillKeywords, ImageFillNames, 5, 3),
         TABLE(InversionKeywords, InversionNames, 4, 1),
         TABLE(StyleMetricKeywords, StyleMetricNames, 50, 10),
+        TABLE(BlendModeKeywords, BlendModeNames, 27, 0),
     };
 #undef TABLE
     for (const Table& t : tables) {
@@ -206,6 +207,13 @@ TEST(KeywordSwitchTest, NameListEdgeCases)
         {FIND(ImageFillKeywords), "Pattern", 3},
         {FIND(ImageFillKeywords), "HPattern", 1},
         {FIND(InversionKeywords), "by the parent", 2},
+        {FIND(BlendModeKeywords), "alphablend", 1},
+        {FIND(BlendModeKeywords), "DARKENBYCONTRAST", 26},
+        {FIND(BlendModeKeywords), "None", 0},
+        {FIND(BlendModeKeywords), "", -1},
+        {FIND(BlendModeKeywords), "Alpha", -1},
+        {FIND(BlendModeKeywords), "copy", 12},
+        {FIND(BlendModeKeywords), "CopyS", 10},
     };
 #undef FIND
     for (const auto& c : cases)

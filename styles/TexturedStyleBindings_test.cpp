@@ -167,6 +167,28 @@ TEST_F(TexturedStyleGuiTest, WithoutAnyStyleTheGuiCannotStart)
                                                  "the software."});
 }
 
+std::vector<std::string> shownBoxes;
+void RecordBox(const YString& text)
+{
+    shownBoxes.push_back(text.ToUTF8StdString());
+}
+
+// The GUI start with the hook bound and no style anywhere: the user is told why.
+TEST_F(TexturedStyleGuiTest, TheGuiStartShowsWhyNoStyleCouldBeMade)
+{
+    StopGui();
+    shownBoxes.clear();
+    BindFatalMessageBox(&RecordBox);
+    EXPECT_THROW(StartGui(96.0), YException);
+    BindFatalMessageBox(nullptr);
+    EXPECT_EQ(shownBoxes,
+              std::vector<std::string>{"Could not initialize the GUI subsystem.\n\nError: No style couldn't "
+                                       "be created. Ensure you have any fonts installed in your operating "
+                                       "system. Consider reinstalling the software and/or operating "
+                                       "system."});
+    EXPECT_EQ(module->style, nullptr);
+}
+
 TEST_F(TexturedStyleGuiTest, ACorruptPackageLoadedOverAndOverLeavesNoDescriptorOpen)
 {
     WriteStyle("Zazi.ystyle");

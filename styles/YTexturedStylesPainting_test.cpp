@@ -223,6 +223,58 @@ TEST_F(PaintingTest, InversionFromTheBackground)
     EXPECT_TRUE(strip.InvertedContent);
 }
 
+// A pressed control of a type with "invertclicked" swaps its colour set; the flag counts only
+// while pressed and only for its own type.
+TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
+{
+    Child(Child(package.root, "button"), "image").SetAttribute("invertclicked", 1);
+    Read();
+    YControl& button = Control(8);
+    YControl& panel = Control(4);
+    const uint8_t E = StyleDrawEnabled, EP = StyleDrawEnabled | StyleDrawPressed;
+    const struct {
+        YControl* control;
+        bool invertedContent;
+        uint8_t state;
+        bool inverted;
+    } cases[] = {
+        {&button, false, E, false}, {&button, false, EP, true}, {&button, true, E, true},
+        {&button, true, EP, false}, {&panel, false, EP, false}, {&panel, true, EP, true},
+    };
+    ASSERT_NE(style.resources.colors[2], style.resources.colors[7]);
+    for (const auto& c : cases) {
+        c.control->InvertedContent = c.invertedContent;
+        EXPECT_EQ(style.IsInverted(c.control, c.state), c.inverted)
+            << c.control->ControlType << " " << c.invertedContent << " " << int(c.state);
+        EXPECT_EQ(style.GetColor(2, c.control, c.state), style.resources.colors[c.inverted ? 7 : 2]);
+    }
+}
+
+// A font gives upper-case text only when the style enables it and the asking control (if any)
+// wants it; the flag is the latest request's.
+TEST_F(PaintingTest, FontsAreUpperCaseWhenTheStyleAndTheControlAgree)
+{
+    Read();
+    YControl& plain = Control(7);
+    YControl& lower = Control(7);
+    lower.Flags.Set(ControlFlag::UpperCaseText, false);
+    const struct {
+        bool enabled;
+        YControl* control;
+        bool upperCase;
+    } cases[] = {
+        {true, nullptr, true},   {true, &plain, true},   {true, &lower, false},
+        {false, nullptr, false}, {false, &plain, false}, {true, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        style.resources.enableUpperCase = c.enabled;
+        YFont* font = style.GetFont(1, c.control, StyleDrawEnabled);
+        ASSERT_EQ(font, &style.resources.fonts[1]);
+        EXPECT_EQ(font->upperCase, c.upperCase) << c.enabled << " " << (c.control == &lower);
+    }
+    EXPECT_EQ(style.GetFont(8, nullptr, 0), nullptr);
+}
+
 TEST_F(PaintingTest, KnobsTakeTheInversionOfTheirPanelsVariant)
 {
     YElement& knob = Child(package.root, "knob");

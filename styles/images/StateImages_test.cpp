@@ -114,6 +114,19 @@ TEST(ImageRecordPaintTest, FirstFittingLayerInDocumentOrder)
     PaintImageRecord(record, 0, drawer, YRect{0, 0, 38, 9}, 255, LayerDrawing::Layout);
     ASSERT_FALSE(Draws(drawer).empty());
     EXPECT_EQ(Draws(drawer)[0].object, narrow);
+
+    // The other order: the layer of minimum 0 comes first and serves every rectangle.
+    auto reversed = MakeElement("normal", {});
+    AddImage(*reversed, {{"id", "b"}, {"minw", "0"}});
+    AddImage(*reversed, {{"id", "a"}, {"minw", "40"}});
+    ImageRecord first;
+    ReadImageRecord(first, *reversed, style, ImageRecord{}, ResampleOversampled);
+    for (int32_t right : {0, 38, 39, 400}) {
+        drawer.calls.clear();
+        PaintImageRecord(first, 0, drawer, YRect{0, 0, right, 9}, 255, LayerDrawing::Layout);
+        ASSERT_FALSE(Draws(drawer).empty()) << right;
+        EXPECT_EQ(Draws(drawer)[0].object, &first.layers[0]->bitmap) << right;
+    }
 }
 
 TEST(ImageRecordPaintTest, FrameStripsAndTheirBadNumbers)
