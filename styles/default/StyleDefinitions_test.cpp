@@ -3,8 +3,10 @@
 // file, the textured style reads every record at the scales the screenshots use with the
 // fallbacks each definition means, and the default style's text stays readable on each of its
 // opaque surfaces, with and without colour inversion.
+#include "controls/YControl.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/fonts/FontTestHelpers.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "styles/StyleResources.h"
 #include "styles/StyleSettings.h"
 #include "styles/TexturedStyleTestHelpers.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -332,6 +336,49 @@ TEST_F(StyleDefinitionReadTest, TheStyleReadsEveryRecordAtBothScreenshotScales)
             EXPECT_EQ(style.hScrollBar.barSize, ScaleLength(scale, bar));
             EXPECT_EQ(style.checkIconOn.width, ScaleLength(scale, 16));
         }
+    }
+}
+
+// The pixels of every control type, enabled and disabled, with a normal caption, painted by the
+// style as it stands.
+std::vector<YColor> PaintEveryType(YTexturedStyles& style)
+{
+    YControl window(nullptr, YString("window"));
+    window.SetWindowStyle(&style);
+    window.Size = YPoint{64, 48};
+    YControl control(&window, YString("control"));
+    control.Size = YPoint{64, 48};
+    control.CaptionType = 2;
+    std::vector<YColor> pixels;
+    for (int32_t type = 0; type < 25; ++type) {
+        for (const bool enabled : {true, false}) {
+            control.ControlType = type;
+            control.Flags.Set(ControlFlag::Enabled, enabled);
+            YBitmap target(64, 48);
+            target.Fill(0);
+            YDrawerToYBitmap drawer(&target);
+            style.UpdateInversion(&control);
+            style.PaintControl(&control, drawer);
+            pixels.insert(pixels.end(), target.pixels, target.pixels + 64 * 48);
+            pixels.push_back(control.InvertedContent ? 1u : 0u);
+        }
+    }
+    return pixels;
+}
+
+// Reading the same package again gives the same records and tables: every control paints the
+// same pixels and takes the same inversion.
+TEST_F(StyleDefinitionReadTest, ReadingThePackageAgainPaintsEveryControlTheSame)
+{
+    for (const StylePackageSource& source : Packages) {
+        SCOPED_TRACE(source.name);
+        YTexturedStyles style;
+        style.SetPackage(BuildPackage(source, 1.0));
+        style.ReadDefinition(nullptr);
+        const std::vector<YColor> first = PaintEveryType(style);
+        EXPECT_NE(std::count(first.begin(), first.end(), 0u), std::ptrdiff_t(first.size())) << "something is painted";
+        style.ReadDefinition(nullptr);
+        EXPECT_TRUE(PaintEveryType(style) == first);
     }
 }
 

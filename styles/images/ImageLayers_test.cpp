@@ -147,6 +147,14 @@ TEST(ReadLayerTest, FilterNumbersThatAreNotNumbersAreClamped)
         }
         EXPECT_EQ(ColorAlpha(f.layer.bitmap.At(1, 1)), 0xFF);
     }
+
+    // "changesaturation" 0.9 adds nothing (it truncates to 0) but still runs the conversion.
+    LayerFixture f;
+    f.style.bitmaps["b"] = Solid(2, 2, 0xFF40C07F);
+    f.Read({{"id", "b"}, {"changesaturation", "0.9"}});
+    YBitmap converted = Solid(2, 2, 0xFF40C07F);
+    converted.ChangeSaturation(0, 1.0f);
+    EXPECT_EQ(f.layer.bitmap.At(1, 1), converted.At(1, 1));
 }
 
 TEST(ReadLayerTest, MainColourTintsTheBitmap)
