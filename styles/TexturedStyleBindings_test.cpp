@@ -5,6 +5,7 @@
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
 #include "core/YException.h"
+#include "core/YFile.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "gui/GuiHooks.h"
 #include "gui/WindowSystem.h"
@@ -165,6 +166,35 @@ TEST_F(TexturedStyleGuiTest, WithoutAnyStyleTheGuiCannotStart)
     EXPECT_TRUE(GetGuiObject()->GetSharedStyles().empty());
     EXPECT_EQ(logLines, std::vector<std::string>{"No style could be loaded: No styles are available. Please reinstall "
                                                  "the software."});
+}
+
+// The styles folder of a style with a module: the machine-wide one, made when missing; the
+// per-user one when the machine-wide one cannot be made; the program's folder when neither can.
+TEST_F(TexturedStyleGuiTest, TheStylesFolderIsMadeInTheFirstDataFolderThatTakesIt)
+{
+    temp.Write("blocked", "a file where a folder would go");
+    temp.Write("bin/CorvantaManager", "");
+    module->executablePath = FromUtf8(temp / "bin/CorvantaManager");
+    const std::string blocked = temp / "blocked/data";
+    const struct {
+        const char* title;
+        std::string machine, user, expected;
+    } cases[] = {
+        {"machine-wide", temp / "fresh-machine", temp / "user", temp / "fresh-machine/YTexturedStyles"},
+        {"per-user", blocked, temp / "fresh-user", temp / "fresh-user/YTexturedStyles"},
+        {"program folder", blocked, blocked, temp / "bin"},
+    };
+    for (const auto& c : cases) {
+        GetSpecialFolderTable().SetPath(SpecialFolderData, FromUtf8(c.machine));
+        GetSpecialFolderTable().SetPath(SpecialFolderUserData, FromUtf8(c.user));
+        YTexturedStyles style;
+        style.ownerModule = module.get();
+        EXPECT_EQ(style.GetStylesFolder().ToUTF8StdString(), c.expected) << c.title;
+        EXPECT_TRUE(YFile::FolderExists(FromUtf8(c.expected))) << c.title;
+        style.stylesFolder = YString("/explicit");
+        EXPECT_EQ(style.GetStylesFolder().ToUTF8StdString(), "/explicit") << c.title;
+    }
+    GetSpecialFolderTable().SetPath(SpecialFolderUserData, FromUtf8(temp / "user"));
 }
 
 std::vector<std::string> shownBoxes;

@@ -3,6 +3,8 @@
 #include "controls/ControlFlags.h"
 #include "controls/YControl.h"
 #include "core/YException.h"
+#include "core/Paths.h"
+#include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "gui/WindowSystem.h"
 #include "io/ApplicationResourceLibrary.h"
@@ -114,6 +116,20 @@ YMemoryResourceLibrary& YTexturedStylesBase::GetPackage()
     if (package == nullptr)
         ThrowException(YString("Style resources have not been loaded."));
     return *package;
+}
+
+YString YTexturedStylesBase::GetStylesFolder()
+{
+    if (!stylesFolder.IsEmpty() || ownerModule == nullptr)
+        return YStyles::GetStylesFolder();
+    const YString name("YTexturedStyles");
+    YString folder = ownerModule->GetDataPath_Global(name);
+    if (YFile::FolderExists(folder))
+        return folder;
+    folder = ownerModule->GetDataPath_User(name, false);
+    if (YFile::FolderExists(folder))
+        return folder;
+    return GetFolderPart(ownerModule->executablePath);
 }
 
 void YTexturedStylesBase::GetStyleNames(YStringArray& names)

@@ -64,6 +64,11 @@ public:
     void SetPackage(std::unique_ptr<YMemoryResourceLibrary> library) override;
     // Writes the package in its stream form.
     void SavePackage(YStream& stream) override;
+    // The explicit styles folder when set; otherwise, for a style with an owner module, the
+    // "YTexturedStyles" folder of the module's machine-wide data folder (made when it can be),
+    // then of its per-user data folder (made when missing), else the program's folder. Without
+    // an owner module the interface's answer.
+    YString GetStylesFolder() override;
     // The names of the styles folder's packages, sorted without case, each once.
     void GetStyleNames(YStringArray& names) override;
     // Applies the settings to the package's definition root (ApplySettingsToPackage); the parsed
