@@ -196,6 +196,11 @@ void YWindows::SetWaitCursor()
             foreground->UpdateHover();
 }
 
+double YWindows::GetBaseScale() const
+{
+    return windowSystem != nullptr ? windowSystem->GetWindowScale(nullptr) : 1.0;
+}
+
 void YWindows::SetWindowSystem(std::unique_ptr<YWindowSystem> given)
 {
     if (windowSystem != nullptr)

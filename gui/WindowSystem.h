@@ -49,6 +49,9 @@ public:
     // Init throws, it is deleted, both references are cleared and the exception goes on.
     void SetWindowSystem(std::unique_ptr<YWindowSystem> given);
     YWindowSystem* GetWindowSystem() const { return windowSystem.get(); }
+    // The module scale: the window system's scale for no window in particular (1 without a
+    // window system). Styles multiply it into their metric scale.
+    double GetBaseScale() const;
 
     // Writes "GPU.xml" (SaveGpuSettingsFile, GuiSettings.h: with a value given, "Enable" is
     // written from it) and restarts the event timer with the current "FPS". A failed write is

@@ -259,6 +259,7 @@ TEST_F(TexturedStyleGuiTest, DerivedStylesServeOtherDisplayScalesAndAreShared)
         near.reset();
         StopGui();
         StartGui(144.0);
+        EXPECT_EQ(GetGuiObject()->GetBaseScale(), 1.5);
         style.ownerModule = nullptr;
         auto first = NewWindow("first", {200, 100});
         auto second = NewWindow("second", {200, 100});

@@ -37,7 +37,8 @@ const BuiltInStyleTables& GetBuiltInStyleTables()
 
 double GetModuleScale()
 {
-    return GetWindowDisplayScale(nullptr);
+    YWindows* windows = GetGuiObject();
+    return windows != nullptr ? windows->GetBaseScale() : 1.0;
 }
 
 double GetWindowDisplayScale(YControl* window)

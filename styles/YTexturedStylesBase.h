@@ -184,8 +184,7 @@ protected:
     bool packageFixed = false;
 };
 
-// The window system's module scale: the scale of the GUI object's window system for no window
-// in particular, 1 without one.
+// The GUI object's module scale (YWindows::GetBaseScale), 1 without a GUI object.
 double GetModuleScale();
 // The display scale of the window (the module scale without a window system or a window).
 double GetWindowDisplayScale(YControl* window);
