@@ -120,6 +120,13 @@ TEST_F(TexturedStyleTest, AHandedInPackageIsFixedAndRead)
     again.LoadPackage(saved);
     EXPECT_FALSE(again.IsPackageFixed());
     EXPECT_TRUE(again.GetPackage().Contains(YString("grayed")));
+
+    // A broken package: the reader's exception goes on and the style is left without one.
+    YMemoryStream broken;
+    broken.Write("\0\0\0\0\xff\xff\xff\x7f junk", 15);
+    broken.Seek(0, 0);
+    EXPECT_THROW(again.LoadPackage(broken), YException);
+    EXPECT_FALSE(again.HasPackage());
 }
 
 TEST_F(TexturedStyleTest, ADefinitionWithoutControlCheckBoxFails)
