@@ -123,7 +123,8 @@ TEST_F(TexturedStyleTest, AHandedInPackageIsFixedAndRead)
 
     // A broken package: the reader's exception goes on and the style is left without one.
     YMemoryStream broken;
-    broken.Write("\0\0\0\0\xff\xff\xff\x7f junk", 15);
+    const std::string junk("\0\0\0\0\xff\xff\xff\x7f junk", 13);
+    broken.Write(junk.data(), int64_t(junk.size()));
     broken.Seek(0, 0);
     EXPECT_THROW(again.LoadPackage(broken), YException);
     EXPECT_FALSE(again.HasPackage());
