@@ -307,6 +307,51 @@ TEST_F(TexturedStyleTest, OptionalElementsFallBackAndReadingTwiceGivesTheSameTab
     EXPECT_EQ(first, second);
 }
 
+// The control type table: each type's set gives the borders, offsets, invert flag and default
+// layout borders; the check box's content starts right of its mark; a tracker with a value
+// button takes it as its background; window and menu keep no default layout borders.
+TEST_F(TexturedStyleTest, TheControlTypeTableTakesEachTypesSet)
+{
+    auto set = [this](const char* element, const char* child) -> YElement& {
+        YElement* parent = fixture.root.GetOrAddSubItem(YString::FromLatin1(element));
+        return child == nullptr ? *parent : *parent->GetOrAddSubItem(YString::FromLatin1(child));
+    };
+    YElement& box = set("checkbox", "image");
+    box.SetAttribute("borderx", 3);
+    box.SetAttribute("contentoffsetx", 1);
+    set("checkbox", "on").GetOrAddSubItem(YString("normal"))->SetAttribute("width", 13);
+    set("checkbox", nullptr).SetAttribute("contentspace", 4);
+    YElement& button = set("button", "image");
+    button.SetAttribute("bordery", 5);
+    button.SetAttribute("contentoffsety", 2);
+    button.SetAttribute("invertclicked", 1);
+    button.SetAttribute("deflayoutborderx", 6);
+    set("window", "image").SetAttribute("deflayoutborderx", 7);
+    set("menu", "image").SetAttribute("deflayoutborderx", 7);
+    set("tracker", nullptr).SetAttribute("enablevaluebutton", 1);
+
+    YTexturedStyles style;
+    style.SetPackage(fixture.Build());
+    style.ReadDefinition(nullptr);
+    const ControlTypeStyle* table = style.controlTypeStyles;
+    EXPECT_EQ(table[10].borderX, 3 + (13 + 4 + 1) / 2);
+    EXPECT_EQ(table[10].contentOffsetX, 1 + 9);
+    EXPECT_EQ(table[10].background, &style.checkBox.image);
+    EXPECT_EQ(table[8].borderY, 5);
+    EXPECT_EQ(table[8].contentOffsetY, 2);
+    EXPECT_EQ(table[8].invertClicked, 1);
+    EXPECT_EQ(style.defaultLayoutBorders[8], (YPoint{6, 0}));
+    for (int32_t type : {2, 23})
+        EXPECT_EQ(style.defaultLayoutBorders[type], (YPoint{0, 0})) << type;
+    EXPECT_EQ(table[11].background, &style.tracker.valueButton);
+    EXPECT_EQ(table[12].background, &style.vTracker.valueButton) << "the vertical tracker read from the tracker";
+    EXPECT_EQ(table[21].background, &style.progressBar.image);
+    for (int32_t type : {0, 1, 7}) {
+        EXPECT_EQ(table[type].background, nullptr) << type;
+        EXPECT_EQ(table[type].borderX, 0) << type;
+    }
+}
+
 // No font installed at all: fontconfig reads a configuration that names no folder.
 class NoSystemFontsTest : public fonttest::FontTest {
 protected:
