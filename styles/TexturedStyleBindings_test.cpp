@@ -283,6 +283,28 @@ TEST_F(TexturedStyleGuiTest, DerivedStylesServeOtherDisplayScalesAndAreShared)
     }
 }
 
+// A derived style that cannot be made (its package is gone from the folder) leaves the style
+// answering for itself, with "Resize" put back.
+TEST_F(TexturedStyleGuiTest, ADerivedStyleThatFailsLeavesTheStyleItself)
+{
+    StopGui();
+    WriteStyle("Zazi.ystyle");
+    StartGui(96.0);
+    YTexturedStyles& style = ModuleStyle();
+    GuiStyle* kept = module->style;
+    ++kept->useCount;
+    StopGui();
+    StartGui(144.0);
+    style.ownerModule = nullptr;
+    YFile::Delete(FromUtf8(temp / "machine/YTexturedStyles/Zazi.ystyle"));
+    auto window = NewWindow("window", {200, 100});
+    EXPECT_EQ(style.GetScaledStyle(window.get()), &style);
+    EXPECT_TRUE(style.derivedStyles.empty());
+    EXPECT_EQ(style.storedSettings.GetRequiredAttribute(YKey("Resize")).ToDouble(), 1.0);
+    window.reset();
+    delete kept;
+}
+
 TEST_F(TexturedStyleGuiTest, DetachingAStyleOfTwoUsersGivesAnEqualClone)
 {
     WriteStyle("Zazi.ystyle");
