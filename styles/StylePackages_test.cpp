@@ -11,6 +11,8 @@
 
 #include <dirent.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,17 @@ TEST(StylePackagesTest, SettingsThatFailGiveWayToTheDefaultStyle)
     EXPECT_EQ(ChooseStylePackage(Folder(root), YString("Dark"), loader.load, loader.apply), YString("Zazi"));
     EXPECT_EQ(loader.loaded, (std::vector<std::string>{"dark", "zazi"}));
     EXPECT_EQ(loader.applied, 2);
+
+    // A foreign exception is reported, dropped and gives way too.
+    Loader foreign;
+    int applied = 0;
+    const std::function<void()> apply = [&applied] {
+        if (applied++ == 0)
+            throw std::runtime_error("foreign");
+    };
+    EXPECT_EQ(ChooseStylePackage(Folder(root), YString("Dark"), foreign.load, apply), YString("Zazi"));
+    EXPECT_EQ(foreign.loaded, (std::vector<std::string>{"dark", "zazi"}));
+    EXPECT_EQ(applied, 2);
 }
 
 TEST(StylePackagesTest, NoPackageAtAllFails)
