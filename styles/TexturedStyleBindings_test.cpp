@@ -272,6 +272,22 @@ TEST_F(TexturedStyleGuiTest, DerivedStylesServeOtherDisplayScalesAndAreShared)
         EXPECT_EQ(&style.derivedStyles[0]->GetPackage() == &style.GetPackage(), builtIn);
         YElement& resized = builtIn ? static_cast<YElement&>(style.GetPackage()) : style.storedSettings;
         EXPECT_EQ(resized.GetRequiredAttribute(YKey("Resize")).ToDouble(), 1.0) << "Resize is put back";
+
+        // Read again for an explicit scale: the derived styles stay; the metric scale is the
+        // module's times Resize and the size factor. Without one the derived styles go and the
+        // style takes the module's scale.
+        style.explicitScale = 1.0;
+        style.sizeFactor = 2.0;
+        style.ReadDefinition(nullptr);
+        EXPECT_EQ(style.scale, 1.0);
+        EXPECT_EQ(style.derivedStyles.size(), 1u);
+        EXPECT_DOUBLE_EQ(style.GetMetricScale(), 3.0);
+        style.explicitScale = 0.0;
+        style.sizeFactor = 1.0;
+        style.ReadDefinition(nullptr);
+        EXPECT_EQ(style.scale, 1.5);
+        EXPECT_TRUE(style.derivedStyles.empty());
+        EXPECT_EQ(style.GetScaledStyle(first.get()), &style) << "the style is now of the window's scale";
         if (builtIn) {
             // A new package takes the derived styles along: they would share the freed one.
             style.SetPackage(fixture.Build());
