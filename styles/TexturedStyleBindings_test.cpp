@@ -133,6 +133,22 @@ TEST_F(TexturedStyleGuiTest, ABrokenBuiltInStyleFallsBackToTheStoredSettingsAndT
     EXPECT_EQ(ModuleStyle().styleName.ToUTF8StdString(), "Zazi");
 }
 
+// The general settings file standing in for the module's own takes the given settings over it.
+TEST_F(TexturedStyleGuiTest, TheGivenSettingsMergeIntoTheGeneralFile)
+{
+    WriteStyle("Zazi.ystyle");
+    WriteStyle("Dark.ystyle");
+    temp.Write("user/StyleSettingsV13.cfg",
+               "<?xml version=\"1.0\"?>\n<StyleConfiguration Style=\"Dark\" MainColor3=\"FF0000\"/>\n");
+    module->executableBaseName = YString("Mod");  // its own file would be user/Mod/StyleSettingsV13.cfg
+    YElement settings;
+    settings.SetAttribute("MainColor3", "00FF00");
+    CreateStyle(*module, &settings);
+    EXPECT_EQ(Which(), "Dark.ystyle");
+    EXPECT_EQ(ModuleStyle().resources.configuredMainColors[3], 0xFF00FF00u);
+    EXPECT_EQ(module->styleSettingsSource, 0);
+}
+
 TEST_F(TexturedStyleGuiTest, WithoutASettingsFileTheGivenSettingsChoose)
 {
     WriteStyle("Zazi.ystyle");
