@@ -217,15 +217,15 @@ void YTexturedStyles::ReadRecords(YElement& root)
     ReadButtonRecord(button, Child(root, "button"), style);
     captionButton.image.Reset();
     ReadButtonRecord(captionButton, Child(root, "captionbutton"), style);
-    radioButton.Reset();
+    ResetFourSets(radioButton);
     ReadCheckBoxRecord(radioButton, Child(root, "radiobutton"), style);
-    checkBox.Reset();
+    ResetFourSets(checkBox);
     ReadCheckBoxRecord(checkBox, Child(root, "checkbox"), style);
 
     YElement& trackerElement = Child(root, "tracker");
-    tracker.Reset();
+    ResetSelectorRecord(tracker);
     ReadSelectorRecord(tracker, trackerElement, style);
-    vTracker.Reset();
+    ResetSelectorRecord(vTracker);
     vTracker.vertical = 1;
     YElement* vertical = Optional(root, "vtracker");
     if (vertical != nullptr && (vertical->attributeCount > 0 || vertical->childCount > 0)) {
@@ -236,7 +236,7 @@ void YTexturedStyles::ReadRecords(YElement& root)
         vTracker.selector.Rotate90();
         vTracker.pointer.Rotate90();
     }
-    progressBar.Reset();
+    ResetSelectorRecord(progressBar);
     ReadSelectorRecord(progressBar, Child(root, "progressbar"), style);
 
     auto readKnob = [&style](KnobRecord& record, YElement& element, KnobKind kind) {
@@ -262,13 +262,13 @@ void YTexturedStyles::ReadRecords(YElement& root)
     chooseKnob(rotatorInDisplay, "rotatorindisplay", KnobKind::Rotator, rotator, rotatorInDisplayChoice);
     chooseKnob(rotatorInEditor, "rotatorineditor", KnobKind::Rotator, rotator, rotatorInEditorChoice);
 
-    hScrollBar.Reset();
+    ResetFourSets(hScrollBar);
     ReadScrollBarRecord(hScrollBar, Child(root, "hscrollbar"), style);
-    vScrollBar.Reset();
+    ResetFourSets(vScrollBar);
     ReadScrollBarRecord(vScrollBar, Child(root, "vscrollbar"), style);
-    tabSet.Reset();
+    ResetThreeSets(tabSet);
     ReadItemBarRecord(tabSet, Child(root, "tabset"), style);
-    menuBar.Reset();
+    ResetThreeSets(menuBar);
     ReadItemBarRecord(menuBar, Child(root, "menubar"), style);
 
     YElement& checkIcons = Child(root, "controlcheckbox");

@@ -60,12 +60,12 @@ void PaintClipped(StateImageSet& set, YDrawer& drawer, const YRect& rect, const 
 
 }  // namespace
 
-void SelectorRecord::Reset()
+void ResetSelectorRecord(SelectorRecord& record)
 {
-    image.Reset();
-    selector.Reset();
-    valueButton.Reset();
-    pointer.Reset();
+    record.image.Reset();
+    record.selector.Reset();
+    record.valueButton.Reset();
+    record.pointer.Reset();
 }
 
 void ReadSelectorRecord(SelectorRecord& record, YElement& element, ImageStyleContext& style)

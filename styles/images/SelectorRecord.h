@@ -35,10 +35,10 @@ struct SelectorRecord {
     int32_t resizePointerY = 1;
     uint8_t valueButtonOn = 0;
     uint8_t pointerOn = 0;
-
-    // Clears the four sets; the vertical flag and the numbers stay.
-    void Reset();
 };
+
+// Clears the record's four sets; the vertical flag and the numbers stay.
+void ResetSelectorRecord(SelectorRecord& record);
 
 void ReadSelectorRecord(SelectorRecord& record, YElement& element, ImageStyleContext& style);
 

@@ -25,27 +25,27 @@ void ReadDarkChild(StateImageSet& dark, const StateImageSet& plain, YElement& el
 
 }  // namespace
 
-void CheckBoxRecord::Reset()
+void ResetFourSets(CheckBoxRecord& record)
 {
-    image.Reset();
-    on.Reset();
-    off.Reset();
-    grayed.Reset();
+    record.image.Reset();
+    record.on.Reset();
+    record.off.Reset();
+    record.grayed.Reset();
 }
 
-void ScrollBarRecord::Reset()
+void ResetFourSets(ScrollBarRecord& record)
 {
-    image.Reset();
-    locator.Reset();
-    imageDark.Reset();
-    locatorDark.Reset();
+    record.image.Reset();
+    record.locator.Reset();
+    record.imageDark.Reset();
+    record.locatorDark.Reset();
 }
 
-void ItemBarRecord::Reset()
+void ResetThreeSets(ItemBarRecord& record)
 {
-    image.Reset();
-    item.Reset();
-    selectedItem.Reset();
+    record.image.Reset();
+    record.item.Reset();
+    record.selectedItem.Reset();
 }
 
 void ReadButtonRecord(ButtonRecord& record, YElement& element, ImageStyleContext& style)

@@ -26,9 +26,6 @@ struct CheckBoxRecord {
     StateImageSet off;
     StateImageSet grayed;
     int32_t contentSpace = 2;  // between the mark and the text
-
-    // Clears the four sets; the numbers stay.
-    void Reset();
 };
 
 struct ScrollBarRecord {
@@ -41,17 +38,19 @@ struct ScrollBarRecord {
     int32_t minLocatorX = 0;
     int32_t minLocatorY = 0;
     int32_t barSize = 0;
-
-    void Reset();
 };
 
 struct ItemBarRecord {
     StateImageSet image;  // the bar
     StateImageSet item;
     StateImageSet selectedItem;
-
-    void Reset();
 };
+
+// Clear the record's four (three) sets: their layers, defined flags, borders, offsets and
+// invert flags; the state alphas and the numbers after the sets stay.
+void ResetFourSets(CheckBoxRecord& record);
+void ResetFourSets(ScrollBarRecord& record);
+void ResetThreeSets(ItemBarRecord& record);
 
 void ReadButtonRecord(ButtonRecord& record, YElement& element, ImageStyleContext& style);
 void ReadCheckBoxRecord(CheckBoxRecord& record, YElement& element, ImageStyleContext& style);

@@ -19,7 +19,7 @@ TEST(StyleRecordsTest, CheckBoxReadsMissingMarksAsEmptySets)
     EXPECT_EQ(record.on.images[StateNormal].shape.lineWidth, 1);
     EXPECT_EQ(record.on.borderX, 2);
 
-    record.Reset();
+    ResetFourSets(record);
     EXPECT_EQ(record.on.images[StateNormal].defined, 0);
     EXPECT_EQ(record.on.borderX, 0);
     EXPECT_EQ(record.on.alphas[StateNormal], 255);  // alphas stay
