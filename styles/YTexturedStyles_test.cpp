@@ -408,4 +408,13 @@ TEST_F(NoSystemFontsTest, TheBuiltInAndTheSecondPackageUseTheirEmbeddedFonts)
     }
 }
 
+// Fonts that name only families and no package font, with no font installed at all.
+TEST_F(NoSystemFontsTest, APackageWithoutItsOwnFontsFindsNoneToFallBackOn)
+{
+    TestPackage fixture;
+    YTexturedStyles style;
+    style.SetPackage(fixture.Build());
+    EXPECT_EQ(MessageOf([&] { style.ReadDefinition(nullptr); }), "No fonts are available on the system.");
+}
+
 }  // namespace
