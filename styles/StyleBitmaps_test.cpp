@@ -1,4 +1,5 @@
 #include "styles/StyleBitmaps.h"
+#include "styles/TexturedStyleTestHelpers.h"
 
 #include "core/YException.h"
 #include "core/YFileStream.h"
@@ -45,16 +46,6 @@ std::string Mask(int w, int h, uint8_t coverage)
     Put32(s, 0);
     s.append(size_t(w * h), char(coverage));
     return s;
-}
-
-std::string Deflate(const std::string& bytes)
-{
-    BindCompressionStreams();
-    YMemoryStream out;
-    YZlibStream zlib(&out, true, 9);
-    zlib.Write(bytes.data(), int64_t(bytes.size()));
-    zlib.Finish();
-    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetLength()));
 }
 
 // A package holding the resources as stored entries.
@@ -139,7 +130,7 @@ TEST(StyleBitmapsTest, MasksAlwaysResampleWhenAsked)
 
 TEST(StyleBitmapsTest, IconsDecodeFromTheirTableOrStayEmpty)
 {
-    const std::string good = Deflate(Mask(16, 16, 255));
+    const std::string good = styletest::Deflated(Mask(16, 16, 255));
     const std::string plain = Mask(16, 16, 255);
     const std::string truncated = good.substr(0, good.size() / 2);
     const struct {

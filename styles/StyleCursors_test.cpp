@@ -1,4 +1,5 @@
 #include "styles/StyleCursors.h"
+#include "styles/TexturedStyleTestHelpers.h"
 
 #include "core/YFileStream.h"
 #include "graphics/bitmaps/YBitmap.h"
@@ -12,20 +13,9 @@
 namespace {
 
 // A zlib-compressed 32-bit top-down TGA of one colour.
-std::string CursorImage(int w, int h, uint32_t bgra)
+std::string CursorImage(int w, int h, uint32_t color)
 {
-    std::string tga(18, '\0');
-    tga[2] = 2;
-    tga[12] = char(w), tga[14] = char(h), tga[16] = 32, tga[17] = 0x28;
-    for (int i = 0; i < w * h; ++i)
-        for (int b = 0; b < 4; ++b)
-            tga.push_back(char(bgra >> (8 * b)));
-    BindCompressionStreams();
-    YMemoryStream out;
-    YZlibStream zlib(&out, true, 9);
-    zlib.Write(tga.data(), int64_t(tga.size()));
-    zlib.Finish();
-    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetLength()));
+    return styletest::Deflated(styletest::SolidTga(w, h, color));
 }
 
 EmbeddedCursor Entry(const std::string& bytes, int32_t x, int32_t y)

@@ -1,4 +1,5 @@
 #include "styles/StyleResourceSet.h"
+#include "styles/TexturedStyleTestHelpers.h"
 
 #include "core/YException.h"
 #include "core/YFileStream.h"
@@ -17,17 +18,7 @@ namespace {
 
 std::string DeflatedMask(int side, uint8_t coverage)
 {
-    std::string s;
-    for (uint32_t v : {AlphaMaskMagic, uint32_t(side), uint32_t(side), 0u, 0u})
-        for (int b = 0; b < 4; ++b)
-            s.push_back(char(v >> (8 * b)));
-    s.append(size_t(side * side), char(coverage));
-    BindCompressionStreams();
-    YMemoryStream out;
-    YZlibStream zlib(&out, true, 9);
-    zlib.Write(s.data(), int64_t(s.size()));
-    zlib.Finish();
-    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetLength()));
+    return styletest::Deflated(styletest::MaskStream(side, side, coverage));
 }
 
 class StyleResourceSetTest : public fonttest::FontTest {
