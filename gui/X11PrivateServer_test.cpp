@@ -15,6 +15,7 @@
 #include <poll.h>
 
 #include "graphics/images/ImageFiles.h"
+#include "platform/GlxTestWindow.h"
 #include "gui/GuiTestSupport.h"
 #include "platform/X11Display.h"
 #include "testsupport/PrivateXServer.h"
@@ -147,18 +148,17 @@ protected:
         const int32_t w = window.width, h = window.height;
         const int32_t n = static_cast<int32_t>(window.messages.size());
         const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
-        XImage* image = XGetImage(SystemDisplay(), handle, 0, 0, w, h, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
+        const std::vector<uint32_t> pixels = platform::ReadWindowPixels(SystemDisplay(), handle, w, h);
+        ASSERT_EQ(pixels.size(), size_t(w) * size_t(h));
         YBitmap shown(w, h), expected(w, h);
         int32_t differing = 0;
         for (int32_t py = 0; py < h; ++py) {
             for (int32_t px = 0; px < w; ++px) {
-                shown.At(px, py) = 0xFF000000u | static_cast<uint32_t>(XGetPixel(image, px, py) & 0xFFFFFF);
+                shown.At(px, py) = pixels[size_t(py) * size_t(w) + size_t(px)];
                 expected.At(px, py) = TestPatternPixel(px, py, n);
                 differing += shown.At(px, py) != expected.At(px, py);
             }
         }
-        XDestroyImage(image);
         const std::filesystem::path folder =
             std::filesystem::path(QUARRIO_BINARY_DIR) / "test-output" / "gui" / folderName;
         std::filesystem::create_directories(folder);

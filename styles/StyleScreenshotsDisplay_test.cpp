@@ -33,6 +33,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/X11WindowSystem.h"
 #include "io/BindCompressionStreams.h"
+#include "platform/GlxTestWindow.h"
 #include "platform/X11Display.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
@@ -351,17 +352,16 @@ protected:
         const auto handle = static_cast<Window>(x11->GetNativeHandle(window.get()));
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, handle, &attributes);
-        XImage* image = XGetImage(display, handle, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                                  AllPlanes, ZPixmap);
+        const std::vector<uint32_t> pixels =
+            platform::ReadWindowPixels(display, handle, attributes.width, attributes.height);
         YBitmap shown(attributes.width, attributes.height);
-        if (image == nullptr) {
+        if (pixels.empty()) {
             ADD_FAILURE() << "XGetImage failed";
             return shown;
         }
         for (int32_t py = 0; py < shown.height; ++py)
             for (int32_t px = 0; px < shown.width; ++px)
-                shown.At(px, py) = 0xFF000000u | uint32_t(XGetPixel(image, px, py) & 0xFFFFFF);
-        XDestroyImage(image);
+                shown.At(px, py) = pixels[size_t(py) * size_t(shown.width) + size_t(px)];
         return shown;
     }
     // The control's rectangle in the window's pixels.
