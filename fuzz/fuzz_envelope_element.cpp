@@ -14,6 +14,7 @@
 
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "fuzz/FuzzElements.h"
 #include "dsp/envelope/EnvelopeCurve.h"
 #include "text/XmlWriter.h"
 #include "text/YElement.h"
@@ -56,14 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t options = data[0];
     YElement root;
-    try {
-        YMemoryStream stream;
-        stream.Write(data + 1, static_cast<int64_t>(size - 1));
-        stream.Seek(0, YStream::FromStart);
-        root.Load(stream);
-    } catch (const YException&) {
+    if (!fuzzelements::LoadElement(root, data + 1, size - 1))
         return 0;
-    }
     if (options & 8)
         root.marks |= YElement::Mark0;
 

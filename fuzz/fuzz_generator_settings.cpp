@@ -13,6 +13,7 @@
 #include "audio/generator/YSignalGenerator.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "fuzz/FuzzElements.h"
 #include "io/BindCompressionStreams.h"
 #include "text/XmlWriter.h"
 #include "text/YElement.h"
@@ -62,14 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 40000)
         return 0;
     YElement root;
-    try {
-        YMemoryStream stream;
-        stream.Write(data, static_cast<int64_t>(size));
-        stream.Seek(0, YStream::FromStart);
-        root.Load(stream);
-    } catch (const YException&) {
+    if (!fuzzelements::LoadElement(root, data, size))
         return 0;
-    }
 
     static YSignalGenerator* generator = new YSignalGenerator;
     try {

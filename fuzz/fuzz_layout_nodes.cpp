@@ -17,6 +17,7 @@
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "fuzz/FuzzElements.h"
 #include "text/YElement.h"
 
 namespace {
@@ -45,14 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static controltree::TestRegistry registry;
     YElement root;
-    try {
-        YMemoryStream stream;
-        stream.Write(data, static_cast<int64_t>(size));
-        stream.Seek(0, YStream::FromStart);
-        root.Load(stream);
-    } catch (const YException&) {
+    if (!fuzzelements::LoadElement(root, data, size))
         return 0;
-    }
     for (double scale : {1.0, 1.5}) {
         TestStyle style;
         style.scale = scale;

@@ -18,6 +18,7 @@
 
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "fuzz/FuzzElements.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "io/YZlibStream.h"
 #include "styles/images/StateImages.h"
@@ -138,14 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t options = data[0];
     YElement root;
-    try {
-        YMemoryStream stream;
-        stream.Write(data + 1, static_cast<int64_t>(size - 1));
-        stream.Seek(0, YStream::FromStart);
-        root.Load(stream);
-    } catch (const YException&) {
+    if (!fuzzelements::LoadElement(root, data + 1, size - 1))
         return 0;
-    }
 
     FakeImageStyle style;
     FillPackage(style);
