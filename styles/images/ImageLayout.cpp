@@ -39,14 +39,21 @@ uint8_t ReadByte(const YElement& element, const YKey& key, uint8_t defaultValue)
     return value ? static_cast<uint8_t>(value->ToInt() & 0xFF) : defaultValue;
 }
 
-// An empty or absent text keeps the default; an unknown name is "Stretch".
-uint8_t ReadFillMode(const YElement& element, const YKey& key, uint8_t defaultValue)
+// The attribute's text; false when it is absent or empty, which keeps the caller's default.
+bool ReadText(const YElement& element, const YKey& key, YString& text)
 {
     const YVariant* value = Find(element, key);
     if (!value)
-        return defaultValue;
-    const YString text = value->ToText();
-    if (text.IsEmpty())
+        return false;
+    text = value->ToText();
+    return !text.IsEmpty();
+}
+
+// An empty or absent text keeps the default; an unknown name is "Stretch".
+uint8_t ReadFillMode(const YElement& element, const YKey& key, uint8_t defaultValue)
+{
+    YString text;
+    if (!ReadText(element, key, text))
         return defaultValue;
     const int32_t index = ImageFillKeywords.Find(text);
     return static_cast<uint8_t>(index < 0 ? FillStretch : index);
@@ -55,11 +62,8 @@ uint8_t ReadFillMode(const YElement& element, const YKey& key, uint8_t defaultVa
 // An empty or absent text keeps the default; an unknown name is "AlphaBlend".
 int32_t ReadBlendMode(const YElement& element, int32_t defaultValue)
 {
-    const YVariant* value = Find(element, YKey("op"));
-    if (!value)
-        return defaultValue;
-    const YString text = value->ToText();
-    if (text.IsEmpty())
+    YString text;
+    if (!ReadText(element, YKey("op"), text))
         return defaultValue;
     const int32_t index = BlendModeKeywords.Find(text);
     return index < 0 ? 1 : index;
@@ -67,11 +71,8 @@ int32_t ReadBlendMode(const YElement& element, int32_t defaultValue)
 
 YColor ReadColor(const YElement& element, const YKey& key, bool invert, YColor defaultValue)
 {
-    const YVariant* value = Find(element, key);
-    if (!value)
-        return defaultValue;
-    const YString text = value->ToText();
-    if (text.IsEmpty())
+    YString text;
+    if (!ReadText(element, key, text))
         return defaultValue;
     const YColor color = HexToColor(text);
     return invert ? InvertColorValue(color) : color;
