@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers that several of YControl's source files share: the window system of a control's
-// native window, point-in-rectangle, the style context that measures and paints a control's
+// native window, point-in-rectangle, a message at the mouse, the style context that measures and paints a control's
 // content outside its window's painter, the "stdcursor" codes the base control sets, the busy
 // cursor of the developer tools and the scope of an exclusive window. Not part of the library's
 // interface.
@@ -30,6 +30,22 @@ inline YWindowSystem* NativeSystemOf(const YControl& control)
 inline bool RectContains(const YRect& rect, const YPoint& point)
 {
     return point.x >= rect.x0 && point.x <= rect.x1 && point.y >= rect.y0 && point.y <= rect.y1;
+}
+
+// A message of the type for the control's window, at the mouse's place in it and with the key
+// state as the window system tells them (at 0, 0 without one).
+inline ControlMessage MessageAtMouse(const YControl& control, int32_t type, YWindowSystem* system)
+{
+    ControlMessage message;
+    message.target = control.Window;
+    message.type = type;
+    if (system != nullptr) {
+        const YPoint mouse = system->GetCursorPosInWindow(control.Window);
+        message.x = mouse.x;
+        message.y = mouse.y;
+        message.keyState = system->GetKeyState();
+    }
+    return message;
 }
 
 // The style context of the control's own content: its draw state, its window's style for the

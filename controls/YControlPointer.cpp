@@ -73,16 +73,8 @@ void YControl::SetHover()
     Flags.Set(ControlFlag::Hovered, true);
     if (Parent != nullptr)
         Parent->HoverChild = this;
-    ControlMessage entered;
-    entered.target = Window;
-    entered.type = MessageMouseEntered;
     YWindowSystem* system = NativeSystemOf(*this);
-    if (system != nullptr) {
-        YPoint mouse = system->GetCursorPosInWindow(Window);
-        entered.x = mouse.x;
-        entered.y = mouse.y;
-        entered.keyState = system->GetKeyState();
-    }
+    ControlMessage entered = MessageAtMouse(*this, MessageMouseEntered, system);
     RouteMessage(entered);
     if (IsWindow() && system != nullptr)
         system->TrackMouseLeave(this, true);

@@ -601,15 +601,7 @@ void YControl::MouseLeave()
     CaptureChild = nullptr;
     if (Parent != nullptr && Parent->HoverChild == this)
         Parent->HoverChild = nullptr;
-    ControlMessage left;
-    left.target = Window;
-    left.type = MessageMouseLeft;
-    if (system != nullptr) {
-        YPoint mouse = system->GetCursorPosInWindow(Window);
-        left.x = mouse.x;
-        left.y = mouse.y;
-        left.keyState = system->GetKeyState();
-    }
+    ControlMessage left = MessageAtMouse(*this, MessageMouseLeft, system);
     RouteMessage(left);
 }
 
