@@ -194,7 +194,7 @@ double ParseDouble(const YString& text)
     return ReadDecimal(text, 0, true).value;
 }
 
-int32_t HexDigitValue(char16_t c)
+int32_t HexDigitValueOrMinusOne(char16_t c) noexcept
 {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
@@ -202,7 +202,15 @@ int32_t HexDigitValue(char16_t c)
         return c - u'A' + 10;
     if (c >= u'a' && c <= u'f')
         return c - u'a' + 10;
-    ThrowException(YString("Invalid character to be converted to a number."), 0);
+    return -1;
+}
+
+int32_t HexDigitValue(char16_t c)
+{
+    const int32_t value = HexDigitValueOrMinusOne(c);
+    if (value < 0)
+        ThrowException(YString("Invalid character to be converted to a number."), 0);
+    return value;
 }
 
 bool IsNewerVersion(const YString& a, const YString& b)

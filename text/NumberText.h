@@ -37,6 +37,8 @@ double ParseDouble(const YString& text);
 // '0'-'9', 'A'-'F', 'a'-'f' give 0 to 15; any other character throws "Invalid character to be
 // converted to a number." (code 0).
 int32_t HexDigitValue(char16_t c);
+// The same without throwing: -1 for any other character.
+int32_t HexDigitValueOrMinusOne(char16_t c) noexcept;
 
 // True when the dotted version a is higher than b: parts compared as integers from the left, a
 // part that one text lacks counting as 0 (so "1.2.1" is newer than "1.2", "1.2" and "1.2.0" are

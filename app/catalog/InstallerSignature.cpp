@@ -19,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SecureFiles.h"
 #include "platform/Xattr.h"
+#include "text/NumberText.h"
 
 namespace {
 
@@ -61,17 +62,6 @@ std::string_view TrimBytes(std::string_view text)
     return text;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The 32 bytes of a digest written as 64 hexadecimal digits; false for anything else.
 bool ParseSha256(const YString& text, std::string& digest)
 {
@@ -79,9 +69,8 @@ bool ParseSha256(const YString& text, std::string& digest)
     if (text.Length() != 64)
         return false;
     for (int32_t i = 0; i < 64; i += 2) {
-        char16_t hi = text.CharAt(i), lo = text.CharAt(i + 1);
-        int h = hi < 128 ? HexValue(static_cast<char>(hi)) : -1;
-        int l = lo < 128 ? HexValue(static_cast<char>(lo)) : -1;
+        const int32_t h = HexDigitValueOrMinusOne(text.CharAt(i));
+        const int32_t l = HexDigitValueOrMinusOne(text.CharAt(i + 1));
         if (h < 0 || l < 0)
             return false;
         digest.push_back(static_cast<char>(h * 16 + l));

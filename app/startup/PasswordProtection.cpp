@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Keyring.h"
 #include "platform/SecretBox.h"
+#include "text/NumberText.h"
 
 const YString ProtectedPasswordMarker("DPAPI:");
 const YString DataProtectionKeyName("DataProtection.key");
@@ -45,17 +46,6 @@ struct WipedBytes {
             p[i] = 0;
     }
 };
-
-int HexValue(char16_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The key file's system path; false when there is no data folder or the path cannot be encoded.
 bool GetKeyPath(std::string& path)
@@ -256,8 +246,8 @@ YString UnprotectPassword(const YString& stored)
     std::string sealed;
     sealed.reserve(static_cast<size_t>(digitCount / 2));
     for (int32_t i = start; i < stored.Length(); i += 2) {
-        const int high = HexValue(stored.CharAt(i));
-        const int low = HexValue(stored.CharAt(i + 1));
+        const int high = HexDigitValueOrMinusOne(stored.CharAt(i));
+        const int low = HexDigitValueOrMinusOne(stored.CharAt(i + 1));
         if (high < 0 || low < 0)
             return YString();
         sealed.push_back(static_cast<char>(high * 16 + low));

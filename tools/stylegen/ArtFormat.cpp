@@ -3,6 +3,7 @@
 #include "core/Utf8.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "text/NumberText.h"
 #include "text/YElement.h"
 
 #include <algorithm>
@@ -57,17 +58,6 @@ std::vector<std::string_view> SplitBlanks(std::string_view text)
             parts.push_back(text.substr(start, i - start));
     }
     return parts;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The attributes of one element as UTF-8 texts; every name may be used once, and each one that
@@ -331,7 +321,7 @@ ArtColor ParseArtColor(std::string_view text, const std::string& what)
     int digits[8];
     bool valid = text.size() == 8;
     for (size_t i = 0; valid && i < 8; ++i) {
-        digits[i] = HexDigit(text[i]);
+        digits[i] = HexDigitValueOrMinusOne(static_cast<unsigned char>(text[i]));
         valid = digits[i] >= 0;
     }
     if (!valid)
