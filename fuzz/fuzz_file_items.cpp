@@ -2,12 +2,13 @@
 // installing and uninstalling, and then through one applying installation and uninstallation.
 // The input is loaded in any element-file form. The item's and the copies' "destination" texts
 // go through the path macros, which point into a temporary home folder; a destination that
-// would leave that folder is replaced by a default folder there (the target folders come from
-// the catalogue and the user, never from a package). Every default folder holds a planted link
-// "Sub" to a folder outside the targets, which holds a canary file. The applying run reads its
-// entries ("filestart", "filesize") from a fixed package library beside the home; its
-// "execute" entries are taken out first, since starting programs is not what this target
-// checks, and its waits between attempts go through a clock that only counts.
+// would leave that folder, or reach its folder through a link, is replaced by a default folder
+// there (the target folders come from the catalogue and the user, never from a package). Every
+// default folder holds a planted link "Sub" to a folder outside the targets, which holds a
+// canary file. The applying run reads its entries ("filestart", "filesize") from a fixed
+// package library beside the home; its "execute" entries are taken out first, since starting
+// programs is not what this target checks, and its waits between attempts go through a clock
+// that only counts.
 //
 // Nothing may crash; every planned or performed destination must lie inside one of the run's
 // target folders (or be the only-once record) without passing through a link below it; the
@@ -50,6 +51,20 @@ using fuzzscratch::Fail;
 
 // The entries of the package library the applying run reads from.
 const char* const LibraryEntries[] = {"hello", "plug-in binary", "preset data\n", ""};
+
+// The first path that one of the snapshots has and the other lacks or has as another kind.
+std::string FirstDifference(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b)
+{
+    for (const auto& [path, kind] : a) {
+        const auto found = b.find(path);
+        if (found == b.end() || found->second != kind)
+            return path;
+    }
+    for (const auto& [path, kind] : b)
+        if (!a.contains(path))
+            return path;
+    return std::string();
+}
 
 struct World {
     testsupport::TempFolder temp{"fuzz-file-items-"};
@@ -125,7 +140,8 @@ struct World {
             if (!InScratch(path))
                 outsideBefore.emplace(path, kind);
         if (outsideNow != outsideBefore)
-            Fail("an applying run changed the file system outside its scratch root", YString());
+            Fail("an applying run changed the file system outside its scratch root",
+                 PathFromSystemBytes(FirstDifference(outsideBefore, outsideNow)));
         std::ifstream in(canary, std::ios::binary);
         if (std::string(std::istreambuf_iterator<char>(in), {}) != "canary")
             Fail("an applying run wrote through a link", PathFromSystemBytes(canary));
@@ -145,21 +161,33 @@ World& GetWorld()
     return world;
 }
 
-bool InsideHome(const World& world, const YString& path)
+// True when path lies below the home folder and no folder on the way there from the home is a
+// link. A target folder that is itself a link is the user's choice and may lead anywhere, so
+// such a destination would make the scratch check meaningless.
+bool InsideHomeWithoutLinks(const World& world, const YString& path)
 {
     const std::string bytes = path.ToUTF8StdString();
-    return bytes.rfind(world.home + "/", 0) == 0;
+    if (bytes.rfind(world.home + "/", 0) != 0)
+        return false;
+    fs::path walked = world.home;
+    for (const fs::path& component : fs::path(bytes.substr(world.home.size() + 1))) {
+        walked /= component;
+        std::error_code error;
+        if (fs::is_symlink(fs::symlink_status(walked, error)))
+            return false;
+    }
+    return true;
 }
 
 // The target folder of an element: its "destination" through the macros, normalised, kept
-// when it stays inside the home folder.
+// when it stays inside the home folder without passing through a link.
 YString TargetOf(const World& world, YElement& element, size_t index)
 {
     YString folder = world.defaults[index % world.defaults.size()];
     try {
         const YString expanded = NormalizePath(
             ExpandPathMacros(element.GetAttributeText(YKey("destination")), world.macroNames, world.macroValues));
-        if (InsideHome(world, expanded) && expanded.Find(YString("/..")) < 0)
+        if (InsideHomeWithoutLinks(world, expanded) && expanded.Find(YString("/..")) < 0)
             folder = expanded;
     } catch (const YException&) {
     }
