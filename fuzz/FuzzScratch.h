@@ -115,12 +115,15 @@ inline bool Below(const YString& folder, const YString& path, std::string& relat
 }
 
 // Fails unless every planned destination is one of the targets or lies below one without a
-// link on its way (the only-once record excepted).
+// link on its way (the only-once record and omitted entries excepted).
 inline void CheckPlanInsideTargets(const FileOperationPlan& plan, const std::vector<YString>& targets)
 {
     for (const PlannedFileOperation& operation : plan) {
         if (operation.kind == PlannedOperationKind::RecordComponent &&
             operation.destination == GetInstallerComponentsPath())
+            continue;
+        // An omitted entry is only named in the log; nothing is done at its destination.
+        if (operation.kind == PlannedOperationKind::OmitFile)
             continue;
         bool inside = false;
         for (const YString& target : targets) {
