@@ -1726,7 +1726,11 @@ bool X11Display::ShowMessageBox(const std::string& text, const std::string& titl
                 pump();
             continue;
         }
+        // Flushing can read events into Xlib's queue, where a wait on the socket would not see
+        // them: an answer read that way would leave the box waiting for ever.
         XFlush(s.display);
+        if (XPending(s.display) > 0)
+            continue;
         s.wake.Wait(-1, ConnectionNumber(s.display));
     }
     s.boxWindow = outerWindow;
