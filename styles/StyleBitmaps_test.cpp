@@ -17,37 +17,6 @@
 
 namespace {
 
-void Put32(std::string& s, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s.push_back(char(v >> (8 * i)));
-}
-
-// An uncompressed 32-bit top-down TGA of one colour (BGRA bytes).
-std::string Tga(int w, int h, YColor color)
-{
-    std::string s(18, '\0');
-    s[2] = 2;
-    s[12] = char(w), s[13] = char(w >> 8), s[14] = char(h), s[15] = char(h >> 8);
-    s[16] = 32;
-    s[17] = 0x28;  // top-down, 8 alpha bits
-    for (int i = 0; i < w * h; ++i)
-        Put32(s, color);
-    return s;
-}
-
-std::string Mask(int w, int h, uint8_t coverage)
-{
-    std::string s;
-    Put32(s, AlphaMaskMagic);
-    Put32(s, uint32_t(w));
-    Put32(s, uint32_t(h));
-    Put32(s, 0);
-    Put32(s, 0);
-    s.append(size_t(w * h), char(coverage));
-    return s;
-}
-
 // A package holding the resources as stored entries.
 void MakePackage(YMemoryResourceLibrary& package, const std::vector<std::pair<const char*, std::string>>& resources)
 {
@@ -67,7 +36,7 @@ void MakePackage(YMemoryResourceLibrary& package, const std::vector<std::pair<co
 TEST(StyleBitmapsTest, BitmapsResampleOnlyOutsideOneToOneAndAHalf)
 {
     YMemoryResourceLibrary package;
-    MakePackage(package, {{"bitmapyes", Tga(8, 4, 0xFF102030u)}, {"junk", "neither TGA nor JPEG"}});
+    MakePackage(package, {{"bitmapyes", styletest::SolidTga(8, 4, 0xFF102030u)}, {"junk", "neither TGA nor JPEG"}});
     const struct {
         double scale;
         bool flag;
@@ -99,7 +68,8 @@ TEST(StyleBitmapsTest, BitmapsResampleOnlyOutsideOneToOneAndAHalf)
 TEST(StyleBitmapsTest, AHugeResizeIsRefusedNotAllocated)
 {
     YMemoryResourceLibrary package;
-    MakePackage(package, {{"bitmapyes", Tga(8, 4, 0xFF102030u)}, {"icon", Mask(4, 4, 200)}});
+    MakePackage(package,
+                {{"bitmapyes", styletest::SolidTga(8, 4, 0xFF102030u)}, {"icon", styletest::MaskStream(4, 4, 200)}});
     YBitmap bitmap;
     EXPECT_THROW(ReadStyleBitmap(package, bitmap, YString("bitmapyes"), true, 1e12), YException);
     YAlphaMask mask;
@@ -109,7 +79,7 @@ TEST(StyleBitmapsTest, AHugeResizeIsRefusedNotAllocated)
 TEST(StyleBitmapsTest, MasksAlwaysResampleWhenAsked)
 {
     YMemoryResourceLibrary package;
-    MakePackage(package, {{"icon", Mask(4, 4, 200)}});
+    MakePackage(package, {{"icon", styletest::MaskStream(4, 4, 200)}});
     const struct {
         double scale;
         bool flag;
@@ -130,8 +100,8 @@ TEST(StyleBitmapsTest, MasksAlwaysResampleWhenAsked)
 
 TEST(StyleBitmapsTest, IconsDecodeFromTheirTableOrStayEmpty)
 {
-    const std::string good = styletest::Deflated(Mask(16, 16, 255));
-    const std::string plain = Mask(16, 16, 255);
+    const std::string good = styletest::Deflated(styletest::MaskStream(16, 16, 255));
+    const std::string plain = styletest::MaskStream(16, 16, 255);
     const std::string truncated = good.substr(0, good.size() / 2);
     const struct {
         const char* title;

@@ -42,7 +42,7 @@ inline std::string SolidTga(int32_t width, int32_t height, uint32_t color)
     s[15] = char(height >> 8);
     s[16] = 32;
     s[17] = char(0x28);
-    for (int32_t i = 0; i < width * height; ++i)
+    for (int64_t i = 0; i < int64_t(width) * height; ++i)
         for (int32_t shift : {0, 8, 16, 24})
             s.push_back(char((color >> shift) & 0xFF));
     return s;

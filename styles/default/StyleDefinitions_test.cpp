@@ -235,23 +235,6 @@ TEST(StyleDefinitionsTest, EveryNamedImageHasItsArtAndEveryArtIsNamed)
     }
 }
 
-// An uncompressed 32-bit TGA image (top row first) of one colour.
-std::string SolidTga(int32_t width, int32_t height, YColor color)
-{
-    std::string tga(18, '\0');
-    tga[2] = 2;  // true colour
-    tga[12] = char(width & 0xFF);
-    tga[13] = char(width >> 8);
-    tga[14] = char(height & 0xFF);
-    tga[15] = char(height >> 8);
-    tga[16] = 32;
-    tga[17] = 0x28;  // eight alpha bits, top-left origin
-    for (int64_t i = 0; i < int64_t(width) * height; ++i)
-        for (int32_t shift : {0, 8, 16, 24})
-            tga.push_back(char(color >> shift));
-    return tga;
-}
-
 // The package as the tool makes it, with stand-ins for the art: each image a bitmap of its
 // canvas size (frames stacked) in one colour, each mask fully covered, the alpha of a strip read
 // with "knobcompression" 2 as its own resource, and the two DejaVu Sans fonts.
@@ -272,7 +255,7 @@ std::unique_ptr<YMemoryResourceLibrary> BuildPackage(const StylePackageSource& s
         if (TextAttribute(*art, "kind") == "mask")
             builder.AddResource(id.c_str(), styletest::MaskStream(width, height, 255), true);
         else
-            builder.AddResource(id.c_str(), SolidTga(width, height, 0xFF808080), true);
+            builder.AddResource(id.c_str(), styletest::SolidTga(width, height, 0xFF808080), true);
     }
     std::vector<std::pair<std::string, int32_t>> layers;
     CollectLayers(*package.definition, layers);
