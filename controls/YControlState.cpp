@@ -142,9 +142,12 @@ void LoadWindowPlacement(YControl& w, YElement& node)
     // Outside text: a size below the window's minimum (or none at all) cannot be a window.
     width = std::max({width, w.MinimalSize.x, 1});
     height = std::max({height, w.MinimalSize.y, 1});
+    // A position so far out that the window's far edge would pass the largest integer moves
+    // back by what is missing, so the rectangle keeps the window's whole size.
+    x = std::min(x, INT32_MAX - width + 1);
+    y = std::min(y, INT32_MAX - height + 1);
     YRect area = system->GetWorkAreaAt(YPoint{x, y});
-    YRect rect{x, y, static_cast<int32_t>(std::min<int64_t>(int64_t(x) + width - 1, INT32_MAX)),
-               static_cast<int32_t>(std::min<int64_t>(int64_t(y) + height - 1, INT32_MAX))};
+    YRect rect{x, y, x + (width - 1), y + (height - 1)};
     if (!area.IsEmpty()) {
         rect = FitRectIntoArea(rect, area, false);
         width = std::min(width, area.x1 - area.x0 + 1);

@@ -64,10 +64,11 @@ TEST_F(WindowTest, LoadingPlacesAndSizesTheWindow)
         YPoint expectedPosition, expectedSize;
     } cases[] = {
         {"10,20", "400,300", {10, 20}, {600, 450}},
-        {"100;200", nullptr, {100, 200}, {300, 200}},       // a semicolon; the size kept exactly
-        {"1800,1000", "200,100", {1620, 930}, {300, 150}},  // moved back into the work area
-        {"-500,-500", "4000,4000", {0, 0}, {1920, 1080}},   // never larger than the area
-        {"x,y", "0,0", {0, 0}, {50, 40}},                   // unreadable: zeros, the minimal size
+        {"100;200", nullptr, {100, 200}, {300, 200}},                 // a semicolon; the size kept exactly
+        {"1800,1000", "200,100", {1620, 930}, {300, 150}},            // moved back into the work area
+        {"-500,-500", "4000,4000", {0, 0}, {1920, 1080}},             // never larger than the area
+        {"x,y", "0,0", {0, 0}, {50, 40}},                             // unreadable: zeros, the minimal size
+        {"2147483647,2147483647", nullptr, {1620, 880}, {300, 200}},  // at the end of the integers
     };
     for (const Case& c : cases) {
         auto window = NewWindow("main", {300, 200});
