@@ -21,6 +21,12 @@ int32_t Clamp32(int64_t v)
     return SaturatingAdd(v, 0);
 }
 
+// The rectangle one pixel in from each side; a rectangle at the end of the integers stays there.
+YRect InsetByOne(const YRect& r)
+{
+    return YRect{SaturatingAdd(r.x0, 1), SaturatingAdd(r.y0, 1), SaturatingAdd(r.x1, -1), SaturatingAdd(r.y1, -1)};
+}
+
 uint8_t MaxComponent(YColor c)
 {
     return std::max({ColorRed(c), ColorGreen(c), ColorBlue(c)});
@@ -162,7 +168,7 @@ bool StmlElement::PaintBackground(const StmlContext& context, const YRect& rect,
             for (int32_t n = 0; n < borderWidth && inner.x0 <= inner.x1 && inner.y0 <= inner.y1; ++n) {
                 YRect outline = inner;
                 drawer.Rectangle(outline, border, AlphaBlend);
-                inner = YRect{inner.x0 + 1, inner.y0 + 1, inner.x1 - 1, inner.y1 - 1};
+                inner = InsetByOne(inner);
             }
         }
         if (fillAlpha != 0) {
@@ -822,7 +828,7 @@ void StmlRectangle::PaintContent(const StmlContext& context, const YRect& r, boo
     if (ColorAlpha(borderColor) != 0) {
         YRect outline = area;
         drawer.Rectangle(outline, drawer.AdaptColor(borderColor), AlphaBlend);
-        area = YRect{area.x0 + 1, area.y0 + 1, area.x1 - 1, area.y1 - 1};
+        area = InsetByOne(area);
     }
     if (ColorAlpha(color) != 0)
         drawer.FillRectangle(area, drawer.AdaptColor(color), AlphaBlend);
@@ -862,10 +868,12 @@ void StmlIndicator::PaintContent(const StmlContext& context, const YRect& r, boo
     }
     if (ColorAlpha(borderColor) != 0) {
         const YColor b = drawer.AdaptColor(borderColor);
-        YRect shrunk{r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1};
+        const YRect shrunk = InsetByOne(r);
         YRect outline = shrunk;
         drawer.Rectangle(outline, b, AlphaBlend);
-        YRect marker{middlePosition - 1, shrunk.y0 + 1, middlePosition + 1, shrunk.y1 - 1};
+        YRect marker = InsetByOne(shrunk);
+        marker.x0 = SaturatingAdd(middlePosition, -1);
+        marker.x1 = SaturatingAdd(middlePosition, 1);
         drawer.FillRectangle(marker, b, AlphaBlend);
     }
 }
