@@ -161,22 +161,15 @@ World& GetWorld()
     return world;
 }
 
-// True when path lies below the home folder and no folder on the way there from the home is a
-// link. A target folder that is itself a link is the user's choice and may lead anywhere, so
-// such a destination would make the scratch check meaningless.
+// True when path lies below the home folder and each folder of it that exists there is a real
+// folder, not a link. A target folder that is itself a link is the user's choice and may lead
+// anywhere, so such a destination would make the scratch check meaningless.
 bool InsideHomeWithoutLinks(const World& world, const YString& path)
 {
-    const std::string bytes = path.ToUTF8StdString();
-    if (bytes.rfind(world.home + "/", 0) != 0)
-        return false;
-    fs::path walked = world.home;
-    for (const fs::path& component : fs::path(bytes.substr(world.home.size() + 1))) {
-        walked /= component;
-        std::error_code error;
-        if (fs::is_symlink(fs::symlink_status(walked, error)))
-            return false;
-    }
-    return true;
+    std::string relative;
+    bool missing = false;
+    return fuzzscratch::Below(PathFromSystemBytes(world.home), path, relative) &&
+           platform::ProbeFolderBelow(world.home, relative, missing) == 0;
 }
 
 // The target folder of an element: its "destination" through the macros, normalised, kept
