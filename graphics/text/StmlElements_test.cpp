@@ -203,7 +203,7 @@ TEST_F(StmlElementsTest, HugeMarkUpValuesStayWithinThirtyTwoBits)
         u"<tr padding=32767 border=32767 cellspaces=32767 height=9999999><td padding=32767 autosize=1>x<td>y",
         u"<tr><td width=-5%>y<td width=200%>z</tr>",
         u"<img width=2147483647 height=2147483647>",
-        // Placed below a line at the end of the integers, a border still shrinks by one pixel.
+        // Placed below a line at the end of the integers, a border shrinks without overflowing.
         u"<hline size=2147483647><rectangle bordercolor=000000 height=5><indicator bordercolor=000000 height=5>",
     };
     for (const char16_t* t : texts) {
