@@ -442,9 +442,11 @@ TEST(InterpolationCells, TakeTheFormOfTheLevel)
     const Source s = Ramp(10);
     std::vector<float> out(4);
     CubicInterpolateBuffer(out.data(), 4, s.src, s.count, 0, 1);
-    EXPECT_EQ(CubicInterpolateBuffer.Current(), kernelselecttest::HasAvx512Forms() ? &CubicInterpolateBufferAvx512
-                                                : kernelselecttest::HasAvx2Forms() ? &CubicInterpolateBufferAvx2
-                                                                                   : &CubicInterpolateBufferBaseline);
+    // The cell follows the processor itself, whatever level the tests are limited to.
+    const int level = GetInstructionSetLevel();
+    EXPECT_EQ(CubicInterpolateBuffer.Current(), level > KernelLevelAvx2    ? &CubicInterpolateBufferAvx512
+                                                : level == KernelLevelAvx2 ? &CubicInterpolateBufferAvx2
+                                                                           : &CubicInterpolateBufferBaseline);
     EXPECT_EQ(out, (std::vector<float>{s.src[0], s.src[1], s.src[2], s.src[3]}));
 }
 

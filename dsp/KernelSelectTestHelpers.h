@@ -12,8 +12,10 @@
 //
 //     auto form = kernelselecttest::ChosenAt<9>(FindMaximumForms, FindMaximumRow);
 //
-// Under QUARRIO_REQUIRE_AVX512=1 (the test script sets it; CI's processor has AVX-512) a test
-// that needs the AVX-512 forms fails rather than skips below level 9.
+// Which forms may run follows testsupport::TestedInstructionSetLevel: the processor's level,
+// lowered by QUARRIO_ISA_LEVEL_LIMIT where set. Under QUARRIO_REQUIRE_AVX512=1 (the test script
+// sets it where that level has AVX-512) a test that needs the AVX-512 forms fails rather than
+// skips below level 9.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "core/ProcessorInfo.h"
 #include "dsp/KernelSelect.h"
 #include "platform/Cpu.h"
+#include "testsupport/TestedInstructionSet.h"
 
 namespace kernelselecttest {
 
@@ -99,7 +102,7 @@ void ExpectKernelForms(const char* name, typename Cell::Function at7, typename C
 // True where the AVX2 forms may run: the tests that call them directly skip elsewhere.
 inline bool HasAvx2Forms()
 {
-    return GetInstructionSetLevel() >= KernelLevelAvx2;
+    return testsupport::TestedInstructionSetLevel() >= KernelLevelAvx2;
 }
 
 // A level source that answers Level.
@@ -121,7 +124,7 @@ auto ChosenAt(const Forms& forms, KernelRow row)
 // True where the AVX-512 forms may run (level 9).
 inline bool HasAvx512Forms()
 {
-    return GetInstructionSetLevel() > KernelLevelAvx2;
+    return testsupport::TestedInstructionSetLevel() > KernelLevelAvx2;
 }
 
 // True when the test run demands the AVX-512 forms (QUARRIO_REQUIRE_AVX512=1).
@@ -138,8 +141,8 @@ inline bool RunAvx512Checks()
     if (HasAvx512Forms())
         return true;
     if (Avx512Required())
-        ADD_FAILURE() << "QUARRIO_REQUIRE_AVX512=1, but the processor's instruction-set level is "
-                      << GetInstructionSetLevel();
+        ADD_FAILURE() << "QUARRIO_REQUIRE_AVX512=1, but the tested instruction-set level is "
+                      << testsupport::TestedInstructionSetLevel();
     return false;
 }
 
@@ -152,7 +155,8 @@ inline bool RunAvx512Checks()
 #define SKIP_WITHOUT_AVX2()                                                                                            \
     do {                                                                                                               \
         if (!::kernelselecttest::HasAvx2Forms())                                                                       \
-            GTEST_SKIP() << "the processor has no AVX2 with FMA and BMI (level below 8)";                              \
+            GTEST_SKIP() << "AVX2 forms not run: the processor lacks AVX2 with FMA and BMI (tested level "             \
+                         << testsupport::TestedInstructionSetLevel() << ")";                                           \
     } while (0)
 
 // Skips the current test below level 9, with the level; fails instead under
@@ -161,7 +165,9 @@ inline bool RunAvx512Checks()
     do {                                                                                                               \
         if (!::kernelselecttest::HasAvx512Forms()) {                                                                   \
             if (::kernelselecttest::Avx512Required())                                                                  \
-                FAIL() << "QUARRIO_REQUIRE_AVX512=1, but the instruction-set level is " << GetInstructionSetLevel();   \
-            GTEST_SKIP() << "the AVX-512 forms need level 9; this processor has level " << GetInstructionSetLevel();   \
+                FAIL() << "QUARRIO_REQUIRE_AVX512=1, but the tested instruction-set level is "                         \
+                       << testsupport::TestedInstructionSetLevel();                                                    \
+            GTEST_SKIP() << "AVX-512 forms not run: the processor lacks AVX-512 (tested level "                        \
+                         << testsupport::TestedInstructionSetLevel() << ")";                                           \
         }                                                                                                              \
     } while (0)

@@ -20,7 +20,9 @@
 # its reference; the line shows the median of those ratios, their smallest and largest, and the
 # median times of both sides. A ratio above 1 means our code is faster. Times are CPU time,
 # except for benchmarks timed by the wall clock (their work runs in child processes or server
-# threads, names ending in /real_time): their real time.
+# threads, names ending in /real_time): their real time. A benchmark of a kernel form that the
+# run leaves out (scripts/kernel-forms.sh: the processor lacks it, or QUARRIO_ISA_LEVEL_LIMIT
+# imitates such a processor) skips itself; its pairs print "not run" with the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +34,7 @@ while getopts "c:r:n" option; do
     c) cpus=$OPTARG ;;
     r) repetitions=$OPTARG ;;
     n) do_build=0 ;;
-    *) sed -n '2,23p' "$0"; exit 2 ;;
+    *) sed -n '2,25p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -51,8 +53,11 @@ fi
 if [ $do_build -eq 1 ]; then
   bash scripts/install-deps.sh
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" --target "${programs[@]}"
+  cmake --build --preset release -j "$(nproc)" --target "${programs[@]}" isa_level
 fi
+source scripts/kernel-forms.sh
+echo "== $kernel_forms_line"
+[ -z "$kernel_forms_left" ] || echo "== $kernel_forms_left"
 
 pin=()
 if [ "$cpus" != none ]; then
@@ -77,15 +82,16 @@ for name in "${programs[@]}"; do
     --benchmark_enable_random_interleaving=true >"$out/$name.json" 2>"$out/$name.err" ||
     { cat "$out/$name.err" >&2; exit 1; }
   # One line a run, in the CSV reporter's columns: name, iterations, real_time, cpu_time,
-  # time_unit, four unused columns and error_occurred.
+  # time_unit, two unused columns, the error message in the label's place, and error_occurred.
   awk '
-    /^    {$/ { name = ""; real = ""; cpu = ""; unit = ""; error = "false" }
+    /^    {$/ { name = ""; real = ""; cpu = ""; unit = ""; error = "false"; message = "" }
+    /^      "error_message": / { message = $0; sub(/^      "error_message": "/, "", message); sub(/",?$/, "", message); gsub(/,/, ";", message) }
     /^      "name": / { name = $0; sub(/^      "name": "/, "", name); sub(/",$/, "", name) }
     /^      "real_time": / { real = $2; sub(/,$/, "", real) }
     /^      "cpu_time": / { cpu = $2; sub(/,$/, "", cpu) }
     /^      "time_unit": / { unit = $2; gsub(/[",]/, "", unit) }
     /^      "error_occurred": true/ { error = "true" }
-    /^    }/ { if (name != "") printf "%s,0,%s,%s,%s,,,,%s\n", name, real, cpu, unit, error }
+    /^    }/ { if (name != "") printf "%s,0,%s,%s,%s,,,%s,%s\n", name, real, cpu, unit, message, error }
     BEGIN { print "name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,error_occurred" }
   ' "$out/$name.json" >"$out/$name.csv"
   echo "== $name"
@@ -105,15 +111,22 @@ for name in "${programs[@]}"; do
     }
     NR > 1 {
       gsub(/"/, "", $1)
-      if ($1 ~ /_(mean|median|stddev|cv)$/ || $9 == "true") next
+      if ($9 == "true") { skipped[$1] = $8; next }
+      if ($1 ~ /_(mean|median|stddev|cv)$/) next
       k = $1; n = ++count[k]
       t[k, n] = ($1 ~ /\/real_time$/) ? $3 : $4
       unit[k] = $5
+    }
+    # The reason a benchmark named name (or name/arguments) skipped itself; "" when it did not.
+    function skip_reason(name,   k) {
+      for (k in skipped) if (k == name || index(k, name "/") == 1) return skipped[k]
+      return ""
     }
     END {
       while ((getline line < pairs) > 0) {
         if (line ~ /^#/ || line == "") continue
         split(line, p, " ")
+        reported = 0
         for (k in count) {
           if (index(k, p[1] "/") != 1 && k != p[1]) continue
           ref = p[2] substr(k, length(p[1]) + 1)
@@ -121,8 +134,10 @@ for name in "${programs[@]}"; do
           n = count[k] < count[ref] ? count[k] : count[ref]
           ok = n > 0
           for (i = 1; i <= n; ++i) { top[i] = t[ref, i]; bottom[i] = t[k, i]; if (bottom[i] <= 0) ok = 0 }
-          if (ok) report(k, ref, n, top, bottom, unit[k])
+          if (ok) { report(k, ref, n, top, bottom, unit[k]); reported = 1 }
         }
+        why = skip_reason(p[1]); if (why == "") why = skip_reason(p[2])
+        if (!reported && why != "") printf "%-44s %-44s not run (%s)\n", p[1], p[2], why
       }
       # The whole silent installation against a plain download plus a plain extraction.
       s = "BM_SilentInstallDemo/real_time"; c = "BM_CurlDownloadDemo/real_time"; x = "BM_TarZstdExtractDemo/real_time"

@@ -9,12 +9,23 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # Each step's line starts with the time since the start, to see where the run's time goes.
 step() { printf '== [%dm%02ds] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
-# CI's processor has AVX-512: the tests of the AVX-512 kernel forms fail rather than skip there.
-export QUARRIO_REQUIRE_AVX512=1
-
 bash scripts/install-deps.sh
 bash scripts/check-layers
 bash scripts/check-format
+
+# The kernel forms follow the processor: where it runs the AVX-512 forms, their tests must run
+# and fail rather than skip; elsewhere they skip, and the benchmarks of the forms it lacks stay
+# out of the smoke run.
+step "kernel forms of this processor"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target isa_level >/dev/null
+source scripts/kernel-forms.sh
+echo "$kernel_forms_line"
+if [ "$kernel_level" -ge 9 ]; then
+  export QUARRIO_REQUIRE_AVX512=1
+else
+  unset QUARRIO_REQUIRE_AVX512
+fi
 
 for preset in release asan; do
   step "$preset: configure and build"
@@ -94,6 +105,9 @@ done
 [ $fuzz_failed -eq 0 ] || exit 1
 
 step "benchmarks: smoke run"
+# A benchmark of a form this run leaves out skips itself (and its pairs print "not run" in
+# scripts/bench.sh).
+[ -z "$kernel_forms_left" ] || echo "$kernel_forms_left"
 for program in build/release/bench/*_bench; do
   [ -x "$program" ] || continue
   # gui_bench presents windows: it runs on its own Xvfb screen of 1920 x 1080.

@@ -1,22 +1,32 @@
 #pragma once
-// What the vector-kernel benchmarks share: the skip on a processor without AVX2, the count of a
-// run (the benchmark's argument) and the items processed.
+// What the vector-kernel benchmarks share: the skip of a form the run leaves out, the count of
+// a run (the benchmark's argument) and the items processed. Which forms run follows
+// testsupport::TestedInstructionSetLevel, so QUARRIO_ISA_LEVEL_LIMIT imitates an older
+// processor here as in the tests; the skipped rows carry the reason, and scripts/bench.sh
+// prints "not run" for their pairs.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
-#include "core/ProcessorInfo.h"
 #include "dsp/KernelSelect.h"
+#include "testsupport/TestedInstructionSet.h"
 
 namespace dspbench {
 
+// True, after marking the benchmark skipped, when the run leaves out the forms of the level
+// (KernelLevelAvx2 for the AVX2 forms, KernelLevelAvx2 + 1 for the AVX-512 ones).
+inline bool SkipBelow(benchmark::State& state, int level)
+{
+    if (testsupport::TestedInstructionSetLevel() >= level)
+        return false;
+    state.SkipWithError(level > KernelLevelAvx2 ? "the AVX-512 forms need level 9" : "the AVX2 forms need level 8");
+    return true;
+}
+
 inline bool SkipWithoutAvx2(benchmark::State& state)
 {
-    if (GetInstructionSetLevel() >= KernelLevelAvx2)
-        return false;
-    state.SkipWithError("the processor has no AVX2 (level below 8)");
-    return true;
+    return SkipBelow(state, KernelLevelAvx2);
 }
 
 inline int Count(const benchmark::State& state)

@@ -47,14 +47,7 @@ namespace {
 
 using dspbench::Count;
 using dspbench::Processed;
-
-bool SkipBelow(benchmark::State& state, int level)
-{
-    if (GetInstructionSetLevel() >= level)
-        return false;
-    state.SkipWithError(level > KernelLevelAvx2 ? "the AVX-512 forms need level 9" : "the AVX2 forms need level 8");
-    return true;
-}
+using dspbench::SkipBelow;
 
 template <typename T>
 std::vector<T> Values(size_t n, double lo, double hi, uint32_t seed, bool logarithmic = false)

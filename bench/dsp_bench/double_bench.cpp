@@ -12,6 +12,7 @@
 
 #include "ReferenceLoopsDouble.h"
 #include "core/ProcessorInfo.h"
+#include "DspBench.h"
 #include "dsp/ByteScrambler.h"
 #include "dsp/DoubleKernels.h"
 #include "dsp/Interpolation.h"
@@ -20,13 +21,7 @@
 
 namespace {
 
-bool SkipWithoutAvx2(benchmark::State& state)
-{
-    if (GetInstructionSetLevel() >= KernelLevelAvx2)
-        return false;
-    state.SkipWithError("the processor has no AVX2 (level below 8)");
-    return true;
-}
+using dspbench::SkipWithoutAvx2;
 
 std::vector<double> Values(size_t n, double lo, double hi, uint32_t seed)
 {

@@ -3,6 +3,7 @@
 #include "graphics/bitmaps/BilinearRowKernels.h"
 
 #include "core/ProcessorInfo.h"
+#include "dsp/KernelSelectTestHelpers.h"
 #include "graphics/bitmaps/YBitmapSamplers.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ template <class Forms>
 auto FormsOf(const Forms& all)
 {
     std::vector<decltype(all.baseline)> forms{all.baseline};
-    if (GetInstructionSetLevel() >= KernelLevelAvx2)
+    if (kernelselecttest::HasAvx2Forms())
         forms.push_back(all.avx2);
     return forms;
 }

@@ -4,6 +4,7 @@
 #include "graphics/software/BlendRowKernels.h"
 
 #include "core/ProcessorInfo.h"
+#include "dsp/KernelSelectTestHelpers.h"
 #include "graphics/software/BlendRules.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@ template <class Forms>
 auto FormsOf(const Forms& all)
 {
     std::vector<decltype(all.baseline)> forms{all.baseline};
-    if (GetInstructionSetLevel() >= KernelLevelAvx2)
+    if (kernelselecttest::HasAvx2Forms())
         forms.push_back(all.avx2);
-    if (GetInstructionSetLevel() > KernelLevelAvx2 && all.avx512 != nullptr)
+    if (kernelselecttest::HasAvx512Forms() && all.avx512 != nullptr)
         forms.push_back(all.avx512);
     return forms;
 }
