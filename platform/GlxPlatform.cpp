@@ -4,6 +4,11 @@
 // libGL's own GLX functions (GLEW's glxew.h would turn them into pointers that stay null until
 // glxewInit; that one call lives in GlxExtensions.cpp).
 #include <GL/glx.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <atomic>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +19,38 @@ GLXFBConfig Config(GlxConfig config)
     return static_cast<GLXFBConfig>(config);
 }
 
+// libGL loads the GL driver (and with it a compiler back end) when GLX first meets a display, and
+// unloads it again when the last display closes. Loading it again costs as much as the first
+// time, and once it is gone its static data is no longer there to be scanned by a leak check at
+// exit, so everything it still points to reads as leaked. After each GLX call that may have
+// loaded libraries, every library the process has loaded is made resident for the rest of its
+// life. What is loaded is found from the loader's own list, so no driver path is assumed.
+void KeepLoadedLibrariesResident()
+{
+    static std::atomic<unsigned long long> seenLoads{0};
+    unsigned long long loads = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            *static_cast<unsigned long long*>(data) = info->dlpi_adds;
+            return 1;
+        },
+        &loads);
+    if (loads == seenLoads.exchange(loads))
+        return;
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // RTLD_NOLOAD only takes another reference to a library already loaded; RTLD_NODELETE keeps
+    // it loaded after every reference is given back. The handle is kept on purpose.
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 bool HasGlx13(XDisplay* display)
@@ -22,7 +59,9 @@ bool HasGlx13(XDisplay* display)
     int errorBase = 0, eventBase = 0, major = 0, minor = 0;
     if (display == nullptr || !glXQueryExtension(display, &errorBase, &eventBase))
         return false;
-    if (!glXQueryVersion(display, &major, &minor))
+    const bool answered = glXQueryVersion(display, &major, &minor);
+    KeepLoadedLibrariesResident();
+    if (!answered)
         return false;
     return major > 1 || (major == 1 && minor >= 3);
 }
@@ -49,6 +88,7 @@ GlxConfig ChooseGlxConfig(XDisplay* display)
                               None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    KeepLoadedLibrariesResident();
     if (configs == nullptr)
         return nullptr;
     GlxConfig first = count > 0 ? configs[0] : nullptr;
@@ -139,6 +179,7 @@ GlxContext CreateGlxContext(XDisplay* display, GlxConfig config, GlxContext shar
     const uint64_t before = GetXErrorCount();
     GLXContext context =
         glXCreateNewContext(display, Config(config), GLX_RGBA_TYPE, static_cast<GLXContext>(share), True);
+    KeepLoadedLibrariesResident();
     if (RaisedXError(display, before) && context != nullptr) {
         glXDestroyContext(display, context);
         return nullptr;

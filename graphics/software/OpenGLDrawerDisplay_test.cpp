@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,14 +29,6 @@
 #include <string>
 
 namespace {
-
-// Mesa unloads its driver when the last display closes, before the leak check at exit runs: the
-// driver's static data is then no longer scanned, and what it still points to would be taken
-// for leaks. Held loaded, nothing is reported.
-const bool driverHeld = [] {
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    return true;
-}();
 
 constexpr int32_t W = 160;
 constexpr int32_t H = 120;
