@@ -8,7 +8,7 @@
 # held before, never more than the room the other corpora leave; when all of them together are
 # still above 8 MiB, the largest generated inputs of the targets run go until they are not.
 # Prints one summary line per target and fails when a target crashed, leaked or hung, or when
-# the corpora are above a limit.
+# the corpora are above a limit. -t decides every target's time, whatever its options file says.
 #
 #   scripts/fuzz-long.sh                        # every target, 600 s each, 5 at a time
 #   scripts/fuzz-long.sh -t 900 fuzz_file_items # one target for 15 minutes
@@ -86,12 +86,13 @@ run_target() {
   local files_before bytes_before
   files_before=$(corpus_files "$committed")
   bytes_before=$(corpus_bytes "$committed")
-  # A target's own libFuzzer options (memory limits) are the words of fuzz/<target>.options;
-  # they come after the defaults, so they win.
+  # A target's own libFuzzer options (memory limits, a shorter input timeout) are the words of
+  # fuzz/<target>.options; they come after the defaults, so they win, except the time of the run:
+  # -t decides it, after them, so an options file may keep the time CI gives the target.
   local options=()
   [ -f "fuzz/$name.options" ] && read -r -a options <"fuzz/$name.options"
   local status=0
-  "$program" -max_total_time="$seconds" -max_len=$max_file -timeout=60 -rss_limit_mb=2048 "${options[@]}" \
+  "$program" -max_len=$max_file -timeout=60 -rss_limit_mb=2048 "${options[@]}" -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$out/$name-" "$work" >"$log" 2>&1 || status=$?
   local executions
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
