@@ -7,8 +7,9 @@
 # always stay). A target's share is the larger of an even part of the 8 MiB and what its corpus
 # held before, never more than the room the other corpora leave; when all of them together are
 # still above 8 MiB, the largest generated inputs of the targets run go until they are not.
-# Prints one summary line per target and fails when a target crashed, leaked or hung, or when
-# the corpora are above a limit.
+# Prints one summary line per target and a closing line with the inputs run and the targets
+# merged; fails when a target crashed, leaked, hung or could not be merged (naming it), or when
+# the corpora are above a limit. -t decides every target's time, whatever its options file says.
 #
 #   scripts/fuzz-long.sh                        # every target, 600 s each, 5 at a time
 #   scripts/fuzz-long.sh -t 900 fuzz_file_items # one target for 15 minutes
@@ -32,7 +33,7 @@ while getopts "t:j:b:n" option; do
     j) parallel=$OPTARG ;;
     b) build=$OPTARG ;;
     n) do_build=0 ;;
-    *) sed -n '2,21p' "$0"; exit 2 ;;
+    *) sed -n '2,22p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -86,15 +87,18 @@ run_target() {
   local files_before bytes_before
   files_before=$(corpus_files "$committed")
   bytes_before=$(corpus_bytes "$committed")
-  # A target's own libFuzzer options (memory limits) are the words of fuzz/<target>.options;
-  # they come after the defaults, so they win.
+  # A target's own libFuzzer options (memory limits, a shorter input timeout) are the words of
+  # fuzz/<target>.options; they come after the defaults, so they win, except the time of the run:
+  # -t decides it, after them, so an options file may keep the time CI gives the target.
   local options=()
   [ -f "fuzz/$name.options" ] && read -r -a options <"fuzz/$name.options"
   local status=0
-  "$program" -max_total_time="$seconds" -max_len=$max_file -timeout=60 -rss_limit_mb=2048 "${options[@]}" \
+  "$program" -max_len=$max_file -timeout=60 -rss_limit_mb=2048 "${options[@]}" -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$out/$name-" "$work" >"$log" 2>&1 || status=$?
-  local executions
+  local executions ran
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  ran=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+  echo "${executions:-?}" >"$out/$name.executions"
   if [ $status -ne 0 ]; then
     # The committed corpus stays as it was; the input that failed is kept beside the log.
     echo "$name: FAILED (exit $status) after ${executions:-?} executions; see $log and $out/$name-*" \
@@ -110,16 +114,15 @@ run_target() {
     echo "$name: FAILED in the merge; see $merge_log" >"$out/$name.summary"
     return 1
   fi
-  printf '%s %s %s %s\n' "${executions:-?}" "$files_before" "$bytes_before" "$(corpus_bytes "$merged")" \
-    >"$out/$name.merged-stats"
+  echo "${executions:-?} ${ran:-?} $files_before $bytes_before" >"$out/$name.merged-stats"
 }
 
 # Replaces a target's generated inputs by its merged corpus, smallest inputs first, up to its
 # share of the total; run one target at a time, so the room left by the others is exact.
 commit_target() {
   local name=$1 committed="fuzz/corpus/$1" merged="$out/$1.merged"
-  local executions files_before bytes_before merged_bytes
-  read -r executions files_before bytes_before merged_bytes <"$out/$name.merged-stats"
+  local executions ran files_before bytes_before
+  read -r executions ran files_before bytes_before <"$out/$name.merged-stats"
   local seeds=" " file
   for file in "$committed"/*; do
     [ -f "$file" ] || continue
@@ -147,29 +150,55 @@ commit_target() {
   local note=""
   [ $dropped -eq 0 ] || note=", $dropped largest inputs left out to stay within $cap bytes"
   printf '%s: %s executions in %ss, corpus %s files / %s bytes (was %s / %s)%s\n' "$name" "$executions" \
-    "$seconds" "$(corpus_files "$committed")" "$(corpus_bytes "$committed")" "$files_before" "$bytes_before" \
+    "$ran" "$(corpus_files "$committed")" "$(corpus_bytes "$committed")" "$files_before" "$bytes_before" \
     "$note" >"$out/$name.summary"
 }
 
+# Every job records its own exit status in <out>/<target>.status as it ends, whichever command
+# ended it, so a target's result never depends on which wait reaped its job. A job without a
+# status file was killed before it could write one.
+declare -A running=()
+start_target() {
+  local name=$1
+  rm -f "$out/$name.status" "$out/$name.summary" "$out/$name.executions" "$out/$name.merged-stats"
+  # shellcheck disable=SC2016 # expanded when the job ends
+  (trap 'echo $? >"$out/$name.status"' EXIT; run_target "$name") &
+  running[$!]=$name
+}
+# Waits until one of the jobs ends and forgets it; the waits only pace the run.
+reap_one() {
+  local finished=""
+  wait -n -p finished "${!running[@]}" || true
+  if [ -n "$finished" ]; then
+    unset "running[$finished]"
+  else
+    running=() # none of them is a child any more
+  fi
+}
+
 echo "== fuzz-long: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
-declare -A pid_of=()
-failed=0
 for name in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
-    wait -n || true
-  done
+  while [ ${#running[@]} -ge "$parallel" ]; do reap_one; done
   echo "== fuzz-long: $name"
-  run_target "$name" &
-  pid_of[$name]=$!
+  start_target "$name"
 done
+while [ ${#running[@]} -gt 0 ]; do reap_one; done
+
+failed_targets=()
 committed_targets=()
+inputs=0
 for name in "${targets[@]}"; do
-  if wait "${pid_of[$name]}"; then
+  status=$(cat "$out/$name.status" 2>/dev/null || echo none)
+  if [ "$status" = 0 ] && [ -f "$out/$name.merged-stats" ]; then
     commit_target "$name"
     committed_targets+=("$name")
   else
-    failed=1
+    failed_targets+=("$name")
+    [ -f "$out/$name.summary" ] ||
+      echo "$name: FAILED (job status $status) before its merge; see $out/$name.log" >"$out/$name.summary"
   fi
+  executions=$(cat "$out/$name.executions" 2>/dev/null || true)
+  case $executions in '' | *[!0-9]*) ;; *) inputs=$((inputs + executions)) ;; esac
 done
 
 # Corpora that were above the total limit before this run (or whose seeds grew) come back within
@@ -190,8 +219,10 @@ if [ "$total" -gt $max_total ] && [ ${#committed_targets[@]} -gt 0 ]; then
 fi
 
 echo "== fuzz-long: summary"
+failed=0
+[ ${#failed_targets[@]} -eq 0 ] || failed=1
 for name in "${targets[@]}"; do
-  cat "$out/$name.summary" 2>/dev/null || { echo "$name: no summary"; failed=1; }
+  cat "$out/$name.summary"
 done
 
 # The limits of the committed corpora.
@@ -200,6 +231,9 @@ if [ -n "$large" ]; then
   echo "fuzz-long: corpus files above 64 KiB:"; echo "$large"; failed=1
 fi
 total=$(find fuzz/corpus -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
-echo "fuzz-long: all corpora $total bytes (limit $max_total)"
 [ "$total" -le $max_total ] || { echo "fuzz-long: the corpora are above 8 MiB" >&2; failed=1; }
+closing="fuzz-long: $inputs inputs run, ${#committed_targets[@]} of ${#targets[@]} targets merged"
+closing+=", all corpora $total bytes (limit $max_total)"
+[ ${#failed_targets[@]} -eq 0 ] || closing+="; failed: ${failed_targets[*]}"
+echo "$closing"
 exit $failed
