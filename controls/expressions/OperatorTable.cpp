@@ -354,7 +354,10 @@ inline double Operand(const ExpressionNode& node, const ExpressionVariables& var
 template <OperatorEntry::Handler1 H>
 class UnaryNode final : public ExpressionNode {
 public:
-    explicit UnaryNode(std::unique_ptr<ExpressionNode> a) : a(std::move(a)) {}
+    explicit UnaryNode(std::unique_ptr<ExpressionNode> a, bool drawsRandom) : a(std::move(a))
+    {
+        SetPure(!drawsRandom && this->a->IsPure());
+    }
     double Evaluate(const ExpressionVariables& variables) const override { return H(Operand(*a, variables)); }
 
 private:
@@ -366,6 +369,7 @@ class BinaryNode final : public ExpressionNode {
 public:
     BinaryNode(std::unique_ptr<ExpressionNode> a, std::unique_ptr<ExpressionNode> b) : a(std::move(a)), b(std::move(b))
     {
+        SetPure(this->a->IsPure() && this->b->IsPure());
     }
     double Evaluate(const ExpressionVariables& variables) const override
     {
@@ -383,6 +387,7 @@ public:
     TernaryNode(std::unique_ptr<ExpressionNode> a, std::unique_ptr<ExpressionNode> b, std::unique_ptr<ExpressionNode> c)
         : a(std::move(a)), b(std::move(b)), c(std::move(c))
     {
+        SetPure(this->a->IsPure() && this->b->IsPure() && this->c->IsPure());
     }
     double Evaluate(const ExpressionVariables& variables) const override
     {
@@ -395,14 +400,41 @@ private:
     std::unique_ptr<ExpressionNode> a, b, c;
 };
 
+// The conditional: every operand is evaluated, last first, unless both branches are pure; then
+// only the branch taken is, which nobody can tell apart.
+class ConditionalNode final : public ExpressionNode {
+public:
+    ConditionalNode(std::unique_ptr<ExpressionNode> a, std::unique_ptr<ExpressionNode> b,
+                    std::unique_ptr<ExpressionNode> c)
+        : a(std::move(a)), b(std::move(b)), c(std::move(c)), branchesPure(this->b->IsPure() && this->c->IsPure())
+    {
+        SetPure(branchesPure && this->a->IsPure());
+    }
+    double Evaluate(const ExpressionVariables& variables) const override
+    {
+        if (branchesPure)
+            return exprop::IsTrue(Operand(*a, variables)) ? Operand(*b, variables) : Operand(*c, variables);
+        const double vc = Operand(*c, variables);
+        const double vb = Operand(*b, variables);
+        return exprop::IsTrue(Operand(*a, variables)) ? vb : vc;
+    }
+
+private:
+    std::unique_ptr<ExpressionNode> a, b, c;
+    bool branchesPure;
+};
+
 using NodeFactory = std::unique_ptr<ExpressionNode> (*)(std::unique_ptr<ExpressionNode>* children);
 
 template <int32_t Row>
 std::unique_ptr<ExpressionNode> MakeRow(std::unique_ptr<ExpressionNode>* children)
 {
     constexpr const OperatorEntry& entry = OperatorTable[Row];
-    if constexpr (entry.arity == 1)
-        return std::make_unique<UnaryNode<entry.unary>>(std::move(children[0]));
+    if constexpr (entry.ternary == &exprop::Choose)
+        return std::make_unique<ConditionalNode>(std::move(children[0]), std::move(children[1]),
+                                                 std::move(children[2]));
+    else if constexpr (entry.arity == 1)
+        return std::make_unique<UnaryNode<entry.unary>>(std::move(children[0]), entry.unary == &exprop::rand);
     else if constexpr (entry.arity == 2)
         return std::make_unique<BinaryNode<entry.binary>>(std::move(children[0]), std::move(children[1]));
     else if constexpr (entry.arity == 3)

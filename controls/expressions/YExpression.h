@@ -84,6 +84,9 @@ public:
     Leaf GetLeaf() const noexcept { return leaf; }
     double GetConstant() const noexcept { return constant; }
     int32_t GetVariableIndex() const noexcept { return variableIndex; }
+    // Whether evaluating the subtree has no effect besides its value (no "rand" in it), so that a
+    // conditional may leave out the branch it does not take without anyone seeing the difference.
+    bool IsPure() const noexcept { return pure; }
 
 protected:
     ExpressionNode() = default;
@@ -92,8 +95,11 @@ protected:
     {
     }
 
+    void SetPure(bool value) noexcept { pure = value; }
+
 private:
     Leaf leaf = Leaf::None;
+    bool pure = true;
     int32_t variableIndex = -1;
     double constant = 0.0;
 };

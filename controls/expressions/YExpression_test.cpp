@@ -171,6 +171,19 @@ TEST(ExpressionTest, RandomDrawsAdvanceTheSharedState)
     FrameworkRandom::SetState(seed);
     EXPECT_EQ(Evaluate("0&&rand(1)", variables).value, 0);
     EXPECT_EQ(FrameworkRandom::GetState(), next);
+
+    // The branch not taken draws too, and so does a condition.
+    for (const char* text : {"1?2:rand(1)", "0?rand(1):2", "rand(1)<2?5:6", "1?2:3?4:rand(1)"}) {
+        FrameworkRandom::SetState(seed);
+        Evaluate(text, variables);
+        EXPECT_EQ(FrameworkRandom::GetState(), next) << text;
+    }
+    // The last operand first: the branch not taken draws first, then the two terms.
+    const auto draw = [](uint64_t state) { return double(uint32_t(state >> 16)) * 2.3283064370807974e-10; };
+    const uint64_t second = FrameworkRandom::Step(next), third = FrameworkRandom::Step(second);
+    FrameworkRandom::SetState(seed);
+    EXPECT_EQ(Evaluate("1?rand(1)+rand(1):rand(1)", variables).value, draw(third) + draw(second));
+    EXPECT_EQ(FrameworkRandom::GetState(), FrameworkRandom::Step(FrameworkRandom::Step(next)));
 }
 
 TEST(ExpressionTest, VariablesAreReadAtEvaluation)
