@@ -75,6 +75,8 @@ TEST(UnitValueTest, DisplayTexts)
         EXPECT_EQ(Str(d->FormatPosition(d->GetPosition())), Str(d->GetText())) << c.type;
     }
     EXPECT_EQ(Str(FormatPercent(0.5)), "50.0%");
+    auto pitch = Make<YDoubleValue>("pitch", "value=\"1.5\"");
+    EXPECT_EQ(Str(pitch->GetText()), "+1.50");
     auto shape = Make<YDoubleValue>("signalgeneratorshape");
     EXPECT_EQ(Str(shape->FormatPosition(0.2)), Str(FormatShapeMix(3.0))) << "x * 15, without FromPosition";
 }
