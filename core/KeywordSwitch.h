@@ -85,6 +85,9 @@ extern const char* const CornerLayoutNames[8];         // "corner0" ... "bottom"
 extern const char* const GradientDirectionNames[8];    // "Vertical" ... "Horizontal double inverted"
 extern const char* const EnvelopePointTypeNames[13];   // "Mode 1" ... "Sines"
 extern const char* const StdIconNames[138];            // the style's standard icons, "left" ... "stepsequencer"
+extern const char* const StdCursorNames[14];           // window-system cursor codes, "arrow" ... "hollow"
+extern const char* const LanguageNames[142];           // "Default", "C", "Abkhazian" ... "Zulu", "Nynorsk"; fallback 31
+extern const char* const CountryNames[241];            // "Default" ... "Zimbabwe"; fallback 0
 extern const char* const StdBitmapNames[5];            // "yes" ... "exclamation"; fallback 0
 extern const char* const StdColorNames[5];             // "text" ... "blue"; fallback 1
 extern const char* const ModalValueNames[5];           // "none" ... "no": modal results; fallback 0
@@ -112,6 +115,9 @@ extern KeywordSwitch<8> CornerLayoutKeywords;
 extern KeywordSwitch<8> GradientDirectionKeywords;
 extern KeywordSwitch<13> EnvelopePointTypeKeywords;
 extern KeywordSwitch<138> StdIconKeywords;
+extern KeywordSwitch<14> StdCursorKeywords;
+extern KeywordSwitch<142> LanguageKeywords;
+extern KeywordSwitch<241> CountryKeywords;
 extern KeywordSwitch<5> StdBitmapKeywords;
 extern KeywordSwitch<5> StdColorKeywords;
 extern KeywordSwitch<5> ModalValueKeywords;

@@ -223,6 +223,98 @@ TEST(KeywordSwitchTest, NameListEdgeCases)
     EXPECT_STREQ(LayoutPlacementKeywords.GetName(10), "right,bottom");
 }
 
+// The seven word lists of the enumeration value kinds: every name in capitals finds itself, the
+// prefix length the build settles on, and the lookups that tell close names apart. Indices are
+// stored in settings files, so a few of them are pinned.
+TEST(KeywordSwitchTest, ValueWordLists)
+{
+    const struct {
+        const char* label;
+        int32_t (*find)(const YString&);
+        const char* const* names;
+        int32_t count;
+        int32_t prefixLength;
+    } lists[] = {
+        {"cursors", [](const YString& k) { return StdCursorKeywords.Find(k); }, StdCursorNames, 14, 5},
+        {"fonts", [](const YString& k) { return StandardFontKeywords.Find(k); }, StandardFontNames, 8, 6},
+        {"horizontal", [](const YString& k) { return HorizontalAlignmentKeywords.Find(k); }, HorizontalAlignmentNames,
+         3, 1},
+        {"vertical", [](const YString& k) { return VerticalAlignmentKeywords.Find(k); }, VerticalAlignmentNames, 3, 2},
+        {"check states", [](const YString& k) { return CheckBoxStateKeywords.Find(k); }, CheckBoxStateNames, 3, 1},
+        {"languages", [](const YString& k) { return LanguageKeywords.Find(k); }, LanguageNames, 142, 9},
+        {"countries", [](const YString& k) { return CountryKeywords.Find(k); }, CountryNames, 241, 10},
+    };
+    for (const auto& list : lists) {
+        for (int32_t i = 0; i < list.count; ++i) {
+            std::string upper = list.names[i];
+            for (char& ch : upper)
+                if (ch >= 'a' && ch <= 'z')
+                    ch = char(ch - 32);
+            EXPECT_EQ(list.find(YString::FromLatin1(upper.c_str())), i) << list.label << " " << upper;
+        }
+    }
+    EXPECT_EQ(StdCursorKeywords.prefixLength, lists[0].prefixLength);
+    EXPECT_EQ(StandardFontKeywords.prefixLength, lists[1].prefixLength);
+    EXPECT_EQ(HorizontalAlignmentKeywords.prefixLength, lists[2].prefixLength);
+    EXPECT_EQ(VerticalAlignmentKeywords.prefixLength, lists[3].prefixLength);
+    EXPECT_EQ(CheckBoxStateKeywords.prefixLength, lists[4].prefixLength);
+    EXPECT_EQ(LanguageKeywords.prefixLength, lists[5].prefixLength);
+    EXPECT_EQ(CountryKeywords.prefixLength, lists[6].prefixLength);
+
+    const struct {
+        int list;
+        const char* key;
+        int32_t want;
+    } cases[] = {
+        {0, "arrow", 0},
+        {0, "arrowud", 11},
+        {0, "arrowlr", 12},
+        {0, "no", 5},
+        {0, "none", -1},
+        {0, "hollow", 13},
+        {1, "large1", 4},
+        {1, "large4", 7},
+        {1, "large", -1},
+        {1, "large5", -1},
+        {2, "center", 1},
+        {3, "center", 1},
+        {2, "left", 0},
+        {3, "left", -1},
+        {4, "Grayed", 2},
+        {4, "GRAYED", 2},
+        {4, "gray", -1},
+        {5, "English", 31},
+        {5, "english", 31},
+        {5, "ENGLISH", 31},
+        {5, "Default", 0},
+        {6, "Default", 0},
+        {5, "C", 1},
+        {6, "C", -1},
+        {5, "Fiji", 35},
+        {6, "Fiji", 72},
+        {5, "Nauru", 83},
+        {6, "Nauru", 149},
+        {5, "Tonga", 123},
+        {6, "Tonga", 214},
+        {5, "Nynorsk", 141},
+        {5, "Norwegian", 85},
+        {6, "UnitedStates", 225},
+        {6, "United States", -1},
+        {6, "UnitedStatesMinorOutlyingIslands", 226},
+        {6, "United States Minor Outlying Islands", -1},
+        {6, "Niger", 156},
+        {6, "Nigeria", 157},
+        {6, "Guinea", 91},
+        {6, "GuineaBissau", 92},
+        {6, "EquatorialGuinea", 66},
+        {6, "PapuaNewGuinea", 167},
+        {6, "SouthGeorgiaAndTheSouthSandwichIslands", 196},
+        {6, "Zimbabwe", 240},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lists[c.list].find(YString::FromLiteral(c.key)), c.want) << lists[c.list].label << " " << c.key;
+}
+
 // Many threads meeting a fresh table at once: one builds, the others answer linearly, and
 // every answer equals the answer after the build.
 TEST(KeywordSwitchTest, ConcurrentFirstLookups)

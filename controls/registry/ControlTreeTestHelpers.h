@@ -1,6 +1,7 @@
 #pragma once
 // Trees of controls built from XML for the tests and the fuzz target (not part of the program):
-// a registry with the core's creators and plain test creators for the other names, installed as
+// a registry with the core's and the value types' creators and plain test creators for the other
+// control names, installed as
 // the process's registry while a TestRegistry lives; a window with a TestStyle that reads a
 // root element's properties; and the layout pass run over a whole tree at a given window size.
 //
@@ -20,17 +21,12 @@
 #include "controls/YControl.h"
 #include "controls/registry/ControlTypeRegistry.h"
 #include "controls/registry/CoreControlTypes.h"
+#include "controls/values/ValueTypes.h"
 #include "core/YFileStream.h"
 #include "core/YModule.h"
 #include "text/YElement.h"
 
 namespace controltree {
-
-// A value creator that makes no descriptor.
-struct NullValueCreator final : ValueTypeCreator {
-    using ValueTypeCreator::ValueTypeCreator;
-    YValueDescriptor* Create(YElement&) override { return nullptr; }
-};
 
 // The control the test creators build: a plain control whose plastic conversion gives half the
 // length, so plastic nodes of any test name can be laid out.
@@ -40,26 +36,23 @@ public:
     int32_t ComputePlasticSize(int32_t, int32_t length) override { return length / 2; }
 };
 
-// The process's registry while it lives: the core's creators, and for every other name of the
-// table a TestControl of type 8 (control names) or a value creator making nothing (value
-// names). The registry that was there before comes back afterwards.
+// The process's registry while it lives: the core's creators, the value types' creators, and
+// for every other control name of the table a TestControl of type 8. The registry that was there
+// before comes back afterwards.
 class TestRegistry {
 public:
     TestRegistry()
     {
         std::vector<ControlTypeProvision> provisions(GetCoreControlTypeProvisions().begin(),
                                                      GetCoreControlTypeProvisions().end());
+        provisions.insert(provisions.end(), GetValueTypeProvisions().begin(), GetValueTypeProvisions().end());
         for (int32_t row = 0; row < ControlTypeNameCount; ++row) {
             const ControlTypeName& entry = RegisteredControlTypes[row];
-            bool core = false;
-            for (const ControlTypeProvision& p : GetCoreControlTypeProvisions())
-                core = core || std::strcmp(p.name, entry.name) == 0;
-            if (core)
-                continue;
-            if (entry.table == ControlTypeTable::Controls)
+            bool provided = false;
+            for (const ControlTypeProvision& p : provisions)
+                provided = provided || std::strcmp(p.name, entry.name) == 0;
+            if (!provided)
                 provisions.push_back({entry.name, &MakeControlTypeCreator<ControlCreatorFor<TestControl, 8>>});
-            else
-                provisions.push_back({entry.name, &MakeControlTypeCreator<NullValueCreator>});
         }
         ControlTypeProvisions all;
         all.Provide(provisions, nullptr);
