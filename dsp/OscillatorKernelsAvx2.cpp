@@ -143,9 +143,45 @@ struct LinearSamples {
     }
 };
 
+// Whether every lane's k lies in 1 .. 8189, where the four entries k - 1 .. k + 2 need no
+// wrapping and lie side by side in the table.
+DSP_AVX2 inline bool NeighboursUnwrapped(__m256i k)
+{
+    const __m256i below = _mm256_sub_epi32(k, _mm256_set1_epi32(1));
+    const __m256i within = _mm256_cmpeq_epi32(_mm256_min_epu32(below, _mm256_set1_epi32(wavetable::Size - 4)), below);
+    return _mm256_movemask_epi8(within) == -1;
+}
+
+// The entries k - 1 .. k + 2 of 8 lanes whose neighbours need no wrapping: one load of four
+// entries per lane, transposed. The very entries Entries8<-1, 0, 1, 2> reads.
+struct Neighbours8 {
+    __m256 lanes[4];
+    DSP_AVX2 Neighbours8(const float* T, __m256i k)
+    {
+        alignas(32) int32_t j[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(j), k);
+        // Row r holds lane r in its low half and lane r + 4 in its high half.
+        __m256 row[4];
+        for (int r = 0; r < 4; ++r)
+            row[r] = _mm256_set_m128(_mm_loadu_ps(T + j[r + 4] - 1), _mm_loadu_ps(T + j[r] - 1));
+        const __m256 low01 = _mm256_unpacklo_ps(row[0], row[1]);
+        const __m256 high01 = _mm256_unpackhi_ps(row[0], row[1]);
+        const __m256 low23 = _mm256_unpacklo_ps(row[2], row[3]);
+        const __m256 high23 = _mm256_unpackhi_ps(row[2], row[3]);
+        lanes[0] = _mm256_shuffle_ps(low01, low23, 0x44);
+        lanes[1] = _mm256_shuffle_ps(low01, low23, 0xEE);
+        lanes[2] = _mm256_shuffle_ps(high01, high23, 0x44);
+        lanes[3] = _mm256_shuffle_ps(high01, high23, 0xEE);
+    }
+};
+
 struct CubicSamples {
     DSP_AVX2 __m256 operator()(const float* T, __m256i k, __m256 t) const
     {
+        if (NeighboursUnwrapped(k)) {
+            const Neighbours8 e(T, k);
+            return CubicPlain8(e.lanes[0], e.lanes[1], e.lanes[2], e.lanes[3], t);
+        }
         const Entries8<-1, 0, 1, 2> e(T, k);
         return CubicPlain8(e.lanes[0], e.lanes[1], e.lanes[2], e.lanes[3], t);
     }

@@ -63,18 +63,16 @@ StyleFontReader::StyleFontReader(YMemoryResourceLibrary& package, double metricS
 
 StyleFontReader::~StyleFontReader() = default;
 
-YMemoryStream& StyleFontReader::PackageFont(const YString& id)
+std::shared_ptr<const YMemoryStream> StyleFontReader::PackageFont(const YString& id)
 {
     for (auto& [name, bytes] : inflated) {
-        if (name.EqualsNoCase(id)) {
-            bytes->Seek(0, YStream::FromStart);
-            return *bytes;
-        }
+        if (name.EqualsNoCase(id))
+            return bytes;
     }
     ResourceEntry& entry = package.Find(id);
     YStream& source = entry.GetStream();
     // Read straight into the block, sized for a font's usual compression so that it seldom grows.
-    auto bytes = std::make_unique<YMemoryStream>();
+    auto bytes = std::make_shared<YMemoryStream>();
     int64_t capacity = std::clamp<int64_t>(entry.GetStoredSize() * 3, 65536, MaximumFontBytes);
     int64_t length = 0;
     bytes->SetSize(capacity);
@@ -95,9 +93,8 @@ YMemoryStream& StyleFontReader::PackageFont(const YString& id)
         length += n;
     }
     bytes->SetSize(length);
-    bytes->Seek(0, YStream::FromStart);
-    inflated.emplace_back(id, std::move(bytes));
-    return *inflated.back().second;
+    inflated.emplace_back(id, bytes);
+    return bytes;
 }
 
 void StyleFontReader::ReadFont(YElement& fonts, int32_t index, YFont& font)
@@ -140,7 +137,7 @@ void StyleFontReader::ReadFont(YElement& fonts, int32_t index, YFont& font)
         const bool bold = IntegerOr(*element, "bold", 0) != 0;
         try {
             const YString id = element->GetRequiredAttribute("id").ToText();
-            font.SetFaceFromStream(PackageFont(id), bold, italic, height, width);
+            font.SetFaceFromSharedBytes(PackageFont(id), bold, italic, height, width);
             done = true;
         } catch (const YException&) {
             // The fallback families follow.

@@ -6,7 +6,7 @@
 // throws "No fonts are available on the system.".
 //
 // One reader serves one reading of the definition: a package font is inflated once and its bytes
-// handed to every font that names it.
+// shared (not copied) by every font that names it.
 
 #include "core/YString.h"
 
@@ -42,10 +42,10 @@ public:
     int32_t GetInflatedCount() const { return int32_t(inflated.size()); }
 
 private:
-    YMemoryStream& PackageFont(const YString& id);
+    std::shared_ptr<const YMemoryStream> PackageFont(const YString& id);
     void Fallback(YElement* rememberedFace, double factor, double width, double height, YFont& font);
 
     YMemoryResourceLibrary& package;
     double metricScale;
-    std::vector<std::pair<YString, std::unique_ptr<YMemoryStream>>> inflated;
+    std::vector<std::pair<YString, std::shared_ptr<const YMemoryStream>>> inflated;
 };

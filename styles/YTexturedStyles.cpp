@@ -7,6 +7,7 @@
 #include "styles/StylePackages.h"
 #include "styles/StyleSettings.h"
 #include "styles/images/ElementValues.h"
+#include "styles/images/ImageLayers.h"
 
 #include <cmath>
 
@@ -173,8 +174,21 @@ void YTexturedStyles::ReadDefinition(YWindowsModule* module)
         scale = GetModuleScale();
     }
     YTexturedStylesBase::ReadDefinition(module);
-    ReadRecords(GetPackage());
+    ReadRecordsSharingArt(GetPackage());
     FillControlTypeStyles();
+}
+
+void YTexturedStyles::ReadRecordsSharingArt(YElement& root)
+{
+    // Knobs of several kinds name the same strips: each is decoded once per reading, and the
+    // decodings go when the reading ends, also when it fails.
+    struct Reading {
+        LayerArtCache*& slot;
+        LayerArtCache art;
+        explicit Reading(LayerArtCache*& slot) : slot(slot) { slot = &art; }
+        ~Reading() { slot = nullptr; }
+    } reading(readingArt);
+    ReadRecords(root);
 }
 
 void YTexturedStyles::ReadRecords(YElement& root)

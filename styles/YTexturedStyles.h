@@ -60,6 +60,8 @@ public:
     void ReadDefinition(YWindowsModule* module) override;
     // The base's answer, exclusive-or the type's "invertclicked" while pressed.
     bool IsInverted(YControl* control, uint8_t state) override;
+    // The artwork decoded by the reading of the element records in progress (null outside it).
+    LayerArtCache* GetLayerArtCache() noexcept override { return readingArt; }
 
     // ----- geometry and shared painting services -----------------------------------------
     // (YTexturedStylesGeometry.cpp)
@@ -150,7 +152,10 @@ public:
     std::vector<std::unique_ptr<YTexturedStyles>> derivedStyles;
 
 private:
+    LayerArtCache* readingArt = nullptr;
+
     void ReadRecords(YElement& root);
+    void ReadRecordsSharingArt(YElement& root);
     void FillControlTypeStyles();
     void AdjustFrameBordersForScale(ControlTypeStyle& entry, const StateImageSet& set);
     void DeleteDerivedStyles() noexcept;

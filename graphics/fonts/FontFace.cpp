@@ -158,6 +158,7 @@ YFontFace::~YFontFace()
     glyphHash.Clear();
     CloseFace();
     fileBytes.FreeBuffer();
+    sharedBytes.reset();
 }
 
 void YFontFace::CloseFace() noexcept
@@ -189,6 +190,7 @@ void ReadFontFile(const YString& path, YMemoryStream& bytes)
 void YFontFace::LoadFile(const YString& path)
 {
     CloseFace();
+    sharedBytes.reset();
     try {
         ReadFontFile(path, fileBytes);
         OpenMemory();
@@ -203,6 +205,7 @@ void YFontFace::LoadStream(YStream& stream)
 {
     CloseFace();
     fileBytes.FreeBuffer();
+    sharedBytes.reset();
     try {
         // A stream that knows its length gets the block at once instead of growing it.
         const int64_t remaining = stream.GetSize() - stream.GetPosition();
@@ -218,10 +221,31 @@ void YFontFace::LoadStream(YStream& stream)
     }
 }
 
-void YFontFace::OpenMemory()
+void YFontFace::LoadSharedBytes(std::shared_ptr<const YMemoryStream> bytes)
 {
     CloseFace();
-    const int error = fontlibrary::OpenFace(fileBytes.GetData(), static_cast<long>(fileBytes.GetLength()), &face);
+    fileBytes.FreeBuffer();
+    sharedBytes.reset();
+    if (bytes->GetLength() > MaximumFontFileBytes)
+        ThrowInvalidFontFile();
+    try {
+        OpenBytes(bytes->GetData(), bytes->GetLength());
+        sharedBytes = std::move(bytes);
+    } catch (const YException&) {
+        CloseFace();
+        throw;
+    }
+}
+
+void YFontFace::OpenMemory()
+{
+    OpenBytes(fileBytes.GetData(), fileBytes.GetLength());
+}
+
+void YFontFace::OpenBytes(const uint8_t* bytes, int64_t length)
+{
+    CloseFace();
+    const int error = fontlibrary::OpenFace(bytes, static_cast<long>(length), &face);
     if (error == FT_Err_Unknown_File_Format)
         throw YException(YString("Invalid file contents. Unknown font file format."), ErrorCodeStreamRead);
     if (error != 0)

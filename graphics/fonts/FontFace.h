@@ -120,6 +120,9 @@ public:
     void LoadFile(const YString& path);
     // Copies the stream from its position into the file bytes and opens them.
     void LoadStream(YStream& stream);
+    // Opens bytes that other faces may open too: the face keeps them alive instead of copying
+    // them (at most 64 MiB, as a file).
+    void LoadSharedBytes(std::shared_ptr<const YMemoryStream> bytes);
     // Opens the FreeType face on the file bytes already held.
     void OpenMemory();
     // Sets the transform that stands in for an italic or bold style the file lacks.
@@ -140,12 +143,14 @@ public:
 private:
     void RenderGlyph(char16_t code, GlyphRecord& record);
     void CloseFace() noexcept;
+    void OpenBytes(const uint8_t* bytes, int64_t length);
 
     std::atomic<int32_t> referenceCount{1};
     std::atomic<bool> inFaceList{false};
     FT_FaceRec_* face = nullptr;
     YCriticalSectionLock faceLock;
     YMemoryStream fileBytes;
+    std::shared_ptr<const YMemoryStream> sharedBytes;  // instead of fileBytes when set
     double height = 0;
     double width = 0;
     GlyphRecord direct[256];

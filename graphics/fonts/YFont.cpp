@@ -36,6 +36,16 @@ void YFont::SetFaceFromStream(YStream& stream, bool bold, bool italic, double he
     face->SetSize(height, width);
 }
 
+void YFont::SetFaceFromSharedBytes(std::shared_ptr<const YMemoryStream> bytes, bool bold, bool italic, double height,
+                                   double width)
+{
+    Clear();
+    face = YFontFace::CreatePrivate();
+    face->LoadSharedBytes(std::move(bytes));
+    face->ApplySyntheticStyles(italic, bold);
+    face->SetSize(height, width);
+}
+
 void YFont::Clear()
 {
     if (!face)

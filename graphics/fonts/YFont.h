@@ -15,6 +15,7 @@
 // A font has no lock: its owner sets it up; measuring goes through the face's locked cache.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "core/YString.h"
@@ -46,6 +47,10 @@ public:
     // A private face read from the stream, given the styles it lacks and sized. A stream that is
     // no font throws and leaves a face without glyphs until Clear.
     void SetFaceFromStream(YStream& stream, bool bold, bool italic, double height, double width);
+    // The same on font bytes that several fonts open at once: the face keeps them alive instead
+    // of copying them.
+    void SetFaceFromSharedBytes(std::shared_ptr<const YMemoryStream> bytes, bool bold, bool italic, double height,
+                                double width);
     // Releases the face; never throws.
     void Clear();
 

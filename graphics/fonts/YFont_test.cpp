@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/CoreTestHelpers.h"
@@ -80,6 +82,50 @@ TEST_F(YFontTest, AFaceFromAStreamIsPrivate)
     EXPECT_FALSE(embedded.face->HasFreeTypeFace());
     EXPECT_EQ(embedded.GetTextWidth(YString("abc")), 0);
     EXPECT_EQ(embedded.face->GetGlyph(u'a')->mask, nullptr);
+}
+
+TEST_F(YFontTest, FacesOnSharedBytesMeasureAsCopiesAndKeepTheBytesAlive)
+{
+    const std::string file = testsupport::ReadFileBytes(FontSet::Get().File("DejaVuSans.ttf"));
+    YMemoryStream copied(const_cast<char*>(file.data()), static_cast<int64_t>(file.size()));
+    YFont fromStream;
+    fromStream.SetFaceFromStream(copied, true, false, 12, 0);
+
+    auto bytes = std::make_shared<YMemoryStream>();
+    bytes->Write(file.data(), static_cast<int64_t>(file.size()));
+    std::shared_ptr<const YMemoryStream> shared = bytes;
+    bytes.reset();
+    YFont first;
+    YFont second;
+    first.SetFaceFromSharedBytes(shared, true, false, 12, 0);
+    second.SetFaceFromSharedBytes(shared, false, true, 20, 0);
+    ASSERT_NE(first.face, nullptr);
+    EXPECT_FALSE(first.face->IsListed());
+    EXPECT_EQ(shared.use_count(), 3);
+    const YString text("Quarrio Hag");
+    EXPECT_EQ(first.GetTextWidth(text), fromStream.GetTextWidth(text));
+    EXPECT_EQ(first.face->lineHeight, fromStream.face->lineHeight);
+    EXPECT_TRUE(second.face->Italic);
+    EXPECT_GT(second.GetTextWidth(text), first.GetTextWidth(text));
+
+    // The bytes outlive the reference given away, and go with the last face on them.
+    const YMemoryStream* held = shared.get();
+    std::weak_ptr<const YMemoryStream> watch = shared;
+    shared.reset();
+    EXPECT_EQ(first.GetTextWidth(text), fromStream.GetTextWidth(text));
+    EXPECT_EQ(held->GetLength(), static_cast<int64_t>(file.size()));
+    first.Clear();
+    EXPECT_FALSE(watch.expired());
+    second.Clear();
+    EXPECT_TRUE(watch.expired());
+
+    auto notAFont = std::make_shared<YMemoryStream>();
+    notAFont->Write(std::string(3000, 'q').data(), 3000);
+    ExpectThrows([&] { first.SetFaceFromSharedBytes(notAFont, false, false, 12, 0); },
+                 "Invalid file contents. Unknown font file format.", 256);
+    ASSERT_NE(first.face, nullptr);
+    EXPECT_FALSE(first.face->HasFreeTypeFace());
+    EXPECT_EQ(notAFont.use_count(), 1) << "a face that did not open keeps no bytes";
 }
 
 TEST_F(YFontTest, CharacterMappingAndSpacing)

@@ -382,6 +382,34 @@ TEST(YimgBands, DeltasAreDecodedAgainstTheDecodedBandAbove)
     }
 }
 
+TEST(YimgBands, WideBandsDecodeAsByteByByte)
+{
+    struct Case {
+        int32_t width;
+        int32_t height;
+        int32_t bandRows;
+    };
+    // Bands of 32 bytes and more, with and without a last partial block.
+    const Case cases[] = {{8, 5, 1}, {9, 7, 1}, {3, 40, 3}, {33, 9, 2}, {64, 67, 64}, {7, 3, 2}};
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        YBitmap bitmap(c.width, c.height);
+        for (int32_t i = 0; i < c.width * c.height; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bitmap.pixels[i] = seed;
+        }
+        std::vector<uint8_t> model(reinterpret_cast<const uint8_t*>(bitmap.pixels),
+                                   reinterpret_cast<const uint8_t*>(bitmap.pixels) + size_t(c.width) * c.height * 4);
+        const size_t band = size_t(c.bandRows) * c.width * 4;
+        for (size_t i = band; i < model.size(); ++i)
+            model[i] = uint8_t(model[i] + model[i - band] + 128);
+        bitmap.DecodeBandDeltas(c.bandRows);
+        const auto* decoded = reinterpret_cast<const uint8_t*>(bitmap.pixels);
+        EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + model.size()), model)
+            << c.width << " x " << c.height << " bands of " << c.bandRows;
+    }
+}
+
 TEST(YimgBands, ABandedAlphaPlaneIsReadWhole)
 {
     YBitmap bitmap(2, 3);

@@ -90,7 +90,33 @@ bool TintLayerToMainColors(LayerRecord& layer, const ImageStyleContext& style)
     return tinted;
 }
 
+// The bitmap as the decoding left it: its pixels, clip rectangle and flags.
+void CopyDecodedBitmap(YBitmap& target, const YBitmap& decoded)
+{
+    target.Assign(decoded);
+    target.clip = decoded.clip;
+    target.flags = decoded.flags;
+}
+
 }  // namespace
+
+const YBitmap* LayerArtCache::Find(const YString& id, int32_t knobCompression) const noexcept
+{
+    for (const auto& entry : entries) {
+        if (entry->knobCompression == knobCompression && entry->id == id)
+            return &entry->bitmap;
+    }
+    return nullptr;
+}
+
+void LayerArtCache::Store(const YString& id, int32_t knobCompression, const YBitmap& decoded)
+{
+    auto entry = std::make_unique<Entry>();
+    entry->id = id;
+    entry->knobCompression = knobCompression;
+    CopyDecodedBitmap(entry->bitmap, decoded);
+    entries.push_back(std::move(entry));
+}
 
 // The corners of a layer fit into its bitmap: at most half of each side.
 void FitCornersToBitmap(LayerRecord& layer) noexcept
@@ -122,7 +148,15 @@ void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& s
 {
     layer.layout = ReadImageLayout(element, defaults);
     const YString id = element.GetRequiredAttribute(YKey("id")).ToText();
-    if (!style.ReadStyleBitmap(id, layer.bitmap)) {
+    const int32_t knobCompression = ReadInt(element, "knobcompression", 0);
+    LayerArtCache* art = style.GetLayerArtCache();
+    const YBitmap* decoded = art != nullptr ? art->Find(id, knobCompression) : nullptr;
+    bool fromPackage = false;
+    if (decoded != nullptr) {
+        CopyDecodedBitmap(layer.bitmap, *decoded);
+    } else if (style.ReadStyleBitmap(id, layer.bitmap)) {
+        fromPackage = true;
+    } else {
         layer.bitmap.SetSize(1, 1);
         layer.bitmap.Fill(0);
     }
@@ -134,7 +168,11 @@ void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& s
     if (2 * int64_t(layout.vCorner) >= layout.minHeight)
         layout.minHeight = 2 * layout.vCorner + 1;
 
-    DecodeKnobStrip(layer, ReadInt(element, "knobcompression", 0), id, style);
+    if (decoded == nullptr) {
+        DecodeKnobStrip(layer, knobCompression, id, style);
+        if (fromPackage && art != nullptr)
+            art->Store(id, knobCompression, layer.bitmap);
+    }
     if (style.GetInvertColors())
         layer.bitmap.InvertValue();
 

@@ -9,6 +9,7 @@
 // knob strip); numbers that are not numbers or out of range go through the checked conversion,
 // and corners are kept within half the bitmap.
 
+#include "core/YString.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "styles/images/ImageLayout.h"
 
@@ -40,6 +41,26 @@ using LayerArray = std::vector<std::unique_ptr<LayerRecord>>;
 
 // A layer's cache is trimmed to this many colorized copies before a new one is put first.
 inline constexpr size_t ColorizedCacheLimit = 32;
+
+// The decoded artwork of the layers of one reading of a definition: a layer that names the same
+// resource with the same knob strip decoding as an earlier layer of the reading gets a copy of
+// that layer's decoded bitmap (pixels, clip and flags as the decoding left them) instead of
+// decoding the resource again. Only decodings that succeeded are kept, so a failing one fails
+// again in every layer that names it. The definition's reader holds one for one reading.
+class LayerArtCache {
+public:
+    // The kept decoding of the resource, or null.
+    const YBitmap* Find(const YString& id, int32_t knobCompression) const noexcept;
+    void Store(const YString& id, int32_t knobCompression, const YBitmap& decoded);
+
+private:
+    struct Entry {
+        YString id;
+        int32_t knobCompression = 0;
+        YBitmap bitmap;
+    };
+    std::vector<std::unique_ptr<Entry>> entries;
+};
 
 // Fills a layer from an "image" element; defaults is the layout of the image record it belongs to.
 void ReadLayer(LayerRecord& layer, const YElement& element, ImageStyleContext& style, const ImageLayout& defaults);

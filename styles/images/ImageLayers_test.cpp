@@ -118,6 +118,61 @@ TEST(ReadLayerTest, KnobStripsDecodeAgainstTheFrameAbove)
     EXPECT_THROW(f.Read({{"id", "two"}, {"knobcompression", "2"}}), YException);
 }
 
+// A strip of two 3 x 3 frames whose second frame is stored as differences against the first.
+YBitmap EncodedStrip()
+{
+    YBitmap strip(3, 6);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            strip.At(x, y) = MakeColor(uint8_t(130 + y), uint8_t(x * 50 + y), uint8_t(y * 31), uint8_t(x * y));
+    return strip;
+}
+
+void ExpectSameBitmap(const YBitmap& a, const YBitmap& b, const char* what)
+{
+    ASSERT_EQ(a.width, b.width) << what;
+    ASSERT_EQ(a.height, b.height) << what;
+    EXPECT_EQ(a.flags, b.flags) << what;
+    EXPECT_EQ(a.clip.x0, b.clip.x0) << what;
+    EXPECT_EQ(a.clip.y1, b.clip.y1) << what;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            EXPECT_EQ(a.At(x, y), b.At(x, y)) << what << " " << x << "," << y;
+}
+
+TEST(ReadLayerTest, LayersOfOneReadingShareTheirDecodedArtwork)
+{
+    const AttributeList layers[] = {
+        {{"id", "strip"}, {"knobcompression", "1"}},
+        {{"id", "strip"}, {"knobcompression", "1"}, {"changebrightness", "0.25"}},
+        {{"id", "strip"}},
+        {{"id", "absent"}},
+        {{"id", "strip"}, {"knobcompression", "1"}, {"hcorner", "4"}},
+    };
+    LayerFixture shared;
+    LayerArtCache art;
+    shared.style.art = &art;
+    shared.style.bitmaps["strip"] = EncodedStrip();
+    for (const AttributeList& attributes : layers) {
+        LayerFixture alone;
+        alone.style.bitmaps["strip"] = EncodedStrip();
+        alone.Read(attributes);
+        shared.Read(attributes);
+        ExpectSameBitmap(shared.layer.bitmap, alone.layer.bitmap, attributes.begin()->second);
+        EXPECT_EQ(shared.layer.layout.hCorner, alone.layer.layout.hCorner);
+        EXPECT_EQ(shared.layer.layout.minWidth, alone.layer.layout.minWidth);
+    }
+    // The strip once with and once without its decoding, and the missing resource each time.
+    EXPECT_EQ(shared.style.bitmapReads, 3);
+
+    // A decoding that fails is not kept: it fails again.
+    shared.style.bitmaps["two"] = Solid(4, 8, 0xFF336699);
+    shared.style.resources["twoalpha"] = Deflate(std::string(5, '\0'));
+    EXPECT_THROW(shared.Read({{"id", "two"}, {"knobcompression", "2"}}), YException);
+    EXPECT_THROW(shared.Read({{"id", "two"}, {"knobcompression", "2"}}), YException);
+    EXPECT_EQ(shared.style.bitmapReads, 5);
+}
+
 TEST(ReadLayerTest, FilterNumbersThatAreNotNumbersAreClamped)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

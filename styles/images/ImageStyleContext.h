@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class LayerArtCache;
 class YBitmap;
 class YStream;
 
@@ -31,6 +32,9 @@ public:
     // The package's resource with this id as a stream of its stored bytes; throws the package's
     // "resource not found" error when there is none.
     virtual std::unique_ptr<YStream> OpenResource(const YString& id) = 0;
+    // The decoded artwork shared by the layers of the reading in progress; null (each layer
+    // decodes its own) unless the style keeps one for the reading.
+    virtual LayerArtCache* GetLayerArtCache() noexcept { return nullptr; }
     // The style's scale rule for sizes read from its definition.
     virtual int32_t ScaleX(int32_t length) const noexcept = 0;
     virtual int32_t ScaleY(int32_t length) const noexcept = 0;

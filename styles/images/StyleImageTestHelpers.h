@@ -24,6 +24,7 @@ public:
     std::map<std::string, YBitmap> bitmaps;        // by resource id
     std::map<std::string, std::string> resources;  // stored bytes by resource id
     int32_t bitmapReads = 0;
+    LayerArtCache* art = nullptr;  // the decoded artwork of a reading, when a test keeps one
 
     YColor GetMainColor(int32_t index) const noexcept override
     {
@@ -49,6 +50,7 @@ public:
     }
     int32_t ScaleX(int32_t length) const noexcept override { return ScaleLength(metricScale, length); }
     int32_t ScaleY(int32_t length) const noexcept override { return ScaleLength(metricScale, length); }
+    LayerArtCache* GetLayerArtCache() noexcept override { return art; }
 };
 
 using AttributeList = std::initializer_list<std::pair<const char*, const char*>>;
