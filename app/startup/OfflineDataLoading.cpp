@@ -10,8 +10,7 @@
 #include "app/catalog/QuarriosView.h"
 #include "app/engine/Md5Lists.h"
 #include "app/engine/Quarrios.h"
-#include "app/startup/ManagerStartup.h"
-#include "app/startup/OfflineDataCreation.h"
+#include "app/engine/OfflineDataCreation.h"
 #include "core/PathCodec.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
@@ -419,6 +418,21 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
     } catch (const YException& e) {
         view.ShowErrorBox(e.message, YString());
     }
+}
+
+void UpdateOfflineModeControls(Quarrios& manager)
+{
+    if (!offlineMode.load())
+        return;
+    QuarriosView& view = manager.GetView();
+    view.EnableControl(YString(u"signInItem"), false);
+    for (const char16_t* name :
+         {u"offlineDataButton", u"offInstallerPcCheck", u"offInstallerMacCheck", u"offlinePluginsButton"})
+        view.EnableControl(YString(name), false);
+    view.EnableControl(YString(u"loadOfflineDataButton"), true);
+    const bool loaded = offlineDataLoaded.load();
+    for (const char16_t* name : {u"installChangeButton", u"repairButton", u"uninstallAllButton"})
+        view.EnableControl(YString(name), loaded);
 }
 
 void ContinueOfflineLoadAtStartup(Quarrios& manager)
