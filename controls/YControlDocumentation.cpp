@@ -53,7 +53,13 @@ YPoint ShownSize(YControl* control)
 
 bool IsContainerType(int32_t type)
 {
-    return type == 2 || type == 3 || type == 4 || type == 23;
+    switch (static_cast<ControlKind>(type)) {
+    case ControlKind::Window:
+    case ControlKind::Panel:
+    case ControlKind::Control:
+    case ControlKind::Menu: return true;
+    default: return false;
+    }
 }
 
 bool HasPositiveSize(const YRect& rect)
@@ -212,7 +218,7 @@ YString WriteControlImage(YControl* control, DocumentationContext& context, cons
             area = companion;
         else if (HasPositiveSize(companion))
             area = Union(area, companion);
-    } else if (control->ControlType == 0 && control->Children.GetCount() > 0) {
+    } else if (control->Kind() == ControlKind::Empty && control->Children.GetCount() > 0) {
         YRect box = ControlRect(control->Children[0]);
         for (int32_t i = 1; i < control->Children.GetCount(); ++i)
             if (const YRect r = ControlRect(control->Children[i]); HasPositiveSize(r))
@@ -433,7 +439,7 @@ void WriteWindowDocumentation(YControl* control, DocumentationContext& context, 
         if (level > 0 || (level < 0 && context.depth > 0)) {
             const int32_t savedLevel = context.level;
             if (control->IsWindow()) {
-                if (control->ControlType != 2)
+                if (control->Kind() != ControlKind::Window)
                     ++context.level;
                 Write(context, "<div class=\"subwindow\">");
                 context.inSubwindow = true;
