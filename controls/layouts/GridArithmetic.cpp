@@ -268,14 +268,12 @@ int64_t PlaceCells(const GridCells& cells, const GridRows& rows, const std::vect
     return y;
 }
 
-}  // namespace
-
-void MeasureGrid(const GridCells& cells, GridRows& rows, const GridSpacing& spacing, LayoutAccumulators& a,
-                 const LayoutExtentQuery& query)
+// The rows' heights from their single-row cells and whether each is all plastic; true when
+// some row is.
+bool MeasureGridRows(const GridCells& cells, GridRows& rows, const LayoutExtentQuery& query)
 {
     const int32_t columns = cells.GetColumns();
     const int32_t rowCount = cells.GetRows();
-    rows.assign(rowCount, GridRow());
     bool somePlastic = false;
     for (int32_t r = 0; r < rowCount; ++r) {
         GridRow& row = rows[r];
@@ -290,13 +288,34 @@ void MeasureGrid(const GridCells& cells, GridRows& rows, const GridSpacing& spac
         }
         somePlastic = somePlastic || row.allPlastic;
     }
+    return somePlastic;
+}
 
-    std::vector<int32_t> minimum(columns, 0);
-    std::vector<int32_t> weight(columns, 0);
-    std::vector<bool> used(columns, false);
-    bool counted = false;
+// The columns' minimal widths and weights from the single-column cells of the rows that are not
+// all plastic, which columns hold a cell, and the range of the spans met.
+struct ColumnMinimums {
+    std::vector<int32_t> minimum;
+    std::vector<int32_t> weight;
+    std::vector<bool> used;
+    bool counted = false;  // some cell was met
     int32_t smallestSpan = std::numeric_limits<int32_t>::max();
     int32_t largestSpan = 0;
+};
+
+ColumnMinimums MeasureColumnMinimums(const GridCells& cells, const GridRows& rows, const LayoutExtentQuery& query)
+{
+    const int32_t columns = cells.GetColumns();
+    const int32_t rowCount = cells.GetRows();
+    ColumnMinimums m;
+    m.minimum.assign(columns, 0);
+    m.weight.assign(columns, 0);
+    m.used.assign(columns, false);
+    std::vector<int32_t>& minimum = m.minimum;
+    std::vector<int32_t>& weight = m.weight;
+    std::vector<bool>& used = m.used;
+    bool& counted = m.counted;
+    int32_t& smallestSpan = m.smallestSpan;
+    int32_t& largestSpan = m.largestSpan;
     for (int32_t c = 0; c < columns; ++c) {
         for (int32_t r = 0; r < rowCount; ++r) {
             LayoutItem* item = rows[r].allPlastic ? nullptr : VisibleCell(cells, r, c);
@@ -317,9 +336,21 @@ void MeasureGrid(const GridCells& cells, GridRows& rows, const GridSpacing& spac
             }
         }
     }
-    if (!counted)
-        return;
+    return m;
+}
 
+// The cells that span columns, shortest spans first: one wider than its columns widens them,
+// up to the first weighted column by the columns' weights, else in proportion to their widths
+// (all to the first when they have none).
+void WidenForSpanningCells(const GridCells& cells, const GridRows& rows, const LayoutExtentQuery& query,
+                           ColumnMinimums& m)
+{
+    const int32_t columns = cells.GetColumns();
+    const int32_t rowCount = cells.GetRows();
+    std::vector<int32_t>& minimum = m.minimum;
+    std::vector<int32_t>& weight = m.weight;
+    const int32_t smallestSpan = m.smallestSpan;
+    const int32_t largestSpan = m.largestSpan;
     for (int32_t s = std::max(2, smallestSpan); s <= largestSpan; ++s) {
         for (int32_t c = 0; c < columns; ++c) {
             for (int32_t r = 0; r < rowCount; ++r) {
@@ -368,7 +399,13 @@ void MeasureGrid(const GridCells& cells, GridRows& rows, const GridSpacing& spac
             }
         }
     }
+}
 
+// The weighted columns at one common scale: each as wide as its weight's share of the widest
+// need.
+void EqualiseWeightedColumns(std::vector<int32_t>& minimum, const std::vector<int32_t>& weight)
+{
+    const int32_t columns = static_cast<int32_t>(minimum.size());
     int64_t total = 0;
     for (int32_t c = 0; c < columns; ++c)
         total += weight[c];
@@ -383,14 +420,29 @@ void MeasureGrid(const GridCells& cells, GridRows& rows, const GridSpacing& spac
                 minimum[c] = ToInt32(weight[c] * common / total);
         }
     }
+}
+
+}  // namespace
+
+void MeasureGrid(const GridCells& cells, GridRows& rows, const GridSpacing& spacing, LayoutAccumulators& a,
+                 const LayoutExtentQuery& query)
+{
+    rows.assign(cells.GetRows(), GridRow());
+    const bool somePlastic = MeasureGridRows(cells, rows, query);
+    ColumnMinimums m = MeasureColumnMinimums(cells, rows, query);
+    if (!m.counted)
+        return;
+    WidenForSpanningCells(cells, rows, query, m);
+    EqualiseWeightedColumns(m.minimum, m.weight);
+    std::vector<int32_t>& minimum = m.minimum;
     if (somePlastic)
         SizePlasticRows(cells, rows, minimum);
 
     int64_t width = 0;
     int32_t usedColumns = 0;
-    for (int32_t c = 0; c < columns; ++c) {
+    for (size_t c = 0; c < minimum.size(); ++c) {
         width += minimum[c];
-        usedColumns += used[c] ? 1 : 0;
+        usedColumns += m.used[c] ? 1 : 0;
     }
     width += int64_t(usedColumns - 1) * spacing.columnGap;
     int64_t height = 0;
