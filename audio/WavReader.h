@@ -2,8 +2,14 @@
 // The reader of RIFF WAVE streams (the 32-bit RIFF form only: every length is a little-endian
 // signed 32-bit value; RF64 is refused). Open walks the chunks up to the first "data" chunk and
 // leaves the stream at its first sample byte; Read converts the samples into a buffer that the
-// loader has sized from the reader. Every file fault is a YException "Invalid file contents. …"
-// with code 256.
+// loader has sized from the reader.
+//
+// Errors (YException, core/YException.h):
+// - Open: every fault of the file's structure is "Invalid file contents. …" with
+//   ErrorCodeStreamRead (256), thrown through ThrowWavFault.
+// - Read: a sample size other than 8, 16, 24, 32 or 64 bits is "Invalid source bitrate." and a
+//   conversion block that cannot be allocated is "Out of memory.", both with ErrorCodeGeneral.
+//   Sample data that end early are no fault: the buffer keeps the whole frames read.
 
 #include <cstdint>
 
@@ -42,5 +48,5 @@ private:
     int64_t blockBytes = 0;
 };
 
-// Throws the WAV reader's fault: "Invalid file contents. " + text, code 256.
+// Throws the WAV reader's structure fault: "Invalid file contents. " + text, ErrorCodeStreamRead.
 [[noreturn]] void ThrowWavFault(const char* text);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "controls/ControlFlags.h"
+#include "controls/ControlKind.h"
 #include "controls/YPresetable.h"
 #include "controls/YStyles.h"
 #include "controls/layouts/LinePlacement.h"
@@ -329,6 +330,8 @@ public:
     bool IsHosted() override { return Flags.Test(ControlFlag::Hosted); }
     YControl* GetControl() override { return this; }
     int32_t GetControlType() override { return ControlType; }
+    // ControlType by name; a number without a kind stays that number.
+    ControlKind Kind() const noexcept { return static_cast<ControlKind>(ControlType); }
     GuiControl* GetParent() override { return Parent; }
     YPoint GetOffsetInParent() override;
     YPoint GetWindowOrigin() override { return WindowOrigin; }

@@ -53,7 +53,13 @@ YPoint ShownSize(YControl* control)
 
 bool IsContainerType(int32_t type)
 {
-    return type == 2 || type == 3 || type == 4 || type == 23;
+    switch (static_cast<ControlKind>(type)) {
+    case ControlKind::Window:
+    case ControlKind::Panel:
+    case ControlKind::Control:
+    case ControlKind::Menu: return true;
+    default: return false;
+    }
 }
 
 bool HasPositiveSize(const YRect& rect)
@@ -212,7 +218,7 @@ YString WriteControlImage(YControl* control, DocumentationContext& context, cons
             area = companion;
         else if (HasPositiveSize(companion))
             area = Union(area, companion);
-    } else if (control->ControlType == 0 && control->Children.GetCount() > 0) {
+    } else if (control->Kind() == ControlKind::Empty && control->Children.GetCount() > 0) {
         YRect box = ControlRect(control->Children[0]);
         for (int32_t i = 1; i < control->Children.GetCount(); ++i)
             if (const YRect r = ControlRect(control->Children[i]); HasPositiveSize(r))
@@ -272,19 +278,13 @@ YString WriteItemImage(YControl* control, YControlAttachment* attachment, Docume
     return PictureAttributes(file);
 }
 
-void DocumentControl(YControl* control, DocumentationContext& context, const YString& title, bool withBareScreenshots)
+namespace {
+
+// The heading of the control's entry: a title that starts with a capital, the main window's
+// name, the name in its help, its caption or its id. Clears entry when there is nothing to
+// head or the help is the name alone.
+YString EntryHeading(YControl* control, const YString& title, const YString& info, bool& entry)
 {
-    const int32_t docMode = DocumentationMode.load();
-    ++context.depth;
-    const int32_t savedLevel = context.level;
-
-    YElement help;
-    control->BuildHelpText(help);
-    const YString info = help.GetAttributeText("info", YString());
-    const bool container = IsContainerType(control->ControlType);
-    bool entry = !info.IsEmpty() || (container && HasSubControlWithHelpText(control));
-    const bool mayScreenshot = container || control->TestFlag(ControlFlag::HelpRoot);
-
     YString heading;
     if (entry) {
         if (!title.IsEmpty() && title[0] >= u'A' && title[0] <= u'Z')
@@ -302,41 +302,48 @@ void DocumentControl(YControl* control, DocumentationContext& context, const YSt
         if ((YString("<name>") + heading + YString("</name>")).EqualsNoCase(info))
             entry = false;
     }
-    bool openedBlock = false;
-    if (entry) {
-        YString html = ConvertHelpToHtml(info);
-        // The heading is outside text (captions, ids): shown as text, its icon tags as pictures.
-        YString shownHeading;
-        const bool replaced =
-            ShowHeading(heading, shownHeading, [&] { return WriteControlImage(control, context, YString()); });
-        RemoveIconTags(html);
-        YString text;
-        const YPoint size = ShownSize(control);
-        if (mayScreenshot && std::max(size.x, size.y) >= 8) {
-            const YString n = Digit(context.level);
-            ++context.level;
-            if (!context.inSubwindow) {
-                text += YString("\n\n\n<div class=\"container") + n + YString("\">");
-                openedBlock = true;
-            }
-            text += YString("\n<h") + n + YString(">") + shownHeading + YString("</h") + n + YString(">\n");
-            text += YString("<div align=\"center\"><img class=\"mainscreenshot\" ") +
-                    WriteControlImage(control, context, YString()) + YString("/></div>\n");
-        } else if (!replaced) {
-            text += YString("\n\n<h6><img") + WriteControlImage(control, context, YString()) + YString("/>\n") +
-                    shownHeading + YString("</h6>");
-        } else {
-            text += YString("\n\n<h6>") + shownHeading + YString("</h6>");
-        }
-        if (!html.IsEmpty())
-            text += YString("\n<p>\n") + html + YString("\n</p>");
-        Write(context, text);
-    } else if (withBareScreenshots) {
-        openedBlock = WriteBareScreenshot(control, context, YString());
-    }
-    context.inSubwindow = false;
+    return heading;
+}
 
-    YControl* window = TopWindow(control);
+// The control's entry: its heading with a screenshot (a numbered level of its own, in a block
+// outside subwindows) or a small picture, then its help. True when a block was opened.
+bool WriteControlEntry(YControl* control, DocumentationContext& context, const YString& heading, const YString& info,
+                       bool mayScreenshot)
+{
+    bool openedBlock = false;
+    YString html = ConvertHelpToHtml(info);
+    // The heading is outside text (captions, ids): shown as text, its icon tags as pictures.
+    YString shownHeading;
+    const bool replaced =
+        ShowHeading(heading, shownHeading, [&] { return WriteControlImage(control, context, YString()); });
+    RemoveIconTags(html);
+    YString text;
+    const YPoint size = ShownSize(control);
+    if (mayScreenshot && std::max(size.x, size.y) >= 8) {
+        const YString n = Digit(context.level);
+        ++context.level;
+        if (!context.inSubwindow) {
+            text += YString("\n\n\n<div class=\"container") + n + YString("\">");
+            openedBlock = true;
+        }
+        text += YString("\n<h") + n + YString(">") + shownHeading + YString("</h") + n + YString(">\n");
+        text += YString("<div align=\"center\"><img class=\"mainscreenshot\" ") +
+                WriteControlImage(control, context, YString()) + YString("/></div>\n");
+    } else if (!replaced) {
+        text += YString("\n\n<h6><img") + WriteControlImage(control, context, YString()) + YString("/>\n") +
+                shownHeading + YString("</h6>");
+    } else {
+        text += YString("\n\n<h6>") + shownHeading + YString("</h6>");
+    }
+    if (!html.IsEmpty())
+        text += YString("\n<p>\n") + html + YString("\n</p>");
+    Write(context, text);
+    return openedBlock;
+}
+
+// The entries of the caption items with help, and their documentation handlers.
+void DocumentAttachments(YControl* control, DocumentationContext& context, int32_t docMode)
+{
     if (control->CaptionType != 0 && control->TestFlag(ControlFlag::DocumentSubControls)) {
         for (int32_t i = 0; i < control->Attachments.GetCount(); ++i) {
             YControlAttachment* item = control->Attachments[i];
@@ -369,22 +376,30 @@ void DocumentControl(YControl* control, DocumentationContext& context, const YSt
             }
         }
     }
+}
 
-    if (window->Owner == nullptr) {
-        const YString className = help.GetAttributeText("controlname", YString());
-        if (!className.IsEmpty() && context.usedControls.Find(className) == nullptr) {
-            YString text = YString("<h3>") + EscapeHtml(className) + YString("</h3>\n\n<div align=\"center\"><img") +
-                           WriteControlImage(control, context, "CONTROLS_") +
-                           YString("/></div>\n\n<div class=\"controltypeinfo\">") +
-                           help.GetAttributeText("control", YString()) + YString("</div>\n\n<ul>");
-            for (YElement* item = help.firstChild; item != nullptr; item = item->nextSibling)
-                if (item->name.EqualsNoCase("controlitem"))
-                    text += YString("<li>") + item->value.ToText() + YString("</li>\n");
-            text += YString("</ul>");
-            context.usedControls.Insert(className, ConvertHelpToHtml(text));
-        }
+// The first appearance of a control class in a main window: its description, kept for the
+// controls section.
+void RecordControlClass(YControl* control, DocumentationContext& context, YElement& help)
+{
+    const YString className = help.GetAttributeText("controlname", YString());
+    if (!className.IsEmpty() && context.usedControls.Find(className) == nullptr) {
+        YString text = YString("<h3>") + EscapeHtml(className) + YString("</h3>\n\n<div align=\"center\"><img") +
+                       WriteControlImage(control, context, "CONTROLS_") +
+                       YString("/></div>\n\n<div class=\"controltypeinfo\">") +
+                       help.GetAttributeText("control", YString()) + YString("</div>\n\n<ul>");
+        for (YElement* item = help.firstChild; item != nullptr; item = item->nextSibling)
+            if (item->name.EqualsNoCase("controlitem"))
+                text += YString("<li>") + item->value.ToText() + YString("</li>\n");
+        text += YString("</ul>");
+        context.usedControls.Insert(className, ConvertHelpToHtml(text));
     }
+}
 
+// The children on screen: those listed in the parent's help as entries of their own, the others'
+// subwindows; a capture that no longer fits is taken again.
+void DocumentChildren(YControl* control, DocumentationContext& context, int32_t docMode)
+{
     if (control->TestFlag(ControlFlag::DocumentSubControls)) {
         for (int32_t i = 0; i < control->Children.GetCount(); ++i) {
             YControl* child = control->Children[i];
@@ -399,6 +414,36 @@ void DocumentControl(YControl* control, DocumentationContext& context, const YSt
                 Capture(control, *context.capture);
         }
     }
+}
+
+}  // namespace
+
+void DocumentControl(YControl* control, DocumentationContext& context, const YString& title, bool withBareScreenshots)
+{
+    const int32_t docMode = DocumentationMode.load();
+    ++context.depth;
+    const int32_t savedLevel = context.level;
+
+    YElement help;
+    control->BuildHelpText(help);
+    const YString info = help.GetAttributeText("info", YString());
+    const bool container = IsContainerType(control->ControlType);
+    bool entry = !info.IsEmpty() || (container && HasSubControlWithHelpText(control));
+    const bool mayScreenshot = container || control->TestFlag(ControlFlag::HelpRoot);
+
+    const YString heading = EntryHeading(control, title, info, entry);
+    bool openedBlock = false;
+    if (entry)
+        openedBlock = WriteControlEntry(control, context, heading, info, mayScreenshot);
+    else if (withBareScreenshots)
+        openedBlock = WriteBareScreenshot(control, context, YString());
+    context.inSubwindow = false;
+
+    YControl* window = TopWindow(control);
+    DocumentAttachments(control, context, docMode);
+    if (window->Owner == nullptr)
+        RecordControlClass(control, context, help);
+    DocumentChildren(control, context, docMode);
     if (openedBlock)
         Write(context, "</div>");
     context.level = savedLevel;
@@ -433,7 +478,7 @@ void WriteWindowDocumentation(YControl* control, DocumentationContext& context, 
         if (level > 0 || (level < 0 && context.depth > 0)) {
             const int32_t savedLevel = context.level;
             if (control->IsWindow()) {
-                if (control->ControlType != 2)
+                if (control->Kind() != ControlKind::Window)
                     ++context.level;
                 Write(context, "<div class=\"subwindow\">");
                 context.inSubwindow = true;

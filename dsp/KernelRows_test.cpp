@@ -111,36 +111,9 @@ std::vector<CellEntry> AllCells()
         CELL(PhaseRamp),
         CELL(OscillateLinear),
         CELL(OscillateCubic),
-        // Shape types 1 to 29.
-        CELL(RenderSkew),
-        CELL(RenderPower),
-        CELL(RenderSqueeze),
-        CELL(RenderSync),
-        CELL(RenderSyncTukey),
-        CELL(RenderSyncHann),
-        CELL(RenderRingSine),
-        CELL(RenderBend),
-        CELL(RenderBendTukey),
-        CELL(RenderBendHann),
-        CELL(RenderSCurve),
-        CELL(RenderOffset),
-        CELL(RenderSplit),
-        CELL(RenderSplitTriangle),
-        CELL(RenderPowerTriangle),
-        CELL(RenderMirror),
-        CELL(RenderMirrorCrossfade),
-        CELL(RenderSignFlip),
-        CELL(RenderFoldTop),
-        CELL(RenderFloor),
-        CELL(RenderDeadZone),
-        CELL(RenderPowerCurve),
-        CELL(RenderSteps),
-        CELL(RenderShiftedProduct),
-        CELL(RenderMirrorProduct),
-        CELL(RenderSelfCrossfade),
-        CELL(RenderDoubleSelfCrossfade),
-        CELL(RenderSelfPhase),
-        CELL(RenderDoubleSelfPhase),
+    // Shape types 1 to 29.
+#define DSP_SHAPE_KERNEL(Type, Name) CELL(Render##Name),
+#include "dsp/ShapeKernels.def"
         // Segment shapes, float and double results.
         SEGMENT_CELLS(EvaluateLinearRamp),
         SEGMENT_CELLS(EvaluateLinearPoints),
@@ -213,16 +186,24 @@ std::set<std::string> DeclaredKernels()
     const std::regex declaration(
         R"(^(?:DSP_KERNEL|DSP_AVX512_KERNEL|DSP_SINGLE_FORM_KERNEL|DSP_SHAPE_KERNEL|DSP_SHAPE_AVX512_KERNEL)\((\w+))");
     const std::regex cell(R"(^using (\w+)Cell = KernelCell<)");
+    // The entries of a kernel table (the shape kernels' .def), declared by their includers as
+    // RenderName.
+    const std::regex shapeEntry(R"(^DSP_SHAPE_KERNEL\(\d+, (\w+)\))");
     std::set<std::string> names;
     for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(QUARRIO_SOURCE_DIR) / "dsp")) {
-        if (file.path().extension() != ".h")
+        const bool header = file.path().extension() == ".h";
+        const bool table = file.path().extension() == ".def";
+        if (!header && !table)
             continue;
         std::ifstream in(file.path());
         std::string line;
         std::smatch match;
-        while (std::getline(in, line))
-            if (std::regex_search(line, match, declaration) || std::regex_search(line, match, cell))
+        while (std::getline(in, line)) {
+            if (table && std::regex_search(line, match, shapeEntry))
+                names.insert("Render" + match[1].str());
+            else if (header && (std::regex_search(line, match, declaration) || std::regex_search(line, match, cell)))
                 names.insert(match[1]);
+        }
     }
     return names;
 }

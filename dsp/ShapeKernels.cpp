@@ -461,69 +461,17 @@ void PowerCurve(void*, float* out, const float*, const float* param, int start, 
     }
 }
 
-DSP_KERNEL_CELL(RenderSkew);
-DSP_KERNEL_CELL(RenderPower);
-DSP_KERNEL_CELL(RenderSqueeze);
-DSP_KERNEL_CELL(RenderSync);
-DSP_KERNEL_CELL(RenderSyncTukey);
-DSP_KERNEL_CELL(RenderSyncHann);
-DSP_KERNEL_CELL(RenderRingSine);
-DSP_KERNEL_CELL(RenderBend);
-DSP_KERNEL_CELL(RenderBendTukey);
-DSP_KERNEL_CELL(RenderBendHann);
-DSP_KERNEL_CELL(RenderSCurve);
-DSP_KERNEL_CELL(RenderOffset);
-DSP_KERNEL_CELL(RenderSplit);
-DSP_KERNEL_CELL(RenderSplitTriangle);
-DSP_KERNEL_CELL(RenderPowerTriangle);
-DSP_KERNEL_CELL(RenderMirror);
-DSP_KERNEL_CELL(RenderMirrorCrossfade);
-DSP_KERNEL_CELL(RenderSignFlip);
-DSP_KERNEL_CELL(RenderFoldTop);
-DSP_KERNEL_CELL(RenderFloor);
-DSP_KERNEL_CELL(RenderDeadZone);
-DSP_KERNEL_CELL(RenderPowerCurve);
-DSP_KERNEL_CELL(RenderSteps);
-DSP_KERNEL_CELL(RenderShiftedProduct);
-DSP_KERNEL_CELL(RenderMirrorProduct);
-DSP_KERNEL_CELL(RenderSelfCrossfade);
-DSP_KERNEL_CELL(RenderDoubleSelfCrossfade);
-DSP_KERNEL_CELL(RenderSelfPhase);
-DSP_KERNEL_CELL(RenderDoubleSelfPhase);
+#define DSP_SHAPE_KERNEL(Type, Name) DSP_KERNEL_CELL(Render##Name);
+#include "dsp/ShapeKernels.def"
 
 void RenderShape(int shapeType, const Wavetable* table, float* out, const float* phase, const float* param, int shift,
                  int count, bool cubic)
 {
     // The cells in shape-type order from 1.
-    static const RenderSkewCell* const Cells[] = {&RenderSkew,
-                                                  &RenderPower,
-                                                  &RenderSqueeze,
-                                                  &RenderSync,
-                                                  &RenderSyncTukey,
-                                                  &RenderSyncHann,
-                                                  &RenderRingSine,
-                                                  &RenderBend,
-                                                  &RenderBendTukey,
-                                                  &RenderBendHann,
-                                                  &RenderSCurve,
-                                                  &RenderOffset,
-                                                  &RenderSplit,
-                                                  &RenderSplitTriangle,
-                                                  &RenderPowerTriangle,
-                                                  &RenderMirror,
-                                                  &RenderMirrorCrossfade,
-                                                  &RenderSignFlip,
-                                                  &RenderFoldTop,
-                                                  &RenderFloor,
-                                                  &RenderDeadZone,
-                                                  &RenderPowerCurve,
-                                                  &RenderSteps,
-                                                  &RenderShiftedProduct,
-                                                  &RenderMirrorProduct,
-                                                  &RenderSelfCrossfade,
-                                                  &RenderDoubleSelfCrossfade,
-                                                  &RenderSelfPhase,
-                                                  &RenderDoubleSelfPhase};
+    static const RenderSkewCell* const Cells[] = {
+#define DSP_SHAPE_KERNEL(Type, Name) &Render##Name,
+#include "dsp/ShapeKernels.def"
+    };
     static_assert(sizeof Cells / sizeof Cells[0] == 29);
     if (shapeType == 0) {
         if (cubic)

@@ -18,36 +18,10 @@ namespace shapemodel {
 
 using oscmodel::Form;
 
+// The shape types with their numbers, from the kernels' table.
 enum class Shape {
-    Skew = 1,
-    Power,
-    Squeeze,
-    Sync,
-    SyncTukey,
-    SyncHann,
-    RingSine,
-    Bend,
-    BendTukey,
-    BendHann,
-    SCurve,
-    Offset,
-    Split,
-    SplitTriangle,
-    PowerTriangle,
-    Mirror,
-    MirrorCrossfade,
-    SignFlip,
-    FoldTop,
-    Floor,
-    DeadZone,
-    PowerCurve,
-    Steps,
-    ShiftedProduct,
-    MirrorProduct,
-    SelfCrossfade,
-    DoubleSelfCrossfade,
-    SelfPhase,
-    DoubleSelfPhase
+#define DSP_SHAPE_KERNEL(Type, Name) Name = Type,
+#include "dsp/ShapeKernels.def"
 };
 
 inline constexpr int ShapeCount = 29;
@@ -65,38 +39,12 @@ inline const std::vector<Shape>& AllShapes()
 
 inline const char* ShapeName(Shape shape)
 {
-    switch (shape) {
-    case Shape::Skew: return "Skew";
-    case Shape::Power: return "Power";
-    case Shape::Squeeze: return "Squeeze";
-    case Shape::Sync: return "Sync";
-    case Shape::SyncTukey: return "SyncTukey";
-    case Shape::SyncHann: return "SyncHann";
-    case Shape::RingSine: return "RingSine";
-    case Shape::Bend: return "Bend";
-    case Shape::BendTukey: return "BendTukey";
-    case Shape::BendHann: return "BendHann";
-    case Shape::SCurve: return "SCurve";
-    case Shape::Offset: return "Offset";
-    case Shape::Split: return "Split";
-    case Shape::SplitTriangle: return "SplitTriangle";
-    case Shape::PowerTriangle: return "PowerTriangle";
-    case Shape::Mirror: return "Mirror";
-    case Shape::MirrorCrossfade: return "MirrorCrossfade";
-    case Shape::SignFlip: return "SignFlip";
-    case Shape::FoldTop: return "FoldTop";
-    case Shape::Floor: return "Floor";
-    case Shape::DeadZone: return "DeadZone";
-    case Shape::PowerCurve: return "PowerCurve";
-    case Shape::Steps: return "Steps";
-    case Shape::ShiftedProduct: return "ShiftedProduct";
-    case Shape::MirrorProduct: return "MirrorProduct";
-    case Shape::SelfCrossfade: return "SelfCrossfade";
-    case Shape::DoubleSelfCrossfade: return "DoubleSelfCrossfade";
-    case Shape::SelfPhase: return "SelfPhase";
-    case Shape::DoubleSelfPhase: return "DoubleSelfPhase";
-    }
-    return "?";
+    static const char* const names[] = {
+#define DSP_SHAPE_KERNEL(Type, Name) #Name,
+#include "dsp/ShapeKernels.def"
+    };
+    const int type = static_cast<int>(shape);
+    return type >= 1 && type <= ShapeCount ? names[type - 1] : "?";
 }
 
 inline float Fma(bool fused, float a, float b, float c)

@@ -29,65 +29,15 @@ using vectormath::BitsOf;
 using ShapeFn = void (*)(const Wavetable*, float*, const float*, const float*, int, int, bool);
 
 // The forms of every shape kernel, in shape-type order from 1.
-const RenderSkewCell::Forms* const AllForms[] = {&RenderSkewForms,
-                                                 &RenderPowerForms,
-                                                 &RenderSqueezeForms,
-                                                 &RenderSyncForms,
-                                                 &RenderSyncTukeyForms,
-                                                 &RenderSyncHannForms,
-                                                 &RenderRingSineForms,
-                                                 &RenderBendForms,
-                                                 &RenderBendTukeyForms,
-                                                 &RenderBendHannForms,
-                                                 &RenderSCurveForms,
-                                                 &RenderOffsetForms,
-                                                 &RenderSplitForms,
-                                                 &RenderSplitTriangleForms,
-                                                 &RenderPowerTriangleForms,
-                                                 &RenderMirrorForms,
-                                                 &RenderMirrorCrossfadeForms,
-                                                 &RenderSignFlipForms,
-                                                 &RenderFoldTopForms,
-                                                 &RenderFloorForms,
-                                                 &RenderDeadZoneForms,
-                                                 &RenderPowerCurveForms,
-                                                 &RenderStepsForms,
-                                                 &RenderShiftedProductForms,
-                                                 &RenderMirrorProductForms,
-                                                 &RenderSelfCrossfadeForms,
-                                                 &RenderDoubleSelfCrossfadeForms,
-                                                 &RenderSelfPhaseForms,
-                                                 &RenderDoubleSelfPhaseForms};
+const RenderSkewCell::Forms* const AllForms[] = {
+#define DSP_SHAPE_KERNEL(Type, Name) &Render##Name##Forms,
+#include "dsp/ShapeKernels.def"
+};
 
-const RenderSkewCell* const AllCells[] = {&RenderSkew,
-                                          &RenderPower,
-                                          &RenderSqueeze,
-                                          &RenderSync,
-                                          &RenderSyncTukey,
-                                          &RenderSyncHann,
-                                          &RenderRingSine,
-                                          &RenderBend,
-                                          &RenderBendTukey,
-                                          &RenderBendHann,
-                                          &RenderSCurve,
-                                          &RenderOffset,
-                                          &RenderSplit,
-                                          &RenderSplitTriangle,
-                                          &RenderPowerTriangle,
-                                          &RenderMirror,
-                                          &RenderMirrorCrossfade,
-                                          &RenderSignFlip,
-                                          &RenderFoldTop,
-                                          &RenderFloor,
-                                          &RenderDeadZone,
-                                          &RenderPowerCurve,
-                                          &RenderSteps,
-                                          &RenderShiftedProduct,
-                                          &RenderMirrorProduct,
-                                          &RenderSelfCrossfade,
-                                          &RenderDoubleSelfCrossfade,
-                                          &RenderSelfPhase,
-                                          &RenderDoubleSelfPhase};
+const RenderSkewCell* const AllCells[] = {
+#define DSP_SHAPE_KERNEL(Type, Name) &Render##Name,
+#include "dsp/ShapeKernels.def"
+};
 
 ShapeFn ShapeForm(Shape shape, Form form)
 {
@@ -171,39 +121,23 @@ std::vector<float> Cycle()
     return phases;
 }
 
+TEST(ShapeKernels, TheTableListsShapeTypesOneToTwentyNineInOrder)
+{
+    // RenderShape and the tables above index the entries by shape type - 1.
+    const int types[] = {
+#define DSP_SHAPE_KERNEL(Type, Name) Type,
+#include "dsp/ShapeKernels.def"
+    };
+    ASSERT_EQ(std::size(types), size_t(shapemodel::ShapeCount));
+    for (size_t i = 0; i < std::size(types); ++i)
+        EXPECT_EQ(types[i], int(i) + 1);
+}
+
 TEST(ShapeKernels, CellsSelectBaselineThenAvx2)
 {
-#define EXPECT_SHAPE_AVX512_KERNEL(Name) EXPECT_KERNEL_FORMS(Name, &Name##Baseline, &Name##Avx2, &Name##Avx512)
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSkew);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderPower);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSqueeze);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSync);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSyncTukey);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSyncHann);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderRingSine);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderBend);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderBendTukey);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderBendHann);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSCurve);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderOffset);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSplit);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSplitTriangle);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderPowerTriangle);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderMirror);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderMirrorCrossfade);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSignFlip);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderFoldTop);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderFloor);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderDeadZone);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderPowerCurve);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSteps);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderShiftedProduct);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderMirrorProduct);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSelfCrossfade);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderDoubleSelfCrossfade);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderSelfPhase);
-    EXPECT_SHAPE_AVX512_KERNEL(RenderDoubleSelfPhase);
-#undef EXPECT_SHAPE_AVX512_KERNEL
+#define DSP_SHAPE_KERNEL(Type, Name)                                                                                   \
+    EXPECT_KERNEL_FORMS(Render##Name, &Render##Name##Baseline, &Render##Name##Avx2, &Render##Name##Avx512);
+#include "dsp/ShapeKernels.def"
 }
 
 // The shape types with an AVX-512 form, and the form.
@@ -211,35 +145,10 @@ struct Avx512Kernel {
     Shape shape;
     ShapeFn form;
 };
-const Avx512Kernel Avx512Kernels[] = {{Shape::Skew, &RenderSkewAvx512},
-                                      {Shape::Power, &RenderPowerAvx512},
-                                      {Shape::Squeeze, &RenderSqueezeAvx512},
-                                      {Shape::Sync, &RenderSyncAvx512},
-                                      {Shape::SyncTukey, &RenderSyncTukeyAvx512},
-                                      {Shape::SyncHann, &RenderSyncHannAvx512},
-                                      {Shape::RingSine, &RenderRingSineAvx512},
-                                      {Shape::Bend, &RenderBendAvx512},
-                                      {Shape::BendTukey, &RenderBendTukeyAvx512},
-                                      {Shape::BendHann, &RenderBendHannAvx512},
-                                      {Shape::SCurve, &RenderSCurveAvx512},
-                                      {Shape::Offset, &RenderOffsetAvx512},
-                                      {Shape::Split, &RenderSplitAvx512},
-                                      {Shape::SplitTriangle, &RenderSplitTriangleAvx512},
-                                      {Shape::PowerTriangle, &RenderPowerTriangleAvx512},
-                                      {Shape::Steps, &RenderStepsAvx512},
-                                      {Shape::Mirror, &RenderMirrorAvx512},
-                                      {Shape::SignFlip, &RenderSignFlipAvx512},
-                                      {Shape::FoldTop, &RenderFoldTopAvx512},
-                                      {Shape::Floor, &RenderFloorAvx512},
-                                      {Shape::DeadZone, &RenderDeadZoneAvx512},
-                                      {Shape::MirrorCrossfade, &RenderMirrorCrossfadeAvx512},
-                                      {Shape::PowerCurve, &RenderPowerCurveAvx512},
-                                      {Shape::ShiftedProduct, &RenderShiftedProductAvx512},
-                                      {Shape::MirrorProduct, &RenderMirrorProductAvx512},
-                                      {Shape::SelfCrossfade, &RenderSelfCrossfadeAvx512},
-                                      {Shape::DoubleSelfCrossfade, &RenderDoubleSelfCrossfadeAvx512},
-                                      {Shape::SelfPhase, &RenderSelfPhaseAvx512},
-                                      {Shape::DoubleSelfPhase, &RenderDoubleSelfPhaseAvx512}};
+const Avx512Kernel Avx512Kernels[] = {
+#define DSP_SHAPE_KERNEL(Type, Name) {Shape::Name, &Render##Name##Avx512},
+#include "dsp/ShapeKernels.def"
+};
 
 TEST(ShapeKernels, RealCellsHoldTheAvx512FormsAtLevel9)
 {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "app/catalog/ApplicationValues.h"
 #include "app/catalog/CatalogTestSupport.h"
 #include "app/catalog/InstallerDatabase.h"
 #include "app/catalog/PackageItem.h"

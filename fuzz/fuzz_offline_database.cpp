@@ -25,11 +25,12 @@
 #include <system_error>
 #include <vector>
 
+#include "app/catalog/ApplicationValues.h"
 #include "app/catalog/CatalogTestSupport.h"
 #include "app/catalog/RecordingView.h"
 #include "app/engine/Quarrios.h"
 #include "app/startup/ManagerStartup.h"
-#include "app/startup/OfflineDataCreation.h"
+#include "app/engine/OfflineDataCreation.h"
 #include "app/startup/OfflineDataLoading.h"
 #include "core/Upward.h"
 #include "core/YException.h"

@@ -93,35 +93,10 @@ void RunAndCompare(int kernel, Form form, const Wavetable* table, const std::vec
 }
 
 // The forms of every shape kernel, in shape-type order from 1.
-const RenderSkewCell::Forms* const ShapeForms[] = {&RenderSkewForms,
-                                                   &RenderPowerForms,
-                                                   &RenderSqueezeForms,
-                                                   &RenderSyncForms,
-                                                   &RenderSyncTukeyForms,
-                                                   &RenderSyncHannForms,
-                                                   &RenderRingSineForms,
-                                                   &RenderBendForms,
-                                                   &RenderBendTukeyForms,
-                                                   &RenderBendHannForms,
-                                                   &RenderSCurveForms,
-                                                   &RenderOffsetForms,
-                                                   &RenderSplitForms,
-                                                   &RenderSplitTriangleForms,
-                                                   &RenderPowerTriangleForms,
-                                                   &RenderMirrorForms,
-                                                   &RenderMirrorCrossfadeForms,
-                                                   &RenderSignFlipForms,
-                                                   &RenderFoldTopForms,
-                                                   &RenderFloorForms,
-                                                   &RenderDeadZoneForms,
-                                                   &RenderPowerCurveForms,
-                                                   &RenderStepsForms,
-                                                   &RenderShiftedProductForms,
-                                                   &RenderMirrorProductForms,
-                                                   &RenderSelfCrossfadeForms,
-                                                   &RenderDoubleSelfCrossfadeForms,
-                                                   &RenderSelfPhaseForms,
-                                                   &RenderDoubleSelfPhaseForms};
+const RenderSkewCell::Forms* const ShapeForms[] = {
+#define DSP_SHAPE_KERNEL(Type, Name) &Render##Name##Forms,
+#include "dsp/ShapeKernels.def"
+};
 static_assert(sizeof ShapeForms / sizeof ShapeForms[0] == shapemodel::ShapeCount);
 
 void RunShapeAndCompare(int shapeType, Form form, const Wavetable* table, const std::vector<float>& phases,

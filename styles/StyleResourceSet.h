@@ -5,6 +5,7 @@
 // alphas, and the text shadow alpha per control type. Icons are decoded on first request from
 // the built-in icon table of the current set and emptied at every reading.
 
+#include "controls/ControlKind.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/DrawerStyle.h"
@@ -21,7 +22,7 @@ class YMemoryResourceLibrary;
 
 constexpr int32_t StdIconCount = 138;
 constexpr int32_t StdBitmapCount = 5;
-constexpr int32_t StyleControlTypeCount = 25;
+constexpr int32_t StyleControlTypeCount = ControlKindCount;  // one entry per control kind
 // From this icon size on the large icon set is used.
 constexpr int32_t LargeIconSetSize = 18;
 

@@ -116,9 +116,14 @@ int32_t KnobImageSize(YTexturedStyles& style, const KnobRecord& record)
     return style.ScaleY(natural / oversampling);
 }
 
-const KnobRecord& KnobOf(const YTexturedStyles& style, int32_t type)
+const KnobRecord& KnobOf(const YTexturedStyles& style, ControlKind kind)
 {
-    return type == 13 ? style.rotator : style.knob;
+    return kind == ControlKind::Rotator ? style.rotator : style.knob;
+}
+
+bool IsKnobKind(ControlKind kind) noexcept
+{
+    return kind == ControlKind::Rotator || kind == ControlKind::Knob;
 }
 
 // The border pair of a control for a border variant: the window border metrics for a
@@ -250,10 +255,11 @@ void YTexturedStylesBase::GetContentRects(YControl* control, YRect& frame, YRect
 void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& content)
 {
     const int32_t type = control->ControlType;
-    if (type == 13 || type == 14) {
+    const ControlKind kind = control->Kind();
+    if (IsKnobKind(kind)) {
         // A band as high as the knob image, centred vertically, right of the knob image when the
         // knob shows a value button. The type borders are scaled here.
-        const KnobRecord& record = KnobOf(*this, type);
+        const KnobRecord& record = KnobOf(*this, kind);
         const int64_t s = KnobImageSize(*this, record);
         const YPoint extent = control->GetEffectiveSize();
         const YPoint stored = GetTypeBorders(type, false);
@@ -270,8 +276,9 @@ void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& co
     if (!IsStyleControlType(type))
         return;
     int64_t dx = controlTypeStyles[type].contentOffsetX, dy = controlTypeStyles[type].contentOffsetY;
-    if ((type == 8 || type == 9) && (control->GetDrawState() & DrawStatePressed) != 0) {
-        const ButtonRecord& record = type == 8 ? button : captionButton;
+    if ((kind == ControlKind::Button || kind == ControlKind::CaptionButton) &&
+        (control->GetDrawState() & DrawStatePressed) != 0) {
+        const ButtonRecord& record = kind == ControlKind::Button ? button : captionButton;
         dx += record.contentMoveX;
         dy += record.contentMoveY;
     }
@@ -293,8 +300,9 @@ YPoint YTexturedStylesBase::GetOuterSize(YControl* control, const YPoint& conten
 YPoint YTexturedStyles::GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant)
 {
     const int32_t type = control->ControlType;
-    if (type == 13 || type == 14) {
-        const KnobRecord& record = KnobOf(*this, type);
+    const ControlKind kind = control->Kind();
+    if (IsKnobKind(kind)) {
+        const KnobRecord& record = KnobOf(*this, kind);
         const YPoint stored = GetTypeBorders(type, false);
         const int64_t bx = ScaleX(stored.x), by = ScaleY(stored.y);
         const int64_t s = KnobImageSize(*this, record);
@@ -303,15 +311,15 @@ YPoint YTexturedStyles::GetOuterSize(YControl* control, const YPoint& contentSiz
         return YPoint{Clamp32(record.valueButtonOn != 0 ? s + width : std::max(s, width)),
                       Clamp32(std::max(s, height))};
     }
-    if (type == 15 || type == 16) {
-        const ScrollBarRecord& record = type == 15 ? hScrollBar : vScrollBar;
+    if (kind == ControlKind::HScrollBar || kind == ControlKind::VScrollBar) {
+        const ScrollBarRecord& record = kind == ControlKind::HScrollBar ? hScrollBar : vScrollBar;
         const ImageRecord& normal = record.image.images[StateNormal];
         const int32_t iw = normal.shape.width;
         const int32_t ih = normal.value != nullptr ? iw : normal.shape.height;
         return YPoint{std::max({iw, record.barSize, contentSize.x}), std::max({ih, record.barSize, contentSize.y})};
     }
     YPoint size = YTexturedStylesBase::GetOuterSize(control, contentSize, borderVariant);
-    if (type == 21) {
+    if (kind == ControlKind::ProgressBar) {
         const ImageRecord& normal = progressBar.image.images[StateNormal];
         size.x = std::max(size.x, normal.shape.width);
         size.y = std::max(size.y, normal.value != nullptr ? normal.shape.width : normal.shape.height);
@@ -357,7 +365,7 @@ void YTexturedStyles::PaintCheckIcon(YControl*, YDrawer& drawer, int32_t checkSt
 void YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
                                     bool background)
 {
-    const bool menu = control->ControlType == 23;
+    const bool menu = control->Kind() == ControlKind::Menu;
     StateImageSet& selector = menu ? menuSelector : listSelector;
     StateImageSet& selectedItem = menu ? menuSelectedItem : listSelectedItem;
     uint8_t state = drawer.GetState();

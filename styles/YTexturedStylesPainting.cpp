@@ -56,13 +56,13 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
 
 // The rotator or knob record for the type of the panel the control sits in: the variant for
 // editors, displays or control panels (the plain record when the definition enables none).
-static KnobRecord& ChooseKnob(YTexturedStyles& style, int32_t type, int32_t panelType)
+static KnobRecord& ChooseKnob(YTexturedStyles& style, ControlKind kind, int32_t panelType)
 {
-    const bool rotator = type == 13;
-    switch (panelType) {
-    case 6: return rotator ? *style.rotatorInEditorChoice : *style.knobInEditorChoice;
-    case 5: return rotator ? *style.rotatorInDisplayChoice : *style.knobInDisplayChoice;
-    case 4: return rotator ? *style.rotatorInControlChoice : *style.knobInControlChoice;
+    const bool rotator = kind == ControlKind::Rotator;
+    switch (static_cast<ControlKind>(panelType)) {
+    case ControlKind::Editor: return rotator ? *style.rotatorInEditorChoice : *style.knobInEditorChoice;
+    case ControlKind::Display: return rotator ? *style.rotatorInDisplayChoice : *style.knobInDisplayChoice;
+    case ControlKind::Control: return rotator ? *style.rotatorInControlChoice : *style.knobInControlChoice;
     default: return rotator ? style.rotator : style.knob;
     }
 }
@@ -71,36 +71,38 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
 {
     const YRect rect = PaintRect(*control);
     const uint8_t state = control->GetDrawState();
-    switch (control->ControlType) {
-    case 2:
+    switch (control->Kind()) {
+    case ControlKind::Window:
         windowFrame.Paint(*control, drawer, rect, state);
         PaintSizeGrip(*this, *control, drawer, rect);
         break;
-    case 3: panelFrame.Paint(*control, drawer, rect, state); break;
-    case 4: controlFrame.Paint(*control, drawer, rect, state); break;
-    case 17: editFrame.Paint(*control, drawer, rect, state); break;
-    case 23: menuFrame.Paint(*control, drawer, rect, state); break;
-    case 5:
+    case ControlKind::Panel: panelFrame.Paint(*control, drawer, rect, state); break;
+    case ControlKind::Control: controlFrame.Paint(*control, drawer, rect, state); break;
+    case ControlKind::Edit: editFrame.Paint(*control, drawer, rect, state); break;
+    case ControlKind::Menu: menuFrame.Paint(*control, drawer, rect, state); break;
+    case ControlKind::Display:
         if (displayChoice != nullptr)
             displayChoice->Paint(*control, drawer, rect, state);
         break;
-    case 6:
+    case ControlKind::Editor:
         if (editorChoice != nullptr)
             editorChoice->Paint(*control, drawer, rect, state);
         break;
-    case 8: button.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
-    case 9: captionButton.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
-    case 18:
-    case 19:
+    case ControlKind::Button: button.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case ControlKind::CaptionButton:
+        captionButton.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
+        break;
+    case ControlKind::Switcher:
+    case ControlKind::Value:
         if (valueChoice != nullptr)
             valueChoice->Paint(*control, drawer, rect, state, LayerDrawing::Layout);
         break;
-    case 20:
+    case ControlKind::Selector:
         if (selectorChoice != nullptr)
             selectorChoice->Paint(*control, drawer, rect, state, LayerDrawing::Layout);
         break;
-    case 22: tabSet.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
-    case 24: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case ControlKind::TabSet: tabSet.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case ControlKind::MenuBar: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }
     return true;
@@ -112,9 +114,10 @@ void YTexturedStyles::UpdateInversion(YControl* control)
     if (control->CaptionStrip)
         return;
     const int32_t type = control->ControlType;
+    const ControlKind kind = control->Kind();
     StateImageSet* set = nullptr;
-    if (type == 13 || type == 14)
-        set = &ChooseKnob(*this, type, control->GetEnclosingPanelType()).valueButton;
+    if (kind == ControlKind::Rotator || kind == ControlKind::Knob)
+        set = &ChooseKnob(*this, kind, control->GetEnclosingPanelType()).valueButton;
     else if (type >= 0 && type < StyleControlTypeCount)
         set = controlTypeStyles[type].background;
     if (set == nullptr) {

@@ -5,6 +5,9 @@
 const YString PackageFolderRecord(u"CVPKG");
 const YString DefinitionRecord(u"CVInstallerDefinition");
 const YString DatabaseRecord(u"CVINSTALLERDATABASE");
+const YString DefinitionFileName(u"CVInstallerDefinition.ybx");
+const YString DatabaseFileName(u"CVINSTALLERDATABASE.ybx");
+const YString DatabaseDownloadName(u"CVINSTALLERDATABASE.xml");
 
 YString DownloadFolder;
 

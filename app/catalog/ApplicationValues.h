@@ -14,6 +14,11 @@
 extern const YString PackageFolderRecord;  // "CVPKG"
 extern const YString DefinitionRecord;     // "CVInstallerDefinition"
 extern const YString DatabaseRecord;       // "CVINSTALLERDATABASE"
+// The trusted copies of the two (MachineDataFolder and UserDataFolder) and the database's name on
+// the web server.
+extern const YString DefinitionFileName;    // "CVInstallerDefinition.ybx"
+extern const YString DatabaseFileName;      // "CVINSTALLERDATABASE.ybx"
+extern const YString DatabaseDownloadName;  // "CVINSTALLERDATABASE.xml"
 
 // The folder below which packages are downloaded ("DownloadPath"); empty until the settings are read.
 extern YString DownloadFolder;

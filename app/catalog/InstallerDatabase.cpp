@@ -20,7 +20,8 @@
 
 // --- the stored database --------------------------------------------------------------------------
 
-void LoadInstallerDatabase(QuarriosCatalog& catalog, const YString& packageFolderName, const YString& path)
+void LoadInstallerDatabase(QuarriosCatalog& catalog, const YString& packageFolderName, const YString& path,
+                           DatabaseLoadFailure onFailure)
 {
     try {
         // Read into a tree of its own: a damaged file leaves the database as it was.
@@ -40,6 +41,8 @@ void LoadInstallerDatabase(QuarriosCatalog& catalog, const YString& packageFolde
         if (YFile::FolderExists(JoinPath(UserDataFolder, packageFolderName)) && !UserDataFolder.IsEmpty())
             offlineDataLoaded = true;
     } catch (const YException& e) {
+        if (onFailure == DatabaseLoadFailure::Throw)
+            throw;
         WriteToLog(YString("Cannot load the file INSTALLERDATABASE.ybx. Offline data has probably not been loaded "
                            "yet. Error: ") +
                    e.message);

@@ -15,11 +15,22 @@ class QuarriosCatalog;
 // The package folder of offline installation data, beside the stored database.
 inline constexpr const char PackageFolderName[] = "CVPKG";
 
+// What LoadInstallerDatabase does with a stored database that cannot be read.
+enum class DatabaseLoadFailure {
+    // Logs "Cannot load the file INSTALLERDATABASE.ybx. ..." and returns; the database keeps
+    // what it had (a load of offline data that has not been made yet).
+    LogAndKeep,
+    // Throws the YException to the caller, the database keeping what it had (the start-up
+    // reports the failure itself).
+    Throw,
+};
+
 // Loads the stored database at path into catalog.installerDatabase; when the per-user data folder
-// holds packageFolderName, sets offlineDataLoaded. Never throws: a failure is logged ("Cannot load
-// the file INSTALLERDATABASE.ybx. ...") and the database keeps what it had. On success the items'
-// links into the old tree are cleared (they are rebuilt by LoadPackagesAndArchitecture).
-void LoadInstallerDatabase(QuarriosCatalog& catalog, const YString& packageFolderName, const YString& path);
+// holds packageFolderName, sets offlineDataLoaded. A file that cannot be read is answered as
+// onFailure says; the database then keeps what it had. On success the items' links into the old
+// tree are cleared (they are rebuilt by LoadPackagesAndArchitecture).
+void LoadInstallerDatabase(QuarriosCatalog& catalog, const YString& packageFolderName, const YString& path,
+                           DatabaseLoadFailure onFailure = DatabaseLoadFailure::LogAndKeep);
 
 // Removes every "package" version with "enabled" 0 from the database, and a "packages" element
 // that thereby lost its last version. Items must not point into the database meanwhile

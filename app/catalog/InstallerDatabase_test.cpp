@@ -471,6 +471,24 @@ TEST_F(InstallerDatabaseTest, AMissingOrDamagedDatabaseIsLoggedAndKept)
     }
 }
 
+TEST_F(InstallerDatabaseTest, AMissingOrDamagedDatabaseThrowsWhenAskedToAndIsKept)
+{
+    AddPackages("kept");
+    std::filesystem::create_directories(dir / "user/CVPKG");
+    const std::string damaged = dir.Write("user/damaged.ybx", "this is no element file at all");
+    for (const std::string& path : {dir / "user/missing.ybx", damaged}) {
+        ClearLog();
+        EXPECT_THROW(
+            LoadInstallerDatabase(*catalog, YString(PackageFolderName), Text(path), DatabaseLoadFailure::Throw),
+            YException)
+            << path;
+        EXPECT_TRUE(Log().empty()) << path;
+        EXPECT_EQ(catalog->installerDatabase.childCount, 1);
+        EXPECT_EQ(Attr(catalog->installerDatabase.firstChild, "name"), "kept");
+        EXPECT_FALSE(offlineDataLoaded.load());
+    }
+}
+
 // --- progress slices of a run ---------------------------------------------------------------------------
 
 TEST_F(InstallerDatabaseTest, SlicesFollowTheSizes)

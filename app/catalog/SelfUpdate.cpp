@@ -176,15 +176,13 @@ void CheckSelfUpdate(QuarriosCatalog& manager)
     CheckSelfUpdate(manager, GetDefaultSelfUpdateOptions());
 }
 
-void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
-{
-    if (offlineMode) {
-        manager.upToDate = true;
-        return;
-    }
-    QuarriosView& view = manager.GetView();
+namespace {
 
-    // --- the version list -----------------------------------------------------------------------
+// The version list from the web server into VersionListTree, NewestManagerVersion and upToDate;
+// returns the setup's name (empty when the list was not had). A list that cannot be downloaded
+// is reported and leaves upToDate as it was; a corrupt one is reported and sets it.
+YString ReadVersionList(QuarriosCatalog& manager, QuarriosView& view)
+{
     YMemoryStream list;
     YString error;
     DownloadFile(error, YString("/downloads/") + EditionFileStem + YString("/") + ManagerVersionListName, list, false,
@@ -195,34 +193,34 @@ void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
                            "connection.\n\n");
         view.ShowErrorBox(text + error, YString());
         WriteToLog(text);
-    } else {
-        try {
-            list.Seek(0, YStream::FromStart);
-            manager.VersionListTree.LoadXML(list);
-            YString version;
-            ParseVersionList(manager, version, setupName);
-            manager.NewestManagerVersion = version;
-            manager.upToDate = !IsNewerVersion(version, ApplicationVersionText);
-        } catch (const YException& e) {
-            WriteToLog(YString("Downloaded list of available Quarrio versions is corrupt, self update will not work. "
-                               "Error: ") +
-                       e.message);
-            view.ShowErrorBox(YString("Downloaded list of available Quarrio versions is corrupt, self update will not "
-                                      "work. It is recommended to reinstall this app and send this message to our "
-                                      "support. Error: ") +
-                                  e.message,
-                              YString());
-            manager.upToDate = true;
-        }
+        return setupName;
     }
-    WriteToLog(YString("\nQuarrio update check, is this version up to date? : ") +
-               YString::FromLiteral(manager.upToDate ? "1" : "0") + YString("\nQuarrio installed version: ") +
-               ApplicationVersionText + YString(", Quarrio newest version: ") + manager.NewestManagerVersion);
-    if (manager.upToDate)
-        return;
+    try {
+        list.Seek(0, YStream::FromStart);
+        manager.VersionListTree.LoadXML(list);
+        YString version;
+        ParseVersionList(manager, version, setupName);
+        manager.NewestManagerVersion = version;
+        manager.upToDate = !IsNewerVersion(version, ApplicationVersionText);
+    } catch (const YException& e) {
+        WriteToLog(YString("Downloaded list of available Quarrio versions is corrupt, self update will not work. "
+                           "Error: ") +
+                   e.message);
+        view.ShowErrorBox(YString("Downloaded list of available Quarrio versions is corrupt, self update will not "
+                                  "work. It is recommended to reinstall this app and send this message to our "
+                                  "support. Error: ") +
+                              e.message,
+                          YString());
+        manager.upToDate = true;
+    }
+    return setupName;
+}
 
-    // --- automatic or asked ---------------------------------------------------------------------
-    const YString newest = manager.NewestManagerVersion;
+// Whether the update to newest goes ahead: automatically ("CheckAutoSelfUpdate"), unless the
+// update to this very version failed last time; otherwise the user is asked. A refusal sets
+// upToDate.
+bool UpdateAccepted(QuarriosCatalog& manager, QuarriosView& view, const YString& newest)
+{
     bool automatic = true;
     YString failedVersion;
     {
@@ -237,26 +235,25 @@ void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
                    YString(" failed last time, asking instead of updating automatically."));
         ask = true;
     }
-    if (ask) {
-        const YString question = YFormatter(YString("A new version {0} of ") + EditionProductName +
-                                            YString(" is available. Would you like to update now ? "))
-                                     .Arg(newest)
-                                     .Result();
-        if (!view.ShowQuestionBox(question, false, YString())) {
-            manager.upToDate = true;
-            return;
-        }
-    }
+    if (!ask)
+        return true;
+    const YString question = YFormatter(YString("A new version {0} of ") + EditionProductName +
+                                        YString(" is available. Would you like to update now ? "))
+                                 .Arg(newest)
+                                 .Result();
+    if (view.ShowQuestionBox(question, false, YString()))
+        return true;
+    manager.upToDate = true;
+    return false;
+}
 
-    // --- the download ---------------------------------------------------------------------------
-    manager.selfUpdateSetupPath = JoinPath(GetSpecialFolder(SpecialFolderDownload), setupName);
-    WriteToLog(YString("Performing Quarrio self update..."));
-    std::unique_ptr<ProgressControls> progress =
-        view.OpenProgressWindow(YString("A new version ") + newest + YString(" of ") + EditionProductName +
-                                YString(" is available. Updating now..."));
-    SetupDownload files;
+// The setup with its manifest and signature from the download server; empty text when all three
+// arrived and the setup looks like an installer, otherwise the error (logged).
+YString DownloadSetupFiles(const YString& setupName, SetupDownload& files, ProgressControls* progress)
+{
+    YString error;
     const YString serverPath = YString("/") + EditionFileStem + YString("/") + setupName;
-    error = DownloadFile(error, serverPath, files.setup, true, progress.get());
+    error = DownloadFile(error, serverPath, files.setup, true, progress);
     // The signature files come with the setup; a setup without them cannot be verified, so their
     // failure is a failed download of the setup.
     if (error.IsEmpty())
@@ -269,15 +266,21 @@ void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
         error = YString("The downloaded file is not a valid installer.");
         WriteToLog(YString("Download error: ") + error);
     }
-    if (!error.IsEmpty()) {
-        progress.reset();
-        manager.upToDate = true;
-        view.ShowErrorBox(YString("Cannot perform Quarrio self update, error: ") + error + ManualDownloadText(),
-                          YString());
-        return;
-    }
+    return error;
+}
 
-    // --- the files ------------------------------------------------------------------------------
+void DeleteSetupFiles(const YString& setupPath)
+{
+    DeleteQuietly(setupPath);
+    DeleteQuietly(setupPath + ManifestSuffix);
+    DeleteQuietly(setupPath + SignatureSuffix);
+}
+
+// Writes the three files to selfUpdateSetupPath (the Downloads folder); when that fails, to the
+// cache folder of the program instead, whose failure reaches the caller.
+void StoreSetupFiles(QuarriosCatalog& manager, const SelfUpdateOptions& options, const YString& setupName,
+                     SetupDownload& files)
+{
     try {
         // Without a Downloads folder the name alone would land in the working folder.
         if (GetFolderPart(manager.selfUpdateSetupPath).IsEmpty())
@@ -287,11 +290,8 @@ void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
         // Until the second write succeeds, a failure reaches the caller and no setup is used.
         manager.upToDate = true;
         WriteToLog(YString("Cannot perform Quarrio self update, error: ") + e.message + ManualDownloadText());
-        if (!GetFolderPart(manager.selfUpdateSetupPath).IsEmpty()) {
-            DeleteQuietly(manager.selfUpdateSetupPath);
-            DeleteQuietly(manager.selfUpdateSetupPath + ManifestSuffix);
-            DeleteQuietly(manager.selfUpdateSetupPath + SignatureSuffix);
-        }
+        if (!GetFolderPart(manager.selfUpdateSetupPath).IsEmpty())
+            DeleteSetupFiles(manager.selfUpdateSetupPath);
         const YString folder = JoinPath(GetCacheHome(options), EditionProductName);
         YFile::CreatePath(folder);
         manager.selfUpdateSetupPath = JoinPath(folder, setupName);
@@ -299,15 +299,17 @@ void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
         manager.upToDate = false;
     }
     WriteToLog(YString("Quarrio  installer sucesfully copied to: ") + manager.selfUpdateSetupPath);
+}
 
-    // --- the verification -----------------------------------------------------------------------
-    progress.reset();
+// The stored setup's signature and version; a setup that fails is deleted with its companions,
+// reported, and the update given up (upToDate).
+void VerifyStoredSetup(QuarriosCatalog& manager, QuarriosView& view, const YString& newest,
+                       const SelfUpdateOptions& options)
+{
     const YString verification = VerifySelfUpdateInstaller(manager.selfUpdateSetupPath, newest, options.checks);
     if (!verification.IsEmpty()) {
         WriteToLog(YString("Self update cancelled: ") + verification);
-        DeleteQuietly(manager.selfUpdateSetupPath);
-        DeleteQuietly(manager.selfUpdateSetupPath + ManifestSuffix);
-        DeleteQuietly(manager.selfUpdateSetupPath + SignatureSuffix);
+        DeleteSetupFiles(manager.selfUpdateSetupPath);
         manager.upToDate = true;
         view.ShowErrorBox(
             YString("Cannot perform Quarrio self update, the downloaded installer failed verification.\n\n") +
@@ -317,4 +319,45 @@ void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
         return;
     }
     WriteToLog(YString("Self update setup verified: ") + manager.selfUpdateSetupPath);
+}
+
+}  // namespace
+
+void CheckSelfUpdate(QuarriosCatalog& manager, const SelfUpdateOptions& options)
+{
+    if (offlineMode) {
+        manager.upToDate = true;
+        return;
+    }
+    QuarriosView& view = manager.GetView();
+
+    const YString setupName = ReadVersionList(manager, view);
+    WriteToLog(YString("\nQuarrio update check, is this version up to date? : ") +
+               YString::FromLiteral(manager.upToDate ? "1" : "0") + YString("\nQuarrio installed version: ") +
+               ApplicationVersionText + YString(", Quarrio newest version: ") + manager.NewestManagerVersion);
+    if (manager.upToDate)
+        return;
+
+    const YString newest = manager.NewestManagerVersion;
+    if (!UpdateAccepted(manager, view, newest))
+        return;
+
+    manager.selfUpdateSetupPath = JoinPath(GetSpecialFolder(SpecialFolderDownload), setupName);
+    WriteToLog(YString("Performing Quarrio self update..."));
+    std::unique_ptr<ProgressControls> progress =
+        view.OpenProgressWindow(YString("A new version ") + newest + YString(" of ") + EditionProductName +
+                                YString(" is available. Updating now..."));
+    SetupDownload files;
+    const YString error = DownloadSetupFiles(setupName, files, progress.get());
+    if (!error.IsEmpty()) {
+        progress.reset();
+        manager.upToDate = true;
+        view.ShowErrorBox(YString("Cannot perform Quarrio self update, error: ") + error + ManualDownloadText(),
+                          YString());
+        return;
+    }
+
+    StoreSetupFiles(manager, options, setupName, files);
+    progress.reset();
+    VerifyStoredSetup(manager, view, newest, options);
 }

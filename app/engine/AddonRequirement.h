@@ -1,6 +1,10 @@
 #pragma once
 // The minimum manager version that an add-on requires ("minversion" of its definition element).
-// The reader of add-on install requests queues an add-on only when the requirement is met.
+// The rule is for the reader of add-on install requests (Quarrios::CheckAddonsInstallFile), which
+// may queue a requested add-on item only when its requirement is met. The manager builds no
+// add-on items (the installation definition gives package items only), so that reader has
+// nothing to offer the requested names to and only logs their list: no code of the program calls
+// these functions yet, they are the rule ready for when add-on items exist.
 
 #include <cstdint>
 

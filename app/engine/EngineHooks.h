@@ -1,5 +1,11 @@
 #pragma once
-// What the engine calls of the start-up's offline installation data, bound by the start-up.
+// The two calls through which the download step and the window's timer reach the offline
+// installation data: their creation and its report (MakeOfflineData and
+// ReportCreatedOfflineData, app/engine/OfflineDataCreation.h, which BindOfflineDataHooks binds
+// here). They stay calls through a binding, not direct calls, so that the download thread and
+// the timer can be run without the offline-data subsystem: their tests put a creation of their
+// own in its place, and a manager that never binds behaves as a run without offline data. The
+// program binds them at start-up (QuarrioModule), before the download thread starts.
 // Until bound, each behaves as a run without that subsystem does, never as a fake success:
 //  - CreateOfflineData answers false (the download step then reports "The offline installation
 //    data were not created.");

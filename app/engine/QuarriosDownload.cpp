@@ -253,6 +253,179 @@ void TransferPackage(Quarrios& manager, PackageItem* item, const YString& url, c
         ThrowException(YString("Download has been stopped."));
 }
 
+// Where the package and its MD5 lists lie. The names come from the server or from offline data.
+struct PackagePaths {
+    YString url;
+    YString fileName;
+    YString folder;
+    YString localFile;
+    YString localList;
+    YString trustedList;
+};
+
+// The paths of the item's package, with its folder below the per-user data folder created and
+// the item's local file names set; throws when the server's name is not a bare file name or the
+// folder leaves the data folder.
+PackagePaths PreparePackagePaths(PackageItem* item)
+{
+    PackagePaths paths;
+    paths.url = DownloadServerUrl + item->GetServerPath();
+    paths.fileName = GetFileNamePart(paths.url);
+    if (!IsBareFileName(paths.fileName))
+        ThrowException(YString("Invalid name of the file to download: ") + paths.url);
+    // The folder comes from the server or from offline data: it must stay below the data folder.
+    paths.folder = item->GetFolder(false);
+    const YString downloadFolder = JoinPath(UserDataFolder, paths.folder);
+    if (!IsSafeRelativePath(paths.folder) || UserDataFolder.IsEmpty() ||
+        !IsInsideFolder(UserDataFolder, downloadFolder))
+        ThrowException(YString("Invalid package folder ") + item->Path + YString(" in the installation data."));
+    YFile::CreatePath(downloadFolder);
+    paths.localFile = JoinPath(downloadFolder, paths.fileName);
+    item->LocalFilePath = paths.localFile;
+    item->LocalFileName = paths.fileName;
+    paths.localList = JoinPath(downloadFolder, paths.fileName + YString(".md5"));
+    paths.trustedList = Md5ListPath(true, JoinPath(paths.folder, paths.fileName + YString(".md5")));
+    WriteToLog(YString("  url ") + paths.url);
+    WriteToLog(YString("  md5 path ") + paths.localList);
+    return paths;
+}
+
+// The MD5 list of the package into digests and total: offline (unless a fresh download is
+// asked) the trusted copy, otherwise the server's list, which is then kept beside the package
+// and, through trustedCopy, as the trusted copy. Empty text when the list is usable; otherwise
+// the failure, already shown in the status and the log.
+YString ObtainMd5List(Quarrios& manager, PackageItem* item, const PackagePaths& paths, const YString& name,
+                      TrustedCopyWrite& trustedCopy, YStringArray& digests, int64_t& total)
+{
+    YString listFailure;
+    bool fromTrustedCopy = false;
+    bool listUsable = false;
+    if (offlineMode.load() && !item->FreshDownload && YFile::Exists(paths.trustedList)) {
+        fromTrustedCopy = true;
+        // The list is judged by its content below; a read failure leaves it empty.
+        ReadMd5ListFile(paths.trustedList, digests, total);
+        listUsable = !digests.IsEmpty() && total > 0 && ListFitsItsSize(digests, total);
+    } else {
+        manager.SetStatus(FormatText(YString("Downloading security info for {0}..."), name));
+        YMemoryStream list;
+        YString error;
+        DownloadFile(error, item->GetMd5ListServerPath(), list, true, nullptr);
+        if (error.IsEmpty() && list.GetLength() == 0)
+            error = YString("Security info is empty.");
+        if (!error.IsEmpty()) {
+            listFailure =
+                offlineMode.load()
+                    ? FormatText(
+                          YString("Security info for {0} is missing, please load the offline installation data again."),
+                          name)
+                    : FormatText(YString("Cannot download security info for {0} ({1})"), name, error);
+        } else {
+            list.Seek(0, YStream::FromStart);
+            listUsable = ReadMd5List(list, digests, total) && ListFitsItsSize(digests, total);
+            if (listUsable) {
+                list.Seek(0, YStream::FromStart);
+                WriteStreamToFile(paths.localList, list);
+                trustedCopy.Start(paths.trustedList, list);
+            }
+        }
+    }
+    if (listFailure.IsEmpty() && !listUsable) {
+        if (fromTrustedCopy) {
+            try {
+                YFile::Delete(paths.trustedList);
+            } catch (const YException&) {
+                // An undeletable copy is judged again, and refused again, at the next attempt.
+            }
+        }
+        listFailure = FormatText(YString("Corrupt security info for {0}."), name);
+        // A short pause before the retry, so that a broken list does not spin the thread.
+        manager.SetStatus(listFailure);
+        WriteToLog(YString("   ") + listFailure);
+        manager.clock.SleepMilliseconds(500);
+    } else if (!listFailure.IsEmpty()) {
+        manager.SetStatus(listFailure);
+        WriteToLog(YString("   ") + listFailure);
+    }
+    return listFailure;
+}
+
+// The file is complete and verified: hands it to the installation when that is wanted
+// (installing is then set).
+void CompleteDownload(Quarrios& manager, PackageItem* item, bool& installing)
+{
+    item->OnDownloadFinished();
+    manager.FailedAttempts = 0;
+    if (item->InstallRequested) {
+        installing = true;
+        manager.PackageFinished(item);
+    }
+    SetCurrentItem(nullptr);
+    item->StoreState();
+}
+
+// With a usable list: a complete and verified file left by an earlier run is taken as it is;
+// otherwise the rest is transferred and verified (transferStart: where the transfer began).
+void FinishOrTransferPackage(Quarrios& manager, PackageItem* item, const PackagePaths& paths, const YString& name,
+                             TrustedCopyWrite& trustedCopy, int64_t& transferStart, bool& installing)
+{
+    const LocalFileState local = InspectLocalFile(manager, item, paths.localFile, name);
+    if (local.complete) {
+        trustedCopy.Finish();
+        manager.SetStatus(
+            FormatText(YString("Download of {0} finished successfully"), name), true,
+            item->GetProgressInFile(static_cast<double>(local.verified), static_cast<double>(item->ExpectedSize)));
+        WriteToLog(YString("  finished!"));
+        CompleteDownload(manager, item, installing);
+        manager.SaveStateFiles(3);
+        return;
+    }
+
+    TransferPackage(manager, item, paths.url, paths.localFile, local.resumeOffset, name, transferStart);
+    trustedCopy.Finish();
+
+    manager.SetStatus(FormatText(YString("Package {0} has been downloaded."), name));
+    item->VerifiedPath = paths.localFile;
+    CompleteDownload(manager, item, installing);
+    // A save of the state files running on another thread has finished after this.
+    {
+        ScopedLock barrier(manager.settingsLock);
+    }
+}
+
+// The one handler of a failure from the paths on: the status and the log, whether a transfer
+// that made the file grow spares the attempt count, then RetryOrGiveUp (no retry once the
+// package was handed to the installation).
+void ReportDownloadFailure(Quarrios& manager, PackageItem* item, const YException& e, const YString& name,
+                           int64_t transferStart, bool installing, const YString& localFile)
+{
+    manager.TransferRunning.exchange(0);
+    WriteToLog(FormatText(YString("  Exception {0} "), e.message));
+    manager.EnableControlsPending.exchange(0);
+    manager.SetStatus(e.message, manager.offlineDataMode.load() == 0, 0);
+    if (!installing && transferStart >= 0 && !localFile.IsEmpty()) {
+        // A transfer that made the file grow is not a failed attempt: the next one resumes
+        // from the new end.
+        if (manager.progressItem != item) {
+            manager.progressItem = item;
+            manager.progressHighWater = 0;
+        }
+        const int64_t reached = YFile::Exists(localFile) ? YFile::GetFileSize(localFile) : 0;
+        if (reached > transferStart && reached > manager.progressHighWater) {
+            manager.progressHighWater = reached;
+            WriteToLog(FormatText(
+                YString("  The transfer of {0} made progress, it is not counted as a failed attempt."), name));
+            manager.FailedAttempts = 0;
+        }
+    }
+    const YString message =
+        e.message.IsEmpty()
+            ? FormatText(YString("Download of {0} was interrupted, please check your internet connection."), name)
+            : e.message;
+    manager.RetryOrGiveUp(item, message, !installing);
+    SetCurrentItem(nullptr);
+    item->StoreState();
+}
+
 }  // namespace
 
 void Quarrios::DownloadItems(PackageItem* item)
@@ -280,146 +453,21 @@ void Quarrios::DownloadItems(PackageItem* item)
     YString listFailure;
     try {
         TrustedCopyWrite trustedCopy;
-        // --- paths ---------------------------------------------------------------------------
-        const YString url = DownloadServerUrl + item->GetServerPath();
-        const YString fileName = GetFileNamePart(url);
-        if (!IsBareFileName(fileName))
-            ThrowException(YString("Invalid name of the file to download: ") + url);
-        // The folder comes from the server or from offline data: it must stay below the data folder.
-        const YString folder = item->GetFolder(false);
-        const YString downloadFolder = JoinPath(UserDataFolder, folder);
-        if (!IsSafeRelativePath(folder) || UserDataFolder.IsEmpty() || !IsInsideFolder(UserDataFolder, downloadFolder))
-            ThrowException(YString("Invalid package folder ") + item->Path + YString(" in the installation data."));
-        YFile::CreatePath(downloadFolder);
-        localFile = JoinPath(downloadFolder, fileName);
-        item->LocalFilePath = localFile;
-        item->LocalFileName = fileName;
-        const YString localList = JoinPath(downloadFolder, fileName + YString(".md5"));
-        const YString trustedList = Md5ListPath(true, JoinPath(folder, fileName + YString(".md5")));
-        WriteToLog(YString("  url ") + url);
-        WriteToLog(YString("  md5 path ") + localList);
-
-        // --- the MD5 list ----------------------------------------------------------------------
+        const PackagePaths paths = PreparePackagePaths(item);
+        localFile = paths.localFile;
         YStringArray digests;
         int64_t total = 0;
-        bool fromTrustedCopy = false;
-        bool listUsable = false;
-        if (offlineMode.load() && !item->FreshDownload && YFile::Exists(trustedList)) {
-            fromTrustedCopy = true;
-            // The list is judged by its content below; a read failure leaves it empty.
-            ReadMd5ListFile(trustedList, digests, total);
-            listUsable = !digests.IsEmpty() && total > 0 && ListFitsItsSize(digests, total);
-        } else {
-            SetStatus(FormatText(YString("Downloading security info for {0}..."), name));
-            YMemoryStream list;
-            YString error;
-            DownloadFile(error, item->GetMd5ListServerPath(), list, true, nullptr);
-            if (error.IsEmpty() && list.GetLength() == 0)
-                error = YString("Security info is empty.");
-            if (!error.IsEmpty()) {
-                listFailure =
-                    offlineMode.load()
-                        ? FormatText(
-                              YString(
-                                  "Security info for {0} is missing, please load the offline installation data again."),
-                              name)
-                        : FormatText(YString("Cannot download security info for {0} ({1})"), name, error);
-            } else {
-                list.Seek(0, YStream::FromStart);
-                listUsable = ReadMd5List(list, digests, total) && ListFitsItsSize(digests, total);
-                if (listUsable) {
-                    list.Seek(0, YStream::FromStart);
-                    WriteStreamToFile(localList, list);
-                    trustedCopy.Start(trustedList, list);
-                }
-            }
-        }
-        if (listFailure.IsEmpty() && !listUsable) {
-            if (fromTrustedCopy) {
-                try {
-                    YFile::Delete(trustedList);
-                } catch (const YException&) {
-                    // An undeletable copy is judged again, and refused again, at the next attempt.
-                }
-            }
-            listFailure = FormatText(YString("Corrupt security info for {0}."), name);
-            // A short pause before the retry, so that a broken list does not spin the thread.
-            SetStatus(listFailure);
-            WriteToLog(YString("   ") + listFailure);
-            clock.SleepMilliseconds(500);
-        } else if (!listFailure.IsEmpty()) {
-            SetStatus(listFailure);
-            WriteToLog(YString("   ") + listFailure);
-        }
-
+        listFailure = ObtainMd5List(*this, item, paths, name, trustedCopy, digests, total);
         if (listFailure.IsEmpty()) {
             if (ListChanged(*item, digests, total))
                 item->VerifiedPath = YString();
             item->Md5Digests = digests;
             item->ExpectedSize = total;
-
-            // The file is complete and verified: hand it to the installation when it is wanted.
-            const auto completeDownload = [&] {
-                item->OnDownloadFinished();
-                FailedAttempts = 0;
-                if (item->InstallRequested) {
-                    installing = true;
-                    PackageFinished(item);
-                }
-                SetCurrentItem(nullptr);
-                item->StoreState();
-            };
-            const LocalFileState local = InspectLocalFile(*this, item, localFile, name);
-            if (local.complete) {
-                trustedCopy.Finish();
-                SetStatus(FormatText(YString("Download of {0} finished successfully"), name), true,
-                          item->GetProgressInFile(static_cast<double>(local.verified),
-                                                  static_cast<double>(item->ExpectedSize)));
-                WriteToLog(YString("  finished!"));
-                completeDownload();
-                SaveStateFiles(3);
-                return;
-            }
-
-            TransferPackage(*this, item, url, localFile, local.resumeOffset, name, transferStart);
-            trustedCopy.Finish();
-
-            SetStatus(FormatText(YString("Package {0} has been downloaded."), name));
-            item->VerifiedPath = localFile;
-            completeDownload();
-            // A save of the state files running on another thread has finished after this.
-            {
-                ScopedLock barrier(settingsLock);
-            }
+            FinishOrTransferPackage(*this, item, paths, name, trustedCopy, transferStart, installing);
             return;
         }
     } catch (const YException& e) {
-        TransferRunning.exchange(0);
-        WriteToLog(FormatText(YString("  Exception {0} "), e.message));
-        EnableControlsPending.exchange(0);
-        SetStatus(e.message, offlineDataMode.load() == 0, 0);
-        if (!installing && transferStart >= 0 && !localFile.IsEmpty()) {
-            // A transfer that made the file grow is not a failed attempt: the next one resumes
-            // from the new end.
-            if (progressItem != item) {
-                progressItem = item;
-                progressHighWater = 0;
-            }
-            const int64_t reached = YFile::Exists(localFile) ? YFile::GetFileSize(localFile) : 0;
-            if (reached > transferStart && reached > progressHighWater) {
-                progressHighWater = reached;
-                WriteToLog(FormatText(
-                    YString("  The transfer of {0} made progress, it is not counted as a failed attempt."), name));
-                FailedAttempts = 0;
-            }
-        }
-        const YString message =
-            e.message.IsEmpty()
-                ? FormatText(YString("Download of {0} was interrupted, please check your internet connection."), name)
-                : e.message;
-        RetryOrGiveUp(item, message, !installing);
-        SetCurrentItem(nullptr);
-        item->StoreState();
+        ReportDownloadFailure(*this, item, e, name, transferStart, installing, localFile);
         return;
     }
 

@@ -25,9 +25,6 @@
 
 const YString ConnectionTestPath(u"/CVPKG/ConnectionTest.pkgm");
 const YString ListFolderPath(u"/downloads/corvantamanager/");
-const YString DefinitionFileName(u"CVInstallerDefinition.ybx");
-const YString DatabaseFileName(u"CVINSTALLERDATABASE.ybx");
-const YString DatabaseDownloadName(u"CVINSTALLERDATABASE.xml");
 const YString NoServerConsoleLine(
     u"Error: Could not establish a connection to the company servers. Please ensure you have an active internet "
     u"connection or configure your firewall/VPN to allow HTTPS traffic on port 443 (TCP).");
@@ -134,22 +131,9 @@ void LoadDefinitionOffline(Quarrios& manager)
 // empty database (no packages) rather than ending the run.
 void LoadDatabaseOffline(Quarrios& manager)
 {
-    const YString path = JoinPath(UserDataFolder, DatabaseFileName);
     try {
-        YElement loaded;
-        {
-            YFileStream stream(path, YFileStream::OpenRead);
-            loaded.ReadYBX(stream);
-            stream.Close();
-        }
-        {
-            ScopedLock hold(manager.itemsLock);
-            for (const auto& item : manager.packageItems)
-                item->DatabaseElement = nullptr;
-            manager.installerDatabase.Assign(loaded);
-        }
-        if (!UserDataFolder.IsEmpty() && YFile::FolderExists(JoinPath(UserDataFolder, PackageFolderRecord)))
-            offlineDataLoaded = true;
+        LoadInstallerDatabase(manager, PackageFolderRecord, JoinPath(UserDataFolder, DatabaseFileName),
+                              DatabaseLoadFailure::Throw);
     } catch (const YException& e) {
         {
             ScopedLock hold(manager.itemsLock);
@@ -333,21 +317,6 @@ bool IsPluginHidden(const PluginRecord& record)
     const YElement* category = item != nullptr ? item->parent : nullptr;
     return category != nullptr && category->IsNamed(YString(u"category")) &&
            category->FindAttribute("hidden") != nullptr;
-}
-
-void UpdateOfflineModeControls(Quarrios& manager)
-{
-    if (!offlineMode.load())
-        return;
-    QuarriosView& view = manager.GetView();
-    view.EnableControl(YString(u"signInItem"), false);
-    for (const char16_t* name :
-         {u"offlineDataButton", u"offInstallerPcCheck", u"offInstallerMacCheck", u"offlinePluginsButton"})
-        view.EnableControl(YString(name), false);
-    view.EnableControl(YString(u"loadOfflineDataButton"), true);
-    const bool loaded = offlineDataLoaded.load();
-    for (const char16_t* name : {u"installChangeButton", u"repairButton", u"uninstallAllButton"})
-        view.EnableControl(YString(name), loaded);
 }
 
 void StartManagerWork(Quarrios& manager, bool packageFileExisted)

@@ -40,12 +40,9 @@ struct ManagerStartupOptions {
     std::function<void(Quarrios& manager)> checkSelfUpdate;
 };
 
-// The names of the server files and the trusted copies.
-extern const YString ConnectionTestPath;    // "/CVPKG/ConnectionTest.pkgm" (package server)
-extern const YString ListFolderPath;        // "/downloads/corvantamanager/" (web server)
-extern const YString DefinitionFileName;    // "CVInstallerDefinition.ybx"
-extern const YString DatabaseFileName;      // "CVINSTALLERDATABASE.ybx"
-extern const YString DatabaseDownloadName;  // "CVINSTALLERDATABASE.xml"
+// The paths of the server files (the names of the trusted copies are in ApplicationValues.h).
+extern const YString ConnectionTestPath;  // "/CVPKG/ConnectionTest.pkgm" (package server)
+extern const YString ListFolderPath;      // "/downloads/corvantamanager/" (web server)
 // The console and log line of a silent run without servers.
 extern const YString NoServerConsoleLine;
 
@@ -74,10 +71,6 @@ void BuildPluginRecords(Quarrios& manager);
 bool IsPluginHidden(const PluginRecord& record);
 
 // The end of construction: the command-line work, the download thread, the offline-mode
-// controls, the tour default, the closing lines, the offline-data continuation.
+// controls (UpdateOfflineModeControls, OfflineDataLoading.h), the tour default, the closing
+// lines, the offline-data continuation.
 void StartManagerWork(Quarrios& manager, bool packageFileExisted);
-
-// The offline-mode look of the window's controls (nothing unless offlineMode): no sign-in, no
-// creation of offline data, their loading allowed, and the installation buttons enabled only
-// with loaded offline data.
-void UpdateOfflineModeControls(Quarrios& manager);

@@ -10,8 +10,7 @@
 #include "app/catalog/QuarriosView.h"
 #include "app/engine/Md5Lists.h"
 #include "app/engine/Quarrios.h"
-#include "app/startup/ManagerStartup.h"
-#include "app/startup/OfflineDataCreation.h"
+#include "app/engine/OfflineDataCreation.h"
 #include "core/PathCodec.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
@@ -291,25 +290,13 @@ bool FindOfflineSetup(const YString& folder, YString& name, YString& version)
     return found;
 }
 
-void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
+namespace {
+
+// The folder's database must exist and every path of the folder be safe (its package tree listed
+// into entries when present); false after the error box.
+bool CheckOfflineFolder(QuarriosView& view, const YString& folder, const YString& source, const YString& packageSource,
+                        std::vector<TreeEntry>& entries)
 {
-    WriteToLog(YString("\nOnLoadOfflineInstallData(), path: ") + folder);
-    QuarriosView& view = manager.GetView();
-    // The reload destroys the package items; the download thread must not hold one.
-    if (IsInstallerBusy(manager)) {
-        view.ShowInformationOkBox(InstallerBusyText(), YString());
-        return;
-    }
-
-    const YString startupPath = manager.packageSettings.GetAttributeText(YKey("OfflineDataStartupPath"));
-    if (!startupPath.IsEmpty()) {
-        manager.packageSettings.SetAttribute(YKey("OfflineDataStartupPath"), YString());
-        manager.SaveStateFiles(1);
-    } else if (OfferOfflineSetup(manager, folder)) {
-        return;
-    }
-
-    const YString source = JoinPath(folder, DatabaseFileName);
     if (!YFile::Exists(source)) {
         view.ShowErrorBox(YString("The folder with offline installation data is incomplete; the file ") +
                               DatabaseFileName +
@@ -318,12 +305,9 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
                                       "path is correct, it is incomplete and you need to download the offline "
                                       "installation data again."),
                           YString());
-        return;
+        return false;
     }
 
-    // Every path the folder gives is checked before anything is copied.
-    const YString packageSource = JoinPath(folder, PackageFolderRecord);
-    std::vector<TreeEntry> entries;
     try {
         CheckDatabasePaths(source);
         if (EntryKind(packageSource) == 2)
@@ -331,9 +315,15 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
     } catch (const YException& e) {
         WriteToLog(e.message);
         view.ShowErrorBox(PackageCopyErrorText(e.message), YString());
-        return;
+        return false;
     }
+    return true;
+}
 
+// The folder's database copied into UserDataFolder and the package items rebuilt from it, under
+// itemsLock and only while the installer is idle; false after the refusal's or the error's box.
+bool ReplaceInstallerDatabase(Quarrios& manager, QuarriosView& view, const YString& source)
+{
     YString loadError;
     bool loaded = false;
     YString refusal;
@@ -358,11 +348,11 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
     }
     if (refusal == InstallerBusyText()) {
         view.ShowInformationOkBox(refusal, YString());
-        return;
+        return false;
     }
     if (!refusal.IsEmpty()) {
         view.ShowErrorBox(refusal, YString());
-        return;
+        return false;
     }
     if (!loaded) {
         view.ShowErrorBox(YString("Cannot load file ") + DatabaseFileName +
@@ -370,9 +360,16 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
                                       "again.") +
                               loadError,
                           YString());
-        return;
+        return false;
     }
+    return true;
+}
 
+// The folder's package tree copied below UserDataFolder, its MD5 lists kept as trusted copies,
+// under a progress window; false after the error box.
+bool CopyPackageTree(Quarrios& manager, QuarriosView& view, const YString& folder, const YString& packageSource,
+                     const std::vector<TreeEntry>& entries)
+{
     std::unique_ptr<ProgressControls> progress =
         view.OpenProgressWindow(YString("Loading offline installation data..."));
     progress->SetStage(YString("Loading offline installation data..."), 0, 1, 0, 0, true);
@@ -383,7 +380,7 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
         view.ShowErrorBox(YString("Folder with offline installation data is incomplete: missing folder with packages. "
                                   "\nPlease download the offline installation data again."),
                           YString());
-        return;
+        return false;
     }
     try {
         YFile::CreatePath(JoinPath(UserDataFolder, PackageFolderRecord));
@@ -400,10 +397,15 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
         progress->SetStageValue(1, 0, true);
     } catch (const YException& e) {
         view.ShowErrorBox(PackageCopyErrorText(e.message), YString());
-        return;
+        return false;
     }
     progress.reset();
+    return true;
+}
 
+// The end of a load: the flag, the report, the offline-mode controls and the update check.
+void FinishOfflineLoad(Quarrios& manager, QuarriosView& view)
+{
     offlineDataLoaded = true;
     const YString loadedText("Offline installation data has been successfully loaded.");
     view.ShowInformationBox(loadedText, YString());
@@ -419,6 +421,54 @@ void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
     } catch (const YException& e) {
         view.ShowErrorBox(e.message, YString());
     }
+}
+
+}  // namespace
+
+void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder)
+{
+    WriteToLog(YString("\nOnLoadOfflineInstallData(), path: ") + folder);
+    QuarriosView& view = manager.GetView();
+    // The reload destroys the package items; the download thread must not hold one.
+    if (IsInstallerBusy(manager)) {
+        view.ShowInformationOkBox(InstallerBusyText(), YString());
+        return;
+    }
+
+    const YString startupPath = manager.packageSettings.GetAttributeText(YKey("OfflineDataStartupPath"));
+    if (!startupPath.IsEmpty()) {
+        manager.packageSettings.SetAttribute(YKey("OfflineDataStartupPath"), YString());
+        manager.SaveStateFiles(1);
+    } else if (OfferOfflineSetup(manager, folder)) {
+        return;
+    }
+
+    const YString source = JoinPath(folder, DatabaseFileName);
+    // Every path the folder gives is checked before anything is copied.
+    const YString packageSource = JoinPath(folder, PackageFolderRecord);
+    std::vector<TreeEntry> entries;
+    if (!CheckOfflineFolder(view, folder, source, packageSource, entries))
+        return;
+    if (!ReplaceInstallerDatabase(manager, view, source))
+        return;
+    if (!CopyPackageTree(manager, view, folder, packageSource, entries))
+        return;
+    FinishOfflineLoad(manager, view);
+}
+
+void UpdateOfflineModeControls(Quarrios& manager)
+{
+    if (!offlineMode.load())
+        return;
+    QuarriosView& view = manager.GetView();
+    view.EnableControl(YString(u"signInItem"), false);
+    for (const char16_t* name :
+         {u"offlineDataButton", u"offInstallerPcCheck", u"offInstallerMacCheck", u"offlinePluginsButton"})
+        view.EnableControl(YString(name), false);
+    view.EnableControl(YString(u"loadOfflineDataButton"), true);
+    const bool loaded = offlineDataLoaded.load();
+    for (const char16_t* name : {u"installChangeButton", u"repairButton", u"uninstallAllButton"})
+        view.EnableControl(YString(name), loaded);
 }
 
 void ContinueOfflineLoadAtStartup(Quarrios& manager)

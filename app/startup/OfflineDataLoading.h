@@ -1,5 +1,5 @@
 #pragma once
-// Loading a folder of offline installation data (see app/startup/OfflineDataCreation.h for its
+// Loading a folder of offline installation data (see app/engine/OfflineDataCreation.h for its
 // layout) and starting or cancelling the download that creates one.
 //
 // Loading copies the folder's installer database and package tree into UserDataFolder, takes
@@ -62,6 +62,11 @@ void KeepOfflineDataStartupPath(const YString& path);
 // the one with the newest version, when it is newer than ApplicationVersionText. False when
 // there is none; otherwise name and version are set.
 bool FindOfflineSetup(const YString& folder, YString& name, YString& version);
+
+// The offline-mode look of the window's controls (nothing unless offlineMode): no sign-in, no
+// creation of offline data, their loading allowed, and the installation buttons enabled only
+// with loaded offline data. The end of the window's construction and a finished load set it.
+void UpdateOfflineModeControls(Quarrios& manager);
 
 // The load of the offline data in folder (an absolute path).
 void OnLoadOfflineInstallData(Quarrios& manager, const YString& folder);

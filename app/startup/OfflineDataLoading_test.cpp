@@ -7,16 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/OfflineDataTestSupport.h"
+#include "app/engine/OfflineDataTestSupport.h"
 #include "core/YException.h"
 
 namespace {
 
-class OfflineLoadTest : public OfflineDataTest {
+// The offline-data fixture with the load's actions back at their defaults around each test.
+class OfflineLoadingTest : public OfflineDataTest {
 protected:
     void SetUp() override
     {
         OfflineDataTest::SetUp();
+        ResetOfflineDataActions();
+    }
+    void TearDown() override
+    {
+        ResetOfflineDataActions();
+        OfflineDataTest::TearDown();
+    }
+};
+
+class OfflineLoadTest : public OfflineLoadingTest {
+protected:
+    void SetUp() override
+    {
+        OfflineLoadingTest::SetUp();
         savedVersion = ApplicationVersionText;
         ApplicationVersionText = YString("03.02");
         AddRecord("A");
@@ -25,7 +40,7 @@ protected:
     void TearDown() override
     {
         ApplicationVersionText = savedVersion;
-        OfflineDataTest::TearDown();
+        OfflineLoadingTest::TearDown();
     }
     // The offline folder of another computer: a database naming package A (and whatever the
     // case adds), its package tree with MD5 lists, one of them in a subfolder.
@@ -324,7 +339,7 @@ TEST_F(OfflineLoadTest, TheStartupFileReadsItsFirstLineTrimmed)
 
 // --- starting and cancelling the download ---------------------------------------------------------
 
-class OfflineDownloadTest : public OfflineDataTest {};
+class OfflineDownloadTest : public OfflineLoadingTest {};
 
 TEST_F(OfflineDownloadTest, FurtherVersionsAreReleasedOnesWithSixtyFourBitSizes)
 {

@@ -16,7 +16,7 @@
 #include "app/startup/ApplicationLog.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/ManagerStartup.h"
-#include "app/startup/OfflineDataCreation.h"
+#include "app/engine/OfflineDataCreation.h"
 #include "app/startup/SampleRootBinding.h"
 #include "app/startup/SettingsFiles.h"
 #include "app/startup/Teardown.h"

@@ -7,8 +7,12 @@
 // Rules:
 // - The clip stays within 0..width - 1 and 0..height - 1 and becomes the whole image whenever
 //   the size changes; an empty image has the size 0 x 0 and the clip 0, 0, -1, -1.
-// - `modified` goes up with every change of pixels, size or palette and is cleared only by the
-//   consumers that keep derived copies (the OpenGL textures, the software drawer's preparation).
+// - `modified` (BitmapFlagModified) is a flag, not a count. The bitmap's own operations set it
+//   when they change pixels, size or palette (YBitmap.h), and so do the image readers, the mask
+//   text and the style's image layers; a drawer painting into a bitmap leaves it as it is, except
+//   the software drawer's opaque fill, which is the bitmap's own FillRect. Only the OpenGL
+//   drawer reads and clears it (YOpenGLTexture::CreateDescriptor): a set flag makes its next use
+//   of the image upload the texture again.
 // - A slot is a HashSetSlot whose key 0xFFFFFFFF (tag -1) marks it free; kind 2 with `owned`
 //   means the slot deletes its YOwnedObject when it lets it go. The base's destruction releases
 //   the slots, then the texture, then every slot again, so each owned object goes exactly once.

@@ -5,6 +5,7 @@
 
 #include "core/YException.h"
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/BlendMode.h"
 #include "graphics/drawing/DrawerStyle.h"
 #include "graphics/drawing/DrawerWindow.h"
 #include "graphics/images/ImageResource.h"
@@ -407,12 +408,12 @@ void YDrawerOpenGL::ApplyClip()
 void YDrawerOpenGL::SetGLBlendFunction(int32_t mode)
 {
     GlApi& gl = Gl();
-    switch (mode) {
-    case 3: gl.BlendFunc(GL_ZERO, GL_SRC_COLOR); break;
-    case 12: gl.BlendFunc(GL_ONE, GL_ZERO); break;
-    case 14: gl.BlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO); break;
-    case 15: gl.BlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-    case 16: gl.BlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR); break;
+    switch (static_cast<BlendMode>(mode)) {
+    case BlendMode::Modulate: gl.BlendFunc(GL_ZERO, GL_SRC_COLOR); break;
+    case BlendMode::Copy: gl.BlendFunc(GL_ONE, GL_ZERO); break;
+    case BlendMode::Invert: gl.BlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO); break;
+    case BlendMode::Add: gl.BlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+    case BlendMode::Subtract: gl.BlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR); break;
     default: gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
     }
 }

@@ -17,40 +17,12 @@
 // nothing. The rules do no clipping: the caller passes positions inside the bitmap.
 
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/BlendMode.h"
 #include "graphics/drawing/DrawingTypes.h"
 #include "text/Colours.h"
 
 #include <algorithm>
 #include <cstdint>
-
-inline constexpr int32_t BlendModeNone = 0;
-inline constexpr int32_t BlendModeAlphaBlend = 1;
-inline constexpr int32_t BlendModeCombine = 2;
-inline constexpr int32_t BlendModeModulate = 3;
-inline constexpr int32_t BlendModeScreen = 4;
-inline constexpr int32_t BlendModeModulateScreen = 5;
-inline constexpr int32_t BlendModeScreenModulate = 6;
-inline constexpr int32_t BlendModeColor = 7;
-inline constexpr int32_t BlendModeColorWithSaturation = 8;
-inline constexpr int32_t BlendModeColorMulSaturation = 9;
-inline constexpr int32_t BlendModeCopyS = 10;
-inline constexpr int32_t BlendModeCopyV = 11;
-inline constexpr int32_t BlendModeCopy = 12;
-inline constexpr int32_t BlendModeOverlay = 13;
-inline constexpr int32_t BlendModeInvert = 14;
-inline constexpr int32_t BlendModeAdd = 15;
-inline constexpr int32_t BlendModeSubtract = 16;
-inline constexpr int32_t BlendModeAverage = 17;
-inline constexpr int32_t BlendModeMin = 18;
-inline constexpr int32_t BlendModeMax = 19;
-inline constexpr int32_t BlendModeLighten = 20;
-inline constexpr int32_t BlendModeDarken = 21;
-inline constexpr int32_t BlendModeDifference = 22;
-inline constexpr int32_t BlendModeIncContrast = 23;
-inline constexpr int32_t BlendModeDecContrast = 24;
-inline constexpr int32_t BlendModeLightenByContrast = 25;
-inline constexpr int32_t BlendModeDarkenByContrast = 26;
-inline constexpr int32_t BlendModeCount = 26;  // modes 1 .. 26 draw
 
 namespace blend_detail {
 
@@ -283,33 +255,12 @@ struct PixelRule {
 template <class Body>
 inline bool DispatchBlendMode(int32_t mode, Body&& body)
 {
-    switch (mode) {
-    case 1: body(PixelRule<1>{}); return true;
-    case 2: body(PixelRule<2>{}); return true;
-    case 3: body(PixelRule<3>{}); return true;
-    case 4: body(PixelRule<4>{}); return true;
-    case 5: body(PixelRule<5>{}); return true;
-    case 6: body(PixelRule<6>{}); return true;
-    case 7: body(PixelRule<7>{}); return true;
-    case 8: body(PixelRule<8>{}); return true;
-    case 9: body(PixelRule<9>{}); return true;
-    case 10: body(PixelRule<10>{}); return true;
-    case 11: body(PixelRule<11>{}); return true;
-    case 12: body(PixelRule<12>{}); return true;
-    case 13: body(PixelRule<13>{}); return true;
-    case 14: body(PixelRule<14>{}); return true;
-    case 15: body(PixelRule<15>{}); return true;
-    case 16: body(PixelRule<16>{}); return true;
-    case 17: body(PixelRule<17>{}); return true;
-    case 18: body(PixelRule<18>{}); return true;
-    case 19: body(PixelRule<19>{}); return true;
-    case 20: body(PixelRule<20>{}); return true;
-    case 21: body(PixelRule<21>{}); return true;
-    case 22: body(PixelRule<22>{}); return true;
-    case 23: body(PixelRule<23>{}); return true;
-    case 24: body(PixelRule<24>{}); return true;
-    case 25: body(PixelRule<25>{}); return true;
-    case 26: body(PixelRule<26>{}); return true;
+    switch (static_cast<BlendMode>(mode)) {
+#define DRAWING_BLEND_MODE(Number, Name)                                                                               \
+    case BlendMode::Name:                                                                                              \
+        body(PixelRule<Number>{});                                                                                     \
+        return true;
+#include "graphics/drawing/BlendModes.def"
     default: return false;
     }
 }

@@ -2,6 +2,7 @@
 // channel at a time, plus the worked values of the rules.
 #include "graphics/software/BlendRules.h"
 
+#include "core/KeywordSwitch.h"
 #include "text/Colours.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,29 @@ FormResults PaintBothMode(int32_t mode, YColor dst, YColor colour, uint8_t weigh
     FormResults out{dst, dst};
     DispatchBlendMode(mode, [&](auto rule) { out = PaintBoth<decltype(rule)::mode>(dst, colour, weight); });
     return out;
+}
+
+TEST(BlendRules, TheModeTableKeepsTheStoredNumbersAndNames)
+{
+    // Style files name a mode by its keyword and store its number: the table must agree with both.
+    struct Entry {
+        int32_t number;
+        BlendMode mode;
+        const char* name;
+    };
+    const Entry entries[] = {
+#define DRAWING_BLEND_MODE(Number, Name) {Number, BlendMode::Name, #Name},
+#include "graphics/drawing/BlendModes.def"
+    };
+    ASSERT_EQ(std::size(entries), size_t(BlendModeCount));
+    EXPECT_STREQ(BlendModeNames[0], "None");
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        EXPECT_EQ(entries[i].number, int32_t(i) + 1);
+        EXPECT_EQ(static_cast<int32_t>(entries[i].mode), entries[i].number);
+        EXPECT_STREQ(BlendModeNames[entries[i].number], entries[i].name);
+        EXPECT_EQ(BlendModeKeywords.Find(YString::FromLatin1(entries[i].name)), entries[i].number);
+    }
 }
 
 TEST(BlendRules, EveryModeMatchesTheReferenceInBothForms)

@@ -12,8 +12,9 @@
 // The creation runs on the download thread once every package version chosen for the data is
 // in the package cache; the report runs on the GUI thread from the window's timer.
 //
-//     BindOfflineDataHooks();             // at start-up: the engine's download step and timer
-//                                         // reach MakeOfflineData and ReportCreatedOfflineData
+//     BindOfflineDataHooks();             // at start-up: the download step and the timer reach
+//                                         // MakeOfflineData and ReportCreatedOfflineData through
+//                                         // the bindings of EngineHooks.h
 //
 // Threads: the state below is written by the GUI thread while no offline step runs (the start,
 // the report) and by the download thread during the creation; the hand-over is the manager's

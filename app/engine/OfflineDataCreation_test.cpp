@@ -1,4 +1,4 @@
-#include "app/startup/OfflineDataCreation.h"
+#include "app/engine/OfflineDataCreation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/engine/EngineHooks.h"
-#include "app/startup/OfflineDataTestSupport.h"
+#include "app/engine/OfflineDataTestSupport.h"
 #include "core/YException.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/startup/OfflineDataCreation.h"
+#include "app/engine/OfflineDataCreation.h"
 
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/DownloadFile.h"
@@ -15,11 +15,6 @@
 #include "text/XmlEscape.h"
 
 namespace {
-
-YString DatabaseFileName()
-{
-    return DatabaseRecord + YString(".ybx");
-}
 
 bool CancelRequested(const Quarrios& manager)
 {
@@ -278,7 +273,7 @@ bool MakeOfflineData(Quarrios& manager)
         WriteToLog(YString("\nAll packages successfully copied to target offline folder."));
         manager.SetStatus(YString("All packages successfully copied to target offline folder"), true, 0.9);
 
-        manager.installerDatabase.Save(JoinPath(manager.offlineFolder, DatabaseFileName()), true);
+        manager.installerDatabase.Save(JoinPath(manager.offlineFolder, DatabaseFileName), true);
         WriteToLog(YString("\nFile INSTALLERDATABASE.ybx successfully copied."));
 
         if (!PutSetupsIntoOfflineData(manager))

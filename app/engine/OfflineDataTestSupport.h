@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "app/engine/ManagerTestSupport.h"
-#include "app/startup/OfflineDataCreation.h"
-#include "app/startup/OfflineDataLoading.h"
+#include "app/engine/OfflineDataCreation.h"
 #include "core/YFileStream.h"
 #include "io/BindCompressionStreams.h"
 
@@ -24,7 +23,6 @@ protected:
         ManagerTest::SetUp();
         BindCompressionStreams();
         ResetOfflineDataState();
-        ResetOfflineDataActions();
         savedLoaded = offlineDataLoaded.load();
         offlineDataLoaded = false;
         offline = env.temp / "offline";
@@ -34,7 +32,6 @@ protected:
     void TearDown() override
     {
         ResetOfflineDataState();
-        ResetOfflineDataActions();
         offlineDataLoaded = savedLoaded;
         ManagerTest::TearDown();
     }
