@@ -1,10 +1,12 @@
 // Windows of the control core on the X11 window system (software painter), driven by xdotool
 // (XTest). The suite's name ends in "InputDisplay": it runs apart from the other tests that send
-// input or grab the pointer, under Xvfb.
+// input or grab the pointer, under Xvfb (with and without a window manager).
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +19,10 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/X11WindowSystem.h"
 #include "io/BindCompressionStreams.h"
+#include "testsupport/DisplayWait.h"
 #include "testsupport/TestProcess.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -76,7 +81,29 @@ protected:
     void Show(YControl& window)
     {
         window.ShowWindow();
+        WaitShown(window);
         Pump(std::chrono::milliseconds(200));
+    }
+    // Until the window is on the screen (a window manager maps it in its own time).
+    void WaitShown(YControl& window)
+    {
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(X(), Native(window)); },
+                                           [&](int32_t ms) { Take(ms); }));
+    }
+    // Dispatches what has arrived, waiting up to the time for more.
+    void Take(int32_t ms)
+    {
+        if (system->ProcessPendingMessages() == 0)
+            system->GetDisplay().Wait(ms);
+    }
+    Display* X() { return system->GetDisplay().GetXDisplay(); }
+    Window Native(YControl& window) { return static_cast<Window>(system->GetNativeHandle(&window)); }
+    Window Focus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(X(), &focus, &revert);
+        return focus;
     }
 
     std::unique_ptr<YWindowsModule> module;
@@ -147,4 +174,103 @@ TEST_F(WindowInputDisplay, BehindAModalDialogTheOwnerTakesNoClickAndEscapeEndsTh
     EXPECT_EQ(dialog->ShowModal(), 2);
     GetGlobalEventDispatcher().Drain();
     EXPECT_EQ(counter.clicks, before);
+}
+
+namespace {
+
+// Counts the focus changes of windows as another client sees them.
+class FocusWatcher {
+public:
+    FocusWatcher() : x(XOpenDisplay(nullptr)) {}
+    ~FocusWatcher()
+    {
+        if (x != nullptr)
+            XCloseDisplay(x);
+    }
+    FocusWatcher(const FocusWatcher&) = delete;
+    FocusWatcher& operator=(const FocusWatcher&) = delete;
+
+    void Watch(Window window)
+    {
+        XSelectInput(x, window, FocusChangeMask);
+        XSync(x, False);
+    }
+    // The focus gains seen so far (a grab's are none: the focus stays where it was).
+    int32_t Gains()
+    {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == FocusIn && event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer)
+                ++gains;
+        }
+        return gains;
+    }
+
+    Display* x;
+
+private:
+    int32_t gains = 0;
+};
+
+}  // namespace
+
+// Each focus gain once brought its window forward again, so two windows asking in a row took the
+// focus from each other for ever: thousands of focus changes a second and most of a processor.
+// The activation settles on the window asked last (or on the dialog that keeps it) with a few
+// focus changes, and the program then idles.
+TEST_F(WindowInputDisplay, ActivationsSettleWithAFewFocusChangesAndLeaveTheProcessorIdle)
+{
+    struct Case {
+        const char* name;
+        // Shows the windows, asks for the activations; the window that must end with the focus.
+        std::function<YControl*(YControl& first, YControl& second)> act;
+    };
+    const Case cases[] = {
+        {"two windows brought forward in a row",
+         [&](YControl& first, YControl& second) {
+             Show(first);
+             Show(second);
+             first.Activate();
+             second.Activate();
+             return &second;
+         }},
+        {"a window shown again while its attached dialog is open",
+         [&](YControl& owner, YControl& dialog) {
+             Show(owner);
+             dialog.ShowModeless();
+             WaitShown(dialog);
+             owner.ShowWindow();
+             return &dialog;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = NewWindow("first", YPoint{100, 100}, YPoint{200, 150});
+        auto second = NewWindow("second", YPoint{400, 100}, YPoint{200, 150},
+                                std::string(c.name).find("dialog") != std::string::npos ? first.get() : nullptr);
+        FocusWatcher watcher;
+        ASSERT_NE(watcher.x, nullptr);
+        watcher.Watch(Native(*first));
+        watcher.Watch(Native(*second));
+        YControl* expected = c.act(*first, *second);
+        const int32_t before = watcher.Gains();
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return Focus() == Native(*expected); }, [&](int32_t ms) { Take(ms); }));
+        // Then a second of idling: the loop made over a thousand focus changes in it and used
+        // more than half of it on the processor; a loaded machine stays far below both bounds.
+        const std::clock_t start = std::clock();
+        testsupport::TakeFor(1000, [&](int32_t ms) { Take(ms); });
+        const double processorSeconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        const int32_t changes = watcher.Gains() - before;
+        std::printf("%s: %d focus gains, %.3f s of processor time in 1 s of idling\n", c.name, changes,
+                    processorSeconds);
+        EXPECT_LE(changes, 10);
+        EXPECT_LT(processorSeconds, 0.3);
+        EXPECT_EQ(Focus(), Native(*expected));
+        EXPECT_TRUE(expected->IsActive());
+        second->CloseWindow();
+        first->CloseWindow();
+        Pump(std::chrono::milliseconds(50));
+    }
 }

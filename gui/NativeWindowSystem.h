@@ -219,6 +219,12 @@ private:
     void HandleDrop(GuiControl* window, const platform::NativeMessage& message);
     void HandleMove(GuiControl* window, const platform::NativeMessage& message);
     void HandleSize(GuiControl* window, const platform::NativeMessage& message);
+    // Under a window manager the maximised state is its own, whoever asked for it: every Size
+    // gives the control its size and the flag its kind.
+    void FollowManagedSize(GuiControl* window, const platform::NativeMessage& message);
+    // Under a window manager: the restore rectangle follows every Move and Size of the restored
+    // kind, so that it is the last rectangle the window had unmaximised, whoever maximises it.
+    void KeepRestoredRect(GuiControl* window, NativeWindowRecord& record, const platform::NativeMessage& message);
     void HandlePaint(GuiControl* window);
     // The window's OpenGL context and painter; a failure switches the GPU off for the process.
     void SetUpOpenGL(GuiControl* control, NativeWindowRecord& record);

@@ -19,6 +19,7 @@
 #include <X11/keysym.h>
 
 #include "platform/X11DragSourceTestSupport.h"
+#include "testsupport/DisplayWait.h"
 
 #include <chrono>
 #include <functional>
@@ -69,10 +70,33 @@ protected:
     void ShowAndFocus()
     {
         display->ShowWindow(window, NativeShow::Normal);
+        WaitShown();
         display->SetForeground(window);
         XSync(display->GetXDisplay(), False);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Focus() == window; }, [&](int32_t ms) { Take(ms); }));
         Pump([](const std::vector<NativeMessage>&) { return false; }, 100);
         received.clear();
+    }
+    // Until the window is on the screen (a window manager maps it in its own time).
+    void WaitShown()
+    {
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(display->GetXDisplay(), window); },
+                                           [&](int32_t ms) { Take(ms); }));
+    }
+    Window Focus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display->GetXDisplay(), &focus, &revert);
+        return focus;
+    }
+    // Takes what arrives, waiting up to the time for it.
+    void Take(int32_t milliseconds)
+    {
+        NativeMessage message;
+        while (display->NextInput(message))
+            received.push_back(std::move(message));
+        display->Wait(milliseconds);
     }
 
     // Takes messages until done says so or the time is up; false when it is.
@@ -248,7 +272,7 @@ TEST_F(X11WindowDisplay, PresentedPixelsReachTheWindow)
 {
     MakeWindow({300, 20, 364, 52});
     display->ShowWindow(window, NativeShow::Normal);
-    XSync(display->GetXDisplay(), False);
+    WaitShown();
     std::vector<uint32_t> pixels(64 * 32);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 64; ++x)
@@ -277,10 +301,10 @@ TEST_F(X11WindowInputDisplay, CaptureEndsWithCaptureChanged)
 {
     MakeWindow({300, 300, 340, 340});
     display->ShowWindow(window, NativeShow::Normal);
-    XSync(display->GetXDisplay(), False);
-    display->SetCapture(window);
+    WaitShown();
+    EXPECT_TRUE(display->SetCapture(window));
     display->ReleaseCapture();
-    display->SetCapture(window);
+    EXPECT_TRUE(display->SetCapture(window));
     display->ShowWindow(window, NativeShow::Hide);  // the server breaks the grab
     ASSERT_TRUE(Pump([](const std::vector<NativeMessage>& m) {
         return std::count_if(m.begin(), m.end(), [](auto& n) { return n.code == Code::CaptureChanged; }) >= 2;
@@ -597,6 +621,8 @@ TEST_F(X11WindowInputDisplay, WarpsAreDroppedAndLeavingIsTrackedOnce)
 
 TEST_F(X11WindowDisplay, WindowManagerStatesGiveMaximisedSizesAndMinimisedWindows)
 {
+    if (display->HasWindowManager())
+        GTEST_SKIP() << "the test writes the states a window manager owns (WindowManagerDisplay follows one)";
     MakeWindow({700, 100, 760, 140});
     display->ShowWindow(window, NativeShow::Normal);
     Display* x = display->GetXDisplay();
@@ -631,7 +657,7 @@ TEST_F(X11WindowInputDisplay, AFocusLossNamesOurWindowThatTakesTheFocus)
     MakeWindow({950, 300, 990, 340});
     const NativeWindow second = window;
     display->ShowWindow(second, NativeShow::Normal);
-    XSync(display->GetXDisplay(), False);
+    WaitShown();
     display->SetFocus(first);
     display->SetFocus(second);
     ASSERT_TRUE(Pump([&](const std::vector<NativeMessage>& m) {
@@ -641,5 +667,45 @@ TEST_F(X11WindowInputDisplay, AFocusLossNamesOurWindowThatTakesTheFocus)
                                    [&](auto& m) { return m.code == Code::KillFocus && m.window == first; });
     ASSERT_NE(lost, received.end());
     EXPECT_EQ(lost->otherWindow, second);
-    EXPECT_EQ(display->GetForegroundWindow(), second);
+    // A window manager follows the focus into its _NET_ACTIVE_WINDOW in its own time.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return display->GetForegroundWindow() == second; },
+                                       [&](int32_t ms) { Take(ms); }));
+}
+
+// A key held in the last input is let go while another client has the keyboard (a window
+// manager's grab for its Alt+F4 takes Alt's release): the grab's focus change ends it. A pointer
+// grab the server refuses is no capture, and the window hears so.
+TEST_F(X11WindowInputDisplay, AGrabEndsHeldKeysAndARefusedGrabIsNoCapture)
+{
+    MakeWindow({900, 700, 960, 740});
+    ShowAndFocus();
+    Xdotool({"keydown", "alt"});
+    ExpectInput({{Code::KeyDown, 0x12, KeyStateAlt}});
+    EXPECT_EQ(display->GetKeyState() & KeyStateAlt, KeyStateAlt);
+
+    Display* other = OpenXDisplay("");
+    ASSERT_NE(other, nullptr);
+    const Window root = DefaultRootWindow(other);
+    ASSERT_EQ(XGrabKeyboard(other, root, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(other, False);
+    Xdotool({"keyup", "alt"});
+    XUngrabKeyboard(other, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return (display->GetKeyState() & KeyStateAlt) == 0; },
+                                       [&](int32_t ms) { Take(ms); }));
+
+    ASSERT_EQ(XGrabPointer(other, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+    received.clear();
+    EXPECT_FALSE(display->SetCapture(window));
+    EXPECT_TRUE(Pump([&](const std::vector<NativeMessage>& m) {
+        return std::any_of(m.begin(), m.end(),
+                           [&](auto& n) { return n.code == Code::CaptureChanged && n.window == window; });
+    }));
+    XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(display->SetCapture(window));
+    display->ReleaseCapture();
+    CloseXDisplay(other);
 }
