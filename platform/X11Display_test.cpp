@@ -20,6 +20,7 @@
 
 #include "platform/X11DragSourceTestSupport.h"
 #include "testsupport/DisplayWait.h"
+#include "testsupport/PrivateXServer.h"
 
 #include <chrono>
 #include <functional>
@@ -708,4 +709,179 @@ TEST_F(X11WindowInputDisplay, AGrabEndsHeldKeysAndARefusedGrabIsNoCapture)
     EXPECT_TRUE(display->SetCapture(window));
     display->ReleaseCapture();
     CloseXDisplay(other);
+}
+
+namespace {
+
+// A window manager stand-in on a private server: it redirects the root's structure requests (so
+// every request to the window manager comes to it), announces itself through
+// _NET_SUPPORTING_WM_CHECK and maps what it is asked to map; the rest it only records.
+class StandInWindowManager {
+public:
+    explicit StandInWindowManager(const std::string& name) : x(OpenXDisplay(name))
+    {
+        if (x == nullptr)
+            return;
+        root = DefaultRootWindow(x);
+        XSelectInput(x, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        check = XCreateSimpleWindow(x, root, -10, -10, 1, 1, 0, 0, 0);
+        Announce(true);
+    }
+    ~StandInWindowManager()
+    {
+        if (x != nullptr)
+            CloseXDisplay(x);
+    }
+    StandInWindowManager(const StandInWindowManager&) = delete;
+    StandInWindowManager& operator=(const StandInWindowManager&) = delete;
+
+    void Announce(bool on)
+    {
+        const Atom atom = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        if (on) {
+            for (Window w : {root, check})
+                XChangeProperty(x, w, atom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check),
+                                1);
+        } else {
+            XDeleteProperty(x, root, atom);
+        }
+        XSync(x, False);
+    }
+    // Takes the requests that have arrived: maps what asks to be mapped, keeps the rest.
+    void Take()
+    {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == MapRequest)
+                XMapWindow(x, event.xmaprequest.window);
+            else if (event.type == ClientMessage)
+                messages.push_back(event.xclient);
+            else if (event.type == ConfigureRequest)
+                ++configureRequests;
+        }
+        XSync(x, False);
+    }
+    const XClientMessageEvent* Find(const char* type) const
+    {
+        const Atom atom = XInternAtom(x, type, False);
+        for (const XClientMessageEvent& m : messages) {
+            if (m.message_type == atom)
+                return &m;
+        }
+        return nullptr;
+    }
+
+    Display* x;
+    Window root = 0;
+    Window check = 0;
+    std::vector<XClientMessageEvent> messages;
+    int32_t configureRequests = 0;
+};
+
+}  // namespace
+
+// Where a window manager runs it owns the activation and the maximised state: bringing a window
+// forward only asks it (as a normal application, with the time of the last input), so that no
+// focus set by the program races its answer; maximising asks it, or, for a window not mapped
+// yet, writes the state it takes up at the mapping; a maximised state it writes comes back as a
+// maximised Size. Once it has gone, the window raises itself and takes the focus.
+TEST(X11StandInWindowManagerDisplay, RequestsGoToTheWindowManagerWhileOneRuns)
+{
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.GetError();
+    StandInWindowManager wm(server.GetDisplayName());
+    ASSERT_NE(wm.x, nullptr);
+    std::unique_ptr<X11Display> display = X11Display::Open(server.GetDisplayName());
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->HasWindowManager());
+    ASSERT_TRUE(display->RegisterWindowClass("YWindowTest", false));
+    NativeWindowParams params;
+    params.className = "YWindowTest";
+    params.rect = {100, 100, 300, 250};
+    const NativeWindow window = display->CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    std::vector<NativeMessage> received;
+    const auto take = [&](int32_t ms) {
+        wm.Take();
+        NativeMessage message;
+        while (display->NextInput(message))
+            received.push_back(std::move(message));
+        display->Wait(ms);
+    };
+    Display* x = display->GetXDisplay();
+    const Atom vertical = XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+
+    // Not mapped yet: the state goes into the window's own property.
+    display->SetMaximized(window, true);
+    EXPECT_EQ(AtomList(x, window, "_NET_WM_STATE"), (std::vector<Atom>{vertical, horizontal}));
+    display->SetMaximized(window, false);
+    EXPECT_TRUE(AtomList(x, window, "_NET_WM_STATE").empty());
+
+    display->ShowWindow(window, NativeShow::Normal);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, window); }, take));
+    // A key event carries the time of the last input.
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.window = window;
+    key.xkey.root = wm.root;
+    key.xkey.time = 123456;
+    key.xkey.keycode = XKeysymToKeycode(wm.x, XK_a);
+    key.xkey.same_screen = True;
+    XSendEvent(wm.x, window, False, KeyPressMask, &key);
+    XSync(wm.x, False);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return std::any_of(received.begin(), received.end(), [](auto& m) { return m.code == Code::KeyDown; }); },
+        take));
+    Window focusBefore = 0;
+    int revert = 0;
+    XGetInputFocus(wm.x, &focusBefore, &revert);
+    const int32_t configuresBefore = wm.configureRequests;
+
+    display->SetForeground(window);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return wm.Find("_NET_ACTIVE_WINDOW") != nullptr; }, take));
+    const XClientMessageEvent* active = wm.Find("_NET_ACTIVE_WINDOW");
+    EXPECT_EQ(active->window, window);
+    EXPECT_EQ(active->data.l[0], 1);       // a normal application
+    EXPECT_EQ(active->data.l[1], 123456);  // the last input's time
+    Window focusAfter = 0;
+    XGetInputFocus(wm.x, &focusAfter, &revert);
+    EXPECT_EQ(focusAfter, focusBefore);                 // the program set no focus itself
+    EXPECT_EQ(wm.configureRequests, configuresBefore);  // nor raised the window
+
+    display->SetMaximized(window, true);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return wm.Find("_NET_WM_STATE") != nullptr; }, take));
+    const XClientMessageEvent* state = wm.Find("_NET_WM_STATE");
+    EXPECT_EQ(state->window, window);
+    EXPECT_EQ(state->data.l[0], 1);  // add
+    EXPECT_EQ(static_cast<Atom>(state->data.l[1]), vertical);
+    EXPECT_EQ(static_cast<Atom>(state->data.l[2]), horizontal);
+
+    // The window manager's answer: the state, then the window over the screen.
+    received.clear();
+    const Atom both[2] = {vertical, horizontal};
+    XChangeProperty(wm.x, window, XInternAtom(wm.x, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(both), 2);
+    XMoveResizeWindow(wm.x, window, 0, 0, 1280, 800);
+    XSync(wm.x, False);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            return std::any_of(received.begin(), received.end(),
+                               [](auto& m) { return m.code == Code::Size && m.width == 1280; });
+        },
+        take));
+    for (const NativeMessage& m : received) {
+        if (m.code == Code::Size || m.code == Code::Move) {
+            EXPECT_EQ(m.sizeKind, SizeMaximized) << static_cast<uint32_t>(m.code) << " " << m.width;
+        }
+    }
+
+    // Without the window manager the program raises the window and focuses it itself.
+    wm.Announce(false);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !display->HasWindowManager(); }, take));
+    display->SetForeground(window);
+    XSync(x, False);
+    XGetInputFocus(wm.x, &focusAfter, &revert);
+    EXPECT_EQ(focusAfter, window);
 }
