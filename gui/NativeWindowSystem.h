@@ -18,6 +18,14 @@
 // its rectangle: the window is painted once the exclusive window is cleared or changes, or,
 // after a refusal, at the next event tick (YWindows::ProcessEvents calls ReleaseDeferredPaints).
 //
+// Activation: a focus gain records the activation (or hands it to the dialog that keeps it)
+// without asking the display again; only requests (Activate, a press) bring a window forward.
+// Where the display has a window manager, the maximised state is the window manager's: maximise
+// and restore ask it, and every Size gives the control its size and the flag its kind, whoever
+// asked; the restore rectangle is the last rectangle the window had unmaximised. Without one,
+// the system lays the window over the work area itself and a window manager's maximise becomes
+// a normal window there.
+//
 // YHeadlessWindowSystem is this system over a HeadlessDisplay (type 4).
 
 #include <atomic>

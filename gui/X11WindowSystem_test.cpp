@@ -193,9 +193,15 @@ protected:
         Pump(std::chrono::milliseconds(100));
         window->messages.clear();
     }
+    // The test ends once the window manager has let the window go (see testsupport::IsManaged).
     void TearDown() override
     {
+        const auto handle = static_cast<Window>(system->GetNativeHandle(window.get()));
         window.reset();
+        Display* x = system->GetDisplay().GetXDisplay();
+        XSync(x, False);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::IsManaged(x, handle); },
+                                           [&](int32_t ms) { Pump(std::chrono::milliseconds(ms)); }));
         module.reset();
         GuiSettingsTest::TearDown();
     }

@@ -47,6 +47,7 @@ class X11WindowFixture : public ::testing::Test {
 protected:
     std::unique_ptr<X11Display> display;
     NativeWindow window = 0;
+    std::vector<NativeWindow> windows;  // made by MakeWindow
     std::vector<NativeMessage> received;
 
     void SetUp() override
@@ -55,7 +56,22 @@ protected:
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(display->RegisterWindowClass("YWindowTest", false));
     }
-    void TearDown() override { display.reset(); }
+    // The windows go before the connection, and the test ends once the window manager has let
+    // them go (see testsupport::IsManaged).
+    void TearDown() override
+    {
+        for (NativeWindow made : windows)
+            display->DestroyWindow(made);
+        XSync(display->GetXDisplay(), False);
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] {
+                return std::none_of(windows.begin(), windows.end(), [&](NativeWindow made) {
+                    return testsupport::IsManaged(display->GetXDisplay(), made);
+                });
+            },
+            [&](int32_t ms) { Take(ms); }));
+        display.reset();
+    }
 
     // A shown window at the given place, focused and on top, with its first messages taken.
     void MakeWindow(NativeRect rect, bool inTaskBar = true)
@@ -67,6 +83,7 @@ protected:
         params.inTaskBar = inTaskBar;
         window = display->CreateWindow(params);
         ASSERT_NE(window, 0u);
+        windows.push_back(window);
     }
     void ShowAndFocus()
     {

@@ -1,8 +1,39 @@
 #include "testsupport/DisplayWait.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace testsupport {
+
+namespace {
+
+// The 32-bit values of a root window property (a window list); empty when it is not there.
+std::vector<unsigned long> RootValues(Display* display, const char* name)
+{
+    std::vector<unsigned long> values;
+    const Atom property = XInternAtom(display, name, True);
+    if (property == None)
+        return values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4096, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+}  // namespace
 
 bool IsShownOnScreen(_XDisplay* display, unsigned long window)
 {
@@ -10,23 +41,10 @@ bool IsShownOnScreen(_XDisplay* display, unsigned long window)
     return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
-bool HasWindowManager(_XDisplay* display)
+bool IsManaged(_XDisplay* display, unsigned long window)
 {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr) {
-        found = format == 32 && count == 1 && *reinterpret_cast<const long*>(data) != 0;
-        XFree(data);
-    }
-    return found;
+    const std::vector<unsigned long> clients = RootValues(display, "_NET_CLIENT_LIST");
+    return std::find(clients.begin(), clients.end(), window) != clients.end();
 }
 
 }  // namespace testsupport

@@ -52,8 +52,10 @@ inline void TakeFor(int32_t ms, const std::function<void(int32_t)>& take)
 // manager has mapped it with one.
 bool IsShownOnScreen(_XDisplay* display, unsigned long window);
 
-// Whether a window manager manages the display (_NET_SUPPORTING_WM_CHECK on the root). Tests
-// that are meaningful only without one skip under it, saying why.
-bool HasWindowManager(_XDisplay* display);
+// Whether the window manager still lists the window among its clients (_NET_CLIENT_LIST): it
+// lets a destroyed window go in its own time, and until it has, a window of the next test
+// program that gets the same id (the server hands a new client the ids of one that has gone) is
+// taken for the old one and kept where that one was. Without a window manager, false.
+bool IsManaged(_XDisplay* display, unsigned long window);
 
 }  // namespace testsupport
