@@ -386,7 +386,10 @@ TEST_F(WindowInputDisplay, MaximisingIsAgreedWithTheWindowManager)
 
         c.ask(false);
         ASSERT_TRUE(testsupport::WaitUntil(
-            [&] { return !window->IsMaximized() && system->GetWindowRect(window.get()) == restored; },
+            [&] {
+                return !window->IsMaximized() && system->GetWindowRect(window.get()) == restored &&
+                       window->GetEffectiveSize() == YPoint{300, 200};
+            },
             [&](int32_t ms) { Take(ms); }));
         EXPECT_EQ(MaximisedAtoms(X(), Native(*window)), 0);
         EXPECT_EQ(window->GetEffectiveSize(), (YPoint{300, 200}));
