@@ -42,6 +42,7 @@ class YControlAttachment;
 class YElement;
 class YFont;
 class YLayout;
+class YWindowSystem;
 class YWindowsModule;
 struct StyleCursor;
 
@@ -550,6 +551,7 @@ public:
     // Reads the state file into the window; a missing or damaged file changes nothing.
     void LoadStateFile();
     void Activate() override;
+    void RecordActivation() override;
     bool HasOpenDialog() override;
     bool ClosesOnDeactivation() override;
     bool ActivatesOnAnyMouse() override;
@@ -759,6 +761,13 @@ private:
     YPoint FitPlasticClient(YControl& client, const YPoint& content);
     // The size the style shows while the control is collapsed.
     YPoint StyleCollapsedSize();
+    // What an activation does before its window is brought forward: the owner and the hover
+    // states are told, and the window that must keep the activation (the exclusive window or
+    // an open dialog) is brought forward instead of this one. The window system of a window
+    // that takes the activation itself; null when the activation ends here.
+    YWindowSystem* HandActivationOn();
+    // The activation's last step: the window-activated message and the active flag.
+    void MarkActivated();
 
     // Set while ComputeAreas arranges the children: their size changes then need no new pass
     // over this control's tree.

@@ -17,6 +17,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/X11WindowSystem.h"
 #include "platform/GlxTestWindow.h"
+#include "testsupport/DisplayWait.h"
 
 namespace {
 
@@ -443,6 +444,16 @@ TEST_F(PaintedWindowDisplay, TheServerShowsEveryControlInItsRectangle)
     auto* corner = new YCornerLayout(left);
     Box(left, "badge", corner, {10, 10});
     window->ShowWindow();
+    // On the screen first: a window manager maps it in its own time, and its Expose repaints it.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            return testsupport::IsShownOnScreen(system->GetDisplay().GetXDisplay(),
+                                                system->GetNativeHandle(window.get()));
+        },
+        [&](int32_t ms) {
+            if (system->ProcessPendingMessages() == 0)
+                system->GetDisplay().Wait(ms);
+        }));
     for (int32_t round = 0, quiet = 0; round < 50 && quiet < 3; ++round)
         quiet = system->ProcessPendingMessages() == 0 ? quiet + 1 : 0;
 

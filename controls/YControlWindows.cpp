@@ -547,16 +547,16 @@ YControl* YControl::FindActiveDialog()
     return InnermostOpenDialog(DialogSearchStart(this));
 }
 
-void YControl::Activate()
+YWindowSystem* YControl::HandActivationOn()
 {
     YControl* window = Window;
     YWindowSystem* system = System();
     if (window == nullptr || !window->HasNativeWindow() || system == nullptr)
-        return;
+        return nullptr;
     // A hidden window takes no activation: a focus message still queued from before it was
     // closed would otherwise bring it back in front of the window that holds the activation.
     if (!system->IsWindowVisible(window))
-        return;
+        return nullptr;
     if (window->Owner != nullptr) {
         ControlMessage message;
         message.target = window->Owner;
@@ -570,22 +570,41 @@ void YControl::Activate()
     if (GuiControl* exclusive = GetExclusiveWindow()) {
         if (exclusive != this) {
             system->BringToFront(exclusive);
-            return;
+            return nullptr;
         }
     } else {
         YControl* dialog = InnermostOpenDialog(DialogSearchStart(this));
         if (dialog != nullptr && dialog != this) {
             system->BringToFront(dialog);
-            return;
+            return nullptr;
         }
     }
-    system->BringToFront(window);
+    return system;
+}
+
+void YControl::MarkActivated()
+{
     ControlMessage activated;
     activated.target = this;
     activated.type = MessageWindowActivated;  // with the value 1
     activated.activated = true;
     OnMessage(activated);
     Flags.Set(ControlFlag::Active, true);
+}
+
+void YControl::Activate()
+{
+    YWindowSystem* system = HandActivationOn();
+    if (system == nullptr)
+        return;
+    system->BringToFront(Window);
+    MarkActivated();
+}
+
+void YControl::RecordActivation()
+{
+    if (HandActivationOn() != nullptr)
+        MarkActivated();
 }
 
 void YControl::FlushMessagesOfThisWindow()

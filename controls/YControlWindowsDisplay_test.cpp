@@ -1,10 +1,12 @@
 // Windows of the control core on the X11 window system (software painter), driven by xdotool
 // (XTest). The suite's name ends in "InputDisplay": it runs apart from the other tests that send
-// input or grab the pointer, under Xvfb.
+// input or grab the pointer, under Xvfb (with and without a window manager).
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +19,11 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/X11WindowSystem.h"
 #include "io/BindCompressionStreams.h"
+#include "platform/GlxTestWindow.h"
+#include "testsupport/DisplayWait.h"
 #include "testsupport/TestProcess.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -76,7 +82,44 @@ protected:
     void Show(YControl& window)
     {
         window.ShowWindow();
+        WaitShown(window);
         Pump(std::chrono::milliseconds(200));
+    }
+    // Until the window is on the screen (a window manager maps it in its own time).
+    void WaitShown(YControl& window)
+    {
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(X(), Native(window)); },
+                                           [&](int32_t ms) { Take(ms); }));
+    }
+    // Dispatches what has arrived, waiting up to the time for more.
+    void Take(int32_t ms)
+    {
+        if (system->ProcessPendingMessages() == 0)
+            system->GetDisplay().Wait(ms);
+    }
+    Display* X() { return system->GetDisplay().GetXDisplay(); }
+    // The pixels the server shows in the window other than the window's last paint; -1 when
+    // the paint is not of the size.
+    int32_t PixelsOtherThanPainted(YControl& window, YPoint size)
+    {
+        YBitmap painted;
+        system->TakeScreenshot(&window, painted);
+        const std::vector<uint32_t> shown = platform::ReadWindowPixels(X(), Native(window), size.x, size.y);
+        if (painted.width != size.x || painted.height != size.y || shown.size() != size_t(size.x) * size_t(size.y))
+            return -1;
+        int32_t differing = 0;
+        for (int32_t y = 0; y < size.y; ++y)
+            for (int32_t x = 0; x < size.x; ++x)
+                differing += (shown[size_t(y) * size.x + x] & 0xFFFFFF) != (painted.At(x, y) & 0xFFFFFF);
+        return differing;
+    }
+    Window Native(YControl& window) { return static_cast<Window>(system->GetNativeHandle(&window)); }
+    Window Focus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(X(), &focus, &revert);
+        return focus;
     }
 
     std::unique_ptr<YWindowsModule> module;
@@ -147,4 +190,284 @@ TEST_F(WindowInputDisplay, BehindAModalDialogTheOwnerTakesNoClickAndEscapeEndsTh
     EXPECT_EQ(dialog->ShowModal(), 2);
     GetGlobalEventDispatcher().Drain();
     EXPECT_EQ(counter.clicks, before);
+}
+
+namespace {
+
+// Counts the focus changes of windows as another client sees them.
+class FocusWatcher {
+public:
+    FocusWatcher() : x(XOpenDisplay(nullptr)) {}
+    ~FocusWatcher()
+    {
+        if (x != nullptr)
+            XCloseDisplay(x);
+    }
+    FocusWatcher(const FocusWatcher&) = delete;
+    FocusWatcher& operator=(const FocusWatcher&) = delete;
+
+    void Watch(Window window)
+    {
+        XSelectInput(x, window, FocusChangeMask);
+        XSync(x, False);
+    }
+    // The focus gains seen so far (a grab's are none: the focus stays where it was).
+    int32_t Gains()
+    {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == FocusIn && event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer)
+                ++gains;
+        }
+        return gains;
+    }
+
+    Display* x;
+
+private:
+    int32_t gains = 0;
+};
+
+}  // namespace
+
+// Each focus gain once brought its window forward again, so two windows asking in a row took the
+// focus from each other for ever: thousands of focus changes a second and most of a processor.
+// The activation settles on the window asked last (or on the dialog that keeps it) with a few
+// focus changes, and the program then idles.
+TEST_F(WindowInputDisplay, ActivationsSettleWithAFewFocusChangesAndLeaveTheProcessorIdle)
+{
+    struct Case {
+        const char* name;
+        // Shows the windows, asks for the activations; the window that must end with the focus.
+        std::function<YControl*(YControl& first, YControl& second)> act;
+    };
+    const Case cases[] = {
+        {"two windows brought forward in a row",
+         [&](YControl& first, YControl& second) {
+             Show(first);
+             Show(second);
+             first.Activate();
+             second.Activate();
+             return &second;
+         }},
+        {"a window shown again while its attached dialog is open",
+         [&](YControl& owner, YControl& dialog) {
+             Show(owner);
+             dialog.ShowModeless();
+             WaitShown(dialog);
+             owner.ShowWindow();
+             return &dialog;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = NewWindow("first", YPoint{100, 100}, YPoint{200, 150});
+        auto second = NewWindow("second", YPoint{400, 100}, YPoint{200, 150},
+                                std::string(c.name).find("dialog") != std::string::npos ? first.get() : nullptr);
+        FocusWatcher watcher;
+        ASSERT_NE(watcher.x, nullptr);
+        watcher.Watch(Native(*first));
+        watcher.Watch(Native(*second));
+        YControl* expected = c.act(*first, *second);
+        const int32_t before = watcher.Gains();
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return Focus() == Native(*expected); }, [&](int32_t ms) { Take(ms); }));
+        // Then a second of idling: the loop made over a thousand focus changes in it and used
+        // more than half of it on the processor; a loaded machine stays far below both bounds.
+        const std::clock_t start = std::clock();
+        testsupport::TakeFor(1000, [&](int32_t ms) { Take(ms); });
+        const double processorSeconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        const int32_t changes = watcher.Gains() - before;
+        std::printf("%s: %d focus gains, %.3f s of processor time in 1 s of idling\n", c.name, changes,
+                    processorSeconds);
+        EXPECT_LE(changes, 10);
+        EXPECT_LT(processorSeconds, 0.3);
+        EXPECT_EQ(Focus(), Native(*expected));
+        EXPECT_TRUE(expected->IsActive());
+        second->CloseWindow();
+        first->CloseWindow();
+        Pump(std::chrono::milliseconds(50));
+    }
+}
+
+namespace {
+
+// The maximised atoms in the window's _NET_WM_STATE (0, 1 or 2).
+int32_t MaximisedAtoms(Display* x, Window window)
+{
+    const Atom vertical = XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int32_t found = 0;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_STATE", False), 0, 64, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = int32_t(std::count(atoms, atoms + count, vertical) + std::count(atoms, atoms + count, horizontal));
+        XFree(data);
+    }
+    return found;
+}
+
+// Sends a client message about the window from another client: to the root, as window managers
+// take requests, or to the window itself.
+enum class SentTo { Root, Window };
+void SendClientMessage(Window window, const char* type, std::initializer_list<const char*> atoms, long first, SentTo to)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(other, type, False);
+    event.xclient.format = 32;
+    int32_t i = 0;
+    if (first >= 0)
+        event.xclient.data.l[i++] = first;
+    for (const char* atom : atoms)
+        event.xclient.data.l[i++] = long(XInternAtom(other, atom, False));
+    if (to == SentTo::Root)
+        XSendEvent(other, DefaultRootWindow(other), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    else
+        XSendEvent(other, window, False, NoEventMask, &event);
+    XCloseDisplay(other);
+}
+
+// What a window manager's title-bar button (or a pager) sends to maximise or restore a window.
+void SendMaximisedState(Window window, bool maximised)
+{
+    SendClientMessage(window, "_NET_WM_STATE", {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"},
+                      maximised ? 1 : 0, SentTo::Root);
+}
+
+}  // namespace
+
+// The window manager's maximise and the program's own are one state, whoever asks: the control
+// takes the maximised size and flag and is repainted whole at that size (the window manager's
+// maximise once left most of the window unpainted at the old size), the state holds both
+// maximised atoms, and restoring gives the rectangle back and removes them.
+TEST_F(WindowInputDisplay, MaximisingIsAgreedWithTheWindowManager)
+{
+    if (!system->GetDisplay().HasWindowManager())
+        GTEST_SKIP() << "needs a window manager; without one the program maximises by itself (WindowTest)";
+    auto window = NewWindow("maximised", YPoint{150, 120}, YPoint{300, 200});
+    Show(*window);
+    const YRect restored = system->GetWindowRect(window.get());
+    const YRect area = system->GetWorkArea(window.get());
+    const YPoint full{area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};
+    struct Case {
+        const char* asker;
+        std::function<void(bool)> ask;
+    };
+    const Case cases[] = {
+        {"the window manager's title-bar button", [&](bool on) { SendMaximisedState(Native(*window), on); }},
+        {"the program",
+         [&](bool on) {
+             if (on)
+                 window->MaximizeWindow();
+             else
+                 window->RestoreWindow();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asker);
+        c.ask(true);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return window->IsMaximized() && window->GetEffectiveSize() == full && !window->IsPaintPending(); },
+            [&](int32_t ms) { Take(ms); }));
+        EXPECT_EQ(MaximisedAtoms(X(), Native(*window)), 2);
+        EXPECT_EQ(system->GetWindowRect(window.get()), area);
+        Pump(std::chrono::milliseconds(100));
+        EXPECT_EQ(PixelsOtherThanPainted(*window, full), 0);
+
+        c.ask(false);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                return !window->IsMaximized() && system->GetWindowRect(window.get()) == restored &&
+                       window->GetEffectiveSize() == YPoint{300, 200};
+            },
+            [&](int32_t ms) { Take(ms); }));
+        EXPECT_EQ(MaximisedAtoms(X(), Native(*window)), 0);
+        EXPECT_EQ(window->GetEffectiveSize(), (YPoint{300, 200}));
+    }
+}
+
+// What held before windows were tried under a window manager, and must hold with and without one.
+TEST_F(WindowInputDisplay, PlacementClosingAndTheFirstPaintHoldWithAndWithoutAWindowManager)
+{
+    const bool managed = system->GetDisplay().HasWindowManager();
+    struct Check {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Check checks[] = {
+        {"five rounds of saving and reopening keep the place and the size",
+         [&] {
+             YRect first;
+             for (int32_t round = 0; round < 5; ++round) {
+                 auto window = NewWindow("Creeping", YPoint{230, 170}, YPoint{320, 240});
+                 window->SetFlag(ControlFlag::autosavestate, true);
+                 Show(*window);
+                 const YRect now = system->GetWindowRect(window.get());
+                 if (round == 0)
+                     first = now;
+                 EXPECT_EQ(now, first) << "round " << round;
+                 window->CloseWindow();
+                 Pump(std::chrono::milliseconds(50));
+             }
+             EXPECT_EQ(first, (YRect{230, 170, 549, 409}));
+         }},
+        {"a close request of the window manager closes the window once",
+         [&] {
+             class Counter : public YEventReceiver {
+             public:
+                 void OnClosed(ControlEventArgs&) { ++closed; }
+                 int32_t closed = 0;
+             } counter;
+             auto window = NewWindow("closed", YPoint{200, 150}, YPoint{300, 200});
+             window->ClosedEvent.Connect(&counter, &Counter::OnClosed);
+             Show(*window);
+             // As a window manager asks (its close button, its Alt+F4).
+             SendClientMessage(Native(*window), "WM_PROTOCOLS", {"WM_DELETE_WINDOW"}, -1, SentTo::Window);
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return !window->IsNativeWindowVisible(); },
+                                                [&](int32_t ms) { Take(ms); }));
+             Pump(std::chrono::milliseconds(100));
+             GetGlobalEventDispatcher().Drain();
+             EXPECT_EQ(counter.closed, 1);
+         }},
+        {"the first paint after the map shows the window whole",
+         [&] {
+             auto window = NewWindow("first paint", YPoint{260, 180}, YPoint{240, 160});
+             Show(*window);
+             Pump(std::chrono::milliseconds(100));
+             EXPECT_EQ(PixelsOtherThanPainted(*window, YPoint{240, 160}), 0);
+         }},
+        {"a minimised window comes back in place",
+         [&] {
+             if (!managed)
+                 return;  // without a window manager nobody minimises a window
+             auto window = NewWindow("minimised", YPoint{200, 150}, YPoint{300, 200});
+             Show(*window);
+             const YRect before = system->GetWindowRect(window.get());
+             window->OnCaptionMinimize();
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return system->IsWindowMinimized(window.get()); },
+                                                [&](int32_t ms) { Take(ms); }));
+             window->RestoreWindow();
+             ASSERT_TRUE(testsupport::WaitUntil(
+                 [&] {
+                     return !system->IsWindowMinimized(window.get()) &&
+                            testsupport::IsShownOnScreen(X(), Native(*window));
+                 },
+                 [&](int32_t ms) { Take(ms); }));
+             EXPECT_EQ(system->GetWindowRect(window.get()), before);
+         }},
+    };
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.name);
+        check.run();
+    }
 }

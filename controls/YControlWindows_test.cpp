@@ -233,6 +233,32 @@ TEST_F(WindowTest, AnOpenDialogKeepsTheActivationAndTheInput)
     EXPECT_TRUE(owner->TestFlag(ControlFlag::Active));
 }
 
+// A focus gain records the activation where the window system put it, without bringing the
+// window forward again; one below an open dialog hands the activation to the dialog.
+TEST_F(WindowTest, AFocusGainRecordsTheActivationOrHandsItToTheOpenDialog)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    auto other = NewWindow("other", {300, 200}, nullptr, YPoint{600, 500});
+    owner->ShowWindow();
+    other->ShowWindow();
+    Pump();
+    ASSERT_EQ(Display().GetForegroundWindow(), Native(*other));
+    owner->SetFlag(ControlFlag::Active, false);
+    owner->RecordActivation();
+    EXPECT_TRUE(owner->TestFlag(ControlFlag::Active));
+    EXPECT_EQ(Display().GetForegroundWindow(), Native(*other));  // not asked for again
+
+    auto dialog = NewWindow("dialog", {200, 100}, owner.get());
+    dialog->ShowModeless();
+    Pump();
+    other->Activate();
+    Pump();
+    dialog->SetFlag(ControlFlag::Active, false);
+    owner->RecordActivation();
+    EXPECT_EQ(Display().GetForegroundWindow(), Native(*dialog));
+    dialog->CloseWindow();
+}
+
 TEST_F(WindowTest, WhileFlushingOnlyThisWindowIsActivated)
 {
     auto progress = NewWindow("progress", {300, 100});

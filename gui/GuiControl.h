@@ -108,7 +108,13 @@ public:
     virtual int32_t RouteMessage(ControlMessage& message) = 0;
     // Hands the message to this control with its pre- and post-handling.
     virtual int32_t DispatchMessage(ControlMessage& message, bool singlePointer) = 0;
+    // Asks for the window's activation (it is brought forward, or the dialog that must keep the
+    // activation is).
     virtual void Activate() = 0;
+    // The window system gave the window the keyboard focus: the activation is recorded, or
+    // handed on to the dialog that must keep it, without asking the window system for the
+    // window again (each such request would come back as another focus gain).
+    virtual void RecordActivation() = 0;
     // False while another window is modal.
     virtual bool AcceptsInput() = 0;
     virtual GuiControl* FindDeepestControlAt(const YPoint& point, bool visibleOnly) = 0;

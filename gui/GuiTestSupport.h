@@ -210,6 +210,11 @@ public:
         calls.push_back("Activate");
         active = true;
     }
+    void RecordActivation() override
+    {
+        calls.push_back("RecordActivation");
+        active = true;
+    }
     bool AcceptsInput() override { return acceptsInput; }
     GuiControl* FindDeepestControlAt(const YPoint&, bool) override { return deepest; }
     void UpdateHover() override { calls.push_back("UpdateHover"); }

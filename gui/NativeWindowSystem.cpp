@@ -532,8 +532,13 @@ void YNativeWindowSystem::MaximizeWindow(GuiControl* window)
     if (record == nullptr || record->nativeWindow == 0 || record->maximised)
         return;
     MessageLoopCounter guard(*this, false);
-    record->maximised = true;
     record->restoreRect = WindowRectOf(*record);
+    if (display->HasWindowManager()) {
+        // Its answer, a maximised Size, sets the flag and the control's size (FollowManagedSize).
+        display->SetMaximized(record->nativeWindow, true);
+        return;
+    }
+    record->maximised = true;
     display->SetWindowRect(record->nativeWindow, ToNative(GetWorkArea(window)));
 }
 
@@ -543,13 +548,20 @@ void YNativeWindowSystem::RestoreWindow(GuiControl* window)
     if (record == nullptr || record->nativeWindow == 0)
         return;
     MessageLoopCounter guard(*this, false);
+    const bool managed = display->HasWindowManager();
     if (display->IsWindowMinimized(record->nativeWindow)) {
         display->ShowWindow(record->nativeWindow, platform::NativeShow::Restore);
-        record->maximised = false;
+        if (!managed)  // a window manager keeps its maximised state through the minimising
+            record->maximised = false;
         return;
     }
     if (!record->maximised)
         return;
+    if (managed) {
+        // The window manager puts back the rectangle it kept; its restored Size clears the flag.
+        display->SetMaximized(record->nativeWindow, false);
+        return;
+    }
     record->maximised = false;
     if (!record->restoreRect.IsEmpty())
         display->SetWindowRect(record->nativeWindow, ToNative(record->restoreRect));
@@ -622,8 +634,11 @@ void YNativeWindowSystem::BringToFront(GuiControl* window)
         return;
     MessageLoopCounter guard(*this, false);
     display->ReleaseCapture();
-    display->SetForeground(record->hostWindow != 0 ? record->hostWindow : record->nativeWindow);
-    if (!(record->hosted && !EnablePluginKeyboardInput.load()))
+    // Bringing a window of ours forward gives it the focus (the window manager's, where one
+    // runs); only a window inside a host takes the focus apart from the host's activation.
+    const platform::NativeWindow front = record->hostWindow != 0 ? record->hostWindow : record->nativeWindow;
+    display->SetForeground(front);
+    if (front != record->nativeWindow && !(record->hosted && !EnablePluginKeyboardInput.load()))
         display->SetFocus(record->nativeWindow);
 }
 
@@ -1113,7 +1128,7 @@ intptr_t YNativeWindowSystem::HandleMessage(GuiControl* window, const NativeMess
     case NativeMessageCode::Move: HandleMove(window, message); return 0;
     case NativeMessageCode::Size: HandleSize(window, message); return 0;
     case NativeMessageCode::SetFocus:
-        window->Activate();
+        window->RecordActivation();
         if (window->AcceptsInput()) {
             ControlMessage activation;
             activation.target = window;
@@ -1179,6 +1194,9 @@ intptr_t YNativeWindowSystem::HandleMessage(GuiControl* window, const NativeMess
 
 void YNativeWindowSystem::HandleMove(GuiControl* window, const NativeMessage& message)
 {
+    if (display->HasWindowManager())
+        if (NativeWindowRecord* record = FindRecord(window))
+            KeepRestoredRect(window, *record, message);
     window->SetPosition(YPoint{message.x, message.y});
     UpdateWindowScale(window, false);
     FollowOwner(message.window);
@@ -1186,7 +1204,9 @@ void YNativeWindowSystem::HandleMove(GuiControl* window, const NativeMessage& me
 
 void YNativeWindowSystem::HandleSize(GuiControl* window, const NativeMessage& message)
 {
-    if (message.sizeKind == platform::SizeRestored) {
+    if (display->HasWindowManager()) {
+        FollowManagedSize(window, message);
+    } else if (message.sizeKind == platform::SizeRestored) {
         window->OnNativeResize(message.width, message.height);
     } else if (message.sizeKind == platform::SizeMaximized) {
         // Not maximised by the window manager: a normal window over its monitor's work area.
@@ -1198,6 +1218,35 @@ void YNativeWindowSystem::HandleSize(GuiControl* window, const NativeMessage& me
         }
     }
     UpdateWindowScale(window, false);
+}
+
+void YNativeWindowSystem::FollowManagedSize(GuiControl* window, const NativeMessage& message)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (message.sizeKind == platform::SizeMinimized || record == nullptr) {
+        window->OnNativeResize(message.width, message.height);
+        return;
+    }
+    KeepRestoredRect(window, *record, message);
+    record->maximised = message.sizeKind == platform::SizeMaximized;
+    window->OnNativeResize(message.width, message.height);
+}
+
+void YNativeWindowSystem::KeepRestoredRect(GuiControl* window, NativeWindowRecord& record, const NativeMessage& message)
+{
+    if (message.sizeKind != platform::SizeRestored)
+        return;
+    YRect& kept = record.restoreRect;
+    if (kept.IsEmpty()) {
+        const YPoint position = window->GetPosition();
+        kept = YRect{position.x, position.y, position.x + window->GetWidth() - 1, position.y + window->GetHeight() - 1};
+    }
+    if (message.code == NativeMessageCode::Move) {
+        kept = YRect{message.x, message.y, message.x + kept.x1 - kept.x0, message.y + kept.y1 - kept.y0};
+        return;
+    }
+    kept.x1 = kept.x0 + message.width - 1;
+    kept.y1 = kept.y0 + message.height - 1;
 }
 
 void YNativeWindowSystem::HandleFocusLoss(GuiControl* window, const NativeMessage& message)

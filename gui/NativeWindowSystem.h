@@ -18,6 +18,14 @@
 // its rectangle: the window is painted once the exclusive window is cleared or changes, or,
 // after a refusal, at the next event tick (YWindows::ProcessEvents calls ReleaseDeferredPaints).
 //
+// Activation: a focus gain records the activation (or hands it to the dialog that keeps it)
+// without asking the display again; only requests (Activate, a press) bring a window forward.
+// Where the display has a window manager, the maximised state is the window manager's: maximise
+// and restore ask it, and every Size gives the control its size and the flag its kind, whoever
+// asked; the restore rectangle is the last rectangle the window had unmaximised. Without one,
+// the system lays the window over the work area itself and a window manager's maximise becomes
+// a normal window there.
+//
 // YHeadlessWindowSystem is this system over a HeadlessDisplay (type 4).
 
 #include <atomic>
@@ -219,6 +227,12 @@ private:
     void HandleDrop(GuiControl* window, const platform::NativeMessage& message);
     void HandleMove(GuiControl* window, const platform::NativeMessage& message);
     void HandleSize(GuiControl* window, const platform::NativeMessage& message);
+    // Under a window manager the maximised state is its own, whoever asked for it: every Size
+    // gives the control its size and the flag its kind.
+    void FollowManagedSize(GuiControl* window, const platform::NativeMessage& message);
+    // Under a window manager: the restore rectangle follows every Move and Size of the restored
+    // kind, so that it is the last rectangle the window had unmaximised, whoever maximises it.
+    void KeepRestoredRect(GuiControl* window, NativeWindowRecord& record, const platform::NativeMessage& message);
     void HandlePaint(GuiControl* window);
     // The window's OpenGL context and painter; a failure switches the GPU off for the process.
     void SetUpOpenGL(GuiControl* control, NativeWindowRecord& record);

@@ -634,6 +634,63 @@ TEST_F(NativeWindowSystemTest, MaximiseAndRestoreUseTheWorkArea)
     EXPECT_EQ(system->GetWorkAreaAt(YPoint{5000, 5}), (YRect{0, 0, 1919, 1039}));
 }
 
+// Under a window manager the maximised state is its answer, whoever asked: the program's
+// maximise and restore only ask, and a maximise of the window manager's own accord (its title-bar
+// button) sets the flag the same way; the restore rectangle is the last one the window had
+// unmaximised.
+TEST_F(NativeWindowSystemTest, UnderAWindowManagerTheMaximisedStateIsItsAnswer)
+{
+    Display().SetMonitors({{NativeRect{0, 0, 1920, 1080}, NativeRect{0, 0, 1920, 1040}, true}});
+    Display().SetWindowManager(true);
+    auto window = MakeWindow({100, 100}, {800, 600});
+    NativeWindowRecord* record = YNativeWindowSystem::FindRecord(window.get());
+    system->MaximizeWindow(window.get());
+    EXPECT_FALSE(system->IsWindowMaximized(window.get()));  // asked, not answered yet
+    Drain();
+    EXPECT_TRUE(system->IsWindowMaximized(window.get()));
+    EXPECT_EQ(system->GetWindowRect(window.get()), (YRect{0, 0, 1919, 1039}));
+    EXPECT_EQ((YPoint{window->width, window->height}), (YPoint{1920, 1040}));
+    EXPECT_EQ(record->restoreRect, (YRect{100, 100, 899, 699}));
+    system->RestoreWindow(window.get());
+    EXPECT_TRUE(system->IsWindowMaximized(window.get()));
+    Drain();
+    EXPECT_FALSE(system->IsWindowMaximized(window.get()));
+    EXPECT_EQ(system->GetWindowRect(window.get()), (YRect{100, 100, 899, 699}));
+    EXPECT_EQ((YPoint{window->width, window->height}), (YPoint{800, 600}));
+
+    system->MoveWindow(window.get(), YPoint{200, 150});
+    Drain();
+    Display().SetMaximized(Handle(*window), true);
+    Drain();
+    EXPECT_TRUE(system->IsWindowMaximized(window.get()));
+    EXPECT_EQ(record->restoreRect, (YRect{200, 150, 999, 749}));
+    Display().SetMaximized(Handle(*window), false);
+    Drain();
+    EXPECT_FALSE(system->IsWindowMaximized(window.get()));
+    EXPECT_EQ(system->GetWindowRect(window.get()), (YRect{200, 150, 999, 749}));
+}
+
+// A focus gain is the window system's own answer: asking it for the activation again would come
+// back as another focus gain, and two windows would take the focus from each other for ever.
+TEST_F(NativeWindowSystemTest, AFocusGainRecordsTheActivationWithoutAskingAgain)
+{
+    auto window = MakeWindow();
+    Inject(*window, NativeMessageCode::SetFocus);
+    Drain();
+    EXPECT_EQ(window->CallCount("RecordActivation"), 1);
+    EXPECT_EQ(window->CallCount("Activate"), 0);
+}
+
+TEST_F(NativeWindowSystemTest, ARefusedCaptureIsLostAtOnce)
+{
+    auto window = MakeWindow();
+    Display().SetCaptureRefused(true);
+    system->SetCapture(window.get(), true);
+    Drain();
+    EXPECT_EQ(Display().GetCapture(), 0u);
+    EXPECT_EQ(window->CallCount("OnCaptureLost"), 1);
+}
+
 TEST_F(NativeWindowSystemTest, AFollowerMovesWithItsAnchor)
 {
     auto owner = MakeWindow({100, 100}, {300, 300});

@@ -24,6 +24,7 @@
 #include "io/BindCompressionStreams.h"
 #include "platform/X11Display.h"
 #include "platform/X11DragSourceTestSupport.h"
+#include "testsupport/DisplayWait.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xlib.h>
@@ -112,7 +113,11 @@ TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)
     GetGuiObject()->RegisterControl(&window);
     system->ShowWindow(&window);
     Display* x = system->GetDisplay().GetXDisplay();
-    // The first paint, and whatever the server's events cause, until nothing is left.
+    const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
+    // On the screen (a window manager maps it in its own time), then the first paint and
+    // whatever the server's events cause, until nothing is left.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, handle); },
+                                       [&](int32_t ms) { system->GetDisplay().Wait(ms); }));
     for (int32_t round = 0, quiet = 0; round < 50 && quiet < 2; ++round) {
         XSync(x, False);
         quiet = system->ProcessPendingMessages() == 0 ? quiet + 1 : 0;
@@ -120,7 +125,6 @@ TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)
     ASSERT_GE(window.paints, 1);
     const int32_t n = static_cast<int32_t>(window.messages.size());
 
-    const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
     XImage* image = XGetImage(x, handle, 0, 0, W, H, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     YBitmap shown(W, H), expected(W, H);
@@ -173,13 +177,31 @@ protected:
         system->CreateNativeWindow(window.get(), YString("input"), true, window->position, YPoint{100, 60}, false);
         GetGuiObject()->RegisterControl(window.get());
         system->ShowWindow(window.get());
+        Display* x = system->GetDisplay().GetXDisplay();
+        const auto handle = static_cast<Window>(system->GetNativeHandle(window.get()));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, handle); },
+                                           [&](int32_t ms) { Pump(std::chrono::milliseconds(ms)); }));
         system->BringToFront(window.get());
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(x, &focus, &revert);
+                return focus == handle;
+            },
+            [&](int32_t ms) { Pump(std::chrono::milliseconds(ms)); }));
         Pump(std::chrono::milliseconds(100));
         window->messages.clear();
     }
+    // The test ends once the window manager has let the window go (see testsupport::IsManaged).
     void TearDown() override
     {
+        const auto handle = static_cast<Window>(system->GetNativeHandle(window.get()));
         window.reset();
+        Display* x = system->GetDisplay().GetXDisplay();
+        XSync(x, False);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::IsManaged(x, handle); },
+                                           [&](int32_t ms) { Pump(std::chrono::milliseconds(ms)); }));
         module.reset();
         GuiSettingsTest::TearDown();
     }
@@ -259,13 +281,23 @@ TEST_F(X11WindowSystemInputDisplay, KeysAndCharactersArriveAndAnUntakenAltF4Asks
     window->routeAnswers[MessageKeyDown] = 0;  // no key is taken
     window->queryCloseAnswer = false;          // and the window stays
     Xdotool({"key", "F1", "ctrl+h", "alt+F4"});
+    // Under a window manager Alt's release goes to its grab: Alt is not held all the same.
+    EXPECT_EQ(system->GetKeyState() & platform::KeyStateAlt, 0);
     Xdotool({"type", "--delay", "150", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"});
     const Pairs keys = Seen({13, 14});
     const Pairs expectedKeys = {{13, 0x70}, {14, 0x70}, {13, 0x11}, {13, 0x48}, {14, 0x11}, {14, 0x48},
                                 {13, 0x12}, {13, 0x73}, {14, 0x12}, {14, 0x73}, {13, 0x41}, {14, 0x41}};
-    EXPECT_EQ(keys, expectedKeys);
+    // A window manager keeps Alt+F4 for itself: the window hears Alt go down, never F4 nor Alt's
+    // release, and the close request is the window manager's.
+    const Pairs managedKeys = {{13, 0x70}, {14, 0x70}, {13, 0x11}, {13, 0x48}, {14, 0x11},
+                               {14, 0x48}, {13, 0x12}, {13, 0x41}, {14, 0x41}};
+    const bool managed = system->GetDisplay().HasWindowManager();
+    EXPECT_EQ(keys, managed ? managedKeys : expectedKeys);
     EXPECT_EQ(Seen({15}), (Pairs{{15, 0x61}, {15, 0xE9}, {15, 0x20AC}, {15, 0xD83D}, {15, 0xDE00}}));
-    EXPECT_GE(window->CallCount("QueryClose"), 1);
+    if (managed)
+        EXPECT_EQ(window->CallCount("QueryClose"), 1);  // one close request, not one per key
+    else
+        EXPECT_GE(window->CallCount("QueryClose"), 1);
     EXPECT_TRUE(system->IsWindowVisible(window.get()));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/GlxTestWindow.h"
 
 #include <GL/glx.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <thread>
@@ -43,8 +44,20 @@ XId CreateMappedGlxWindow(XDisplay* display, GlxConfig config, int32_t x, int32_
     XFree(info);
     if (window == 0)
         return 0;
+    // Where it is asked to be and undecorated, as the window system's windows are, so that a
+    // window manager neither places it elsewhere nor frames it.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | PWinGravity;
+    hints.x = x;
+    hints.y = y;
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(display, window, &hints);
+    const Atom motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    const long noDecorations[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(display, window, motifHints, motifHints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(noDecorations), 5);
     XMapWindow(display, window);
-    // Shown once its first expose arrives (Xvfb has no window manager to delay it).
+    // Shown once its first expose arrives (a window manager maps it in its own time).
     XEvent event;
     do {
         XWindowEvent(display, window, ExposureMask, &event);

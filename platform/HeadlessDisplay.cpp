@@ -173,15 +173,16 @@ void HeadlessDisplay::QueueMove(NativeWindow window, const Window& record)
     move.code = NativeMessageCode::Move;
     move.x = record.rect.left;
     move.y = record.rect.top;
+    move.sizeKind = record.maximized ? SizeMaximized : SizeRestored;
     Queue(std::move(move));
 }
 
-void HeadlessDisplay::QueueSize(NativeWindow window, const Window& record)
+void HeadlessDisplay::QueueSize(NativeWindow window, const Window& record, uint32_t kind)
 {
     NativeMessage size;
     size.window = window;
     size.code = NativeMessageCode::Size;
-    size.sizeKind = SizeRestored;
+    size.sizeKind = kind;
     size.width = record.rect.Width();
     size.height = record.rect.Height();
     Queue(std::move(size));
@@ -287,6 +288,24 @@ void HeadlessDisplay::SetForeground(NativeWindow window)
     SetFocus(window);
 }
 
+void HeadlessDisplay::SetMaximized(NativeWindow window, bool maximized)
+{
+    Window* record = Find(window);
+    if (record == nullptr || !windowManager || record->maximized == maximized)
+        return;
+    record->maximized = maximized;
+    if (maximized) {
+        record->restored = record->rect;
+        const auto primary = std::find_if(monitors.begin(), monitors.end(), [](auto& m) { return m.primary; });
+        record->rect = primary != monitors.end() ? primary->workArea : monitors.front().workArea;
+    } else {
+        record->rect = record->restored;
+    }
+    record->image.assign(static_cast<size_t>(record->rect.Width()) * static_cast<size_t>(record->rect.Height()), 0);
+    QueueMove(window, *record);
+    QueueSize(window, *record, maximized ? SizeMaximized : SizeRestored);
+}
+
 void HeadlessDisplay::SetFocus(NativeWindow window)
 {
     if (Find(window) == nullptr || focus == window)
@@ -372,18 +391,27 @@ void HeadlessDisplay::SetImageCursor(NativeWindow window, NativeCursor cursor)
         record->cursor = cursor;
 }
 
-void HeadlessDisplay::SetCapture(NativeWindow window)
+bool HeadlessDisplay::SetCapture(NativeWindow window)
 {
-    if (Find(window) == nullptr || capture == window)
-        return;
+    if (Find(window) == nullptr)
+        return false;
+    if (capture == window)
+        return true;
     NativeWindow previous = capture;
-    capture = window;
+    capture = captureRefused ? 0 : window;
     if (previous != 0) {
         NativeMessage lost;
         lost.window = previous;
         lost.code = NativeMessageCode::CaptureChanged;
         Queue(std::move(lost));
     }
+    if (!captureRefused)
+        return true;
+    NativeMessage refused;
+    refused.window = window;
+    refused.code = NativeMessageCode::CaptureChanged;
+    Queue(std::move(refused));
+    return false;
 }
 
 void HeadlessDisplay::ReleaseCapture()

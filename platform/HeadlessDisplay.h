@@ -7,7 +7,9 @@
 // store. Tests inject input with Inject and read the records back.
 //
 // The display's own reactions (a focus change, a lost capture, a move or size change) are
-// queued as input, as a window manager's events would be.
+// queued as input, as a window manager's events would be. Without a window manager (the
+// default) SetMaximized does nothing; with the stand-in one a test switches on, it lays the
+// window over the primary work area or back and queues the Move and the Size of that kind.
 
 #include <deque>
 #include <map>
@@ -33,6 +35,8 @@ public:
         bool inTaskBar = true;
         bool visible = false;
         bool minimized = false;
+        bool maximized = false;
+        NativeRect restored;  // the rectangle before the stand-in window manager maximised it
         bool acceptDrops = false;
         bool trackingLeave = false;
         NativeWindow parent = 0;
@@ -76,8 +80,10 @@ public:
     bool SetParent(NativeWindow window, NativeWindow parent) override;
     NativeWindow GetRootWindow(NativeWindow window) override;
     void SetOwner(NativeWindow window, NativeWindow owner) override;
+    bool HasWindowManager() override { return windowManager; }
     void SetForeground(NativeWindow window) override;
     void SetFocus(NativeWindow window) override;
+    void SetMaximized(NativeWindow window, bool maximized) override;
     NativeWindow GetForegroundWindow() override { return foreground; }
     void SetAcceptDrops(NativeWindow window, bool accept) override;
     void FinishDrop(NativeWindow window, bool accepted) override;
@@ -91,7 +97,7 @@ public:
                                    int32_t hotY) override;
     void SetImageCursor(NativeWindow window, NativeCursor cursor) override;
     void DestroyCursor(NativeCursor cursor) override { cursors.erase(cursor); }
-    void SetCapture(NativeWindow window) override;
+    bool SetCapture(NativeWindow window) override;
     void ReleaseCapture() override;
     NativePoint GetCursorPos() override { return pointer; }
     void WarpPointer(NativePoint position) override;
@@ -126,6 +132,10 @@ public:
     void SetPointerKeyState(uint8_t state) { pointerKeyState = state; }
     void SetDpi(double value) { dpi = value; }
     void SetMonitors(std::vector<NativeMonitor> value) { monitors = std::move(value); }
+    // A stand-in window manager (see above); off by default.
+    void SetWindowManager(bool on) { windowManager = on; }
+    // Another client holds a grab: captures are refused.
+    void SetCaptureRefused(bool refused) { captureRefused = refused; }
 
     const Window* FindWindow(NativeWindow window) const;
     const Cursor* FindCursor(NativeCursor cursor) const;
@@ -143,7 +153,7 @@ private:
     Window* Find(NativeWindow window);
     void Queue(NativeMessage message);
     void QueueMove(NativeWindow window, const Window& record);
-    void QueueSize(NativeWindow window, const Window& record);
+    void QueueSize(NativeWindow window, const Window& record, uint32_t kind = SizeRestored);
 
     double dpi = 96.0;
     std::vector<NativeMonitor> monitors;
@@ -158,6 +168,8 @@ private:
     NativeWindow foreground = 0;
     NativeWindow capture = 0;
     NativePoint pointer;
+    bool windowManager = false;
+    bool captureRefused = false;
     uint8_t pointerKeyState = 0;
     std::optional<uint8_t> handedKeyState;
     int32_t endlessWaits = 0;

@@ -49,7 +49,7 @@ struct NativeRect {
 // produces (or the window system posts) exist.
 enum class NativeMessageCode : uint32_t {
     None = 0,
-    Move = 0x0003,       // x, y: the client origin on the screen
+    Move = 0x0003,       // x, y: the client origin on the screen; sizeKind as for Size
     Size = 0x0005,       // sizeKind, width, height
     SetFocus = 0x0007,   // the window gained the keyboard focus
     KillFocus = 0x0008,  // otherWindow: our window that holds the focus afterwards, else 0
@@ -83,7 +83,7 @@ enum class NativeMessageCode : uint32_t {
     HideRequest = 0x0403,            // posted: hide the window
 };
 
-// The kinds of a Size message.
+// The kinds of a Size message (and of the Move that comes with it).
 constexpr uint32_t SizeRestored = 0;
 constexpr uint32_t SizeMinimized = 1;
 constexpr uint32_t SizeMaximized = 2;  // the window manager maximised the window
@@ -205,9 +205,22 @@ public:
     virtual NativeWindow GetRootWindow(NativeWindow window) = 0;
     // The window the window manager keeps above its owner (X11: WM_TRANSIENT_FOR; 0: none).
     virtual void SetOwner(NativeWindow window, NativeWindow owner) = 0;
-    // Asks for the window to become the active one, raised, and gives it the focus.
+    // Whether a window manager runs (X11: _NET_SUPPORTING_WM_CHECK on the root names a window
+    // that names itself). One that runs owns the activation and the maximised state of the
+    // top-level windows: SetForeground and SetMaximized only ask it, and its answer arrives as
+    // messages (SetFocus, Size) like any change it makes of its own accord.
+    virtual bool HasWindowManager() = 0;
+    // Brings the window forward with the focus. With a window manager: asks it to activate the
+    // window (X11: _NET_ACTIVE_WINDOW as a normal application, with the time of the last input)
+    // and nothing more. Without one: raises the window and gives it the focus.
     virtual void SetForeground(NativeWindow window) = 0;
+    // Gives the window the keyboard focus directly (a window inside another program's window,
+    // which no window manager activates).
     virtual void SetFocus(NativeWindow window) = 0;
+    // Asks the window manager to maximise the window or to restore it (X11: _NET_WM_STATE with
+    // both maximised atoms; a window not shown yet carries the state into its mapping). The
+    // outcome arrives as a Size message of its kind. Without a window manager nothing happens.
+    virtual void SetMaximized(NativeWindow window, bool maximized) = 0;
     // The active window (ours or another program's; 0: none known).
     virtual NativeWindow GetForegroundWindow() = 0;
     // Whether the window takes dropped files (X11: XdndAware).
@@ -232,15 +245,19 @@ public:
                                            int32_t hotY) = 0;
     virtual void SetImageCursor(NativeWindow window, NativeCursor cursor) = 0;
     virtual void DestroyCursor(NativeCursor cursor) = 0;
-    // Pointer capture (X11: a pointer grab). A lost capture comes back as CaptureChanged.
-    virtual void SetCapture(NativeWindow window) = 0;
+    // Pointer capture (X11: a pointer grab). A lost capture comes back as CaptureChanged. False
+    // when the capture is refused (another client holds a grab, the window is not viewable):
+    // then no window holds it and the window gets CaptureChanged, as for a capture lost at once.
+    virtual bool SetCapture(NativeWindow window) = 0;
     virtual void ReleaseCapture() = 0;
     virtual NativePoint GetCursorPos() = 0;
     // Moves the pointer (screen coordinates); the moves it causes never arrive as MouseMove.
     virtual void WarpPointer(NativePoint position) = 0;
     // Asks for one MouseLeave when the pointer next leaves the window.
     virtual void TrackMouseLeave(NativeWindow window) = 0;
-    // The key-state bits of the input message handed out last, else of the pointer now.
+    // The key-state bits of the input message handed out last, else of the pointer now. A focus
+    // change (also a grab's) ends what that message held: the pointer's state counts again until
+    // the next input, so a key whose release went to another client is not held for ever.
     virtual uint8_t GetKeyState() = 0;
 
     // ----- input ----------------------------------------------------------------------------

@@ -43,9 +43,9 @@ constexpr int32_t DoubleClickDistance = 2;
 // The atoms the display uses, interned in one round trip.
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmState, netWmStateSkipTaskbar, netWmStateMaximizedVert,
-        netWmStateMaximizedHorz, netWmName, utf8String, netActiveWindow, netWorkArea, netCurrentDesktop, motifHints,
-        xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList,
-        xdndActionCopy, uriList, dropProperty;
+        netWmStateMaximizedHorz, netWmName, utf8String, netActiveWindow, netSupportingWmCheck, netWorkArea,
+        netCurrentDesktop, motifHints, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop,
+        xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, uriList, dropProperty;
 };
 
 const char* const atomNames[] = {"WM_PROTOCOLS",
@@ -58,6 +58,7 @@ const char* const atomNames[] = {"WM_PROTOCOLS",
                                  "_NET_WM_NAME",
                                  "UTF8_STRING",
                                  "_NET_ACTIVE_WINDOW",
+                                 "_NET_SUPPORTING_WM_CHECK",
                                  "_NET_WORKAREA",
                                  "_NET_CURRENT_DESKTOP",
                                  "_MOTIF_WM_HINTS",
@@ -109,6 +110,7 @@ struct WindowRecord {
     NativeWindow parent = 0;
     bool rectKnown = false;
     NativeRect rect;
+    bool maximized = false;  // both maximised atoms in _NET_WM_STATE when last looked at
     std::set<int64_t> touches;
     Drop drop;
     PresentImage present;
@@ -244,6 +246,9 @@ struct X11Display::State {
     bool warpPending = false;
     NativePoint warpTarget;
     Press lastPress;
+    Time lastInputTime = CurrentTime;  // of the last key, button or touch event
+    bool windowManagerKnown = false;   // false: look again (the root's check property changed)
+    bool windowManager = false;
     bool handedInput = false;
     uint8_t lastKeyState = 0;
     GC xorGc = nullptr;
@@ -277,6 +282,8 @@ struct X11Display::State {
     void TranslateClientMessage(const XClientMessageEvent& event);
     void TranslateDropData(const XSelectionEvent& event);
     void TranslateFocus(const XFocusChangeEvent& event, bool gained);
+    void TranslateState(NativeWindow window, WindowRecord& record);
+    bool HasWindowManager();
     void CheckDpi();
     void EndCapture(NativeMessageCode reason);
     void SendDnd(Window target, Atom type, long l0, long l1, long l2, long l3, long l4);
@@ -763,21 +770,85 @@ void X11Display::SetOwner(NativeWindow window, NativeWindow owner)
         XDeleteProperty(s.display, window, XA_WM_TRANSIENT_FOR);
 }
 
+bool X11Display::State::HasWindowManager()
+{
+    if (windowManagerKnown)
+        return windowManager;
+    // A window manager names its check window on the root and on that window itself; a name
+    // left on the root by one that has gone names a window without it (or none at all).
+    const std::vector<long> named = ReadCardinals(root, atoms.netSupportingWmCheck);
+    windowManager = false;
+    if (!named.empty() && named[0] != 0) {
+        const uint64_t errors = GetXErrorCount();
+        const std::vector<long> own = ReadCardinals(static_cast<Window>(named[0]), atoms.netSupportingWmCheck);
+        windowManager = !RaisedXError(display, errors) && !own.empty() && own[0] == named[0];
+    }
+    windowManagerKnown = true;
+    return windowManager;
+}
+
+bool X11Display::HasWindowManager()
+{
+    return state->HasWindowManager();
+}
+
 void X11Display::SetForeground(NativeWindow window)
 {
     State& s = *state;
     if (s.Find(window) == nullptr)
         return;
+    if (!s.HasWindowManager()) {
+        XRaiseWindow(s.display, window);
+        SetFocus(window);
+        return;
+    }
+    // The window manager decides, and the focus follows its answer. Raising or focusing here
+    // as well would race it: a focus set with a time it has already passed moves the focus
+    // back to where it was a moment ago.
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = s.atoms.netActiveWindow;
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1;  // a normal application
-    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[1] = static_cast<long>(s.lastInputTime);
     XSendEvent(s.display, s.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XRaiseWindow(s.display, window);
-    SetFocus(window);
+    XFlush(s.display);
+}
+
+void X11Display::SetMaximized(NativeWindow window, bool maximized)
+{
+    State& s = *state;
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr || record->temporary || !s.HasWindowManager())
+        return;
+    const Atom both[2] = {s.atoms.netWmStateMaximizedVert, s.atoms.netWmStateMaximizedHorz};
+    if (record->shown) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = s.atoms.netWmState;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = maximized ? 1 : 0;  // add, remove
+        event.xclient.data.l[1] = static_cast<long>(both[0]);
+        event.xclient.data.l[2] = static_cast<long>(both[1]);
+        event.xclient.data.l[3] = 1;  // a normal application
+        XSendEvent(s.display, s.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(s.display);
+        return;
+    }
+    // A window not mapped yet is the client's own: its property is the state the window
+    // manager takes up when it maps it.
+    std::vector<Atom> states;
+    for (long value : s.ReadCardinals(window, s.atoms.netWmState)) {
+        if (static_cast<Atom>(value) != both[0] && static_cast<Atom>(value) != both[1])
+            states.push_back(static_cast<Atom>(value));
+    }
+    if (maximized)
+        states.insert(states.end(), both, both + 2);
+    XChangeProperty(s.display, window, s.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+    XFlush(s.display);
 }
 
 void X11Display::SetFocus(NativeWindow window)
@@ -1060,18 +1131,26 @@ void X11Display::State::EndCapture(NativeMessageCode reason)
     capture = 0;
 }
 
-void X11Display::SetCapture(NativeWindow window)
+bool X11Display::SetCapture(NativeWindow window)
 {
     State& s = *state;
-    if (s.Find(window) == nullptr || s.capture == window)
-        return;
+    if (s.Find(window) == nullptr)
+        return false;
+    if (s.capture == window)
+        return true;
     s.EndCapture(NativeMessageCode::CaptureChanged);  // taken by another of our windows
     const int result =
         XGrabPointer(s.display, window, False,
                      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
                      GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    if (result == GrabSuccess)
+    if (result == GrabSuccess) {
         s.capture = window;
+        return true;
+    }
+    // Refused (another client's grab, a window not viewable yet): the window holds nothing, and
+    // hears so as it would hear of a capture lost.
+    s.Queue(s.Message(window, NativeMessageCode::CaptureChanged));
+    return false;
 }
 
 void X11Display::ReleaseCapture()
@@ -1136,19 +1215,37 @@ void X11Display::State::TranslateConfigure(NativeWindow window, WindowRecord& re
     const bool sized = !record.rectKnown || now.Width() != record.rect.Width() || now.Height() != record.rect.Height();
     record.rect = now;
     record.rectKnown = true;
+    if (!moved && !sized)
+        return;
+    record.maximized = IsMaximized(window);
+    const uint32_t kind = record.maximized ? SizeMaximized : SizeRestored;
     if (moved) {
         NativeMessage move = Message(window, NativeMessageCode::Move);
         move.x = x;
         move.y = y;
+        move.sizeKind = kind;
         Queue(std::move(move));
     }
     if (sized) {
         NativeMessage size = Message(window, NativeMessageCode::Size);
         size.width = now.Width();
         size.height = now.Height();
-        size.sizeKind = IsMaximized(window) ? SizeMaximized : SizeRestored;
+        size.sizeKind = kind;
         Queue(std::move(size));
     }
+}
+
+void X11Display::State::TranslateState(NativeWindow window, WindowRecord& record)
+{
+    const bool maximized = IsMaximized(window);
+    if (maximized == record.maximized)
+        return;
+    record.maximized = maximized;
+    NativeMessage size = Message(window, NativeMessageCode::Size);
+    size.width = record.rect.Width();
+    size.height = record.rect.Height();
+    size.sizeKind = maximized ? SizeMaximized : SizeRestored;
+    Queue(std::move(size));
 }
 
 bool X11Display::State::IsMaximized(Window window)
@@ -1284,6 +1381,7 @@ void X11Display::State::TranslateTouch(XGenericEventCookie& cookie)
         return;
     const auto* event = static_cast<const XIDeviceEvent*>(cookie.data);
     const NativeWindow window = event->event;
+    lastInputTime = event->time;
     WindowRecord* record = Find(window);
     if (record != nullptr &&
         (cookie.evtype == XI_TouchBegin || cookie.evtype == XI_TouchUpdate || cookie.evtype == XI_TouchEnd)) {
@@ -1396,11 +1494,15 @@ void X11Display::State::TranslateDropData(const XSelectionEvent& event)
 
 void X11Display::State::TranslateFocus(const XFocusChangeEvent& event, bool gained)
 {
-    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || event.detail == NotifyPointer ||
-        event.detail == NotifyInferior)
-        return;
     const NativeWindow window = event.window;
     if (Find(window) == nullptr)
+        return;
+    // The keys and buttons held in the last input may be let go while another client has the
+    // keyboard (the window manager's Alt+F4 grab takes Alt's release): the server's own state
+    // counts from here until the next input.
+    handedInput = false;
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || event.detail == NotifyPointer ||
+        event.detail == NotifyInferior)
         return;
     if (gained) {
         Queue(Message(window, NativeMessageCode::SetFocus));
@@ -1440,6 +1542,8 @@ void X11Display::State::Translate(XEvent& event)
     if (event.type == PropertyNotify && event.xproperty.window == root) {
         if (event.xproperty.atom == XA_RESOURCE_MANAGER)
             CheckDpi();
+        if (event.xproperty.atom == atoms.netSupportingWmCheck)
+            windowManagerKnown = false;
         return;
     }
     const NativeWindow window = event.xany.window;
@@ -1448,6 +1552,11 @@ void X11Display::State::Translate(XEvent& event)
         return;
     switch (event.type) {
     case ConfigureNotify: TranslateConfigure(window, *record); break;
+    case PropertyNotify:
+        // The maximised state is the window manager's; without one nobody keeps it.
+        if (event.xproperty.atom == atoms.netWmState && HasWindowManager())
+            TranslateState(window, *record);
+        break;
     case Expose: {
         NativeMessage paint = Message(window, NativeMessageCode::Paint);
         paint.rect = {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
@@ -1461,8 +1570,11 @@ void X11Display::State::Translate(XEvent& event)
         break;
     case FocusIn: TranslateFocus(event.xfocus, true); break;
     case FocusOut: TranslateFocus(event.xfocus, false); break;
-    case ButtonPress: TranslateButton(event.xbutton, true); break;
-    case ButtonRelease: TranslateButton(event.xbutton, false); break;
+    case ButtonPress:
+    case ButtonRelease:
+        lastInputTime = event.xbutton.time;
+        TranslateButton(event.xbutton, event.type == ButtonPress);
+        break;
     case MotionNotify: {
         if (warpPending && event.xmotion.x_root == warpTarget.x && event.xmotion.y_root == warpTarget.y) {
             warpPending = false;
@@ -1481,8 +1593,11 @@ void X11Display::State::Translate(XEvent& event)
             Queue(Message(window, NativeMessageCode::MouseLeave));
         }
         break;
-    case KeyPress: TranslateKey(event.xkey, true); break;
-    case KeyRelease: TranslateKey(event.xkey, false); break;
+    case KeyPress:
+    case KeyRelease:
+        lastInputTime = event.xkey.time;
+        TranslateKey(event.xkey, event.type == KeyPress);
+        break;
     case ClientMessage: TranslateClientMessage(event.xclient); break;
     case SelectionNotify:
         if (event.xselection.selection == atoms.xdndSelection)

@@ -16,7 +16,15 @@
 //   UTF-16 unit one Char after its KeyDown. Touch (XInput 2.2) gives pointer messages; the
 //   touches still down when a window hides give PointerCaptureChanged.
 // - Capture is a pointer grab; CaptureChanged goes to the holder when it is released, taken
-//   by another of our windows or broken (the holder hidden).
+//   by another of our windows or broken (the holder hidden), and to the window whose grab the
+//   server refused.
+// - A window manager runs when _NET_SUPPORTING_WM_CHECK says so (looked at again when the
+//   root's property changes). It then owns the activation and the maximised state: SetForeground
+//   sends _NET_ACTIVE_WINDOW (a normal application, the time of the last key, button or touch
+//   event) and nothing else, SetMaximized the _NET_WM_STATE message with both maximised atoms,
+//   and a change of those atoms arrives as a Size of the new kind with the current size. Without
+//   one, SetForeground raises the window and sets the focus itself (at the current time).
+// - Every focus change of our windows, a grab's too, makes GetKeyState read the server again.
 // - The clipboard is the CLIPBOARD selection (X11Clipboard.h), served from NextInput's events.
 // - The message box is a window of its own (text in the "fixed" font, one "OK" button; Return,
 //   Escape, space or a close request end it too); meanwhile the other windows' events become
@@ -63,8 +71,10 @@ public:
     bool SetParent(NativeWindow window, NativeWindow parent) override;
     NativeWindow GetRootWindow(NativeWindow window) override;
     void SetOwner(NativeWindow window, NativeWindow owner) override;
+    bool HasWindowManager() override;
     void SetForeground(NativeWindow window) override;
     void SetFocus(NativeWindow window) override;
+    void SetMaximized(NativeWindow window, bool maximized) override;
     NativeWindow GetForegroundWindow() override;
     void SetAcceptDrops(NativeWindow window, bool accept) override;
     void FinishDrop(NativeWindow window, bool accepted) override;
@@ -78,7 +88,7 @@ public:
                                    int32_t hotY) override;
     void SetImageCursor(NativeWindow window, NativeCursor cursor) override;
     void DestroyCursor(NativeCursor cursor) override;
-    void SetCapture(NativeWindow window) override;
+    bool SetCapture(NativeWindow window) override;
     void ReleaseCapture() override;
     NativePoint GetCursorPos() override;
     void WarpPointer(NativePoint position) override;

@@ -19,6 +19,8 @@
 #include <X11/keysym.h>
 
 #include "platform/X11DragSourceTestSupport.h"
+#include "testsupport/DisplayWait.h"
+#include "testsupport/PrivateXServer.h"
 
 #include <chrono>
 #include <functional>
@@ -45,6 +47,7 @@ class X11WindowFixture : public ::testing::Test {
 protected:
     std::unique_ptr<X11Display> display;
     NativeWindow window = 0;
+    std::vector<NativeWindow> windows;  // made by MakeWindow
     std::vector<NativeMessage> received;
 
     void SetUp() override
@@ -53,7 +56,22 @@ protected:
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(display->RegisterWindowClass("YWindowTest", false));
     }
-    void TearDown() override { display.reset(); }
+    // The windows go before the connection, and the test ends once the window manager has let
+    // them go (see testsupport::IsManaged).
+    void TearDown() override
+    {
+        for (NativeWindow made : windows)
+            display->DestroyWindow(made);
+        XSync(display->GetXDisplay(), False);
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] {
+                return std::none_of(windows.begin(), windows.end(), [&](NativeWindow made) {
+                    return testsupport::IsManaged(display->GetXDisplay(), made);
+                });
+            },
+            [&](int32_t ms) { Take(ms); }));
+        display.reset();
+    }
 
     // A shown window at the given place, focused and on top, with its first messages taken.
     void MakeWindow(NativeRect rect, bool inTaskBar = true)
@@ -65,14 +83,38 @@ protected:
         params.inTaskBar = inTaskBar;
         window = display->CreateWindow(params);
         ASSERT_NE(window, 0u);
+        windows.push_back(window);
     }
     void ShowAndFocus()
     {
         display->ShowWindow(window, NativeShow::Normal);
+        WaitShown();
         display->SetForeground(window);
         XSync(display->GetXDisplay(), False);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Focus() == window; }, [&](int32_t ms) { Take(ms); }));
         Pump([](const std::vector<NativeMessage>&) { return false; }, 100);
         received.clear();
+    }
+    // Until the window is on the screen (a window manager maps it in its own time).
+    void WaitShown()
+    {
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(display->GetXDisplay(), window); },
+                                           [&](int32_t ms) { Take(ms); }));
+    }
+    Window Focus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display->GetXDisplay(), &focus, &revert);
+        return focus;
+    }
+    // Takes what arrives, waiting up to the time for it.
+    void Take(int32_t milliseconds)
+    {
+        NativeMessage message;
+        while (display->NextInput(message))
+            received.push_back(std::move(message));
+        display->Wait(milliseconds);
     }
 
     // Takes messages until done says so or the time is up; false when it is.
@@ -248,7 +290,7 @@ TEST_F(X11WindowDisplay, PresentedPixelsReachTheWindow)
 {
     MakeWindow({300, 20, 364, 52});
     display->ShowWindow(window, NativeShow::Normal);
-    XSync(display->GetXDisplay(), False);
+    WaitShown();
     std::vector<uint32_t> pixels(64 * 32);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 64; ++x)
@@ -277,10 +319,10 @@ TEST_F(X11WindowInputDisplay, CaptureEndsWithCaptureChanged)
 {
     MakeWindow({300, 300, 340, 340});
     display->ShowWindow(window, NativeShow::Normal);
-    XSync(display->GetXDisplay(), False);
-    display->SetCapture(window);
+    WaitShown();
+    EXPECT_TRUE(display->SetCapture(window));
     display->ReleaseCapture();
-    display->SetCapture(window);
+    EXPECT_TRUE(display->SetCapture(window));
     display->ShowWindow(window, NativeShow::Hide);  // the server breaks the grab
     ASSERT_TRUE(Pump([](const std::vector<NativeMessage>& m) {
         return std::count_if(m.begin(), m.end(), [](auto& n) { return n.code == Code::CaptureChanged; }) >= 2;
@@ -597,6 +639,8 @@ TEST_F(X11WindowInputDisplay, WarpsAreDroppedAndLeavingIsTrackedOnce)
 
 TEST_F(X11WindowDisplay, WindowManagerStatesGiveMaximisedSizesAndMinimisedWindows)
 {
+    if (display->HasWindowManager())
+        GTEST_SKIP() << "the test writes the states a window manager owns (WindowManagerDisplay follows one)";
     MakeWindow({700, 100, 760, 140});
     display->ShowWindow(window, NativeShow::Normal);
     Display* x = display->GetXDisplay();
@@ -631,7 +675,7 @@ TEST_F(X11WindowInputDisplay, AFocusLossNamesOurWindowThatTakesTheFocus)
     MakeWindow({950, 300, 990, 340});
     const NativeWindow second = window;
     display->ShowWindow(second, NativeShow::Normal);
-    XSync(display->GetXDisplay(), False);
+    WaitShown();
     display->SetFocus(first);
     display->SetFocus(second);
     ASSERT_TRUE(Pump([&](const std::vector<NativeMessage>& m) {
@@ -641,5 +685,220 @@ TEST_F(X11WindowInputDisplay, AFocusLossNamesOurWindowThatTakesTheFocus)
                                    [&](auto& m) { return m.code == Code::KillFocus && m.window == first; });
     ASSERT_NE(lost, received.end());
     EXPECT_EQ(lost->otherWindow, second);
-    EXPECT_EQ(display->GetForegroundWindow(), second);
+    // A window manager follows the focus into its _NET_ACTIVE_WINDOW in its own time.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return display->GetForegroundWindow() == second; },
+                                       [&](int32_t ms) { Take(ms); }));
+}
+
+// A key held in the last input is let go while another client has the keyboard (a window
+// manager's grab for its Alt+F4 takes Alt's release): the grab's focus change ends it. A pointer
+// grab the server refuses is no capture, and the window hears so.
+TEST_F(X11WindowInputDisplay, AGrabEndsHeldKeysAndARefusedGrabIsNoCapture)
+{
+    MakeWindow({900, 700, 960, 740});
+    ShowAndFocus();
+    Xdotool({"keydown", "alt"});
+    ExpectInput({{Code::KeyDown, 0x12, KeyStateAlt}});
+    EXPECT_EQ(display->GetKeyState() & KeyStateAlt, KeyStateAlt);
+
+    Display* other = OpenXDisplay("");
+    ASSERT_NE(other, nullptr);
+    const Window root = DefaultRootWindow(other);
+    ASSERT_EQ(XGrabKeyboard(other, root, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(other, False);
+    Xdotool({"keyup", "alt"});
+    XUngrabKeyboard(other, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return (display->GetKeyState() & KeyStateAlt) == 0; },
+                                       [&](int32_t ms) { Take(ms); }));
+
+    ASSERT_EQ(XGrabPointer(other, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+    received.clear();
+    EXPECT_FALSE(display->SetCapture(window));
+    EXPECT_TRUE(Pump([&](const std::vector<NativeMessage>& m) {
+        return std::any_of(m.begin(), m.end(),
+                           [&](auto& n) { return n.code == Code::CaptureChanged && n.window == window; });
+    }));
+    XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(display->SetCapture(window));
+    display->ReleaseCapture();
+    CloseXDisplay(other);
+}
+
+namespace {
+
+// A window manager stand-in on a private server: it redirects the root's structure requests (so
+// every request to the window manager comes to it), announces itself through
+// _NET_SUPPORTING_WM_CHECK and maps what it is asked to map; the rest it only records.
+class StandInWindowManager {
+public:
+    explicit StandInWindowManager(const std::string& name) : x(OpenXDisplay(name))
+    {
+        if (x == nullptr)
+            return;
+        root = DefaultRootWindow(x);
+        XSelectInput(x, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        check = XCreateSimpleWindow(x, root, -10, -10, 1, 1, 0, 0, 0);
+        Announce(true);
+    }
+    ~StandInWindowManager()
+    {
+        if (x != nullptr)
+            CloseXDisplay(x);
+    }
+    StandInWindowManager(const StandInWindowManager&) = delete;
+    StandInWindowManager& operator=(const StandInWindowManager&) = delete;
+
+    void Announce(bool on)
+    {
+        const Atom atom = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        if (on) {
+            for (Window w : {root, check})
+                XChangeProperty(x, w, atom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check),
+                                1);
+        } else {
+            XDeleteProperty(x, root, atom);
+        }
+        XSync(x, False);
+    }
+    // Takes the requests that have arrived: maps what asks to be mapped, keeps the rest.
+    void Take()
+    {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == MapRequest)
+                XMapWindow(x, event.xmaprequest.window);
+            else if (event.type == ClientMessage)
+                messages.push_back(event.xclient);
+            else if (event.type == ConfigureRequest)
+                ++configureRequests;
+        }
+        XSync(x, False);
+    }
+    const XClientMessageEvent* Find(const char* type) const
+    {
+        const Atom atom = XInternAtom(x, type, False);
+        for (const XClientMessageEvent& m : messages) {
+            if (m.message_type == atom)
+                return &m;
+        }
+        return nullptr;
+    }
+
+    Display* x;
+    Window root = 0;
+    Window check = 0;
+    std::vector<XClientMessageEvent> messages;
+    int32_t configureRequests = 0;
+};
+
+}  // namespace
+
+// Where a window manager runs it owns the activation and the maximised state: bringing a window
+// forward only asks it (as a normal application, with the time of the last input), so that no
+// focus set by the program races its answer; maximising asks it, or, for a window not mapped
+// yet, writes the state it takes up at the mapping; a maximised state it writes comes back as a
+// maximised Size. Once it has gone, the window raises itself and takes the focus.
+TEST(X11StandInWindowManagerDisplay, RequestsGoToTheWindowManagerWhileOneRuns)
+{
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.GetError();
+    StandInWindowManager wm(server.GetDisplayName());
+    ASSERT_NE(wm.x, nullptr);
+    std::unique_ptr<X11Display> display = X11Display::Open(server.GetDisplayName());
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->HasWindowManager());
+    ASSERT_TRUE(display->RegisterWindowClass("YWindowTest", false));
+    NativeWindowParams params;
+    params.className = "YWindowTest";
+    params.rect = {100, 100, 300, 250};
+    const NativeWindow window = display->CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    std::vector<NativeMessage> received;
+    const auto take = [&](int32_t ms) {
+        wm.Take();
+        NativeMessage message;
+        while (display->NextInput(message))
+            received.push_back(std::move(message));
+        display->Wait(ms);
+    };
+    Display* x = display->GetXDisplay();
+    const Atom vertical = XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+
+    // Not mapped yet: the state goes into the window's own property.
+    display->SetMaximized(window, true);
+    EXPECT_EQ(AtomList(x, window, "_NET_WM_STATE"), (std::vector<Atom>{vertical, horizontal}));
+    display->SetMaximized(window, false);
+    EXPECT_TRUE(AtomList(x, window, "_NET_WM_STATE").empty());
+
+    display->ShowWindow(window, NativeShow::Normal);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, window); }, take));
+    // A key event carries the time of the last input.
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.window = window;
+    key.xkey.root = wm.root;
+    key.xkey.time = 123456;
+    key.xkey.keycode = XKeysymToKeycode(wm.x, XK_a);
+    key.xkey.same_screen = True;
+    XSendEvent(wm.x, window, False, KeyPressMask, &key);
+    XSync(wm.x, False);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return std::any_of(received.begin(), received.end(), [](auto& m) { return m.code == Code::KeyDown; }); },
+        take));
+    Window focusBefore = 0;
+    int revert = 0;
+    XGetInputFocus(wm.x, &focusBefore, &revert);
+    const int32_t configuresBefore = wm.configureRequests;
+
+    display->SetForeground(window);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return wm.Find("_NET_ACTIVE_WINDOW") != nullptr; }, take));
+    const XClientMessageEvent* active = wm.Find("_NET_ACTIVE_WINDOW");
+    EXPECT_EQ(active->window, window);
+    EXPECT_EQ(active->data.l[0], 1);       // a normal application
+    EXPECT_EQ(active->data.l[1], 123456);  // the last input's time
+    Window focusAfter = 0;
+    XGetInputFocus(wm.x, &focusAfter, &revert);
+    EXPECT_EQ(focusAfter, focusBefore);                 // the program set no focus itself
+    EXPECT_EQ(wm.configureRequests, configuresBefore);  // nor raised the window
+
+    display->SetMaximized(window, true);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return wm.Find("_NET_WM_STATE") != nullptr; }, take));
+    const XClientMessageEvent* state = wm.Find("_NET_WM_STATE");
+    EXPECT_EQ(state->window, window);
+    EXPECT_EQ(state->data.l[0], 1);  // add
+    EXPECT_EQ(static_cast<Atom>(state->data.l[1]), vertical);
+    EXPECT_EQ(static_cast<Atom>(state->data.l[2]), horizontal);
+
+    // The window manager's answer: the state, then the window over the screen.
+    received.clear();
+    const Atom both[2] = {vertical, horizontal};
+    XChangeProperty(wm.x, window, XInternAtom(wm.x, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(both), 2);
+    XMoveResizeWindow(wm.x, window, 0, 0, 1280, 800);
+    XSync(wm.x, False);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            return std::any_of(received.begin(), received.end(),
+                               [](auto& m) { return m.code == Code::Size && m.width == 1280; });
+        },
+        take));
+    for (const NativeMessage& m : received) {
+        if (m.code == Code::Size || m.code == Code::Move) {
+            EXPECT_EQ(m.sizeKind, SizeMaximized) << static_cast<uint32_t>(m.code) << " " << m.width;
+        }
+    }
+
+    // Without the window manager the program raises the window and focuses it itself.
+    wm.Announce(false);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !display->HasWindowManager(); }, take));
+    display->SetForeground(window);
+    XSync(x, False);
+    XGetInputFocus(wm.x, &focusAfter, &revert);
+    EXPECT_EQ(focusAfter, window);
 }

@@ -38,6 +38,11 @@ for preset in release asan; do
   step "$preset: display tests under Xvfb"
   # -noreset: the server stays up between the test processes instead of resetting after each.
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" ctest --preset "$preset" -j "$jobs" -L display
+  step "$preset: display tests under Xvfb with a window manager"
+  # Every desktop has one: the same tests again with openbox managing the server, which maps,
+  # focuses and maximises windows in its own time (scripts/with-openbox.sh waits until it runs).
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
+    bash "$PWD/scripts/with-openbox.sh" ctest --preset "$preset" -j "$jobs" -L display
   step "$preset: display tests under Xvfb without GLX"
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -extension GLX" ctest --preset "$preset" -L noglx
 done
