@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class GuiControl;
 struct StyleCursor;

@@ -13,8 +13,8 @@
 //   stream content is invalid." (code 0) and leave the mask as it was; a stream that ends early
 //   throws the stream read failure (code 256), inside the coverage leaving the mask empty.
 
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/bitmaps/YBitmapBase.h"
-#include "graphics/drawing/DrawingTypes.h"
 
 #include <cstdint>
 
