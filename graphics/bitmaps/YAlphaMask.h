@@ -20,7 +20,6 @@
 
 class YBitmap;
 class YStream;
-class YTextLayout;
 
 inline constexpr uint32_t AlphaMaskMagic = 0x4B53414Du;  // "MASK"
 // The largest image any reader accepts: 16384 x 16384 pixels.
@@ -89,13 +88,11 @@ public:
     // Resamples in place; `modified`.
     void Resize(int32_t newWidth, int32_t newHeight, int32_t quality);
 
-    // --- text rendering (graphics/fonts) ------------------------------------------------------
+    // --- adding and turning masks (text rendering builds on them) ---------------------------
     // Adds source coverage into dest from sourcePoint with the intensity (inverted when asked),
     // saturating; visits only the source's spans when it has a span list; sets `modified`.
     void AddMask(const YRect& dest, const YAlphaMask& source, const YPoint& sourcePoint, uint8_t intensity,
                  bool invert);
-    // Adds every glyph of the layout with the intensity.
-    void DrawTextLayout(YTextLayout& layout, uint8_t intensity);
     // The target becomes this mask turned clockwise ((x, y) goes to (h - 1 - y, x)) or
     // counter-clockwise ((x, y) goes to (y, w - 1 - x)).
     void RotateClockwise(YAlphaMask& target) const;

@@ -131,6 +131,9 @@ private:
     uint8_t flags = 0;
 };
 
+// Adds every glyph of the layout into the mask with the intensity (YAlphaMask::AddMask).
+void DrawTextLayout(YAlphaMask& mask, YTextLayout& layout, uint8_t intensity);
+
 // The widest run of characters between codes <= 32 (objects count to the run).
 int32_t GetWidestWordWidth(YTextSource& source);
 // The height of the text wrapped at the width (and its widest line when asked).
