@@ -29,6 +29,10 @@ struct YWindowSystemDescription {
     YString notice;
 };
 
+// The type number of the headless window system (NativeWindowSystem.h), which the GUI object
+// tells apart: it has no display to show a box on.
+constexpr int32_t HeadlessWindowSystemType = 4;
+
 // The answer of operation 47: both capability bits.
 constexpr uint32_t WindowSystemCapabilities = 0x3;
 
