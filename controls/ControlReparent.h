@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class YControl;
 class YLayout;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 // Edges of a border drag (a window's SizingEdges); 0 is a move.
 constexpr uint8_t DragEdgeLeft = 1;

@@ -30,7 +30,7 @@
 #include "core/YEvent.h"
 #include "core/YLock.h"
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/ControlMessage.h"
 #include "gui/GuiControl.h"

@@ -21,7 +21,7 @@
 #include "core/YArray.h"
 #include "core/YEvent.h"
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/text/TextPainterPtr.h"
 
 class YControl;

@@ -14,6 +14,7 @@
 
 #include "controls/YControl.h"
 #include "core/YException.h"
+#include "graphics/opengl/YDrawerOpenGL.h"
 #include "gui/WindowSystem.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/LinePlacement.h"
 #include "core/YArray.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class YControl;
 class YElement;

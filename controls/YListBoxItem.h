@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/text/TextPainterPtr.h"
 
 class YControl;

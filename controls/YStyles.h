@@ -17,7 +17,7 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "gui/GuiStyle.h"
 
 class YControl;

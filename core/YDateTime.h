@@ -46,15 +46,7 @@ public:
     YString TimeToText() const;
     // "2024-05-07 12:30:45"
     YString ToText() const;
-
-    // Reading the text forms back goes through the format scanner, so these three are defined
-    // with it in text/DateTimeParse.cpp; a program that parses dates links the text library.
-    // Parse: the whole form; throws "Invalid datetime format." when the text has no blank.
-    void Parse(const YString& text);
-    // The date fields, starting from 1980-01-01; no failure.
-    void ParseDate(const YString& text);
-    // The time fields, starting from all zeros; no failure.
-    void ParseTime(const YString& text);
+    // (The text library reads these forms back: it has the format scanner they need.)
 
     // Two values compare by their microsecond counts.
     friend bool operator==(const YDateTime& a, const YDateTime& b) noexcept

@@ -1,6 +1,7 @@
-# The graphics library's sources live in its sub-folders (bitmaps/, fonts/, images/, text/,
-# drawing/, ...): every direct sub-folder's *.cpp files except the tests, and except
-# graphics/software, which is a library of its own.
+# The graphics library's sources live in its sub-folders, lowest first base/ (the value types),
+# bitmaps/, fonts/, images/, drawing/, text/, opengl/ (scripts/check-layers keeps that order):
+# every direct sub-folder's *.cpp files except the tests, and except graphics/software, which is
+# a library of its own.
 file(GLOB graphics_sub_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*/*.cpp")
 foreach(f IN LISTS graphics_sub_sources)
   file(RELATIVE_PATH rel "${CMAKE_CURRENT_LIST_DIR}" "${f}")

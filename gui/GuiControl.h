@@ -11,8 +11,8 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/DrawerWindow.h"
-#include "graphics/drawing/DrawingTypes.h"
 #include "gui/ControlMessage.h"
 
 class GuiStyle;

@@ -910,6 +910,21 @@ void YNativeWindowSystem::StopTimer(uint64_t handle)
     std::erase_if(timers, [handle](const Timer& timer) { return timer.handle == handle; });
 }
 
+uint64_t YNativeWindowSystem::StartEventTimer(uint32_t intervalMs, std::function<void()> callback)
+{
+    return StartTimer(0, 0, intervalMs, std::move(callback));
+}
+
+void YNativeWindowSystem::StopEventTimer(uint64_t timer)
+{
+    StopTimer(timer);
+}
+
+bool YNativeWindowSystem::ShowMessageBox(const std::string& text, const std::string& title)
+{
+    return display->ShowMessageBox(text, title, [this] { ProcessPendingMessages(); });
+}
+
 void YNativeWindowSystem::PostMessage(const NativeMessage& message)
 {
     {

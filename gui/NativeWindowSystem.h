@@ -42,6 +42,7 @@
 #include "graphics/opengl/YDrawerOpenGL.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/GuiControl.h"
+#include "gui/NativeGuiServices.h"
 #include "gui/YWindowSystem.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/NativeDisplay.h"
@@ -98,7 +99,7 @@ struct WindowFollowEntry {
     YPoint anchorOrigin;
 };
 
-class YNativeWindowSystem : public YWindowSystem {
+class YNativeWindowSystem : public YWindowSystem, public NativeGuiServices {
 public:
     explicit YNativeWindowSystem(std::unique_ptr<platform::NativeDisplay> display);
     ~YNativeWindowSystem() override;
@@ -171,7 +172,11 @@ public:
     // Any thread: queues a message for the GUI thread and wakes its loop.
     void PostMessage(const platform::NativeMessage& message);
     // Lets paints that a refused lock or loop counter deferred run again (the event tick).
-    void ReleaseDeferredPaints();
+    void ReleaseDeferredPaints() override;
+    // The GUI object's services: a timer on no window, and the display's message box.
+    uint64_t StartEventTimer(uint32_t intervalMs, std::function<void()> callback) override;
+    void StopEventTimer(uint64_t timer) override;
+    bool ShowMessageBox(const std::string& text, const std::string& title) override;
     // The window procedure, for one message (tests and the message box drive it).
     intptr_t WindowProc(const platform::NativeMessage& message);
 
@@ -276,8 +281,6 @@ private:
     std::vector<Timer> timers;
     uint64_t nextTimer = 1;
 };
-
-constexpr int32_t HeadlessWindowSystemType = 4;
 
 // Windows without a display: nothing to connect to, so starting cannot fail.
 class YHeadlessWindowSystem : public YNativeWindowSystem {

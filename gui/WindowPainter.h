@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "gui/GuiControl.h"
 
 class YBitmap;

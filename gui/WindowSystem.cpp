@@ -8,8 +8,7 @@
 #include "gui/GuiHooks.h"
 #include "gui/GuiStyle.h"
 #include "gui/GuiSettings.h"
-#include "gui/NativeWindowSystem.h"
-#include "gui/X11WindowSystem.h"
+#include "gui/NativeGuiServices.h"
 #include "platform/ErrorText.h"
 
 namespace {
@@ -18,10 +17,10 @@ YWindows* guiObject = nullptr;
 std::atomic<GuiControl*> exclusiveWindow{nullptr};
 std::atomic<int32_t> messageProcessingCounter{1};
 
-YNativeWindowSystem* ActiveNativeSystem()
+NativeGuiServices* ActiveNativeSystem()
 {
     YWindows* windows = GetGuiObject();
-    return windows == nullptr ? nullptr : dynamic_cast<YNativeWindowSystem*>(windows->GetWindowSystem());
+    return windows == nullptr ? nullptr : dynamic_cast<NativeGuiServices*>(windows->GetWindowSystem());
 }
 
 void ProcessGuiEvents()
@@ -42,10 +41,9 @@ int32_t PumpMessages()
 // windows' messages through. Without such a display the text goes to standard error.
 void ShowNativeFatalBox(const YString& text)
 {
-    YNativeWindowSystem* system = ActiveNativeSystem();
+    NativeGuiServices* system = ActiveNativeSystem();
     std::string utf8 = text.ToUTF8StdString();
-    if (system != nullptr &&
-        system->GetDisplay().ShowMessageBox(utf8, "Error", [system] { system->ProcessPendingMessages(); }))
+    if (system != nullptr && system->ShowMessageBox(utf8, "Error"))
         return;
     platform::WriteStandardErrorLine(utf8);
 }
@@ -119,18 +117,18 @@ YWindows::~YWindows()
 void YWindows::StartEventTimer()
 {
     eventTimerInterval = EventTimerInterval(EventsPerSecond.load());
-    auto* native = dynamic_cast<YNativeWindowSystem*>(windowSystem.get());
+    auto* native = dynamic_cast<NativeGuiServices*>(windowSystem.get());
     if (native == nullptr)
         return;  // the timer starts with the window system
     StopEventTimer();
-    eventTimer = native->StartTimer(0, 0, uint32_t(eventTimerInterval.load()), [this] { OnTimer(); });
+    eventTimer = native->StartEventTimer(uint32_t(eventTimerInterval.load()), [this] { OnTimer(); });
 }
 
 void YWindows::StopEventTimer()
 {
-    auto* native = dynamic_cast<YNativeWindowSystem*>(windowSystem.get());
+    auto* native = dynamic_cast<NativeGuiServices*>(windowSystem.get());
     if (native != nullptr && eventTimer != 0)
-        native->StopTimer(eventTimer);
+        native->StopEventTimer(eventTimer);
     eventTimer = 0;
 }
 
@@ -141,7 +139,7 @@ void YWindows::ProcessEvents()
     try {
         ScopedLock hold(GuiLock);
         ::DefaultProcessEvents();
-        if (auto* native = dynamic_cast<YNativeWindowSystem*>(windowSystem.get()))
+        if (auto* native = dynamic_cast<NativeGuiServices*>(windowSystem.get()))
             native->ReleaseDeferredPaints();
         for (GuiControl* window : std::vector<GuiControl*>(topLevelWindows))
             window->FlushInvalidation();
@@ -207,10 +205,7 @@ void YWindows::SetWindowSystem(std::unique_ptr<YWindowSystem> given)
         return;
     if (given == nullptr) {
         // The X display when the environment names one, else windows without a display.
-        if (IsDisplayNamed())
-            given = std::make_unique<YX11WindowSystem>();
-        else
-            given = std::make_unique<YHeadlessWindowSystem>();
+        given = MakeDefaultWindowSystem();
         createdWindowSystem = given.get();
     }
     windowSystem = std::move(given);
@@ -221,7 +216,7 @@ void YWindows::SetWindowSystem(std::unique_ptr<YWindowSystem> given)
         createdWindowSystem = nullptr;
         throw;
     }
-    if (dynamic_cast<YNativeWindowSystem*>(windowSystem.get()) == nullptr)
+    if (dynamic_cast<NativeGuiServices*>(windowSystem.get()) == nullptr)
         return;
     StartEventTimer();
     BindProcessEvents(&ProcessGuiEvents);

@@ -11,7 +11,9 @@
 //     GetGuiObject()->GetWindowSystem()->GetType();  // HeadlessWindowSystemType
 //
 // The headless window system (NativeWindowSystem.h) is the one for runs without a display and for
-// silent runs: windows exist as objects but nothing is shown.
+// silent runs: windows exist as objects but nothing is shown. This header declares the GUI
+// object over the window-system interface only; code that reaches a native system itself
+// includes NativeWindowSystem.h.
 //
 // Threads: everything here runs on the GUI thread; the GUI object lock guards the creation,
 // the deletion and the use count of the GUI object. Once a native window system is active, the
@@ -184,5 +186,3 @@ public:
 // The path of a module's style settings file: in the module's own data folder (created when
 // missing) with ownFile, else in the per-user data folder.
 YString GetStyleSettingsPath(YModule& module, bool ownFile);
-
-#include "gui/NativeWindowSystem.h"  // the headless system that SetWindowSystem makes

@@ -11,6 +11,7 @@
 #include "core/YException.h"
 #include "gui/GuiSettings.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/NativeWindowSystem.h"
 
 namespace {
 

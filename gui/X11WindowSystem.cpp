@@ -23,6 +23,13 @@ bool IsDisplayNamed()
     return name != nullptr && *name != '\0';
 }
 
+std::unique_ptr<YWindowSystem> MakeDefaultWindowSystem()
+{
+    if (IsDisplayNamed())
+        return std::make_unique<YX11WindowSystem>();
+    return std::make_unique<YHeadlessWindowSystem>();
+}
+
 YX11WindowSystem::YX11WindowSystem(std::string displayName)
     : YNativeWindowSystem(std::make_unique<platform::HeadlessDisplay>()), displayName(std::move(displayName))
 {

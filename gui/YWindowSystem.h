@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class GuiControl;
 struct StyleCursor;
@@ -28,6 +28,10 @@ struct YWindowSystemDescription {
     YString name;
     YString notice;
 };
+
+// The type number of the headless window system (NativeWindowSystem.h), which the GUI object
+// tells apart: it has no display to show a box on.
+constexpr int32_t HeadlessWindowSystemType = 4;
 
 // The answer of operation 47: both capability bits.
 constexpr uint32_t WindowSystemCapabilities = 0x3;

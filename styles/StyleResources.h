@@ -5,7 +5,7 @@
 // colours readable on the style's background. Pure computations over the definition tree, so
 // the style object and its tests share them.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 

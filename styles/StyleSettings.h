@@ -10,7 +10,7 @@
 
 #include "core/YShortString.h"
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 

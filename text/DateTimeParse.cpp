@@ -46,16 +46,3 @@ void ParseTime(YDateTime& value, const YString& text)
     value.second = second;
     value.microsecond = microsecond;
 }
-
-void YDateTime::Parse(const YString& text)
-{
-    ParseDateTime(*this, text);
-}
-void YDateTime::ParseDate(const YString& text)
-{
-    ::ParseDate(*this, text);
-}
-void YDateTime::ParseTime(const YString& text)
-{
-    ::ParseTime(*this, text);
-}

@@ -68,13 +68,13 @@ TEST(DateTimeParseTest, RoundTripsThroughToText)
     now.SetNow();
     now.microsecond = 0;
     EXPECT_EQ(ParseDateTime(now.ToText()), now);
-    // The members read the same forms.
-    YDateTime member;
-    member.Parse(now.ToText());
-    EXPECT_EQ(member, now);
-    member.ParseDate(YString(u"1999-12-31"));
-    member.ParseTime(YString(u"23:59:58"));
-    EXPECT_EQ(member.ToText().ToUTF8StdString(), "1999-12-31 23:59:58");
+    // Reading into a value that holds another date-time replaces every field.
+    YDateTime value(2001, 2, 3, 4, 5, 6, 7);
+    ParseDateTime(value, now.ToText());
+    EXPECT_EQ(value, now);
+    ParseDate(value, YString(u"1999-12-31"));
+    ParseTime(value, YString(u"23:59:58"));
+    EXPECT_EQ(value.ToText().ToUTF8StdString(), "1999-12-31 23:59:58");
 }
 
 TEST(DateTimeParseTest, TextWithoutBlankThrowsAndLeavesTheDefault)

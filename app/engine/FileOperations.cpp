@@ -25,6 +25,7 @@
 #include "io/YResourceLibrary.h"
 #include "platform/ContainedFiles.h"
 #include "platform/FileSystem.h"
+#include "text/DateTimeParse.h"
 #include "text/YElement.h"
 
 namespace {
@@ -598,7 +599,7 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
 
     YDateTime time;
     if (child.HasAttribute("time"))
-        time.Parse(child.GetAttribute().ToText());
+        ParseDateTime(time, child.GetAttribute().ToText());
     else
         Log(options, YString("    File ") + destination + YString(" does NOT include time!"));
     // The package's time is UTC, as every file time is.

@@ -35,6 +35,7 @@
 #include "core/YFormatter.h"
 #include "core/YLock.h"
 #include "gui/GuiSettings.h"
+#include "gui/NativeWindowSystem.h"
 #include "io/ApplicationResourceLibrary.h"
 #include "io/BindCompressionStreams.h"
 #include "io/YHttpClient.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 enum class LayoutAxis : int32_t { X = 0, Y = 1 };
 

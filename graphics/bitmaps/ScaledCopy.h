@@ -11,7 +11,7 @@
 //   source row or column lies inside the source (or a coordinate is not finite), and every
 //   position handed to a step lies within 0..width - 1 and 0..height - 1.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cmath>
 #include <cstdint>

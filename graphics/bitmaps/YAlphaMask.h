@@ -13,14 +13,13 @@
 //   stream content is invalid." (code 0) and leave the mask as it was; a stream that ends early
 //   throws the stream read failure (code 256), inside the coverage leaving the mask empty.
 
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/bitmaps/YBitmapBase.h"
-#include "graphics/drawing/DrawingTypes.h"
 
 #include <cstdint>
 
 class YBitmap;
 class YStream;
-class YTextLayout;
 
 inline constexpr uint32_t AlphaMaskMagic = 0x4B53414Du;  // "MASK"
 // The largest image any reader accepts: 16384 x 16384 pixels.
@@ -89,13 +88,11 @@ public:
     // Resamples in place; `modified`.
     void Resize(int32_t newWidth, int32_t newHeight, int32_t quality);
 
-    // --- text rendering (graphics/fonts) ------------------------------------------------------
+    // --- adding and turning masks (text rendering builds on them) ---------------------------
     // Adds source coverage into dest from sourcePoint with the intensity (inverted when asked),
     // saturating; visits only the source's spans when it has a span list; sets `modified`.
     void AddMask(const YRect& dest, const YAlphaMask& source, const YPoint& sourcePoint, uint8_t intensity,
                  bool invert);
-    // Adds every glyph of the layout with the intensity.
-    void DrawTextLayout(YTextLayout& layout, uint8_t intensity);
     // The target becomes this mask turned clockwise ((x, y) goes to (h - 1 - y, x)) or
     // counter-clockwise ((x, y) goes to (y, w - 1 - x)).
     void RotateClockwise(YAlphaMask& target) const;

@@ -21,9 +21,9 @@
 //   leave paletted ones alone.
 // - One thread uses a bitmap at a time; nothing here locks.
 
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/bitmaps/YBitmapBase.h"
 #include "graphics/bitmaps/YColorAdjustment.h"
-#include "graphics/drawing/DrawingTypes.h"
 
 #include <cstdint>
 

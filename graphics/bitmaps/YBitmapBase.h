@@ -19,7 +19,7 @@
 // - The base is owned through YOwnedObject, so a control's tagged cell can own a layer.
 
 #include "core/YArray.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // (straight alpha, alpha like the colours). Positions are in source pixels; indices are always
 // kept inside the image, so a position outside it reads an edge pixel.
 
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/bitmaps/ScaledCopy.h"
-#include "graphics/drawing/DrawingTypes.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // brightness, then hue and saturation. A record changes nothing when it is disabled or when every
 // value is neutral (IsNeutral).
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cmath>
 #include <cstdint>

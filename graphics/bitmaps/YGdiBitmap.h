@@ -7,7 +7,7 @@
 // YBitmap::SetClipRect requested, unclamped; 0, 0, width - 1, height - 1 after creation.
 // Creation failures throw "Could not create system bitmap with direct access." (code 0).
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // itself. An empty result leaves the clip alone and sets IsEmpty(): the caller draws nothing.
 // Change narrows anew from the saved clip, never from the current one.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class YDrawer;
 

@@ -7,7 +7,7 @@
 // The operations that have a default answer here give the base style's answer: the style
 // itself, no cover colour, the colour unchanged, full shadow alpha, lengths unchanged.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 

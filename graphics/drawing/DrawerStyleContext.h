@@ -7,7 +7,7 @@
 // A context without a style answers nothing: null icons, bitmaps and fonts, colour and metric
 // 0, colours and lengths unchanged.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 

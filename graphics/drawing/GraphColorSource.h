@@ -7,7 +7,7 @@
 // Sources live on the caller's stack for one paint and are never deleted through this
 // interface.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class GraphColorSource {
 public:

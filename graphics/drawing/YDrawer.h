@@ -20,7 +20,7 @@
 //   "SYSTEM EXCEPTION! {0}" with a label naming the class and the operation.
 // - A drawer owns neither its target drawer nor its bitmap, control or style. GUI thread only.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/GraphColorSource.h"
 
 #include <cstdint>

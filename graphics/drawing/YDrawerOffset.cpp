@@ -42,57 +42,6 @@ int32_t YDrawerOffset::GetHeight()
     return targetDrawer != nullptr ? Add(targetDrawer->GetHeight(), -int64_t(originOffset.y)) : 0;
 }
 
-YAlphaMask* YDrawerOffset::GetStdIcon(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetStdIcon(index) : nullptr;
-}
-
-YBitmap* YDrawerOffset::GetStdBitmap(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetStdBitmap(index) : nullptr;
-}
-
-YFont* YDrawerOffset::GetFont(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetFont(index) : nullptr;
-}
-
-YColor YDrawerOffset::GetColor(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetColor(index) : 0;
-}
-
-YColor YDrawerOffset::AdaptColor(YColor color)
-{
-    return targetDrawer != nullptr ? targetDrawer->AdaptColor(color) : color;
-}
-
-int32_t YDrawerOffset::GetMetric(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetMetric(index) : 0;
-}
-
-int32_t YDrawerOffset::ScaleX(int32_t length)
-{
-    return targetDrawer != nullptr ? targetDrawer->ScaleX(length) : length;
-}
-
-int32_t YDrawerOffset::ScaleY(int32_t length)
-{
-    return targetDrawer != nullptr ? targetDrawer->ScaleY(length) : length;
-}
-
-uint8_t YDrawerOffset::GetState()
-{
-    return targetDrawer != nullptr ? targetDrawer->GetState() : 0;
-}
-
-void YDrawerOffset::SetState(uint8_t state)
-{
-    if (targetDrawer != nullptr)
-        targetDrawer->SetState(state);
-}
-
 YRect YDrawerOffset::GetClip()
 {
     if (targetDrawer == nullptr)

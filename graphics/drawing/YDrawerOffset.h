@@ -7,7 +7,7 @@
 // AlignedTextOut has moved it already). The offset drawer catches nothing: the target's
 // operations catch their own failures.
 //
-// YDrawerOffset passes the style services to its target; YControlDrawer answers them from its
+// YDrawerOffset passes the style services to its target (YDrawerStyleForwarder); YControlDrawer answers them from its
 // own style context, so the control being painted gets its own fonts, colours and state
 // factors while the pixels go to the window's drawer. A YControlDrawer without a target (lent
 // for measuring) answers only the style services; its drawing operations do nothing.
@@ -17,8 +17,9 @@
 
 #include "graphics/drawing/DrawerStyleContext.h"
 #include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YDrawerStyleForwarder.h"
 
-class YDrawerOffset : public YDrawer {
+class YDrawerOffset : public YDrawerStyleForwarder<YDrawer> {
 public:
     YDrawerOffset() = default;
     YDrawerOffset(YDrawer* target, YPoint offset)
@@ -30,16 +31,6 @@ public:
 
     int32_t GetWidth() override;
     int32_t GetHeight() override;
-    YAlphaMask* GetStdIcon(int32_t index) override;
-    YBitmap* GetStdBitmap(int32_t index) override;
-    YFont* GetFont(int32_t index) override;
-    YColor GetColor(int32_t index) override;
-    YColor AdaptColor(YColor color) override;
-    int32_t GetMetric(int32_t index) override;
-    int32_t ScaleX(int32_t length) override;
-    int32_t ScaleY(int32_t length) override;
-    uint8_t GetState() override;
-    void SetState(uint8_t state) override;
     YRect GetClip() override;
     void SetClip(const YRect& rect) override;
     void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;

@@ -7,7 +7,7 @@
 // width, 3 left border only, 4 right, 5 left and right, 6 top, 7 bottom, 8 top and bottom,
 // 9 chamfered (by the corner size), 10 bevelled.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 

@@ -301,6 +301,18 @@ bool YTextLayout::NextGlyph(LayoutItem& item)
     return false;
 }
 
+void DrawTextLayout(YAlphaMask& mask, YTextLayout& layout, uint8_t intensity)
+{
+    LayoutItem item;
+    while (layout.NextGlyph(item)) {
+        if (!item.mask)
+            continue;
+        const YAlphaMask& glyph = *item.mask;
+        mask.AddMask(YRect{item.glyphX, item.glyphY, item.glyphX + glyph.width - 1, item.glyphY + glyph.height - 1},
+                     glyph, YPoint{0, 0}, intensity, false);
+    }
+}
+
 int32_t GetWidestWordWidth(YTextSource& source)
 {
     source.SetPosition(0);

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class YAlphaMask;
 class YFont;
@@ -130,6 +130,9 @@ private:
     int32_t linesStarted = 0;
     uint8_t flags = 0;
 };
+
+// Adds every glyph of the layout into the mask with the intensity (YAlphaMask::AddMask).
+void DrawTextLayout(YAlphaMask& mask, YTextLayout& layout, uint8_t intensity);
 
 // The widest run of characters between codes <= 32 (objects count to the run).
 int32_t GetWidestWordWidth(YTextSource& source);

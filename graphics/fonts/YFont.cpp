@@ -163,5 +163,5 @@ void RenderTextToMask(YAlphaMask& mask, const YRect& rect, const YString& text, 
         return;
     PlainTextSource source(text, &font);
     YTextLayout layout(source, rect, flags);
-    mask.DrawTextLayout(layout, intensity);
+    DrawTextLayout(mask, layout, intensity);
 }

@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/fonts/FontFace.h"
 
 class YAlphaMask;

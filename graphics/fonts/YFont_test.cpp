@@ -263,49 +263,4 @@ TEST_F(YFontTest, RotatedTextIsTheHorizontalTextTurned)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(AlphaMaskAddTest, IntensityClippingAndSpans)
-{
-    YAlphaMask target, source;
-    target.SetSize(4, 3);
-    target.Fill(10);
-    source.SetSize(3, 3);
-    source.Fill(255);
-    target.AddMask(YRect{0, 0, 3, 2}, source, YPoint{0, 0}, 0, false);
-    EXPECT_EQ(target.At(0, 0), 10) << "intensity 0 adds nothing";
-    target.AddMask(YRect{0, 0, 3, 2}, source, YPoint{0, 0}, 255, false);
-    EXPECT_EQ(target.At(2, 2), 255);
-    EXPECT_EQ(target.At(3, 0), 10) << "beyond the source's width";
-
-    // Clipped at the left by the target's clip, the source point moving along; inverted.
-    target.Fill(0);
-    target.clip = YRect{1, 0, 3, 2};
-    source.At(1, 1) = 55;
-    target.AddMask(YRect{0, 0, 2, 2}, source, YPoint{0, 0}, 255, true);
-    EXPECT_EQ(target.At(0, 1), 0);
-    EXPECT_EQ(target.At(1, 1), 200);
-    EXPECT_EQ(target.At(2, 1), 0);
-    // A source point beyond the source adds nothing; a negative one moves the destination.
-    target.clip = YRect{0, 0, 3, 2};
-    target.Fill(0);
-    target.AddMask(YRect{0, 0, 3, 2}, source, YPoint{3, 0}, 255, false);
-    target.AddMask(YRect{0, 0, 3, 2}, source, YPoint{-2, -1}, 128, false);
-    EXPECT_EQ(target.At(1, 0), 0);
-    EXPECT_EQ(target.At(2, 1), 128);
-    EXPECT_EQ(target.At(3, 2), 27);  // 55 * 129 >> 8
-
-    // With a span list only the spans are visited.
-    target.Fill(0);
-    source.Fill(200);
-    source.spanList = new YMaskSpanList();
-    source.spanList->spans = static_cast<YMaskSpan*>(std::malloc(sizeof(YMaskSpan)));
-    source.spanList->spans[0] = YMaskSpan{1, 1, 1};
-    source.spanList->count = source.spanList->capacity = 1;
-    target.AddMask(YRect{0, 0, 2, 2}, source, YPoint{0, 0}, 255, false);
-    int32_t covered = 0;
-    for (int32_t i = 0; i < 12; ++i)
-        covered += target.coverage[i] != 0;
-    EXPECT_EQ(covered, 1);
-    EXPECT_EQ(target.At(1, 1), 200);
-}
-
 }  // namespace

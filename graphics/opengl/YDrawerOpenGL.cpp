@@ -1,5 +1,5 @@
 // The OpenGL drawer's context, frame, clip, blend functions, screenshot, shutdown and the
-// per-window set-up; the style services it passes to its target.
+// per-window set-up.
 
 #include "graphics/opengl/YDrawerOpenGL.h"
 
@@ -57,59 +57,6 @@ int32_t Clamp32(int64_t v)
 YDrawerOpenGL::~YDrawerOpenGL()
 {
     ReleaseContext();
-}
-
-// --- style services ----------------------------------------------------------------------------
-
-YAlphaMask* YDrawerOpenGL::GetStdIcon(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetStdIcon(index) : nullptr;
-}
-
-YBitmap* YDrawerOpenGL::GetStdBitmap(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetStdBitmap(index) : nullptr;
-}
-
-YFont* YDrawerOpenGL::GetFont(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetFont(index) : nullptr;
-}
-
-YColor YDrawerOpenGL::GetColor(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetColor(index) : 0;
-}
-
-YColor YDrawerOpenGL::AdaptColor(YColor color)
-{
-    return targetDrawer != nullptr ? targetDrawer->AdaptColor(color) : color;
-}
-
-int32_t YDrawerOpenGL::GetMetric(int32_t index)
-{
-    return targetDrawer != nullptr ? targetDrawer->GetMetric(index) : 0;
-}
-
-int32_t YDrawerOpenGL::ScaleX(int32_t length)
-{
-    return targetDrawer != nullptr ? targetDrawer->ScaleX(length) : length;
-}
-
-int32_t YDrawerOpenGL::ScaleY(int32_t length)
-{
-    return targetDrawer != nullptr ? targetDrawer->ScaleY(length) : length;
-}
-
-uint8_t YDrawerOpenGL::GetState()
-{
-    return targetDrawer != nullptr ? targetDrawer->GetState() : 0;
-}
-
-void YDrawerOpenGL::SetState(uint8_t state)
-{
-    if (targetDrawer != nullptr)
-        targetDrawer->SetState(state);
 }
 
 // --- context -----------------------------------------------------------------------------------

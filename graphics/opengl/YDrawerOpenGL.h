@@ -17,7 +17,8 @@
 //   other mode draws as alpha blending.
 // - Every drawing operation drops a YException and reports any other exception with its label
 //   "YDrawerOpenGL::<operation>".
-// - The style services go to the target drawer; without one they answer nothing.
+// - The style services go to the target drawer (YDrawerStyleForwarder); without one they
+//   answer nothing.
 // - GUI thread only. Where the operations are defined: YDrawerOpenGL.cpp (context, frame,
 //   clip, blend, screenshot, shutdown, SelectOpenGLContext), YOpenGLTexture.cpp (the texture
 //   cache), YDrawerOpenGLBlits.cpp (blits and text), YDrawerOpenGLShapes.cpp (lines and shapes).
@@ -30,6 +31,7 @@
 #include "core/YString.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YDrawerStyleForwarder.h"
 #include "platform/GlxPlatform.h"
 
 #include <cstdint>
@@ -40,7 +42,7 @@ class YOpenGLTexture;
 
 inline constexpr int32_t DiscBankSize = 64;
 
-class YDrawerOpenGL : public YDrawer {
+class YDrawerOpenGL : public YDrawerStyleForwarder<YDrawer> {
 public:
     platform::XDisplay* display = nullptr;  // the window's X connection
     platform::XId window = 0;
@@ -116,16 +118,6 @@ public:
     // --- YDrawer --------------------------------------------------------------------------------
     int32_t GetWidth() override { return pixelWidth; }
     int32_t GetHeight() override { return pixelHeight; }
-    YAlphaMask* GetStdIcon(int32_t index) override;
-    YBitmap* GetStdBitmap(int32_t index) override;
-    YFont* GetFont(int32_t index) override;
-    YColor GetColor(int32_t index) override;
-    YColor AdaptColor(YColor color) override;
-    int32_t GetMetric(int32_t index) override;
-    int32_t ScaleX(int32_t length) override;
-    int32_t ScaleY(int32_t length) override;
-    uint8_t GetState() override;
-    void SetState(uint8_t state) override;
     YRect GetClip() override { return clip; }
     void SetClip(const YRect& rect) override;
     void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;

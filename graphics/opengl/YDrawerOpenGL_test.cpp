@@ -4,6 +4,8 @@
 
 #include "core/YException.h"
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/RecordingDrawer.h"
+#include "graphics/drawing/StyleForwardingChecks.h"
 #include "graphics/opengl/OpenGLDrawerFixture.h"
 #include "graphics/opengl/YOpenGLTexture.h"
 
@@ -32,6 +34,19 @@ TEST_F(OpenGLDrawerTest, NewDrawerIsEmptyAndItsDestructionReleasesNothing)
         EXPECT_EQ(fresh.scaleX, 1.0);
         EXPECT_EQ(fresh.frameBuffer, 0u);
         EXPECT_TRUE(fresh.lastError.IsEmpty());
+    }
+    EXPECT_TRUE(glx.calls.empty());
+    EXPECT_TRUE(gl.calls.empty());
+}
+
+TEST_F(OpenGLDrawerTest, StyleServicesGoToTheTargetAndNeedNoContext)
+{
+    RecordingDrawer target;
+    {
+        YDrawerOpenGL drawer;
+        ExpectNoStyleWithoutATarget(drawer);
+        drawer.targetDrawer = &target;
+        ExpectStyleServicesReachTheTarget(drawer, target);
     }
     EXPECT_TRUE(glx.calls.empty());
     EXPECT_TRUE(gl.calls.empty());

@@ -21,7 +21,7 @@
 //   searched by halving.
 
 #include "core/YArray.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -16,9 +16,9 @@
 // The destination alpha stays unless the mode says otherwise. Mode 0 and modes above 26 draw
 // nothing. The rules do no clipping: the caller passes positions inside the bitmap.
 
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/BlendMode.h"
-#include "graphics/drawing/DrawingTypes.h"
 #include "text/Colours.h"
 
 #include <algorithm>

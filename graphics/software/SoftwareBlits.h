@@ -6,9 +6,9 @@
 // Every worker clips against the target's clip rectangle and reads only inside its source;
 // pixels are visited row by row from the top, each row left to right, each once.
 
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
-#include "graphics/drawing/DrawingTypes.h"
 
 #include <algorithm>
 #include <cstdint>

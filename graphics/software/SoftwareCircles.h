@@ -17,7 +17,7 @@
 //   painted pixel by pixel with their own coverage, every other row with its own coverage at
 //   +-n and 255 between, wherever the clip cuts, so a partial repaint equals a full one.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 //   one segment is painted twice; exchanging the end points paints the same pixels.
 // - Only pixels inside the clip rectangle reach the plot callback.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 // - Double vertices with a NaN or infinite coordinate fill nothing; a polygon reaching beyond the
 //   32-bit range after its offset is first clipped to that range.
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/software/SoftwareLines.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 //   circle outline's arc steps about the four centres. With radius 0 it is the rectangle's
 //   frame, each pixel once (also one pixel wide or high).
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/software/SoftwareCircles.h"
 
 #include <algorithm>

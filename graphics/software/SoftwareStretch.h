@@ -5,9 +5,9 @@
 // are those of StretchCopy and RotatedCopy, every position is kept inside the source bitmap, and
 // nothing is drawn when no source column or row lies inside it.
 
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/bitmaps/ScaledCopy.h"
 #include "graphics/bitmaps/YBitmap.h"
-#include "graphics/drawing/DrawingTypes.h"
 
 #include <algorithm>
 #include <cmath>

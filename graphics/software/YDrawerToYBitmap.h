@@ -26,6 +26,7 @@
 
 #include "graphics/drawing/DrawerStyleContext.h"
 #include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YDrawerStyleForwarder.h"
 
 #include <cstdint>
 
@@ -102,24 +103,13 @@ public:
 };
 
 // The window painter's software drawer: draws like YDrawerToYBitmap into its bitmap and passes
-// the style services to its target drawer (answering nothing without one).
-class YWindowSoftwareDrawer : public YDrawerToYBitmap {
+// the style services to its target drawer (YDrawerStyleForwarder: nothing without one).
+class YWindowSoftwareDrawer : public YDrawerStyleForwarder<YDrawerToYBitmap> {
 public:
     YWindowSoftwareDrawer() = default;
-    YWindowSoftwareDrawer(YBitmap* target, YDrawer* styleTarget) : YDrawerToYBitmap(target)
+    YWindowSoftwareDrawer(YBitmap* target, YDrawer* styleTarget) : YDrawerStyleForwarder<YDrawerToYBitmap>(target)
     {
         targetDrawer = styleTarget;
     }
     ~YWindowSoftwareDrawer() override = default;
-
-    YAlphaMask* GetStdIcon(int32_t index) override;
-    YBitmap* GetStdBitmap(int32_t index) override;
-    YFont* GetFont(int32_t index) override;
-    YColor GetColor(int32_t index) override;
-    YColor AdaptColor(YColor color) override;
-    int32_t GetMetric(int32_t index) override;
-    int32_t ScaleX(int32_t length) override;
-    int32_t ScaleY(int32_t length) override;
-    uint8_t GetState() override;
-    void SetState(uint8_t state) override;
 };

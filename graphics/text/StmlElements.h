@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class YDrawer;
 class YStmlDocument;

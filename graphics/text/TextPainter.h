@@ -19,7 +19,7 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 class YAlphaMask;
 class YBitmap;

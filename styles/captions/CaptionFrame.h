@@ -16,7 +16,7 @@
 //     window.Read(*definition.GetOrAddSubItem(YString("window")), style);
 //     window.Paint(control, drawer, YRect{0, 0, width - 1, height - 1}, control.GetDrawState());
 
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 #include "styles/images/StateImages.h"
 
 #include <cstdint>

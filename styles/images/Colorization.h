@@ -11,7 +11,7 @@
 
 #include "core/KeywordSwitch.h"
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // implements it; tests give a small stand-in.
 
 #include "core/YString.h"
-#include "graphics/drawing/DrawingTypes.h"
+#include "graphics/base/DrawingTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #pragma once
-// The value types of drawing, shared by the bitmaps, the drawers and every painter.
+// The value types of drawing, shared by the bitmaps, the fonts, the drawers and every painter.
+// They are the ground of graphics: this folder includes nothing else of graphics.
 //
 // Rectangles have inclusive ends: a rectangle of width w at x runs from x to x + w - 1, and it
 // is empty when x1 < x0 or y1 < y0 (0, 0, -1, -1 stands for no rectangle). Colours are
