@@ -430,7 +430,8 @@ protected:
 
         std::string message, path;
         FindFullDiskMessage(message, path);
-        EXPECT_FALSE(message.empty()) << "no log line with \"" << ErrorText(ENOSPC) << "\"";
+        EXPECT_FALSE(message.empty()) << "no log line with \"" << ErrorText(ENOSPC) << "\"; the log holds:\n"
+                                      << testsupport::ReadFileBytes(home.LogPath());
         EXPECT_FALSE(path.empty()) << "the line names no path: " << message;
         EXPECT_TRUE(PhaseOf(path) == Phase::Download || InPluginFolder(path)) << message;
         ExpectNoDamage("after the run on the full disk", old);
