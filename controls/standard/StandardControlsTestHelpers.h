@@ -13,17 +13,34 @@
 
 namespace standardtest {
 
-// TestStyle with one font for every index and a table of colours (opaque black elsewhere).
+// TestStyle with one font for every index, a table of colours (opaque black elsewhere) and a
+// table of metrics over the test style's.
 class FontStyle : public TestStyle {
 public:
     YFont* font = nullptr;
     std::map<int32_t, YColor> colors;
+    std::map<int32_t, int32_t> metrics;
+    int32_t GetMetric(int32_t id) override
+    {
+        auto found = metrics.find(id);
+        return found == metrics.end() ? TestStyle::GetMetric(id) : found->second;
+    }
     YFont* GetFont(int32_t, YControl*, uint8_t) override { return font; }
     YColor GetColor(int32_t index, YControl*, uint8_t) override
     {
         auto found = colors.find(index);
         return found == colors.end() ? 0xFF000000u : found->second;
     }
+};
+
+// A row of the colour tables: an explicit colour and opacity, the colour of the style index in
+// use, style colour 1 (whose alpha scales explicit colours) and the colour painted.
+struct ColorCase {
+    YColor color;
+    uint8_t opacity;
+    YColor indexColor;
+    YColor styleOne;
+    YColor expected;
 };
 
 class StandardControlTest : public WindowTest {
