@@ -1,6 +1,7 @@
 #include "controls/standard/StandardControlTypes.h"
 
 #include "controls/registry/CoreControlTypes.h"
+#include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "core/YModule.h"
@@ -45,6 +46,12 @@ YControl* MakeMultiline(YControl& parent)
     return MakeMultilineStatic(&parent, YString());
 }
 
+// A content in the painter's default state, made private and centred by the button.
+YControl* MakeButton(YControl& parent)
+{
+    return new YButton(&parent, YString(), YTextPainterPtr());
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -54,6 +61,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"static", Factory<&MakeStatic>},
     {"label", Factory<&MakeLabel>},
     {"multilinestatic", Factory<&MakeMultiline>},
+    {"button", Factory<&MakeButton>},
 };
 
 }  // namespace

@@ -94,6 +94,10 @@ public:
     // The marked item of a tab set, list or selector: types 0 and 1 fill their background.
     bool Highlighted = false;
 
+protected:
+    // The caption lock, for classes that keep further contents under it.
+    YCriticalSectionLock& CaptionLock() { return captionLock; }
+
 private:
     YTextPainterPtr content;
     YCriticalSectionLock captionLock;

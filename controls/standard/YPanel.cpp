@@ -1,6 +1,8 @@
 #include "controls/standard/YPanel.h"
 
 #include "controls/ControlInternals.h"
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/drawing/YShape.h"
@@ -11,6 +13,7 @@ namespace {
 constexpr int32_t FramedPanelType = 3;
 constexpr int32_t EmptyPanelType = 0;
 constexpr int32_t NoFrameControlType = 1;
+constexpr int32_t HelpIcon = 30;
 
 // A colour of the shape: an explicit colour (alpha A above 0) with the alpha
 // ((((A + 1) * opacity) >> 8) + 1) * S >> 8, S being style colour 1's alpha; else the index's
@@ -60,12 +63,28 @@ void YPanel::OnCollapsedChanged(const CollapsedBinding&)
 
 // ----- YClickablePanel -------------------------------------------------------------------------
 
-YClickablePanel::YClickablePanel(YControl* parent, const YString& id) : YPanel(parent, id, PanelFrame::None)
+YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpButton help)
+    : YPanel(parent, id, PanelFrame::None)
 {
     ControlType = NoFrameControlType;
     LayoutBorder = YPoint{4, 4};
     MakeMouseTransparent(*this);
     SetFlag(ControlFlag::ShowsPressedState, false);
+    if (help == PanelHelpButton::None)
+        return;
+    SetFlag(ControlFlag::HelpRoot, false);
+    SetFlag(ControlFlag::UseParentHelp, false);
+    auto* button = new YButton(this, YString("Help"), MakeTextPainter(HelpIcon, 0));
+    auto* side = new YSideLayout(this, SideTop);
+    side->AddControl(button);
+    button->LayoutRatio.x = 0;
+    button->ControlType = NoFrameControlType;
+    button->ClickEvent.Connect(this, &YClickablePanel::OnHelpButton);
+}
+
+void YClickablePanel::OnHelpButton(ControlEventArgs&)
+{
+    HandleHelpKey();
 }
 
 YClickablePanel::~YClickablePanel() = default;

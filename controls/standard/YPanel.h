@@ -16,6 +16,7 @@
 #include "controls/YControl.h"
 
 enum class PanelFrame : bool { None = false, Shown = true };
+enum class PanelHelpButton : bool { None = false, Shown = true };
 
 class YPanel : public YControl {
 public:
@@ -37,8 +38,9 @@ public:
     static constexpr uint8_t OffFillOpacity = 16;
 
     // Not a tab stop, a help root using its parent's help, type 1, layout borders 4 and 4,
-    // mouse-transparent, the pressed state not shown.
-    YClickablePanel(YControl* parent, const YString& id);
+    // mouse-transparent, the pressed state not shown. With the help button, the panel has help
+    // of its own instead: a flat "Help" icon button on its top side shows the panel's help.
+    YClickablePanel(YControl* parent, const YString& id, PanelHelpButton help = PanelHelpButton::None);
     ~YClickablePanel() override;
 
     // The frame and fill as one shape over the effective size.
@@ -71,5 +73,6 @@ public:
     YString Text;
 
 private:
+    void OnHelpButton(ControlEventArgs& args);
     int32_t EndPressOutside(ControlMessage& message, ControlFlag pressed, YEvent<ControlEventArgs>& event);
 };
