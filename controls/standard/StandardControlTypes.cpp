@@ -4,6 +4,7 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
+#include "controls/standard/YRepeaterButton.h"
 #include "core/YModule.h"
 
 namespace {
@@ -23,7 +24,7 @@ public:
 };
 
 // The registry's empty text content: one line, vertically centred.
-YTextPainterPtr EmptyLabelContent()
+YTextPainterPtr EmptyTextContent()
 {
     return MakeTextPainter(YString(), 0x18);
 }
@@ -35,11 +36,11 @@ YControl* MakePanel(YControl& parent)
 }
 YControl* MakeStatic(YControl& parent)
 {
-    return new YLabel(&parent, YString(), EmptyLabelContent(), LabelWidth::Natural);
+    return new YLabel(&parent, YString(), EmptyTextContent(), LabelWidth::Natural);
 }
 YControl* MakeLabel(YControl& parent)
 {
-    return new YMultilineLabel(&parent, YString(), EmptyLabelContent());
+    return new YMultilineLabel(&parent, YString(), EmptyTextContent());
 }
 YControl* MakeMultiline(YControl& parent)
 {
@@ -52,6 +53,11 @@ YControl* MakeButton(YControl& parent)
     return new YButton(&parent, YString(), YTextPainterPtr());
 }
 
+YControl* MakeRepeaterButton(YControl& parent)
+{
+    return new YRepeaterButton(&parent, YString(), EmptyTextContent());
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -62,6 +68,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"label", Factory<&MakeLabel>},
     {"multilinestatic", Factory<&MakeMultiline>},
     {"button", Factory<&MakeButton>},
+    {"repeaterbutton", Factory<&MakeRepeaterButton>},
 };
 
 }  // namespace
