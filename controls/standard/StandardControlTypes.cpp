@@ -4,6 +4,7 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
+#include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "core/YModule.h"
 
@@ -58,6 +59,11 @@ YControl* MakeRepeaterButton(YControl& parent)
     return new YRepeaterButton(&parent, YString(), EmptyTextContent());
 }
 
+YControl* MakeProgressBar(YControl& parent)
+{
+    return new YProgressBar(&parent, YString(), 0, 100);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -69,6 +75,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"multilinestatic", Factory<&MakeMultiline>},
     {"button", Factory<&MakeButton>},
     {"repeaterbutton", Factory<&MakeRepeaterButton>},
+    {"progressbar", Factory<&MakeProgressBar>},
 };
 
 }  // namespace
