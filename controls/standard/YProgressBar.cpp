@@ -194,10 +194,11 @@ void YProgressBar::GetContentSize(int32_t& width, int32_t& height)
 void YProgressBar::Paint(YDrawer& drawer)
 {
     YFont* font = GetFont();
-    if (font == nullptr)
+    YStyles* style = GetScaledStyle();
+    if (font == nullptr || style == nullptr)
         return;
     YColor color = drawer.GetColor(1);
-    const uint32_t opacity = uint32_t(std::clamp(GetScaledStyle()->GetMetric(TextOpacityMetric), 0, 255));
+    const uint32_t opacity = uint32_t(std::clamp(style->GetMetric(TextOpacityMetric), 0, 255));
     const uint32_t alpha = (((color >> 24) + 1) * opacity) >> 8;
     color = (alpha << 24) | (color & 0x00FFFFFFu);
     drawer.AlignedTextOut(*font, ClientArea, PercentageText(GetSnapshot()), CentredLine, color, BlendModeAlphaBlend);
