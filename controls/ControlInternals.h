@@ -7,6 +7,7 @@
 
 #include "controls/YControl.h"
 #include "graphics/drawing/DrawerStyleContext.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/WindowSystem.h"
 
 namespace controlinternals {
@@ -59,6 +60,36 @@ inline DrawerStyleContext StyleContextOf(YControl& control)
     context.fontNumber = control.Font;
     return context;
 }
+
+// The drawer a control measures its content with: a drawer of its window's painter for the
+// control, given back when the scope ends however it ends; without a painter a stand-alone
+// drawer with no target that serves the style only (fonts, colours, metrics, text shadow).
+class MeasuringDrawer {
+public:
+    explicit MeasuringDrawer(YControl& control)
+        : standAlone(nullptr, StyleContextOf(control)), painter(control.GetPainter()), control(&control),
+          lent(painter != nullptr ? painter->CreateDrawer(&control) : nullptr)
+    {
+        DrawerStyle* style = standAlone.context.style;
+        if (lent == nullptr && style != nullptr && control.TestFlag(ControlFlag::TextShadow))
+            standAlone.textShadowAlpha = style->GetTextShadowAlpha(&control);
+    }
+    ~MeasuringDrawer()
+    {
+        if (lent != nullptr)
+            painter->ReleaseDrawer(control, lent);
+    }
+    MeasuringDrawer(const MeasuringDrawer&) = delete;
+    MeasuringDrawer& operator=(const MeasuringDrawer&) = delete;
+
+    YDrawer& Get() { return lent != nullptr ? *lent : standAlone; }
+
+private:
+    YDrawerToYBitmap standAlone;
+    YWindowPainter* painter;
+    YControl* control;
+    YDrawer* lent;
+};
 
 // The cursor codes of the window borders, of links and of a drag (the "stdcursor" list).
 constexpr int32_t CursorArrow = 0;

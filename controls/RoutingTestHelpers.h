@@ -86,6 +86,26 @@ public:
     ControlEventArgs last;
 };
 
+// A message for the window at a point of it (window coordinates), and the same routed from it.
+inline ControlMessage MakeControlMessage(YControl* window, int32_t type, int32_t x = 0, int32_t y = 0,
+                                         uint8_t keyState = 0, int32_t key = 0)
+{
+    ControlMessage message;
+    message.target = window;
+    message.type = type;
+    message.x = x;
+    message.y = y;
+    message.keyState = keyState;
+    message.key = key;
+    return message;
+}
+inline int32_t RouteControlMessage(YControl* window, int32_t type, int32_t x = 0, int32_t y = 0, uint8_t keyState = 0,
+                                   int32_t key = 0)
+{
+    ControlMessage message = MakeControlMessage(window, type, x, y, keyState, key);
+    return window->RouteMessage(message);
+}
+
 class RoutingTest : public HeadlessGuiTest {
 protected:
     void SetUp() override
@@ -152,20 +172,12 @@ protected:
     static ControlMessage Message(YControl* window, int32_t type, int32_t x = 0, int32_t y = 0, uint8_t keyState = 0,
                                   int32_t key = 0)
     {
-        ControlMessage message;
-        message.target = window;
-        message.type = type;
-        message.x = x;
-        message.y = y;
-        message.keyState = keyState;
-        message.key = key;
-        return message;
+        return MakeControlMessage(window, type, x, y, keyState, key);
     }
     static int32_t Route(YControl* window, int32_t type, int32_t x = 0, int32_t y = 0, uint8_t keyState = 0,
                          int32_t key = 0)
     {
-        ControlMessage message = Message(window, type, x, y, keyState, key);
-        return window->RouteMessage(message);
+        return RouteControlMessage(window, type, x, y, keyState, key);
     }
     static int32_t Key(YControl* window, int32_t key, uint8_t keyState = 0)
     {

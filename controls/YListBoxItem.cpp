@@ -53,43 +53,12 @@ int32_t YListBoxItem::CompareText(const YString&)
     return 0;
 }
 
-namespace {
-
-// A drawer of the window's painter, given back when the measurement ends, however it ends.
-class BorrowedDrawer {
-public:
-    BorrowedDrawer(YWindowPainter* painter, YControl* control)
-        : painter(painter), control(control), drawer(painter != nullptr ? painter->CreateDrawer(control) : nullptr)
-    {
-    }
-    ~BorrowedDrawer()
-    {
-        if (drawer != nullptr)
-            painter->ReleaseDrawer(control, drawer);
-    }
-    BorrowedDrawer(const BorrowedDrawer&) = delete;
-    BorrowedDrawer& operator=(const BorrowedDrawer&) = delete;
-
-    YDrawer* Get() const { return drawer; }
-
-private:
-    YWindowPainter* painter;
-    YControl* control;
-    YDrawer* drawer;
-};
-
-}  // namespace
-
 int32_t YListBoxItem::MeasureHeightForWidth(YControl* list, int32_t width, uint8_t state)
 {
     // The handle goes out of scope (releasing the painter) after the borrowed drawer went back.
     YTextPainterPtr painter = GetPainter(list, state);
-    const DrawerStyleContext context = controlinternals::StyleContextOf(*list);
-    YDrawerToYBitmap measuring(nullptr, context);
-    if (context.style != nullptr && list->TestFlag(ControlFlag::TextShadow))
-        measuring.textShadowAlpha = context.style->GetTextShadowAlpha(list);
-    BorrowedDrawer borrowed(list->GetPainter(), list);
-    YDrawer& drawer = borrowed.Get() != nullptr ? *borrowed.Get() : measuring;
+    controlinternals::MeasuringDrawer measuring(*list);
+    YDrawer& drawer = measuring.Get();
     if (painter.IsEmpty())
         return 0;
     if (width < 1)

@@ -150,6 +150,14 @@ void YWindows::ProcessEvents()
     }
 }
 
+void YWindows::OnTimer()
+{
+    ProcessEvents();
+    EventArgument argument;
+    argument.sender = this;
+    GuiTimerTick.ExecuteImmediately(argument);
+}
+
 void YWindows::RegisterControl(GuiControl* window)
 {
     ScopedLock hold(GetGuiObjectLock());

@@ -66,8 +66,11 @@ public:
     // Queued event calls, then every top-level window's pending invalidation handed to the
     // window system; nothing while the fatal box is shown. Never throws.
     void ProcessEvents();
-    // The event timer's tick.
-    void OnTimer() { ProcessEvents(); }
+    // The event timer's tick: ProcessEvents, then GuiTimerTick.
+    void OnTimer();
+    // Run at every event-timer tick after the events, with this object as the sender; for work
+    // paced by the GUI's frame rate (a display that polls the data it shows).
+    YEvent<EventArgument> GuiTimerTick;
     // The top-level windows: the control core adds a control when it creates its native window
     // and removes it (UnregisterControl, under the GUI object lock) when the control goes.
     void RegisterControl(GuiControl* window);

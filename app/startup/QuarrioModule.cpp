@@ -23,6 +23,7 @@
 #include "controls/YControl.h"
 #include "controls/registry/ControlTypeRegistry.h"
 #include "controls/registry/CoreControlTypes.h"
+#include "controls/standard/StandardControlTypes.h"
 #include "controls/values/ValueTypes.h"
 #include "core/Paths.h"
 #include "core/PathCodec.h"
@@ -438,6 +439,7 @@ void InstallApplicationBindings()
     BindRootControl();
     BindControlTypeRegistry();
     BindCoreControlTypes();
+    BindStandardControlTypes();
     BindValueTypes();
     // The module's style at GUI start, and the new styles of the shared style list.
     BindTexturedStyles();

@@ -1,11 +1,11 @@
 #pragma once
 // Trees of controls built from XML for the tests and the fuzz target (not part of the program):
-// a registry with the core's and the value types' creators and plain test creators for the other
-// control names, installed as
-// the process's registry while a TestRegistry lives; a window with a TestStyle that reads a
+// a registry with the creators of the core, the standard controls and the value types, and plain
+// test creators for the other control names, installed as the process's registry while a
+// TestRegistry lives; a window with a TestStyle that reads a
 // root element's properties; and the layout pass run over a whole tree at a given window size.
 //
-//     controltree::TestRegistry registry;                 // core creators + test creators
+//     controltree::TestRegistry registry;                 // the real creators + test creators
 //     TestStyle style;
 //     auto window = controltree::BuildWindow("<w><left><control id=\"a\" sizex=\"30\"/></left></w>", style);
 //     controltree::LayOut(*window, 200, 100);
@@ -21,6 +21,7 @@
 #include "controls/YControl.h"
 #include "controls/registry/ControlTypeRegistry.h"
 #include "controls/registry/CoreControlTypes.h"
+#include "controls/standard/StandardControlTypes.h"
 #include "controls/values/ValueTypes.h"
 #include "core/YFileStream.h"
 #include "core/YModule.h"
@@ -45,6 +46,8 @@ public:
     {
         std::vector<ControlTypeProvision> provisions(GetCoreControlTypeProvisions().begin(),
                                                      GetCoreControlTypeProvisions().end());
+        provisions.insert(provisions.end(), GetStandardControlTypeProvisions().begin(),
+                          GetStandardControlTypeProvisions().end());
         provisions.insert(provisions.end(), GetValueTypeProvisions().begin(), GetValueTypeProvisions().end());
         for (int32_t row = 0; row < ControlTypeNameCount; ++row) {
             const ControlTypeName& entry = RegisteredControlTypes[row];

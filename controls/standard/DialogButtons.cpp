@@ -1,0 +1,89 @@
+#include "controls/standard/DialogButtons.h"
+
+#include <algorithm>
+
+#include "controls/YLayout.h"
+#include "controls/layouts/YGridLayout.h"
+#include "controls/layouts/YLineLayouts.h"
+
+namespace {
+
+constexpr int32_t OkIcon = 45;
+constexpr int32_t CancelIcon = 46;
+constexpr int32_t CloseIcon = 26;
+
+bool ShowsSomething(const YTextPainterPtr& content)
+{
+    if (content.IsEmpty())
+        return false;
+    return (content->flags & (YTextPainter::HasIcon | YTextPainter::HasDocument)) != 0 || !content.GetText().IsEmpty();
+}
+
+YTextPainterPtr Face(const char* text, int32_t icon)
+{
+    return MakeTextPainter(YString::FromLatin1(text), icon, YTextPainter::IconLeft);
+}
+
+YButton* AddRowButton(YControl& control, const char* text, int32_t icon, int32_t modalValue, KeyButton key,
+                      const YTextPainterPtr& replacement)
+{
+    YButton* button = AddDialogButton(control, Face(text, icon), modalValue, key);
+    if (ShowsSomething(replacement))
+        button->SetContentShared(replacement);
+    return button;
+}
+
+// The bottom row is arranged first, so that it takes the bottom strip of the whole control.
+void MoveLastLayoutToFront(YControl& control)
+{
+    PtrArray<YLayout>& layouts = control.Layouts;
+    if (layouts.GetCount() > 1)
+        std::rotate(layouts.data, layouts.data + layouts.GetCount() - 1, layouts.data + layouts.GetCount());
+}
+
+YButton* AddSingleButtonRow(YControl& control, const char* text, int32_t icon, const YTextPainterPtr& content)
+{
+    new YSideLayout(&control, SideBottom);
+    YButton* button = AddRowButton(control, text, icon, ModalOk, KeyButton::Yes, content);
+    MoveLastLayoutToFront(control);
+    return button;
+}
+
+}  // namespace
+
+YButton* AddDialogButton(YControl& control, const YTextPainterPtr& content, int32_t modalValue, KeyButton key)
+{
+    auto* button = new YButton(&control, YString(), content);
+    const int32_t layouts = control.Layouts.GetCount();
+    YLayout* layout = layouts > 0 ? control.Layouts[layouts - 1] : new YGridLayout(&control, 1);
+    layout->AddControl(button);
+    button->MinClientSize.y = YButton::DialogMinimalClientHeight;
+    button->ModalValue = modalValue;
+    if (key == KeyButton::Yes)
+        button->SetModalButton();
+    return button;
+}
+
+YButton* AddOkCancelButtons(YControl& control, OkCancelKey key, YButton** okButton, const YTextPainterPtr& okContent,
+                            const YTextPainterPtr& cancelContent)
+{
+    new YSideLayout(&control, SideBottom);
+    YButton* ok = AddRowButton(control, "Ok", OkIcon, ModalOk, key == OkCancelKey::Ok ? KeyButton::Yes : KeyButton::No,
+                               okContent);
+    if (okButton != nullptr)
+        *okButton = ok;
+    YButton* cancel = AddRowButton(control, "Cancel", CancelIcon, ModalCancel,
+                                   key == OkCancelKey::Cancel ? KeyButton::Yes : KeyButton::No, cancelContent);
+    MoveLastLayoutToFront(control);
+    return cancel;
+}
+
+YButton* AddCloseButton(YControl& control, const YTextPainterPtr& content)
+{
+    return AddSingleButtonRow(control, "Close", CloseIcon, content);
+}
+
+YButton* AddOkButton(YControl& control, const YTextPainterPtr& content)
+{
+    return AddSingleButtonRow(control, "Ok", OkIcon, content);
+}

@@ -1,0 +1,96 @@
+#include "controls/standard/StandardControlTypes.h"
+
+#include "controls/registry/CoreControlTypes.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YLabel.h"
+#include "controls/standard/YPanel.h"
+#include "controls/standard/YProgressBar.h"
+#include "controls/standard/YRepeaterButton.h"
+#include "core/YModule.h"
+
+namespace {
+
+// Builds the control that Make returns under the parent, then as ControlCreatorFor does.
+template <YControl* (*Make)(YControl& parent)>
+class MadeControlCreator final : public ControlCreator {
+public:
+    using ControlCreator::ControlCreator;
+    void Create(YControl& parent, YElement& node, bool add) override
+    {
+        YControl* control = Make(parent);
+        control->LoadProperties(node);
+        if (add)
+            AddToCurrentLayout(parent, *control, node);
+    }
+};
+
+// The registry's empty text content: one line, vertically centred.
+YTextPainterPtr EmptyTextContent()
+{
+    return MakeTextPainter(YString(), 0x18);
+}
+
+template <PanelFrame Frame>
+YControl* MakePanel(YControl& parent)
+{
+    return new YPanel(&parent, YString(), Frame);
+}
+YControl* MakeStatic(YControl& parent)
+{
+    return new YLabel(&parent, YString(), EmptyTextContent(), LabelWidth::Natural);
+}
+YControl* MakeLabel(YControl& parent)
+{
+    return new YMultilineLabel(&parent, YString(), EmptyTextContent());
+}
+YControl* MakeMultiline(YControl& parent)
+{
+    return MakeMultilineStatic(&parent, YString());
+}
+
+// A content in the painter's default state, made private and centred by the button.
+YControl* MakeButton(YControl& parent)
+{
+    return new YButton(&parent, YString(), YTextPainterPtr());
+}
+
+YControl* MakeRepeaterButton(YControl& parent)
+{
+    return new YRepeaterButton(&parent, YString(), EmptyTextContent());
+}
+
+YControl* MakeProgressBar(YControl& parent)
+{
+    return new YProgressBar(&parent, YString(), 0, 100);
+}
+
+template <YControl* (*Make)(YControl& parent)>
+constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
+
+const ControlTypeProvision StandardProvisions[] = {
+    {"panel", Factory<&MakePanel<PanelFrame::Shown>>},
+    {"container", Factory<&MakePanel<PanelFrame::None>>},
+    {"static", Factory<&MakeStatic>},
+    {"label", Factory<&MakeLabel>},
+    {"multilinestatic", Factory<&MakeMultiline>},
+    {"button", Factory<&MakeButton>},
+    {"repeaterbutton", Factory<&MakeRepeaterButton>},
+    {"progressbar", Factory<&MakeProgressBar>},
+};
+
+}  // namespace
+
+std::span<const ControlTypeProvision> GetStandardControlTypeProvisions()
+{
+    return StandardProvisions;
+}
+
+void BindStandardControlTypes()
+{
+    static bool bound = false;
+    if (bound)
+        return;
+    GetControlTypeProvisions().Provide(GetStandardControlTypeProvisions(),
+                                       static_cast<ControlTypeRegistry*>(GetLibraryState().controlTypeRegistry));
+    bound = true;
+}

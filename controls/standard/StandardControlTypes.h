@@ -1,0 +1,20 @@
+#pragma once
+// The creators of the standard controls' type names: "panel", "container", "static", "label",
+// "multilinestatic", "button", "repeaterbutton" and "progressbar" (range 0 to 100). Each builds its control under the parent with an empty id and the
+// registry's default content, lets it read the node's properties and, when asked to, adds it to
+// the parent's current layout unless it became the parent's client control (as the core's
+// creators do, CoreControlTypes.h).
+//
+//     BindStandardControlTypes();   // at start-up, beside BindCoreControlTypes
+//
+// Errors: what a constructor or LoadProperties throws propagates; what was built stays in the
+// parent's tree.
+
+#include <span>
+
+#include "controls/registry/ControlTypeRegistry.h"
+
+// The provisions of the standard controls' names, in table order.
+std::span<const ControlTypeProvision> GetStandardControlTypeProvisions();
+// Provides them to the process's registry. Once per process: later calls do nothing.
+void BindStandardControlTypes();

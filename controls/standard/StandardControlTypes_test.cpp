@@ -1,0 +1,53 @@
+#include "controls/standard/StandardControlTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "controls/YLayout.h"
+#include "controls/registry/ControlTreeTestHelpers.h"
+#include "controls/standard/YLabel.h"
+#include "controls/standard/YPanel.h"
+
+TEST(StandardControlTypes, TheStandardControlsProvideTheirNames)
+{
+    std::vector<int32_t> rows;
+    for (const ControlTypeProvision& provision : GetStandardControlTypeProvisions())
+        rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
+    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28}));
+}
+
+TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
+{
+    controltree::TestRegistry registry;
+    TestStyle style;
+    auto window = controltree::BuildWindow("<w><vertical>"
+                                           "<panel id=\"p\"/><container id=\"c\"/>"
+                                           "<static id=\"s\" text=\"Hi\"/><label id=\"l\" text=\"Row\"/>"
+                                           "<multilinestatic id=\"m\" text=\"Two lines\"/>"
+                                           "</vertical></w>",
+                                           style);
+    struct Case {
+        const char* id;
+        int32_t type;
+        const char* text;  // null: no content
+    } cases[] = {{"p", 3, nullptr}, {"c", 0, nullptr}, {"s", 7, "Hi"}, {"l", 7, "Row"}, {"m", 7, "Two lines"}};
+    ASSERT_EQ(window->Layouts.GetCount(), 1);
+    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 5);
+    for (const Case& c : cases) {
+        YControl* control = window->FindById(YString::FromLatin1(c.id));
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_EQ(control->ControlType, c.type) << c.id;
+        auto* captioned = dynamic_cast<YCaptionedControl*>(control);
+        EXPECT_EQ(captioned != nullptr, c.text != nullptr) << c.id;
+        if (captioned != nullptr) {
+            EXPECT_EQ(captioned->ContentHandle().GetText(), YString::FromLatin1(c.text)) << c.id;
+        }
+    }
+    EXPECT_NE(dynamic_cast<YPanel*>(window->FindById(YString("p"))), nullptr);
+    EXPECT_TRUE(window->FindById(YString("c"))->TestFlag(ControlFlag::HelpRoot));
+    EXPECT_NE(dynamic_cast<YLabel*>(window->FindById(YString("s"))), nullptr);
+    EXPECT_NE(dynamic_cast<YMultilineLabel*>(window->FindById(YString("l"))), nullptr);
+    EXPECT_EQ(window->FindById(YString("s"))->LayoutRatio.x, 0);
+    EXPECT_EQ(window->FindById(YString("m"))->LayoutRatio, (YPoint{100, 100}));
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The standard controls' test fixture: the control core's WindowTest (headless, manual clock)
+// with a style that has real fonts (DejaVu Sans from the font tests' set) and settable colours,
+// and a window to put controls into.
+
+#include <map>
+#include <memory>
+
+#include "controls/TestStyle.h"
+#include "controls/WindowTestSupport.h"
+#include "graphics/fonts/FontTestHelpers.h"
+#include "graphics/fonts/YFont.h"
+
+namespace standardtest {
+
+// TestStyle with one font for every index, a table of colours (opaque black elsewhere) and a
+// table of metrics over the test style's.
+class FontStyle : public TestStyle {
+public:
+    YFont* font = nullptr;
+    std::map<int32_t, YColor> colors;
+    std::map<int32_t, int32_t> metrics;
+    int32_t GetMetric(int32_t id) override
+    {
+        auto found = metrics.find(id);
+        return found == metrics.end() ? TestStyle::GetMetric(id) : found->second;
+    }
+    YFont* GetFont(int32_t, YControl*, uint8_t) override { return font; }
+    YColor GetColor(int32_t index, YControl*, uint8_t) override
+    {
+        auto found = colors.find(index);
+        return found == colors.end() ? 0xFF000000u : found->second;
+    }
+};
+
+// A row of the colour tables: an explicit colour and opacity, the colour of the style index in
+// use, style colour 1 (whose alpha scales explicit colours) and the colour painted.
+struct ColorCase {
+    YColor color;
+    uint8_t opacity;
+    YColor indexColor;
+    YColor styleOne;
+    YColor expected;
+};
+
+class StandardControlTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        fonttest::FontSet::Get();
+        fontlibrary::Start();
+        small.SetDescription(Describe(12));
+        large.SetDescription(Describe(20));
+        fontStyle.font = &small;
+        window = NewWindow("main", YPoint{400, 300});
+        window->SetWindowStyle(&fontStyle);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        small.Clear();
+        large.Clear();
+        fontlibrary::Stop();
+        WindowTest::TearDown();
+    }
+    static FontDescription Describe(double height)
+    {
+        FontDescription description;
+        description.family = YString("DejaVu Sans");
+        description.height = height;
+        return description;
+    }
+
+    YFont small;
+    YFont large;
+    FontStyle fontStyle;
+    std::unique_ptr<YControl> window;
+};
+
+}  // namespace standardtest

@@ -1,0 +1,164 @@
+#include "controls/standard/YPanel.h"
+
+#include "controls/ControlInternals.h"
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YLabel.h"
+#include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YShape.h"
+#include "graphics/software/BlendRules.h"
+
+namespace {
+
+constexpr int32_t FramedPanelType = 3;
+constexpr int32_t EmptyPanelType = 0;
+constexpr int32_t NoFrameControlType = 1;
+constexpr int32_t HelpIcon = 30;
+
+// A colour of the shape: an explicit colour (alpha A above 0) with the alpha
+// ((((A + 1) * opacity) >> 8) + 1) * S >> 8, S being style colour 1's alpha; else the index's
+// colour with ((A' + 1) * opacity) >> 8.
+YColor ShapeColor(YDrawer& drawer, YColor explicitColor, int32_t index, uint8_t opacity)
+{
+    if ((explicitColor >> 24) != 0) {
+        const uint32_t scaled = (((explicitColor >> 24) + 1) * opacity) >> 8;
+        const uint32_t alpha = ((scaled + 1) * (drawer.GetColor(1) >> 24)) >> 8;
+        return (alpha << 24) | (explicitColor & 0x00FFFFFFu);
+    }
+    const YColor color = drawer.GetColor(index);
+    const uint32_t alpha = (((color >> 24) + 1) * opacity) >> 8;
+    return (alpha << 24) | (color & 0x00FFFFFFu);
+}
+
+}  // namespace
+
+// ----- YPanel ----------------------------------------------------------------------------------
+
+YPanel::YPanel(YControl* parent, const YString& id, PanelFrame frame) : YControl(parent, id)
+{
+    SetFlag(ControlFlag::tabstop, false);
+    SetDisplay(frame);
+    if (frame == PanelFrame::None) {
+        SetFlag(ControlFlag::HelpRoot, true);
+        SetFlag(ControlFlag::UseParentHelp, true);
+    }
+}
+
+void YPanel::SetDisplay(PanelFrame frame)
+{
+    ControlType = frame == PanelFrame::Shown ? FramedPanelType : EmptyPanelType;
+}
+
+int32_t YPanel::HasCaption()
+{
+    return Caption.IsEmpty() ? 0 : 1;
+}
+
+void YPanel::OnCollapsedChanged(const CollapsedBinding&)
+{
+    ControlEventArgs args;
+    args.sender = this;
+    ChangedEvent.Post(&GetGlobalEventDispatcher(), args);
+}
+
+// ----- YClickablePanel -------------------------------------------------------------------------
+
+YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpButton help)
+    : YPanel(parent, id, PanelFrame::None)
+{
+    ControlType = NoFrameControlType;
+    LayoutBorder = YPoint{4, 4};
+    MakeMouseTransparent(*this);
+    SetFlag(ControlFlag::ShowsPressedState, false);
+    if (help == PanelHelpButton::None)
+        return;
+    SetFlag(ControlFlag::HelpRoot, false);
+    SetFlag(ControlFlag::UseParentHelp, false);
+    auto* button = new YButton(this, YString("Help"), MakeTextPainter(HelpIcon, 0));
+    auto* side = new YSideLayout(this, SideTop);
+    side->AddControl(button);
+    button->LayoutRatio.x = 0;
+    button->ControlType = NoFrameControlType;
+    button->ClickEvent.Connect(this, &YClickablePanel::OnHelpButton);
+}
+
+void YClickablePanel::OnHelpButton(ControlEventArgs&)
+{
+    HandleHelpKey();
+}
+
+YClickablePanel::~YClickablePanel() = default;
+
+YColor YClickablePanel::FillColorFor(YDrawer& drawer) const
+{
+    return ShapeColor(drawer, FillColor, FillColorIndex, FillOpacity);
+}
+
+YColor YClickablePanel::BorderColorFor(YDrawer& drawer) const
+{
+    return ShapeColor(drawer, BorderColor, BorderColorIndex, BorderOpacity);
+}
+
+void YClickablePanel::Paint(YDrawer& drawer)
+{
+    const YPoint size = GetEffectiveSize();
+    YShape shape;
+    shape.rect = YRect{0, 0, size.x - 1, size.y - 1};
+    shape.borderMode = BlendModeAlphaBlend;
+    shape.fillMode = BlendModeAlphaBlend;
+    shape.borderWidth = BorderWidth;
+    shape.cornerSize = CornerSize;
+    shape.fillColor = FillColorFor(drawer);
+    shape.fillColor2 = shape.fillColor;
+    shape.borderColor = BorderColorFor(drawer);
+    shape.gradientType = 2;
+    shape.cornerType = 1;
+    drawer.PaintShape(shape);
+}
+
+void YClickablePanel::Press(bool setOn)
+{
+    if (!TestFlag(ControlFlag::ShowsPressedState)) {
+        if (ClickCallback)
+            ClickCallback(YString(Text));
+        return;
+    }
+    On = setOn || !On;
+    if (ToggleCallback)
+        ToggleCallback();
+    FillColorIndex = On ? OnFillIndex : OffFillIndex;
+    FillOpacity = On ? OnFillOpacity : OffFillOpacity;
+}
+
+int32_t YClickablePanel::EndPressOutside(ControlMessage& message, ControlFlag pressed, YEvent<ControlEventArgs>& event)
+{
+    const YPoint local{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    if (controlinternals::RectContains(ClientArea, local))
+        return 1;
+    SetFlag(pressed, false);
+    for (YControl* ancestor = Parent; ancestor != nullptr; ancestor = ancestor->Parent)
+        ancestor->HoverChild = nullptr;
+    ClearCaptureChain();
+    ControlEventArgs args;
+    args.sender = this;
+    args.mouse = YPoint{message.x, message.y};
+    event.Post(&GetGlobalEventDispatcher(), args);
+    return 1;
+}
+
+int32_t YClickablePanel::OnMessage(ControlMessage& message)
+{
+    switch (message.type) {
+    case MessageLeftDown: Press(false); return 1;
+    case MessageLeftUp:
+        if (LeftClickEvent.GetHandlerCount() > 0)
+            return EndPressOutside(message, ControlFlag::LeftPressed, LeftClickEvent);
+        break;
+    case MessageRightUp:
+        if (RightClickEvent.GetHandlerCount() > 0)
+            return EndPressOutside(message, ControlFlag::RightPressed, RightClickEvent);
+        break;
+    default: break;
+    }
+    return YPanel::OnMessage(message);
+}
