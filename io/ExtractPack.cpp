@@ -242,6 +242,118 @@ void ValidateLibraryPaths(YElement& root)
     });
 }
 
+namespace {
+
+// The parts of the progress sink that the extraction reports to.
+struct ProgressParts {
+    bool window = false;
+    bool bar = false;
+    bool label = false;
+};
+
+// The progress runs over the sizes of all files.
+void StartExtractProgress(ProgressControls* progress, const ProgressParts& parts, YElement& root)
+{
+    if (!parts.window && !parts.bar && !parts.label)
+        return;
+    int64_t total = 0;
+    for (YElement* child = root.firstChild; child; child = child->nextSibling)
+        if (child->IsNamed(YString("file")))
+            total = SaturatingAdd(total, ReadDecimalSize(*child));
+    double maximum = static_cast<double>(total < 1 ? 1 : total);
+    if (parts.label)
+        progress->SetTimedCaption(YString(), true);
+    if (parts.window)
+        progress->SetStage(YString(), 0, maximum, 0, 0, false);
+    if (parts.bar) {
+        progress->SetBarRange(0, maximum);
+        progress->SetBarValue(0, false);
+    }
+}
+
+// The target folder is the user's own folder: made (and reached) normally, links included.
+class TargetFolderMaker {
+public:
+    explicit TargetFolderMaker(const YString& folder) : folder(folder) {}
+    void Make()
+    {
+        if (!made)
+            YFile::CreatePath(folder);
+        made = true;
+    }
+
+private:
+    const YString& folder;
+    bool made = false;
+};
+
+void ExtractFolderEntries(YElement& root, const std::string& target, const YString& targetFolder,
+                          TargetFolderMaker& targetMaker, YElement* installLog)
+{
+    for (YElement* child = root.firstChild; child; child = child->nextSibling) {
+        if (!child->IsNamed(YString("dir")))
+            continue;
+        YString path = child->GetRequiredAttribute(YKey("path")).ToText();
+        const EntryPlace place = PlaceOf(targetFolder, path, false);
+        targetMaker.Make();
+        Descriptor folder;
+        OpenPlaceFolder(target, place, true, folder);
+        AppendLogEntry(installLog, YString("dir"), path);
+    }
+}
+
+void ShowExtractingStatus(ProgressControls* progress, const ProgressParts& parts, const YString& path)
+{
+    YString status = FormatText(YString("Extracting {0}"), path);
+    if (parts.label)
+        progress->SetTimedCaption(status, false);
+    if (parts.window)
+        progress->SetStageText(status, 0, false);
+}
+
+void LogFileEntry(YElement* installLog, const std::string& target, const EntryPlace& place, const YString& path)
+{
+    if (!installLog)
+        return;
+    AppendLogEntry(installLog, YString("file"), path);
+    // A file directly in the target gives no folder to log: the target itself is never
+    // part of what an uninstallation removes.
+    YString relativeFolder = GetFolderPart(path);
+    bool missing = false;
+    if (!relativeFolder.IsEmpty() && platform::ProbeFolderBelow(target, place.folder, missing) == 0 && missing)
+        AppendLogEntry(installLog, YString("dir"), relativeFolder);
+}
+
+void MergePresetsEntry(ProgressControls* progress, YStream& source, const YString& destination)
+{
+    // Questions of the merge go to the sink's window or bar when it has one; a merge
+    // without either still runs and asks through the hook's own silent rule.
+    ProgressOwner* owner = nullptr;
+    if (progress && (progress->HasWindow() || progress->HasBar()))
+        owner = progress->GetProgressOwner();
+    YMemoryStream presets;
+    CopyStream(source, presets, INT64_MAX);
+    presets.Seek(0, YStream::FromStart);
+    // The merged file is stamped with this time, and file times are UTC.
+    YDateTime now;
+    now.SetNowUtc();
+    YString report;
+    MergePresetFile(owner, destination, presets, now, report);
+}
+
+// The log and every log above it count the bytes and files written.
+void AddToLogTotals(YElement* installLog, int64_t bytesWritten, int32_t fileCount)
+{
+    for (YElement* element = installLog; element; element = element->parent) {
+        element->SetAttribute(YKey("size"),
+                              YVariant(SaturatingAdd(AttributeInteger(*element, YKey("size")), bytesWritten)));
+        element->SetAttribute(YKey("count"),
+                              YVariant(static_cast<int32_t>(AttributeInteger(*element, YKey("count")) + fileCount)));
+    }
+}
+
+}  // namespace
+
 void ExtractPack(YResourceLibrary& library, const YString& targetFolder, ProgressControls* progress,
                  YElement* alternativeRoot, YElement* installLog, uint32_t flags)
 {
@@ -253,43 +365,14 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
         ThrowFormatted(0, YString("Could not create path \"{0}\"."), targetFolder);
     CheckPlacesBeforeWriting(target, targetFolder, root);
 
-    const bool window = progress && progress->HasWindow();
-    const bool bar = progress && progress->HasBar();
-    const bool label = progress && progress->HasLabel();
-    if (window || bar || label) {
-        int64_t total = 0;
-        for (YElement* child = root.firstChild; child; child = child->nextSibling)
-            if (child->IsNamed(YString("file")))
-                total = SaturatingAdd(total, ReadDecimalSize(*child));
-        double maximum = static_cast<double>(total < 1 ? 1 : total);
-        if (label)
-            progress->SetTimedCaption(YString(), true);
-        if (window)
-            progress->SetStage(YString(), 0, maximum, 0, 0, false);
-        if (bar) {
-            progress->SetBarRange(0, maximum);
-            progress->SetBarValue(0, false);
-        }
-    }
+    ProgressParts parts;
+    parts.window = progress && progress->HasWindow();
+    parts.bar = progress && progress->HasBar();
+    parts.label = progress && progress->HasLabel();
+    StartExtractProgress(progress, parts, root);
 
-    bool targetMade = false;
-    // The target folder is the user's own folder: made (and reached) normally, links included.
-    auto makeTarget = [&] {
-        if (!targetMade)
-            YFile::CreatePath(targetFolder);
-        targetMade = true;
-    };
-
-    for (YElement* child = root.firstChild; child; child = child->nextSibling) {
-        if (!child->IsNamed(YString("dir")))
-            continue;
-        YString path = child->GetRequiredAttribute(YKey("path")).ToText();
-        const EntryPlace place = PlaceOf(targetFolder, path, false);
-        makeTarget();
-        Descriptor folder;
-        OpenPlaceFolder(target, place, true, folder);
-        AppendLogEntry(installLog, YString("dir"), path);
-    }
+    TargetFolderMaker targetMaker(targetFolder);
+    ExtractFolderEntries(root, target, targetFolder, targetMaker, installLog);
 
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[CopyPieceSize]);
     int64_t bytesWritten = 0;
@@ -298,24 +381,12 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
         if (!child->IsNamed(YString("file")))
             continue;
         YString path = child->GetRequiredAttribute(YKey("path")).ToText();
-        YString status = FormatText(YString("Extracting {0}"), path);
-        if (label)
-            progress->SetTimedCaption(status, false);
-        if (window)
-            progress->SetStageText(status, 0, false);
+        ShowExtractingStatus(progress, parts, path);
 
         const EntryPlace place = PlaceOf(targetFolder, path, true);
         const YString& destination = place.destination;
-        makeTarget();
-        if (installLog) {
-            AppendLogEntry(installLog, YString("file"), path);
-            // A file directly in the target gives no folder to log: the target itself is never
-            // part of what an uninstallation removes.
-            YString relativeFolder = GetFolderPart(path);
-            bool missing = false;
-            if (!relativeFolder.IsEmpty() && platform::ProbeFolderBelow(target, place.folder, missing) == 0 && missing)
-                AppendLogEntry(installLog, YString("dir"), relativeFolder);
-        }
+        targetMaker.Make();
+        LogFileEntry(installLog, target, place, path);
         Descriptor folder;
         OpenPlaceFolder(target, place, true, folder);
         platform::EntryStatus existing;
@@ -326,33 +397,14 @@ void ExtractPack(YResourceLibrary& library, const YString& targetFolder, Progres
         std::unique_ptr<LayeredMemoryStream> entry = library.OpenFileEntry(*child);
         YStream& source = *entry;
         if ((flags & ExtractMergePresets) != 0 && existing.exists && !existing.isFolder &&
-            GetFileExtension(destination).EqualsNoCase(YString("presets"))) {
-            // Questions of the merge go to the sink's window or bar when it has one; a merge
-            // without either still runs and asks through the hook's own silent rule.
-            ProgressOwner* owner = nullptr;
-            if (progress && (progress->HasWindow() || progress->HasBar()))
-                owner = progress->GetProgressOwner();
-            YMemoryStream presets;
-            CopyStream(source, presets, INT64_MAX);
-            presets.Seek(0, YStream::FromStart);
-            // The merged file is stamped with this time, and file times are UTC.
-            YDateTime now;
-            now.SetNowUtc();
-            YString report;
-            MergePresetFile(owner, destination, presets, now, report);
-        } else {
-            bytesWritten += WriteEntryFile(source, folder.fd, place, buffer.get(), progress, window, bar);
-        }
+            GetFileExtension(destination).EqualsNoCase(YString("presets")))
+            MergePresetsEntry(progress, source, destination);
+        else
+            bytesWritten += WriteEntryFile(source, folder.fd, place, buffer.get(), progress, parts.window, parts.bar);
         entry.reset();
         ++fileCount;
     }
-
-    for (YElement* element = installLog; element; element = element->parent) {
-        element->SetAttribute(YKey("size"),
-                              YVariant(SaturatingAdd(AttributeInteger(*element, YKey("size")), bytesWritten)));
-        element->SetAttribute(YKey("count"),
-                              YVariant(static_cast<int32_t>(AttributeInteger(*element, YKey("count")) + fileCount)));
-    }
+    AddToLogTotals(installLog, bytesWritten, fileCount);
 }
 
 YString GetInstallLogFolder(YString& out)

@@ -193,6 +193,16 @@ void YTexturedStyles::ReadRecordsSharingArt(YElement& root)
 
 void YTexturedStyles::ReadRecords(YElement& root)
 {
+    ReadFrameRecords(root);
+    ReadButtonRecords(root);
+    ReadTrackerRecords(root);
+    ReadKnobRecords(root);
+    ReadBarRecords(root);
+    ReadIconAndItemRecords(root);
+}
+
+void YTexturedStyles::ReadFrameRecords(YElement& root)
+{
     ImageStyleContext& style = *this;
 
     auto readFrame = [&style](CaptionFrame& frame, YElement& element) {
@@ -226,7 +236,11 @@ void YTexturedStyles::ReadRecords(YElement& root)
     chooseSet(valueImages, "value", valueChoice);
     chooseSet(selectorImages, "selector", selectorChoice);
     readFrame(menuFrame, Child(root, "menu"));
+}
 
+void YTexturedStyles::ReadButtonRecords(YElement& root)
+{
+    ImageStyleContext& style = *this;
     button.image.Reset();
     ReadButtonRecord(button, Child(root, "button"), style);
     captionButton.image.Reset();
@@ -235,7 +249,12 @@ void YTexturedStyles::ReadRecords(YElement& root)
     ReadCheckBoxRecord(radioButton, Child(root, "radiobutton"), style);
     ResetFourSets(checkBox);
     ReadCheckBoxRecord(checkBox, Child(root, "checkbox"), style);
+}
 
+// The vertical tracker is its own element when that holds anything, else the tracker turned.
+void YTexturedStyles::ReadTrackerRecords(YElement& root)
+{
+    ImageStyleContext& style = *this;
     YElement& trackerElement = Child(root, "tracker");
     ResetSelectorRecord(tracker);
     ReadSelectorRecord(tracker, trackerElement, style);
@@ -252,7 +271,11 @@ void YTexturedStyles::ReadRecords(YElement& root)
     }
     ResetSelectorRecord(progressBar);
     ReadSelectorRecord(progressBar, Child(root, "progressbar"), style);
+}
 
+void YTexturedStyles::ReadKnobRecords(YElement& root)
+{
+    ImageStyleContext& style = *this;
     auto readKnob = [&style](KnobRecord& record, YElement& element, KnobKind kind) {
         ResetKnobRecord(record);
         ReadKnobRecord(record, element, style, kind);
@@ -275,7 +298,11 @@ void YTexturedStyles::ReadRecords(YElement& root)
     chooseKnob(rotatorInControl, "rotatorincontrol", KnobKind::Rotator, rotator, rotatorInControlChoice);
     chooseKnob(rotatorInDisplay, "rotatorindisplay", KnobKind::Rotator, rotator, rotatorInDisplayChoice);
     chooseKnob(rotatorInEditor, "rotatorineditor", KnobKind::Rotator, rotator, rotatorInEditorChoice);
+}
 
+void YTexturedStyles::ReadBarRecords(YElement& root)
+{
+    ImageStyleContext& style = *this;
     ResetFourSets(hScrollBar);
     ReadScrollBarRecord(hScrollBar, Child(root, "hscrollbar"), style);
     ResetFourSets(vScrollBar);
@@ -284,7 +311,12 @@ void YTexturedStyles::ReadRecords(YElement& root)
     ReadItemBarRecord(tabSet, Child(root, "tabset"), style);
     ResetThreeSets(menuBar);
     ReadItemBarRecord(menuBar, Child(root, "menubar"), style);
+}
 
+// The check icons of controls, the selectors of lists and menus, the tree's lines and the splitter.
+void YTexturedStyles::ReadIconAndItemRecords(YElement& root)
+{
+    ImageStyleContext& style = *this;
     YElement& checkIcons = Child(root, "controlcheckbox");
     YMemoryResourceLibrary& library = GetPackage();
     const double metricScale = resources.metricScale;

@@ -155,6 +155,12 @@ private:
     LayerArtCache* readingArt = nullptr;
 
     void ReadRecords(YElement& root);
+    void ReadFrameRecords(YElement& root);
+    void ReadButtonRecords(YElement& root);
+    void ReadTrackerRecords(YElement& root);
+    void ReadKnobRecords(YElement& root);
+    void ReadBarRecords(YElement& root);
+    void ReadIconAndItemRecords(YElement& root);
     void ReadRecordsSharingArt(YElement& root);
     void FillControlTypeStyles();
     void AdjustFrameBordersForScale(ControlTypeStyle& entry, const StateImageSet& set);

@@ -299,6 +299,97 @@ void ForgetPendingRename(PendingFileOperations& pending, const EntryPlace& place
     }
 }
 
+// Opens the folder and creates the temporary file in it; the error, with its message in failure.
+int CreateTemporaryFile(const EntryPlace& place, const YString& destination, const std::string& temporary,
+                        FolderHandle& folder, int& file, YString& failure)
+{
+    int error = OpenPlaceFolder(place, true, folder, destination);
+    if (error != 0) {
+        failure = SystemMessage("Could not create path \"{0}\".", GetFolderPart(destination), error);
+        return error;
+    }
+    platform::EntryStatus stale;
+    platform::StatAt(folder.fd, temporary, stale);
+    // A temporary file left by an interrupted run (a kill, a power cut) would make every
+    // later creation fail; it goes first. A link there is removed itself, never followed.
+    if (stale.exists && !stale.isFolder && platform::UnlinkAt(folder.fd, temporary) == 0)
+        WriteToLog(YString("    Removed stale temporary file ") + destination + YString(".~tmp"));
+    error = platform::CreateNewFileAt(folder.fd, temporary, file);
+    if (error != 0)
+        failure = SystemMessage("Could not create file \"{0}\".", destination + YString(".~tmp"), error);
+    return error;
+}
+
+// Copies the entry into the open temporary file; on a failure the file is closed and removed.
+void CopyEntryToTemporary(FileOperationContext& context, YElement& entry, const YString& destination, int file,
+                          int folder, const std::string& temporary)
+{
+    std::unique_ptr<LayeredMemoryStream> stream;
+    try {
+        stream = OpenEntry(context, entry);
+    } catch (...) {
+        platform::CloseDescriptor(file);
+        platform::UnlinkAt(folder, temporary);
+        throw;
+    }
+    try {
+        const int64_t size = stream->GetSize();
+        context.FileBytes = size;
+        context.FileDoneBytes = 0;
+        WriteToLog(YString("    Writing file ") + YString::FromInteger(size));
+        uint8_t* block = context.CopyBuffer.GetData();
+        const int64_t blockSize = std::max<int64_t>(1, context.CopyBuffer.GetCapacity());
+        for (;;) {
+            ShowFileStatus(context, YString("Installing ") + destination);
+            const int64_t count = stream->Read(block, blockSize);
+            if (count < 1)
+                break;
+            if (int writeError = platform::WriteAll(file, block, count))
+                throw YException(SystemMessage("Could not write to file \"{0}\".", destination, writeError), 0);
+            context.DoneBytes += count;
+            context.FileDoneBytes += count;
+        }
+        ++context.DoneFiles;
+        WriteToLog(YString("    Success, closing the file"));
+    } catch (const YException& exception) {
+        WriteToLog(YString("ERROR: ") + exception.message);
+        platform::CloseDescriptor(file);
+        platform::UnlinkAt(folder, temporary);
+        throw;
+    }
+}
+
+// Stamps the temporary file's time and closes it; on a failure it is removed.
+void StampAndCloseTemporary(int file, int folder, const std::string& temporary, std::optional<int64_t> seconds,
+                            const YString& destination)
+{
+    int timeError = seconds ? platform::SetWriteTimeOf(file, *seconds) : 0;
+    const int closeError = platform::CloseFile(file);
+    if (timeError == 0 && closeError == 0)
+        return;
+    platform::UnlinkAt(folder, temporary);
+    if (timeError != 0)
+        ThrowException(FormatText(YString("Could not set system times to {0}."), destination));
+    ThrowException(SystemMessage("Could not write to file \"{0}\".", destination, closeError));
+}
+
+// The rename waits for the package's commit; when it cannot be queued, the temporary file goes.
+void QueuePendingRename(PendingFileOperations& pending, const EntryPlace& place, const YString& destination,
+                        int64_t bytes, int32_t attempts, bool countsAsExisting, int folder,
+                        const std::string& temporary)
+{
+    try {
+        PendingFileOperation rename = PendingAt(PendingFileOperation::Kind::Rename, place, destination);
+        rename.bytes = bytes;
+        rename.attempts = attempts;
+        rename.countsAsExisting = countsAsExisting;
+        pending.operations.push_back(std::move(rename));
+    } catch (...) {
+        platform::UnlinkAt(folder, temporary);
+        throw;
+    }
+}
+
 // Rewrites the destination from the entry through "<name>.~tmp" and a rename over it; with
 // pending set the rename waits there for the package's commit.
 // The file gets the modification time given in UTC seconds; none (a package time that is no
@@ -315,20 +406,7 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
         FolderHandle folder;
         int file = -1;
         YString failure;
-        int error = OpenPlaceFolder(place, true, folder, destination);
-        if (error != 0) {
-            failure = SystemMessage("Could not create path \"{0}\".", GetFolderPart(destination), error);
-        } else {
-            platform::EntryStatus stale;
-            platform::StatAt(folder.fd, temporary, stale);
-            // A temporary file left by an interrupted run (a kill, a power cut) would make every
-            // later creation fail; it goes first. A link there is removed itself, never followed.
-            if (stale.exists && !stale.isFolder && platform::UnlinkAt(folder.fd, temporary) == 0)
-                WriteToLog(YString("    Removed stale temporary file ") + destination + YString(".~tmp"));
-            error = platform::CreateNewFileAt(folder.fd, temporary, file);
-            if (error != 0)
-                failure = SystemMessage("Could not create file \"{0}\".", destination + YString(".~tmp"), error);
-        }
+        int error = CreateTemporaryFile(place, destination, temporary, folder, file, failure);
         if (error != 0) {
             if (HandleOpenFailure(context, destination, failure, countsAsExisting, attempts) == OpenDecision::Retry)
                 continue;
@@ -338,59 +416,11 @@ void RewriteFile(FileOperationContext& context, YElement& entry, const EntryPlac
         WriteToLog(YString("    File successfully created"));
 
         const int64_t doneBefore = context.DoneBytes;
-        std::unique_ptr<LayeredMemoryStream> stream;
-        try {
-            stream = OpenEntry(context, entry);
-        } catch (...) {
-            platform::CloseDescriptor(file);
-            platform::UnlinkAt(folder.fd, temporary);
-            throw;
-        }
-        try {
-            const int64_t size = stream->GetSize();
-            context.FileBytes = size;
-            context.FileDoneBytes = 0;
-            WriteToLog(YString("    Writing file ") + YString::FromInteger(size));
-            uint8_t* block = context.CopyBuffer.GetData();
-            const int64_t blockSize = std::max<int64_t>(1, context.CopyBuffer.GetCapacity());
-            for (;;) {
-                ShowFileStatus(context, YString("Installing ") + destination);
-                const int64_t count = stream->Read(block, blockSize);
-                if (count < 1)
-                    break;
-                if (int writeError = platform::WriteAll(file, block, count))
-                    throw YException(SystemMessage("Could not write to file \"{0}\".", destination, writeError), 0);
-                context.DoneBytes += count;
-                context.FileDoneBytes += count;
-            }
-            ++context.DoneFiles;
-            WriteToLog(YString("    Success, closing the file"));
-        } catch (const YException& exception) {
-            WriteToLog(YString("ERROR: ") + exception.message);
-            platform::CloseDescriptor(file);
-            platform::UnlinkAt(folder.fd, temporary);
-            throw;
-        }
-        stream.reset();
-        int timeError = seconds ? platform::SetWriteTimeOf(file, *seconds) : 0;
-        const int closeError = platform::CloseFile(file);
-        if (timeError != 0 || closeError != 0) {
-            platform::UnlinkAt(folder.fd, temporary);
-            if (timeError != 0)
-                ThrowException(FormatText(YString("Could not set system times to {0}."), destination));
-            ThrowException(SystemMessage("Could not write to file \"{0}\".", destination, closeError));
-        }
+        CopyEntryToTemporary(context, entry, destination, file, folder.fd, temporary);
+        StampAndCloseTemporary(file, folder.fd, temporary, seconds, destination);
         if (pending != nullptr) {
-            try {
-                PendingFileOperation rename = PendingAt(PendingFileOperation::Kind::Rename, place, destination);
-                rename.bytes = context.DoneBytes - doneBefore;
-                rename.attempts = attempts;
-                rename.countsAsExisting = countsAsExisting;
-                pending->operations.push_back(std::move(rename));
-            } catch (...) {
-                platform::UnlinkAt(folder.fd, temporary);
-                throw;
-            }
+            QueuePendingRename(*pending, place, destination, context.DoneBytes - doneBefore, attempts, countsAsExisting,
+                               folder.fd, temporary);
             return;
         }
         error = platform::RenameReplaceAt(folder.fd, temporary, place.leaf);

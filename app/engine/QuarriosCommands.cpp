@@ -147,6 +147,145 @@ void Quarrios::PrepareFlCloudInstall()
     }
 }
 
+namespace {
+
+// What the scan of the packages found: whether any is installed, and the updates it listed.
+struct UpdateScan {
+    bool someInstalled = false;
+    bool someUpdate = false;
+    YStringArray updatedNames;
+    YStringArray updatedDetails;
+};
+
+UpdateScan ScanPackagesForUpdates(Quarrios& manager, bool noServer)
+{
+    UpdateScan scan;
+    ScopedLock holdItems(manager.itemsLock);
+    // Without a server a "-presets" package that is present lets the next package of its
+    // plug-in decide the tile by its own presence.
+    bool presetsPresent = false;
+    for (const auto& item : manager.packageItems) {
+        ComputeUpdateVersion(*item, false);
+        if (item->Installed) {
+            scan.someInstalled = true;
+            if (HasUpdate(*item)) {
+                WriteToLog(YFormatter(YString(u"Package {0} has update available.")).Arg(item->GetName()).Result());
+                AddUpdateNoticeLine(*item, scan.updatedNames, scan.updatedDetails);
+                scan.someUpdate = true;
+            }
+        }
+        if (!noServer)
+            continue;
+        if (item->GetName().FindNoCase(YString(u"-presets")) >= 0) {
+            presetsPresent = item->CheckDownloaded();
+            continue;
+        }
+        if (item->GetName().EqualsNoCase(YString(u"Fonts"))) {
+            item->CheckDownloaded();
+            continue;
+        }
+        const AttributeNode* mac = item->DefinitionElement ? item->DefinitionElement->FindAttribute("mac") : nullptr;
+        if (mac != nullptr && mac->value.ToInt64() != 0)
+            continue;
+        if (item->Plugin != nullptr) {
+            const bool selectable = presetsPresent ? item->CheckDownloaded() : item->Plugin->Installed;
+            manager.GetView().SetTileSelectable(item->Plugin, selectable);
+        }
+        presetsPresent = false;
+    }
+    return scan;
+}
+
+void ResetCurrentVersions(Quarrios& manager)
+{
+    ScopedLock holdItems(manager.itemsLock);
+    for (const auto& item : manager.packageItems)
+        item->SetCurrentVersion(false, YString());
+}
+
+// Tells the user of the updates, or asks when updates are not automatic; false when the user
+// declines, after the current versions were reset.
+bool NoticeOrAskForUpdate(Quarrios& manager, const UpdateScan& scan, bool noServer)
+{
+    QuarriosView& view = manager.GetView();
+    if (view.IsOptionChecked(YString(u"Auto plugin updates")) || noServer) {
+        if (scan.someUpdate) {
+            ShowUpdateNotice(view, false, manager.newPluginNames, scan.updatedNames, scan.updatedDetails);
+        } else {
+            view.ShowInformationBox(YString(u"Updating the installed plugins with the new installation data now."),
+                                    YString());
+            ShowNewPluginsNotice(view, manager.newPluginNames);
+        }
+        return true;
+    }
+    if (ShowUpdateNotice(view, true, manager.newPluginNames, scan.updatedNames, scan.updatedDetails))
+        return true;
+    ResetCurrentVersions(manager);
+    return false;
+}
+
+// True when VST is chosen but its folder is not usable.
+bool VstFolderFailed(Quarrios& manager, bool vstChecked)
+{
+    if (!vstChecked)
+        return false;
+    if (CheckVstFolderNotEmpty(manager)) {
+        WriteToLog(YString(u"Update: VST64 folder OK"));
+        return false;
+    }
+    WriteToLog(YString(u"Update: VST64 folder not set, disabling VST."));
+    return true;
+}
+
+// The formats of the update: a silent run's from its options, else the user's. Under itemsLock.
+void ChooseUpdateFormats(Quarrios& manager, bool silent, bool vstChecked, bool vstFolderFailed)
+{
+    FileOperationContext& operations = manager.fileOperations;
+    if (silent) {
+        const bool vst3Only = FLCloudRun.load();
+        operations.VstEnabled = (!vst3Only && !vstFolderFailed) ? 1 : 0;
+        operations.Vst3Enabled = 1;
+        operations.AaxEnabled = vst3Only ? 0 : 1;
+        manager.FormatsFromUser = 0;
+        return;
+    }
+    QuarriosView& view = manager.GetView();
+    operations.VstEnabled = (vstChecked && !vstFolderFailed) ? 1 : 0;
+    operations.Vst3Enabled = view.IsOptionChecked(YString(u"VST3")) ? 1 : 0;
+    operations.AaxEnabled = view.IsOptionChecked(YString(u"AAX")) ? 1 : 0;
+    manager.FormatsFromUser = vstFolderFailed ? 0 : 1;
+}
+
+// Under itemsLock.
+void SetUpdateVersions(Quarrios& manager, bool someUpdate)
+{
+    for (const auto& item : manager.packageItems) {
+        item->SetCurrentVersion(someUpdate, YString());
+        PluginRecord* record = item->Plugin;
+        if (record != nullptr && item->Installed && item->Flags.EqualsNoCase(YString(u"global")) &&
+            item->PluginName.EqualsNoCase(record->Name))
+            record->SetVersion(item->Version);
+    }
+}
+
+// Offline data loaded and nothing newer: the first package carries the run, so that the
+// installed plug-ins are brought in line with the loaded data. Under itemsLock.
+void LetFirstPackageCarryRun(Quarrios& manager)
+{
+    for (const auto& item : manager.packageItems)
+        item->LastOfRun = false;
+    PackageItem& first = *manager.packageItems.front();
+    first.LastOfRun = true;
+    first.DownloadRequested = true;
+    first.InstallRequested = true;
+    first.FailureCount = 0;
+    first.DownloadDoneSize = 0;
+    first.DownloadTotalSize = 0;
+    first.StoreState();
+}
+
+}  // namespace
+
 bool Quarrios::CheckForUpdates(bool afterOfflineLoad)
 {
     const bool silent = SilentRun.load();
@@ -155,126 +294,31 @@ bool Quarrios::CheckForUpdates(bool afterOfflineLoad)
     WriteToLog(YString(u"\nCheck for updates"));
     WriteToLog(YFormatter(YString(u"Check for updates, beta: {0}")).Arg(0).Result());
 
-    bool someInstalled = false;
-    bool someUpdate = false;
-    YStringArray updatedNames;
-    YStringArray updatedDetails;
-    {
-        ScopedLock holdItems(itemsLock);
-        // Without a server a "-presets" package that is present lets the next package of its
-        // plug-in decide the tile by its own presence.
-        bool presetsPresent = false;
-        for (const auto& item : packageItems) {
-            ComputeUpdateVersion(*item, false);
-            if (item->Installed) {
-                someInstalled = true;
-                if (HasUpdate(*item)) {
-                    WriteToLog(YFormatter(YString(u"Package {0} has update available.")).Arg(item->GetName()).Result());
-                    AddUpdateNoticeLine(*item, updatedNames, updatedDetails);
-                    someUpdate = true;
-                }
-            }
-            if (!noServer)
-                continue;
-            if (item->GetName().FindNoCase(YString(u"-presets")) >= 0) {
-                presetsPresent = item->CheckDownloaded();
-                continue;
-            }
-            if (item->GetName().EqualsNoCase(YString(u"Fonts"))) {
-                item->CheckDownloaded();
-                continue;
-            }
-            const AttributeNode* mac =
-                item->DefinitionElement ? item->DefinitionElement->FindAttribute("mac") : nullptr;
-            if (mac != nullptr && mac->value.ToInt64() != 0)
-                continue;
-            if (item->Plugin != nullptr) {
-                const bool selectable = presetsPresent ? item->CheckDownloaded() : item->Plugin->Installed;
-                GetView().SetTileSelectable(item->Plugin, selectable);
-            }
-            presetsPresent = false;
-        }
-    }
+    const UpdateScan scan = ScanPackagesForUpdates(*this, noServer);
+    const bool someUpdate = scan.someUpdate;
     WriteToLog(someUpdate ? YString(u"\nSome packages can be updated.\n")
                           : YString(u" No update for any package is available.\n"));
 
-    const auto resetCurrentVersions = [this] {
-        ScopedLock holdItems(itemsLock);
-        for (const auto& item : packageItems)
-            item->SetCurrentVersion(false, YString());
-    };
-    if (!someUpdate && (!someInstalled || !afterOfflineLoad)) {
-        resetCurrentVersions();
+    if (!someUpdate && (!scan.someInstalled || !afterOfflineLoad)) {
+        ResetCurrentVersions(*this);
         if (!silent)
             ShowNewPluginsNotice(view, newPluginNames);
         return false;
     }
-
-    if (!silent) {
-        if (view.IsOptionChecked(YString(u"Auto plugin updates")) || noServer) {
-            if (someUpdate) {
-                ShowUpdateNotice(view, false, newPluginNames, updatedNames, updatedDetails);
-            } else {
-                view.ShowInformationBox(YString(u"Updating the installed plugins with the new installation data now."),
-                                        YString());
-                ShowNewPluginsNotice(view, newPluginNames);
-            }
-        } else if (!ShowUpdateNotice(view, true, newPluginNames, updatedNames, updatedDetails)) {
-            resetCurrentVersions();
-            return false;
-        }
-    }
+    if (!silent && !NoticeOrAskForUpdate(*this, scan, noServer))
+        return false;
 
     WriteToLog(YString(u"Performing package update"));
     const bool vstChecked = view.IsOptionChecked(YString(u"VST"));
-    bool vstFolderFailed = false;
-    if (vstChecked) {
-        if (CheckVstFolderNotEmpty(*this)) {
-            WriteToLog(YString(u"Update: VST64 folder OK"));
-        } else {
-            WriteToLog(YString(u"Update: VST64 folder not set, disabling VST."));
-            vstFolderFailed = true;
-        }
-    }
+    const bool vstFolderFailed = VstFolderFailed(*this, vstChecked);
 
     ScopedLock holdItems(itemsLock);
-    if (silent) {
-        const bool vst3Only = FLCloudRun.load();
-        fileOperations.VstEnabled = (!vst3Only && !vstFolderFailed) ? 1 : 0;
-        fileOperations.Vst3Enabled = 1;
-        fileOperations.AaxEnabled = vst3Only ? 0 : 1;
-        FormatsFromUser = 0;
-    } else {
-        fileOperations.VstEnabled = (vstChecked && !vstFolderFailed) ? 1 : 0;
-        fileOperations.Vst3Enabled = view.IsOptionChecked(YString(u"VST3")) ? 1 : 0;
-        fileOperations.AaxEnabled = view.IsOptionChecked(YString(u"AAX")) ? 1 : 0;
-        FormatsFromUser = vstFolderFailed ? 0 : 1;
-    }
-
-    for (const auto& item : packageItems) {
-        item->SetCurrentVersion(someUpdate, YString());
-        PluginRecord* record = item->Plugin;
-        if (record != nullptr && item->Installed && item->Flags.EqualsNoCase(YString(u"global")) &&
-            item->PluginName.EqualsNoCase(record->Name))
-            record->SetVersion(item->Version);
-    }
-
-    if (someUpdate || !afterOfflineLoad) {
+    ChooseUpdateFormats(*this, silent, vstChecked, vstFolderFailed);
+    SetUpdateVersions(*this, someUpdate);
+    if (someUpdate || !afterOfflineLoad)
         MarkLastPackageOfRun(RunRequest::Download);
-    } else if (!packageItems.empty()) {
-        // Offline data loaded and nothing newer: the first package carries the run, so that the
-        // installed plug-ins are brought in line with the loaded data.
-        for (const auto& item : packageItems)
-            item->LastOfRun = false;
-        PackageItem& first = *packageItems.front();
-        first.LastOfRun = true;
-        first.DownloadRequested = true;
-        first.InstallRequested = true;
-        first.FailureCount = 0;
-        first.DownloadDoneSize = 0;
-        first.DownloadTotalSize = 0;
-        first.StoreState();
-    }
+    else if (!packageItems.empty())
+        LetFirstPackageCarryRun(*this);
     InitializePkgsProgress(*this, false);
     pluginJobMode = silent ? 4 : 3;
     RequestAbortOfRunningWork();

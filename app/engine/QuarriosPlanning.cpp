@@ -145,104 +145,140 @@ void Quarrios::DeleteCachedMd5Lists()
     }
 }
 
+namespace {
+
+// The formats of the plan: a silent run's from its options, else the user's. Under itemsLock.
+void ChoosePlanFormats(Quarrios& manager, bool silent)
+{
+    FileOperationContext& operations = manager.fileOperations;
+    if (silent) {
+        const bool vst3Only = FLCloudRun.load();
+        operations.VstEnabled = vst3Only ? 0 : 1;
+        operations.Vst3Enabled = 1;
+        operations.AaxEnabled = vst3Only ? 0 : 1;
+    } else {
+        QuarriosView& view = manager.GetView();
+        operations.VstEnabled = view.IsOptionChecked(YString(u"VST")) ? 1 : 0;
+        operations.Vst3Enabled = view.IsOptionChecked(YString(u"VST3")) ? 1 : 0;
+        operations.AaxEnabled = view.IsOptionChecked(YString(u"AAX")) ? 1 : 0;
+    }
+    manager.FormatsFromUser = silent ? 0 : 1;
+}
+
+// Digests of an earlier run must not stand in for the lists of this one. Under itemsLock.
+void ForgetEarlierRun(Quarrios& manager)
+{
+    for (const auto& item : manager.packageItems) {
+        item->Md5Digests.Free();
+        item->FreshDownload = false;
+        item->HeldBack = false;
+    }
+}
+
+void QueuePackage(PackageItem& item, bool& queued)
+{
+    item.DownloadRequested = true;
+    item.InstallRequested = true;
+    item.FailureCount = 0;
+    item.StoreState();
+    queued = true;
+}
+
+// Whether the plug-in is to be installed; a plug-in installed but no longer wanted is marked for
+// uninstallation instead. Under itemsLock.
+bool ChoosePlugin(Quarrios& manager, PluginRecord& record, InstallChangeRequest request, bool silent, bool& queued)
+{
+    if (silent)
+        return IsListedOnCommandLine(record.Name);
+    QuarriosView& view = manager.GetView();
+    const bool wanted = view.IsTileSelected(&record) || IsListedOnCommandLine(record.Name);
+    if (wanted)
+        return !record.Installed || request.repair;
+    if (record.Installed) {
+        // Installed but no longer wanted: uninstalled at the end of the batch, which the
+        // first package of the database makes sure there is.
+        record.UninstallRequested = true;
+        record.StoreState();
+        if (!manager.packageItems.empty())
+            QueuePackage(*manager.packageItems.front(), queued);
+    }
+    return false;
+}
+
+// Under itemsLock.
+void QueuePluginPackages(Quarrios& manager, PluginRecord& record, InstallChangeRequest request, bool& queued)
+{
+    record.InstallRequested = true;
+    record.StoreState();
+    for (const auto& item : manager.packageItems) {
+        if (IsMacPackage(*item))
+            continue;
+        if (!Quarrios::PackageBelongsToPlugin(record, *item) && !(request.repair && item->Installed))
+            continue;
+        if (!item->IsArchEnabled())
+            continue;
+        if (request.redownload) {
+            item->Downloaded = false;
+            item->FreshDownload = true;
+        }
+        if (item->PluginName.EqualsNoCase(record.Name) && HasFlags(*item, u"global"))
+            record.SetVersion(item->Version);
+        QueuePackage(*item, queued);
+    }
+}
+
+// Changed formats reinstall every installed plug-in package into the formats now chosen.
+// Under itemsLock.
+void QueueForChangedFormats(Quarrios& manager, bool& queued)
+{
+    const FileOperationContext& operations = manager.fileOperations;
+    const bool formatsChanged = (operations.VstEnabled != 0) != (manager.formatVst != 0) ||
+                                (operations.Vst3Enabled != 0) != (manager.formatVst3 != 0) ||
+                                (operations.AaxEnabled != 0) != (manager.formatAax != 0);
+    if (!queued && formatsChanged)
+        for (const auto& item : manager.packageItems)
+            if (!IsMacPackage(*item) && item->Installed && HasFlags(*item, u"global"))
+                QueuePackage(*item, queued);
+}
+
+// Under itemsLock.
+void QueueForChangedFolders(Quarrios& manager, bool& queued)
+{
+    for (const auto& item : manager.packageItems) {
+        if (IsMacPackage(*item) || !item->Installed || !HasFlags(*item, u"global"))
+            continue;
+        if (manager.PluginFoldersChanged(item.get())) {
+            WriteToLog(YString(u"Install/change: the plugin folders of ") + item->GetName() +
+                       YString(u" have changed, installing it again."));
+            QueuePackage(*item, queued);
+        }
+    }
+}
+
+}  // namespace
+
 bool Quarrios::PlanInstallChange(InstallChangeRequest request)
 {
     ScopedLock holdItems(itemsLock);
     QuarriosView& view = GetView();
     const bool silent = SilentRun.load();
-
-    if (silent) {
-        const bool vst3Only = FLCloudRun.load();
-        fileOperations.VstEnabled = vst3Only ? 0 : 1;
-        fileOperations.Vst3Enabled = 1;
-        fileOperations.AaxEnabled = vst3Only ? 0 : 1;
-    } else {
-        fileOperations.VstEnabled = view.IsOptionChecked(YString(u"VST")) ? 1 : 0;
-        fileOperations.Vst3Enabled = view.IsOptionChecked(YString(u"VST3")) ? 1 : 0;
-        fileOperations.AaxEnabled = view.IsOptionChecked(YString(u"AAX")) ? 1 : 0;
-    }
-    FormatsFromUser = silent ? 0 : 1;
-
-    for (const auto& item : packageItems) {
-        // Digests of an earlier run must not stand in for the lists of this one.
-        item->Md5Digests.Free();
-        item->FreshDownload = false;
-        item->HeldBack = false;
-    }
+    ChoosePlanFormats(*this, silent);
+    ForgetEarlierRun(*this);
 
     bool queued = false;
-    const auto queue = [&queued](PackageItem& item) {
-        item.DownloadRequested = true;
-        item.InstallRequested = true;
-        item.FailureCount = 0;
-        item.StoreState();
-        queued = true;
-    };
-
     for (const auto& record : pluginRecords) {
         if (!view.HasTile(record.get()))
             continue;
-        bool chosen = false;
-        if (silent) {
-            chosen = IsListedOnCommandLine(record->Name);
-        } else {
-            const bool wanted = view.IsTileSelected(record.get()) || IsListedOnCommandLine(record->Name);
-            if (wanted) {
-                chosen = !record->Installed || request.repair;
-            } else if (record->Installed) {
-                // Installed but no longer wanted: uninstalled at the end of the batch, which the
-                // first package of the database makes sure there is.
-                record->UninstallRequested = true;
-                record->StoreState();
-                if (!packageItems.empty())
-                    queue(*packageItems.front());
-            }
-        }
-        if (!chosen)
-            continue;
-
-        record->InstallRequested = true;
-        record->StoreState();
-        for (const auto& item : packageItems) {
-            if (IsMacPackage(*item))
-                continue;
-            if (!PackageBelongsToPlugin(*record, *item) && !(request.repair && item->Installed))
-                continue;
-            if (!item->IsArchEnabled())
-                continue;
-            if (request.redownload) {
-                item->Downloaded = false;
-                item->FreshDownload = true;
-            }
-            if (item->PluginName.EqualsNoCase(record->Name) && HasFlags(*item, u"global"))
-                record->SetVersion(item->Version);
-            queue(*item);
-        }
+        if (ChoosePlugin(*this, *record, request, silent, queued))
+            QueuePluginPackages(*this, *record, request, queued);
     }
 
     if (request.repair && queued)
         DeleteCachedMd5Lists();
     if (silent)
         return queued;
-
-    // Changed formats reinstall every installed plug-in package into the formats now chosen.
-    const bool formatsChanged = (fileOperations.VstEnabled != 0) != (formatVst != 0) ||
-                                (fileOperations.Vst3Enabled != 0) != (formatVst3 != 0) ||
-                                (fileOperations.AaxEnabled != 0) != (formatAax != 0);
-    if (!queued && formatsChanged)
-        for (const auto& item : packageItems)
-            if (!IsMacPackage(*item) && item->Installed && HasFlags(*item, u"global"))
-                queue(*item);
-
-    for (const auto& item : packageItems) {
-        if (IsMacPackage(*item) || !item->Installed || !HasFlags(*item, u"global"))
-            continue;
-        if (PluginFoldersChanged(item.get())) {
-            WriteToLog(YString(u"Install/change: the plugin folders of ") + item->GetName() +
-                       YString(u" have changed, installing it again."));
-            queue(*item);
-        }
-    }
+    QueueForChangedFormats(*this, queued);
+    QueueForChangedFolders(*this, queued);
     return queued;
 }
 

@@ -90,115 +90,136 @@ void Quarrios::StopDownloadThread()
     progress.AbortRequested = false;
 }
 
-void Quarrios::DownloadStep()
+namespace {
+
+// An add-on file the user chose; false when none is queued.
+bool InstallQueuedAddonFile(Quarrios& manager)
 {
-    // The work is taken in this order, one unit a call. First, an add-on file the user chose.
+    YString path;
+    bool queued = false;
     {
-        YString path;
-        bool queued = false;
-        {
-            ScopedLock hold(queueLock);
-            if (!addonFileQueue.IsEmpty()) {
-                progressBarEnableRequest.exchange(1);
-                path = addonFileQueue[0];
-                addonFileQueue.RemoveAt(0);
-                queued = true;
-            }
-        }
-        if (queued) {
-            BusyMark busy(addonWorkBusy);
-            InstallAddons(nullptr, path);
-            return;
+        ScopedLock hold(manager.queueLock);
+        if (!manager.addonFileQueue.IsEmpty()) {
+            manager.progressBarEnableRequest.exchange(1);
+            path = manager.addonFileQueue[0];
+            manager.addonFileQueue.RemoveAt(0);
+            queued = true;
         }
     }
+    if (!queued)
+        return false;
+    BusyMark busy(manager.addonWorkBusy);
+    manager.InstallAddons(nullptr, path);
+    return true;
+}
 
-    // A batch of add-on uninstallations.
+// A batch of add-on uninstallations; false when none is queued.
+bool UninstallQueuedAddons(Quarrios& manager)
+{
+    std::vector<std::unique_ptr<YElement>> logs;
+    YStringArray names;
     {
-        std::vector<std::unique_ptr<YElement>> logs;
-        YStringArray names;
-        {
-            ScopedLock hold(queueLock);
-            if (AddonUninstallPending != 0 && !AddonUninstallElements.empty()) {
-                logs = std::move(AddonUninstallElements);
-                AddonUninstallElements.clear();
-                names = std::move(AddonUninstallNames);
-            }
+        ScopedLock hold(manager.queueLock);
+        if (manager.AddonUninstallPending != 0 && !manager.AddonUninstallElements.empty()) {
+            logs = std::move(manager.AddonUninstallElements);
+            manager.AddonUninstallElements.clear();
+            names = std::move(manager.AddonUninstallNames);
         }
-        if (!logs.empty()) {
-            BusyMark busy(addonWorkBusy);
-            progressBarEnableRequest.exchange(1);
-            UninstallFlaggedItems(logs, names);
-            {
-                ScopedLock hold(queueLock);
-                AddonUninstallPending = 0;
-            }
-            // Set again right after the clear: a new request came in, and what it may have
-            // started meanwhile is stopped so that it begins anew.
-            bool again = false;
-            {
-                ScopedLock hold(queueLock);
-                again = AddonUninstallPending != 0;
-            }
-            if (again)
-                RequestAbortOfRunningWork();
-            if (!errorText.IsEmpty()) {
-                ShowDialogOrLog(errorText, false, YString(), YString(), YString(), 2, true,
+    }
+    if (logs.empty())
+        return false;
+    BusyMark busy(manager.addonWorkBusy);
+    manager.progressBarEnableRequest.exchange(1);
+    manager.UninstallFlaggedItems(logs, names);
+    {
+        ScopedLock hold(manager.queueLock);
+        manager.AddonUninstallPending = 0;
+    }
+    // Set again right after the clear: a new request came in, and what it may have
+    // started meanwhile is stopped so that it begins anew.
+    bool again = false;
+    {
+        ScopedLock hold(manager.queueLock);
+        again = manager.AddonUninstallPending != 0;
+    }
+    if (again)
+        RequestAbortOfRunningWork();
+    if (!manager.errorText.IsEmpty()) {
+        manager.ShowDialogOrLog(manager.errorText, false, YString(), YString(), YString(), 2, true,
                                 YString("Some errors occurred"));
-                errorText = YString();
-            }
-            return;
-        }
+        manager.errorText = YString();
     }
+    return true;
+}
 
-    // One package: the first that waits for a download or an uninstallation.
+// One package: the first that waits for a download or an uninstallation; false when none waits.
+bool WorkOnPendingPackage(Quarrios& manager)
+{
     PackageItem* chosen = nullptr;
     {
-        ScopedLock hold(itemsLock);
-        for (const std::unique_ptr<PackageItem>& item : packageItems) {
+        ScopedLock hold(manager.itemsLock);
+        for (const std::unique_ptr<PackageItem>& item : manager.packageItems) {
             if (item->IsDownloadPending() || item->IsUninstallPending()) {
                 chosen = item.get();
                 break;
             }
         }
     }
-    if (chosen != nullptr) {
-        BusyMark busy(packageWorkBusy);
-        // Asked after the choice: an item waiting for both is uninstalled.
-        if (chosen->IsUninstallPending())
-            UninstallItem(chosen);
-        else
-            DownloadItems(chosen);
-        return;
-    }
+    if (chosen == nullptr)
+        return false;
+    BusyMark busy(manager.packageWorkBusy);
+    // Asked after the choice: an item waiting for both is uninstalled.
+    if (chosen->IsUninstallPending())
+        manager.UninstallItem(chosen);
+    else
+        manager.DownloadItems(chosen);
+    return true;
+}
 
-    // The offline installation data, once no package is pending any more.
-    if (OfflineCancel.load() || offlineDataMode.load() == 2) {
-        const YString cancelled("Download of offline installation data was cancelled.");
-        const auto cancelRequested = [this] { return OfflineCancel.load() || OfflineAbort.load(); };
-        if (cancelRequested()) {
-            SetStatus(cancelled, true, 0);
-        } else if (CreateOfflineData(*this)) {
-            offlineDataReportPending.exchange(1);
-        } else {
-            SetStatus(cancelRequested() ? cancelled : YString("The offline installation data were not created."), true,
-                      0);
-        }
-        offlineDataFinishedPending.exchange(1);
-        SetOfflineCancel(false);
-        offlineDataMode.store(0);
-        {
-            ScopedLock hold(itemsLock);
-            for (const std::unique_ptr<PackageItem>& item : packageItems)
-                item->ClearOfflineVersions();
-        }
-        // A new request came in meanwhile: whatever it started must begin anew.
-        if (offlineDataMode.load() > 0)
-            RequestAbortOfRunningWork();
-        // A save of the state files running on another thread finishes before the step goes on.
-        {
-            ScopedLock barrier(settingsLock);
-        }
+// The offline installation data, once no package is pending any more.
+void CreateRequestedOfflineData(Quarrios& manager)
+{
+    if (!manager.OfflineCancel.load() && manager.offlineDataMode.load() != 2)
+        return;
+    const YString cancelled("Download of offline installation data was cancelled.");
+    const auto cancelRequested = [&manager] { return manager.OfflineCancel.load() || manager.OfflineAbort.load(); };
+    if (cancelRequested()) {
+        manager.SetStatus(cancelled, true, 0);
+    } else if (CreateOfflineData(manager)) {
+        manager.offlineDataReportPending.exchange(1);
+    } else {
+        manager.SetStatus(cancelRequested() ? cancelled : YString("The offline installation data were not created."),
+                          true, 0);
     }
+    manager.offlineDataFinishedPending.exchange(1);
+    manager.SetOfflineCancel(false);
+    manager.offlineDataMode.store(0);
+    {
+        ScopedLock hold(manager.itemsLock);
+        for (const std::unique_ptr<PackageItem>& item : manager.packageItems)
+            item->ClearOfflineVersions();
+    }
+    // A new request came in meanwhile: whatever it started must begin anew.
+    if (manager.offlineDataMode.load() > 0)
+        RequestAbortOfRunningWork();
+    // A save of the state files running on another thread finishes before the step goes on.
+    {
+        ScopedLock barrier(manager.settingsLock);
+    }
+}
+
+}  // namespace
+
+void Quarrios::DownloadStep()
+{
+    // The work is taken in this order, one unit a call.
+    if (InstallQueuedAddonFile(*this))
+        return;
+    if (UninstallQueuedAddons(*this))
+        return;
+    if (WorkOnPendingPackage(*this))
+        return;
+    CreateRequestedOfflineData(*this);
 
     // Action controls the planning left disabled.
     if (EnableControlsPending.exchange(0) != 0)
