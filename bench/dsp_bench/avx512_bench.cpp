@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "DspBench.h"
-#include "core/ProcessorInfo.h"
 #include "dsp/DoubleKernels.h"
 #include "dsp/FloatKernels.h"
 #include "dsp/Interpolation.h"

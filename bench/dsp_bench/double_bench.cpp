@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "ReferenceLoopsDouble.h"
-#include "core/ProcessorInfo.h"
 #include "DspBench.h"
 #include "dsp/ByteScrambler.h"
 #include "dsp/DoubleKernels.h"
