@@ -2,9 +2,10 @@
 // its definition holds for the type, and decides before the control paints whether its content
 // is drawn inverted.
 //
-// Check boxes, trackers, progress bars, rotators, knobs and scroll bars are painted by the
-// standard controls' part of the style, which reads their control classes; until those exist
-// no control of these types is made, and the style paints nothing for them.
+// Check boxes, trackers, progress bars, rotators and knobs are painted by the standard
+// controls' part of the style, which reads their control classes; until those exist no control
+// of these types is made, and the style paints nothing for them. Scroll bars are painted in
+// YTexturedStylesScrollBars.cpp.
 
 #include "controls/YControl.h"
 #include "graphics/drawing/YDrawer.h"
@@ -103,6 +104,8 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
         break;
     case ControlKind::TabSet: tabSet.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::MenuBar: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case ControlKind::HScrollBar:
+    case ControlKind::VScrollBar: PaintScrollBar(*control, drawer, rect, state); break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }
     return true;

@@ -6,6 +6,7 @@
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
+#include "controls/standard/YScrollBar.h"
 #include "core/YModule.h"
 
 namespace {
@@ -64,6 +65,11 @@ YControl* MakeProgressBar(YControl& parent)
     return new YProgressBar(&parent, YString(), 0, 100);
 }
 
+YControl* MakeScrollBar(YControl& parent)
+{
+    return new YScrollBar(&parent, YString(), ScrollOrientation::Vertical, 0, 100, 0, 10);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -76,6 +82,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"button", Factory<&MakeButton>},
     {"repeaterbutton", Factory<&MakeRepeaterButton>},
     {"progressbar", Factory<&MakeProgressBar>},
+    {"scrollbar", Factory<&MakeScrollBar>},
 };
 
 }  // namespace
