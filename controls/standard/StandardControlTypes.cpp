@@ -11,20 +11,6 @@
 
 namespace {
 
-// Builds the control that Make returns under the parent, then as ControlCreatorFor does.
-template <YControl* (*Make)(YControl& parent)>
-class MadeControlCreator final : public ControlCreator {
-public:
-    using ControlCreator::ControlCreator;
-    void Create(YControl& parent, YElement& node, bool add) override
-    {
-        YControl* control = Make(parent);
-        control->LoadProperties(node);
-        if (add)
-            AddToCurrentLayout(parent, *control, node);
-    }
-};
-
 // The registry's empty text content: one line, vertically centred.
 YTextPainterPtr EmptyTextContent()
 {
