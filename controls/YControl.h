@@ -724,6 +724,8 @@ public:
     int32_t ControlType = 4;
     int32_t Font = 0;
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
+    // Stands for UpperCaseText while the caption text is measured and painted.
+    bool CaptionUpperCase = true;
     YColor Colorize = 0x808080;
     PtrArray<YControlAttachment> Attachments;
     YString HelpText;

@@ -70,6 +70,7 @@ public:
     const CaptionVariant* GetCaptionVariant(int32_t controlType, int32_t captionKind) const noexcept;
     int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) override;
     void GetContentRects(YControl* control, YRect& frame, YRect& content) override;
+    // With caption controls, the caption panel's minimal width (laid out first) is the width.
     YPoint GetCaptionSize(YControl* control) override;
     YPoint GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant) override;
     void PaintCheckIcon(YControl* control, YDrawer& drawer, int32_t checkState, const YRect& rect) override;
@@ -82,6 +83,11 @@ public:
     void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected, bool enabled) override;
     void PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
                        bool dragging) override;
+
+    // ----- caption controls (styles/captions/CaptionControls.cpp) -------------------------
+    YControl* GetCaptionItemButton(YControlAttachment* item) override;
+    bool CreateCaptionControls(YControl* control) override;
+    void RemoveCaptionControls(YControl* control) override;
 
     // ----- painting by control type ------------------------------------------------------
     // (YTexturedStylesPainting.cpp)

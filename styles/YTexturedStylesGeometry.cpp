@@ -12,6 +12,7 @@
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
+#include "styles/captions/CaptionControls.h"
 #include "styles/captions/CaptionFrame.h"
 #include "text/Colours.h"
 
@@ -235,7 +236,12 @@ YPoint YTexturedStyles::GetCaptionSize(YControl* control)
     if (variant == nullptr)
         return YPoint{0, Clamp32(2 * int64_t(borders.y))};
     const int64_t below = variant->backgroundUnderCaption == 0 ? borders.y : 0;
-    return YPoint{0, Clamp32(int64_t(variant->captionHeight) + below)};
+    int32_t width = 0;
+    if (CaptionDecoration* decoration = FindCaptionDecoration(*control); decoration != nullptr && decoration->panel) {
+        decoration->panel->RecalcLayout();
+        width = decoration->panel->MinimalSize.x;
+    }
+    return YPoint{width, Clamp32(int64_t(variant->captionHeight) + below)};
 }
 
 // ----- frame and content rectangles, outer sizes ---------------------------------------------

@@ -2,14 +2,16 @@
 // its definition holds for the type, and decides before the control paints whether its content
 // is drawn inverted.
 //
-// Check boxes, trackers, progress bars, rotators and knobs are painted by the standard
-// controls' part of the style, which reads their control classes; until those exist no control
-// of these types is made, and the style paints nothing for them. Scroll bars are painted in
-// YTexturedStylesScrollBars.cpp.
+// Framed areas get their caption text after the frame. Progress bars are painted from their
+// fraction, scroll bars in YTexturedStylesScrollBars.cpp; check boxes, trackers, rotators and
+// knobs by the part of the style that reads their control classes, and until those exist nothing
+// is painted for them.
 
 #include "controls/YControl.h"
+#include "controls/standard/YProgressBar.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
+#include "styles/captions/CaptionControls.h"
 #include "styles/captions/CaptionFrame.h"
 
 #include <algorithm>
@@ -68,26 +70,52 @@ static KnobRecord& ChooseKnob(YTexturedStyles& style, ControlKind kind, int32_t 
     }
 }
 
+// The frame, then the caption text of a control with a caption.
+static void PaintFramed(YTexturedStyles& style, CaptionFrame& frame, YControl& control, YDrawer& drawer,
+                        const YRect& rect, uint8_t state)
+{
+    frame.Paint(control, drawer, rect, state);
+    if (frame.GetVariant(control.CaptionType) != nullptr)
+        PaintCaption(style, control, drawer);
+}
+
+// The bar filled from 0 to the value's fraction of the range; no pointer.
+static void PaintProgressBar(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect,
+                             uint8_t state)
+{
+    auto* bar = dynamic_cast<YProgressBar*>(&control);
+    if (bar == nullptr)
+        return;
+    SelectorPaint paint;
+    paint.first = 0;
+    paint.second = bar->GetFraction(bar->GetSnapshot().value);
+    paint.drawState = state;
+    paint.pointerAllowed = false;
+    paint.minButtonHeight = style.ScaleY(16);
+    paint.colorize = control.GetColorize();
+    PaintSelector(style.progressBar, drawer, rect, paint);
+}
+
 bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
 {
     const YRect rect = PaintRect(*control);
     const uint8_t state = control->GetDrawState();
     switch (control->Kind()) {
     case ControlKind::Window:
-        windowFrame.Paint(*control, drawer, rect, state);
+        PaintFramed(*this, windowFrame, *control, drawer, rect, state);
         PaintSizeGrip(*this, *control, drawer, rect);
         break;
-    case ControlKind::Panel: panelFrame.Paint(*control, drawer, rect, state); break;
-    case ControlKind::Control: controlFrame.Paint(*control, drawer, rect, state); break;
-    case ControlKind::Edit: editFrame.Paint(*control, drawer, rect, state); break;
-    case ControlKind::Menu: menuFrame.Paint(*control, drawer, rect, state); break;
+    case ControlKind::Panel: PaintFramed(*this, panelFrame, *control, drawer, rect, state); break;
+    case ControlKind::Control: PaintFramed(*this, controlFrame, *control, drawer, rect, state); break;
+    case ControlKind::Edit: PaintFramed(*this, editFrame, *control, drawer, rect, state); break;
+    case ControlKind::Menu: PaintFramed(*this, menuFrame, *control, drawer, rect, state); break;
     case ControlKind::Display:
         if (displayChoice != nullptr)
-            displayChoice->Paint(*control, drawer, rect, state);
+            PaintFramed(*this, *displayChoice, *control, drawer, rect, state);
         break;
     case ControlKind::Editor:
         if (editorChoice != nullptr)
-            editorChoice->Paint(*control, drawer, rect, state);
+            PaintFramed(*this, *editorChoice, *control, drawer, rect, state);
         break;
     case ControlKind::Button: button.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::CaptionButton:
@@ -106,6 +134,7 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
     case ControlKind::MenuBar: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::HScrollBar:
     case ControlKind::VScrollBar: PaintScrollBar(*control, drawer, rect, state); break;
+    case ControlKind::ProgressBar: PaintProgressBar(*this, *control, drawer, rect, state); break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }
     return true;

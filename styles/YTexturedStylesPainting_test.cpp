@@ -6,7 +6,10 @@
 
 #include "controls/YControl.h"
 #include "controls/YListBoxItem.h"
+#include "controls/standard/YProgressBar.h"
+#include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/RecordingDrawer.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "styles/TexturedStyleTestHelpers.h"
 #include "text/YElement.h"
@@ -94,6 +97,9 @@ protected:
         Flat(Child(Child(splitter, "vimage"), "normal"), "900000");
         Flat(Child(Child(splitter, "himage"), "normal"), "910000");
         Flat(Child(Child(splitter, "himage"), "clicked"), "920000");
+        YElement& progress = Child(root, "progressbar");
+        Flat(Child(Child(progress, "image"), "normal"), "A10000");
+        Flat(Child(Child(progress, "selector"), "normal"), "A20000");
         Child(root, "controlcheckbox").SetAttribute("alpha", 128);
         package.root.AddChild(YString("colors"))->SetAttribute("disabledalpha", 0.5);
     }
@@ -156,6 +162,34 @@ TEST_F(PaintingTest, ControlTypesPaintTheirRecords)
         drawer.calls.clear();
         EXPECT_TRUE(style.PaintControl(&Control(c.type), drawer));
         EXPECT_EQ(Colors(drawer), c.colors) << "type " << c.type;
+    }
+}
+
+// The bar is filled from its start to the value's place, start + trunc(fraction x (length - 2)),
+// as a tracker's value lies.
+TEST_F(PaintingTest, ProgressBarsFillToTheirFraction)
+{
+    Read();
+    struct Case {
+        const char* value;
+        int32_t lastFilled;  // -1: nothing filled
+    };
+    const Case cases[] = {{"0", 0}, {"37", 36}, {"100", 98}, {"-10", -1}, {"150", 99}, {"nan", 0}};
+    for (const Case& c : cases) {
+        YProgressBar bar(&window, YString("bar"), 0, 100);
+        bar.Size = YPoint{100, 10};
+        YElement node(YString("progressbar"));
+        node.SetAttribute("value", YString::FromLatin1(c.value));
+        bar.LoadProperties(node);
+        YBitmap target(100, 10);
+        target.Fill(0xFF000000u);
+        YDrawerToYBitmap canvas(&target);
+        EXPECT_TRUE(style.PaintControl(&bar, canvas)) << c.value;
+        for (int32_t x : {0, 36, 37, 98, 99}) {
+            const YColor expected = x <= c.lastFilled ? 0xFFA20000u : 0xFFA10000u;
+            EXPECT_EQ(target.At(x, 5), expected) << "value " << c.value << " at x " << x;
+        }
+        EXPECT_EQ(canvas.GetClip(), (YRect{0, 0, 99, 9})) << "the clip is given back";
     }
 }
 
