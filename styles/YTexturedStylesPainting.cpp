@@ -22,8 +22,6 @@ namespace {
 // A window shows a size grip while it can be resized.
 constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
 
-constexpr uint8_t BlendAlpha = 1;  // "AlphaBlend"
-
 int32_t Clamp32(int64_t value) noexcept
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -54,7 +52,7 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     const YPoint a{Clamp32(rect.x1 - length), Clamp32(rect.y1 - line - 1)};
     const YPoint b{Clamp32(rect.x1 - line - 1), Clamp32(rect.y1 - line - 1)};
     const YPoint c{Clamp32(rect.x1 - line - 1), Clamp32(rect.y1 - length)};
-    drawer.FillTriangle(a, b, c, 0xFF000000u, BlendAlpha);
+    drawer.FillTriangle(a, b, c, 0xFF000000u, BlendMode::AlphaBlend);
 }
 
 // The rotator or knob record for the type of the panel the control sits in: the variant for
