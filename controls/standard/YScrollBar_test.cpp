@@ -569,3 +569,30 @@ TEST_F(ScrollBarTest, ExtremeNumbersKeepTheRulesOnABarShorterThanItsArrows)
         }
     }
 }
+
+TEST_F(ScrollBarTest, AThumbDraggedThroughTheWindowFollowsThePointerPastTheBar)
+{
+    CountingBar* bar = NewBar(ScrollOrientation::Vertical, 100);
+    bar->SetRange(0, 999, 500, 160, ChangeNotification::Off);
+    bar->GetThumbRange(Arrow, MinimumThumb);
+    window->SetFlag(ControlFlag::SizeFromLayout, false);  // the window keeps its 400 x 300
+    window->SetSize(400, 300);
+    window->ShowWindow();
+    Pump();
+    const auto route = [&](int32_t type, int32_t x, int32_t y, uint8_t keyState) {
+        ControlMessage message = MakeControlMessage(window.get(), type, x, y, keyState);
+        window->RouteMessage(message);
+    };
+    route(MessagePointerMove, 8, 50, 0);
+    route(MessageLeftDown, 8, 50, LeftHeld);
+    ASSERT_TRUE(bar->IsDragging());
+    route(MessagePointerMove, 8, 70, LeftHeld);
+    EXPECT_EQ(bar->GetScrollPosition(), 728);
+    route(MessagePointerMove, 200, 250, LeftHeld);  // off the bar, still held
+    EXPECT_EQ(bar->GetScrollPosition(), 840);
+    route(MessagePointerMove, 200, -40, LeftHeld);
+    EXPECT_EQ(bar->GetScrollPosition(), 0);
+    route(MessageLeftUp, 200, -40, 0);
+    EXPECT_FALSE(bar->IsDragging());
+    EXPECT_EQ(bar->changes, 3);
+}
