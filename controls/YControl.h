@@ -44,6 +44,7 @@ class YFont;
 class YLayout;
 class YWindowSystem;
 class YWindowsModule;
+class ScrollerContainer;
 struct StyleCursor;
 
 // The control core's own message types, beside the window system's (gui/ControlMessage.h).
@@ -200,6 +201,9 @@ public:
     // NotifyStateLoaded on every child with enablesavestate and a non-empty id.
     virtual void NotifyStateLoaded();
     // ===== end of the fixed table ==========================================================
+
+    // The control as a scroller container: null but for ScrollerContainer.
+    virtual ScrollerContainer* AsScrollerContainer() { return nullptr; }
 
     // ----- identity ------------------------------------------------------------------------
     bool IsWindow() const { return Window == this; }

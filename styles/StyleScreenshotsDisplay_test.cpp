@@ -189,16 +189,17 @@ private:
             for (int32_t i = 0; i < 138; ++i)
                 if (YAlphaMask* icon = style.GetStdIcon(i, &control, state)) {
                     const YRect cell = Cell(8 + (i % 33) * 18, 70 + (i / 33) * 18, 16, 16);
-                    drawer.DrawAlphaMaskFitted(cell, *icon, YRect{0, 0, icon->width - 1, icon->height - 1}, 0, text, 1);
+                    drawer.DrawAlphaMaskFitted(cell, *icon, YRect{0, 0, icon->width - 1, icon->height - 1}, 0, text,
+                                               BlendMode::AlphaBlend);
                 }
             for (int32_t i = 0; i < 8; ++i)
                 if (YFont* font = style.GetFont(i, &control, state))
                     drawer.AlignedTextOut(*font, Cell(8 + (i % 4) * 150, 164 + (i / 4) * 36, 146, 34), YString("Ag"), 0,
-                                          text, 1);
+                                          text, BlendMode::AlphaBlend);
             for (int32_t i = 0; i < 10; ++i) {
                 YRect swatch = Cell(8 + i * 26, 240, 22, 22);
-                drawer.FillRectangle(swatch, style.GetColor(i, nullptr, 0), 1);
-                drawer.Rectangle(swatch, Ink, 1);
+                drawer.FillRectangle(swatch, style.GetColor(i, nullptr, 0), BlendMode::AlphaBlend);
+                drawer.Rectangle(swatch, Ink, BlendMode::AlphaBlend);
             }
         };
     }

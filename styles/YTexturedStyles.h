@@ -96,6 +96,14 @@ public:
     // Paints the control's background or frame by its control type.
     bool PaintControl(YControl* control, YDrawer& drawer) override;
 
+    // ----- scroll bars -------------------------------------------------------------------
+    // (YTexturedStylesScrollBars.cpp)
+    // The bar's pointer rules and cursor with the arrow length of its orientation.
+    int32_t HandleScrollBarMouse(YControl* scrollBar, ControlMessage& message) override;
+    int32_t GetScrollBarCursor(YControl* scrollBar, const YPoint& point) override;
+    // The bar's track over the rectangle and its thumb, from the dark images over a dark parent.
+    void PaintScrollBar(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state);
+
     // ----- the element records, in the definition's order --------------------------------
     CaptionFrame windowFrame;
     CaptionFrame panelFrame;

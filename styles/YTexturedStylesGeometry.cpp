@@ -31,8 +31,6 @@ constexpr int32_t MetricBarMeterMinLightness = 33;
 // its top border.
 constexpr ControlFlag WindowFrameFlag = ControlFlag::StyleBit35;
 
-constexpr uint8_t BlendAlpha = 1;  // "AlphaBlend"
-
 int32_t Clamp32(int64_t value) noexcept
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -365,7 +363,8 @@ void YTexturedStyles::PaintCheckIcon(YControl*, YDrawer& drawer, int32_t checkSt
     const uint32_t alpha = uint32_t(std::clamp(TruncateToInt32(double(checkIconAlpha) * factor), 0, 255));
     YColor color = drawer.GetColor(1);
     color = (color & 0x00FFFFFFu) | (((ColorAlpha(color) + 1u) * alpha) >> 8) << 24;
-    drawer.DrawAlphaMaskFitted(rect, mask, YRect{0, 0, mask.width - 1, mask.height - 1}, 0, color, BlendAlpha);
+    drawer.DrawAlphaMaskFitted(rect, mask, YRect{0, 0, mask.width - 1, mask.height - 1}, 0, color,
+                               BlendMode::AlphaBlend);
 }
 
 void YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
@@ -442,14 +441,14 @@ void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, cons
     const YPoint centre{Clamp32((int64_t(rect.x0) + rect.x1) / 2), Clamp32((int64_t(rect.y0) + rect.y1) / 2)};
     const int32_t r = Clamp32(radius);
     if (open) {
-        drawer.FillCircle(centre, r, contrast, BlendAlpha);
-        drawer.Circle(centre, r, color, BlendAlpha);
+        drawer.FillCircle(centre, r, contrast, BlendMode::AlphaBlend);
+        drawer.Circle(centre, r, color, BlendMode::AlphaBlend);
         return;
     }
-    drawer.FillCircle(centre, r, color, BlendAlpha);
-    drawer.Circle(centre, r, color, BlendAlpha);
+    drawer.FillCircle(centre, r, color, BlendMode::AlphaBlend);
+    drawer.Circle(centre, r, color, BlendMode::AlphaBlend);
     const int64_t p = treeParentCrossOffset;
-    const YPen pen{contrast, 1, BlendAlpha};
+    const YPen pen{contrast, 1, BlendMode::AlphaBlend};
     drawer.Line(YPoint{Clamp32(rect.x0 + p), crossY}, YPoint{Clamp32(rect.x1 - p), crossY}, pen);
     drawer.Line(YPoint{crossX, Clamp32(rect.y0 + p)}, YPoint{crossX, Clamp32(rect.y1 - p)}, pen);
 }
@@ -459,5 +458,5 @@ void YTexturedStyles::PaintTreeLine(YControl* control, YDrawer& drawer, int32_t 
     YColor color = control->GetColor(1);
     if (treeInvertLineColor != 0)
         color = BlackOrWhite(color);
-    drawer.Line(YPoint{x0, y0}, YPoint{x1, y1}, YPen{color, 1, BlendAlpha});
+    drawer.Line(YPoint{x0, y0}, YPoint{x1, y1}, YPen{color, 1, BlendMode::AlphaBlend});
 }

@@ -3,8 +3,9 @@
 // is drawn inverted.
 //
 // Framed areas get their caption text after the frame. Progress bars are painted from their
-// fraction; check boxes, trackers, rotators, knobs and scroll bars by the part of the style that
-// reads their control classes, and until those exist nothing is painted for them.
+// fraction, scroll bars in YTexturedStylesScrollBars.cpp; check boxes, trackers, rotators and
+// knobs by the part of the style that reads their control classes, and until those exist nothing
+// is painted for them.
 
 #include "controls/YControl.h"
 #include "controls/standard/YProgressBar.h"
@@ -20,8 +21,6 @@ namespace {
 
 // A window shows a size grip while it can be resized.
 constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
-
-constexpr uint8_t BlendAlpha = 1;  // "AlphaBlend"
 
 int32_t Clamp32(int64_t value) noexcept
 {
@@ -53,7 +52,7 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     const YPoint a{Clamp32(rect.x1 - length), Clamp32(rect.y1 - line - 1)};
     const YPoint b{Clamp32(rect.x1 - line - 1), Clamp32(rect.y1 - line - 1)};
     const YPoint c{Clamp32(rect.x1 - line - 1), Clamp32(rect.y1 - length)};
-    drawer.FillTriangle(a, b, c, 0xFF000000u, BlendAlpha);
+    drawer.FillTriangle(a, b, c, 0xFF000000u, BlendMode::AlphaBlend);
 }
 
 // The rotator or knob record for the type of the panel the control sits in: the variant for
@@ -131,6 +130,8 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
         break;
     case ControlKind::TabSet: tabSet.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::MenuBar: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case ControlKind::HScrollBar:
+    case ControlKind::VScrollBar: PaintScrollBar(*control, drawer, rect, state); break;
     case ControlKind::ProgressBar: PaintProgressBar(*this, *control, drawer, rect, state); break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }

@@ -53,7 +53,7 @@ std::vector<YColor> Colors(const RecordingDrawer& drawer)
 // Keeps the three corners of every triangle.
 class TriangleDrawer : public RecordingDrawer {
 public:
-    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode) override
+    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode mode) override
     {
         RecordingDrawer::FillTriangle(a, b, c, color, mode);
         triangles.push_back({a, b, c});
@@ -217,7 +217,7 @@ TEST_F(PaintingTest, WindowSizeGrip)
     style.PaintControl(&window, grip);
     ASSERT_EQ(grip.triangles.size(), 1u);
     EXPECT_EQ(grip.Of("FillTriangle")[0].color, 0xFF000000u);
-    EXPECT_EQ(grip.Of("FillTriangle")[0].mode, 1);
+    EXPECT_EQ(grip.Of("FillTriangle")[0].mode, BlendMode::AlphaBlend);
     // 6 * 15 / 10 = 9, at least the line width 1 + 5; one pixel inside the frame line.
     EXPECT_EQ(grip.triangles[0], (std::vector<YPoint>{{190, 97}, {197, 97}, {197, 90}}));
 

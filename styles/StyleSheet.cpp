@@ -1,0 +1,433 @@
+#include "styles/StyleSheet.h"
+
+#include "controls/YListBoxItem.h"
+#include "core/KeywordSwitch.h"
+#include "graphics/bitmaps/YAlphaMask.h"
+#include "graphics/drawing/YDrawer.h"
+#include "graphics/fonts/YFont.h"
+#include "styles/YTexturedStyles.h"
+
+#include <algorithm>
+
+namespace {
+
+// A window shows a size grip while it can be resized.
+constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
+
+constexpr uint8_t BlendAlpha = 1;              // "AlphaBlend"
+constexpr uint8_t CentredText = 1 | 8 | 0x10;  // one line, centred both ways
+constexpr uint8_t LeftCentredText = 8 | 0x10;  // one line, left, centred vertically
+constexpr int32_t NormalFont = 0, SmallFont = 3;
+
+constexpr uint8_t Enabled = YControl::DrawStateEnabled;
+constexpr uint8_t Focused = YControl::DrawStateFocused;
+constexpr uint8_t Hover = YControl::DrawStateHover;
+constexpr uint8_t Pressed = YControl::DrawStatePressed;
+
+// The logical layout (scale 1): a margin, the row labels' column, then the cells' columns.
+constexpr int32_t Margin = 8;
+constexpr int32_t LabelWidth = 112;
+constexpr int32_t ColumnStep = 84;
+constexpr int32_t CellWidth = 78;
+constexpr int32_t CellHeight = 22;
+constexpr int32_t RowGap = 6;
+constexpr int32_t IconStep = 18;
+constexpr int32_t IconsPerRow = 22;
+constexpr int32_t IconCount = 138;
+constexpr int32_t FontCellWidth = 100;
+constexpr int32_t FontCellHeight = 40;
+
+struct Column {
+    const char* name;
+    uint8_t state;
+};
+
+// The states that pointer and keyboard give a control: pressed is shown under the pointer, as a
+// press leaves it.
+const Column ControlStates[] = {{"normal", Enabled},
+                                {"hover", Enabled | Hover},
+                                {"focused", Enabled | Focused},
+                                {"pressed", Enabled | Hover | Pressed},
+                                {"disabled", 0}};
+const Column FieldStates[] = {
+    {"normal", Enabled}, {"hover", Enabled | Hover}, {"focused", Enabled | Focused}, {"disabled", 0}};
+
+// How an item cell shows its state: the control's draw state, and whether the item is chosen
+// and enabled.
+struct ItemColumn {
+    const char* name;
+    uint8_t state;
+    bool selected;
+    bool enabled;
+};
+const ItemColumn ItemStates[] = {{"normal", Enabled, false, true},
+                                 {"hover", Enabled | Hover, false, true},
+                                 {"selected", Enabled, true, true},
+                                 {"disabled", Enabled, false, false}};
+// A tab has no state of its own: it is shown disabled in a disabled tab set.
+const ItemColumn TabStates[] = {{"normal", Enabled, false, true},
+                                {"hover", Enabled | Hover, false, true},
+                                {"selected", Enabled, true, true},
+                                {"disabled", 0, false, true}};
+const ItemColumn MenuBarStates[] = {{"normal", Enabled, false, true},
+                                    {"hover", Enabled | Hover, false, true},
+                                    {"pressed", Enabled | Hover | Pressed, false, true},
+                                    {"selected", Enabled, true, true},
+                                    {"disabled", Enabled, false, false}};
+
+YRect Inclusive(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return YRect{x, y, x + w - 1, y + h - 1};
+}
+
+YRect Inset(const YRect& r, int32_t dx, int32_t dy)
+{
+    return YRect{r.x0 + dx, r.y0 + dy, r.x1 - dx, r.y1 - dy};
+}
+
+// The control's rectangle from (0, 0), inclusive.
+YRect Local(YControl& control)
+{
+    return YRect{0, 0, control.Size.x - 1, control.Size.y - 1};
+}
+
+// A text in the style's colour 0 for the state (the control's own unless given).
+void Text(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, const std::string& text,
+          int32_t font = NormalFont, uint8_t layout = CentredText, int32_t state = -1)
+{
+    const uint8_t s = state < 0 ? drawer.GetState() : uint8_t(state);
+    if (YFont* f = style.GetFont(font, &control, s))
+        drawer.AlignedTextOut(*f, rect, YString::FromLatin1(text.c_str()), layout, style.GetColor(0, &control, s),
+                              BlendAlpha);
+}
+
+void Icon(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, int32_t index)
+{
+    if (YAlphaMask* icon = style.GetStdIcon(index, &control, drawer.GetState()))
+        if (icon->width > 0 && icon->height > 0)
+            drawer.DrawAlphaMaskFitted(rect, *icon, YRect{0, 0, icon->width - 1, icon->height - 1}, 0,
+                                       drawer.GetColor(0), BlendAlpha);
+}
+
+}  // namespace
+
+// A cell before the window exists: where it goes and how it paints.
+struct YStyleSheet::Planned {
+    StyleSheetCell cell;
+    int32_t controlType = 0;
+    std::function<void(YControl&, YDrawer&)> paint;
+};
+
+YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
+{
+    const auto sx = [&](int32_t v) { return style.ScaleX(v); };
+    const auto sy = [&](int32_t v) { return style.ScaleY(v); };
+    int32_t top = sy(Margin);
+    const int32_t left = sx(Margin + LabelWidth);
+    const int32_t cellW = sx(CellWidth), cellH = sy(CellHeight);
+    const auto columnX = [&](int32_t i) { return left + sx(i * ColumnStep); };
+    const auto next = [&](int32_t height) { top += height + sy(RowGap); };
+
+    const auto add = [&](const std::string& row, const std::string& column, int32_t type, uint8_t state,
+                         const YRect& rect, StyleSheetContent content, std::function<void(YControl&, YDrawer&)> paint,
+                         const YRect& part) {
+        Planned p;
+        p.cell.row = row;
+        p.cell.column = column;
+        p.cell.rect = rect;
+        p.cell.drawState = state;
+        p.cell.content = content;
+        p.cell.part = part;
+        p.controlType = type;
+        p.paint = std::move(paint);
+        planned.push_back(std::move(p));
+    };
+    // A label on the window's background: a static control that paints a text.
+    const auto label = [&](const std::string& text, const YRect& rect) {
+        add(
+            "", text, 7, Enabled, rect, StyleSheetContent::Text,
+            [this, text](YControl& c, YDrawer& d) {
+                Text(this->style, c, d, Local(c), text, SmallFont, LeftCentredText);
+            },
+            rect);
+    };
+    const auto rowLabel = [&](const std::string& text, int32_t height) {
+        label(text, Inclusive(sx(Margin), top, sx(LabelWidth) - sx(4), height));
+    };
+    // A row of controls of the type, each with the column's name as its text.
+    const auto textRow = [&](const std::string& row, int32_t type, const auto& columns) {
+        rowLabel(row, cellH);
+        int32_t i = 0;
+        for (const Column& c : columns) {
+            const YRect rect = Inclusive(columnX(i++), top, cellW, cellH);
+            const std::string text = c.name;
+            add(
+                row, c.name, type, c.state, rect, StyleSheetContent::Text,
+                [this, text](YControl& control, YDrawer& d) { Text(this->style, control, d, Local(control), text); },
+                rect);
+        }
+        next(cellH);
+    };
+
+    // Frames: containers with their name inside.
+    {
+        const int32_t h = sy(28);
+        rowLabel("frames", h);
+        int32_t i = 0;
+        for (const auto& [name, type] : {std::pair<const char*, int32_t>{"panel", 3},
+                                         {"control", 4},
+                                         {"display", 5},
+                                         {"editor", 6},
+                                         {"menu", 23}}) {
+            const YRect rect = Inclusive(columnX(i++), top, cellW, h);
+            const std::string text = name;
+            add(
+                "frame", name, type, Enabled, rect, StyleSheetContent::Text,
+                [this, text](YControl& control, YDrawer& d) { Text(this->style, control, d, Local(control), text); },
+                rect);
+        }
+        next(h);
+    }
+    textRow("button", 8, ControlStates);
+    // Caption buttons carry an icon; the state's name stands beside each.
+    {
+        rowLabel("caption button", cellH);
+        const int32_t close = StdIconKeywords.Find(YString("close"));
+        int32_t i = 0;
+        for (const Column& c : ControlStates) {
+            const int32_t x = columnX(i++);
+            const YRect rect = Inclusive(x, top + (cellH - sy(18)) / 2, sx(20), sy(18));
+            add(
+                "caption button", c.name, 9, c.state, rect, StyleSheetContent::Icon,
+                [this, close](YControl& control, YDrawer& d) {
+                    Icon(this->style, control, d, Inset(Local(control), this->style.ScaleX(3), this->style.ScaleY(3)),
+                         close);
+                },
+                rect);
+            label(c.name, Inclusive(x + sx(22), top, cellW - sx(22), cellH));
+        }
+        next(cellH);
+    }
+    textRow("value", 19, ControlStates);
+    textRow("switcher", 18, ControlStates);
+    textRow("selector", 20, ControlStates);
+    textRow("edit", 17, FieldStates);
+
+    // Items: one item across a control of its container's type, in the container's state.
+    const auto itemRow = [&](const std::string& row, int32_t type, const auto& columns, auto paintItem) {
+        rowLabel(row, cellH + sy(4));
+        int32_t i = 0;
+        for (const ItemColumn& c : columns) {
+            const YRect rect = Inclusive(columnX(i++), top, cellW, cellH + sy(4));
+            const YRect item{rect.x0 + sx(3), rect.y0 + sy(2), rect.x1 - sx(3), rect.y1 - sy(2)};
+            const YRect local{item.x0 - rect.x0, item.y0 - rect.y0, item.x1 - rect.x0, item.y1 - rect.y0};
+            const std::string text = c.name;
+            const ItemColumn column = c;
+            add(
+                row, c.name, type, c.state, rect, StyleSheetContent::Text,
+                [this, text, local, column, paintItem](YControl& control, YDrawer& d) {
+                    paintItem(this->style, control, d, local, column);
+                    // A disabled item's text is the disabled text, whatever its container's state.
+                    const uint8_t state = column.enabled ? d.GetState() : uint8_t(d.GetState() & ~Enabled);
+                    Text(this->style, control, d, local, text, NormalFont, CentredText, state);
+                },
+                item);
+        }
+        next(cellH + sy(4));
+    };
+    itemRow("tab", 22, TabStates,
+            [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
+                s.PaintTabItem(&control, d, r, c.selected);
+            });
+    itemRow("menu bar item", 24, MenuBarStates,
+            [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
+                s.PaintMenuBarItem(&control, d, r, c.selected, c.enabled);
+            });
+    itemRow("menu item", 23, ItemStates,
+            [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
+                const uint8_t flags = uint8_t((c.enabled ? ItemFlagEnabled : 0) | (c.selected ? ItemFlagSelected : 0));
+                s.PaintListItem(&control, d, r, flags, true);
+            });
+    itemRow("list item", 3, ItemStates,
+            [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
+                const uint8_t flags = uint8_t((c.enabled ? ItemFlagEnabled : 0) | (c.selected ? ItemFlagSelected : 0));
+                s.PaintListItem(&control, d, r, flags, true);
+            });
+
+    // List check marks on a panel: off, on, grayed, and on in a disabled list.
+    {
+        rowLabel("check mark", cellH + sy(4));
+        const Column marks[] = {{"off", Enabled}, {"on", Enabled}, {"grayed", Enabled}, {"disabled", 0}};
+        const int32_t checkStates[] = {0, 1, 2, 1};
+        for (int32_t i = 0; i < 4; ++i) {
+            const YRect rect = Inclusive(columnX(i), top, cellW, cellH + sy(4));
+            const YRect mark =
+                Inclusive(rect.x0 + sx(4), rect.y0 + (rect.y1 - rect.y0 + 1 - sy(16)) / 2, sx(16), sy(16));
+            const YRect local{mark.x0 - rect.x0, mark.y0 - rect.y0, mark.x1 - rect.x0, mark.y1 - rect.y0};
+            const int32_t check = checkStates[i];
+            const std::string text = marks[i].name;
+            const int32_t textLeft = local.x1 + sx(4);
+            add(
+                "check mark", marks[i].name, 3, marks[i].state, rect, StyleSheetContent::Icon,
+                [this, check, local, text, textLeft](YControl& control, YDrawer& d) {
+                    this->style.PaintCheckIcon(&control, d, check, local);
+                    const YRect r = Local(control);
+                    Text(this->style, control, d, YRect{textLeft, r.y0, r.x1, r.y1}, text, SmallFont, LeftCentredText);
+                },
+                mark);
+        }
+        next(cellH + sy(4));
+    }
+
+    // Splitters on the window's background, horizontal then vertical, as a pointer finds them.
+    for (const int32_t orientation : {1, 2}) {
+        const std::string row = orientation == 1 ? "splitter" : "vertical splitter";
+        rowLabel(row, cellH);
+        const Column columns[] = {{"normal", Enabled}, {"hover", Enabled | Hover}, {"dragging", Enabled | Hover}};
+        for (int32_t i = 0; i < 3; ++i) {
+            const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
+            const int32_t size = orientation == 1 ? sy(6) : sx(6);
+            const int32_t labelWidth = sx(60);
+            const YRect local =
+                orientation == 1 ? YRect{0, (cellH - size) / 2, cellW - 1 - labelWidth, (cellH - size) / 2 + size - 1}
+                                 : YRect{sx(8), 0, sx(8) + size - 1, cellH - 1};
+            const bool dragging = i == 2;
+            const std::string text = columns[i].name;
+            add(
+                row, text, 1, columns[i].state, rect, StyleSheetContent::Shape,
+                [this, orientation, local, dragging, text, labelWidth](YControl& control, YDrawer& d) {
+                    this->style.PaintSplitter(&control, d, local, orientation, dragging);
+                    const YRect r = Local(control);
+                    Text(this->style, control, d, YRect{r.x1 - labelWidth + this->style.ScaleX(4), r.y0, r.x1, r.y1},
+                         text, SmallFont, LeftCentredText);
+                },
+                YRect{rect.x0 + local.x0, rect.y0 + local.y0, rect.x0 + local.x1, rect.y0 + local.y1});
+        }
+        next(cellH);
+    }
+
+    // Tree expanders on a panel: a closed node and an open one with its child on the lines.
+    {
+        const int32_t h = sy(44);
+        rowLabel("tree", h);
+        for (int32_t i = 0; i < 2; ++i) {
+            const bool open = i == 1;
+            const YRect rect = Inclusive(columnX(i), top, cellW, h);
+            const int32_t e = sx(17), cx = sx(12), cy = sy(12);
+            const YRect expander = Inclusive(cx - e / 2, cy - e / 2, e, e);
+            const std::string text = open ? "open" : "closed";
+            add(
+                "tree", text, 3, Enabled, rect, StyleSheetContent::Shape,
+                [this, open, expander, cx, cy, text](YControl& control, YDrawer& d) {
+                    YTexturedStyles& s = this->style;
+                    if (open) {
+                        const int32_t childY = cy + s.ScaleY(20);
+                        s.PaintTreeLine(&control, d, cx, expander.y1 + 1, cx, childY);
+                        s.PaintTreeLine(&control, d, cx, childY, cx + s.ScaleX(14), childY);
+                    }
+                    s.PaintTreeExpander(&control, d, expander, cx, cy, open);
+                    const YRect r = Local(control);
+                    Text(s, control, d, YRect{expander.x1 + s.ScaleX(6), expander.y0, r.x1, expander.y1}, text,
+                         SmallFont, LeftCentredText);
+                },
+                YRect{rect.x0 + expander.x0, rect.y0 + expander.y0, rect.x0 + expander.x1, rect.y0 + expander.y1});
+        }
+        next(h);
+    }
+
+    // The standard icons on the window's background, in the text colour.
+    {
+        const int32_t rows = (IconCount + IconsPerRow - 1) / IconsPerRow;
+        const int32_t h = sy(rows * IconStep);
+        rowLabel("icons", sy(IconStep));
+        const YRect rect = Inclusive(left, top, sx(IconsPerRow * IconStep), h);
+        add(
+            "icons", "all", 1, Enabled, rect, StyleSheetContent::Icon,
+            [this](YControl& control, YDrawer& d) {
+                YTexturedStyles& s = this->style;
+                const int32_t size = s.ScaleX(16);
+                for (int32_t i = 0; i < IconCount; ++i)
+                    Icon(s, control, d,
+                         Inclusive(s.ScaleX((i % IconsPerRow) * IconStep), s.ScaleY((i / IconsPerRow) * IconStep), size,
+                                   size),
+                         i);
+            },
+            rect);
+        next(h);
+    }
+
+    // The eight fonts.
+    {
+        const int32_t h = sy(2 * FontCellHeight);
+        rowLabel("fonts", sy(FontCellHeight));
+        const YRect rect = Inclusive(left, top, sx(4 * FontCellWidth), h);
+        add(
+            "fonts", "all", 1, Enabled, rect, StyleSheetContent::Text,
+            [this](YControl& control, YDrawer& d) {
+                YTexturedStyles& s = this->style;
+                for (int32_t i = 0; i < 8; ++i)
+                    Text(s, control, d,
+                         Inclusive(s.ScaleX((i % 4) * FontCellWidth), s.ScaleY((i / 4) * FontCellHeight),
+                                   s.ScaleX(FontCellWidth), s.ScaleY(FontCellHeight)),
+                         "Ag", i, LeftCentredText);
+            },
+            rect);
+        next(h);
+    }
+
+    int32_t right = 0;
+    for (const Planned& p : planned)
+        right = std::max(right, p.cell.rect.x1 + 1);
+    windowSize = YPoint{right + sx(Margin), top};
+}
+
+YStyleSheet::~YStyleSheet() = default;
+
+void YStyleSheet::RemoveCells()
+{
+    cells.clear();
+    owned.clear();
+}
+
+void YStyleSheet::AddTo(YControl& window)
+{
+    window.ControlType = 2;
+    window.SetFlag(SizeGripFlag, true);
+    for (Planned& p : planned) {
+        auto control = std::make_unique<YStyleSheetCellControl>(
+            &window, YString::FromLatin1(("cell" + std::to_string(owned.size())).c_str()), p.cell.drawState);
+        control->ControlType = p.controlType;
+        control->Position = YPoint{p.cell.rect.x0, p.cell.rect.y0};
+        control->Size = YPoint{p.cell.rect.x1 - p.cell.rect.x0 + 1, p.cell.rect.y1 - p.cell.rect.y0 + 1};
+        control->paint = p.paint;
+        StyleSheetCell cell = p.cell;
+        cell.control = control.get();
+        owned.push_back(std::move(control));
+        if (!cell.row.empty())
+            cells.push_back(cell);
+    }
+}
+
+std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& style, YStyleSheet& sheet)
+{
+    auto window = std::make_unique<YControl>(root, YString("stylesheet"));
+    window->SetWindowStyle(&style);
+    window->SetFlag(ControlFlag::ResizableFromContent, false);
+    window->SetFlag(ControlFlag::KeepNonResizableSize, true);
+    window->SetFlag(ControlFlag::FixedMinimalSize, true);
+    window->SetFlag(ControlFlag::movetoscreencenter, false);
+    window->SetFlag(ControlFlag::autosavestate, false);
+    // The sheet's size is the window's content; the frame and caption come around it.
+    window->ControlType = 2;
+    const YPoint outer = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);
+    window->MinimalSize = outer;
+    window->Position = YPoint{20, 20};
+    window->Size = outer;
+    window->InitWindow(nullptr, YString("Style sheet"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    // The caption is known once the window is made.
+    const YPoint made = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);
+    window->MinimalSize = made;
+    window->Size = made;
+    sheet.AddTo(*window);
+    return window;
+}
