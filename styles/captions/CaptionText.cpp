@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint8_t LeftCentred = 1;         // the "left,center" placement
 constexpr uint8_t SingleLineCentred = 24;  // centred vertically, one line
-constexpr int32_t AlphaBlendMode = 1;
+constexpr BlendMode AlphaBlendMode = BlendMode::AlphaBlend;
 
 // Sets the flags and the font index for the caption and puts them back however painting ends.
 class CaptionPaintScope {
