@@ -1,10 +1,16 @@
 #include "controls/lists/ListControlTypes.h"
 
+#include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "core/YModule.h"
 
 namespace {
+
+YControl* MakeListBox(YControl& parent)
+{
+    return new YCheckListBox(&parent, YString());
+}
 
 YControl* MakeSplitter(YControl& parent)
 {
@@ -15,6 +21,7 @@ template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
 const ControlTypeProvision ListProvisions[] = {
+    {"listbox", Factory<&MakeListBox>},
     {"splitter", Factory<&MakeSplitter>},
 };
 

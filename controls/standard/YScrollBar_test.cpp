@@ -10,6 +10,7 @@
 #include "controls/RoutingTestHelpers.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
@@ -19,14 +20,7 @@ using standardtest::StandardControlTest;
 constexpr int32_t Arrow = 15;
 constexpr int32_t MinimumThumb = 20;
 
-constexpr int32_t PageUp = 33;
-constexpr int32_t PageDown = 34;
-constexpr int32_t End = 35;
-constexpr int32_t Home = 36;
-constexpr int32_t Left = 37;
-constexpr int32_t Up = 38;
-constexpr int32_t Right = 39;
-constexpr int32_t Down = 40;
+using namespace vk;
 
 constexpr uint8_t LeftHeld = 0x01;
 

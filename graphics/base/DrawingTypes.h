@@ -47,6 +47,13 @@ struct YRect {
 
 inline constexpr YRect NoRect{0, 0, -1, -1};
 
+// The common part of two inclusive rectangles (empty when they do not meet).
+constexpr YRect IntersectRect(const YRect& a, const YRect& b) noexcept
+{
+    return YRect{a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
+                 a.y1 < b.y1 ? a.y1 : b.y1};
+}
+
 struct YRectD {
     double x0 = 0;
     double y0 = 0;
