@@ -1,13 +1,15 @@
 // Fuzzes the window state reader: the bytes are a window's ".winstate" file (YBX, deflated or not,
 // or XML), read through YControl::LoadStateFile into a shown window with a collapsable panel and
-// an inner panel, a child linked to the panel's collapsed state, a child without an id and two
-// switched caption items, on the headless window system.
+// an inner panel, a child linked to the panel's collapsed state, a child without an id, a scroll
+// bar and two switched caption items, on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
 // - the window's size is positive and never larger than its monitor's work area, and its
 //   rectangle lies inside that work area;
 // - the linked child still follows the panel's collapsed value;
+// - the scroll bar keeps its range rules (page at least 1 and within the range, the position
+//   within the range), and the state it writes reads back to the same state;
 // - the state the window then writes (when it is not collapsed) reads back to the same position
 //   and size, within the pixel that rounding through design units may cost.
 
@@ -21,6 +23,7 @@
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
+#include "controls/standard/YScrollBar.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
 #include "gui/GuiHooks.h"
@@ -54,6 +57,7 @@ struct Fixture {
     std::unique_ptr<YControl> window;
     YControl* panel = nullptr;
     YControl* linked = nullptr;
+    YScrollBar* bar = nullptr;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -86,6 +90,7 @@ struct Fixture {
         link.value = &panel->Collapsed.own;
         linked->SetCollapsedSource(link);
         new YControl(window.get(), "");
+        bar = new YScrollBar(window.get(), "Bar", ScrollOrientation::Vertical, 0, 100, 0, 10);
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -108,6 +113,24 @@ Fixture& GetFixture()
 {
     static Fixture* fixture = new Fixture();
     return *fixture;
+}
+
+// The rules SetRange and LoadWindowState keep, then a round trip of the bar's own state.
+void CheckScrollBar(YScrollBar& bar)
+{
+    const int64_t low = bar.GetMinimum();
+    const int64_t high = bar.GetMaximum();
+    Check(bar.GetPageSize() >= 1 && bar.GetScrollPosition() >= low);
+    if (high >= low)
+        Check(bar.GetPageSize() <= high - low + 1 && bar.GetScrollPosition() <= high - bar.GetPageSize() + 1);
+    YElement first(YString("Bar"));
+    bar.SaveWindowState(first);
+    bar.LoadWindowState(first);
+    YElement second(YString("Bar"));
+    bar.SaveWindowState(second);
+    for (const char* key : {"mmin", "mmax", "pos", "pagesize"})
+        Check(first.GetRequiredAttribute(YKey(YString::FromLatin1(key))).ToInt() ==
+              second.GetRequiredAttribute(YKey(YString::FromLatin1(key))).ToInt());
 }
 
 void CheckInsideWorkArea(YControl& window)
@@ -133,8 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
+    f.bar->SetRange(0, 100, 0, 10, ChangeNotification::Off);
     f.window->LoadStateFile();
     Check(f.linked->Collapsed.value == &f.panel->Collapsed.own);
+    CheckScrollBar(*f.bar);
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {
