@@ -174,6 +174,13 @@ TEST_F(ZoomerTest, HostileNumbersLeaveAWorkingZoomer)
             ASSERT_NE(z->ScrollBar, nullptr) << what;
             EXPECT_TRUE(z->ScrollBar->IsHorizontal()) << what;
             ExpectInvariants(*z, what);
+            for (const YPoint size : {YPoint{0, 0}, YPoint{1, 1}, YPoint{1920, 1080}}) {
+                built->RecalcLayout();
+                built->Size = size;
+                controltree::UpdateTree(*built);
+                EXPECT_GE(z->Size.x, 0) << what;
+                EXPECT_GE(z->ScrollBar->Size.x, 0) << what;
+            }
             z->ZoomInCentred(ChangeNotification::On, ZoomForce::Off);
             z->ZoomOut(0.5, ChangeNotification::On, ZoomForce::Off);
             z->ScrollSteps(-5, ChangeNotification::On);
@@ -185,6 +192,23 @@ TEST_F(ZoomerTest, HostileNumbersLeaveAWorkingZoomer)
             z->LoadWindowState(state);
             ExpectInvariants(*z, what + " from the state");
         }
+}
+
+// Values set by code are made finite by Update.
+TEST_F(ZoomerTest, UpdateMakesAWindowOfNumbersFromAnything)
+{
+    const double values[] = {Nan, Inf, -Inf, 1e308, -1e308, 0.5};
+    for (double low : values)
+        for (double high : values)
+            for (double start : {Nan, Inf, 0.25}) {
+                YZoomer* z = NewZoomer();
+                z->SetRange(low, high, start, Nan, ChangeNotification::On);
+                ExpectInvariants(*z, "range " + std::to_string(low) + " .. " + std::to_string(high));
+                z->ZoomOutCentred(ChangeNotification::On, ZoomForce::Off);
+                z->ScrollSteps(-1, ChangeNotification::On);
+                ExpectInvariants(*z, "then zoomed out and scrolled");
+                delete z;
+            }
 }
 
 TEST_F(ZoomerTest, StateRoundTripAndHelp)
