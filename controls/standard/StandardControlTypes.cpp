@@ -7,6 +7,7 @@
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YZoomer.h"
 #include "core/YModule.h"
 
 namespace {
@@ -56,6 +57,12 @@ YControl* MakeScrollBar(YControl& parent)
     return new YScrollBar(&parent, YString(), ScrollOrientation::Vertical, 0, 100, 0, 10);
 }
 
+// Range 0..1 without children: LoadProperties makes the scroll bar and the four buttons.
+YControl* MakeZoomer(YControl& parent)
+{
+    return new YZoomer(&parent);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -69,6 +76,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"repeaterbutton", Factory<&MakeRepeaterButton>},
     {"progressbar", Factory<&MakeProgressBar>},
     {"scrollbar", Factory<&MakeScrollBar>},
+    {"zoomer", Factory<&MakeZoomer>},
 };
 
 }  // namespace
