@@ -1,7 +1,8 @@
 // Fuzzes the window state reader: the bytes are a window's ".winstate" file (YBX, deflated or not,
 // or XML), read through YControl::LoadStateFile into a shown window with a collapsable panel and
 // an inner panel, a child linked to the panel's collapsed state, a child without an id, a scroll
-// bar and two switched caption items, on the headless window system.
+// bar, a multi-selection list box with check boxes, a splitter of two columns and two rows and
+// two switched caption items, on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -11,7 +12,9 @@
 // - the scroll bar keeps its range rules (page at least 1 and within the range, the position
 //   within the range), and the state it writes reads back to the same state;
 // - the state the window then writes (when it is not collapsed) reads back to the same position
-//   and size, within the pixel that rounding through design units may cost.
+//   and size, within the pixel that rounding through design units may cost;
+// - the list box and the splitter, laid out, painted and given keys, write a state that reads
+//   back to the same element.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +26,17 @@
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
+#include "controls/YListItemSource.h"
+#include "controls/lists/YCheckListBox.h"
+#include "controls/lists/YSplitter.h"
+#include "controls/lists/YTextListItem.h"
 #include "controls/standard/YScrollBar.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
+#include "core/YFileStream.h"
+#include "fuzz/FuzzElements.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/GuiHooks.h"
 #include "gui/NativeWindowSystem.h"
 #include "gui/WindowSystem.h"
@@ -58,6 +69,8 @@ struct Fixture {
     YControl* panel = nullptr;
     YControl* linked = nullptr;
     YScrollBar* bar = nullptr;
+    YCheckListBox* list = nullptr;
+    YSplitter* splitter = nullptr;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -91,6 +104,16 @@ struct Fixture {
         linked->SetCollapsedSource(link);
         new YControl(window.get(), "");
         bar = new YScrollBar(window.get(), "Bar", ScrollOrientation::Vertical, 0, 100, 0, 10);
+        list = new YCheckListBox(window.get(), "List");
+        list->listBoxFlags |= YListBox::MultiSelect;
+        list->listFlags |= YListControl::ItemChecks;
+        for (const char* text : {"Reverb", "Delay", "Chorus", "Flanger"}) {
+            auto* item = new YTextListItem;
+            item->painter.SetText(YString::FromLatin1(text));
+            list->GetItemArray()->items->Add(item);
+        }
+        splitter = new YSplitter(window.get(), "Split", SplitterBackground::None);
+        splitter->SetGridSize(2, 2);
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -144,6 +167,36 @@ void CheckInsideWorkArea(YControl& window)
     Check(int64_t(window.Position.x) + size.x - 1 <= area.x1 && int64_t(window.Position.y) + size.y - 1 <= area.y1);
 }
 
+std::string StateText(YControl& control)
+{
+    YElement state(YString("state"));
+    control.SaveWindowState(state);
+    return fuzzelements::XmlText(state);
+}
+
+// Laid out, painted and given keys, the control writes a state that reads back to itself (the
+// list's texts differ ignoring case, as the state names items by text).
+void CheckStateRoundTrip(YControl& control)
+{
+    control.Size = YPoint{120, 90};
+    control.UpdateVisualState();
+    YBitmap target(120, 90);
+    YDrawerToYBitmap drawer(&target);
+    control.Paint(drawer);
+    for (int32_t key : {40, 34, 35, 13, 27}) {
+        ControlMessage message;
+        message.target = control.Window;
+        message.type = MessageKeyDown;
+        message.key = key;
+        control.OnMessage(message);
+    }
+    const std::string first = StateText(control);
+    YElement state(YString("state"));
+    control.SaveWindowState(state);
+    control.LoadWindowState(state);
+    Check(StateText(control) == first);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -160,6 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.window->LoadStateFile();
     Check(f.linked->Collapsed.value == &f.panel->Collapsed.own);
     CheckScrollBar(*f.bar);
+    CheckStateRoundTrip(*f.list);
+    CheckStateRoundTrip(*f.splitter);
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {
