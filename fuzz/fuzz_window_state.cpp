@@ -1,18 +1,22 @@
 // Fuzzes the window state reader: the bytes are a window's ".winstate" file (YBX, deflated or not,
 // or XML), read through YControl::LoadStateFile into a shown window with a collapsable panel and
-// an inner panel, a child linked to the panel's collapsed state, a child without an id and two
-// switched caption items, on the headless window system.
+// an inner panel, a child linked to the panel's collapsed state, a child without an id, two
+// switched caption items and one standard control of each kind that keeps a state (a switchable
+// button, a scroll bar, a zoomer), on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
 // - the window's size is positive and never larger than its monitor's work area, and its
 //   rectangle lies inside that work area;
 // - the linked child still follows the panel's collapsed value;
+// - the scroll bar keeps 1 <= page <= range and its position inside the range, the zoomer a finite
+//   window inside its range;
 // - the state the window then writes (when it is not collapsed) reads back to the same position
 //   and size, within the pixel that rounding through design units may cost.
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -21,6 +25,9 @@
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YScrollBar.h"
+#include "controls/standard/YZoomer.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
 #include "gui/GuiHooks.h"
@@ -54,6 +61,8 @@ struct Fixture {
     std::unique_ptr<YControl> window;
     YControl* panel = nullptr;
     YControl* linked = nullptr;
+    YScrollBar* bar = nullptr;
+    YZoomer* zoomer = nullptr;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -86,6 +95,10 @@ struct Fixture {
         link.value = &panel->Collapsed.own;
         linked->SetCollapsedSource(link);
         new YControl(window.get(), "");
+        auto* button = new YButton(window.get(), "Switch", YTextPainterPtr());
+        button->ButtonFlags |= YButton::Switchable;
+        bar = new YScrollBar(window.get(), "Bar", ScrollOrientation::Horizontal, 0, 99, 0, 10);
+        zoomer = new YZoomer(window.get(), "Zoom", ScrollOrientation::Horizontal, 0, 1, YZoomer::AllButtons, 0.1);
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -121,6 +134,20 @@ void CheckInsideWorkArea(YControl& window)
     Check(int64_t(window.Position.x) + size.x - 1 <= area.x1 && int64_t(window.Position.y) + size.y - 1 <= area.y1);
 }
 
+void CheckStandardControls(Fixture& f)
+{
+    const YScrollBar& bar = *f.bar;
+    const int64_t range = int64_t(bar.GetMaximum()) - bar.GetMinimum() + 1;
+    if (range >= 1) {
+        Check(bar.GetPageSize() >= 1 && bar.GetPageSize() <= range);
+        Check(bar.GetScrollPosition() >= bar.GetMinimum());
+        Check(int64_t(bar.GetScrollPosition()) <= int64_t(bar.GetMaximum()) - bar.GetPageSize() + 1);
+    }
+    const YZoomer& z = *f.zoomer;
+    Check(std::isfinite(z.GetViewPosition()) && std::isfinite(z.GetViewSize()));
+    Check(z.GetViewPosition() >= z.Minimum && z.GetViewSize() >= z.MinimumSize);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -135,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     f.window->LoadStateFile();
     Check(f.linked->Collapsed.value == &f.panel->Collapsed.own);
+    CheckStandardControls(f);
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {
