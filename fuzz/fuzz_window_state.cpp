@@ -1,8 +1,9 @@
 // Fuzzes the window state reader: the bytes are a window's ".winstate" file (YBX, deflated or not,
 // or XML), read through YControl::LoadStateFile into a shown window with a collapsable panel and
-// an inner panel, a child linked to the panel's collapsed state, a child without an id, a scroll
-// bar, a multi-selection list box with check boxes, a splitter of two columns and two rows and
-// two switched caption items, on the headless window system.
+// an inner panel, a child linked to the panel's collapsed state, a child without an id, two
+// switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
+// zoomer, a multi-selection list box with check boxes and a splitter of two columns and two rows;
+// on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -10,7 +11,8 @@
 //   rectangle lies inside that work area;
 // - the linked child still follows the panel's collapsed value;
 // - the scroll bar keeps its range rules (page at least 1 and within the range, the position
-//   within the range), and the state it writes reads back to the same state;
+//   within the range), and the state it writes reads back to the same state; the zoomer keeps a
+//   finite window inside its range;
 // - the state the window then writes (when it is not collapsed) reads back to the same position
 //   and size, within the pixel that rounding through design units may cost;
 // - the list box and the splitter, laid out, painted and given keys, write a state that reads
@@ -18,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -30,7 +33,9 @@
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/lists/YTextListItem.h"
+#include "controls/standard/YButton.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YZoomer.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
 #include "core/YFileStream.h"
@@ -71,6 +76,7 @@ struct Fixture {
     YScrollBar* bar = nullptr;
     YCheckListBox* list = nullptr;
     YSplitter* splitter = nullptr;
+    YZoomer* zoomer = nullptr;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -114,6 +120,9 @@ struct Fixture {
         }
         splitter = new YSplitter(window.get(), "Split", SplitterBackground::None);
         splitter->SetGridSize(2, 2);
+        auto* button = new YButton(window.get(), "Switch", YTextPainterPtr());
+        button->ButtonFlags |= YButton::Switchable;
+        zoomer = new YZoomer(window.get(), "Zoom", ScrollOrientation::Horizontal, 0, 1, YZoomer::AllButtons, 0.1);
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -197,6 +206,12 @@ void CheckStateRoundTrip(YControl& control)
     Check(StateText(control) == first);
 }
 
+void CheckZoomer(const YZoomer& z)
+{
+    Check(std::isfinite(z.GetViewPosition()) && std::isfinite(z.GetViewSize()));
+    Check(z.GetViewPosition() >= z.Minimum && z.GetViewSize() >= z.MinimumSize);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -215,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckScrollBar(*f.bar);
     CheckStateRoundTrip(*f.list);
     CheckStateRoundTrip(*f.splitter);
+    CheckZoomer(*f.zoomer);
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {
