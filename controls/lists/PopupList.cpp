@@ -9,7 +9,7 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YScrollBar.h"
 #include "core/KeywordSwitch.h"
-#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/BlendRules.h"
 #include "gui/VirtualKeys.h"
@@ -123,7 +123,7 @@ bool PopupList::HasSubmenu(int32_t index)
 int32_t PopupList::SubmenuColumnWidth()
 {
     YStyles* style = GetScaledStyle();
-    YBitmap* mark = style != nullptr ? style->GetStdBitmap(SubmenuMarkBitmap, this, GetDrawState()) : nullptr;
+    YAlphaMask* mark = style != nullptr ? style->GetStdIcon(SubmenuMarkIcon, this, GetDrawState()) : nullptr;
     return submenuGap + (mark != nullptr ? mark->width : 0);
 }
 
@@ -201,10 +201,10 @@ void PopupList::PaintItem(YDrawer& drawer, const YTextPainterPtr& painter, const
         const YRect column{std::max(rect.x0, rect.x1 - SubmenuColumnWidth() + 1), rect.y0, rect.x1, rect.y1};
         content.x1 = column.x0 - 1;
         YStyles* style = GetScaledStyle();
-        YBitmap* mark = style != nullptr ? style->GetStdBitmap(SubmenuMarkBitmap, this, drawState) : nullptr;
+        YAlphaMask* mark = style != nullptr ? style->GetStdIcon(SubmenuMarkIcon, this, drawState) : nullptr;
         if (HasSubmenu(index) && mark != nullptr && mark->width > 0 && mark->height > 0)
-            drawer.DrawBitmapFitted(column, *mark, YRect{0, 0, mark->width - 1, mark->height - 1}, 0, 255,
-                                    BlendModeAlphaBlend);
+            drawer.DrawAlphaMaskFitted(column, *mark, YRect{0, 0, mark->width - 1, mark->height - 1}, 0,
+                                       drawer.GetColor(1), BlendModeAlphaBlend);
     }
     YListBox::PaintItem(drawer, painter, content, drawState, index);
 }

@@ -30,7 +30,8 @@ struct PopupChoiceArgs : YEventArgs {
 
 class PopupList : public YListBox {
 public:
-    static constexpr int32_t SubmenuMarkBitmap = 1;  // the style's bitmap of the submenu mark
+    // The submenu mark: the standard icon "right" in style colour 1.
+    static constexpr int32_t SubmenuMarkIcon = 1;
     static constexpr int32_t MinimalClientWidth = 100;
 
     // A popup window under the GUI root, owned by the anchor's window, with an owned item array,
@@ -44,7 +45,8 @@ public:
     int32_t OnMessage(ControlMessage& message) override;
     // "link" over a row, "no" elsewhere.
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
-    // Leaves the submenu column at the right; draws the mark of a row with a submenu there.
+    // Leaves the submenu column (the gap and the mark's width) at the right of every row while
+    // some row has a submenu; draws the mark there for a row with one.
     void PaintItem(YDrawer& drawer, const YTextPainterPtr& painter, const YRect& rect, uint8_t drawState,
                    int32_t index) override;
     // The list box's rules; a left release over the selected row chooses it.

@@ -191,6 +191,21 @@ TEST_F(PopupListTest, ChoosingInASubmenuReportsOnTheRoot)
     EXPECT_EQ(popup->ModalResult, 1);
 }
 
+TEST_F(PopupListTest, ASubmenuWidensEveryRowByItsMarkColumn)
+{
+    PopupList* popup = MakePopup(2);
+    int32_t plainWidth = 0;
+    int32_t h = 0;
+    popup->GetContentSize(plainWidth, h);
+    EXPECT_FALSE(popup->hasSubmenus);
+    auto* submenu = new PopupList(window.get(), YString());
+    static_cast<PopupListItem*>(popup->GetItem(1))->SetSubmenu(submenu, SubmenuOwnership::Owned);
+    int32_t width = 0;
+    popup->GetContentSize(width, h);
+    EXPECT_TRUE(popup->hasSubmenus);
+    EXPECT_EQ(width, plainWidth + popup->submenuGap);  // the test style has no icon to measure
+}
+
 TEST_F(PopupListTest, LosingTheFocusOutsideTheChainCancels)
 {
     PopupList* popup = MakePopup(2);
