@@ -5,6 +5,7 @@
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/fonts/YFont.h"
+#include "gui/NativeWindowSystem.h"
 #include "styles/YTexturedStyles.h"
 
 #include <algorithm>
@@ -214,11 +215,15 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     textRow("edit", 17, FieldStates);
 
     // Items: one item across a control of its container's type, in the container's state.
+    // A panel keeps a minimal height of its frame, which grows a little faster than the scale:
+    // rows on panels are tall enough for it at every scale.
+    const int32_t itemH = sy(CellHeight + 4), panelH = sy(CellHeight + 8);
     const auto itemRow = [&](const std::string& row, int32_t type, const auto& columns, auto paintItem) {
-        rowLabel(row, cellH + sy(4));
+        const int32_t h = type == 3 ? panelH : itemH;
+        rowLabel(row, h);
         int32_t i = 0;
         for (const ItemColumn& c : columns) {
-            const YRect rect = Inclusive(columnX(i++), top, cellW, cellH + sy(4));
+            const YRect rect = Inclusive(columnX(i++), top, cellW, h);
             const YRect item{rect.x0 + sx(3), rect.y0 + sy(2), rect.x1 - sx(3), rect.y1 - sy(2)};
             const YRect local{item.x0 - rect.x0, item.y0 - rect.y0, item.x1 - rect.x0, item.y1 - rect.y0};
             const std::string text = c.name;
@@ -233,7 +238,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 },
                 item);
         }
-        next(cellH + sy(4));
+        next(h);
     };
     itemRow("tab", 22, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
@@ -256,11 +261,11 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
 
     // List check marks on a panel: off, on, grayed, and on in a disabled list.
     {
-        rowLabel("check mark", cellH + sy(4));
+        rowLabel("check mark", panelH);
         const Column marks[] = {{"off", Enabled}, {"on", Enabled}, {"grayed", Enabled}, {"disabled", 0}};
         const int32_t checkStates[] = {0, 1, 2, 1};
         for (int32_t i = 0; i < 4; ++i) {
-            const YRect rect = Inclusive(columnX(i), top, cellW, cellH + sy(4));
+            const YRect rect = Inclusive(columnX(i), top, cellW, panelH);
             const YRect mark =
                 Inclusive(rect.x0 + sx(4), rect.y0 + (rect.y1 - rect.y0 + 1 - sy(16)) / 2, sx(16), sy(16));
             const YRect local{mark.x0 - rect.x0, mark.y0 - rect.y0, mark.x1 - rect.x0, mark.y1 - rect.y0};
@@ -276,7 +281,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 },
                 mark);
         }
-        next(cellH + sy(4));
+        next(panelH);
     }
 
     // Splitters on the window's background, horizontal then vertical, as a pointer finds them.
@@ -286,7 +291,9 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         const Column columns[] = {{"normal", Enabled}, {"hover", Enabled | Hover}, {"dragging", Enabled | Hover}};
         for (int32_t i = 0; i < 3; ++i) {
             const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
-            const int32_t size = orientation == 1 ? sy(6) : sx(6);
+            // The splitter's own thickness, as the style gives it to the split layouts.
+            const int32_t size = style.GetMetric(
+                StyleMetricKeywords.Find(YString(orientation == 1 ? "HSplitterSize" : "VSplitterSize")));
             const int32_t labelWidth = sx(60);
             const YRect local =
                 orientation == 1 ? YRect{0, (cellH - size) / 2, cellW - 1 - labelWidth, (cellH - size) / 2 + size - 1}
@@ -430,4 +437,13 @@ std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& 
     window->Size = made;
     sheet.AddTo(*window);
     return window;
+}
+
+void MakeRoomForStyleSheet(YHeadlessWindowSystem& system)
+{
+    platform::NativeMonitor monitor;
+    monitor.bounds = platform::NativeRect{0, 0, 8192, 8192};
+    monitor.workArea = monitor.bounds;
+    monitor.primary = true;
+    system.GetHeadlessDisplay().SetMonitors({monitor});
 }

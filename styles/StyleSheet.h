@@ -31,6 +31,7 @@
 #include "controls/YControl.h"
 
 class YDrawer;
+class YHeadlessWindowSystem;
 class YTexturedStyles;
 
 // What a cell shows over its control's background, for the tests that measure it.
@@ -102,3 +103,7 @@ private:
 // A window for the sheet under the root: its own size (no layout changes it), resizable, with
 // the size grip shown, at (20, 20), not shown yet, captioned "Style sheet".
 std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& style, YStyleSheet& sheet);
+
+// Gives the headless window system one screen large enough for the sheet at any scale, so that
+// no window is cut to the default screen.
+void MakeRoomForStyleSheet(YHeadlessWindowSystem& system);
