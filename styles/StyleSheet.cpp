@@ -313,7 +313,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         next(cellH);
     }
 
-    // Tree expanders on a panel: a closed node and an open one with its child on the lines.
+    // Tree expanders on a panel: a closed node, an open one with its child on the lines, and the
+    // lines of a parent with two children.
     {
         const int32_t h = sy(44);
         rowLabel("tree", h);
@@ -339,6 +340,20 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 },
                 YRect{rect.x0 + expander.x0, rect.y0 + expander.y0, rect.x0 + expander.x1, rect.y0 + expander.y1});
         }
+        // The lines alone, from a parent down to two children, measured on their own.
+        const YRect rect = Inclusive(columnX(2), top, cellW, h);
+        const int32_t x = sx(12), y0 = sy(6), y1 = h - sy(10), y2 = (y0 + y1) / 2, x1 = x + sx(14);
+        add(
+            "tree", "lines", 3, Enabled, rect, StyleSheetContent::Shape,
+            [this, x, y0, y1, y2, x1](YControl& control, YDrawer& d) {
+                YTexturedStyles& s = this->style;
+                s.PaintTreeLine(&control, d, x, y0, x, y1);
+                s.PaintTreeLine(&control, d, x, y2, x1, y2);
+                s.PaintTreeLine(&control, d, x, y1, x1, y1);
+                const YRect r = Local(control);
+                Text(s, control, d, YRect{x1 + s.ScaleX(6), y0, r.x1, y1}, "lines", SmallFont, LeftCentredText);
+            },
+            YRect{rect.x0 + x, rect.y0 + y0, rect.x0 + x1, rect.y0 + y1});
         next(h);
     }
 
