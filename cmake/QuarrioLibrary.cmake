@@ -46,47 +46,53 @@ function(quarrio_library name)
     if(EXISTS "${CMAKE_SOURCE_DIR}/${Q_DIR}/tests.cmake")
       include("${CMAKE_SOURCE_DIR}/${Q_DIR}/tests.cmake")
     endif()
-    # Test suites whose name begins with "Keyring" use a real desktop keyring: they carry the
-    # label "keyring" and run one at a time (they share it); scripts/test.sh runs them beside a
-    # private one (scripts/with-keyring.sh). Test suites whose name ends in "Display" need an X
-    # display: they carry the label "display", which scripts/test.sh runs under Xvfb. Those whose
-    # name ends in "ClipboardDisplay" share the display's one clipboard, those ending in
-    # "InputDisplay" its one pointer and keyboard focus (input sent by XTest), those ending in
-    # "DropDisplay" its one drag-and-drop selection: each group runs one at a time. A window shown
-    # by any test on the shared display may take the keyboard focus, so the input, drop and plain
-    # display tests also run one at a time among each other. Those ending in "NoGlxDisplay" need a
-    # display without GLX: they carry the label
-    # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX". Suites that
-    # change what every client of a server shares (the root window's properties) start a private
-    # server of their own (testsupport/PrivateXServer.h): they end in "Display" to run where Xvfb
-    # exists, and need no lock. Every other test runs without a session bus.
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-      PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
-    set(keyring_suites "")
-    set(display_suites "")
-    foreach(f IN LISTS tests)
-      file(STRINGS "${f}" found REGEX "^TEST(_F)?\\(Keyring")
-      list(APPEND keyring_suites ${found})
-      file(STRINGS "${f}" found REGEX "^TEST(_F)?\\([A-Za-z0-9_]*Display,")
-      list(APPEND display_suites ${found})
-    endforeach()
-    if(keyring_suites)
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "Keyring*"
-        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS keyring RESOURCE_LOCK keyring)
-    endif()
-    if(display_suites)
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-        TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*DropDisplay.*:*NoGlxDisplay.*"
-        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*NoGlxDisplay.*"
-        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx)
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardDisplay.*"
-        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-clipboard)
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"
-        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "*DropDisplay.*"
-        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK "x-drop;x-input")
-    endif()
+    quarrio_discover_suites(${name}_tests "${tests}")
+  endif()
+endfunction()
+
+# The CTest entries of a GoogleTest program whose sources are <tests>, by the suite-name rules
+# below; quarrio_library and the test-only programs (tests/controls) use it.
+function(quarrio_discover_suites target tests)
+  # Test suites whose name begins with "Keyring" use a real desktop keyring: they carry the
+  # label "keyring" and run one at a time (they share it); scripts/test.sh runs them beside a
+  # private one (scripts/with-keyring.sh). Test suites whose name ends in "Display" need an X
+  # display: they carry the label "display", which scripts/test.sh runs under Xvfb. Those whose
+  # name ends in "ClipboardDisplay" share the display's one clipboard, those ending in
+  # "InputDisplay" its one pointer and keyboard focus (input sent by XTest), those ending in
+  # "DropDisplay" its one drag-and-drop selection: each group runs one at a time. A window shown
+  # by any test on the shared display may take the keyboard focus, so the input, drop and plain
+  # display tests also run one at a time among each other. Those ending in "NoGlxDisplay" need a
+  # display without GLX: they carry the label
+  # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX". Suites that
+  # change what every client of a server shares (the root window's properties) start a private
+  # server of their own (testsupport/PrivateXServer.h): they end in "Display" to run where Xvfb
+  # exists, and need no lock. Every other test runs without a session bus.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+    PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
+  set(keyring_suites "")
+  set(display_suites "")
+  foreach(f IN LISTS tests)
+    file(STRINGS "${f}" found REGEX "^TEST(_F)?\\(Keyring")
+    list(APPEND keyring_suites ${found})
+    file(STRINGS "${f}" found REGEX "^TEST(_F)?\\([A-Za-z0-9_]*Display,")
+    list(APPEND display_suites ${found})
+  endforeach()
+  if(keyring_suites)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "Keyring*"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS keyring RESOURCE_LOCK keyring)
+  endif()
+  if(display_suites)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*DropDisplay.*:*NoGlxDisplay.*"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*NoGlxDisplay.*"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardDisplay.*"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-clipboard)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*DropDisplay.*"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK "x-drop;x-input")
   endif()
 endfunction()

@@ -94,6 +94,7 @@ private:
 // The cursor codes of the window borders, of links and of a drag (the "stdcursor" list).
 constexpr int32_t CursorArrow = 0;
 constexpr int32_t CursorLink = 4;
+constexpr int32_t CursorMove = 9;
 constexpr int32_t CursorSize = 10;
 constexpr int32_t CursorArrowUpDown = 11;
 constexpr int32_t CursorArrowLeftRight = 12;

@@ -44,6 +44,7 @@ class YFont;
 class YLayout;
 class YWindowSystem;
 class YWindowsModule;
+class ScrollerContainer;
 struct StyleCursor;
 
 // The control core's own message types, beside the window system's (gui/ControlMessage.h).
@@ -200,6 +201,9 @@ public:
     // NotifyStateLoaded on every child with enablesavestate and a non-empty id.
     virtual void NotifyStateLoaded();
     // ===== end of the fixed table ==========================================================
+
+    // The control as a scroller container: null but for ScrollerContainer.
+    virtual ScrollerContainer* AsScrollerContainer() { return nullptr; }
 
     // ----- identity ------------------------------------------------------------------------
     bool IsWindow() const { return Window == this; }
@@ -724,6 +728,8 @@ public:
     int32_t ControlType = 4;
     int32_t Font = 0;
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
+    // Stands for UpperCaseText while the caption text is measured and painted.
+    bool CaptionUpperCase = true;
     YColor Colorize = 0x808080;
     PtrArray<YControlAttachment> Attachments;
     YString HelpText;

@@ -71,7 +71,7 @@ public:
     YRect Rect() { return YRect{Int(), Int(), Int(), Int()}; }
     YPoint Point() { return YPoint{Int(), Int()}; }
     YPointD PointD() { return YPointD{Double(), Double()}; }
-    int32_t Mode() { return int32_t(Byte() % 32) - 1; }
+    BlendMode Mode() { return BlendModeFromNumber(int32_t(Byte() % 32) - 1); }
 
 private:
     const uint8_t* data;

@@ -310,7 +310,7 @@ public:
             for (int32_t x = 0; x < w; ++x)
                 pattern.At(x, y) = TestPatternPixel(x, y, n);
         YRect dest{0, 0, w - 1, h - 1};
-        drawer.BitBlt(dest, pattern, YPoint{0, 0}, 255, 12);
+        drawer.BitBlt(dest, pattern, YPoint{0, 0}, 255, BlendMode::Copy);
         return false;
     }
     void Paint(YDrawer&) override {}

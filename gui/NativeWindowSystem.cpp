@@ -10,7 +10,7 @@
 #include "graphics/drawing/DrawerStyle.h"
 #include "gui/GuiSettings.h"
 #include "gui/StyleCursor.h"
-#include "gui/WindowSystem.h"
+#include "gui/WindowSystemHost.h"
 
 using platform::NativeMessage;
 using platform::NativeMessageCode;
@@ -138,9 +138,9 @@ YNativeWindowSystem::~YNativeWindowSystem()
         YDrawerOpenGL::ReleaseOpenGL();
 }
 
-void YNativeWindowSystem::Init(YWindows& windows)
+void YNativeWindowSystem::Init(WindowSystemHost& host)
 {
-    guiObject = &windows;
+    guiHost = &host;
     guiThread = std::this_thread::get_id();
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
@@ -197,7 +197,7 @@ GuiControl* YNativeWindowSystem::FindControl(NativeWindow window) const
 
 bool YNativeWindowSystem::IsTopLevel(GuiControl* control) const
 {
-    return guiObject != nullptr && control != nullptr && guiObject->IsTopLevelWindow(control);
+    return guiHost != nullptr && control != nullptr && guiHost->IsTopLevelWindow(control);
 }
 
 void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString& title, bool inTaskBar,
@@ -619,12 +619,8 @@ void YNativeWindowSystem::HideWindow(GuiControl* window)
         MessageLoopCounter guard(*this, false);
         display->ShowWindow(record->nativeWindow, platform::NativeShow::Hide);
     }
-    if (guiObject != nullptr) {
-        uint32_t now = display->Now();
-        guiObject->hideTime = now;
-        guiObject->clickGuardEndTime = now + ClickGuardMs;
-        guiObject->clickGuardSet = true;
-    }
+    if (guiHost != nullptr)
+        guiHost->GetClickGuard().Arm(display->Now(), ClickGuardMs);
 }
 
 void YNativeWindowSystem::BringToFront(GuiControl* window)
@@ -1292,15 +1288,7 @@ void YNativeWindowSystem::HandleDrop(GuiControl* window, const NativeMessage& me
 
 bool YNativeWindowSystem::ClickGuardDrops()
 {
-    if (guiObject == nullptr || !guiObject->clickGuardSet)
-        return false;
-    uint32_t now = display->Now();
-    uint32_t sinceHide = now - guiObject->hideTime;
-    if (sinceHide < guiObject->clickGuardEndTime - guiObject->hideTime)
-        return true;
-    guiObject->clickGuardSet = false;
-    guiObject->clickGuardEndTime = 0;
-    return false;
+    return guiHost != nullptr && guiHost->GetClickGuard().Drops(display->Now());
 }
 
 intptr_t YNativeWindowSystem::HandleMouseMessage(GuiControl* window, const NativeMessage& message, int32_t type,
@@ -1526,9 +1514,9 @@ void YHeadlessWindowSystem::GetDescription(YWindowSystemDescription& description
     description.notice = YString("Windows exist as objects; nothing is shown.");
 }
 
-void YHeadlessWindowSystem::Init(YWindows& windows)
+void YHeadlessWindowSystem::Init(WindowSystemHost& host)
 {
-    YNativeWindowSystem::Init(windows);
+    YNativeWindowSystem::Init(host);
     initialised = true;
 }
 

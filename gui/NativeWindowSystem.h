@@ -106,7 +106,7 @@ public:
 
     platform::NativeDisplay& GetDisplay() { return *display; }
 
-    void Init(YWindows& windows) override;
+    void Init(WindowSystemHost& host) override;
     YRect GetWorkArea(GuiControl* window) override;
     YRect GetWorkAreaAt(std::optional<YPoint> point) override;
     void SetInputEnabled(bool mouse, bool keyboard) override;
@@ -257,7 +257,7 @@ private:
     bool IsTopLevel(GuiControl* control) const;
 
     std::unique_ptr<platform::NativeDisplay> display;
-    YWindows* guiObject = nullptr;
+    WindowSystemHost* guiHost = nullptr;  // the GUI object that started this system
     double systemScale = 1.0;
     std::vector<WindowFollowEntry> followList;
     std::thread::id guiThread;
@@ -289,7 +289,7 @@ public:
     int32_t GetType() override;  // HeadlessWindowSystemType
     // "Headless window-system"
     void GetDescription(YWindowSystemDescription& description) override;
-    void Init(YWindows& windows) override;
+    void Init(WindowSystemHost& host) override;
     platform::HeadlessDisplay& GetHeadlessDisplay();
 
     bool initialised = false;

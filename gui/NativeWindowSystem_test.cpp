@@ -285,7 +285,7 @@ TEST_F(NativeWindowSystemTest, TheClickGuardDropsClicksRightAfterAHide)
     Inject(*window, NativeMessageCode::LeftButtonDown);
     Drain();
     EXPECT_EQ(window->messages.size(), 2u);
-    EXPECT_FALSE(GetGuiObject()->clickGuardSet);
+    EXPECT_FALSE(GetGuiObject()->clickGuard.set);
 }
 
 TEST_F(NativeWindowSystemTest, KeysNoControlTakesKeepAltF4AndDisabledKeyboardDoesNothing)

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t CopyMode = 12;
 constexpr YColor OpaqueBlack = 0xFF000000u;
 
 bool Inside(const YRect& inner, const YRect& outer)
@@ -183,7 +182,7 @@ void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect
     layer.SetWholeClip();
     YRect windowRect = Moved(rect, control->GetWindowOrigin());
     if (YDrawer* windowDrawer = WindowDrawerOf(control->GetWindow()))
-        windowDrawer->BitBlt(windowRect, layer, YPoint{rect.x0, rect.y0}, 255, CopyMode);
+        windowDrawer->BitBlt(windowRect, layer, YPoint{rect.x0, rect.y0}, 255, BlendMode::Copy);
     PaintControlOverlay(control->GetWindow(), windowRect);
 }
 

@@ -30,6 +30,7 @@
 #include "core/Upward.h"
 #include "core/YModule.h"
 #include "core/YString.h"
+#include "gui/WindowSystemHost.h"
 #include "gui/YWindowSystem.h"
 
 class GuiControl;
@@ -38,7 +39,7 @@ class YElement;
 class YWindows;
 class YWindowsModule;
 
-class YWindows : public YEventReceiver {
+class YWindows : public YEventReceiver, public WindowSystemHost {
 public:
     // Reads the global GUI settings and the developer switches from "GPU.xml" and starts the
     // event timer with 1000 / "FPS" milliseconds.
@@ -75,7 +76,7 @@ public:
     // and removes it (UnregisterControl, under the GUI object lock) when the control goes.
     void RegisterControl(GuiControl* window);
     void UnregisterControl(GuiControl* window);
-    bool IsTopLevelWindow(GuiControl* control) const;
+    bool IsTopLevelWindow(GuiControl* control) const override;
     // Whether a top-level window with a native window is visible.
     bool AnyWindowShown();
     const std::vector<GuiControl*>& GetTopLevelWindows() const { return topLevelWindows; }
@@ -112,10 +113,9 @@ public:
     int32_t cursorTypeOverride = -1;  // -1: every control chooses its own cursor
     int32_t windowSizeStep = 1;
     bool quitWithLastWindow = false;
-    // The click guard after a window was hidden (window system clock milliseconds).
-    uint32_t hideTime = 0;
-    uint32_t clickGuardEndTime = 0;
-    bool clickGuardSet = false;
+    // Armed by the window system when it hides a window (WindowSystemHost.h).
+    ClickGuard clickGuard;
+    ClickGuard& GetClickGuard() override { return clickGuard; }
 
 private:
     void StartEventTimer();
@@ -138,14 +138,7 @@ private:
 YWindows* GetGuiObject();
 YCriticalSectionLock& GetGuiObjectLock();
 
-// The exclusive window: while set, the window procedure serves only this window and only it may
-// be activated.
-GuiControl* GetExclusiveWindow();
-void SetExclusiveWindow(GuiControl* window);
-
-// The message-processing counter: 1 normally; ProcessPendingMessages does nothing while it is 0.
-int32_t GetMessageProcessingCounter();
-void ChangeMessageProcessingCounter(int32_t delta);
+// The exclusive window and the message-processing counter are declared in WindowSystemHost.h.
 
 class YWindowsModule : public YModule {
 public:

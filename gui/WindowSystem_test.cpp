@@ -31,7 +31,7 @@ class ScriptedWindowSystem : public YWindowSystem {
 public:
     ScriptedWindowSystem(bool fail, int* starts, int* deletions) : fail(fail), starts(starts), deletions(deletions) {}
     ~ScriptedWindowSystem() override { ++*deletions; }
-    void Init(YWindows&) override
+    void Init(WindowSystemHost&) override
     {
         ++*starts;
         if (fail)

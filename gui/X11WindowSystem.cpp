@@ -47,7 +47,7 @@ void YX11WindowSystem::GetDescription(YWindowSystemDescription& description)
     description.notice = YString("Windows on the X display, through Xlib.");
 }
 
-void YX11WindowSystem::Init(YWindows& windows)
+void YX11WindowSystem::Init(WindowSystemHost& host)
 {
     const char* variable = std::getenv("DISPLAY");
     const std::string name = !displayName.empty() ? displayName : variable != nullptr ? variable : "";
@@ -56,5 +56,5 @@ void YX11WindowSystem::Init(YWindows& windows)
         throw YException(YString("Could not open the X display ") + DecodeUTF8(name) + YString("."));
     platform::SetXConnectionLostSink(LogLostConnection);
     ReplaceDisplay(std::move(opened));
-    YNativeWindowSystem::Init(windows);
+    YNativeWindowSystem::Init(host);
 }

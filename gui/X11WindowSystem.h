@@ -26,7 +26,7 @@ public:
     // Connects to the display, then starts as every native system does. Throws YException
     // "Could not open the X display " + the name + "." (code 0) when the display cannot be
     // opened. A lost connection later is logged and ends the process with exit code 1.
-    void Init(YWindows& windows) override;
+    void Init(WindowSystemHost& host) override;
 
 private:
     std::string displayName;

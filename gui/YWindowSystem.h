@@ -20,7 +20,7 @@ class GuiControl;
 struct StyleCursor;
 class YBitmap;
 class YDrawer;
-class YWindows;
+class WindowSystemHost;
 
 // What a window system tells about itself.
 struct YWindowSystemDescription {
@@ -44,8 +44,9 @@ public:
     virtual int32_t GetType() = 0;
     // 2
     virtual void GetDescription(YWindowSystemDescription& description) = 0;
-    // 3: starts the window system for the GUI object; throws YException when it cannot.
-    virtual void Init(YWindows& windows) = 0;
+    // 3: starts the window system for the GUI object (its host); throws YException when it
+    // cannot.
+    virtual void Init(WindowSystemHost& host) = 0;
     // 4: the work area of the monitor that holds the window.
     virtual YRect GetWorkArea(GuiControl* window);
     // 5: the work area of the monitor nearest the point; the primary one without a point.

@@ -172,6 +172,12 @@ int HttpFileOutput::WriteAll(const void* bytes, int64_t count)
     return result;
 }
 
+int HttpFileOutput::GetIdentity(platform::FileIdentity& identity) const
+{
+    identity = platform::FileIdentity();
+    return file < 0 ? EBADF : platform::GetDescriptorIdentity(file, identity);
+}
+
 int HttpFileOutput::CloseChecked()
 {
     if (file < 0)
@@ -870,6 +876,7 @@ void YHttpClient::CommonMemoryPreparation()
 {
     ResponseCode = -1;
     fileDownload = false;
+    writtenWhole = false;
     PostBody.FreeBuffer();
     FilePath.Clear();
     auto* response = new YMemoryStream();
@@ -976,6 +983,8 @@ void YHttpClient::PrepareDownloadToFile(const YString& url, const YString& path,
     submittedBytes = offset;
     Md5Mismatch = false;
     fileDownload = true;
+    writtenFromStart = offset == 0 && !path.IsEmpty();
+    writtenWhole = false;
     if (!path.IsEmpty()) {
         curl_easy_setopt(Handle, CURLOPT_BUFFERSIZE, 100000L);
         FileOutput.Close();
@@ -1144,9 +1153,24 @@ bool YHttpClient::Perform(int32_t maxRedirects)
         }
         ThrowTransferFailure(rc);
     }
+    // The identity is taken after the last write and before the close; it counts only when the
+    // file holds exactly the verified bytes and closes cleanly.
+    platform::FileIdentity identity;
+    const bool identified = fileDownload && writtenFromStart && FileOutput.IsOpen() &&
+                            FileOutput.GetIdentity(identity) == 0 &&
+                            identity.size == static_cast<int64_t>(VerifiedBytes.load());
     // A failed close (delayed write errors) means the file does not hold what was counted.
     CloseFileOutput(true);
-    return ResponseCode >= 200 && ResponseCode <= 299;
+    const bool succeeded = ResponseCode >= 200 && ResponseCode <= 299;
+    writtenWhole = identified && succeeded;
+    writtenIdentity = writtenWhole ? identity : platform::FileIdentity();
+    return succeeded;
+}
+
+bool YHttpClient::GetWrittenFile(platform::FileIdentity& identity) const
+{
+    identity = writtenWhole ? writtenIdentity : platform::FileIdentity();
+    return writtenWhole;
 }
 
 // --- the in-memory response ------------------------------------------------------------------------

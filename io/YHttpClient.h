@@ -32,6 +32,7 @@
 #include "core/YFileStream.h"
 #include "core/YShortString.h"
 #include "core/YString.h"
+#include "platform/FileSystem.h"
 #include "text/YElement.h"
 #include "text/YVariant.h"
 
@@ -104,6 +105,8 @@ public:
     int OpenForDownload(const YString& path, bool resume);
     // Writes everything or returns the errno value (nothing is counted on failure).
     int WriteAll(const void* bytes, int64_t count);
+    // The open file's identity (platform::GetDescriptorIdentity); the errno value or 0.
+    int GetIdentity(platform::FileIdentity& identity) const;
     // Closes; returns the errno value of a failed close (delayed write errors), else 0.
     int CloseChecked();
     void Close() { CloseChecked(); }
@@ -249,6 +252,12 @@ public:
     CURL* GetHandle() const { return Handle; }
     const YString& GetUrl() const { return Url; }
     const YString& GetFilePath() const { return FilePath; }
+    // After a Perform that returned true for a file download prepared at offset 0 into a regular
+    // file: true, with the file's identity as it stood after the last write. Every byte of that
+    // file was then checked against its block digest and written through the client's own
+    // descriptor into a file the client created empty. False after any other request or outcome
+    // (a resumed download: its first part was not written here).
+    bool GetWrittenFile(platform::FileIdentity& identity) const;
 
     // --- members, in the order of the data model ----------------------------------------------------
 private:
@@ -310,8 +319,11 @@ private:
     // An exception raised inside a callback, passed on after curl_easy_perform returns (no
     // exception may cross libcurl's C code).
     std::exception_ptr keptException;
-    bool fileDownload = false;    // the last preparation was a file download
-    uint64_t submittedBytes = 0;  // file position after the blocks handed out
+    bool fileDownload = false;      // the last preparation was a file download
+    uint64_t submittedBytes = 0;    // file position after the blocks handed out
+    bool writtenFromStart = false;  // the file download was prepared at offset 0
+    bool writtenWhole = false;      // ... and Perform wrote it whole: writtenIdentity holds
+    platform::FileIdentity writtenIdentity;
 
     // Blocks are hashed on helper threads as their bytes arrive, verified once complete and
     // written in file order; made with the first received bytes.

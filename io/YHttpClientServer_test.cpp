@@ -19,6 +19,7 @@
 #include "io/ProgressControls.h"
 #include "io/ProgressState.h"
 #include "io/YHttpClient.h"
+#include "platform/FileSystem.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestCa.h"
 #include "testsupport/TestData.h"
@@ -65,6 +66,14 @@ YStringArray Digests(const std::vector<std::string>& hex)
 std::string CurlText(CURLcode code)
 {
     return curl_easy_strerror(code);
+}
+
+// The identity of the file at the path as it stands now (empty when it cannot be read).
+platform::FileIdentity IdentityNow(const std::string& path)
+{
+    platform::FileIdentity identity;
+    platform::GetPathIdentity(path, identity);
+    return identity;
 }
 
 class HttpServerTest : public ::testing::Test {
@@ -403,6 +412,11 @@ TEST_F(HttpServerTest, VerifiedDownloadsOfSeveralSizes)
         EXPECT_EQ(client.VerifiedBytes.load(), c.size);
         EXPECT_FALSE(client.Md5Mismatch);
         EXPECT_TRUE(testsupport::ReadFileBytes(target) == payload) << c.size;
+        // Written whole from its first byte: the identity is the file's as the transfer left it.
+        platform::FileIdentity written;
+        EXPECT_TRUE(client.GetWrittenFile(written)) << c.size;
+        EXPECT_EQ(written, IdentityNow(target)) << c.size;
+        EXPECT_EQ(written.size, static_cast<int64_t>(c.size));
         ++n;
     }
 }
@@ -420,6 +434,8 @@ TEST_F(HttpServerTest, AMissingLastDigestFailsAfterTheFullBlocks)
     Thrown t = Catch([&] { client.Perform(5); });
     EXPECT_EQ(t.message, "MD5 mismatch detected after retries.");
     EXPECT_EQ(t.code, 513);
+    platform::FileIdentity written;
+    EXPECT_FALSE(client.GetWrittenFile(written));
     EXPECT_EQ(client.VerifiedBytes.load(), 2 * MiB);
     EXPECT_EQ(std::filesystem::file_size(target), 2 * MiB);
 }
@@ -441,6 +457,8 @@ TEST_F(HttpServerTest, ACorruptBlockStopsAtTheLastGoodOneAndResumeCompletes)
         EXPECT_EQ(t.message, "MD5 mismatch detected, retrying.");
         EXPECT_TRUE(client.Md5Mismatch);
         EXPECT_EQ(client.VerifiedBytes.load(), MiB);
+        platform::FileIdentity written;
+        EXPECT_FALSE(client.GetWrittenFile(written));
     }
     EXPECT_EQ(std::filesystem::file_size(target), MiB);
     EXPECT_TRUE(testsupport::ReadFileBytes(target) == payload.substr(0, MiB));
@@ -457,6 +475,9 @@ TEST_F(HttpServerTest, ACorruptBlockStopsAtTheLastGoodOneAndResumeCompletes)
     EXPECT_EQ(seen[0].Header("Range"), "bytes=1048576-");
     EXPECT_EQ(resumed.VerifiedBytes.load(), payload.size());
     EXPECT_TRUE(testsupport::ReadFileBytes(target) == payload);
+    // Its first block was not written by this transfer, so the file is not vouched for whole.
+    platform::FileIdentity written;
+    EXPECT_FALSE(resumed.GetWrittenFile(written));
 }
 
 TEST_F(HttpServerTest, AServerIgnoringTheRangeGetsThePartialFileDeleted)

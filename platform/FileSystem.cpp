@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -569,6 +570,36 @@ int GetDescriptorSize(int fd, int64_t& size)
     }
     size = static_cast<int64_t>(st.st_size);
     return 0;
+}
+
+int GetDescriptorIdentity(int fd, FileIdentity& identity)
+{
+    identity = FileIdentity();
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sx) != 0)
+        return errno;
+    if (!S_ISREG(sx.stx_mode))
+        return EINVAL;
+    const auto nanoseconds = [](const struct statx_timestamp& t) {
+        return static_cast<int64_t>(t.tv_sec) * 1000000000 + static_cast<int64_t>(t.tv_nsec);
+    };
+    identity.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    identity.inode = sx.stx_ino;
+    identity.size = static_cast<int64_t>(sx.stx_size);
+    identity.changeNanoseconds = nanoseconds(sx.stx_ctime);
+    identity.writeNanoseconds = nanoseconds(sx.stx_mtime);
+    return 0;
+}
+
+int GetPathIdentity(const std::string& path, FileIdentity& identity)
+{
+    identity = FileIdentity();
+    int fd = -1;
+    if (int error = OpenFile(path, OpenRead, fd); error != 0)
+        return error;
+    const int result = GetDescriptorIdentity(fd, identity);
+    CloseFile(fd);
+    return result;
 }
 
 int Truncate(int fd, int64_t size)

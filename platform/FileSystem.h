@@ -80,6 +80,26 @@ int CloseFile(int fd);
 int ReadAt(int fd, void* data, int64_t size, int64_t offset, int64_t& count);
 int WriteAt(int fd, const void* data, int64_t size, int64_t offset);
 int GetDescriptorSize(int fd, int64_t& size);
+
+// One state of an open regular file's content: which file it is (device and inode), its size,
+// and the kernel's change and modification times to the nanosecond. A write, a truncation, a
+// change of the times or a replacement of the file gives another identity. Where the kernel
+// gives changes fine-grained stamps (Linux 6.13 on, for ext4, XFS, Btrfs and tmpfs), a query of
+// the times (this call) makes the next change get a stamp of its own, so an identity taken after
+// one's own last write differs after any later write; an older kernel stamps by its clock tick,
+// and a write within the tick of the last one can keep the times.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t changeNanoseconds = 0;
+    int64_t writeNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Fills identity for a regular file opened as fd; EINVAL for anything else.
+int GetDescriptorIdentity(int fd, FileIdentity& identity);
+// The same for the file at path (links followed), opened for reading for the query.
+int GetPathIdentity(const std::string& path, FileIdentity& identity);
 int Truncate(int fd, int64_t size);
 int SyncFile(int fd);
 

@@ -61,6 +61,68 @@ TEST_F(FileSystem, CreatingOpenReplacesAPlantedLink)
     EXPECT_EQ(Read("outside"), "secret");
 }
 
+// The identity tells one state of a file's content from any later one, even a rewrite of the
+// same size at once after the identity was taken, through another descriptor.
+TEST_F(FileSystem, DescriptorIdentityChangesWithEveryLaterChangeOfTheFile)
+{
+    Write("file", "0123456789");
+    const auto identityOf = [&](int flags) {
+        int fd = -1;
+        platform::FileIdentity identity;
+        EXPECT_EQ(platform::OpenFile(P("file"), flags, fd), 0);
+        EXPECT_EQ(platform::GetDescriptorIdentity(fd, identity), 0);
+        platform::CloseFile(fd);
+        return identity;
+    };
+    const platform::FileIdentity first = identityOf(platform::OpenRead);
+    EXPECT_EQ(first.size, 10);
+    EXPECT_NE(first.inode, 0u);
+    EXPECT_EQ(identityOf(platform::OpenRead), first) << "another descriptor of the unchanged file";
+
+    struct Change {
+        const char* what;
+        void (*apply)(const std::string& path);
+        bool seenByTimesOnly;  // same file and size: only the times tell
+    };
+    const bool ownStamps = testsupport::ChangesAfterAQueryGetTheirOwnStamp(root);
+    const Change changes[] = {
+        {"one byte rewritten in place",
+         [](const std::string& path) {
+             int fd = -1;
+             ASSERT_EQ(platform::OpenFile(path, platform::OpenWrite, fd), 0);
+             ASSERT_EQ(platform::WriteAt(fd, "X", 1, 5), 0);
+             platform::CloseFile(fd);
+         },
+         true},
+        {"cut and grown back to the same size",
+         [](const std::string& path) {
+             ASSERT_EQ(truncate(path.c_str(), 4), 0);
+             ASSERT_EQ(truncate(path.c_str(), 10), 0);
+         },
+         true},
+        {"replaced by a new file of the same content",
+         [](const std::string& path) {
+             const std::string aside = path + ".new";
+             std::ofstream(aside, std::ios::binary) << "0123456789";
+             ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
+         },
+         false},
+    };
+    for (const Change& change : changes) {
+        if (change.seenByTimesOnly && !ownStamps)
+            continue;  // within one clock tick such a change keeps the times on this kernel
+        const platform::FileIdentity before = identityOf(platform::OpenRead);
+        change.apply(P("file"));
+        EXPECT_NE(identityOf(platform::OpenRead), before) << change.what;
+    }
+
+    int fd = -1;
+    platform::FileIdentity identity;
+    ASSERT_EQ(platform::OpenFile("/dev/null", platform::OpenRead, fd), 0);
+    EXPECT_EQ(platform::GetDescriptorIdentity(fd, identity), EINVAL) << "a device has no content identity";
+    platform::CloseFile(fd);
+}
+
 TEST_F(FileSystem, NoFollowOpenRefusesALinkAndLeavesItsTarget)
 {
     Write("outside", "secret");

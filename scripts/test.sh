@@ -27,10 +27,52 @@ else
   unset QUARRIO_REQUIRE_AVX512
 fi
 
+# Most of the test time goes to the end-to-end tests waiting on slow servers (downloads trickling
+# below the low-speed limit), so the next build runs beside each preset's tests, at low priority so
+# that the tests keep the processors they ask for. Its output goes to a log, shown if it fails.
+background_pid=
+background_log=
+start_in_background() {
+  background_log=$1; shift
+  ( renice -n 15 -p "$BASHPID" >/dev/null; "$@" ) >"$background_log" 2>&1 &
+  background_pid=$!
+}
+# A failing step ends the script: the build beside it goes too, not left running on its own.
+stop_tree() {
+  local child
+  for child in $(pgrep -P "$1" || true); do stop_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+trap '[ -z "$background_pid" ] || stop_tree "$background_pid"' EXIT
+finish_background() {
+  local what=$1
+  if ! wait "$background_pid"; then
+    background_pid=; tail -n 200 "$background_log"; echo "$what failed"; exit 1
+  fi
+  background_pid=
+  echo "$what: done beside the tests ($(grep -c 'Building' "$background_log" || true) compilations)"
+}
+build_asan() {
+  cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs"
+}
+build_plain_and_fuzz() {
+  cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+    cmake --build build/plain -j "$jobs" --target CorvantaManager >build/plain/build.log 2>&1 &&
+    cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"
+}
+
+step "release: configure and build"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+mkdir -p build
 for preset in release asan; do
-  step "$preset: configure and build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = release ]; then
+    step "asan: configure and build, beside the release tests"
+    start_in_background build/asan-build.log build_asan
+  else
+    step "plain Release build of CorvantaManager (no preset) and the fuzz build, beside the asan tests"
+    start_in_background build/plain-and-fuzz-build.log build_plain_and_fuzz
+  fi
   step "$preset: tests"
   env -u DISPLAY ctest --preset "$preset" -j "$jobs" -LE 'keyring|display|noglx'
   step "$preset: keyring tests, beside a private keyring"
@@ -45,6 +87,9 @@ for preset in release asan; do
     bash "$PWD/scripts/with-openbox.sh" ctest --preset "$preset" -j "$jobs" -L display
   step "$preset: display tests under Xvfb without GLX"
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -extension GLX" ctest --preset "$preset" -L noglx
+  if [ "$preset" = release ]; then
+    finish_background "the asan build"
+  fi
 done
 
 # File times are UTC: the installation, the update and the crash-consistency replay once more in
@@ -54,18 +99,13 @@ step "release: end-to-end tests in the zone $off_utc_zone"
 TZ=$off_utc_zone ctest --preset release -j "$jobs" -R '^(EndToEndTest|UpdateTest|Batches/CrashConsistencyTest)\.'
 
 # A packager's build: no preset, the default compiler, warnings not made errors, and none shown.
-step "plain Release build of CorvantaManager (no preset)"
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/plain -j "$jobs" --target CorvantaManager 2>&1 | tee build/plain/build.log
+finish_background "the plain Release build and the fuzz build"
 if grep -q 'warning:' build/plain/build.log; then
-  echo "the plain Release build printed warnings"; exit 1
+  cat build/plain/build.log; echo "the plain Release build printed warnings"; exit 1
 fi
 
-step "fuzz: build"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
 fuzz_seconds=${QUARRIO_FUZZ_SECONDS:-20}
-fuzz_parallel=${QUARRIO_FUZZ_PARALLEL:-6}
+fuzz_parallel=${QUARRIO_FUZZ_PARALLEL:-$((jobs < 8 ? jobs : 8))}
 fuzz_failed=0
 step "fuzz: each target for ${fuzz_seconds}s, $fuzz_parallel at a time"
 # Runs one target on a copy of its seeds, so CI never changes the committed corpus. A target's

@@ -4,9 +4,10 @@
 // styles folder, inverted) at 1, on the X11 window system (software painter), captured with
 // XGetImage and compared pixel for pixel with the goldens under testdata/golden/styles/
 // (testsupport/GoldenImages.h: QUARRIO_UPDATE_GOLDEN=1 rewrites them, a mismatch leaves the
-// capture and a difference image in test-output/styles/). The same window painted headless (as
-// tools/style_sheet paints it) gives the same pixels, and a live button looks as the stated
-// normal, hover and pressed buttons beside it under xdotool's pointer.
+// capture and a difference image in test-output/styles/), and put on the styles contact sheet
+// (test-output/styles/contact-sheet.png). The same window painted headless (as tools/style_sheet
+// paints it) gives the same pixels, and a live button looks as the stated normal, hover and
+// pressed buttons beside it under xdotool's pointer.
 //
 // Every suite runs on a private X server of its own (its DPI set in RESOURCE_MANAGER, no other
 // test's windows over ours, its pointer our own): the names end in "Display" to run where Xvfb
@@ -39,17 +40,13 @@
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/StyleSheet.h"
 #include "styles/YTexturedStyles.h"
+#include "testsupport/ContactSheet.h"
 #include "testsupport/GoldenImages.h"
+#include "testsupport/StyledDisplayTest.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TestProcess.h"
 #include "text/YElement.h"
-
-// Xlib after GoogleTest, whose headers its macros would break.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <poll.h>
 
 namespace {
 
@@ -93,92 +90,22 @@ private:
     std::vector<std::unique_ptr<YControl>> owned;
 };
 
-// A bitmap of the rectangle (inclusive) of the source.
-YBitmap Crop(const YBitmap& source, const YRect& rect)
-{
-    YBitmap part(rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1);
-    for (int32_t y = 0; y < part.height; ++y)
-        for (int32_t x = 0; x < part.width; ++x)
-            part.At(x, y) = source.At(rect.x0 + x, rect.y0 + y);
-    return part;
-}
-
-int64_t DifferingPixels(const YBitmap& a, const YBitmap& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return int64_t(a.width) * a.height + 1;
-    int64_t differing = 0;
-    for (int32_t y = 0; y < a.height; ++y)
-        for (int32_t x = 0; x < a.width; ++x)
-            differing += a.At(x, y) != b.At(x, y);
-    return differing;
-}
+using testsupport::Crop;
+using testsupport::DifferingPixels;
 
 // Which style a screenshot is painted with.
 enum class StyleChoice { BuiltIn, Contrast };
 
-class StyleScreenshotsDisplay : public GuiSettingsTest {
+class StyleScreenshotsDisplay : public testsupport::StyledDisplayTest {
 protected:
-    void SetUp() override
-    {
-        GuiSettingsTest::SetUp();
-        fonttest::FontSet::Get();  // "DejaVu Serif" for the Contrast fonts, nothing for the default's
-        fontlibrary::Start();
-        GpuEnabled = 0;  // software windows: the capture is the back buffer
-        BindCompressionStreams();
-        BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
-        styletest::LoadBuiltInStyleBlock();
-    }
-    void TearDown() override
-    {
-        RemoveCells();  // the children before their window
-        window.reset();
-        module.reset();
-        style.reset();
-        if (x != nullptr)
-            XCloseDisplay(x);
-        server.reset();
-        BindRootControlFactory(nullptr);
-        fontlibrary::Stop();
-        GuiSettingsTest::TearDown();
-    }
+    StyleScreenshotsDisplay() { screen = testsupport::PrivateXServerOptions{2048, 2048}; }  // the sheet at scale 2
 
-    // A private server whose resources give the DPI, and the X11 system on it.
-    void StartX11(double dpi)
-    {
-        // A screen that holds the sheet at scale 2.
-        server = std::make_unique<testsupport::PrivateXServer>(testsupport::PrivateXServerOptions{2048, 2048});
-        ASSERT_TRUE(server->IsRunning()) << server->GetError();
-        x = XOpenDisplay(server->GetDisplayName().c_str());
-        ASSERT_NE(x, nullptr);
-        const std::string resources = "Xft.dpi:\t" + std::to_string(int(dpi)) + "\n";
-        XChangeProperty(x, DefaultRootWindow(x), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
-        XSync(x, False);
-        auto made = std::make_unique<YX11WindowSystem>(server->GetDisplayName());
-        x11 = made.get();
-        module = std::make_unique<YWindowsModule>();
-        module->InitGUI(nullptr, nullptr, std::move(made));
-    }
-    // The headless system at the DPI.
-    void StartHeadless(double dpi)
-    {
-        auto made = std::make_unique<YHeadlessWindowSystem>();
-        made->GetHeadlessDisplay().SetDpi(dpi);
-        MakeRoomForStyleSheet(*made);
-        headless = made.get();
-        module = std::make_unique<YWindowsModule>();
-        module->InitGUI(nullptr, nullptr, std::move(made));
-    }
-    void StopGui()
+    void ReleaseWindows() override
     {
         RemoveCells();  // the children before their window
         window.reset();
-        module.reset();
-        style.reset();
-        x11 = nullptr;
-        headless = nullptr;
     }
+    void PrepareHeadless(YHeadlessWindowSystem& system) override { MakeRoomForStyleSheet(system); }
 
     // The style read for the module's scale: the built-in package, or Contrast by Load from a
     // styles folder holding it.
@@ -194,15 +121,14 @@ protected:
     void ShowSheet()
     {
         sheet = std::make_unique<YStyleSheet>(*style);
-        window = MakeStyleSheetWindow(module->rootControl->GetControl(), *style, *sheet);
+        window = MakeStyleSheetWindow(Root(), *style, *sheet);
         window->ShowWindow();
         Pump();
     }
     // The window of the live button, shown, and the paint that follows done.
     void ShowLiveButton()
     {
-        window = MakeTestWindow(module->rootControl->GetControl(), *style, YString("live"), YPoint{20, 20},
-                                YPoint{340, 80}, YPoint{340, 80});
+        window = MakeTestWindow(Root(), *style, YString("live"), YPoint{20, 20}, YPoint{340, 80}, YPoint{340, 80});
         live = std::make_unique<LiveButtonWindow>(*window);
         window->ShowWindow();
         Pump();
@@ -213,57 +139,6 @@ protected:
             sheet->RemoveCells();
         sheet.reset();
         live.reset();
-    }
-    // Takes what the systems have for us until nothing more arrives.
-    void Pump()
-    {
-        YWindowSystem* system = x11 != nullptr ? static_cast<YWindowSystem*>(x11) : headless;
-        for (int32_t round = 0, quiet = 0; round < 200 && quiet < 3; ++round) {
-            if (x11 != nullptr) {
-                XSync(x, False);
-                XSync(x11->GetDisplay().GetXDisplay(), False);
-            }
-            quiet = system->ProcessPendingMessages() == 0 ? quiet + 1 : 0;
-            GetGlobalEventDispatcher().Drain();
-            if (quiet > 0 && x11 != nullptr) {
-                pollfd fd{ConnectionNumber(x11->GetDisplay().GetXDisplay()), POLLIN, 0};
-                poll(&fd, 1, 10);
-            }
-        }
-    }
-    // The window's pixels on the server.
-    YBitmap Capture()
-    {
-        Display* display = x11->GetDisplay().GetXDisplay();
-        const auto handle = static_cast<Window>(x11->GetNativeHandle(window.get()));
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display, handle, &attributes);
-        const std::vector<uint32_t> pixels =
-            platform::ReadWindowPixels(display, handle, attributes.width, attributes.height);
-        YBitmap shown(attributes.width, attributes.height);
-        if (pixels.empty()) {
-            ADD_FAILURE() << "XGetImage failed";
-            return shown;
-        }
-        for (int32_t py = 0; py < shown.height; ++py)
-            for (int32_t px = 0; px < shown.width; ++px)
-                shown.At(px, py) = pixels[size_t(py) * size_t(shown.width) + size_t(px)];
-        return shown;
-    }
-    // The control's rectangle in the window's pixels.
-    YRect PixelRect(YControl& control)
-    {
-        const double scale = x11 != nullptr ? x11->GetWindowScale(window.get()) : 1.0;
-        const auto at = [scale](int32_t v) { return int32_t(v * scale + 0.5); };
-        const YPoint origin = control.GetWindowOrigin();
-        return YRect{at(origin.x), at(origin.y), at(origin.x + control.Size.x) - 1, at(origin.y + control.Size.y) - 1};
-    }
-    void Xdotool(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), "xdotool");
-        std::string output;
-        ASSERT_EQ(testsupport::RunProgram(arguments, {"DISPLAY=" + server->GetDisplayName()}, &output), 0) << output;
-        Pump();
     }
 
     // Paints the window on X11 at the DPI and compares it with its golden; the same window
@@ -286,7 +161,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
         ASSERT_NO_FATAL_FAILURE(MakeStyle(choice));
         ASSERT_NO_FATAL_FAILURE(ShowSheet());
-        const YBitmap shown = Capture();
+        const YBitmap shown = Capture(*window);
+        testsupport::ContactSheet::For("styles").Add(name, shown);
         testsupport::CompareWithGolden(shown, "styles", name);
         StopGui();
 
@@ -298,12 +174,6 @@ protected:
         EXPECT_EQ(DifferingPixels(painted, shown), 0) << "the headless window differs from the X11 capture";
     }
 
-    std::unique_ptr<testsupport::PrivateXServer> server;
-    Display* x = nullptr;  // the test's own connection, which sets the resources
-    YX11WindowSystem* x11 = nullptr;
-    YHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<YWindowsModule> module;
-    std::unique_ptr<YTexturedStyles> style;
     std::unique_ptr<YControl> window;
     std::unique_ptr<YStyleSheet> sheet;
     std::unique_ptr<LiveButtonWindow> live;
@@ -337,12 +207,12 @@ TEST_F(StyleScreenshotsDisplay, ALiveButtonShowsTheHoverAndPressedCells)
     ASSERT_NO_FATAL_FAILURE(StartX11(96));
     ASSERT_NO_FATAL_FAILURE(MakeStyle(StyleChoice::BuiltIn));
     ASSERT_NO_FATAL_FAILURE(ShowLiveButton());
-    const std::string id = std::to_string(x11->GetNativeHandle(window.get()));
+    const std::string id = WindowId(*window);
     const YRect button = PixelRect(*live->liveButton);
     const std::string cx = std::to_string((button.x0 + button.x1) / 2),
                       cy = std::to_string((button.y0 + button.y1) / 2);
     const auto looksLike = [&](YControl* cell) {
-        const YBitmap shown = Capture();
+        const YBitmap shown = Capture(*window);
         return DifferingPixels(Crop(shown, button), Crop(shown, PixelRect(*cell)));
     };
     EXPECT_EQ(looksLike(live->normalCell), 0) << "before the pointer comes";

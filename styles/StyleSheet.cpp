@@ -15,7 +15,7 @@ namespace {
 // A window shows a size grip while it can be resized.
 constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
 
-constexpr uint8_t BlendAlpha = 1;              // "AlphaBlend"
+constexpr BlendMode BlendAlpha = BlendMode::AlphaBlend;
 constexpr uint8_t CentredText = 1 | 8 | 0x10;  // one line, centred both ways
 constexpr uint8_t LeftCentredText = 8 | 0x10;  // one line, left, centred vertically
 constexpr int32_t NormalFont = 0, SmallFont = 3;

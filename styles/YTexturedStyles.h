@@ -70,6 +70,7 @@ public:
     const CaptionVariant* GetCaptionVariant(int32_t controlType, int32_t captionKind) const noexcept;
     int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) override;
     void GetContentRects(YControl* control, YRect& frame, YRect& content) override;
+    // With caption controls, the caption panel's minimal width (laid out first) is the width.
     YPoint GetCaptionSize(YControl* control) override;
     YPoint GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant) override;
     void PaintCheckIcon(YControl* control, YDrawer& drawer, int32_t checkState, const YRect& rect) override;
@@ -83,12 +84,25 @@ public:
     void PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
                        bool dragging) override;
 
+    // ----- caption controls (styles/captions/CaptionControls.cpp) -------------------------
+    YControl* GetCaptionItemButton(YControlAttachment* item) override;
+    bool CreateCaptionControls(YControl* control) override;
+    void RemoveCaptionControls(YControl* control) override;
+
     // ----- painting by control type ------------------------------------------------------
     // (YTexturedStylesPainting.cpp)
     // Sets the control's inverted-content flag from the state image that paints its background.
     void UpdateInversion(YControl* control) override;
     // Paints the control's background or frame by its control type.
     bool PaintControl(YControl* control, YDrawer& drawer) override;
+
+    // ----- scroll bars -------------------------------------------------------------------
+    // (YTexturedStylesScrollBars.cpp)
+    // The bar's pointer rules and cursor with the arrow length of its orientation.
+    int32_t HandleScrollBarMouse(YControl* scrollBar, ControlMessage& message) override;
+    int32_t GetScrollBarCursor(YControl* scrollBar, const YPoint& point) override;
+    // The bar's track over the rectangle and its thumb, from the dark images over a dark parent.
+    void PaintScrollBar(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state);
 
     // ----- the element records, in the definition's order --------------------------------
     CaptionFrame windowFrame;

@@ -12,6 +12,7 @@
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
+#include "styles/captions/CaptionControls.h"
 #include "styles/captions/CaptionFrame.h"
 #include "text/Colours.h"
 
@@ -29,8 +30,6 @@ constexpr int32_t MetricBarMeterMinLightness = 33;
 // The control's window-frame flag: it uses the window border metrics and a caption without
 // its top border.
 constexpr ControlFlag WindowFrameFlag = ControlFlag::StyleBit35;
-
-constexpr uint8_t BlendAlpha = 1;  // "AlphaBlend"
 
 int32_t Clamp32(int64_t value) noexcept
 {
@@ -235,7 +234,12 @@ YPoint YTexturedStyles::GetCaptionSize(YControl* control)
     if (variant == nullptr)
         return YPoint{0, Clamp32(2 * int64_t(borders.y))};
     const int64_t below = variant->backgroundUnderCaption == 0 ? borders.y : 0;
-    return YPoint{0, Clamp32(int64_t(variant->captionHeight) + below)};
+    int32_t width = 0;
+    if (CaptionDecoration* decoration = FindCaptionDecoration(*control); decoration != nullptr && decoration->panel) {
+        decoration->panel->RecalcLayout();
+        width = decoration->panel->MinimalSize.x;
+    }
+    return YPoint{width, Clamp32(int64_t(variant->captionHeight) + below)};
 }
 
 // ----- frame and content rectangles, outer sizes ---------------------------------------------
@@ -359,7 +363,8 @@ void YTexturedStyles::PaintCheckIcon(YControl*, YDrawer& drawer, int32_t checkSt
     const uint32_t alpha = uint32_t(std::clamp(TruncateToInt32(double(checkIconAlpha) * factor), 0, 255));
     YColor color = drawer.GetColor(1);
     color = (color & 0x00FFFFFFu) | (((ColorAlpha(color) + 1u) * alpha) >> 8) << 24;
-    drawer.DrawAlphaMaskFitted(rect, mask, YRect{0, 0, mask.width - 1, mask.height - 1}, 0, color, BlendAlpha);
+    drawer.DrawAlphaMaskFitted(rect, mask, YRect{0, 0, mask.width - 1, mask.height - 1}, 0, color,
+                               BlendMode::AlphaBlend);
 }
 
 void YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
@@ -437,10 +442,10 @@ void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, cons
     const int32_t r = Clamp32(radius);
     // Both nodes are the same disc; its sign tells the state by shape, not by colour alone: a
     // plus for a closed node, a minus for an open one.
-    drawer.FillCircle(centre, r, color, BlendAlpha);
-    drawer.Circle(centre, r, color, BlendAlpha);
+    drawer.FillCircle(centre, r, color, BlendMode::AlphaBlend);
+    drawer.Circle(centre, r, color, BlendMode::AlphaBlend);
     const int64_t p = treeParentCrossOffset;
-    const YPen pen{contrast, 1, BlendAlpha};
+    const YPen pen{contrast, 1, BlendMode::AlphaBlend};
     drawer.Line(YPoint{Clamp32(rect.x0 + p), crossY}, YPoint{Clamp32(rect.x1 - p), crossY}, pen);
     if (!open)
         drawer.Line(YPoint{crossX, Clamp32(rect.y0 + p)}, YPoint{crossX, Clamp32(rect.y1 - p)}, pen);
@@ -451,5 +456,5 @@ void YTexturedStyles::PaintTreeLine(YControl* control, YDrawer& drawer, int32_t 
     YColor color = control->GetColor(1);
     if (treeInvertLineColor != 0)
         color = BlackOrWhite(color);
-    drawer.Line(YPoint{x0, y0}, YPoint{x1, y1}, YPen{color, 1, BlendAlpha});
+    drawer.Line(YPoint{x0, y0}, YPoint{x1, y1}, YPen{color, 1, BlendMode::AlphaBlend});
 }

@@ -2,13 +2,16 @@
 // its definition holds for the type, and decides before the control paints whether its content
 // is drawn inverted.
 //
-// Check boxes, trackers, progress bars, rotators, knobs and scroll bars are painted by the
-// standard controls' part of the style, which reads their control classes; until those exist
-// no control of these types is made, and the style paints nothing for them.
+// Framed areas get their caption text after the frame. Progress bars are painted from their
+// fraction, scroll bars in YTexturedStylesScrollBars.cpp; check boxes, trackers, rotators and
+// knobs by the part of the style that reads their control classes, and until those exist nothing
+// is painted for them.
 
 #include "controls/YControl.h"
+#include "controls/standard/YProgressBar.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
+#include "styles/captions/CaptionControls.h"
 #include "styles/captions/CaptionFrame.h"
 
 #include <algorithm>
@@ -18,8 +21,6 @@ namespace {
 
 // A window shows a size grip while it can be resized.
 constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
-
-constexpr uint8_t BlendAlpha = 1;  // "AlphaBlend"
 
 int32_t Clamp32(int64_t value) noexcept
 {
@@ -58,10 +59,10 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
         // colour so that it shows on the frame.
         drawer.DrawAlphaMaskFitted(YRect{a.x, c.y, b.x, b.y}, grip, YRect{0, 0, grip.width - 1, grip.height - 1},
                                    PlaceRight | PlaceBottom, style.GetColor(1, &window, window.GetDrawState()),
-                                   BlendAlpha);
+                                   BlendMode::AlphaBlend);
         return;
     }
-    drawer.FillTriangle(a, b, c, 0xFF000000u, BlendAlpha);
+    drawer.FillTriangle(a, b, c, 0xFF000000u, BlendMode::AlphaBlend);
 }
 
 // The rotator or knob record for the type of the panel the control sits in: the variant for
@@ -77,26 +78,52 @@ static KnobRecord& ChooseKnob(YTexturedStyles& style, ControlKind kind, int32_t 
     }
 }
 
+// The frame, then the caption text of a control with a caption.
+static void PaintFramed(YTexturedStyles& style, CaptionFrame& frame, YControl& control, YDrawer& drawer,
+                        const YRect& rect, uint8_t state)
+{
+    frame.Paint(control, drawer, rect, state);
+    if (frame.GetVariant(control.CaptionType) != nullptr)
+        PaintCaption(style, control, drawer);
+}
+
+// The bar filled from 0 to the value's fraction of the range; no pointer.
+static void PaintProgressBar(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect,
+                             uint8_t state)
+{
+    auto* bar = dynamic_cast<YProgressBar*>(&control);
+    if (bar == nullptr)
+        return;
+    SelectorPaint paint;
+    paint.first = 0;
+    paint.second = bar->GetFraction(bar->GetSnapshot().value);
+    paint.drawState = state;
+    paint.pointerAllowed = false;
+    paint.minButtonHeight = style.ScaleY(16);
+    paint.colorize = control.GetColorize();
+    PaintSelector(style.progressBar, drawer, rect, paint);
+}
+
 bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
 {
     const YRect rect = PaintRect(*control);
     const uint8_t state = control->GetDrawState();
     switch (control->Kind()) {
     case ControlKind::Window:
-        windowFrame.Paint(*control, drawer, rect, state);
+        PaintFramed(*this, windowFrame, *control, drawer, rect, state);
         PaintSizeGrip(*this, *control, drawer, rect);
         break;
-    case ControlKind::Panel: panelFrame.Paint(*control, drawer, rect, state); break;
-    case ControlKind::Control: controlFrame.Paint(*control, drawer, rect, state); break;
-    case ControlKind::Edit: editFrame.Paint(*control, drawer, rect, state); break;
-    case ControlKind::Menu: menuFrame.Paint(*control, drawer, rect, state); break;
+    case ControlKind::Panel: PaintFramed(*this, panelFrame, *control, drawer, rect, state); break;
+    case ControlKind::Control: PaintFramed(*this, controlFrame, *control, drawer, rect, state); break;
+    case ControlKind::Edit: PaintFramed(*this, editFrame, *control, drawer, rect, state); break;
+    case ControlKind::Menu: PaintFramed(*this, menuFrame, *control, drawer, rect, state); break;
     case ControlKind::Display:
         if (displayChoice != nullptr)
-            displayChoice->Paint(*control, drawer, rect, state);
+            PaintFramed(*this, *displayChoice, *control, drawer, rect, state);
         break;
     case ControlKind::Editor:
         if (editorChoice != nullptr)
-            editorChoice->Paint(*control, drawer, rect, state);
+            PaintFramed(*this, *editorChoice, *control, drawer, rect, state);
         break;
     case ControlKind::Button: button.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::CaptionButton:
@@ -113,6 +140,9 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
         break;
     case ControlKind::TabSet: tabSet.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::MenuBar: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
+    case ControlKind::HScrollBar:
+    case ControlKind::VScrollBar: PaintScrollBar(*control, drawer, rect, state); break;
+    case ControlKind::ProgressBar: PaintProgressBar(*this, *control, drawer, rect, state); break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }
     return true;

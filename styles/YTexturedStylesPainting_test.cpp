@@ -6,7 +6,10 @@
 
 #include "controls/YControl.h"
 #include "controls/YListBoxItem.h"
+#include "controls/standard/YProgressBar.h"
+#include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/RecordingDrawer.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "styles/TexturedStyleTestHelpers.h"
 #include "text/YElement.h"
@@ -50,7 +53,7 @@ std::vector<YColor> Colors(const RecordingDrawer& drawer)
 // Keeps the three corners of every triangle.
 class TriangleDrawer : public RecordingDrawer {
 public:
-    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode) override
+    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode mode) override
     {
         RecordingDrawer::FillTriangle(a, b, c, color, mode);
         triangles.push_back({a, b, c});
@@ -94,6 +97,9 @@ protected:
         Flat(Child(Child(splitter, "vimage"), "normal"), "900000");
         Flat(Child(Child(splitter, "himage"), "normal"), "910000");
         Flat(Child(Child(splitter, "himage"), "clicked"), "920000");
+        YElement& progress = Child(root, "progressbar");
+        Flat(Child(Child(progress, "image"), "normal"), "A10000");
+        Flat(Child(Child(progress, "selector"), "normal"), "A20000");
         Child(root, "controlcheckbox").SetAttribute("alpha", 128);
         package.root.AddChild(YString("colors"))->SetAttribute("disabledalpha", 0.5);
     }
@@ -159,6 +165,34 @@ TEST_F(PaintingTest, ControlTypesPaintTheirRecords)
     }
 }
 
+// The bar is filled from its start to the value's place, start + trunc(fraction x (length - 2)),
+// as a tracker's value lies.
+TEST_F(PaintingTest, ProgressBarsFillToTheirFraction)
+{
+    Read();
+    struct Case {
+        const char* value;
+        int32_t lastFilled;  // -1: nothing filled
+    };
+    const Case cases[] = {{"0", 0}, {"37", 36}, {"100", 98}, {"-10", -1}, {"150", 99}, {"nan", 0}};
+    for (const Case& c : cases) {
+        YProgressBar bar(&window, YString("bar"), 0, 100);
+        bar.Size = YPoint{100, 10};
+        YElement node(YString("progressbar"));
+        node.SetAttribute("value", YString::FromLatin1(c.value));
+        bar.LoadProperties(node);
+        YBitmap target(100, 10);
+        target.Fill(0xFF000000u);
+        YDrawerToYBitmap canvas(&target);
+        EXPECT_TRUE(style.PaintControl(&bar, canvas)) << c.value;
+        for (int32_t x : {0, 36, 37, 98, 99}) {
+            const YColor expected = x <= c.lastFilled ? 0xFFA20000u : 0xFFA10000u;
+            EXPECT_EQ(target.At(x, 5), expected) << "value " << c.value << " at x " << x;
+        }
+        EXPECT_EQ(canvas.GetClip(), (YRect{0, 0, 99, 9})) << "the clip is given back";
+    }
+}
+
 TEST_F(PaintingTest, ButtonStatesAndTheirAlphas)
 {
     Read();
@@ -183,7 +217,7 @@ TEST_F(PaintingTest, WindowSizeGrip)
     style.PaintControl(&window, grip);
     ASSERT_EQ(grip.triangles.size(), 1u);
     EXPECT_EQ(grip.Of("FillTriangle")[0].color, 0xFF000000u);
-    EXPECT_EQ(grip.Of("FillTriangle")[0].mode, 1);
+    EXPECT_EQ(grip.Of("FillTriangle")[0].mode, BlendMode::AlphaBlend);
     // 6 * 15 / 10 = 9, at least the line width 1 + 5; one pixel inside the frame line.
     EXPECT_EQ(grip.triangles[0], (std::vector<YPoint>{{190, 97}, {197, 97}, {197, 90}}));
 

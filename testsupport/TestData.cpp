@@ -3,6 +3,8 @@
 #include "testsupport/PatternGenerator.h"
 
 #include <openssl/evp.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -99,6 +101,23 @@ ScopedTimeZone::~ScopedTimeZone()
     else
         unsetenv("TZ");
     tzset();
+}
+
+bool ChangesAfterAQueryGetTheirOwnStamp(const std::string& folder)
+{
+    const std::string path = folder + "/stamp-probe";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool distinct = false;
+    struct stat first, second;
+    // Two changes with a query between them, far quicker than a clock tick.
+    if (::write(fd, "a", 1) == 1 && ::fstat(fd, &first) == 0 && ::pwrite(fd, "b", 1, 0) == 1 &&
+        ::fstat(fd, &second) == 0)
+        distinct = first.st_ctim.tv_sec != second.st_ctim.tv_sec || first.st_ctim.tv_nsec != second.st_ctim.tv_nsec;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return distinct;
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -55,6 +55,12 @@ private:
     std::string savedZone_;
 };
 
+// Whether the file system of the folder gives a change made right after a query of a file's
+// times a stamp of its own (the kernel's fine-grained change stamps). Without them a change in
+// the same clock tick as the previous one keeps the file's times, so a test of a same-size
+// rewrite seen by its times alone cannot pass there.
+bool ChangesAfterAQueryGetTheirOwnStamp(const std::string& folder);
+
 // n bytes from a fixed pseudo-random generator: the same seed gives the same bytes.
 std::string PatternBytes(size_t n, uint32_t seed = 1);
 

@@ -11,6 +11,7 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "platform/FileSystem.h"
 
 class QuarriosCatalog;
 class PluginRecord;
@@ -65,6 +66,10 @@ public:
     YStringArray Md5Digests;   // one digest per 1 MiB block of the package's MD5 list
     int64_t ExpectedSize = 0;  // the package size from its MD5 list
     YString VerifiedPath;      // the file already verified in this run
+    // The identity of VerifiedPath right after this run's download had written it whole, every
+    // byte checked against the MD5 list as it arrived; empty (size -1) otherwise. While the file
+    // keeps it, the file holds exactly those bytes.
+    platform::FileIdentity VerifiedWrite;
     int32_t FailureCount = 0;  // add-ons: failed transfers in this run
     // Add-ons: the version element chosen for download, or null.
     YElement* ChosenVersion = nullptr;

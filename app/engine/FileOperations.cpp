@@ -602,78 +602,85 @@ void DeleteEntry(FileOperationContext& context, FileOperationOptions& options, c
     ++context.DoneFiles;
 }
 
-void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options, YElement& child,
-                    const YString& target, YString destination, const YString& mappedName, const YString& relative,
-                    bool disabled, bool rewritable, const YString& op)
+// A disabled entry is omitted; its bytes still count toward the progress.
+void OmitDisabledFile(FileOperationContext& context, FileOperationOptions& options, YElement& child,
+                      const YString& destination)
 {
-    Log(options, YString("FILE \"") + destination + YString("\" operation ") + op);
-    if (options.Uninstall || op.EqualsNoCase(YString("delete"))) {
-        DeleteEntry(context, options, PlaceOf(options, relative, destination, target), destination, mappedName,
-                    disabled, rewritable);
-        return;
+    Log(options, YString("    Omitting file ") + destination + YString(" because disabled"));
+    Plan(options, PlannedOperationKind::OmitFile, destination);
+    if (!options.PlanOnly) {
+        std::unique_ptr<LayeredMemoryStream> stream = OpenEntry(context, child);
+        context.DoneBytes += stream->GetSize();
+    } else {
+        context.DoneBytes += child.GetRequiredAttribute("filesize").ToInt64();
     }
-    if (!op.EqualsNoCase(YString("create")) && !op.EqualsNoCase(YString("update")))
-        return;
-    if (disabled) {
-        Log(options, YString("    Omitting file ") + destination + YString(" because disabled"));
-        Plan(options, PlannedOperationKind::OmitFile, destination);
-        if (!options.PlanOnly) {
-            std::unique_ptr<LayeredMemoryStream> stream = OpenEntry(context, child);
-            context.DoneBytes += stream->GetSize();
-        } else {
-            context.DoneBytes += child.GetRequiredAttribute("filesize").ToInt64();
-        }
-        ++context.DoneFiles;
-        return;
-    }
+    ++context.DoneFiles;
+}
 
-    YDateTime time;
+// The entry's time into time, and as file seconds: none when the entry has no time or it does
+// not convert. The package's time is UTC, as every file time is.
+std::optional<int64_t> EntryFileTime(FileOperationOptions& options, YElement& child, const YString& destination,
+                                     YDateTime& time)
+{
     if (child.HasAttribute("time"))
         ParseDateTime(time, child.GetAttribute().ToText());
     else
         Log(options, YString("    File ") + destination + YString(" does NOT include time!"));
-    // The package's time is UTC, as every file time is.
-    std::optional<int64_t> seconds;
     if (int64_t utc = 0; time.ToFileTime(utc))
-        seconds = utc;
+        return utc;
+    return std::nullopt;
+}
 
-    YString placeRelative = relative;
-    if (GetFileExtension(destination).EqualsNoCase(YString("aaxplugin"))) {
-        const YString architecture = destination.FindNoCase(YString("(x86)")) >= 0 ? YString("Win32") : YString("x64");
-        const YString fileName = GetFileNamePart(destination);
-        destination = JoinPath(JoinPath(JoinPath(destination, YString("Contents")), architecture), fileName);
-        placeRelative = relative + YString("/Contents/") + architecture + YString("/") + fileName;
-    }
-    const EntryPlace place = PlaceOf(options, placeRelative, destination, target);
-    if (options.Pending != nullptr && !options.PlanOnly)
-        CarryOutDeletionsCovering(context, *options.Pending, place);
-    const platform::EntryStatus status = StatPlace(place, destination);
-    const bool exists = status.exists;
-    const bool isPresets = GetFileExtension(mappedName).EqualsNoCase(YString("presets"));
+// The file of an AAX bundle lies in its architecture's folder inside the bundle: destination
+// moves there, and the relative path returned goes with it.
+YString MoveIntoBundle(YString& destination, const YString& relative)
+{
+    if (!GetFileExtension(destination).EqualsNoCase(YString("aaxplugin")))
+        return relative;
+    const YString architecture = destination.FindNoCase(YString("(x86)")) >= 0 ? YString("Win32") : YString("x64");
+    const YString fileName = GetFileNamePart(destination);
+    destination = JoinPath(JoinPath(JoinPath(destination, YString("Contents")), architecture), fileName);
+    return relative + YString("/Contents/") + architecture + YString("/") + fileName;
+}
 
-    if (!exists || isPresets) {
+// Before a file is written: the folder of a new file (or of a presets file) is made; an
+// existing file with the entry's time and size is kept. True when the entry is done.
+bool PrepareFolderOrKeepFile(FileOperationContext& context, FileOperationOptions& options, YElement& child,
+                             const EntryPlace& place, const YString& destination, const platform::EntryStatus& status,
+                             bool isPresets, const std::optional<int64_t>& seconds, const YDateTime& time)
+{
+    if (!status.exists || isPresets) {
         Log(options, YString("    Creating directory ") + GetFolderPart(destination));
         if (!options.PlanOnly)
             CreateFolderChain(context, place, destination, options.Pending);
-    } else if (seconds && status.writeTime == *seconds) {
-        // A declared size beyond 64 bits saturates, and so matches no file.
-        const int64_t size = ReadDecimalInteger(child.GetAttributeText("filesize"));
-        Log(options, YString("    File ") + destination + YString(" has identical timestamp (") + time.ToText() +
-                         YString("). Ignoring."));
-        if (size != status.size) {
-            Log(options, YString("        Note: file size is not matching, installed ") + YString::FromInteger(size) +
-                             YString(", current ") + YString::FromInteger(status.size) +
-                             YString(". Proceeding with installation."));
-        } else {
-            ++context.DoneFiles;
-            context.DoneBytes += size;
-            Plan(options, PlannedOperationKind::KeepFile, destination);
-            if (!options.PlanOnly)
-                ShowFileStatus(context, YString("Installing ") + destination);
-            return;
-        }
+        return false;
     }
+    if (!seconds || status.writeTime != *seconds)
+        return false;
+    // A declared size beyond 64 bits saturates, and so matches no file.
+    const int64_t size = ReadDecimalInteger(child.GetAttributeText("filesize"));
+    Log(options, YString("    File ") + destination + YString(" has identical timestamp (") + time.ToText() +
+                     YString("). Ignoring."));
+    if (size != status.size) {
+        Log(options, YString("        Note: file size is not matching, installed ") + YString::FromInteger(size) +
+                         YString(", current ") + YString::FromInteger(status.size) +
+                         YString(". Proceeding with installation."));
+        return false;
+    }
+    ++context.DoneFiles;
+    context.DoneBytes += size;
+    Plan(options, PlannedOperationKind::KeepFile, destination);
+    if (!options.PlanOnly)
+        ShowFileStatus(context, YString("Installing ") + destination);
+    return true;
+}
 
+// The file itself: a presets file merged into the installed one, an existing file that may not
+// be rewritten kept, any other written (in a plan, only counted).
+void WriteFileEntry(FileOperationContext& context, FileOperationOptions& options, YElement& child,
+                    const EntryPlace& place, const YString& destination, const YString& mappedName, bool exists,
+                    bool rewritable, const std::optional<int64_t>& seconds, const YDateTime& time)
+{
     const bool countsAsExisting =
         exists && !EqualsAnyNoCase(GetFileExtension(mappedName), {"yActivePreset", "yDevice", "yAmp", "yCabinet"});
     const bool merge = ShouldMergePresetFile(options.MergePresets, mappedName, countsAsExisting);
@@ -702,6 +709,35 @@ void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options
         return;
     }
     RewriteFile(context, child, place, destination, seconds, countsAsExisting, options.Pending);
+}
+
+void ApplyFileEntry(FileOperationContext& context, FileOperationOptions& options, YElement& child,
+                    const YString& target, YString destination, const YString& mappedName, const YString& relative,
+                    bool disabled, bool rewritable, const YString& op)
+{
+    Log(options, YString("FILE \"") + destination + YString("\" operation ") + op);
+    if (options.Uninstall || op.EqualsNoCase(YString("delete"))) {
+        DeleteEntry(context, options, PlaceOf(options, relative, destination, target), destination, mappedName,
+                    disabled, rewritable);
+        return;
+    }
+    if (!op.EqualsNoCase(YString("create")) && !op.EqualsNoCase(YString("update")))
+        return;
+    if (disabled) {
+        OmitDisabledFile(context, options, child, destination);
+        return;
+    }
+    YDateTime time;
+    const std::optional<int64_t> seconds = EntryFileTime(options, child, destination, time);
+    const YString placeRelative = MoveIntoBundle(destination, relative);
+    const EntryPlace place = PlaceOf(options, placeRelative, destination, target);
+    if (options.Pending != nullptr && !options.PlanOnly)
+        CarryOutDeletionsCovering(context, *options.Pending, place);
+    const platform::EntryStatus status = StatPlace(place, destination);
+    const bool isPresets = GetFileExtension(mappedName).EqualsNoCase(YString("presets"));
+    if (PrepareFolderOrKeepFile(context, options, child, place, destination, status, isPresets, seconds, time))
+        return;
+    WriteFileEntry(context, options, child, place, destination, mappedName, status.exists, rewritable, seconds, time);
 }
 
 void RemoveFolderOf(FileOperationContext& context, FileOperationOptions& options, const YString& relative,

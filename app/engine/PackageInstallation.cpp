@@ -153,6 +153,20 @@ void ProcessPackageFileItems(Quarrios& manager, YElement& definition, YResourceL
     ProcessFileItems(manager.fileOperations, definition, library, &manager, manager.progressDisplay.get(), mode);
 }
 
+// Whether the open package is still the file this run's download wrote whole and checked against
+// the item's MD5 list as it arrived: then reading it again could only find the same bytes. A
+// package from an earlier run, a resumed one, or one changed, cut or replaced since, is not. (On
+// a kernel without fine-grained change stamps, a same-size rewrite within the clock tick of the
+// download's last write keeps the identity: a far shorter window than the one between any check
+// and the installation's reading, which no open on Linux can lock.)
+bool IsUnchangedSinceItsVerifiedWrite(const PackageItem& item, const PackageHandle& handle)
+{
+    platform::FileIdentity identity;
+    return !item.Md5Digests.IsEmpty() && item.ExpectedSize > 0 && item.VerifiedWrite.size == item.ExpectedSize &&
+           !item.VerifiedPath.IsEmpty() && item.VerifiedPath == item.LocalFilePath && handle.IsOpen() &&
+           platform::GetDescriptorIdentity(handle.GetDescriptor(), identity) == 0 && identity == item.VerifiedWrite;
+}
+
 int CompareNamesNoCase(const YString& a, const YString& b)
 {
     return a.CompareNoCase(b);
@@ -162,12 +176,15 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
 {
     FileOperationContext& context = manager.fileOperations;
 
-    // Where the record goes, then the package: opened once, verified through that descriptor, and
-    // read through the same one.
+    // Where the record goes, then the package: opened once, verified through that descriptor (or
+    // found to be, unchanged, the file the download verified as it wrote it), and read through
+    // the same one.
     const YString recordPath = GetUninstallDefinitionPath(manager, name, true);
     PackageHandle handle;
     OpenPackageExclusively(handle, item.LocalFilePath, manager.clock);
-    {
+    if (IsUnchangedSinceItsVerifiedWrite(item, handle)) {
+        WriteToLog(YString("  ") + item.LocalFilePath + YString(" was verified in this run, not checked again."));
+    } else {
         YStringArray digests = item.Md5Digests;
         int64_t expectedSize = item.ExpectedSize;
         if (digests.IsEmpty()) {

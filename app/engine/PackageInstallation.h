@@ -8,7 +8,9 @@
 // An installation runs the whole file walk as a plan first: a package whose names or folders
 // would leave a target is refused before its uninstall definition or any file is written. The
 // package is verified and then read through one descriptor, so the file that passed its MD5
-// list is the file installed.
+// list is the file installed. A package that this run's download wrote whole, checking every
+// block as it arrived, is not read a second time while its descriptor shows the identity the
+// download left (platform::FileIdentity: same file, size and change times).
 
 #include <cstdint>
 

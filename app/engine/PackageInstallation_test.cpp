@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -454,6 +456,98 @@ TEST_F(PackageInstallationTest, UnusablePackageFilesAreRefused)
         EXPECT_FALSE(Exists(vst + "/Plug.dll"));
         EXPECT_FALSE(item.Installed);
         ExpectMarksCleared();
+    }
+}
+
+// The identity of the file at the path as it stands now (empty when it cannot be read).
+platform::FileIdentity IdentityNow(const std::string& path)
+{
+    platform::FileIdentity identity;
+    platform::GetPathIdentity(path, identity);
+    return identity;
+}
+
+// A package that this run's download wrote whole (its identity kept in VerifiedWrite) is
+// installed without being read a second time while it is still that file. Any change on the disk
+// since, of one byte of the plug-in's data in place, by a cut and regrowth, or by a damaged file
+// renamed over it, and a package the download only resumed (no identity), get the whole check,
+// which refuses the damaged file before any record or plug-in file is written.
+TEST_F(PackageInstallationTest, APackageWrittenWholeInThisRunIsCheckedAgainWhenItChangedSince)
+{
+    // The first byte of the package is the first byte of "Plug.dll": without the check, a
+    // damaged byte there would be installed.
+    const auto damageInPlace = [](const std::string& path) {
+        std::string bytes = testsupport::ReadFileBytes(path);
+        int fd = -1;
+        ASSERT_EQ(platform::OpenFile(path, platform::OpenWrite, fd), 0);
+        const char flipped = static_cast<char>(bytes[0] ^ 0x20);
+        ASSERT_EQ(platform::WriteAt(fd, &flipped, 1, 0), 0);
+        platform::CloseFile(fd);
+    };
+    struct Case {
+        const char* name;
+        bool identityKept;  // the download left the file's identity
+        std::function<void(const std::string& path)> change;
+        bool installed;
+        bool seenByTimesOnly = false;  // same file and size: only its times tell
+    };
+    const bool ownStamps = testsupport::ChangesAfterAQueryGetTheirOwnStamp(downloads);
+    const std::vector<Case> cases = {
+        {"unchanged since the download", true, nullptr, true},
+        {"one byte changed in place", true, damageInPlace, false, true},
+        {"cut and grown back", true,
+         [](const std::string& path) {
+             const std::string bytes = testsupport::ReadFileBytes(path);
+             std::filesystem::resize_file(path, 0);
+             std::string damaged = bytes;
+             damaged[0] = static_cast<char>(damaged[0] ^ 0x20);
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+         },
+         false, true},
+        {"a damaged copy renamed over it", true,
+         [](const std::string& path) {
+             std::string damaged = testsupport::ReadFileBytes(path);
+             damaged[0] = static_cast<char>(damaged[0] ^ 0x20);
+             std::ofstream(path + ".new", std::ios::binary) << damaged;
+             ASSERT_EQ(platform::RenameReplace(path + ".new", path), 0);
+         },
+         false},
+        {"resumed, so no identity, and damaged", false, damageInPlace, false},
+        {"resumed, so no identity", false, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Within one clock tick such a change keeps the times on a kernel without fine-grained
+        // change stamps.
+        if (c.seenByTimesOnly && c.identityKept && !ownStamps)
+            continue;
+        const std::string name = std::string("W") + std::to_string(&c - cases.data());
+        TestPackage package;
+        PluginPackage(package);
+        PackageItem& item = Prepare(package, name);
+        const std::string path = U(item.LocalFilePath);
+        item.VerifiedPath = item.LocalFilePath;
+        item.VerifiedWrite = c.identityKept ? IdentityNow(path) : platform::FileIdentity();
+        if (c.change)
+            c.change(path);
+        const std::string skipped = "  " + path + " was verified in this run, not checked again.";
+
+        if (c.installed) {
+            InstallPackage(*manager, &item, PackageAction::Install, 0);
+            EXPECT_EQ(testsupport::ReadFileBytes(vst + "/Plug.dll"), "plug-in code");
+            EXPECT_TRUE(item.Installed);
+            EXPECT_EQ(log.Contains(skipped), c.identityKept);
+        } else {
+            const std::string message =
+                coretest::ThrownMessage([&] { InstallPackage(*manager, &item, PackageAction::Install, 0); });
+            EXPECT_NE(message.find("does not match its security info."), std::string::npos) << message;
+            EXPECT_TRUE(log.Contains("  " + path + " does not match its MD5 list, not installed."));
+            EXPECT_FALSE(log.Contains(skipped));
+            EXPECT_FALSE(Exists(RecordPath(name, false)));
+            EXPECT_FALSE(item.Installed);
+        }
+        ExpectMarksCleared();
+        platform::DeleteFile(vst + "/Plug.dll");
     }
 }
 

@@ -169,6 +169,7 @@ LocalFileState InspectLocalFile(Quarrios& manager, PackageItem* item, const YStr
         verified = VerifyMD5(manager.clock, &manager.downloadThread.stopCounter, localFile, item->Md5Digests,
                              item->ExpectedSize, name);
         item->VerifiedPath = verified == item->ExpectedSize ? localFile : YString();
+        item->VerifiedWrite = platform::FileIdentity();
     }
 
     YFileStream stream;
@@ -234,6 +235,7 @@ void TransferPackage(Quarrios& manager, PackageItem* item, const YString& url, c
                 static_cast<float>(static_cast<double>(resumeOffset) / static_cast<double>(item->ExpectedSize));
     }
     item->VerifiedPath = YString();
+    item->VerifiedWrite = platform::FileIdentity();
     transferStart = resumeOffset;
 
     manager.TransferRunning.exchange(1);
@@ -251,6 +253,8 @@ void TransferPackage(Quarrios& manager, PackageItem* item, const YString& url, c
     }
     if (!stillRequested)
         ThrowException(YString("Download has been stopped."));
+    // A transfer from the first byte vouches for the whole file while it stays as written.
+    client.GetWrittenFile(item->VerifiedWrite);
 }
 
 // Where the package and its MD5 lists lie. The names come from the server or from offline data.
@@ -459,8 +463,10 @@ void Quarrios::DownloadItems(PackageItem* item)
         int64_t total = 0;
         listFailure = ObtainMd5List(*this, item, paths, name, trustedCopy, digests, total);
         if (listFailure.IsEmpty()) {
-            if (ListChanged(*item, digests, total))
+            if (ListChanged(*item, digests, total)) {
                 item->VerifiedPath = YString();
+                item->VerifiedWrite = platform::FileIdentity();
+            }
             item->Md5Digests = digests;
             item->ExpectedSize = total;
             FinishOrTransferPackage(*this, item, paths, name, trustedCopy, transferStart, installing);

@@ -22,6 +22,7 @@
 #include "core/YLock.h"
 #include "io/ProgressState.h"
 #include "io/YHttpClient.h"
+#include "platform/FileSystem.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestCa.h"
 #include "testsupport/TestData.h"
@@ -43,6 +44,14 @@ std::string MakeList(const std::string& payload, bool upperCase = false)
     for (const std::string& digest : testsupport::BlockMd5Hex(payload))
         list += (upperCase ? testsupport::ToUpperAscii(digest) : digest) + "\n";
     return list;
+}
+
+// The identity of the file at the path as it stands now (empty when it cannot be read).
+platform::FileIdentity IdentityNow(const std::string& path)
+{
+    platform::FileIdentity identity;
+    platform::GetPathIdentity(path, identity);
+    return identity;
 }
 
 std::string Corrupted(std::string bytes, size_t at)
@@ -190,6 +199,9 @@ TEST_F(PackageDownloadTest, AFreshDownloadKeepsThePackageAndBothCopiesOfItsList)
     EXPECT_FALSE(item->DownloadActive);
     EXPECT_TRUE(item->Downloaded);
     EXPECT_EQ(U(item->VerifiedPath), localFile);
+    // Written whole from its first byte: the installation may take the file as it stands.
+    EXPECT_EQ(item->VerifiedWrite, IdentityNow(localFile));
+    EXPECT_EQ(item->VerifiedWrite.size, static_cast<int64_t>(payload.size()));
     EXPECT_EQ(U(item->LocalFilePath), localFile);
     EXPECT_EQ(U(item->LocalFileName), "Vst_A_1.0.pkgm");
     EXPECT_EQ(item->ExpectedSize, static_cast<int64_t>(payload.size()));
@@ -215,6 +227,7 @@ TEST_F(PackageDownloadTest, TheLocalFileKeepsExactlyItsVerifiedPrefix)
         std::vector<std::string> ranges;  // the package requests the server sees
         std::string logLine;
         std::string status;
+        bool writtenWhole;  // the transfer wrote the whole file: its identity is kept
     };
     const std::vector<Case> cases = {
         {"cut mid-block",
@@ -222,26 +235,30 @@ TEST_F(PackageDownloadTest, TheLocalFileKeepsExactlyItsVerifiedPrefix)
          false,
          {"bytes=2097152-"},
          "  only 2097152 bytes match the MD5 list, the rest is downloaded again",
-         "Package Vst_A has been downloaded."},
+         "Package Vst_A has been downloaded.",
+         false},
         {"bad first block",
          Corrupted(payload.substr(0, 2 * MiB), 10),
          false,
          {"none"},
          "  only 0 bytes match the MD5 list, the rest is downloaded again",
-         "Package Vst_A has been downloaded."},
-        {"complete", payload, false, {}, "  finished!", "Download of Vst_A finished successfully"},
+         "Package Vst_A has been downloaded.",
+         true},
+        {"complete", payload, false, {}, "  finished!", "Download of Vst_A finished successfully", false},
         {"longer than the package",
          payload + "trailing bytes",
          false,
          {},
          "  only 4194304 bytes match the MD5 list, the rest is downloaded again",
-         "Download of Vst_A finished successfully"},
+         "Download of Vst_A finished successfully",
+         false},
         {"complete but fresh download",
          payload,
          true,
          {"none"},
          "  url " + server.Url(PackagePath),
-         "Package Vst_A has been downloaded."},
+         "Package Vst_A has been downloaded.",
+         true},
     };
     Serve(payload);
     for (const Case& c : cases) {
@@ -266,6 +283,7 @@ TEST_F(PackageDownloadTest, TheLocalFileKeepsExactlyItsVerifiedPrefix)
         EXPECT_EQ(Status(), c.status);
         EXPECT_FALSE(item->FreshDownload);
         EXPECT_EQ(U(item->VerifiedPath), localFile);
+        EXPECT_EQ(item->VerifiedWrite, c.writtenWhole ? IdentityNow(localFile) : platform::FileIdentity());
         if (!c.ranges.empty() && c.ranges[0] == "bytes=2097152-") {
             // Resumed halfway: the transfer's share of the bar starts halfway through the slice.
             ProgressState& progress = GetProgressState();

@@ -22,6 +22,7 @@
 #include "app/startup/Teardown.h"
 #include "controls/YControl.h"
 #include "controls/registry/ControlTypeRegistry.h"
+#include "controls/lists/ListControlTypes.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "controls/standard/StandardControlTypes.h"
 #include "controls/values/ValueTypes.h"
@@ -440,6 +441,7 @@ void InstallApplicationBindings()
     BindControlTypeRegistry();
     BindCoreControlTypes();
     BindStandardControlTypes();
+    BindListControlTypes();
     BindValueTypes();
     // The module's style at GUI start, and the new styles of the shared style list.
     BindTexturedStyles();

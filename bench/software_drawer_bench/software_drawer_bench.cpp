@@ -59,7 +59,7 @@ void BM_SoftBitBltAlphaBlend(benchmark::State& state)
     YDrawerToYBitmap drawer(&target);
     for (auto _ : state) {
         YRect dest{0, 0, w - 1, h - 1};
-        drawer.BitBlt(dest, source, YPoint{0, 0}, 255, 1);
+        drawer.BitBlt(dest, source, YPoint{0, 0}, 255, BlendMode::AlphaBlend);
         benchmark::DoNotOptimize(target.pixels);
     }
     Pixels(state, int64_t(w) * h);
@@ -87,7 +87,7 @@ void BM_SoftFillRectangleCopy(benchmark::State& state)
     YDrawerToYBitmap drawer(&target);
     for (auto _ : state) {
         YRect rect{0, 0, w - 1, h - 1};
-        drawer.FillRectangle(rect, 0xFF336699, 12);
+        drawer.FillRectangle(rect, 0xFF336699, BlendMode::Copy);
         benchmark::DoNotOptimize(target.pixels);
     }
     Pixels(state, int64_t(w) * h);
@@ -111,7 +111,7 @@ void BM_SoftFillRectangleAlphaBlend(benchmark::State& state)
     YDrawerToYBitmap drawer(&target);
     for (auto _ : state) {
         YRect rect{0, 0, w - 1, h - 1};
-        drawer.FillRectangle(rect, 0x80336699, 1);
+        drawer.FillRectangle(rect, 0x80336699, BlendMode::AlphaBlend);
         benchmark::DoNotOptimize(target.pixels);
     }
     Pixels(state, int64_t(w) * h);
@@ -143,7 +143,8 @@ void BM_SoftStretchBltBilinear(benchmark::State& state)
     YBitmap source = RunsOfAlpha(StretchSource, StretchSource), target = Opaque(n, n);
     YDrawerToYBitmap drawer(&target);
     for (auto _ : state) {
-        drawer.StretchBlt(YRect{0, 0, n - 1, n - 1}, source, YRect{0, 0, StretchSource - 1, StretchSource - 1}, 255, 1);
+        drawer.StretchBlt(YRect{0, 0, n - 1, n - 1}, source, YRect{0, 0, StretchSource - 1, StretchSource - 1}, 255,
+                          BlendMode::AlphaBlend);
         benchmark::DoNotOptimize(target.pixels);
     }
     Pixels(state, int64_t(n) * n);

@@ -1,9 +1,9 @@
 #pragma once
 // Trees of controls built from XML for the tests and the fuzz target (not part of the program):
-// a registry with the creators of the core, the standard controls and the value types, and plain
-// test creators for the other control names, installed as the process's registry while a
-// TestRegistry lives; a window with a TestStyle that reads a
-// root element's properties; and the layout pass run over a whole tree at a given window size.
+// a registry with the creators of the core, the standard and list controls and the value types,
+// and plain test creators for the other control names, installed as the process's registry
+// while a TestRegistry lives; a window with a TestStyle that reads a root element's properties;
+// and the layout pass run over a whole tree at a given window size.
 //
 //     controltree::TestRegistry registry;                 // the real creators + test creators
 //     TestStyle style;
@@ -19,6 +19,7 @@
 
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
+#include "controls/lists/ListControlTypes.h"
 #include "controls/registry/ControlTypeRegistry.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "controls/standard/StandardControlTypes.h"
@@ -48,6 +49,8 @@ public:
                                                      GetCoreControlTypeProvisions().end());
         provisions.insert(provisions.end(), GetStandardControlTypeProvisions().begin(),
                           GetStandardControlTypeProvisions().end());
+        provisions.insert(provisions.end(), GetListControlTypeProvisions().begin(),
+                          GetListControlTypeProvisions().end());
         provisions.insert(provisions.end(), GetValueTypeProvisions().begin(), GetValueTypeProvisions().end());
         for (int32_t row = 0; row < ControlTypeNameCount; ++row) {
             const ControlTypeName& entry = RegisteredControlTypes[row];

@@ -53,3 +53,18 @@ public:
             AddToCurrentLayout(parent, *control, node);
     }
 };
+
+// The creator of a control that a function builds under the parent: the control reads its
+// properties and, with add, goes into the parent's current layout.
+template <YControl* (*Make)(YControl& parent)>
+class MadeControlCreator final : public ControlCreator {
+public:
+    using ControlCreator::ControlCreator;
+    void Create(YControl& parent, YElement& node, bool add) override
+    {
+        YControl* control = Make(parent);
+        control->LoadProperties(node);
+        if (add)
+            AddToCurrentLayout(parent, *control, node);
+    }
+};

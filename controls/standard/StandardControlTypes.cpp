@@ -6,23 +6,10 @@
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
+#include "controls/standard/YScrollBar.h"
 #include "core/YModule.h"
 
 namespace {
-
-// Builds the control that Make returns under the parent, then as ControlCreatorFor does.
-template <YControl* (*Make)(YControl& parent)>
-class MadeControlCreator final : public ControlCreator {
-public:
-    using ControlCreator::ControlCreator;
-    void Create(YControl& parent, YElement& node, bool add) override
-    {
-        YControl* control = Make(parent);
-        control->LoadProperties(node);
-        if (add)
-            AddToCurrentLayout(parent, *control, node);
-    }
-};
 
 // The registry's empty text content: one line, vertically centred.
 YTextPainterPtr EmptyTextContent()
@@ -64,6 +51,11 @@ YControl* MakeProgressBar(YControl& parent)
     return new YProgressBar(&parent, YString(), 0, 100);
 }
 
+YControl* MakeScrollBar(YControl& parent)
+{
+    return new YScrollBar(&parent, YString(), ScrollOrientation::Vertical, 0, 100, 0, 10);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -76,6 +68,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"button", Factory<&MakeButton>},
     {"repeaterbutton", Factory<&MakeRepeaterButton>},
     {"progressbar", Factory<&MakeProgressBar>},
+    {"scrollbar", Factory<&MakeScrollBar>},
 };
 
 }  // namespace

@@ -1,12 +1,14 @@
 #pragma once
 // The value types of drawing, shared by the bitmaps, the fonts, the drawers and every painter.
-// They are the ground of graphics: this folder includes nothing else of graphics.
+// They are the ground of graphics: this folder includes nothing else of graphics. A pen's mode is a
+// BlendMode (graphics/base/BlendMode.h).
 //
 // Rectangles have inclusive ends: a rectangle of width w at x runs from x to x + w - 1, and it
 // is empty when x1 < x0 or y1 < y0 (0, 0, -1, -1 stands for no rectangle). Colours are
 // 0xAARRGGBB with straight alpha (in memory the bytes B, G, R, A); alpha 0 is invisible.
 
 #include "core/YArray.h"
+#include "graphics/base/BlendMode.h"
 
 #include <cstdint>
 
@@ -45,6 +47,13 @@ struct YRect {
 
 inline constexpr YRect NoRect{0, 0, -1, -1};
 
+// The common part of two inclusive rectangles (empty when they do not meet).
+constexpr YRect IntersectRect(const YRect& a, const YRect& b) noexcept
+{
+    return YRect{a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
+                 a.y1 < b.y1 ? a.y1 : b.y1};
+}
+
 struct YRectD {
     double x0 = 0;
     double y0 = 0;
@@ -71,8 +80,8 @@ struct YPointD {
 // The line style of the line operations.
 struct YPen {
     YColor color = 0;
-    int32_t width = 0;  // pixels
-    int32_t mode = 0;   // blend mode
+    int32_t width = 0;                 // pixels
+    BlendMode mode = BlendMode::None;  // blend mode
 
     constexpr bool operator==(const YPen&) const noexcept = default;
 };

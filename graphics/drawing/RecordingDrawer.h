@@ -31,7 +31,7 @@ public:
         YRect rect = NoRect;
         YColor color = 0;
         YColor color2 = 0;  // the second colour of a gradient
-        int32_t mode = 0;
+        BlendMode mode = BlendMode::None;
         int32_t value = 0;             // alpha, layout flags, radius or direction, as the operation has
         std::string text;              // of a text output, as UTF-8
         const void* object = nullptr;  // the bitmap, mask or font
@@ -90,17 +90,17 @@ public:
         Record(Make("SetClip", rect));
     }
 
-    void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override
+    void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, BlendMode mode) override
     {
         Record(Blit("PatBlt", dest, &source, sourceRect, alpha, mode));
     }
-    void BitBlt(YRect& dest, YBitmap& source, const YPoint& position, uint8_t alpha, int32_t mode) override
+    void BitBlt(YRect& dest, YBitmap& source, const YPoint& position, uint8_t alpha, BlendMode mode) override
     {
         Call c = Blit("BitBlt", dest, &source, NoRect, alpha, mode);
         c.point = position;
         Record(c);
     }
-    void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& position, YColor color, int32_t mode) override
+    void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& position, YColor color, BlendMode mode) override
     {
         Call c = Make("AlphaMask", dest, color);
         c.mode = mode;
@@ -108,37 +108,40 @@ public:
         c.point = position;
         Record(c);
     }
-    void StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override
+    void StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, BlendMode mode) override
     {
         Record(Blit("StretchBlt", dest, &source, sourceRect, alpha, mode));
     }
-    void StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override
+    void StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                    BlendMode mode) override
     {
         Record(Blit("StretchBltD",
                     YRect{int32_t(std::floor(dest.x0)), int32_t(std::floor(dest.y0)), int32_t(std::floor(dest.x1)),
                           int32_t(std::floor(dest.y1))},
                     &source, sourceRect, alpha, mode));
     }
-    void StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override
+    void StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                     BlendMode mode) override
     {
         Record(Blit("StretchBltH", dest, &source, sourceRect, alpha, mode));
     }
-    void StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override
+    void StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                     BlendMode mode) override
     {
         Record(Blit("StretchBltV", dest, &source, sourceRect, alpha, mode));
     }
     void RotatedBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, float, uint8_t alpha,
-                    int32_t mode) override
+                    BlendMode mode) override
     {
         Record(Blit("RotatedBlt", dest, &source, sourceRect, alpha, mode));
     }
     void StretchBltArc(const YRect& dest, YBitmap& source, const YRect& sourceRect, double, double, uint8_t alpha,
-                       int32_t mode) override
+                       BlendMode mode) override
     {
         Record(Blit("StretchBltArc", dest, &source, sourceRect, alpha, mode));
     }
     int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
-                                 int32_t mode) override
+                                 BlendMode mode) override
     {
         Call c = Make("AlignedTextOutDirect", rect, color);
         c.mode = mode;
@@ -166,39 +169,42 @@ public:
         Record(c);
     }
     void EndLineTo() override { Record(Make("EndLineTo")); }
-    void Rectangle(YRect& rect, YColor color, int32_t mode) override { Record(Shape("Rectangle", rect, color, mode)); }
-    void FillRectangle(YRect& rect, YColor color, int32_t mode) override
+    void Rectangle(YRect& rect, YColor color, BlendMode mode) override
+    {
+        Record(Shape("Rectangle", rect, color, mode));
+    }
+    void FillRectangle(YRect& rect, YColor color, BlendMode mode) override
     {
         Record(Shape("FillRectangle", rect, color, mode));
     }
-    void FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode) override
+    void FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, BlendMode mode) override
     {
         Call c = Shape("FillRectangleGradient", rect, from, mode);
         c.color2 = to;
         c.value = direction;
         Record(c);
     }
-    void RoundRectangle(const YRect& rect, int32_t radius, YColor color, int32_t mode) override
+    void RoundRectangle(const YRect& rect, int32_t radius, YColor color, BlendMode mode) override
     {
         Call c = Shape("RoundRectangle", rect, color, mode);
         c.value = radius;
         Record(c);
     }
-    void FillRoundRectangle(YRect& rect, int32_t radius, YColor color, int32_t mode) override
+    void FillRoundRectangle(YRect& rect, int32_t radius, YColor color, BlendMode mode) override
     {
         Call c = Shape("FillRoundRectangle", rect, color, mode);
         c.value = radius;
         Record(c);
     }
-    void Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode) override
+    void Circle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode) override
     {
         Record(CircleCall("Circle", centre, radius, color, mode));
     }
-    void FillCircle(const YPoint& centre, int32_t radius, YColor color, int32_t mode) override
+    void FillCircle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode) override
     {
         Record(CircleCall("FillCircle", centre, radius, color, mode));
     }
-    void FillTriangle(const YPoint& a, const YPoint&, const YPoint&, YColor color, int32_t mode) override
+    void FillTriangle(const YPoint& a, const YPoint&, const YPoint&, YColor color, BlendMode mode) override
     {
         Call c = Make("FillTriangle", NoRect, color);
         c.mode = mode;
@@ -213,11 +219,11 @@ public:
     {
         Record(Points("PolyLineF", points.count, pen.color, pen.mode, offset));
     }
-    void FillPolygon(YPointArray& points, YColor color, int32_t mode, const YPoint& offset) override
+    void FillPolygon(YPointArray& points, YColor color, BlendMode mode, const YPoint& offset) override
     {
         Record(Points("FillPolygon", points.count, color, mode, offset));
     }
-    void FillPolygon(YPointDArray& points, YColor color, int32_t mode, const YPoint& offset) override
+    void FillPolygon(YPointDArray& points, YColor color, BlendMode mode, const YPoint& offset) override
     {
         Record(Points("FillPolygonF", points.count, color, mode, offset));
     }
@@ -225,12 +231,12 @@ public:
     {
         Record(Points("PaintHorizontalPolyLine", points.count, pen.color, pen.mode, offset));
     }
-    void PaintHorizontalGraph(YPointDArray& points, int32_t, const GraphColorSource&, int32_t mode,
+    void PaintHorizontalGraph(YPointDArray& points, int32_t, const GraphColorSource&, BlendMode mode,
                               const YPoint& offset) override
     {
         Record(Points("PaintHorizontalGraph", points.count, 0, mode, offset));
     }
-    void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray&, YColor color, int32_t mode,
+    void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray&, YColor color, BlendMode mode,
                                       const YPoint& offset) override
     {
         Record(Points("PaintHorizontalIntervalGraph", upper.count, color, mode, offset));
@@ -264,7 +270,7 @@ private:
     }
     void Record(const Call& c) { calls.push_back(c); }
     static Call Blit(const char* op, const YRect& dest, const void* source, const YRect& sourceRect, uint8_t alpha,
-                     int32_t mode)
+                     BlendMode mode)
     {
         Call c = Make(op, dest);
         c.object = source;
@@ -273,7 +279,7 @@ private:
         c.mode = mode;
         return c;
     }
-    static Call Shape(const char* op, const YRect& rect, YColor color, int32_t mode)
+    static Call Shape(const char* op, const YRect& rect, YColor color, BlendMode mode)
     {
         Call c = Make(op, rect, color);
         c.mode = mode;
@@ -287,7 +293,7 @@ private:
         c.point = point;
         return c;
     }
-    static Call CircleCall(const char* op, const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+    static Call CircleCall(const char* op, const YPoint& centre, int32_t radius, YColor color, BlendMode mode)
     {
         Call c = Make(op, NoRect, color);
         c.mode = mode;
@@ -295,7 +301,7 @@ private:
         c.point = centre;
         return c;
     }
-    static Call Points(const char* op, int32_t count, YColor color, int32_t mode, const YPoint& offset)
+    static Call Points(const char* op, int32_t count, YColor color, BlendMode mode, const YPoint& offset)
     {
         Call c = Make(op, NoRect, color);
         c.mode = mode;

@@ -8,14 +8,14 @@
 #include "graphics/fonts/YFont.h"
 
 void YDrawer::AlphaMaskKeepRect(const YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color,
-                                int32_t mode)
+                                BlendMode mode)
 {
     YRect copy = dest;
     AlphaMask(copy, mask, maskPosition, color, mode);
 }
 
 void YDrawer::BitBltKeepRect(const YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha,
-                             int32_t mode)
+                             BlendMode mode)
 {
     YRect copy = dest;
     BitBlt(copy, source, sourcePosition, alpha, mode);
@@ -41,7 +41,7 @@ YRect Moved(const YRect& r, int32_t dx, int32_t dy)
 }  // namespace
 
 int32_t YDrawer::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
-                                int32_t mode)
+                                BlendMode mode)
 {
     try {
         if (ColorAlpha(color) == 0)
@@ -126,7 +126,7 @@ bool KeepsSourceSize(const YRect& target, const YRect& source)
 }  // namespace
 
 YRect YDrawer::DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t placement,
-                                uint8_t alpha, int32_t mode, YFitSize size)
+                                uint8_t alpha, BlendMode mode, YFitSize size)
 {
     YRect target;
     if (!PlaceFitted(dest, source, placement, size, target))
@@ -139,7 +139,7 @@ YRect YDrawer::DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect&
 }
 
 YRect YDrawer::DrawAlphaMaskFitted(const YRect& dest, YAlphaMask& mask, const YRect& source, uint8_t placement,
-                                   YColor color, int32_t mode, YFitSize size)
+                                   YColor color, BlendMode mode, YFitSize size)
 {
     YRect target;
     if (!PlaceFitted(dest, source, placement, size, target))

@@ -108,37 +108,37 @@ public:
     virtual YRect GetClip() = 0;
     virtual void SetClip(const YRect& rect) = 0;
     // Repeats the source rectangle over dest at 1:1 from dest's top-left corner.
-    virtual void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) = 0;
+    virtual void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, BlendMode mode) = 0;
     // Copies the source at 1:1 from the source position into dest.
-    virtual void BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, int32_t mode) = 0;
+    virtual void BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, BlendMode mode) = 0;
     // Paints the colour through the mask's coverage (colour alpha times coverage).
-    virtual void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, int32_t mode) = 0;
+    virtual void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, BlendMode mode) = 0;
     virtual void StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                            int32_t mode) = 0;
+                            BlendMode mode) = 0;
     virtual void StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                            int32_t mode) = 0;
+                            BlendMode mode) = 0;
     // The second entries of AlphaMask and BitBlt: one shared body that calls the first entry
     // with a copy of the rectangle (and of the colour), so the caller's rectangle stays.
     virtual void AlphaMaskKeepRect(const YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color,
-                                   int32_t mode);
+                                   BlendMode mode);
     virtual void BitBltKeepRect(const YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha,
-                                int32_t mode);
+                                BlendMode mode);
     // Scaled horizontally to dest's width and repeated vertically at 1:1; StretchBltV the other way.
     virtual void StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                             int32_t mode) = 0;
+                             BlendMode mode) = 0;
     virtual void StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                             int32_t mode) = 0;
+                             BlendMode mode) = 0;
     // The source rectangle rotated by the angle (radians) about dest's centre.
     virtual void RotatedBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, float angle, uint8_t alpha,
-                            int32_t mode) = 0;
+                            BlendMode mode) = 0;
     // Stretched over dest, only inside the sector from the smaller to the larger angle seen from
     // dest's centre; angle 0 points to the middle of the bottom edge, angles grow clockwise.
     virtual void StretchBltArc(const YRect& dest, YBitmap& source, const YRect& sourceRect, double angle1,
-                               double angle2, uint8_t alpha, int32_t mode) = 0;
+                               double angle2, uint8_t alpha, BlendMode mode) = 0;
     // Lays the text out in the rectangle (target coordinates) with the layout flags and paints
     // its glyph masks; 0 when nothing was drawn.
     virtual int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
-                                         YColor color, int32_t mode) = 0;
+                                         YColor color, BlendMode mode) = 0;
     // A run: the first call after EndLineTo only records the point, later calls draw from the
     // previous point.
     virtual void LineTo(const YPoint& point, const YPen& pen) = 0;
@@ -146,26 +146,27 @@ public:
     virtual void LineToF(const YPointD& point, const YPen& pen) = 0;
     virtual void Line(const YPointD& from, const YPointD& to, const YPen& pen) = 0;
     virtual void EndLineTo() = 0;
-    virtual void Rectangle(YRect& rect, YColor color, int32_t mode) = 0;
-    virtual void FillRectangle(YRect& rect, YColor color, int32_t mode) = 0;
+    virtual void Rectangle(YRect& rect, YColor color, BlendMode mode) = 0;
+    virtual void FillRectangle(YRect& rect, YColor color, BlendMode mode) = 0;
     // Direction 1 left to right, 2 top to bottom.
-    virtual void FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode) = 0;
-    virtual void RoundRectangle(const YRect& rect, int32_t radius, YColor color, int32_t mode) = 0;
-    virtual void FillRoundRectangle(YRect& rect, int32_t radius, YColor color, int32_t mode) = 0;
-    virtual void Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode) = 0;
-    virtual void FillCircle(const YPoint& centre, int32_t radius, YColor color, int32_t mode) = 0;
-    virtual void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode) = 0;
+    virtual void FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction,
+                                       BlendMode mode) = 0;
+    virtual void RoundRectangle(const YRect& rect, int32_t radius, YColor color, BlendMode mode) = 0;
+    virtual void FillRoundRectangle(YRect& rect, int32_t radius, YColor color, BlendMode mode) = 0;
+    virtual void Circle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode) = 0;
+    virtual void FillCircle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode) = 0;
+    virtual void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode mode) = 0;
     virtual void PolyLine(YPointArray& points, const YPen& pen, const YPoint& offset) = 0;
     virtual void PolyLineF(YPointDArray& points, const YPen& pen, const YPoint& offset) = 0;
-    virtual void FillPolygon(YPointArray& points, YColor color, int32_t mode, const YPoint& offset) = 0;
-    virtual void FillPolygon(YPointDArray& points, YColor color, int32_t mode, const YPoint& offset) = 0;
+    virtual void FillPolygon(YPointArray& points, YColor color, BlendMode mode, const YPoint& offset) = 0;
+    virtual void FillPolygon(YPointDArray& points, YColor color, BlendMode mode, const YPoint& offset) = 0;
     // A curve of points ordered along x.
     virtual void PaintHorizontalPolyLine(YPointDArray& points, const YPen& pen, const YPoint& offset) = 0;
     // The area between the curve and the horizontal baseline.
     virtual void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors,
-                                      int32_t mode, const YPoint& offset) = 0;
+                                      BlendMode mode, const YPoint& offset) = 0;
     // The band between two curves.
-    virtual void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, int32_t mode,
+    virtual void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, BlendMode mode,
                                               const YPoint& offset) = 0;
     // Blends one pixel with the colour's alpha.
     virtual void SetPixel(const YPoint& point, YColor color) = 0;
@@ -180,33 +181,33 @@ public:
     // when the face's line height is above 10 and the shadow alpha is not 0; the result of the
     // last AlignedTextOutDirect, 0 when nothing was drawn. Never throws.
     int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
-                           int32_t mode);
+                           BlendMode mode);
     // The bitmap (or the mask in the colour) fitted into dest by the placement flags, shrunk
     // with its ratio kept but never enlarged; copied at 1:1 when it keeps its size. The
     // rectangle drawn into, or 0, 0, -1, -1.
     YRect DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t placement, uint8_t alpha,
-                           int32_t mode, YFitSize size = {});
+                           BlendMode mode, YFitSize size = {});
     YRect DrawAlphaMaskFitted(const YRect& dest, YAlphaMask& mask, const YRect& source, uint8_t placement, YColor color,
-                              int32_t mode, YFitSize size = {});
+                              BlendMode mode, YFitSize size = {});
     // The source drawn into dest by a layout type; nothing for an empty bitmap or a hidden type.
     // Throws YException for a type above 3 without LayoutHidden.
     void PlaceBitmap(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t layoutType, uint8_t alpha,
-                     int32_t mode);
+                     BlendMode mode);
     // Nine parts: the corners keep their size (scaled by the corner scale, and shrunk so that
     // two fit into dest), edges and centre are placed by their layout types. The corner scale
     // used; a negative or not-a-number scale counts as 0.
     double DrawBitmapSliced(const YRect& dest, YBitmap& bitmap, const YRect& source, const YSliceLayout& layout,
-                            uint8_t alpha, int32_t mode, double cornerScale);
+                            uint8_t alpha, BlendMode mode, double cornerScale);
     // A gradient of one-pixel lines within the clip, the rectangle in order; direction 1 left to
     // right, any other top to bottom. The ends are exactly the two colours.
-    void FillGradientByLines(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode);
+    void FillGradientByLines(const YRect& rect, YColor from, YColor to, int32_t direction, BlendMode mode);
     // The style's gradient types 0 to 7 through FillRectangleGradient: 0 and 1 top to bottom
     // (1 reversed), 2 and 3 mirrored at the middle row, 4 to 7 the same left to right; others
     // draw nothing.
-    void FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_t gradientType, int32_t mode);
+    void FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_t gradientType, BlendMode mode);
     // c1 to c2 in the first half and back in the second; direction 2 splits the rows, any
     // other the columns.
-    void FillGradientMirrored(const YRect& rect, YColor c1, YColor c2, int32_t direction, int32_t mode);
+    void FillGradientMirrored(const YRect& rect, YColor c1, YColor c2, int32_t direction, BlendMode mode);
     // Paints the style's shape record: its fill, then its border by the corner type.
     void PaintShape(const YShape& shape);
 };

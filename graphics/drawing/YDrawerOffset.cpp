@@ -57,13 +57,13 @@ void YDrawerOffset::SetClip(const YRect& rect)
         targetDrawer->SetClip(Move(rect));
 }
 
-void YDrawerOffset::PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode)
+void YDrawerOffset::PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->PatBlt(Move(dest), source, sourceRect, alpha, mode);
 }
 
-void YDrawerOffset::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, int32_t mode)
+void YDrawerOffset::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, BlendMode mode)
 {
     if (targetDrawer == nullptr)
         return;
@@ -71,7 +71,7 @@ void YDrawerOffset::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePos
     targetDrawer->BitBlt(moved, source, sourcePosition, alpha, mode);
 }
 
-void YDrawerOffset::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, int32_t mode)
+void YDrawerOffset::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, BlendMode mode)
 {
     if (targetDrawer == nullptr)
         return;
@@ -79,14 +79,15 @@ void YDrawerOffset::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskP
     targetDrawer->AlphaMask(moved, mask, maskPosition, color, mode);
 }
 
-void YDrawerOffset::StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode)
+void YDrawerOffset::StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                               BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->StretchBlt(Move(dest), source, sourceRect, alpha, mode);
 }
 
 void YDrawerOffset::StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                               int32_t mode)
+                               BlendMode mode)
 {
     if (targetDrawer == nullptr)
         return;
@@ -96,35 +97,35 @@ void YDrawerOffset::StretchBlt(const YRectD& dest, YBitmap& source, const YRect&
 }
 
 void YDrawerOffset::StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                                int32_t mode)
+                                BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->StretchBltH(Move(dest), source, sourceRect, alpha, mode);
 }
 
 void YDrawerOffset::StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                                int32_t mode)
+                                BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->StretchBltV(Move(dest), source, sourceRect, alpha, mode);
 }
 
 void YDrawerOffset::RotatedBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, float angle, uint8_t alpha,
-                               int32_t mode)
+                               BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->RotatedBlt(Move(dest), source, sourceRect, angle, alpha, mode);
 }
 
 void YDrawerOffset::StretchBltArc(const YRect& dest, YBitmap& source, const YRect& sourceRect, double angle1,
-                                  double angle2, uint8_t alpha, int32_t mode)
+                                  double angle2, uint8_t alpha, BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->StretchBltArc(Move(dest), source, sourceRect, angle1, angle2, alpha, mode);
 }
 
 int32_t YDrawerOffset::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
-                                            YColor color, int32_t mode)
+                                            YColor color, BlendMode mode)
 {
     return targetDrawer != nullptr ? targetDrawer->AlignedTextOutDirect(font, rect, text, layoutFlags, color, mode) : 0;
 }
@@ -159,7 +160,7 @@ void YDrawerOffset::EndLineTo()
         targetDrawer->EndLineTo();
 }
 
-void YDrawerOffset::Rectangle(YRect& rect, YColor color, int32_t mode)
+void YDrawerOffset::Rectangle(YRect& rect, YColor color, BlendMode mode)
 {
     if (targetDrawer == nullptr)
         return;
@@ -167,7 +168,7 @@ void YDrawerOffset::Rectangle(YRect& rect, YColor color, int32_t mode)
     targetDrawer->Rectangle(moved, color, mode);
 }
 
-void YDrawerOffset::FillRectangle(YRect& rect, YColor color, int32_t mode)
+void YDrawerOffset::FillRectangle(YRect& rect, YColor color, BlendMode mode)
 {
     if (targetDrawer == nullptr)
         return;
@@ -175,19 +176,19 @@ void YDrawerOffset::FillRectangle(YRect& rect, YColor color, int32_t mode)
     targetDrawer->FillRectangle(moved, color, mode);
 }
 
-void YDrawerOffset::FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode)
+void YDrawerOffset::FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->FillRectangleGradient(Move(rect), from, to, direction, mode);
 }
 
-void YDrawerOffset::RoundRectangle(const YRect& rect, int32_t radius, YColor color, int32_t mode)
+void YDrawerOffset::RoundRectangle(const YRect& rect, int32_t radius, YColor color, BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->RoundRectangle(Move(rect), radius, color, mode);
 }
 
-void YDrawerOffset::FillRoundRectangle(YRect& rect, int32_t radius, YColor color, int32_t mode)
+void YDrawerOffset::FillRoundRectangle(YRect& rect, int32_t radius, YColor color, BlendMode mode)
 {
     if (targetDrawer == nullptr)
         return;
@@ -195,19 +196,19 @@ void YDrawerOffset::FillRoundRectangle(YRect& rect, int32_t radius, YColor color
     targetDrawer->FillRoundRectangle(moved, radius, color, mode);
 }
 
-void YDrawerOffset::Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+void YDrawerOffset::Circle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->Circle(Move(centre), radius, color, mode);
 }
 
-void YDrawerOffset::FillCircle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+void YDrawerOffset::FillCircle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->FillCircle(Move(centre), radius, color, mode);
 }
 
-void YDrawerOffset::FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode)
+void YDrawerOffset::FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode mode)
 {
     if (targetDrawer != nullptr)
         targetDrawer->FillTriangle(Move(a), Move(b), Move(c), color, mode);
@@ -225,13 +226,13 @@ void YDrawerOffset::PolyLineF(YPointDArray& points, const YPen& pen, const YPoin
         targetDrawer->PolyLineF(points, pen, Move(offset));
 }
 
-void YDrawerOffset::FillPolygon(YPointArray& points, YColor color, int32_t mode, const YPoint& offset)
+void YDrawerOffset::FillPolygon(YPointArray& points, YColor color, BlendMode mode, const YPoint& offset)
 {
     if (targetDrawer != nullptr)
         targetDrawer->FillPolygon(points, color, mode, Move(offset));
 }
 
-void YDrawerOffset::FillPolygon(YPointDArray& points, YColor color, int32_t mode, const YPoint& offset)
+void YDrawerOffset::FillPolygon(YPointDArray& points, YColor color, BlendMode mode, const YPoint& offset)
 {
     if (targetDrawer != nullptr)
         targetDrawer->FillPolygon(points, color, mode, Move(offset));
@@ -244,13 +245,13 @@ void YDrawerOffset::PaintHorizontalPolyLine(YPointDArray& points, const YPen& pe
 }
 
 void YDrawerOffset::PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors,
-                                         int32_t mode, const YPoint& offset)
+                                         BlendMode mode, const YPoint& offset)
 {
     if (targetDrawer != nullptr)
         targetDrawer->PaintHorizontalGraph(points, baselineY, colors, mode, Move(offset));
 }
 
-void YDrawerOffset::PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, int32_t mode,
+void YDrawerOffset::PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, BlendMode mode,
                                                  const YPoint& offset)
 {
     if (targetDrawer != nullptr)

@@ -33,40 +33,44 @@ public:
     int32_t GetHeight() override;
     YRect GetClip() override;
     void SetClip(const YRect& rect) override;
-    void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
-    void BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, int32_t mode) override;
-    void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, int32_t mode) override;
-    void StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
-    void StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
-    void StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
-    void StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
+    void PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, BlendMode mode) override;
+    void BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, BlendMode mode) override;
+    void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, BlendMode mode) override;
+    void StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                    BlendMode mode) override;
+    void StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                    BlendMode mode) override;
+    void StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                     BlendMode mode) override;
+    void StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                     BlendMode mode) override;
     void RotatedBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, float angle, uint8_t alpha,
-                    int32_t mode) override;
+                    BlendMode mode) override;
     void StretchBltArc(const YRect& dest, YBitmap& source, const YRect& sourceRect, double angle1, double angle2,
-                       uint8_t alpha, int32_t mode) override;
+                       uint8_t alpha, BlendMode mode) override;
     int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
-                                 int32_t mode) override;
+                                 BlendMode mode) override;
     void LineTo(const YPoint& point, const YPen& pen) override;
     void Line(const YPoint& from, const YPoint& to, const YPen& pen) override;
     void LineToF(const YPointD& point, const YPen& pen) override;
     void Line(const YPointD& from, const YPointD& to, const YPen& pen) override;
     void EndLineTo() override;
-    void Rectangle(YRect& rect, YColor color, int32_t mode) override;
-    void FillRectangle(YRect& rect, YColor color, int32_t mode) override;
-    void FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode) override;
-    void RoundRectangle(const YRect& rect, int32_t radius, YColor color, int32_t mode) override;
-    void FillRoundRectangle(YRect& rect, int32_t radius, YColor color, int32_t mode) override;
-    void Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode) override;
-    void FillCircle(const YPoint& centre, int32_t radius, YColor color, int32_t mode) override;
-    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode) override;
+    void Rectangle(YRect& rect, YColor color, BlendMode mode) override;
+    void FillRectangle(YRect& rect, YColor color, BlendMode mode) override;
+    void FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, BlendMode mode) override;
+    void RoundRectangle(const YRect& rect, int32_t radius, YColor color, BlendMode mode) override;
+    void FillRoundRectangle(YRect& rect, int32_t radius, YColor color, BlendMode mode) override;
+    void Circle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode) override;
+    void FillCircle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode) override;
+    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode mode) override;
     void PolyLine(YPointArray& points, const YPen& pen, const YPoint& offset) override;
     void PolyLineF(YPointDArray& points, const YPen& pen, const YPoint& offset) override;
-    void FillPolygon(YPointArray& points, YColor color, int32_t mode, const YPoint& offset) override;
-    void FillPolygon(YPointDArray& points, YColor color, int32_t mode, const YPoint& offset) override;
+    void FillPolygon(YPointArray& points, YColor color, BlendMode mode, const YPoint& offset) override;
+    void FillPolygon(YPointDArray& points, YColor color, BlendMode mode, const YPoint& offset) override;
     void PaintHorizontalPolyLine(YPointDArray& points, const YPen& pen, const YPoint& offset) override;
-    void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors, int32_t mode,
+    void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors, BlendMode mode,
                               const YPoint& offset) override;
-    void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, int32_t mode,
+    void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, BlendMode mode,
                                       const YPoint& offset) override;
     void SetPixel(const YPoint& point, YColor color) override;
     int32_t GetFontLineHeight(YFont& font) override;

@@ -43,14 +43,14 @@ TEST(YDrawerOffset, DestinationsMoveSourcesAndCallersRectanglesStay)
     YDrawerOffset d(&target, YPoint{10, 20});
     YBitmap bitmap(4, 4);
     YRect rect{0, 0, 9, 9};
-    d.FillRectangle(rect, 0xFF000001, 1);
-    d.BitBlt(rect, bitmap, YPoint{2, 3}, 128, 12);
-    d.BitBltKeepRect(rect, bitmap, YPoint{2, 3}, 128, 12);
-    d.StretchBlt(rect, bitmap, YRect{1, 1, 2, 2}, 255, 1);
-    d.StretchBlt(YRectD{0.5, 1.5, 2.5, 3.5}, bitmap, YRect{0, 0, 3, 3}, 255, 1);
-    d.FillRectangleGradient(rect, 1, 2, 2, 1);
+    d.FillRectangle(rect, 0xFF000001, BlendMode::AlphaBlend);
+    d.BitBlt(rect, bitmap, YPoint{2, 3}, 128, BlendMode::Copy);
+    d.BitBltKeepRect(rect, bitmap, YPoint{2, 3}, 128, BlendMode::Copy);
+    d.StretchBlt(rect, bitmap, YRect{1, 1, 2, 2}, 255, BlendMode::AlphaBlend);
+    d.StretchBlt(YRectD{0.5, 1.5, 2.5, 3.5}, bitmap, YRect{0, 0, 3, 3}, 255, BlendMode::AlphaBlend);
+    d.FillRectangleGradient(rect, 1, 2, 2, BlendMode::AlphaBlend);
     d.SetPixel(YPoint{1, 2}, 0xFF000000);
-    d.Line(YPoint{1, 1}, YPoint{3, 4}, YPen{0xFF000000, 1, 1});
+    d.Line(YPoint{1, 1}, YPoint{3, 4}, YPen{0xFF000000, 1, BlendMode::AlphaBlend});
     EXPECT_EQ(rect, (YRect{0, 0, 9, 9}));
     ASSERT_EQ(target.calls.size(), 8u);
     EXPECT_EQ(target.calls[0].rect, (YRect{10, 20, 19, 29}));
@@ -73,12 +73,12 @@ TEST(YDrawerOffset, PointArraysPassUnchangedWithTheOffsetMoved)
     YPointArray points;
     points.Append(YPoint{0, 0});
     points.Append(YPoint{5, 5});
-    d.PolyLine(points, YPen{0xFF000000, 1, 1}, YPoint{1, 1});
+    d.PolyLine(points, YPen{0xFF000000, 1, BlendMode::AlphaBlend}, YPoint{1, 1});
     YPointDArray curve;
     curve.Append(YPointD{0, 0});
     curve.Append(YPointD{1, 1});
     const TwoColorSource colors(0xFF000000, 0xFF000000);
-    d.PaintHorizontalGraph(curve, 5, colors, 1, YPoint{0, 0});
+    d.PaintHorizontalGraph(curve, 5, colors, BlendMode::AlphaBlend, YPoint{0, 0});
     EXPECT_EQ(points[1], (YPoint{5, 5}));
     ASSERT_EQ(target.calls.size(), 2u);
     EXPECT_EQ(target.calls[0].point, (YPoint{11, 11}));
@@ -101,8 +101,8 @@ TEST(YDrawerOffset, TextIsMovedOnlyThroughTheSharedOutput)
     YFont font;
     TextTarget target;
     YDrawerOffset d(&target, YPoint{10, 10});
-    d.AlignedTextOutDirect(font, YRect{0, 0, 49, 9}, YString("a"), 0, 0xFF000000, 1);
-    d.AlignedTextOut(font, YRect{0, 0, 49, 9}, YString("a"), 0, 0xFF000000, 1);
+    d.AlignedTextOutDirect(font, YRect{0, 0, 49, 9}, YString("a"), 0, 0xFF000000, BlendMode::AlphaBlend);
+    d.AlignedTextOut(font, YRect{0, 0, 49, 9}, YString("a"), 0, 0xFF000000, BlendMode::AlphaBlend);
     ASSERT_EQ(target.calls.size(), 2u);
     EXPECT_EQ(target.calls[0].rect, (YRect{0, 0, 49, 9}));
     EXPECT_EQ(target.calls[1].rect, (YRect{10, 10, 59, 19}));
@@ -175,7 +175,7 @@ TEST(YControlDrawer, AnswersStyleServicesFromItsContext)
     EXPECT_EQ(d.ScaleY(7), 7);  // the base style's default
     EXPECT_EQ(d.AdaptColor(0x12345678), 0x12345678u);
     YRect r{0, 0, 1, 1};
-    d.FillRectangle(r, 0xFF000000, 1);  // drawing still goes to the target, moved
+    d.FillRectangle(r, 0xFF000000, BlendMode::AlphaBlend);  // drawing still goes to the target, moved
     ASSERT_EQ(target.calls.size(), 1u);
     EXPECT_EQ(target.calls[0].rect, (YRect{3, 3, 4, 4}));
 }
@@ -190,7 +190,7 @@ TEST(YControlDrawer, FontMinusOneWithoutControlIsFontZeroAndNoTargetDrawsNothing
     d.GetFont(2);
     EXPECT_EQ(style.lastIndex, 2);
     YRect r{0, 0, 1, 1};
-    d.FillRectangle(r, 0xFF000000, 1);
+    d.FillRectangle(r, 0xFF000000, BlendMode::AlphaBlend);
     EXPECT_EQ(d.GetWidth(), 0);
     YControlDrawer unstyled;
     EXPECT_EQ(unstyled.GetFont(0), nullptr);

@@ -28,7 +28,7 @@ YRect Rect64(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 }  // namespace
 
 void YDrawer::PlaceBitmap(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t layoutType, uint8_t alpha,
-                          int32_t mode)
+                          BlendMode mode)
 {
     if (bitmap.width <= 0 || bitmap.height <= 0 || (layoutType & LayoutHidden) != 0)
         return;
@@ -42,7 +42,7 @@ void YDrawer::PlaceBitmap(const YRect& dest, YBitmap& bitmap, const YRect& sourc
 }
 
 double YDrawer::DrawBitmapSliced(const YRect& d, YBitmap& bitmap, const YRect& s, const YSliceLayout& layout,
-                                 uint8_t alpha, int32_t mode, double k)
+                                 uint8_t alpha, BlendMode mode, double k)
 {
     if (bitmap.width <= 0 || bitmap.height <= 0)
         return 1.0;
@@ -128,7 +128,7 @@ YColor GradientColor(YColor from, YColor to, uint32_t t)
 
 }  // namespace
 
-void YDrawer::FillGradientByLines(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode)
+void YDrawer::FillGradientByLines(const YRect& rect, YColor from, YColor to, int32_t direction, BlendMode mode)
 {
     if (rect.IsEmpty())
         return;
@@ -168,7 +168,7 @@ void SplitHalves(const YRect& rect, bool rows, YRect& firstHalf, YRect& secondHa
 // c1 to c2 over the first half and back over the second. A rectangle one pixel across has no
 // second half: it is left out, since a drawer that puts corners in order would paint it outside
 // the rectangle.
-void FillHalves(YDrawer& drawer, const YRect& rect, bool rows, YColor c1, YColor c2, int32_t direction, int32_t mode)
+void FillHalves(YDrawer& drawer, const YRect& rect, bool rows, YColor c1, YColor c2, int32_t direction, BlendMode mode)
 {
     YRect a, b;
     SplitHalves(rect, rows, a, b);
@@ -180,7 +180,7 @@ void FillHalves(YDrawer& drawer, const YRect& rect, bool rows, YColor c1, YColor
 
 }  // namespace
 
-void YDrawer::FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_t gradientType, int32_t mode)
+void YDrawer::FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_t gradientType, BlendMode mode)
 {
     constexpr int32_t leftToRight = 1, topToBottom = 2;
     switch (gradientType) {
@@ -204,7 +204,7 @@ void YDrawer::FillGradientByType(const YRect& rect, YColor c1, YColor c2, int32_
     }
 }
 
-void YDrawer::FillGradientMirrored(const YRect& rect, YColor c1, YColor c2, int32_t direction, int32_t mode)
+void YDrawer::FillGradientMirrored(const YRect& rect, YColor c1, YColor c2, int32_t direction, BlendMode mode)
 {
     FillHalves(*this, rect, direction == 2, c1, c2, direction, mode);
 }
@@ -275,7 +275,7 @@ void PaintChamfered(YDrawer& drawer, const YShape& s, bool hasBorder, bool hasFi
 {
     const int64_t x0 = s.rect.x0, y0 = s.rect.y0, x1 = s.rect.x1, y1 = s.rect.y1;
     const int64_t w = s.borderWidth, c = s.cornerSize;
-    auto polygon = [&](std::initializer_list<std::pair<int64_t, int64_t>> corners, YColor color, int32_t mode) {
+    auto polygon = [&](std::initializer_list<std::pair<int64_t, int64_t>> corners, YColor color, BlendMode mode) {
         YPointArray points;
         for (const auto& [x, y] : corners)
             points.Append(YPoint{Clamp32(x), Clamp32(y)});
@@ -295,7 +295,7 @@ void PaintChamfered(YDrawer& drawer, const YShape& s, bool hasBorder, bool hasFi
         if (!hasBorder)
             return;
         const YColor bc = s.borderColor;
-        const int32_t bm = s.borderMode;
+        const BlendMode bm = s.borderMode;
         polygon({{x0, y0 + c}, {x0 + w, y0 + c}, {x0 + c + 1, y0 + w}, {x0 + c + 1, y0}}, bc, bm);
         polygon({{x0, y1 - c - 1}, {x0 + w, y1 - c - 1}, {x0 + c + 1, y1 - w}, {x0 + c + 1, y1}}, bc, bm);
         polygon({{x1, y1 - c - 1}, {x1 - w, y1 - c - 1}, {x1 - c, y1 - w}, {x1 - c, y1}}, bc, bm);

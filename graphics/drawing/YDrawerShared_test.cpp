@@ -34,7 +34,7 @@ TEST(PlaceBitmap, EachLayoutTypeCallsItsBlit)
                  {4, nullptr},      {5, nullptr},       {7, nullptr},       {12, nullptr}};
     for (const auto& c : cases) {
         RecordingDrawer d;
-        d.PlaceBitmap(dest, bitmap, source, c.type, 200, 12);
+        d.PlaceBitmap(dest, bitmap, source, c.type, 200, BlendMode::Copy);
         if (c.op == nullptr) {
             EXPECT_TRUE(d.calls.empty()) << int(c.type);
             continue;
@@ -44,7 +44,7 @@ TEST(PlaceBitmap, EachLayoutTypeCallsItsBlit)
         EXPECT_EQ(d.calls[0].rect, dest);
         EXPECT_EQ(d.calls[0].source, source);
         EXPECT_EQ(d.calls[0].value, 200);
-        EXPECT_EQ(d.calls[0].mode, 12);
+        EXPECT_EQ(d.calls[0].mode, BlendMode::Copy);
     }
 }
 
@@ -54,13 +54,13 @@ TEST(PlaceBitmap, UnknownTypesThrowAndEmptyBitmapsDrawNothing)
     RecordingDrawer d;
     for (uint8_t type : {8, 9, 11, 16, 19}) {
         try {
-            d.PlaceBitmap(YRect{0, 0, 9, 9}, bitmap, YRect{0, 0, 7, 7}, type, 255, 1);
+            d.PlaceBitmap(YRect{0, 0, 9, 9}, bitmap, YRect{0, 0, 7, 7}, type, 255, BlendMode::AlphaBlend);
             ADD_FAILURE() << int(type);
         } catch (const YException& e) {
             EXPECT_EQ(e.message.ToUTF8StdString(), "Invalid bitmap layout flags specified for processing.");
         }
     }
-    d.PlaceBitmap(YRect{0, 0, 9, 9}, empty, YRect{0, 0, 7, 7}, 8, 255, 1);
+    d.PlaceBitmap(YRect{0, 0, 9, 9}, empty, YRect{0, 0, 7, 7}, 8, 255, BlendMode::AlphaBlend);
     EXPECT_TRUE(d.calls.empty());
 }
 
@@ -68,8 +68,8 @@ TEST(DrawBitmapSliced, LargeTargetCopiesCornersAndStretchesTheRest)
 {
     YBitmap bitmap(9, 9);
     RecordingDrawer d;
-    const double k =
-        d.DrawBitmapSliced(YRect{0, 0, 19, 19}, bitmap, YRect{0, 0, 8, 8}, YSliceLayout{4, 4}, 255, 1, 1.0);
+    const double k = d.DrawBitmapSliced(YRect{0, 0, 19, 19}, bitmap, YRect{0, 0, 8, 8}, YSliceLayout{4, 4}, 255,
+                                        BlendMode::AlphaBlend, 1.0);
     EXPECT_EQ(k, 1.0);
     EXPECT_EQ(Ops(d), (std::vector<std::string>{"StretchBlt", "StretchBlt", "BitBlt", "BitBlt", "BitBlt", "BitBlt",
                                                 "StretchBlt", "StretchBlt", "StretchBlt"}));
@@ -93,7 +93,8 @@ TEST(DrawBitmapSliced, SmallTargetScalesTheCorners)
 {
     YBitmap bitmap(9, 9);
     RecordingDrawer d;
-    const double k = d.DrawBitmapSliced(YRect{0, 0, 5, 5}, bitmap, YRect{0, 0, 8, 8}, YSliceLayout{4, 4}, 255, 1, 1.0);
+    const double k = d.DrawBitmapSliced(YRect{0, 0, 5, 5}, bitmap, YRect{0, 0, 8, 8}, YSliceLayout{4, 4}, 255,
+                                        BlendMode::AlphaBlend, 1.0);
     EXPECT_DOUBLE_EQ(k, 0.625);
     EXPECT_EQ(d.Count("BitBlt"), 0);
     ASSERT_EQ(d.calls.size(), 9u);
@@ -108,19 +109,21 @@ TEST(DrawBitmapSliced, SameSizeNoCornersAndNegativeScale)
     YBitmap bitmap(9, 9);
     {
         RecordingDrawer d;  // same size and unit scale: one copy
-        EXPECT_EQ(d.DrawBitmapSliced(YRect{3, 3, 11, 11}, bitmap, YRect{0, 0, 8, 8}, YSliceLayout{4, 4}, 255, 1, 1.0),
+        EXPECT_EQ(d.DrawBitmapSliced(YRect{3, 3, 11, 11}, bitmap, YRect{0, 0, 8, 8}, YSliceLayout{4, 4}, 255,
+                                     BlendMode::AlphaBlend, 1.0),
                   1.0);
         EXPECT_EQ(Ops(d), std::vector<std::string>{"BitBlt"});
     }
     {
         RecordingDrawer d;  // no corners: the centre layout over the whole
         YSliceLayout layout{0, 0, LayoutRepeat};
-        d.DrawBitmapSliced(YRect{0, 0, 29, 29}, bitmap, YRect{0, 0, 8, 8}, layout, 255, 1, 1.0);
+        d.DrawBitmapSliced(YRect{0, 0, 29, 29}, bitmap, YRect{0, 0, 8, 8}, layout, 255, BlendMode::AlphaBlend, 1.0);
         EXPECT_EQ(Ops(d), std::vector<std::string>{"PatBlt"});
     }
     {
         RecordingDrawer d;  // a negative scale keeps every part inside dest
-        EXPECT_EQ(d.DrawBitmapSliced(YRect{0, 0, 19, 19}, bitmap, YRect{0, 0, 8, 8}, YSliceLayout{4, 4}, 255, 1, -2.0),
+        EXPECT_EQ(d.DrawBitmapSliced(YRect{0, 0, 19, 19}, bitmap, YRect{0, 0, 8, 8}, YSliceLayout{4, 4}, 255,
+                                     BlendMode::AlphaBlend, -2.0),
                   0.0);
         for (const auto& c : d.calls) {
             EXPECT_GE(c.rect.x0, 0);
@@ -132,13 +135,13 @@ TEST(DrawBitmapSliced, SameSizeNoCornersAndNegativeScale)
 TEST(FillGradientByLines, EqualWhiteColoursStayOpaqueWhite)
 {
     RecordingDrawer d;
-    d.FillGradientByLines(YRect{0, 0, 9, 4}, 0xFFFFFFFF, 0xFFFFFFFF, 1, 3);
+    d.FillGradientByLines(YRect{0, 0, 9, 4}, 0xFFFFFFFF, 0xFFFFFFFF, 1, BlendMode::Modulate);
     ASSERT_EQ(d.Count("FillRectangle"), 10);
     int32_t x = 0;
     for (const auto& c : d.calls) {
         EXPECT_EQ(c.color, 0xFFFFFFFFu);
         EXPECT_EQ(c.rect, (YRect{x, 0, x, 4}));
-        EXPECT_EQ(c.mode, 3);
+        EXPECT_EQ(c.mode, BlendMode::Modulate);
         ++x;
     }
 }
@@ -146,7 +149,7 @@ TEST(FillGradientByLines, EqualWhiteColoursStayOpaqueWhite)
 TEST(FillGradientByLines, EveryStepIsExactOverAFullRange)
 {
     RecordingDrawer d;
-    d.FillGradientByLines(YRect{0, 0, 255, 0}, 0x00000000, 0xFF0000FF, 1, 1);
+    d.FillGradientByLines(YRect{0, 0, 255, 0}, 0x00000000, 0xFF0000FF, 1, BlendMode::AlphaBlend);
     ASSERT_EQ(d.Count("FillRectangle"), 256);
     for (uint32_t g = 0; g < 256; ++g)
         EXPECT_EQ(d.calls[g].color, (g << 24) | g) << g;
@@ -156,7 +159,7 @@ TEST(FillGradientByLines, EndsClipAndDirection)
 {
     {
         RecordingDrawer d;  // two columns: exactly the two colours
-        d.FillGradientByLines(YRect{5, 0, 6, 9}, 0xFF102030, 0x80405060, 1, 1);
+        d.FillGradientByLines(YRect{5, 0, 6, 9}, 0xFF102030, 0x80405060, 1, BlendMode::AlphaBlend);
         ASSERT_EQ(d.calls.size(), 2u);
         EXPECT_EQ(d.calls[0].color, 0xFF102030u);
         EXPECT_EQ(d.calls[1].color, 0x80405060u);
@@ -164,7 +167,7 @@ TEST(FillGradientByLines, EndsClipAndDirection)
     {
         RecordingDrawer d;  // rows, narrowed to the clip; t still runs over the whole rectangle
         d.clip = YRect{0, 5, 99, 6};
-        d.FillGradientByLines(YRect{0, 0, 9, 10}, 0xFF000000, 0xFF0000FF, 2, 1);
+        d.FillGradientByLines(YRect{0, 0, 9, 10}, 0xFF000000, 0xFF0000FF, 2, BlendMode::AlphaBlend);
         ASSERT_EQ(d.calls.size(), 2u);
         EXPECT_EQ(d.calls[0].rect, (YRect{0, 5, 9, 5}));
         EXPECT_EQ(d.calls[0].color, 0xFF00007Fu);  // t = 127
@@ -172,7 +175,7 @@ TEST(FillGradientByLines, EndsClipAndDirection)
     }
     {
         RecordingDrawer d;
-        d.FillGradientByLines(YRect{5, 0, 4, 9}, 0xFF000000, 0xFFFFFFFF, 1, 1);
+        d.FillGradientByLines(YRect{5, 0, 4, 9}, 0xFF000000, 0xFFFFFFFF, 1, BlendMode::AlphaBlend);
         EXPECT_TRUE(d.calls.empty());
     }
 }
@@ -203,14 +206,14 @@ TEST(FillGradientByType, TypesSplitAndReverse)
     };
     for (const auto& c : cases) {
         RecordingDrawer d;
-        d.FillGradientByType(r, a, b, c.type, 7);
+        d.FillGradientByType(r, a, b, c.type, BlendMode::Color);
         ASSERT_EQ(d.calls.size(), c.calls.size()) << c.type;
         for (size_t i = 0; i < c.calls.size(); ++i) {
             EXPECT_EQ(d.calls[i].rect, c.calls[i].rect) << c.type;
             EXPECT_EQ(d.calls[i].color, c.calls[i].from) << c.type;
             EXPECT_EQ(d.calls[i].color2, c.calls[i].to) << c.type;
             EXPECT_EQ(d.calls[i].value, c.calls[i].direction) << c.type;
-            EXPECT_EQ(d.calls[i].mode, 7);
+            EXPECT_EQ(d.calls[i].mode, BlendMode::Color);
         }
     }
 }
@@ -219,12 +222,12 @@ TEST(FillGradientByType, OnePixelAcrossHasNoSecondHalf)
 {
     for (const int32_t type : {2, 3, 6, 7}) {
         RecordingDrawer d;
-        d.FillGradientByType(YRect{5, 5, 5, 5}, 1, 2, type, 1);
+        d.FillGradientByType(YRect{5, 5, 5, 5}, 1, 2, type, BlendMode::AlphaBlend);
         ASSERT_EQ(d.calls.size(), 1u) << type;
         EXPECT_EQ(d.calls[0].rect, (YRect{5, 5, 5, 5})) << type;
     }
     RecordingDrawer d;
-    d.FillGradientMirrored(YRect{0, 3, 9, 3}, 1, 2, 2, 1);
+    d.FillGradientMirrored(YRect{0, 3, 9, 3}, 1, 2, 2, BlendMode::AlphaBlend);
     ASSERT_EQ(d.calls.size(), 1u);
     EXPECT_EQ(d.calls[0].rect, (YRect{0, 3, 9, 3}));
 }
@@ -232,8 +235,8 @@ TEST(FillGradientByType, OnePixelAcrossHasNoSecondHalf)
 TEST(FillGradientMirrored, SplitsByDirection)
 {
     RecordingDrawer d;
-    d.FillGradientMirrored(YRect{0, 0, 9, 9}, 1, 2, 2, 1);
-    d.FillGradientMirrored(YRect{0, 0, 9, 9}, 1, 2, 1, 1);
+    d.FillGradientMirrored(YRect{0, 0, 9, 9}, 1, 2, 2, BlendMode::AlphaBlend);
+    d.FillGradientMirrored(YRect{0, 0, 9, 9}, 1, 2, 1, BlendMode::AlphaBlend);
     ASSERT_EQ(d.calls.size(), 4u);
     EXPECT_EQ(d.calls[0].rect, (YRect{0, 0, 9, 4}));
     EXPECT_EQ(d.calls[1].rect, (YRect{0, 5, 9, 9}));
@@ -249,8 +252,8 @@ YShape Shape(int32_t cornerType, int32_t width, int32_t corner, YColor border, Y
 {
     YShape s;
     s.rect = YRect{0, 0, 19, 9};
-    s.borderMode = 3;
-    s.fillMode = 4;
+    s.borderMode = BlendMode::Modulate;
+    s.fillMode = BlendMode::Screen;
     s.borderWidth = width;
     s.cornerSize = corner;
     s.borderColor = border;
@@ -269,9 +272,9 @@ TEST(PaintShape, PlainBorders)
         d.PaintShape(Shape(0, 1, 0, 0xFF000001, 0xFF000002));
         EXPECT_EQ(Ops(d), (std::vector<std::string>{"FillRectangle", "Rectangle"}));
         EXPECT_EQ(d.calls[0].rect, (YRect{1, 1, 18, 8}));
-        EXPECT_EQ(d.calls[0].mode, 4);
+        EXPECT_EQ(d.calls[0].mode, BlendMode::Screen);
         EXPECT_EQ(d.calls[1].rect, (YRect{0, 0, 19, 9}));
-        EXPECT_EQ(d.calls[1].mode, 3);
+        EXPECT_EQ(d.calls[1].mode, BlendMode::Modulate);
     }
     {
         RecordingDrawer d;  // width 3: full-height sides, top and bottom between them

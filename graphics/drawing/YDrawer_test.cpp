@@ -52,27 +52,27 @@ public:
         clip = r;
         calls.push_back({"SetClip", r});
     }
-    void PatBlt(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) override {}
-    void BitBlt(YRect& dest, YBitmap& source, const YPoint& p, uint8_t alpha, int32_t) override
+    void PatBlt(const YRect&, YBitmap&, const YRect&, uint8_t, BlendMode) override {}
+    void BitBlt(YRect& dest, YBitmap& source, const YPoint& p, uint8_t alpha, BlendMode) override
     {
         calls.push_back({"BitBlt", dest, p, 0, alpha, &source});
         dest = YRect{};  // narrows as the OpenGL drawer may
     }
-    void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& p, YColor color, int32_t) override
+    void AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& p, YColor color, BlendMode) override
     {
         calls.push_back({"AlphaMask", dest, p, color, 0, &mask});
         dest = YRect{};
     }
-    void StretchBlt(const YRect& dest, YBitmap& source, const YRect& s, uint8_t alpha, int32_t) override
+    void StretchBlt(const YRect& dest, YBitmap& source, const YRect& s, uint8_t alpha, BlendMode) override
     {
         calls.push_back({"StretchBlt", dest, {}, 0, alpha, &source, s});
     }
-    void StretchBlt(const YRectD&, YBitmap&, const YRect&, uint8_t, int32_t) override {}
-    void StretchBltH(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) override {}
-    void StretchBltV(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) override {}
-    void RotatedBlt(const YRect&, YBitmap&, const YRect&, float, uint8_t, int32_t) override {}
-    void StretchBltArc(const YRect&, YBitmap&, const YRect&, double, double, uint8_t, int32_t) override {}
-    int32_t AlignedTextOutDirect(YFont&, const YRect& rect, const YString&, uint8_t, YColor color, int32_t) override
+    void StretchBlt(const YRectD&, YBitmap&, const YRect&, uint8_t, BlendMode) override {}
+    void StretchBltH(const YRect&, YBitmap&, const YRect&, uint8_t, BlendMode) override {}
+    void StretchBltV(const YRect&, YBitmap&, const YRect&, uint8_t, BlendMode) override {}
+    void RotatedBlt(const YRect&, YBitmap&, const YRect&, float, uint8_t, BlendMode) override {}
+    void StretchBltArc(const YRect&, YBitmap&, const YRect&, double, double, uint8_t, BlendMode) override {}
+    int32_t AlignedTextOutDirect(YFont&, const YRect& rect, const YString&, uint8_t, YColor color, BlendMode) override
     {
         if (throwInText == Throw::YException)
             throw YException(YString("no"));
@@ -86,21 +86,21 @@ public:
     void LineToF(const YPointD&, const YPen&) override {}
     void Line(const YPointD&, const YPointD&, const YPen&) override {}
     void EndLineTo() override {}
-    void Rectangle(YRect&, YColor, int32_t) override {}
-    void FillRectangle(YRect&, YColor, int32_t) override {}
-    void FillRectangleGradient(const YRect&, YColor, YColor, int32_t, int32_t) override {}
-    void RoundRectangle(const YRect&, int32_t, YColor, int32_t) override {}
-    void FillRoundRectangle(YRect&, int32_t, YColor, int32_t) override {}
-    void Circle(const YPoint&, int32_t, YColor, int32_t) override {}
-    void FillCircle(const YPoint&, int32_t, YColor, int32_t) override {}
-    void FillTriangle(const YPoint&, const YPoint&, const YPoint&, YColor, int32_t) override {}
+    void Rectangle(YRect&, YColor, BlendMode) override {}
+    void FillRectangle(YRect&, YColor, BlendMode) override {}
+    void FillRectangleGradient(const YRect&, YColor, YColor, int32_t, BlendMode) override {}
+    void RoundRectangle(const YRect&, int32_t, YColor, BlendMode) override {}
+    void FillRoundRectangle(YRect&, int32_t, YColor, BlendMode) override {}
+    void Circle(const YPoint&, int32_t, YColor, BlendMode) override {}
+    void FillCircle(const YPoint&, int32_t, YColor, BlendMode) override {}
+    void FillTriangle(const YPoint&, const YPoint&, const YPoint&, YColor, BlendMode) override {}
     void PolyLine(YPointArray&, const YPen&, const YPoint&) override {}
     void PolyLineF(YPointDArray&, const YPen&, const YPoint&) override {}
-    void FillPolygon(YPointArray&, YColor, int32_t, const YPoint&) override {}
-    void FillPolygon(YPointDArray&, YColor, int32_t, const YPoint&) override {}
+    void FillPolygon(YPointArray&, YColor, BlendMode, const YPoint&) override {}
+    void FillPolygon(YPointDArray&, YColor, BlendMode, const YPoint&) override {}
     void PaintHorizontalPolyLine(YPointDArray&, const YPen&, const YPoint&) override {}
-    void PaintHorizontalGraph(YPointDArray&, int32_t, const GraphColorSource&, int32_t, const YPoint&) override {}
-    void PaintHorizontalIntervalGraph(YPointDArray&, YPointDArray&, YColor, int32_t, const YPoint&) override {}
+    void PaintHorizontalGraph(YPointDArray&, int32_t, const GraphColorSource&, BlendMode, const YPoint&) override {}
+    void PaintHorizontalIntervalGraph(YPointDArray&, YPointDArray&, YColor, BlendMode, const YPoint&) override {}
     void SetPixel(const YPoint&, YColor) override {}
     int32_t GetFontLineHeight(YFont&) override { return lineHeight; }
 };
@@ -135,7 +135,8 @@ TEST(YDrawerTest, AlignedTextOutMovesByTheOriginAndDrawsAShadowAboveLineHeight10
         d.originOffset = YPoint{10, 20};
         d.textShadowAlpha = c.shadowAlpha;
         d.lineHeight = c.lineHeight;
-        const int32_t result = d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, c.color, 0);
+        const int32_t result =
+            d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, c.color, BlendMode::None);
         ASSERT_EQ(d.calls.size(), c.calls);
         EXPECT_EQ(result, int32_t(c.calls));  // the last call's result
         EXPECT_EQ(d.calls.back().rect, (YRect{10, 20, 19, 29}));
@@ -150,20 +151,20 @@ TEST(YDrawerTest, AlignedTextOutMovesByTheOriginAndDrawsAShadowAboveLineHeight10
 TEST(YDrawerTest, AlignedTextOutDrawsNothingForAnInvisibleColourOrNoFaceAndCatchesEverything)
 {
     TestDrawer d;
-    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0x00FFFFFFu, 0), 0);
+    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0x00FFFFFFu, BlendMode::None), 0);
     d.lineHeight = -1;
-    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, 0), 0);
+    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, BlendMode::None), 0);
     EXPECT_TRUE(d.calls.empty());
     d.lineHeight = 12;
     d.throwInText = TestDrawer::Throw::YException;
-    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, 0), 0);
+    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, BlendMode::None), 0);
     d.throwInText = TestDrawer::Throw::Other;
-    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, 0), 0);
+    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, BlendMode::None), 0);
     // Moving by the offset and the shadow's pixel saturates instead of overflowing.
     TestDrawer far;
     far.originOffset = YPoint{5, 5};
     far.textShadowAlpha = 255;
-    far.AlignedTextOut(AnyFont(), YRect{2147483640, 0, 2147483647, 9}, YString("x"), 0, 0xFFFFFFFFu, 0);
+    far.AlignedTextOut(AnyFont(), YRect{2147483640, 0, 2147483647, 9}, YString("x"), 0, 0xFFFFFFFFu, BlendMode::None);
     ASSERT_EQ(far.calls.size(), 2u);
     EXPECT_EQ(far.calls[0].rect, (YRect{2147483646, 6, 2147483647, 15}));
     EXPECT_EQ(far.calls[1].rect, (YRect{2147483645, 5, 2147483647, 14}));
@@ -200,7 +201,7 @@ TEST(YDrawerTest, DrawBitmapFittedPlacements)
         TestDrawer d;
         YBitmap bitmap(c.w, c.h);
         const YRect source{0, 0, c.w - 1, c.h - 1};
-        const YRect got = d.DrawBitmapFitted(dest, bitmap, source, c.placement, 200, 1, c.size);
+        const YRect got = d.DrawBitmapFitted(dest, bitmap, source, c.placement, 200, BlendMode::AlphaBlend, c.size);
         EXPECT_EQ(got, c.want);
         if (c.op == nullptr) {
             EXPECT_TRUE(d.calls.empty());
@@ -216,8 +217,8 @@ TEST(YDrawerTest, DrawBitmapFittedPlacements)
     }
     TestDrawer d;
     YBitmap bitmap(8, 8);
-    EXPECT_EQ(d.DrawBitmapFitted(YRect{5, 0, 5, 9}, bitmap, YRect{0, 0, 7, 7}, 0, 255, 1), NoRect);
-    EXPECT_EQ(d.DrawBitmapFitted(YRect{0, 5, 9, 5}, bitmap, YRect{0, 0, 7, 7}, 0, 255, 1), NoRect);
+    EXPECT_EQ(d.DrawBitmapFitted(YRect{5, 0, 5, 9}, bitmap, YRect{0, 0, 7, 7}, 0, 255, BlendMode::AlphaBlend), NoRect);
+    EXPECT_EQ(d.DrawBitmapFitted(YRect{0, 5, 9, 5}, bitmap, YRect{0, 0, 7, 7}, 0, 255, BlendMode::AlphaBlend), NoRect);
 }
 
 TEST(YDrawerTest, DrawAlphaMaskFittedCopiesOrStretchesTheColouredBitmap)
@@ -226,15 +227,17 @@ TEST(YDrawerTest, DrawAlphaMaskFittedCopiesOrStretchesTheColouredBitmap)
     mask.SetSize(16, 16);
     mask.Fill(255);
     TestDrawer d;
-    EXPECT_EQ(d.DrawAlphaMaskFitted(YRect{0, 0, 31, 31}, mask, YRect{0, 0, 15, 15}, 0, 0xFF00FF00u, 1),
-              (YRect{8, 8, 23, 23}));
+    EXPECT_EQ(
+        d.DrawAlphaMaskFitted(YRect{0, 0, 31, 31}, mask, YRect{0, 0, 15, 15}, 0, 0xFF00FF00u, BlendMode::AlphaBlend),
+        (YRect{8, 8, 23, 23}));
     ASSERT_EQ(d.calls.size(), 1u);
     EXPECT_EQ(d.calls[0].op, "AlphaMask");
     EXPECT_EQ(d.calls[0].color, 0xFF00FF00u);
     EXPECT_EQ(d.calls[0].point, (YPoint{0, 0}));
     d.calls.clear();
-    EXPECT_EQ(d.DrawAlphaMaskFitted(YRect{0, 0, 7, 7}, mask, YRect{0, 0, 15, 15}, 0, 0xFF00FF00u, 1),
-              (YRect{0, 0, 7, 7}));
+    EXPECT_EQ(
+        d.DrawAlphaMaskFitted(YRect{0, 0, 7, 7}, mask, YRect{0, 0, 15, 15}, 0, 0xFF00FF00u, BlendMode::AlphaBlend),
+        (YRect{0, 0, 7, 7}));
     ASSERT_EQ(d.calls.size(), 1u);
     EXPECT_EQ(d.calls[0].op, "StretchBlt");
     EXPECT_EQ(d.calls[0].image, mask.coloredBitmap);

@@ -13,8 +13,8 @@
 
 struct YShape {
     YRect rect;
-    int32_t borderMode = 0;
-    int32_t fillMode = 0;
+    BlendMode borderMode = BlendMode::None;
+    BlendMode fillMode = BlendMode::None;
     int32_t borderWidth = 0;
     int32_t cornerSize = 0;
     YColor borderColor = 0;

@@ -5,7 +5,7 @@
 
 #include "core/YException.h"
 #include "graphics/bitmaps/YBitmap.h"
-#include "graphics/drawing/BlendMode.h"
+#include "graphics/base/BlendMode.h"
 #include "graphics/drawing/DrawerStyle.h"
 #include "graphics/drawing/DrawerWindow.h"
 #include "graphics/images/ImageResource.h"
@@ -352,10 +352,10 @@ void YDrawerOpenGL::ApplyClip()
                  Clamp32(std::max<int64_t>(y1 - y0 + 1, 0)));
 }
 
-void YDrawerOpenGL::SetGLBlendFunction(int32_t mode)
+void YDrawerOpenGL::SetGLBlendFunction(BlendMode mode)
 {
     GlApi& gl = Gl();
-    switch (static_cast<BlendMode>(mode)) {
+    switch (mode) {
     case BlendMode::Modulate: gl.BlendFunc(GL_ZERO, GL_SRC_COLOR); break;
     case BlendMode::Copy: gl.BlendFunc(GL_ONE, GL_ZERO); break;
     case BlendMode::Invert: gl.BlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO); break;
@@ -414,7 +414,7 @@ void YDrawerOpenGL::EndPaint()
             const YColor cover = style != nullptr ? style->GetInactiveOverlayColor(w.GetWindowControl()) : 0;
             if (ColorAlpha(cover) != 0) {
                 YRect whole{0, 0, pixelWidth - 1, pixelHeight - 1};
-                FillRectangle(whole, cover, 1);
+                FillRectangle(whole, cover, BlendMode::AlphaBlend);
             }
         }
     }

@@ -152,12 +152,12 @@ ArcPoint ArcBoundary(double angle, int64_t& octant)
 
 }  // namespace
 
-void YDrawerOpenGL::PaintGLTexture(const YRect& d, const YRect& s, YOpenGLTexture* t, int32_t mode)
+void YDrawerOpenGL::PaintGLTexture(const YRect& d, const YRect& s, YOpenGLTexture* t, BlendMode mode)
 {
     PaintGLTexture(YRectD{double(d.x0), double(d.y0), double(d.x1), double(d.y1)}, s, t, mode);
 }
 
-void YDrawerOpenGL::PaintGLTexture(const YRectD& d, const YRect& s, YOpenGLTexture* t, int32_t mode)
+void YDrawerOpenGL::PaintGLTexture(const YRectD& d, const YRect& s, YOpenGLTexture* t, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::PaintGLTexture", [&] {
         if (t == nullptr || !t->IsDrawable())
@@ -170,7 +170,7 @@ void YDrawerOpenGL::PaintGLTexture(const YRectD& d, const YRect& s, YOpenGLTextu
     });
 }
 
-void YDrawerOpenGL::PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode)
+void YDrawerOpenGL::PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::PatBlt", [&] {
         White(alpha);
@@ -181,7 +181,7 @@ void YDrawerOpenGL::PatBlt(const YRect& dest, YBitmap& source, const YRect& sour
     });
 }
 
-void YDrawerOpenGL::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, int32_t mode)
+void YDrawerOpenGL::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::BitBlt", [&] {
         YRect s;
@@ -193,7 +193,7 @@ void YDrawerOpenGL::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePos
     });
 }
 
-void YDrawerOpenGL::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, int32_t mode)
+void YDrawerOpenGL::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::AlphaMask", [&] {
         if (std::min(dest.x1, clip.x1) < std::max(dest.x0, clip.x0) ||
@@ -208,7 +208,8 @@ void YDrawerOpenGL::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskP
     });
 }
 
-void YDrawerOpenGL::StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode)
+void YDrawerOpenGL::StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                               BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::StretchBlt", [&] {
         White(alpha);
@@ -219,7 +220,7 @@ void YDrawerOpenGL::StretchBlt(const YRect& dest, YBitmap& source, const YRect& 
 }
 
 void YDrawerOpenGL::StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                               int32_t mode)
+                               BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::StretchBlt", [&] {
         White(alpha);
@@ -230,7 +231,7 @@ void YDrawerOpenGL::StretchBlt(const YRectD& dest, YBitmap& source, const YRect&
 }
 
 void YDrawerOpenGL::StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                                int32_t mode)
+                                BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::StretchBltH", [&] {
         White(alpha);
@@ -243,7 +244,7 @@ void YDrawerOpenGL::StretchBltH(const YRect& dest, YBitmap& source, const YRect&
 }
 
 void YDrawerOpenGL::StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                                int32_t mode)
+                                BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::StretchBltV", [&] {
         White(alpha);
@@ -256,7 +257,7 @@ void YDrawerOpenGL::StretchBltV(const YRect& dest, YBitmap& source, const YRect&
 }
 
 void YDrawerOpenGL::RotatedBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, float angle, uint8_t alpha,
-                               int32_t mode)
+                               BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::RotatedBlt", [&] {
         White(alpha);
@@ -287,7 +288,7 @@ void YDrawerOpenGL::RotatedBlt(const YRect& dest, YBitmap& source, const YRect& 
 }
 
 void YDrawerOpenGL::StretchBltArc(const YRect& dest, YBitmap& source, const YRect& sourceRect, double angle1,
-                                  double angle2, uint8_t alpha, int32_t mode)
+                                  double angle2, uint8_t alpha, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::StretchBltArc", [&] {
         White(alpha);
@@ -322,7 +323,7 @@ void YDrawerOpenGL::StretchBltArc(const YRect& dest, YBitmap& source, const YRec
 }
 
 int32_t YDrawerOpenGL::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
-                                            YColor color, int32_t mode)
+                                            YColor color, BlendMode mode)
 {
     int32_t glyphs = 0;
     OpenGLGuard("YDrawerOpenGL::AlignedTextOut", [&] {

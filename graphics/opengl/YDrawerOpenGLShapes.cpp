@@ -265,7 +265,7 @@ void YDrawerOpenGL::EndLineTo()
 
 // --- rectangles --------------------------------------------------------------------------------
 
-void YDrawerOpenGL::Rectangle(YRect& rect, YColor color, int32_t mode)
+void YDrawerOpenGL::Rectangle(YRect& rect, YColor color, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::Rectangle", [&] {
         ApplyClip();
@@ -283,7 +283,7 @@ void YDrawerOpenGL::Rectangle(YRect& rect, YColor color, int32_t mode)
     });
 }
 
-void YDrawerOpenGL::FillRectangle(YRect& rect, YColor color, int32_t mode)
+void YDrawerOpenGL::FillRectangle(YRect& rect, YColor color, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::FillRectangle", [&] {
         ApplyClip();
@@ -302,7 +302,7 @@ void YDrawerOpenGL::FillRectangle(YRect& rect, YColor color, int32_t mode)
     });
 }
 
-void YDrawerOpenGL::FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode)
+void YDrawerOpenGL::FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::FillRectangleGradient", [&] {
         if (rect.IsEmpty())
@@ -332,7 +332,7 @@ void YDrawerOpenGL::FillRectangleGradient(const YRect& rect, YColor from, YColor
     });
 }
 
-void YDrawerOpenGL::RoundRectangle(const YRect& rect, int32_t radius, YColor color, int32_t mode)
+void YDrawerOpenGL::RoundRectangle(const YRect& rect, int32_t radius, YColor color, BlendMode mode)
 {
     if (radius < 1) {
         YRect r = rect;
@@ -369,7 +369,7 @@ void YDrawerOpenGL::RoundRectangle(const YRect& rect, int32_t radius, YColor col
     });
 }
 
-void YDrawerOpenGL::FillRoundRectangle(YRect& rect, int32_t radius, YColor color, int32_t mode)
+void YDrawerOpenGL::FillRoundRectangle(YRect& rect, int32_t radius, YColor color, BlendMode mode)
 {
     OrderCorners(rect);
     const int64_t r = std::min<int64_t>(radius, std::min(int64_t(rect.x1) - rect.x0, int64_t(rect.y1) - rect.y0) / 2);
@@ -426,7 +426,7 @@ void YDrawerOpenGL::FillRoundRectangle(YRect& rect, int32_t radius, YColor color
 
 // --- circles -----------------------------------------------------------------------------------
 
-void YDrawerOpenGL::Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+void YDrawerOpenGL::Circle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode)
 {
     if (radius < 1) {
         SetPixel(centre, color);
@@ -457,7 +457,7 @@ void YDrawerOpenGL::Circle(const YPoint& centre, int32_t radius, YColor color, i
     });
 }
 
-void YDrawerOpenGL::FillCircle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+void YDrawerOpenGL::FillCircle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode)
 {
     if (radius < 1) {
         SetPixel(centre, color);
@@ -519,7 +519,7 @@ void YDrawerOpenGL::FillCircle(const YPoint& centre, int32_t radius, YColor colo
 
 // --- triangles and polygons ----------------------------------------------------------------------
 
-void YDrawerOpenGL::FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode)
+void YDrawerOpenGL::FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode mode)
 {
     OpenGLGuard("YDrawerOpenGL::FillTriangle", [&] {
         ApplyClip();
@@ -578,7 +578,7 @@ void YDrawerOpenGL::FillVertexPolygon()
     DrawVertices(GL_TRIANGLES, vertices2, 0, int32_t(vertices2.size() / 2));
 }
 
-void YDrawerOpenGL::FillPolygon(YPointArray& points, YColor color, int32_t mode, const YPoint& offset)
+void YDrawerOpenGL::FillPolygon(YPointArray& points, YColor color, BlendMode mode, const YPoint& offset)
 {
     OpenGLGuard("YDrawerOpenGL::FillPolygon", [&] {
         if (points.count < 3)
@@ -593,7 +593,7 @@ void YDrawerOpenGL::FillPolygon(YPointArray& points, YColor color, int32_t mode,
     });
 }
 
-void YDrawerOpenGL::FillPolygon(YPointDArray& points, YColor color, int32_t mode, const YPoint& offset)
+void YDrawerOpenGL::FillPolygon(YPointDArray& points, YColor color, BlendMode mode, const YPoint& offset)
 {
     OpenGLGuard("YDrawerOpenGL::FillPolygon", [&] {
         if (points.count < 3)
@@ -737,7 +737,7 @@ void YDrawerOpenGL::PaintHorizontalPolyLine(YPointDArray& points, const YPen& pe
 }
 
 void YDrawerOpenGL::PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& source,
-                                         int32_t mode, const YPoint& offset)
+                                         BlendMode mode, const YPoint& offset)
 {
     OpenGLGuard("YDrawerOpenGL::PaintHorizontalGraph", [&] {
         const int32_t n = points.count;
@@ -768,7 +768,7 @@ void YDrawerOpenGL::PaintHorizontalGraph(YPointDArray& points, int32_t baselineY
     });
 }
 
-void YDrawerOpenGL::PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, int32_t mode,
+void YDrawerOpenGL::PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, BlendMode mode,
                                                  const YPoint& offset)
 {
     OpenGLGuard("YDrawerOpenGL::PaintHorizontalIntervalGraph", [&] {

@@ -306,8 +306,8 @@ TEST_F(OpenGLDrawerTest, ScissorFollowsTheClipOnceAndFlipsItsRows)
     drawer.SetClip(YRect{10, 20, 29, 39});
     drawer.SetClip(YRect{10, 20, 29, 39});
     YRect r{0, 0, 5, 5};
-    drawer.FillRectangle(r, 0xFF000000, 1);
-    drawer.FillRectangle(r, 0xFF000000, 1);
+    drawer.FillRectangle(r, 0xFF000000, BlendMode::AlphaBlend);
+    drawer.FillRectangle(r, 0xFF000000, BlendMode::AlphaBlend);
     auto scissor = gl.Of("Scissor");
     ASSERT_EQ(scissor.size(), 1u);
     EXPECT_EQ(scissor[0].args, (std::vector<double>{10, 60, 20, 20}));
@@ -336,24 +336,25 @@ TEST_F(OpenGLDrawerTest, ScissorFollowsTheClipOnceAndFlipsItsRows)
 TEST_F(OpenGLDrawerTest, BlendModesSetTheirFunctions)
 {
     const struct {
-        int32_t mode;
+        BlendMode mode;
         GLenum source, destination;
-    } cases[] = {{3, GL_ZERO, GL_SRC_COLOR},
-                 {12, GL_ONE, GL_ZERO},
-                 {14, GL_ONE_MINUS_DST_COLOR, GL_ZERO},
-                 {15, GL_SRC_ALPHA, GL_ONE},
-                 {16, GL_ZERO, GL_ONE_MINUS_SRC_COLOR},
-                 {0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-                 {1, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-                 {13, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-                 {17, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-                 {99, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}};
+    } cases[] = {{BlendMode::Modulate, GL_ZERO, GL_SRC_COLOR},
+                 {BlendMode::Copy, GL_ONE, GL_ZERO},
+                 {BlendMode::Invert, GL_ONE_MINUS_DST_COLOR, GL_ZERO},
+                 {BlendMode::Add, GL_SRC_ALPHA, GL_ONE},
+                 {BlendMode::Subtract, GL_ZERO, GL_ONE_MINUS_SRC_COLOR},
+                 {BlendMode::None, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                 {BlendMode::AlphaBlend, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                 {BlendMode::Overlay, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                 {BlendMode::Average, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                 {BlendModeFromNumber(99), GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}};
     for (const auto& c : cases) {
         gl.calls.clear();
         drawer.SetGLBlendFunction(c.mode);
         const auto blend = gl.Of("BlendFunc");
         ASSERT_EQ(blend.size(), 1u);
-        EXPECT_EQ(blend[0].args, (std::vector<double>{double(c.source), double(c.destination)})) << c.mode;
+        EXPECT_EQ(blend[0].args, (std::vector<double>{double(c.source), double(c.destination)}))
+            << BlendModeNumber(c.mode);
     }
 }
 
@@ -398,8 +399,8 @@ TEST_F(OpenGLDrawerTest, EndPaintEndsAnOpenLineRunFirst)
 {
     Select();
     Frame();
-    drawer.LineTo(YPoint{0, 0}, YPen{0xFF0000FF, 1, 1});
-    drawer.LineTo(YPoint{5, 5}, YPen{0xFF0000FF, 1, 1});
+    drawer.LineTo(YPoint{0, 0}, YPen{0xFF0000FF, 1, BlendMode::AlphaBlend});
+    drawer.LineTo(YPoint{5, 5}, YPen{0xFF0000FF, 1, BlendMode::AlphaBlend});
     gl.calls.clear();
     drawer.EndPaint();
     ASSERT_FALSE(gl.calls.empty());
@@ -441,8 +442,8 @@ TEST_F(OpenGLDrawerTest, DestroyedTexturesAreDeletedAtTheNextFlushInOneCall)
     auto* a = new YBitmap(4, 4);
     auto* b = new YBitmap(4, 4);
     YRect r{0, 0, 3, 3};
-    drawer.BitBlt(r, *a, YPoint{0, 0}, 255, 1);
-    drawer.BitBlt(r, *b, YPoint{0, 0}, 255, 1);
+    drawer.BitBlt(r, *a, YPoint{0, 0}, 255, BlendMode::AlphaBlend);
+    drawer.BitBlt(r, *b, YPoint{0, 0}, 255, BlendMode::AlphaBlend);
     drawer.EndPaint();
     const uint32_t na = static_cast<YOpenGLTexture*>(a->texture)->name;
     const uint32_t nb = static_cast<YOpenGLTexture*>(b->texture)->name;
@@ -470,10 +471,10 @@ TEST_F(OpenGLDrawerTest, ReleaseOpenGLDestroysEveryTextureAndTheSharedContext)
     m.SetSize(3, 3);
     m.Fill(255);
     YRect r{0, 0, 3, 3};
-    drawer.BitBlt(r, a, YPoint{0, 0}, 255, 1);
-    drawer.AlphaMask(r, m, YPoint{0, 0}, 0xFF000000, 1);
+    drawer.BitBlt(r, a, YPoint{0, 0}, 255, BlendMode::AlphaBlend);
+    drawer.AlphaMask(r, m, YPoint{0, 0}, 0xFF000000, BlendMode::AlphaBlend);
     YPoint c{20, 20};
-    drawer.FillCircle(c, 5, 0xFF000000, 1);
+    drawer.FillCircle(c, 5, 0xFF000000, BlendMode::AlphaBlend);
     drawer.EndPaint();
     drawer.ReleaseContext();
     gl.calls.clear();

@@ -164,7 +164,7 @@ TEST_F(TextureTest, ErrorLeftPendingByADrawIsNotTheUploads)
     gl.errors.push_back(GL_INVALID_ENUM);
     YBitmap b = Numbered(100, 50);
     YRect d{0, 0, 99, 49};
-    drawer.BitBlt(d, b, YPoint{0, 0}, 255, 1);
+    drawer.BitBlt(d, b, YPoint{0, 0}, 255, BlendMode::AlphaBlend);
     const auto uploads = gl.Of("TexImage2D");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].args[3], 100);
@@ -203,10 +203,10 @@ TEST_F(TextureTest, ATextureWhoseUploadFailedIsNotDrawnUntilItsImageChanges)
 {
     YBitmap wide(5000, 100);
     YRect whole{0, 0, 4999, 99};
-    drawer.BitBlt(whole, wide, YPoint{0, 0}, 255, 1);
+    drawer.BitBlt(whole, wide, YPoint{0, 0}, 255, BlendMode::AlphaBlend);
     EXPECT_EQ(CountPrimitives(gl, GL_QUADS), 0);
     YRect again{0, 0, 4999, 99};
-    drawer.BitBlt(again, wide, YPoint{0, 0}, 255, 1);
+    drawer.BitBlt(again, wide, YPoint{0, 0}, 255, BlendMode::AlphaBlend);
     EXPECT_EQ(CountPrimitives(gl, GL_QUADS), 0);
     EXPECT_EQ(gl.Count("TexImage2D"), 0);  // tried again only after a change
 
@@ -217,7 +217,7 @@ TEST_F(TextureTest, ATextureWhoseUploadFailedIsNotDrawnUntilItsImageChanges)
     EXPECT_EQ(part, (YRect{0, 0, 99, 99}));
     EXPECT_EQ(tile->sourceWidth, 100);
     YRect into{0, 0, 99, 99};
-    drawer.StretchBlt(into, wide, YRect{200, 0, 299, 99}, 255, 1);
+    drawer.StretchBlt(into, wide, YRect{200, 0, 299, 99}, 255, BlendMode::AlphaBlend);
     EXPECT_EQ(CountPrimitives(gl, GL_QUADS), 1);
 
     // A mask whose upload failed is not drawn either, and uploads again once rewritten.
@@ -227,10 +227,10 @@ TEST_F(TextureTest, ATextureWhoseUploadFailedIsNotDrawnUntilItsImageChanges)
     m.Fill(255);
     gl.errors.assign({GL_NO_ERROR, GL_OUT_OF_MEMORY});
     YRect d{0, 0, 3, 3};
-    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, 1);
+    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, BlendMode::AlphaBlend);
     EXPECT_EQ(CountPrimitives(gl, GL_QUADS), 0);
     m.SetModified();
-    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, 1);
+    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, BlendMode::AlphaBlend);
     EXPECT_EQ(CountPrimitives(gl, GL_QUADS), 1);
 }
 
@@ -242,10 +242,10 @@ TEST_F(TextureTest, AMaskRewrittenInPlaceIsUploadedAgain)
     m.SetSize(8, 8);
     m.Fill(10);
     YRect d{0, 0, 7, 7};
-    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, 1);
+    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, BlendMode::AlphaBlend);
     ASSERT_EQ(gl.Count("TexImage2D"), 1);
     m.Fill(200);
-    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, 1);
+    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, BlendMode::AlphaBlend);
     auto uploads = gl.Of("TexImage2D");
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_EQ(uploads[1].bytes[0], 200);
@@ -253,15 +253,15 @@ TEST_F(TextureTest, AMaskRewrittenInPlaceIsUploadedAgain)
     dot.SetSize(2, 2);
     dot.Fill(50);
     m.AddMask(YRect{0, 0, 1, 1}, dot, YPoint{0, 0}, 255, false);
-    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, 1);
+    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, BlendMode::AlphaBlend);
     uploads = gl.Of("TexImage2D");
     ASSERT_EQ(uploads.size(), 3u);
     EXPECT_EQ(uploads[2].bytes[0], 250);
     m.FillDisc(YPoint{4, 4}, 2, 255);
-    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, 1);
+    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, BlendMode::AlphaBlend);
     EXPECT_EQ(gl.Count("TexImage2D"), 4);
     m.FillRoundRect(YRect{0, 0, 7, 7}, 2, 255);
-    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, 1);
+    drawer.AlphaMask(d, m, YPoint{0, 0}, 0xFF000000, BlendMode::AlphaBlend);
     EXPECT_EQ(gl.Count("TexImage2D"), 5);
 }
 

@@ -18,7 +18,7 @@
 
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/bitmaps/YBitmap.h"
-#include "graphics/drawing/BlendMode.h"
+#include "graphics/base/BlendMode.h"
 #include "text/Colours.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ constexpr uint32_t EffectiveAlpha(uint32_t alpha, uint32_t weight) noexcept
 }
 
 // The per-channel result r of the modes that compute each channel alone.
-template <int M>
+template <BlendMode M>
 constexpr uint32_t ChannelResult(uint32_t s, uint32_t d) noexcept
 {
     if constexpr (M == BlendModeAlphaBlend || M == BlendModeOverlay) {
@@ -98,7 +98,7 @@ inline void KeepReplaceOrMix(YColor& pixel, YColor result, uint32_t a) noexcept
     pixel = (d & 0xFF000000u) | rb | g;
 }
 
-template <int M>
+template <BlendMode M>
 inline YColor PerChannelResult(YColor source, YColor pixel) noexcept
 {
     YColor r = 0;
@@ -113,7 +113,7 @@ inline uint32_t LargestChannel(YColor c) noexcept
 }
 
 // The HSV result colour of modes 7 to 11 (alpha byte left as in pixel).
-template <int M>
+template <BlendMode M>
 inline YColor HsvResult(YColor source, YColor pixel) noexcept
 {
     uint8_t hd = 0, sd = 0, vd = 0, hs = 0, ss = 0, vs = 0;
@@ -137,11 +137,11 @@ inline YColor HsvResult(YColor source, YColor pixel) noexcept
 
 // Applies mode M's rule to one pixel: the blue, green and red of source, the effective alpha a
 // (0 .. 255) already formed. Modes outside 1 .. 26 leave the pixel.
-template <int M>
+template <BlendMode M>
 inline void BlendPixel(YColor& pixel, YColor source, uint32_t a) noexcept
 {
     using namespace blend_detail;
-    if constexpr (M < 1 || M > BlendModeCount) {
+    if constexpr (BlendModeNumber(M) < 1 || BlendModeNumber(M) > BlendModeCount) {
         (void)pixel, (void)source, (void)a;
     } else if constexpr (M == BlendModeCopy) {
         pixel = (source & 0x00FFFFFFu) | (a << 24);
@@ -210,7 +210,7 @@ inline void BlendPixel(YColor& pixel, YColor source, uint32_t a) noexcept
 }
 
 // Paints the colour with the coverage at (x, y) of the target.
-template <int M>
+template <BlendMode M>
 inline void PaintPixel(YColor color, YBitmap& target, int32_t x, int32_t y, uint8_t coverage) noexcept
 {
     BlendPixel<M>(target.At(x, y), color, blend_detail::EffectiveAlpha(color >> 24, coverage));
@@ -218,7 +218,7 @@ inline void PaintPixel(YColor color, YBitmap& target, int32_t x, int32_t y, uint
 
 // Paints a sampled source pixel with the global alpha (the alpha byte of alphaColor) at (x, y).
 // The sample's alpha byte is replaced by the effective alpha before the rule runs.
-template <int M>
+template <BlendMode M>
 inline void BlendSourcePixel(YColor alphaColor, YBitmap& target, int32_t x, int32_t y, YColor* sample) noexcept
 {
     const uint32_t a = blend_detail::EffectiveAlpha(*sample >> 24, alphaColor >> 24);
@@ -228,7 +228,7 @@ inline void BlendSourcePixel(YColor alphaColor, YBitmap& target, int32_t x, int3
 
 // The HSV rule of "CopyS" or "CopyV" on one pixel; the colour's alpha byte holds the effective
 // alpha.
-template <int M>
+template <BlendMode M>
 inline void BlendPixelHsv(YColor* pixel, const YColor* color) noexcept
 {
     static_assert(M == BlendModeCopyS || M == BlendModeCopyV);
@@ -237,9 +237,9 @@ inline void BlendPixelHsv(YColor* pixel, const YColor* color) noexcept
 
 // The pixel rule of mode M as a value, for the operation workers: Paint for the coverage form,
 // Blend for the sample form. A test passes its own rule type (a recording rule) to a worker.
-template <int M>
+template <BlendMode M>
 struct PixelRule {
-    static constexpr int32_t mode = M;
+    static constexpr BlendMode mode = M;
     void Paint(YBitmap& target, int32_t x, int32_t y, YColor color, uint8_t coverage) const noexcept
     {
         PaintPixel<M>(color, target, x, y, coverage);
@@ -253,14 +253,14 @@ struct PixelRule {
 // Calls body (a generic callable) with PixelRule<mode>{} for modes 1 .. 26, so each mode gets
 // its own instance of the worker; other modes call nothing. False when nothing was called.
 template <class Body>
-inline bool DispatchBlendMode(int32_t mode, Body&& body)
+inline bool DispatchBlendMode(BlendMode mode, Body&& body)
 {
-    switch (static_cast<BlendMode>(mode)) {
+    switch (mode) {
 #define DRAWING_BLEND_MODE(Number, Name)                                                                               \
     case BlendMode::Name:                                                                                              \
-        body(PixelRule<Number>{});                                                                                     \
+        body(PixelRule<BlendMode::Name>{});                                                                            \
         return true;
-#include "graphics/drawing/BlendModes.def"
+#include "graphics/base/BlendModes.def"
     default: return false;
     }
 }

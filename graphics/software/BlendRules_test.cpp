@@ -131,7 +131,7 @@ struct FormResults {
     YColor blend;
 };
 
-template <int M>
+template <BlendMode M>
 FormResults PaintBoth(YColor dst, YColor colour, uint8_t weight)
 {
     YBitmap target(1, 1);
@@ -145,7 +145,7 @@ FormResults PaintBoth(YColor dst, YColor colour, uint8_t weight)
     return out;
 }
 
-FormResults PaintBothMode(int32_t mode, YColor dst, YColor colour, uint8_t weight)
+FormResults PaintBothMode(BlendMode mode, YColor dst, YColor colour, uint8_t weight)
 {
     FormResults out{dst, dst};
     DispatchBlendMode(mode, [&](auto rule) { out = PaintBoth<decltype(rule)::mode>(dst, colour, weight); });
@@ -162,14 +162,16 @@ TEST(BlendRules, TheModeTableKeepsTheStoredNumbersAndNames)
     };
     const Entry entries[] = {
 #define DRAWING_BLEND_MODE(Number, Name) {Number, BlendMode::Name, #Name},
-#include "graphics/drawing/BlendModes.def"
+#include "graphics/base/BlendModes.def"
     };
     ASSERT_EQ(std::size(entries), size_t(BlendModeCount));
     EXPECT_STREQ(BlendModeNames[0], "None");
     for (size_t i = 0; i < std::size(entries); ++i) {
         SCOPED_TRACE(entries[i].name);
         EXPECT_EQ(entries[i].number, int32_t(i) + 1);
-        EXPECT_EQ(static_cast<int32_t>(entries[i].mode), entries[i].number);
+        EXPECT_EQ(BlendModeNumber(entries[i].mode), entries[i].number);
+        EXPECT_EQ(BlendModeFromNumber(entries[i].number), entries[i].mode);
+        EXPECT_EQ(DrawingBlendModes[i], entries[i].mode);
         EXPECT_STREQ(BlendModeNames[entries[i].number], entries[i].name);
         EXPECT_EQ(BlendModeKeywords.Find(YString::FromLatin1(entries[i].name)), entries[i].number);
     }
@@ -195,7 +197,7 @@ TEST(BlendRules, EveryModeMatchesTheReferenceInBothForms)
             const uint8_t w = bytes[8];
             const int a = ((bytes[4] + 1) * w) >> 8;
             const YColor expected = Reference(mode, dst, colour, a);
-            const FormResults got = PaintBothMode(mode, dst, colour, w);
+            const FormResults got = PaintBothMode(BlendModeFromNumber(mode), dst, colour, w);
             if (got.paint != expected || got.blend != expected) {
                 ++failures;
                 ADD_FAILURE() << "mode " << mode << std::hex << " dst " << dst << " colour " << colour << " w "
@@ -208,10 +210,11 @@ TEST(BlendRules, EveryModeMatchesTheReferenceInBothForms)
 
 TEST(BlendRules, ModesOutsideOneToTwentySixLeaveThePixel)
 {
-    for (int32_t mode : {-1, 0, 27, 30}) {
+    for (int32_t number : {-1, 0, 27, 30}) {
+        const BlendMode mode = BlendModeFromNumber(number);
         const FormResults got = PaintBothMode(mode, 0x80102030, 0xFFFFFFFF, 255);
-        EXPECT_EQ(got.paint, 0x80102030u) << mode;
-        EXPECT_EQ(got.blend, 0x80102030u) << mode;
+        EXPECT_EQ(got.paint, 0x80102030u) << number;
+        EXPECT_EQ(got.blend, 0x80102030u) << number;
     }
 }
 
@@ -250,7 +253,7 @@ TEST(BlendRules, WorkedValues)
         {26, 0xFF10A0F0, 0xFF000000, 255, 0xFF000000},  // DarkenByContrast black: 0
     };
     for (const WorkedCase& c : cases) {
-        const FormResults got = PaintBothMode(c.mode, c.dst, c.colour, c.coverage);
+        const FormResults got = PaintBothMode(BlendModeFromNumber(c.mode), c.dst, c.colour, c.coverage);
         EXPECT_EQ(got.paint, c.expected) << "mode " << c.mode << std::hex << " got " << got.paint;
     }
 }

@@ -254,7 +254,7 @@ TEST_F(OpenGLDrawerDisplay, OneToOneBlitsAndFillsInTheModesWithAGlForm)
             mask.At(x, y) = uint8_t((x * 5 + y * 3) & 0xFF);
     struct Mode {
         const char* name;
-        int32_t mode;
+        BlendMode mode;
         uint8_t alpha;
         YColor colour;
     };
@@ -380,9 +380,9 @@ protected:
 TEST_F(OpenGLTextDisplay, TextInTheModesWithAGlForm)
 {
     for (YColor colour : {0xFF203040u, 0x80203040u, 0xFFF0F0F0u}) {
-        for (int32_t mode : {BlendModeAlphaBlend, BlendModeAdd}) {
-            Compare("text-" + std::to_string(mode) + "-" + std::to_string(colour >> 24), 0xFF90A0B0, Tolerance::Within3,
-                    [&](YDrawer& d) {
+        for (BlendMode mode : {BlendModeAlphaBlend, BlendModeAdd}) {
+            Compare("text-" + std::to_string(BlendModeNumber(mode)) + "-" + std::to_string(colour >> 24), 0xFF90A0B0,
+                    Tolerance::Within3, [&](YDrawer& d) {
                         EXPECT_GT(d.AlignedTextOutDirect(font, YRect{4, 4, 155, 40}, YString(u"Quarrio Hg 0123"), 0,
                                                          colour, mode),
                                   0);

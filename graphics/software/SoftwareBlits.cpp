@@ -27,7 +27,8 @@ bool Readable(const YBitmap& source) noexcept
 
 }  // namespace
 
-void YDrawerToYBitmap::PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode)
+void YDrawerToYBitmap::PatBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                              BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::PatBlt", [&] {
         if (!PrepareBitmap(source) || !Readable(source))
@@ -42,7 +43,7 @@ void YDrawerToYBitmap::PatBlt(const YRect& dest, YBitmap& source, const YRect& s
     });
 }
 
-void YDrawerToYBitmap::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, int32_t mode)
+void YDrawerToYBitmap::BitBlt(YRect& dest, YBitmap& source, const YPoint& sourcePosition, uint8_t alpha, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::BitBlt", [&] {
         YBitmap* target = DrawTarget();
@@ -77,7 +78,8 @@ void YDrawerToYBitmap::BitBlt(YRect& dest, YBitmap& source, const YPoint& source
     });
 }
 
-void YDrawerToYBitmap::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color, int32_t mode)
+void YDrawerToYBitmap::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& maskPosition, YColor color,
+                                 BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::AlphaMask", [&] {
         YBitmap* target = DrawTarget();
@@ -88,7 +90,7 @@ void YDrawerToYBitmap::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& ma
 }
 
 int32_t YDrawerToYBitmap::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
-                                               YColor color, int32_t mode)
+                                               YColor color, BlendMode mode)
 {
     if (font.face == nullptr)
         return 0;

@@ -43,7 +43,7 @@ YBitmap Fixture(int32_t w, int32_t h, uint32_t seed)
 }
 
 // The target after applying mode's rule along the record (the blend form).
-YBitmap ApplyBlend(const YBitmap& start, const std::vector<Step>& steps, int32_t mode, uint8_t alpha)
+YBitmap ApplyBlend(const YBitmap& start, const std::vector<Step>& steps, BlendMode mode, uint8_t alpha)
 {
     YBitmap out(start);
     DispatchBlendMode(mode, [&](auto rule) {
@@ -53,7 +53,7 @@ YBitmap ApplyBlend(const YBitmap& start, const std::vector<Step>& steps, int32_t
     return out;
 }
 
-YBitmap ApplyPaint(const YBitmap& start, const std::vector<Step>& steps, int32_t mode, YColor color)
+YBitmap ApplyPaint(const YBitmap& start, const std::vector<Step>& steps, BlendMode mode, YColor color)
 {
     YBitmap out(start);
     DispatchBlendMode(mode, [&](auto rule) {
@@ -199,20 +199,22 @@ TEST(SoftwareBlits, EveryModeFollowsItsRuleAlongTheRecord)
         BitBltWorker(scratch, dest, source, YPoint{0, 0}, 0, RecordingRule{&bit});
         AlphaMaskWorker(scratch, dest, spanned.mask, YPoint{0, 0}, 0, RecordingRule{&masked});
         const YColor color = (YColor(alpha) << 24) | 0x3C9A55;
-        for (int32_t mode = 1; mode <= 26; ++mode) {
+        for (BlendMode mode : DrawingBlendModes) {
             YBitmap a(start), b(start), c(start);
             YDrawerToYBitmap da(&a), db(&b), dc(&c);
             da.PatBlt(dest, const_cast<YBitmap&>(source), YRect{1, 0, 3, 2}, alpha, mode);
-            EXPECT_TRUE(SamePixels(a, ApplyBlend(start, pat, mode, alpha))) << "PatBlt mode " << mode;
+            EXPECT_TRUE(SamePixels(a, ApplyBlend(start, pat, mode, alpha))) << "PatBlt mode " << BlendModeNumber(mode);
             YRect d = dest;
             db.BitBlt(d, const_cast<YBitmap&>(source), YPoint{0, 0}, alpha, mode);
             EXPECT_EQ(d, dest);
             if (mode != BlendModeCopy) {
-                EXPECT_TRUE(SamePixels(b, ApplyBlend(start, bit, mode, alpha))) << "BitBlt mode " << mode;
+                EXPECT_TRUE(SamePixels(b, ApplyBlend(start, bit, mode, alpha)))
+                    << "BitBlt mode " << BlendModeNumber(mode);
             }
             d = dest;
             dc.AlphaMask(d, spanned.mask, YPoint{0, 0}, color, mode);
-            EXPECT_TRUE(SamePixels(c, ApplyPaint(start, masked, mode, color))) << "AlphaMask mode " << mode;
+            EXPECT_TRUE(SamePixels(c, ApplyPaint(start, masked, mode, color)))
+                << "AlphaMask mode " << BlendModeNumber(mode);
         }
     }
 }
@@ -256,25 +258,26 @@ TEST(SoftwareBlits, ModesOutsideTheRangeAndMissingTargetsDrawNothing)
     mask.SetSize(4, 4);
     mask.Fill(200);
     const YBitmap start = Fixture(6, 6, 2);
-    for (int32_t mode : {-1, 0, 27, 30}) {
+    for (int32_t number : {-1, 0, 27, 30}) {
+        const BlendMode mode = BlendModeFromNumber(number);
         YBitmap target(start);
         YDrawerToYBitmap drawer(&target);
         YRect dest{0, 0, 5, 5};
         drawer.PatBlt(dest, source, YRect{0, 0, 3, 3}, 255, mode);
         drawer.BitBlt(dest, source, YPoint{0, 0}, 255, mode);
         drawer.AlphaMask(dest, mask, YPoint{0, 0}, 0xFFFFFFFF, mode);
-        EXPECT_TRUE(SamePixels(target, start)) << mode;
+        EXPECT_TRUE(SamePixels(target, start)) << BlendModeNumber(mode);
     }
     YDrawerToYBitmap none;
     YRect dest{0, 0, 5, 5};
-    none.BitBlt(dest, source, YPoint{0, 0}, 255, 1);
+    none.BitBlt(dest, source, YPoint{0, 0}, 255, BlendMode::AlphaBlend);
     EXPECT_EQ(none.GetWidth(), 0);
     EXPECT_TRUE(none.GetClip().IsEmpty());
     YBitmap empty;
     YBitmap target(start);
     YDrawerToYBitmap drawer(&target);
-    drawer.PatBlt(dest, empty, YRect{0, 0, 3, 3}, 255, 1);
-    drawer.BitBlt(dest, empty, YPoint{0, 0}, 255, 12);
+    drawer.PatBlt(dest, empty, YRect{0, 0, 3, 3}, 255, BlendMode::AlphaBlend);
+    drawer.BitBlt(dest, empty, YPoint{0, 0}, 255, BlendMode::Copy);
     EXPECT_TRUE(SamePixels(target, start));
 }
 
@@ -293,11 +296,11 @@ TEST(SoftwareBlits, ExtremeRectanglesStayInsideTheClip)
             target.SetClipRect(clip);
             YDrawerToYBitmap drawer(&target);
             YRect dest{v0, v0, v1, v1};
-            drawer.PatBlt(dest, source, YRect{v0, v1, v1, v0}, 255, 1);
-            drawer.PatBlt(dest, source, YRect{0, 0, 8, 6}, 255, 14);
-            drawer.BitBlt(dest, source, YPoint{v1, v0}, 255, 14);
-            drawer.BitBlt(dest, source, YPoint{v0, v1}, 255, 12);
-            drawer.AlphaMask(dest, mask, YPoint{v1, v1}, 0xFF000000, 14);
+            drawer.PatBlt(dest, source, YRect{v0, v1, v1, v0}, 255, BlendMode::AlphaBlend);
+            drawer.PatBlt(dest, source, YRect{0, 0, 8, 6}, 255, BlendMode::Invert);
+            drawer.BitBlt(dest, source, YPoint{v1, v0}, 255, BlendMode::Invert);
+            drawer.BitBlt(dest, source, YPoint{v0, v1}, 255, BlendMode::Copy);
+            drawer.AlphaMask(dest, mask, YPoint{v1, v1}, 0xFF000000, BlendMode::Invert);
             for (int32_t y = 0; y < 16; ++y)
                 for (int32_t x = 0; x < 16; ++x)
                     if (x < clip.x0 || x > clip.x1 || y < clip.y0 || y > clip.y1) {
@@ -327,7 +330,7 @@ TEST_F(SoftwareTextTest, GlyphsArePaintedThroughTheMaskRule)
     const YRect box{2, 2, 60, 25};
     const YString text(u"Hg x");
     // The expected bytes: each glyph's mask painted by the mask worker at its placement.
-    for (int32_t mode : {1, 12, 13}) {
+    for (BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Copy, BlendMode::Overlay}) {
         const YBitmap start = Fixture(64, 28, 3);
         YBitmap expected(start);
         PlainTextSource source(text, &font);
@@ -348,7 +351,7 @@ TEST_F(SoftwareTextTest, GlyphsArePaintedThroughTheMaskRule)
         YBitmap target(start);
         YDrawerToYBitmap drawer(&target);
         EXPECT_EQ(drawer.AlignedTextOutDirect(font, box, text, 0, 0xC0203040, mode), 3);
-        EXPECT_TRUE(SamePixels(target, expected)) << mode;
+        EXPECT_TRUE(SamePixels(target, expected)) << BlendModeNumber(mode);
         EXPECT_FALSE(SamePixels(target, start));
     }
 }
@@ -358,10 +361,15 @@ TEST_F(SoftwareTextTest, SpacesModeZeroAndFaceLessFontsDrawNothing)
     const YBitmap start = Fixture(40, 20, 3);
     YBitmap target(start);
     YDrawerToYBitmap drawer(&target);
-    EXPECT_EQ(drawer.AlignedTextOutDirect(font, YRect{0, 0, 39, 19}, YString(u"   "), 0, 0xFF000000, 1), 0);
-    EXPECT_EQ(drawer.AlignedTextOutDirect(font, YRect{0, 0, 39, 19}, YString(u"Hi"), 0, 0xFF000000, 0), 0);
+    EXPECT_EQ(
+        drawer.AlignedTextOutDirect(font, YRect{0, 0, 39, 19}, YString(u"   "), 0, 0xFF000000, BlendMode::AlphaBlend),
+        0);
+    EXPECT_EQ(drawer.AlignedTextOutDirect(font, YRect{0, 0, 39, 19}, YString(u"Hi"), 0, 0xFF000000, BlendMode::None),
+              0);
     YFont faceless;
-    EXPECT_EQ(drawer.AlignedTextOutDirect(faceless, YRect{0, 0, 39, 19}, YString(u"Hi"), 0, 0xFF000000, 1), 0);
+    EXPECT_EQ(drawer.AlignedTextOutDirect(faceless, YRect{0, 0, 39, 19}, YString(u"Hi"), 0, 0xFF000000,
+                                          BlendMode::AlphaBlend),
+              0);
     EXPECT_TRUE(SamePixels(target, start));
 }
 
@@ -372,8 +380,8 @@ TEST(SoftwareBlits, BlitOfTheTargetOntoItselfKeepsThePixelOrder)
     YBitmap target(start), expected(start);
     YDrawerToYBitmap drawer(&target);
     YRect dest{1, 0, 19, 2};
-    drawer.BitBlt(dest, target, YPoint{0, 0}, 200, 1);
-    BitBltWorker(expected, YRect{1, 0, 19, 2}, expected, YPoint{0, 0}, 0xC8FFFFFF, PixelRule<1>{});
+    drawer.BitBlt(dest, target, YPoint{0, 0}, 200, BlendMode::AlphaBlend);
+    BitBltWorker(expected, YRect{1, 0, 19, 2}, expected, YPoint{0, 0}, 0xC8FFFFFF, PixelRule<BlendMode::AlphaBlend>{});
     EXPECT_TRUE(SamePixels(target, expected));
 }
 

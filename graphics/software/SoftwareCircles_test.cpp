@@ -172,7 +172,7 @@ TEST(CircleOutline, HugeRadiiVisitOnlyTheClip)
 
 TEST(CircleOutline, TheDrawerPaintsEachPixelOnceInEveryMode)
 {
-    for (int32_t mode = 1; mode <= 26; ++mode) {
+    for (BlendMode mode : DrawingBlendModes) {
         YBitmap drawn(40, 40), expected(40, 40);
         for (int32_t i = 0; i < 1600; ++i) {
             drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
@@ -189,7 +189,7 @@ TEST(CircleOutline, TheDrawerPaintsEachPixelOnceInEveryMode)
             rule.Paint(expected, 20, 18, 0x80F08010u, 255);
         });
         for (int32_t i = 0; i < 1600; ++i) {
-            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << mode << " pixel " << i;
+            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << BlendModeNumber(mode) << " pixel " << i;
         }
     }
 }
@@ -308,7 +308,7 @@ TEST(DiscFill, HugeRadiiPaintWhatTheFormulasGiveInTheClip)
 
 TEST(DiscFill, TheDrawerPaintsInEveryModeAndCopyKeepsOutsidePixels)
 {
-    for (int32_t mode = 1; mode <= 26; ++mode) {
+    for (BlendMode mode : DrawingBlendModes) {
         YBitmap drawn(30, 30), expected(30, 30);
         for (int32_t i = 0; i < 900; ++i) {
             drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
@@ -321,7 +321,7 @@ TEST(DiscFill, TheDrawerPaintsInEveryModeAndCopyKeepsOutsidePixels)
             }
         });
         for (int32_t i = 0; i < 900; ++i) {
-            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << mode << " pixel " << i;
+            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << BlendModeNumber(mode) << " pixel " << i;
         }
     }
     // "Copy" on an opaque bitmap changes no pixel outside the shapes: coverage 0 is skipped.

@@ -49,7 +49,7 @@ TEST(SoftwareDrawerExtremes, BlitRectanglesAcrossThe32BitRange)
     YBitmap source(9, 7);
     ExpectOnlyTheClipChanges([&](YDrawerToYBitmap& d) {
         const YRect all{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
-        for (int32_t mode : {1, 12, 15}) {
+        for (BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Copy, BlendMode::Add}) {
             YRect dest = all;
             d.BitBlt(dest, source, YPoint{INT_MIN, INT_MAX}, 200, mode);
             d.PatBlt(all, source, all, 200, mode);
@@ -67,34 +67,36 @@ TEST(SoftwareDrawerExtremes, BlitRectanglesAcrossThe32BitRange)
 TEST(SoftwareDrawerExtremes, FarOffAndHugeVerticesFillOnlyTheClip)
 {
     ExpectOnlyTheClipChanges([](YDrawerToYBitmap& d) {
-        d.FillTriangle(YPoint{10, -2000000000}, YPoint{15, 2000000000}, YPoint{-3, 2000000000}, 0x80FF0000u, 1);
-        d.FillTriangle(YPoint{INT_MIN, INT_MIN}, YPoint{INT_MAX, 0}, YPoint{INT_MIN, INT_MAX}, 0x80FF0000u, 14);
+        d.FillTriangle(YPoint{10, -2000000000}, YPoint{15, 2000000000}, YPoint{-3, 2000000000}, 0x80FF0000u,
+                       BlendMode::AlphaBlend);
+        d.FillTriangle(YPoint{INT_MIN, INT_MIN}, YPoint{INT_MAX, 0}, YPoint{INT_MIN, INT_MAX}, 0x80FF0000u,
+                       BlendMode::Invert);
         YPointArray points;
         for (YPoint p : {YPoint{-INT_MAX, -5}, YPoint{INT_MAX, 7}, YPoint{INT_MAX, 30}, YPoint{INT_MIN, 12}}) {
             points.Add(p);
         }
-        d.FillPolygon(points, 0x80FF0000u, 1, YPoint{INT_MAX, INT_MIN});
-        d.FillPolygon(points, 0x80FF0000u, 1, YPoint{INT_MIN, INT_MAX});
+        d.FillPolygon(points, 0x80FF0000u, BlendMode::AlphaBlend, YPoint{INT_MAX, INT_MIN});
+        d.FillPolygon(points, 0x80FF0000u, BlendMode::AlphaBlend, YPoint{INT_MIN, INT_MAX});
         YPointDArray pointsD;
         for (YPointD p : {YPointD{-1e300, -1e300}, YPointD{1e300, 3}, YPointD{Nan, 5}, YPointD{3e9, -Inf}}) {
             pointsD.Add(p);
         }
-        d.FillPolygon(pointsD, 0x80FF0000u, 1, YPoint{INT_MAX, INT_MAX});
+        d.FillPolygon(pointsD, 0x80FF0000u, BlendMode::AlphaBlend, YPoint{INT_MAX, INT_MAX});
         YPointDArray huge;
         for (YPointD p : {YPointD{-1e300, -1e300}, YPointD{1e300, -1e300}, YPointD{1e300, 1e300}}) {
             huge.Add(p);
         }
-        d.FillPolygon(huge, 0x80FF0000u, 14, YPoint{});
+        d.FillPolygon(huge, 0x80FF0000u, BlendMode::Invert, YPoint{});
         const TwoColorSource colors(0x80102030u, 0x80405060u);
-        d.PaintHorizontalGraph(huge, INT_MIN, colors, 1, YPoint{INT_MIN, INT_MAX});
-        d.PaintHorizontalIntervalGraph(huge, pointsD, 0x80102030u, 1, YPoint{INT_MAX, INT_MIN});
+        d.PaintHorizontalGraph(huge, INT_MIN, colors, BlendMode::AlphaBlend, YPoint{INT_MIN, INT_MAX});
+        d.PaintHorizontalIntervalGraph(huge, pointsD, 0x80102030u, BlendMode::AlphaBlend, YPoint{INT_MAX, INT_MIN});
     });
 }
 
 TEST(SoftwareDrawerExtremes, LinesAcrossTheRangeAndNonNumbers)
 {
     ExpectOnlyTheClipChanges([](YDrawerToYBitmap& d) {
-        const YPen pen{0x80FF00FFu, 1, 15};
+        const YPen pen{0x80FF00FFu, 1, BlendMode::Add};
         d.Line(YPoint{INT_MIN, 0}, YPoint{INT_MAX, 9}, pen);
         d.Line(YPoint{INT_MIN, INT_MIN}, YPoint{INT_MAX, INT_MAX}, pen);
         YPointArray points;
@@ -124,17 +126,17 @@ TEST(SoftwareDrawerExtremes, RadiiAtTheEndsOfTheRange)
 {
     ExpectOnlyTheClipChanges([](YDrawerToYBitmap& d) {
         for (int32_t r : {INT_MAX, INT_MIN, 46339, 46340, 46341, 1 << 30}) {
-            d.Circle(YPoint{5 - 1518500250, 7 - 1518500249}, r, 0x80FF0000u, 1);
-            d.Circle(YPoint{10, 10}, r, 0x80FF0000u, 14);
-            d.FillCircle(YPoint{3, INT_MAX}, r, 0x80FF0000u, 1);
-            d.FillCircle(YPoint{10, 10}, r, 0x80FF0000u, 14);
+            d.Circle(YPoint{5 - 1518500250, 7 - 1518500249}, r, 0x80FF0000u, BlendMode::AlphaBlend);
+            d.Circle(YPoint{10, 10}, r, 0x80FF0000u, BlendMode::Invert);
+            d.FillCircle(YPoint{3, INT_MAX}, r, 0x80FF0000u, BlendMode::AlphaBlend);
+            d.FillCircle(YPoint{10, 10}, r, 0x80FF0000u, BlendMode::Invert);
             YRect all{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
-            d.FillRoundRectangle(all, r, 0x80FF0000u, 14);
-            d.RoundRectangle(all, r, 0x80FF0000u, 14);
+            d.FillRoundRectangle(all, r, 0x80FF0000u, BlendMode::Invert);
+            d.RoundRectangle(all, r, 0x80FF0000u, BlendMode::Invert);
             YRect frame{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
-            d.Rectangle(frame, 0x80FF0000u, 14);
-            d.FillRectangle(frame, 0x80FF0000u, 14);
-            d.FillRectangleGradient(frame, 0x00000000u, 0xFFFFFFFFu, 1, 1);
+            d.Rectangle(frame, 0x80FF0000u, BlendMode::Invert);
+            d.FillRectangle(frame, 0x80FF0000u, BlendMode::Invert);
+            d.FillRectangleGradient(frame, 0x00000000u, 0xFFFFFFFFu, 1, BlendMode::AlphaBlend);
         }
     });
 }

@@ -28,8 +28,8 @@ namespace {
 
 constexpr int32_t CellWidth = 120;
 constexpr int32_t CellHeight = 90;
-constexpr int32_t SceneModes[] = {BlendModeAlphaBlend, BlendModeColor,  BlendModeCopy,
-                                  BlendModeOverlay,    BlendModeInvert, BlendModeDifference};
+constexpr BlendMode SceneModes[] = {BlendModeAlphaBlend, BlendModeColor,  BlendModeCopy,
+                                    BlendModeOverlay,    BlendModeInvert, BlendModeDifference};
 
 YColor Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
@@ -94,7 +94,7 @@ void SpannedDiscMask(YAlphaMask& mask)
     mask.spanList->count = mask.spanList->capacity = 8;
 }
 
-using Scene = std::function<void(YDrawerToYBitmap&, int32_t mode)>;
+using Scene = std::function<void(YDrawerToYBitmap&, BlendMode mode)>;
 
 // The six cells of a scene side by side.
 YBitmap Sheet(const Scene& scene)
@@ -128,7 +128,7 @@ TEST_F(SoftwareGolden, BlitsMasksAndText)
     font.SetDescription(Describe("DejaVu Sans", 14));
     ASSERT_NE(font.face, nullptr);
     CompareWithGolden(
-        Sheet([&](YDrawerToYBitmap& d, int32_t mode) {
+        Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
             d.PatBlt(YRect{4, 16, 40, 44}, source, YRect{2, 2, 13, 9}, 200, mode);
             YRect blit{46, 14, 69, 29};
             d.BitBlt(blit, source, YPoint{0, 0}, 255, mode);
@@ -150,7 +150,7 @@ TEST_F(SoftwareGolden, StretchedRotatedAndArcBlits)
 {
     YBitmap source = Source();
     const YRect all{0, 0, 23, 15};
-    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, int32_t mode) {
+    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
                           d.StretchBlt(YRect{4, 14, 51, 45}, source, all, 255, mode);
                           d.StretchBlt(YRect{54, 14, 65, 21}, source, all, 200, mode);
                           d.StretchBltH(YRect{70, 14, 115, 27}, source, YRect{0, 4, 23, 9}, 255, mode);
@@ -164,7 +164,7 @@ TEST_F(SoftwareGolden, StretchedRotatedAndArcBlits)
 
 TEST_F(SoftwareGolden, LinesAndPolyLines)
 {
-    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, int32_t mode) {
+    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
                           const YPen opaque{0xFF101010u, 1, mode}, translucent{0x80FF2000u, 1, mode};
                           d.Line(YPoint{4, 14}, YPoint{60, 40}, opaque);
                           d.Line(YPoint{4, 40}, YPoint{60, 14}, translucent);
@@ -191,7 +191,7 @@ TEST_F(SoftwareGolden, LinesAndPolyLines)
 
 TEST_F(SoftwareGolden, RectanglesAndGradients)
 {
-    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, int32_t mode) {
+    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
                           YRect r{4, 14, 40, 40};
                           d.Rectangle(r, 0xFF000000u, mode);
                           r = YRect{8, 18, 36, 36};
@@ -212,7 +212,7 @@ TEST_F(SoftwareGolden, RectanglesAndGradients)
 
 TEST_F(SoftwareGolden, TrianglesPolygonsAndGraphs)
 {
-    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, int32_t mode) {
+    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
                           d.FillTriangle(YPoint{4, 14}, YPoint{40, 20}, YPoint{14, 44}, 0xFFFF8000u, mode);
                           YPointArray star;
                           for (int32_t i = 0; i < 5; ++i) {
@@ -244,7 +244,7 @@ TEST_F(SoftwareGolden, TrianglesPolygonsAndGraphs)
 
 TEST_F(SoftwareGolden, RoundedRectangles)
 {
-    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, int32_t mode) {
+    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
                           d.RoundRectangle(YRect{4, 14, 36, 40}, 0, 0xFF000000u, mode);
                           d.RoundRectangle(YRect{40, 14, 76, 40}, 4, 0xFFFF0000u, mode);
                           d.RoundRectangle(YRect{80, 14, 115, 40}, 12, 0x800000FFu, mode);
@@ -259,7 +259,7 @@ TEST_F(SoftwareGolden, RoundedRectangles)
 
 TEST_F(SoftwareGolden, CirclesAndDiscs)
 {
-    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, int32_t mode) {
+    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
                           d.Circle(YPoint{10, 20}, 1, 0xFF000000u, mode);
                           d.Circle(YPoint{24, 24}, 5, 0xFFFF0000u, mode);
                           d.Circle(YPoint{56, 30}, 14, 0x800000FFu, mode);

@@ -42,7 +42,8 @@ PixelSet Frame(const YRect& r)
 }
 
 // Every pixel of `painted` took exactly one step of the mode's rule; the others are unchanged.
-void ExpectPaintedOnce(const YBitmap& drawn, const YBitmap& before, const PixelSet& painted, int32_t mode, YColor color)
+void ExpectPaintedOnce(const YBitmap& drawn, const YBitmap& before, const PixelSet& painted, BlendMode mode,
+                       YColor color)
 {
     YBitmap expected = before;
     DispatchBlendMode(mode, [&](auto rule) {
@@ -52,7 +53,8 @@ void ExpectPaintedOnce(const YBitmap& drawn, const YBitmap& before, const PixelS
     });
     for (int32_t y = 0; y < drawn.height; ++y) {
         for (int32_t x = 0; x < drawn.width; ++x) {
-            EXPECT_EQ(drawn.At(x, y), expected.At(x, y)) << "mode " << mode << " pixel " << x << "," << y;
+            EXPECT_EQ(drawn.At(x, y), expected.At(x, y))
+                << "mode " << BlendModeNumber(mode) << " pixel " << x << "," << y;
         }
     }
 }
@@ -93,7 +95,7 @@ TEST(SoftwareRectangle, OrdersTheCornersAndPaintsEachFramePixelOnce)
     } cases[] = {
         {{2, 3, 9, 8}}, {{2, 4, 9, 4}}, {{2, 4, 9, 5}}, {{5, 1, 5, 8}}, {{5, 5, 5, 5}}, {{6, 2, 7, 2}}, {{3, 3, 3, 4}},
     };
-    for (int32_t mode : {BlendModeAlphaBlend, BlendModeInvert, BlendModeAdd, BlendModeCopy}) {
+    for (BlendMode mode : {BlendModeAlphaBlend, BlendModeInvert, BlendModeAdd, BlendModeCopy}) {
         for (const auto& c : cases) {
             const YColor color = 0x80F02010u;
             YBitmap drawn = Uniform(12, 10, background);
@@ -108,7 +110,8 @@ TEST(SoftwareRectangle, OrdersTheCornersAndPaintsEachFramePixelOnce)
     // Mode 0 and 27 still order the corners.
     YBitmap bitmap = Uniform(12, 10, background);
     YDrawerToYBitmap drawer(&bitmap);
-    for (int32_t mode : {0, 27}) {
+    for (int32_t number : {0, 27}) {
+        const BlendMode mode = BlendModeFromNumber(number);
         YRect r{10, 20, 2, 5};
         drawer.Rectangle(r, 0xFF000000u, mode);
         EXPECT_EQ(r, (YRect{2, 5, 10, 20}));
@@ -145,7 +148,7 @@ TEST(SoftwareRectangle, EachEdgeIsClippedOnItsOwn)
 TEST(SoftwareFillRectangle, StoresOpaqueAndCopyFillsAndBlendsTheRest)
 {
     const struct {
-        int32_t mode;
+        BlendMode mode;
         YColor color, before, after;
     } cases[] = {
         {BlendModeAlphaBlend, 0xFF102030u, 0x00FFFFFFu, 0xFF102030u},
@@ -162,7 +165,7 @@ TEST(SoftwareFillRectangle, StoresOpaqueAndCopyFillsAndBlendsTheRest)
         YRect r{9, 5, 3, -2};
         drawer.FillRectangle(r, c.color, c.mode);
         EXPECT_EQ(r, (YRect{3, -2, 9, 5}));  // ordered, never clipped
-        EXPECT_EQ(bitmap.At(3, 1), c.after) << c.mode << " " << std::hex << c.color;
+        EXPECT_EQ(bitmap.At(3, 1), c.after) << BlendModeNumber(c.mode) << " " << std::hex << c.color;
         EXPECT_EQ(bitmap.At(6, 5), c.after);
         EXPECT_EQ(bitmap.At(2, 3), c.before);
         EXPECT_EQ(bitmap.At(7, 3), c.before);
@@ -196,7 +199,7 @@ TEST(SoftwareFillRectangle, WholeRowsTakeTheRule)
                         else
                             BlendPixel<BlendModeAlphaBlend>(expected, color, ColorAlpha(color));
                     }
-                    ASSERT_EQ(bitmap.At(x, y), expected) << mode << " " << x << " " << y;
+                    ASSERT_EQ(bitmap.At(x, y), expected) << BlendModeNumber(mode) << " " << x << " " << y;
                 }
         }
 }
@@ -258,7 +261,7 @@ TEST(SoftwareGraph, FillsUnderTheGraphAndRestoresTheArray)
     const std::vector<YPointD> manyBefore = Contents(many);
     drawer.PaintHorizontalGraph(many, 15, ThrowingSource(), BlendModeCopy, YPoint{});
     EXPECT_EQ(Contents(many), manyBefore);
-    drawer.PaintHorizontalGraph(many, 15, colors, 27, YPoint{});
+    drawer.PaintHorizontalGraph(many, 15, colors, BlendModeFromNumber(27), YPoint{});
     EXPECT_EQ(Contents(many), manyBefore);
 }
 

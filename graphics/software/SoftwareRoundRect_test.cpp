@@ -121,7 +121,7 @@ TEST(RoundRectFill, HugeRectanglesVisitOnlyTheClip)
 
 TEST(RoundRectFill, TheDrawerPaintsEachPixelOnceInEveryMode)
 {
-    for (int32_t mode = 1; mode <= 26; ++mode) {
+    for (BlendMode mode : DrawingBlendModes) {
         YBitmap drawn(30, 24), expected(30, 24);
         for (int32_t i = 0; i < 720; ++i) {
             drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
@@ -136,7 +136,7 @@ TEST(RoundRectFill, TheDrawerPaintsEachPixelOnceInEveryMode)
             }
         });
         for (int32_t i = 0; i < 720; ++i) {
-            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << mode << " pixel " << i;
+            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << BlendModeNumber(mode) << " pixel " << i;
         }
     }
 }
@@ -228,7 +228,7 @@ TEST(RoundRectOutline, HugeRectanglesVisitOnlyTheClip)
 
 TEST(RoundRectOutline, TheDrawerPaintsEachPixelOnceInEveryMode)
 {
-    for (int32_t mode = 1; mode <= 26; ++mode) {
+    for (BlendMode mode : DrawingBlendModes) {
         YBitmap drawn(30, 24), expected(30, 24);
         for (int32_t i = 0; i < 720; ++i) {
             drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
@@ -241,7 +241,7 @@ TEST(RoundRectOutline, TheDrawerPaintsEachPixelOnceInEveryMode)
             }
         });
         for (int32_t i = 0; i < 720; ++i) {
-            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << mode << " pixel " << i;
+            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << BlendModeNumber(mode) << " pixel " << i;
         }
     }
 }

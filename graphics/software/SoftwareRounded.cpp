@@ -8,7 +8,7 @@
 
 #include <utility>
 
-void YDrawerToYBitmap::Circle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+void YDrawerToYBitmap::Circle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::Circle", [&] {
         YBitmap* target = DrawTarget();
@@ -23,7 +23,7 @@ void YDrawerToYBitmap::Circle(const YPoint& centre, int32_t radius, YColor color
     });
 }
 
-void YDrawerToYBitmap::FillCircle(const YPoint& centre, int32_t radius, YColor color, int32_t mode)
+void YDrawerToYBitmap::FillCircle(const YPoint& centre, int32_t radius, YColor color, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::FillCircle", [&] {
         YBitmap* target = DrawTarget();
@@ -38,7 +38,7 @@ void YDrawerToYBitmap::FillCircle(const YPoint& centre, int32_t radius, YColor c
     });
 }
 
-void YDrawerToYBitmap::FillRoundRectangle(YRect& rect, int32_t radius, YColor color, int32_t mode)
+void YDrawerToYBitmap::FillRoundRectangle(YRect& rect, int32_t radius, YColor color, BlendMode mode)
 {
     if (rect.x0 > rect.x1) {
         std::swap(rect.x0, rect.x1);
@@ -60,7 +60,7 @@ void YDrawerToYBitmap::FillRoundRectangle(YRect& rect, int32_t radius, YColor co
     });
 }
 
-void YDrawerToYBitmap::RoundRectangle(const YRect& rect, int32_t radius, YColor color, int32_t mode)
+void YDrawerToYBitmap::RoundRectangle(const YRect& rect, int32_t radius, YColor color, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::RoundRectangle", [&] {
         YBitmap* target = DrawTarget();

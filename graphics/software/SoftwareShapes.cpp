@@ -18,9 +18,9 @@
 
 namespace {
 
-bool DrawingMode(int32_t mode) noexcept
+bool DrawingMode(BlendMode mode) noexcept
 {
-    return mode >= 1 && mode <= BlendModeCount;
+    return BlendModeNumber(mode) >= 1 && BlendModeNumber(mode) <= BlendModeCount;
 }
 
 // A 64-bit point as the bitmap's 32-bit current point, held at the ends of the range.
@@ -255,7 +255,7 @@ void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointDArray& points, const YPen&
     PolyLineF(points, pen, offset);
 }
 
-void YDrawerToYBitmap::FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, int32_t mode)
+void YDrawerToYBitmap::FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::FillTriangle", [&] {
         YBitmap* target = DrawTarget();
@@ -268,7 +268,7 @@ void YDrawerToYBitmap::FillTriangle(const YPoint& a, const YPoint& b, const YPoi
     });
 }
 
-void YDrawerToYBitmap::FillPolygon(YPointArray& points, YColor color, int32_t mode, const YPoint& offset)
+void YDrawerToYBitmap::FillPolygon(YPointArray& points, YColor color, BlendMode mode, const YPoint& offset)
 {
     SoftwareGuard("YDrawerToYBitmap::FillPolygon", [&] {
         YBitmap* target = DrawTarget();
@@ -282,7 +282,7 @@ void YDrawerToYBitmap::FillPolygon(YPointArray& points, YColor color, int32_t mo
     });
 }
 
-void YDrawerToYBitmap::FillPolygon(YPointDArray& points, YColor color, int32_t mode, const YPoint& offset)
+void YDrawerToYBitmap::FillPolygon(YPointDArray& points, YColor color, BlendMode mode, const YPoint& offset)
 {
     SoftwareGuard("YDrawerToYBitmap::FillPolygon", [&] {
         YBitmap* target = DrawTarget();
@@ -296,7 +296,7 @@ void YDrawerToYBitmap::FillPolygon(YPointDArray& points, YColor color, int32_t m
     });
 }
 
-void YDrawerToYBitmap::Rectangle(YRect& rect, YColor color, int32_t mode)
+void YDrawerToYBitmap::Rectangle(YRect& rect, YColor color, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::Rectangle", [&] {
         OrderCorners(rect);
@@ -309,7 +309,7 @@ void YDrawerToYBitmap::Rectangle(YRect& rect, YColor color, int32_t mode)
     });
 }
 
-void YDrawerToYBitmap::FillRectangle(YRect& rect, YColor color, int32_t mode)
+void YDrawerToYBitmap::FillRectangle(YRect& rect, YColor color, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::FillRectangle", [&] {
         OrderCorners(rect);
@@ -355,7 +355,8 @@ void YDrawerToYBitmap::FillRectangle(YRect& rect, YColor color, int32_t mode)
     });
 }
 
-void YDrawerToYBitmap::FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction, int32_t mode)
+void YDrawerToYBitmap::FillRectangleGradient(const YRect& rect, YColor from, YColor to, int32_t direction,
+                                             BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::FillRectangleGradient", [&] {
         YRect ordered = rect;
@@ -365,7 +366,7 @@ void YDrawerToYBitmap::FillRectangleGradient(const YRect& rect, YColor from, YCo
 }
 
 void YDrawerToYBitmap::PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors,
-                                            int32_t mode, const YPoint& offset)
+                                            BlendMode mode, const YPoint& offset)
 {
     const int32_t n = points.GetCount();
     if (n < 2) {
@@ -386,7 +387,7 @@ void YDrawerToYBitmap::PaintHorizontalGraph(YPointDArray& points, int32_t baseli
 }
 
 void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color,
-                                                    int32_t mode, const YPoint& offset)
+                                                    BlendMode mode, const YPoint& offset)
 {
     if (upper.GetCount() < 2) {
         return;

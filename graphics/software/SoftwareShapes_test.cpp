@@ -74,7 +74,7 @@ YPointDArray PointsD(std::initializer_list<YPointD> points)
 TEST(SoftwareShapes, EveryModeAppliesItsRuleAlongTheWalk)
 {
     const YRect clip{1, 2, 20, 13};
-    for (int32_t mode = 1; mode <= 26; ++mode) {
+    for (BlendMode mode : DrawingBlendModes) {
         for (YColor color : {0x00C08040u, 0x80C08040u, 0xFF3060F0u}) {
             YBitmap drawn = Fixture();
             drawn.SetClipRect(clip);
@@ -98,14 +98,16 @@ TEST(SoftwareShapes, EveryModeAppliesItsRuleAlongTheWalk)
                     }
                 });
             });
-            EXPECT_TRUE(SamePixels(drawn, expected)) << "mode " << mode << " colour " << std::hex << color;
+            EXPECT_TRUE(SamePixels(drawn, expected))
+                << "mode " << BlendModeNumber(mode) << " colour " << std::hex << color;
         }
     }
 }
 
 TEST(SoftwareShapes, ModesOutsideOneToTwentySixDrawNothing)
 {
-    for (int32_t mode : {-1, 0, 27, 30}) {
+    for (int32_t number : {-1, 0, 27, 30}) {
+        const BlendMode mode = BlendModeFromNumber(number);
         YBitmap drawn = Fixture();
         const YBitmap before = drawn;
         YDrawerToYBitmap drawer(&drawn);
@@ -119,7 +121,7 @@ TEST(SoftwareShapes, ModesOutsideOneToTwentySixDrawNothing)
         drawer.FillTriangle(YPoint{0, 0}, YPoint{9, 0}, YPoint{0, 9}, 0xFF00FF00u, mode);
         drawer.FillPolygon(points, 0xFF00FF00u, mode, YPoint{});
         drawer.FillPolygon(pointsD, 0xFF00FF00u, mode, YPoint{});
-        EXPECT_EQ(ChangedPixels(drawn, before), 0) << mode;
+        EXPECT_EQ(ChangedPixels(drawn, before), 0) << BlendModeNumber(mode);
     }
 }
 
@@ -128,14 +130,14 @@ TEST(SoftwareShapes, LineToRunsKeepThePenStateInTheDrawerAndThePointInTheBitmap)
     YBitmap bitmap(16, 16);
     const YBitmap white = bitmap;
     YDrawerToYBitmap drawer(&bitmap);
-    const YPen pen{0xFF000000u, 1, 1};
+    const YPen pen{0xFF000000u, 1, BlendMode::AlphaBlend};
     drawer.EndLineTo();
     drawer.LineTo(YPoint{5, 5}, pen);  // moves only
     EXPECT_EQ(ChangedPixels(bitmap, white), 0);
     EXPECT_EQ(bitmap.currentPoint, (YPoint{5, 5}));
     drawer.LineTo(YPoint{5, 5}, pen);  // same point: nothing, the count rises
     EXPECT_EQ(drawer.lineRun, 2);
-    drawer.LineTo(YPoint{9, 5}, YPen{0xFF000000u, 1, 27});  // no mode: the point stays
+    drawer.LineTo(YPoint{9, 5}, YPen{0xFF000000u, 1, BlendModeFromNumber(27)});  // no mode: the point stays
     EXPECT_EQ(bitmap.currentPoint, (YPoint{5, 5}));
     EXPECT_EQ(drawer.lineRun, 3);
     EXPECT_EQ(ChangedPixels(bitmap, white), 0);
@@ -164,7 +166,7 @@ TEST(SoftwareShapes, PolyLinesSkipRepeatedPointsAndLeaveTheCurrentPoint)
     YBitmap bitmap(32, 32);
     const YBitmap white = bitmap;
     YDrawerToYBitmap drawer(&bitmap);
-    const YPen pen{0xFF000000u, 1, 1};
+    const YPen pen{0xFF000000u, 1, BlendMode::AlphaBlend};
     YPointArray three = Points({{0, 0}, {0, 0}, {5, 0}});
     drawer.PolyLine(three, pen, YPoint{10, 20});
     EXPECT_EQ(bitmap.currentPoint, (YPoint{15, 20}));
@@ -185,8 +187,8 @@ TEST(SoftwareShapes, PolyLinesSkipRepeatedPointsAndLeaveTheCurrentPoint)
     YBitmap a = Fixture(), b = Fixture();
     YDrawerToYBitmap da(&a), db(&b);
     YPointDArray wave = PointsD({{0.5, 3.25}, {6.1, 9.9}, {12.7, 2.2}, {23.0, 14.5}});
-    da.PolyLineF(wave, YPen{0x90F0A010u, 1, 15}, YPoint{0, 1});
-    db.PaintHorizontalPolyLine(wave, YPen{0x90F0A010u, 7, 15}, YPoint{0, 1});
+    da.PolyLineF(wave, YPen{0x90F0A010u, 1, BlendMode::Add}, YPoint{0, 1});
+    db.PaintHorizontalPolyLine(wave, YPen{0x90F0A010u, 7, BlendMode::Add}, YPoint{0, 1});
     EXPECT_TRUE(SamePixels(a, b));
 }
 
@@ -201,7 +203,7 @@ TEST(SoftwareShapes, JointsAndSharedSidesArePaintedByBothShapes)
     }
     YDrawerToYBitmap drawer(&bitmap);
     YPointArray square = Points({{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}});
-    drawer.PolyLine(square, YPen{0xFF000000u, 1, 14}, YPoint{});
+    drawer.PolyLine(square, YPen{0xFF000000u, 1, BlendMode::Invert}, YPoint{});
     for (YPoint corner : {YPoint{0, 0}, YPoint{5, 0}, YPoint{5, 5}, YPoint{0, 5}}) {
         EXPECT_EQ(bitmap.At(corner.x, corner.y), 0xFF204060u);
     }
@@ -217,8 +219,8 @@ TEST(SoftwareShapes, JointsAndSharedSidesArePaintedByBothShapes)
         }
     }
     YDrawerToYBitmap adder(&black);
-    adder.FillTriangle(YPoint{0, 0}, YPoint{10, 0}, YPoint{0, 10}, 0xFF0F0F0Fu, 15);
-    adder.FillTriangle(YPoint{10, 0}, YPoint{10, 10}, YPoint{0, 10}, 0xFF0F0F0Fu, 15);
+    adder.FillTriangle(YPoint{0, 0}, YPoint{10, 0}, YPoint{0, 10}, 0xFF0F0F0Fu, BlendMode::Add);
+    adder.FillTriangle(YPoint{10, 0}, YPoint{10, 10}, YPoint{0, 10}, 0xFF0F0F0Fu, BlendMode::Add);
     EXPECT_EQ(black.At(5, 5), 0xFF1E1E1Eu);  // ((15 + 1) * 255) >> 8 = 15, twice
     EXPECT_EQ(black.At(2, 2), 0xFF0F0F0Fu);
     EXPECT_EQ(black.At(8, 8), 0xFF0F0F0Fu);
@@ -228,10 +230,10 @@ TEST(SoftwareShapes, CopyWritesTransparentColoursAndAlphaBlendSkipsThem)
 {
     YBitmap copy(12, 12);
     YDrawerToYBitmap drawer(&copy);
-    drawer.FillTriangle(YPoint{0, 0}, YPoint{10, 0}, YPoint{0, 10}, 0x00123456u, 12);
+    drawer.FillTriangle(YPoint{0, 0}, YPoint{10, 0}, YPoint{0, 10}, 0x00123456u, BlendMode::Copy);
     EXPECT_EQ(copy.At(3, 3), 0x00123456u);
     EXPECT_EQ(copy.At(9, 9), 0xFFFFFFFFu);
-    drawer.Line(YPoint{0, 11}, YPoint{4, 10}, YPen{0xFF123456u, 1, 12});
+    drawer.Line(YPoint{0, 11}, YPoint{4, 10}, YPen{0xFF123456u, 1, BlendMode::Copy});
     EXPECT_EQ(copy.At(0, 11), 0xFF123456u);
     EXPECT_EQ(copy.At(1, 11), 0xBF123456u);  // coverage 191 becomes the alpha
     EXPECT_EQ(copy.At(1, 10), 0x40123456u);
@@ -239,9 +241,9 @@ TEST(SoftwareShapes, CopyWritesTransparentColoursAndAlphaBlendSkipsThem)
     YBitmap blend = Fixture();
     const YBitmap before = blend;
     YDrawerToYBitmap blender(&blend);
-    blender.FillTriangle(YPoint{0, 0}, YPoint{10, 0}, YPoint{0, 10}, 0x00123456u, 1);
+    blender.FillTriangle(YPoint{0, 0}, YPoint{10, 0}, YPoint{0, 10}, 0x00123456u, BlendMode::AlphaBlend);
     YPointDArray points = PointsD({{0.5, 0.5}, {9.5, 3.2}, {2.5, 8.5}});
-    blender.FillPolygon(points, 0x00123456u, 1, YPoint{});
+    blender.FillPolygon(points, 0x00123456u, BlendMode::AlphaBlend, YPoint{});
     EXPECT_EQ(ChangedPixels(blend, before), 0);
 }
 
@@ -249,7 +251,7 @@ TEST(SoftwareShapes, AntialiasedHalfPixelLineCompoundsItsSamples)
 {
     YBitmap bitmap(10, 10);
     YDrawerToYBitmap drawer(&bitmap);
-    drawer.Line(YPointD{2.5, 5}, YPointD{6.5, 5}, YPen{0xFF000000u, 1, 1});
+    drawer.Line(YPointD{2.5, 5}, YPointD{6.5, 5}, YPen{0xFF000000u, 1, BlendMode::AlphaBlend});
     const uint8_t expected[] = {126, 63, 63, 63, 63, 127};
     for (int32_t x = 2; x <= 7; ++x) {
         EXPECT_EQ(ColorRed(bitmap.At(x, 5)), expected[x - 2]) << x;
@@ -264,7 +266,7 @@ TEST(SoftwareShapes, OffsetsAndCoordinatesBeyondThe32BitRangeStayExact)
     YBitmap bitmap(10, 10);
     YBitmap reference(10, 10);
     YDrawerToYBitmap drawer(&bitmap), referenceDrawer(&reference);
-    const YPen pen{0xFF000000u, 1, 1};
+    const YPen pen{0xFF000000u, 1, BlendMode::AlphaBlend};
     // A point plus an offset of INT_MAX is added in 64 bits.
     YPointArray points = Points({{INT_MIN + 1, 0}, {INT_MIN + 10, 9}, {5, 5}});
     drawer.PolyLine(points, pen, YPoint{INT_MAX, 0});
@@ -286,14 +288,14 @@ TEST(SoftwareShapes, OffsetsAndCoordinatesBeyondThe32BitRangeStayExact)
         target.SetClipRect(YRect{2, 2, 12, 9});
         const YBitmap before = target;
         YDrawerToYBitmap d(&target);
-        const YPen p{0xFF00FF00u, 1, 1};
+        const YPen p{0xFF00FF00u, 1, BlendMode::AlphaBlend};
         d.Line(YPointD{bad, 3}, YPointD{5, bad}, p);
         d.Line(YPointD{-bad, 4}, YPointD{bad, 6}, p);
         YPointDArray poly = PointsD({{bad, 0}, {7, bad}, {1, 8}, {-bad, -bad}});
         d.PolyLineF(poly, p, YPoint{INT_MAX, INT_MIN});
-        d.FillPolygon(poly, 0xFF00FF00u, 1, YPoint{INT_MAX, INT_MIN});
+        d.FillPolygon(poly, 0xFF00FF00u, BlendMode::AlphaBlend, YPoint{INT_MAX, INT_MIN});
         YPointDArray square = PointsD({{-bad, -bad}, {bad, -bad}, {bad, bad}, {-bad, bad}});
-        d.FillPolygon(square, 0xFF00FF00u, 1, YPoint{});
+        d.FillPolygon(square, 0xFF00FF00u, BlendMode::AlphaBlend, YPoint{});
         for (int32_t y = 0; y < target.height; ++y) {
             for (int32_t x = 0; x < target.width; ++x) {
                 if (x < 2 || x > 12 || y < 2 || y > 9) {

@@ -49,7 +49,7 @@ void StretchAlphaBlendRows(YBitmap& target, const YRect& dest, const YBitmap& so
 }  // namespace
 
 void YDrawerToYBitmap::StretchBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                                  int32_t mode)
+                                  BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::StretchBlt", [&] {
         YBitmap* target = DrawTarget();
@@ -73,7 +73,7 @@ void YDrawerToYBitmap::StretchBlt(const YRect& dest, YBitmap& source, const YRec
 }
 
 void YDrawerToYBitmap::StretchBltH(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                                   int32_t mode)
+                                   BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::StretchBltH", [&] {
         YBitmap* target = DrawTarget();
@@ -87,7 +87,7 @@ void YDrawerToYBitmap::StretchBltH(const YRect& dest, YBitmap& source, const YRe
 }
 
 void YDrawerToYBitmap::StretchBltV(const YRect& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                                   int32_t mode)
+                                   BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::StretchBltV", [&] {
         YBitmap* target = DrawTarget();
@@ -101,7 +101,7 @@ void YDrawerToYBitmap::StretchBltV(const YRect& dest, YBitmap& source, const YRe
 }
 
 void YDrawerToYBitmap::RotatedBlt(const YRect& dest, YBitmap& source, const YRect& sourceRect, float angle,
-                                  uint8_t alpha, int32_t mode)
+                                  uint8_t alpha, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::RotatedBlt", [&] {
         YBitmap* target = DrawTarget();
@@ -120,7 +120,7 @@ void YDrawerToYBitmap::RotatedBlt(const YRect& dest, YBitmap& source, const YRec
 }
 
 void YDrawerToYBitmap::StretchBltArc(const YRect& dest, YBitmap& source, const YRect& sourceRect, double angle1,
-                                     double angle2, uint8_t alpha, int32_t mode)
+                                     double angle2, uint8_t alpha, BlendMode mode)
 {
     SoftwareGuard("YDrawerToYBitmap::StretchBltArc", [&] {
         YBitmap* target = DrawTarget();

@@ -55,7 +55,7 @@ bool SamePixels(const YBitmap& a, const YBitmap& b)
     return true;
 }
 
-YBitmap ApplyBlend(const YBitmap& start, const std::vector<Step>& steps, int32_t mode, uint8_t alpha)
+YBitmap ApplyBlend(const YBitmap& start, const std::vector<Step>& steps, BlendMode mode, uint8_t alpha)
 {
     YBitmap out(start);
     DispatchBlendMode(mode, [&](auto rule) {
@@ -204,7 +204,7 @@ TEST(SoftwareStretch, EveryModeFollowsItsRuleAlongTheRecord)
         StretchBltVWorker(scratch, dest, source, 0, 1, 5, 4, 0, RecordingRule{&v});
         RotatedBltWorker(scratch, dest, source, 0, 1, 5, 4, 0.7f, 0, RecordingRule{&rotated});
         StretchBltArcWorker(scratch, dest, source, 0, 1, 5, 4, 1.0, 5.0, 0, RecordingRule{&arc});
-        for (int32_t mode = 1; mode <= 26; ++mode) {
+        for (BlendMode mode : DrawingBlendModes) {
             YBitmap a(start), b(start), c(start), d(start), e(start);
             YDrawerToYBitmap da(&a), db(&b), dc(&c), dd(&d), de(&e);
             da.StretchBlt(dest, source, sourceRect, alpha, mode);
@@ -212,11 +212,14 @@ TEST(SoftwareStretch, EveryModeFollowsItsRuleAlongTheRecord)
             dc.StretchBltV(dest, source, sourceRect, alpha, mode);
             dd.RotatedBlt(dest, source, sourceRect, 0.7f, alpha, mode);
             de.StretchBltArc(dest, source, sourceRect, 5.0, 1.0, alpha, mode);
-            EXPECT_TRUE(SamePixels(a, ApplyBlend(start, stretch, mode, alpha))) << "StretchBlt " << mode;
-            EXPECT_TRUE(SamePixels(b, ApplyBlend(start, h, mode, alpha))) << "StretchBltH " << mode;
-            EXPECT_TRUE(SamePixels(c, ApplyBlend(start, v, mode, alpha))) << "StretchBltV " << mode;
-            EXPECT_TRUE(SamePixels(d, ApplyBlend(start, rotated, mode, alpha))) << "RotatedBlt " << mode;
-            EXPECT_TRUE(SamePixels(e, ApplyBlend(start, arc, mode, alpha))) << "StretchBltArc " << mode;
+            EXPECT_TRUE(SamePixels(a, ApplyBlend(start, stretch, mode, alpha)))
+                << "StretchBlt " << BlendModeNumber(mode);
+            EXPECT_TRUE(SamePixels(b, ApplyBlend(start, h, mode, alpha))) << "StretchBltH " << BlendModeNumber(mode);
+            EXPECT_TRUE(SamePixels(c, ApplyBlend(start, v, mode, alpha))) << "StretchBltV " << BlendModeNumber(mode);
+            EXPECT_TRUE(SamePixels(d, ApplyBlend(start, rotated, mode, alpha)))
+                << "RotatedBlt " << BlendModeNumber(mode);
+            EXPECT_TRUE(SamePixels(e, ApplyBlend(start, arc, mode, alpha)))
+                << "StretchBltArc " << BlendModeNumber(mode);
         }
     }
 }
@@ -227,14 +230,14 @@ TEST(SoftwareStretch, SecondStretchFormRoundsHalvesToEven)
     const YBitmap start = Fixture(6, 6, 1);
     YBitmap a(start), b(start);
     YDrawerToYBitmap da(&a), db(&b);
-    da.StretchBlt(YRectD{0.5, 1.5, 2.5, 3.5}, source, YRect{0, 0, 1, 1}, 255, 1);
-    db.StretchBlt(YRect{0, 2, 2, 4}, source, YRect{0, 0, 1, 1}, 255, 1);
+    da.StretchBlt(YRectD{0.5, 1.5, 2.5, 3.5}, source, YRect{0, 0, 1, 1}, 255, BlendMode::AlphaBlend);
+    db.StretchBlt(YRect{0, 2, 2, 4}, source, YRect{0, 0, 1, 1}, 255, BlendMode::AlphaBlend);
     EXPECT_TRUE(SamePixels(a, b));
     // Not a number, infinities and values beyond 32 bits count as 0.
     YBitmap c(start), d(start);
     YDrawerToYBitmap dc(&c), dd(&d);
-    dc.StretchBlt(YRectD{NAN, -INFINITY, 3e10, 3}, source, YRect{0, 0, 1, 1}, 255, 1);
-    dd.StretchBlt(YRect{0, 0, 0, 3}, source, YRect{0, 0, 1, 1}, 255, 1);
+    dc.StretchBlt(YRectD{NAN, -INFINITY, 3e10, 3}, source, YRect{0, 0, 1, 1}, 255, BlendMode::AlphaBlend);
+    dd.StretchBlt(YRect{0, 0, 0, 3}, source, YRect{0, 0, 1, 1}, 255, BlendMode::AlphaBlend);
     EXPECT_TRUE(SamePixels(c, d));
     EXPECT_FALSE(SamePixels(c, start));
 }
@@ -258,7 +261,7 @@ TEST(SoftwareStretch, SourcesAndRectanglesBeyondEveryEdge)
                     YDrawerToYBitmap drawer(&target);
                     const YRect rects[] = {{s0, s0, s1, s1}, {s0, 0, s1, 6}, {0, s0, 6, s1}};
                     for (const YRect& sr : rects)
-                        for (int32_t mode : {1, 12, 14}) {
+                        for (BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Copy, BlendMode::Invert}) {
                             drawer.StretchBlt(dest, source, sr, 200, mode);
                             drawer.StretchBltH(dest, source, sr, 200, mode);
                             drawer.StretchBltV(dest, source, sr, 200, mode);
@@ -300,10 +303,10 @@ TEST(SoftwareStretch, AlphaBlendRowsEqualTheWorker)
             fast.SetClipRect(c.clip);
             slow.SetClipRect(c.clip);
             YDrawerToYBitmap drawer(&fast);
-            drawer.StretchBlt(c.dest, source, c.sourceRect, alpha, 1);
+            drawer.StretchBlt(c.dest, source, c.sourceRect, alpha, BlendMode::AlphaBlend);
             StretchBltWorker(slow, c.dest, source, float(c.sourceRect.x0), float(c.sourceRect.y0),
                              float(c.sourceRect.x1), float(c.sourceRect.y1), (YColor(alpha) << 24) | 0xFFFFFF,
-                             StretchFilterBilinear, PixelRule<1>{});
+                             StretchFilterBilinear, PixelRule<BlendMode::AlphaBlend>{});
             EXPECT_TRUE(SamePixels(fast, slow)) << c.dest.x0 << " " << int(alpha);
             EXPECT_FALSE(SamePixels(fast, start));
         }

@@ -103,7 +103,7 @@ int32_t RoundCoordinate(double v) noexcept
 }  // namespace
 
 void YDrawerToYBitmap::StretchBlt(const YRectD& dest, YBitmap& source, const YRect& sourceRect, uint8_t alpha,
-                                  int32_t mode)
+                                  BlendMode mode)
 {
     const YRect rounded{RoundCoordinate(dest.x0), RoundCoordinate(dest.y0), RoundCoordinate(dest.x1),
                         RoundCoordinate(dest.y1)};

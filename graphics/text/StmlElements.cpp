@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t AlphaBlend = 1;
 constexpr int32_t GradientVertical = 2;
 constexpr int32_t Unlimited = 2147483647;
 
@@ -110,9 +109,9 @@ void FillGlossy(YDrawer& drawer, const YRect& rect, YColor color)
     const YColor partner = stmlcolor::GlossyPartner(color);
     const int32_t middle = static_cast<int32_t>((int64_t(rect.y0) + rect.y1) / 2);
     drawer.FillRectangleGradient(YRect{rect.x0, rect.y0, rect.x1, middle}, color, partner, GradientVertical,
-                                 AlphaBlend);
+                                 BlendMode::AlphaBlend);
     drawer.FillRectangleGradient(YRect{rect.x0, SaturatingAdd(middle, 1), rect.x1, rect.y1}, partner, color,
-                                 GradientVertical, AlphaBlend);
+                                 GradientVertical, BlendMode::AlphaBlend);
 }
 
 // --- the base -----------------------------------------------------------------------------------
@@ -167,7 +166,7 @@ bool StmlElement::PaintBackground(const StmlContext& context, const YRect& rect,
             const YColor border = stmlcolor::ApplyAlpha(textColor(), borderAlpha);
             for (int32_t n = 0; n < borderWidth && inner.x0 <= inner.x1 && inner.y0 <= inner.y1; ++n) {
                 YRect outline = inner;
-                drawer.Rectangle(outline, border, AlphaBlend);
+                drawer.Rectangle(outline, border, BlendMode::AlphaBlend);
                 inner = InsetByOne(inner);
             }
         }
@@ -439,7 +438,7 @@ void StmlParagraph::Paint(const StmlContext& context, const YRect& rect, bool in
         bool flip = content;
         if (segment.inverse) {
             YRect cell = item.cell;
-            drawer.FillRectangle(cell, box, AlphaBlend);
+            drawer.FillRectangle(cell, box, BlendMode::AlphaBlend);
             flip = !content;
         }
         if (item.mask) {
@@ -447,7 +446,7 @@ void StmlParagraph::Paint(const StmlContext& context, const YRect& rect, bool in
             YRect at{item.glyphX, item.glyphY, SaturatingAdd(int64_t(item.glyphX) + mask.width, -1),
                      SaturatingAdd(int64_t(item.glyphY) + mask.height, -1)};
             drawer.AlphaMask(at, mask, YPoint{0, 0}, flip ? stmlcolor::FlipBrightness(colors[index]) : colors[index],
-                             AlphaBlend);
+                             BlendMode::AlphaBlend);
         }
     }
 }
@@ -787,10 +786,11 @@ void StmlImage::PaintContent(const StmlContext& context, const YRect& rect, bool
     YDrawer& drawer = *context.drawer;
     if (bitmap && bitmap->width > 0 && bitmap->height > 0) {
         drawer.StretchBlt(rect, *bitmap, YRect{0, 0, bitmap->width - 1, bitmap->height - 1},
-                          ColorAlpha(drawer.GetColor(1)), AlphaBlend);
+                          ColorAlpha(drawer.GetColor(1)), BlendMode::AlphaBlend);
     } else if (mask && mask->width > 0 && mask->height > 0) {
         const YColor color = inverted ? stmlcolor::FlipBrightness(context.defaultColor) : context.defaultColor;
-        drawer.DrawAlphaMaskFitted(rect, *mask, YRect{0, 0, mask->width - 1, mask->height - 1}, 0, color, AlphaBlend);
+        drawer.DrawAlphaMaskFitted(rect, *mask, YRect{0, 0, mask->width - 1, mask->height - 1}, 0, color,
+                                   BlendMode::AlphaBlend);
     }
 }
 
@@ -813,7 +813,7 @@ void StmlLine::PaintContent(const StmlContext& context, const YRect& r, bool inv
     const int64_t y = (int64_t(r.y0) + r.y1 - size + 1) / 2;
     YRect line{SaturatingAdd(r.x0, horizontalSpace), Clamp32(y), SaturatingAdd(r.x1, -int64_t(horizontalSpace)),
                Clamp32(y + size - 1)};
-    drawer.FillRectangle(line, color, AlphaBlend);
+    drawer.FillRectangle(line, color, BlendMode::AlphaBlend);
 }
 
 void StmlRectangle::GetNaturalSize(const StmlContext&, int32_t& w, int32_t& h)
@@ -827,11 +827,11 @@ void StmlRectangle::PaintContent(const StmlContext& context, const YRect& r, boo
     YRect area = r;
     if (ColorAlpha(borderColor) != 0) {
         YRect outline = area;
-        drawer.Rectangle(outline, drawer.AdaptColor(borderColor), AlphaBlend);
+        drawer.Rectangle(outline, drawer.AdaptColor(borderColor), BlendMode::AlphaBlend);
         area = InsetByOne(area);
     }
     if (ColorAlpha(color) != 0)
-        drawer.FillRectangle(area, drawer.AdaptColor(color), AlphaBlend);
+        drawer.FillRectangle(area, drawer.AdaptColor(color), BlendMode::AlphaBlend);
 }
 
 void StmlIndicator::GetNaturalSize(const StmlContext&, int32_t& w, int32_t& h)
@@ -870,10 +870,10 @@ void StmlIndicator::PaintContent(const StmlContext& context, const YRect& r, boo
         const YColor b = drawer.AdaptColor(borderColor);
         const YRect shrunk = InsetByOne(r);
         YRect outline = shrunk;
-        drawer.Rectangle(outline, b, AlphaBlend);
+        drawer.Rectangle(outline, b, BlendMode::AlphaBlend);
         YRect marker = InsetByOne(shrunk);
         marker.x0 = SaturatingAdd(middlePosition, -1);
         marker.x1 = SaturatingAdd(middlePosition, 1);
-        drawer.FillRectangle(marker, b, AlphaBlend);
+        drawer.FillRectangle(marker, b, BlendMode::AlphaBlend);
     }
 }

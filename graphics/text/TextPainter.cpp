@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t AlphaBlend = 1;
 constexpr int32_t Unlimited = 2147483647;
 
 int32_t Clamp32(int64_t v)
@@ -482,13 +481,13 @@ void YTextPainter::DrawIcon(YDrawer& drawer, const YRect& rect, const Icon& icon
         const YColor c = iconColorIndex == -1 ? explicitColor : drawer.GetColor(iconColorIndex);
         const uint32_t a = (uint32_t(alpha) * (ColorAlpha(c) + 1u)) >> 8;
         drawer.DrawAlphaMaskFitted(rect, *icon.mask, YRect{0, 0, icon.mask->width - 1, icon.mask->height - 1},
-                                   iconPlacement, (c & 0x00FFFFFFu) | (a << 24), AlphaBlend, size);
+                                   iconPlacement, (c & 0x00FFFFFFu) | (a << 24), BlendMode::AlphaBlend, size);
     } else if (icon.bitmap) {
         if (icon.bitmap->width < 1 || icon.bitmap->height < 1)
             return;
         const uint8_t a = static_cast<uint8_t>((uint32_t(alpha) * (ColorAlpha(drawer.GetColor(1)) + 1u)) >> 8);
         drawer.DrawBitmapFitted(rect, *icon.bitmap, YRect{0, 0, icon.bitmap->width - 1, icon.bitmap->height - 1},
-                                iconPlacement, a, AlphaBlend, size);
+                                iconPlacement, a, BlendMode::AlphaBlend, size);
     }
 }
 
@@ -569,10 +568,10 @@ void YTextPainter::Paint(const YTextPainterPtr& handle, YDrawer& drawer, const Y
             break;
         default: return;
         }
-        drawer.AlignedTextOut(font, textRect, ResolveText(handle), layoutFlags, color, AlphaBlend);
+        drawer.AlignedTextOut(font, textRect, ResolveText(handle), layoutFlags, color, BlendMode::AlphaBlend);
         DrawIcon(drawer, iconRect, icon, shownIconAlpha);
     } else if (hasText) {
-        drawer.AlignedTextOut(font, r, ResolveText(handle), layoutFlags, color, AlphaBlend);
+        drawer.AlignedTextOut(font, r, ResolveText(handle), layoutFlags, color, BlendMode::AlphaBlend);
     } else if (icon.present) {
         DrawIcon(drawer, r, icon, shownIconAlpha);
     }

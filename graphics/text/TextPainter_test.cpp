@@ -103,7 +103,7 @@ TEST_F(TextPainterTest, PaintingAlphaAlignmentAndIcons)
     EXPECT_EQ(texts[0].rect, (YRect{1, 2, 98 - 7 - 10, 27}));
     EXPECT_EQ(texts[0].color, 0x80112233u) << "alpha 128 with painter alpha 255";
     EXPECT_EQ(texts[0].value, 8);
-    EXPECT_EQ(texts[0].mode, 1);
+    EXPECT_EQ(texts[0].mode, BlendMode::AlphaBlend);
     const auto masks = drawer.Of("AlphaMask");
     ASSERT_EQ(masks.size(), 1u);
     EXPECT_EQ(masks[0].color >> 24, (128u * (0xC0 + 1)) >> 8) << "icon colour 1 with the icon alpha";

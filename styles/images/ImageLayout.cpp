@@ -60,13 +60,13 @@ uint8_t ReadFillMode(const YElement& element, const YKey& key, uint8_t defaultVa
 }
 
 // An empty or absent text keeps the default; an unknown name is "AlphaBlend".
-int32_t ReadBlendMode(const YElement& element, int32_t defaultValue)
+BlendMode ReadBlendMode(const YElement& element, BlendMode defaultValue)
 {
     YString text;
     if (!ReadText(element, YKey("op"), text))
         return defaultValue;
     const int32_t index = BlendModeKeywords.Find(text);
-    return index < 0 ? 1 : index;
+    return index < 0 ? BlendMode::AlphaBlend : BlendModeFromNumber(index);
 }
 
 YColor ReadColor(const YElement& element, const YKey& key, bool invert, YColor defaultValue)

@@ -54,11 +54,11 @@ struct ShapeSettings {
     uint8_t minimalSizeByCorners = 0;  // the size comes from the layers' "minw" / "minh"
     int32_t cornerSize = 0;
     int32_t lineWidth = 1;
-    int32_t blendMode = 1;      // "op": "AlphaBlend"
-    uint8_t alpha = 255;        // the layers' opacity
-    YColor color = 0;           // fill
-    YColor rectangleColor = 0;  // outline
-    int32_t borderX = 0;        // the shape is inset by these on each side
+    BlendMode blendMode = BlendMode::AlphaBlend;  // "op"
+    uint8_t alpha = 255;                          // the layers' opacity
+    YColor color = 0;                             // fill
+    YColor rectangleColor = 0;                    // outline
+    int32_t borderX = 0;                          // the shape is inset by these on each side
     int32_t borderY = 0;
     int32_t offsetX = 0;  // and then moved by these
     int32_t offsetY = 0;

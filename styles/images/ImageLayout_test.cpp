@@ -49,7 +49,7 @@ TEST(ShapeSettingsTest, KeywordsColoursAndBlendModes)
     ShapeSettings defaults;
     defaults.cornerType = 9;
     defaults.color = 0x12345678;
-    defaults.blendMode = 12;
+    defaults.blendMode = BlendMode::Copy;
 
     const auto element = MakeElement("normal", {{"cornertype", ""},
                                                 {"op", "nonsense"},
@@ -60,8 +60,8 @@ TEST(ShapeSettingsTest, KeywordsColoursAndBlendModes)
                                                 {"rectangleofsx", "-4"},
                                                 {"alpha", "511"}});
     const ShapeSettings shape = ReadShapeSettings(*element, style, defaults);
-    EXPECT_EQ(shape.cornerType, CornerNormal);  // empty gives 0, not the inherited value
-    EXPECT_EQ(shape.blendMode, 1);              // unknown is "AlphaBlend"
+    EXPECT_EQ(shape.cornerType, CornerNormal);          // empty gives 0, not the inherited value
+    EXPECT_EQ(shape.blendMode, BlendMode::AlphaBlend);  // unknown is "AlphaBlend"
     EXPECT_EQ(shape.color, 0x80FF0000u);
     EXPECT_EQ(shape.rectangleColor, 0xFF00FF00u);
     EXPECT_EQ(shape.gradientType, 4);
@@ -73,11 +73,11 @@ TEST(ShapeSettingsTest, KeywordsColoursAndBlendModes)
 
     const auto lower = MakeElement("normal", {{"op", "copy"}, {"color", ""}});
     const ShapeSettings inherited = ReadShapeSettings(*lower, style, defaults);
-    EXPECT_EQ(inherited.blendMode, 12);
+    EXPECT_EQ(inherited.blendMode, BlendMode::Copy);
     EXPECT_EQ(inherited.color, 0x12345678u);
     EXPECT_EQ(inherited.cornerType, 9);
     const auto darken = MakeElement("normal", {{"op", "DARKENBYCONTRAST"}});
-    EXPECT_EQ(ReadShapeSettings(*darken, style, defaults).blendMode, 26);
+    EXPECT_EQ(ReadShapeSettings(*darken, style, defaults).blendMode, BlendMode::DarkenByContrast);
 }
 
 TEST(ShapeSettingsTest, InvertColorsInvertsOwnColoursOnce)

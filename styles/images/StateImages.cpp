@@ -67,7 +67,7 @@ double ValueOrZero(const double* value) noexcept
 
 // A frame of a vertical strip of square frames chosen by the value.
 void PaintFrame(const ImageRecord& record, const LayerRecord& layer, YBitmap& bitmap, YDrawer& drawer,
-                const YRect& rect, uint8_t alpha, int32_t mode)
+                const YRect& rect, uint8_t alpha, BlendMode mode)
 {
     const int32_t w = bitmap.width;
     if (w <= 0 || bitmap.height <= 0)
@@ -100,7 +100,7 @@ void PaintLayer(ImageRecord& record, LayerRecord& layer, YColor colorize, YDrawe
     if (!bitmap.HasPixels())
         return;
     const uint8_t effective = static_cast<uint8_t>(AlphaTimes(record.shape.alpha, alpha));
-    const int32_t mode = record.shape.blendMode;
+    const BlendMode mode = record.shape.blendMode;
     const YRect whole{0, 0, bitmap.width - 1, bitmap.height - 1};
     if (drawing == LayerDrawing::Fitted) {
         drawer.DrawBitmapFitted(rect, bitmap, whole, 0, effective, mode);
@@ -133,9 +133,9 @@ void PaintRecordShape(const ImageRecord& record, YColor colorize, YDrawer& drawe
                        TruncateToInt32(double(rect.y1) - s.borderY + s.offsetY)};
     if (shape.rect.IsEmpty())
         return;
-    const bool copyWithLayers = s.blendMode == 12 && !record.layers.empty();
-    shape.fillMode = copyWithLayers && ColorAlpha(fill) != 255 ? 1 : s.blendMode;
-    shape.borderMode = copyWithLayers && ColorAlpha(border) != 255 ? 1 : s.blendMode;
+    const bool copyWithLayers = s.blendMode == BlendMode::Copy && !record.layers.empty();
+    shape.fillMode = copyWithLayers && ColorAlpha(fill) != 255 ? BlendMode::AlphaBlend : s.blendMode;
+    shape.borderMode = copyWithLayers && ColorAlpha(border) != 255 ? BlendMode::AlphaBlend : s.blendMode;
     shape.borderWidth = s.lineWidth;
     shape.cornerSize = s.cornerSize;
     shape.borderColor = border;

@@ -1,0 +1,43 @@
+#include "controls/lists/ListControlTypes.h"
+
+#include "controls/lists/YCheckListBox.h"
+#include "controls/lists/YSplitter.h"
+#include "controls/registry/CoreControlTypes.h"
+#include "core/YModule.h"
+
+namespace {
+
+YControl* MakeListBox(YControl& parent)
+{
+    return new YCheckListBox(&parent, YString());
+}
+
+YControl* MakeSplitter(YControl& parent)
+{
+    return new YSplitter(&parent, YString(), SplitterBackground::None);
+}
+
+template <YControl* (*Make)(YControl& parent)>
+constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
+
+const ControlTypeProvision ListProvisions[] = {
+    {"listbox", Factory<&MakeListBox>},
+    {"splitter", Factory<&MakeSplitter>},
+};
+
+}  // namespace
+
+std::span<const ControlTypeProvision> GetListControlTypeProvisions()
+{
+    return ListProvisions;
+}
+
+void BindListControlTypes()
+{
+    static bool bound = false;
+    if (bound)
+        return;
+    GetControlTypeProvisions().Provide(GetListControlTypeProvisions(),
+                                       static_cast<ControlTypeRegistry*>(GetLibraryState().controlTypeRegistry));
+    bound = true;
+}

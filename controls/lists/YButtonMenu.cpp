@@ -1,0 +1,77 @@
+#include "controls/lists/YButtonMenu.h"
+
+#include <cassert>
+
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/standard/DialogButtons.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YLabel.h"
+
+namespace {
+
+constexpr int32_t Horizontal = 0;
+constexpr int32_t Vertical = 1;
+constexpr int32_t CaptionTypeTitle = 2;
+constexpr uint8_t LeftAligned = 1;
+
+}  // namespace
+
+YButtonMenu::YButtonMenu(YControl* owner, const YString& title) : YPopupWindow(owner, YString())
+{
+    if (!title.IsEmpty()) {
+        SetCaption(title, CaptionTypeTitle);
+    } else {
+        SetCaptionType(0);
+        if (TestFlag(ControlFlag::WindowOpen))
+            InvalidateWindow();
+    }
+    AddCloseButton(*this, YTextPainterPtr());
+    contentLayout = new YStackLayout(this, Horizontal);
+}
+
+YControl* YButtonMenu::AddSection(const YTextPainterPtr& title)
+{
+    auto* section = new YControl(this, title.IsEmpty() ? YString() : title.GetText());
+    section->ControlType = int32_t(ControlKind::Empty);
+    section->SetFlag(ControlFlag::tabstop, false);
+    section->SetFlag(ControlFlag::UseParentHelp, true);
+    section->LayoutRatio.x = 0;
+    contentLayout->AddControl(section);
+    currentSection = section;
+    currentSectionLayout = new YStackLayout(section, Vertical);
+
+    YTextPainterPtr content = title;
+    content.MakeUnique();
+    content.Edit().SetBorders(YPoint{borderX, borderY});
+    auto* label = new YLabel(section, YString("Label"), content, LabelWidth::Stretch);
+    label->ControlType = int32_t(ControlKind::NoBackground);
+    label->SetFlag(ControlFlag::tabstop, false);
+    label->SetFlag(ControlFlag::ParentCursor, true);
+    label->ContentAlpha = LabelContentAlpha;
+    label->LayoutRatio = YPoint{100, 0};
+    label->SetFont(TitleFont);
+    currentSectionLayout->AddControl(label);
+
+    auto* spacer = new YControl(section, YString());
+    spacer->ControlType = int32_t(ControlKind::Empty);
+    spacer->MinClientSize = YPoint{SectionGap, SectionGap};
+    spacer->LayoutRatio = YPoint{0, 0};
+    currentSectionLayout->AddControl(spacer);
+    return section;
+}
+
+YButton* YButtonMenu::AddButton(const YTextPainterPtr& content, int32_t value)
+{
+    assert(currentSection != nullptr && "AddSection comes before the first AddButton");
+    auto* button = new YButton(currentSection, content.IsEmpty() ? YString() : content.GetText(), content);
+    YTextPainter& face = button->ContentHandle().Edit();
+    face.alignment = LeftAligned;
+    face.SetBorders(YPoint{borderX, borderY});
+    button->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(value)), 0});
+    button->ClickEvent.Connect(static_cast<YPopupWindow*>(this), &YPopupWindow::CloseWithItemValue);
+    button->LayoutRatio.y = 0;
+    button->ButtonFlags |= YButton::IdleOverlay;
+    button->ControlType = int32_t(ControlKind::NoBackground);
+    currentSectionLayout->AddControl(button);
+    return button;
+}

@@ -1,0 +1,163 @@
+#include "controls/standard/ScrollerContainer.h"
+
+#include <algorithm>
+
+#include "controls/layouts/YFrameLayouts.h"
+#include "controls/standard/YLabel.h"
+#include "controls/standard/YPanel.h"
+#include "controls/standard/YScrollBar.h"
+#include "gui/GuiSettings.h"
+#include "text/YElement.h"
+
+namespace {
+
+constexpr int32_t ScrollerLayoutSpaceMetric = 6;
+constexpr uint8_t ModifierKeys = 0x10 | 0x20 | 0x40;  // Ctrl, Alt, Shift
+
+int32_t Clamp32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t Extent(int32_t first, int32_t last)
+{
+    return std::max(Clamp32(int64_t(last) - first + 1), 0);
+}
+
+void ShowOnlyOnChange(YControl& bar, bool show)
+{
+    if (bar.IsVisible() != show)
+        bar.SetVisible(show);
+}
+
+}  // namespace
+
+ScrollerContainer::ScrollerContainer(YControl* parent, const YString& id, uint8_t allowed, int32_t controlType)
+    : YControl(parent, id), Allowed(allowed)
+{
+    SetFlag(ControlFlag::tabstop, false);
+    MakeMouseTransparent(*this);
+    // The scrolled panel is placed by no layout: its size must not become the container's.
+    SetFlag(ControlFlag::SizeIncludesChildren, false);
+    ControlType = controlType;
+    frame = new YCornerLayout(this);
+    HorizontalBar = new YScrollBar(this, YString("hscrollbar"), ScrollOrientation::Horizontal, 0, 100, 0, 10);
+    VerticalBar = new YScrollBar(this, YString("vscrollbar"), ScrollOrientation::Vertical, 0, 100, 0, 10);
+    frame->rightEdge.AddControl(VerticalBar);
+    frame->bottomEdge.AddControl(HorizontalBar);
+    if (YStyles* style = GetStyle())
+        frame->spacing = style->GetMetric(ScrollerLayoutSpaceMetric);
+    HorizontalBar->OnChangeEvent.Connect(this, &ScrollerContainer::OnScroll);
+    VerticalBar->OnChangeEvent.Connect(this, &ScrollerContainer::OnScroll);
+    Inner = new YPanel(this, YString("ScrollerContainer"), PanelFrame::None);
+}
+
+ScrollerContainer::~ScrollerContainer() = default;
+
+void ScrollerContainer::LoadProperties(YElement& node)
+{
+    YControl::LoadProperties(node);
+    if (node.HasAttribute(YKey("hscrollbar")))
+        HorizontalBar->SetVisible(node.GetAttribute().ToInt() != 0);
+    if (node.HasAttribute(YKey("vscrollbar")))
+        VerticalBar->SetVisible(node.GetAttribute().ToInt() != 0);
+}
+
+void ScrollerContainer::GetContentSize(int32_t& width, int32_t& height)
+{
+    if (!IsScrolling() || (Allowed & AllowHorizontal) == 0)
+        width = Inner->MinimalSize.x;
+    if (!IsScrolling() || (Allowed & AllowVertical) == 0)
+        height = Inner->MinimalSize.y;
+}
+
+void ScrollerContainer::UpdateVisualState()
+{
+    const bool scrolling = IsScrolling();
+    ShowOnlyOnChange(*HorizontalBar, scrolling && (Allowed & AllowHorizontal) != 0);
+    ShowOnlyOnChange(*VerticalBar, scrolling && (Allowed & AllowVertical) != 0);
+    SetClientControl(scrolling ? nullptr : Inner);
+    if (YStyles* style = GetScaledStyle())
+        frame->spacing = style->GetMetric(ScrollerLayoutSpaceMetric);
+    Inner->RecalcLayout();
+    YControl::UpdateVisualState();
+    if (!scrolling) {
+        Inner->ScrollOffset = YPoint{0, 0};
+        return;
+    }
+    // Placed by no layout, the inner panel sits at the client area's origin, shifted by the
+    // scroll offset.
+    Inner->Position = YPoint{0, 0};
+    FitInner(Axis::X);
+    if ((Options & RelayoutAfterWidth) != 0) {
+        Inner->InvalidateTree();
+        Inner->RecalcLayout();
+    }
+    FitInner(Axis::Y);
+}
+
+void ScrollerContainer::FitInner(Axis axis)
+{
+    const bool x = axis == Axis::X;
+    YScrollBar& bar = x ? *HorizontalBar : *VerticalBar;
+    const int32_t room = x ? Extent(ClientArea.x0, ClientArea.x1) : Extent(ClientArea.y0, ClientArea.y1);
+    const int32_t minimal = x ? Inner->MinimalSize.x : Inner->MinimalSize.y;
+    int32_t extent = room;
+    if (bar.IsVisible()) {
+        extent = std::max(room, minimal);
+        if (minimal > room)
+            bar.SetRange(0, extent, bar.GetScrollPosition(), room, ChangeNotification::Off);
+        else
+            bar.Reset(ChangeNotification::Off);
+        (x ? Inner->ScrollOffset.x : Inner->ScrollOffset.y) = Clamp32(-int64_t(bar.GetScrollPosition()));
+    }
+    if (x)
+        Inner->SetSize(extent, Inner->Size.y);
+    else
+        Inner->SetSize(Inner->Size.x, extent);
+}
+
+void ScrollerContainer::Actualise()
+{
+    Inner->RecalcLayout();
+    Refresh();
+}
+
+void ScrollerContainer::OnScroll(ControlEventArgs&)
+{
+    Refresh();
+    Invalidate();
+    UpdateWindow();
+}
+
+void ScrollerContainer::EnsureVisible(YControl* control)
+{
+    int64_t x = 0;
+    int64_t y = 0;
+    YControl* step = control;
+    for (; step != nullptr && step != Inner; step = step->Parent) {
+        x += step->Position.x;
+        y += step->Position.y;
+    }
+    if (step == nullptr || !IsScrolling())
+        return;
+    const YPoint size = control->GetEffectiveSize();
+    if ((Allowed & AllowHorizontal) != 0)
+        HorizontalBar->ScrollIntoView(Clamp32(x), Clamp32(x + size.x), ChangeNotification::On);
+    if (IsScrolling() && (Allowed & AllowVertical) != 0)
+        VerticalBar->ScrollIntoView(Clamp32(y), Clamp32(y + size.y), ChangeNotification::On);
+}
+
+int32_t ScrollerContainer::OnMessage(ControlMessage& message)
+{
+    if (message.type != MessageWheel || !IsScrolling())
+        return YControl::OnMessage(message);
+    const bool plainWheelScrolls = (Options & WheelWithoutModifier) != 0 || EnableScrollingWithoutCtrl;
+    if (!plainWheelScrolls && (message.keyState & ModifierKeys) == 0)
+        return YControl::OnMessage(message);
+    if ((Allowed & AllowVertical) != 0 && VerticalBar->OnMessage(message) != 0)
+        return 1;
+    if ((Allowed & AllowHorizontal) != 0 && HorizontalBar->OnMessage(message) != 0)
+        return 1;
+    return YControl::OnMessage(message);
+}

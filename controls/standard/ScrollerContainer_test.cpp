@@ -1,0 +1,219 @@
+#include "controls/standard/ScrollerContainer.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/RoutingTestHelpers.h"
+#include "controls/standard/StandardControlsTestHelpers.h"
+#include "controls/standard/YPanel.h"
+#include "controls/standard/YScrollBar.h"
+#include "gui/GuiSettings.h"
+#include "text/YElement.h"
+
+namespace {
+
+using standardtest::StandardControlTest;
+
+constexpr int32_t BarThickness = 16;
+constexpr uint8_t CtrlHeld = 0x10;
+
+// Scroll bars 16 pixels thick, as a style's outer size makes them.
+class BarStyle : public standardtest::FontStyle {
+public:
+    YPoint GetOuterSize(YControl* control, const YPoint& content, bool) override
+    {
+        const bool bar = control->Kind() == ControlKind::HScrollBar || control->Kind() == ControlKind::VScrollBar;
+        return bar ? YPoint{std::max(content.x, BarThickness), std::max(content.y, BarThickness)} : content;
+    }
+};
+
+// A control of a fixed minimal size.
+YControl* Block(YControl* parent, const char* id, YPoint minimal)
+{
+    auto* block = new YControl(parent, YString::FromLatin1(id));
+    block->SetFlag(ControlFlag::FixedMinimalSize, true);
+    block->MinimalSize = minimal;
+    return block;
+}
+
+class ScrollerTest : public StandardControlTest {
+protected:
+    void SetUp() override
+    {
+        StandardControlTest::SetUp();
+        barStyle.font = &small;
+        window->SetWindowStyle(&barStyle);                    // measures the empty window: 50 x 40
+        window->SetFlag(ControlFlag::SizeFromLayout, false);  // a fixed size from here on
+        window->SetSize(400, 300);
+    }
+    void TearDown() override
+    {
+        EnableScrollingWithoutCtrl = false;
+        StandardControlTest::TearDown();
+    }
+    // A scroller filling the 400 x 300 window, its inner panel holding a block of the size.
+    ScrollerContainer* Shown(uint8_t allowed, YPoint content, uint8_t options = ScrollerContainer::ScrollingOn)
+    {
+        auto* scroller = new ScrollerContainer(window.get(), YString("scroller"), allowed, 1);
+        scroller->Options = options;
+        window->SetClientControl(scroller);
+        block = Block(scroller->Inner, "content", content);
+        scroller->Inner->SetClientControl(block);
+        window->ShowWindow();
+        window->InvalidateLayout();  // measured again when the window was shown before
+        Pump();
+        return scroller;
+    }
+    int32_t Wheel(int32_t delta, uint8_t keyState)
+    {
+        ControlMessage message = MakeControlMessage(window.get(), MessageWheel, 100, 100, keyState);
+        message.wheelDelta = delta;
+        return window->RouteMessage(message);
+    }
+    BarStyle barStyle;
+    YControl* block = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScrollerTest, ALargerContentGetsBothBarsAndScrollsWithThem)
+{
+    ScrollerContainer* scroller =
+        Shown(ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, YPoint{600, 500});
+    ASSERT_EQ(scroller->Size, (YPoint{400, 300}));
+    // The scrolled panel does not make the container as large as itself: the bars and the gap.
+    EXPECT_EQ(scroller->MinimalSize, (YPoint{33, 33}));
+    // The room left of the vertical bar and above the horizontal one, a layout gap apart:
+    // 383 x 283.
+    YScrollBar& h = *scroller->HorizontalBar;
+    YScrollBar& v = *scroller->VerticalBar;
+    EXPECT_TRUE(h.IsVisible());
+    EXPECT_TRUE(v.IsVisible());
+    EXPECT_EQ(h.GetRect(), (YRect{0, 283, 382, 298}));
+    EXPECT_EQ(v.GetRect(), (YRect{383, 0, 398, 282}));
+    EXPECT_EQ(h.GetMaximum(), 600);
+    EXPECT_EQ(h.GetPageSize(), 383);
+    EXPECT_EQ(v.GetMaximum(), 500);
+    EXPECT_EQ(v.GetPageSize(), 283);
+    EXPECT_TRUE(h.IsEffectivelyEnabled());
+    EXPECT_TRUE(v.IsEffectivelyEnabled());
+    EXPECT_EQ(scroller->Inner->Size, (YPoint{600, 500}));
+    EXPECT_EQ(scroller->Inner->VisibleArea, (YRect{0, 0, 382, 282}));
+
+    // A user's scroll shifts the inner panel at once.
+    h.SetPosition(100, ChangeNotification::On);
+    v.SetPosition(1000, ChangeNotification::On);
+    EXPECT_EQ(v.GetScrollPosition(), 218);
+    EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{-100, -218}));
+    EXPECT_EQ(block->WindowOrigin, (YPoint{-100, -218}));
+    EXPECT_EQ(scroller->Inner->VisibleArea, (YRect{100, 218, 482, 499}));
+}
+
+TEST_F(ScrollerTest, ASmallerContentResetsTheBarsAndFillsTheRoom)
+{
+    ScrollerContainer* scroller =
+        Shown(ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, YPoint{200, 100});
+    for (YScrollBar* bar : {scroller->HorizontalBar, scroller->VerticalBar}) {
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_FALSE(bar->IsEffectivelyEnabled());
+        EXPECT_EQ(bar->GetScrollPosition(), 0);
+        EXPECT_EQ(bar->GetPageSize(), 100);
+    }
+    EXPECT_EQ(scroller->Inner->Size, (YPoint{383, 283}));
+    EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{0, 0}));
+}
+
+TEST_F(ScrollerTest, OnlyTheAllowedDirectionScrollsAndTheOtherAsksForTheContent)
+{
+    ScrollerContainer* scroller = Shown(ScrollerContainer::AllowVertical, YPoint{600, 500});
+    EXPECT_FALSE(scroller->HorizontalBar->IsVisible());
+    EXPECT_TRUE(scroller->VerticalBar->IsVisible());
+    EXPECT_EQ(scroller->Inner->Size, (YPoint{383, 500}));
+    int32_t width = -1;
+    int32_t height = -1;
+    scroller->GetContentSize(width, height);
+    EXPECT_EQ(width, 600);
+    EXPECT_EQ(height, -1);
+
+    // Scrolling off: no bars, the inner panel is the client control and fills the container.
+    scroller->Options = 0;
+    scroller->Refresh();
+    EXPECT_FALSE(scroller->VerticalBar->IsVisible());
+    EXPECT_EQ(scroller->ClientControl, scroller->Inner);
+    EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{0, 0}));
+    EXPECT_EQ(scroller->Inner->GetRect(), (YRect{0, 0, 399, 299}));
+    scroller->GetContentSize(width, height);
+    EXPECT_EQ(width, 600);
+    EXPECT_EQ(height, 500);
+}
+
+TEST_F(ScrollerTest, TheWheelScrollsWithAModifierOrWhereThePlainWheelMay)
+{
+    constexpr uint8_t V = ScrollerContainer::AllowVertical;
+    constexpr uint8_t H = ScrollerContainer::AllowHorizontal;
+    constexpr uint8_t On = ScrollerContainer::ScrollingOn;
+    struct Case {
+        const char* name;
+        uint8_t allowed;
+        uint8_t options;
+        bool settingOn;
+        uint8_t keyState;
+        int32_t delta;
+        int32_t horizontal;  // the positions after the notch
+        int32_t vertical;
+    } cases[] = {
+        // A step is a sixteenth of the page: all 300 or 400 pixels, or 283 beside the other bar.
+        {"plain", V, On, false, 0, -120, 0, 0},
+        {"with Ctrl", V, On, false, CtrlHeld, -120, 0, 18},
+        {"the option", V, On | ScrollerContainer::WheelWithoutModifier, false, 0, -120, 0, 18},
+        {"the setting", V, On, true, 0, -120, 0, 18},
+        {"vertical first", uint8_t(V | H), On, false, CtrlHeld, -120, 0, 17},
+        {"horizontal only", H, On, false, CtrlHeld, 120, 25, 0},
+        {"scrolling off", V, 0, false, CtrlHeld, -120, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EnableScrollingWithoutCtrl = c.settingOn;
+        ScrollerContainer* scroller = Shown(c.allowed, YPoint{900, 900}, c.options);
+        Wheel(c.delta, c.keyState);
+        EXPECT_EQ(scroller->HorizontalBar->GetScrollPosition(), c.horizontal) << c.name;
+        EXPECT_EQ(scroller->VerticalBar->GetScrollPosition(), c.vertical) << c.name;
+        window->SetClientControl(nullptr);
+        delete scroller;
+    }
+}
+
+TEST_F(ScrollerTest, EnsureVisibleScrollsToAControlInsideOnly)
+{
+    ScrollerContainer* scroller =
+        Shown(ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, YPoint{900, 900});
+    YControl* inside = Block(block, "inside", YPoint{50, 50});
+    inside->Position = YPoint{500, 400};
+    inside->Size = YPoint{50, 50};
+    scroller->EnsureVisible(inside);
+    // The spans (500, 550) and (400, 450) end with the pages of 383 and 283.
+    EXPECT_EQ(scroller->HorizontalBar->GetScrollPosition(), 167);
+    EXPECT_EQ(scroller->VerticalBar->GetScrollPosition(), 167);
+    EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{-167, -167}));
+
+    YControl* outside = Block(window.get(), "outside", YPoint{10, 10});
+    outside->Position = YPoint{0, 0};
+    scroller->EnsureVisible(outside);
+    EXPECT_EQ(scroller->HorizontalBar->GetScrollPosition(), 167);
+    EXPECT_EQ(scroller->VerticalBar->GetScrollPosition(), 167);
+}
+
+TEST_F(ScrollerTest, ANodeHidesABarUntilTheNextUpdateDecides)
+{
+    auto* scroller = new ScrollerContainer(window.get(), YString("s"),
+                                           ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, 1);
+    YElement node;
+    node.SetAttribute("hscrollbar", YVariant(int32_t(0)));
+    scroller->LoadProperties(node);
+    EXPECT_FALSE(scroller->HorizontalBar->IsVisible());
+    EXPECT_TRUE(scroller->VerticalBar->IsVisible());
+    EXPECT_EQ(scroller->AsScrollerContainer(), scroller);
+    EXPECT_EQ(window->AsScrollerContainer(), nullptr);
+    window->SetClientControl(scroller);
+    window->ShowWindow();
+    Pump();
+    EXPECT_TRUE(scroller->HorizontalBar->IsVisible());
+}

@@ -1,0 +1,71 @@
+// The textured style's side of the scroll bar: it paints the track and the thumb from the scroll
+// bar record of the bar's orientation and hands pointer input and cursor queries to the bar with
+// that record's arrow length. What the bar does with the arrow length is the bar's own
+// business (controls/standard/YScrollBar.h).
+
+#include "controls/standard/YScrollBar.h"
+#include "graphics/drawing/YDrawer.h"
+#include "styles/YTexturedStyles.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t ShapeColor = 1;
+
+bool IsHorizontalBar(const YControl& control)
+{
+    return control.Kind() == ControlKind::HScrollBar;
+}
+
+// A parent whose shape colour has no channel of 128 or more is dark.
+bool OverDarkParent(YControl& control)
+{
+    if (control.Parent == nullptr)
+        return false;
+    const YColor shape = control.Parent->GetColor(ShapeColor);
+    const uint32_t brightest = std::max({(shape >> 16) & 0xFFu, (shape >> 8) & 0xFFu, shape & 0xFFu});
+    return brightest < 128;
+}
+
+}  // namespace
+
+static int32_t ArrowLength(const YTexturedStyles& style, const YControl& control)
+{
+    return IsHorizontalBar(control) ? style.hScrollBar.arrowSizeX : style.vScrollBar.arrowSizeY;
+}
+
+int32_t YTexturedStyles::HandleScrollBarMouse(YControl* scrollBar, ControlMessage& message)
+{
+    auto* bar = dynamic_cast<YScrollBar*>(scrollBar);
+    return bar != nullptr ? bar->HandleMouse(ArrowLength(*this, *bar), message) : 0;
+}
+
+int32_t YTexturedStyles::GetScrollBarCursor(YControl* scrollBar, const YPoint& point)
+{
+    auto* bar = dynamic_cast<YScrollBar*>(scrollBar);
+    return bar != nullptr ? bar->HitCursor(ArrowLength(*this, *bar), point) : 0;
+}
+
+void YTexturedStyles::PaintScrollBar(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
+{
+    const bool horizontal = IsHorizontalBar(control);
+    ScrollBarRecord& record = horizontal ? hScrollBar : vScrollBar;
+    const bool dark = OverDarkParent(control);
+    StateImageSet& track = dark ? record.imageDark : record.image;
+    StateImageSet& thumb = dark ? record.locatorDark : record.locator;
+    track.Paint(control, drawer, rect, state, LayerDrawing::Layout);
+    auto* bar = dynamic_cast<YScrollBar*>(&control);
+    if (bar == nullptr)
+        return;  // a control of the type that is no scroll bar has no thumb
+    if (horizontal) {
+        bar->GetThumbRange(record.arrowSizeX, record.minLocatorX);
+        thumb.Paint(control, drawer, YRect{bar->GetThumbStart(), 0, bar->GetThumbEnd(), rect.y1}, state,
+                    LayerDrawing::Layout);
+    } else {
+        bar->GetThumbRange(record.arrowSizeY, record.minLocatorY);
+        thumb.Paint(control, drawer, YRect{0, bar->GetThumbStart(), rect.x1, bar->GetThumbEnd()}, state,
+                    LayerDrawing::Layout);
+    }
+}

@@ -1,0 +1,128 @@
+// The caption text of a window: written into the free area of its caption panel, never over
+// the caption buttons, in the caption font and the caption's text colour.
+
+#include "core/YException.h"
+#include "graphics/drawing/DrawerClipGuard.h"
+#include "graphics/drawing/YDrawer.h"
+#include "graphics/fonts/YFont.h"
+#include "styles/YTexturedStyles.h"
+#include "styles/captions/CaptionControls.h"
+#include "styles/captions/CaptionFrame.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t LeftCentred = 1;         // the "left,center" placement
+constexpr uint8_t SingleLineCentred = 24;  // centred vertically, one line
+constexpr BlendMode AlphaBlendMode = BlendMode::AlphaBlend;
+
+// Sets the flags and the font index for the caption and puts them back however painting ends.
+class CaptionPaintScope {
+public:
+    CaptionPaintScope(YControl& window, int32_t font)
+        : window(window), font(window.Font), upper(window.TestFlag(ControlFlag::UpperCaseText))
+    {
+        window.SetFlag(ControlFlag::UpperCaseText, window.CaptionUpperCase);
+        window.Font = font;
+    }
+    ~CaptionPaintScope()
+    {
+        window.Font = font;
+        window.SetFlag(ControlFlag::UpperCaseText, upper);
+    }
+    CaptionPaintScope(const CaptionPaintScope&) = delete;
+    CaptionPaintScope& operator=(const CaptionPaintScope&) = delete;
+
+private:
+    YControl& window;
+    int32_t font;
+    bool upper;
+};
+
+// Black or white by the inversion, else the window's text colour; then the state alphas.
+YColor CaptionTextColor(YTexturedStyles& style, YControl& window, const CaptionVariant& variant, uint8_t state)
+{
+    const YColor color = variant.blackOrWhiteText != 0 ? (style.IsInverted(&window, state) ? 0xFF000000u : 0xFFFFFFFFu)
+                                                       : window.GetColor(0);
+    return ApplyStateFactor(color, StateFactor(style.resources.stateAlphas, state));
+}
+
+// The text rectangle centred in the free width, when the text is narrower than the area.
+YRect Centred(const YRect& text, const YRect& area, int32_t panelX, int32_t textWidth)
+{
+    const int64_t free = int64_t(area.x1) - area.x0 + 1 - textWidth;
+    if (free <= 0)
+        return text;
+    const int64_t half = free / 2;
+    return YRect{int32_t(area.x0 + panelX + half), text.y0, int32_t(area.x1 + panelX - half), text.y1};
+}
+
+void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer, const CaptionVariant& variant,
+                      const YRect& area, YRect text, int32_t panelX)
+{
+    const uint8_t state = window.GetDrawState();
+    uint8_t alpha = 0;
+    ApplyInversion(const_cast<CaptionVariant&>(variant).images.Choose(state, alpha), window);
+    const YColor color = CaptionTextColor(style, window, variant, state);
+    const int32_t font = std::clamp(variant.captionFont, 0, 7);
+    const CaptionPaintScope scope(window, font);
+
+    if (!window.CaptionPainter.IsEmpty()) {
+        YTextPainterPtr painter = window.CaptionPainter;
+        YTextPainter& edit = painter.Edit();
+        edit.fontIndex = font;
+        edit.colorIndex = -1;
+        edit.explicitColor = color;
+        edit.alignment = LeftCentred;
+        int32_t width = 0;
+        int32_t height = 0;
+        painter->GetSize(painter, drawer, width, height);
+        YRect target = text;
+        const int64_t rows = int64_t(text.y1) - text.y0 + 1;
+        if (rows < height) {
+            target.y0 = int32_t(std::max<int64_t>(INT32_MIN, text.y0 - (height - rows) / 2));
+            target.y1 = int32_t(std::min<int64_t>(INT32_MAX, int64_t(target.y0) + height - 1));
+        }
+        if (variant.centerText != 0 && int64_t(area.x1) - area.x0 + 1 - width > 0)
+            target = Centred(text, area, panelX, width);
+        painter->Paint(painter, drawer, target, nullptr, 255);
+        return;
+    }
+    YFont* f = style.GetFont(font, nullptr, 0);
+    if (f == nullptr)
+        return;
+    if (variant.centerText != 0)
+        text = Centred(text, area, panelX, f->GetTextWidth(window.Caption));
+    drawer.AlignedTextOut(*f, text, window.Caption, SingleLineCentred, color, AlphaBlendMode);
+}
+
+}  // namespace
+
+void PaintCaption(YTexturedStyles& style, YControl& window, YDrawer& drawer)
+{
+    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, window.CaptionType);
+    CaptionDecoration* decoration = FindCaptionDecoration(window);
+    if (variant == nullptr || decoration == nullptr || decoration->panel == nullptr)
+        return;
+    const CaptionPanel& panel = *decoration->panel;
+    const YControl& area = *panel.textArea;
+    const YRect a{area.Position.x, area.Position.y, int32_t(int64_t(area.Position.x) + area.Size.x - 1),
+                  int32_t(int64_t(area.Position.y) + area.Size.y - 1)};
+    if (a.x1 < a.x0 || a.y1 < a.y0)
+        return;
+    const int64_t offset = variant->captionTextOffset;
+    const auto add = [](int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
+    const YRect text{add(a.x0, panel.Position.x), add(a.y0, int64_t(panel.Position.y) + offset),
+                     add(a.x1, panel.Position.x), add(a.y1, int64_t(panel.Position.y) + offset)};
+    const DrawerClipGuard clip(drawer, text, ClipMode::Intersect);
+    if (clip.IsEmpty())
+        return;
+    try {
+        PaintCaptionText(style, window, drawer, *variant, a, text, panel.Position.x);
+    } catch (const YException&) {
+        // The caption is only left unpainted: a failed text or font must not stop the paint pass.
+    } catch (...) {
+        // The framework's reporting hook for foreign exceptions does nothing in this program.
+    }
+}

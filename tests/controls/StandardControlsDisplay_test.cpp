@@ -1,0 +1,383 @@
+// The person's check of the standard controls in the built-in style: one window per group
+// (labels and swatches, buttons, tiles, progress bars, a framed window with every caption button
+// and two caption items), each control in the states normal, hover, pressed, focused, disabled
+// and switched side by side, at scales 1.0, 1.5 and 2.0. Each window is painted on the X11
+// system (software painter) of a private server, captured and compared with its golden under
+// testdata/golden/controls/ (QUARRIO_UPDATE_GOLDEN=1 rewrites them); the same window painted
+// headless gives the same pixels; every capture goes on test-output/controls/contact-sheet.png.
+// Then xdotool and the keyboard drive live windows at scales 1.0 and 1.5.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/WindowTestSupport.h"
+#include "controls/YControlAttachment.h"
+#include "controls/layouts/YGridLayout.h"
+#include "controls/standard/StandardControlTypes.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YLabel.h"
+#include "controls/standard/YPanel.h"
+#include "controls/standard/YProgressBar.h"
+#include "controls/standard/YRepeaterButton.h"
+#include "core/YException.h"
+#include "styles/captions/CaptionControls.h"
+#include "testsupport/ContactSheet.h"
+#include "testsupport/GoldenImages.h"
+#include "testsupport/StyledDisplayTest.h"
+
+namespace {
+
+constexpr uint8_t Enabled = DrawStateEnabled;
+constexpr uint8_t Focused = DrawStateFocused;
+constexpr uint8_t Highlighted = DrawStateHot;
+constexpr uint8_t Pressed = DrawStatePressed;
+
+// The columns of every group: the draw state shown, and whether the control is switched on.
+struct Column {
+    const char* name;
+    uint8_t state;
+    bool switched;
+};
+constexpr Column Columns[] = {
+    {"normal", Enabled, false},
+    {"hover", Enabled | Highlighted, false},
+    {"pressed", Enabled | Highlighted | Pressed, false},
+    {"focused", Enabled | Focused, false},
+    {"disabled", 0, false},
+    {"switched", Enabled, true},
+};
+constexpr int32_t ColumnCount = int32_t(std::size(Columns));
+
+// The column of the switched controls shows their own state.
+constexpr uint8_t OwnState = 0xFF;
+
+// A control painted in a fixed draw state (its own with OwnState).
+template <class T>
+class Stated : public T {
+public:
+    template <class... Args>
+    explicit Stated(uint8_t drawState, Args&&... args) : T(std::forward<Args>(args)...), state(drawState)
+    {
+    }
+    uint8_t GetDrawState() override { return state == OwnState ? T::GetDrawState() : state; }
+    uint8_t state;
+};
+
+// Counts the events it receives.
+struct Counter : YEventReceiver {
+    void On(ControlEventArgs&) { ++count; }
+    int32_t count = 0;
+};
+
+YString Id(const std::string& text)
+{
+    return YString::FromLatin1(text.c_str());
+}
+
+// The groups: each fills a window whose grid has a column per state.
+using GroupBuilder = std::function<void(YControl& window, YGridLayout& grid, const Column& column, int32_t row)>;
+
+struct Group {
+    const char* name;
+    int32_t rows;
+    int32_t width;  // logical size of the window
+    int32_t height;
+    GroupBuilder cell;
+};
+
+// A button of a row kind in a column's state.
+YButton* MakeButton(YControl& window, int32_t row, const Column& column, const std::string& id)
+{
+    YButton* button = nullptr;
+    switch (row) {
+    case 0: button = new Stated<YButton>(column.state, &window, Id(id), MakeTextPainter("Apply", 0x18)); break;
+    case 1: button = new Stated<YButton>(column.state, &window, Id(id), MakeTextPainter("Help", 30, 1)); break;
+    case 2:
+        button = new Stated<YButton>(column.state, &window, Id(id), DialogButtonKind::Ok);
+        button->SetModalButton();
+        break;
+    case 3:
+        button = new Stated<YButton>(column.state, &window, Id(id), MakeTextPainter("Flat", 0x18));
+        button->SetShowBackground(false);
+        break;
+    default:
+        button = new Stated<YRepeaterButton>(column.state, &window, Id(id), MakeTextPainter("Repeat", 0x18));
+        break;
+    }
+    if (column.switched) {
+        button->ButtonFlags |= YButton::Switchable;
+        button->SetSwitched(true);
+    }
+    return button;
+}
+
+const Group Groups[] = {
+    {"labels", 4, 600, 200,
+     [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
+         const std::string id = std::string("r") + std::to_string(row) + column.name;
+         YControl* made = nullptr;
+         switch (row) {
+         case 0:
+             made = new Stated<YLabel>(column.state, &window, Id(id), MakeTextPainter("Static", 0x18),
+                                       LabelWidth::Natural);
+             break;
+         case 1:
+             made = new Stated<YMultilineLabel>(column.state, &window, Id(id), MakeTextPainter("Label", 0x18));
+             break;
+         case 2: {
+             auto* swatch = new Stated<YColorLabel>(column.state, &window, Id(id));
+             swatch->ColorIndex = 2 + int32_t(&column - Columns) % 3;
+             swatch->MinClientSize = YPoint{40, 16};
+             made = swatch;
+             break;
+         }
+         default: {
+             auto* swatch = new Stated<YColorLabel>(column.state, &window, Id(id));
+             swatch->Color = 0xFF3070C0u;
+             swatch->CornerRadius = 4;
+             swatch->SetContent(MakeTextPainter("Swatch", 0x18));
+             made = swatch;
+             break;
+         }
+         }
+         made->SetEnabled(column.state != 0);
+         grid.AddControl(made);
+     }},
+    {"buttons", 5, 600, 260,
+     [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
+         YButton* button = MakeButton(window, row, column, std::string("b") + std::to_string(row) + column.name);
+         button->SetEnabled(column.state != 0);
+         grid.AddControl(button);
+     }},
+    {"tiles", 2, 600, 200,
+     [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
+         const std::string id = std::string("t") + std::to_string(row) + column.name;
+         // PanelHelpButton(false) stands for the name that Xlib's None macro hides.
+         auto* tile = new Stated<YClickablePanel>(column.state, &window, Id(id), PanelHelpButton(row == 0));
+         tile->SetHelpText(YString("Help of the tile"));
+         tile->MinClientSize = YPoint{80, 48};
+         tile->BorderWidth = 1;
+         tile->BorderOpacity = 255;
+         tile->CornerSize = 6;
+         tile->FillOpacity = YClickablePanel::OffFillOpacity;
+         if (column.switched) {
+             tile->FillColorIndex = YClickablePanel::OnFillIndex;
+             tile->FillOpacity = YClickablePanel::OnFillOpacity;
+             tile->On = true;
+         }
+         tile->SetEnabled(column.state != 0);
+         grid.AddControl(tile);
+     }},
+    {"progress", 4, 600, 200,
+     [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
+         static constexpr double Values[] = {0, 37, 100, -10};
+         const std::string id = std::string("p") + std::to_string(row) + column.name;
+         auto* bar = new Stated<YProgressBar>(column.state, &window, Id(id), 0.0, 100.0);
+         YElement node(YString("progressbar"));
+         node.SetAttribute("value", Values[row]);
+         bar->LoadProperties(node);
+         bar->SetEnabled(column.state != 0);
+         grid.AddControl(bar);
+     }},
+};
+
+class StandardControlsDisplay : public testsupport::StyledDisplayTest {
+protected:
+    void ReleaseWindows() override { window.reset(); }
+
+    static double Scale(double dpi) { return dpi / 96.0; }
+
+    // The group's window, laid out and shown.
+    void ShowGroup(const Group& group, double dpi)
+    {
+        const double scale = Scale(dpi);
+        const YPoint size{int32_t(group.width * scale), int32_t(group.height * scale)};
+        window = MakeTestWindow(Root(), *style, Id(group.name), YPoint{20, 20}, size, size);
+        auto* grid = new YGridLayout(window.get(), ColumnCount);
+        for (int32_t row = 0; row < group.rows; ++row)
+            for (const Column& column : Columns)
+                group.cell(*window, *grid, column, row);
+        window->ShowWindow();
+        Pump();
+    }
+    // The framed window with every caption button and two caption items.
+    void ShowCaptionWindow(double dpi)
+    {
+        const double scale = Scale(dpi);
+        const YPoint size{int32_t(480 * scale), int32_t(160 * scale)};
+        window = MakeTestWindow(Root(), *style, YString("caption"), YPoint{20, 20}, size, size, nullptr,
+                                YString("Settings"));
+        window->SetFlag(ControlFlag::collapsable, true);
+        window->SetHelpText(YString("Help of the window"));
+        auto* item = new YControlAttachment(YString("Invert"), MakeTextPainter("Invert", 0x18), ItemSwitch::Switchable,
+                                            BoolBinding::To(invertOn));
+        item->orderKey = 10;
+        window->AddAttachment(item);
+        auto* presets = new YControlAttachment(YString("Presets"), MakeTextPainter("Presets", 0x18), ItemSwitch::Plain,
+                                               BoolBinding());
+        presets->orderKey = -100;
+        window->AddAttachment(presets);
+        auto* note =
+            new YLabel(window.get(), YString("note"), MakeTextPainter("A framed window", 0x18), LabelWidth::Stretch);
+        (new YGridLayout(window.get(), 1))->AddControl(note);
+        window->ShowWindow();
+        Pump();
+    }
+
+    // Paints on X11 and headless; the capture against its golden and on the contact sheet.
+    void ExpectTheGolden(const std::function<void()>& show, double dpi, const std::string& name)
+    {
+        try {
+            ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
+            MakeBuiltInStyle();
+            show();
+            const YBitmap shown = Capture(*window);
+            testsupport::ContactSheet::For("controls").Add(name, shown);
+            testsupport::CompareWithGolden(shown, "controls", name);
+            StopGui();
+
+            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+            MakeBuiltInStyle();
+            show();
+            YBitmap painted;
+            headless->TakeScreenshot(window.get(), painted);
+            EXPECT_EQ(testsupport::DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
+            StopGui();
+        } catch (const YException& e) {
+            FAIL() << name << ": " << e.message.ToUTF8StdString();
+        }
+    }
+
+    // The centre of the control in its window's pixels, as xdotool's arguments.
+    std::vector<std::string> At(YControl& control)
+    {
+        const YRect r = PixelRect(control);
+        return {"mousemove", "--window", WindowId(*window), std::to_string((r.x0 + r.x1) / 2),
+                std::to_string((r.y0 + r.y1) / 2)};
+    }
+
+    std::unique_ptr<YControl> window;
+    bool invertOn = false;
+};
+
+const double Dpis[] = {96, 144, 192};
+
+std::string Name(const char* group, double dpi)
+{
+    const double scale = dpi / 96.0;
+    return std::string(group) + (scale == 1.0 ? "-1" : scale == 1.5 ? "-1.5" : "-2");
+}
+
+}  // namespace
+
+TEST_F(StandardControlsDisplay, EveryGroupInEveryStateAtEachScale)
+{
+    BindStandardControlTypes();
+    for (const Group& group : Groups)
+        for (double dpi : Dpis)
+            ExpectTheGolden([&] { ShowGroup(group, dpi); }, dpi, Name(group.name, dpi));
+}
+
+TEST_F(StandardControlsDisplay, AFramedWindowWithEveryCaptionButtonAtEachScale)
+{
+    for (double dpi : Dpis)
+        ExpectTheGolden([&] { ShowCaptionWindow(dpi); }, dpi, Name("caption", dpi));
+}
+
+// A click posts one click event; a press released outside the button posts none.
+TEST_F(StandardControlsDisplay, ClicksOfALiveButtonByXdotool)
+{
+    for (double dpi : {96.0, 144.0}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
+        MakeBuiltInStyle();
+        const double scale = Scale(dpi);
+        const YPoint size{int32_t(300 * scale), int32_t(120 * scale)};
+        window = MakeTestWindow(Root(), *style, YString("live"), YPoint{20, 20}, size, size);
+        auto* grid = new YGridLayout(window.get(), 2);
+        auto* apply = new YButton(window.get(), YString("apply"), MakeTextPainter("Apply", 0x18));
+        auto* other = new YButton(window.get(), YString("other"), MakeTextPainter("Other", 0x18));
+        grid->AddControl(apply);
+        grid->AddControl(other);
+        Counter clicks;
+        apply->ClickEvent.Connect(&clicks, &Counter::On);
+        window->ShowWindow();
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(*window)}));
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*apply)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_EQ(clicks.count, 1) << "one click";
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*other)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_EQ(clicks.count, 1) << "released outside: no click";
+        StopGui();
+    }
+}
+
+// The caption's Close button closes the window; Maximize fills the work area the root names.
+TEST_F(StandardControlsDisplay, CaptionButtonsByXdotool)
+{
+    for (double dpi : {96.0, 144.0}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartX11(dpi, {0, 30, 1000, 700}));
+        MakeBuiltInStyle();
+        ShowCaptionWindow(dpi);
+        CaptionDecoration* decoration = FindCaptionDecoration(*window);
+        ASSERT_NE(decoration, nullptr);
+        ASSERT_NE(decoration->maximize, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(*window)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*decoration->maximize)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_TRUE(window->IsMaximized());
+        const YRect rect = x11->GetWindowRect(window.get());
+        EXPECT_EQ(rect.x0, 0);
+        EXPECT_EQ(rect.y0, 30);
+        EXPECT_EQ(rect.x1 - rect.x0 + 1, 1000);
+        EXPECT_EQ(rect.y1 - rect.y0 + 1, 700);
+
+        ASSERT_NE(decoration->close, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*decoration->close)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_FALSE(x11->IsWindowVisible(window.get())) << "closed";
+        StopGui();
+    }
+}
+
+// Keyboard only: Tab and Shift+Tab walk the buttons, Enter clicks the focused one.
+TEST_F(StandardControlsDisplay, TheKeyboardWalksAndClicksTheButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(StartX11(96));
+    MakeBuiltInStyle();
+    window = MakeTestWindow(Root(), *style, YString("keys"), YPoint{20, 20}, YPoint{360, 120}, YPoint{360, 120});
+    auto* grid = new YGridLayout(window.get(), 3);
+    YButton* buttons[3];
+    Counter clicks[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        buttons[i] = new YButton(window.get(), Id("k" + std::to_string(i)), MakeTextPainter("Key", 0x18));
+        buttons[i]->ClickEvent.Connect(&clicks[i], &Counter::On);
+        grid->AddControl(buttons[i]);
+    }
+    window->ShowWindow();
+    Pump();
+    const std::string id = WindowId(*window);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", id}));
+    buttons[0]->SetFocus();
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "Tab"}));
+    EXPECT_EQ(window->FocusedControl, buttons[1]);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "Tab"}));
+    EXPECT_EQ(window->FocusedControl, buttons[2]);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "shift+Tab"}));
+    EXPECT_EQ(window->FocusedControl, buttons[1]);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "Return"}));
+    EXPECT_EQ(clicks[1].count, 1);
+    EXPECT_EQ(clicks[0].count + clicks[2].count, 0);
+}

@@ -1,0 +1,106 @@
+// The contact sheet of a display test program: every capture a test takes, side by side on one
+// picture, for a person to look over in one go. The sheet of an area is
+// test-output/<area>/contact-sheet.png in the build tree, rewritten after each capture added, with
+// contact-sheet.txt beside it naming each capture and where it lies (x, y, width, height).
+// Captures are laid out left to right in rows at most 2400 pixels wide, 8 pixels apart, on grey.
+//
+//     testsupport::ContactSheet::For("controls").Add("buttons-1.5", capture);
+//
+// Header-only: the test programs that use it link the graphics library; testsupport does not.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/PathCodec.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/images/ImageFiles.h"
+
+namespace testsupport {
+
+class ContactSheet {
+public:
+    static constexpr int32_t MaxWidth = 2400;
+    static constexpr int32_t Gap = 8;
+    static constexpr uint32_t Background = 0xFF808080u;
+
+    // The sheet of the area for this program run.
+    static ContactSheet& For(const std::string& area)
+    {
+        static std::map<std::string, ContactSheet> sheets;
+        auto [it, made] = sheets.try_emplace(area);
+        if (made)
+            it->second.area = area;
+        return it->second;
+    }
+
+    // Adds a copy of the capture under the label and writes the sheet again.
+    void Add(const std::string& label, const YBitmap& capture)
+    {
+        entries.push_back(Entry{label, YBitmap(capture)});
+        Write();
+    }
+
+    int32_t GetCount() const { return int32_t(entries.size()); }
+
+private:
+    struct Entry {
+        std::string label;
+        YBitmap picture;
+    };
+    struct Placed {
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+
+    // Rows filled left to right; a capture wider than a row has a row of its own.
+    std::vector<Placed> Layout(int32_t& width, int32_t& height) const
+    {
+        std::vector<Placed> placed;
+        int32_t x = Gap, y = Gap, rowHeight = 0;
+        width = Gap;
+        for (const Entry& e : entries) {
+            if (x > Gap && x + e.picture.width + Gap > MaxWidth) {
+                x = Gap;
+                y += rowHeight + Gap;
+                rowHeight = 0;
+            }
+            placed.push_back(Placed{x, y});
+            x += e.picture.width + Gap;
+            width = std::max(width, x);
+            rowHeight = std::max(rowHeight, e.picture.height);
+        }
+        height = y + rowHeight + Gap;
+        return placed;
+    }
+
+    void Write() const
+    {
+        int32_t width = 0, height = 0;
+        const std::vector<Placed> placed = Layout(width, height);
+        YBitmap sheet(width, height);
+        sheet.Fill(Background);
+        const std::filesystem::path out = std::filesystem::path(QUARRIO_BINARY_DIR) / "test-output" / area;
+        std::filesystem::create_directories(out);
+        std::ofstream index(out / "contact-sheet.txt", std::ios::trunc);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const YBitmap& p = entries[i].picture;
+            for (int32_t y = 0; y < p.height; ++y)
+                for (int32_t x = 0; x < p.width; ++x)
+                    sheet.At(placed[i].x + x, placed[i].y + y) = p.At(x, y);
+            index << entries[i].label << ' ' << placed[i].x << ' ' << placed[i].y << ' ' << p.width << ' ' << p.height
+                  << '\n';
+        }
+        SavePNGFile(sheet, PathFromSystem((out / "contact-sheet.png").string()));
+    }
+
+    std::string area;
+    std::vector<Entry> entries;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,215 @@
+#pragma once
+// The fixture of the display checks of styled windows: a private X server per test whose root
+// properties the test sets (the DPI in RESOURCE_MANAGER, the work area in _NET_WORKAREA), the X11
+// window system on it with software windows (GpuEnabled 0), or the headless system at the same
+// DPI; captures of a window's pixels, the pixel rectangle of a control, and xdotool run against
+// the server. The suites that use it end in "Display".
+//
+//     class ButtonsDisplay : public testsupport::StyledDisplayTest { ... };
+//     StartX11(144);                      // scale 1.5
+//     MakeBuiltInStyle();
+//     ... make and show a window, Pump() ...
+//     const YBitmap shown = Capture(*window);
+//
+// A derived fixture frees its windows in ReleaseWindows, which runs before the module goes; it
+// may ask for another screen size (screen) and prepare the headless system before the module
+// takes it (PrepareHeadless: its monitors, say).
+//
+// Header-only: the test programs that use it link the style library; testsupport does not.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/YControl.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/fonts/FontLibrary.h"
+#include "graphics/fonts/FontTestHelpers.h"
+#include "gui/GuiHooks.h"
+#include "gui/GuiTestSupport.h"
+#include "gui/X11WindowSystem.h"
+#include "io/BindCompressionStreams.h"
+#include "platform/GlxTestWindow.h"
+#include "platform/X11Display.h"
+#include "styles/BuiltInStyleTestHelpers.h"
+#include "styles/YTexturedStyles.h"
+#include "testsupport/PrivateXServer.h"
+#include "testsupport/TestProcess.h"
+
+// Xlib after GoogleTest, whose headers its macros would break.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+namespace testsupport {
+
+// Pixels of two pictures that differ; a size mismatch counts as all of them and one more.
+inline int64_t DifferingPixels(const YBitmap& a, const YBitmap& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return int64_t(a.width) * a.height + 1;
+    int64_t differing = 0;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            differing += a.At(x, y) != b.At(x, y);
+    return differing;
+}
+
+// A bitmap of the rectangle (inclusive) of the source.
+inline YBitmap Crop(const YBitmap& source, const YRect& rect)
+{
+    YBitmap part(rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1);
+    for (int32_t y = 0; y < part.height; ++y)
+        for (int32_t x = 0; x < part.width; ++x)
+            part.At(x, y) = source.At(rect.x0 + x, rect.y0 + y);
+    return part;
+}
+
+class StyledDisplayTest : public GuiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        GuiSettingsTest::SetUp();
+        fonttest::FontSet::Get();
+        fontlibrary::Start();
+        GpuEnabled = 0;  // software windows: the capture is the back buffer
+        BindCompressionStreams();
+        BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
+        styletest::LoadBuiltInStyleBlock();
+    }
+    void TearDown() override
+    {
+        StopGui();
+        CloseServer();
+        BindRootControlFactory(nullptr);
+        fontlibrary::Stop();
+        GuiSettingsTest::TearDown();
+    }
+
+    // The windows and controls the test made, freed before the module.
+    virtual void ReleaseWindows() {}
+    virtual void PrepareHeadless(YHeadlessWindowSystem&) {}
+
+    // A private server whose resources give the DPI (and whose root names the work area, when
+    // one is given: x, y, width, height), and the X11 system on it.
+    void StartX11(double dpi, const std::vector<long>& workArea = {})
+    {
+        CloseServer();
+        server = std::make_unique<PrivateXServer>(screen);
+        ASSERT_TRUE(server->IsRunning()) << server->GetError();
+        x = XOpenDisplay(server->GetDisplayName().c_str());
+        ASSERT_NE(x, nullptr);
+        const std::string resources = "Xft.dpi:\t" + std::to_string(int(dpi)) + "\n";
+        XChangeProperty(x, DefaultRootWindow(x), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+        if (!workArea.empty()) {
+            const Atom area = XInternAtom(x, "_NET_WORKAREA", False);
+            XChangeProperty(x, DefaultRootWindow(x), area, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(workArea.data()), int(workArea.size()));
+        }
+        XSync(x, False);
+        auto made = std::make_unique<YX11WindowSystem>(server->GetDisplayName());
+        x11 = made.get();
+        module = std::make_unique<YWindowsModule>();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+    }
+    // The test's connection and the server of an earlier StartX11.
+    void CloseServer()
+    {
+        if (x != nullptr)
+            XCloseDisplay(x);
+        x = nullptr;
+        server.reset();
+    }
+    // The headless system at the DPI.
+    void StartHeadless(double dpi)
+    {
+        auto made = std::make_unique<YHeadlessWindowSystem>();
+        made->GetHeadlessDisplay().SetDpi(dpi);
+        PrepareHeadless(*made);
+        headless = made.get();
+        module = std::make_unique<YWindowsModule>();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+    }
+    void StopGui()
+    {
+        ReleaseWindows();
+        module.reset();
+        style.reset();
+        x11 = nullptr;
+        headless = nullptr;
+    }
+    // The built-in style read for the module's scale.
+    void MakeBuiltInStyle()
+    {
+        style = std::make_unique<YTexturedStyles>();
+        style->ReadDefinition(module.get());
+    }
+    YControl* Root() { return module->rootControl->GetControl(); }
+
+    // Takes what the systems have for us until nothing more arrives.
+    void Pump()
+    {
+        YWindowSystem* system = x11 != nullptr ? static_cast<YWindowSystem*>(x11) : headless;
+        for (int32_t round = 0, quiet = 0; round < 200 && quiet < 3; ++round) {
+            if (x11 != nullptr) {
+                XSync(x, False);
+                XSync(x11->GetDisplay().GetXDisplay(), False);
+            }
+            quiet = system->ProcessPendingMessages() == 0 ? quiet + 1 : 0;
+            GetGlobalEventDispatcher().Drain();
+            if (quiet > 0 && x11 != nullptr) {
+                pollfd fd{ConnectionNumber(x11->GetDisplay().GetXDisplay()), POLLIN, 0};
+                poll(&fd, 1, 10);
+            }
+        }
+    }
+    // The window's pixels on the server.
+    YBitmap Capture(YControl& window)
+    {
+        Display* display = x11->GetDisplay().GetXDisplay();
+        const auto handle = static_cast<Window>(x11->GetNativeHandle(&window));
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, handle, &attributes);
+        const std::vector<uint32_t> pixels =
+            platform::ReadWindowPixels(display, handle, attributes.width, attributes.height);
+        YBitmap shown(attributes.width, attributes.height);
+        if (pixels.empty()) {
+            ADD_FAILURE() << "XGetImage failed";
+            return shown;
+        }
+        for (int32_t py = 0; py < shown.height; ++py)
+            for (int32_t px = 0; px < shown.width; ++px)
+                shown.At(px, py) = pixels[size_t(py) * size_t(shown.width) + size_t(px)];
+        return shown;
+    }
+    // The control's rectangle in its window's pixels (control coordinates are the window's
+    // pixels at every scale).
+    static YRect PixelRect(YControl& control)
+    {
+        const YPoint origin = control.GetWindowOrigin();
+        return YRect{origin.x, origin.y, origin.x + control.Size.x - 1, origin.y + control.Size.y - 1};
+    }
+    // The window's native id, as xdotool takes it.
+    std::string WindowId(YControl& window) { return std::to_string(x11->GetNativeHandle(&window)); }
+    void Xdotool(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "xdotool");
+        std::string output;
+        ASSERT_EQ(RunProgram(arguments, {"DISPLAY=" + server->GetDisplayName()}, &output), 0) << output;
+        Pump();
+    }
+
+    PrivateXServerOptions screen;  // of the servers StartX11 starts
+    std::unique_ptr<PrivateXServer> server;
+    Display* x = nullptr;  // the test's own connection, which sets the root's properties
+    YX11WindowSystem* x11 = nullptr;
+    YHeadlessWindowSystem* headless = nullptr;
+    std::unique_ptr<YWindowsModule> module;
+    std::unique_ptr<YTexturedStyles> style;
+};
+
+}  // namespace testsupport
