@@ -3,7 +3,7 @@
 // the painted pixels with WCAG 2's relative luminance:
 // - a text against the fill under it: at least 4.5:1; a disabled text at least 2:1 and dimmer
 //   than the text of the same row's normal cell;
-// - an icon, a mark or a shape against what surrounds it: at least 3:1;
+// - an icon, a mark or a shape against what surrounds it: at least 3:1 (a disabled one 2:1);
 // - an enabled control's boundary (its fill or its edge) against its parent's fill: at least 3:1;
 // - the focus cue (what focus changes of the normal cell): at least 3:1 against what it
 //   replaces, at least 2 pixels thick (shape line widths are display pixels at every scale);
@@ -242,10 +242,12 @@ protected:
     testsupport::TempFolder stylesFolder{"quarrio-styles-"};
 };
 
-// The control types whose cells stand for operable controls with a boundary of their own.
+// The control types whose cells stand for operable controls with a boundary of their own. A
+// scroll bar's operable part is its thumb, measured as a shape against the track around it.
 bool HasBoundary(const std::string& row)
 {
-    return row == "button" || row == "value" || row == "switcher" || row == "selector" || row == "edit";
+    return row == "button" || row == "value" || row == "switcher" || row == "selector" || row == "edit" ||
+           row == "progress bar";
 }
 
 }  // namespace
@@ -292,7 +294,10 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
             expect(cell, disabled ? "disabled icon" : "icon", Ink(shot, part, under), disabled ? 2 : 3);
             break;
         }
-        case StyleSheetContent::Shape: expect(cell, "shape", Ink(shot, part, Surround(shot, part, 2 * px)), 3); break;
+        case StyleSheetContent::Shape:
+            expect(cell, disabled ? "disabled shape" : "shape", Ink(shot, part, Surround(shot, part, 2 * px)),
+                   disabled ? 2 : 3);
+            break;
         }
         if (HasBoundary(cell.row) && !disabled) {
             const YRect r = Shown(cell, cell.rect);

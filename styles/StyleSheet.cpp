@@ -1,6 +1,8 @@
 #include "styles/StyleSheet.h"
 
 #include "controls/YListBoxItem.h"
+#include "controls/standard/YProgressBar.h"
+#include "controls/standard/YScrollBar.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
@@ -9,6 +11,8 @@
 #include "styles/YTexturedStyles.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -27,7 +31,7 @@ constexpr uint8_t Pressed = YControl::DrawStatePressed;
 
 // The logical layout (scale 1): a margin, the row labels' column, then the cells' columns.
 constexpr int32_t Margin = 8;
-constexpr int32_t LabelWidth = 112;
+constexpr int32_t LabelWidth = 128;
 constexpr int32_t ColumnStep = 84;
 constexpr int32_t CellWidth = 78;
 constexpr int32_t CellHeight = 22;
@@ -76,6 +80,31 @@ const ItemColumn MenuBarStates[] = {{"normal", Enabled, false, true},
                                     {"selected", Enabled, true, true},
                                     {"disabled", Enabled, false, false}};
 
+// A scroll bar's states: pressed is the thumb held under the pointer.
+const Column ScrollBarStates[] = {
+    {"normal", Enabled}, {"hover", Enabled | Hover}, {"pressed", Enabled | Hover | Pressed}, {"disabled", 0}};
+
+// A progress bar has no pointer or focus states: its value, and disabled.
+struct ProgressColumn {
+    const char* name;
+    uint8_t state;
+    double value;
+};
+const ProgressColumn ProgressStates[] = {
+    {"empty", Enabled, 0}, {"part", Enabled, 37}, {"full", Enabled, 100}, {"disabled", 0, 37}};
+
+// A standard control shown in a fixed draw state.
+template <class T>
+class StatedCell : public T {
+public:
+    template <class... Args>
+    explicit StatedCell(uint8_t drawState, Args&&... args) : T(std::forward<Args>(args)...), state(drawState)
+    {
+    }
+    uint8_t GetDrawState() override { return state; }
+    uint8_t state;
+};
+
 YRect Inclusive(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     return YRect{x, y, x + w - 1, y + h - 1};
@@ -117,6 +146,10 @@ struct YStyleSheet::Planned {
     StyleSheetCell cell;
     int32_t controlType = 0;
     std::function<void(YControl&, YDrawer&)> paint;
+    // A standard control in the cell's state in place of a cell control, and the part it shows
+    // its state by once made (window coordinates); both empty for the cell controls.
+    std::function<std::unique_ptr<YControl>(YControl& window, const YString& id)> make;
+    std::function<YRect(YControl&)> partOf;
 };
 
 YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
@@ -213,6 +246,65 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     textRow("switcher", 18, ControlStates);
     textRow("selector", 20, ControlStates);
     textRow("edit", 17, FieldStates);
+
+    // Progress bars: the percentage over the bar, empty, in part, full and disabled.
+    for (int32_t i = 0; i < int32_t(std::size(ProgressStates)); ++i) {
+        if (i == 0)
+            rowLabel("progress bar", cellH);
+        const ProgressColumn c = ProgressStates[i];
+        const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
+        Planned p;
+        p.cell = StyleSheetCell{"progress bar", c.name, nullptr, rect, c.state, StyleSheetContent::Text, rect};
+        p.controlType = YProgressBar::ProgressBarControlType;
+        p.make = [c](YControl& window, const YString& id) {
+            auto bar = std::make_unique<StatedCell<YProgressBar>>(c.state, &window, id, 0.0, 100.0);
+            bar->SetValue(c.value, Repaint::Paced);
+            return std::unique_ptr<YControl>(std::move(bar));
+        };
+        planned.push_back(std::move(p));
+    }
+    next(cellH);
+
+    // Scroll bars on the window's background: a quarter page shown from the second quarter, its
+    // thumb the part that shows the state; the state's name under the horizontal bar and beside
+    // the vertical one.
+    for (const ScrollOrientation orientation : {ScrollOrientation::Horizontal, ScrollOrientation::Vertical}) {
+        const bool horizontal = orientation == ScrollOrientation::Horizontal;
+        const ScrollBarRecord& record = horizontal ? style.hScrollBar : style.vScrollBar;
+        const std::string row = horizontal ? "scroll bar" : "vertical scroll bar";
+        const int32_t thickness = std::max(record.barSize, 1);
+        const int32_t h = horizontal ? thickness + sy(16) : sy(56);
+        rowLabel(row, h);
+        int32_t i = 0;
+        for (const Column& c : ScrollBarStates) {
+            const int32_t x = columnX(i++);
+            const YRect rect =
+                horizontal ? Inclusive(x, top, cellW, thickness) : Inclusive(x + sx(8), top, thickness, h);
+            const uint8_t state = c.state;
+            Planned p;
+            p.cell = StyleSheetCell{row, c.name, nullptr, rect, state, StyleSheetContent::Shape, rect};
+            p.controlType = horizontal ? YScrollBar::HorizontalControlType : YScrollBar::VerticalControlType;
+            p.make = [state, orientation](YControl& window, const YString& id) {
+                return std::unique_ptr<YControl>(
+                    std::make_unique<StatedCell<YScrollBar>>(state, &window, id, orientation, 0, 99, 25, 25));
+            };
+            const int32_t arrow = horizontal ? record.arrowSizeX : record.arrowSizeY;
+            const int32_t minimum = horizontal ? record.minLocatorX : record.minLocatorY;
+            p.partOf = [arrow, minimum, horizontal](YControl& control) {
+                auto& bar = static_cast<YScrollBar&>(control);
+                bar.GetThumbRange(arrow, minimum);
+                const YPoint at = control.Position;
+                return horizontal ? YRect{at.x + bar.GetThumbStart(), at.y, at.x + bar.GetThumbEnd(),
+                                          at.y + control.Size.y - 1}
+                                  : YRect{at.x, at.y + bar.GetThumbStart(), at.x + control.Size.x - 1,
+                                          at.y + bar.GetThumbEnd()};
+            };
+            planned.push_back(std::move(p));
+            label(c.name, horizontal ? Inclusive(x, top + thickness, cellW, h - thickness)
+                                     : Inclusive(x + sx(8) + thickness + sx(6), top, cellW - sx(14) - thickness, h));
+        }
+        next(h);
+    }
 
     // Items: one item across a control of its container's type, in the container's state.
     // A panel keeps a minimal height of its frame, which grows a little faster than the scale:
@@ -416,14 +508,22 @@ void YStyleSheet::AddTo(YControl& window)
     window.ControlType = 2;
     window.SetFlag(SizeGripFlag, true);
     for (Planned& p : planned) {
-        auto control = std::make_unique<YStyleSheetCellControl>(
-            &window, YString::FromLatin1(("cell" + std::to_string(owned.size())).c_str()), p.cell.drawState);
+        const YString id = YString::FromLatin1(("cell" + std::to_string(owned.size())).c_str());
+        std::unique_ptr<YControl> control;
+        if (p.make) {
+            control = p.make(window, id);
+        } else {
+            auto cellControl = std::make_unique<YStyleSheetCellControl>(&window, id, p.cell.drawState);
+            cellControl->paint = p.paint;
+            control = std::move(cellControl);
+        }
         control->ControlType = p.controlType;
         control->Position = YPoint{p.cell.rect.x0, p.cell.rect.y0};
         control->Size = YPoint{p.cell.rect.x1 - p.cell.rect.x0 + 1, p.cell.rect.y1 - p.cell.rect.y0 + 1};
-        control->paint = p.paint;
         StyleSheetCell cell = p.cell;
         cell.control = control.get();
+        if (p.partOf)
+            cell.part = p.partOf(*control);
         owned.push_back(std::move(control));
         if (!cell.row.empty())
             cells.push_back(cell);

@@ -18,9 +18,11 @@
 //   control of the type draws over its background (a text, an icon, an item) the cell draws as
 //   that control would, with the style's font and the drawer's colours.
 // - Only what the style paints today is shown: frames, buttons and caption buttons, the value,
-//   switcher and selector boxes, text fields, tab set and menu bar items, menu and list items,
-//   list check marks, splitters, tree expanders and lines, the size grip of the window, the
-//   standard icons and the eight fonts.
+//   switcher and selector boxes, text fields, progress bars, horizontal and vertical scroll bars,
+//   tab set and menu bar items, menu and list items, list check marks, splitters, tree expanders
+//   and lines, the size grip of the window, the standard icons and the eight fonts.
+// - Progress bars and scroll bars are the standard controls themselves (the style paints them
+//   from their value and thumb), each in a fixed draw state; a scroll bar's part is its thumb.
 
 #include <cstdint>
 #include <functional>
