@@ -1,12 +1,17 @@
 #pragma once
 // Test helpers for the whole style: the built-in package put where the style looks for it (the
 // application resource library, as the library services fill it from the embedded block at
-// start), and the Contrast package that the build makes into the build tree.
+// start), and the Contrast package that the build makes into the build tree, loaded as the
+// screenshots and the contrast table show it.
 
+#include "core/PathCodec.h"
 #include "core/YFileStream.h"
 #include "io/ApplicationResourceLibrary.h"
 #include "io/YMemoryResourceLibrary.h"
+#include "styles/YTexturedStyles.h"
 #include "styles/default/BuiltInStyle.h"
+#include "testsupport/TestData.h"
+#include "text/YElement.h"
 
 #include <string>
 
@@ -26,6 +31,20 @@ inline void LoadBuiltInStyleBlock()
 inline std::string ContrastPackagePath()
 {
     return std::string(QUARRIO_BINARY_DIR) + "/styles/testdata/Contrast.ystyle18";
+}
+
+// Copies the Contrast package into the folder and loads it from there by name, with the settings
+// that show what it is for: its dark definition inverted (InvertColors 1) and its texts as
+// written (EnableUpperCase 0). Settings that did not name them would turn the inversion off.
+inline void LoadContrastPackage(YTexturedStyles& style, const testsupport::TempFolder& stylesFolder)
+{
+    stylesFolder.Write("Contrast.ystyle18", testsupport::ReadFileBytes(ContrastPackagePath()));
+    style.stylesFolder = PathFromSystem(stylesFolder.Path());
+    YElement settings;
+    settings.SetAttribute("Style", "contrast");
+    settings.SetAttribute("InvertColors", 1);
+    settings.SetAttribute("EnableUpperCase", 0);
+    style.Load(settings);
 }
 
 }  // namespace styletest

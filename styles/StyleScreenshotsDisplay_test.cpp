@@ -1,11 +1,13 @@
-// Screenshots of the textured style: a 640 x 480 window of base controls, one cell for every
-// control type and state the style paints, painted with the default style at scales 1 and 1.5
-// and with the Contrast package (loaded by Load from a styles folder) at 1, on the X11 window
-// system (software painter), captured with XGetImage and compared pixel for pixel with the
-// goldens under testdata/golden/styles/ (testsupport/GoldenImages.h: QUARRIO_UPDATE_GOLDEN=1
-// rewrites them, a mismatch leaves the capture and a difference image in test-output/styles/).
-// The same window painted headless gives the same pixels, and a live button shows the golden's
-// hover and pressed cells under xdotool's pointer.
+// Screenshots of the textured style: the style sheet's window (styles/StyleSheet.h: every control
+// type and state the style paints, labelled, laid out through the style's scale) painted with the
+// default style at scales 1, 1.5 and 2 and with the Contrast package (loaded by Load from a
+// styles folder, inverted) at 1, on the X11 window system (software painter), captured with
+// XGetImage and compared pixel for pixel with the goldens under testdata/golden/styles/
+// (testsupport/GoldenImages.h: QUARRIO_UPDATE_GOLDEN=1 rewrites them, a mismatch leaves the
+// capture and a difference image in test-output/styles/), and put on the styles contact sheet
+// (test-output/styles/contact-sheet.png). The same window painted headless (as tools/style_sheet
+// paints it) gives the same pixels, and a live button looks as the stated normal, hover and
+// pressed buttons beside it under xdotool's pointer.
 //
 // Every suite runs on a private X server of its own (its DPI set in RESOURCE_MANAGER, no other
 // test's windows over ours, its pointer our own): the names end in "Display" to run where Xvfb
@@ -36,7 +38,9 @@
 #include "platform/GlxTestWindow.h"
 #include "platform/X11Display.h"
 #include "styles/BuiltInStyleTestHelpers.h"
+#include "styles/StyleSheet.h"
 #include "styles/YTexturedStyles.h"
+#include "testsupport/ContactSheet.h"
 #include "testsupport/GoldenImages.h"
 #include "testsupport/StyledDisplayTest.h"
 #include "testsupport/PrivateXServer.h"
@@ -46,166 +50,43 @@
 
 namespace {
 
-constexpr int32_t WindowWidth = 640;
-constexpr int32_t WindowHeight = 480;
-constexpr YColor Ink = 0xFF000000u;
-
-// A window shows a size grip while it can be resized.
-constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
-
-// A control painted in a fixed draw state (the style reads nothing else of its state).
-class StatedControl : public YControl {
+// The live button xdotool hovers and presses, beside the cells it must then look like: a button
+// normal, under the pointer, and pressed under the pointer (as a press leaves it).
+class LiveButtonWindow {
 public:
-    StatedControl(YControl* parent, const YString& id, uint8_t drawState) : YControl(parent, id), state(drawState) {}
-    uint8_t GetDrawState() override { return state; }
-    uint8_t state;
-};
-
-// A control that paints through a function, with the style's shared services.
-class ServicesControl : public YControl {
-public:
-    using YControl::YControl;
-    void Paint(YDrawer& drawer) override
+    explicit LiveButtonWindow(YControl& window)
     {
-        if (paint)
-            paint(*this, drawer);
-    }
-    std::function<void(YControl&, YDrawer&)> paint;
-};
-
-// The cells of the window of base controls, made as children of the window.
-class BaseControlsWindow {
-public:
-    BaseControlsWindow(YControl& window, YTexturedStyles& style) : window(window), style(style)
-    {
-        window.ControlType = 2;
-        window.SetFlag(SizeGripFlag, true);
-        Frames();
-        Buttons();
-        Bars();
-        Services();
+        const uint8_t states[] = {YControl::DrawStateEnabled, YControl::DrawStateEnabled | YControl::DrawStateHover,
+                                  YControl::DrawStateEnabled | YControl::DrawStateHover | YControl::DrawStatePressed};
+        YControl* made[3] = {};
+        for (int32_t i = 0; i < 3; ++i) {
+            owned.push_back(std::make_unique<YStyleSheetCellControl>(
+                &window, YString::FromLatin1(("c" + std::to_string(i)).c_str()), states[i]));
+            made[i] = Place(*owned.back(), 4 + i * 78);
+        }
+        normalCell = made[0];
+        hoverCell = made[1];
+        pressedCell = made[2];
+        owned.push_back(std::make_unique<YControl>(&window, YString("live")));
+        liveButton = Place(*owned.back(), 4 + 3 * 78);
+        liveButton->SetFlag(ControlFlag::DrawState46, true);
+        liveButton->SetFlag(ControlFlag::ShowsPressedState, true);
+        liveButton->SetFlag(ControlFlag::tabstop, false);  // a click leaves it unfocused, as the normal cell
     }
 
-    // The live button xdotool hovers and presses, and the cells it must then look like.
     YControl* liveButton = nullptr;
     YControl* normalCell = nullptr;
     YControl* hoverCell = nullptr;
     YControl* pressedCell = nullptr;
 
 private:
-    template <class T = YControl, class... Extra>
-    T& Add(int32_t type, YRect rect, Extra... extra)
+    static YControl* Place(YControl& control, int32_t x)
     {
-        auto control =
-            std::make_unique<T>(&window, YString::FromLatin1(("c" + std::to_string(owned.size())).c_str()), extra...);
-        T& made = *control;
-        made.ControlType = type;
-        made.Position = YPoint{rect.x0, rect.y0};
-        made.Size = YPoint{rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1};
-        owned.push_back(std::move(control));
-        return made;
+        control.ControlType = 8;
+        control.Position = YPoint{x, 8};
+        control.Size = YPoint{72, 22};
+        return &control;
     }
-    static YRect Cell(int32_t x, int32_t y, int32_t w, int32_t h) { return YRect{x, y, x + w - 1, y + h - 1}; }
-
-    // The frames: panel, control, display, editor, edit and menu, then a colorized panel.
-    void Frames()
-    {
-        int32_t x = 4;
-        for (const int32_t type : {3, 4, 5, 6, 17, 23}) {
-            Add(type, Cell(x, 4, 84, 36));
-            x += 88;
-        }
-        Add(3, Cell(x, 4, 84, 36)).Colorize = 0xC0E05020u;
-    }
-
-    // Buttons and caption buttons: normal, highlighted, focused, pressed (under the pointer, as
-    // a press leaves it) and disabled; the live button after the button cells.
-    void Buttons()
-    {
-        const uint8_t states[] = {YControl::DrawStateEnabled, YControl::DrawStateEnabled | YControl::DrawStateHover,
-                                  YControl::DrawStateEnabled | YControl::DrawStateFocused,
-                                  YControl::DrawStateEnabled | YControl::DrawStateHover | YControl::DrawStatePressed,
-                                  0};
-        for (int32_t i = 0; i < 5; ++i) {
-            YControl& cell = Add<StatedControl>(8, Cell(4 + i * 78, 48, 72, 22), states[i]);
-            if (i == 0)
-                normalCell = &cell;
-            else if (i == 1)
-                hoverCell = &cell;
-            else if (i == 3)
-                pressedCell = &cell;
-            Add<StatedControl>(9, Cell(478 + i * 26, 50, 20, 18), states[i]);
-        }
-        YControl& live = Add(8, Cell(4 + 5 * 78, 48, 72, 22));
-        live.SetFlag(ControlFlag::DrawState46, true);
-        live.SetFlag(ControlFlag::ShowsPressedState, true);
-        live.SetFlag(ControlFlag::tabstop, false);  // a click leaves it unfocused, as the normal cell
-        liveButton = &live;
-    }
-
-    // Value boxes (types 18, 19), a selector box (20), a tab set (22) with three tabs, the
-    // second selected, and a menu bar (24) with a selected, a plain and a disabled item.
-    void Bars()
-    {
-        int32_t x = 4;
-        for (const int32_t type : {18, 19, 20}) {
-            Add(type, Cell(x, 78, 96, 22));
-            x += 102;
-        }
-        auto& tabs = Add<ServicesControl>(22, Cell(316, 76, 300, 26));
-        tabs.paint = [this](YControl& control, YDrawer& drawer) {
-            for (int32_t i = 0; i < 3; ++i)
-                style.PaintTabItem(&control, drawer, Cell(4 + i * 76, 3, 72, 22), i == 1);
-        };
-        auto& bar = Add<ServicesControl>(24, Cell(4, 108, 300, 24));
-        bar.paint = [this](YControl& control, YDrawer& drawer) {
-            for (int32_t i = 0; i < 3; ++i)
-                style.PaintMenuBarItem(&control, drawer, Cell(4 + i * 76, 2, 72, 20), i == 0, i != 2);
-        };
-    }
-
-    // The shared painting services on a panel: list items selected, plain and disabled; the
-    // three check icons; both splitters; tree expanders closed and open with their lines; the
-    // 138 standard icons; the eight fonts; colours 0 to 9 as read (5 to 9: the inverted set).
-    void Services()
-    {
-        auto& panel = Add<ServicesControl>(3, Cell(4, 140, 612, 276));
-        panel.paint = [this](YControl& control, YDrawer& drawer) {
-            const uint8_t state = control.GetDrawState();
-            const uint8_t items[] = {uint8_t(ItemFlagEnabled | ItemFlagSelected), uint8_t(ItemFlagEnabled),
-                                     uint8_t(ItemFlagSelected)};
-            for (int32_t i = 0; i < 3; ++i)
-                style.PaintListItem(&control, drawer, Cell(8, 8 + i * 20, 140, 18), items[i], true);
-            for (int32_t i = 0; i < 3; ++i)
-                style.PaintCheckIcon(&control, drawer, i, Cell(160 + i * 22, 10, 16, 16));
-            style.PaintSplitter(&control, drawer, Cell(160, 36, 60, 6), 1, false);
-            style.PaintSplitter(&control, drawer, Cell(228, 8, 6, 52), 2, false);
-            // A closed parent, its open sibling, and the open one's child on the lines.
-            style.PaintTreeLine(&control, drawer, 262, 17, 262, 57);
-            style.PaintTreeLine(&control, drawer, 262, 57, 276, 57);
-            style.PaintTreeExpander(&control, drawer, Cell(254, 9, 17, 17), 262, 17, false);
-            style.PaintTreeExpander(&control, drawer, Cell(254, 29, 17, 17), 262, 37, true);
-            const YColor text = style.GetColor(0, &control, state);
-            for (int32_t i = 0; i < 138; ++i)
-                if (YAlphaMask* icon = style.GetStdIcon(i, &control, state)) {
-                    const YRect cell = Cell(8 + (i % 33) * 18, 70 + (i / 33) * 18, 16, 16);
-                    drawer.DrawAlphaMaskFitted(cell, *icon, YRect{0, 0, icon->width - 1, icon->height - 1}, 0, text,
-                                               BlendMode::AlphaBlend);
-                }
-            for (int32_t i = 0; i < 8; ++i)
-                if (YFont* font = style.GetFont(i, &control, state))
-                    drawer.AlignedTextOut(*font, Cell(8 + (i % 4) * 150, 164 + (i / 4) * 36, 146, 34), YString("Ag"), 0,
-                                          text, BlendMode::AlphaBlend);
-            for (int32_t i = 0; i < 10; ++i) {
-                YRect swatch = Cell(8 + i * 26, 240, 22, 22);
-                drawer.FillRectangle(swatch, style.GetColor(i, nullptr, 0), BlendMode::AlphaBlend);
-                drawer.Rectangle(swatch, Ink, BlendMode::AlphaBlend);
-            }
-        };
-    }
-
-    YControl& window;
-    YTexturedStyles& style;
     std::vector<std::unique_ptr<YControl>> owned;
 };
 
@@ -217,42 +98,49 @@ enum class StyleChoice { BuiltIn, Contrast };
 
 class StyleScreenshotsDisplay : public testsupport::StyledDisplayTest {
 protected:
+    StyleScreenshotsDisplay() { screen = testsupport::PrivateXServerOptions{2048, 2048}; }  // the sheet at scale 2
+
     void ReleaseWindows() override
     {
-        cells.reset();  // the children before their window
+        RemoveCells();  // the children before their window
         window.reset();
     }
+    void PrepareHeadless(YHeadlessWindowSystem& system) override { MakeRoomForStyleSheet(system); }
 
     // The style read for the module's scale: the built-in package, or Contrast by Load from a
     // styles folder holding it.
     void MakeStyle(StyleChoice choice)
     {
         style = std::make_unique<YTexturedStyles>();
-        if (choice == StyleChoice::Contrast) {
-            ASSERT_NO_FATAL_FAILURE(WriteContrastPackage());
-            style->stylesFolder = PathFromSystem(stylesFolder.Path());
-            YElement settings;
-            settings.SetAttribute("Style", "contrast");
-            style->Load(settings);
-        }
+        if (choice == StyleChoice::Contrast)
+            styletest::LoadContrastPackage(*style, stylesFolder);
         style->ReadDefinition(module.get());
     }
 
-    // The Contrast package in the styles folder, as the build made it.
-    void WriteContrastPackage()
+    // The style sheet's window, shown, and the paint that follows done.
+    void ShowSheet()
     {
-        stylesFolder.Write("Contrast.ystyle18", testsupport::ReadFileBytes(styletest::ContrastPackagePath()));
-    }
-
-    // The window of base controls, shown, and the paint that follows done.
-    void ShowWindow()
-    {
-        window = MakeTestWindow(module->rootControl->GetControl(), *style, YString("styles"), YPoint{20, 20},
-                                YPoint{WindowWidth, WindowHeight}, YPoint{WindowWidth, WindowHeight});
-        cells = std::make_unique<BaseControlsWindow>(*window, *style);
+        sheet = std::make_unique<YStyleSheet>(*style);
+        window = MakeStyleSheetWindow(Root(), *style, *sheet);
         window->ShowWindow();
         Pump();
     }
+    // The window of the live button, shown, and the paint that follows done.
+    void ShowLiveButton()
+    {
+        window = MakeTestWindow(Root(), *style, YString("live"), YPoint{20, 20}, YPoint{340, 80}, YPoint{340, 80});
+        live = std::make_unique<LiveButtonWindow>(*window);
+        window->ShowWindow();
+        Pump();
+    }
+    void RemoveCells()
+    {
+        if (sheet)
+            sheet->RemoveCells();
+        sheet.reset();
+        live.reset();
+    }
+
     // Paints the window on X11 at the DPI and compares it with its golden; the same window
     // painted headless must give the same pixels.
     void ExpectTheGolden(StyleChoice choice, double dpi, const std::string& name)
@@ -272,21 +160,23 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
         ASSERT_NO_FATAL_FAILURE(MakeStyle(choice));
-        ASSERT_NO_FATAL_FAILURE(ShowWindow());
+        ASSERT_NO_FATAL_FAILURE(ShowSheet());
         const YBitmap shown = Capture(*window);
+        testsupport::ContactSheet::For("styles").Add(name, shown);
         testsupport::CompareWithGolden(shown, "styles", name);
         StopGui();
 
         ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
         ASSERT_NO_FATAL_FAILURE(MakeStyle(choice));
-        ASSERT_NO_FATAL_FAILURE(ShowWindow());
+        ASSERT_NO_FATAL_FAILURE(ShowSheet());
         YBitmap painted;
         headless->TakeScreenshot(window.get(), painted);
         EXPECT_EQ(DifferingPixels(painted, shown), 0) << "the headless window differs from the X11 capture";
     }
 
     std::unique_ptr<YControl> window;
-    std::unique_ptr<BaseControlsWindow> cells;
+    std::unique_ptr<YStyleSheet> sheet;
+    std::unique_ptr<LiveButtonWindow> live;
     testsupport::TempFolder stylesFolder{"quarrio-styles-"};
 };
 
@@ -302,6 +192,11 @@ TEST_F(StyleScreenshotsDisplay, TheDefaultStyleAtScaleOneAndAHalf)
     ExpectTheGolden(StyleChoice::BuiltIn, 144, "default-1.5");
 }
 
+TEST_F(StyleScreenshotsDisplay, TheDefaultStyleAtScaleTwo)
+{
+    ExpectTheGolden(StyleChoice::BuiltIn, 192, "default-2");
+}
+
 TEST_F(StyleScreenshotsDisplay, TheContrastPackageLoadedFromAStylesFolder)
 {
     ExpectTheGolden(StyleChoice::Contrast, 96, "contrast-1");
@@ -311,21 +206,22 @@ TEST_F(StyleScreenshotsDisplay, ALiveButtonShowsTheHoverAndPressedCells)
 {
     ASSERT_NO_FATAL_FAILURE(StartX11(96));
     ASSERT_NO_FATAL_FAILURE(MakeStyle(StyleChoice::BuiltIn));
-    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    ASSERT_NO_FATAL_FAILURE(ShowLiveButton());
     const std::string id = WindowId(*window);
-    const YRect live = PixelRect(*cells->liveButton);
-    const std::string cx = std::to_string((live.x0 + live.x1) / 2), cy = std::to_string((live.y0 + live.y1) / 2);
+    const YRect button = PixelRect(*live->liveButton);
+    const std::string cx = std::to_string((button.x0 + button.x1) / 2),
+                      cy = std::to_string((button.y0 + button.y1) / 2);
     const auto looksLike = [&](YControl* cell) {
         const YBitmap shown = Capture(*window);
-        return DifferingPixels(Crop(shown, live), Crop(shown, PixelRect(*cell)));
+        return DifferingPixels(Crop(shown, button), Crop(shown, PixelRect(*cell)));
     };
-    EXPECT_EQ(looksLike(cells->normalCell), 0) << "before the pointer comes";
+    EXPECT_EQ(looksLike(live->normalCell), 0) << "before the pointer comes";
 
     ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "--window", id, cx, cy}));
-    EXPECT_EQ(looksLike(cells->hoverCell), 0) << "under the pointer";
+    EXPECT_EQ(looksLike(live->hoverCell), 0) << "under the pointer";
     ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
-    EXPECT_EQ(looksLike(cells->pressedCell), 0) << "pressed";
+    EXPECT_EQ(looksLike(live->pressedCell), 0) << "pressed";
     // Released elsewhere: neither pressed nor under the pointer any more.
-    ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "--window", id, "600", "460", "mouseup", "1"}));
-    EXPECT_EQ(looksLike(cells->normalCell), 0) << "released elsewhere";
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "--window", id, "150", "70", "mouseup", "1"}));
+    EXPECT_EQ(looksLike(live->normalCell), 0) << "released elsewhere";
 }

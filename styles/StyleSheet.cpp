@@ -1,13 +1,18 @@
 #include "styles/StyleSheet.h"
 
 #include "controls/YListBoxItem.h"
+#include "controls/standard/YProgressBar.h"
+#include "controls/standard/YScrollBar.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/fonts/YFont.h"
+#include "gui/NativeWindowSystem.h"
 #include "styles/YTexturedStyles.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -26,7 +31,7 @@ constexpr uint8_t Pressed = YControl::DrawStatePressed;
 
 // The logical layout (scale 1): a margin, the row labels' column, then the cells' columns.
 constexpr int32_t Margin = 8;
-constexpr int32_t LabelWidth = 112;
+constexpr int32_t LabelWidth = 128;
 constexpr int32_t ColumnStep = 84;
 constexpr int32_t CellWidth = 78;
 constexpr int32_t CellHeight = 22;
@@ -75,6 +80,31 @@ const ItemColumn MenuBarStates[] = {{"normal", Enabled, false, true},
                                     {"selected", Enabled, true, true},
                                     {"disabled", Enabled, false, false}};
 
+// A scroll bar's states: pressed is the thumb held under the pointer.
+const Column ScrollBarStates[] = {
+    {"normal", Enabled}, {"hover", Enabled | Hover}, {"pressed", Enabled | Hover | Pressed}, {"disabled", 0}};
+
+// A progress bar has no pointer or focus states: its value, and disabled.
+struct ProgressColumn {
+    const char* name;
+    uint8_t state;
+    double value;
+};
+const ProgressColumn ProgressStates[] = {
+    {"empty", Enabled, 0}, {"part", Enabled, 37}, {"full", Enabled, 100}, {"disabled", 0, 37}};
+
+// A standard control shown in a fixed draw state.
+template <class T>
+class StatedCell : public T {
+public:
+    template <class... Args>
+    explicit StatedCell(uint8_t drawState, Args&&... args) : T(std::forward<Args>(args)...), state(drawState)
+    {
+    }
+    uint8_t GetDrawState() override { return state; }
+    uint8_t state;
+};
+
 YRect Inclusive(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     return YRect{x, y, x + w - 1, y + h - 1};
@@ -116,6 +146,10 @@ struct YStyleSheet::Planned {
     StyleSheetCell cell;
     int32_t controlType = 0;
     std::function<void(YControl&, YDrawer&)> paint;
+    // A standard control in the cell's state in place of a cell control, and the part it shows
+    // its state by once made (window coordinates); both empty for the cell controls.
+    std::function<std::unique_ptr<YControl>(YControl& window, const YString& id)> make;
+    std::function<YRect(YControl&)> partOf;
 };
 
 YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
@@ -213,12 +247,75 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     textRow("selector", 20, ControlStates);
     textRow("edit", 17, FieldStates);
 
+    // Progress bars: the percentage over the bar, empty, in part, full and disabled.
+    for (int32_t i = 0; i < int32_t(std::size(ProgressStates)); ++i) {
+        if (i == 0)
+            rowLabel("progress bar", cellH);
+        const ProgressColumn c = ProgressStates[i];
+        const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
+        Planned p;
+        p.cell = StyleSheetCell{"progress bar", c.name, nullptr, rect, c.state, StyleSheetContent::Text, rect};
+        p.controlType = YProgressBar::ProgressBarControlType;
+        p.make = [c](YControl& window, const YString& id) {
+            auto bar = std::make_unique<StatedCell<YProgressBar>>(c.state, &window, id, 0.0, 100.0);
+            bar->SetValue(c.value, Repaint::Paced);
+            return std::unique_ptr<YControl>(std::move(bar));
+        };
+        planned.push_back(std::move(p));
+    }
+    next(cellH);
+
+    // Scroll bars on the window's background: a quarter page shown from the second quarter, its
+    // thumb the part that shows the state; the state's name under the horizontal bar and beside
+    // the vertical one.
+    for (const ScrollOrientation orientation : {ScrollOrientation::Horizontal, ScrollOrientation::Vertical}) {
+        const bool horizontal = orientation == ScrollOrientation::Horizontal;
+        const ScrollBarRecord& record = horizontal ? style.hScrollBar : style.vScrollBar;
+        const std::string row = horizontal ? "scroll bar" : "vertical scroll bar";
+        const int32_t thickness = std::max(record.barSize, 1);
+        const int32_t h = horizontal ? thickness + sy(16) : sy(56);
+        rowLabel(row, h);
+        int32_t i = 0;
+        for (const Column& c : ScrollBarStates) {
+            const int32_t x = columnX(i++);
+            const YRect rect =
+                horizontal ? Inclusive(x, top, cellW, thickness) : Inclusive(x + sx(8), top, thickness, h);
+            const uint8_t state = c.state;
+            Planned p;
+            p.cell = StyleSheetCell{row, c.name, nullptr, rect, state, StyleSheetContent::Shape, rect};
+            p.controlType = horizontal ? YScrollBar::HorizontalControlType : YScrollBar::VerticalControlType;
+            p.make = [state, orientation](YControl& window, const YString& id) {
+                return std::unique_ptr<YControl>(
+                    std::make_unique<StatedCell<YScrollBar>>(state, &window, id, orientation, 0, 99, 25, 25));
+            };
+            const int32_t arrow = horizontal ? record.arrowSizeX : record.arrowSizeY;
+            const int32_t minimum = horizontal ? record.minLocatorX : record.minLocatorY;
+            p.partOf = [arrow, minimum, horizontal](YControl& control) {
+                auto& bar = static_cast<YScrollBar&>(control);
+                bar.GetThumbRange(arrow, minimum);
+                const YPoint at = control.Position;
+                return horizontal ? YRect{at.x + bar.GetThumbStart(), at.y, at.x + bar.GetThumbEnd(),
+                                          at.y + control.Size.y - 1}
+                                  : YRect{at.x, at.y + bar.GetThumbStart(), at.x + control.Size.x - 1,
+                                          at.y + bar.GetThumbEnd()};
+            };
+            planned.push_back(std::move(p));
+            label(c.name, horizontal ? Inclusive(x, top + thickness, cellW, h - thickness)
+                                     : Inclusive(x + sx(8) + thickness + sx(6), top, cellW - sx(14) - thickness, h));
+        }
+        next(h);
+    }
+
     // Items: one item across a control of its container's type, in the container's state.
+    // A panel keeps a minimal height of its frame, which grows a little faster than the scale:
+    // rows on panels are tall enough for it at every scale.
+    const int32_t itemH = sy(CellHeight + 4), panelH = sy(CellHeight + 8);
     const auto itemRow = [&](const std::string& row, int32_t type, const auto& columns, auto paintItem) {
-        rowLabel(row, cellH + sy(4));
+        const int32_t h = type == 3 ? panelH : itemH;
+        rowLabel(row, h);
         int32_t i = 0;
         for (const ItemColumn& c : columns) {
-            const YRect rect = Inclusive(columnX(i++), top, cellW, cellH + sy(4));
+            const YRect rect = Inclusive(columnX(i++), top, cellW, h);
             const YRect item{rect.x0 + sx(3), rect.y0 + sy(2), rect.x1 - sx(3), rect.y1 - sy(2)};
             const YRect local{item.x0 - rect.x0, item.y0 - rect.y0, item.x1 - rect.x0, item.y1 - rect.y0};
             const std::string text = c.name;
@@ -233,7 +330,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 },
                 item);
         }
-        next(cellH + sy(4));
+        next(h);
     };
     itemRow("tab", 22, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
@@ -256,11 +353,11 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
 
     // List check marks on a panel: off, on, grayed, and on in a disabled list.
     {
-        rowLabel("check mark", cellH + sy(4));
+        rowLabel("check mark", panelH);
         const Column marks[] = {{"off", Enabled}, {"on", Enabled}, {"grayed", Enabled}, {"disabled", 0}};
         const int32_t checkStates[] = {0, 1, 2, 1};
         for (int32_t i = 0; i < 4; ++i) {
-            const YRect rect = Inclusive(columnX(i), top, cellW, cellH + sy(4));
+            const YRect rect = Inclusive(columnX(i), top, cellW, panelH);
             const YRect mark =
                 Inclusive(rect.x0 + sx(4), rect.y0 + (rect.y1 - rect.y0 + 1 - sy(16)) / 2, sx(16), sy(16));
             const YRect local{mark.x0 - rect.x0, mark.y0 - rect.y0, mark.x1 - rect.x0, mark.y1 - rect.y0};
@@ -276,7 +373,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 },
                 mark);
         }
-        next(cellH + sy(4));
+        next(panelH);
     }
 
     // Splitters on the window's background, horizontal then vertical, as a pointer finds them.
@@ -286,7 +383,9 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         const Column columns[] = {{"normal", Enabled}, {"hover", Enabled | Hover}, {"dragging", Enabled | Hover}};
         for (int32_t i = 0; i < 3; ++i) {
             const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
-            const int32_t size = orientation == 1 ? sy(6) : sx(6);
+            // The splitter's own thickness, as the style gives it to the split layouts.
+            const int32_t size = style.GetMetric(
+                StyleMetricKeywords.Find(YString(orientation == 1 ? "HSplitterSize" : "VSplitterSize")));
             const int32_t labelWidth = sx(60);
             const YRect local =
                 orientation == 1 ? YRect{0, (cellH - size) / 2, cellW - 1 - labelWidth, (cellH - size) / 2 + size - 1}
@@ -306,7 +405,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         next(cellH);
     }
 
-    // Tree expanders on a panel: a closed node and an open one with its child on the lines.
+    // Tree expanders on a panel: a closed node, an open one with its child on the lines, and the
+    // lines of a parent with two children.
     {
         const int32_t h = sy(44);
         rowLabel("tree", h);
@@ -332,6 +432,20 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 },
                 YRect{rect.x0 + expander.x0, rect.y0 + expander.y0, rect.x0 + expander.x1, rect.y0 + expander.y1});
         }
+        // The lines alone, from a parent down to two children, measured on their own.
+        const YRect rect = Inclusive(columnX(2), top, cellW, h);
+        const int32_t x = sx(12), y0 = sy(6), y1 = h - sy(10), y2 = (y0 + y1) / 2, x1 = x + sx(14);
+        add(
+            "tree", "lines", 3, Enabled, rect, StyleSheetContent::Shape,
+            [this, x, y0, y1, y2, x1](YControl& control, YDrawer& d) {
+                YTexturedStyles& s = this->style;
+                s.PaintTreeLine(&control, d, x, y0, x, y1);
+                s.PaintTreeLine(&control, d, x, y2, x1, y2);
+                s.PaintTreeLine(&control, d, x, y1, x1, y1);
+                const YRect r = Local(control);
+                Text(s, control, d, YRect{x1 + s.ScaleX(6), y0, r.x1, y1}, "lines", SmallFont, LeftCentredText);
+            },
+            YRect{rect.x0 + x, rect.y0 + y0, rect.x0 + x1, rect.y0 + y1});
         next(h);
     }
 
@@ -394,14 +508,22 @@ void YStyleSheet::AddTo(YControl& window)
     window.ControlType = 2;
     window.SetFlag(SizeGripFlag, true);
     for (Planned& p : planned) {
-        auto control = std::make_unique<YStyleSheetCellControl>(
-            &window, YString::FromLatin1(("cell" + std::to_string(owned.size())).c_str()), p.cell.drawState);
+        const YString id = YString::FromLatin1(("cell" + std::to_string(owned.size())).c_str());
+        std::unique_ptr<YControl> control;
+        if (p.make) {
+            control = p.make(window, id);
+        } else {
+            auto cellControl = std::make_unique<YStyleSheetCellControl>(&window, id, p.cell.drawState);
+            cellControl->paint = p.paint;
+            control = std::move(cellControl);
+        }
         control->ControlType = p.controlType;
         control->Position = YPoint{p.cell.rect.x0, p.cell.rect.y0};
         control->Size = YPoint{p.cell.rect.x1 - p.cell.rect.x0 + 1, p.cell.rect.y1 - p.cell.rect.y0 + 1};
-        control->paint = p.paint;
         StyleSheetCell cell = p.cell;
         cell.control = control.get();
+        if (p.partOf)
+            cell.part = p.partOf(*control);
         owned.push_back(std::move(control));
         if (!cell.row.empty())
             cells.push_back(cell);
@@ -430,4 +552,13 @@ std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& 
     window->Size = made;
     sheet.AddTo(*window);
     return window;
+}
+
+void MakeRoomForStyleSheet(YHeadlessWindowSystem& system)
+{
+    platform::NativeMonitor monitor;
+    monitor.bounds = platform::NativeRect{0, 0, 8192, 8192};
+    monitor.workArea = monitor.bounds;
+    monitor.primary = true;
+    system.GetHeadlessDisplay().SetMonitors({monitor});
 }

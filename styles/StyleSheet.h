@@ -18,9 +18,11 @@
 //   control of the type draws over its background (a text, an icon, an item) the cell draws as
 //   that control would, with the style's font and the drawer's colours.
 // - Only what the style paints today is shown: frames, buttons and caption buttons, the value,
-//   switcher and selector boxes, text fields, tab set and menu bar items, menu and list items,
-//   list check marks, splitters, tree expanders and lines, the size grip of the window, the
-//   standard icons and the eight fonts.
+//   switcher and selector boxes, text fields, progress bars, horizontal and vertical scroll bars,
+//   tab set and menu bar items, menu and list items, list check marks, splitters, tree expanders
+//   and lines, the size grip of the window, the standard icons and the eight fonts.
+// - Progress bars and scroll bars are the standard controls themselves (the style paints them
+//   from their value and thumb), each in a fixed draw state; a scroll bar's part is its thumb.
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,7 @@
 #include "controls/YControl.h"
 
 class YDrawer;
+class YHeadlessWindowSystem;
 class YTexturedStyles;
 
 // What a cell shows over its control's background, for the tests that measure it.
@@ -102,3 +105,7 @@ private:
 // A window for the sheet under the root: its own size (no layout changes it), resizable, with
 // the size grip shown, at (20, 20), not shown yet, captioned "Style sheet".
 std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& style, YStyleSheet& sheet);
+
+// Gives the headless window system one screen large enough for the sheet at any scale, so that
+// no window is cut to the default screen.
+void MakeRoomForStyleSheet(YHeadlessWindowSystem& system);

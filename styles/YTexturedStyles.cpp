@@ -46,6 +46,21 @@ void ReadCheckIcon(YElement& element, const char* attribute, YMemoryResourceLibr
     }
 }
 
+// The window's size grip: the mask its optional "sizegrip" attribute names; without one, or when
+// the resource does not read as a mask, the mask stays empty and the plain triangle is painted.
+void ReadSizeGrip(YElement& window, YMemoryResourceLibrary& package, double metricScale, YAlphaMask& mask)
+{
+    mask.Clear();
+    if (!window.HasAttribute("sizegrip"))
+        return;
+    try {
+        ReadStyleMask(package, mask, window.GetAttributeText(YKey("sizegrip")), true, metricScale);
+    } catch (const YException&) {
+        // A resource that does not read as a mask is dropped without a message, as a check icon.
+        mask.Clear();
+    }
+}
+
 }  // namespace
 
 YTexturedStyles::YTexturedStyles() = default;
@@ -228,6 +243,7 @@ void YTexturedStyles::ReadFrameRecords(YElement& root)
     };
 
     readFrame(windowFrame, Child(root, "window"));
+    ReadSizeGrip(Child(root, "window"), GetPackage(), resources.metricScale, sizeGrip);
     readFrame(panelFrame, Child(root, "panel"));
     readFrame(controlFrame, Child(root, "control"));
     chooseFrame(displayFrame, "display", displayChoice);

@@ -145,6 +145,8 @@ public:
     ScrollBarRecord vScrollBar;
     ItemBarRecord tabSet;
     ItemBarRecord menuBar;
+    // The window's "sizegrip" mask, scaled; empty when the definition names none.
+    YAlphaMask sizeGrip;
     // "controlcheckbox": the list controls' check marks, scaled, and their alpha.
     YAlphaMask checkIconOn;
     YAlphaMask checkIconOff;

@@ -440,17 +440,15 @@ void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, cons
     const YColor contrast = BlackOrWhite(color);
     const YPoint centre{Clamp32((int64_t(rect.x0) + rect.x1) / 2), Clamp32((int64_t(rect.y0) + rect.y1) / 2)};
     const int32_t r = Clamp32(radius);
-    if (open) {
-        drawer.FillCircle(centre, r, contrast, BlendMode::AlphaBlend);
-        drawer.Circle(centre, r, color, BlendMode::AlphaBlend);
-        return;
-    }
+    // Both nodes are the same disc; its sign tells the state by shape, not by colour alone: a
+    // plus for a closed node, a minus for an open one.
     drawer.FillCircle(centre, r, color, BlendMode::AlphaBlend);
     drawer.Circle(centre, r, color, BlendMode::AlphaBlend);
     const int64_t p = treeParentCrossOffset;
     const YPen pen{contrast, 1, BlendMode::AlphaBlend};
     drawer.Line(YPoint{Clamp32(rect.x0 + p), crossY}, YPoint{Clamp32(rect.x1 - p), crossY}, pen);
-    drawer.Line(YPoint{crossX, Clamp32(rect.y0 + p)}, YPoint{crossX, Clamp32(rect.y1 - p)}, pen);
+    if (!open)
+        drawer.Line(YPoint{crossX, Clamp32(rect.y0 + p)}, YPoint{crossX, Clamp32(rect.y1 - p)}, pen);
 }
 
 void YTexturedStyles::PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1)

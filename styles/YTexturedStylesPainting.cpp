@@ -38,7 +38,8 @@ YRect PaintRect(YControl& control)
 
 // The triangle in the bottom right corner of a resizable top-level window, as long as the
 // smaller of the window frame's borders and one and a half times as long, clear of the frame's
-// line.
+// line: the definition's size grip mask fitted into it, or the triangle filled in black when the
+// definition names no mask.
 static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& drawer, const YRect& rect)
 {
     if (!window.IsWindow() || !window.IsResizable(false) || !window.Flags.Test(SizeGripFlag))
@@ -52,6 +53,15 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     const YPoint a{Clamp32(rect.x1 - length), Clamp32(rect.y1 - line - 1)};
     const YPoint b{Clamp32(rect.x1 - line - 1), Clamp32(rect.y1 - line - 1)};
     const YPoint c{Clamp32(rect.x1 - line - 1), Clamp32(rect.y1 - length)};
+    YAlphaMask& grip = style.sizeGrip;
+    if (grip.width > 0 && grip.height > 0) {
+        // The definition's artwork, anti-aliased, in the square of the triangle, in the shape
+        // colour so that it shows on the frame.
+        drawer.DrawAlphaMaskFitted(YRect{a.x, c.y, b.x, b.y}, grip, YRect{0, 0, grip.width - 1, grip.height - 1},
+                                   PlaceRight | PlaceBottom, style.GetColor(1, &window, window.GetDrawState()),
+                                   BlendMode::AlphaBlend);
+        return;
+    }
     drawer.FillTriangle(a, b, c, 0xFF000000u, BlendMode::AlphaBlend);
 }
 

@@ -444,9 +444,13 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
     EXPECT_EQ(lines[0].rect, (YRect{3, 6, 7, 6}));  // "parentcrossoffset" 3
     EXPECT_EQ(lines[1].rect, (YRect{5, 3, 5, 7}));
 
+    // Open: the same disc with a minus, so the state shows by shape.
     drawer.calls.clear();
     style.PaintTreeExpander(&tree, drawer, node, 5, 6, true);
-    EXPECT_EQ(Colors(drawer), (std::vector<YColor>{white, black})) << "open: a ring";
+    EXPECT_EQ(Colors(drawer), (std::vector<YColor>{black, black, white}));
+    const auto minus = drawer.Of("Line");
+    ASSERT_EQ(minus.size(), 1u);
+    EXPECT_EQ(minus[0].rect, (YRect{3, 6, 7, 6}));
 
     drawer.calls.clear();
     style.PaintTreeExpander(&tree, drawer, YRect{0, 0, 4, 4}, 2, 2, false);

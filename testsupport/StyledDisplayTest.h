@@ -11,7 +11,9 @@
 //     ... make and show a window, Pump() ...
 //     const YBitmap shown = Capture(*window);
 //
-// A derived fixture frees its windows in ReleaseWindows, which runs before the module goes.
+// A derived fixture frees its windows in ReleaseWindows, which runs before the module goes; it
+// may ask for another screen size (screen) and prepare the headless system before the module
+// takes it (PrepareHeadless: its monitors, say).
 //
 // Header-only: the test programs that use it link the style library; testsupport does not.
 
@@ -89,13 +91,14 @@ protected:
 
     // The windows and controls the test made, freed before the module.
     virtual void ReleaseWindows() {}
+    virtual void PrepareHeadless(YHeadlessWindowSystem&) {}
 
     // A private server whose resources give the DPI (and whose root names the work area, when
     // one is given: x, y, width, height), and the X11 system on it.
     void StartX11(double dpi, const std::vector<long>& workArea = {})
     {
         CloseServer();
-        server = std::make_unique<PrivateXServer>();
+        server = std::make_unique<PrivateXServer>(screen);
         ASSERT_TRUE(server->IsRunning()) << server->GetError();
         x = XOpenDisplay(server->GetDisplayName().c_str());
         ASSERT_NE(x, nullptr);
@@ -126,6 +129,7 @@ protected:
     {
         auto made = std::make_unique<YHeadlessWindowSystem>();
         made->GetHeadlessDisplay().SetDpi(dpi);
+        PrepareHeadless(*made);
         headless = made.get();
         module = std::make_unique<YWindowsModule>();
         module->InitGUI(nullptr, nullptr, std::move(made));
@@ -199,6 +203,7 @@ protected:
         Pump();
     }
 
+    PrivateXServerOptions screen;  // of the servers StartX11 starts
     std::unique_ptr<PrivateXServer> server;
     Display* x = nullptr;  // the test's own connection, which sets the root's properties
     YX11WindowSystem* x11 = nullptr;

@@ -204,7 +204,8 @@ TEST(StyleDefinitionsTest, TheContrastDefinitionNamesAnInstalledFamilyBeforeItsP
 }
 
 // Every image a definition names is one of its art files, and every art file serves the
-// definition (a layer, a check mark of "controlcheckbox" or a standard bitmap).
+// definition (a layer, a check mark of "controlcheckbox", the window's size grip or a standard
+// bitmap).
 TEST(StyleDefinitionsTest, EveryNamedImageHasItsArtAndEveryArtIsNamed)
 {
     for (const StylePackageSource& source : Packages) {
@@ -217,6 +218,8 @@ TEST(StyleDefinitionsTest, EveryNamedImageHasItsArtAndEveryArtIsNamed)
             named.insert(layer.first);
         for (const char* icon : {"iconon", "iconoff", "icongrayed"})
             named.insert(TextAttribute(package.Element("controlcheckbox"), icon));
+        if (const std::string grip = TextAttribute(package.Element("window"), "sizegrip"); !grip.empty())
+            named.insert(grip);
         for (const char* bitmap : StdBitmapNames)
             named.insert(std::string("bitmap") + bitmap);
 
@@ -413,7 +416,7 @@ TEST_F(StyleDefinitionReadTest, DefaultTextStaysReadableOnEveryOpaqueSurface)
             {"tab bar", style.tabSet.image.images[StateNormal]},
             {"chosen tab", style.tabSet.selectedItem.images[StateNormal]},
             {"menu bar", style.menuBar.image.images[StateNormal]},
-            {"menu bar item", style.menuBar.item.images[StateHighlighted]},
+            {"menu bar chosen item", style.menuBar.selectedItem.images[StateNormal]},
             {"tracker value box", style.tracker.valueButton.images[StateNormal]},
         };
         for (const Surface& surface : surfaces) {

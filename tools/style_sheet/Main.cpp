@@ -1,8 +1,9 @@
-// style_sheet [--package FILE_OR_FOLDER] [--scale S] OUT.png: paints the style sheet
-// (styles/StyleSheet.h: every control type the style paints, in every state, labelled) headless
-// with the software drawer and writes it as PNG, for a person to look at. Without --package the
-// built-in default style is painted; a package is a style package file, or a styles folder
-// whose first package (in name order) is taken. The scale is the display's (1, 1.5, 2 ...; the
+// style_sheet [--package FILE_OR_FOLDER] [--setting NAME=VALUE]... [--scale S] OUT.png: paints
+// the style sheet (styles/StyleSheet.h: every control type the style paints, in every state,
+// labelled) headless with the software drawer and writes it as PNG, for a person to look at.
+// Without --package the built-in default style is painted; a package is a style package file,
+// or a styles folder whose first package (in name order) is taken. Each --setting is a style
+// setting given to the style's Load (such as InvertColors=1 or MainColor3=D06000FF). The scale is the display's (1, 1.5, 2 ...; the
 // DPI is 96 times it). Exit code 1 on any failure, 2 on a wrong command line.
 
 #include <algorithm>
@@ -37,6 +38,7 @@ namespace {
 
 struct Options {
     std::string package;
+    std::vector<std::pair<std::string, std::string>> settings;
     double scale = 1.0;
     std::string output;
 };
@@ -47,6 +49,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
         const std::string argument = argv[i];
         if (argument == "--package" && i + 1 < argc) {
             options.package = argv[++i];
+        } else if (argument == "--setting" && i + 1 < argc) {
+            const std::string setting = argv[++i];
+            const size_t equals = setting.find('=');
+            if (equals == 0 || equals == std::string::npos)
+                return false;
+            options.settings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
         } else if (argument == "--scale" && i + 1 < argc) {
             char* end = nullptr;
             options.scale = std::strtod(argv[++i], &end);
@@ -80,30 +88,33 @@ std::filesystem::path PackageFile(const std::string& named)
     return packages.front();
 }
 
+// A package is loaded by name from a styles folder, as the program finds it.
+void UsePackage(YTexturedStyles& style, const std::filesystem::path& file, const testsupport::TempFolder& work,
+                YElement& settings)
+{
+    const std::string folder = work / "styles";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(file, std::filesystem::path(folder) / file.filename());
+    style.stylesFolder = PathFromSystem(folder);
+    settings.SetAttribute("Style", DecodeUTF8(std::string_view(file.stem().string())));
+}
+
 void PaintSheet(const Options& options, const testsupport::TempFolder& work, YBitmap& sheet)
 {
     auto system = std::make_unique<YHeadlessWindowSystem>();
     system->GetHeadlessDisplay().SetDpi(96.0 * options.scale);
-    // A screen large enough for the sheet at any scale, so that no window is cut to it.
-    platform::NativeMonitor monitor;
-    monitor.bounds = platform::NativeRect{0, 0, 8192, 8192};
-    monitor.workArea = monitor.bounds;
-    monitor.primary = true;
-    system->GetHeadlessDisplay().SetMonitors({monitor});
+    MakeRoomForStyleSheet(*system);
     YHeadlessWindowSystem* headless = system.get();
     auto module = std::make_unique<YWindowsModule>();
     module->InitGUI(nullptr, nullptr, std::move(system));
 
     auto style = std::make_unique<YTexturedStyles>();
-    if (!options.package.empty()) {
-        // A package is loaded by name from a styles folder, as the program finds it.
-        const std::filesystem::path file = PackageFile(options.package);
-        const std::string folder = work / "styles";
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(file, std::filesystem::path(folder) / file.filename());
-        style->stylesFolder = PathFromSystem(folder);
+    if (!options.package.empty() || !options.settings.empty()) {
         YElement settings;
-        settings.SetAttribute("Style", DecodeUTF8(std::string_view(file.stem().string())));
+        for (const auto& [name, value] : options.settings)
+            settings.SetAttribute(YKey(DecodeUTF8(std::string_view(name))), DecodeUTF8(std::string_view(value)));
+        if (!options.package.empty())
+            UsePackage(*style, PackageFile(options.package), work, settings);
         style->Load(settings);
     }
     style->ReadDefinition(module.get());
@@ -127,7 +138,8 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: style_sheet [--package FILE_OR_FOLDER] [--scale S] OUT.png\n");
+        std::fprintf(stderr,
+                     "usage: style_sheet [--package FILE_OR_FOLDER] [--setting NAME=VALUE]... [--scale S] OUT.png\n");
         return 2;
     }
     try {
