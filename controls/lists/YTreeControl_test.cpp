@@ -417,6 +417,35 @@ TEST_F(TreeControlTest, HelpAndCursor)
     EXPECT_NE(tree->GetCursorAt(YPoint{ColumnLeft(2) - 3, y}, cursor), 4) << "no children there";
 }
 
+TEST_F(TreeControlTest, TheWheelScrollsAndADeepTreeLoadsPaintsAndSaves)
+{
+    Build(Presets, YPoint{200, 3 * 14});
+    ASSERT_GT(tree->scrollBar->GetMaximum(), tree->scrollBar->GetPageSize());
+    ControlMessage wheel = MakeControlMessage(window.get(), MessageWheel, 10, 10);
+    wheel.wheelDelta = -120;
+    tree->OnMessage(wheel);
+    EXPECT_GT(tree->scrollBar->GetScrollPosition(), 0);
+    EXPECT_EQ(CurrentText(), "Root") << "the wheel scrolls without selecting";
+
+    // 1000 levels, as deep as the element readers let a file go.
+    std::string xml = "<treecontrol checkboxes=\"1\">";
+    for (int32_t i = 0; i < 1000; ++i)
+        xml += "<item text=\"L" + std::to_string(i) + "\" check=\"7\">";
+    for (int32_t i = 0; i < 1000; ++i)
+        xml += "</item>";
+    xml += "</treecontrol>";
+    Build(xml.c_str());
+    EXPECT_EQ(tree->GetRowCount(), 1000);
+    EXPECT_EQ(Row(999)->GetCheckState(), 3) << "two bits of the check";
+    Key(vk::End);
+    Paint();
+    EXPECT_FALSE(treeStyle.rows.empty());
+    YElement state(YString("tree"));
+    EXPECT_TRUE(tree->SaveWindowState(state));
+    tree->LoadWindowState(state);
+    EXPECT_EQ(CurrentText(), "L999");
+}
+
 TEST_F(TreeControlTest, AnOwningTreeDestroysItsItemsAndTheirObjects)
 {
     int32_t deleted = 0;
