@@ -440,7 +440,7 @@ YRect YTreeControl::GetCheckBoxRect(int32_t row) const
     return YRect{left, top, left + checkBoxSize - 1, top + checkBoxSize - 1};
 }
 
-bool YTreeControl::OverCheckBox(const YTreeItem* item, int32_t, int32_t x) const
+bool YTreeControl::OverCheckBox(const YTreeItem* item, int32_t x) const
 {
     if (!ShowsCheckBoxes() || !item->HasCheck())
         return false;

@@ -18,8 +18,9 @@
 //
 // Rules: the current item is always a visible row or none after a rebuild. A row height below 1
 // (before the first computation, or a style whose tree metrics are 0) paints no row and hits
-// none. Input and painting without a root go to the control core. Items live on the GUI thread
-// only; an owning tree destroys its root with every item below it.
+// none. Without a root, input goes to the control core and nothing is painted. A hidden root
+// (without "showroot") counts as open. Items live on the GUI thread only; an owning tree destroys
+// its root with every item below it.
 
 #include <atomic>
 #include <cstdint>
@@ -205,7 +206,7 @@ private:
     int32_t ColumnX(int32_t depth) const;
     int32_t OnPress(ControlMessage& message);
     int32_t OnKeyDown(ControlMessage& message);
-    bool OverCheckBox(const YTreeItem* item, int32_t row, int32_t x) const;
+    bool OverCheckBox(const YTreeItem* item, int32_t x) const;
     bool OverExpander(const YTreeItem* item, int32_t x) const;
     void DestroyRoot();
 };

@@ -57,7 +57,7 @@ int32_t YTreeControl::OnPress(ControlMessage& message)
     YTreeItem* item = GetRowItem(row);
     if (item == nullptr)
         return 1;
-    if (OverCheckBox(item, row, local.x)) {
+    if (OverCheckBox(item, local.x)) {
         ToggleCheck(item);
     } else if (OverExpander(item, local.x)) {
         ToggleOpen(item);
@@ -111,7 +111,7 @@ int32_t YTreeControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     const int32_t row = RowAt(point);
     if (const YTreeItem* item = GetRowItem(row)) {
-        if (OverCheckBox(item, row, point.x) || OverExpander(item, point.x))
+        if (OverCheckBox(item, point.x) || OverExpander(item, point.x))
             return controlinternals::CursorLink;
     }
     return YListControl::GetCursorAt(point, cursor);

@@ -338,6 +338,16 @@ TEST_F(TreeControlTest, ABrokenSavedPathSelectsTheDeepestMatch)
     }
 }
 
+TEST_F(TreeControlTest, AHiddenRootStaysOpenUnderAStateThatDoesNotNameIt)
+{
+    Build("<treecontrol showroot=\"0\"><item><item text=\"A\"><item text=\"A1\"/></item><item text=\"B\"/>"
+          "</item></treecontrol>");
+    YElement state(YString("tree"));  // an empty state: every open flag cleared
+    tree->LoadWindowState(state);
+    EXPECT_EQ(RowTexts(), (Texts{"A", "B"}));
+    EXPECT_EQ(CurrentText(), "A");
+}
+
 TEST_F(TreeControlTest, RowsWithoutARowHeightPaintAndHitNothing)
 {
     // Before the first rebuild, and with a style whose tree metrics are 0 and items measuring 0.
