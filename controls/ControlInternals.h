@@ -1,9 +1,13 @@
 #pragma once
 // Small helpers that several of YControl's source files share: the window system of a control's
-// native window, point-in-rectangle, a message at the mouse, the style context that measures and paints a control's
+// native window, point-in-rectangle, saturated geometry and flag bits, a message at the mouse, the style context that measures and paints a control's
 // content outside its window's painter, the "stdcursor" codes the base control sets, the busy
 // cursor of the developer tools and the scope of an exclusive window. Not part of the library's
 // interface.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "controls/YControl.h"
 #include "graphics/drawing/DrawerStyleContext.h"
@@ -31,6 +35,18 @@ inline YWindowSystem* NativeSystemOf(const YControl& control)
 inline bool RectContains(const YRect& rect, const YPoint& point)
 {
     return point.x >= rect.x0 && point.x <= rect.x1 && point.y >= rect.y0 && point.y <= rect.y1;
+}
+
+// Geometry summed in 64 bits, saturated back to the coordinate range.
+inline int32_t ClampToInt32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A flag byte with the bit set or cleared.
+inline void SetFlagBit(uint8_t& flags, uint8_t bit, bool on)
+{
+    flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
 }
 
 // A message of the type for the control's window, at the mouse's place in it and with the key

@@ -19,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/YControl.h"
+#include "core/YException.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/fonts/FontLibrary.h"
 #include "graphics/fonts/FontTestHelpers.h"
@@ -35,6 +37,8 @@
 #include "platform/X11Display.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
+#include "testsupport/ContactSheet.h"
+#include "testsupport/GoldenImages.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/TestProcess.h"
 
@@ -185,6 +189,31 @@ protected:
             for (int32_t px = 0; px < shown.width; ++px)
                 shown.At(px, py) = pixels[size_t(py) * size_t(shown.width) + size_t(px)];
         return shown;
+    }
+    // The window that show makes and shows, painted on X11 and headless at the DPI: the X11
+    // capture against its golden of the area and on the area's contact sheet, the headless
+    // picture equal to it.
+    void ExpectTheGolden(const std::function<YControl&()>& show, double dpi, const std::string& area,
+                         const std::string& name)
+    {
+        try {
+            ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
+            MakeBuiltInStyle();
+            const YBitmap shown = Capture(show());
+            ContactSheet::For(area).Add(name, shown);
+            CompareWithGolden(shown, area, name);
+            StopGui();
+
+            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+            MakeBuiltInStyle();
+            YControl& window = show();
+            YBitmap painted;
+            headless->TakeScreenshot(&window, painted);
+            EXPECT_EQ(DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
+            StopGui();
+        } catch (const YException& e) {
+            FAIL() << name << ": " << e.message.ToUTF8StdString();
+        }
     }
     // The control's rectangle in its window's pixels (control coordinates are the window's
     // pixels at every scale).

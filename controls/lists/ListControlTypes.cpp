@@ -2,6 +2,7 @@
 
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
+#include "controls/lists/YTreeControl.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "core/YModule.h"
 
@@ -10,6 +11,11 @@ namespace {
 YControl* MakeListBox(YControl& parent)
 {
     return new YCheckListBox(&parent, YString());
+}
+
+YControl* MakeTreeControl(YControl& parent)
+{
+    return new YElementTreeControl(&parent, YString());
 }
 
 YControl* MakeSplitter(YControl& parent)
@@ -22,6 +28,7 @@ constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreato
 
 const ControlTypeProvision ListProvisions[] = {
     {"listbox", Factory<&MakeListBox>},
+    {"treecontrol", Factory<&MakeTreeControl>},
     {"splitter", Factory<&MakeSplitter>},
 };
 

@@ -14,6 +14,7 @@ TEST(ListControlTypes, TheListControlsProvideTheirNames)
     for (const ControlTypeProvision& provision : GetListControlTypeProvisions())
         rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
     EXPECT_EQ(rows, (std::vector<int32_t>{FindControlTypeName(YString("listbox")),
+                                          FindControlTypeName(YString("treecontrol")),
                                           FindControlTypeName(YString("splitter"))}));
     for (int32_t row : rows)
         EXPECT_GE(row, 0);

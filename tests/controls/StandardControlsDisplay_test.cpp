@@ -25,10 +25,7 @@
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YZoomer.h"
-#include "core/YException.h"
 #include "styles/captions/CaptionControls.h"
-#include "testsupport/ContactSheet.h"
-#include "testsupport/GoldenImages.h"
 #include "testsupport/StyledDisplayTest.h"
 
 namespace {
@@ -253,30 +250,6 @@ protected:
         Pump();
     }
 
-    // Paints on X11 and headless; the capture against its golden and on the contact sheet.
-    void ExpectTheGolden(const std::function<void()>& show, double dpi, const std::string& name)
-    {
-        try {
-            ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
-            MakeBuiltInStyle();
-            show();
-            const YBitmap shown = Capture(*window);
-            testsupport::ContactSheet::For("controls").Add(name, shown);
-            testsupport::CompareWithGolden(shown, "controls", name);
-            StopGui();
-
-            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
-            MakeBuiltInStyle();
-            show();
-            YBitmap painted;
-            headless->TakeScreenshot(window.get(), painted);
-            EXPECT_EQ(testsupport::DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
-            StopGui();
-        } catch (const YException& e) {
-            FAIL() << name << ": " << e.message.ToUTF8StdString();
-        }
-    }
-
     // The centre of the control in its window's pixels, as xdotool's arguments.
     std::vector<std::string> At(YControl& control)
     {
@@ -306,19 +279,34 @@ TEST_F(StandardControlsDisplay, EveryGroupInEveryStateAtEachScale)
     BindStandardControlTypes();
     for (const Group& group : Groups)
         for (double dpi : Dpis)
-            ExpectTheGolden([&] { ShowGroup(group, dpi); }, dpi, Name(group.name, dpi));
+            ExpectTheGolden(
+                [&]() -> YControl& {
+                    ShowGroup(group, dpi);
+                    return *window;
+                },
+                dpi, "controls", Name(group.name, dpi));
 }
 
 TEST_F(StandardControlsDisplay, AFramedWindowWithEveryCaptionButtonAtEachScale)
 {
     for (double dpi : Dpis)
-        ExpectTheGolden([&] { ShowCaptionWindow(dpi); }, dpi, Name("caption", dpi));
+        ExpectTheGolden(
+            [&]() -> YControl& {
+                ShowCaptionWindow(dpi);
+                return *window;
+            },
+            dpi, "controls", Name("caption", dpi));
 }
 
 TEST_F(StandardControlsDisplay, ZoomersWithAndWithoutButtonsAtEachScale)
 {
     for (double dpi : Dpis)
-        ExpectTheGolden([&] { ShowZoomers(dpi); }, dpi, Name("zoomers", dpi));
+        ExpectTheGolden(
+            [&]() -> YControl& {
+                ShowZoomers(dpi);
+                return *window;
+            },
+            dpi, "controls", Name("zoomers", dpi));
 }
 
 // The zoomer's ZoomIn button zooms around the centre; a drag of its bar's thumb moves the view.
