@@ -88,10 +88,6 @@ public:
     void ResetClipRect();
     // Intersects rect with the clip in place; true when nothing is left.
     bool ClipRect(YRect& rect) const;
-    // Clips a blit of source (a bitmap or a mask) at sourcePoint into dest of this bitmap:
-    // against the clip, the source's origin and the source's full size. Both arguments are
-    // narrowed in place; true when nothing is left.
-    bool ClipBlit(YRect& dest, const YBitmapBase& source, YPoint& sourcePoint) const;
 
     // --- sampling and resizing ----------------------------------------------------------------
     // Bilinear sample of a 32-bit source at a position inside it; exact pixel positions return
