@@ -149,16 +149,16 @@ void SpreadSpanningCells(const GridCells& cells, const GridRows& rows, ColumnNee
     }
 }
 
-// Each row measured afresh from its single-row cells: its height, whether all of them are
-// plastic, and its weight (rowWeight). True when some row is all plastic.
-bool MeasureRows(const GridCells& cells, GridRows& rows, std::vector<int32_t>& rowWeight)
+// Walks the rows' visible single-row cells: sets each row's allPlastic from them and calls
+// measure(row index, row, cell) for each. True when some row is all plastic.
+template <class Measure>
+bool MeasureSingleRowCells(const GridCells& cells, GridRows& rows, Measure&& measure)
 {
     const int32_t columns = cells.GetColumns();
     const int32_t rowCount = cells.GetRows();
     bool somePlastic = false;
     for (int32_t r = 0; r < rowCount; ++r) {
         GridRow& row = rows[r];
-        row = GridRow();
         row.allPlastic = true;
         for (int32_t c = 0; c < columns; ++c) {
             LayoutItem* item = VisibleCell(cells, r, c);
@@ -166,15 +166,25 @@ bool MeasureRows(const GridCells& cells, GridRows& rows, std::vector<int32_t>& r
                 continue;
             if (!item->IsPlastic())
                 row.allPlastic = false;
-            const int32_t h =
-                2 * item->GetEffectiveBorder(LayoutAxis::Y) +
-                (item->IsCollapsed() ? item->GetCollapsedSize(LayoutAxis::Y) : item->GetSize(LayoutAxis::Y));
-            row.height = std::max(row.height, h);
-            rowWeight[r] = std::max(rowWeight[r], std::max(0, item->GetLayoutRatio(LayoutAxis::Y)));
+            measure(r, row, *item);
         }
         somePlastic = somePlastic || row.allPlastic;
     }
     return somePlastic;
+}
+
+// Each row measured afresh from its single-row cells: its height, whether all of them are
+// plastic, and its weight (rowWeight). True when some row is all plastic.
+bool MeasureRows(const GridCells& cells, GridRows& rows, std::vector<int32_t>& rowWeight)
+{
+    for (int32_t r = 0; r < cells.GetRows(); ++r)
+        rows[r] = GridRow();
+    return MeasureSingleRowCells(cells, rows, [&](int32_t r, GridRow& row, LayoutItem& item) {
+        const int32_t h = 2 * item.GetEffectiveBorder(LayoutAxis::Y) +
+                          (item.IsCollapsed() ? item.GetCollapsedSize(LayoutAxis::Y) : item.GetSize(LayoutAxis::Y));
+        row.height = std::max(row.height, h);
+        rowWeight[r] = std::max(rowWeight[r], std::max(0, item.GetLayoutRatio(LayoutAxis::Y)));
+    });
 }
 
 // The area's height left by the unweighted rows and the gaps, shared by the weighted rows in
@@ -272,23 +282,9 @@ int64_t PlaceCells(const GridCells& cells, const GridRows& rows, const std::vect
 // some row is.
 bool MeasureGridRows(const GridCells& cells, GridRows& rows, const LayoutExtentQuery& query)
 {
-    const int32_t columns = cells.GetColumns();
-    const int32_t rowCount = cells.GetRows();
-    bool somePlastic = false;
-    for (int32_t r = 0; r < rowCount; ++r) {
-        GridRow& row = rows[r];
-        row.allPlastic = true;
-        for (int32_t c = 0; c < columns; ++c) {
-            LayoutItem* item = VisibleCell(cells, r, c);
-            if (item == nullptr || GetRowSpan(*item) > 1)
-                continue;
-            if (!item->IsPlastic())
-                row.allPlastic = false;
-            row.height = std::max(row.height, query.Height(*item));
-        }
-        somePlastic = somePlastic || row.allPlastic;
-    }
-    return somePlastic;
+    return MeasureSingleRowCells(cells, rows, [&](int32_t, GridRow& row, LayoutItem& item) {
+        row.height = std::max(row.height, query.Height(item));
+    });
 }
 
 // The columns' minimal widths and weights from the single-column cells of the rows that are not

@@ -164,29 +164,12 @@ void YAlphaMask::AddMask(const YRect& dest, const YAlphaMask& source, const YPoi
 {
     if (!coverage || !source.coverage)
         return;
-    // Clip to this mask's clip rectangle and to the source's size, moving the source point along.
-    int64_t x0 = dest.x0, y0 = dest.y0, x1 = dest.x1, y1 = dest.y1;
-    int64_t sx = sourcePoint.x, sy = sourcePoint.y;
-    if (x0 < clip.x0) {
-        sx += clip.x0 - x0;
-        x0 = clip.x0;
-    }
-    if (y0 < clip.y0) {
-        sy += clip.y0 - y0;
-        y0 = clip.y0;
-    }
-    if (sx < 0) {
-        x0 -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        y0 -= sy;
-        sy = 0;
-    }
-    x1 = std::min<int64_t>({x1, clip.x1, x0 + (source.width - sx) - 1});
-    y1 = std::min<int64_t>({y1, clip.y1, y0 + (source.height - sy) - 1});
-    if (x1 < x0 || y1 < y0)
+    YRect clipped = dest;
+    YPoint from = sourcePoint;
+    if (ClipBlit(clipped, source, from))
         return;
+    const int64_t x0 = clipped.x0, y0 = clipped.y0, x1 = clipped.x1, y1 = clipped.y1;
+    const int64_t sx = from.x, sy = from.y;
     const int32_t factor = intensity + 1;
     auto addRow = [&](int64_t y, int64_t first, int64_t last) {
         uint8_t* d = coverage + y * width;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -153,4 +155,54 @@ TEST(AlphaMaskAddTest, IntensityClippingAndSpans)
         covered += target.coverage[i] != 0;
     EXPECT_EQ(covered, 1);
     EXPECT_EQ(target.At(1, 1), 200);
+}
+
+// Every pixel of the destination inside the target's clip adds the source pixel it lies over,
+// when there is one: a reference for the clipping at every side, far positions included.
+TEST(AlphaMaskAddTest, ClippingMatchesAPixelByPixelReference)
+{
+    YAlphaMask source;
+    source.SetSize(5, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            source.At(x, y) = uint8_t(40 + 10 * x + 50 * y);
+    const struct {
+        YRect dest;
+        YPoint from;
+    } cases[] = {
+        {{0, 0, 7, 5}, {0, 0}},
+        {{-3, -2, 4, 3}, {1, 1}},
+        {{2, 1, 9, 9}, {-2, -1}},
+        {{5, 4, 6, 5}, {3, 2}},
+        {{1, 1, 6, 4}, {4, 3}},
+        {{1, 1, 6, 4}, {5, 0}},
+        {{6, 0, 2, 4}, {0, 0}},  // empty
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {0, 0}},
+        {{-2000000000, 0, 3, 3}, {-2000000000, 0}},
+        {{0, 0, 7, 5}, {INT32_MIN, INT32_MAX}},
+    };
+    const YRect clip{1, 1, 6, 4};
+    for (const bool invert : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.dest.x0 << "," << c.dest.y0 << " from " << c.from.x << "," << c.from.y
+                                            << (invert ? " inverted" : ""));
+            YAlphaMask target;
+            target.SetSize(8, 6);
+            target.Fill(7);
+            target.clip = clip;
+            target.AddMask(c.dest, source, c.from, 200, invert);
+            for (int32_t y = 0; y < 6; ++y) {
+                for (int32_t x = 0; x < 8; ++x) {
+                    int32_t expected = 7;
+                    const int64_t sx = int64_t(c.from.x) + x - c.dest.x0, sy = int64_t(c.from.y) + y - c.dest.y0;
+                    if (x >= clip.x0 && x <= clip.x1 && y >= clip.y0 && y <= clip.y1 && x >= c.dest.x0 &&
+                        x <= c.dest.x1 && y >= c.dest.y0 && y <= c.dest.y1 && sx >= 0 && sx < 5 && sy >= 0 && sy < 4) {
+                        const int32_t v = source.At(int32_t(sx), int32_t(sy));
+                        expected = std::min(255, 7 + (((invert ? 255 - v : v) * 201) >> 8));
+                    }
+                    ASSERT_EQ(target.At(x, y), expected) << x << "," << y;
+                }
+            }
+        }
+    }
 }

@@ -187,38 +187,3 @@ bool YBitmap::ClipRect(YRect& rect) const
     rect.y1 = std::min(rect.y1, clip.y1);
     return rect.y1 < rect.y0 || rect.x1 < rect.x0;
 }
-
-// In 64 bits throughout: positions come from layouts and outside data and may lie far away.
-bool YBitmap::ClipBlit(YRect& dest, const YBitmapBase& source, YPoint& sourcePoint) const
-{
-    if (dest.x1 < dest.x0 || dest.y1 < dest.y0)
-        return true;
-    int64_t x0 = dest.x0, y0 = dest.y0, x1 = dest.x1, y1 = dest.y1;
-    int64_t sx = sourcePoint.x, sy = sourcePoint.y;
-    if (x0 < clip.x0) {
-        sx += clip.x0 - x0;
-        x0 = clip.x0;
-    }
-    if (y0 < clip.y0) {
-        sy += clip.y0 - y0;
-        y0 = clip.y0;
-    }
-    if (sx < 0) {
-        x0 -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        y0 -= sy;
-        sy = 0;
-    }
-    x1 = std::min<int64_t>(x1, clip.x1);
-    y1 = std::min<int64_t>(y1, clip.y1);
-    if (x1 + sx - x0 >= source.width)
-        x1 = x0 + source.width - sx - 1;
-    if (y1 + sy - y0 >= source.height)
-        y1 = y0 + source.height - sy - 1;
-    auto narrow = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    dest = YRect{narrow(x0), narrow(y0), narrow(x1), narrow(y1)};
-    sourcePoint = YPoint{narrow(sx), narrow(sy)};
-    return x1 < x0 || y1 < y0;
-}

@@ -88,10 +88,6 @@ public:
     void ResetClipRect();
     // Intersects rect with the clip in place; true when nothing is left.
     bool ClipRect(YRect& rect) const;
-    // Clips a blit of source (a bitmap or a mask) at sourcePoint into dest of this bitmap:
-    // against the clip, the source's origin and the source's full size. Both arguments are
-    // narrowed in place; true when nothing is left.
-    bool ClipBlit(YRect& dest, const YBitmapBase& source, YPoint& sourcePoint) const;
 
     // --- sampling and resizing ----------------------------------------------------------------
     // Bilinear sample of a 32-bit source at a position inside it; exact pixel positions return
@@ -153,13 +149,10 @@ public:
     // given 256 entries; an already paletted bitmap of the size only takes the palette.
     void CreatePaletted(int32_t newWidth, int32_t newHeight, const YColor* palette);
 
-    // --- YIMG image data (graphics/images) ----------------------------------------------------
-    // Loads one YIMG image from a borrowed block of size bytes.
-    void LoadYIMGFromMemory(const void* block, uint32_t size);
-    // Makes the bitmap 32-bit, reads width * height alpha bytes from the stream and decodes the
-    // band deltas of bandRows rows.
-    void ReadBandedAlphaPlane(int32_t bandRows, YStream& stream);
-    // Makes the bitmap 32-bit and decodes colour and alpha deltas between bands of bandRows rows.
+    // Makes the bitmap 32-bit and decodes colour and alpha deltas between bands of bandRows rows:
+    // every band coded, all four bytes, against the decoded band above it (the band coding of
+    // YIMG image data, graphics/images/YimgImage.h); nothing when bandRows < 1 or a band covers
+    // the whole bitmap.
     void DecodeBandDeltas(int32_t bandRows);
 
 private:

@@ -62,6 +62,11 @@ public:
         flags = on ? uint8_t(flags | BitmapFlagScalable) : uint8_t(flags & ~BitmapFlagScalable);
     }
 
+    // Clips a blit of source (a bitmap or a mask) at sourcePoint into dest of this image:
+    // against the clip, the source's origin and the source's full size. Both arguments are
+    // narrowed in place; true when nothing is left.
+    bool ClipBlit(YRect& dest, const YBitmapBase& source, YPoint& sourcePoint) const;
+
     // Deletes the texture (null afterwards).
     void DeleteTexture() noexcept;
 

@@ -386,3 +386,29 @@ void YBitmap::BlendVerticalLine(int32_t x, int32_t y0, int32_t y1, YColor color)
     }
     SetModified();
 }
+
+void YBitmap::DecodeBandDeltas(int32_t bandRows)
+{
+    ConvertToTrueColor();
+    const int64_t bandBytes = int64_t(bandRows) * width * 4;
+    const int64_t totalBytes = int64_t(width) * height * 4;
+    if (bandRows < 1 || bandBytes >= totalBytes)
+        return;
+    SetModified();
+    auto* bytes = reinterpret_cast<uint8_t*>(pixels);
+    const int64_t count = totalBytes - bandBytes;
+    int64_t i = 0;
+    // A block no longer than a band reads only bytes that earlier blocks finished, so blocks of
+    // 32 give the byte-by-byte result.
+    constexpr int64_t Block = 32;
+    if (bandBytes >= Block) {
+        for (; i + Block <= count; i += Block) {
+            uint8_t sum[Block];
+            for (int64_t j = 0; j < Block; ++j)
+                sum[j] = static_cast<uint8_t>(bytes[i + bandBytes + j] + bytes[i + j] + 128);
+            std::memcpy(bytes + i + bandBytes, sum, Block);
+        }
+    }
+    for (; i < count; ++i)
+        bytes[i + bandBytes] = static_cast<uint8_t>(bytes[i + bandBytes] + bytes[i] + 128);
+}

@@ -248,7 +248,7 @@ std::string YimgHeader(int32_t width, int32_t height, int32_t bandRows, int32_t 
 std::string ReadYimg(YBitmap& bitmap, const std::string& bytes, int32_t* code = nullptr)
 {
     try {
-        bitmap.LoadYIMGFromMemory(bytes.data(), uint32_t(bytes.size()));
+        LoadYIMGFromMemory(bitmap, bytes.data(), uint32_t(bytes.size()));
     } catch (const YException& e) {
         if (code)
             *code = e.code;
@@ -415,7 +415,7 @@ TEST(YimgBands, ABandedAlphaPlaneIsReadWhole)
     YBitmap bitmap(2, 3);
     const std::string plane("\x0A\x14\x8A\x76\x80\x80", 6);
     YMemoryStream stream(const_cast<char*>(plane.data()), int64_t(plane.size()));
-    bitmap.ReadBandedAlphaPlane(1, stream);
+    ReadBandedAlphaPlane(bitmap, 1, stream);
     std::vector<uint32_t> alphas;
     for (int32_t i = 0; i < 6; ++i)
         alphas.push_back(bitmap.pixels[i] >> 24);
@@ -424,7 +424,7 @@ TEST(YimgBands, ABandedAlphaPlaneIsReadWhole)
 
     YBitmap cut(2, 3);
     YMemoryStream shortStream(const_cast<char*>(plane.data()), 5);
-    EXPECT_THROW(cut.ReadBandedAlphaPlane(1, shortStream), YException);
+    EXPECT_THROW(ReadBandedAlphaPlane(cut, 1, shortStream), YException);
 }
 
 // --- PNG writer ----------------------------------------------------------------------------------

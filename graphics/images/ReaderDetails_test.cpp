@@ -25,6 +25,7 @@
 #include "graphics/images/JpegImage.h"
 #include "graphics/images/PngImage.h"
 #include "graphics/images/TiffImage.h"
+#include "graphics/images/YimgImage.h"
 #include "testsupport/TestData.h"
 
 namespace {
@@ -347,7 +348,7 @@ TEST(ImageResource, LoadsOnceFromMemoryAndAppliesTheColourSteps)
     EXPECT_TRUE(resource.loaded);
 
     YBitmap expected;
-    expected.LoadYIMGFromMemory(data.data(), uint32_t(data.size()));
+    LoadYIMGFromMemory(expected, data.data(), uint32_t(data.size()));
     expected.FillTransparentColors();
     expected.AdjustColors(resource.colorAdjustment);
     EXPECT_EQ(imagetest::ToRgba(bitmap), imagetest::ToRgba(expected));

@@ -139,46 +139,18 @@ void LoadYIMG(YBitmap& bitmap, YStream& stream)
     }
 }
 
-// The YIMG operations of YBitmap (graphics/bitmaps/YBitmap.h).
-
-void YBitmap::LoadYIMGFromMemory(const void* block, uint32_t size)
+void LoadYIMGFromMemory(YBitmap& bitmap, const void* block, uint32_t size)
 {
     YMemoryStream stream(const_cast<void*>(block), size);
-    LoadYIMG(*this, stream);
+    LoadYIMG(bitmap, stream);
 }
 
-void YBitmap::ReadBandedAlphaPlane(int32_t bandRows, YStream& stream)
+void ReadBandedAlphaPlane(YBitmap& bitmap, int32_t bandRows, YStream& stream)
 {
-    ConvertToTrueColor();
-    SetModified();
-    ReadAlphaPlane(*this, stream);
-    if (bandRows < 1 || bandRows >= height)
+    bitmap.ConvertToTrueColor();
+    bitmap.SetModified();
+    ReadAlphaPlane(bitmap, stream);
+    if (bandRows < 1 || bandRows >= bitmap.height)
         return;
-    DecodeAlphaBands(*this, int64_t(bandRows) * width, int64_t(width) * height);
-}
-
-void YBitmap::DecodeBandDeltas(int32_t bandRows)
-{
-    ConvertToTrueColor();
-    const int64_t bandBytes = int64_t(bandRows) * width * 4;
-    const int64_t totalBytes = int64_t(width) * height * 4;
-    if (bandRows < 1 || bandBytes >= totalBytes)
-        return;
-    SetModified();
-    auto* bytes = reinterpret_cast<uint8_t*>(pixels);
-    const int64_t count = totalBytes - bandBytes;
-    int64_t i = 0;
-    // A block no longer than a band reads only bytes that earlier blocks finished, so blocks of
-    // 32 give the byte-by-byte result.
-    constexpr int64_t Block = 32;
-    if (bandBytes >= Block) {
-        for (; i + Block <= count; i += Block) {
-            uint8_t sum[Block];
-            for (int64_t j = 0; j < Block; ++j)
-                sum[j] = static_cast<uint8_t>(bytes[i + bandBytes + j] + bytes[i + j] + 128);
-            std::memcpy(bytes + i + bandBytes, sum, Block);
-        }
-    }
-    for (; i < count; ++i)
-        bytes[i + bandBytes] = static_cast<uint8_t>(bytes[i + bandBytes] + bytes[i] + 128);
+    DecodeAlphaBands(bitmap, int64_t(bandRows) * bitmap.width, int64_t(bitmap.width) * bitmap.height);
 }

@@ -16,14 +16,19 @@
 // "Unknown YIMG file type. Please update the software." (0); the zlib stream's and the JPEG
 // reader's own errors pass unchanged. The bitmap keeps what was decoded.
 
+#include <cstdint>
+
 class YBitmap;
 class YStream;
 
 // Reads one image from the stream's position; afterwards the stream lies somewhere after the
 // image's last byte used (the JPEG reader and the zlib stream read ahead).
 void LoadYIMG(YBitmap& bitmap, YStream& stream);
-//
-// The YBitmap members LoadYIMGFromMemory (LoadYIMG on a borrowed block), ReadBandedAlphaPlane
-// (the alpha half of type 2 on its own: the plane is read whole, the band decoding skipped when
-// bandRows < 1 or bandRows >= height) and DecodeBandDeltas (every band of bandRows rows coded,
-// all four bytes, against the decoded band above it) are defined with this reader.
+
+// LoadYIMG on a borrowed block of size bytes.
+void LoadYIMGFromMemory(YBitmap& bitmap, const void* block, uint32_t size);
+
+// The alpha half of type 2 on its own: makes the bitmap 32-bit and reads width * height alpha
+// bytes from the stream whole, then decodes the band deltas of bandRows rows (skipped when
+// bandRows < 1 or bandRows >= height). The colour bands' decoding is YBitmap::DecodeBandDeltas.
+void ReadBandedAlphaPlane(YBitmap& bitmap, int32_t bandRows, YStream& stream);

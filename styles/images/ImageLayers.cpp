@@ -2,6 +2,7 @@
 
 #include "core/FloatConversion.h"
 #include "core/YStream.h"
+#include "graphics/images/YimgImage.h"
 #include "io/YZlibStream.h"
 #include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
@@ -59,7 +60,7 @@ void DecodeKnobStrip(LayerRecord& layer, int32_t compression, const YString& id,
     alphaId += YString("alpha");
     const std::unique_ptr<YStream> stored = style.OpenResource(alphaId);
     YZlibStream inflater(stored.get(), false, 100);
-    bitmap.ReadBandedAlphaPlane(bitmap.width, inflater);
+    ReadBandedAlphaPlane(bitmap, bitmap.width, inflater);
 }
 
 YColorAdjustment ColorizeAdjustment(YColor target, uint8_t withSaturation, const ColorizationSettings& settings)
