@@ -139,6 +139,11 @@ void YFileStream::Sync()
         ThrowWriteError(error);
 }
 
+bool YFileStream::ReserveSpace(int64_t bytes)
+{
+    return writeFile >= 0 && bytes > 0 && platform::ReserveFileSpace(writeFile, position, bytes) == 0;
+}
+
 void YFileStream::CheckOpen() const
 {
     if (readFile < 0 && writeFile < 0)

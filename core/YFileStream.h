@@ -36,6 +36,10 @@ public:
     void CloseChecked();
     // Makes the written data durable (fsync); failure: "Error writing to file ..." (256).
     void Sync();
+    // Sets aside room on the disk for the next bytes from the position, the size unchanged, so
+    // that writing them cannot fail for want of space. False where the file system cannot or the
+    // room is already gone; nothing is thrown.
+    bool ReserveSpace(int64_t bytes);
     // Throws "File stream is not initialized." (258) without a file.
     void CheckOpen() const;
 

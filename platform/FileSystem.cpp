@@ -612,6 +612,15 @@ int SyncFile(int fd)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
+int ReserveFileSpace(int fd, int64_t offset, int64_t length)
+{
+    return Retry([&] {
+               return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
+           }) == 0
+               ? 0
+               : errno;
+}
+
 // ----- folder listing ---------------------------------------------------------------------
 
 FolderReader::~FolderReader()

@@ -102,6 +102,10 @@ int GetDescriptorIdentity(int fd, FileIdentity& identity);
 int GetPathIdentity(const std::string& path, FileIdentity& identity);
 int Truncate(int fd, int64_t size);
 int SyncFile(int fd);
+// Sets aside the file's blocks for length bytes from offset without changing its size, so that
+// later writes there cannot fail for want of room; an errno (EOPNOTSUPP where the file system
+// cannot, ENOSPC where the room is already gone) otherwise.
+int ReserveFileSpace(int fd, int64_t offset, int64_t length);
 
 // ----- folder listing ---------------------------------------------------------------------
 

@@ -61,6 +61,30 @@ TEST_F(FileSystem, CreatingOpenReplacesAPlantedLink)
     EXPECT_EQ(Read("outside"), "secret");
 }
 
+// Room set aside past the end keeps the size (readers see only what was written) while the
+// blocks are the file's: a log can still be written once the disk is full.
+TEST_F(FileSystem, ReservedSpaceKeepsTheSizeAndHoldsTheBlocks)
+{
+    int fd = -1;
+    ASSERT_EQ(platform::OpenFile(P("log"), platform::OpenWrite | platform::OpenCreate, fd), 0);
+    ASSERT_EQ(platform::WriteAt(fd, "line\r\n", 6, 0), 0);
+    const int error = platform::ReserveFileSpace(fd, 6, 65536);
+    if (error == EOPNOTSUPP) {
+        platform::CloseFile(fd);
+        GTEST_SKIP() << "the temporary folder's file system cannot set room aside";
+    }
+    EXPECT_EQ(error, 0);
+    int64_t size = 0;
+    EXPECT_EQ(platform::GetDescriptorSize(fd, size), 0);
+    EXPECT_EQ(size, 6);
+    struct stat st;
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_GE(int64_t(st.st_blocks) * 512, 65536 + 6) << "the room is not the file's";
+    EXPECT_EQ(platform::ReserveFileSpace(-1, 0, 1), EBADF);
+    EXPECT_EQ(platform::CloseFile(fd), 0);
+    EXPECT_EQ(Read("log"), "line\r\n");
+}
+
 // The identity tells one state of a file's content from any later one, even a rewrite of the
 // same size at once after the identity was taken, through another descriptor.
 TEST_F(FileSystem, DescriptorIdentityChangesWithEveryLaterChangeOfTheFile)

@@ -23,6 +23,8 @@ YString GetEarlierLogName(int32_t number)
 
 namespace {
 
+constexpr int64_t LogRoomAhead = 64 * 1024;
+
 YDateTime LocalTimeNow()
 {
     YDateTime now;
@@ -70,9 +72,18 @@ void ApplicationLogStream::Open(const YString& folder, bool secondInstance)
     }
     try {
         file.Open(path, YFileStream::OpenCreate);
+        reservedEnd = 0;
+        KeepRoomAhead();
     } catch (const YException&) {
         file.Close();
     }
+}
+
+void ApplicationLogStream::KeepRoomAhead()
+{
+    const int64_t at = file.GetPosition();
+    if (at + LogRoomAhead / 2 > reservedEnd && file.ReserveSpace(LogRoomAhead))
+        reservedEnd = at + LogRoomAhead;
 }
 
 void ApplicationLogStream::Close()
@@ -95,8 +106,10 @@ YString ApplicationLogStream::GetPath()
 
 void ApplicationLogStream::WriteLocked(const std::string& bytes)
 {
-    if (file.IsOpen() && !bytes.empty())
+    if (file.IsOpen() && !bytes.empty()) {
         file.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        KeepRoomAhead();
+    }
 }
 
 void ApplicationLogStream::WriteLine(const YString& message)
@@ -124,8 +137,10 @@ void ApplicationLogStream::WriteLine(const YString& message)
 void ApplicationLogStream::Write(const void* bytes, int64_t count)
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (file.IsOpen() && count > 0)
+    if (file.IsOpen() && count > 0) {
         file.Write(bytes, count);
+        KeepRoomAhead();
+    }
 }
 
 void ApplicationLogStream::WriteText(const YString& text)

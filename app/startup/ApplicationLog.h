@@ -10,6 +10,9 @@
 // Each line is "YYYY-MM-DD HH:MM:SS " (local time) + message + CR LF, UTF-8 without a
 // byte-order mark. A message that begins with "\n" leaves the time alone on its first line.
 //
+// The log keeps 64 KiB of disk set aside beyond its end (its size unchanged), renewed as it
+// grows, so that when a download takes the last of the disk the lines that say so still fit.
+//
 // Threads: any thread may write. One mutex serialises every use of the file, and a line's text
 // and its line end go out as one write under it, so lines of the GUI thread, the download thread
 // and the transfer client never interleave.
@@ -57,10 +60,12 @@ public:
 
 private:
     void WriteLocked(const std::string& bytes);
+    void KeepRoomAhead();
 
     std::mutex lock;
     YFileStream file;
     YString path;
+    int64_t reservedEnd = 0;  // the disk's room is set aside up to here
     std::function<YDateTime()> timeSource;
 };
 
