@@ -9,13 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "controls/WindowTestSupport.h"
 #include "controls/YControlAttachment.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/StandardControlTypes.h"
@@ -25,71 +22,12 @@
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YZoomer.h"
-#include "core/YException.h"
 #include "styles/captions/CaptionControls.h"
-#include "testsupport/ContactSheet.h"
-#include "testsupport/GoldenImages.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "tests/controls/StandardControlsDisplayTest.h"
 
 namespace {
 
-constexpr uint8_t Enabled = DrawStateEnabled;
-constexpr uint8_t Focused = DrawStateFocused;
-constexpr uint8_t Highlighted = DrawStateHot;
-constexpr uint8_t Pressed = DrawStatePressed;
-
-// The columns of every group: the draw state shown, and whether the control is switched on.
-struct Column {
-    const char* name;
-    uint8_t state;
-    bool switched;
-};
-constexpr Column Columns[] = {
-    {"normal", Enabled, false},
-    {"hover", Enabled | Highlighted, false},
-    {"pressed", Enabled | Highlighted | Pressed, false},
-    {"focused", Enabled | Focused, false},
-    {"disabled", 0, false},
-    {"switched", Enabled, true},
-};
-constexpr int32_t ColumnCount = int32_t(std::size(Columns));
-
-// The column of the switched controls shows their own state.
-constexpr uint8_t OwnState = 0xFF;
-
-// A control painted in a fixed draw state (its own with OwnState).
-template <class T>
-class Stated : public T {
-public:
-    template <class... Args>
-    explicit Stated(uint8_t drawState, Args&&... args) : T(std::forward<Args>(args)...), state(drawState)
-    {
-    }
-    uint8_t GetDrawState() override { return state == OwnState ? T::GetDrawState() : state; }
-    uint8_t state;
-};
-
-// Counts the events it receives.
-struct Counter : YEventReceiver {
-    void On(ControlEventArgs&) { ++count; }
-    int32_t count = 0;
-};
-
-YString Id(const std::string& text)
-{
-    return YString::FromLatin1(text.c_str());
-}
-
-// The groups: each fills a window whose grid has a column per state.
-using GroupBuilder = std::function<void(YControl& window, YGridLayout& grid, const Column& column, int32_t row)>;
-
-struct Group {
-    const char* name;
-    int32_t rows;
-    int32_t width;  // logical size of the window
-    int32_t height;
-    GroupBuilder cell;
-};
+using namespace controlsdisplay;
 
 // A button of a row kind in a column's state.
 YButton* MakeButton(YControl& window, int32_t row, const Column& column, const std::string& id)
@@ -187,25 +125,8 @@ const Group Groups[] = {
      }},
 };
 
-class StandardControlsDisplay : public testsupport::StyledDisplayTest {
+class StandardControlsDisplay : public StandardControlsDisplayTest {
 protected:
-    void ReleaseWindows() override { window.reset(); }
-
-    static double Scale(double dpi) { return dpi / 96.0; }
-
-    // The group's window, laid out and shown.
-    void ShowGroup(const Group& group, double dpi)
-    {
-        const double scale = Scale(dpi);
-        const YPoint size{int32_t(group.width * scale), int32_t(group.height * scale)};
-        window = MakeTestWindow(Root(), *style, Id(group.name), YPoint{20, 20}, size, size);
-        auto* grid = new YGridLayout(window.get(), ColumnCount);
-        for (int32_t row = 0; row < group.rows; ++row)
-            for (const Column& column : Columns)
-                group.cell(*window, *grid, column, row);
-        window->ShowWindow();
-        Pump();
-    }
     // The framed window with every caption button and two caption items.
     void ShowCaptionWindow(double dpi)
     {
@@ -253,51 +174,10 @@ protected:
         Pump();
     }
 
-    // Paints on X11 and headless; the capture against its golden and on the contact sheet.
-    void ExpectTheGolden(const std::function<void()>& show, double dpi, const std::string& name)
-    {
-        try {
-            ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
-            MakeBuiltInStyle();
-            show();
-            const YBitmap shown = Capture(*window);
-            testsupport::ContactSheet::For("controls").Add(name, shown);
-            testsupport::CompareWithGolden(shown, "controls", name);
-            StopGui();
-
-            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
-            MakeBuiltInStyle();
-            show();
-            YBitmap painted;
-            headless->TakeScreenshot(window.get(), painted);
-            EXPECT_EQ(testsupport::DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
-            StopGui();
-        } catch (const YException& e) {
-            FAIL() << name << ": " << e.message.ToUTF8StdString();
-        }
-    }
-
-    // The centre of the control in its window's pixels, as xdotool's arguments.
-    std::vector<std::string> At(YControl& control)
-    {
-        const YRect r = PixelRect(control);
-        return {"mousemove", "--window", WindowId(*window), std::to_string((r.x0 + r.x1) / 2),
-                std::to_string((r.y0 + r.y1) / 2)};
-    }
-
-    std::unique_ptr<YControl> window;
     YZoomer* zoomer = nullptr;
     bool invertOn = false;
     bool locked = true;
 };
-
-const double Dpis[] = {96, 144, 192};
-
-std::string Name(const char* group, double dpi)
-{
-    const double scale = dpi / 96.0;
-    return std::string(group) + (scale == 1.0 ? "-1" : scale == 1.5 ? "-1.5" : "-2");
-}
 
 }  // namespace
 
