@@ -158,6 +158,7 @@ protected:
             StopGui();
 
             ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+            HeadlessWorkArea();
             MakeBuiltInStyle();
             show();
             YBitmap painted;
@@ -177,6 +178,19 @@ protected:
         MakeBuiltInStyle();
         show();
         ASSERT_NO_FATAL_FAILURE(FocusWindow());
+    }
+
+    // The headless display's one monitor has the work area the X11 root names, if it names one.
+    void HeadlessWorkArea()
+    {
+        if (workArea.size() < 4)
+            return;
+        const int32_t x0 = int32_t(workArea[0]), y0 = int32_t(workArea[1]);
+        platform::NativeMonitor monitor;
+        monitor.workArea = platform::NativeRect{x0, y0, x0 + int32_t(workArea[2]), y0 + int32_t(workArea[3])};
+        monitor.bounds = monitor.workArea;
+        monitor.primary = true;
+        headless->GetHeadlessDisplay().SetMonitors({monitor});
     }
 
     // The xdotool arguments that move the pointer to a point of the window's pixels.
