@@ -5,9 +5,11 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "controls/TestStyle.h"
 #include "controls/WindowTestSupport.h"
+#include "controls/standard/YButton.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "graphics/fonts/YFont.h"
 
@@ -42,6 +44,16 @@ struct ColorCase {
     YColor styleOne;
     YColor expected;
 };
+
+// The buttons among the window's direct children, in their order (a dialog row's buttons).
+inline std::vector<YButton*> ButtonsOf(YControl& window)
+{
+    std::vector<YButton*> buttons;
+    for (int32_t i = 0; i < window.Children.GetCount(); ++i)
+        if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
+            buttons.push_back(button);
+    return buttons;
+}
 
 class StandardControlTest : public WindowTest {
 protected:

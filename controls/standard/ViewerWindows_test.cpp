@@ -14,6 +14,7 @@
 
 namespace {
 
+using standardtest::ButtonsOf;
 using standardtest::StandardControlTest;
 
 // A text block of a natural width and one line height that wraps into as many lines as the
@@ -50,15 +51,6 @@ YTextPainterPtr Block(int32_t width, int32_t lineHeight)
     YTextPainterPtr content = MakeTextPainter(YString(), 0x18);
     content.Edit().SetContent(new BlockContent(width, lineHeight), true);
     return content;
-}
-
-std::vector<YButton*> ButtonsOf(YControl& window)
-{
-    std::vector<YButton*> buttons;
-    for (int32_t i = 0; i < window.Children.GetCount(); ++i)
-        if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
-            buttons.push_back(button);
-    return buttons;
 }
 
 class ViewerTest : public StandardControlTest {

@@ -9,13 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "controls/WindowTestSupport.h"
 #include "controls/YControlAttachment.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/StandardControlTypes.h"
@@ -26,67 +23,11 @@
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YZoomer.h"
 #include "styles/captions/CaptionControls.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "tests/controls/StandardControlsDisplayTest.h"
 
 namespace {
 
-constexpr uint8_t Enabled = DrawStateEnabled;
-constexpr uint8_t Focused = DrawStateFocused;
-constexpr uint8_t Highlighted = DrawStateHot;
-constexpr uint8_t Pressed = DrawStatePressed;
-
-// The columns of every group: the draw state shown, and whether the control is switched on.
-struct Column {
-    const char* name;
-    uint8_t state;
-    bool switched;
-};
-constexpr Column Columns[] = {
-    {"normal", Enabled, false},
-    {"hover", Enabled | Highlighted, false},
-    {"pressed", Enabled | Highlighted | Pressed, false},
-    {"focused", Enabled | Focused, false},
-    {"disabled", 0, false},
-    {"switched", Enabled, true},
-};
-constexpr int32_t ColumnCount = int32_t(std::size(Columns));
-
-// The column of the switched controls shows their own state.
-constexpr uint8_t OwnState = 0xFF;
-
-// A control painted in a fixed draw state (its own with OwnState).
-template <class T>
-class Stated : public T {
-public:
-    template <class... Args>
-    explicit Stated(uint8_t drawState, Args&&... args) : T(std::forward<Args>(args)...), state(drawState)
-    {
-    }
-    uint8_t GetDrawState() override { return state == OwnState ? T::GetDrawState() : state; }
-    uint8_t state;
-};
-
-// Counts the events it receives.
-struct Counter : YEventReceiver {
-    void On(ControlEventArgs&) { ++count; }
-    int32_t count = 0;
-};
-
-YString Id(const std::string& text)
-{
-    return YString::FromLatin1(text.c_str());
-}
-
-// The groups: each fills a window whose grid has a column per state.
-using GroupBuilder = std::function<void(YControl& window, YGridLayout& grid, const Column& column, int32_t row)>;
-
-struct Group {
-    const char* name;
-    int32_t rows;
-    int32_t width;  // logical size of the window
-    int32_t height;
-    GroupBuilder cell;
-};
+using namespace controlsdisplay;
 
 // A button of a row kind in a column's state.
 YButton* MakeButton(YControl& window, int32_t row, const Column& column, const std::string& id)
@@ -184,25 +125,8 @@ const Group Groups[] = {
      }},
 };
 
-class StandardControlsDisplay : public testsupport::StyledDisplayTest {
+class StandardControlsDisplay : public StandardControlsDisplayTest {
 protected:
-    void ReleaseWindows() override { window.reset(); }
-
-    static double Scale(double dpi) { return dpi / 96.0; }
-
-    // The group's window, laid out and shown.
-    void ShowGroup(const Group& group, double dpi)
-    {
-        const double scale = Scale(dpi);
-        const YPoint size{int32_t(group.width * scale), int32_t(group.height * scale)};
-        window = MakeTestWindow(Root(), *style, Id(group.name), YPoint{20, 20}, size, size);
-        auto* grid = new YGridLayout(window.get(), ColumnCount);
-        for (int32_t row = 0; row < group.rows; ++row)
-            for (const Column& column : Columns)
-                group.cell(*window, *grid, column, row);
-        window->ShowWindow();
-        Pump();
-    }
     // The framed window with every caption button and two caption items.
     void ShowCaptionWindow(double dpi)
     {
@@ -250,27 +174,10 @@ protected:
         Pump();
     }
 
-    // The centre of the control in its window's pixels, as xdotool's arguments.
-    std::vector<std::string> At(YControl& control)
-    {
-        const YRect r = PixelRect(control);
-        return {"mousemove", "--window", WindowId(*window), std::to_string((r.x0 + r.x1) / 2),
-                std::to_string((r.y0 + r.y1) / 2)};
-    }
-
-    std::unique_ptr<YControl> window;
     YZoomer* zoomer = nullptr;
     bool invertOn = false;
     bool locked = true;
 };
-
-const double Dpis[] = {96, 144, 192};
-
-std::string Name(const char* group, double dpi)
-{
-    const double scale = dpi / 96.0;
-    return std::string(group) + (scale == 1.0 ? "-1" : scale == 1.5 ? "-1.5" : "-2");
-}
 
 }  // namespace
 
@@ -279,34 +186,19 @@ TEST_F(StandardControlsDisplay, EveryGroupInEveryStateAtEachScale)
     BindStandardControlTypes();
     for (const Group& group : Groups)
         for (double dpi : Dpis)
-            ExpectTheGolden(
-                [&]() -> YControl& {
-                    ShowGroup(group, dpi);
-                    return *window;
-                },
-                dpi, "controls", Name(group.name, dpi));
+            ExpectTheGolden([&] { ShowGroup(group, dpi); }, dpi, Name(group.name, dpi));
 }
 
 TEST_F(StandardControlsDisplay, AFramedWindowWithEveryCaptionButtonAtEachScale)
 {
     for (double dpi : Dpis)
-        ExpectTheGolden(
-            [&]() -> YControl& {
-                ShowCaptionWindow(dpi);
-                return *window;
-            },
-            dpi, "controls", Name("caption", dpi));
+        ExpectTheGolden([&] { ShowCaptionWindow(dpi); }, dpi, Name("caption", dpi));
 }
 
 TEST_F(StandardControlsDisplay, ZoomersWithAndWithoutButtonsAtEachScale)
 {
     for (double dpi : Dpis)
-        ExpectTheGolden(
-            [&]() -> YControl& {
-                ShowZoomers(dpi);
-                return *window;
-            },
-            dpi, "controls", Name("zoomers", dpi));
+        ExpectTheGolden([&] { ShowZoomers(dpi); }, dpi, Name("zoomers", dpi));
 }
 
 // The zoomer's ZoomIn button zooms around the centre; a drag of its bar's thumb moves the view.
