@@ -24,6 +24,11 @@ void BindControlDialogs(const ControlDialogs& dialogs)
     bound = dialogs;
 }
 
+const ControlDialogs& GetControlDialogs()
+{
+    return bound;
+}
+
 bool AskQuestion(YControl* owner, const YString& text, const YString& title)
 {
     if (bound.askQuestion != nullptr)

@@ -47,6 +47,9 @@ struct ControlDialogs {
 
 // Replaces the bound dialogs (a default-constructed set unbinds them all).
 void BindControlDialogs(const ControlDialogs& dialogs);
+// The set bound now: a subsystem that binds only some of the dialogs copies it, changes its own
+// members and binds the copy.
+const ControlDialogs& GetControlDialogs();
 
 bool AskQuestion(YControl* owner, const YString& text, const YString& title);
 void ShowErrorBox(YControl* owner, const YString& text, const YString& title);

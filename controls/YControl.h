@@ -764,6 +764,17 @@ public:
 private:
     explicit YControl(YWindowsModule& module);
     void Construct(YControl* parent, const YString& id);
+    // The stages of RecalcLayout after the layouts' measure: the content grown around the
+    // client control and its margins; the content grown over the free children (true when
+    // there was one); the control's own content added (true when it has an extent of its own,
+    // which keeps the layouts' margins); the outer size of the content and the border; the
+    // minimal size taken from it; the size made at least the minimal size.
+    YPoint ContentAroundClient(YControl& client, YPoint content);
+    bool CoverFreeChildren(YPoint& content);
+    bool AddOwnContent(YPoint& content);
+    YPoint OuterSize(YStyles* style, YPoint total, YControl* floorChild);
+    void TakeMinimalSize(const YPoint& outer);
+    void SizeFromMinimalSize();
     YPoint FitPlasticClient(YControl& client, const YPoint& content);
     // The size the style shows while the control is collapsed.
     YPoint StyleCollapsedSize();

@@ -111,39 +111,59 @@ void YControl::RecalcLayout()
 
     bool inside = false;
     if (useLayouts && ClientControl != nullptr && ClientControl->IsVisible()) {
-        YControl& client = *ClientControl;
-        if (client.IsPlastic()) {
-            content = FitPlasticClient(client, content);
-        } else {
-            content = Max(content, client.IsCollapsed() ? client.CollapsedSize : client.MinimalSize);
-        }
-        content.x = Add(content.x, 2 * int64_t(client.ClientMargin.x));
-        content.y = Add(content.y, 2 * int64_t(client.ClientMargin.y));
+        content = ContentAroundClient(*ClientControl, content);
         inside = true;
     }
-
     YControl* floorChild = nullptr;
     for (int32_t i = 0; i < Children.GetCount(); ++i) {
         YControl* child = Children[i];
         if (child->IsVisible() && child->Flags.Test(ControlFlag::InputOverride))
             floorChild = child;
     }
+    if (Flags.Test(ControlFlag::SizeIncludesChildren) && CoverFreeChildren(content))
+        inside = true;
+    if (!AddOwnContent(content) && !inside) {
+        border.x = Clamp32(int64_t(border.x) - measured.marginLeft - measured.marginRight);
+        border.y = Clamp32(int64_t(border.y) - measured.marginTop - measured.marginBottom);
+    }
 
+    TakeMinimalSize(OuterSize(style, YPoint{Add(border.x, content.x), Add(border.y, content.y)}, floorChild));
+    if (Flags.Test(ControlFlag::SizeFromLayout))
+        SizeFromMinimalSize();
+}
+
+YPoint YControl::ContentAroundClient(YControl& client, YPoint content)
+{
+    if (client.IsPlastic()) {
+        content = FitPlasticClient(client, content);
+    } else {
+        content = Max(content, client.IsCollapsed() ? client.CollapsedSize : client.MinimalSize);
+    }
+    content.x = Add(content.x, 2 * int64_t(client.ClientMargin.x));
+    content.y = Add(content.y, 2 * int64_t(client.ClientMargin.y));
+    return content;
+}
+
+bool YControl::CoverFreeChildren(YPoint& content)
+{
     // Free children (placed by no layout, not the client control, not overlays) keep their
     // positions; the content covers them. Children placed by a layout are measured by it: their
     // positions come from the last arrange and would keep the control from ever shrinking.
-    if (Flags.Test(ControlFlag::SizeIncludesChildren)) {
-        for (int32_t i = 0; i < Children.GetCount(); ++i) {
-            YControl* child = Children[i];
-            if (!child->IsVisible() || child == ClientControl || child->OwnerLayout != nullptr ||
-                child->Flags.Test(ControlFlag::overlaycontrol))
-                continue;
-            YPoint extent = child->GetEffectiveSize();
-            content = Max(content, YPoint{Add(child->Position.x, extent.x), Add(child->Position.y, extent.y)});
-            inside = true;
-        }
+    bool covered = false;
+    for (int32_t i = 0; i < Children.GetCount(); ++i) {
+        YControl* child = Children[i];
+        if (!child->IsVisible() || child == ClientControl || child->OwnerLayout != nullptr ||
+            child->Flags.Test(ControlFlag::overlaycontrol))
+            continue;
+        YPoint extent = child->GetEffectiveSize();
+        content = Max(content, YPoint{Add(child->Position.x, extent.x), Add(child->Position.y, extent.y)});
+        covered = true;
     }
+    return covered;
+}
 
+bool YControl::AddOwnContent(YPoint& content)
+{
     YPoint own{content.x, 0};
     const bool adapt = Flags.Test(ControlFlag::plasticadaptsize);
     if (adapt) {
@@ -154,12 +174,11 @@ void YControl::RecalcLayout()
         GetContentSize(own.x, own.y);
         content = Max(content, own);
     }
-    if (!inside && (adapt || own.x == 0 || own.y == 0)) {
-        border.x = Clamp32(int64_t(border.x) - measured.marginLeft - measured.marginRight);
-        border.y = Clamp32(int64_t(border.y) - measured.marginTop - measured.marginBottom);
-    }
+    return !adapt && own.x != 0 && own.y != 0;
+}
 
-    YPoint total{Add(border.x, content.x), Add(border.y, content.y)};
+YPoint YControl::OuterSize(YStyles* style, YPoint total, YControl* floorChild)
+{
     YPoint outer = total;
     if (style != nullptr) {
         total = Max(total, style->GetCaptionSize(this));
@@ -176,7 +195,11 @@ void YControl::RecalcLayout()
         outer.x = std::min(outer.x, ScaleX(style, MaximalSize.x));
     if (MaximalSize.y != Unlimited)
         outer.y = std::min(outer.y, ScaleY(style, MaximalSize.y));
+    return outer;
+}
 
+void YControl::TakeMinimalSize(const YPoint& outer)
+{
     if (!Flags.Test(ControlFlag::FixedMinimalSize)) {
         if (Flags.Test(ControlFlag::AutoMinimalWidth))
             MinimalSize.x = outer.x;
@@ -185,9 +208,10 @@ void YControl::RecalcLayout()
     }
     if (Flags.Test(ControlFlag::RatioFromMinimalSize))
         LayoutRatio = MinimalSize;
-    if (!Flags.Test(ControlFlag::SizeFromLayout))
-        return;
+}
 
+void YControl::SizeFromMinimalSize()
+{
     YPoint size{Flags.Test(ControlFlag::WidthIsMinimal) || Size.x < MinimalSize.x ? MinimalSize.x : Size.x,
                 Flags.Test(ControlFlag::HeightIsMinimal) || Size.y < MinimalSize.y ? MinimalSize.y : Size.y};
     if (IsWindow() && !Flags.Test(ControlFlag::KeepNonResizableSize) && Flags.Test(ControlFlag::ResizableFromContent)) {

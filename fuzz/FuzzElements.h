@@ -1,9 +1,10 @@
 #pragma once
 // Fuzz input read as an element tree, in either of the forms YElement::Load tells apart (XML
-// or YBX).
+// or YBX), and element trees written as XML text to compare them.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/YException.h"
 #include "core/YFileStream.h"
@@ -23,6 +24,14 @@ inline bool LoadElement(YElement& root, const uint8_t* data, size_t size)
         return false;
     }
     return true;
+}
+
+// The element as XML text.
+inline std::string XmlText(const YElement& element)
+{
+    YMemoryStream stream;
+    element.WriteXML(stream);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
 }
 
 }  // namespace fuzzelements

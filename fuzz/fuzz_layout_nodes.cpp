@@ -4,6 +4,10 @@
 // measured (RecalcLayout) and its areas computed at 0 x 0, 1 x 1 and 1920 x 1080, at two style
 // scales.
 //
+// The list controls of the tree (list boxes and splitters) are then actualised, painted, given a
+// fixed script of presses, moves, releases, keys and wheel turns, and their window state is
+// written, read back and written again, which must give the same element.
+//
 // Nothing may crash or overflow; a refused tree (the element reader's or a layout's YException)
 // is fine. After each layout pass no control may have a negative size.
 
@@ -11,13 +15,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
+#include "controls/lists/YListBox.h"
+#include "controls/lists/YSplitter.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "fuzz/FuzzElements.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
@@ -40,6 +50,74 @@ void LayOutAt(YControl& window, int32_t width, int32_t height)
     CheckSizes(window);
 }
 
+std::string StateText(YControl& control)
+{
+    YElement state(YString("state"));
+    control.SaveWindowState(state);
+    return fuzzelements::XmlText(state);
+}
+
+// Presses, moves with and without buttons, releases, arrows, page keys, Home, End, Enter,
+// Escape, Ctrl+A and wheel turns over the control.
+void SendScript(YControl& control)
+{
+    const YPoint size = control.Size;
+    const YPoint points[] = {{1, 1}, {size.x / 2, size.y / 2}, {size.x - 2, size.y - 2}, {-5, size.y + 5}};
+    auto send = [&control](int32_t type, YPoint at, uint8_t keys, int32_t key, int32_t wheel) {
+        ControlMessage message;
+        message.target = &control;
+        message.type = type;
+        message.x = at.x + control.WindowOrigin.x;
+        message.y = at.y + control.WindowOrigin.y;
+        message.keyState = keys;
+        message.key = key;
+        message.wheelDelta = wheel;
+        control.OnMessage(message);
+    };
+    for (const YPoint& at : points) {
+        send(MessageLeftDown, at, keystate::LeftButton, 0, 0);
+        control.SetFlag(ControlFlag::LeftPressed, true);
+        send(MessagePointerMove, YPoint{at.x + 7, at.y + 9}, keystate::LeftButton, 0, 0);
+        send(MessageLeftUp, at, 0, 0, 0);
+        control.SetFlag(ControlFlag::LeftPressed, false);
+        send(MessagePointerMove, at, 0, 0, 0);
+        send(MessageLeftDown, at, keystate::LeftButton | keystate::Shift, 0, 0);
+        send(MessageLeftUp, at, keystate::Ctrl, 0, 0);
+        send(MessageWheel, at, 0, 0, -120);
+        send(MessageWheel, at, keystate::Shift, 0, 240);
+    }
+    for (int32_t key : {vk::Down, vk::Up, vk::Right, vk::Left, vk::PageDown, vk::PageUp, vk::End, vk::Home, vk::Enter,
+                        vk::Escape, vk::Space, vk::Delete}) {
+        send(MessageKeyDown, YPoint{0, 0}, 0, key, 0);
+        send(MessageKeyUp, YPoint{0, 0}, 0, key, 0);
+    }
+    send(MessageKeyDown, YPoint{0, 0}, keystate::Ctrl, vk::A, 0);
+}
+
+void ExerciseListControls(YControl& control)
+{
+    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
+        ExerciseListControls(*control.Children[i]);
+    auto* list = dynamic_cast<YListBox*>(&control);
+    if (list == nullptr && dynamic_cast<YSplitter*>(&control) == nullptr)
+        return;
+    control.Actualise();
+    YBitmap target(64, 48);
+    YDrawerToYBitmap drawer(&target);
+    control.Paint(drawer);
+    SendScript(control);
+    control.Paint(drawer);
+    const std::string first = StateText(control);
+    YElement state(YString("state"));
+    control.SaveWindowState(state);
+    control.LoadWindowState(state);
+    if (StateText(control) != first) {
+        std::fprintf(stderr, "fuzz_layout_nodes: the state of \"%s\" does not read back\n",
+                     control.Id.ToUTF8StdString().c_str());
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             LayOutAt(*window, 0, 0);
             LayOutAt(*window, 1, 1);
             LayOutAt(*window, 1920, 1080);
+            ExerciseListControls(*window);
         } catch (const YException&) {
             // A refused target, side or plastic service: the tree stays as built so far.
         }

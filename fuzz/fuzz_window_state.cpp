@@ -1,18 +1,26 @@
 // Fuzzes the window state reader: the bytes are a window's ".winstate" file (YBX, deflated or not,
 // or XML), read through YControl::LoadStateFile into a shown window with a collapsable panel and
-// an inner panel, a child linked to the panel's collapsed state, a child without an id and two
-// switched caption items, on the headless window system.
+// an inner panel, a child linked to the panel's collapsed state, a child without an id, two
+// switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
+// zoomer, a multi-selection list box with check boxes and a splitter of two columns and two rows;
+// on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
 // - the window's size is positive and never larger than its monitor's work area, and its
 //   rectangle lies inside that work area;
 // - the linked child still follows the panel's collapsed value;
+// - the scroll bar keeps its range rules (page at least 1 and within the range, the position
+//   within the range), and the state it writes reads back to the same state; the zoomer keeps a
+//   finite window inside its range;
 // - the state the window then writes (when it is not collapsed) reads back to the same position
-//   and size, within the pixel that rounding through design units may cost.
+//   and size, within the pixel that rounding through design units may cost;
+// - the list box and the splitter, laid out, painted and given keys, write a state that reads
+//   back to the same element.
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -21,8 +29,19 @@
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
+#include "controls/YListItemSource.h"
+#include "controls/lists/YCheckListBox.h"
+#include "controls/lists/YSplitter.h"
+#include "controls/lists/YTextListItem.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YScrollBar.h"
+#include "controls/standard/YZoomer.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
+#include "core/YFileStream.h"
+#include "fuzz/FuzzElements.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/GuiHooks.h"
 #include "gui/NativeWindowSystem.h"
 #include "gui/WindowSystem.h"
@@ -54,6 +73,10 @@ struct Fixture {
     std::unique_ptr<YControl> window;
     YControl* panel = nullptr;
     YControl* linked = nullptr;
+    YScrollBar* bar = nullptr;
+    YCheckListBox* list = nullptr;
+    YSplitter* splitter = nullptr;
+    YZoomer* zoomer = nullptr;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -86,6 +109,20 @@ struct Fixture {
         link.value = &panel->Collapsed.own;
         linked->SetCollapsedSource(link);
         new YControl(window.get(), "");
+        bar = new YScrollBar(window.get(), "Bar", ScrollOrientation::Vertical, 0, 100, 0, 10);
+        list = new YCheckListBox(window.get(), "List");
+        list->listBoxFlags |= YListBox::MultiSelect;
+        list->listFlags |= YListControl::ItemChecks;
+        for (const char* text : {"Reverb", "Delay", "Chorus", "Flanger"}) {
+            auto* item = new YTextListItem;
+            item->painter.SetText(YString::FromLatin1(text));
+            list->GetItemArray()->items->Add(item);
+        }
+        splitter = new YSplitter(window.get(), "Split", SplitterBackground::None);
+        splitter->SetGridSize(2, 2);
+        auto* button = new YButton(window.get(), "Switch", YTextPainterPtr());
+        button->ButtonFlags |= YButton::Switchable;
+        zoomer = new YZoomer(window.get(), "Zoom", ScrollOrientation::Horizontal, 0, 1, YZoomer::AllButtons, 0.1);
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -110,6 +147,24 @@ Fixture& GetFixture()
     return *fixture;
 }
 
+// The rules SetRange and LoadWindowState keep, then a round trip of the bar's own state.
+void CheckScrollBar(YScrollBar& bar)
+{
+    const int64_t low = bar.GetMinimum();
+    const int64_t high = bar.GetMaximum();
+    Check(bar.GetPageSize() >= 1 && bar.GetScrollPosition() >= low);
+    if (high >= low)
+        Check(bar.GetPageSize() <= high - low + 1 && bar.GetScrollPosition() <= high - bar.GetPageSize() + 1);
+    YElement first(YString("Bar"));
+    bar.SaveWindowState(first);
+    bar.LoadWindowState(first);
+    YElement second(YString("Bar"));
+    bar.SaveWindowState(second);
+    for (const char* key : {"mmin", "mmax", "pos", "pagesize"})
+        Check(first.GetRequiredAttribute(YKey(YString::FromLatin1(key))).ToInt() ==
+              second.GetRequiredAttribute(YKey(YString::FromLatin1(key))).ToInt());
+}
+
 void CheckInsideWorkArea(YControl& window)
 {
     YWindowSystem* system = GetGuiObject()->GetWindowSystem();
@@ -119,6 +174,42 @@ void CheckInsideWorkArea(YControl& window)
     Check(size.x <= area.x1 - area.x0 + 1 && size.y <= area.y1 - area.y0 + 1);
     Check(window.Position.x >= area.x0 && window.Position.y >= area.y0);
     Check(int64_t(window.Position.x) + size.x - 1 <= area.x1 && int64_t(window.Position.y) + size.y - 1 <= area.y1);
+}
+
+std::string StateText(YControl& control)
+{
+    YElement state(YString("state"));
+    control.SaveWindowState(state);
+    return fuzzelements::XmlText(state);
+}
+
+// Laid out, painted and given keys, the control writes a state that reads back to itself (the
+// list's texts differ ignoring case, as the state names items by text).
+void CheckStateRoundTrip(YControl& control)
+{
+    control.Size = YPoint{120, 90};
+    control.UpdateVisualState();
+    YBitmap target(120, 90);
+    YDrawerToYBitmap drawer(&target);
+    control.Paint(drawer);
+    for (int32_t key : {40, 34, 35, 13, 27}) {
+        ControlMessage message;
+        message.target = control.Window;
+        message.type = MessageKeyDown;
+        message.key = key;
+        control.OnMessage(message);
+    }
+    const std::string first = StateText(control);
+    YElement state(YString("state"));
+    control.SaveWindowState(state);
+    control.LoadWindowState(state);
+    Check(StateText(control) == first);
+}
+
+void CheckZoomer(const YZoomer& z)
+{
+    Check(std::isfinite(z.GetViewPosition()) && std::isfinite(z.GetViewSize()));
+    Check(z.GetViewPosition() >= z.Minimum && z.GetViewSize() >= z.MinimumSize);
 }
 
 }  // namespace
@@ -133,8 +224,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
+    f.bar->SetRange(0, 100, 0, 10, ChangeNotification::Off);
     f.window->LoadStateFile();
     Check(f.linked->Collapsed.value == &f.panel->Collapsed.own);
+    CheckScrollBar(*f.bar);
+    CheckStateRoundTrip(*f.list);
+    CheckStateRoundTrip(*f.splitter);
+    CheckZoomer(*f.zoomer);
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {

@@ -77,15 +77,10 @@ bool WaitForEnd(pid_t pid, int timeoutMs)
     return true;
 }
 
-}  // namespace
-
-PrivateXServer::PrivateXServer(const PrivateXServerOptions& options)
+// The server's command line: the display number written to DisplayFd, one screen of the
+// options' size, no TCP, no reset, and GLX left out when the options say so.
+std::vector<std::string> ServerArguments(const std::string& server, const PrivateXServerOptions& options)
 {
-    const std::string server = FindServer();
-    if (server.empty()) {
-        error = "Xvfb is not on PATH";
-        return;
-    }
     std::vector<std::string> arguments = {
         server, "-displayfd", std::to_string(DisplayFd), "-screen", "0",
         std::to_string(options.width) + "x" + std::to_string(options.height) + "x24", "-nolisten", "tcp",
@@ -96,6 +91,71 @@ PrivateXServer::PrivateXServer(const PrivateXServerOptions& options)
         arguments.push_back("-extension");
         arguments.push_back("GLX");
     }
+    return arguments;
+}
+
+// The forked child: becomes the server, its output going to the log and its display number to
+// the pipe's write end. Only async-signal-safe calls; never returns.
+[[noreturn]] void RunServer(pid_t parent, int log, int displayEnd, std::vector<char*>& argv)
+{
+    // The server ends with the thread that started it, so a test program that crashes
+    // leaves no server behind.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    const int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0)
+        _exit(127);
+    // dup2 onto itself would leave the close-on-exec flag set.
+    if (displayEnd == DisplayFd ? fcntl(DisplayFd, F_SETFD, 0) < 0 : dup2(displayEnd, DisplayFd) < 0)
+        _exit(127);
+    // Only the display pipe and the standard streams go to the server.
+    for (int fd = DisplayFd + 1; fd < 1024; ++fd)
+        close(fd);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// What the server writes to the pipe until a newline, the end of the pipe (ended) or the start
+// timeout: the display number, then a newline, once the server accepts clients.
+std::string ReadDisplayNumber(int readEnd, bool& ended)
+{
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
+    ended = false;
+    while (number.find('\n') == std::string::npos && !ended) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd fd{readEnd, POLLIN, 0};
+        const int ready = poll(&fd, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[32];
+        const ssize_t n = read(readEnd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ended = true;  // the server ended without naming a display
+        else
+            number.append(buffer, static_cast<size_t>(n));
+    }
+    return number;
+}
+
+}  // namespace
+
+PrivateXServer::PrivateXServer(const PrivateXServerOptions& options)
+{
+    const std::string server = FindServer();
+    if (server.empty()) {
+        error = "Xvfb is not on PATH";
+        return;
+    }
+    std::vector<std::string> arguments = ServerArguments(server, options);
     std::vector<char*> argv;
     for (std::string& a : arguments)
         argv.push_back(a.data());
@@ -116,24 +176,8 @@ PrivateXServer::PrivateXServer(const PrivateXServerOptions& options)
     }
     const pid_t parent = getpid();
     const pid_t child = fork();
-    if (child == 0) {
-        // The server ends with the thread that started it, so a test program that crashes
-        // leaves no server behind.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        const int null = open("/dev/null", O_RDONLY);
-        if (null < 0 || dup2(null, 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0)
-            _exit(127);
-        // dup2 onto itself would leave the close-on-exec flag set.
-        if (ends[1] == DisplayFd ? fcntl(DisplayFd, F_SETFD, 0) < 0 : dup2(ends[1], DisplayFd) < 0)
-            _exit(127);
-        // Only the display pipe and the standard streams go to the server.
-        for (int fd = DisplayFd + 1; fd < 1024; ++fd)
-            close(fd);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    if (child == 0)
+        RunServer(parent, log, ends[1], argv);
     close(ends[1]);
     if (child < 0) {
         error = std::string("cannot start Xvfb: ") + std::strerror(errno);
@@ -143,30 +187,8 @@ PrivateXServer::PrivateXServer(const PrivateXServerOptions& options)
     }
     pid = child;
 
-    // The display number, then a newline, once the server accepts clients.
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
     bool ended = false;
-    while (number.find('\n') == std::string::npos && !ended) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd fd{ends[0], POLLIN, 0};
-        const int ready = poll(&fd, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        char buffer[32];
-        const ssize_t n = read(ends[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ended = true;  // the server ended without naming a display
-        else
-            number.append(buffer, static_cast<size_t>(n));
-    }
+    const std::string number = ReadDisplayNumber(ends[0], ended);
     close(ends[0]);
     const size_t newline = number.find('\n');
     if (newline == std::string::npos || newline == 0 || number.find_first_not_of("0123456789") != newline) {

@@ -22,6 +22,7 @@
 #include "app/startup/Teardown.h"
 #include "controls/YControl.h"
 #include "controls/registry/ControlTypeRegistry.h"
+#include "controls/lists/HelpContextMenu.h"
 #include "controls/lists/ListControlTypes.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "controls/standard/StandardControlTypes.h"
@@ -442,6 +443,7 @@ void InstallApplicationBindings()
     BindCoreControlTypes();
     BindStandardControlTypes();
     BindListControlTypes();
+    BindHelpContextMenu();
     BindValueTypes();
     // The module's style at GUI start, and the new styles of the shared style list.
     BindTexturedStyles();

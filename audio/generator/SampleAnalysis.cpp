@@ -104,6 +104,110 @@ void YSignalGenerator::ClearCustomSample()
     PostSettingsChanged();
 }
 
+namespace {
+
+// The pitch the detector finds in about a second of the data (at least one block), or -1.
+double DetectSampleFrequency(const float* data, int32_t remaining, double rate)
+{
+    PitchAnalysisBuffer analysis;
+    analysis.detector.minFrequency = 20;
+    const int32_t size = SpectrogramFftSize(rate);
+    if (size != analysis.size) {
+        analysis.size = size;
+        analysis.SetSize();
+    }
+    analysis.detector.Configure(0.5, rate, size);
+    analysis.Reset();
+    const double second = std::nearbyint(rate);
+    const int32_t n = std::max(second < double(remaining) ? static_cast<int32_t>(second) : remaining, N);
+    analysis.Process(data, std::min(n, remaining));
+    return analysis.detector.detectedFrequency;
+}
+
+// The first sample where the data rises from below 0 to 0 or above; remaining when none does.
+int32_t FirstRisingZeroCrossing(const float* data, int32_t remaining)
+{
+    for (int32_t i = 1; i < remaining; ++i)
+        if (data[i - 1] < 0 && 0 <= data[i])
+            return i;
+    return remaining;
+}
+
+// The periods that the analysis averages: where the first starts, its length by the pitch, the
+// level of its first sample, and how each is stretched to the block (a DetectionMode).
+struct PeriodSearch {
+    const float* data;
+    int32_t remaining;
+    int32_t shortest;  // the pitch's period in whole samples
+    float level;
+    double period;
+    int32_t mode;
+};
+
+// The length of the period at z: up to the next crossing at the search's level, a period never
+// passing the block. last is set when the data ends first.
+int32_t PeriodLengthAt(const PeriodSearch& search, int32_t z, bool& last)
+{
+    const float* data = search.data;
+    for (int32_t o = search.shortest - 2;; ++o) {
+        if (int64_t(z) + o + 1 >= int64_t(search.remaining) - 1) {
+            last = true;
+            return o + 1;
+        }
+        if (o >= N)
+            return N;
+        if (data[z + o - 1] < search.level && search.level <= data[z + o])
+            return o;
+    }
+}
+
+// One period of u samples at from, stretched to the block in tmp by the search's mode.
+void StretchOnePeriod(const PeriodSearch& search, const float* from, int32_t u, float* tmp)
+{
+    if (search.mode == YSignalGenerator::DetectionQuick) {
+        std::memcpy(tmp, from, sizeof(float) * size_t(u));
+        StretchPeriodLinear(tmp, u);
+    } else if (search.mode == YSignalGenerator::DetectionAccurateByDetection) {
+        const float length = float(u) + search.level - 1;
+        StretchPeriodCubic(from, u, tmp, double(length) / (N - 1));
+    } else if (search.mode == YSignalGenerator::DetectionAccurateByPitch) {
+        StretchPeriodCubic(from, u, tmp, search.period / (N - 1));
+    }
+}
+
+struct PeriodAverage {
+    int32_t length;  // of the last period taken (the shortest less 2 when none was)
+    int32_t count;
+};
+
+// Sums the periods from z into acc, each stretched to the block through tmp, while the
+// averaging amount lasts: whole periods while it is 1 or more, then the fraction left.
+PeriodAverage SumPeriods(const PeriodSearch& search, int32_t z, double averaging, float* acc, float* tmp)
+{
+    PeriodAverage result{search.shortest - 2, 0};
+    double a = averaging;
+    while (a > 0.1) {
+        if (int64_t(z) + search.shortest - 1 >= search.remaining)
+            break;
+        bool last = false;
+        const int32_t u = std::min(PeriodLengthAt(search, z, last), N);
+        result.length = u;
+        StretchOnePeriod(search, search.data + z, u, tmp);
+        if (a >= 1)
+            AccumulateBuffer(acc, tmp, N);
+        else
+            AccumulateScaled(acc, tmp, N, static_cast<float>(a));
+        ++result.count;
+        a -= 1;
+        z += u;
+        if (last)
+            break;
+    }
+    return result;
+}
+
+}  // namespace
+
 void YSignalGenerator::AnalyzeHarmonicsSample()
 {
     ScopedLock lock(Lock, LockMode{.wait = true, .exclusive = true});
@@ -128,22 +232,7 @@ void YSignalGenerator::AnalyzeHarmonicsSample()
         SampleAvailable = false;
         return;
     }
-    double frequency = -1;
-    {
-        PitchAnalysisBuffer analysis;
-        analysis.detector.minFrequency = 20;
-        const int32_t size = SpectrogramFftSize(rate);
-        if (size != analysis.size) {
-            analysis.size = size;
-            analysis.SetSize();
-        }
-        analysis.detector.Configure(0.5, rate, size);
-        analysis.Reset();
-        const double second = std::nearbyint(rate);
-        const int32_t n = std::max(second < double(remaining) ? static_cast<int32_t>(second) : remaining, N);
-        analysis.Process(data, std::min(n, remaining));
-        frequency = analysis.detector.detectedFrequency;
-    }
+    const double frequency = DetectSampleFrequency(data, remaining, rate);
     if (!(frequency > 10)) {
         AnalysisMessage = noPitch;
         SampleAvailable = false;
@@ -157,62 +246,17 @@ void YSignalGenerator::AnalyzeHarmonicsSample()
         return;
     }
 
-    int32_t z = remaining;
-    for (int32_t i = 1; i < remaining; ++i) {
-        if (data[i - 1] < 0 && 0 <= data[i]) {
-            z = i;
-            break;
-        }
-    }
+    const int32_t z = FirstRisingZeroCrossing(data, remaining);
     const float level = z < remaining ? data[z] : 0.0f;
-
     ScratchBlock scratch(2 * N);
     float* acc = scratch.Data();
     float* tmp = acc + N;
     std::fill(acc, acc + 2 * N, 0.0f);
-    int32_t count = 0;
-    double a = SampleAveraging;
-    int32_t u = p - 2;
-    while (a > 0.1) {
-        if (int64_t(z) + p - 1 >= remaining)
-            break;
-        bool last = false;
-        // The next crossing at the level of the first; a period never passes the block.
-        for (int32_t o = p - 2;; ++o) {
-            if (int64_t(z) + o + 1 >= int64_t(remaining) - 1) {
-                u = o + 1;
-                last = true;
-                break;
-            }
-            if (o >= N) {
-                u = N;
-                break;
-            }
-            if (data[z + o - 1] < level && level <= data[z + o]) {
-                u = o;
-                break;
-            }
-        }
-        u = std::min(u, N);
-        if (DetectionMode == DetectionQuick) {
-            std::memcpy(tmp, data + z, sizeof(float) * size_t(u));
-            StretchPeriodLinear(tmp, u);
-        } else if (DetectionMode == DetectionAccurateByDetection) {
-            const float length = float(u) + level - 1;
-            StretchPeriodCubic(data + z, u, tmp, double(length) / (N - 1));
-        } else if (DetectionMode == DetectionAccurateByPitch) {
-            StretchPeriodCubic(data + z, u, tmp, period / (N - 1));
-        }
-        if (a >= 1)
-            AccumulateBuffer(acc, tmp, N);
-        else
-            AccumulateScaled(acc, tmp, N, static_cast<float>(a));
-        ++count;
-        a -= 1;
-        z += u;
-        if (last)
-            break;
-    }
+    const PeriodSearch search{data, remaining, p, level, period, DetectionMode};
+    const PeriodAverage average = SumPeriods(search, z, SampleAveraging, acc, tmp);
+    const int32_t u = average.length;
+    const int32_t count = average.count;
+
     const float peak = FindPeak(acc, N);
     if (peak > 1e-4f)
         ScaleBuffer(acc, acc, N, 1.0f / peak);

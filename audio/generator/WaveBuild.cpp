@@ -212,7 +212,19 @@ void YSignalGenerator::BuildShapeWave(float* out, GeneratorSettings& s)
     float* w = scratch.Table(0);
     float* g = scratch.Table(1);
     float* h = scratch.Table(2);
+    LayerShapeWave(s, w, g, h);
+    ApplyPhase(w, g, s.Phase);
+    ApplySkew(w, g, s.Skew);
+    ApplyFullSkew(w, g, s.FullSkew);
+    ApplyHalve(w, g, s.Halve);
+    AddHarmonics(w, g, s, Fundamental);
+    if (TransformEnable)
+        TransformShapeWave(w, g, h);
+    FinishShapeWave(out, w, s);
+}
 
+void YSignalGenerator::LayerShapeWave(GeneratorSettings& s, float* w, float* g, float* h)
+{
     double v = s.value;
     if (!(v >= 0))
         v = 0;
@@ -237,49 +249,49 @@ void YSignalGenerator::BuildShapeWave(float* out, GeneratorSettings& s)
 
     if (sampleOn && c >= kLayerFull) {
         Copy(w, CustomSample);
-    } else if (stepsOn && t >= kLayerFull && !sampleOn) {
+        return;
+    }
+    if (stepsOn && t >= kLayerFull && !sampleOn) {
         RenderSteps(s, w, t);
-    } else {
-        if (stepsOn)
-            RenderSteps(s, h, t);
-        const bool replaced = (shapeOn && e >= kLayerFull) || (stepsOn && t >= kLayerFull);
-        if (!replaced)
-            Mix(w, ShapeTables[b], ShapeTables[b + 1], a);
-        if (shapeOn && !(stepsOn && t >= kLayerFull)) {
-            RenderCurve(CustomShape, g, 1.0 / N);
-            if (e >= kLayerFull)
-                Copy(w, g);
-            else
-                Mix(w, w, g, e);
-        }
-        if (stepsOn) {
-            if (t >= kLayerFull)
-                Copy(w, h);
-            else
-                Mix(w, w, h, t);
-        }
-        if (sampleOn)
-            Mix(w, w, CustomSample, c);
+        return;
     }
-
-    ApplyPhase(w, g, s.Phase);
-    ApplySkew(w, g, s.Skew);
-    ApplyFullSkew(w, g, s.FullSkew);
-    ApplyHalve(w, g, s.Halve);
-    AddHarmonics(w, g, s, Fundamental);
-
-    if (TransformEnable) {
-        Copy(g, w);
-        RenderCurve(Transform, h, 1.0 / (N - 1));
-        ClampBuffer(h, h, N, 0.0f, 1.0f);
-        for (int32_t k = 0; k < N; ++k) {
-            double p = static_cast<float>(h[k] * float(N));
-            if (p >= N)
-                p -= N;
-            w[k] = ReadAt(g, p);
-        }
+    if (stepsOn)
+        RenderSteps(s, h, t);
+    const bool replaced = (shapeOn && e >= kLayerFull) || (stepsOn && t >= kLayerFull);
+    if (!replaced)
+        Mix(w, ShapeTables[b], ShapeTables[b + 1], a);
+    if (shapeOn && !(stepsOn && t >= kLayerFull)) {
+        RenderCurve(CustomShape, g, 1.0 / N);
+        if (e >= kLayerFull)
+            Copy(w, g);
+        else
+            Mix(w, w, g, e);
     }
+    if (stepsOn) {
+        if (t >= kLayerFull)
+            Copy(w, h);
+        else
+            Mix(w, w, h, t);
+    }
+    if (sampleOn)
+        Mix(w, w, CustomSample, c);
+}
 
+void YSignalGenerator::TransformShapeWave(float* w, float* g, float* h)
+{
+    Copy(g, w);
+    RenderCurve(Transform, h, 1.0 / (N - 1));
+    ClampBuffer(h, h, N, 0.0f, 1.0f);
+    for (int32_t k = 0; k < N; ++k) {
+        double p = static_cast<float>(h[k] * float(N));
+        if (p >= N)
+            p -= N;
+        w[k] = ReadAt(g, p);
+    }
+}
+
+void YSignalGenerator::FinishShapeWave(float* out, float* w, const GeneratorSettings& s)
+{
     if (s.Smoothness > 1e-10) {
         ScopedLock lock(SmoothingLock);
         Smoothing.SetWidth(std::clamp(s.Smoothness * 256, 1.0, 256.0), 0);

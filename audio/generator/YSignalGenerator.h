@@ -214,6 +214,13 @@ private:
     void SetGuards();
     void PostSettingsChanged();
     void CopyHarmonicsToWorking();
+    // The stages of BuildShapeWave around its shaping steps: the shape tables, the custom shape,
+    // the steps and the custom sample layered by their depths (writing back "value" and
+    // "Depth"); the transform curve's reading of the wave; the smoothing, the normalisation,
+    // the amplitude transform, the post scale and wrap, and the inversion into out.
+    void LayerShapeWave(GeneratorSettings& settings, float* w, float* g, float* h);
+    void TransformShapeWave(float* w, float* g, float* h);
+    void FinishShapeWave(float* out, float* w, const GeneratorSettings& settings);
 };
 
 // One period of n samples (n at most 8192) in block stretched in place to 8192 points, linearly.

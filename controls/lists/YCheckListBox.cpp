@@ -32,7 +32,7 @@ void YCheckListBox::LoadProperties(YElement& node)
     if (node.HasAttribute(YKey("selected"))) {
         const int32_t index = node.GetAttribute().ToInt();
         if (index >= 0 && index < GetCount())
-            *current = index;
+            SetSelected(YValueBinding<int32_t>(index), false);
     }
     if (node.HasAttribute(YKey("checkboxes"))) {
         if ((node.GetAttribute().ToInt() & 1) != 0)

@@ -63,6 +63,7 @@ TEST_F(CheckListBoxTest, SelectedAndCheckboxesAreReadAfterTheItems)
     for (const Case& c : cases) {
         Build(c.xml);
         EXPECT_EQ(list->GetCurrentIndex(), c.current) << c.xml;
+        EXPECT_EQ(list->anchor, c.current) << c.xml;  // as a selection made by SetSelected
         EXPECT_EQ(list->ShowsCheckBoxes(), c.checks) << c.xml;
         delete list;
     }

@@ -101,7 +101,7 @@ void YListBox::LoadProperties(YElement& node)
     if (node.HasAttribute(YKey("selected"))) {
         const int32_t index = node.GetAttribute().ToInt();
         if (index >= 0 && index < GetCount())
-            *current = index;
+            SetSelected(YValueBinding<int32_t>(index), false);
     }
 }
 

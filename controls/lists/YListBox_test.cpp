@@ -34,6 +34,7 @@ TEST_F(ListBoxTest, AListStartsWithTheBaseDefaultsAndItsScrollBarFirst)
     EXPECT_EQ(list->ControlType, int32_t(ControlKind::Control));
     EXPECT_EQ(list->listBoxFlags, YListBox::OwnsItemSource | YListBox::KeepOneSelected);
     EXPECT_EQ(list->columnCount, 1);
+    EXPECT_FALSE(list->TestFlag(ControlFlag::UpperCaseText));  // names are shown as they are
 }
 
 TEST_F(ListBoxTest, AFixedItemHeightIsScaledUnlessUnscaledAndRaisedToTheLineHeight)

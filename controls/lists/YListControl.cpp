@@ -12,6 +12,8 @@ namespace {
 
 YListControl::YListControl(YControl* parent, const YString& id) : YControl(parent, id)
 {
+    // Rows show names as they are (presets, plug-ins, files), never in the style's upper case.
+    SetFlag(ControlFlag::UpperCaseText, false);
     scrollBar = new YScrollBar(this, YString("VScrollBar"), ScrollOrientation::Vertical, 0, 100, 0, 10);
     auto* side = new YSideLayout(this, SideRight);
     side->AddControl(scrollBar);

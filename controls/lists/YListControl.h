@@ -27,7 +27,7 @@ public:
     };
 
     // The control with its scroll bar "VScrollBar" (vertical, 0 .. 100, position 0, page 10) in
-    // a side layout on the right.
+    // a side layout on the right; its texts are never shown in the style's upper case.
     YListControl(YControl* parent, const YString& id);
     ~YListControl() override;
 

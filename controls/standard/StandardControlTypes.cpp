@@ -8,6 +8,7 @@
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YZoomer.h"
 #include "core/YModule.h"
 
 namespace {
@@ -72,6 +73,12 @@ YControl* MakeMultilineEdit(YControl& parent)
     return edit;
 }
 
+// Range 0..1 without children: LoadProperties makes the scroll bar and the four buttons.
+YControl* MakeZoomer(YControl& parent)
+{
+    return new YZoomer(&parent);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -85,6 +92,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"repeaterbutton", Factory<&MakeRepeaterButton>},
     {"progressbar", Factory<&MakeProgressBar>},
     {"scrollbar", Factory<&MakeScrollBar>},
+    {"zoomer", Factory<&MakeZoomer>},
     {"edit", Factory<&MakeEdit>},
     {"multilineedit", Factory<&MakeMultilineEdit>},
 };

@@ -1,5 +1,7 @@
 #include "controls/standard/YProgressBar.h"
 
+#include "controls/standard/FiniteNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -21,15 +23,6 @@ constexpr uint8_t CentredLine = 0x19;
 bool Differs(double a, double b)
 {
     return !(std::fabs(a - b) < SameValue);
-}
-
-void ReadDouble(YElement& node, const YKey& key, double& field)
-{
-    if (!node.HasAttribute(key))
-        return;
-    const double value = node.GetAttribute().ToDouble();
-    if (std::isfinite(value))
-        field = value;
 }
 
 }  // namespace
@@ -60,9 +53,9 @@ void YProgressBar::LoadProperties(YElement& node)
 {
     YControl::LoadProperties(node);
     std::lock_guard<std::mutex> hold(snapshotLock);
-    ReadDouble(node, YKey("min"), snapshot.minimum);
-    ReadDouble(node, YKey("max"), snapshot.maximum);
-    ReadDouble(node, YKey("value"), snapshot.value);
+    ReadFiniteDouble(node, YKey("min"), snapshot.minimum);
+    ReadFiniteDouble(node, YKey("max"), snapshot.maximum);
+    ReadFiniteDouble(node, YKey("value"), snapshot.value);
 }
 
 YProgressBar::Snapshot YProgressBar::GetSnapshot() const

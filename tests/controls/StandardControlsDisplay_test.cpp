@@ -24,6 +24,7 @@
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
+#include "controls/standard/YZoomer.h"
 #include "core/YException.h"
 #include "styles/captions/CaptionControls.h"
 #include "testsupport/ContactSheet.h"
@@ -229,6 +230,29 @@ protected:
         Pump();
     }
 
+    // Zoomers with every button (zoomed in to 0.8 around the centre), without buttons, locked
+    // and disabled, one below the other.
+    void ShowZoomers(double dpi)
+    {
+        const double scale = Scale(dpi);
+        const YPoint size{int32_t(480 * scale), int32_t(200 * scale)};
+        window = MakeTestWindow(Root(), *style, YString("zoomers"), YPoint{20, 20}, size, size);
+        auto* column = new YGridLayout(window.get(), 1);
+        const auto add = [&](const char* id, uint8_t buttons) {
+            auto* zoomer =
+                new YZoomer(window.get(), YString::FromLatin1(id), ScrollOrientation::Horizontal, 0, 1, buttons, 0.1);
+            zoomer->ZoomInCentred(ChangeNotification::Off, ZoomForce::Off);
+            column->AddControl(zoomer);
+            return zoomer;
+        };
+        zoomer = add("buttons", YZoomer::AllButtons);
+        add("bare", 0);
+        add("locked", YZoomer::AllButtons)->SetLockBinding(BoolBinding::To(locked), ChangeNotification::Off);
+        add("disabled", YZoomer::AllButtons)->SetEnabled(false);
+        window->ShowWindow();
+        Pump();
+    }
+
     // Paints on X11 and headless; the capture against its golden and on the contact sheet.
     void ExpectTheGolden(const std::function<void()>& show, double dpi, const std::string& name)
     {
@@ -262,7 +286,9 @@ protected:
     }
 
     std::unique_ptr<YControl> window;
+    YZoomer* zoomer = nullptr;
     bool invertOn = false;
+    bool locked = true;
 };
 
 const double Dpis[] = {96, 144, 192};
@@ -287,6 +313,43 @@ TEST_F(StandardControlsDisplay, AFramedWindowWithEveryCaptionButtonAtEachScale)
 {
     for (double dpi : Dpis)
         ExpectTheGolden([&] { ShowCaptionWindow(dpi); }, dpi, Name("caption", dpi));
+}
+
+TEST_F(StandardControlsDisplay, ZoomersWithAndWithoutButtonsAtEachScale)
+{
+    for (double dpi : Dpis)
+        ExpectTheGolden([&] { ShowZoomers(dpi); }, dpi, Name("zoomers", dpi));
+}
+
+// The zoomer's ZoomIn button zooms around the centre; a drag of its bar's thumb moves the view.
+TEST_F(StandardControlsDisplay, ZoomerButtonsAndBarByXdotool)
+{
+    for (double dpi : {96.0, 144.0}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
+        MakeBuiltInStyle();
+        ShowZoomers(dpi);
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(*window)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*zoomer->ZoomDefaultControl)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_DOUBLE_EQ(zoomer->GetViewSize(), 1) << "the whole range";
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*zoomer->ZoomInControl)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_NEAR(zoomer->GetViewSize(), 0.8, 1e-12);
+        EXPECT_NEAR(zoomer->GetViewPosition(), 0.1, 1e-12);
+
+        // The thumb from the bar's centre to its right end.
+        const YRect bar = PixelRect(*zoomer->ScrollBar);
+        const int32_t y = (bar.y0 + bar.y1) / 2;
+        const std::string id = WindowId(*window);
+        ASSERT_NO_FATAL_FAILURE(
+            Xdotool({"mousemove", "--window", id, std::to_string((bar.x0 + bar.x1) / 2), std::to_string(y)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "--window", id, std::to_string(bar.x1 + 40), std::to_string(y)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_NEAR(zoomer->GetViewPosition(), 0.2, 1e-6) << "dragged to the end: maximum - size";
+        StopGui();
+    }
 }
 
 // A click posts one click event; a press released outside the button posts none.
