@@ -6,6 +6,7 @@
 #include "controls/ControlFlags.h"
 #include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/YLineLayouts.h"
+#include "controls/lists/PopupList.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/standard/YTimer.h"
@@ -340,9 +341,40 @@ void YEdit::OnContextMenuCommand(MenuCommand command)
     }
 }
 
-// The context menu needs the popup menu of the list controls; until it exists a right click
-// opens nothing, and the commands stay reachable through OnContextMenuCommand.
-void YEdit::OpenContextMenu() {}
+void YEdit::OpenContextMenu()
+{
+    if (Gui == nullptr)
+        return;
+    struct Entry {
+        const char* text;
+        int32_t icon;
+        MenuCommand command;
+    };
+    static const Entry entries[] = {{"Copy", 63, MenuCommand::Copy},
+                                    {"Paste", 64, MenuCommand::Paste},
+                                    {"Cut", 13, MenuCommand::Cut},
+                                    {"Clear", 50, MenuCommand::Clear},
+                                    {"Select all", 49, MenuCommand::SelectAll}};
+    auto* menu = new PopupMenu(this, YString("Menu"));
+    MakeCurrentPopup(*menu);
+    for (const Entry& entry : entries) {
+        if (!IsMenuCommandPresent(entry.command))
+            continue;
+        auto* item =
+            new PopupListItem(YString::FromLatin1(entry.text), entry.icon, int64_t(entry.command), TextWeight::Normal);
+        item->SetEnabled(IsMenuCommandEnabled(entry.command));
+        menu->AddItem(item);
+    }
+    menu->choiceEvent.Connect(this, &YEdit::OnMenuChoice);
+    menu->Open();
+    menu->ShowWindow();
+}
+
+void YEdit::OnMenuChoice(PopupChoiceArgs& args)
+{
+    if (args.value >= int64_t(MenuCommand::Copy) && args.value <= int64_t(MenuCommand::SelectAll))
+        OnContextMenuCommand(MenuCommand(args.value));
+}
 
 void YEdit::CopySettingsTo(YEdit& target)
 {

@@ -24,6 +24,9 @@
 //   and YPasswordEdit writes no "text" into the window state.
 // - Painting stops at the first line below the text area.
 //
+// A right click opens the context menu (Copy, Paste, Cut, Clear, Select all); its commands run
+// through OnContextMenuCommand.
+//
 // Errors: clipboard failures are shown in the control core's error box with the clipboard's
 // message, and leave text, cursor and selection as they were. Threads: GUI thread only.
 
@@ -34,6 +37,7 @@
 #include "controls/YControl.h"
 
 class CharacterFilter;
+struct PopupChoiceArgs;
 class YButton;
 class YFont;
 class YScrollBar;
@@ -176,7 +180,10 @@ private:
     void MoveVertically(int32_t lines);
     void SelectWordAt(int32_t position);
     void OnScrollBarChange(ControlEventArgs& args);
+    // The popup menu "Menu" at the mouse: Copy, Paste, Cut, Clear and Select all, as present
+    // and enabled for the edit's state.
     void OpenContextMenu();
+    void OnMenuChoice(PopupChoiceArgs& args);
     int32_t OnKeyDown(ControlMessage& message);
     int32_t OnKeyUp(ControlMessage& message);
     int32_t OnCharacter(ControlMessage& message);

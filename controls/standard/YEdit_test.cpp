@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/ControlDialogs.h"
+#include "controls/lists/PopupList.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "controls/standard/YScrollBar.h"
 #include "core/CharFold.h"
@@ -562,4 +563,42 @@ TEST_F(EditTest, TheCursorBlinksEvery200MillisecondsWhileFocusedAndStopsHidden)
     Pump();
     EXPECT_EQ(edit->BlinkPhase, 0);
     EXPECT_TRUE(Painted(*edit).Of("Line").empty());
+}
+
+TEST_F(EditTest, ARightClickOpensTheMenuOfTheEntriesTheStateAllowsAndRunsTheChoice)
+{
+    struct Case {
+        bool readOnly;
+        bool selection;
+        std::vector<int64_t> ids;
+        std::vector<bool> enabled;
+    } cases[] = {
+        {false, false, {0, 1, 2, 3, 4}, {false, true, false, true, true}},
+        {false, true, {0, 1, 2, 3, 4}, {true, true, true, true, true}},
+        {true, false, {0, 4}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        YEdit* edit = Shown("abc");
+        edit->SetReadOnly(c.readOnly);
+        if (c.selection)
+            edit->SetSelection(0, 2);
+        Mouse(*edit, MessageRightUp, 5, 5);
+        auto* menu = dynamic_cast<PopupMenu*>(module->popupWindow);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->Id, YString("Menu"));
+        std::vector<int64_t> ids;
+        std::vector<bool> enabled;
+        for (int32_t i = 0; i < menu->GetItems()->GetCount(); ++i) {
+            ids.push_back(menu->GetItems()->At(i)->id);
+            enabled.push_back(menu->GetItems()->At(i)->IsEnabled());
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(enabled, c.enabled);
+        PopupChoiceArgs choice;
+        choice.value = 4;
+        menu->choiceEvent.ExecuteImmediately(choice);
+        EXPECT_EQ(edit->Anchor, 0);
+        EXPECT_EQ(edit->SelectionEnd, YEdit::Unlimited);
+        delete edit;
+    }
 }
