@@ -66,6 +66,8 @@ YEdit::YEdit(YControl* parent, const YString& id, const YString& text, EditKeybo
 {
     ControlType = EditControlType;
     SetFlag(ControlFlag::DrawState46, true);
+    // The text is the user's own: shown as typed, never in the style's upper case.
+    SetFlag(ControlFlag::UpperCaseText, false);
     LayoutRatio.y = 0;
     VerticalBar = new YScrollBar(this, YString("VScrollBar"), ScrollOrientation::Vertical, 0, 100, 0, 10);
     HorizontalBar = new YScrollBar(this, YString("HScrollBar"), ScrollOrientation::Horizontal, 0, 100, 0, 10);
@@ -1051,6 +1053,7 @@ YPasswordEdit::YPasswordEdit(YControl* parent, const YString& id, const YString&
     PasswordChar = u'#';
     ShowButton = new YButton(this, YString("Show"), MakeTextPainter("Show", 0x18), &Revealed);
     ShowButton->SetFlag(ControlFlag::tabstop, false);
+    ShowButton->SetFlag(ControlFlag::UpperCaseText, false);
     ShowButton->ClickEvent.Connect(this, &YPasswordEdit::OnShowToggled);
     (new YSideLayout(this, SideRight))->AddControl(ShowButton);
 }

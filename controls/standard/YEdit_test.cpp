@@ -512,6 +512,7 @@ TEST_F(EditTest, HelpNamesTheControlAndListsFiveUsageItems)
     ASSERT_TRUE(help.HasAttribute(YKey("controlname")));
     EXPECT_EQ(help.GetAttribute().ToText(), YString("Edit"));
     EXPECT_EQ(help.CountDescendants(YString("controlitem")), 5);
+    EXPECT_FALSE(edit->TestFlag(ControlFlag::UpperCaseText));  // the text is shown as typed
 }
 
 // Without a window system the clipboard cannot open: Cut keeps everything and shows why.

@@ -1,5 +1,5 @@
 // The person's check of the standard controls in the built-in style: one window per group
-// (labels and swatches, buttons, tiles, progress bars, a framed window with every caption button
+// (labels and swatches, buttons, tiles, progress bars, edits, a framed window with every caption button
 // and two caption items), each control in the states normal, hover, pressed, focused, disabled
 // and switched side by side, at scales 1.0, 1.5 and 2.0. Each window is painted on the X11
 // system (software painter) of a private server, captured and compared with its golden under
@@ -20,6 +20,7 @@
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/StandardControlTypes.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YProgressBar.h"
@@ -117,6 +118,64 @@ YButton* MakeButton(YControl& window, int32_t row, const Column& column, const s
     return button;
 }
 
+// An edit that keeps the cursor phase it was given: the real window system's focus messages
+// would start its blink timer, whose ticks follow the wall clock.
+template <class T>
+class StillEdit : public Stated<T> {
+public:
+    using Stated<T>::Stated;
+    int32_t OnMessage(ControlMessage& message) override
+    {
+        if (message.type == MessageFocusGained || message.type == MessageFocusLost)
+            return 1;
+        return Stated<T>::OnMessage(message);
+    }
+};
+
+// An edit of a row kind in a column's state: a text with a selection, an empty edit (focused in
+// the focused column, showing only its bar), a password (revealed in the switched column), a
+// read-only text and a wrapped multi-line text with its scroll bar.
+YEdit* MakeEdit(YControl& window, int32_t row, const Column& column, const std::string& id)
+{
+    const EditKeyboardButton none = EditKeyboardButton(false);  // Xlib's None macro hides the name
+    YEdit* edit = nullptr;
+    switch (row) {
+    case 0:
+        edit = new StillEdit<YEdit>(column.state, &window, Id(id), YString("Selected text"), none);
+        edit->SetSelection(0, 8);
+        break;
+    case 1:
+        edit = new StillEdit<YEdit>(column.state, &window, Id(id), YString(), none);
+        if ((column.state & Focused) != 0)
+            window.FocusedControl = edit;
+        break;
+    case 2: {
+        auto* password = new StillEdit<YPasswordEdit>(column.state, &window, Id(id), YString("secret"), none);
+        if (column.switched) {
+            password->Revealed = true;
+            ControlEventArgs args;
+            password->OnShowToggled(args);
+        }
+        edit = password;
+        break;
+    }
+    case 3:
+        edit = new StillEdit<YEdit>(column.state, &window, Id(id), YString("Read only"), none);
+        edit->SetReadOnly(true);
+        break;
+    default:
+        edit = new StillEdit<YEdit>(column.state, &window, Id(id),
+                                    YString(u"Long lines wrap at their spaces.\nA second paragraph, and a third line."),
+                                    none);
+        edit->EditFlags |= YEdit::MultiLine;
+        edit->Rows = 3;
+        break;
+    }
+    edit->Cursor = edit->GetText().Length() > 4 ? 4 : 0;
+    edit->BlinkPhase = (column.state & Focused) != 0 ? 1 : 0;
+    return edit;
+}
+
 const Group Groups[] = {
     {"labels", 4, 600, 200,
      [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
@@ -173,6 +232,12 @@ const Group Groups[] = {
          }
          tile->SetEnabled(column.state != 0);
          grid.AddControl(tile);
+     }},
+    {"edits", 5, 620, 300,
+     [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
+         YEdit* edit = MakeEdit(window, row, column, std::string("e") + std::to_string(row) + column.name);
+         edit->SetEnabled(column.state != 0);
+         grid.AddControl(edit);
      }},
     {"progress", 4, 600, 200,
      [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
