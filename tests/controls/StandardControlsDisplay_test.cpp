@@ -17,9 +17,11 @@
 
 #include "controls/WindowTestSupport.h"
 #include "controls/YControlAttachment.h"
+#include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/StandardControlTypes.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCollapsibleContainer.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
@@ -318,6 +320,33 @@ protected:
         Pump();
     }
 
+    // Collapsible containers side by side, each holding a label: one expanded with its Collapse
+    // button on top, one folded vertically to its Expand button, one folded sideways to a
+    // button with the turned caption.
+    void ShowCollapsibles(double dpi)
+    {
+        const double scale = Scale(dpi);
+        const YPoint size{int32_t(480 * scale), int32_t(160 * scale)};
+        window = MakeTestWindow(Root(), *style, YString("collapsibles"), YPoint{20, 20}, size, size);
+        auto* row = new YGridLayout(window.get(), 3);
+        const auto add = [&](const char* id, const char* caption, int32_t side, int32_t direction, bool turned) {
+            auto* group = new YCollapsibleContainer(window.get(), YString::FromLatin1(id), YString::FromLatin1(caption),
+                                                    side, direction, nullptr, nullptr, true, turned);
+            group->Options = 0;
+            auto* label = new YLabel(group->Inner, YString("content"), MakeTextPainter("Grouped controls", 0x18),
+                                     LabelWidth::Stretch);
+            group->Inner->SetClientControl(label);
+            row->AddControl(group);
+            return group;
+        };
+        add("expanded", "Tools", SideTop, 2, false);
+        ControlEventArgs args;
+        add("collapsed", "Tools", SideTop, 2, false)->OnToggleClicked(args);
+        add("sideways", "Tools", SideLeft, 0, true)->OnToggleClicked(args);
+        window->ShowWindow();
+        Pump();
+    }
+
     // Paints on X11 and headless; the capture against its golden and on the contact sheet.
     void ExpectTheGolden(const std::function<void()>& show, double dpi, const std::string& name)
     {
@@ -378,6 +407,12 @@ TEST_F(StandardControlsDisplay, AFramedWindowWithEveryCaptionButtonAtEachScale)
 {
     for (double dpi : Dpis)
         ExpectTheGolden([&] { ShowCaptionWindow(dpi); }, dpi, Name("caption", dpi));
+}
+
+TEST_F(StandardControlsDisplay, CollapsibleContainersCollapsedAndExpandedAtEachScale)
+{
+    for (double dpi : Dpis)
+        ExpectTheGolden([&] { ShowCollapsibles(dpi); }, dpi, Name("collapsibles", dpi));
 }
 
 TEST_F(StandardControlsDisplay, ZoomersWithAndWithoutButtonsAtEachScale)
