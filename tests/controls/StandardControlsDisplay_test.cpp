@@ -29,6 +29,8 @@
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YZoomer.h"
 #include "core/YException.h"
+#include "graphics/fonts/YFont.h"
+#include "gui/YClipboard.h"
 #include "styles/captions/CaptionControls.h"
 #include "testsupport/ContactSheet.h"
 #include "testsupport/GoldenImages.h"
@@ -543,4 +545,37 @@ TEST_F(StandardControlsDisplay, TheKeyboardWalksAndClicksTheButtons)
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "Return"}));
     EXPECT_EQ(clicks[1].count, 1);
     EXPECT_EQ(clicks[0].count + clicks[2].count, 0);
+}
+
+// The keyboard alone edits a focused edit: typing, Home, End, Shift+arrows, Ctrl+C and Ctrl+Tab;
+// a double click by xdotool selects a word.
+TEST_F(StandardControlsDisplay, KeysAndADoubleClickEditAnEditByXdotool)
+{
+    ASSERT_NO_FATAL_FAILURE(StartX11(96));
+    MakeBuiltInStyle();
+    window = MakeTestWindow(Root(), *style, YString("typing"), YPoint{20, 20}, YPoint{360, 80}, YPoint{360, 80});
+    auto* edit = new YEdit(window.get(), YString("edit"), YString(), EditKeyboardButton(false));
+    (new YGridLayout(window.get(), 1))->AddControl(edit);
+    window->ShowWindow();
+    Pump();
+    const std::string id = WindowId(*window);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", id}));
+    edit->SetFocus();
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "50", "abc def"}));
+    EXPECT_EQ(edit->GetText(), YString("abc def"));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Home", "shift+Right", "shift+Right", "ctrl+c"}));
+    EXPECT_EQ(edit->Cursor, 2);
+    EXPECT_EQ(YClipboard::GetText(), YString("ab"));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "End", "ctrl+Tab"}));
+    EXPECT_EQ(edit->GetText(), YString(u"abc def\t"));
+    EXPECT_TRUE(edit->IsFocused());  // Ctrl+Tab typed, it did not move the focus
+
+    const YRect r = PixelRect(*edit);
+    const int32_t x = r.x0 + edit->GetTextRect().x0 + edit->GetFont()->GetTextWidth(YString("abc d"));
+    ASSERT_NO_FATAL_FAILURE(
+        Xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string((r.y0 + r.y1) / 2)}));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "2", "1"}));
+    EXPECT_EQ(edit->Anchor, 4);
+    EXPECT_EQ(edit->SelectionEnd, 7);
 }
