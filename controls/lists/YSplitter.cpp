@@ -168,6 +168,22 @@ int32_t YSplitter::BarHeight()
     return style != nullptr ? std::max(0, style->GetMetric(HorizontalBarMetric)) : 0;
 }
 
+void YSplitter::UpdateOpenTracks()
+{
+    for (int32_t c = 0; c < cells.GetColumns() && size_t(c) < columns.size(); ++c) {
+        bool open = false;
+        for (int32_t r = 0; r < cells.GetRows(); ++r)
+            open = open || cells.At(c, r).open;
+        columns[size_t(c)].anyOpen = open;
+    }
+    for (int32_t r = 0; r < cells.GetRows() && size_t(r) < rows.size(); ++r) {
+        bool open = false;
+        for (int32_t c = 0; c < cells.GetColumns(); ++c)
+            open = open || cells.At(c, r).open;
+        rows[size_t(r)].anyOpen = open;
+    }
+}
+
 void YSplitter::ComputeMinimalSizes()
 {
     for (YSplitterTrack& track : rows)

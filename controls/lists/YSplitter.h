@@ -30,6 +30,7 @@ struct YSplitterTrack {
     YValueBinding<double> committedSize{0.0};  // takes the size when a drag ends
     int32_t minimum = 1;                       // recomputed from the cells before every layout
     bool stretch = true;                       // a track that does not stretch is held at its minimum
+    bool anyOpen = true;                       // some cell of the track is open (not folded away)
 };
 
 // A cell: the room its control needs and the control (null when empty).
@@ -37,6 +38,7 @@ struct YSplitterCell {
     int32_t minimalWidth = 1;
     int32_t minimalHeight = 1;
     YControl* control = nullptr;
+    bool open = true;  // false while a collapsible container in the cell is folded away
 };
 
 // The cells, row by row.
@@ -105,6 +107,8 @@ public:
     };
     BarHit HitTestBars(const YPoint& point, bool remember);
 
+    // Each track records whether any of its cells is open.
+    void UpdateOpenTracks();
     // The cells' minima, and from them the tracks' minima.
     void ComputeMinimalSizes();
     // Fits the track sizes into the available length.

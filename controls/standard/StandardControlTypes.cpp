@@ -2,6 +2,7 @@
 
 #include "controls/registry/CoreControlTypes.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YProgressBar.h"
@@ -57,6 +58,21 @@ YControl* MakeScrollBar(YControl& parent)
     return new YScrollBar(&parent, YString(), ScrollOrientation::Vertical, 0, 100, 0, 10);
 }
 
+YControl* MakeEdit(YControl& parent)
+{
+    return new YEdit(&parent, YString(), YString(), EditKeyboardButton::Shown);
+}
+
+// A multi-line edit that grows in height and asks for five rows.
+YControl* MakeMultilineEdit(YControl& parent)
+{
+    auto* edit = new YEdit(&parent, YString(), YString(), EditKeyboardButton::Shown);
+    edit->EditFlags |= YEdit::MultiLine;
+    edit->LayoutRatio.y = 100;
+    edit->Rows = 5;
+    return edit;
+}
+
 // Range 0..1 without children: LoadProperties makes the scroll bar and the four buttons.
 YControl* MakeZoomer(YControl& parent)
 {
@@ -77,6 +93,8 @@ const ControlTypeProvision StandardProvisions[] = {
     {"progressbar", Factory<&MakeProgressBar>},
     {"scrollbar", Factory<&MakeScrollBar>},
     {"zoomer", Factory<&MakeZoomer>},
+    {"edit", Factory<&MakeEdit>},
+    {"multilineedit", Factory<&MakeMultilineEdit>},
 };
 
 }  // namespace

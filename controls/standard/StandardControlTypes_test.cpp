@@ -6,6 +6,7 @@
 
 #include "controls/YLayout.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
+#include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 
@@ -14,7 +15,7 @@ TEST(StandardControlTypes, TheStandardControlsProvideTheirNames)
     std::vector<int32_t> rows;
     for (const ControlTypeProvision& provision : GetStandardControlTypeProvisions())
         rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
-    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23}));
 }
 
 TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
@@ -50,4 +51,33 @@ TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
     EXPECT_NE(dynamic_cast<YMultilineLabel*>(window->FindById(YString("l"))), nullptr);
     EXPECT_EQ(window->FindById(YString("s"))->LayoutRatio.x, 0);
     EXPECT_EQ(window->FindById(YString("m"))->LayoutRatio, (YPoint{100, 100}));
+}
+
+TEST(StandardControlTypes, EditNodesBuildSingleAndMultiLineEditsWithTheirProperties)
+{
+    controltree::TestRegistry registry;
+    TestStyle style;
+    auto window = controltree::BuildWindow("<w><vertical>"
+                                           "<edit id=\"e\" text=\"abcdef\" maxlength=\"4\" filter=\"INT\"/>"
+                                           "<multilineedit id=\"m\" text=\"a\" readonly=\"1\"/>"
+                                           "</vertical></w>",
+                                           style);
+    auto* edit = dynamic_cast<YEdit*>(window->FindById(YString("e")));
+    auto* multi = dynamic_cast<YEdit*>(window->FindById(YString("m")));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
+    EXPECT_EQ(edit->ControlType, YEdit::EditControlType);
+    // The maximum length limits typing and pasting; the text set after it stays whole.
+    EXPECT_EQ(edit->GetText(), YString("abcdef"));
+    EXPECT_EQ(edit->MaxLength, 4);
+    EXPECT_EQ(edit->Filter, &CharacterFilter::Integer());
+    EXPECT_FALSE(edit->IsMultiLine());
+    EXPECT_EQ(edit->LayoutRatio.y, 0);
+    EXPECT_EQ(edit->Rows, 1);
+    EXPECT_TRUE(edit->HasKeyboardButton());
+    EXPECT_TRUE(multi->IsMultiLine());
+    EXPECT_TRUE(multi->IsReadOnly());
+    EXPECT_EQ(multi->LayoutRatio.y, 100);
+    EXPECT_EQ(multi->Rows, 5);
 }

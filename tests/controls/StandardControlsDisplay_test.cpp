@@ -1,5 +1,5 @@
 // The person's check of the standard controls in the built-in style: one window per group
-// (labels and swatches, buttons, tiles, progress bars, a framed window with every caption button
+// (labels and swatches, buttons, tiles, progress bars, edits, a framed window with every caption button
 // and two caption items), each control in the states normal, hover, pressed, focused, disabled
 // and switched side by side, at scales 1.0, 1.5 and 2.0. Each window is painted on the X11
 // system (software painter) of a private server, captured and compared with its golden under
@@ -14,14 +14,19 @@
 #include <vector>
 
 #include "controls/YControlAttachment.h"
+#include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/StandardControlTypes.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCollapsibleContainer.h"
+#include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YZoomer.h"
+#include "graphics/fonts/YFont.h"
+#include "gui/YClipboard.h"
 #include "styles/captions/CaptionControls.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
 
@@ -53,6 +58,64 @@ YButton* MakeButton(YControl& window, int32_t row, const Column& column, const s
         button->SetSwitched(true);
     }
     return button;
+}
+
+// An edit that keeps the cursor phase it was given: the real window system's focus messages
+// would start its blink timer, whose ticks follow the wall clock.
+template <class T>
+class StillEdit : public Stated<T> {
+public:
+    using Stated<T>::Stated;
+    int32_t OnMessage(ControlMessage& message) override
+    {
+        if (message.type == MessageFocusGained || message.type == MessageFocusLost)
+            return 1;
+        return Stated<T>::OnMessage(message);
+    }
+};
+
+// An edit of a row kind in a column's state: a text with a selection, an empty edit (focused in
+// the focused column, showing only its bar), a password (revealed in the switched column), a
+// read-only text and a wrapped multi-line text with its scroll bar.
+YEdit* MakeEdit(YControl& window, int32_t row, const Column& column, const std::string& id)
+{
+    const EditKeyboardButton none = EditKeyboardButton(false);  // Xlib's None macro hides the name
+    YEdit* edit = nullptr;
+    switch (row) {
+    case 0:
+        edit = new StillEdit<YEdit>(column.state, &window, Id(id), YString("Selected text"), none);
+        edit->SetSelection(0, 8);
+        break;
+    case 1:
+        edit = new StillEdit<YEdit>(column.state, &window, Id(id), YString(), none);
+        if ((column.state & Focused) != 0)
+            window.FocusedControl = edit;
+        break;
+    case 2: {
+        auto* password = new StillEdit<YPasswordEdit>(column.state, &window, Id(id), YString("secret"), none);
+        if (column.switched) {
+            password->Revealed = true;
+            ControlEventArgs args;
+            password->OnShowToggled(args);
+        }
+        edit = password;
+        break;
+    }
+    case 3:
+        edit = new StillEdit<YEdit>(column.state, &window, Id(id), YString("Read only"), none);
+        edit->SetReadOnly(true);
+        break;
+    default:
+        edit = new StillEdit<YEdit>(column.state, &window, Id(id),
+                                    YString(u"Long lines wrap at their spaces.\nA second paragraph, and a third line."),
+                                    none);
+        edit->EditFlags |= YEdit::MultiLine;
+        edit->Rows = 3;
+        break;
+    }
+    edit->Cursor = edit->GetText().Length() > 4 ? 4 : 0;
+    edit->BlinkPhase = (column.state & Focused) != 0 ? 1 : 0;
+    return edit;
 }
 
 const Group Groups[] = {
@@ -111,6 +174,12 @@ const Group Groups[] = {
          }
          tile->SetEnabled(column.state != 0);
          grid.AddControl(tile);
+     }},
+    {"edits", 5, 620, 300,
+     [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
+         YEdit* edit = MakeEdit(window, row, column, std::string("e") + std::to_string(row) + column.name);
+         edit->SetEnabled(column.state != 0);
+         grid.AddControl(edit);
      }},
     {"progress", 4, 600, 200,
      [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
@@ -174,6 +243,33 @@ protected:
         Pump();
     }
 
+    // Collapsible containers side by side, each holding a label: one expanded with its Collapse
+    // button on top, one folded vertically to its Expand button, one folded sideways to a
+    // button with the turned caption.
+    void ShowCollapsibles(double dpi)
+    {
+        const double scale = Scale(dpi);
+        const YPoint size{int32_t(480 * scale), int32_t(160 * scale)};
+        window = MakeTestWindow(Root(), *style, YString("collapsibles"), YPoint{20, 20}, size, size);
+        auto* row = new YGridLayout(window.get(), 3);
+        const auto add = [&](const char* id, const char* caption, int32_t side, int32_t direction, bool turned) {
+            auto* group = new YCollapsibleContainer(window.get(), YString::FromLatin1(id), YString::FromLatin1(caption),
+                                                    side, direction, nullptr, nullptr, true, turned);
+            group->Options = 0;
+            auto* label = new YLabel(group->Inner, YString("content"), MakeTextPainter("Grouped controls", 0x18),
+                                     LabelWidth::Stretch);
+            group->Inner->SetClientControl(label);
+            row->AddControl(group);
+            return group;
+        };
+        add("expanded", "Tools", SideTop, 2, false);
+        ControlEventArgs args;
+        add("collapsed", "Tools", SideTop, 2, false)->OnToggleClicked(args);
+        add("sideways", "Tools", SideLeft, 0, true)->OnToggleClicked(args);
+        window->ShowWindow();
+        Pump();
+    }
+
     YZoomer* zoomer = nullptr;
     bool invertOn = false;
     bool locked = true;
@@ -193,6 +289,12 @@ TEST_F(StandardControlsDisplay, AFramedWindowWithEveryCaptionButtonAtEachScale)
 {
     for (double dpi : Dpis)
         ExpectTheGolden([&] { ShowCaptionWindow(dpi); }, dpi, Name("caption", dpi));
+}
+
+TEST_F(StandardControlsDisplay, CollapsibleContainersCollapsedAndExpandedAtEachScale)
+{
+    for (double dpi : Dpis)
+        ExpectTheGolden([&] { ShowCollapsibles(dpi); }, dpi, Name("collapsibles", dpi));
 }
 
 TEST_F(StandardControlsDisplay, ZoomersWithAndWithoutButtonsAtEachScale)
@@ -323,4 +425,37 @@ TEST_F(StandardControlsDisplay, TheKeyboardWalksAndClicksTheButtons)
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "Return"}));
     EXPECT_EQ(clicks[1].count, 1);
     EXPECT_EQ(clicks[0].count + clicks[2].count, 0);
+}
+
+// The keyboard alone edits a focused edit: typing, Home, End, Shift+arrows, Ctrl+C and Ctrl+Tab;
+// a double click by xdotool selects a word.
+TEST_F(StandardControlsDisplay, KeysAndADoubleClickEditAnEditByXdotool)
+{
+    ASSERT_NO_FATAL_FAILURE(StartX11(96));
+    MakeBuiltInStyle();
+    window = MakeTestWindow(Root(), *style, YString("typing"), YPoint{20, 20}, YPoint{360, 80}, YPoint{360, 80});
+    auto* edit = new YEdit(window.get(), YString("edit"), YString(), EditKeyboardButton(false));
+    (new YGridLayout(window.get(), 1))->AddControl(edit);
+    window->ShowWindow();
+    Pump();
+    const std::string id = WindowId(*window);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", id}));
+    edit->SetFocus();
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "50", "abc def"}));
+    EXPECT_EQ(edit->GetText(), YString("abc def"));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Home", "shift+Right", "shift+Right", "ctrl+c"}));
+    EXPECT_EQ(edit->Cursor, 2);
+    EXPECT_EQ(YClipboard::GetText(), YString("ab"));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "End", "ctrl+Tab"}));
+    EXPECT_EQ(edit->GetText(), YString(u"abc def\t"));
+    EXPECT_TRUE(edit->IsFocused());  // Ctrl+Tab typed, it did not move the focus
+
+    const YRect r = PixelRect(*edit);
+    const int32_t x = r.x0 + edit->GetTextRect().x0 + edit->GetFont()->GetTextWidth(YString("abc d"));
+    ASSERT_NO_FATAL_FAILURE(
+        Xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string((r.y0 + r.y1) / 2)}));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "2", "1"}));
+    EXPECT_EQ(edit->Anchor, 4);
+    EXPECT_EQ(edit->SelectionEnd, 7);
 }
