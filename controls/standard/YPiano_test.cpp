@@ -361,6 +361,11 @@ TEST_F(PianoTest, TheWheelScrollsAndCtrlZooms)
     EXPECT_EQ(piano->GetZoom(), 2);
     Display().SetPointerKeyState(0);
 
+    // The zoomer's own scrolling moves the piano's view.
+    const int32_t before = piano->GetScrollInUse();
+    piano->Zoomer->ScrollSteps(3, ChangeNotification::On);
+    EXPECT_LT(piano->GetScrollInUse(), before);
+
     // The zoom stays within 1 to 16.
     for (int32_t i = 0; i < 20; ++i)
         piano->ZoomIn();
@@ -480,6 +485,8 @@ TEST_F(PianoTest, HostileNumbersLeaveAWorkingPiano)
         {PianoKind::ZoomerWithButtons, 128, -7, 2147483647, std::numeric_limits<double>::infinity()},
         {PianoKind::BorderButtons, 2147483647, 1000, -2147483647 - 1, 0},
         {PianoKind::Zoomer, 2147483647, 16, 5, 0},
+        {PianoKind::Zoomer, 128, 3, 60, nan},
+        {PianoKind::Zoomer, 128, 16, 60, -1e308},
         {PianoKind::Fitted, 1, 16, 0, 0},
         {PianoKind::Fitted, 0, 1, 0, 0},
         {PianoKind::BorderButtons, 5, 2147483647, 3, 1e308},
@@ -521,6 +528,23 @@ TEST_F(PianoTest, HostileNumbersLeaveAWorkingPiano)
             std::vector<int32_t> signature;
             piano->AppendDisplaySignature(signature);
             EXPECT_EQ(signature.size(), size_t(std::max(c.keys, 0)) + 7) << what;
+        }
+        if (piano->Zoomer != nullptr && c.keys > 0 && c.keys < 1000) {
+            // A position stored without the zoomer's clamps (a linked zoomer's storage) is
+            // converted checked, and the keys far outside the view still get rectangles.
+            piano->Zoomer->position.Set(c.zoomerPosition);
+            EXPECT_EQ(piano->GetScrollInUse(), std::isnan(c.zoomerPosition) ? 0
+                                               : c.zoomerPosition > 0       ? 2147483647
+                                                                            : -2147483647 - 1)
+                << what;
+            Repaint(*piano);
+            const int32_t x0 = piano->GetUpperRect(0).x0;
+            if (std::isnan(c.zoomerPosition))
+                EXPECT_EQ(x0, 0) << what;
+            else if (c.zoomerPosition > 0)
+                EXPECT_LT(x0, -2147483647 + 10) << what;
+            else
+                EXPECT_EQ(x0, 2147483647) << what;
         }
         piano->zoom.value = &piano->zoom.own;
         window->SetClientControl(nullptr);
