@@ -137,7 +137,7 @@ YPiano::YPiano(YControl* parent, const YString& id, PianoKind kind) : YControl(p
 
 YPiano::~YPiano()
 {
-    PressEvent.ClearPending();
+    OnPress.ClearPending();
 }
 
 void YPiano::MakeBorderButtons()
@@ -494,7 +494,7 @@ void YPiano::ClickAt(const YPoint& point)
             Invalidate();
         }
     }
-    PostOwnEvent(PressEvent);
+    PostOwnEvent(OnPress);
 }
 
 void YPiano::SetHoveredKey(int32_t key)

@@ -16,7 +16,7 @@
 // shows W / Z of them (W the client width, Z the zoom). Positions stay within [0, T - W / Z]
 // (the zoomer clamps them when there is one). A bound zoom outside 1..16 counts as the nearest
 // bound. A click changing the current key or toggling a mark posts the on-change event; every
-// left press while the mark mode is not 0 posts PressEvent; the release over the piano posts
+// left press while the mark mode is not 0 posts OnPress; the release over the piano posts
 // the control core's left click. Arrays and bound integers that the owner changes are shown at
 // the next tick of the GUI timer: the piano compares a signature of what it shows (N + 7
 // integers) and repaints only when it differs. Key geometry is computed in 64 bits, so no key
@@ -116,7 +116,7 @@ public:
     const uint8_t* EnabledKeys = nullptr;
     // One zero-terminated 8-bit label per octave, borrowed; null: "C" and the octave number.
     const char* const* OctaveNames = nullptr;
-    YEvent<ControlEventArgs> PressEvent;
+    YEvent<ControlEventArgs> OnPress;
     // 0 clicks do nothing, 1 to 3 the layer a click toggles (or the current key while the layer
     // has no array), other values the current key only.
     int32_t MarkMode = 1;

@@ -186,7 +186,7 @@ TEST_F(PianoTest, ClicksSetTheCurrentKeyOrToggleMarks)
     CountingPiano* piano = Shown(PianoKind::Zoomer);
     Counter changes, presses, clicks;
     piano->OnChangeEvent.Connect(&changes, &Counter::On);
-    piano->PressEvent.Connect(&presses, &Counter::On);
+    piano->OnPress.Connect(&presses, &Counter::On);
     piano->LeftClickEvent.Connect(&clicks, &Counter::On);
 
     // Mark mode 1 without an array: the current key.
