@@ -1,6 +1,7 @@
 #include "controls/lists/ListControlTypes.h"
 
 #include "controls/lists/YCheckListBox.h"
+#include "controls/lists/YMenuBar.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "core/YModule.h"
@@ -10,6 +11,11 @@ namespace {
 YControl* MakeListBox(YControl& parent)
 {
     return new YCheckListBox(&parent, YString());
+}
+
+YControl* MakeMenuBar(YControl& parent)
+{
+    return new YMenuBar(&parent, YString());
 }
 
 YControl* MakeSplitter(YControl& parent)
@@ -22,6 +28,7 @@ constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreato
 
 const ControlTypeProvision ListProvisions[] = {
     {"listbox", Factory<&MakeListBox>},
+    {"menubar", Factory<&MakeMenuBar>},
     {"splitter", Factory<&MakeSplitter>},
 };
 
