@@ -3,10 +3,16 @@
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YMenuBar.h"
 #include "controls/lists/YSplitter.h"
+#include "controls/lists/YTabSet.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "core/YModule.h"
 
 namespace {
+
+YControl* MakeTabSet(YControl& parent)
+{
+    return new YTabSet(&parent, YString(), false);
+}
 
 YControl* MakeListBox(YControl& parent)
 {
@@ -27,6 +33,7 @@ template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
 const ControlTypeProvision ListProvisions[] = {
+    {"tabset", Factory<&MakeTabSet>},
     {"listbox", Factory<&MakeListBox>},
     {"menubar", Factory<&MakeMenuBar>},
     {"splitter", Factory<&MakeSplitter>},

@@ -44,11 +44,7 @@ protected:
     void SetUp() override
     {
         ListBoxTest::SetUp();
-        platform::NativeMonitor monitor;
-        monitor.bounds = platform::NativeRect{0, 0, 1920, 1080};
-        monitor.workArea = monitor.bounds;
-        monitor.primary = true;
-        Display().SetMonitors({monitor});
+        listtest::UseOneMonitor(Display(), 1920, 1080);
         barStyle.font = &small;
         barStyle.metrics = listStyle.metrics;
         barStyle.metrics[YMenuBar::LeftSizeMetric] = 4;
