@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr uint8_t CtrlKey = 0x10;
-constexpr uint8_t LeftOrRightButton = 0x01 | 0x04;
 constexpr uint8_t HoverBit = 4;
 constexpr uint8_t DimmedOpacity = 80;
 constexpr uint8_t SwitchOffOpacity = 60;
@@ -222,8 +220,11 @@ void YTabSet::SetSelection(const YValueBinding<int32_t>& binding, bool notify)
     }
     *selection.variable = Clamp(*selection.variable);
     Actualise();
-    if (YControl* window = Window) {
-        if ((tabFlags & RelayoutOnSelect) != 0)
+    YControl* window = Window;
+    if (window != nullptr) {
+        if (window->TestFlag(ControlFlag::ResizableFromContent))
+            window->AdaptSizeToContent(false);
+        else if ((tabFlags & RelayoutOnSelect) != 0)
             window->RecalcLayout();
         window->Refresh();
     } else {
@@ -234,6 +235,9 @@ void YTabSet::SetSelection(const YValueBinding<int32_t>& binding, bool notify)
         args.sender = this;
         OnChangeEvent.Post(&GetGlobalEventDispatcher(), args);
     }
+    // A size adaptation may leave the layout to the next pass: refresh after it once more.
+    if (window != nullptr && !window->TestFlag(ControlFlag::LayoutValid))
+        window->Refresh();
 }
 
 void YTabSet::SelectByUser(int32_t position)
@@ -692,12 +696,27 @@ void YTabSet::PaintTab(YDrawer& drawer, int32_t position, const YRect& rect, uin
 
 // ----- input -----------------------------------------------------------------------------------
 
+int32_t YTabSet::PreFilter(YControl* target, ControlMessage& message)
+{
+    if (int32_t filtered = YControl::PreFilter(target, message))
+        return filtered;
+    YTabItem* tab = GetTabAt(GetSelection());
+    YControl* page = tab != nullptr ? tab->page : nullptr;
+    if (page == nullptr)
+        return 0;
+    if (message.type == MessageKeyDown)
+        return page->DispatchShortcut(message.key, message.keyState, YPoint{message.x, message.y}, false) ? 1 : 0;
+    if (message.type == MessageKeyUp)
+        return page->FindShortcut(message.key, message.keyState, false) ? 1 : 0;
+    return 0;
+}
+
 void YTabSet::OnPress(ControlMessage& message, const YPoint& point)
 {
     const int32_t p = TabAt(point);
     if (p >= 0) {
         YTabItem* tab = GetTabAt(p);
-        if ((message.keyState & CtrlKey) != 0 && tab != nullptr && tab->page != nullptr) {
+        if ((message.keyState & keystate::Ctrl) != 0 && tab != nullptr && tab->page != nullptr) {
             if (tab->detached.control != nullptr)
                 CloseTabWindow(p);
             else
@@ -717,8 +736,8 @@ void YTabSet::OnPointerMove(ControlMessage& message, const YPoint& point)
         hotTab = hit;
         Invalidate();
     }
-    if (dragSource >= 0 && message.type == MessagePointerMove && (message.keyState & LeftOrRightButton) == 0 &&
-        message.touchPoint == 0)
+    if (dragSource >= 0 && message.type == MessagePointerMove &&
+        (message.keyState & (keystate::LeftButton | keystate::RightButton)) == 0 && message.touchPoint == 0)
         dragSource = -1;
     if (dragSource < 0 || hotTab < 0 || dragSource == hotTab || displayOrder == nullptr || displayOrder->empty())
         return;

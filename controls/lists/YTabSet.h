@@ -100,6 +100,9 @@ public:
     // Hides the pages of the other tabs, shows the selected one's, scrolls it into view.
     void Actualise() override;
     void BuildHelpText(YElement& element) override;
+    // The control core's filter, then the keys that the selected tab's page has shortcuts for:
+    // a key down runs the page's shortcut, a key up of such a key is taken.
+    int32_t PreFilter(YControl* target, ControlMessage& message) override;
     int32_t OnMessage(ControlMessage& message) override;
     // "move" over the selected tab with a display order, "link" over the others.
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;

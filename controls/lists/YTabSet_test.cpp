@@ -360,6 +360,28 @@ TEST_F(TabSetTest, EnableSwitchesFlipTheirFlagAndPost)
     EXPECT_EQ(events.enabled, (std::vector<int32_t>{1}));
 }
 
+TEST_F(TabSetTest, TheSelectedPageTakesTheKeysItHasShortcutsFor)
+{
+    MakeTabs(2, true, true);
+    int32_t ran = 0;
+    ControlShortcut shortcut;
+    shortcut.key = vk::A;
+    shortcut.handler = [&ran](YControl&) { ++ran; };
+    pages[1]->Shortcuts.push_back(shortcut);
+    auto filter = [this](int32_t type, int32_t key) {
+        ControlMessage message = MakeControlMessage(window.get(), type, 0, 0, 0, key);
+        return tabs->PreFilter(nullptr, message);
+    };
+    EXPECT_EQ(filter(MessageKeyDown, vk::A), 0);  // the selected page has no shortcut
+    tabs->SetSelection(YValueBinding<int32_t>(1), false);
+    EXPECT_EQ(filter(MessageKeyDown, vk::A), 1);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(filter(MessageKeyUp, vk::A), 1);
+    EXPECT_EQ(filter(MessageKeyDown, vk::Delete), 0);
+    EXPECT_EQ(filter(MessageLeftDown, 0), 0);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(TabSetTest, TheStateKeepsTheSelectedPosition)
 {
     MakeTabs(3, true);
