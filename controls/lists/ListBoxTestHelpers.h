@@ -17,6 +17,16 @@
 
 namespace listtest {
 
+// One primary monitor of the size whose work area is the whole monitor, for popups to open on.
+inline void UseOneMonitor(platform::HeadlessDisplay& display, int32_t width, int32_t height)
+{
+    platform::NativeMonitor monitor;
+    monitor.bounds = platform::NativeRect{0, 0, width, height};
+    monitor.workArea = monitor.bounds;
+    monitor.primary = true;
+    display.SetMonitors({monitor});
+}
+
 // The font style that records the list rows and check boxes it is asked to paint.
 class ListStyle : public standardtest::FontStyle {
 public:

@@ -1,12 +1,19 @@
 #include "controls/lists/ListControlTypes.h"
 
 #include "controls/lists/YCheckListBox.h"
+#include "controls/lists/YMenuBar.h"
 #include "controls/lists/YSplitter.h"
+#include "controls/lists/YTabSet.h"
 #include "controls/lists/YTreeControl.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "core/YModule.h"
 
 namespace {
+
+YControl* MakeTabSet(YControl& parent)
+{
+    return new YTabSet(&parent, YString(), false);
+}
 
 YControl* MakeListBox(YControl& parent)
 {
@@ -18,6 +25,11 @@ YControl* MakeTreeControl(YControl& parent)
     return new YElementTreeControl(&parent, YString());
 }
 
+YControl* MakeMenuBar(YControl& parent)
+{
+    return new YMenuBar(&parent, YString());
+}
+
 YControl* MakeSplitter(YControl& parent)
 {
     return new YSplitter(&parent, YString(), SplitterBackground::None);
@@ -27,8 +39,8 @@ template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
 const ControlTypeProvision ListProvisions[] = {
-    {"listbox", Factory<&MakeListBox>},
-    {"treecontrol", Factory<&MakeTreeControl>},
+    {"tabset", Factory<&MakeTabSet>},           {"listbox", Factory<&MakeListBox>},
+    {"treecontrol", Factory<&MakeTreeControl>}, {"menubar", Factory<&MakeMenuBar>},
     {"splitter", Factory<&MakeSplitter>},
 };
 

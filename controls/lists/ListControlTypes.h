@@ -1,6 +1,7 @@
 #pragma once
-// The creators of the list controls' type names: "listbox" (a YCheckListBox), "treecontrol"
-// (a YElementTreeControl) and "splitter" (a YSplitter without background).
+// The creators of the list controls' type names: "tabset" (a scrolling YTabSet), "listbox" (a
+// YCheckListBox), "treecontrol" (a YElementTreeControl), "menubar" (a YMenuBar) and "splitter"
+// (a YSplitter without background).
 // Each builds its control under the parent with an empty id, lets it read the node's properties
 // and, when asked to, adds it to the parent's current layout unless it became the parent's
 // client control (as the core's creators do, CoreControlTypes.h).

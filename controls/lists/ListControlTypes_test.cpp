@@ -13,9 +13,10 @@ TEST(ListControlTypes, TheListControlsProvideTheirNames)
     std::vector<int32_t> rows;
     for (const ControlTypeProvision& provision : GetListControlTypeProvisions())
         rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
-    EXPECT_EQ(rows, (std::vector<int32_t>{FindControlTypeName(YString("listbox")),
-                                          FindControlTypeName(YString("treecontrol")),
-                                          FindControlTypeName(YString("splitter"))}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{
+                        FindControlTypeName(YString("tabset")), FindControlTypeName(YString("listbox")),
+                        FindControlTypeName(YString("treecontrol")), FindControlTypeName(YString("menubar")),
+                        FindControlTypeName(YString("splitter"))}));
     for (int32_t row : rows)
         EXPECT_GE(row, 0);
 }
