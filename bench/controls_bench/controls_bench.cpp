@@ -1,13 +1,19 @@
-// Painting a window of standard controls: a 1280 x 800 window of the headless window system in
-// the built-in style at scale 1, 100 labels and 100 buttons in a 20-column grid, painted whole
-// through the paint dispatch into its back buffer (BM_PaintControlGrid), against the same work
-// done by hand into a 1280 x 800 bitmap drawer (BM_PaintContentsDirect): the 100 button frames
-// by the style's PaintControl, then the 200 contents straight through YTextPainter::Paint into
-// the same content rectangles. The gap is what a control adds per paint: its clip, its draw
-// state, the style call and the paint bookkeeping; the glyph blits of both should dominate.
+// Painting a window of standard controls: a 1280 x 800 window in the built-in style at scale 1,
+// 100 labels and 100 buttons in a 20-column grid, painted whole through the control paint
+// dispatch (the software window painter) into a 1280 x 800 bitmap drawer (BM_PaintControlGrid),
+// against the same work done by hand into a 1280 x 800 bitmap drawer (BM_PaintContentsDirect):
+// the window's frame and the 100 button frames by the style's PaintControl, then the 200
+// contents straight through YTextPainter::Paint into the same content rectangles at the same
+// content alpha (a label's is below 255). The window's three caption buttons are painted by both
+// sides, frames and contents alike. The window lives on the headless window system, whose window
+// drawer is swapped for the benchmark's bitmap drawer, so nothing is presented and no back
+// buffer is copied; both sides end with the same pixels. The gap is what a control adds per
+// paint: its layer, its clip, its draw state, the style call and the paint bookkeeping; the
+// glyph blits of both should dominate.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +21,7 @@
 #include <vector>
 
 #include "controls/ControlInternals.h"
+#include "controls/ControlKind.h"
 #include "controls/YControl.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/YButton.h"
@@ -41,14 +48,30 @@ constexpr int32_t Columns = 20;
 
 void QuietLog(const YString&) {}
 
+// The headless window system with the benchmark's bitmap drawer as every window's drawer.
+class BitmapWindowSystem : public YHeadlessWindowSystem {
+public:
+    BitmapWindowSystem() : target(Width, Height) { drawer.bitmap = &target; }
+
+    YDrawer* GetWindowDrawer(GuiControl*) override
+    {
+        drawer.SetClip(YRect{0, 0, Width - 1, Height - 1});
+        return &drawer;
+    }
+
+    YBitmap target;
+    YWindowSoftwareDrawer drawer;
+};
+
 // The GUI on the headless system, the built-in style and the window, made once.
 struct Scene {
     std::unique_ptr<YWindowsModule> module;
-    YHeadlessWindowSystem* system = nullptr;
+    BitmapWindowSystem* system = nullptr;
     std::unique_ptr<YTexturedStyles> style;
     std::unique_ptr<YControl> window;
     std::vector<YCaptionedControl*> contents;  // the 100 labels and the 100 buttons
     std::vector<YControl*> buttons;
+    std::vector<YCaptionedControl*> captionButtons;  // the window's Minimize, Maximize and Close
 
     Scene()
     {
@@ -63,7 +86,7 @@ struct Scene {
         fontlibrary::Start();
         styletest::LoadBuiltInStyleBlock();
         BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
-        auto made = std::make_unique<YHeadlessWindowSystem>();
+        auto made = std::make_unique<BitmapWindowSystem>();
         made->GetHeadlessDisplay().SetDpi(96);
         system = made.get();
         module = std::make_unique<YWindowsModule>();
@@ -100,6 +123,16 @@ struct Scene {
         }
         window->ShowWindow();
         window->RefreshAndUpdateWindow();
+        FindCaptionButtons(*window);
+    }
+
+    void FindCaptionButtons(YControl& control)
+    {
+        if (control.Kind() == ControlKind::CaptionButton)
+            if (auto* button = dynamic_cast<YCaptionedControl*>(&control))
+                captionButtons.push_back(button);
+        for (int32_t i = 0; i < control.Children.GetCount(); ++i)
+            FindCaptionButtons(*control.Children[i]);
     }
 };
 
@@ -113,43 +146,86 @@ void BM_PaintControlGrid(benchmark::State& state)
 {
     Scene& scene = TheScene();
     for (auto _ : state) {
-        scene.window->RefreshAndUpdateWindow();
+        scene.window->MarkAllDirty();
+        scene.window->PerformPaintDispatch();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(scene.contents.size()));
 }
 BENCHMARK(BM_PaintControlGrid)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-void BM_PaintContentsDirect(benchmark::State& state)
-{
-    Scene& scene = TheScene();
-    YBitmap target(Width, Height);
-    YDrawerToYBitmap canvas(&target, controlinternals::StyleContextOf(*scene.window));
-    struct Piece {
-        YControl* control;
-        YTextPainterPtr content;
-        YRect rect;
-    };
-    std::vector<Piece> pieces;
-    for (YCaptionedControl* control : scene.contents) {
-        YRect frame, content;
-        scene.style->GetContentRects(control, frame, content);
-        pieces.push_back(Piece{control, control->ContentHandle(), content});
+// The reference's work: the frames by the style, then the contents straight through their painters.
+class DirectPainter {
+public:
+    explicit DirectPainter(Scene& scene)
+        : scene(scene), target(Width, Height), canvas(&target, controlinternals::StyleContextOf(*scene.window)),
+          frames(scene.buttons)
+    {
+        frames.insert(frames.end(), scene.captionButtons.begin(), scene.captionButtons.end());
+        std::vector<YCaptionedControl*> captioned(scene.contents);
+        captioned.insert(captioned.end(), scene.captionButtons.begin(), scene.captionButtons.end());
+        for (YCaptionedControl* control : captioned) {
+            YRect frame, content;
+            scene.style->GetContentRects(control, frame, content);
+            pieces.push_back(Piece{control, control->ContentHandle(), content, control->ContentAlpha});
+        }
     }
-    for (auto _ : state) {
-        target.Fill(0xFF202020u);
-        for (YControl* button : scene.buttons) {
+
+    void Paint()
+    {
+        {
+            YControlDrawer drawer(&canvas, YPoint{0, 0}, controlinternals::StyleContextOf(*scene.window));
+            scene.style->PaintControl(scene.window.get(), drawer);
+        }
+        for (YControl* button : frames) {
             YControlDrawer drawer(&canvas, button->GetWindowOrigin(), controlinternals::StyleContextOf(*button));
             scene.style->PaintControl(button, drawer);
         }
         for (const Piece& piece : pieces) {
             YControlDrawer drawer(&canvas, piece.control->GetWindowOrigin(),
                                   controlinternals::StyleContextOf(*piece.control));
-            piece.content->Paint(piece.content, drawer, piece.rect, nullptr, 255);
+            piece.content->Paint(piece.content, drawer, piece.rect, nullptr, piece.alpha);
         }
+    }
+
+    // Whether the last Paint left the pixels the paint dispatch leaves.
+    bool MatchesDispatch()
+    {
+        scene.window->MarkAllDirty();
+        scene.window->PerformPaintDispatch();
+        const YBitmap& dispatched = scene.system->target;
+        return std::equal(target.pixels, target.pixels + size_t(Width) * Height, dispatched.pixels);
+    }
+
+private:
+    struct Piece {
+        YControl* control;
+        YTextPainterPtr content;
+        YRect rect;
+        uint8_t alpha;
+    };
+
+    Scene& scene;
+    YBitmap target;
+    YDrawerToYBitmap canvas;
+    std::vector<YControl*> frames;  // the 100 buttons and the caption buttons
+    std::vector<Piece> pieces;
+};
+
+void BM_PaintContentsDirect(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    DirectPainter painter(scene);
+    painter.Paint();
+    if (!painter.MatchesDispatch()) {
+        state.SkipWithError("the direct paint and the paint dispatch leave different pixels");
+        return;
+    }
+    for (auto _ : state) {
+        painter.Paint();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(pieces.size()));
+    state.SetItemsProcessed(state.iterations() * int64_t(scene.contents.size()));
 }
 BENCHMARK(BM_PaintContentsDirect)->Arg(200)->Unit(benchmark::kMicrosecond);
 
