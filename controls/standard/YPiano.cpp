@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 
 #include "controls/ControlInternals.h"
 #include "controls/layouts/YLineLayouts.h"
@@ -345,7 +344,7 @@ YString YPiano::GetOctaveLabel(int32_t octave) const
 {
     if (OctaveNames != nullptr)
         return YString::FromLatin1(OctaveNames[octave]);
-    return YString::FromLatin1(("C" + std::to_string(int64_t(BaseOctave) + octave)).c_str());
+    return YString("C") + YString::FromInteger(int64_t(BaseOctave) + octave);
 }
 
 // ----- painting --------------------------------------------------------------------------------
