@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "controls/YListBoxItem.h"
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
@@ -103,7 +105,38 @@ protected:
     }
 };
 
-class ListBoxDisplay : public ListsDisplayTest {};
+class ListBoxDisplay : public ListsDisplayTest {
+protected:
+    // A live multiple-selection list of twenty rows with check boxes filling a window.
+    YListBox* ShowLiveList(double dpi)
+    {
+        MakeWindow("live", YPoint{260, 200}, dpi);
+        auto* grid = new YGridLayout(window.get(), 1);
+        std::string xml = "<listbox multiselect=\"1\" checkboxes=\"1\" selected=\"0\">";
+        for (int32_t i = 0; i < 20; ++i)
+            xml += "<item text=\"Preset " + std::to_string(i) + "\"/>";
+        xml += "</listbox>";
+        YCheckListBox* list = MakeList(*window, Column{"live", OwnState, false}, xml.c_str(), "list");
+        grid->AddControl(list);
+        Show();
+        return list;
+    }
+    // xdotool's arguments that move to the row's text, right of its check box.
+    std::vector<std::string> ToRow(YListBox& list, int32_t index)
+    {
+        const YRect row = list.GetItemRect(index);
+        const YPoint origin = list.GetWindowOrigin();
+        return MoveTo(origin.x + list.GetCheckBoxRect(row).x1 + 20, origin.y + (row.y0 + row.y1) / 2);
+    }
+    static std::vector<int32_t> Selected(YListBox& list)
+    {
+        std::vector<int32_t> rows;
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if ((list.GetItemState(i) & ItemFlagSelected) != 0)
+                rows.push_back(i);
+        return rows;
+    }
+};
 class SplitterDisplay : public ListsDisplayTest {};
 
 }  // namespace
@@ -116,4 +149,33 @@ TEST_F(ListBoxDisplay, ListBoxesInEveryStateAtEachScale)
 TEST_F(SplitterDisplay, SplittersInEveryStateAtEachScale)
 {
     ExpectTheGoldens(Splitters, "splitter");
+}
+
+// A click, Shift+click and Ctrl+click selecting, and the wheel scrolling.
+TEST_F(ListBoxDisplay, ClicksOfALiveListByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YListBox* list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { list = ShowLiveList(dpi); }));
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 1)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_EQ(list->GetCurrentIndex(), 1);
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{1}));
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 3)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"keydown", "shift", "click", "1", "keyup", "shift"}));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{1, 2, 3})) << "Shift+click selects the range";
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 0)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{0, 1, 2, 3})) << "Ctrl+click adds a row";
+
+        const YRect first = list->GetItemRect(0);
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 2)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "3", "5"}));
+        EXPECT_LT(list->GetItemRect(0).y0, first.y0) << "the wheel scrolls down";
+        StopGui();
+    }
 }
