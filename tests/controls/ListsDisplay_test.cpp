@@ -1,0 +1,181 @@
+// The person's check of the list boxes and splitters in the built-in style: a single-selection
+// list with check boxes off, on and grayed and disabled rows, a multiple-selection list laid out
+// in two columns with several selected rows and a disabled one, and a splitter of two lists
+// (its bar dragged in the pressed column), each in the states normal, hover, pressed, focused
+// and disabled side by side, at scales 1.0, 1.5 and 2.0. Each window is painted
+// on the X11 system (software painter) of a private server, captured and compared with its golden
+// under testdata/golden/lists/ (QUARRIO_UPDATE_GOLDEN=1 rewrites them); the same window painted
+// headless gives the same pixels; every capture goes on test-output/lists/contact-sheet.png.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/YListBoxItem.h"
+#include "controls/lists/YCheckListBox.h"
+#include "controls/lists/YSplitter.h"
+#include "controls/registry/ControlTreeTestHelpers.h"
+#include "tests/controls/StandardControlsDisplayTest.h"
+#include "text/YElement.h"
+
+namespace {
+
+using namespace controlsdisplay;
+
+// Checks off, on and grayed, a disabled unchecked and a disabled checked row, the first current.
+constexpr const char* CheckedList = "<listbox checkboxes=\"1\" selected=\"0\">"
+                                    "<item text=\"Reverb\" check=\"1\"/><item text=\"Delay\" check=\"2\"/>"
+                                    "<item text=\"Chorus\"/><item text=\"Phaser\" enabled=\"0\"/>"
+                                    "<item text=\"Flanger\" check=\"1\" enabled=\"0\"/></listbox>";
+
+// Two columns, three selected rows (one of them current) and a disabled one.
+constexpr const char* MultipleList = "<listbox multiselect=\"1\" columncount=\"2\" selected=\"2\">"
+                                     "<item text=\"Pad\" selected=\"1\"/><item text=\"Lead\"/>"
+                                     "<item text=\"Bass\" selected=\"1\"/><item text=\"Kit\" enabled=\"0\"/>"
+                                     "<item text=\"Arp\" selected=\"1\"/><item text=\"Drone\"/>"
+                                     "<item text=\"Keys\"/><item text=\"Choir\"/></listbox>";
+
+// A list box of the node in a fixed draw state, showing at least five rows.
+YCheckListBox* MakeList(YControl& parent, const Column& column, const char* xml, const std::string& id)
+{
+    auto* list = new Stated<YCheckListBox>(column.state, &parent, Id(id));
+    YElement node;
+    controltree::LoadXml(node, xml);
+    list->LoadProperties(node);
+    list->minVisibleRows = 5;
+    list->SetEnabled(column.state != 0);
+    return list;
+}
+
+// Rows: the checked single-selection list, then the multiple selection in two columns.
+const Group Lists{"lists",
+                  2,
+                  600,
+                  300,
+                  [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
+                      grid.AddControl(MakeList(window, column, row == 0 ? CheckedList : MultipleList,
+                                               std::string(column.name) + std::to_string(row)));
+                  },
+                  UnswitchedColumns};
+
+constexpr const char* Banks = "<listbox selected=\"1\"><item text=\"Kit\"/><item text=\"Pad\"/>"
+                              "<item text=\"Arp\"/></listbox>";
+constexpr const char* Presets = "<listbox selected=\"0\"><item text=\"Init\"/><item text=\"Soft\"/>"
+                                "<item text=\"Glass\"/></listbox>";
+
+// A splitter of two lists sharing the room equally; the pressed one drags its bar.
+const Group Splitters{"splitters",
+                      1,
+                      900,
+                      160,
+                      [](YControl& window, YGridLayout& grid, const Column& column, int32_t) {
+                          auto* splitter =
+                              new Stated<YSplitter>(column.state, &window, Id(column.name), SplitterBackground::Shown);
+                          splitter->SetGridSize(2, 1);
+                          splitter->columns[0].size = YValueBinding<double>(150.0);
+                          splitter->columns[1].size = YValueBinding<double>(150.0);
+                          splitter->SetCellControl(0, 0, MakeList(*splitter, column, Banks, "banks"));
+                          splitter->SetCellControl(1, 0, MakeList(*splitter, column, Presets, "presets"));
+                          splitter->SetEnabled(column.state != 0);
+                          if ((column.state & Pressed) != 0)
+                              splitter->dragColumn = 0;
+                          grid.AddControl(splitter);
+                      },
+                      UnswitchedColumns};
+
+// The groups' windows against their goldens of the lists area at each scale, on a screen wide
+// enough for five splitters side by side at scale 2.
+class ListsDisplayTest : public StandardControlsDisplayTest {
+protected:
+    ListsDisplayTest()
+    {
+        screen.width = 1920;
+        screen.height = 1080;
+    }
+    void ExpectTheGoldens(const Group& group, const char* name)
+    {
+        for (double dpi : Dpis)
+            StyledDisplayTest::ExpectTheGolden(
+                [&]() -> YControl& {
+                    ShowGroup(group, dpi);
+                    return *window;
+                },
+                dpi, "lists", Name(name, dpi));
+    }
+};
+
+class ListBoxDisplay : public ListsDisplayTest {
+protected:
+    // A live multiple-selection list of twenty rows with check boxes filling a window.
+    YListBox* ShowLiveList(double dpi)
+    {
+        MakeWindow("live", YPoint{260, 200}, dpi);
+        auto* grid = new YGridLayout(window.get(), 1);
+        std::string xml = "<listbox multiselect=\"1\" checkboxes=\"1\" selected=\"0\">";
+        for (int32_t i = 0; i < 20; ++i)
+            xml += "<item text=\"Preset " + std::to_string(i) + "\"/>";
+        xml += "</listbox>";
+        YCheckListBox* list = MakeList(*window, Column{"live", OwnState, false}, xml.c_str(), "list");
+        grid->AddControl(list);
+        Show();
+        return list;
+    }
+    // xdotool's arguments that move to the row's text, right of its check box.
+    std::vector<std::string> ToRow(YListBox& list, int32_t index)
+    {
+        const YRect row = list.GetItemRect(index);
+        const YPoint origin = list.GetWindowOrigin();
+        return MoveTo(origin.x + list.GetCheckBoxRect(row).x1 + 20, origin.y + (row.y0 + row.y1) / 2);
+    }
+    static std::vector<int32_t> Selected(YListBox& list)
+    {
+        std::vector<int32_t> rows;
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if ((list.GetItemState(i) & ItemFlagSelected) != 0)
+                rows.push_back(i);
+        return rows;
+    }
+};
+class SplitterDisplay : public ListsDisplayTest {};
+
+}  // namespace
+
+TEST_F(ListBoxDisplay, ListBoxesInEveryStateAtEachScale)
+{
+    ExpectTheGoldens(Lists, "listbox");
+}
+
+TEST_F(SplitterDisplay, SplittersInEveryStateAtEachScale)
+{
+    ExpectTheGoldens(Splitters, "splitter");
+}
+
+// A click, Shift+click and Ctrl+click selecting, and the wheel scrolling.
+TEST_F(ListBoxDisplay, ClicksOfALiveListByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YListBox* list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { list = ShowLiveList(dpi); }));
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 1)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_EQ(list->GetCurrentIndex(), 1);
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{1}));
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 3)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"keydown", "shift", "click", "1", "keyup", "shift"}));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{1, 2, 3})) << "Shift+click selects the range";
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 0)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{0, 1, 2, 3})) << "Ctrl+click adds a row";
+
+        const YRect first = list->GetItemRect(0);
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 2)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "3", "5"}));
+        EXPECT_LT(list->GetItemRect(0).y0, first.y0) << "the wheel scrolls down";
+        StopGui();
+    }
+}
