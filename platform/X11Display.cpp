@@ -106,6 +106,7 @@ struct WindowRecord {
     XIC inputContext = nullptr;
     bool shown = false;
     bool trackingLeave = false;
+    bool leaveHeld = false;  // the pointer left while held; the leave comes at the release
     bool acceptDrops = false;
     NativeWindow parent = 0;
     bool rectKnown = false;
@@ -127,6 +128,9 @@ struct Press {
     bool wasDouble = false;
     bool valid = false;
 };
+
+// The buttons a crossing's state can show held (the wheel's buttons never stay down).
+constexpr unsigned int AnyButtonMasks = Button1Mask | Button2Mask | Button3Mask;
 
 uint8_t KeyStateOfMask(unsigned int mask)
 {
@@ -286,6 +290,7 @@ struct X11Display::State {
     bool HasWindowManager();
     void CheckDpi();
     void EndCapture(NativeMessageCode reason);
+    void DeliverHeldLeave(NativeWindow window, WindowRecord& record);
     void SendDnd(Window target, Atom type, long l0, long l1, long l2, long l3, long l4);
     void ReleasePresentImage(PresentImage& image);
     bool MakePresentImage(PresentImage& image, Visual* visual, int depth, int32_t width, int32_t height);
@@ -1123,11 +1128,24 @@ void X11Display::DestroyCursor(NativeCursor cursor)
         XFreeCursor(s.display, static_cast<Cursor>(cursor));
 }
 
+void X11Display::State::DeliverHeldLeave(NativeWindow window, WindowRecord& record)
+{
+    if (!record.leaveHeld)
+        return;
+    record.leaveHeld = false;
+    if (!record.trackingLeave)
+        return;
+    record.trackingLeave = false;
+    Queue(Message(window, NativeMessageCode::MouseLeave));
+}
+
 void X11Display::State::EndCapture(NativeMessageCode reason)
 {
     if (capture == 0)
         return;
     Queue(Message(capture, reason));
+    if (WindowRecord* record = Find(capture))
+        DeliverHeldLeave(capture, *record);
     capture = 0;
 }
 
@@ -1314,6 +1332,11 @@ void X11Display::State::TranslateButton(const XButtonEvent& event, bool press)
     message.y = event.y;
     message.keyState = keyState;
     Queue(std::move(message));
+    // The last button up ends an uncaptured drag; a captured one ends when the capture does.
+    constexpr uint8_t Buttons = KeyStateLeftButton | KeyStateMiddleButton | KeyStateRightButton;
+    if (!press && (keyState & Buttons) == 0 && capture != window)
+        if (WindowRecord* record = Find(window))
+            DeliverHeldLeave(window, *record);
 }
 
 void X11Display::State::TranslateKey(XKeyEvent& event, bool press)
@@ -1587,11 +1610,18 @@ void X11Display::State::Translate(XEvent& event)
         Queue(std::move(move));
         break;
     }
+    case EnterNotify: record->leaveHeld = false; break;
     case LeaveNotify:
-        if (event.xcrossing.mode == NotifyNormal && record->trackingLeave) {
-            record->trackingLeave = false;
-            Queue(Message(window, NativeMessageCode::MouseLeave));
+        if (event.xcrossing.mode != NotifyNormal || !record->trackingLeave)
+            break;
+        // While a button is down or the window holds the pointer, the window still owns every move
+        // and the release: a leave now would end a drag half way. It is told after the release.
+        if (capture == window || (event.xcrossing.state & AnyButtonMasks) != 0) {
+            record->leaveHeld = true;
+            break;
         }
+        record->trackingLeave = false;
+        Queue(Message(window, NativeMessageCode::MouseLeave));
         break;
     case KeyPress:
     case KeyRelease:

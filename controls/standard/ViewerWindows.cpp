@@ -103,7 +103,9 @@ ScrollerContainer* BuildTextViewer(YControl* parent, const YString& id, YTextPai
     if (fit == FitToText::Yes) {
         const YPoint size = SizeToText(*viewer, text->ContentHandle());
         text->MinClientSize = size;
-        viewer->MinClientSize = size;
+        // The viewer's room holds its insets around the text: without them a text that fits
+        // would still scroll by their height.
+        viewer->MinClientSize = YPoint{size.x + 2 * ViewerInset, size.y + 2 * ViewerInset};
     }
     return viewer;
 }

@@ -116,8 +116,8 @@ TEST_F(ViewerTest, AFittedTextTakesTheProportionsOfHalfTheWorkArea)
         fontStyle.scale = c.scale;
         ScrollerContainer* viewer =
             BuildTextViewer(window.get(), YString("viewer"), Block(c.natural.x, c.natural.y), FitToText::Yes);
-        EXPECT_EQ(viewer->MinClientSize, c.size) << c.name;
         EXPECT_EQ(viewer->Inner->ClientControl->MinClientSize, c.size) << c.name;
+        EXPECT_EQ(viewer->MinClientSize, (YPoint{c.size.x + 20, c.size.y + 20})) << c.name << ": the insets around";
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
         ASSERT_NE(viewer, nullptr) << c.title;
         EXPECT_EQ(viewer->Id, YString("viewer"));
         EXPECT_EQ(viewer->ControlType, 1);
-        EXPECT_EQ(viewer->MinClientSize, (YPoint{103, 60}));
+        EXPECT_EQ(viewer->MinClientSize, (YPoint{123, 80}));
         const std::vector<YButton*> buttons = ButtonsOf(*made);
         ASSERT_EQ(buttons.size(), c.faces.size()) << c.title;
         for (size_t i = 0; i < buttons.size(); ++i) {
@@ -190,6 +190,29 @@ TEST_F(ViewerTest, GivenButtonContentsReplaceTheFaces)
     EXPECT_EQ(free->Gui, module.get());
 }
 
+// A fitted text that fits leaves the bar nothing to scroll at every scale: the viewer's room
+// counts its insets around the text.
+TEST_F(ViewerTest, AFittedTextThatFitsGetsADisabledBarAtEachScale)
+{
+    WorkArea(1920, 1080);
+    for (double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        fontStyle.scale = scale;
+        std::unique_ptr<YControl> made = BuildViewerWindow(*window, YString("fits"), Block(300, 20), YString(),
+                                                           ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
+        auto* viewer = dynamic_cast<ScrollerContainer*>(made->ClientControl);
+        ASSERT_NE(viewer, nullptr);
+        YScrollBar* bar = viewer->VerticalBar;
+        bool enabled = true;
+        RunSoon([&] {
+            enabled = bar->IsEffectivelyEnabled();
+            made->Dismiss();
+        });
+        made->ShowModal();
+        EXPECT_FALSE(enabled) << "nothing to scroll";
+    }
+}
+
 TEST_F(ViewerTest, ATextTallerThanHalfTheWorkAreaScrollsInItsWindow)
 {
     WorkArea(1920, 1080);
@@ -197,7 +220,7 @@ TEST_F(ViewerTest, ATextTallerThanHalfTheWorkAreaScrollsInItsWindow)
                                                        ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
     auto* viewer = dynamic_cast<ScrollerContainer*>(made->ClientControl);
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(viewer->MinClientSize, (YPoint{960, 540}));
+    EXPECT_EQ(viewer->MinClientSize, (YPoint{980, 560}));
     YControl* text = viewer->Inner->ClientControl;
     YScrollBar* bar = viewer->VerticalBar;
     std::vector<int32_t> seen;
@@ -216,5 +239,5 @@ TEST_F(ViewerTest, ATextTallerThanHalfTheWorkAreaScrollsInItsWindow)
     });
     made->ShowModal();
     // The text wrapped at the fitted width and the bar scrolling it page by page.
-    EXPECT_EQ(seen, (std::vector<int32_t>{960, 2100, 2100, 520, 1, 32}));
+    EXPECT_EQ(seen, (std::vector<int32_t>{960, 2100, 2100, 540, 1, 33}));
 }

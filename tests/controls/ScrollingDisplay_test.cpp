@@ -189,6 +189,36 @@ TEST_F(ScrollingDisplay, ArrowAndPageClicksStepOnceAndTheThumbDragsToTheEnd)
     }
 }
 
+// Dragged far out of the window and released there: the window keeps the pointer, so the thumb
+// reaches the end and the release ends the drag.
+TEST_F(ScrollingDisplay, TheThumbDraggedOutOfTheWindowReachesTheEndAndStopsAtTheRelease)
+{
+    // Past every live window's far edge at each scale, still on the screen.
+    constexpr int32_t OutOfTheWindow = 500;
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { ShowLiveBars(dpi); }));
+        for (YScrollBar* bar : {horizontal, vertical}) {
+            SCOPED_TRACE(bar->IsHorizontal() ? "horizontal" : "vertical");
+            const int32_t a = ArrowLength(*bar);
+            const int32_t length = bar->GetLength();
+            ASSERT_NO_FATAL_FAILURE(Xdotool(AlongBar(*bar, (bar->GetThumbStart() + bar->GetThumbEnd()) / 2)));
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+            EXPECT_TRUE(bar->IsDragging());
+            ASSERT_NO_FATAL_FAILURE(Xdotool(AlongBar(*bar, length + OutOfTheWindow)));
+            EXPECT_TRUE(bar->IsDragging()) << "leaving the window keeps the drag";
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+            EXPECT_FALSE(bar->IsDragging()) << "the release outside ends the drag";
+            EXPECT_EQ(bar->GetScrollPosition(), End) << "maximum - page + 1";
+            EXPECT_EQ(bar->GetThumbEnd(), length - a - 1);
+            // Back over the bar's start with no button down: nothing drags any more.
+            ASSERT_NO_FATAL_FAILURE(Xdotool(AlongBar(*bar, a / 2)));
+            EXPECT_EQ(bar->GetScrollPosition(), End);
+        }
+        StopGui();
+    }
+}
+
 // Keyboard only, once a click has focused the bar: the arrow keys step, Page Down and Page Up
 // page, End and Home go to the ends.
 TEST_F(ScrollingDisplay, TheArrowAndPageKeysMoveAFocusedBar)

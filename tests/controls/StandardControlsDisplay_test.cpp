@@ -363,6 +363,17 @@ TEST_F(StandardControlsDisplay, ClicksOfALiveButtonByXdotool)
         ASSERT_NO_FATAL_FAILURE(Xdotool(At(*other)));
         ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
         EXPECT_EQ(clicks.count, 1) << "released outside: no click";
+
+        // Out of the window and released there: no click, and the button is not left held.
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*apply)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(
+            {"mousemove", "--window", WindowId(*window), std::to_string(size.x + 200), std::to_string(size.y / 2)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_EQ(clicks.count, 1) << "released out of the window: no click";
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*apply)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_EQ(clicks.count, 2) << "the next click is one click";
         StopGui();
     }
 }
