@@ -406,7 +406,7 @@ TEST_F(EditTest, PaintingStopsAtTheFirstLineBelowTheTextArea)
     EXPECT_EQ(Painted(*edit).Count("AlignedTextOutDirect"), 2u);
 }
 
-// ----- clipboard, context menu commands and the mends --------------------------------------------
+// ----- clipboard, context menu commands, and what a paste, a cut or a loaded state may not break ---
 
 TEST_F(EditTest, SelectAllSelectsToTheLimitAndCopyTakesTheWholeText)
 {
