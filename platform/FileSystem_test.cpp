@@ -62,7 +62,8 @@ TEST_F(FileSystem, CreatingOpenReplacesAPlantedLink)
 }
 
 // Room set aside past the end keeps the size (readers see only what was written) while the
-// blocks are the file's: a log can still be written once the disk is full.
+// blocks are the file's: a log can still be written once the disk is full; a cut at the size
+// gives the room back.
 TEST_F(FileSystem, ReservedSpaceKeepsTheSizeAndHoldsTheBlocks)
 {
     int fd = -1;
@@ -80,6 +81,10 @@ TEST_F(FileSystem, ReservedSpaceKeepsTheSizeAndHoldsTheBlocks)
     struct stat st;
     ASSERT_EQ(fstat(fd, &st), 0);
     EXPECT_GE(int64_t(st.st_blocks) * 512, 65536 + 6) << "the room is not the file's";
+    // Cutting the file at its own size gives the room back, as the log does when it closes.
+    EXPECT_EQ(platform::Truncate(fd, 6), 0);
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_LT(int64_t(st.st_blocks) * 512, 65536) << "the room stayed after the cut";
     EXPECT_EQ(platform::ReserveFileSpace(-1, 0, 1), EBADF);
     EXPECT_EQ(platform::CloseFile(fd), 0);
     EXPECT_EQ(Read("log"), "line\r\n");

@@ -56,9 +56,11 @@ build_asan() {
   cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs"
 }
 build_plain_and_fuzz() {
-  cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-    cmake --build build/plain -j "$jobs" --target CorvantaManager >build/plain/build.log 2>&1 &&
-    cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"
+  cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release >/dev/null || return 1
+  if ! cmake --build build/plain -j "$jobs" --target CorvantaManager >build/plain/build.log 2>&1; then
+    tail -n 100 build/plain/build.log; return 1
+  fi
+  cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"
 }
 
 step "release: configure and build"

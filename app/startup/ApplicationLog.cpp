@@ -55,11 +55,16 @@ void RotateLogs(const YString& folder)
 
 ApplicationLogStream::ApplicationLogStream() = default;
 
-ApplicationLogStream::~ApplicationLogStream() = default;
+ApplicationLogStream::~ApplicationLogStream()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ReleaseRoomAhead();
+}
 
 void ApplicationLogStream::Open(const YString& folder, bool secondInstance)
 {
     std::lock_guard<std::mutex> guard(lock);
+    ReleaseRoomAhead();
     file.Close();
     if (!secondInstance)
         RotateLogs(folder);
@@ -86,9 +91,24 @@ void ApplicationLogStream::KeepRoomAhead()
         reservedEnd = at + LogRoomAhead;
 }
 
+// The room set aside past the end goes back to the disk when the log is done with: cutting the
+// file at its end (where every write goes) frees the blocks beyond it.
+void ApplicationLogStream::ReleaseRoomAhead()
+{
+    if (!file.IsOpen() || reservedEnd == 0)
+        return;
+    reservedEnd = 0;
+    try {
+        file.Truncate();
+    } catch (const YException&) {
+        // The log keeps a little more room than it needs; nothing is lost.
+    }
+}
+
 void ApplicationLogStream::Close()
 {
     std::lock_guard<std::mutex> guard(lock);
+    ReleaseRoomAhead();
     file.Close();
 }
 

@@ -11,7 +11,8 @@
 // byte-order mark. A message that begins with "\n" leaves the time alone on its first line.
 //
 // The log keeps 64 KiB of disk set aside beyond its end (its size unchanged), renewed as it
-// grows, so that when a download takes the last of the disk the lines that say so still fit.
+// grows, so that when a download takes the last of the disk the lines that say so still fit; the
+// room goes back when the log is closed.
 //
 // Threads: any thread may write. One mutex serialises every use of the file, and a line's text
 // and its line end go out as one write under it, so lines of the GUI thread, the download thread
@@ -61,6 +62,7 @@ public:
 private:
     void WriteLocked(const std::string& bytes);
     void KeepRoomAhead();
+    void ReleaseRoomAhead();
 
     std::mutex lock;
     YFileStream file;
