@@ -2,6 +2,7 @@
 
 #include "controls/registry/CoreControlTypes.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
@@ -73,6 +74,12 @@ YControl* MakeMultilineEdit(YControl& parent)
     return edit;
 }
 
+// A box over its own storage, starting at 0: the node's "check" and "default" set it.
+YControl* MakeCheckBox(YControl& parent)
+{
+    return new YCheckBox(&parent, YString(), EmptyTextContent(), YBinding<int8_t>());
+}
+
 // Range 0..1 without children: LoadProperties makes the scroll bar and the four buttons.
 YControl* MakeZoomer(YControl& parent)
 {
@@ -95,6 +102,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"zoomer", Factory<&MakeZoomer>},
     {"edit", Factory<&MakeEdit>},
     {"multilineedit", Factory<&MakeMultilineEdit>},
+    {"checkbox", Factory<&MakeCheckBox>},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // registry's default content, lets it read the node's properties and, when asked to, adds it to
 // the parent's current layout unless it became the parent's client control (as the core's
 // creators do, CoreControlTypes.h).
+// "checkbox" builds a check box over its own storage, which starts at 0.
 //
 //     BindStandardControlTypes();   // at start-up, beside BindCoreControlTypes
 //

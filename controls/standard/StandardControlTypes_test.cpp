@@ -6,6 +6,7 @@
 
 #include "controls/YLayout.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
@@ -15,7 +16,7 @@ TEST(StandardControlTypes, TheStandardControlsProvideTheirNames)
     std::vector<int32_t> rows;
     for (const ControlTypeProvision& provision : GetStandardControlTypeProvisions())
         rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
-    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23, 20}));
 }
 
 TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
@@ -80,4 +81,35 @@ TEST(StandardControlTypes, EditNodesBuildSingleAndMultiLineEditsWithTheirPropert
     EXPECT_TRUE(multi->IsReadOnly());
     EXPECT_EQ(multi->LayoutRatio.y, 100);
     EXPECT_EQ(multi->Rows, 5);
+}
+
+TEST(StandardControlTypes, CheckBoxNodesBuildBoxesOverTheirOwnStorage)
+{
+    controltree::TestRegistry registry;
+    TestStyle style;
+    auto window = controltree::BuildWindow("<w><vertical>"
+                                           "<checkbox id=\"plain\" text=\"Loop\"/>"
+                                           "<checkbox id=\"set\" check=\"1\" default=\"2\" threestate=\"1\"/>"
+                                           "<checkbox id=\"wide\" check=\"7\" radiobutton=\"1\"/>"
+                                           "</vertical></w>",
+                                           style);
+    struct Case {
+        const char* id;
+        int8_t state;
+        int32_t defaultState;
+        uint8_t flags;
+    } cases[] = {{"plain", 0, 0, 0}, {"set", 1, 2, YCheckBox::ThreeState}, {"wide", 7, 0, YCheckBox::RadioButtonLook}};
+    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 3);
+    for (const Case& c : cases) {
+        auto* box = dynamic_cast<YCheckBox*>(window->FindById(YString::FromLatin1(c.id)));
+        ASSERT_NE(box, nullptr) << c.id;
+        EXPECT_TRUE(box->UsesOwnStorage()) << c.id;
+        EXPECT_EQ(box->GetState(), c.state) << c.id;
+        EXPECT_EQ(box->DefaultState, c.defaultState) << c.id;
+        EXPECT_EQ(box->BoxFlags, c.flags) << c.id;
+        EXPECT_EQ(box->ControlType, YCheckBox::CheckBoxControlType) << c.id;
+    }
+    auto* plain = dynamic_cast<YCheckBox*>(window->FindById(YString("plain")));
+    EXPECT_EQ(plain->ContentHandle().GetText(), YString("Loop"));
+    EXPECT_EQ(dynamic_cast<YCheckBox*>(window->FindById(YString("set")))->ContentHandle()->layoutFlags, 0x18);
 }
