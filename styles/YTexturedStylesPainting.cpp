@@ -3,11 +3,12 @@
 // is drawn inverted.
 //
 // Framed areas get their caption text after the frame. Progress bars are painted from their
-// fraction, scroll bars in YTexturedStylesScrollBars.cpp; check boxes, trackers, rotators and
-// knobs by the part of the style that reads their control classes, and until those exist nothing
-// is painted for them.
+// fraction, check boxes from their state, scroll bars in YTexturedStylesScrollBars.cpp; trackers,
+// rotators and knobs by the part of the style that reads their control classes, and until those
+// exist nothing is painted for them.
 
 #include "controls/YControl.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YProgressBar.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
@@ -104,6 +105,41 @@ static void PaintProgressBar(YTexturedStyles& style, YControl& control, YDrawer&
     PaintSelector(style.progressBar, drawer, rect, paint);
 }
 
+// The background over the whole control, then the mark of the check state left in it: the box's
+// own image for the state when it has one (at least as wide as the style's mark), else the
+// record's mark centred in the mark's column and vertically. A box in a state outside 0..2 (stored
+// unchecked from a property or a window state) is not drawn; asking GetStateImage would throw
+// and end the window's whole paint pass.
+static void PaintCheckBox(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
+{
+    auto* box = dynamic_cast<YCheckBox*>(&control);
+    if (box == nullptr)
+        return;
+    const int32_t checkState = box->GetState();
+    if (checkState < 0 || checkState > 2)
+        return;
+    const YTextPainterPtr* own = box->GetStateImage(checkState);
+    CheckBoxRecord& record = box->IsRadioButton() ? style.radioButton : style.checkBox;
+    record.image.Paint(control, drawer, rect, state, LayerDrawing::Layout);
+    const int64_t x0 = record.image.borderX;
+    const int64_t w0 = style.checkBox.on.images[StateNormal].shape.width;
+    if (own != nullptr) {
+        int32_t width = 0, height = 0;
+        (*own)->GetSize(*own, drawer, width, height);
+        const int64_t w = std::max<int64_t>(width, w0);
+        (*own)->Paint(*own, drawer, YRect{Clamp32(x0), rect.y0, Clamp32(x0 + w), rect.y1}, nullptr, 255);
+        return;
+    }
+    StateImageSet& mark = checkState == 0 ? record.off : checkState == 2 ? record.grayed : record.on;
+    const ImageRecord& normal = mark.images[StateNormal];
+    const int64_t w = normal.shape.width;
+    const int64_t h = normal.value != nullptr ? w : normal.shape.height;
+    const int64_t left = (w0 - w + 2 * x0 + 1) / 2;
+    const int64_t top = (int64_t(rect.y1) + 1 - h) / 2;
+    mark.Paint(control, drawer, YRect{Clamp32(left), Clamp32(top), Clamp32(left + w - 1), Clamp32(top + h - 1)}, state,
+               LayerDrawing::Layout);
+}
+
 bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
 {
     const YRect rect = PaintRect(*control);
@@ -143,6 +179,7 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
     case ControlKind::HScrollBar:
     case ControlKind::VScrollBar: PaintScrollBar(*control, drawer, rect, state); break;
     case ControlKind::ProgressBar: PaintProgressBar(*this, *control, drawer, rect, state); break;
+    case ControlKind::CheckBox: PaintCheckBox(*this, *control, drawer, rect, state); break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }
     return true;

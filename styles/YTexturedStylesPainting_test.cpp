@@ -6,6 +6,7 @@
 
 #include "controls/YControl.h"
 #include "controls/YListBoxItem.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YProgressBar.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/RecordingDrawer.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -463,3 +465,122 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
 }
 
 }  // namespace
+
+// The check box and radio button records: a background of its own colour with borderx 3, and a
+// mark per check state of its own colour and size; the style's mark column is the check box
+// record's "on" width.
+class CheckBoxPaintingTest : public PaintingTest {
+protected:
+    void SetUp() override
+    {
+        PaintingTest::SetUp();
+        struct Mark {
+            const char* record;
+            const char* set;
+            const char* color;
+            int32_t width;
+            int32_t height;
+        } marks[] = {
+            {"checkbox", "on", "B20000", 10, 8},    {"checkbox", "off", "B30000", 10, 8},
+            {"checkbox", "grayed", "B40000", 6, 6}, {"radiobutton", "on", "C20000", 8, 8},
+            {"radiobutton", "off", "C30000", 8, 8},
+        };
+        for (const Mark& m : marks) {
+            YElement& normal = Flat(Child(Child(Child(package.root, m.record), m.set), "normal"), m.color);
+            normal.SetAttribute("width", m.width);
+            normal.SetAttribute("height", m.height);
+        }
+        for (const char* record : {"checkbox", "radiobutton"}) {
+            YElement& image = Child(Child(package.root, record), "image");
+            Flat(Child(image, "normal"), std::string(record) == "checkbox" ? "B10000" : "C10000");
+            image.SetAttribute("borderx", 3);
+        }
+        Read();
+    }
+    // The box painted into a 60 x 20 bitmap.
+    YBitmap Painted(YCheckBox& box)
+    {
+        box.Size = YPoint{60, 20};
+        YBitmap target(60, 20);
+        target.Fill(0xFF000000u);
+        YDrawerToYBitmap canvas(&target);
+        EXPECT_TRUE(style.PaintControl(&box, canvas));
+        return target;
+    }
+    YCheckBox* NewBox(int8_t state, uint8_t flags = 0)
+    {
+        boxes.push_back(
+            std::make_unique<YCheckBox>(&window, YString("box"), YTextPainterPtr(), YBinding<int8_t>(state)));
+        boxes.back()->BoxFlags = flags;
+        return boxes.back().get();
+    }
+    std::vector<std::unique_ptr<YCheckBox>> boxes;
+};
+
+// The mark of the state is centred in the column of the style's mark (from borderx, as wide as
+// the check box record's "on") and vertically; a grouped or flagged box takes the radio records.
+TEST_F(CheckBoxPaintingTest, TheMarkOfTheStateSitsInTheMarkColumn)
+{
+    struct Case {
+        int8_t state;
+        uint8_t flags;
+        bool grouped;
+        YColor background;
+        YColor mark;
+        YRect rect;  // where the mark lies, inclusive
+    } cases[] = {
+        {0, 0, false, 0xFFB10000u, 0xFFB30000u, {3, 6, 12, 13}},
+        {1, 0, false, 0xFFB10000u, 0xFFB20000u, {3, 6, 12, 13}},
+        {2, 0, false, 0xFFB10000u, 0xFFB40000u, {5, 7, 10, 12}},
+        {1, YCheckBox::RadioButtonLook, false, 0xFFC10000u, 0xFFC20000u, {4, 6, 11, 13}},
+        {0, 0, true, 0xFFC10000u, 0xFFC30000u, {4, 6, 11, 13}},
+    };
+    YRadioGroup group;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.state) << " flags " << int(c.flags) << " grouped " << c.grouped);
+        YCheckBox* box = NewBox(c.state, c.flags);
+        if (c.grouped) {
+            group.Add(NewBox(1));
+            group.Add(box);
+        }
+        const YBitmap shown = Painted(*box);
+        const YRect& r = c.rect;
+        for (YPoint inside : {YPoint{r.x0, r.y0}, YPoint{r.x1, r.y1}})
+            EXPECT_EQ(shown.At(inside.x, inside.y), c.mark) << inside.x << "," << inside.y;
+        for (YPoint outside : {YPoint{r.x0 - 1, r.y0}, YPoint{r.x1 + 1, r.y1}, YPoint{r.x0, r.y0 - 1},
+                               YPoint{r.x1, r.y1 + 1}, YPoint{40, 10}})
+            EXPECT_EQ(shown.At(outside.x, outside.y), c.background) << outside.x << "," << outside.y;
+    }
+}
+
+// A box's own image for its state replaces the style's mark, from borderx over at least the
+// mark column's width; a box in a state outside 0..2 is not drawn, and painting does not throw.
+TEST_F(CheckBoxPaintingTest, AnOwnImageReplacesTheMarkAndAStateOutOfRangeIsNotDrawn)
+{
+    YAlphaMask wide;
+    wide.SetSize(24, 8);
+    wide.Fill(255);
+    YCheckBox* box = NewBox(1);
+    box->SetStateImage(1, MakeTextPainter(YString(), &wide, 0, 0));
+    RecordingDrawer recorder;
+    box->Size = YPoint{60, 20};
+    style.PaintControl(box, recorder);
+    const std::vector<YColor> colors = Colors(recorder);
+    EXPECT_EQ(std::count(colors.begin(), colors.end(), 0xFFB20000u), 0) << "no style mark";
+    bool maskDrawn = false;
+    for (const RecordingDrawer::Call& call : recorder.calls)
+        if (call.object == &wide) {
+            maskDrawn = true;
+            EXPECT_GE(call.rect.x0, 3);
+            EXPECT_LE(call.rect.x1, 3 + 24);
+        }
+    EXPECT_TRUE(maskDrawn);
+
+    for (int8_t state : {int8_t(3), int8_t(-1), int8_t(7)}) {
+        YCheckBox* odd = NewBox(0);
+        odd->SetState(YBinding<int8_t>(state));
+        const YBitmap shown = Painted(*odd);
+        EXPECT_EQ(shown.At(5, 10), 0xFF000000u) << int(state);
+        EXPECT_EQ(shown.At(40, 10), 0xFF000000u) << int(state);
+    }
+}
