@@ -7,6 +7,8 @@
 // The list controls of the tree (list boxes and splitters) are then actualised, painted, given a
 // fixed script of presses, moves, releases, keys and wheel turns, and their window state is
 // written, read back and written again, which must give the same element.
+// The check boxes get the same script and state round trip, and then a right click with and
+// without Ctrl and a reset to their state's default.
 //
 // Nothing may crash or overflow; a refused tree (the element reader's or a layout's YException)
 // is fine. After each layout pass no control may have a negative size.
@@ -22,6 +24,7 @@
 #include "controls/lists/YListBox.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
+#include "controls/standard/YCheckBox.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "fuzz/FuzzElements.h"
@@ -118,6 +121,36 @@ void ExerciseListControls(YControl& control)
     }
 }
 
+void ExerciseCheckBoxes(YControl& control)
+{
+    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
+        ExerciseCheckBoxes(*control.Children[i]);
+    auto* box = dynamic_cast<YCheckBox*>(&control);
+    if (box == nullptr)
+        return;
+    YBitmap target(64, 48);
+    YDrawerToYBitmap drawer(&target);
+    control.Paint(drawer);
+    SendScript(control);
+    const std::string first = StateText(control);
+    YElement state(YString("state"));
+    control.SaveWindowState(state);
+    control.LoadWindowState(state);
+    if (StateText(control) != first) {
+        std::fprintf(stderr, "fuzz_layout_nodes: the check state does not read back\n");
+        std::abort();
+    }
+    for (uint8_t keys : {uint8_t(0), keystate::Ctrl}) {
+        ControlMessage message;
+        message.target = &control;
+        message.type = MessageRightUp;
+        message.keyState = keys;
+        control.OnMessage(message);
+    }
+    control.NotifyStateLoaded();
+    control.Paint(drawer);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -137,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             LayOutAt(*window, 1, 1);
             LayOutAt(*window, 1920, 1080);
             ExerciseListControls(*window);
+            ExerciseCheckBoxes(*window);
         } catch (const YException&) {
             // A refused target, side or plastic service: the tree stays as built so far.
         }

@@ -3,7 +3,7 @@
 // an inner panel, a child linked to the panel's collapsed state, a child without an id, two
 // switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
 // zoomer, a multi-selection list box with check boxes and a splitter of two columns and two rows;
-// on the headless window system.
+// on the headless window system. A three-state check box and two radio buttons keep their checks.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -17,6 +17,7 @@
 //   and size, within the pixel that rounding through design units may cost;
 // - the list box and the splitter, laid out, painted and given keys, write a state that reads
 //   back to the same element.
+// - so do the check boxes, whatever "check" the file holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,7 @@
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/lists/YTextListItem.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/standard/YZoomer.h"
@@ -77,6 +79,9 @@ struct Fixture {
     YCheckListBox* list = nullptr;
     YSplitter* splitter = nullptr;
     YZoomer* zoomer = nullptr;
+    YCheckBox* check = nullptr;
+    YCheckBox* radios[2] = {};
+    YRadioGroup radioGroup;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -123,6 +128,13 @@ struct Fixture {
         auto* button = new YButton(window.get(), "Switch", YTextPainterPtr());
         button->ButtonFlags |= YButton::Switchable;
         zoomer = new YZoomer(window.get(), "Zoom", ScrollOrientation::Horizontal, 0, 1, YZoomer::AllButtons, 0.1);
+        check = new YCheckBox(window.get(), "Check", YTextPainterPtr(), YBinding<int8_t>());
+        check->BoxFlags = YCheckBox::ThreeState;
+        for (int32_t i = 0; i < 2; ++i) {
+            radios[i] = new YCheckBox(window.get(), i == 0 ? "RadioA" : "RadioB", YTextPainterPtr(),
+                                      YBinding<int8_t>(int8_t(i == 0 ? 1 : 0)));
+            radioGroup.Add(radios[i]);
+        }
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -231,6 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckStateRoundTrip(*f.list);
     CheckStateRoundTrip(*f.splitter);
     CheckZoomer(*f.zoomer);
+    CheckStateRoundTrip(*f.check);
+    for (YCheckBox* radio : f.radios)
+        CheckStateRoundTrip(*radio);
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {
