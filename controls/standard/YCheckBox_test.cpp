@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/ControlDialogs.h"
 #include "controls/ControlInternals.h"
 #include "controls/RoutingTestHelpers.h"
 #include "controls/lists/PopupList.h"
@@ -317,6 +318,27 @@ TEST_F(CheckBoxTest, TheContextMenuOffersHelpOnlyWithAHelpText)
     EXPECT_EQ(box->GetState(), 0);
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(box->actualised, 1);
+}
+
+// The menu's "Help" shows the box's help text in the help window.
+TEST_F(CheckBoxTest, TheHelpCommandShowsTheBoxsHelp)
+{
+    static YString shownPage;
+    shownPage = YString();
+    const ControlDialogs saved = GetControlDialogs();
+    ControlDialogs recording = saved;
+    recording.showHelpWindow = [](YControl*, const YString&, const YString& page, bool) {
+        shownPage = page;
+        return HelpWindowAnswer::Closed;
+    };
+    BindControlDialogs(recording);
+    CountedBox* box = NewBox(YBinding<int8_t>(0));
+    box->SetHelpText(YString("Loops the sample."));
+    box->OnMenuCommand(YCheckBox::HelpCommand);
+    BindControlDialogs(saved);
+    EXPECT_NE(shownPage.Find(YString("Loops the sample.")), -1) << shownPage.ToUTF8StdString();
+    EXPECT_EQ(box->GetState(), 0);
+    EXPECT_EQ(changes.count, 0);
 }
 
 TEST_F(CheckBoxTest, MessagesToggleOnThePressAndOnEnter)
