@@ -46,12 +46,11 @@ YCheckBox::YCheckBox(YControl* parent, const YString& id, const YTextPainterPtr&
         state.pointer = binding.pointer;
     else if (binding.StoresValue())
         state.value = binding.value;
-    int8_t& stored = *state.pointer;
-    if (stored < 0)
-        stored = 1;
-    else if (stored > 2)
-        stored = 2;
-    DefaultState = stored;
+    const int8_t given = GetState();
+    const int8_t limited = given < 0 ? int8_t(1) : given > 2 ? int8_t(2) : given;
+    if (limited != given)
+        Write(limited);
+    DefaultState = limited;
     ControlType = CheckBoxControlType;
     LayoutRatio.y = 0;
     SetFlag(ControlFlag::DrawState46, true);
@@ -244,6 +243,9 @@ YRadioGroup::~YRadioGroup()
 
 void YRadioGroup::Add(YCheckBox* box)
 {
+    // A box is in one group at a time, so that its destruction reaches every group that lists it.
+    if (box->Group != nullptr && box->Group != this)
+        box->Group->Remove(box);
     members.push_back(box);
     box->Group = this;
     if (current != nullptr)

@@ -127,9 +127,9 @@ public:
     // The members become plain check boxes.
     ~YRadioGroup();
 
-    // Appends the box and makes this its group. When the group has a current member, the box
-    // is set to 0 without repaint or event; otherwise a box with a non-zero state becomes the
-    // current member.
+    // Appends the box and makes this its group (taking it out of another group first). When the
+    // group has a current member, the box is set to 0 without repaint or event; otherwise a box
+    // with a non-zero state becomes the current member.
     void Add(YCheckBox* box);
     // Forgets every member (each becomes a plain check box); the current member stays.
     void Clear();

@@ -482,4 +482,14 @@ TEST_F(CheckBoxTest, AGroupAndItsBoxesForgetEachOtherWhenEitherGoes)
     boxes[2]->Toggle();  // updates the two that are left
     EXPECT_EQ(boxes[2]->GetState(), 1);
     EXPECT_EQ(boxes[0]->GetState(), 0);
+
+    // A box moved to another group leaves the first, so its destruction reaches both.
+    auto other = std::make_unique<YRadioGroup>();
+    other->Add(boxes[2]);
+    EXPECT_EQ(kept.GetCount(), 1);
+    EXPECT_EQ(boxes[2]->Group, other.get());
+    delete boxes[2];
+    EXPECT_EQ(other->GetCount(), 0);
+    boxes[0]->Toggle();
+    EXPECT_EQ(kept.GetCurrent(), boxes[0]);
 }
