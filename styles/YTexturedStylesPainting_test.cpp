@@ -573,6 +573,7 @@ TEST_F(CheckBoxPaintingTest, AnOwnImageReplacesTheMarkAndAStateOutOfRangeIsNotDr
             maskDrawn = true;
             EXPECT_GE(call.rect.x0, 3);
             EXPECT_LE(call.rect.x1, 3 + 24);
+            EXPECT_EQ(call.rect.x1 - call.rect.x0 + 1, 24) << "whole: the area widened to the image";
         }
     EXPECT_TRUE(maskDrawn);
 
