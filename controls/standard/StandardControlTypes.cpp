@@ -2,6 +2,7 @@
 
 #include "controls/registry/CoreControlTypes.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YComboEdit.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
@@ -73,6 +74,12 @@ YControl* MakeMultilineEdit(YControl& parent)
     return edit;
 }
 
+// A single-line edit with the keyboard and "Menu" buttons and an empty list.
+YControl* MakeComboEdit(YControl& parent)
+{
+    return new YComboEdit(&parent, YString(), YString());
+}
+
 // Range 0..1 without children: LoadProperties makes the scroll bar and the four buttons.
 YControl* MakeZoomer(YControl& parent)
 {
@@ -95,6 +102,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"zoomer", Factory<&MakeZoomer>},
     {"edit", Factory<&MakeEdit>},
     {"multilineedit", Factory<&MakeMultilineEdit>},
+    {"comboedit", Factory<&MakeComboEdit>},
 };
 
 }  // namespace
