@@ -69,6 +69,9 @@ void YComboEdit::OpenList()
     // focus would not close it.
     list->ModalResult = 0;
     list->ModalEndRequested = false;
+    // The keys go to the rows: a window showing without a focused control would give the focus
+    // to its first tab stop, the "Close" button, where Down does nothing and Enter cancels.
+    list->FocusedControl = list.get();
     list->ShowWindow();
 }
 

@@ -58,12 +58,16 @@ protected:
             combo.GetList()->ClosedEvent.Connect(&closings, &Heard::On);
         return *combo.GetList();
     }
-    // Opens the list and chooses the row by the keyboard, as a user does.
+    // Opens the list and chooses the row by the keyboard, as a user does: the keys routed
+    // through the list's window.
     void Pick(YComboEdit& combo, int32_t row)
     {
         YComboList& list = Open(combo);
-        list.SelectItem(row, false);
-        Key(list, MessageKeyDown, vk::Enter);
+        list.SelectItem(0, false);
+        for (int32_t i = 0; i < row; ++i)
+            RouteControlMessage(&list, MessageKeyDown, 0, 0, 0, vk::Down);
+        EXPECT_EQ(list.GetCurrentIndex(), row);
+        RouteControlMessage(&list, MessageKeyDown, 0, 0, 0, vk::Enter);
         Pump();
     }
     bool IsOpen(YComboEdit& combo) { return combo.GetList() != nullptr && system->IsWindowVisible(combo.GetList()); }
