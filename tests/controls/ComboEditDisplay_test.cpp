@@ -4,7 +4,7 @@
 // system (software painter) of a private server, compared with its golden under
 // testdata/golden/controls/ and put on test-output/controls/contact-sheet.png; the same windows
 // painted headless give the same pixels. Then xdotool opens the list with Down and picks a row
-// with Down and Enter, and a click on the "Menu" button opens it at the pointer.
+// with Down and Enter, and a click on the "Menu" button opens it, where a click picks a row.
 
 #include <gtest/gtest.h>
 
@@ -168,7 +168,8 @@ TEST_F(ComboEditDisplay, AComboEditWithItsListOpenAtEachScale)
 }
 
 // Down in the edit opens the list; Down moves to the next row and Enter picks it. The "Menu"
-// button opens the list at the pointer, and Escape closes it leaving the text.
+// button opens the list at the pointer, and Escape closes it leaving the text; a click on a row
+// picks that row.
 TEST_F(ComboEditDisplay, DownOpensTheListAndDownAndEnterPickByXdotool)
 {
     for (double dpi : LiveDpis) {
@@ -191,6 +192,18 @@ TEST_F(ComboEditDisplay, DownOpensTheListAndDownAndEnterPickByXdotool)
         ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", WindowId(*combo->GetList()), "Escape"}));
         ASSERT_NO_FATAL_FAILURE(WaitForTheList(false));
         EXPECT_EQ(combo->GetText(), YString("48000"));
+
+        // A click on a row picks it: the move selects the row, the release over it chooses it.
+        ASSERT_NO_FATAL_FAILURE(Xdotool(At(*combo->MenuButton)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        ASSERT_NO_FATAL_FAILURE(WaitForTheList(true));
+        YComboList& list = *combo->GetList();
+        const YRect row = list.GetItemRect(2);
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "--window", WindowId(list), std::to_string((row.x0 + row.x1) / 2),
+                                         std::to_string((row.y0 + row.y1) / 2)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        ASSERT_NO_FATAL_FAILURE(WaitForTheList(false));
+        EXPECT_EQ(combo->GetText(), YString("96000"));
         StopGui();
     }
 }
