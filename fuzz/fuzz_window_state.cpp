@@ -2,8 +2,9 @@
 // or XML), read through YControl::LoadStateFile into a shown window with a collapsable panel and
 // an inner panel, a child linked to the panel's collapsed state, a child without an id, two
 // switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
-// zoomer, a multi-selection list box with check boxes and a splitter of two columns and two rows;
-// on the headless window system. A three-state check box and two radio buttons keep their checks.
+// zoomer, a multi-selection list box with check boxes, a splitter of two columns and two rows, a
+// combo-edit with three items, a three-state check box and two radio buttons; on the headless
+// window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -16,8 +17,9 @@
 // - the state the window then writes (when it is not collapsed) reads back to the same position
 //   and size, within the pixel that rounding through design units may cost;
 // - the list box and the splitter, laid out, painted and given keys, write a state that reads
-//   back to the same element.
-// - so do the check boxes, whatever "check" the file holds.
+//   back to the same element; so do the check boxes, whatever "check" the file holds;
+// - the combo-edit keeps its cursor, anchor and selection end inside the loaded text, and (keys
+//   opening its list among them) writes a state that reads back to the same element.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +36,9 @@
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/lists/YTextListItem.h"
-#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCheckBox.h"
+#include "controls/standard/YComboEdit.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/standard/YZoomer.h"
 #include "core/SpecialFolders.h"
@@ -82,6 +85,7 @@ struct Fixture {
     YCheckBox* check = nullptr;
     YCheckBox* radios[2] = {};
     YRadioGroup radioGroup;
+    YComboEdit* combo = nullptr;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -135,6 +139,8 @@ struct Fixture {
                                       YBinding<int8_t>(int8_t(i == 0 ? 1 : 0)));
             radioGroup.Add(radios[i]);
         }
+        combo = new YComboEdit(window.get(), "Combo", "48000");
+        combo->SetItems({YString("44100"), YString("48000"), YString("96000")});
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -218,6 +224,16 @@ void CheckStateRoundTrip(YControl& control)
     Check(StateText(control) == first);
 }
 
+// The positions a loaded text may not leave behind: outside the text, painting, hit tests and
+// Backspace would index past its end.
+void CheckEditPositions(const YEdit& edit)
+{
+    const int32_t length = edit.GetText().Length();
+    Check(edit.Cursor >= 0 && edit.Cursor <= length);
+    Check(edit.Anchor >= 0 && edit.Anchor <= length);
+    Check(edit.SelectionEnd >= -1 && (edit.SelectionEnd <= length || edit.SelectionEnd == YEdit::Unlimited));
+}
+
 void CheckZoomer(const YZoomer& z)
 {
     Check(std::isfinite(z.GetViewPosition()) && std::isfinite(z.GetViewSize()));
@@ -242,6 +258,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckScrollBar(*f.bar);
     CheckStateRoundTrip(*f.list);
     CheckStateRoundTrip(*f.splitter);
+    CheckEditPositions(*f.combo);
+    CheckStateRoundTrip(*f.combo);
+    CheckEditPositions(*f.combo);
     CheckZoomer(*f.zoomer);
     CheckStateRoundTrip(*f.check);
     for (YCheckBox* radio : f.radios)

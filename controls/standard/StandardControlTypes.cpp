@@ -3,6 +3,7 @@
 #include "controls/registry/CoreControlTypes.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YCheckBox.h"
+#include "controls/standard/YComboEdit.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
@@ -80,6 +81,12 @@ YControl* MakeCheckBox(YControl& parent)
     return new YCheckBox(&parent, YString(), EmptyTextContent(), YBinding<int8_t>());
 }
 
+// A single-line edit with the keyboard and "Menu" buttons and an empty list.
+YControl* MakeComboEdit(YControl& parent)
+{
+    return new YComboEdit(&parent, YString(), YString());
+}
+
 // Range 0..1 without children: LoadProperties makes the scroll bar and the four buttons.
 YControl* MakeZoomer(YControl& parent)
 {
@@ -103,6 +110,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"edit", Factory<&MakeEdit>},
     {"multilineedit", Factory<&MakeMultilineEdit>},
     {"checkbox", Factory<&MakeCheckBox>},
+    {"comboedit", Factory<&MakeComboEdit>},
 };
 
 }  // namespace

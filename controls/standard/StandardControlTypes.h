@@ -2,10 +2,10 @@
 // The creators of the standard controls' type names: "panel", "container", "static", "label",
 // "multilinestatic", "button", "repeaterbutton", "progressbar" (range 0 to 100), "scrollbar"
 // (vertical, range 0 to 100, page 10), "edit" and "multilineedit" (five rows, growing in
-// height). Each builds its control under the parent with an empty id and the
-// registry's default content, lets it read the node's properties and, when asked to, adds it to
-// the parent's current layout unless it became the parent's client control (as the core's
-// creators do, CoreControlTypes.h).
+// height), "comboedit" (its items from the node's "items"). Each builds its control under the
+// parent with an empty id and the registry's default content, lets it read the node's
+// properties and, when asked to, adds it to the parent's current layout unless it became the
+// parent's client control (as the core's creators do, CoreControlTypes.h).
 // "checkbox" builds a check box over its own storage, which starts at 0.
 //
 //     BindStandardControlTypes();   // at start-up, beside BindCoreControlTypes

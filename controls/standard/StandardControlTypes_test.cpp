@@ -7,6 +7,7 @@
 #include "controls/YLayout.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/YCheckBox.h"
+#include "controls/standard/YComboEdit.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
@@ -16,7 +17,7 @@ TEST(StandardControlTypes, TheStandardControlsProvideTheirNames)
     std::vector<int32_t> rows;
     for (const ControlTypeProvision& provision : GetStandardControlTypeProvisions())
         rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
-    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23, 20}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23, 20, 21}));
 }
 
 TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
@@ -112,4 +113,27 @@ TEST(StandardControlTypes, CheckBoxNodesBuildBoxesOverTheirOwnStorage)
     auto* plain = dynamic_cast<YCheckBox*>(window->FindById(YString("plain")));
     EXPECT_EQ(plain->ContentHandle().GetText(), YString("Loop"));
     EXPECT_EQ(dynamic_cast<YCheckBox*>(window->FindById(YString("set")))->ContentHandle()->layoutFlags, 0x18);
+}
+
+TEST(StandardControlTypes, AComboEditNodeBuildsAnEditWithItsListAndKeyboardButton)
+{
+    controltree::TestRegistry registry;
+    TestStyle style;
+    auto window = controltree::BuildWindow("<w><vertical>"
+                                           "<comboedit id=\"c\" text=\"48000\" maxlength=\"6\">"
+                                           "<items><item text=\"44100\"/><item text=\"48000\"/></items></comboedit>"
+                                           "<comboedit id=\"empty\"/>"
+                                           "</vertical></w>",
+                                           style);
+    auto* combo = dynamic_cast<YComboEdit*>(window->FindById(YString("c")));
+    auto* empty = dynamic_cast<YComboEdit*>(window->FindById(YString("empty")));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
+    EXPECT_EQ(combo->GetText(), YString("48000"));
+    EXPECT_EQ(combo->MaxLength, 6);
+    EXPECT_FALSE(combo->IsMultiLine());
+    EXPECT_TRUE(combo->HasKeyboardButton());
+    EXPECT_EQ(combo->GetItems(), (std::vector<YString>{YString("44100"), YString("48000")}));
+    EXPECT_TRUE(empty->GetItems().empty());
 }

@@ -71,6 +71,20 @@ public:
     uint8_t state;
 };
 
+// An edit that keeps the cursor phase it was given: the real window system's focus messages
+// would start its blink timer, whose ticks follow the wall clock.
+template <class T>
+class StillEdit : public Stated<T> {
+public:
+    using Stated<T>::Stated;
+    int32_t OnMessage(ControlMessage& message) override
+    {
+        if (message.type == MessageFocusGained || message.type == MessageFocusLost)
+            return 1;
+        return Stated<T>::OnMessage(message);
+    }
+};
+
 // Counts the events it receives.
 struct Counter : YEventReceiver {
     void On(ControlEventArgs&) { ++count; }

@@ -60,20 +60,6 @@ YButton* MakeButton(YControl& window, int32_t row, const Column& column, const s
     return button;
 }
 
-// An edit that keeps the cursor phase it was given: the real window system's focus messages
-// would start its blink timer, whose ticks follow the wall clock.
-template <class T>
-class StillEdit : public Stated<T> {
-public:
-    using Stated<T>::Stated;
-    int32_t OnMessage(ControlMessage& message) override
-    {
-        if (message.type == MessageFocusGained || message.type == MessageFocusLost)
-            return 1;
-        return Stated<T>::OnMessage(message);
-    }
-};
-
 // An edit of a row kind in a column's state: a text with a selection, an empty edit (focused in
 // the focused column, showing only its bar), a password (revealed in the switched column), a
 // read-only text and a wrapped multi-line text with its scroll bar.
