@@ -312,3 +312,127 @@ TEST_F(KeyboardTest, TheEditingKeysEditTheTargetEdit)
     EXPECT_EQ(edit->GetText(), YString(u"c"));
     EXPECT_EQ(edit->Cursor, 0);
 }
+
+// ----- the edit's keyboard window ------------------------------------------------------------------
+
+namespace {
+
+class KeyboardWindowTest : public KeyboardTest {
+protected:
+    // An edit with its keyboard button on the shown window.
+    template <class Edit = YEdit>
+    Edit* WithButton(const char16_t* text)
+    {
+        auto* made = new Edit(window.get(), YString("edit"), YString(text), EditKeyboardButton::Shown);
+        (new YStackLayout(window.get(), StackVertical))->AddControl(made);
+        made->OnChangeEvent.Connect(static_cast<KeyboardTest*>(this), &KeyboardTest::OnChanged);
+        made->OnEnterEvent.Connect(static_cast<KeyboardTest*>(this), &KeyboardTest::OnEntered);
+        window->ShowWindow();
+        Pump();
+        return made;
+    }
+    YOnScreenKeyboard* Open(YEdit& owner)
+    {
+        Press(owner, u"Key");
+        return owner.GetKeyboardWindow();
+    }
+    void Close(YOnScreenKeyboard& keyboard)
+    {
+        Press(keyboard, u"Close");
+        Pump();
+    }
+    // Whether any state file written under the user folder holds the text, decoded.
+    bool AStateFileHolds(const YString& text)
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(temp / "user")) {
+            YElement root;
+            root.LoadFile(GuiText(entry.path().string()));
+            if (Holds(root, text))
+                return true;
+        }
+        return false;
+    }
+    static bool Holds(const YElement& element, const YString& text)
+    {
+        if (element.value.ToText().Find(text) >= 0)
+            return true;
+        for (AttributeNode* a = element.firstAttribute; a != nullptr; a = a->nextNode)
+            if (a->value.ToText().Find(text) >= 0)
+                return true;
+        for (const YElement* child = element.firstChild; child != nullptr; child = child->nextSibling)
+            if (Holds(*child, text))
+                return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(KeyboardWindowTest, TheKeyboardButtonOpensACopyBelowTheEditAndCloseCopiesItBack)
+{
+    YEdit* owner = WithButton(u"");
+    ASSERT_NE(owner->KeyboardButton, nullptr);
+    EXPECT_FALSE(owner->KeyboardButton->TestFlag(ControlFlag::tabstop));
+    owner->SetMaxLength(40);
+    YOnScreenKeyboard* keyboard = Open(*owner);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->IsWindow());
+    EXPECT_EQ(keyboard->Id, YString("Keyboard"));
+    EXPECT_EQ(keyboard->ControlType, 2);
+    EXPECT_TRUE(keyboard->IsVisible());
+    YEdit* copy = owner->GetKeyboardEdit();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Id, YString("Edit"));
+    EXPECT_EQ(keyboard->Target, copy);
+    EXPECT_EQ(copy->MaxLength, 40) << "the copy has the edit's settings";
+    EXPECT_FALSE(copy->HasKeyboardButton());
+    EXPECT_TRUE(copy->IsFocused());
+    EXPECT_GE(keyboard->Position.y, owner->GetScreenOrigin().y + owner->GetEffectiveSize().y - 1)
+        << "placed below the edit";
+
+    for (const char16_t* key : {u"A", u"Spacebar", u"B"})
+        Press(*keyboard, key);
+    EXPECT_EQ(copy->GetText(), YString(u"A b"));
+    EXPECT_EQ(owner->GetText(), YString(u"")) << "the edit waits for the close";
+    changes = enters = 0;
+    Close(*keyboard);
+    EXPECT_EQ(owner->GetText(), YString(u"A b"));
+    EXPECT_EQ(owner->Cursor, 3);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(owner->GetKeyboardEdit(), nullptr);
+
+    // A read-only edit hides its button.
+    owner->SetReadOnly(true);
+    EXPECT_FALSE(owner->KeyboardButton->IsVisible());
+    owner->SetReadOnly(false);
+    EXPECT_TRUE(owner->KeyboardButton->IsVisible());
+}
+
+TEST_F(KeyboardWindowTest, OpeningAgainReplacesTheWindowAndTheEditsEndDestroysIt)
+{
+    YEdit* owner = WithButton(u"first");
+    int32_t destroyed = 0;
+    struct Witness : YEventReceiver {
+        int32_t* count;
+        void On(ControlEventArgs&) { ++*count; }
+    } witness;
+    witness.count = &destroyed;
+    YOnScreenKeyboard* first = Open(*owner);
+    ASSERT_NE(first, nullptr);
+    first->DestroyedEvent.Connect(&witness, &Witness::On);
+    owner->SetCursorPos(5);
+    YOnScreenKeyboard* second = Open(*owner);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(destroyed, 1) << "the first window went";
+    second->DestroyedEvent.Connect(&witness, &Witness::On);
+    Press(*second, u"T");
+    Close(*second);
+    EXPECT_EQ(owner->GetText(), YString(u"firstt"));
+    EXPECT_EQ(destroyed, 1) << "a closed window stays, hidden, until the next one";
+    Open(*owner)->DestroyedEvent.Connect(&witness, &Witness::On);
+    EXPECT_EQ(destroyed, 2);
+    delete owner;  // with its window open
+    EXPECT_EQ(destroyed, 3);
+    Pump();
+}
