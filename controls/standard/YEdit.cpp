@@ -437,6 +437,9 @@ void YEdit::OpenKeyboardWindow(ControlEventArgs&)
     copy->Font = KeyboardEditFont;
     CopySettingsTo(*copy);
     copy->LayoutRatio.y = IsMultiLine() ? 100 : 0;
+    // The copy may hold a password, and the next window must show the edit's text of then, not
+    // one kept from an earlier window: it writes and reads no state.
+    copy->SetFlag(ControlFlag::enablesavestate, false);
     keyboard->TextLayout->AddControl(copy);
     keyboard->Target = copy;
 

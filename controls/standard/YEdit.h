@@ -27,7 +27,9 @@
 // A right click opens the context menu (Copy, Paste, Cut, Clear, Select all); its commands run
 // through OnContextMenuCommand. The keyboard button opens a keyboard window beside the edit: an
 // on-screen keyboard around a copy of the edit, copied back into the edit when the window closes
-// however it closes.
+// however it closes. The copy keeps nothing in the window's state file (the keyboard window's
+// position and size are kept), so a password typed there is never stored and the next window
+// shows the edit's text of that moment.
 //
 // Errors: clipboard failures are shown in the control core's error box with the clipboard's
 // message, and leave text, cursor and selection as they were. Threads: GUI thread only.

@@ -409,6 +409,33 @@ TEST_F(KeyboardWindowTest, TheKeyboardButtonOpensACopyBelowTheEditAndCloseCopies
     EXPECT_TRUE(owner->KeyboardButton->IsVisible());
 }
 
+TEST_F(KeyboardWindowTest, APasswordTypedThereIsNeverStoredAndTheNextWindowShowsTheEditsText)
+{
+    YPasswordEdit* password = WithButton<YPasswordEdit>(u"");
+    YOnScreenKeyboard* keyboard = Open(*password);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(password->GetKeyboardEdit()->PasswordChar, u'#') << "masked there too";
+    for (const char16_t* key : {u"S", u"E", u"C", u"R", u"7"})
+        Press(*keyboard, key);
+    Close(*keyboard);
+    EXPECT_EQ(password->GetText(), YString(u"Secr7"));
+    const std::filesystem::path kept = temp / "user/Window_Keyboard.winstate";
+    ASSERT_TRUE(std::filesystem::exists(kept)) << "the keyboard window keeps its state";
+    YElement state;
+    state.LoadFile(GuiText(kept.string()));
+    EXPECT_TRUE(state.HasAttribute(YKey("WindowSize"))) << "its size is still kept";
+    EXPECT_FALSE(AStateFileHolds(YString(u"Secr7")));
+
+    // Another text: the next window shows it, not what a state file kept.
+    password->SetText(YString(u"other"));
+    keyboard = Open(*password);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(password->GetKeyboardEdit()->GetText(), YString(u"other"));
+    Close(*keyboard);
+    EXPECT_EQ(password->GetText(), YString(u"other"));
+    EXPECT_FALSE(AStateFileHolds(YString(u"other")));
+}
+
 TEST_F(KeyboardWindowTest, OpeningAgainReplacesTheWindowAndTheEditsEndDestroysIt)
 {
     YEdit* owner = WithButton(u"first");
