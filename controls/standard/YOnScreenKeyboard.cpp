@@ -121,6 +121,9 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
     Symbols = new YCollapsibleContainer(this, YString("RightPanel"), YString("Symbols"), SideLeft, 1, nullptr, nullptr,
                                         false, false);
     Symbols->BindCollapsed(&SymbolsFolded);
+    // Every keyboard starts folded: a fold kept in the window's state would come back only after
+    // the window took its size for the folded panel, leaving the unfolded keys no room.
+    Symbols->SetFlag(ControlFlag::enablesavestate, false);
     Symbols->ApplyCollapsedState();
     Symbols->LayoutRatio.x = 0;
     keys->AddControl(Symbols);

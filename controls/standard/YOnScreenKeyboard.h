@@ -16,7 +16,8 @@
 //   text and after '.', '!' or '?', scanning back from the character before the cursor (or the
 //   selection) over everything but letters and digits; after a letter or digit it is small.
 //   Other characters are never changed.
-// - The caps mode lives as long as the keyboard: it takes no part in window states.
+// - The caps mode and the fold of the "Symbols" panel live as long as the keyboard: they take no
+//   part in window states, so every keyboard starts folded in auto caps.
 // - Without a target a click does nothing.
 //
 // Threads: GUI thread only.

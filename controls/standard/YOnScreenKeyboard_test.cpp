@@ -463,3 +463,19 @@ TEST_F(KeyboardWindowTest, OpeningAgainReplacesTheWindowAndTheEditsEndDestroysIt
     EXPECT_EQ(destroyed, 3);
     Pump();
 }
+
+TEST_F(KeyboardWindowTest, EveryKeyboardWindowStartsFoldedInAutoCaps)
+{
+    YEdit* owner = WithButton(u"");
+    YOnScreenKeyboard* keyboard = Open(*owner);
+    ASSERT_NE(keyboard, nullptr);
+    Press(*keyboard, u"Expand");
+    Press(*keyboard, u"CapsLock");
+    ASSERT_FALSE(keyboard->Symbols->IsAppliedCollapsed());
+    Close(*keyboard);
+    keyboard = Open(*owner);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->Symbols->IsAppliedCollapsed());
+    EXPECT_TRUE(keyboard->AutoCaps);
+    EXPECT_TRUE(keyboard->CapsButtons[0]->IsOn());
+}
