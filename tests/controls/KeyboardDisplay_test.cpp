@@ -1,5 +1,5 @@
-// The person's check of the edit's keyboard window in the built-in style: the window that the
-// keyboard button opens for an edit without a filter (letters, numbers, editing keys and the
+// The person's check of the edit's keyboard button and keyboard window in the built-in style: an
+// edit with its button, and the window that the keyboard button opens for an edit without a filter (letters, numbers, editing keys and the
 // "Symbols" panel, folded and unfolded) and for the filter of digits and '-', at scales 1.0,
 // 1.5 and 2.0. Each is painted on the X11 system of a private server, captured and compared
 // with its golden under testdata/golden/controls/, painted headless to the same pixels, and put
@@ -88,6 +88,13 @@ TEST_F(KeyboardDisplay, TheKeyboardWindowForEachFilterAtEachScale)
         {"keyboard-all-symbols", CharacterFilter::AcceptAll(), "Typed here", Symbols::Unfolded},
         {"keyboard-digits", CharacterFilter::Integer(), "-42", Symbols::Folded},
     };
+    for (double dpi : Dpis)
+        testsupport::StyledDisplayTest::ExpectTheGolden(
+            [&]() -> YControl& {
+                ShowEdit(dpi, CharacterFilter::AcceptAll(), "An edit with its keyboard button");
+                return *window;
+            },
+            dpi, "controls", Name("keyboard-button", dpi));
     for (const Case& c : cases)
         for (double dpi : Dpis)
             testsupport::StyledDisplayTest::ExpectTheGolden(
