@@ -7,15 +7,19 @@
 #include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/lists/PopupList.h"
+#include "controls/standard/KeyboardIcons.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YOnScreenKeyboard.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/standard/YTimer.h"
 #include "core/CharFold.h"
 #include "core/YException.h"
+#include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/fonts/FontFace.h"
 #include "graphics/fonts/YFont.h"
 #include "gui/VirtualKeys.h"
+#include "gui/WindowSystem.h"
 #include "gui/YClipboard.h"
 #include "text/YElement.h"
 #include "text/YVariant.h"
@@ -61,8 +65,7 @@ private:
 };
 
 YEdit::YEdit(YControl* parent, const YString& id, const YString& text, EditKeyboardButton keyboard)
-    : YControl(parent, id), OwnText(text), Filter(&CharacterFilter::AcceptAll()),
-      keyboardButton(keyboard == EditKeyboardButton::Shown)
+    : YControl(parent, id), OwnText(text), Filter(&CharacterFilter::AcceptAll())
 {
     ControlType = EditControlType;
     SetFlag(ControlFlag::DrawState46, true);
@@ -78,9 +81,24 @@ YEdit::YEdit(YControl* parent, const YString& id, const YString& text, EditKeybo
     }
     (new YSideLayout(this, SideRight))->AddControl(VerticalBar);
     (new YSideLayout(this, SideBottom))->AddControl(HorizontalBar);
+    if (keyboard == EditKeyboardButton::Shown) {
+        keyboardIcon = std::make_unique<YAlphaMask>();
+        LoadKeyboardIcon(*keyboardIcon, KeyboardIcon::Keyboard);
+        YTextPainterPtr face;
+        face.Edit().SetMask(keyboardIcon.get());
+        KeyboardButton = new YButton(this, YString("Key"), face);
+        KeyboardButton->ControlType = YButton::NoBackgroundControlType;
+        KeyboardButton->SetFlag(ControlFlag::tabstop, false);
+        KeyboardButton->ClickEvent.Connect(this, &YEdit::OpenKeyboardWindow);
+        (new YSideLayout(this, SideRight))->AddControl(KeyboardButton);
+    }
 }
 
-YEdit::~YEdit() = default;
+YEdit::~YEdit()
+{
+    keyboardEdit = nullptr;
+    keyboardWindow.reset();
+}
 
 // ----- small helpers ---------------------------------------------------------------------------
 
@@ -172,6 +190,8 @@ void YEdit::SetText(const YString& text)
 void YEdit::SetReadOnly(bool on)
 {
     EditFlags = on ? uint8_t(EditFlags | ReadOnly) : uint8_t(EditFlags & ~ReadOnly);
+    if (KeyboardButton != nullptr)
+        KeyboardButton->SetVisible(!on);
 }
 
 void YEdit::SetMaxLength(int32_t length)
@@ -398,6 +418,60 @@ void YEdit::CopySettingsTo(YEdit& target)
         target.LayoutText();
         target.Repaint();
     }
+}
+
+// ----- the keyboard window --------------------------------------------------------------------
+
+void YEdit::OpenKeyboardWindow(ControlEventArgs&)
+{
+    keyboardEdit = nullptr;
+    GuiControl* rootObject = Gui != nullptr ? Gui->rootControl : nullptr;
+    YControl* root = rootObject != nullptr ? rootObject->GetControl() : nullptr;
+    if (root == nullptr)
+        return;
+    keyboardWindow.reset();
+    auto keyboard = std::make_unique<YOnScreenKeyboard>(root, YString("Keyboard"), Filter, IsMultiLine());
+    keyboard->ControlType = WindowControlType;
+
+    auto* copy = new YEdit(keyboard.get(), YString("Edit"), *Text, EditKeyboardButton::None);
+    copy->Font = KeyboardEditFont;
+    CopySettingsTo(*copy);
+    copy->LayoutRatio.y = IsMultiLine() ? 100 : 0;
+    // The copy may hold a password, and the next window must show the edit's text of then, not
+    // one kept from an earlier window: it writes and reads no state.
+    copy->SetFlag(ControlFlag::enablesavestate, false);
+    keyboard->TextLayout->AddControl(copy);
+    keyboard->Target = copy;
+
+    auto* close = new YButton(keyboard.get(), YString("Close"), DialogButtonKind::Close);
+    close->SetFlag(ControlFlag::tabstop, false);
+    keyboard->ButtonLayout->AddControl(close);
+
+    keyboard->InitWindow(this, YString("Keyboard"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    keyboard->PlaceNextTo(this, true);
+    keyboard->ClosedEvent.Connect(this, &YEdit::OnKeyboardWindowClosed);
+    keyboardWindow = std::move(keyboard);
+    keyboardEdit = copy;
+    copy->SetFocus();
+    keyboardWindow->ShowModeless();
+}
+
+void YEdit::OnKeyboardWindowClosed(ControlEventArgs& args)
+{
+    // A close posted by a window that another one has replaced since is not this window's.
+    if (keyboardWindow == nullptr || args.sender != keyboardWindow.get() || keyboardEdit == nullptr)
+        return;
+    keyboardEdit->CopySettingsTo(*this);
+    LayoutText();
+    ScrollToCursor();
+    Repaint();
+    PostChange();
+    ControlEventArgs enter;
+    enter.sender = this;
+    OnEnterEvent.Post(&GetGlobalEventDispatcher(), enter);
+    // The window stays, hidden, until the next one or the edit's end: this handler runs inside
+    // the delivery of the window's own closed event, which must outlive it.
+    keyboardEdit = nullptr;
 }
 
 // ----- properties, help and state --------------------------------------------------------------

@@ -25,7 +25,11 @@
 // - Painting stops at the first line below the text area.
 //
 // A right click opens the context menu (Copy, Paste, Cut, Clear, Select all); its commands run
-// through OnContextMenuCommand.
+// through OnContextMenuCommand. The keyboard button opens a keyboard window beside the edit: an
+// on-screen keyboard around a copy of the edit, copied back into the edit when the window closes
+// however it closes. The copy keeps nothing in the window's state file (the keyboard window's
+// position and size are kept), so a password typed there is never stored and the next window
+// shows the edit's text of that moment.
 //
 // Errors: clipboard failures are shown in the control core's error box with the clipboard's
 // message, and leave text, cursor and selection as they were. Threads: GUI thread only.
@@ -38,8 +42,10 @@
 
 class CharacterFilter;
 struct PopupChoiceArgs;
+class YAlphaMask;
 class YButton;
 class YFont;
+class YOnScreenKeyboard;
 class YScrollBar;
 class YTimer;
 
@@ -62,9 +68,11 @@ public:
     static constexpr int32_t PasteLimit = 65536;
     static constexpr uint32_t BlinkPeriodMs = 200;
     static constexpr int32_t CursorIBeam = 3;
+    static constexpr int32_t WindowControlType = 2;
+    static constexpr int32_t KeyboardEditFont = 4;  // "large1"
 
-    // The edit with its scroll bars (hidden) docked right and bottom. The keyboard button is
-    // recorded; the on-screen keyboard it opens is not part of the edit yet.
+    // The edit with its scroll bars (hidden) docked right and bottom, and when asked the keyboard
+    // button "Key" docked right, showing the keyboard icon.
     YEdit(YControl* parent, const YString& id, const YString& text, EditKeyboardButton keyboard);
     ~YEdit() override;
 
@@ -122,6 +130,17 @@ public:
     // Makes the target a copy of this edit's text and settings.
     void CopySettingsTo(YEdit& target);
 
+    // ----- the keyboard window ------------------------------------------------------------
+    // The keyboard button's click: a new keyboard window "Keyboard" (an open one is destroyed
+    // first) around the edit "Edit", a copy of this one, with a "Close" button; placed below the
+    // edit inside the work area and shown modeless with the copy focused.
+    void OpenKeyboardWindow(ControlEventArgs& args);
+    // The window closed: the copy goes back into this edit, then on-change and on-enter are
+    // posted. The hidden window is destroyed by the next OpenKeyboardWindow or with the edit.
+    void OnKeyboardWindowClosed(ControlEventArgs& args);
+    YOnScreenKeyboard* GetKeyboardWindow() const { return keyboardWindow.get(); }
+    YEdit* GetKeyboardEdit() const { return keyboardEdit; }
+
     // ----- layout, scrolling and hit test ---------------------------------------------------
     void LayoutText();
     void UpdateScrollBars();
@@ -137,7 +156,7 @@ public:
     bool WrapsLines() const { return (EditFlags & WrapLines) != 0; }
     bool IsCentered() const { return (EditFlags & CenterText) != 0; }
     const std::vector<LineSpan>& GetLines() const { return lines; }
-    bool HasKeyboardButton() const { return keyboardButton; }
+    bool HasKeyboardButton() const { return KeyboardButton != nullptr; }
 
     int32_t Cursor = 0;
     int32_t HorizontalScroll = 0;
@@ -155,6 +174,7 @@ public:
     const CharacterFilter* Filter = nullptr;
     char16_t PasswordChar = 0;
     int32_t Rows = 1;
+    YButton* KeyboardButton = nullptr;  // "Key"; null when built without it
     YEvent<ControlEventArgs> OnEnterEvent;
     int32_t TextColorIndex = 0;
     uint8_t EditFlags = WrapLines;
@@ -193,7 +213,9 @@ private:
 
     std::vector<LineSpan> lines;
     std::unique_ptr<BlinkTimer> timer;
-    bool keyboardButton = false;
+    std::unique_ptr<YAlphaMask> keyboardIcon;
+    std::unique_ptr<YOnScreenKeyboard> keyboardWindow;
+    YEdit* keyboardEdit = nullptr;
 };
 
 // A single-line edit showing '#' for each character, with a "Show" switch that reveals them.
