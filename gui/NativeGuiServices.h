@@ -27,6 +27,8 @@ public:
     // A box with the text, the title and "OK" on the display; its loop lets the other windows'
     // messages through. False when the display cannot show one.
     virtual bool ShowMessageBox(const std::string& text, const std::string& title) = 0;
+    // The display's millisecond clock (a test's manual clock when one is set).
+    virtual uint32_t GetDisplayClock() = 0;
 };
 
 // The X11 system when the environment names a display (IsDisplayNamed, X11WindowSystem.h),

@@ -177,6 +177,7 @@ public:
     uint64_t StartEventTimer(uint32_t intervalMs, std::function<void()> callback) override;
     void StopEventTimer(uint64_t timer) override;
     bool ShowMessageBox(const std::string& text, const std::string& title) override;
+    uint32_t GetDisplayClock() override { return display->Now(); }
     // The window procedure, for one message (tests and the message box drive it).
     intptr_t WindowProc(const platform::NativeMessage& message);
 

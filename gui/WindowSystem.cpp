@@ -10,6 +10,7 @@
 #include "gui/GuiSettings.h"
 #include "gui/NativeGuiServices.h"
 #include "platform/ErrorText.h"
+#include "platform/MillisecondClock.h"
 
 namespace {
 
@@ -186,20 +187,29 @@ bool YWindows::AnyWindowShown()
     return false;
 }
 
-void YWindows::RefreshCursor()
+void YWindows::SetCursor(int32_t shape)
 {
-    cursorTypeOverride = -1;
+    cursorTypeOverride = shape;
     if (windowSystem != nullptr)
         if (GuiControl* foreground = windowSystem->GetForegroundControl())
             foreground->UpdateHover();
 }
 
+void YWindows::RefreshCursor()
+{
+    SetCursor(-1);
+}
+
 void YWindows::SetWaitCursor()
 {
-    cursorTypeOverride = 1;
-    if (windowSystem != nullptr)
-        if (GuiControl* foreground = windowSystem->GetForegroundControl())
-            foreground->UpdateHover();
+    SetCursor(1);
+}
+
+uint32_t YWindows::GetMillisecondClock() const
+{
+    if (auto* native = dynamic_cast<NativeGuiServices*>(windowSystem.get()))
+        return native->GetDisplayClock();
+    return platform::GetSystemMillisecondClock().Now();
 }
 
 double YWindows::GetBaseScale() const

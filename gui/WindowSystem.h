@@ -80,11 +80,17 @@ public:
     // Whether a top-level window with a native window is visible.
     bool AnyWindowShown();
     const std::vector<GuiControl*>& GetTopLevelWindows() const { return topLevelWindows; }
-    // The cursor type override and the two operations that reset it and recompute the cursor
-    // under the mouse.
+    // The forced cursor shape: -1 none (every control chooses its own cursor), else a
+    // "stdcursor" number shown over every window. SetCursor sets it and recomputes the cursor
+    // under the mouse (the foreground control's hover); RefreshCursor is SetCursor (-1) and
+    // SetWaitCursor SetCursor (1).
     int32_t GetCursorType() const { return cursorTypeOverride; }
+    void SetCursor(int32_t shape);
     void RefreshCursor();
     void SetWaitCursor();
+    // The window system's millisecond clock: a native system's display clock (the one a test
+    // sets by hand), else the system clock. 32-bit, wrapping: compare differences only.
+    uint32_t GetMillisecondClock() const;
 
     // ----- the shared styles (under the GUI object lock) -----------------------------------
     // Takes a use reference and lists the style.

@@ -1,0 +1,102 @@
+#include "controls/ForcedCursorSuspension.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/RoutingTestHelpers.h"
+#include "controls/WindowTestSupport.h"
+#include "gui/WindowSystem.h"
+
+namespace {
+
+// A control that asks for the "link" cursor everywhere.
+class LinkControl : public YControl {
+public:
+    using YControl::YControl;
+    int32_t GetCursorAt(const YPoint&, StyleCursor*&) override { return 4; }
+};
+
+class ForcedCursorTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        window = NewWindow("main", YPoint{200, 100});
+        auto* link = new LinkControl(window.get(), YString("link"));
+        window->SetClientControl(link);
+        window->ShowWindow();
+        Pump();
+        Display().MovePointer(platform::NativePoint{window->Position.x + 50, window->Position.y + 50});
+        RouteControlMessage(window.get(), MessagePointerMove, 50, 50);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowTest::TearDown();
+    }
+    int32_t ShownCursor() { return Display().FindWindow(Native(*window))->cursorType; }
+
+    std::unique_ptr<YControl> window;
+};
+
+TEST_F(ForcedCursorTest, SetCursorForcesTheShapeOverEveryControlAndRefreshes)
+{
+    YWindows* gui = GetGuiObject();
+    ASSERT_EQ(ShownCursor(), 4);
+    gui->SetCursor(9);
+    EXPECT_EQ(gui->GetCursorType(), 9);
+    EXPECT_EQ(ShownCursor(), 9);
+    gui->SetWaitCursor();
+    EXPECT_EQ(ShownCursor(), 1);
+    gui->RefreshCursor();
+    EXPECT_EQ(gui->GetCursorType(), -1);
+    EXPECT_EQ(ShownCursor(), 4);
+}
+
+TEST_F(ForcedCursorTest, TheSuspensionLiftsTheForcedShapeAndPutsItBack)
+{
+    YWindows* gui = GetGuiObject();
+    struct Case {
+        int32_t before;
+    };
+    for (const Case c : {Case{-1}, Case{1}, Case{4}, Case{13}}) {
+        gui->SetCursor(c.before);
+        {
+            ForcedCursorSuspension suspension;
+            EXPECT_EQ(suspension.GetSavedShape(), c.before);
+            EXPECT_EQ(gui->GetCursorType(), -1) << c.before;
+            EXPECT_EQ(ShownCursor(), 4) << c.before;
+            {
+                // A nested scope puts back what it found: none.
+                gui->SetCursor(11);
+                ForcedCursorSuspension inner;
+                EXPECT_EQ(gui->GetCursorType(), -1);
+            }
+            EXPECT_EQ(gui->GetCursorType(), 11);
+        }
+        EXPECT_EQ(gui->GetCursorType(), c.before);
+        EXPECT_EQ(ShownCursor(), c.before < 0 ? 4 : c.before);
+    }
+    gui->RefreshCursor();
+}
+
+TEST_F(ForcedCursorTest, TheMillisecondClockIsTheDisplaysClock)
+{
+    YWindows* gui = GetGuiObject();
+    EXPECT_EQ(gui->GetMillisecondClock(), clock.Now());
+    clock.Advance(500);
+    EXPECT_EQ(gui->GetMillisecondClock(), 10500u);
+    // Wrap-around differences stay right.
+    clock.Set(0xFFFFFF00u);
+    const uint32_t start = gui->GetMillisecondClock();
+    clock.Advance(0x200);
+    EXPECT_EQ(gui->GetMillisecondClock() - start, 0x200u);
+}
+
+TEST(ForcedCursorWithoutGui, NothingHappensWithoutAGuiObject)
+{
+    ASSERT_EQ(GetGuiObject(), nullptr);
+    ForcedCursorSuspension suspension;
+    EXPECT_EQ(suspension.GetSavedShape(), -1);
+}
+
+}  // namespace
