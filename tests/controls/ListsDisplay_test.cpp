@@ -179,3 +179,25 @@ TEST_F(ListBoxDisplay, ClicksOfALiveListByXdotool)
         StopGui();
     }
 }
+
+// A click on a row's check box checks that row alone; each click of a pair as quick as a double
+// click toggles it once more (off, then on again). The selection stays where it was.
+TEST_F(ListBoxDisplay, AClickOnACheckBoxChecksTheRowByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YListBox* list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { list = ShowLiveList(dpi); }));
+        const YRect box = list->GetCheckBoxRect(list->GetItemRect(2));
+        const YPoint origin = list->GetWindowOrigin();
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(origin.x + (box.x0 + box.x1) / 2, origin.y + (box.y0 + box.y1) / 2)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_EQ(list->GetItemState(2) & ItemFlagCheckMask, 1);
+        EXPECT_EQ(list->GetItemState(1) & ItemFlagCheckMask, 0);
+        EXPECT_EQ(list->GetCurrentIndex(), 0) << "the check box does not select";
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+        EXPECT_EQ(list->GetItemState(2) & ItemFlagCheckMask, 1) << "both clicks of the pair count";
+        EXPECT_EQ(list->GetCurrentIndex(), 0);
+        StopGui();
+    }
+}
