@@ -139,6 +139,14 @@ protected:
 };
 class SplitterDisplay : public ListsDisplayTest {};
 
+// The pixels of a list's row in a screenshot of its window.
+YBitmap RowPixels(const YBitmap& shot, YListBox& list, int32_t index)
+{
+    const YRect row = list.GetItemRect(index);
+    const YPoint origin = list.GetWindowOrigin();
+    return testsupport::Crop(shot, YRect{origin.x + row.x0, origin.y + row.y0, origin.x + row.x1, origin.y + row.y1});
+}
+
 }  // namespace
 
 TEST_F(ListBoxDisplay, ListBoxesInEveryStateAtEachScale)
@@ -199,5 +207,37 @@ TEST_F(ListBoxDisplay, AClickOnACheckBoxChecksTheRowByXdotool)
         EXPECT_EQ(list->GetItemState(2) & ItemFlagCheckMask, 1) << "both clicks of the pair count";
         EXPECT_EQ(list->GetCurrentIndex(), 0);
         StopGui();
+    }
+}
+
+// The current row of a focused list carries a focus mark, in single and multiple selection (where
+// the current row need not be selected); the other rows look as in the unfocused list.
+TEST_F(ListBoxDisplay, TheCurrentRowOfAFocusedListIsMarked)
+{
+    constexpr const char* Unselected = "<listbox multiselect=\"1\" selected=\"1\"><item text=\"Pad\" selected=\"1\"/>"
+                                       "<item text=\"Lead\"/><item text=\"Bass\"/></listbox>";
+    for (double dpi : LiveDpis) {
+        for (const char* xml : {CheckedList, Unselected}) {
+            SCOPED_TRACE(xml);
+            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+            MakeBuiltInStyle();
+            MakeWindow("focus", YPoint{300, 160}, dpi);
+            auto* grid = new YGridLayout(window.get(), 2);
+            YListBox* plain = MakeList(*window, Column{"plain", Enabled, false}, xml, "plain");
+            YListBox* focused = MakeList(*window, Column{"focused", Enabled | Focused, false}, xml, "focused");
+            grid->AddControl(plain);
+            grid->AddControl(focused);
+            Show();
+            YBitmap shot;
+            headless->TakeScreenshot(window.get(), shot);
+            const int32_t current = plain->GetCurrentIndex();
+            EXPECT_GT(
+                testsupport::DifferingPixels(RowPixels(shot, *plain, current), RowPixels(shot, *focused, current)), 0)
+                << "the focus mark";
+            const int32_t other = current == 0 ? 2 : 0;
+            EXPECT_EQ(testsupport::DifferingPixels(RowPixels(shot, *plain, other), RowPixels(shot, *focused, other)),
+                      0);
+            StopGui();
+        }
     }
 }
