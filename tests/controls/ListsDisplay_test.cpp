@@ -15,6 +15,7 @@
 #include "controls/YListBoxItem.h"
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
+#include "controls/standard/YScrollBar.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
 #include "text/YElement.h"
@@ -206,6 +207,46 @@ TEST_F(ListBoxDisplay, AClickOnACheckBoxChecksTheRowByXdotool)
         ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
         EXPECT_EQ(list->GetItemState(2) & ItemFlagCheckMask, 1) << "both clicks of the pair count";
         EXPECT_EQ(list->GetCurrentIndex(), 0);
+        StopGui();
+    }
+}
+
+// The colour at the middle of a list's scroll bar, at a height along it (from its top).
+YColor BarPixel(const YBitmap& shot, YListBox& list, int32_t y)
+{
+    YScrollBar& bar = *list.scrollBar;
+    const YPoint origin = bar.GetWindowOrigin();
+    return shot.At(origin.x + bar.Size.x / 2, origin.y + y);
+}
+
+// A list whose rows all fit shows its bar's track alone, without a thumb over it. Both lists are
+// disabled, so that both bars paint in one state: the longer list's bar, scrolled to the top,
+// shows its thumb near the top and the bare track near the bottom.
+TEST_F(ListBoxDisplay, AListWhoseRowsAllFitShowsNoThumb)
+{
+    std::string longList = "<listbox>";
+    for (int32_t i = 0; i < 20; ++i)
+        longList += "<item text=\"Preset " + std::to_string(i) + "\"/>";
+    longList += "</listbox>";
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+        MakeBuiltInStyle();
+        MakeWindow("bars", YPoint{300, 160}, dpi);
+        auto* grid = new YGridLayout(window.get(), 2);
+        YListBox* fitting = MakeList(*window, Column{"fitting", 0, false}, CheckedList, "fitting");
+        YListBox* scrolling = MakeList(*window, Column{"scrolling", 0, false}, longList.c_str(), "scrolling");
+        grid->AddControl(fitting);
+        grid->AddControl(scrolling);
+        Show();
+        YBitmap shot;
+        headless->TakeScreenshot(window.get(), shot);
+        const int32_t arrow = scrolling->scrollBar->Size.x;  // the arrows are as long as the bar is thick
+        const YColor thumb = BarPixel(shot, *scrolling, arrow + 4);
+        const YColor track = BarPixel(shot, *scrolling, scrolling->scrollBar->Size.y - arrow - 4);
+        ASSERT_NE(thumb, track);
+        for (int32_t y : {arrow + 4, fitting->scrollBar->Size.y / 2, fitting->scrollBar->Size.y - arrow - 4})
+            EXPECT_EQ(BarPixel(shot, *fitting, y), track) << y;
         StopGui();
     }
 }
