@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,47 @@ TEST_F(ListBoxDisplay, AListWhoseRowsAllFitShowsNoThumb)
         ASSERT_NE(thumb, track);
         for (int32_t y : {arrow + 4, fitting->scrollBar->Size.y / 2, fitting->scrollBar->Size.y - arrow - 4})
             EXPECT_EQ(BarPixel(shot, *fitting, y), track) << y;
+        StopGui();
+    }
+}
+
+// The brightest channel of the brightest pixel of a list's row.
+int32_t Brightest(const YBitmap& shot, YListBox& list, int32_t index)
+{
+    const YBitmap row = RowPixels(shot, list, index);
+    int32_t brightest = 0;
+    for (int32_t y = 0; y < row.height; ++y)
+        for (int32_t x = 0; x < row.width; ++x) {
+            const YColor c = row.At(x, y);
+            brightest = std::max({brightest, int32_t((c >> 16) & 0xFF), int32_t((c >> 8) & 0xFF), int32_t(c & 0xFF)});
+        }
+    return brightest;
+}
+
+// A disabled row is dimmer than an enabled one in an enabled list, and never brighter than the
+// other rows of a disabled list, whose rows all paint disabled.
+TEST_F(ListBoxDisplay, DisabledRowsNeverPaintBrighterThanEnabledOnes)
+{
+    constexpr int32_t Chorus = 2, Phaser = 3, Delay = 1, Flanger = 4;  // of CheckedList
+    for (double dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+        MakeBuiltInStyle();
+        MakeWindow("rows", YPoint{300, 160}, dpi);
+        auto* grid = new YGridLayout(window.get(), 2);
+        YListBox* enabled = MakeList(*window, Column{"enabled", Enabled, false}, CheckedList, "enabled");
+        YListBox* disabled = MakeList(*window, Column{"disabled", 0, false}, CheckedList, "disabled");
+        grid->AddControl(enabled);
+        grid->AddControl(disabled);
+        Show();
+        YBitmap shot;
+        headless->TakeScreenshot(window.get(), shot);
+        EXPECT_LT(Brightest(shot, *enabled, Phaser), Brightest(shot, *enabled, Chorus));
+        EXPECT_LT(Brightest(shot, *enabled, Flanger), Brightest(shot, *enabled, Delay));
+        EXPECT_LE(Brightest(shot, *disabled, Phaser), Brightest(shot, *disabled, Chorus));
+        EXPECT_LE(Brightest(shot, *disabled, Flanger), Brightest(shot, *disabled, Delay));
+        EXPECT_EQ(Brightest(shot, *disabled, Chorus), Brightest(shot, *enabled, Phaser))
+            << "an enabled row of a disabled list looks like a disabled row";
         StopGui();
     }
 }
