@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "controls/YListBoxItem.h"
+#include "controls/layouts/YLineLayouts.h"
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
+#include "controls/lists/YTabSet.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
+#include "testsupport/DisplayWait.h"
 #include "text/YElement.h"
 
 namespace {
@@ -322,5 +325,165 @@ TEST_F(ListBoxDisplay, TheCurrentRowOfAFocusedListIsMarked)
                       0);
             StopGui();
         }
+    }
+}
+
+// Keyboard only in a multiple-selection list: the arrows, Page Down, End and Home move the current
+// row (Shift extends the selection), Enter inverts the current row's selection and Ctrl+A selects
+// every row.
+TEST_F(ListBoxDisplay, TheKeyboardAloneDrivesALiveList)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YListBox* list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { list = ShowLiveList(dpi); }));
+        list->SetFocus();
+        Pump();
+        ASSERT_EQ(list->GetCurrentIndex(), 0);
+        ASSERT_NO_FATAL_FAILURE(Key("Down"));
+        ASSERT_NO_FATAL_FAILURE(Key("Down"));
+        EXPECT_EQ(list->GetCurrentIndex(), 2);
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{2}));
+        ASSERT_NO_FATAL_FAILURE(Key("shift+Down"));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{2, 3})) << "Shift extends from the anchor";
+        ASSERT_NO_FATAL_FAILURE(Key("Up"));
+        EXPECT_EQ(list->GetCurrentIndex(), 2);
+        const YRect firstRow = list->GetItemRect(0);
+        const int32_t pageRows = list->scrollBar->GetPageSize() / (firstRow.y1 - firstRow.y0 + 1);
+        ASSERT_NO_FATAL_FAILURE(Key("Next"));  // Page Down
+        EXPECT_EQ(list->GetCurrentIndex(), 2 + pageRows);
+        EXPECT_GT(list->scrollBar->GetScrollPosition(), 0) << "the current row is scrolled into view";
+        ASSERT_NO_FATAL_FAILURE(Key("Prior"));  // Page Up
+        EXPECT_EQ(list->GetCurrentIndex(), 2);
+        ASSERT_NO_FATAL_FAILURE(Key("End"));
+        EXPECT_EQ(list->GetCurrentIndex(), 19);
+        ASSERT_NO_FATAL_FAILURE(Key("Home"));
+        EXPECT_EQ(list->GetCurrentIndex(), 0);
+        ASSERT_NO_FATAL_FAILURE(Key("Return"));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{})) << "Enter inverts the current row";
+        ASSERT_NO_FATAL_FAILURE(Key("ctrl+a"));
+        EXPECT_EQ(Selected(*list).size(), 20u);
+        ASSERT_NO_FATAL_FAILURE(Key("Escape"));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{}));
+        StopGui();
+    }
+}
+
+// Dragging the bar between two lists resizes both, and the bar stops where the narrower one
+// reaches its minimum.
+TEST_F(SplitterDisplay, DraggingTheBarResizesBothListsByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YSplitter* splitter = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] {
+            MakeWindow("live", YPoint{400, 200}, dpi);
+            auto* grid = new YGridLayout(window.get(), 1);
+            splitter = new YSplitter(window.get(), Id("split"), SplitterBackground::Shown);
+            splitter->SetGridSize(2, 1);
+            const Column own{"live", OwnState, false};
+            splitter->SetCellControl(0, 0, MakeList(*splitter, own, Banks, "banks"));
+            splitter->SetCellControl(1, 0, MakeList(*splitter, own, Presets, "presets"));
+            grid->AddControl(splitter);
+            Show();
+        }));
+        YControl& left = *splitter->GetCellControl(0, 0);
+        YControl& right = *splitter->GetCellControl(1, 0);
+        const int32_t leftWidth = left.Size.x;
+        const int32_t rightWidth = right.Size.x;
+        const YRect l = PixelRect(left);
+        const YRect r = PixelRect(right);
+        const int32_t barX = (l.x1 + r.x0) / 2;
+        const int32_t y = (l.y0 + l.y1) / 2;
+        const int32_t step = Scaled(60, dpi);
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(barX, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(barX + step / 2, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(barX + step, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return left.Size.x > leftWidth; }, [&](int32_t) { Pump(); }));
+        EXPECT_NEAR(left.Size.x - leftWidth, step, 2) << "the left list follows the bar";
+        EXPECT_NEAR(rightWidth - right.Size.x, step, 2) << "the right list gives the room";
+
+        // Far past the right edge: the right list keeps its minimum width.
+        const int32_t minimum = right.MinimalSize.x;
+        const int32_t movedBar = (PixelRect(left).x1 + PixelRect(right).x0) / 2;
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(movedBar, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(window->Size.x - 2, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_GE(right.Size.x, minimum);
+        EXPECT_LE(right.Size.x, minimum + 2) << "the bar stops at the right list's minimum";
+        StopGui();
+    }
+}
+
+class TabSetDisplay : public ListsDisplayTest {
+protected:
+    // A live window of a fitted tab set over a page for each tab ("Synths", "Effects", "Drums").
+    YTabSet* ShowLiveTabs(double dpi)
+    {
+        MakeWindow("live", YPoint{360, 160}, dpi);
+        auto* column = new YStackLayout(window.get(), StackVertical);
+        auto* set = new YTabSet(window.get(), Id("tabs"), true);
+        column->AddControl(set);
+        for (const char* name : {"Synths", "Effects", "Drums"}) {
+            auto* page = new YControl(window.get(), Id(name));
+            page->MinClientSize = YPoint{Scaled(40, dpi), Scaled(40, dpi)};
+            column->AddControl(page);
+            set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), page);
+        }
+        Show();
+        set->Actualise();
+        Pump();
+        return set;
+    }
+    // xdotool's arguments that move to the middle of a tab.
+    std::vector<std::string> ToTab(YTabSet& set, int32_t position)
+    {
+        const YRect tab = set.GetTabRect(position);
+        const YPoint origin = set.GetWindowOrigin();
+        return MoveTo(origin.x + (tab.x0 + tab.x1) / 2, origin.y + (tab.y0 + tab.y1) / 2);
+    }
+    static std::vector<bool> Shown(YTabSet& set)
+    {
+        std::vector<bool> shown;
+        for (int32_t p = 0; p < set.GetTabCount(); ++p)
+            shown.push_back(set.GetTabAt(p)->page->IsVisible());
+        return shown;
+    }
+};
+
+// Clicks select tabs and show their pages; Right and Left walk the tabs and stop at the ends.
+TEST_F(TabSetDisplay, ClicksAndArrowsSelectTabsByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YTabSet* set = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { set = ShowLiveTabs(dpi); }));
+        Counter changes;
+        set->OnChangeEvent.Connect(&changes, &Counter::On);
+        ASSERT_EQ(Shown(*set), (std::vector<bool>{true, false, false}));
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 2)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_EQ(set->GetSelection(), 2);
+        EXPECT_EQ(Shown(*set), (std::vector<bool>{false, false, true}));
+        EXPECT_EQ(changes.count, 1);
+
+        set->SetFocus();
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(Key("Right"));
+        EXPECT_EQ(set->GetSelection(), 2) << "Right on the last tab stays";
+        ASSERT_NO_FATAL_FAILURE(Key("Left"));
+        ASSERT_NO_FATAL_FAILURE(Key("Left"));
+        EXPECT_EQ(set->GetSelection(), 0);
+        EXPECT_EQ(Shown(*set), (std::vector<bool>{true, false, false}));
+        ASSERT_NO_FATAL_FAILURE(Key("Left"));
+        EXPECT_EQ(set->GetSelection(), 0) << "Left on the first tab stays";
+        ASSERT_NO_FATAL_FAILURE(Key("Right"));
+        EXPECT_EQ(set->GetSelection(), 1);
+        EXPECT_EQ(changes.count, 4);
+        StopGui();
     }
 }
