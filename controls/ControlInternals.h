@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers that several of YControl's source files share: the window system of a control's
-// native window, point-in-rectangle, saturated geometry and flag bits, a message at the mouse, the style context that measures and paints a control's
+// native window, point-in-rectangle, saturated geometry and flag bits, a flag restored at the end of a scope, a message at the mouse, the style context that measures and paints a control's
 // content outside its window's painter, the "stdcursor" codes the base control sets, the busy
 // cursor of the developer tools and the scope of an exclusive window. Not part of the library's
 // interface.
@@ -48,6 +48,21 @@ inline void SetFlagBit(uint8_t& flags, uint8_t bit, bool on)
 {
     flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
 }
+
+// Restores a saved flag of a control when the scope ends, also by an exception. Painting of a
+// window is held off by saving its WindowLive flag this way and clearing it.
+class FlagRestorer {
+public:
+    FlagRestorer(YControl& control, ControlFlag flag) : control(control), flag(flag), saved(control.TestFlag(flag)) {}
+    ~FlagRestorer() { control.SetFlag(flag, saved); }
+    FlagRestorer(const FlagRestorer&) = delete;
+    FlagRestorer& operator=(const FlagRestorer&) = delete;
+
+private:
+    YControl& control;
+    ControlFlag flag;
+    bool saved;
+};
 
 // A message of the type for the control's window, at the mouse's place in it and with the key
 // state as the window system tells them (at 0, 0 without one).

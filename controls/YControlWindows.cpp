@@ -18,6 +18,7 @@
 namespace {
 
 using controlinternals::ExclusiveWindowRestorer;
+using controlinternals::FlagRestorer;
 
 // The distance from the mouse to the far edges of the window when its drag began (0 in an axis
 // the drag does not resize). One value for the program: the dragged window holds the mouse.
@@ -31,20 +32,6 @@ YWindowSystem* System()
     YWindows* windows = GetGuiObject();
     return windows != nullptr ? windows->GetWindowSystem() : nullptr;
 }
-
-// Restores a saved flag of a control when the scope ends, also by an exception.
-class FlagRestorer {
-public:
-    FlagRestorer(YControl& control, ControlFlag flag) : control(control), flag(flag), saved(control.TestFlag(flag)) {}
-    ~FlagRestorer() { control.SetFlag(flag, saved); }
-    FlagRestorer(const FlagRestorer&) = delete;
-    FlagRestorer& operator=(const FlagRestorer&) = delete;
-
-private:
-    YControl& control;
-    ControlFlag flag;
-    bool saved;
-};
 
 bool IsVisibleUpToTop(YControl* control)
 {

@@ -1,7 +1,7 @@
-// The textured style's side of the scroll bar: it paints the track and the thumb from the scroll
-// bar record of the bar's orientation and hands pointer input and cursor queries to the bar with
-// that record's arrow length. What the bar does with the arrow length is the bar's own
-// business (controls/standard/YScrollBar.h).
+// The textured style's side of the scroll bar: it paints the track and the thumb (none while the
+// page holds the whole range) from the scroll bar record of the bar's orientation and hands
+// pointer input and cursor queries to the bar with that record's arrow length. What the bar does
+// with the arrow length is the bar's own business (controls/standard/YScrollBar.h).
 
 #include "controls/standard/YScrollBar.h"
 #include "graphics/drawing/YDrawer.h"
@@ -27,6 +27,13 @@ bool OverDarkParent(YControl& control)
     const YColor shape = control.Parent->GetColor(ShapeColor);
     const uint32_t brightest = std::max({(shape >> 16) & 0xFFu, (shape >> 8) & 0xFFu, shape & 0xFFu});
     return brightest < 128;
+}
+
+// A bar whose page holds its whole range shows no thumb: a thumb over the whole track would look
+// like a bar that can scroll, and the bar shows only its (disabled) track and arrows instead.
+bool HasSomethingToScroll(const YScrollBar& bar)
+{
+    return int64_t(bar.GetMaximum()) - bar.GetMinimum() + 1 > bar.GetPageSize();
 }
 
 }  // namespace
@@ -61,10 +68,14 @@ void YTexturedStyles::PaintScrollBar(YControl& control, YDrawer& drawer, const Y
         return;  // a control of the type that is no scroll bar has no thumb
     if (horizontal) {
         bar->GetThumbRange(record.arrowSizeX, record.minLocatorX);
+        if (!HasSomethingToScroll(*bar))
+            return;
         thumb.Paint(control, drawer, YRect{bar->GetThumbStart(), 0, bar->GetThumbEnd(), rect.y1}, state,
                     LayerDrawing::Layout);
     } else {
         bar->GetThumbRange(record.arrowSizeY, record.minLocatorY);
+        if (!HasSomethingToScroll(*bar))
+            return;
         thumb.Paint(control, drawer, YRect{0, bar->GetThumbStart(), rect.x1, bar->GetThumbEnd()}, state,
                     LayerDrawing::Layout);
     }

@@ -84,8 +84,9 @@ int32_t YListBox::OnPress(ControlMessage& message, const YPoint& local)
         return 1;
     YListBoxItem* item = itemSource->GetItem(index);
     const YRect row = GetItemRect(index);
-    if (ShowsCheckBoxes() && item->HasCheckBox() && message.type == MessageLeftDown &&
-        controlinternals::RectContains(GetCheckBoxRect(row), local)) {
+    // A double click is the second press of a quick pair: on a check box it toggles once more,
+    // or that click would be lost (and select the row instead).
+    if (ShowsCheckBoxes() && item->HasCheckBox() && controlinternals::RectContains(GetCheckBoxRect(row), local)) {
         ToggleItemCheck(index, true);
         return 1;
     }

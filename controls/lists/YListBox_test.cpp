@@ -326,6 +326,23 @@ TEST_F(ListBoxTest, CheckBoxPressesFollowTheItemsState)
     EXPECT_EQ(Text(3)->GetCheckState(), 0);  // disabled
 }
 
+// The window system reports the second press of a quick pair as a double click: on a check box
+// it toggles once more, and never selects the row.
+TEST_F(ListBoxTest, TheSecondPressOfAQuickPairTogglesTheCheckBoxAgain)
+{
+    MakeList(4, YPoint{200, 200});
+    list->listFlags |= YListControl::ItemChecks;
+    list->Actualise();
+    const YRect box = list->GetCheckBoxRect(list->GetItemRect(2));
+    Send(MessageLeftDown, box.x0 + 1, box.y0 + 1, 0x01);
+    Send(MessageLeftUp, box.x0 + 1, box.y0 + 1, 0);
+    EXPECT_EQ(Text(2)->GetCheckState(), 1);
+    Send(MessageLeftDoubleClick, box.x0 + 1, box.y0 + 1, 0x01);
+    Send(MessageLeftUp, box.x0 + 1, box.y0 + 1, 0);
+    EXPECT_EQ(Text(2)->GetCheckState(), 0);
+    EXPECT_EQ(list->GetCurrentIndex(), 0);
+}
+
 TEST_F(ListBoxTest, TheWheelScrollsOnlyWithoutModifiers)
 {
     MakeList(40, YPoint{200, 100});

@@ -196,8 +196,9 @@ void YSplitter::ComputeMinimalSizes()
             cell.minimalWidth = 1;
             cell.minimalHeight = 1;
             if (YControl* control = GetCellControl(c, r)) {
-                cell.minimalWidth = ClampToInt32(2 * int64_t(control->LayoutBorder.x) + control->MinimalSize.x);
-                cell.minimalHeight = ClampToInt32(2 * int64_t(control->LayoutBorder.y) + control->MinimalSize.y);
+                // The border the control is placed inside: its own raised to the style's default.
+                cell.minimalWidth = ClampToInt32(2 * int64_t(control->EffectiveBorder.x) + control->MinimalSize.x);
+                cell.minimalHeight = ClampToInt32(2 * int64_t(control->EffectiveBorder.y) + control->MinimalSize.y);
             }
             columns[size_t(c)].minimum = std::max(columns[size_t(c)].minimum, cell.minimalWidth);
             rows[size_t(r)].minimum = std::max(rows[size_t(r)].minimum, cell.minimalHeight);

@@ -19,6 +19,7 @@ class SplitterStyle : public TestStyle {
 public:
     int32_t barWidth = 1;
     int32_t barHeight = 1;
+    YPoint defaultBorder{0, 0};
     struct Bar {
         YRect rect;
         int32_t kind;
@@ -34,6 +35,7 @@ public:
             return barHeight;
         return TestStyle::GetMetric(id);
     }
+    YPoint GetDefaultLayoutBorders(YControl*) override { return defaultBorder; }
     void PaintSplitter(YControl*, YDrawer&, const YRect& rect, int32_t kind, bool dragging) override
     {
         bars.push_back(Bar{rect, kind, dragging});
@@ -166,6 +168,27 @@ TEST_F(SplitterTest, DraggingABarStopsAtTheMinimaOfBothNeighbours)
     LayOut(403, 100);  // whole pixels now: the right column reaches the last one
     EXPECT_EQ(left->GetRect(), (YRect{0, 0, 98, 99}));
     EXPECT_EQ(right->GetRect(), (YRect{104, 0, 402, 99}));
+}
+
+// The cells are placed inside the controls' borders raised to the style's default, so the
+// minima count those borders too: a dragged bar never squeezes a control below its minimal width.
+TEST_F(SplitterTest, TheMinimaCountTheStylesDefaultBorders)
+{
+    style.defaultBorder = YPoint{3, 3};
+    MakeOneToThree(YPoint{50, 0});
+    splitter->RecalcLayout();  // the children take the style's borders
+    LayOut(403, 100);
+    ControlMessage press = Message(MessageLeftDown, 201, 50, 0x01);
+    ASSERT_NE(splitter->OnMessage(press), 0);
+    ASSERT_EQ(splitter->dragColumn, 0);
+    splitter->SetFlag(ControlFlag::LeftPressed, true);
+    for (int32_t x : {1000, -500}) {
+        ControlMessage move = Message(MessagePointerMove, x, 50, 0x01);
+        splitter->OnMessage(move);
+        LayOut(403, 100);
+        EXPECT_GE(left->GetRect().x1 - left->GetRect().x0 + 1, 50) << x;
+        EXPECT_GE(right->GetRect().x1 - right->GetRect().x0 + 1, 50) << x;
+    }
 }
 
 TEST_F(SplitterTest, AMoveWithoutButtonsEndsTheDrag)

@@ -219,8 +219,15 @@ void YTabSet::SetSelection(const YValueBinding<int32_t>& binding, bool notify)
         selection.variable = &selection.own;
     }
     *selection.variable = Clamp(*selection.variable);
-    Actualise();
     YControl* window = Window;
+    if (window != nullptr) {
+        // The pages shown and hidden refresh nothing on their own: the window is refreshed once below.
+        controlinternals::FlagRestorer live(*window, ControlFlag::WindowLive);
+        window->SetFlag(ControlFlag::WindowLive, false);
+        Actualise();
+    } else {
+        Actualise();
+    }
     if (window != nullptr) {
         if (window->TestFlag(ControlFlag::ResizableFromContent))
             window->AdaptSizeToContent(false);

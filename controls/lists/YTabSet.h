@@ -122,7 +122,8 @@ public:
     YTabItem* GetTabAt(int32_t position) const;
     // The selected display position, clamped (0 without tabs).
     int32_t GetSelection() const;
-    // Selects, or rebinds the selection's storage (YListBox::SetSelected's binding rules).
+    // Selects, or rebinds the selection's storage (YListBox::SetSelected's binding rules). Actualise
+    // runs with the window's painting held off; the window is refreshed once afterwards.
     void SetSelection(const YValueBinding<int32_t>& binding, bool notify);
     // The tab's rectangle in control coordinates; the tab area for no tabs or an empty area.
     YRect GetTabRect(int32_t position);

@@ -139,6 +139,33 @@ TEST_F(TabSetTest, BindingClampsTheStorageAndEqualCopiesDoNothing)
     EXPECT_EQ(tabs->GetSelection(), 0);
 }
 
+// Records whether its window could paint at each Actualise.
+class LiveRecordingTabSet : public YTabSet {
+public:
+    using YTabSet::YTabSet;
+    void Actualise() override
+    {
+        livePaints.push_back(IsLive());
+        YTabSet::Actualise();
+    }
+    std::vector<bool> livePaints;
+};
+
+TEST_F(TabSetTest, ASelectionHoldsThePaintingOffWhileItActualises)
+{
+    auto* set = new LiveRecordingTabSet(window.get(), YString("tabs"), true);
+    for (const char* text : {"Synths", "Effects"})
+        set->AddTab(MakeTextPainter(YString::FromLatin1(text), 0x18),
+                    new YControl(window.get(), YString::FromLatin1(text)));
+    window->SetFlag(ControlFlag::WindowLive, true);
+    set->livePaints.clear();
+    set->SetSelection(YValueBinding<int32_t>(1), true);
+    ASSERT_FALSE(set->livePaints.empty());
+    EXPECT_FALSE(set->livePaints.front()) << "the selection's own Actualise paints nothing";
+    EXPECT_TRUE(window->TestFlag(ControlFlag::WindowLive)) << "painting comes back afterwards";
+    EXPECT_EQ(set->GetSelection(), 1);
+}
+
 TEST_F(TabSetTest, ArrowKeysStopAtTheEndsAndANegativeSelectionCountsAsZero)
 {
     MakeTabs(3, true);

@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "controls/YListBoxItem.h"
+#include "controls/layouts/YLineLayouts.h"
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
+#include "controls/lists/YTabSet.h"
+#include "controls/standard/YScrollBar.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
+#include "testsupport/DisplayWait.h"
 #include "text/YElement.h"
 
 namespace {
@@ -139,6 +144,14 @@ protected:
 };
 class SplitterDisplay : public ListsDisplayTest {};
 
+// The pixels of a list's row in a screenshot of its window.
+YBitmap RowPixels(const YBitmap& shot, YListBox& list, int32_t index)
+{
+    const YRect row = list.GetItemRect(index);
+    const YPoint origin = list.GetWindowOrigin();
+    return testsupport::Crop(shot, YRect{origin.x + row.x0, origin.y + row.y0, origin.x + row.x1, origin.y + row.y1});
+}
+
 }  // namespace
 
 TEST_F(ListBoxDisplay, ListBoxesInEveryStateAtEachScale)
@@ -176,6 +189,301 @@ TEST_F(ListBoxDisplay, ClicksOfALiveListByXdotool)
         ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*list, 2)));
         ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "3", "5"}));
         EXPECT_LT(list->GetItemRect(0).y0, first.y0) << "the wheel scrolls down";
+        StopGui();
+    }
+}
+
+// A click on a row's check box checks that row alone; each click of a pair as quick as a double
+// click toggles it once more (off, then on again). The selection stays where it was.
+TEST_F(ListBoxDisplay, AClickOnACheckBoxChecksTheRowByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YListBox* list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { list = ShowLiveList(dpi); }));
+        const YRect box = list->GetCheckBoxRect(list->GetItemRect(2));
+        const YPoint origin = list->GetWindowOrigin();
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(origin.x + (box.x0 + box.x1) / 2, origin.y + (box.y0 + box.y1) / 2)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_EQ(list->GetItemState(2) & ItemFlagCheckMask, 1);
+        EXPECT_EQ(list->GetItemState(1) & ItemFlagCheckMask, 0);
+        EXPECT_EQ(list->GetCurrentIndex(), 0) << "the check box does not select";
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+        EXPECT_EQ(list->GetItemState(2) & ItemFlagCheckMask, 1) << "both clicks of the pair count";
+        EXPECT_EQ(list->GetCurrentIndex(), 0);
+        StopGui();
+    }
+}
+
+// The colour at the middle of a list's scroll bar, at a height along it (from its top).
+YColor BarPixel(const YBitmap& shot, YListBox& list, int32_t y)
+{
+    YScrollBar& bar = *list.scrollBar;
+    const YPoint origin = bar.GetWindowOrigin();
+    return shot.At(origin.x + bar.Size.x / 2, origin.y + y);
+}
+
+// A list whose rows all fit shows its bar's track alone, without a thumb over it. Both lists are
+// disabled, so that both bars paint in one state: the longer list's bar, scrolled to the top,
+// shows its thumb near the top and the bare track near the bottom.
+TEST_F(ListBoxDisplay, AListWhoseRowsAllFitShowsNoThumb)
+{
+    std::string longList = "<listbox>";
+    for (int32_t i = 0; i < 20; ++i)
+        longList += "<item text=\"Preset " + std::to_string(i) + "\"/>";
+    longList += "</listbox>";
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+        MakeBuiltInStyle();
+        MakeWindow("bars", YPoint{300, 160}, dpi);
+        auto* grid = new YGridLayout(window.get(), 2);
+        YListBox* fitting = MakeList(*window, Column{"fitting", 0, false}, CheckedList, "fitting");
+        YListBox* scrolling = MakeList(*window, Column{"scrolling", 0, false}, longList.c_str(), "scrolling");
+        grid->AddControl(fitting);
+        grid->AddControl(scrolling);
+        Show();
+        YBitmap shot;
+        headless->TakeScreenshot(window.get(), shot);
+        const int32_t arrow = scrolling->scrollBar->Size.x;  // the arrows are as long as the bar is thick
+        const YColor thumb = BarPixel(shot, *scrolling, arrow + 4);
+        const YColor track = BarPixel(shot, *scrolling, scrolling->scrollBar->Size.y - arrow - 4);
+        ASSERT_NE(thumb, track);
+        for (int32_t y : {arrow + 4, fitting->scrollBar->Size.y / 2, fitting->scrollBar->Size.y - arrow - 4})
+            EXPECT_EQ(BarPixel(shot, *fitting, y), track) << y;
+        StopGui();
+    }
+}
+
+// The brightest channel of the brightest pixel of a list's row.
+int32_t Brightest(const YBitmap& shot, YListBox& list, int32_t index)
+{
+    const YBitmap row = RowPixels(shot, list, index);
+    int32_t brightest = 0;
+    for (int32_t y = 0; y < row.height; ++y)
+        for (int32_t x = 0; x < row.width; ++x) {
+            const YColor c = row.At(x, y);
+            brightest = std::max({brightest, int32_t((c >> 16) & 0xFF), int32_t((c >> 8) & 0xFF), int32_t(c & 0xFF)});
+        }
+    return brightest;
+}
+
+// A disabled row is dimmer than an enabled one in an enabled list, and never brighter than the
+// other rows of a disabled list, whose rows all paint disabled.
+TEST_F(ListBoxDisplay, DisabledRowsNeverPaintBrighterThanEnabledOnes)
+{
+    constexpr int32_t Chorus = 2, Phaser = 3, Delay = 1, Flanger = 4;  // of CheckedList
+    for (double dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+        MakeBuiltInStyle();
+        MakeWindow("rows", YPoint{300, 160}, dpi);
+        auto* grid = new YGridLayout(window.get(), 2);
+        YListBox* enabled = MakeList(*window, Column{"enabled", Enabled, false}, CheckedList, "enabled");
+        YListBox* disabled = MakeList(*window, Column{"disabled", 0, false}, CheckedList, "disabled");
+        grid->AddControl(enabled);
+        grid->AddControl(disabled);
+        Show();
+        YBitmap shot;
+        headless->TakeScreenshot(window.get(), shot);
+        EXPECT_LT(Brightest(shot, *enabled, Phaser), Brightest(shot, *enabled, Chorus));
+        EXPECT_LT(Brightest(shot, *enabled, Flanger), Brightest(shot, *enabled, Delay));
+        EXPECT_LE(Brightest(shot, *disabled, Phaser), Brightest(shot, *disabled, Chorus));
+        EXPECT_LE(Brightest(shot, *disabled, Flanger), Brightest(shot, *disabled, Delay));
+        EXPECT_EQ(Brightest(shot, *disabled, Chorus), Brightest(shot, *enabled, Phaser))
+            << "an enabled row of a disabled list looks like a disabled row";
+        StopGui();
+    }
+}
+
+// The current row of a focused list carries a focus mark, in single and multiple selection (where
+// the current row need not be selected); the other rows look as in the unfocused list.
+TEST_F(ListBoxDisplay, TheCurrentRowOfAFocusedListIsMarked)
+{
+    constexpr const char* Unselected = "<listbox multiselect=\"1\" selected=\"1\"><item text=\"Pad\" selected=\"1\"/>"
+                                       "<item text=\"Lead\"/><item text=\"Bass\"/></listbox>";
+    for (double dpi : LiveDpis) {
+        for (const char* xml : {CheckedList, Unselected}) {
+            SCOPED_TRACE(xml);
+            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+            MakeBuiltInStyle();
+            MakeWindow("focus", YPoint{300, 160}, dpi);
+            auto* grid = new YGridLayout(window.get(), 2);
+            YListBox* plain = MakeList(*window, Column{"plain", Enabled, false}, xml, "plain");
+            YListBox* focused = MakeList(*window, Column{"focused", Enabled | Focused, false}, xml, "focused");
+            grid->AddControl(plain);
+            grid->AddControl(focused);
+            Show();
+            YBitmap shot;
+            headless->TakeScreenshot(window.get(), shot);
+            const int32_t current = plain->GetCurrentIndex();
+            EXPECT_GT(
+                testsupport::DifferingPixels(RowPixels(shot, *plain, current), RowPixels(shot, *focused, current)), 0)
+                << "the focus mark";
+            const int32_t other = current == 0 ? 2 : 0;
+            EXPECT_EQ(testsupport::DifferingPixels(RowPixels(shot, *plain, other), RowPixels(shot, *focused, other)),
+                      0);
+            StopGui();
+        }
+    }
+}
+
+// Keyboard only in a multiple-selection list: the arrows, Page Down, End and Home move the current
+// row (Shift extends the selection), Enter inverts the current row's selection and Ctrl+A selects
+// every row.
+TEST_F(ListBoxDisplay, TheKeyboardAloneDrivesALiveList)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YListBox* list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { list = ShowLiveList(dpi); }));
+        list->SetFocus();
+        Pump();
+        ASSERT_EQ(list->GetCurrentIndex(), 0);
+        ASSERT_NO_FATAL_FAILURE(Key("Down"));
+        ASSERT_NO_FATAL_FAILURE(Key("Down"));
+        EXPECT_EQ(list->GetCurrentIndex(), 2);
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{2}));
+        ASSERT_NO_FATAL_FAILURE(Key("shift+Down"));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{2, 3})) << "Shift extends from the anchor";
+        ASSERT_NO_FATAL_FAILURE(Key("Up"));
+        EXPECT_EQ(list->GetCurrentIndex(), 2);
+        const YRect firstRow = list->GetItemRect(0);
+        const int32_t pageRows = list->scrollBar->GetPageSize() / (firstRow.y1 - firstRow.y0 + 1);
+        ASSERT_NO_FATAL_FAILURE(Key("Next"));  // Page Down
+        EXPECT_EQ(list->GetCurrentIndex(), 2 + pageRows);
+        EXPECT_GT(list->scrollBar->GetScrollPosition(), 0) << "the current row is scrolled into view";
+        ASSERT_NO_FATAL_FAILURE(Key("Prior"));  // Page Up
+        EXPECT_EQ(list->GetCurrentIndex(), 2);
+        ASSERT_NO_FATAL_FAILURE(Key("End"));
+        EXPECT_EQ(list->GetCurrentIndex(), 19);
+        ASSERT_NO_FATAL_FAILURE(Key("Home"));
+        EXPECT_EQ(list->GetCurrentIndex(), 0);
+        ASSERT_NO_FATAL_FAILURE(Key("Return"));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{})) << "Enter inverts the current row";
+        ASSERT_NO_FATAL_FAILURE(Key("ctrl+a"));
+        EXPECT_EQ(Selected(*list).size(), 20u);
+        ASSERT_NO_FATAL_FAILURE(Key("Escape"));
+        EXPECT_EQ(Selected(*list), (std::vector<int32_t>{}));
+        StopGui();
+    }
+}
+
+// Dragging the bar between two lists resizes both, and the bar stops where the narrower one
+// reaches its minimum.
+TEST_F(SplitterDisplay, DraggingTheBarResizesBothListsByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YSplitter* splitter = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] {
+            MakeWindow("live", YPoint{400, 200}, dpi);
+            auto* grid = new YGridLayout(window.get(), 1);
+            splitter = new YSplitter(window.get(), Id("split"), SplitterBackground::Shown);
+            splitter->SetGridSize(2, 1);
+            const Column own{"live", OwnState, false};
+            splitter->SetCellControl(0, 0, MakeList(*splitter, own, Banks, "banks"));
+            splitter->SetCellControl(1, 0, MakeList(*splitter, own, Presets, "presets"));
+            grid->AddControl(splitter);
+            Show();
+        }));
+        YControl& left = *splitter->GetCellControl(0, 0);
+        YControl& right = *splitter->GetCellControl(1, 0);
+        const int32_t leftWidth = left.Size.x;
+        const int32_t rightWidth = right.Size.x;
+        const YRect l = PixelRect(left);
+        const YRect r = PixelRect(right);
+        const int32_t barX = (l.x1 + r.x0) / 2;
+        const int32_t y = (l.y0 + l.y1) / 2;
+        const int32_t step = Scaled(60, dpi);
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(barX, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(barX + step / 2, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(barX + step, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return left.Size.x > leftWidth; }, [&](int32_t) { Pump(); }));
+        EXPECT_NEAR(left.Size.x - leftWidth, step, 2) << "the left list follows the bar";
+        EXPECT_NEAR(rightWidth - right.Size.x, step, 2) << "the right list gives the room";
+
+        // Far past the right edge: the right list keeps its minimum width.
+        const int32_t minimum = right.MinimalSize.x;
+        const int32_t movedBar = (PixelRect(left).x1 + PixelRect(right).x0) / 2;
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(movedBar, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(window->Size.x - 2, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_GE(right.Size.x, minimum);
+        EXPECT_LE(right.Size.x, minimum + 2) << "the bar stops at the right list's minimum";
+        StopGui();
+    }
+}
+
+class TabSetDisplay : public ListsDisplayTest {
+protected:
+    // A live window of a fitted tab set over a page for each tab ("Synths", "Effects", "Drums").
+    YTabSet* ShowLiveTabs(double dpi)
+    {
+        MakeWindow("live", YPoint{360, 160}, dpi);
+        auto* column = new YStackLayout(window.get(), StackVertical);
+        auto* set = new YTabSet(window.get(), Id("tabs"), true);
+        column->AddControl(set);
+        for (const char* name : {"Synths", "Effects", "Drums"}) {
+            auto* page = new YControl(window.get(), Id(name));
+            page->MinClientSize = YPoint{Scaled(40, dpi), Scaled(40, dpi)};
+            column->AddControl(page);
+            set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), page);
+        }
+        Show();
+        set->Actualise();
+        Pump();
+        return set;
+    }
+    // xdotool's arguments that move to the middle of a tab.
+    std::vector<std::string> ToTab(YTabSet& set, int32_t position)
+    {
+        const YRect tab = set.GetTabRect(position);
+        const YPoint origin = set.GetWindowOrigin();
+        return MoveTo(origin.x + (tab.x0 + tab.x1) / 2, origin.y + (tab.y0 + tab.y1) / 2);
+    }
+    static std::vector<bool> Shown(YTabSet& set)
+    {
+        std::vector<bool> shown;
+        for (int32_t p = 0; p < set.GetTabCount(); ++p)
+            shown.push_back(set.GetTabAt(p)->page->IsVisible());
+        return shown;
+    }
+};
+
+// Clicks select tabs and show their pages; Right and Left walk the tabs and stop at the ends.
+TEST_F(TabSetDisplay, ClicksAndArrowsSelectTabsByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YTabSet* set = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { set = ShowLiveTabs(dpi); }));
+        Counter changes;
+        set->OnChangeEvent.Connect(&changes, &Counter::On);
+        ASSERT_EQ(Shown(*set), (std::vector<bool>{true, false, false}));
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 2)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_EQ(set->GetSelection(), 2);
+        EXPECT_EQ(Shown(*set), (std::vector<bool>{false, false, true}));
+        EXPECT_EQ(changes.count, 1);
+
+        set->SetFocus();
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(Key("Right"));
+        EXPECT_EQ(set->GetSelection(), 2) << "Right on the last tab stays";
+        ASSERT_NO_FATAL_FAILURE(Key("Left"));
+        ASSERT_NO_FATAL_FAILURE(Key("Left"));
+        EXPECT_EQ(set->GetSelection(), 0);
+        EXPECT_EQ(Shown(*set), (std::vector<bool>{true, false, false}));
+        ASSERT_NO_FATAL_FAILURE(Key("Left"));
+        EXPECT_EQ(set->GetSelection(), 0) << "Left on the first tab stays";
+        ASSERT_NO_FATAL_FAILURE(Key("Right"));
+        EXPECT_EQ(set->GetSelection(), 1);
+        EXPECT_EQ(changes.count, 4);
         StopGui();
     }
 }
