@@ -2,8 +2,8 @@
 // or XML), read through YControl::LoadStateFile into a shown window with a collapsable panel and
 // an inner panel, a child linked to the panel's collapsed state, a child without an id, two
 // switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
-// zoomer, a multi-selection list box with check boxes and a splitter of two columns and two rows;
-// on the headless window system.
+// zoomer, a multi-selection list box with check boxes, a splitter of two columns and two rows, a
+// tree with check boxes and a tab set of three tabs; on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -15,8 +15,9 @@
 //   finite window inside its range;
 // - the state the window then writes (when it is not collapsed) reads back to the same position
 //   and size, within the pixel that rounding through design units may cost;
-// - the list box and the splitter, laid out, painted and given keys, write a state that reads
-//   back to the same element.
+// - the list box, the splitter, the tree and the tab set, laid out, painted and given keys,
+//   write a state that reads back to the same element; the tree's current item is a row or
+//   none, and the tab set's selection is one of its tabs.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,9 @@
 #include "controls/YListItemSource.h"
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
+#include "controls/lists/YTabSet.h"
 #include "controls/lists/YTextListItem.h"
+#include "controls/lists/YTreeControl.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/standard/YZoomer.h"
@@ -44,6 +47,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/GuiHooks.h"
 #include "gui/NativeWindowSystem.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "io/BindCompressionStreams.h"
 #include "testsupport/TestData.h"
@@ -76,6 +80,8 @@ struct Fixture {
     YScrollBar* bar = nullptr;
     YCheckListBox* list = nullptr;
     YSplitter* splitter = nullptr;
+    YTreeControl* tree = nullptr;
+    YTabSet* tabs = nullptr;
     YZoomer* zoomer = nullptr;
     bool invert = false;
     bool grid = true;
@@ -120,6 +126,18 @@ struct Fixture {
         }
         splitter = new YSplitter(window.get(), "Split", SplitterBackground::None);
         splitter->SetGridSize(2, 2);
+        tree = new YTreeControl(window.get(), "Tree");
+        tree->listFlags |= YListControl::ItemChecks;
+        tree->Clear();
+        for (const char* bank : {"Factory", "User"}) {
+            YTreeItem* item = tree->root->AddChild();
+            item->painter.SetText(YString::FromLatin1(bank));
+            for (const char* preset : {"Warm pad", "Bass", "Lead"})
+                item->AddChild()->painter.SetText(YString::FromLatin1(preset));
+        }
+        tabs = new YTabSet(window.get(), "Tabs", false);
+        for (const char* tab : {"Plugins", "Presets", "Settings"})
+            tabs->AddTab(MakeTextPainter(YString::FromLatin1(tab), 0x18), nullptr);
         auto* button = new YButton(window.get(), "Switch", YTextPainterPtr());
         button->ButtonFlags |= YButton::Switchable;
         zoomer = new YZoomer(window.get(), "Zoom", ScrollOrientation::Horizontal, 0, 1, YZoomer::AllButtons, 0.1);
@@ -192,7 +210,7 @@ void CheckStateRoundTrip(YControl& control)
     YBitmap target(120, 90);
     YDrawerToYBitmap drawer(&target);
     control.Paint(drawer);
-    for (int32_t key : {40, 34, 35, 13, 27}) {
+    for (int32_t key : {vk::Down, vk::PageDown, vk::End, vk::Right, vk::Left, vk::Enter, vk::Escape}) {
         ControlMessage message;
         message.target = control.Window;
         message.type = MessageKeyDown;
@@ -230,6 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckScrollBar(*f.bar);
     CheckStateRoundTrip(*f.list);
     CheckStateRoundTrip(*f.splitter);
+    CheckStateRoundTrip(*f.tree);
+    Check(f.tree->current == nullptr || f.tree->RowOf(f.tree->current) >= 0);
+    CheckStateRoundTrip(*f.tabs);
+    Check(f.tabs->GetSelection() >= 0 && f.tabs->GetSelection() < f.tabs->GetTabCount());
     CheckZoomer(*f.zoomer);
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
