@@ -28,6 +28,7 @@
 #include "graphics/images/ImageFiles.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "io/ProgressControls.h"
 #include "text/YElement.h"
@@ -606,10 +607,9 @@ void YControl::HandleDeveloperKeys()
     if (!window->HasNativeWindow())
         return;
     const uint8_t keys = GetKeyModifiers(*window);
-    constexpr uint8_t Ctrl = 0x10, Alt = 0x20, Shift = 0x40;
-    if ((keys & (Ctrl | Shift)) != (Ctrl | Shift))
+    if ((keys & (keystate::Ctrl | keystate::Shift)) != (keystate::Ctrl | keystate::Shift))
         return;
-    if ((keys & Alt) != 0)
+    if ((keys & keystate::Alt) != 0)
         ExportControlStructure(window);
     else
         TakeWindowScreenshot(window);

@@ -10,6 +10,7 @@
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
@@ -107,8 +108,7 @@ void YControl::ShowHelpContextMenu()
 
 void YControl::HandleHelpKey()
 {
-    constexpr uint8_t CtrlAltShift = 0x70;
-    if (DocumentationMode.load() == 0 || (GetKeyModifiers(*this) & CtrlAltShift) != CtrlAltShift)
+    if (DocumentationMode.load() == 0 || (GetKeyModifiers(*this) & keystate::Modifiers) != keystate::Modifiers)
         ShowHelpPopup(this, true);
     else
         GenerateDocumentationPdf(this);

@@ -6,6 +6,7 @@
 #include "controls/RoutingTestHelpers.h"
 #include "controls/WindowTestSupport.h"
 #include "controls/YControl.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(InputTest, AnOpenDialogKeepsClicksAndFilesFromItsOwner)
 TEST_F(InputTest, EscapeEndsAModalDialogWithTwo)
 {
     std::unique_ptr<YControl> dialog = NewWindow("dialog", YPoint{80, 60}, window.get(), YPoint{400, 100});
-    RunSoon([&] { Send(*dialog, platform::NativeMessageCode::KeyDown, 0, 0, 27); });
+    RunSoon([&] { Send(*dialog, platform::NativeMessageCode::KeyDown, 0, 0, vk::Escape); });
     EXPECT_EQ(dialog->ShowModal(), 2);
 }
 
@@ -108,11 +109,11 @@ TEST_F(InputTest, TabFromTheDisplayMovesTheFocus)
     second->Size = YPoint{50, 20};
     window->InvalidateWindow();
     Pump();
-    Send(*window, platform::NativeMessageCode::KeyDown, 0, 0, 9);
-    Send(*window, platform::NativeMessageCode::KeyUp, 0, 0, 9);
+    Send(*window, platform::NativeMessageCode::KeyDown, 0, 0, vk::Tab);
+    Send(*window, platform::NativeMessageCode::KeyUp, 0, 0, vk::Tab);
     YControl* first = window->FocusedControl;
     ASSERT_NE(first, nullptr);
-    Send(*window, platform::NativeMessageCode::KeyDown, 0, 0, 9);
+    Send(*window, platform::NativeMessageCode::KeyDown, 0, 0, vk::Tab);
     EXPECT_NE(window->FocusedControl, first);
     EXPECT_TRUE(window->FocusedControl == button || window->FocusedControl == second);
 }

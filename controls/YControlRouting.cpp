@@ -12,25 +12,11 @@
 #include "controls/YControl.h"
 #include "gui/GuiSettings.h"
 #include "gui/GuiStyle.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "platform/MillisecondClock.h"
 
 namespace {
-
-// Virtual-key numbers and modifier bits of the message record.
-constexpr int32_t KeyTab = 9;
-constexpr int32_t KeyEscape = 27;
-constexpr int32_t KeyLeft = 37;
-constexpr int32_t KeyUp = 38;
-constexpr int32_t KeyRight = 39;
-constexpr int32_t KeyDown = 40;
-constexpr int32_t KeyH = 0x48;
-constexpr int32_t KeyF1 = 0x70;
-constexpr uint8_t LeftButton = 0x01;
-constexpr uint8_t RightButton = 0x04;
-constexpr uint8_t CtrlKey = 0x10;
-constexpr uint8_t ShiftKey = 0x40;
-constexpr uint8_t ModifierKeys = 0x70;
 
 // What HandlePointerMessage answers when the drop it delivered deleted the control.
 constexpr int32_t DeletedByDrop = -1;
@@ -56,10 +42,10 @@ bool ShortcutMatches(const ControlShortcut& entry, int32_t key, uint8_t modifier
 {
     if (entry.key != key)
         return false;
-    uint8_t held = modifiers & ModifierKeys;
+    uint8_t held = modifiers & keystate::Modifiers;
     if (entry.subsetMatch)
         return (held & entry.modifiers) == entry.modifiers;
-    return held == (entry.modifiers & ModifierKeys);
+    return held == (entry.modifiers & keystate::Modifiers);
 }
 
 // Whether the rectangle of a sibling below lies inside a transparent child's: edges may
@@ -183,7 +169,7 @@ int32_t YControl::FinishRouting(ControlMessage& message, int32_t result, bool ha
             result = OfferWindowMessage(message);
     }
     if (IsWindow() && Flags.Test(ControlFlag::HelpKeys) && message.type == MessageKeyDown &&
-        (message.key == KeyF1 || (message.key == KeyH && (message.keyState & CtrlKey) != 0)))
+        (message.key == vk::F1 || (message.key == vk::H && (message.keyState & keystate::Ctrl) != 0)))
         ShowHelpPopup(FindDeepestAt(point, false), false);
     if (!Flags.Test(ControlFlag::InputOverride)) {
         // Presses stop at the level that received them.
@@ -407,7 +393,7 @@ int32_t YControl::PreFilter(YControl*, ControlMessage& message)
     case MessagePointerMove:
         if (!IsWindow() || !Flags.Test(ControlFlag::WindowDragging))
             return 0;
-        if (message.touchPoint == 0 && (message.keyState & (LeftButton | RightButton)) == 0)
+        if (message.touchPoint == 0 && (message.keyState & (keystate::LeftButton | keystate::RightButton)) == 0)
             FinishWindowDrag(YPoint{message.x, message.y}, true);
         else
             UpdateWindowDrag(YPoint{message.x, message.y});
@@ -432,12 +418,12 @@ int32_t YControl::OnMessage(ControlMessage& message)
     case MessageKeyDown: return OnKeyDown(message);
     case MessageKeyUp:
         switch (message.key) {
-        case KeyTab:
-        case KeyLeft:
-        case KeyUp:
-        case KeyRight:
-        case KeyDown: return 1;
-        case KeyEscape: return Window != nullptr && Window->Flags.Test(ControlFlag::closeonescape) ? 1 : 0;
+        case vk::Tab:
+        case vk::Left:
+        case vk::Up:
+        case vk::Right:
+        case vk::Down: return 1;
+        case vk::Escape: return Window != nullptr && Window->Flags.Test(ControlFlag::closeonescape) ? 1 : 0;
         default: return 0;
         }
     case MessageActivation:
@@ -454,13 +440,13 @@ int32_t YControl::OnMessage(ControlMessage& message)
 int32_t YControl::OnKeyDown(ControlMessage& message)
 {
     switch (message.key) {
-    case KeyTab:
-        if ((message.keyState & ShiftKey) != 0)
+    case vk::Tab:
+        if ((message.keyState & keystate::Shift) != 0)
             FocusPrevious();
         else
             FocusNext();
         return 1;
-    case KeyEscape: {
+    case vk::Escape: {
         YWindows* gui = GetGuiObject();
         if (gui != nullptr && gui->dragSource != nullptr) {
             CancelDrag();
@@ -474,10 +460,10 @@ int32_t YControl::OnKeyDown(ControlMessage& message)
         }
         return 0;
     }
-    case KeyLeft:
-    case KeyUp: FocusPrevious(); return 1;
-    case KeyRight:
-    case KeyDown: FocusNext(); return 1;
+    case vk::Left:
+    case vk::Up: FocusPrevious(); return 1;
+    case vk::Right:
+    case vk::Down: FocusNext(); return 1;
     default: return 0;
     }
 }

@@ -4,11 +4,12 @@
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
 #include "controls/help/HelpPage.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
-constexpr uint8_t Ctrl = 0x10;
-constexpr uint8_t Shift = 0x40;
+using keystate::Ctrl;
+using keystate::Shift;
 
 class ClickTest : public RoutingTest {
 protected:
@@ -140,14 +141,14 @@ TEST_F(FocusTest, TabWalksTheRingInTreeOrderAndWraps)
 {
     std::vector<YControl*> order;
     for (int32_t i = 0; i < 5; ++i) {
-        Key(window, 9);
+        Key(window, vk::Tab);
         order.push_back(window->FocusedControl);
     }
     EXPECT_EQ(order, (std::vector<YControl*>{a, b, c, d, a}));
     EXPECT_EQ(window->FocusChild, a);
-    Key(window, 9, Shift);
+    Key(window, vk::Tab, Shift);
     EXPECT_EQ(window->FocusedControl, d);
-    Key(window, 9, Shift);
+    Key(window, vk::Tab, Shift);
     EXPECT_EQ(window->FocusedControl, c);
     EXPECT_EQ(window->FocusChild, group);
     EXPECT_EQ(group->FocusChild, c);
@@ -161,13 +162,13 @@ TEST_F(FocusTest, DisabledAndHiddenControlsAreSkippedOnAShownWindow)
     GiveNativeWindow(window);
     b->SetEnabled(false);
     c->SetFlag(ControlFlag::Visible, false);
-    Key(window, 9);
+    Key(window, vk::Tab);
     EXPECT_EQ(window->FocusedControl, a);
-    Key(window, 9);
+    Key(window, vk::Tab);
     EXPECT_EQ(window->FocusedControl, d);
-    Key(window, 39);  // the Right arrow moves on as well
+    Key(window, vk::Right);  // the Right arrow moves on as well
     EXPECT_EQ(window->FocusedControl, a);
-    Key(window, 37);  // and Left goes back
+    Key(window, vk::Left);  // and Left goes back
     EXPECT_EQ(window->FocusedControl, d);
 }
 
@@ -176,9 +177,9 @@ TEST_F(FocusTest, TheOnlyFocusableControlKeepsTheFocus)
     a->SetEnabled(false);
     b->SetEnabled(false);
     c->SetEnabled(false);
-    Key(window, 9);
+    Key(window, vk::Tab);
     EXPECT_EQ(window->FocusedControl, d);
-    Key(window, 9);
+    Key(window, vk::Tab);
     EXPECT_EQ(window->FocusedControl, d);
 }
 
@@ -251,7 +252,8 @@ TEST_F(KeyTest, HelpKeysShowTheHelpOfTheDeepestControlUnderTheMouse)
         int32_t key;
         uint8_t keyState;
         bool shows;
-    } cases[] = {{0x70, 0, true}, {0x70, Shift, true}, {0x48, Ctrl, true}, {0x48, 0, false}, {0x48, Shift, false}};
+    } cases[] = {
+        {vk::F1, 0, true}, {vk::F1, Shift, true}, {vk::H, Ctrl, true}, {vk::H, 0, false}, {vk::H, Shift, false}};
     for (const Case& c : cases) {
         shown.clear();
         Route(window, MessageKeyDown, 110, 15, c.keyState, c.key);
@@ -289,21 +291,21 @@ TEST_F(RoutingTest, EscapeCancelsADragBeforeItClosesTheWindow)
     window->VisibleArea = YRect{0, 0, 99, 99};
     RecordingControl* source = AddChild(window, "source", 0, 0, 20, 20);
     source->StartDragDrop(YString("payload"));
-    EXPECT_EQ(Key(window, 27), 1);
+    EXPECT_EQ(Key(window, vk::Escape), 1);
     EXPECT_EQ(source->calls, (std::vector<std::string>{"DragFinished refused"}));
     EXPECT_EQ(source->finishedTarget, window);
     EXPECT_EQ(source->lastPoint, (YPoint{0, 0}));
     EXPECT_FALSE(source->IsDragging());
     EXPECT_EQ(window->dismissals, 0);
 
-    EXPECT_EQ(Key(window, 27), 1);
+    EXPECT_EQ(Key(window, vk::Escape), 1);
     EXPECT_EQ(window->queries, 1);
     EXPECT_EQ(window->dismissals, 1);
     window->allowClose = false;
-    Key(window, 27);
+    Key(window, vk::Escape);
     EXPECT_EQ(window->dismissals, 1);
     window->SetFlag(ControlFlag::closeonescape, false);
-    EXPECT_EQ(Key(window, 27), 0);
+    EXPECT_EQ(Key(window, vk::Escape), 0);
     EXPECT_EQ(window->queries, 2);
 }
 

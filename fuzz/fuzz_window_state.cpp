@@ -3,8 +3,8 @@
 // an inner panel, a child linked to the panel's collapsed state, a child without an id, two
 // switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
 // zoomer, a multi-selection list box with check boxes, a splitter of two columns and two rows, a
-// combo-edit with three items, a three-state check box and two radio buttons; on the headless
-// window system.
+// combo-edit with three items, a three-state check box, two radio buttons, a tree with check
+// boxes and a tab set of three tabs; on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -16,8 +16,10 @@
 //   finite window inside its range;
 // - the state the window then writes (when it is not collapsed) reads back to the same position
 //   and size, within the pixel that rounding through design units may cost;
-// - the list box and the splitter, laid out, painted and given keys, write a state that reads
-//   back to the same element; so do the check boxes, whatever "check" the file holds;
+// - the list box, the splitter, the tree and the tab set, laid out, painted and given keys,
+//   write a state that reads back to the same element; the tree's current item is a row or
+//   none, and the tab set's selection is one of its tabs; the check boxes' states read back
+//   too, whatever "check" the file holds;
 // - the combo-edit keeps its cursor, anchor and selection end inside the loaded text, and (keys
 //   opening its list among them) writes a state that reads back to the same element.
 
@@ -35,7 +37,9 @@
 #include "controls/YListItemSource.h"
 #include "controls/lists/YCheckListBox.h"
 #include "controls/lists/YSplitter.h"
+#include "controls/lists/YTabSet.h"
 #include "controls/lists/YTextListItem.h"
+#include "controls/lists/YTreeControl.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YComboEdit.h"
@@ -49,6 +53,7 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/GuiHooks.h"
 #include "gui/NativeWindowSystem.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "io/BindCompressionStreams.h"
 #include "testsupport/TestData.h"
@@ -81,6 +86,8 @@ struct Fixture {
     YScrollBar* bar = nullptr;
     YCheckListBox* list = nullptr;
     YSplitter* splitter = nullptr;
+    YTreeControl* tree = nullptr;
+    YTabSet* tabs = nullptr;
     YZoomer* zoomer = nullptr;
     YCheckBox* check = nullptr;
     YCheckBox* radios[2] = {};
@@ -129,6 +136,18 @@ struct Fixture {
         }
         splitter = new YSplitter(window.get(), "Split", SplitterBackground::None);
         splitter->SetGridSize(2, 2);
+        tree = new YTreeControl(window.get(), "Tree");
+        tree->listFlags |= YListControl::ItemChecks;
+        tree->Clear();
+        for (const char* bank : {"Factory", "User"}) {
+            YTreeItem* item = tree->root->AddChild();
+            item->painter.SetText(YString::FromLatin1(bank));
+            for (const char* preset : {"Warm pad", "Bass", "Lead"})
+                item->AddChild()->painter.SetText(YString::FromLatin1(preset));
+        }
+        tabs = new YTabSet(window.get(), "Tabs", false);
+        for (const char* tab : {"Plugins", "Presets", "Settings"})
+            tabs->AddTab(MakeTextPainter(YString::FromLatin1(tab), 0x18), nullptr);
         auto* button = new YButton(window.get(), "Switch", YTextPainterPtr());
         button->ButtonFlags |= YButton::Switchable;
         zoomer = new YZoomer(window.get(), "Zoom", ScrollOrientation::Horizontal, 0, 1, YZoomer::AllButtons, 0.1);
@@ -210,7 +229,7 @@ void CheckStateRoundTrip(YControl& control)
     YBitmap target(120, 90);
     YDrawerToYBitmap drawer(&target);
     control.Paint(drawer);
-    for (int32_t key : {40, 34, 35, 13, 27}) {
+    for (int32_t key : {vk::Down, vk::PageDown, vk::End, vk::Right, vk::Left, vk::Enter, vk::Escape}) {
         ControlMessage message;
         message.target = control.Window;
         message.type = MessageKeyDown;
@@ -261,6 +280,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckEditPositions(*f.combo);
     CheckStateRoundTrip(*f.combo);
     CheckEditPositions(*f.combo);
+    CheckStateRoundTrip(*f.tree);
+    Check(f.tree->current == nullptr || f.tree->RowOf(f.tree->current) >= 0);
+    CheckStateRoundTrip(*f.tabs);
+    Check(f.tabs->GetSelection() >= 0 && f.tabs->GetSelection() < f.tabs->GetTabCount());
     CheckZoomer(*f.zoomer);
     CheckStateRoundTrip(*f.check);
     for (YCheckBox* radio : f.radios)

@@ -10,6 +10,7 @@
 #include "graphics/drawing/DrawerStyle.h"
 #include "gui/GuiSettings.h"
 #include "gui/StyleCursor.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystemHost.h"
 
 using platform::NativeMessage;
@@ -28,7 +29,6 @@ constexpr uint64_t TapIntervalMs = 399;
 constexpr uint64_t TwoFingerIntervalMs = 199;
 constexpr double DoubleTapDistance = 16.0;
 constexpr double TwoFingerDistance = 150.0;
-constexpr int32_t VirtualKeyF4 = 0x73;
 
 const char OutOfResourcesText[] = "Sorry, your system is out of resources.\n\nInformation: Could not create a window.";
 const char OutOfGpuResourcesText[] =
@@ -1090,7 +1090,7 @@ void YNativeWindowSystem::EndModalLoop(GuiControl* window, int32_t result)
 intptr_t YNativeWindowSystem::DefWindowProc(const NativeMessage& message)
 {
     // Keys no control takes keep their system meaning: Alt+F4 closes the window.
-    if (message.code == NativeMessageCode::KeyDown && message.key == VirtualKeyF4 &&
+    if (message.code == NativeMessageCode::KeyDown && message.key == vk::F4 &&
         (message.keyState & platform::KeyStateAlt) != 0) {
         NativeMessage close;
         close.window = message.window;

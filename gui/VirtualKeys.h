@@ -8,6 +8,8 @@
 
 namespace vk {
 
+constexpr int32_t Backspace = 8;
+constexpr int32_t Tab = 9;
 constexpr int32_t Enter = 13;
 constexpr int32_t Escape = 27;
 constexpr int32_t Space = 32;
@@ -21,6 +23,11 @@ constexpr int32_t Right = 39;
 constexpr int32_t Down = 40;
 constexpr int32_t Delete = 46;
 constexpr int32_t A = 0x41;
+constexpr int32_t C = 0x43;
+constexpr int32_t H = 0x48;
+constexpr int32_t V = 0x56;
+constexpr int32_t F1 = 0x70;
+constexpr int32_t F4 = 0x73;
 
 }  // namespace vk
 
@@ -32,5 +39,6 @@ constexpr uint8_t RightButton = 0x04;
 constexpr uint8_t Ctrl = 0x10;
 constexpr uint8_t Alt = 0x20;
 constexpr uint8_t Shift = 0x40;
+constexpr uint8_t Modifiers = Ctrl | Alt | Shift;
 
 }  // namespace keystate

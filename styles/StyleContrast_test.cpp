@@ -7,7 +7,10 @@
 // - an enabled control's boundary (its fill or its edge) against its parent's fill: at least 3:1;
 // - the focus cue (what focus changes of the normal cell): at least 3:1 against what it
 //   replaces, at least 2 pixels thick (shape line widths are display pixels at every scale);
-// - every state differs from normal, and pressed differs from selected and from hover.
+// - the down mark of a switch that is on, and of the pressed cell of its row (what being down
+//   changes of the normal cell): the same, so an on switch reads as on, not as a darker fill;
+// - every state differs from normal, pressed differs from selected and from hover, and a switch
+//   that is on differs from hover and from disabled.
 // A failure lists every row below its goal with the control, state, scale and ratio.
 
 #include <gtest/gtest.h>
@@ -134,32 +137,32 @@ int64_t Differing(const YBitmap& shot, const YRect& a, const YRect& b)
     return n;
 }
 
-// The focus cue: the pixels that focus changes against what they are in the normal cell, and
-// how many of them in a row meet 3:1 inward from the left edge at the middle.
-struct FocusCue {
+// A state's cue (focus, or a button being down): the pixels of the edge ring of the given depth
+// that the state changes against what they are in the normal cell, and how many of them in a row
+// meet 3:1 inward from the left edge and from the top at the middle, the thinner counting. The
+// ring leaves out the cells' texts, which name the states and so always differ.
+struct StateCue {
     double ratio = 1;
     int32_t thickness = 0;
 };
 
-FocusCue MeasureFocus(const YBitmap& shot, const YRect& focused, const YRect& normal)
+StateCue MeasureCue(const YBitmap& shot, const YRect& stated, const YRect& normal, int32_t depth)
 {
-    FocusCue cue;
-    const int32_t h = std::min(focused.y1 - focused.y0, normal.y1 - normal.y0);
-    const int32_t w = std::min(focused.x1 - focused.x0, normal.x1 - normal.x0);
+    StateCue cue;
+    const int32_t h = std::min(stated.y1 - stated.y0, normal.y1 - normal.y0);
+    const int32_t w = std::min(stated.x1 - stated.x0, normal.x1 - normal.x0);
+    const auto ratioAt = [&](int32_t x, int32_t y) {
+        const YColor f = shot.At(stated.x0 + x, stated.y0 + y), n = shot.At(normal.x0 + x, normal.y0 + y);
+        return Ratio(f | 0xFF000000u, n | 0xFF000000u);
+    };
     for (int32_t y = 0; y <= h; ++y)
-        for (int32_t x = 0; x <= w; ++x) {
-            const YColor f = shot.At(focused.x0 + x, focused.y0 + y), n = shot.At(normal.x0 + x, normal.y0 + y);
-            if (f != n)
-                cue.ratio = std::max(cue.ratio, Ratio(f | 0xFF000000u, n | 0xFF000000u));
-        }
-    // The ring's thickness across the left side, and across the top, the thinner counting.
+        for (int32_t x = 0; x <= w; ++x)
+            if (std::min({x, y, w - x, h - y}) < depth)
+                cue.ratio = std::max(cue.ratio, ratioAt(x, y));
     const auto run = [&](bool across) {
         int32_t best = 0, current = 0;
-        const int32_t length = across ? w / 2 : h / 2;
-        for (int32_t i = 0; i <= length; ++i) {
-            const int32_t x = across ? i : w / 2, y = across ? h / 2 : i;
-            const YColor f = shot.At(focused.x0 + x, focused.y0 + y), n = shot.At(normal.x0 + x, normal.y0 + y);
-            current = Ratio(f | 0xFF000000u, n | 0xFF000000u) >= 3 ? current + 1 : 0;
+        for (int32_t i = 0; i < std::min(depth, (across ? w : h) / 2); ++i) {
+            current = (across ? ratioAt(i, h / 2) : ratioAt(w / 2, i)) >= 3 ? current + 1 : 0;
             best = std::max(best, current);
         }
         return best;
@@ -314,17 +317,25 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
                 below << "  " << cell.row << " / disabled at " << c.scale << ": the text is not dimmer than normal ("
                       << ratio << " against " << normalText[cell.row] << ")\n";
         }
-    // The focus cue of every focused cell.
+    // The focus cue of every focused cell; the down mark of every switched cell and of the
+    // pressed cell of a row with a switch.
+    std::map<std::string, bool> switches;
     for (const StyleSheetCell& cell : sheet->GetCells())
-        if (cell.column == "focused" && normal.count(cell.row)) {
-            const FocusCue cue =
-                MeasureFocus(shot, Shown(cell, cell.rect), Shown(*normal[cell.row], normal[cell.row]->rect));
-            expect(cell, "focus cue", cue.ratio, 3);
-            ++rows;
-            if (cue.thickness < 2)
-                below << "  " << cell.row << " / focused at " << c.scale << ": the focus cue is " << cue.thickness
-                      << " px thick, goal 2 px\n";
-        }
+        if (cell.column == "switched")
+            switches[cell.row] = true;
+    for (const StyleSheetCell& cell : sheet->GetCells()) {
+        const bool down = cell.column == "switched" || (cell.column == "pressed" && switches.count(cell.row));
+        if ((cell.column != "focused" && !down) || !normal.count(cell.row))
+            continue;
+        const char* what = down ? "down mark" : "focus cue";
+        const StateCue cue =
+            MeasureCue(shot, Shown(cell, cell.rect), Shown(*normal[cell.row], normal[cell.row]->rect), 4 * px);
+        expect(cell, what, cue.ratio, 3);
+        ++rows;
+        if (cue.thickness < 2)
+            below << "  " << cell.row << " / " << cell.column << " at " << c.scale << ": the " << what << " is "
+                  << cue.thickness << " px thick, goal 2 px\n";
+    }
     EXPECT_GT(rows, 100);
     EXPECT_TRUE(below.str().empty()) << "rows below their goal:\n" << below.str();
 }
@@ -367,6 +378,13 @@ TEST_P(StyleContrast, EveryStateDiffersFromNormal)
         if (columns.count("pressed") && columns.count("hover")) {
             EXPECT_TRUE(differs(*columns.at("pressed"), *columns.at("hover")))
                 << row << ": pressed looks as hover at " << c.scale;
+        }
+        if (columns.count("switched")) {
+            for (const char* other : {"hover", "disabled"})
+                if (columns.count(other)) {
+                    EXPECT_TRUE(differs(*columns.at("switched"), *columns.at(other)))
+                        << row << ": switched looks as " << other << " at " << c.scale;
+                }
         }
     }
 }

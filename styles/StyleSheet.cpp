@@ -1,6 +1,7 @@
 #include "styles/StyleSheet.h"
 
 #include "controls/YListBoxItem.h"
+#include "controls/standard/YButton.h"
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YScrollBar.h"
 #include "core/KeywordSwitch.h"
@@ -105,6 +106,19 @@ public:
     uint8_t state;
 };
 
+// A switchable button that is on, as the style sheet's row of buttons shows it: the state the
+// button gives itself without the pointer over it or the focus in it.
+class SwitchedButtonCell : public YButton {
+public:
+    static constexpr uint8_t State = Enabled | Pressed;
+    SwitchedButtonCell(YControl* parent, const YString& id)
+        : YButton(parent, id, MakeTextPainter(YString("switched"), CentredText), nullptr)
+    {
+        SetFlag(ControlFlag::FixedMinimalSize, true);  // the cell's size, whatever its content asks
+    }
+    uint8_t GetDrawState() override { return YButton::GetDrawState() & uint8_t(~(Hover | Focused)); }
+};
+
 YRect Inclusive(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     return YRect{x, y, x + w - 1, y + h - 1};
@@ -188,8 +202,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     const auto rowLabel = [&](const std::string& text, int32_t height) {
         label(text, Inclusive(sx(Margin), top, sx(LabelWidth) - sx(4), height));
     };
-    // A row of controls of the type, each with the column's name as its text.
-    const auto textRow = [&](const std::string& row, int32_t type, const auto& columns) {
+    // A row of controls of the type, each with the column's name as its text; the cells' count.
+    const auto textCells = [&](const std::string& row, int32_t type, const auto& columns) {
         rowLabel(row, cellH);
         int32_t i = 0;
         for (const Column& c : columns) {
@@ -200,6 +214,10 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 [this, text](YControl& control, YDrawer& d) { Text(this->style, control, d, Local(control), text); },
                 rect);
         }
+        return i;
+    };
+    const auto textRow = [&](const std::string& row, int32_t type, const auto& columns) {
+        textCells(row, type, columns);
         next(cellH);
     };
 
@@ -222,7 +240,21 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         }
         next(h);
     }
-    textRow("button", 8, ControlStates);
+    // Push buttons, then a switch that is on: a switchable button in the state it gives itself.
+    {
+        const YRect rect = Inclusive(columnX(textCells("button", 8, ControlStates)), top, cellW, cellH);
+        Planned p;
+        p.cell = StyleSheetCell{"button", "switched", nullptr, rect, SwitchedButtonCell::State, StyleSheetContent::Text,
+                                rect};
+        p.controlType = YButton::ButtonControlType;
+        p.make = [](YControl& window, const YString& id) {
+            auto button = std::make_unique<SwitchedButtonCell>(&window, id);
+            button->SetSwitched(true);
+            return std::unique_ptr<YControl>(std::move(button));
+        };
+        planned.push_back(std::move(p));
+        next(cellH);
+    }
     // Caption buttons carry an icon; the state's name stands beside each.
     {
         rowLabel("caption button", cellH);

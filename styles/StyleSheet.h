@@ -23,6 +23,8 @@
 //   and lines, the size grip of the window, the standard icons and the eight fonts.
 // - Progress bars and scroll bars are the standard controls themselves (the style paints them
 //   from their value and thumb), each in a fixed draw state; a scroll bar's part is its thumb.
+//   The button row ends with a switch that is on ("switched"): a switchable button in the draw
+//   state it gives itself with no pointer over it and no focus, at the cell's size.
 
 #include <cstdint>
 #include <functional>

@@ -7,6 +7,7 @@
 #include "controls/ControlInternals.h"
 #include "controls/layouts/GridCells.h"
 #include "core/FloatConversion.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
@@ -467,8 +468,8 @@ int32_t YSplitter::OnMessage(ControlMessage& message)
         return 1;
     }
     case MessagePointerMove: {
-        constexpr uint8_t LeftOrRight = 0x01 | 0x04;
-        if (dragging && (message.keyState & LeftOrRight) == 0 && message.touchPoint == 0) {
+        if (dragging && (message.keyState & (keystate::LeftButton | keystate::RightButton)) == 0 &&
+            message.touchPoint == 0) {
             EndDrag();
             return 1;
         }

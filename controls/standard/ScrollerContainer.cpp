@@ -7,12 +7,12 @@
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YScrollBar.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
 
 constexpr int32_t ScrollerLayoutSpaceMetric = 6;
-constexpr uint8_t ModifierKeys = 0x10 | 0x20 | 0x40;  // Ctrl, Alt, Shift
 
 int32_t Clamp32(int64_t value)
 {
@@ -153,7 +153,7 @@ int32_t ScrollerContainer::OnMessage(ControlMessage& message)
     if (message.type != MessageWheel || !IsScrolling())
         return YControl::OnMessage(message);
     const bool plainWheelScrolls = (Options & WheelWithoutModifier) != 0 || EnableScrollingWithoutCtrl;
-    if (!plainWheelScrolls && (message.keyState & ModifierKeys) == 0)
+    if (!plainWheelScrolls && (message.keyState & keystate::Modifiers) == 0)
         return YControl::OnMessage(message);
     if ((Allowed & AllowVertical) != 0 && VerticalBar->OnMessage(message) != 0)
         return 1;

@@ -7,6 +7,7 @@
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YScrollBar.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
@@ -14,7 +15,6 @@ namespace {
 using standardtest::StandardControlTest;
 
 constexpr int32_t BarThickness = 16;
-constexpr uint8_t CtrlHeld = 0x10;
 
 // Scroll bars 16 pixels thick, as a style's outer size makes them.
 class BarStyle : public standardtest::FontStyle {
@@ -163,12 +163,12 @@ TEST_F(ScrollerTest, TheWheelScrollsWithAModifierOrWhereThePlainWheelMay)
     } cases[] = {
         // A step is a sixteenth of the page: all 300 or 400 pixels, or 283 beside the other bar.
         {"plain", V, On, false, 0, -120, 0, 0},
-        {"with Ctrl", V, On, false, CtrlHeld, -120, 0, 18},
+        {"with Ctrl", V, On, false, keystate::Ctrl, -120, 0, 18},
         {"the option", V, On | ScrollerContainer::WheelWithoutModifier, false, 0, -120, 0, 18},
         {"the setting", V, On, true, 0, -120, 0, 18},
-        {"vertical first", uint8_t(V | H), On, false, CtrlHeld, -120, 0, 17},
-        {"horizontal only", H, On, false, CtrlHeld, 120, 25, 0},
-        {"scrolling off", V, 0, false, CtrlHeld, -120, 0, 0},
+        {"vertical first", uint8_t(V | H), On, false, keystate::Ctrl, -120, 0, 17},
+        {"horizontal only", H, On, false, keystate::Ctrl, 120, 25, 0},
+        {"scrolling off", V, 0, false, keystate::Ctrl, -120, 0, 0},
     };
     for (const Case& c : cases) {
         EnableScrollingWithoutCtrl = c.settingOn;

@@ -6,14 +6,11 @@
 #include "core/KeywordSwitch.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/BlendRules.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
 
-constexpr int32_t EnterKey = 13;
-constexpr uint8_t CtrlKey = 0x10;
-constexpr uint8_t AltKey = 0x20;
-constexpr uint8_t ShiftKey = 0x40;
 constexpr int32_t BoldFont = 1;
 
 struct DialogButtonFace {
@@ -35,7 +32,7 @@ YPoint PositionOf(const ControlMessage& message)
 
 bool IsEnter(const ControlMessage& message, int32_t type)
 {
-    return message.type == type && message.key == EnterKey;
+    return message.type == type && message.key == vk::Enter;
 }
 
 const YKey SwitchedKey("switched");
@@ -363,7 +360,7 @@ int32_t YButton::OnMessage(ControlMessage& message)
     case MessageLeftDown:
     case MessageLeftDoubleClick:
         // Ctrl+Alt without Shift is the developers' combination: no press.
-        if ((message.keyState & (CtrlKey | AltKey | ShiftKey)) == (CtrlKey | AltKey))
+        if ((message.keyState & keystate::Modifiers) == (keystate::Ctrl | keystate::Alt))
             return 1;
         ButtonFlags |= HeldByMouse;
         if (!OnPressStart(position))

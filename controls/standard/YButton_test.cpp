@@ -13,13 +13,12 @@
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "controls/standard/YPanel.h"
 #include "graphics/drawing/RecordingDrawer.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
 
 using standardtest::StandardControlTest;
-
-constexpr int32_t Enter = 13;
 
 // Counts the control events it hears.
 struct Heard : YEventReceiver {
@@ -166,8 +165,8 @@ TEST_F(ButtonTest, APressClicksOnlyWhenReleasedOverTheButton)
         {"outside", 0, {60, 10}, false, 0},
         {"corner of a round button", 0, {1, 1}, true, 0},
         {"centre of a round button", 0, {20, 10}, true, 1},
-        {"Ctrl+Alt", 0x30, {20, 10}, false, 0},
-        {"Ctrl+Alt+Shift", 0x70, {20, 10}, false, 1},
+        {"Ctrl+Alt", keystate::Ctrl | keystate::Alt, {20, 10}, false, 0},
+        {"Ctrl+Alt+Shift", keystate::Modifiers, {20, 10}, false, 1},
     };
     for (const Case& c : cases) {
         clicks.senders.clear();
@@ -188,11 +187,11 @@ TEST_F(ButtonTest, EnterClicksOnlyTheButtonThatTookItsKeyDown)
 {
     YButton* button = NewButton();
     // The key-down went elsewhere: the key-up alone is no click.
-    ControlMessage up = Message(MessageKeyUp, 5, 5, 0, Enter);
+    ControlMessage up = Message(MessageKeyUp, 5, 5, 0, vk::Enter);
     EXPECT_EQ(button->OnMessage(up), 1);
     Drain();
     EXPECT_TRUE(clicks.senders.empty());
-    ControlMessage down = Message(MessageKeyDown, 5, 5, 0, Enter);
+    ControlMessage down = Message(MessageKeyDown, 5, 5, 0, vk::Enter);
     button->OnMessage(down);
     EXPECT_NE(button->GetDrawState() & YControl::DrawStatePressed, 0);
     button->OnMessage(up);
@@ -211,13 +210,13 @@ TEST_F(ButtonTest, ADialogsDefaultButtonIgnoresAKeyUpWhoseKeyDownOpenedTheDialog
     dialog->ModalResult = 0;
 
     // The Enter key-up of the press that opened the dialog reaches it unhandled.
-    RouteControlMessage(dialog.get(), MessageKeyUp, 5, 5, 0, Enter);
+    RouteControlMessage(dialog.get(), MessageKeyUp, 5, 5, 0, vk::Enter);
     EXPECT_TRUE(clicks.senders.empty());
     EXPECT_EQ(dialog->ModalResult, 0);
 
     // A whole press in the dialog clicks its default button, which ends it with 1.
-    RouteControlMessage(dialog.get(), MessageKeyDown, 5, 5, 0, Enter);
-    RouteControlMessage(dialog.get(), MessageKeyUp, 5, 5, 0, Enter);
+    RouteControlMessage(dialog.get(), MessageKeyDown, 5, 5, 0, vk::Enter);
+    RouteControlMessage(dialog.get(), MessageKeyUp, 5, 5, 0, vk::Enter);
     EXPECT_EQ(clicks.senders, (std::vector<void*>{ok}));  // run at once before the end
     EXPECT_EQ(dialog->ModalResult, 1);
 }

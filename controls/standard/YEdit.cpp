@@ -28,11 +28,6 @@ using namespace keystate;
 
 namespace {
 
-constexpr int32_t BackspaceKey = 8;
-constexpr int32_t TabKey = 9;
-constexpr int32_t KeyC = 0x43;
-constexpr int32_t KeyV = 0x56;
-constexpr int32_t F1Key = 112;
 constexpr char16_t LineFeed = 10;
 constexpr YColor InvertColor = 0xFFFFFFFFu;
 
@@ -950,7 +945,7 @@ int32_t YEdit::OnKeyDown(ControlMessage& message)
     const int32_t length = Text->Length();
     const bool readOnly = IsReadOnly();
     switch (key) {
-    case BackspaceKey:
+    case vk::Backspace:
         if (readOnly)
             return YControl::OnMessage(message);
         if (SelectionEnd >= 0) {
@@ -970,7 +965,7 @@ int32_t YEdit::OnKeyDown(ControlMessage& message)
             Text->Remove(Cursor, 1);
         CommonTail();
         return 1;
-    case TabKey:
+    case vk::Tab:
         if (ctrl && !readOnly) {
             InsertChar(u'\t');
             return 1;
@@ -1045,8 +1040,8 @@ int32_t YEdit::OnKeyDown(ControlMessage& message)
         return 1;
     }
     case vk::A:
-    case KeyC:
-    case KeyV:
+    case vk::C:
+    case vk::V:
         if (!CtrlAlone(message.keyState))
             return 1;
         if (key == vk::A) {
@@ -1054,7 +1049,7 @@ int32_t YEdit::OnKeyDown(ControlMessage& message)
             SetCursorPos(length);
             SelectionEnd = Cursor;
             Repaint();
-        } else if (key == KeyC) {
+        } else if (key == vk::C) {
             Copy();
         } else if (!readOnly) {
             Paste();
@@ -1073,7 +1068,7 @@ int32_t YEdit::OnKeyUp(ControlMessage& message)
     case vk::Up:
     case vk::Down: return IsMultiLine() ? 1 : YControl::OnMessage(message);
     case vk::Escape: return YControl::OnMessage(message);
-    case F1Key: ShowHelpPopup(this, true); return 1;
+    case vk::F1: ShowHelpPopup(this, true); return 1;
     default: return 1;
     }
 }

@@ -24,7 +24,6 @@ using standardtest::StandardControlTest;
 
 constexpr uint8_t CtrlKey = keystate::Ctrl;
 constexpr uint8_t ShiftKey = keystate::Shift;
-constexpr int32_t Backspace = 8;
 
 struct Calls {
     std::vector<RecordingDrawer::Call> calls;
@@ -203,14 +202,14 @@ TEST_F(EditTest, WordAndSelectionMovesFollowTheKeyTable)
 TEST_F(EditTest, BackspaceAndDeleteAtTheEndsChangeNothingButStillPostTheChange)
 {
     YEdit* edit = Shown("ab");
-    Key(*edit, Backspace);
+    Key(*edit, vk::Backspace);
     EXPECT_EQ(edit->GetText(), YString("ab"));
     EXPECT_EQ(Changes(), 1);
     edit->Cursor = 2;
     Key(*edit, vk::Delete);
     EXPECT_EQ(edit->GetText(), YString("ab"));
     EXPECT_EQ(Changes(), 2);
-    Key(*edit, Backspace);
+    Key(*edit, vk::Backspace);
     EXPECT_EQ(edit->GetText(), YString("a"));
     EXPECT_EQ(edit->Cursor, 1);
 }
@@ -484,7 +483,7 @@ TEST_F(EditTest, AReplacedTextClampsThePositionsAndLaysTheLinesOutAgain)
         ASSERT_FALSE(edit->GetLines().empty());
         const LineSpan last = edit->GetLines().back();
         EXPECT_EQ(last.start + last.length, c.length);
-        Key(*edit, Backspace);
+        Key(*edit, vk::Backspace);
         Key(*edit, vk::Delete);
         Key(*edit, vk::End);
         Mouse(*edit, MessageLeftDown, 200, 5);
@@ -500,7 +499,7 @@ TEST_F(EditTest, AReplacedTextClampsThePositionsAndLaysTheLinesOutAgain)
     EXPECT_EQ(edit->Cursor, 3);
     EXPECT_LE(edit->SelectionEnd, 3);
     EXPECT_EQ(edit->Anchor, 2);
-    Key(*edit, Backspace);  // removes the selection that still fits: "c"
+    Key(*edit, vk::Backspace);  // removes the selection that still fits: "c"
     EXPECT_EQ(edit->GetText(), YString("ab"));
 }
 

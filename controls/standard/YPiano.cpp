@@ -11,6 +11,7 @@
 #include "graphics/drawing/DrawerClipGuard.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/fonts/YFont.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "text/YElement.h"
 
@@ -29,9 +30,6 @@ constexpr int32_t RightSide = 1;
 constexpr int32_t BottomSide = 3;
 constexpr int32_t RightTriangleIcon = 8;
 constexpr int32_t LeftTriangleIcon = 9;
-
-constexpr uint8_t CtrlKey = 0x10;
-constexpr uint8_t AltKey = 0x20;
 
 constexpr uint8_t StripTextFlags = 0x08;       // vertically centred
 constexpr uint8_t NamedStripTextFlags = 0x09;  // and horizontally centred
@@ -507,7 +505,7 @@ void YPiano::SetHoveredKey(int32_t key)
 void YPiano::OnWheel(const ControlMessage& message)
 {
     const int32_t delta = message.wheelDelta;
-    if ((GetKeyModifiers(*this) & CtrlKey) != 0 && Zoomer != nullptr) {
+    if ((GetKeyModifiers(*this) & keystate::Ctrl) != 0 && Zoomer != nullptr) {
         if (delta > 0)
             Zoomer->ZoomInCentred(ChangeNotification::On, ZoomForce::Off);
         else
@@ -526,7 +524,7 @@ int32_t YPiano::OnMessage(ControlMessage& message)
     case MessageLeftDown: ClickAt(local); return 1;
     case MessagePointerMove: SetHoveredKey(KeyAt(local)); return 1;
     case MessageWheel:
-        if ((message.keyState & AltKey) != 0)
+        if ((message.keyState & keystate::Alt) != 0)
             return YControl::OnMessage(message);
         OnWheel(message);
         return 1;

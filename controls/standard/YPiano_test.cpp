@@ -12,15 +12,13 @@
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YZoomer.h"
 #include "graphics/drawing/RecordingDrawer.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "text/YElement.h"
 
 namespace {
 
 using standardtest::StandardControlTest;
-
-constexpr uint8_t CtrlHeld = 0x10;
-constexpr uint8_t AltHeld = 0x20;
 
 struct Counter : YEventReceiver {
     void On(ControlEventArgs&) { ++count; }
@@ -347,11 +345,11 @@ TEST_F(PianoTest, TheWheelScrollsAndCtrlZooms)
     }
     Wheel(*piano, 1);
     EXPECT_EQ(piano->scrollPosition.Get(), 794) << "the zoomer's position in use is stored";
-    EXPECT_EQ(Wheel(*piano, 120, AltHeld), 0) << "Alt: the base control's";
+    EXPECT_EQ(Wheel(*piano, 120, keystate::Alt), 0) << "Alt: the base control's";
     EXPECT_EQ(piano->GetScrollInUse(), 794);
 
     // Ctrl held (the keys' state, not the message's): one zoom step a message.
-    Display().SetPointerKeyState(CtrlHeld);
+    Display().SetPointerKeyState(keystate::Ctrl);
     Wheel(*piano, 120);
     EXPECT_EQ(piano->GetZoom(), 2);
     EXPECT_NEAR(piano->Zoomer->GetViewSize(), 200, 1e-9) << "the view shows W / Z";

@@ -6,12 +6,11 @@
 
 #include "controls/RoutingTestHelpers.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
 using standardtest::StandardControlTest;
-
-constexpr int32_t Enter = 13;
 
 // Notes the clock at every click it hears.
 struct ClickTimes : YEventReceiver {
@@ -78,10 +77,10 @@ TEST_F(RepeaterTest, AShortPressClicksOnceAndTheIntervalsShrinkToTheMinimum)
     // Held by Enter the clicks go on wherever the pointer is; the intervals end at 40 ms.
     heard.times.clear();
     heard.start = clock.Now();
-    Send(*button, MessageKeyDown, Enter);
+    Send(*button, MessageKeyDown, vk::Enter);
     Pump();
     Hold(6000);
-    Send(*button, MessageKeyUp, Enter);
+    Send(*button, MessageKeyUp, vk::Enter);
     ASSERT_GT(heard.times.size(), 30u);
     const std::vector<uint32_t> first(heard.times.begin(), heard.times.begin() + 6);
     EXPECT_EQ(first, (std::vector<uint32_t>{0, 500, 950, 1360, 1730, 2060}));

@@ -5,21 +5,10 @@
 
 #include "controls/ControlInternals.h"
 #include "core/FloatConversion.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
-
-constexpr int32_t PageUpKey = 33;
-constexpr int32_t PageDownKey = 34;
-constexpr int32_t EndKey = 35;
-constexpr int32_t HomeKey = 36;
-constexpr int32_t LeftKey = 37;
-constexpr int32_t UpKey = 38;
-constexpr int32_t RightKey = 39;
-constexpr int32_t DownKey = 40;
-
-constexpr uint8_t LeftButton = 0x01;
-constexpr uint8_t RightButton = 0x04;
 
 constexpr int32_t WheelNotch = 120;
 
@@ -52,7 +41,7 @@ bool IsPress(const ControlMessage& message)
 
 bool IsScrollKey(int32_t key)
 {
-    return key >= PageUpKey && key <= DownKey;
+    return key >= vk::PageUp && key <= vk::Down;
 }
 
 int32_t ReadInt(YElement& node, const YKey& key, int32_t current)
@@ -364,15 +353,15 @@ void YScrollBar::OnWheel(int32_t delta)
 int32_t YScrollBar::OnKeyDown(int32_t key)
 {
     switch (key) {
-    case PageUpKey: PageBack(ChangeNotification::On); break;
-    case PageDownKey: PageForward(ChangeNotification::On); break;
-    case EndKey: ScrollToEnd(ChangeNotification::On); break;
-    case HomeKey: ScrollToStart(ChangeNotification::On); break;
+    case vk::PageUp: PageBack(ChangeNotification::On); break;
+    case vk::PageDown: PageForward(ChangeNotification::On); break;
+    case vk::End: ScrollToEnd(ChangeNotification::On); break;
+    case vk::Home: ScrollToStart(ChangeNotification::On); break;
     // Left and Down add a step, Up and Right take one, whatever the orientation.
-    case LeftKey:
-    case DownKey: MoveTo(int64_t(position) + GetStep(), ChangeNotification::On); break;
-    case UpKey:
-    case RightKey: MoveTo(int64_t(position) - GetStep(), ChangeNotification::On); break;
+    case vk::Left:
+    case vk::Down: MoveTo(int64_t(position) + GetStep(), ChangeNotification::On); break;
+    case vk::Up:
+    case vk::Right: MoveTo(int64_t(position) - GetStep(), ChangeNotification::On); break;
     default: break;
     }
     return 1;
@@ -385,7 +374,7 @@ int32_t YScrollBar::OnMessage(ControlMessage& message)
     case MessageLeftDoubleClick:
     case MessageLeftUp: return ForwardToStyle(message);
     case MessagePointerMove: {
-        const bool buttonHeld = (message.keyState & (LeftButton | RightButton)) != 0;
+        const bool buttonHeld = (message.keyState & (keystate::LeftButton | keystate::RightButton)) != 0;
         if (dragging != 0 && message.touchPoint == 0 && !buttonHeld)
             EndDrag();  // the release went elsewhere
         if (TestFlag(ControlFlag::LeftPressed))

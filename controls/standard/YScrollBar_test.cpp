@@ -22,8 +22,6 @@ constexpr int32_t MinimumThumb = 20;
 
 using namespace vk;
 
-constexpr uint8_t LeftHeld = 0x01;
-
 // A style whose scroll bars have 15-pixel arrows, as the textured style hands them on.
 class BarStyle : public standardtest::FontStyle {
 public:
@@ -344,9 +342,9 @@ TEST_F(ScrollBarTest, ArrowsStepPagesPageAndTheThumbDragsToTheEnd)
     bar->Forget();
     Send(*bar, MessageLeftDown, 50);  // 4 pixels into the thumb
     ASSERT_TRUE(bar->IsDragging());
-    Send(*bar, MessagePointerMove, 70, LeftHeld);
+    Send(*bar, MessagePointerMove, 70, keystate::LeftButton);
     EXPECT_EQ(bar->GetScrollPosition(), 728);  // (70 - 4 - 15) * 1000 / 70
-    Send(*bar, MessagePointerMove, 250, LeftHeld);
+    Send(*bar, MessagePointerMove, 250, keystate::LeftButton);
     EXPECT_EQ(bar->GetScrollPosition(), 840);  // maximum - page + 1
     EXPECT_EQ(bar->changes, 2);
     Send(*bar, MessageLeftUp, 250);
@@ -535,14 +533,14 @@ TEST_F(ScrollBarTest, ExtremeNumbersKeepTheRulesOnABarShorterThanItsArrows)
             Send(*bar, MessageLeftDown, 50);
             Place(*bar, 2);
             const int32_t before = bar->GetScrollPosition();
-            Send(*bar, MessagePointerMove, 1, LeftHeld);
+            Send(*bar, MessagePointerMove, 1, keystate::LeftButton);
             EXPECT_EQ(bar->GetScrollPosition(), before) << where;
             Send(*bar, MessageLeftUp, 1);
             ExpectPositionInRange(*bar, where + ", after the drag");
 
             for (int32_t along : {0, 1, 2, -5, 40}) {
                 Send(*bar, MessageLeftDown, along);
-                Send(*bar, MessagePointerMove, along + 1, LeftHeld);
+                Send(*bar, MessagePointerMove, along + 1, keystate::LeftButton);
                 Send(*bar, MessageLeftUp, along);
                 ExpectPositionInRange(*bar, where + ", a press at " + std::to_string(along));
             }
@@ -578,13 +576,13 @@ TEST_F(ScrollBarTest, AThumbDraggedThroughTheWindowFollowsThePointerPastTheBar)
         window->RouteMessage(message);
     };
     route(MessagePointerMove, 8, 50, 0);
-    route(MessageLeftDown, 8, 50, LeftHeld);
+    route(MessageLeftDown, 8, 50, keystate::LeftButton);
     ASSERT_TRUE(bar->IsDragging());
-    route(MessagePointerMove, 8, 70, LeftHeld);
+    route(MessagePointerMove, 8, 70, keystate::LeftButton);
     EXPECT_EQ(bar->GetScrollPosition(), 728);
-    route(MessagePointerMove, 200, 250, LeftHeld);  // off the bar, still held
+    route(MessagePointerMove, 200, 250, keystate::LeftButton);  // off the bar, still held
     EXPECT_EQ(bar->GetScrollPosition(), 840);
-    route(MessagePointerMove, 200, -40, LeftHeld);
+    route(MessagePointerMove, 200, -40, keystate::LeftButton);
     EXPECT_EQ(bar->GetScrollPosition(), 0);
     route(MessageLeftUp, 200, -40, 0);
     EXPECT_FALSE(bar->IsDragging());

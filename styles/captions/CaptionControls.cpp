@@ -4,6 +4,7 @@
 #include "controls/YControlAttachment.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "graphics/fonts/YFont.h"
+#include "gui/VirtualKeys.h"
 #include "styles/CaptionItemOrder.h"
 #include "styles/YTexturedStyles.h"
 #include "styles/captions/CaptionFrame.h"
@@ -32,8 +33,6 @@ constexpr uint8_t CloseBit = 1;
 constexpr uint8_t MaximizeBit = 2;
 constexpr uint8_t MinimizeBit = 4;
 constexpr uint8_t HelpBit = 8;
-
-constexpr uint8_t CtrlModifier = 16;
 
 int32_t Clamp32(int64_t value)
 {
@@ -472,7 +471,7 @@ void OnCaptionDoubleClick(CaptionPanel& panel)
     }
     if (!window->IsWindow())
         return;
-    const bool ctrl = (GetKeyModifiers(*window) & CtrlModifier) != 0;
+    const bool ctrl = (GetKeyModifiers(*window) & keystate::Ctrl) != 0;
     if ((window->CaptionButtons & MaximizeBit) != 0 && !window->IsCollapsed() && window->IsResizable(true) && !ctrl) {
         if (window->IsMaximized())
             window->RestoreWindow();

@@ -34,24 +34,23 @@ namespace {
 
 using namespace controlsdisplay;
 
-// A button of a row kind in a column's state.
+// A button of a row kind in a column's state; a switched button shows the state it gives itself.
 YButton* MakeButton(YControl& window, int32_t row, const Column& column, const std::string& id)
 {
+    const uint8_t state = column.switched ? OwnState : column.state;
     YButton* button = nullptr;
     switch (row) {
-    case 0: button = new Stated<YButton>(column.state, &window, Id(id), MakeTextPainter("Apply", 0x18)); break;
-    case 1: button = new Stated<YButton>(column.state, &window, Id(id), MakeTextPainter("Help", 30, 1)); break;
+    case 0: button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Apply", 0x18)); break;
+    case 1: button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Help", 30, 1)); break;
     case 2:
-        button = new Stated<YButton>(column.state, &window, Id(id), DialogButtonKind::Ok);
+        button = new Stated<YButton>(state, &window, Id(id), DialogButtonKind::Ok);
         button->SetModalButton();
         break;
     case 3:
-        button = new Stated<YButton>(column.state, &window, Id(id), MakeTextPainter("Flat", 0x18));
+        button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Flat", 0x18));
         button->SetShowBackground(false);
         break;
-    default:
-        button = new Stated<YRepeaterButton>(column.state, &window, Id(id), MakeTextPainter("Repeat", 0x18));
-        break;
+    default: button = new Stated<YRepeaterButton>(state, &window, Id(id), MakeTextPainter("Repeat", 0x18)); break;
     }
     if (column.switched) {
         button->ButtonFlags |= YButton::Switchable;
