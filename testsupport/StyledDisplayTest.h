@@ -232,6 +232,28 @@ protected:
         Pump();
     }
 
+    // xdotool while the X11 system takes what arrives, then Pump: for input that the windows must
+    // see as it comes, such as typed characters that the key map lacks (xdotool maps a spare key
+    // for each only until the next).
+    void XdotoolLive(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "xdotool");
+        std::string output;
+        const auto take = [&](int32_t ms) { Take(ms); };
+        const int code = RunProgramWhile(arguments, {"DISPLAY=" + server->GetDisplayName()}, take, 30000, &output);
+        ASSERT_EQ(code, 0) << output;
+        Pump();
+    }
+    // Handles what the X11 system has received, then waits up to ms for more (a take of
+    // testsupport/DisplayWait.h).
+    void Take(int32_t ms)
+    {
+        x11->ProcessPendingMessages();
+        GetGlobalEventDispatcher().Drain();
+        pollfd fd{ConnectionNumber(x11->GetDisplay().GetXDisplay()), POLLIN, 0};
+        poll(&fd, 1, ms);
+    }
+
     PrivateXServerOptions screen;  // of the servers StartX11 starts
     std::unique_ptr<PrivateXServer> server;
     Display* x = nullptr;  // the test's own connection, which sets the root's properties

@@ -7,6 +7,8 @@
 //     code = testsupport::RunProgram({testsupport::ThisProgramPath(), "--gtest_filter=Suite.Test"},
 //                                    {"ROLE=second"});
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,15 @@ namespace testsupport {
 // the exit code, 128 + the signal that ended it, or -1 when it cannot be started.
 int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                std::string* output = nullptr);
+
+// The same while the test goes on taking what arrives: take(ms) handles what has arrived and may
+// block up to ms (as testsupport/DisplayWait.h's take), called until the program ends. A program
+// still running after limitMs is killed (the result is then 128 + SIGKILL). For tools whose
+// effect must be seen while they run: xdotool maps a spare key for a character that the key map
+// lacks only until its next character, so a client that reads the key events after xdotool has
+// ended looks the key up in a map that no longer holds the character.
+int RunProgramWhile(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                    const std::function<void(int32_t)>& take, int32_t limitMs, std::string* output = nullptr);
 
 // The running test program's own path.
 std::string ThisProgramPath();

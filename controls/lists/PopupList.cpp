@@ -77,6 +77,9 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(RootOf(anch
     bottom->spacing = 0;
     auto* close = new YButton(this, YString(), DialogButtonKind::Close);
     close->ControlType = int32_t(ControlKind::NoBackground);
+    // The keys belong to the rows: as the window's first tab stop the button would take the
+    // focus when the popup is shown, and Up, Down, Enter and Escape would reach it instead.
+    close->SetFlag(ControlFlag::tabstop, false);
     bottom->AddControl(close);
     new YAbsoluteLayout(this, 0, 0, 0, 0);
 }

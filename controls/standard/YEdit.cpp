@@ -600,7 +600,9 @@ void YEdit::LayoutText()
         int32_t s = 0;
         int32_t n = length;
         while (n > 0) {
-            int32_t e = font->GetLineBreak(text.Mid(s), w);
+            // From s on in place: a copy of the rest for every line would make a relayout
+            // quadratic in the length.
+            int32_t e = font->GetLineBreak(text, s, w);
             e = std::clamp(e, 1, n);
             LineSpan line{s, e};
             s += e;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "controls/standard/YScrollBar.h"
 #include "core/CharFold.h"
 #include "core/YEvent.h"
+#include "core/YException.h"
 #include "graphics/drawing/RecordingDrawer.h"
 #include "graphics/fonts/FontFace.h"
 #include "gui/ControlMessage.h"
@@ -462,14 +464,19 @@ TEST_F(EditTest, AMaskedPasswordCopiesNothingAndItsMenuOffersNeitherCopyNorCut)
     edit->OnShowToggled(args);
     Key(*edit, 0x43, CtrlKey);
     EXPECT_EQ(YClipboard::GetText(), YString("secret"));
+    // Shown or not, the password never goes into the window state.
+    YElement state;
+    edit->SaveWindowState(state);
+    EXPECT_FALSE(state.HasAttribute(YKey("text")));
 }
 
 TEST_F(EditTest, AReplacedTextClampsThePositionsAndLaysTheLinesOutAgain)
 {
     struct Case {
-        const char* state;  // null: no "text" attribute
+        const char* state;
         int32_t length;
-    } cases[] = {{"abc", 3}, {"abcdefghijkl", 12}, {"", 0}};
+        int32_t cursor, anchor, end;  // after the load
+    } cases[] = {{"abc", 3, 3, 2, 3}, {"abcdefghijkl", 12, 6, 2, 5}, {"", 0, 0, 0, -1}};
     for (const Case& c : cases) {
         YEdit* edit = MultiLine("abcdefgh", 300);
         edit->Cursor = 6;
@@ -480,6 +487,9 @@ TEST_F(EditTest, AReplacedTextClampsThePositionsAndLaysTheLinesOutAgain)
         EXPECT_LE(edit->Cursor, c.length);
         EXPECT_LE(edit->Anchor, c.length);
         EXPECT_LE(edit->SelectionEnd, c.length);
+        EXPECT_EQ(edit->Cursor, c.cursor) << c.state;
+        EXPECT_EQ(edit->Anchor, c.anchor) << c.state;
+        EXPECT_EQ(edit->SelectionEnd, c.end) << c.state;
         ASSERT_FALSE(edit->GetLines().empty());
         const LineSpan last = edit->GetLines().back();
         EXPECT_EQ(last.start + last.length, c.length);
@@ -537,6 +547,7 @@ TEST(EditClipboardFailure, CutLeavesTextCursorAndSelectionWhenTheCopyFails)
     BindControlDialogs(ControlDialogs());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("Error opening system clipboard. ", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[0], (YString("Error opening system clipboard. ") + GetSystemErrorText(ENODEV)).ToUTF8StdString());
 }
 
 TEST_F(EditTest, TheCursorBlinksEvery200MillisecondsWhileFocusedAndStopsHidden)

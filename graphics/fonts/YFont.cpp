@@ -1,5 +1,6 @@
 #include "graphics/fonts/YFont.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/YException.h"
@@ -108,13 +109,20 @@ int32_t YFont::GetFittingLength(const YString& text, int32_t width, int32_t* use
 
 int32_t YFont::GetLineBreak(const YString& text, int32_t width, int32_t* used) const
 {
+    return GetLineBreak(text, 0, width, used);
+}
+
+int32_t YFont::GetLineBreak(const YString& text, int32_t start, int32_t width, int32_t* used) const
+{
     int64_t w = 0;
     int32_t breakAt = 0;
     int64_t widthAtBreak = 0;
+    const int32_t length = std::max(text.Length() - std::max(start, 0), 0);
+    const int32_t first = text.Length() - length;
     int32_t i = 0;
     bool reachedEnd = true;
-    for (; i < text.Length(); ++i) {
-        const char16_t c = text.CharAt(i);
+    for (; i < length; ++i) {
+        const char16_t c = text.CharAt(first + i);
         if (c <= 32) {
             breakAt = i + 1;
             widthAtBreak = w;

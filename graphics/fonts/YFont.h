@@ -62,6 +62,8 @@ public:
     int32_t GetFittingLength(const YString& text, int32_t width, int32_t* used = nullptr) const;
     // Characters of the first word-wrapped line (its ending blank or line feed included).
     int32_t GetLineBreak(const YString& text, int32_t width, int32_t* used = nullptr) const;
+    // The same for the text from start on, without copying it: the characters counted from start.
+    int32_t GetLineBreak(const YString& text, int32_t start, int32_t width, int32_t* used = nullptr) const;
     // The text on one line turned by 90 degrees into the target (h x w for a w x h extent).
     void RenderRotatedText(const YString& text, YAlphaMask& target, bool counterClockwise) const;
 

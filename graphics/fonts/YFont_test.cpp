@@ -170,7 +170,16 @@ TEST_F(YFontTest, FittingAndLineBreaks)
         EXPECT_EQ(used, c.breakUsed) << text.ToUTF8StdString();
         EXPECT_EQ(sans.GetFittingLength(text, c.width, &used), c.fitting) << text.ToUTF8StdString();
         EXPECT_EQ(used, c.fittingUsed) << text.ToUTF8StdString();
+        // From a start inside a longer text: the same line, counted from the start.
+        const YString longer = YString(u"H \nH") + text;
+        EXPECT_EQ(sans.GetLineBreak(longer, 4, c.width, &used), c.breakAt) << text.ToUTF8StdString();
+        EXPECT_EQ(used, c.breakUsed) << text.ToUTF8StdString();
     }
+    // A start at or past the end has no line; one before the text starts at its beginning.
+    EXPECT_EQ(sans.GetLineBreak(YString("HH"), 2, 100, &used), 0);
+    EXPECT_EQ(sans.GetLineBreak(YString("HH"), 7, 100, &used), 0);
+    EXPECT_EQ(used, 0);
+    EXPECT_EQ(sans.GetLineBreak(YString("HH"), -3, 100, &used), 2);
 }
 
 TEST_F(YFontTest, Extents)
