@@ -8,6 +8,7 @@
 #include "graphics/fonts/SystemFonts.h"
 #include "graphics/fonts/YFont.h"
 #include "io/YMemoryResourceLibrary.h"
+#include "io/YZlibStream.h"
 #include "styles/StyleNumbers.h"
 #include "text/YElement.h"
 
@@ -15,6 +16,9 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -28,6 +32,68 @@ std::atomic<bool> SystemFontsRescanned{false};
 int32_t IntegerOr(YElement& element, const YKey& key, int32_t absent)
 {
     return element.HasAttribute(key) ? element.GetAttribute().ToInt() : absent;
+}
+
+// The plain bytes of a package font read from its stream, straight into one block sized for a
+// font's usual compression so that it seldom grows.
+std::shared_ptr<YMemoryStream> ReadFontBytes(YStream& source, int64_t storedSize)
+{
+    auto bytes = std::make_shared<YMemoryStream>();
+    int64_t capacity = std::clamp<int64_t>(storedSize * 3, 65536, MaximumFontBytes);
+    int64_t length = 0;
+    bytes->SetSize(capacity);
+    for (;;) {
+        if (length == capacity) {
+            if (capacity == MaximumFontBytes) {
+                uint8_t more = 0;
+                if (source.Read(&more, 1) > 0)
+                    throw YException(YString("Resource library file is corrupt."));
+                break;
+            }
+            capacity = std::min(capacity * 2, MaximumFontBytes);
+            bytes->SetSize(capacity);
+        }
+        const int64_t n = source.Read(bytes->GetData() + length, capacity - length);
+        if (n <= 0)
+            break;
+        length += n;
+    }
+    bytes->SetSize(length);
+    return bytes;
+}
+
+// The same from the stored bytes alone, as ResourceEntry::GetStream presents them, through
+// streams of its own (for a worker thread).
+std::shared_ptr<YMemoryStream> ReadStoredFontBytes(uint8_t* stored, int64_t storedSize, bool compressed)
+{
+    YMemoryStream view(stored, storedSize);
+    if (!compressed)
+        return ReadFontBytes(view, storedSize);
+    YZlibStream inflater(&view, false, 100);
+    return ReadFontBytes(inflater, storedSize);
+}
+
+// The element font `index` is read from and its size factor: "large4" falls back to "large3"
+// at three times its size. Null when missing.
+YElement* FindFontElement(YElement& fonts, int32_t index, double& factor)
+{
+    factor = 1.0;
+    if (YElement* element = fonts.FindSubItem(YString::FromLiteral(StandardFontNames[index])))
+        return element;
+    if (index != StyleFontCount - 1)
+        return nullptr;
+    factor = 3.0;
+    return fonts.FindSubItem(YString::FromLiteral(StandardFontNames[index - 1]));
+}
+
+// A "face" with a name comes before the package font, which it may make unneeded.
+bool NamesFace(YElement& element)
+{
+    for (YElement* face = element.firstChild; face != nullptr; face = face->nextSibling) {
+        if (face->GetName().EqualsNoCase(YString("face")) && !face->GetAttributeText("name").IsEmpty())
+            return true;
+    }
+    return false;
 }
 
 FontDescription Describe(const YString& family, bool bold, bool italic, double width, double height)
@@ -61,7 +127,72 @@ StyleFontReader::StyleFontReader(YMemoryResourceLibrary& package, double metricS
 {
 }
 
-StyleFontReader::~StyleFontReader() = default;
+// One package font inflating on a thread of its own. The thread writes bytes or error; the
+// reader looks at them only after joining it.
+struct StyleFontReader::Worker {
+    int32_t entryIndex = -1;
+    std::thread thread;
+    std::shared_ptr<const YMemoryStream> bytes;
+    std::exception_ptr error;
+};
+
+StyleFontReader::~StyleFontReader()
+{
+    for (const std::unique_ptr<Worker>& worker : workers) {
+        if (worker->thread.joinable())
+            worker->thread.join();
+    }
+}
+
+void StyleFontReader::StartInflating(YElement& fonts)
+{
+    // Room for every worker first: a started thread must never be lost to a failed insertion.
+    workers.reserve(StyleFontCount);
+    for (int32_t index = 0; index < StyleFontCount; ++index) {
+        double factor = 1.0;
+        YElement* element = FindFontElement(fonts, index, factor);
+        if (element == nullptr || !element->HasAttribute("id") || NamesFace(*element))
+            continue;
+        const int32_t entryIndex = package.IndexOf(element->GetRequiredAttribute("id").ToText());
+        if (entryIndex < 0 || std::any_of(workers.begin(), workers.end(),
+                                          [entryIndex](const auto& w) { return w->entryIndex == entryIndex; }))
+            continue;
+        ResourceEntry& entry = package.GetEntry(entryIndex);
+        uint8_t* stored = entry.bytes.GetData();
+        const int64_t storedSize = entry.bytes.GetLength();
+        const bool compressed = entry.IsCompressed();
+        workers.push_back(std::make_unique<Worker>());
+        Worker* worker = workers.back().get();
+        worker->entryIndex = entryIndex;
+        try {
+            worker->thread = std::thread([worker, stored, storedSize, compressed] {
+                try {
+                    worker->bytes = ReadStoredFontBytes(stored, storedSize, compressed);
+                } catch (...) {
+                    // Rethrown to ReadFont, where reading the font itself would have thrown it.
+                    worker->error = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: ReadFont inflates this font itself.
+            workers.pop_back();
+        }
+    }
+}
+
+std::shared_ptr<const YMemoryStream> StyleFontReader::TakeFromWorker(int32_t entryIndex)
+{
+    for (const std::unique_ptr<Worker>& worker : workers) {
+        if (worker->entryIndex != entryIndex)
+            continue;
+        if (worker->thread.joinable())
+            worker->thread.join();
+        if (worker->error)
+            std::rethrow_exception(worker->error);
+        return worker->bytes;
+    }
+    return nullptr;
+}
 
 std::shared_ptr<const YMemoryStream> StyleFontReader::PackageFont(const YString& id)
 {
@@ -69,44 +200,24 @@ std::shared_ptr<const YMemoryStream> StyleFontReader::PackageFont(const YString&
         if (name.EqualsNoCase(id))
             return bytes;
     }
-    ResourceEntry& entry = package.Find(id);
-    YStream& source = entry.GetStream();
-    // Read straight into the block, sized for a font's usual compression so that it seldom grows.
-    auto bytes = std::make_shared<YMemoryStream>();
-    int64_t capacity = std::clamp<int64_t>(entry.GetStoredSize() * 3, 65536, MaximumFontBytes);
-    int64_t length = 0;
-    bytes->SetSize(capacity);
-    for (;;) {
-        if (length == capacity) {
-            if (capacity == MaximumFontBytes) {
-                uint8_t more = 0;
-                if (source.Read(&more, 1) > 0)
-                    throw YException(YString("Resource library file is corrupt."));
-                break;
-            }
-            capacity = std::min(capacity * 2, MaximumFontBytes);
-            bytes->SetSize(capacity);
-        }
-        const int64_t n = source.Read(bytes->GetData() + length, capacity - length);
-        if (n <= 0)
-            break;
-        length += n;
+    const int32_t entryIndex = package.IndexOf(id);
+    std::shared_ptr<const YMemoryStream> bytes = entryIndex >= 0 ? TakeFromWorker(entryIndex) : nullptr;
+    if (bytes == nullptr) {
+        ResourceEntry& entry = package.Find(id);
+        bytes = ReadFontBytes(entry.GetStream(), entry.GetStoredSize());
     }
-    bytes->SetSize(length);
     inflated.emplace_back(id, bytes);
     return bytes;
 }
 
 void StyleFontReader::ReadFont(YElement& fonts, int32_t index, YFont& font)
 {
-    const YString name = YString::FromLiteral(StandardFontNames[index]);
-    YElement* element = fonts.FindSubItem(name);
     double factor = 1.0;
-    if (element == nullptr && index == StyleFontCount - 1) {
-        element = fonts.GetRequiredSubItem(YString::FromLiteral(StandardFontNames[index - 1]));
-        factor = 3.0;
-    } else if (element == nullptr) {
-        element = fonts.GetRequiredSubItem(name);
+    YElement* element = FindFontElement(fonts, index, factor);
+    if (element == nullptr) {
+        // The message names the element looked for last.
+        const int32_t required = index == StyleFontCount - 1 ? index - 1 : index;
+        element = fonts.GetRequiredSubItem(YString::FromLiteral(StandardFontNames[required]));
     }
     double width = 0.0;
     double height = 12.0;

@@ -1,9 +1,12 @@
 #include "styles/StyleFonts.h"
 
+#include "core/KeywordSwitch.h"
 #include "core/YException.h"
+#include "graphics/fonts/FontFace.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "graphics/fonts/YFont.h"
 #include "io/YMemoryResourceLibrary.h"
+#include "styles/TexturedStyleTestHelpers.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
 
@@ -11,7 +14,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,6 +152,147 @@ TEST_F(StyleFontsTest, LetterSpacingIsChecked)
         EXPECT_EQ(font.letterSpacing, c.letterSpacing) << c.spacing;
         EXPECT_EQ(font.verticalShift, 2);
         EXPECT_EQ(font.verticalSpace, 0);
+    }
+}
+
+// What a font shows of the face it was given: enough to tell a wrong file, a wrong style or a
+// fallback from the right font.
+struct FontTraits {
+    bool hasFace = false;
+    bool listed = false;
+    std::string family;
+    int32_t ascender = 0;
+    int32_t lineHeight = 0;
+    int32_t textWidth = 0;
+
+    bool operator==(const FontTraits&) const = default;
+};
+
+FontTraits TraitsOf(const YFont& font)
+{
+    FontTraits t;
+    if (font.face == nullptr)
+        return t;
+    t.hasFace = true;
+    t.listed = font.face->IsListed();
+    t.family = font.description.family.ToUTF8StdString();
+    t.ascender = font.face->ascender;
+    t.lineHeight = font.face->lineHeight;
+    t.textWidth = font.GetTextWidth(YString("Hamburgefonstiv 0123"));
+    return t;
+}
+
+// Package fonts stored in every way a package may hold them, intact and broken, read with the
+// fonts inflated on worker threads and read by ReadFont itself: the same fonts either way.
+class PackageFontWorkersTest : public fonttest::FontTest {
+protected:
+    void SetUp() override
+    {
+        fonttest::FontTest::SetUp();
+        const std::string sans = testsupport::ReadFileBytes(fonttest::FontSet::Get().File("DejaVuSans.ttf"));
+        const std::string bold = testsupport::ReadFileBytes(fonttest::FontSet::Get().File("DejaVuSans-Bold.ttf"));
+        std::string corrupt = styletest::Deflated(sans);
+        corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x5A);
+        const std::string deflated = styletest::Deflated(sans);
+        styletest::TestPackage content(styletest::TestPackage::Empty);
+        content.AddResource("fonts/sans", sans, true);
+        content.AddResource("fonts/bold", bold, true);
+        content.resources.emplace_back("fonts/corrupt", corrupt, true);
+        content.resources.emplace_back("fonts/short", deflated.substr(0, deflated.size() / 2), true);
+        content.AddResource("fonts/plain", bold);
+        package = content.Build();
+
+        // Which resource each of the eight fonts names (large4 is missing: large3 at three
+        // times its size).
+        const struct {
+            const char* name;
+            const char* id;
+            bool bold;
+        } table[] = {{"normal", "fonts/sans", false},   {"bold", "FONTS/BOLD", true},
+                     {"italic", "fonts/sans", false},   {"small", "fonts/corrupt", false},
+                     {"large1", "fonts/short", false},  {"large2", "fonts/plain", true},
+                     {"large3", "fonts/missing", false}};
+        for (const auto& row : table) {
+            YElement* font = fonts.AddChild(YString::FromLatin1(row.name));
+            font->SetAttribute("height", 11);
+            font->SetAttribute("id", YString::FromLatin1(row.id));
+            if (row.bold)
+                font->SetAttribute("bold", 1);
+        }
+    }
+
+    // The eight fonts as one reader reads them, and how many package fonts it inflated.
+    std::vector<FontTraits> ReadAll(bool onWorkers, int32_t& inflatedCount, int32_t& workerCount)
+    {
+        StyleFontReader reader(*package, 1.0);
+        if (onWorkers)
+            reader.StartInflating(fonts);
+        std::vector<FontTraits> traits;
+        for (int32_t i = 0; i < StyleFontCount; ++i) {
+            YFont font;
+            reader.ReadFont(fonts, i, font);
+            traits.push_back(TraitsOf(font));
+        }
+        inflatedCount = reader.GetInflatedCount();
+        workerCount = reader.GetWorkerCount();
+        return traits;
+    }
+
+    std::unique_ptr<YMemoryResourceLibrary> package;
+    YElement fonts{YString("fonts")};
+};
+
+TEST_F(PackageFontWorkersTest, WorkersGiveTheFontsReadFontGivesItself)
+{
+    int32_t inflatedAlone = 0, workersAlone = 0;
+    const std::vector<FontTraits> alone = ReadAll(false, inflatedAlone, workersAlone);
+    int32_t inflated = 0, workers = 0;
+    const std::vector<FontTraits> withWorkers = ReadAll(true, inflated, workers);
+
+    EXPECT_EQ(workersAlone, 0);
+    EXPECT_EQ(workers, 5) << "one worker for each resource the package has, the shared one once";
+    EXPECT_EQ(inflated, inflatedAlone);
+    EXPECT_EQ(inflated, 3) << "sans, bold and plain; the broken ones are not kept";
+    ASSERT_EQ(withWorkers.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i)
+        EXPECT_EQ(withWorkers[i], alone[i]) << StandardFontNames[i];
+
+    // The package's own fonts where they read, a fallback family for the broken and the missing.
+    for (size_t i : {0, 1, 2, 5})
+        EXPECT_FALSE(alone[i].listed) << StandardFontNames[i] << ": a private face from the package";
+    EXPECT_NE(alone[0].textWidth, alone[1].textWidth) << "the regular and the bold file";
+    EXPECT_EQ(alone[1], alone[5]) << "the bold file stored plainly and deflated";
+    for (size_t i : {3, 4, 6, 7}) {
+        EXPECT_TRUE(alone[i].hasFace) << StandardFontNames[i];
+        EXPECT_TRUE(alone[i].listed) << StandardFontNames[i] << ": a fallback";
+    }
+    EXPECT_GT(alone[7].lineHeight, 2 * alone[6].lineHeight) << "large4 at three times large3";
+}
+
+TEST_F(PackageFontWorkersTest, FacesFirstAndUnreadFontsLeaveNothingRunning)
+{
+    // A font that names a face may never need its package font: it is left to ReadFont.
+    fonts.FindSubItem(YString("normal"))->AddChild(YString("face"))->SetAttribute("name", "DejaVu Serif");
+    fonts.FindSubItem(YString("italic"))->AddChild(YString("face"))->SetAttribute("name", "");
+    {
+        StyleFontReader reader(*package, 1.0);
+        reader.StartInflating(fonts);
+        EXPECT_EQ(reader.GetWorkerCount(), 5) << "italic's face has no name: sans is still inflated";
+        YFont normal;
+        reader.ReadFont(fonts, 0, normal);
+        EXPECT_EQ(normal.description.family, YString("DejaVu Serif"));
+        // The reader goes with its workers still running or never asked for.
+    }
+    fonts.FindSubItem(YString("italic"))->Delete();
+    StyleFontReader reader(*package, 1.0);
+    reader.StartInflating(fonts);
+    EXPECT_EQ(reader.GetWorkerCount(), 4);
+    YFont italic;
+    try {
+        reader.ReadFont(fonts, 2, italic);
+        FAIL() << "italic is required";
+    } catch (const YException& e) {
+        EXPECT_EQ(e.message, YString("Could not find required subitem (italic)."));
     }
 }
 

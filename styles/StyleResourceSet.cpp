@@ -31,6 +31,11 @@ void StyleResourceSet::Read(YElement& root, YMemoryResourceLibrary& package, dou
     root.SetAttribute("Resize", resize);
     metricScale = resize * displayScale * sizeFactor;
 
+    // The package fonts inflate on worker threads while the metrics and bitmaps are read.
+    StyleFontReader fontReader(package, metricScale);
+    if (YElement* fontsElement = root.FindSubItem(YString("fonts")))
+        fontReader.StartInflating(*fontsElement);
+
     ReadStyleMetrics(root, metricScale, metrics);
 
     iconSize = ScaleY(13);
@@ -47,7 +52,6 @@ void StyleResourceSet::Read(YElement& root, YMemoryResourceLibrary& package, dou
     }
 
     YElement* fontsElement = root.GetRequiredSubItem(YString("fonts"));
-    StyleFontReader fontReader(package, metricScale);
     for (int32_t i = 0; i < StyleFontCount; ++i)
         fontReader.ReadFont(*fontsElement, i, fonts[i]);
 

@@ -7,6 +7,8 @@
 #include "io/BindCompressionStreams.h"
 #include "io/YMemoryResourceLibrary.h"
 #include "io/YZlibStream.h"
+#include "styles/StyleBitmaps.h"
+#include "testsupport/TestData.h"
 #include "text/YElement.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,48 @@ TEST_F(StyleResourceSetTest, StandardBitmapsAndMissingFonts)
         FAIL() << "fonts are required";
     } catch (const YException& e) {
         EXPECT_EQ(e.message, YString("Could not find required subitem (fonts)."));
+    }
+}
+
+// With the package fonts inflating on worker threads, a broken bitmap read meanwhile still fails
+// the reading with its own error, and the fonts come from the package once the bitmap reads.
+TEST_F(StyleResourceSetTest, PackageFontsInflateWhileABrokenBitmapFailsTheReading)
+{
+    const std::string sans = testsupport::ReadFileBytes(fonttest::FontSet::Get().File("DejaVuSans.ttf"));
+    for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"}) {
+        YElement* font = root.FindSubItem(YString("fonts"))->FindSubItem(YString::FromLatin1(name));
+        font->FindSubItem(YString("face"))->Delete();
+        font->SetAttribute("id", "fonts/sans");
+    }
+    for (const bool broken : {true, false}) {
+        styletest::TestPackage content(styletest::TestPackage::Empty);
+        content.AddResource("fonts/sans", sans, true);
+        content.AddResource(
+            "bitmapno", broken ? std::string("neither TGA nor JPEG") : styletest::SolidTga(2, 2, 0xFF00FF00u), true);
+        const std::unique_ptr<YMemoryResourceLibrary> library = content.Build();
+        if (broken) {
+            std::string expected;
+            try {
+                YBitmap bitmap;
+                ReadStyleBitmap(*library, bitmap, YString("bitmapno"), true, 1.0);
+            } catch (const YException& e) {
+                expected = e.message.ToUTF8StdString();
+            }
+            ASSERT_FALSE(expected.empty());
+            try {
+                set.Read(root, *library, 1.0, 1.0);
+                FAIL() << "the broken bitmap fails the reading";
+            } catch (const YException& e) {
+                EXPECT_EQ(e.message.ToUTF8StdString(), expected);
+            }
+            continue;
+        }
+        set.Read(root, *library, 1.0, 1.0);
+        EXPECT_EQ(set.bitmaps[1].Row(0)[0], 0xFF00FF00u);
+        for (const YFont& font : set.fonts) {
+            ASSERT_NE(font.face, nullptr);
+            EXPECT_FALSE(font.face->IsListed()) << "the package's own font";
+        }
     }
 }
 
