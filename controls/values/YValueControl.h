@@ -14,8 +14,8 @@
 // What the base gives its classes: the caption (the value's text, or the range's two texts
 // joined by " .. ", rebuilt before every size computation and paint), the value bar, the value
 // as window state ("Value", "MaxValue", "selected"), the context menu ("Default value",
-// "Help"), text entry in a modeless window (ValueEntryWindow.h) and the editing entry points
-// below, which the classes' input handlers call.
+// "Help"), text entry in a modeless window (ValueEntryWindow.h), the list of all values
+// (ShowValueList) and the editing entry points below, which the classes' input handlers call.
 //
 // Rules:
 // - Without a descriptor the control shows an empty text and every edit does nothing.
@@ -133,6 +133,8 @@ public:
     // The context menu as the GUI's current popup; nothing while ContextMenuEnabled is off.
     void ShowContextMenu();
     void OnContextMenuItem(PopupChoiceArgs& args);
+    // Every value of a discrete descriptor in a grid, a menu or a grouped window (ValueList.cpp).
+    void ShowValueList();
     // A chosen step (0 or more) becomes the value, with on-change and a repaint.
     void OnValueChosen(int32_t step);
     void OnValueChosenFromMenu(PopupChoiceArgs& args);

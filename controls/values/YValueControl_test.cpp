@@ -582,6 +582,7 @@ TEST_F(ValueControlTest, WithoutADescriptorEveryEditDoesNothing)
     control->TapTempo(TapPhase::Stop, ValueEnd::Value);
     control->EnterValueByText(ValueEnd::Value);
     control->EnterValueByText(ValueEnd::Maximum);
+    control->ShowValueList();
     EXPECT_EQ(changes.count, 0);
     EXPECT_EQ(TestValueEntryWindow::LiveCount(), 0);
     EXPECT_EQ(YValueControl::GetTapStartTime(), 0u);
