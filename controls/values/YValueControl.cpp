@@ -13,6 +13,7 @@
 #include "graphics/software/BlendRules.h"
 #include "gui/GuiSettings.h"
 #include "gui/WindowSystem.h"
+#include "platform/NativeDisplay.h"
 #include "text/YElement.h"
 
 namespace {
@@ -20,8 +21,7 @@ namespace {
 constexpr uint8_t CentredSingleLine = 25;  // horizontal and vertical centre, one line
 constexpr int32_t ResetIcon = 116;         // "reset" of the standard icons
 constexpr int32_t HelpIcon = 30;           // "help"
-constexpr uint8_t CtrlHeld = 0x10;
-constexpr uint8_t ModifierKeys = 0x70;  // Ctrl, Alt and Shift
+constexpr uint8_t ModifierKeys = platform::KeyStateControl | platform::KeyStateAlt | platform::KeyStateShift;
 
 uint32_t tapStartTime = 0;
 
@@ -322,7 +322,7 @@ void YValueControl::ApplyTextColor(YTextPainter& content)
 bool YValueControl::ResetToDefault(const ControlMessage* message)
 {
     if (message != nullptr && value != nullptr) {
-        const bool ctrlOnly = (message->keyState & ModifierKeys) == CtrlHeld;
+        const bool ctrlOnly = (message->keyState & ModifierKeys) == platform::KeyStateControl;
         const bool swapped = RightClickDefault.load();
         if (ctrlOnly == swapped) {
             ShowContextMenu();
