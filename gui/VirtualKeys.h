@@ -8,6 +8,7 @@
 
 namespace vk {
 
+constexpr int32_t Backspace = 8;
 constexpr int32_t Enter = 13;
 constexpr int32_t Escape = 27;
 constexpr int32_t Space = 32;

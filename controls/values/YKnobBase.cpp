@@ -6,8 +6,8 @@
 #include "controls/ControlInternals.h"
 #include "core/FloatConversion.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
-#include "platform/NativeDisplay.h"
 #include "text/YElement.h"
 
 namespace {
@@ -17,15 +17,6 @@ using controlinternals::CursorArrowUpDown;
 using controlinternals::CursorLink;
 
 constexpr int32_t CursorHollow = 13;
-
-constexpr int32_t KeyBackspace = 8;
-constexpr int32_t KeyEscape = 27;
-constexpr int32_t KeyEnd = 35;
-constexpr int32_t KeyHome = 36;
-constexpr int32_t KeyLeft = 37;
-constexpr int32_t KeyUp = 38;
-constexpr int32_t KeyRight = 39;
-constexpr int32_t KeyDown = 40;
 
 constexpr int32_t WheelNotch = 120;
 
@@ -110,7 +101,7 @@ int32_t YKnobBase::GetCursorAt(const YPoint& point, StyleCursor*&)
     if (ClickSteps || ClickOpensList)
         return CursorLink;
     if (ClickEditing) {
-        if (Window != nullptr && Window->HasNativeWindow() && (GetKeyModifiers(*this) & platform::KeyStateShift) != 0)
+        if (Window != nullptr && Window->HasNativeWindow() && (GetKeyModifiers(*this) & keystate::Shift) != 0)
             return CursorLink;
         if (IsEditArea(point))
             return CursorLink;
@@ -162,8 +153,8 @@ void YKnobBase::StartDrag(const YPoint& point)
 void YKnobBase::DragStep(const ControlMessage& message, const YPoint& point)
 {
     const int64_t moved = HorizontalDrag ? int64_t(point.x) - LastPoint.x : int64_t(LastPoint.y) - point.y;
-    const bool ctrl = Held(message, platform::KeyStateControl);
-    const bool middle = TestFlag(ControlFlag::MiddlePressed) || Held(message, platform::KeyStateMiddleButton);
+    const bool ctrl = Held(message, keystate::Ctrl);
+    const bool middle = TestFlag(ControlFlag::MiddlePressed) || Held(message, keystate::MiddleButton);
     int64_t units = RoundToInt64(std::round(4.0 * double(moved) / WindowScale(*this)));
     int64_t divider = DragDivider;
     if (ResolutionOverride != 0)
@@ -189,10 +180,10 @@ void YKnobBase::DragStep(const ControlMessage& message, const YPoint& point)
 
 int32_t YKnobBase::OnKeyDown(ControlMessage& message)
 {
-    const bool ctrl = Held(message, platform::KeyStateControl);
+    const bool ctrl = Held(message, keystate::Ctrl);
     switch (message.key) {
-    case KeyBackspace:
-    case KeyEscape:
+    case vk::Backspace:
+    case vk::Escape:
         if (!Dragging)
             return YValueControl::OnMessage(message);
         if (YValueDescriptor* value = GetValueDescriptor())
@@ -200,12 +191,12 @@ int32_t YKnobBase::OnKeyDown(ControlMessage& message)
         Actualise();
         ExecuteOnChange();
         return 1;
-    case KeyEnd: SetValuePosition(1.0, ValueEnd::Value); return 1;
-    case KeyHome: SetValuePosition(0.0, ValueEnd::Value); return 1;
-    case KeyLeft:
-    case KeyDown: WheelValue(ctrl ? -1 : -10, ValueEnd::Value); return 1;
-    case KeyUp:
-    case KeyRight: WheelValue(ctrl ? 1 : 10, ValueEnd::Value); return 1;
+    case vk::End: SetValuePosition(1.0, ValueEnd::Value); return 1;
+    case vk::Home: SetValuePosition(0.0, ValueEnd::Value); return 1;
+    case vk::Left:
+    case vk::Down: WheelValue(ctrl ? -1 : -10, ValueEnd::Value); return 1;
+    case vk::Up:
+    case vk::Right: WheelValue(ctrl ? 1 : 10, ValueEnd::Value); return 1;
     default: return YValueControl::OnMessage(message);
     }
 }
@@ -213,29 +204,28 @@ int32_t YKnobBase::OnKeyDown(ControlMessage& message)
 int32_t YKnobBase::OnKeyUp(ControlMessage& message)
 {
     switch (message.key) {
-    case KeyEnd:
-    case KeyHome:
-    case KeyLeft:
-    case KeyUp:
-    case KeyRight:
-    case KeyDown: return 1;
-    case KeyBackspace:
-    case KeyEscape: return Dragging ? 1 : YValueControl::OnMessage(message);
+    case vk::End:
+    case vk::Home:
+    case vk::Left:
+    case vk::Up:
+    case vk::Right:
+    case vk::Down: return 1;
+    case vk::Backspace:
+    case vk::Escape: return Dragging ? 1 : YValueControl::OnMessage(message);
     default: return YValueControl::OnMessage(message);
     }
 }
 
 int32_t YKnobBase::OnRightRelease(ControlMessage& message)
 {
-    if (Held(message, platform::KeyStateAlt))
+    if (Held(message, keystate::Alt))
         return 1;
     YValueDescriptor* value = GetValueDescriptor();
     if (value == nullptr) {
         ExecuteOnChange();
         return 1;
     }
-    const bool ctrlOnly =
-        (message.keyState & (platform::KeyStateControl | platform::KeyStateShift)) == platform::KeyStateControl;
+    const bool ctrlOnly = (message.keyState & (keystate::Ctrl | keystate::Shift)) == keystate::Ctrl;
     if (ctrlOnly == RightClickDefault.load()) {
         ShowContextMenu();
         return 1;
@@ -249,9 +239,9 @@ int32_t YKnobBase::OnRightRelease(ControlMessage& message)
 int32_t YKnobBase::OnMessage(ControlMessage& message)
 {
     const YPoint point{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
-    const bool ctrl = Held(message, platform::KeyStateControl);
-    const bool alt = Held(message, platform::KeyStateAlt);
-    const bool shift = Held(message, platform::KeyStateShift);
+    const bool ctrl = Held(message, keystate::Ctrl);
+    const bool alt = Held(message, keystate::Alt);
+    const bool shift = Held(message, keystate::Shift);
     switch (message.type) {
     case MessageLeftDown:
         Dragging = false;

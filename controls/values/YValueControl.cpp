@@ -12,8 +12,8 @@
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/BlendRules.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
-#include "platform/NativeDisplay.h"
 #include "text/YElement.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 constexpr uint8_t CentredSingleLine = 25;  // horizontal and vertical centre, one line
 constexpr int32_t ResetIcon = 116;         // "reset" of the standard icons
 constexpr int32_t HelpIcon = 30;           // "help"
-constexpr uint8_t ModifierKeys = platform::KeyStateControl | platform::KeyStateAlt | platform::KeyStateShift;
+constexpr uint8_t ModifierKeys = keystate::Ctrl | keystate::Alt | keystate::Shift;
 
 uint32_t tapStartTime = 0;
 
@@ -322,7 +322,7 @@ void YValueControl::ApplyTextColor(YTextPainter& content)
 bool YValueControl::ResetToDefault(const ControlMessage* message)
 {
     if (message != nullptr && value != nullptr) {
-        const bool ctrlOnly = (message->keyState & ModifierKeys) == platform::KeyStateControl;
+        const bool ctrlOnly = (message->keyState & ModifierKeys) == keystate::Ctrl;
         const bool swapped = RightClickDefault.load();
         if (ctrlOnly == swapped) {
             ShowContextMenu();
