@@ -97,7 +97,7 @@ bool YFrequencyLogValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyLogValue::AddEditorControls(YControl&) {}
+void YFrequencyLogValue::AddEditorControls(ValueEntryWindow&) {}
 
 // --- hertz --------------------------------------------------------------------------------------
 
@@ -126,7 +126,7 @@ bool YFrequencyLinearValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyLinearValue::AddEditorControls(YControl&) {}
+void YFrequencyLinearValue::AddEditorControls(ValueEntryWindow&) {}
 
 // --- logarithmically mapped frequency -----------------------------------------------------------
 
@@ -161,7 +161,7 @@ bool YFrequencyValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyValue::AddEditorControls(YControl&) {}
+void YFrequencyValue::AddEditorControls(ValueEntryWindow&) {}
 
 double YFrequencyValue::ToPosition(double value) const
 {
@@ -249,7 +249,7 @@ bool YTimeMsValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YTimeMsValue::AddEditorControls(YControl&) {}
+void YTimeMsValue::AddEditorControls(ValueEntryWindow&) {}
 
 bool YTimeCurveValue::Wheel(int32_t delta)
 {

@@ -66,7 +66,7 @@ public:
     YString FormatPosition(double x) const override;
     double ParsePosition(const YString& text) const override;
     bool SetFromTapInterval(double seconds) override;
-    void AddEditorControls(YControl& window) override;
+    void AddEditorControls(ValueEntryWindow& window) override;
 };
 
 class YHertzValue : public YDoubleValue {
@@ -84,7 +84,7 @@ public:
     YFrequencyLinearValue();
     using YUnitTextValue::YUnitTextValue;
     bool SetFromTapInterval(double seconds) override;
-    void AddEditorControls(YControl& window) override;
+    void AddEditorControls(ValueEntryWindow& window) override;
 };
 
 class YFrequencyValue : public YUnitTextValue<YHertzValue, &FormatFrequency, &ParseFrequency> {
@@ -95,7 +95,7 @@ public:
     YFrequencyValue(const YValueBinding<double>& binding, double min, double max);
 
     bool SetFromTapInterval(double seconds) override;
-    void AddEditorControls(YControl& window) override;
+    void AddEditorControls(ValueEntryWindow& window) override;
     double ToPosition(double value) const override;
     void OnRangeChanged() override;
     double FromPosition(double x) const override;
@@ -139,7 +139,7 @@ public:
     YTimeMsValue();
     using YUnitTextValue::YUnitTextValue;
     bool SetFromTapInterval(double seconds) override;
-    void AddEditorControls(YControl& window) override;
+    void AddEditorControls(ValueEntryWindow& window) override;
 };
 
 class YTimeCurveValue : public YTimeMsValue {

@@ -41,7 +41,7 @@ YTextPainterPtr YValueDescriptor::GetTextPainter() const
     return MakeTextPainter(GetText(), PainterFlags);
 }
 
-void YValueDescriptor::AddEditorControls(YControl&) {}
+void YValueDescriptor::AddEditorControls(ValueEntryWindow&) {}
 
 bool YValueDescriptor::SetFromTapInterval(double)
 {

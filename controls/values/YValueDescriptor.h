@@ -30,6 +30,7 @@
 #include "core/YString.h"
 #include "graphics/text/TextPainterPtr.h"
 
+class ValueEntryWindow;
 class YControl;
 class YElement;
 struct YElementIO;
@@ -132,7 +133,7 @@ public:
     // changes nothing.
     virtual bool SetFromText(const YString& text) = 0;
     // Adds the kind's own editing controls to the window in which a new value is typed.
-    virtual void AddEditorControls(YControl& window);
+    virtual void AddEditorControls(ValueEntryWindow& window);
     virtual void Clamp() = 0;
     // Moves by the increment shifted left (0..31), at most the largest increment; true when the
     // value changed.

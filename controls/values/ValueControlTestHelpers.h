@@ -1,0 +1,106 @@
+#pragma once
+// Test helpers of the value controls (header only, tests only): the control core's WindowTest
+// with a shown window in a style whose bar colour, colours and metrics the test sets, the
+// test entry window bound as the text entry, integer descriptors made through the registry and
+// a counter of on-change events.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "controls/RoutingTestHelpers.h"
+#include "controls/TestStyle.h"
+#include "controls/WindowTestSupport.h"
+#include "controls/values/IntegerValues.h"
+#include "controls/values/TestValueEntryWindow.h"
+#include "controls/values/ValueTestHelpers.h"
+#include "controls/values/YValueControl.h"
+#include "gui/GuiSettings.h"
+
+namespace valuetest {
+
+// TestStyle with a value-control colour and tables of colours and metrics.
+class ValueStyle : public TestStyle {
+public:
+    YColor barColor = 0x80FF0000u;
+    std::map<int32_t, YColor> colors;
+    std::map<int32_t, int32_t> metrics;
+    YColor GetValueControlColor(YControl*) override { return barColor; }
+    YColor GetColor(int32_t index, YControl*, uint8_t) override
+    {
+        auto found = colors.find(index);
+        return found == colors.end() ? 0xFF000000u : found->second;
+    }
+    int32_t GetMetric(int32_t id) override
+    {
+        auto found = metrics.find(id);
+        return found == metrics.end() ? TestStyle::GetMetric(id) : found->second;
+    }
+};
+
+// Counts a control's on-change events.
+struct ChangeCounter : YEventReceiver {
+    void On(ControlEventArgs&) { ++count; }
+    int32_t count = 0;
+};
+
+// An owned integer descriptor of the range, at the value, with the default.
+inline YIntValue* IntValue(int32_t min, int32_t max, int32_t value, int32_t defaultValue = 0)
+{
+    auto made = Make<YIntValue>("int", "min=\"" + std::to_string(min) + "\" max=\"" + std::to_string(max) +
+                                           "\" default=\"" + std::to_string(defaultValue) + "\"");
+    made->Binding.Assign(value);
+    made->Clamp();
+    return made.release();
+}
+
+class ValueControlTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        RightClickDefault = false;
+        TabletMode = false;
+        YValueControl::SetTapStartTime(0);
+        BindValueEntryDialogs(ValueEntryDialogs{&TestValueEntryWindow::Open});
+        window = NewWindow("main", YPoint{300, 200});
+        window->SetWindowStyle(&valueStyle);
+        window->ShowWindow();
+        Pump();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Pump();
+        BindValueEntryDialogs({});
+        RightClickDefault = false;
+        TabletMode = false;
+        WindowTest::TearDown();
+    }
+    // A control of the value (owned) and maximum (owned, may be null) at a fixed place and size
+    // in the window, its areas set, counted.
+    template <class Control = YValueControl>
+    Control* Place(Control* control, YRect rect = YRect{10, 10, 109, 29})
+    {
+        control->Position = YPoint{rect.x0, rect.y0};
+        control->Size = YPoint{rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1};
+        control->WindowOrigin = control->Position;
+        control->VisibleArea = YRect{0, 0, control->Size.x - 1, control->Size.y - 1};
+        control->ClientArea = control->VisibleArea;
+        control->ActiveArea = control->VisibleArea;
+        control->OnChangeEvent.Connect(&changes, &ChangeCounter::On);
+        return control;
+    }
+    YValueControl* NewControl(YValueDescriptor* value, YValueDescriptor* maximum = nullptr)
+    {
+        return Place(new YValueControl(window.get(), YString("value"), value, DescriptorOwnership::Owned, maximum,
+                                       DescriptorOwnership::Owned));
+    }
+    static std::string Shown(YValueControl& control) { return Str(control.ContentHandle().GetText()); }
+
+    std::unique_ptr<YControl> window;
+    ValueStyle valueStyle;
+    ChangeCounter changes;
+};
+
+}  // namespace valuetest
