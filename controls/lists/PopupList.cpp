@@ -77,6 +77,8 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(RootOf(anch
     bottom->spacing = 0;
     auto* close = new YButton(this, YString(), DialogButtonKind::Close);
     close->ControlType = int32_t(ControlKind::NoBackground);
+    // The keys belong to the rows: a focused "Close" would take the arrows, Enter and Escape.
+    close->SetFlag(ControlFlag::tabstop, false);
     bottom->AddControl(close);
     new YAbsoluteLayout(this, 0, 0, 0, 0);
 }

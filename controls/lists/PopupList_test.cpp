@@ -172,6 +172,25 @@ TEST_F(PopupListTest, EscapeInASubmenuClosesTheWholeChainWithoutAChoice)
     EXPECT_FALSE(submenu->IsVisible());
 }
 
+// Keys routed to a shown popup window, as the window system delivers them, reach its rows: no
+// child of the popup (its "Close" button) takes the focus from them.
+TEST_F(PopupListTest, KeysRoutedToTheWindowReachTheRows)
+{
+    PopupList* popup = MakePopup(3);
+    Show(*popup);
+    EXPECT_EQ(popup->FocusedControl, nullptr);
+    auto route = [&](int32_t key) {
+        ControlMessage message = MakeControlMessage(popup, MessageKeyDown, 0, 0, 0, key);
+        popup->RouteMessage(message);
+        Pump();
+    };
+    route(vk::Down);
+    route(vk::Down);
+    EXPECT_EQ(popup->GetCurrentIndex(), 2);
+    route(vk::Enter);
+    EXPECT_EQ(choices.values, (std::vector<int64_t>{102}));
+}
+
 TEST_F(PopupListTest, ChoosingInASubmenuReportsOnTheRoot)
 {
     PopupList* popup = MakePopup(1);
