@@ -125,6 +125,7 @@ TEST_F(PopupListTest, SeparatorsAreNeitherAddedFirstNorChosen)
     popup->AddItem(new PopupListItem(YString("Paste"), -1, 8, TextWeight::Normal));
     ASSERT_EQ(popup->GetCount(), 3);
     EXPECT_FALSE(popup->GetItem(1)->IsEnabled());
+    EXPECT_FALSE(popup->GetItem(1)->HasCheckBox());
     Show(*popup);
     MouseTo(*popup, MessagePointerMove, Middle(*popup, 1), 0);  // hovering leaves the selection
     EXPECT_EQ(popup->GetCurrentIndex(), 0);
