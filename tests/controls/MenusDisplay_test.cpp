@@ -1,4 +1,7 @@
-// The menus driven by xdotool at scales 1.0 and 1.5 on the X11 system of a private server: a
+// The person's check of a popup menu (icons, a hint, a separator, check marks, a disabled row and
+// a submenu mark) and of menu bars in the states normal, hover, pressed, focused and disabled,
+// against their goldens under testdata/golden/lists/ at scales 1.0, 1.5 and 2.0. Then the menus
+// driven by xdotool at scales 1.0 and 1.5 on the X11 system of a private server: a
 // popup menu opened over a window (the keyboard choosing a row, Escape closing it, a submenu
 // opened by hovering and chosen by a click), a button menu of two sections closed by a click on
 // a button, and a menu bar walked by a click, the arrow keys and Escape.
@@ -109,6 +112,74 @@ protected:
 
     Choices choices;
 };
+
+// The menu bars of the goldens: MenuBar with its second entry current, one per state.
+const Group MenuBars{"menubars",
+                     1,
+                     600,
+                     80,
+                     [](YControl& window, YGridLayout& grid, const Column& column, int32_t) {
+                         auto* bar = new Stated<YMenuBar>(column.state, &window, Id(column.name));
+                         YElement node;
+                         controltree::LoadXml(node, MenuBar);
+                         bar->LoadProperties(node);
+                         bar->SetEnabled(column.state != 0);
+                         grid.AddControl(bar);
+                         if (column.state != 0)
+                             bar->SetCurrentEntry(1);
+                     },
+                     UnswitchedColumns};
+
+class MenuPicturesDisplay : public MenusDisplay {
+protected:
+    // A popup of every kind of row, checks shown, the second row current, opened over a window.
+    PopupMenu* ShowPopup(double dpi)
+    {
+        MakeWindow("owner", YPoint{400, 300}, dpi);
+        Show();
+        auto* menu = new PopupMenu(window.get(), Id("Menu"));
+        MakeCurrentPopup(*menu);
+        menu->listFlags |= YListControl::ItemChecks;
+        menu->AddItem(new PopupListItem(YString("Copy"), 14, 3, TextWeight::Normal));
+        menu->AddItem(new PopupListItem(YString("Paste"), 15, 4, TextWeight::Bold));
+        menu->AddSeparator();
+        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the control."), 30, 2));
+        auto* locked = new PopupListItem(YString("Locked"), -1, 5, TextWeight::Normal);
+        locked->SetEnabled(false);
+        menu->AddItem(locked);
+        auto* more = new PopupListItem(YString("More"), -1, 6, TextWeight::Normal);
+        auto* submenu = new PopupMenu(window.get(), Id("More"));
+        submenu->AddItem(new PopupListItem(YString("Deeper"), -1, 9, TextWeight::Normal));
+        more->SetSubmenu(submenu, SubmenuOwnership::Owned);
+        menu->AddItem(more);
+        menu->GetItem(0)->SetCheckState(1);
+        menu->GetItem(1)->SetCheckState(2);
+        menu->Open();
+        menu->ShowModeless();
+        Pump();
+        menu->SelectItem(1, false);
+        Pump();
+        return menu;
+    }
+};
+
+TEST_F(MenuPicturesDisplay, APopupMenuAtEachScale)
+{
+    for (double dpi : Dpis)
+        StyledDisplayTest::ExpectTheGolden([&]() -> YControl& { return *ShowPopup(dpi); }, dpi, "lists",
+                                           Name("popup", dpi));
+}
+
+TEST_F(MenuPicturesDisplay, MenuBarsInEveryStateAtEachScale)
+{
+    for (double dpi : Dpis)
+        StyledDisplayTest::ExpectTheGolden(
+            [&]() -> YControl& {
+                ShowGroup(MenuBars, dpi);
+                return *window;
+            },
+            dpi, "lists", Name("menubar", dpi));
+}
 
 }  // namespace
 
