@@ -105,6 +105,7 @@ void PopupList::AddSeparator()
     painter.Edit().SetStmlText(YString("<hline>"));
     auto* separator = new PopupListItem(painter, 0);
     separator->SetEnabled(false);
+    separator->SetHasCheckBox(false);  // a line checks nothing, also in a popup that shows checks
     AddItem(separator);
 }
 

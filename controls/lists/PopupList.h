@@ -53,7 +53,7 @@ public:
     void OnItemMouse(ControlMessage& message, int32_t index) override;
 
     void AddItem(PopupListItem* item);
-    // A disabled row showing a horizontal line; nothing on an empty popup.
+    // A disabled row showing a horizontal line, without a check box; nothing on an empty popup.
     void AddSeparator();
     // The top-left corner at the mouse, kept inside the work area there (shifted, never flipped);
     // the choice and the chain links cleared.

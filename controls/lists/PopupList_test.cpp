@@ -125,6 +125,7 @@ TEST_F(PopupListTest, SeparatorsAreNeitherAddedFirstNorChosen)
     popup->AddItem(new PopupListItem(YString("Paste"), -1, 8, TextWeight::Normal));
     ASSERT_EQ(popup->GetCount(), 3);
     EXPECT_FALSE(popup->GetItem(1)->IsEnabled());
+    EXPECT_FALSE(popup->GetItem(1)->HasCheckBox());
     Show(*popup);
     MouseTo(*popup, MessagePointerMove, Middle(*popup, 1), 0);  // hovering leaves the selection
     EXPECT_EQ(popup->GetCurrentIndex(), 0);
@@ -170,6 +171,25 @@ TEST_F(PopupListTest, EscapeInASubmenuClosesTheWholeChainWithoutAChoice)
     EXPECT_EQ(popup->ModalResult, 2);
     EXPECT_EQ(popup->openSubmenu, nullptr);
     EXPECT_FALSE(submenu->IsVisible());
+}
+
+// Keys routed to a shown popup window, as the window system delivers them, reach its rows: no
+// child of the popup (its "Close" button) takes the focus from them.
+TEST_F(PopupListTest, KeysRoutedToTheWindowReachTheRows)
+{
+    PopupList* popup = MakePopup(3);
+    Show(*popup);
+    EXPECT_EQ(popup->FocusedControl, nullptr);
+    auto route = [&](int32_t key) {
+        ControlMessage message = MakeControlMessage(popup, MessageKeyDown, 0, 0, 0, key);
+        popup->RouteMessage(message);
+        Pump();
+    };
+    route(vk::Down);
+    route(vk::Down);
+    EXPECT_EQ(popup->GetCurrentIndex(), 2);
+    route(vk::Enter);
+    EXPECT_EQ(choices.values, (std::vector<int64_t>{102}));
 }
 
 TEST_F(PopupListTest, ChoosingInASubmenuReportsOnTheRoot)

@@ -382,7 +382,12 @@ int32_t YMenuBar::OnMessage(ControlMessage& message)
         MakeFirstEntryCurrent();
         return YControl::OnMessage(message);
     case MessageFocusGained: MakeFirstEntryCurrent(); return YControl::OnMessage(message);
-    case MessageFocusLost: SetCurrentEntry(-1); return YControl::OnMessage(message);
+    case MessageFocusLost:
+        // The open menu takes the focus when it shows: the entry stays current, and the menu's
+        // own focus rule closes it (and tells the bar) when the focus leaves the chain.
+        if (!menusOpen)
+            SetCurrentEntry(-1);
+        return YControl::OnMessage(message);
     case MessagePopupClosed: OnPopupClosed(message); return 1;
     default: return YControl::OnMessage(message);
     }

@@ -242,6 +242,10 @@ TEST_F(MenuBarTest, PressesToggleTheMenuAndMovesCarryItToTheNeighbour)
     EXPECT_EQ(file->GetPopup()->Position.x, window->Position.x + bar->GetWindowOrigin().x + box.x0);
     EXPECT_EQ(file->GetPopup()->Position.y, window->Position.y + bar->GetWindowOrigin().y + bar->Size.y);
 
+    SendToBar(MessageFocusLost);  // to the menu that just showed: it stays open
+    EXPECT_EQ(bar->GetCurrentEntry(), 0);
+    EXPECT_TRUE(IsShown(file));
+
     SendToBar(MessagePointerMove, Middle(0));  // the same entry while open: shown again, not closed
     EXPECT_TRUE(IsShown(file));
     SendToBar(MessagePointerMove, Middle(1));

@@ -89,6 +89,26 @@ const Group Splitters{"splitters",
                       },
                       UnswitchedColumns};
 
+// Tab sets: three fitted tabs, the second selected; then a strip too narrow for its six tabs,
+// scrolled to the fifth, with its scroll buttons. The window is wide enough for the fitted
+// tabs' texts at every scale.
+const Group TabSets{"tabsets",
+                    2,
+                    900,
+                    110,
+                    [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
+                        auto* set = new Stated<YTabSet>(column.state, &window, Id(column.name), row == 0);
+                        const std::vector<const char*> names =
+                            row == 0 ? std::vector<const char*>{"Bass", "Keys", "Kit"}
+                                     : std::vector<const char*>{"Bass", "Keys", "Pads", "Leads", "Kit", "FX"};
+                        for (const char* name : names)
+                            set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+                        set->SetEnabled(column.state != 0);
+                        set->SetSelection(YValueBinding<int32_t>(row == 0 ? 1 : 4), false);
+                        grid.AddControl(set);
+                    },
+                    UnswitchedColumns};
+
 // The groups' windows against their goldens of the lists area at each scale, on a screen wide
 // enough for five splitters side by side at scale 2.
 class ListsDisplayTest : public StandardControlsDisplayTest {
@@ -453,6 +473,11 @@ protected:
         return shown;
     }
 };
+
+TEST_F(TabSetDisplay, TabSetsInEveryStateAtEachScale)
+{
+    ExpectTheGoldens(TabSets, "tabset");
+}
 
 // Clicks select tabs and show their pages; Right and Left walk the tabs and stop at the ends.
 TEST_F(TabSetDisplay, ClicksAndArrowsSelectTabsByXdotool)

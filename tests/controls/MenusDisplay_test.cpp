@@ -1,0 +1,343 @@
+// The person's check of a popup menu (icons, a hint, a separator, check marks, a disabled row and
+// a submenu mark) and of menu bars in the states normal, hover, pressed, focused and disabled,
+// against their goldens under testdata/golden/lists/ at scales 1.0, 1.5 and 2.0. Then the menus
+// driven by xdotool at scales 1.0 and 1.5 on the X11 system of a private server: a
+// popup menu opened over a window (the keyboard choosing a row, Escape closing it, a submenu
+// opened by hovering and chosen by a click), a button menu of two sections closed by a click on
+// a button, and a menu bar walked by a click, the arrow keys and Escape.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/lists/PopupList.h"
+#include "controls/lists/YButtonMenu.h"
+#include "controls/lists/YMenuBar.h"
+#include "controls/registry/ControlTreeTestHelpers.h"
+#include "controls/standard/YButton.h"
+#include "tests/controls/StandardControlsDisplayTest.h"
+#include "testsupport/DisplayWait.h"
+#include "text/YElement.h"
+
+namespace {
+
+using namespace controlsdisplay;
+
+// Rows with ids 3 and 4, then "More" with a submenu holding "Deeper" (id 9).
+constexpr const char* MenuRows = "<menu><item text=\"Copy\" id=\"3\"/><item text=\"Paste\" id=\"4\"/>"
+                                 "<item text=\"More\"><item text=\"Deeper\" id=\"9\"/></item></menu>";
+
+// "File" (Open 1, Save 2) and "Edit" (Cut 11, Paste 12).
+constexpr const char* MenuBar =
+    "<menubar><item text=\"File\"><item text=\"Open\" id=\"1\"/>"
+    "<item text=\"Save\" id=\"2\"/></item><item text=\"Edit\"><item text=\"Cut\" id=\"11\"/>"
+    "<item text=\"Paste\" id=\"12\"/></item></menubar>";
+
+struct Choices : YEventReceiver {
+    void OnChoice(PopupChoiceArgs& args) { values.push_back(args.value); }
+    void OnValue(PopupValueArgs& args) { values.push_back(args.value); }
+    void OnCommand(MenuBarCommandArgs& args) { values.push_back(args.item != nullptr ? args.item->id : -1); }
+    std::vector<int64_t> values;
+};
+
+class MenusDisplay : public StandardControlsDisplayTest {
+protected:
+    // A live window with the pointer in its middle.
+    void ShowOwner(double dpi)
+    {
+        MakeWindow("owner", YPoint{400, 300}, dpi);
+        Show();
+    }
+    // The live owner, focused, with the pointer in its middle, and no choice recorded yet.
+    void StartOwner(double dpi)
+    {
+        choices.values.clear();
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { ShowOwner(dpi); }));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(window->Size.x / 2, window->Size.y / 2)));
+    }
+    // Waits for the first choice to arrive.
+    bool Chosen()
+    {
+        return testsupport::WaitUntil([&] { return !choices.values.empty(); }, [&](int32_t) { Pump(); });
+    }
+    // Waits until the popup's native window is on the screen.
+    void WaitShown(YControl& popup)
+    {
+        const auto id = static_cast<unsigned long>(x11->GetNativeHandle(&popup));
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, id); }, [&](int32_t) { Pump(); }));
+    }
+    // The menu of MenuRows at the mouse, made the current popup and shown.
+    PopupMenu* OpenMenu()
+    {
+        auto* menu = new PopupMenu(window.get(), Id("Menu"));
+        MakeCurrentPopup(*menu);
+        YElement node;
+        controltree::LoadXml(node, MenuRows);
+        menu->LoadProperties(node);
+        menu->choiceEvent.Connect(&choices, &Choices::OnChoice);
+        menu->Open();
+        menu->ShowModeless();
+        Pump();
+        return menu;
+    }
+    // A key in the popup, which takes the keyboard focus first (no window manager runs to give it).
+    void KeyIn(YControl& popup, const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(popup)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", WindowId(popup), name}));
+    }
+    // xdotool's arguments that move to the middle of a popup's row, in the popup's pixels.
+    std::vector<std::string> ToRow(PopupList& popup, int32_t index)
+    {
+        const YRect row = popup.GetItemRect(index);
+        const YPoint origin = popup.GetWindowOrigin();
+        return {"mousemove", "--window", WindowId(popup), std::to_string(origin.x + (row.x0 + row.x1) / 2),
+                std::to_string(origin.y + (row.y0 + row.y1) / 2)};
+    }
+    // Whether the popup's native window is on the screen.
+    bool IsOpen(YControl& popup)
+    {
+        const auto id = static_cast<unsigned long>(x11->GetNativeHandle(&popup));
+        return id != 0 && testsupport::IsShownOnScreen(x, id);
+    }
+    // Waits until the popup has left the screen.
+    bool Closes(YControl& popup)
+    {
+        return testsupport::WaitUntil([&] { return !IsOpen(popup); }, [&](int32_t) { Pump(); });
+    }
+
+    Choices choices;
+};
+
+// The menu bars of the goldens: MenuBar with its second entry current, one per state.
+const Group MenuBars{"menubars",
+                     1,
+                     600,
+                     80,
+                     [](YControl& window, YGridLayout& grid, const Column& column, int32_t) {
+                         auto* bar = new Stated<YMenuBar>(column.state, &window, Id(column.name));
+                         YElement node;
+                         controltree::LoadXml(node, MenuBar);
+                         bar->LoadProperties(node);
+                         bar->SetEnabled(column.state != 0);
+                         grid.AddControl(bar);
+                         if (column.state != 0)
+                             bar->SetCurrentEntry(1);
+                     },
+                     UnswitchedColumns};
+
+class MenuPicturesDisplay : public MenusDisplay {
+protected:
+    // A popup of every kind of row, checks shown, the second row current, opened over a window.
+    PopupMenu* ShowPopup(double dpi)
+    {
+        MakeWindow("owner", YPoint{400, 300}, dpi);
+        Show();
+        auto* menu = new PopupMenu(window.get(), Id("Menu"));
+        MakeCurrentPopup(*menu);
+        menu->listFlags |= YListControl::ItemChecks;
+        menu->AddItem(new PopupListItem(YString("Copy"), 14, 3, TextWeight::Normal));
+        menu->AddItem(new PopupListItem(YString("Paste"), 15, 4, TextWeight::Bold));
+        menu->AddSeparator();
+        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the control."), 30, 2));
+        auto* locked = new PopupListItem(YString("Locked"), -1, 5, TextWeight::Normal);
+        locked->SetEnabled(false);
+        menu->AddItem(locked);
+        auto* more = new PopupListItem(YString("More"), -1, 6, TextWeight::Normal);
+        auto* submenu = new PopupMenu(window.get(), Id("More"));
+        submenu->AddItem(new PopupListItem(YString("Deeper"), -1, 9, TextWeight::Normal));
+        more->SetSubmenu(submenu, SubmenuOwnership::Owned);
+        menu->AddItem(more);
+        menu->GetItem(0)->SetCheckState(1);
+        menu->GetItem(1)->SetCheckState(2);
+        menu->Open();
+        menu->ShowModeless();
+        Pump();
+        menu->SelectItem(1, false);
+        Pump();
+        return menu;
+    }
+};
+
+TEST_F(MenuPicturesDisplay, APopupMenuAtEachScale)
+{
+    for (double dpi : Dpis)
+        StyledDisplayTest::ExpectTheGolden([&]() -> YControl& { return *ShowPopup(dpi); }, dpi, "lists",
+                                           Name("popup", dpi));
+}
+
+TEST_F(MenuPicturesDisplay, MenuBarsInEveryStateAtEachScale)
+{
+    for (double dpi : Dpis)
+        StyledDisplayTest::ExpectTheGolden(
+            [&]() -> YControl& {
+                ShowGroup(MenuBars, dpi);
+                return *window;
+            },
+            dpi, "lists", Name("menubar", dpi));
+}
+
+}  // namespace
+
+// Down and Enter choose a row and post its id once; a new menu closed by Escape ends with
+// result 2 and posts nothing.
+TEST_F(MenusDisplay, ThePopupMenuTakesDownEnterAndEscape)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartOwner(dpi));
+        PopupMenu* menu = OpenMenu();
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
+        const YPoint corner = menu->Position;
+        EXPECT_EQ(menu->GetCurrentIndex(), 0) << "the first row is current";
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Down"));
+        EXPECT_EQ(menu->GetCurrentIndex(), 1);
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Return"));
+        EXPECT_TRUE(Chosen());
+        EXPECT_EQ(choices.values, (std::vector<int64_t>{4}));
+        EXPECT_EQ(menu->ModalResult, 1);
+        EXPECT_TRUE(Closes(*menu));
+        EXPECT_GE(corner.x, window->Position.x) << "the menu opened at the mouse, inside the owner";
+
+        menu = OpenMenu();
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Escape"));
+        EXPECT_EQ(menu->ModalResult, 2);
+        EXPECT_TRUE(Closes(*menu));
+        Pump();
+        EXPECT_EQ(choices.values, (std::vector<int64_t>{4})) << "Escape chooses nothing";
+        StopGui();
+    }
+}
+
+// Hovering the row with a submenu opens it beside the row; a click in the submenu chooses its row,
+// reported by the root, and closes the chain.
+TEST_F(MenusDisplay, HoveringOpensASubmenuAndAClickThereChooses)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartOwner(dpi));
+        PopupMenu* menu = OpenMenu();
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*menu, 2)));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->openSubmenu != nullptr; }, [&](int32_t) { Pump(); }));
+        PopupList* submenu = menu->openSubmenu;
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*submenu));
+        EXPECT_GT(submenu->Position.x, menu->Position.x) << "the submenu opens beside its row";
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*submenu, 0)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_TRUE(Chosen());
+        EXPECT_EQ(choices.values, (std::vector<int64_t>{9}));
+        EXPECT_TRUE(Closes(*menu));
+        EXPECT_TRUE(Closes(*submenu));
+        StopGui();
+    }
+}
+
+// A button menu of two sections: a click on a button closes it and posts that button's value.
+TEST_F(MenusDisplay, AClickOnAButtonMenuPostsItsValue)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartOwner(dpi));
+        auto* menu = new YButtonMenu(window.get(), YString());
+        MakeCurrentPopup(*menu);
+        menu->AddSection(MakeTextPainter(YString("Version"), 0x18));
+        menu->AddButton(MakeTextPainter(YString("Reinstall"), 0x18), 3);
+        menu->AddSection(MakeTextPainter(YString("Presets"), 0x18));
+        menu->AddButton(MakeTextPainter(YString("Import"), 0x18), 7);
+        YButton* remove = menu->AddButton(MakeTextPainter(YString("Remove"), 0x18), 8);
+        menu->valueEvent.Connect(&choices, &Choices::OnValue);
+        menu->ShowModelessAtMouse();
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
+        const YRect button = PixelRect(*remove);
+        ASSERT_NO_FATAL_FAILURE(
+            Xdotool({"mousemove", "--window", WindowId(*menu), std::to_string((button.x0 + button.x1) / 2),
+                     std::to_string((button.y0 + button.y1) / 2)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_TRUE(Chosen());
+        EXPECT_EQ(choices.values, (std::vector<int64_t>{8}));
+        EXPECT_TRUE(Closes(*menu));
+        StopGui();
+    }
+}
+
+class MenuBarDisplay : public MenusDisplay {
+protected:
+    YMenuBar* ShowBar(double dpi)
+    {
+        MakeWindow("bar", YPoint{400, 240}, dpi);
+        auto* column = new YStackLayout(window.get(), StackVertical);
+        auto* bar = new YMenuBar(window.get(), Id("menu"));
+        YElement node;
+        controltree::LoadXml(node, MenuBar);
+        bar->LoadProperties(node);
+        column->AddControl(bar);
+        bar->commandEvent.Connect(&choices, &Choices::OnCommand);
+        Show();
+        return bar;
+    }
+    // xdotool's arguments that move to the middle of an entry.
+    std::vector<std::string> ToEntry(YMenuBar& bar, int32_t index)
+    {
+        const YRect box = bar.GetEntryBox(index);
+        const YPoint origin = bar.GetWindowOrigin();
+        return MoveTo(origin.x + (box.x0 + box.x1) / 2, origin.y + (box.y0 + box.y1) / 2);
+    }
+    bool MenuShown(YMenuBar& bar, int32_t index)
+    {
+        PopupMenu* popup = bar.GetEntry(index)->GetPopup();
+        return popup != nullptr && IsOpen(*popup);
+    }
+};
+
+// A click opens an entry's menu below it; Right and Left walk to the neighbouring menu; Escape
+// closes the menus; Down and Enter in a menu choose a row, reported by the bar.
+TEST_F(MenuBarDisplay, AClickTheArrowsAndEscapeWalkTheMenus)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        choices.values.clear();
+        YMenuBar* bar = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { bar = ShowBar(dpi); }));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToEntry(*bar, 0)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return MenuShown(*bar, 0); }, [&](int32_t) { Pump(); }));
+        EXPECT_EQ(bar->GetCurrentEntry(), 0);
+        PopupMenu* file = bar->GetEntry(0)->GetPopup();
+        PopupMenu* edit = bar->GetEntry(1)->GetPopup();
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*file));
+        EXPECT_GT(file->Position.y, window->Position.y + bar->GetWindowOrigin().y) << "the menu hangs below its entry";
+
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*file, "Right"));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return MenuShown(*bar, 1); }, [&](int32_t) { Pump(); }));
+        EXPECT_EQ(bar->GetCurrentEntry(), 1);
+        EXPECT_FALSE(MenuShown(*bar, 0));
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*edit));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*edit, "Left"));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return MenuShown(*bar, 0); }, [&](int32_t) { Pump(); }));
+        EXPECT_EQ(bar->GetCurrentEntry(), 0);
+        EXPECT_FALSE(MenuShown(*bar, 1));
+
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*file));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*file, "Escape"));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !MenuShown(*bar, 0); }, [&](int32_t) { Pump(); }));
+        EXPECT_FALSE(bar->AreMenusOpen());
+        EXPECT_TRUE(choices.values.empty());
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return MenuShown(*bar, 0); }, [&](int32_t) { Pump(); }));
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*file));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*file, "Down"));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*file, "Return"));
+        EXPECT_TRUE(Chosen());
+        EXPECT_EQ(choices.values, (std::vector<int64_t>{2}));
+        EXPECT_FALSE(MenuShown(*bar, 0));
+        StopGui();
+    }
+}
