@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/YModule.h"
 #include "io/ApplicationResourceLibrary.h"
 #include "io/BindCompressionStreams.h"
+#include "io/ResourcePrefetch.h"
 #include "io/YZlibStream.h"
 #include "testsupport/TestData.h"
 
@@ -434,6 +436,65 @@ TEST_F(MemoryResourceLibraryTest, UnreadableDefinitionLeavesTheLibraryEmpty)
               std::make_pair(std::string("Invalid file contents. The data is neither YBX nor XML."), 256));
     ExpectEmpty(library);
     EXPECT_FALSE(library.Contains(YString("one")));
+}
+
+// The read-ahead of entries on worker threads gives the bytes the entry's own stream gives, or
+// nothing where that stream fails, so that its owner meets the failure itself.
+TEST_F(MemoryResourceLibraryTest, PrefetchGivesTheEntrysPlainBytesOrNothing)
+{
+    std::string large;
+    for (int64_t i = 0; i < 300000; ++i)
+        large += char('a' + (i * 7919) % 26);
+    std::string corrupt = Deflate(large);
+    corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x5A);
+    const std::string deflated = Deflate(large);
+    LibraryContent content;
+    content.Add("plain", "stored as it is");
+    content.Add("large", large, true);
+    content.Add("empty", "", false);
+    const auto addStored = [&content](const char* id, const std::string& stored) {
+        content.resources.push_back({id, int64_t(content.data.size()), int64_t(stored.size()), 1});
+        content.data += stored;
+    };
+    addStored("corrupt", corrupt);
+    addStored("short", deflated.substr(0, deflated.size() / 2));
+    addStored("not zlib", "plain text marked compressed");
+    content.Add("never started", "x", true);
+    YMemoryResourceLibrary library;
+    Load(library, content.StreamForm());
+
+    const struct {
+        const char* id;
+        bool read;  // the prefetch gives bytes
+    } cases[] = {{"plain", true},    {"large", true},  {"empty", true},
+                 {"corrupt", false}, {"short", false}, {"not zlib", false}};
+    ResourcePrefetch ahead(library);
+    for (const auto& c : cases) {
+        ahead.Start(library.IndexOf(YString::FromLatin1(c.id)));
+        ahead.Start(library.IndexOf(YString::FromLatin1(c.id)));
+    }
+    ahead.Start(-1);
+    ahead.Start(library.GetEntryCount());
+    EXPECT_EQ(ahead.GetStartedCount(), 6) << "each entry once, none out of range";
+
+    for (const auto& c : cases) {
+        const int32_t index = library.IndexOf(YString::FromLatin1(c.id));
+        const std::shared_ptr<const YMemoryStream> bytes = ahead.Take(index);
+        if (!c.read) {
+            EXPECT_EQ(bytes, nullptr) << c.id;
+            EXPECT_NE(Failure([&] { ReadAll(library.GetEntry(index).GetStream()); }).first, "no exception") << c.id;
+            continue;
+        }
+        ASSERT_NE(bytes, nullptr) << c.id;
+        EXPECT_EQ(Bytes(*bytes), ReadAll(library.GetEntry(index).GetStream())) << c.id;
+        EXPECT_EQ(ahead.Take(index), bytes) << c.id << ": taken again, the same bytes";
+    }
+    EXPECT_EQ(ahead.Take(library.IndexOf(YString("never started"))), nullptr);
+
+    // A prefetch destroyed with its workers still reading waits for them.
+    auto unread = std::make_unique<ResourcePrefetch>(library);
+    unread->Start(library.IndexOf(YString("large")));
+    unread.reset();
 }
 
 }  // namespace

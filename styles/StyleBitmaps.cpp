@@ -7,7 +7,10 @@
 #include "graphics/images/ImageLimits.h"
 #include "graphics/images/JpegImage.h"
 #include "graphics/images/TgaImage.h"
+#include "io/ResourcePrefetch.h"
 #include "io/YMemoryResourceLibrary.h"
+
+#include <memory>
 
 namespace {
 
@@ -19,18 +22,35 @@ void ScaledSize(double metricScale, int32_t width, int32_t height, int32_t& newW
     CheckImageSize(newWidth, newHeight);
 }
 
+// TGA, else JPEG from the plain bytes that open() gives from their start.
+template <class Open>
+void LoadTgaElseJpeg(YBitmap& bitmap, Open open)
+{
+    try {
+        LoadTGA(bitmap, open(), true);
+    } catch (const YException&) {
+        LoadJPEG(bitmap, open());
+    }
+}
+
 }  // namespace
 
 void ReadStyleBitmap(YMemoryResourceLibrary& package, YBitmap& bitmap, const YString& id, bool scale,
-                     double metricScale)
+                     double metricScale, ResourcePrefetch* prefetch)
 {
-    if (package.IndexOf(id) >= 0) {
+    const int32_t index = package.IndexOf(id);
+    const std::shared_ptr<const YMemoryStream> plain =
+        index >= 0 && prefetch != nullptr ? prefetch->Take(index) : nullptr;
+    if (plain != nullptr) {
+        // The image readers only read: the shared bytes stay as they are.
+        YMemoryStream view(const_cast<uint8_t*>(plain->GetData()), plain->GetLength());
+        LoadTgaElseJpeg(bitmap, [&view]() -> YStream& {
+            view.Seek(0, YStream::FromStart);
+            return view;
+        });
+    } else if (index >= 0) {
         ResourceEntry& entry = package.Find(id);
-        try {
-            LoadTGA(bitmap, entry.GetStream(), true);
-        } catch (const YException&) {
-            LoadJPEG(bitmap, entry.GetStream());
-        }
+        LoadTgaElseJpeg(bitmap, [&entry]() -> YStream& { return entry.GetStream(); });
     } else {
         bitmap.SetSize(1, 1);
         bitmap.Fill(0);

@@ -15,6 +15,7 @@
 class YAlphaMask;
 class YBitmap;
 class YMemoryResourceLibrary;
+class ResourcePrefetch;
 
 // One entry of a built-in image table: the stored (zlib-compressed) bytes.
 struct EmbeddedImage {
@@ -25,9 +26,10 @@ struct EmbeddedImage {
 // ReadStyleBitmap: the package's resource with the id read as TGA, or, when that fails, as JPEG
 // (whose failure passes on); without such a resource 1 x 1 transparent. With scale set, metric
 // scales below 1 or from 1.5 up resample it (quality 0) to ScaleX/ScaleY of its size; scales from
-// 1 up to 1.5 keep it at its stored size.
+// 1 up to 1.5 keep it at its stored size. The resource's plain bytes come from the prefetch when
+// it read them ahead, else from the resource's own stream: the same bytes either way.
 void ReadStyleBitmap(YMemoryResourceLibrary& package, YBitmap& bitmap, const YString& id, bool scale,
-                     double metricScale);
+                     double metricScale, ResourcePrefetch* prefetch = nullptr);
 
 // ReadStyleMask: the package's resource with the id as a mask stream, or an empty mask without
 // such a resource. With scale set it is always resampled (quality 0) to ScaleX/ScaleY of its size.

@@ -8,7 +8,7 @@
 #include "graphics/fonts/SystemFonts.h"
 #include "graphics/fonts/YFont.h"
 #include "io/YMemoryResourceLibrary.h"
-#include "io/YZlibStream.h"
+#include "io/ResourcePrefetch.h"
 #include "styles/StyleNumbers.h"
 #include "text/YElement.h"
 
@@ -16,9 +16,6 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
-#include <exception>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -32,45 +29,6 @@ std::atomic<bool> SystemFontsRescanned{false};
 int32_t IntegerOr(YElement& element, const YKey& key, int32_t absent)
 {
     return element.HasAttribute(key) ? element.GetAttribute().ToInt() : absent;
-}
-
-// The plain bytes of a package font read from its stream, straight into one block sized for a
-// font's usual compression so that it seldom grows.
-std::shared_ptr<YMemoryStream> ReadFontBytes(YStream& source, int64_t storedSize)
-{
-    auto bytes = std::make_shared<YMemoryStream>();
-    int64_t capacity = std::clamp<int64_t>(storedSize * 3, 65536, MaximumFontBytes);
-    int64_t length = 0;
-    bytes->SetSize(capacity);
-    for (;;) {
-        if (length == capacity) {
-            if (capacity == MaximumFontBytes) {
-                uint8_t more = 0;
-                if (source.Read(&more, 1) > 0)
-                    throw YException(YString("Resource library file is corrupt."));
-                break;
-            }
-            capacity = std::min(capacity * 2, MaximumFontBytes);
-            bytes->SetSize(capacity);
-        }
-        const int64_t n = source.Read(bytes->GetData() + length, capacity - length);
-        if (n <= 0)
-            break;
-        length += n;
-    }
-    bytes->SetSize(length);
-    return bytes;
-}
-
-// The same from the stored bytes alone, as ResourceEntry::GetStream presents them, through
-// streams of its own (for a worker thread).
-std::shared_ptr<YMemoryStream> ReadStoredFontBytes(uint8_t* stored, int64_t storedSize, bool compressed)
-{
-    YMemoryStream view(stored, storedSize);
-    if (!compressed)
-        return ReadFontBytes(view, storedSize);
-    YZlibStream inflater(&view, false, 100);
-    return ReadFontBytes(inflater, storedSize);
 }
 
 // The element font `index` is read from and its size factor: "large4" falls back to "large3"
@@ -123,75 +81,20 @@ void ReadFontSize(YElement& element, double factor, double metricScale, double& 
 }
 
 StyleFontReader::StyleFontReader(YMemoryResourceLibrary& package, double metricScale)
-    : package(package), metricScale(metricScale)
+    : package(package), metricScale(metricScale), prefetch(package)
 {
 }
 
-// One package font inflating on a thread of its own. The thread writes bytes or error; the
-// reader looks at them only after joining it.
-struct StyleFontReader::Worker {
-    int32_t entryIndex = -1;
-    std::thread thread;
-    std::shared_ptr<const YMemoryStream> bytes;
-    std::exception_ptr error;
-};
-
-StyleFontReader::~StyleFontReader()
-{
-    for (const std::unique_ptr<Worker>& worker : workers) {
-        if (worker->thread.joinable())
-            worker->thread.join();
-    }
-}
+StyleFontReader::~StyleFontReader() = default;
 
 void StyleFontReader::StartInflating(YElement& fonts)
 {
-    // Room for every worker first: a started thread must never be lost to a failed insertion.
-    workers.reserve(StyleFontCount);
     for (int32_t index = 0; index < StyleFontCount; ++index) {
         double factor = 1.0;
         YElement* element = FindFontElement(fonts, index, factor);
-        if (element == nullptr || !element->HasAttribute("id") || NamesFace(*element))
-            continue;
-        const int32_t entryIndex = package.IndexOf(element->GetRequiredAttribute("id").ToText());
-        if (entryIndex < 0 || std::any_of(workers.begin(), workers.end(),
-                                          [entryIndex](const auto& w) { return w->entryIndex == entryIndex; }))
-            continue;
-        ResourceEntry& entry = package.GetEntry(entryIndex);
-        uint8_t* stored = entry.bytes.GetData();
-        const int64_t storedSize = entry.bytes.GetLength();
-        const bool compressed = entry.IsCompressed();
-        workers.push_back(std::make_unique<Worker>());
-        Worker* worker = workers.back().get();
-        worker->entryIndex = entryIndex;
-        try {
-            worker->thread = std::thread([worker, stored, storedSize, compressed] {
-                try {
-                    worker->bytes = ReadStoredFontBytes(stored, storedSize, compressed);
-                } catch (...) {
-                    // Rethrown to ReadFont, where reading the font itself would have thrown it.
-                    worker->error = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: ReadFont inflates this font itself.
-            workers.pop_back();
-        }
+        if (element != nullptr && element->HasAttribute("id") && !NamesFace(*element))
+            prefetch.Start(package.IndexOf(element->GetRequiredAttribute("id").ToText()));
     }
-}
-
-std::shared_ptr<const YMemoryStream> StyleFontReader::TakeFromWorker(int32_t entryIndex)
-{
-    for (const std::unique_ptr<Worker>& worker : workers) {
-        if (worker->entryIndex != entryIndex)
-            continue;
-        if (worker->thread.joinable())
-            worker->thread.join();
-        if (worker->error)
-            std::rethrow_exception(worker->error);
-        return worker->bytes;
-    }
-    return nullptr;
 }
 
 std::shared_ptr<const YMemoryStream> StyleFontReader::PackageFont(const YString& id)
@@ -200,11 +103,11 @@ std::shared_ptr<const YMemoryStream> StyleFontReader::PackageFont(const YString&
         if (name.EqualsNoCase(id))
             return bytes;
     }
-    const int32_t entryIndex = package.IndexOf(id);
-    std::shared_ptr<const YMemoryStream> bytes = entryIndex >= 0 ? TakeFromWorker(entryIndex) : nullptr;
+    // A font the prefetch could not read is read here, where its failure is met.
+    std::shared_ptr<const YMemoryStream> bytes = prefetch.Take(package.IndexOf(id));
     if (bytes == nullptr) {
         ResourceEntry& entry = package.Find(id);
-        bytes = ReadFontBytes(entry.GetStream(), entry.GetStoredSize());
+        bytes = ReadPlainResource(entry.GetStream(), entry.GetStoredSize(), MaximumFontBytes);
     }
     inflated.emplace_back(id, bytes);
     return bytes;

@@ -7,13 +7,13 @@
 //
 // One reader serves one reading of the definition: a package font is inflated once and its bytes
 // shared (not copied) by every font that names it. StartInflating hands the package fonts that
-// the reading will need to worker threads, so that they inflate alongside the rest of the
-// reading and alongside each other; ReadFont then waits for the one it needs and meets the same
-// bytes and the same errors as when it inflates the font itself. The workers read only the
-// stored bytes of their entries (each through a stream of its own, never the entry's inflater),
-// so the package must stay loaded until the reader is destroyed; the destructor joins them.
+// the reading will need to worker threads (ResourcePrefetch), so that they inflate alongside the
+// rest of the reading and alongside each other; ReadFont then waits for the one it needs, and
+// reads a font itself where the worker failed, so that it meets the same bytes and the same
+// errors either way. The package must stay loaded until the reader is destroyed.
 
 #include "core/YString.h"
+#include "io/ResourcePrefetch.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +42,7 @@ public:
     // Starts inflating, on a worker thread each, every package resource that a font element of
     // "fonts" (as ReadFont finds them) names by "id" without naming a face that might stand in
     // for it; each resource once. An id the package lacks, or a worker that cannot be started,
-    // leaves the font to be read by ReadFont itself. Never throws for the package's content.
+    // leaves the font to be read by ReadFont itself.
     void StartInflating(YElement& fonts);
 
     // Font `index` (0..7) of the "fonts" element. A missing required child throws "Could not find
@@ -52,17 +52,14 @@ public:
     // How many package fonts were inflated (each once).
     int32_t GetInflatedCount() const { return int32_t(inflated.size()); }
     // How many package fonts StartInflating handed to worker threads.
-    int32_t GetWorkerCount() const { return int32_t(workers.size()); }
+    int32_t GetWorkerCount() const { return prefetch.GetStartedCount(); }
 
 private:
-    struct Worker;
-
     std::shared_ptr<const YMemoryStream> PackageFont(const YString& id);
-    std::shared_ptr<const YMemoryStream> TakeFromWorker(int32_t entryIndex);
     void Fallback(YElement* rememberedFace, double factor, double width, double height, YFont& font);
 
     YMemoryResourceLibrary& package;
     double metricScale;
     std::vector<std::pair<YString, std::shared_ptr<const YMemoryStream>>> inflated;
-    std::vector<std::unique_ptr<Worker>> workers;
+    ResourcePrefetch prefetch;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/YControl.h"
 #include "core/YException.h"
+#include "io/ResourcePrefetch.h"
 #include "io/YMemoryResourceLibrary.h"
 #include "styles/StyleBitmaps.h"
 #include "styles/StylePackages.h"
@@ -59,6 +60,21 @@ void ReadSizeGrip(YElement& window, YMemoryResourceLibrary& package, double metr
         // A resource that does not read as a mask is dropped without a message, as a check icon.
         mask.Clear();
     }
+}
+
+// Starts reading ahead the knob strips that layers name: the largest art of a style, a column of
+// frames each, read when the records come to them.
+void PrefetchKnobStrips(YMemoryResourceLibrary& package, ResourcePrefetch& prefetch)
+{
+    const YString layerName("image");
+    VisitDescendants(package, [&](const YElement& element) {
+        if (!element.GetName().EqualsNoCase(layerName) || styleimages::ReadInt(element, "knobcompression", 0) == 0)
+            return;
+        const AttributeNode* id = element.FindAttribute("id");
+        const int32_t index = id != nullptr ? package.IndexOf(id->value.ToText()) : -1;
+        if (index >= 0 && package.GetEntry(index).IsCompressed())
+            prefetch.Start(index);
+    });
 }
 
 }  // namespace
@@ -188,8 +204,18 @@ void YTexturedStyles::ReadDefinition(YWindowsModule* module)
         DeleteDerivedStyles();
         scale = GetModuleScale();
     }
-    YTexturedStylesBase::ReadDefinition(module);
-    ReadRecordsSharingArt(GetPackage());
+    YMemoryResourceLibrary& library = PrepareReading(module);
+    // The knob strips inflate on worker threads while the resources and the records before them
+    // are read; what was read ahead goes when the reading ends, also when it fails.
+    ResourcePrefetch art(library);
+    PrefetchKnobStrips(library, art);
+    struct Reading {
+        ResourcePrefetch*& slot;
+        Reading(ResourcePrefetch*& slot, ResourcePrefetch& art) : slot(slot) { slot = &art; }
+        ~Reading() { slot = nullptr; }
+    } reading(readingPrefetch, art);
+    ReadResources(library);
+    ReadRecordsSharingArt(library);
     FillControlTypeStyles();
 }
 

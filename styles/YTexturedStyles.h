@@ -56,7 +56,9 @@ public:
     // A new, empty style of this kind (no package, no settings).
     GuiStyle* Clone() override;
     // Settles the scale (the derived styles go unless an explicit scale is set), reads the
-    // resources (base), then every element record and the control type style table.
+    // resources (base), then every element record and the control type style table. The knob
+    // strips that layers name inflate on worker threads meanwhile (ResourcePrefetch); the layers
+    // take them, and a strip that fails there is read again by its layer, which meets the error.
     void ReadDefinition(YWindowsModule* module) override;
     // The base's answer, exclusive-or the type's "invertclicked" while pressed.
     bool IsInverted(YControl* control, uint8_t state) override;

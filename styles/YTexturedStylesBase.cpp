@@ -179,10 +179,19 @@ void YTexturedStylesBase::LoadBuiltInStyle()
 
 void YTexturedStylesBase::ReadDefinition(YWindowsModule* module)
 {
+    ReadResources(PrepareReading(module));
+}
+
+YMemoryResourceLibrary& YTexturedStylesBase::PrepareReading(YWindowsModule* module)
+{
     ownerModule = module;
     if (package == nullptr)
         LoadBuiltInStyle();
-    YMemoryResourceLibrary& library = GetPackage();
+    return GetPackage();
+}
+
+void YTexturedStylesBase::ReadResources(YMemoryResourceLibrary& library)
+{
     resources.Read(library, library, GetModuleScale(), sizeFactor);
     for (int32_t type = 0; type <= ControlTypeWindow; ++type)
         defaultLayoutBorders[type] = YPoint{0, 0};
@@ -342,7 +351,7 @@ bool YTexturedStylesBase::ReadStyleBitmap(const YString& id, YBitmap& bitmap)
     YMemoryResourceLibrary& library = GetPackage();
     if (!library.Contains(id))
         return false;
-    ::ReadStyleBitmap(library, bitmap, id, false, resources.metricScale);
+    ::ReadStyleBitmap(library, bitmap, id, false, resources.metricScale, readingPrefetch);
     return true;
 }
 

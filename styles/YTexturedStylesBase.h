@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 
+class ResourcePrefetch;
 class YMemoryResourceLibrary;
 
 // One entry of the control type style table: the borders and content offsets of the state
@@ -172,6 +173,10 @@ public:
 protected:
     // The applied settings as the settings routines compare and write them.
     StyleSettingValues AppliedSettings() const noexcept;
+    // ReadDefinition in its two steps: the owner module stored and the built-in package loaded
+    // when there is none, answering the package; then the resources read from it.
+    YMemoryResourceLibrary& PrepareReading(YWindowsModule* module);
+    void ReadResources(YMemoryResourceLibrary& library);
     // Shares another style's fixed package (a derived style): fixed, and never freed here.
     void SharePackage(YMemoryResourceLibrary& shared);
     // Forgets a shared package without freeing it.
@@ -180,6 +185,9 @@ protected:
     void ReleasePackage() noexcept;
 
     YMemoryResourceLibrary* package = nullptr;
+    // The package's art read ahead for the reading in progress (null outside it), which
+    // ReadStyleBitmap takes its bytes from.
+    ResourcePrefetch* readingPrefetch = nullptr;
     bool ownsPackage = false;
     bool packageFixed = false;
 };

@@ -6,6 +6,7 @@
 #include "io/BindCompressionStreams.h"
 #include "io/YMemoryResourceLibrary.h"
 #include "platform/FontConfig.h"
+#include "styles/StyleBitmaps.h"
 #include "styles/default/BuiltInStyle.h"
 #include "styles/TexturedStyleTestHelpers.h"
 #include "testsupport/TestData.h"
@@ -128,6 +129,78 @@ TEST_F(TexturedStyleTest, AHandedInPackageIsFixedAndRead)
     broken.Seek(0, 0);
     EXPECT_THROW(again.LoadPackage(broken), YException);
     EXPECT_FALSE(again.HasPackage());
+}
+
+// A 32-bit TGA of the pixels (0xAARRGGBB), rows from the top.
+std::string PixelTga(int32_t width, const std::vector<uint32_t>& pixels)
+{
+    std::string tga = styletest::SolidTga(width, int32_t(pixels.size()) / width, 0);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int32_t b = 0; b < 4; ++b)
+            tga[18 + 4 * i + b] = char((pixels[i] >> (8 * b)) & 0xFF);
+    return tga;
+}
+
+// The knob strips, which the reading inflates ahead on worker threads: the pixels the frame
+// decoding gives, and, for a strip that does not read, the error that reading it gives.
+TEST_F(TexturedStyleTest, KnobStripsReadAheadGiveTheirPixelsAndTheirErrors)
+{
+    // Three frames of 4 x 4: the first stored plainly, the later ones as differences to the
+    // frame above, each byte biased by 128.
+    constexpr int32_t Side = 4;
+    std::vector<uint32_t> decoded(Side * Side * 3);
+    for (size_t i = 0; i < decoded.size(); ++i)
+        decoded[i] = 0xFF000000u | (uint32_t(i * 0x0A0B0C) ^ uint32_t(i << 3));
+    std::vector<uint32_t> stored(decoded.size());
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        stored[i] = decoded[i];
+        if (i < size_t(Side * Side))
+            continue;
+        const uint32_t above = decoded[i - Side * Side];
+        stored[i] = 0;
+        for (int32_t b = 0; b < 32; b += 8)
+            stored[i] |= (((decoded[i] >> b) - (above >> b) + 128) & 0xFF) << b;
+    }
+    YElement* layer = fixture.root.AddChild(YString("knob"));
+    layer->SetAttribute("enablemultiimage", 1);
+    layer = layer->AddChild(YString("image"))->AddChild(YString("normal"))->AddChild(YString("image"));
+    layer->SetAttribute("id", "strip");
+    layer->SetAttribute("knobcompression", 1);
+    fixture.AddResource("strip", PixelTga(Side, stored), true);
+    {
+        YTexturedStyles style;
+        style.SetPackage(fixture.Build());
+        style.ReadDefinition(nullptr);
+        ASSERT_EQ(style.knob.image.images[StateNormal].layers.size(), 1u);
+        const YBitmap& strip = style.knob.image.images[StateNormal].layers[0]->bitmap;
+        ASSERT_EQ(strip.width, Side);
+        ASSERT_EQ(strip.height, Side * 3);
+        for (int32_t y = 0; y < strip.height; ++y)
+            for (int32_t x = 0; x < Side; ++x)
+                ASSERT_EQ(strip.Row(y)[x], decoded[size_t(y * Side + x)]) << x << ", " << y;
+    }
+
+    const std::string deflated = styletest::Deflated(PixelTga(Side, stored));
+    std::string corrupt = deflated;
+    corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x5A);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } broken[] = {{"corrupt", corrupt},
+                  {"short", deflated.substr(0, deflated.size() / 2)},
+                  {"no image", styletest::Deflated("neither TGA nor JPEG")}};
+    for (const auto& c : broken) {
+        std::get<1>(fixture.resources.back()) = c.bytes;
+        const std::unique_ptr<YMemoryResourceLibrary> package = fixture.Build();
+        const std::string expected = MessageOf([&] {
+            YBitmap bitmap;
+            ReadStyleBitmap(*package, bitmap, YString("strip"), false, 1.0);
+        });
+        EXPECT_NE(expected, "(nothing thrown)") << c.what;
+        YTexturedStyles style;
+        style.SetPackage(fixture.Build());
+        EXPECT_EQ(MessageOf([&] { style.ReadDefinition(nullptr); }), expected) << c.what;
+    }
 }
 
 TEST_F(TexturedStyleTest, ADefinitionWithoutControlCheckBoxFails)

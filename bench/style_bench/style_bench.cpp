@@ -61,7 +61,9 @@ void BM_CreateBuiltInStyle(benchmark::State& state)
         benchmark::DoNotOptimize(style.get());
     }
 }
-BENCHMARK(BM_CreateBuiltInStyle)->Unit(benchmark::kMillisecond);
+// The package fonts and knob strips inflate on worker threads: the CPU time is the process's, so
+// that it counts their work, and the real time shows what the caller waits.
+BENCHMARK(BM_CreateBuiltInStyle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // One compressed resource: its stored bytes and its inflated size.
 struct Stored {
@@ -108,6 +110,7 @@ void BM_InflateBuiltInStyle(benchmark::State& state)
     }
     FT_Done_FreeType(library);
 }
-BENCHMARK(BM_InflateBuiltInStyle)->Unit(benchmark::kMillisecond);
+// Measured as its pair is, so that the two names match.
+BENCHMARK(BM_InflateBuiltInStyle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
