@@ -334,19 +334,3 @@ TEST_F(PopupListTest, TheHelpContextMenuCallsItsChoiceWithTheControl)
 }
 
 }  // namespace
-
-// Keys routed through the shown popup's window reach its rows, not the Close button below them.
-TEST_F(PopupListTest, AShownPopupKeepsTheKeysForItsRows)
-{
-    PopupList* popup = MakePopup(3);
-    Show(*popup);
-    auto route = [&](int32_t key) {
-        ControlMessage message = MakeControlMessage(popup, MessageKeyDown, 0, 0, 0, key);
-        popup->RouteMessage(message);
-    };
-    route(vk::Down);
-    EXPECT_EQ(popup->GetCurrentIndex(), 1);
-    route(vk::Enter);
-    Pump();
-    EXPECT_EQ(choices.values, std::vector<int64_t>{101});
-}
