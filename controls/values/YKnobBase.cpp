@@ -220,6 +220,10 @@ int32_t YKnobBase::OnRightRelease(ControlMessage& message)
 {
     if (Held(message, keystate::Alt))
         return 1;
+    // With click steps the press of Ctrl and the right button stepped back; its release must not
+    // reset what it stepped to.
+    if (ClickSteps && (message.keyState & (keystate::Ctrl | keystate::Shift)) == keystate::Ctrl)
+        return 1;
     YValueDescriptor* value = GetValueDescriptor();
     if (value == nullptr) {
         ExecuteOnChange();

@@ -320,7 +320,7 @@ TEST_F(KnobTest, AltPressAndReleaseTapTheInterval)
 
 TEST_F(KnobTest, ClickStepsWalkTheValuesAndWrap)
 {
-    YKnobBase* knob = NewKnob(IntValue(0, 4, 3));
+    YKnobBase* knob = NewKnob(IntValue(0, 4, 3, 2));
     knob->ClickSteps = true;
     std::vector<int32_t> seen;
     for (int32_t i = 0; i < 3; ++i) {
@@ -331,7 +331,12 @@ TEST_F(KnobTest, ClickStepsWalkTheValuesAndWrap)
     EXPECT_EQ(seen, (std::vector<int32_t>{4, 0, 1}));
     Send(MessageRightDown, {50, 10}, 0x04 | CtrlHeld);
     EXPECT_EQ(IntOf(*knob), 0);
-    Send(MessageRightUp, {50, 10}, CtrlHeld);  // the reset rule still follows
+    // The release does not reset to the default (2) what the press stepped back to.
+    Send(MessageRightUp, {50, 10}, CtrlHeld);
+    EXPECT_EQ(IntOf(*knob), 0);
+    Send(MessageRightDown, {50, 10}, 0x04 | CtrlHeld);
+    Send(MessageRightUp, {50, 10}, CtrlHeld);
+    EXPECT_EQ(IntOf(*knob), 4);
     EXPECT_FALSE(knob->IsDragging());
 }
 
