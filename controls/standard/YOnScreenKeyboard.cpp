@@ -1,5 +1,7 @@
 #include "controls/standard/YOnScreenKeyboard.h"
 
+#include <algorithm>
+
 #include "controls/ControlFlags.h"
 #include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/YFrameLayouts.h"
