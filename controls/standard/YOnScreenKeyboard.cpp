@@ -205,29 +205,21 @@ void YOnScreenKeyboard::AddCapsModes(YPanel& panel)
     struct Mode {
         const char* id;
         const char* text;
+        int8_t* flag;  // null: the box's own state
     };
-    static const Mode modes[] = {
-        {"AutoCapsLock", " Auto Caps "}, {"CapsLock", " Caps Lock "}, {"NoCapsLock", " Disabled "}};
-    for (int32_t i = 0; i < 3; ++i) {
-        auto* button = new YButton(&panel, YString::FromLatin1(modes[i].id),
-                                   MakeTextPainter(YString::FromLatin1(modes[i].text), SingleLineText));
-        button->SetFlag(ControlFlag::tabstop, false);
-        button->SetFlag(ControlFlag::enablesavestate, false);
-        button->ButtonFlags |= YButton::Switchable;
-        button->SetSwitchedValue(i);
-        button->SetGroup(&CapsMode);
-        button->ClickEvent.Connect(this, &YOnScreenKeyboard::OnCapsModeClicked);
-        column.AddControl(button);
-        CapsButtons[i] = button;
+    const Mode modes[] = {{"AutoCapsLock", " Auto Caps ", &AutoCaps},
+                          {"CapsLock", " Caps Lock ", &CapsLock},
+                          {"NoCapsLock", " Disabled ", nullptr}};
+    for (const Mode& mode : modes) {
+        auto* box = new YCheckBox(&panel, YString::FromLatin1(mode.id),
+                                  MakeTextPainter(YString::FromLatin1(mode.text), SingleLineText),
+                                  mode.flag != nullptr ? YBinding<int8_t>::To(*mode.flag) : YBinding<int8_t>());
+        // Like the keys, a mode leaves the focus in the edit being typed into.
+        box->SetFlag(ControlFlag::tabstop, false);
+        box->SetFlag(ControlFlag::enablesavestate, false);
+        column.AddControl(box);
+        CapsModes.Add(box);
     }
-    for (int32_t i = 0; i < 3; ++i)
-        CapsButtons[i]->NextInGroup = CapsButtons[(i + 1) % 3];
-}
-
-void YOnScreenKeyboard::OnCapsModeClicked(ControlEventArgs&)
-{
-    AutoCaps = CapsMode == AutoCapsMode;
-    CapsLock = CapsMode == CapsLockMode;
 }
 
 int32_t YOnScreenKeyboard::KeyValueOf(const YControl& key)

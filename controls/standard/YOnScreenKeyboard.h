@@ -16,6 +16,9 @@
 //   text and after '.', '!' or '?', scanning back from the character before the cursor (or the
 //   selection) over everything but letters and digits; after a letter or digit it is small.
 //   Other characters are never changed.
+// - The caps modes are three radio buttons (check boxes in one group) in the "Symbols" panel:
+//   "Auto Caps" bound to AutoCaps, "Caps Lock" bound to CapsLock, "Disabled" on its own state, so
+//   checking one sets the two flags.
 // - The caps mode and the fold of the "Symbols" panel live as long as the keyboard: they take no
 //   part in window states, so every keyboard starts folded in auto caps.
 // - Without a target a click does nothing.
@@ -26,6 +29,7 @@
 #include <memory>
 
 #include "controls/YControl.h"
+#include "controls/standard/YCheckBox.h"
 #include "graphics/text/TextPainterPtr.h"
 
 class CharacterFilter;
@@ -38,8 +42,6 @@ class YPanel;
 
 class YOnScreenKeyboard : public YControl {
 public:
-    // The caps modes, the values of CapsMode.
-    enum : int32_t { AutoCapsMode = 0, CapsLockMode = 1, NoCapsMode = 2 };
     static constexpr int32_t KeyFont = 5;  // "large2"
     static constexpr int32_t NumbersOnlyMinimumWidth = 150;
 
@@ -54,19 +56,16 @@ public:
     // The keys' click handlers: the character (case by the caps mode) or the key press.
     void OnCharacterKey(ControlEventArgs& args);
     void OnSpecialKey(ControlEventArgs& args);
-    // A caps-mode button's click: the flags follow the group's value.
-    void OnCapsModeClicked(ControlEventArgs& args);
 
     // The character a letter key with the value sends now (the value unchanged for other keys).
     char16_t CaseFor(char16_t key);
     // The key's value stored on a key button (0 for a control that is no key).
     static int32_t KeyValueOf(const YControl& key);
 
-    bool AutoCaps = true;
-    bool CapsLock = false;
-    int32_t CapsMode = AutoCapsMode;
-    YButton* CapsButtons[3] = {};  // "AutoCapsLock", "CapsLock", "NoCapsLock"; null without letters
-    bool SymbolsFolded = true;     // the "Symbols" panel's collapsed state
+    int8_t AutoCaps = 1;        // the state of "AutoCapsLock"
+    int8_t CapsLock = 0;        // the state of "CapsLock"
+    YRadioGroup CapsModes;      // "AutoCapsLock", "CapsLock", "NoCapsLock"; empty without letters
+    bool SymbolsFolded = true;  // the "Symbols" panel's collapsed state
     YCollapsibleContainer* Symbols = nullptr;
     YLayout* TextLayout = nullptr;    // where an owner puts the edit the keyboard serves
     YLayout* ButtonLayout = nullptr;  // where an owner puts its buttons

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/RoutingTestHelpers.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YCollapsibleContainer.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YPanel.h"
@@ -67,6 +69,33 @@ protected:
         ASSERT_NE(key, nullptr) << YString(id).ToUTF8StdString();
         key->Click(YPoint{0, 0});
         Pump();
+    }
+    // A left press and release at the centre of the shown check box with the id, routed from its
+    // window as the pointer's are.
+    void Check(YControl& within, const char16_t* id)
+    {
+        auto* box = dynamic_cast<YCheckBox*>(within.FindById(YString(id)));
+        ASSERT_NE(box, nullptr) << YString(id).ToUTF8StdString();
+        ASSERT_TRUE(box->IsVisible()) << "the \"Symbols\" panel is unfolded";
+        ASSERT_GE(box->VisibleArea.x1, box->VisibleArea.x0) << "the window shows the box";
+        const YPoint size = box->GetEffectiveSize();
+        const int32_t x = box->WindowOrigin.x + size.x / 2;
+        const int32_t y = box->WindowOrigin.y + size.y / 2;
+        RouteControlMessage(box->GetWindowControl(), MessageLeftDown, x, y, keystate::LeftButton);
+        RouteControlMessage(box->GetWindowControl(), MessageLeftUp, x, y);
+        Pump();
+    }
+    // Unfolds the "Symbols" panel of the keyboard typing into the test window, widening the window
+    // for the unfolded keys.
+    void Unfold(YOnScreenKeyboard& keyboard)
+    {
+        Press(keyboard, u"Expand");
+        window->SetSize(1200, 400);
+        Pump();
+    }
+    static YCheckBox* CapsMode(YOnScreenKeyboard& keyboard, int32_t index)
+    {
+        return keyboard.CapsModes.GetMember(index);
     }
     static YButton* Key(YControl& keyboard, const char16_t* id)
     {
@@ -238,25 +267,70 @@ TEST_F(KeyboardTest, AutoCapsCapitalisesAtTheStartOfASentence)
     }
 }
 
+TEST_F(KeyboardTest, TheCapsModesAreOneGroupOfRadioButtonsBoundToTheFlags)
+{
+    YOnScreenKeyboard* keyboard = Typing(u"");
+    ASSERT_EQ(keyboard->CapsModes.GetCount(), 3);
+    YControl* column = keyboard->FindById(YString("SpecKeys1"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->Children[0]->Id, YString("Filler"));
+    struct Mode {
+        const char16_t* id;
+        const char16_t* text;
+        const int8_t* storage;  // null: the box's own
+    };
+    const Mode modes[] = {{u"AutoCapsLock", u" Auto Caps ", &keyboard->AutoCaps},
+                          {u"CapsLock", u" Caps Lock ", &keyboard->CapsLock},
+                          {u"NoCapsLock", u" Disabled ", nullptr}};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(YString(modes[i].id).ToUTF8StdString());
+        YCheckBox* box = CapsMode(*keyboard, i);
+        EXPECT_EQ(column->Children[i + 1], box) << "in this order below the filler";
+        EXPECT_EQ(box->Id, YString(modes[i].id));
+        EXPECT_EQ(box->ContentHandle().GetText(), YString(modes[i].text));
+        EXPECT_TRUE(box->IsRadioButton());
+        if (modes[i].storage != nullptr)
+            EXPECT_EQ(box->GetStateStorage(), modes[i].storage);
+        else
+            EXPECT_TRUE(box->UsesOwnStorage());
+        EXPECT_EQ(box->GetState(), i == 0 ? 1 : 0) << "auto caps is the default";
+        EXPECT_FALSE(box->TestFlag(ControlFlag::tabstop)) << "the edit keeps the focus";
+        EXPECT_FALSE(box->TestFlag(ControlFlag::enablesavestate)) << "no part of a window state";
+    }
+    EXPECT_EQ(keyboard->CapsModes.GetCurrent(), CapsMode(*keyboard, 0));
+
+    // A press checks the mode and unchecks the others; pressing it again keeps it checked.
+    Unfold(*keyboard);
+    struct Step {
+        const char16_t* pressed;
+        int8_t autoCaps;
+        int8_t capsLock;
+        int32_t checked;
+    };
+    for (const Step& step : {Step{u"CapsLock", 0, 1, 1}, Step{u"CapsLock", 0, 1, 1}, Step{u"NoCapsLock", 0, 0, 2},
+                             Step{u"AutoCapsLock", 1, 0, 0}, Step{u"NoCapsLock", 0, 0, 2}}) {
+        SCOPED_TRACE(YString(step.pressed).ToUTF8StdString());
+        Check(*keyboard, step.pressed);
+        EXPECT_EQ(keyboard->AutoCaps, step.autoCaps);
+        EXPECT_EQ(keyboard->CapsLock, step.capsLock);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(CapsMode(*keyboard, i)->GetState(), i == step.checked ? 1 : 0) << i;
+        EXPECT_EQ(keyboard->CapsModes.GetCurrent(), CapsMode(*keyboard, step.checked));
+    }
+}
+
 TEST_F(KeyboardTest, CapsLockTypesCapitalsDisabledSmallLettersAndDigitsAndSymbolsStayAsTheyAre)
 {
     YOnScreenKeyboard* keyboard = Typing(u"");
-    ASSERT_NE(keyboard->CapsButtons[0], nullptr);
-    EXPECT_TRUE(keyboard->CapsButtons[0]->IsOn()) << "auto caps is the default";
-    EXPECT_FALSE(keyboard->CapsButtons[1]->IsOn());
+    Unfold(*keyboard);
+    EXPECT_FALSE(keyboard->Symbols->IsAppliedCollapsed());
 
-    Press(*keyboard, u"CapsLock");
-    EXPECT_TRUE(keyboard->CapsLock);
-    EXPECT_FALSE(keyboard->AutoCaps);
-    EXPECT_TRUE(keyboard->CapsButtons[1]->IsOn());
-    EXPECT_FALSE(keyboard->CapsButtons[0]->IsOn()) << "one mode at a time";
+    Check(*keyboard, u"CapsLock");
     for (const char16_t* key : {u"Q", u"W", u"1", u"Spacebar", u"E"})
         Press(*keyboard, key);
     EXPECT_EQ(edit->GetText(), YString(u"QW1 E"));
 
-    Press(*keyboard, u"NoCapsLock");
-    EXPECT_FALSE(keyboard->CapsLock);
-    EXPECT_FALSE(keyboard->AutoCaps);
+    Check(*keyboard, u"NoCapsLock");
     edit->SetText(YString(u"End. "));
     edit->SetCursorPos(5);
     for (const char16_t* key : {u"Z", u"7", u"-"})
@@ -264,8 +338,6 @@ TEST_F(KeyboardTest, CapsLockTypesCapitalsDisabledSmallLettersAndDigitsAndSymbol
     EXPECT_EQ(edit->GetText(), YString(u"End. z7-"));
 
     // The symbols' own keys send what they show.
-    Press(*keyboard, u"Expand");
-    EXPECT_FALSE(keyboard->Symbols->IsAppliedCollapsed());
     for (const char16_t* key : {u"@", u"`", u"\""})
         Press(*keyboard, key);
     EXPECT_EQ(edit->GetText(), YString(u"End. z7-@`\""));
@@ -470,12 +542,14 @@ TEST_F(KeyboardWindowTest, EveryKeyboardWindowStartsFoldedInAutoCaps)
     YOnScreenKeyboard* keyboard = Open(*owner);
     ASSERT_NE(keyboard, nullptr);
     Press(*keyboard, u"Expand");
-    Press(*keyboard, u"CapsLock");
+    Check(*keyboard, u"CapsLock");
     ASSERT_FALSE(keyboard->Symbols->IsAppliedCollapsed());
+    ASSERT_EQ(keyboard->CapsLock, 1);
     Close(*keyboard);
     keyboard = Open(*owner);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(keyboard->Symbols->IsAppliedCollapsed());
-    EXPECT_TRUE(keyboard->AutoCaps);
-    EXPECT_TRUE(keyboard->CapsButtons[0]->IsOn());
+    EXPECT_EQ(keyboard->AutoCaps, 1);
+    EXPECT_EQ(keyboard->CapsLock, 0);
+    EXPECT_EQ(keyboard->CapsModes.GetCurrent(), keyboard->FindById(YString("AutoCapsLock")));
 }

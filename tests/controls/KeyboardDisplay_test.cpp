@@ -4,7 +4,7 @@
 // 1.5 and 2.0. Each is painted on the X11 system of a private server, captured and compared
 // with its golden under testdata/golden/controls/, painted headless to the same pixels, and put
 // on test-output/controls/contact-sheet.png. Then xdotool opens the window from a live edit,
-// types on its keys and closes it.
+// types on its keys, switches its caps mode and closes it.
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,8 @@ TEST_F(KeyboardDisplay, TheKeyboardWindowForEachFilterAtEachScale)
 }
 
 // The keyboard button opens the window below the edit inside the work area; clicks on "A", the
-// space bar and "B" type "A b" into its copy, and "Close" copies that back into the edit.
+// space bar and "B" type "A b" into its copy, clicks on the caps modes of the unfolded "Symbols"
+// panel change the case of the letters after them, and "Close" copies the text back into the edit.
 TEST_F(KeyboardDisplay, TheKeyboardWindowTypesByXdotoolAndCloseCopiesBack)
 {
     for (double dpi : LiveDpis) {
@@ -136,10 +137,24 @@ TEST_F(KeyboardDisplay, TheKeyboardWindowTypesByXdotoolAndCloseCopiesBack)
         }
         ASSERT_NE(edit->GetKeyboardEdit(), nullptr);
         EXPECT_EQ(edit->GetKeyboardEdit()->GetText(), YString("A b"));
+
+        // Unfolded, a click on a caps mode's radio button sets the case of the letters that
+        // follow: capitals in caps lock where auto caps would type a small letter, a small
+        // letter when disabled where auto caps would type a capital.
+        ASSERT_NO_FATAL_FAILURE(Xdotool(AtKey(*keyboard, u"Expand")));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        ASSERT_FALSE(keyboard->Symbols->IsAppliedCollapsed());
+        for (const char16_t* key : {u"CapsLock", u"C", u"NoCapsLock", u".", u"Spacebar", u"D"}) {
+            ASSERT_NO_FATAL_FAILURE(Xdotool(AtKey(*keyboard, key)));
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        }
+        EXPECT_EQ(edit->GetKeyboardEdit()->GetText(), YString("A bC. d"));
+        EXPECT_EQ(keyboard->CapsModes.GetCurrent(), keyboard->FindById(YString("NoCapsLock")));
+
         ASSERT_NO_FATAL_FAILURE(Xdotool(AtKey(*keyboard, u"Close")));
         ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
         ASSERT_TRUE(
-            testsupport::WaitUntil([&] { return edit->GetText() == YString("A b"); }, [&](int32_t) { Pump(); }));
+            testsupport::WaitUntil([&] { return edit->GetText() == YString("A bC. d"); }, [&](int32_t) { Pump(); }));
         EXPECT_FALSE(x11->IsWindowVisible(keyboard)) << "closed";
         StopGui();
     }
