@@ -15,7 +15,7 @@
 
 #include "controls/standard/YTracker.h"
 #include "controls/values/IntegerValues.h"
-#include "controls/values/ValueTestHelpers.h"
+#include "controls/values/ValueControlTestHelpers.h"
 #include "testsupport/DisplayWait.h"
 #include "testsupport/TestProcess.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
@@ -24,14 +24,10 @@ namespace {
 
 using namespace controlsdisplay;
 
-// An owned integer of the range at the value.
+// An owned integer of the range at the value, its default the minimum.
 YIntValue* Int(int32_t min, int32_t max, int32_t value)
 {
-    auto made = valuetest::Make<YIntValue>("int", "min=\"" + std::to_string(min) + "\" max=\"" + std::to_string(max) +
-                                                      "\" default=\"" + std::to_string(min) + "\"");
-    made->Binding.Assign(value);
-    made->Clamp();
-    return made.release();
+    return valuetest::IntValue(min, max, value, min);
 }
 
 // Rows: a single value at 30 of 0..100, the interval 25 .. 75, a value at 60 with its value box.
