@@ -279,6 +279,17 @@ TEST_F(TrackerTest, EscapeDuringADragRestoresTheDraggedValueAndTheDragGoesOn)
     EXPECT_EQ(Key(vk::Escape, CtrlHeld), 1);
     EXPECT_EQ(IntOf(t->GetValueDescriptor()), 30);
     EXPECT_EQ(Key(vk::Escape, CtrlHeld, MessageKeyUp), 1);
+    Send(MessageLeftUp, {50, 50});
+    // A middle-button drag gives back the value it began with, not an older press's.
+    Key(vk::Home);
+    PointAt({50, 50});
+    Send(MessageMiddleDown, {50, 50}, MiddleButton);
+    PointAt({50, 45});
+    Send(MessagePointerMove, {50, 45}, MiddleButton);
+    ASSERT_EQ(IntOf(t->GetValueDescriptor()), 5);
+    Key(vk::Escape, MiddleButton);
+    EXPECT_EQ(IntOf(t->GetValueDescriptor()), 0);
+    Send(MessageMiddleUp, {50, 45});
     // The right button's drag of an interval gives the top limit back its own start.
     YTracker* interval = NewTracker(IntValue(0, 100, 20), IntValue(0, 100, 60));
     Send(MessageRightDown, {220, 20}, RightButton);
