@@ -7,8 +7,8 @@
 // The list controls of the tree (list boxes and splitters) are then actualised, painted, given a
 // fixed script of presses, moves, releases, keys and wheel turns, and their window state is
 // written, read back and written again, which must give the same element.
-// The check boxes get the same script and state round trip, and then a right click with and
-// without Ctrl and a reset to their state's default.
+// The check boxes and the sliders get the same script and state round trip, and then a right
+// click with and without Ctrl and a reset to their state's default.
 //
 // Nothing may crash or overflow; a refused tree (the element reader's or a layout's YException)
 // is fine. After each layout pass no control may have a negative size.
@@ -25,6 +25,7 @@
 #include "controls/lists/YSplitter.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/YCheckBox.h"
+#include "controls/standard/YTracker.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "fuzz/FuzzElements.h"
@@ -126,7 +127,7 @@ void ExerciseCheckBoxes(YControl& control)
     for (int32_t i = 0; i < control.Children.GetCount(); ++i)
         ExerciseCheckBoxes(*control.Children[i]);
     auto* box = dynamic_cast<YCheckBox*>(&control);
-    if (box == nullptr)
+    if (box == nullptr && dynamic_cast<YTracker*>(&control) == nullptr)
         return;
     YBitmap target(64, 48);
     YDrawerToYBitmap drawer(&target);

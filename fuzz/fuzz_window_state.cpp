@@ -20,6 +20,9 @@
 //   write a state that reads back to the same element; the tree's current item is a row or
 //   none, and the tab set's selection is one of its tabs; the check boxes' states read back
 //   too, whatever "check" the file holds;
+// - the sliders (one value and an interval, integers 0..100), laid out, painted and given keys,
+//   write a state that reads back to the same element, whatever "Value", "MaxValue" or
+//   "selected" the file holds;
 // - the combo-edit keeps its cursor, anchor and selection end inside the loaded text, and (keys
 //   opening its list among them) writes a state that reads back to the same element.
 
@@ -44,7 +47,10 @@
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YComboEdit.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YTracker.h"
 #include "controls/standard/YZoomer.h"
+#include "controls/values/IntegerValues.h"
+#include "controls/values/ValueTestHelpers.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
 #include "core/YFileStream.h"
@@ -93,6 +99,8 @@ struct Fixture {
     YCheckBox* radios[2] = {};
     YRadioGroup radioGroup;
     YComboEdit* combo = nullptr;
+    YTracker* slider = nullptr;
+    YTracker* interval = nullptr;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -160,6 +168,12 @@ struct Fixture {
         }
         combo = new YComboEdit(window.get(), "Combo", "48000");
         combo->SetItems({YString("44100"), YString("48000"), YString("96000")});
+        const std::string range = "min=\"0\" max=\"100\" default=\"40\"";
+        slider = new YTracker(window.get(), "Slider", valuetest::Make<YIntValue>("int", range).release(),
+                              DescriptorOwnership::Owned, nullptr, DescriptorOwnership::Borrowed);
+        interval = new YTracker(window.get(), "Interval", valuetest::Make<YIntValue>("int", range).release(),
+                                DescriptorOwnership::Owned, valuetest::Make<YIntValue>("int", range).release(),
+                                DescriptorOwnership::Owned);
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -283,6 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckStateRoundTrip(*f.tree);
     Check(f.tree->current == nullptr || f.tree->RowOf(f.tree->current) >= 0);
     CheckStateRoundTrip(*f.tabs);
+    CheckStateRoundTrip(*f.slider);
+    CheckStateRoundTrip(*f.interval);
     Check(f.tabs->GetSelection() >= 0 && f.tabs->GetSelection() < f.tabs->GetTabCount());
     CheckZoomer(*f.zoomer);
     CheckStateRoundTrip(*f.check);

@@ -98,6 +98,21 @@ public:
     // Paints the control's background or frame by its control type.
     bool PaintControl(YControl* control, YDrawer& drawer) override;
 
+    // ----- the horizontal tracker (YTexturedStylesTracker.cpp) ---------------------------
+    // The fraction (x − start) / (end − start) of the tracker record's track over the control's
+    // extent, not limited to 0..1; 0 for a track without length (start not below end).
+    double GetTrackerValueAt(YControl* control, const YPoint& position) override;
+    // The value box over the control's extent: empty unless the record enables one, the control
+    // shows one (a value control's ShowsValueBox) and the control is 1.3 times as wide as it.
+    YRect GetTrackerRect(YControl* control) override;
+    // Both rectangles are the value box when the tracker shows one; false otherwise.
+    bool TrackerContentRects(YControl& control, YRect& frame, YRect& content);
+    // The track, the fill up to the value (between the two values of a range), the value box,
+    // the control's own painting (its value text), then the pointer of each value; true when
+    // the control's painting still has to follow (no pointer painted).
+    bool PaintTracker(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state);
+    SelectorGeometryResult TrackerGeometry(YControl& control);
+
     // ----- scroll bars -------------------------------------------------------------------
     // (YTexturedStylesScrollBars.cpp)
     // The bar's pointer rules and cursor with the arrow length of its orientation.

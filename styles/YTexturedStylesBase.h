@@ -131,6 +131,11 @@ public:
     void ResetWindowHeight(YControl* window) override;
     YPoint GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant) override;
     YColor GetBarMeterColor(YControl* control) override;
+    // The shape colour for the control's state, tinted toward main colour 3 by the control's
+    // colorization (a value control's BarColorization; negative or another control: metric 37
+    // "ValueButtonColorize"), then toward its colorize colour, its alpha scaled by the control's
+    // bar opacity (negative or another control: metric 36 "ValueButtonAlpha"; 0 keeps it).
+    YColor GetValueControlColor(YControl* control) override;
     virtual int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) = 0;
     virtual YPoint GetTypeBorders(int32_t controlType, bool borderVariant);
 

@@ -8,6 +8,7 @@
 
 #include "controls/YControl.h"
 #include "controls/YListBoxItem.h"
+#include "controls/values/YValueControl.h"
 #include "core/FloatConversion.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
@@ -26,6 +27,8 @@ constexpr int32_t MetricWindowBorderSizeX = 24;
 constexpr int32_t MetricWindowBorderSizeY = 25;
 constexpr int32_t MetricBarMeterColorize = 32;
 constexpr int32_t MetricBarMeterMinLightness = 33;
+constexpr int32_t MetricValueButtonAlpha = 36;
+constexpr int32_t MetricValueButtonColorize = 37;
 
 // The control's window-frame flag: it uses the window border metrics and a caption without
 // its top border.
@@ -272,9 +275,8 @@ void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& co
         frame = YRect{Clamp32((record.valueButtonOn != 0 ? s - 1 : 0) + bx), Clamp32(top + by),
                       Clamp32(int64_t(extent.x) - 1 - bx), Clamp32(s + top - 1 - by)};
         content = frame;
-    } else {
-        // A tracker's value button gives its rectangles once the tracker control exists; until
-        // then trackers take the common computation.
+    } else if (kind != ControlKind::Tracker || !TrackerContentRects(*control, frame, content)) {
+        // A tracker that shows its value box has the box as both rectangles.
         YTexturedStylesBase::GetContentRects(control, frame, content);
     }
     if (!IsStyleControlType(type))
@@ -349,6 +351,45 @@ YColor YTexturedStylesBase::GetBarMeterColor(YControl* control)
     RGBToHSV(t, h, s, v);
     HSVToRGB(t, h, s, LargestChannel(c));
     return BlendOver(t, c);
+}
+
+// ----- the value-control colour ----------------------------------------------------------------
+
+YColor YTexturedStylesBase::GetValueControlColor(YControl* control)
+{
+    auto* valueControl = dynamic_cast<YValueControl*>(control);
+    int32_t amount = valueControl != nullptr ? valueControl->BarColorization : -1;
+    if (amount < 0)
+        amount = GetMetric(MetricValueButtonColorize);
+    int32_t opacity = valueControl != nullptr ? valueControl->BarOpacity : -1;
+    if (opacity < 0)
+        opacity = GetMetric(MetricValueButtonAlpha);
+
+    YColor c = control->GetColor(1);
+    uint8_t h = 0, s = 0, v = 0;
+    const uint32_t k = uint32_t(amount) & 0xFFu;
+    if (amount > 0 && k != 0) {
+        RGBToHSV(c, h, s, v);
+        HSVToRGB(c, h, std::max<uint8_t>(s, 64), std::max<uint8_t>(v, 64));
+        const YColor main = resources.effectiveMainColors[3];
+        YColor t = (main & 0x00FFFFFFu) | (((ColorAlpha(main) + 1u) * k) >> 8) << 24;
+        RGBToHSV(t, h, s, v);
+        HSVToRGB(t, h, s, LargestChannel(c));
+        c = BlendOver(t, c);
+    }
+    const YColor g = control->GetColorize();
+    if (ColorAlpha(g) != 0) {
+        uint8_t cs = 0;
+        RGBToHSV(c, h, cs, v);
+        RGBToHSV(g, h, s, v);
+        YColor t = g & 0xFF000000u;
+        HSVToRGB(t, h, uint8_t(((uint32_t(s) + 1u) * cs) >> 8), LargestChannel(c));
+        c = BlendOver(t, c);
+    }
+    const uint32_t a = uint32_t(opacity) & 0xFFu;
+    if (opacity != 0)
+        c = (c & 0x00FFFFFFu) | (((ColorAlpha(c) + 1u) * a) >> 8) << 24;
+    return c;
 }
 
 // ----- shared painting services --------------------------------------------------------------

@@ -179,6 +179,7 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
     case ControlKind::HScrollBar:
     case ControlKind::VScrollBar: PaintScrollBar(*control, drawer, rect, state); break;
     case ControlKind::ProgressBar: PaintProgressBar(*this, *control, drawer, rect, state); break;
+    case ControlKind::Tracker: return PaintTracker(*control, drawer, rect, state);
     case ControlKind::CheckBox: PaintCheckBox(*this, *control, drawer, rect, state); break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }

@@ -10,6 +10,7 @@
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YTracker.h"
 #include "controls/standard/YZoomer.h"
 #include "core/YModule.h"
 
@@ -93,6 +94,13 @@ YControl* MakeZoomer(YControl& parent)
     return new YZoomer(&parent);
 }
 
+// No descriptor: the node's "value" and "maxvalue" children make them.
+YControl* MakeTracker(YControl& parent)
+{
+    return new YTracker(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, nullptr,
+                        DescriptorOwnership::Borrowed);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -111,6 +119,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"multilineedit", Factory<&MakeMultilineEdit>},
     {"checkbox", Factory<&MakeCheckBox>},
     {"comboedit", Factory<&MakeComboEdit>},
+    {"tracker", Factory<&MakeTracker>},
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 // properties and, when asked to, adds it to the parent's current layout unless it became the
 // parent's client control (as the core's creators do, CoreControlTypes.h).
 // "checkbox" builds a check box over its own storage, which starts at 0.
+// "tracker" builds a slider without descriptors: the node's "value" and "maxvalue" children
+// make them.
 //
 //     BindStandardControlTypes();   // at start-up, beside BindCoreControlTypes
 //

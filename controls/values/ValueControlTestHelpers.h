@@ -97,6 +97,33 @@ protected:
                                        DescriptorOwnership::Owned));
     }
     static std::string Shown(YValueControl& control) { return Str(control.ContentHandle().GetText()); }
+    // A message at a point of the control (its coordinates), routed from the window, so that the
+    // routing's pressed flags and capture apply.
+    int32_t RouteAt(YControl& control, int32_t type, YPoint at, uint8_t keys = 0, int32_t key = 0, int32_t wheel = 0,
+                    int32_t touch = 0)
+    {
+        ControlMessage message = MakeControlMessage(window.get(), type, at.x + control.WindowOrigin.x,
+                                                    at.y + control.WindowOrigin.y, keys, key);
+        message.wheelDelta = wheel;
+        message.touchPoint = touch;
+        return window->RouteMessage(message);
+    }
+    // A point of the control on the screen; the pointer put there; the pointer's screen point.
+    YPoint ScreenPointOf(YControl& control, YPoint at)
+    {
+        return YPoint{window->Position.x + control.WindowOrigin.x + at.x,
+                      window->Position.y + control.WindowOrigin.y + at.y};
+    }
+    void MovePointerTo(YControl& control, YPoint at)
+    {
+        const YPoint p = ScreenPointOf(control, at);
+        Display().MovePointer(platform::NativePoint{p.x, p.y});
+    }
+    YPoint PointerOnScreen()
+    {
+        const platform::NativePoint p = Display().GetCursorPos();
+        return YPoint{p.x, p.y};
+    }
 
     std::unique_ptr<YControl> window;
     ValueStyle valueStyle;
