@@ -10,6 +10,7 @@
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YSwitcher.h"
 #include "controls/standard/YZoomer.h"
 #include "core/YModule.h"
 
@@ -93,6 +94,12 @@ YControl* MakeZoomer(YControl& parent)
     return new YZoomer(&parent);
 }
 
+// With arrows and no value: the node's "value" child makes the owned descriptor.
+YControl* MakeSwitcher(YControl& parent)
+{
+    return new YSwitcher(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, SwitcherArrows::Shown);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -111,6 +118,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"multilineedit", Factory<&MakeMultilineEdit>},
     {"checkbox", Factory<&MakeCheckBox>},
     {"comboedit", Factory<&MakeComboEdit>},
+    {"switcher", Factory<&MakeSwitcher>},
 };
 
 }  // namespace
