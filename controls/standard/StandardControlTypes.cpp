@@ -10,6 +10,7 @@
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YSelector.h"
 #include "controls/standard/YSwitcher.h"
 #include "controls/standard/YZoomer.h"
 #include "core/YModule.h"
@@ -100,6 +101,12 @@ YControl* MakeSwitcher(YControl& parent)
     return new YSwitcher(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, SwitcherArrows::Shown);
 }
 
+// Without a descriptor: the node's "item" children are its items.
+YControl* MakeSelector(YControl& parent)
+{
+    return new YSelector(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, SelectorFill::None);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -119,6 +126,7 @@ const ControlTypeProvision StandardProvisions[] = {
     {"checkbox", Factory<&MakeCheckBox>},
     {"comboedit", Factory<&MakeComboEdit>},
     {"switcher", Factory<&MakeSwitcher>},
+    {"selector", Factory<&MakeSelector>},
 };
 
 }  // namespace

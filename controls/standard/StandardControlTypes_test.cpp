@@ -11,6 +11,7 @@
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
+#include "controls/standard/YSelector.h"
 #include "controls/standard/YSwitcher.h"
 #include "controls/values/IntegerValues.h"
 
@@ -19,7 +20,7 @@ TEST(StandardControlTypes, TheStandardControlsProvideTheirNames)
     std::vector<int32_t> rows;
     for (const ControlTypeProvision& provision : GetStandardControlTypeProvisions())
         rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
-    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23, 20, 21, 37}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23, 20, 21, 37, 38}));
 }
 
 TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
@@ -163,4 +164,22 @@ TEST(StandardControlTypes, ASwitcherNodeBuildsASwitcherWithArrowsOverItsValueChi
     EXPECT_NE(made->LeftArrow, nullptr);
     EXPECT_EQ(empty->GetValueDescriptor(), nullptr);
     EXPECT_NE(empty->RightArrow, nullptr);
+}
+
+TEST(StandardControlTypes, ASelectorNodeBuildsASelectorOfItsItemChildren)
+{
+    controltree::TestRegistry registry;
+    TestStyle style;
+    auto window = controltree::BuildWindow("<w><vertical>"
+                                           "<selector id=\"s\"><item>Fit</item><item>Fill</item></selector>"
+                                           "</vertical></w>",
+                                           style);
+    auto* made = dynamic_cast<YSelector*>(window->FindById(YString("s")));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 1);
+    EXPECT_EQ(made->ControlType, YSelector::SelectorControlType);
+    EXPECT_EQ(made->GetValueDescriptor(), nullptr);
+    ASSERT_EQ(made->GetItemCount(), 2);
+    EXPECT_EQ(made->GetItem(1).content.GetText(), YString("Fill"));
+    EXPECT_EQ(made->GetSelection(), 0);
 }
