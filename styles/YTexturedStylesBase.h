@@ -130,6 +130,10 @@ public:
     void ResetWindowHeight(YControl* window) override;
     YPoint GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant) override;
     YColor GetBarMeterColor(YControl* control) override;
+    // The shape colour tinted by the style's main colour 3 and the control's colorize colour, its
+    // alpha scaled by the control's colour alpha, 0 included (a value control's bar opacity,
+    // "ValueButtonAlpha" when negative).
+    YColor GetSelectorColor(YControl* control) override;
     virtual int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) = 0;
     virtual YPoint GetTypeBorders(int32_t controlType, bool borderVariant);
 
