@@ -39,7 +39,7 @@ TEST(SelectorColor, TheShapeColourTakesTheSelectorsAlphaAndTint)
     YControl window(nullptr, YString("window"));
     window.SetWindowStyle(&style);
     for (const Case& c : cases) {
-        YSelector selector(&window, YString("s"), nullptr, DescriptorOwnership::Borrowed, SelectorFill::None);
+        YSelector selector(&window, YString("s"), nullptr, DescriptorOwnership::Borrowed, SelectorFill::Empty);
         if (c.alpha >= 0)
             selector.BarOpacity = c.alpha;
         selector.BarColorization = c.colorize;

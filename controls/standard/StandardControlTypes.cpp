@@ -104,7 +104,7 @@ YControl* MakeSwitcher(YControl& parent)
 // Without a descriptor: the node's "item" children are its items.
 YControl* MakeSelector(YControl& parent)
 {
-    return new YSelector(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, SelectorFill::None);
+    return new YSelector(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, SelectorFill::Empty);
 }
 
 template <YControl* (*Make)(YControl& parent)>

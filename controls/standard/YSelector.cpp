@@ -149,7 +149,7 @@ void YSelector::ClampSelection()
         value->SetStep(selection.Get());
 }
 
-void YSelector::SetSelection(const YBinding<int32_t>& binding, SelectionNotify notify)
+void YSelector::SetSelection(const YBinding<int32_t>& binding, ChangeNotice notify)
 {
     if (binding.BindsOutside()) {
         if (selection.pointer == binding.pointer)
@@ -166,7 +166,7 @@ void YSelector::SetSelection(const YBinding<int32_t>& binding, SelectionNotify n
     }
     ClampSelection();
     Refresh();
-    if (notify == SelectionNotify::No)
+    if (notify == ChangeNotice::No)
         return;
     ControlEventArgs args;
     args.sender = this;
@@ -175,7 +175,7 @@ void YSelector::SetSelection(const YBinding<int32_t>& binding, SelectionNotify n
 
 void YSelector::SelectByUser(int32_t index)
 {
-    SetSelection(YBinding<int32_t>(index), SelectionNotify::Yes);
+    SetSelection(YBinding<int32_t>(index), ChangeNotice::Yes);
 }
 
 void YSelector::Actualise()

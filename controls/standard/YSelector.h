@@ -39,8 +39,8 @@ struct SelectorItem {
     YTextPainterPtr content;
 };
 
-enum class SelectorFill : bool { None = false, FromDescriptor = true };
-enum class SelectionNotify : bool { No = false, Yes = true };
+enum class SelectorFill : bool { Empty = false, FromDescriptor = true };
+enum class ChangeNotice : bool { No = false, Yes = true };
 // What SelectorItemList::Clear does with the items and with the list's storage.
 enum class ItemRelease : bool { Delete = false, DetachOnly = true };
 enum class StorageRelease : bool { Keep = false, Free = true };
@@ -111,7 +111,7 @@ public:
     // Binds the selection to an outside integer, stores a value into the storage in use, or
     // returns to the own storage (YBinding.h); then clamps it, sets the descriptor's step,
     // refreshes and, when asked, posts on-change. A request that changes nothing does nothing.
-    void SetSelection(const YBinding<int32_t>& binding, SelectionNotify notify);
+    void SetSelection(const YBinding<int32_t>& binding, ChangeNotice notify);
     // The items of the descriptor's steps and the selection of its current value (stored as is).
     void FillFromDescriptor(YValueDescriptor* descriptor);
 

@@ -70,7 +70,7 @@ protected:
     }
     CountingSelector* NewTextSelector(int32_t count, YRect rect = YRect{10, 10, 129, 39})
     {
-        CountingSelector* made = NewSelector(nullptr, rect, SelectorFill::None);
+        CountingSelector* made = NewSelector(nullptr, rect, SelectorFill::Empty);
         for (int32_t i = 0; i < count; ++i)
             made->AddItem(MakeTextPainter(YString::FromLatin1(("item " + std::to_string(i)).c_str()), 0x18));
         made->UpdateVisualState();
@@ -118,7 +118,7 @@ TEST_F(SelectorTest, TheConstructorSetsTheTypeHoverAndNoUpperCaseAndFillsFromThe
     EXPECT_EQ(made->GetCursorAt(YPoint{0, 0}, cursor), 4);
 
     // Without the fill request the descriptor is bound but lists nothing.
-    CountingSelector* bare = NewSelector(IntValue(0, 4, 3), YRect{10, 50, 129, 79}, SelectorFill::None);
+    CountingSelector* bare = NewSelector(IntValue(0, 4, 3), YRect{10, 50, 129, 79}, SelectorFill::Empty);
     EXPECT_EQ(bare->GetItemCount(), 0);
     EXPECT_EQ(bare->GetSelection(), 0);
 }
@@ -186,7 +186,7 @@ TEST_F(SelectorTest, ARowMeasuresTheLargestItemTimesTheCountAndAGridItsRows)
 TEST_F(SelectorTest, CellsTileTheClientRectangleRowByRow)
 {
     // 7 items in 3 columns of a 120 x 30 client area at (0, 0): 3 rows of 10 pixels.
-    CountingSelector* made = NewSelector(nullptr, YRect{10, 10, 129, 39}, SelectorFill::None);
+    CountingSelector* made = NewSelector(nullptr, YRect{10, 10, 129, 39}, SelectorFill::Empty);
     made->GridMode = true;
     made->Columns = 3;
     for (int32_t i = 0; i < 7; ++i)
@@ -278,22 +278,22 @@ TEST_F(SelectorTest, TheSelectionBindsStoresAndReturnsToItsOwnStorage)
 {
     CountingSelector* made = NewTextSelector(5);
     int32_t outside = 3;
-    made->SetSelection(YBinding<int32_t>::To(outside), SelectionNotify::No);
+    made->SetSelection(YBinding<int32_t>::To(outside), ChangeNotice::No);
     EXPECT_FALSE(made->UsesOwnStorage());
     EXPECT_EQ(made->GetSelection(), 3);
-    made->SetSelection(YBinding<int32_t>(9), SelectionNotify::Yes);  // clamped to the last item
+    made->SetSelection(YBinding<int32_t>(9), ChangeNotice::Yes);  // clamped to the last item
     EXPECT_EQ(outside, 4);
     EXPECT_EQ(Posted(), 1);
-    made->SetSelection(YBinding<int32_t>(-2), SelectionNotify::No);
+    made->SetSelection(YBinding<int32_t>(-2), ChangeNotice::No);
     EXPECT_EQ(outside, 0);
     // The same request again does nothing; back to the own storage, which kept its 0.
     const int32_t refreshes = made->refreshes;
-    made->SetSelection(YBinding<int32_t>::To(outside), SelectionNotify::Yes);
+    made->SetSelection(YBinding<int32_t>::To(outside), ChangeNotice::Yes);
     EXPECT_EQ(made->refreshes, refreshes);
-    made->SetSelection(YBinding<int32_t>(), SelectionNotify::No);
+    made->SetSelection(YBinding<int32_t>(), ChangeNotice::No);
     EXPECT_TRUE(made->UsesOwnStorage());
     EXPECT_EQ(made->GetSelection(), 0);
-    made->SetSelection(YBinding<int32_t>(), SelectionNotify::Yes);
+    made->SetSelection(YBinding<int32_t>(), ChangeNotice::Yes);
     EXPECT_EQ(Posted(), 1);
 }
 
@@ -389,7 +389,7 @@ TEST_F(SelectorTest, TheSelectedItemIsFilledFlatOrShadedAndTheHotOneTinted)
         style.selectorColor = c.color;
         style.metrics[34] = c.gradient;
         CountingSelector* made = NewTextSelector(3);
-        made->SetSelection(YBinding<int32_t>(1), SelectionNotify::No);
+        made->SetSelection(YBinding<int32_t>(1), ChangeNotice::No);
         Send(MessagePointerMove, Middle(2));
         RecordingDrawer drawer;
         made->Paint(drawer);
@@ -440,7 +440,7 @@ TEST_F(SelectorTest, NodePropertiesAddAnItemPerItemChildAndNoDescriptor)
     YElement node(YString("selector"));
     controltree::LoadXml(node, "<selector text=\"x\"><item>One</item><ITEM>Two</ITEM><other>No</other>"
                                "<value type=\"int\" min=\"0\" max=\"3\"/><item>Three</item></selector>");
-    CountingSelector* made = NewSelector(nullptr, YRect{10, 10, 129, 39}, SelectorFill::None);
+    CountingSelector* made = NewSelector(nullptr, YRect{10, 10, 129, 39}, SelectorFill::Empty);
     made->LoadProperties(node);
     EXPECT_EQ(made->GetValueDescriptor(), nullptr);
     ASSERT_EQ(made->GetItemCount(), 3);

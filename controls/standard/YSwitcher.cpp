@@ -36,7 +36,7 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
     TextOpacityMetric = TextOpacityMetricId;
     TextColorMetric = TextColorMetricId;
     LayoutRatio.y = 0;
-    if (arrows == SwitcherArrows::None)
+    if (arrows == SwitcherArrows::Hidden)
         return;
     struct Arrow {
         const char* id;

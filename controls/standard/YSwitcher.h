@@ -23,7 +23,7 @@
 
 class YRepeaterButton;
 
-enum class SwitcherArrows : bool { None = false, Shown = true };
+enum class SwitcherArrows : bool { Hidden = false, Shown = true };
 
 class YSwitcher : public YValueControl {
 public:

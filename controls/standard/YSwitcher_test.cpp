@@ -102,7 +102,7 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
     EXPECT_EQ(made->RightArrow->ContentHandle()->iconNumber, 8);
     EXPECT_EQ(made->LeftArrow->ContentHandle()->iconNumber, 9);
 
-    YSwitcher* plain = NewSwitcher(nullptr, SwitcherArrows::None);
+    YSwitcher* plain = NewSwitcher(nullptr, SwitcherArrows::Hidden);
     EXPECT_EQ(plain->RightArrow, nullptr);
     EXPECT_EQ(plain->LeftArrow, nullptr);
     EXPECT_EQ(plain->Layouts.GetCount(), 0);
@@ -174,7 +174,7 @@ TEST_F(SwitcherTest, WithoutADescriptorNothingStepsAndTheInputGoesOn)
     EXPECT_NE(made->GetCursorAt(YPoint{5, 5}, cursor), 4);
 
     // Without arrows a click inside is the switcher's, bound or not.
-    NewSwitcher(nullptr, SwitcherArrows::None);
+    NewSwitcher(nullptr, SwitcherArrows::Hidden);
     EXPECT_EQ(Send(MessageLeftDown, YPoint{5, 5}, keystate::LeftButton), 1);
     EXPECT_EQ(Send(MessageLeftUp, YPoint{5, 5}), 1);
 }
