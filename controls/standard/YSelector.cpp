@@ -44,6 +44,13 @@ YColor HoverTint(YColor c)
     return (c & 0x00FFFFFFu) | ((30u * a + 30u) >> 8) << 24;
 }
 
+// Notes the control's destruction, so that code after an event that may destroy it can stop.
+struct DestructionWatch : YEventReceiver {
+    explicit DestructionWatch(YControl& control) { control.DestroyedEvent.Connect(this, &DestructionWatch::On); }
+    void On(ControlEventArgs&) { destroyed = true; }
+    bool destroyed = false;
+};
+
 int32_t Saturate(int64_t value)
 {
     return controlinternals::ClampToInt32(value);
@@ -322,11 +329,14 @@ int32_t YSelector::OnMessage(ControlMessage& message)
         TrackHover(point);
         return 1;
     case MessagePointerMove: TrackHover(point); return 1;
-    case MessageRightUp:
-        if (ResetToDefault(&message))
+    case MessageRightUp: {
+        // A reset runs on-change at once, whose handler may destroy the selector.
+        DestructionWatch watch(*this);
+        if (ResetToDefault(&message) && !watch.destroyed)
             if (YValueDescriptor* value = GetValueDescriptor())
                 SelectByUser(StepOfPosition(*value));
         return 1;
+    }
     case MessageMouseLeft:
         if (hot >= 0) {
             hot = -1;

@@ -331,6 +331,23 @@ TEST_F(SelectorTest, TheRightClickResetsAndSelectsTheDefaultOrOpensTheMenu)
     EXPECT_EQ(Posted(), 0);
 }
 
+// Deletes the control whose on-change event it hears.
+struct Deleter : YEventReceiver {
+    void On(ControlEventArgs& args) { delete static_cast<YControl*>(args.sender); }
+};
+
+TEST_F(SelectorTest, AResetWhoseHandlerDeletesTheSelectorTouchesNothingAfterIt)
+{
+    RightClickDefault = false;
+    CountingSelector* made = NewSelector(IntValue(0, 4, 3, 1));
+    Deleter deleter;
+    made->OnChangeEvent.Connect(&deleter, &Deleter::On);
+    ControlMessage message = MakeControlMessage(window.get(), MessageRightUp, 15, 15, keystate::Ctrl, 0);
+    made->OnMessage(message);  // ASan reports a use after the deletion
+    EXPECT_EQ(window->FindById(YString("selector")), nullptr);
+    Pump();
+}
+
 TEST_F(SelectorTest, TheStateKeepsTheSelectionClampedAndWithoutAnEvent)
 {
     struct Case {
