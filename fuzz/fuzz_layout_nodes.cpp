@@ -8,11 +8,14 @@
 // fixed script of presses, moves, releases, keys and wheel turns, and their window state is
 // written, read back and written again, which must give the same element.
 // The check boxes and the sliders get the same script and state round trip, and then a right
-// click with and without Ctrl and a reset to their state's default.
+// click with and without Ctrl and a reset to their state's default. Switchers and selectors get
+// the script and the state round trip too; a selector's selection then indexes its items (0
+// without items).
 //
 // Nothing may crash or overflow; a refused tree (the element reader's or a layout's YException)
 // is fine. After each layout pass no control may have a negative size.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,8 @@
 #include "controls/lists/YSplitter.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/YCheckBox.h"
+#include "controls/standard/YSelector.h"
+#include "controls/standard/YSwitcher.h"
 #include "controls/standard/YTracker.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
@@ -152,6 +157,46 @@ void ExerciseCheckBoxes(YControl& control)
     control.Paint(drawer);
 }
 
+// Aborts with the reason when the condition fails.
+void Require(bool condition, const char* reason)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "fuzz_layout_nodes: %s\n", reason);
+    std::abort();
+}
+
+// The state the control writes, after being read back from itself.
+std::string StateAfterReadBack(YControl& control)
+{
+    YElement state(YString("state"));
+    control.SaveWindowState(state);
+    control.LoadWindowState(state);
+    return StateText(control);
+}
+
+void ExerciseChoosers(YControl& control)
+{
+    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
+        ExerciseChoosers(*control.Children[i]);
+    auto* selector = dynamic_cast<YSelector*>(&control);
+    if (selector == nullptr && dynamic_cast<YSwitcher*>(&control) == nullptr)
+        return;
+    YBitmap target(64, 48);
+    YDrawerToYBitmap drawer(&target);
+    control.UpdateVisualState();
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        control.Paint(drawer);
+        SendScript(control);
+    }
+    const std::string first = StateText(control);
+    Require(StateAfterReadBack(control) == first, "a chooser's state does not read back");
+    if (selector != nullptr) {
+        const int32_t last = std::max(0, selector->GetItemCount() - 1);
+        Require(selector->GetSelection() >= 0 && selector->GetSelection() <= last, "a selection outside the items");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -172,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             LayOutAt(*window, 1920, 1080);
             ExerciseListControls(*window);
             ExerciseCheckBoxes(*window);
+            ExerciseChoosers(*window);
         } catch (const YException&) {
             // A refused target, side or plastic service: the tree stays as built so far.
         }

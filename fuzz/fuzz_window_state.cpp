@@ -4,7 +4,8 @@
 // switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
 // zoomer, a multi-selection list box with check boxes, a splitter of two columns and two rows, a
 // combo-edit with three items, a three-state check box, two radio buttons, a tree with check
-// boxes and a tab set of three tabs; on the headless window system.
+// boxes, a tab set of three tabs, a switcher of an integer and a selector of five steps; on the
+// headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -24,7 +25,9 @@
 //   write a state that reads back to the same element, whatever "Value", "MaxValue" or
 //   "selected" the file holds;
 // - the combo-edit keeps its cursor, anchor and selection end inside the loaded text, and (keys
-//   opening its list among them) writes a state that reads back to the same element.
+//   opening its list among them) writes a state that reads back to the same element;
+// - the switcher and the selector write a state that reads back to the same element, and the
+//   selector's selection is one of its items.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +50,8 @@
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YComboEdit.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YSelector.h"
+#include "controls/standard/YSwitcher.h"
 #include "controls/standard/YTracker.h"
 #include "controls/standard/YZoomer.h"
 #include "controls/values/IntegerValues.h"
@@ -101,6 +106,8 @@ struct Fixture {
     YComboEdit* combo = nullptr;
     YTracker* slider = nullptr;
     YTracker* interval = nullptr;
+    YSwitcher* switcher = nullptr;
+    YSelector* selector = nullptr;
     bool invert = false;
     bool grid = true;
     std::unique_ptr<YControlAttachment> inverted;
@@ -174,6 +181,10 @@ struct Fixture {
         interval = new YTracker(window.get(), "Interval", valuetest::Make<YIntValue>("int", range).release(),
                                 DescriptorOwnership::Owned, valuetest::Make<YIntValue>("int", range).release(),
                                 DescriptorOwnership::Owned);
+        switcher = new YSwitcher(window.get(), "Switcher", IntegerValue(-3, 9), DescriptorOwnership::Owned,
+                                 SwitcherArrows::Shown);
+        selector = new YSelector(window.get(), "Selector", IntegerValue(0, 4), DescriptorOwnership::Owned,
+                                 SelectorFill::FromDescriptor);
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -183,6 +194,16 @@ struct Fixture {
         Reset();
         window->InitWindow(nullptr, "Fuzzed", true, YPoint{0, 0}, YPoint{0, 0}, false, false);
         window->ShowWindow();
+    }
+
+    // An owned integer of the range at its minimum.
+    static YIntValue* IntegerValue(int32_t min, int32_t max)
+    {
+        auto* value = new YIntValue();
+        value->Min = min;
+        value->Max = max;
+        value->OnRangeChanged();
+        return value;
     }
 
     void Reset()
@@ -304,6 +325,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckStateRoundTrip(*f.check);
     for (YCheckBox* radio : f.radios)
         CheckStateRoundTrip(*radio);
+    CheckStateRoundTrip(*f.switcher);
+    CheckStateRoundTrip(*f.selector);
+    Check(f.selector->GetSelection() >= 0 && f.selector->GetSelection() < f.selector->GetItemCount());
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {

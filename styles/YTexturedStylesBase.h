@@ -136,6 +136,10 @@ public:
     // "ValueButtonColorize"), then toward its colorize colour, its alpha scaled by the control's
     // bar opacity (negative or another control: metric 36 "ValueButtonAlpha"; 0 keeps it).
     YColor GetValueControlColor(YControl* control) override;
+    // The shape colour tinted by the style's main colour 3 and the control's colorize colour, its
+    // alpha scaled by the control's colour alpha, 0 included (a value control's bar opacity,
+    // "ValueButtonAlpha" when negative).
+    YColor GetSelectorColor(YControl* control) override;
     virtual int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) = 0;
     virtual YPoint GetTypeBorders(int32_t controlType, bool borderVariant);
 

@@ -353,43 +353,63 @@ YColor YTexturedStylesBase::GetBarMeterColor(YControl* control)
     return BlendOver(t, c);
 }
 
-// ----- the value-control colour ----------------------------------------------------------------
+// ----- the value indicators' colour ---------------------------------------------------------
 
-YColor YTexturedStylesBase::GetValueControlColor(YControl* control)
+namespace {
+
+// What a colour alpha of 0 does: leaves the shape colour's alpha, or makes the colour transparent.
+enum class ZeroAlpha : bool { KeepsAlpha = false, Transparent = true };
+
+// The low byte of a control's setting, the style's metric for a negative one.
+uint32_t SettingOrMetric(YTexturedStylesBase& style, int32_t setting, int32_t metric)
 {
-    auto* valueControl = dynamic_cast<YValueControl*>(control);
-    int32_t amount = valueControl != nullptr ? valueControl->BarColorization : -1;
-    if (amount < 0)
-        amount = GetMetric(MetricValueButtonColorize);
-    int32_t opacity = valueControl != nullptr ? valueControl->BarOpacity : -1;
-    if (opacity < 0)
-        opacity = GetMetric(MetricValueButtonAlpha);
+    return uint32_t(setting < 0 ? style.GetMetric(metric) : setting) & 0xFFu;
+}
 
-    YColor c = control->GetColor(1);
+// The shape colour of the control in its draw state, tinted by the style's main colour 3 by its
+// colorize amount, then by its own colorize colour, its alpha scaled by its colour alpha (the bar
+// settings of a value control; the style's metrics for other controls).
+YColor ValueIndicatorColor(YTexturedStylesBase& style, YControl& control, ZeroAlpha zeroAlpha)
+{
+    auto* value = dynamic_cast<YValueControl*>(&control);
+    YColor c = control.GetColor(1);
+    const uint32_t amount =
+        SettingOrMetric(style, value != nullptr ? value->BarColorization : -1, MetricValueButtonColorize);
     uint8_t h = 0, s = 0, v = 0;
-    const uint32_t k = uint32_t(amount) & 0xFFu;
-    if (amount > 0 && k != 0) {
+    if (amount > 0) {
         RGBToHSV(c, h, s, v);
         HSVToRGB(c, h, std::max<uint8_t>(s, 64), std::max<uint8_t>(v, 64));
-        const YColor main = resources.effectiveMainColors[3];
-        YColor t = (main & 0x00FFFFFFu) | (((ColorAlpha(main) + 1u) * k) >> 8) << 24;
+        const YColor main = style.resources.effectiveMainColors[3];
+        YColor t = (main & 0x00FFFFFFu) | (((ColorAlpha(main) + 1u) * amount) >> 8) << 24;
         RGBToHSV(t, h, s, v);
         HSVToRGB(t, h, s, LargestChannel(c));
         c = BlendOver(t, c);
     }
-    const YColor g = control->GetColorize();
+    const YColor g = control.GetColorize();
     if (ColorAlpha(g) != 0) {
         uint8_t cs = 0;
         RGBToHSV(c, h, cs, v);
         RGBToHSV(g, h, s, v);
-        YColor t = g & 0xFF000000u;
+        YColor t = g;
         HSVToRGB(t, h, uint8_t(((uint32_t(s) + 1u) * cs) >> 8), LargestChannel(c));
         c = BlendOver(t, c);
     }
-    const uint32_t a = uint32_t(opacity) & 0xFFu;
-    if (opacity != 0)
-        c = (c & 0x00FFFFFFu) | (((ColorAlpha(c) + 1u) * a) >> 8) << 24;
-    return c;
+    const uint32_t alpha = SettingOrMetric(style, value != nullptr ? value->BarOpacity : -1, MetricValueButtonAlpha);
+    if (alpha == 0 && zeroAlpha == ZeroAlpha::KeepsAlpha)
+        return c;
+    return (c & 0x00FFFFFFu) | (((ColorAlpha(c) + 1u) * alpha) >> 8) << 24;
+}
+
+}  // namespace
+
+YColor YTexturedStylesBase::GetValueControlColor(YControl* control)
+{
+    return ValueIndicatorColor(*this, *control, ZeroAlpha::KeepsAlpha);
+}
+
+YColor YTexturedStylesBase::GetSelectorColor(YControl* control)
+{
+    return ValueIndicatorColor(*this, *control, ZeroAlpha::Transparent);
 }
 
 // ----- shared painting services --------------------------------------------------------------

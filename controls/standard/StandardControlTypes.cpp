@@ -10,6 +10,8 @@
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YSelector.h"
+#include "controls/standard/YSwitcher.h"
 #include "controls/standard/YTracker.h"
 #include "controls/standard/YZoomer.h"
 #include "core/YModule.h"
@@ -101,6 +103,18 @@ YControl* MakeTracker(YControl& parent)
                         DescriptorOwnership::Borrowed);
 }
 
+// With arrows and no value: the node's "value" child makes the owned descriptor.
+YControl* MakeSwitcher(YControl& parent)
+{
+    return new YSwitcher(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, SwitcherArrows::Shown);
+}
+
+// Without a descriptor: the node's "item" children are its items.
+YControl* MakeSelector(YControl& parent)
+{
+    return new YSelector(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, SelectorFill::Empty);
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -120,6 +134,8 @@ const ControlTypeProvision StandardProvisions[] = {
     {"checkbox", Factory<&MakeCheckBox>},
     {"comboedit", Factory<&MakeComboEdit>},
     {"tracker", Factory<&MakeTracker>},
+    {"switcher", Factory<&MakeSwitcher>},
+    {"selector", Factory<&MakeSelector>},
 };
 
 }  // namespace

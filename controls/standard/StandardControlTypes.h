@@ -6,7 +6,9 @@
 // parent with an empty id and the registry's default content, lets it read the node's
 // properties and, when asked to, adds it to the parent's current layout unless it became the
 // parent's client control (as the core's creators do, CoreControlTypes.h).
-// "checkbox" builds a check box over its own storage, which starts at 0.
+// "checkbox" builds a check box over its own storage, which starts at 0. "switcher" builds a
+// switcher with arrows whose value comes from the node's "value" child; "selector" a selector
+// without a descriptor whose items are the node's "item" children.
 // "tracker" builds a slider without descriptors: the node's "value" and "maxvalue" children
 // make them.
 //

@@ -11,13 +11,16 @@
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
+#include "controls/standard/YSelector.h"
+#include "controls/standard/YSwitcher.h"
+#include "controls/values/IntegerValues.h"
 
 TEST(StandardControlTypes, TheStandardControlsProvideTheirNames)
 {
     std::vector<int32_t> rows;
     for (const ControlTypeProvision& provision : GetStandardControlTypeProvisions())
         rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
-    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23, 20, 21, 30}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23, 20, 21, 30, 37, 38}));
 }
 
 TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
@@ -136,4 +139,47 @@ TEST(StandardControlTypes, AComboEditNodeBuildsAnEditWithItsListAndKeyboardButto
     EXPECT_TRUE(combo->HasKeyboardButton());
     EXPECT_EQ(combo->GetItems(), (std::vector<YString>{YString("44100"), YString("48000")}));
     EXPECT_TRUE(empty->GetItems().empty());
+}
+
+TEST(StandardControlTypes, ASwitcherNodeBuildsASwitcherWithArrowsOverItsValueChild)
+{
+    controltree::TestRegistry registry;
+    TestStyle style;
+    auto window = controltree::BuildWindow("<w><vertical>"
+                                           "<switcher id=\"s\"><value type=\"int\" min=\"0\" max=\"3\" "
+                                           "default=\"2\"/></switcher>"
+                                           "<switcher id=\"empty\"/>"
+                                           "</vertical></w>",
+                                           style);
+    auto* made = dynamic_cast<YSwitcher*>(window->FindById(YString("s")));
+    auto* empty = dynamic_cast<YSwitcher*>(window->FindById(YString("empty")));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
+    EXPECT_EQ(made->ControlType, YSwitcher::SwitcherControlType);
+    ASSERT_NE(dynamic_cast<YIntValue*>(made->GetValueDescriptor()), nullptr);
+    EXPECT_TRUE(made->OwnsValue());
+    EXPECT_EQ(made->ContentHandle().GetText(), YString("2"));
+    EXPECT_NE(made->RightArrow, nullptr);
+    EXPECT_NE(made->LeftArrow, nullptr);
+    EXPECT_EQ(empty->GetValueDescriptor(), nullptr);
+    EXPECT_NE(empty->RightArrow, nullptr);
+}
+
+TEST(StandardControlTypes, ASelectorNodeBuildsASelectorOfItsItemChildren)
+{
+    controltree::TestRegistry registry;
+    TestStyle style;
+    auto window = controltree::BuildWindow("<w><vertical>"
+                                           "<selector id=\"s\"><item>Fit</item><item>Fill</item></selector>"
+                                           "</vertical></w>",
+                                           style);
+    auto* made = dynamic_cast<YSelector*>(window->FindById(YString("s")));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 1);
+    EXPECT_EQ(made->ControlType, YSelector::SelectorControlType);
+    EXPECT_EQ(made->GetValueDescriptor(), nullptr);
+    ASSERT_EQ(made->GetItemCount(), 2);
+    EXPECT_EQ(made->GetItem(1).content.GetText(), YString("Fill"));
+    EXPECT_EQ(made->GetSelection(), 0);
 }
