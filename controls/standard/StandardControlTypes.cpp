@@ -5,11 +5,14 @@
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YComboEdit.h"
 #include "controls/standard/YEdit.h"
+#include "controls/standard/YKnob.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YRepeaterButton.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YVTracker.h"
+#include "controls/standard/YValueButton.h"
 #include "controls/standard/YZoomer.h"
 #include "core/YModule.h"
 
@@ -93,6 +96,32 @@ YControl* MakeZoomer(YControl& parent)
     return new YZoomer(&parent);
 }
 
+// A knob without label or value: the node's "label" and "value" give them, and the drag keeps
+// one unit a step.
+YControl* MakeKnob(YControl& parent)
+{
+    return new YKnob(&parent, YString(), YString(), nullptr, DescriptorOwnership::Borrowed);
+}
+
+// The knob painted as the endlessly turning kind, its texts in the first large font.
+YControl* MakeRotator(YControl& parent)
+{
+    auto* rotator = new YKnob(&parent, YString(), YString(), nullptr, DescriptorOwnership::Borrowed);
+    rotator->ControlType = YKnob::RotatorControlType;
+    rotator->SetFont(4);  // "large1"
+    return rotator;
+}
+
+YControl* MakeValueButton(YControl& parent)
+{
+    return new YValueButton(&parent, YString(), nullptr, DescriptorOwnership::Borrowed);
+}
+
+YControl* MakeVTracker(YControl& parent)
+{
+    return new YVTracker(&parent, YString());
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -111,6 +140,10 @@ const ControlTypeProvision StandardProvisions[] = {
     {"multilineedit", Factory<&MakeMultilineEdit>},
     {"checkbox", Factory<&MakeCheckBox>},
     {"comboedit", Factory<&MakeComboEdit>},
+    {"knob", Factory<&MakeKnob>},
+    {"rotator", Factory<&MakeRotator>},
+    {"valuebutton", Factory<&MakeValueButton>},
+    {"vtracker", Factory<&MakeVTracker>},
 };
 
 }  // namespace

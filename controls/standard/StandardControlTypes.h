@@ -7,6 +7,9 @@
 // properties and, when asked to, adds it to the parent's current layout unless it became the
 // parent's client control (as the core's creators do, CoreControlTypes.h).
 // "checkbox" builds a check box over its own storage, which starts at 0.
+// "knob", "rotator" (a knob of type 13 in the first large font), "valuebutton" and "vtracker"
+// build value controls without a value: the node's "value" child binds one, and their drag
+// keeps one unit a step.
 //
 //     BindStandardControlTypes();   // at start-up, beside BindCoreControlTypes
 //
