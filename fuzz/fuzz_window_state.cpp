@@ -4,7 +4,8 @@
 // switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
 // zoomer, a multi-selection list box with check boxes, a splitter of two columns and two rows, a
 // combo-edit with three items, a three-state check box, two radio buttons, a tree with check
-// boxes and a tab set of three tabs; on the headless window system.
+// boxes and a tab set of three tabs, and a knob, a rotator, a value button and a vertical slider
+// built by their creators from nodes, each on ten values; on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -21,7 +22,9 @@
 //   none, and the tab set's selection is one of its tabs; the check boxes' states read back
 //   too, whatever "check" the file holds;
 // - the combo-edit keeps its cursor, anchor and selection end inside the loaded text, and (keys
-//   opening its list among them) writes a state that reads back to the same element.
+//   opening its list among them) writes a state that reads back to the same element;
+// - the knob-like controls, laid out, painted and given keys, keep their value within its range
+//   and write a state that reads back to the same element.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
@@ -40,10 +44,13 @@
 #include "controls/lists/YTabSet.h"
 #include "controls/lists/YTextListItem.h"
 #include "controls/lists/YTreeControl.h"
+#include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YComboEdit.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/values/IntegerValues.h"
+#include "controls/values/YValueControl.h"
 #include "controls/standard/YZoomer.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
@@ -160,6 +167,14 @@ struct Fixture {
         }
         combo = new YComboEdit(window.get(), "Combo", "48000");
         combo->SetItems({YString("44100"), YString("48000"), YString("96000")});
+        static controltree::TestRegistry registry;
+        for (const char* type : {"knob", "rotator", "valuebutton", "vtracker"}) {
+            YElement node;
+            controltree::LoadXml(node, std::string("<") + type + " id=\"" + type + "\" label=\"L\">" +
+                                           "<value type=\"int\" min=\"0\" max=\"9\" default=\"3\"/></" + type + ">");
+            registry.Get().FindControlType(node)->Create(*window, node, false);
+            knobs.push_back(dynamic_cast<YValueControl*>(window->FindById(YString::FromLatin1(type))));
+        }
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -170,6 +185,8 @@ struct Fixture {
         window->InitWindow(nullptr, "Fuzzed", true, YPoint{0, 0}, YPoint{0, 0}, false, false);
         window->ShowWindow();
     }
+
+    std::vector<YValueControl*> knobs;
 
     void Reset()
     {
@@ -288,6 +305,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckStateRoundTrip(*f.check);
     for (YCheckBox* radio : f.radios)
         CheckStateRoundTrip(*radio);
+    for (YValueControl* knob : f.knobs) {
+        CheckStateRoundTrip(*knob);
+        const int32_t value = static_cast<YIntValue*>(knob->GetValueDescriptor())->GetValue();
+        Check(value >= 0 && value <= 9);
+    }
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {
