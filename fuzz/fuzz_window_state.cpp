@@ -4,8 +4,9 @@
 // switched caption items, and controls that keep a state: a switchable button, a scroll bar, a
 // zoomer, a multi-selection list box with check boxes, a splitter of two columns and two rows, a
 // combo-edit with three items, a three-state check box, two radio buttons, a tree with check
-// boxes, a tab set of three tabs, a switcher of an integer and a selector of five steps; on the
-// headless window system.
+// boxes, a tab set of three tabs, a switcher of an integer and a selector of five steps, and a
+// knob, a rotator, a value button and a vertical slider built by their creators from nodes, each
+// on ten values; on the headless window system.
 //
 // Checks:
 // - the file either applies or is dropped; nothing else escapes;
@@ -28,6 +29,8 @@
 //   opening its list among them) writes a state that reads back to the same element;
 // - the switcher and the selector write a state that reads back to the same element, and the
 //   selector's selection is one of its items.
+// - the knob-like controls, laid out, painted and given keys, keep their value within its range
+//   and write a state that reads back to the same element.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +39,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
@@ -46,6 +50,7 @@
 #include "controls/lists/YTabSet.h"
 #include "controls/lists/YTextListItem.h"
 #include "controls/lists/YTreeControl.h"
+#include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YComboEdit.h"
@@ -56,6 +61,7 @@
 #include "controls/standard/YZoomer.h"
 #include "controls/values/IntegerValues.h"
 #include "controls/values/ValueTestHelpers.h"
+#include "controls/values/YValueControl.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
 #include "core/YFileStream.h"
@@ -185,6 +191,14 @@ struct Fixture {
                                  SwitcherArrows::Shown);
         selector = new YSelector(window.get(), "Selector", IntegerValue(0, 4), DescriptorOwnership::Owned,
                                  SelectorFill::FromDescriptor);
+        static controltree::TestRegistry registry;
+        for (const char* type : {"knob", "rotator", "valuebutton", "vtracker"}) {
+            YElement node;
+            controltree::LoadXml(node, std::string("<") + type + " id=\"" + type + "\" label=\"L\">" +
+                                           "<value type=\"int\" min=\"0\" max=\"9\" default=\"3\"/></" + type + ">");
+            registry.Get().FindControlType(node)->Create(*window, node, false);
+            knobs.push_back(dynamic_cast<YValueControl*>(window->FindById(YString::FromLatin1(type))));
+        }
         inverted = std::make_unique<YControlAttachment>("Invert", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
@@ -205,6 +219,7 @@ struct Fixture {
         value->OnRangeChanged();
         return value;
     }
+    std::vector<YValueControl*> knobs;
 
     void Reset()
     {
@@ -328,6 +343,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckStateRoundTrip(*f.switcher);
     CheckStateRoundTrip(*f.selector);
     Check(f.selector->GetSelection() >= 0 && f.selector->GetSelection() < f.selector->GetItemCount());
+    for (YValueControl* knob : f.knobs) {
+        CheckStateRoundTrip(*knob);
+        const int32_t value = static_cast<YIntValue*>(knob->GetValueDescriptor())->GetValue();
+        Check(value >= 0 && value <= 9);
+    }
     if (!f.window->TestFlag(ControlFlag::StatePositioned))
         return 0;
     if (!f.window->IsMaximized()) {

@@ -112,6 +112,21 @@ public:
     // the control's painting still has to follow (no pointer painted).
     bool PaintTracker(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state);
     SelectorGeometryResult TrackerGeometry(YControl& control);
+    // ----- knobs, rotators and the vertical slider's value box ----------------------------
+    // (YTexturedStylesKnobs.cpp)
+    // Face, arc, pointer, value button, label and value text from the control's value.
+    void PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& control, uint8_t state);
+    // Raises width and height to the label's size and, for a knob showing its value, the value
+    // text's, each in the record's font.
+    void MeasureKnobText(KnobRecord& record, YControl& control, int32_t& width, int32_t& height);
+    // MeasureKnobText of the rotator record for rotators, else of the knob record.
+    void GetKnobTextSize(YControl* control, int32_t& width, int32_t& height) override;
+    // The value box of the vertical tracker record while the control shows it (its value-box
+    // flag), else the empty rectangle.
+    YRect GetVTrackerRect(YControl* control) override;
+    // The track bottom (minimum) to top, the value box and the pointer, with the control's own
+    // paint (its value text) before the pointer; false: the paint dispatch paints no more.
+    bool PaintVTracker(YControl& control, YDrawer& drawer, uint8_t state);
 
     // ----- scroll bars -------------------------------------------------------------------
     // (YTexturedStylesScrollBars.cpp)

@@ -275,6 +275,11 @@ void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& co
         frame = YRect{Clamp32((record.valueButtonOn != 0 ? s - 1 : 0) + bx), Clamp32(top + by),
                       Clamp32(int64_t(extent.x) - 1 - bx), Clamp32(s + top - 1 - by)};
         content = frame;
+    } else if (YRect box = kind == ControlKind::VTracker ? GetVTrackerRect(control) : NoRect;
+               box.x1 >= box.x0 && box.y1 >= box.y0) {
+        // The vertical slider's value text lies in its value box.
+        frame = box;
+        content = box;
     } else if (kind != ControlKind::Tracker || !TrackerContentRects(*control, frame, content)) {
         // A tracker that shows its value box has the box as both rectangles.
         YTexturedStylesBase::GetContentRects(control, frame, content);

@@ -181,6 +181,11 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
     case ControlKind::ProgressBar: PaintProgressBar(*this, *control, drawer, rect, state); break;
     case ControlKind::Tracker: return PaintTracker(*control, drawer, rect, state);
     case ControlKind::CheckBox: PaintCheckBox(*this, *control, drawer, rect, state); break;
+    case ControlKind::VTracker: return PaintVTracker(*control, drawer, state);
+    case ControlKind::Rotator:
+    case ControlKind::Knob:
+        PaintKnob(ChooseKnob(*this, control->Kind(), control->GetEnclosingPanelType()), drawer, *control, state);
+        break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }
     return true;

@@ -153,7 +153,6 @@ TEST_F(PaintingTest, ControlTypesPaintTheirRecords)
         // Painted by the standard controls' part of the style: nothing yet.
         {10, {}},
         {11, {}},
-        {12, {}},
         {13, {}},
         {14, {}},
         {15, {}},

@@ -5,6 +5,7 @@
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YComboEdit.h"
 #include "controls/standard/YEdit.h"
+#include "controls/standard/YKnob.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YProgressBar.h"
@@ -13,6 +14,8 @@
 #include "controls/standard/YSelector.h"
 #include "controls/standard/YSwitcher.h"
 #include "controls/standard/YTracker.h"
+#include "controls/standard/YVTracker.h"
+#include "controls/standard/YValueButton.h"
 #include "controls/standard/YZoomer.h"
 #include "core/YModule.h"
 
@@ -115,6 +118,32 @@ YControl* MakeSelector(YControl& parent)
     return new YSelector(&parent, YString(), nullptr, DescriptorOwnership::Borrowed, SelectorFill::Empty);
 }
 
+// A knob without label or value: the node's "label" and "value" give them, and the drag keeps
+// one unit a step.
+YControl* MakeKnob(YControl& parent)
+{
+    return new YKnob(&parent, YString(), YString(), nullptr, DescriptorOwnership::Borrowed);
+}
+
+// The knob painted as the endlessly turning kind, its texts in the first large font.
+YControl* MakeRotator(YControl& parent)
+{
+    auto* rotator = new YKnob(&parent, YString(), YString(), nullptr, DescriptorOwnership::Borrowed);
+    rotator->ControlType = YKnob::RotatorControlType;
+    rotator->SetFont(4);  // "large1"
+    return rotator;
+}
+
+YControl* MakeValueButton(YControl& parent)
+{
+    return new YValueButton(&parent, YString(), nullptr, DescriptorOwnership::Borrowed);
+}
+
+YControl* MakeVTracker(YControl& parent)
+{
+    return new YVTracker(&parent, YString());
+}
+
 template <YControl* (*Make)(YControl& parent)>
 constexpr ControlTypeFactory Factory = &MakeControlTypeCreator<MadeControlCreator<Make>>;
 
@@ -136,6 +165,10 @@ const ControlTypeProvision StandardProvisions[] = {
     {"tracker", Factory<&MakeTracker>},
     {"switcher", Factory<&MakeSwitcher>},
     {"selector", Factory<&MakeSelector>},
+    {"knob", Factory<&MakeKnob>},
+    {"rotator", Factory<&MakeRotator>},
+    {"valuebutton", Factory<&MakeValueButton>},
+    {"vtracker", Factory<&MakeVTracker>},
 };
 
 }  // namespace

@@ -11,6 +11,9 @@
 // without a descriptor whose items are the node's "item" children.
 // "tracker" builds a slider without descriptors: the node's "value" and "maxvalue" children
 // make them.
+// "knob", "rotator" (a knob of type 13 in the first large font), "valuebutton" and "vtracker"
+// build value controls without a value: the node's "value" child binds one, and their drag
+// keeps one unit a step.
 //
 //     BindStandardControlTypes();   // at start-up, beside BindCoreControlTypes
 //

@@ -20,7 +20,8 @@ TEST(StandardControlTypes, TheStandardControlsProvideTheirNames)
     std::vector<int32_t> rows;
     for (const ControlTypeProvision& provision : GetStandardControlTypeProvisions())
         rows.push_back(FindControlTypeName(YString::FromLatin1(provision.name)));
-    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22, 23, 20, 21, 30, 37, 38}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{11, 14, 15, 16, 17, 18, 19, 28, 29, 35, 22,
+                                          23, 20, 21, 30, 37, 38, 33, 32, 34, 31}));
 }
 
 TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
