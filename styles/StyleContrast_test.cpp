@@ -3,14 +3,17 @@
 // the painted pixels with WCAG 2's relative luminance:
 // - a text against the fill under it: at least 4.5:1; a disabled text at least 2:1 and dimmer
 //   than the text of the same row's normal cell;
-// - an icon, a mark or a shape against what surrounds it: at least 3:1 (a disabled one 2:1);
+// - an icon, a mark or a shape against what surrounds it: at least 3:1 (a disabled one 2:1); the
+//   mark of a check box or radio button (its outline when empty, else the tick, dot or square
+//   inside it) both against the box's fill and against the panel around the box;
 // - an enabled control's boundary (its fill or its edge) against its parent's fill: at least 3:1;
 // - the focus cue (what focus changes of the normal cell): at least 3:1 against what it
 //   replaces, at least 2 pixels thick (shape line widths are display pixels at every scale);
 // - the down mark of a switch that is on, and of the pressed cell of its row (what being down
 //   changes of the normal cell): the same, so an on switch reads as on, not as a darker fill;
-// - every state differs from normal, pressed differs from selected and from hover, and a switch
-//   that is on differs from hover and from disabled.
+// - every state differs from normal, pressed differs from selected and from hover, a switch
+//   that is on differs from hover and from disabled, and a box in each check state (off, on,
+//   grayed) differs from the same box in the others, state by state.
 // A failure lists every row below its goal with the control, state, scale and ratio.
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "controls/YControl.h"
+#include "controls/standard/YCheckBox.h"
 #include "core/PathCodec.h"
 #include "core/YException.h"
 #include "graphics/bitmaps/YBitmap.h"
@@ -253,6 +257,12 @@ bool HasBoundary(const std::string& row)
            row == "progress bar";
 }
 
+// A check box or radio button cell: its part is the mark of its check state.
+const YCheckBox* BoxOf(const StyleSheetCell& cell)
+{
+    return dynamic_cast<const YCheckBox*>(cell.control);
+}
+
 }  // namespace
 
 TEST_P(StyleContrast, EveryCellMeetsItsGoal)
@@ -292,6 +302,18 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
             break;
         }
         case StyleSheetContent::Icon: {
+            if (const YCheckBox* box = BoxOf(cell)) {
+                // The mark against the box's fill inside it, and against the panel around the
+                // box. An empty box's mark is its outline; a tick, dot or square is measured
+                // inside the outline, which would pass for it.
+                const double goal = disabled ? 2 : 3;
+                const YRect mark = box->GetState() == 0 ? part : Inset(part, 2 * px);
+                expect(cell, disabled ? "disabled mark on its box" : "mark on its box",
+                       Ink(shot, mark, Fill(shot, part)), goal);
+                expect(cell, disabled ? "disabled mark on the panel" : "mark on the panel",
+                       Ink(shot, mark, Surround(shot, Shown(cell, cell.rect), 2 * px)), goal);
+                break;
+            }
             // Against the fill under it where it sits on a control, else against its parent.
             const YColor under = cell.row == "check mark" ? Surround(shot, part, 2 * px) : Fill(shot, part);
             expect(cell, disabled ? "disabled icon" : "icon", Ink(shot, part, under), disabled ? 2 : 3);
@@ -351,8 +373,10 @@ TEST_P(StyleContrast, EveryStateDiffersFromNormal)
         rows[cell.row][cell.column] = &cell;
     const auto differs = [&](const StyleSheetCell& a, const StyleSheetCell& b) {
         // The state's name is the cell's text: only the part around the text counts, a ring of
-        // the cell's edge (where boundaries, fills and focus show) and its fill.
-        const YRect ra = Shown(a, a.part), rb = Shown(b, b.part);
+        // the cell's edge (where boundaries, fills and focus show) and its fill. A box has no
+        // text (its state's name stands beside it): the whole box counts, ring and mark.
+        const bool boxes = BoxOf(a) != nullptr && BoxOf(b) != nullptr;
+        const YRect ra = Shown(a, boxes ? a.rect : a.part), rb = Shown(b, boxes ? b.rect : b.part);
         if (a.content != StyleSheetContent::Text)
             return Differing(shot, ra, rb) > 0;
         // A dimmer text tells a state too (a disabled item keeps its fill).
@@ -386,6 +410,21 @@ TEST_P(StyleContrast, EveryStateDiffersFromNormal)
                         << row << ": switched looks as " << other << " at " << c.scale;
                 }
         }
+    }
+    // On differs from off and grayed from both: boxes of one look, state by state, by their marks.
+    int32_t pairs = 0;
+    for (const StyleSheetCell& a : sheet->GetCells())
+        for (const StyleSheetCell& b : sheet->GetCells()) {
+            const YCheckBox *boxA = BoxOf(a), *boxB = BoxOf(b);
+            if (boxA == nullptr || boxB == nullptr || boxA->GetState() >= boxB->GetState() ||
+                boxA->IsRadioButton() != boxB->IsRadioButton() || a.column != b.column)
+                continue;
+            ++pairs;
+            EXPECT_GT(Differing(shot, Shown(a, a.part), Shown(b, b.part)), 0)
+                << b.row << " looks as " << a.row << " when " << a.column << " at " << c.scale;
+        }
+    if (!c.contrastPackage) {
+        EXPECT_EQ(pairs, 4 * 5) << "off, on and grayed check boxes and off and on radio buttons in five states";
     }
 }
 

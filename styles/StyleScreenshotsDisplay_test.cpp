@@ -98,7 +98,7 @@ enum class StyleChoice { BuiltIn, Contrast };
 
 class StyleScreenshotsDisplay : public testsupport::StyledDisplayTest {
 protected:
-    StyleScreenshotsDisplay() { screen = testsupport::PrivateXServerOptions{2048, 2048}; }  // the sheet at scale 2
+    StyleScreenshotsDisplay() { screen = testsupport::PrivateXServerOptions{2048, 2560}; }  // the sheet at scale 2
 
     void ReleaseWindows() override
     {

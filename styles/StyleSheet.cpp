@@ -2,6 +2,7 @@
 
 #include "controls/YListBoxItem.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YScrollBar.h"
 #include "core/KeywordSwitch.h"
@@ -94,6 +95,18 @@ struct ProgressColumn {
 const ProgressColumn ProgressStates[] = {
     {"empty", Enabled, 0}, {"part", Enabled, 37}, {"full", Enabled, 100}, {"disabled", 0, 37}};
 
+// The rows of check boxes and radio buttons: a check state and the box's flags.
+struct BoxRow {
+    const char* name;
+    int8_t checkState;
+    uint8_t flags;
+};
+const BoxRow BoxRows[] = {{"check box off", 0, 0},
+                          {"check box on", 1, 0},
+                          {"check box grayed", 2, YCheckBox::ThreeState},
+                          {"radio button off", 0, YCheckBox::RadioButtonLook},
+                          {"radio button on", 1, YCheckBox::RadioButtonLook}};
+
 // A standard control shown in a fixed draw state.
 template <class T>
 class StatedCell : public T {
@@ -127,6 +140,11 @@ YRect Inclusive(int32_t x, int32_t y, int32_t w, int32_t h)
 YRect Inset(const YRect& r, int32_t dx, int32_t dy)
 {
     return YRect{r.x0 + dx, r.y0 + dy, r.x1 - dx, r.y1 - dy};
+}
+
+YRect Moved(const YRect& r, YPoint by)
+{
+    return YRect{r.x0 + by.x, r.y0 + by.y, r.x1 + by.x, r.y1 + by.y};
 }
 
 // The control's rectangle from (0, 0), inclusive.
@@ -406,6 +424,40 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 mark);
         }
         next(panelH);
+    }
+
+    // Check boxes off, on and grayed, then radio buttons off and on: the standard control in
+    // the column's state without a text of its own (the state's name stands beside it, as the
+    // caption buttons' do), its part the mark the style paints for its check state.
+    {
+        const int32_t h = sy(CellHeight + 4);  // the mark and the box's borders
+        const int32_t boxW = sx(28);
+        for (const BoxRow& r : BoxRows) {
+            rowLabel(r.name, h);
+            int32_t i = 0;
+            for (const Column& c : ControlStates) {
+                const int32_t x = columnX(i++);
+                const YRect rect = Inclusive(x, top, boxW, h);
+                Planned p;
+                p.cell = StyleSheetCell{r.name, c.name, nullptr, rect, c.state, StyleSheetContent::Icon, rect};
+                p.controlType = YCheckBox::CheckBoxControlType;
+                p.make = [r, c](YControl& window, const YString& id) {
+                    auto box = std::make_unique<StatedCell<YCheckBox>>(c.state, &window, id, YTextPainterPtr(),
+                                                                       YBinding<int8_t>(r.checkState));
+                    box->BoxFlags = r.flags;
+                    box->SetFlag(ControlFlag::FixedMinimalSize, true);  // the cell's size
+                    return std::unique_ptr<YControl>(std::move(box));
+                };
+                p.partOf = [this](YControl& control) {
+                    const YRect mark =
+                        this->style.GetCheckBoxMarkRect(static_cast<YCheckBox&>(control), Local(control));
+                    return Moved(mark, control.Position);
+                };
+                planned.push_back(std::move(p));
+                label(c.name, Inclusive(x + boxW + sx(2), top, sx(ColumnStep) - boxW - sx(4), h));
+            }
+            next(h);
+        }
     }
 
     // Splitters on the window's background, horizontal then vertical, as a pointer finds them.

@@ -19,10 +19,13 @@
 //   that control would, with the style's font and the drawer's colours.
 // - Only what the style paints today is shown: frames, buttons and caption buttons, the value,
 //   switcher and selector boxes, text fields, progress bars, horizontal and vertical scroll bars,
-//   tab set and menu bar items, menu and list items, list check marks, splitters, tree expanders
-//   and lines, the size grip of the window, the standard icons and the eight fonts.
-// - Progress bars and scroll bars are the standard controls themselves (the style paints them
-//   from their value and thumb), each in a fixed draw state; a scroll bar's part is its thumb.
+//   tab set and menu bar items, menu and list items, list check marks, check boxes and radio
+//   buttons, splitters, tree expanders and lines, the size grip of the window, the standard
+//   icons and the eight fonts.
+// - Progress bars, scroll bars, check boxes and radio buttons are the standard controls
+//   themselves (the style paints them from their value, thumb or check state), each in a fixed
+//   draw state; a scroll bar's part is its thumb, a box's part the mark of its check state (one
+//   row a check state: off, on and grayed boxes, off and on radio buttons).
 //   The button row ends with a switch that is on ("switched"): a switchable button in the draw
 //   state it gives itself with no pointer over it and no focus, at the cell's size.
 

@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+class YCheckBox;
+
 class YTexturedStyles : public YTexturedStylesBase {
 public:
     YTexturedStyles();
@@ -97,6 +99,9 @@ public:
     void UpdateInversion(YControl* control) override;
     // Paints the control's background or frame by its control type.
     bool PaintControl(YControl* control, YDrawer& drawer) override;
+    // Where the style paints the mark of a check box or radio button in its state 0..2, in the
+    // control's coordinates: the record's mark centred in the mark's column and vertically.
+    YRect GetCheckBoxMarkRect(const YCheckBox& box, const YRect& rect);
 
     // ----- the horizontal tracker (YTexturedStylesTracker.cpp) ---------------------------
     // The fraction (x − start) / (end − start) of the tracker record's track over the control's

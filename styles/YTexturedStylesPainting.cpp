@@ -107,9 +107,9 @@ static void PaintProgressBar(YTexturedStyles& style, YControl& control, YDrawer&
 
 // The background over the whole control, then the mark of the check state left in it: the box's
 // own image for the state when it has one (at least as wide as the style's mark), else the
-// record's mark centred in the mark's column and vertically. A box in a state outside 0..2 (stored
-// unchecked from a property or a window state) is not drawn; asking GetStateImage would throw
-// and end the window's whole paint pass.
+// record's mark at GetCheckBoxMarkRect. A box in a state outside 0..2 (stored unchecked from a
+// property or a window state) is not drawn; asking GetStateImage would throw and end the window's
+// whole paint pass.
 static void PaintCheckBox(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
 {
     auto* box = dynamic_cast<YCheckBox*>(&control);
@@ -121,9 +121,9 @@ static void PaintCheckBox(YTexturedStyles& style, YControl& control, YDrawer& dr
     const YTextPainterPtr* own = box->GetStateImage(checkState);
     CheckBoxRecord& record = box->IsRadioButton() ? style.radioButton : style.checkBox;
     record.image.Paint(control, drawer, rect, state, LayerDrawing::Layout);
-    const int64_t x0 = record.image.borderX;
-    const int64_t w0 = style.checkBox.on.images[StateNormal].shape.width;
     if (own != nullptr) {
+        const int64_t x0 = record.image.borderX;
+        const int64_t w0 = style.checkBox.on.images[StateNormal].shape.width;
         int32_t width = 0, height = 0;
         (*own)->GetSize(*own, drawer, width, height);
         const int64_t w = std::max<int64_t>(width, w0);
@@ -131,13 +131,22 @@ static void PaintCheckBox(YTexturedStyles& style, YControl& control, YDrawer& dr
         return;
     }
     StateImageSet& mark = checkState == 0 ? record.off : checkState == 2 ? record.grayed : record.on;
+    mark.Paint(control, drawer, style.GetCheckBoxMarkRect(*box, rect), state, LayerDrawing::Layout);
+}
+
+YRect YTexturedStyles::GetCheckBoxMarkRect(const YCheckBox& box, const YRect& rect)
+{
+    const int32_t checkState = std::clamp<int32_t>(box.GetState(), 0, 2);
+    CheckBoxRecord& record = box.IsRadioButton() ? radioButton : checkBox;
+    const StateImageSet& mark = checkState == 0 ? record.off : checkState == 2 ? record.grayed : record.on;
     const ImageRecord& normal = mark.images[StateNormal];
+    const int64_t x0 = record.image.borderX;
+    const int64_t w0 = checkBox.on.images[StateNormal].shape.width;
     const int64_t w = normal.shape.width;
     const int64_t h = normal.value != nullptr ? w : normal.shape.height;
     const int64_t left = (w0 - w + 2 * x0 + 1) / 2;
     const int64_t top = (int64_t(rect.y1) + 1 - h) / 2;
-    mark.Paint(control, drawer, YRect{Clamp32(left), Clamp32(top), Clamp32(left + w - 1), Clamp32(top + h - 1)}, state,
-               LayerDrawing::Layout);
+    return YRect{Clamp32(left), Clamp32(top), Clamp32(left + w - 1), Clamp32(top + h - 1)};
 }
 
 bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
