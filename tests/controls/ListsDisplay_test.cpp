@@ -20,8 +20,10 @@
 #include "controls/lists/HelpContextMenu.h"
 #include "controls/lists/PopupList.h"
 #include "controls/lists/YCheckListBox.h"
+#include "controls/lists/YMenuBar.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/lists/YTabSet.h"
+#include "controls/lists/YTreeControl.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
@@ -736,6 +738,72 @@ TEST_F(TabSetDisplay, ARightClickOpensTheHelpMenuWhoseHelpShowsTheHelpByXdotool)
         EXPECT_NE(HelpDialogs::pages[0].find("Switches between the sound sources."), std::string::npos)
             << HelpDialogs::pages[0];
         EXPECT_TRUE(LeavesScreen(id));
+        StopGui();
+    }
+}
+
+class ListWindowDisplay : public ListsDisplayTest {
+protected:
+    // A window of every list control that takes the focus: a menu bar, a fitted tab set, a
+    // splitter of two lists and a tree with check boxes.
+    void ShowListWindow(double dpi)
+    {
+        MakeWindow("window", YPoint{420, 320}, dpi);
+        auto* column = new YStackLayout(window.get(), StackVertical);
+        auto* bar = new YMenuBar(window.get(), Id("menu"));
+        YElement barNode;
+        controltree::LoadXml(barNode, "<menubar><item text=\"File\"><item text=\"Open\" id=\"1\"/></item></menubar>");
+        bar->LoadProperties(barNode);
+        column->AddControl(bar);
+        auto* set = new YTabSet(window.get(), Id("tabs"), true);
+        for (const char* name : {"Banks", "Tree"})
+            set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+        column->AddControl(set);
+        auto* splitter = new YSplitter(window.get(), Id("split"), SplitterBackground::Shown);
+        splitter->SetGridSize(2, 1);
+        const Column own{"live", OwnState, false};
+        splitter->SetCellControl(0, 0, MakeList(*splitter, own, Banks, "banks"));
+        splitter->SetCellControl(1, 0, MakeList(*splitter, own, Presets, "presets"));
+        column->AddControl(splitter);
+        auto* tree = new YElementTreeControl(window.get(), Id("tree"));
+        YElement treeNode;
+        controltree::LoadXml(treeNode, "<treecontrol checkboxes=\"1\"><item text=\"Bank\"><item text=\"Pad\"/>"
+                                       "</item></treecontrol>");
+        tree->LoadProperties(treeNode);
+        column->AddControl(tree);
+        Show();
+        set->Actualise();
+        Pump();
+    }
+    std::string Focused() const
+    {
+        YControl* focused = window->FocusedControl;
+        return focused != nullptr ? focused->Id.ToUTF8StdString() : "(none)";
+    }
+};
+
+// Keyboard only: Tab walks the ring of the list controls in their order and comes back to the
+// first; Shift+Tab walks it back.
+TEST_F(ListWindowDisplay, TabReachesEachListControlInTurn)
+{
+    const std::vector<std::string> ring{"menu", "tabs", "banks", "presets", "tree"};
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { ShowListWindow(dpi); }));
+        window->FindById(Id("menu"))->SetFocus();
+        Pump();
+        std::vector<std::string> reached{Focused()};
+        for (size_t i = 0; i < ring.size(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+            reached.push_back(Focused());
+        }
+        std::vector<std::string> expected = ring;
+        expected.push_back(ring[0]);
+        EXPECT_EQ(reached, expected);
+        ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
+        EXPECT_EQ(Focused(), "tree");
+        ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
+        EXPECT_EQ(Focused(), "presets");
         StopGui();
     }
 }
