@@ -746,7 +746,7 @@ class ListWindowDisplay : public ListsDisplayTest {
 protected:
     // A window of every list control that takes the focus: a menu bar, a fitted tab set, a
     // splitter of two lists and a tree with check boxes.
-    void ShowListWindow(double dpi)
+    void ShowListWindow(double dpi, const char* leftList = Banks)
     {
         MakeWindow("window", YPoint{420, 320}, dpi);
         auto* column = new YStackLayout(window.get(), StackVertical);
@@ -762,7 +762,7 @@ protected:
         auto* splitter = new YSplitter(window.get(), Id("split"), SplitterBackground::Shown);
         splitter->SetGridSize(2, 1);
         const Column own{"live", OwnState, false};
-        splitter->SetCellControl(0, 0, MakeList(*splitter, own, Banks, "banks"));
+        splitter->SetCellControl(0, 0, MakeList(*splitter, own, leftList, "banks"));
         splitter->SetCellControl(1, 0, MakeList(*splitter, own, Presets, "presets"));
         column->AddControl(splitter);
         auto* tree = new YElementTreeControl(window.get(), Id("tree"));
@@ -806,4 +806,53 @@ TEST_F(ListWindowDisplay, TabReachesEachListControlInTurn)
         EXPECT_EQ(Focused(), "presets");
         StopGui();
     }
+}
+
+// A window closed and made again, with the left list's rows in the opposite order, gets back its
+// selected tab, its splitter's sizes and the list's selected and checked rows, found by their
+// texts.
+TEST_F(ListWindowDisplay, AReopenedWindowRestoresTabSplitterAndListByText)
+{
+    constexpr const char* Checked = "<listbox checkboxes=\"1\" selected=\"0\"><item text=\"Kit\"/>"
+                                    "<item text=\"Pad\"/><item text=\"Arp\"/></listbox>";
+    constexpr const char* Reversed = "<listbox checkboxes=\"1\" selected=\"0\"><item text=\"Arp\"/>"
+                                     "<item text=\"Pad\"/><item text=\"Kit\"/></listbox>";
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(96));
+    MakeBuiltInStyle();
+    ShowListWindow(96, Reversed);
+    auto* splitter = static_cast<YSplitter*>(window->FindById(Id("split")));
+    const int32_t defaultWidth = splitter->GetCellControl(0, 0)->Size.x;
+    window.reset();
+
+    ShowListWindow(96, Checked);
+    auto* set = static_cast<YTabSet*>(window->FindById(Id("tabs")));
+    auto* list = static_cast<YListBox*>(window->FindById(Id("banks")));
+    splitter = static_cast<YSplitter*>(window->FindById(Id("split")));
+    set->SetSelection(YValueBinding<int32_t>(1), false);
+    splitter->columns[0].size.Assign(260.0);
+    splitter->columns[1].size.Assign(140.0);
+    window->RecalcLayout();
+    Pump();
+    list->SelectItem(2, false);       // Arp
+    list->SetItemCheck(0, 1, false);  // Kit checked
+    list->SetItemCheck(1, 2, false);  // Pad grayed
+    const int32_t leftWidth = splitter->GetCellControl(0, 0)->Size.x;
+    ASSERT_NE(leftWidth, defaultWidth) << "the sizes set differ from the defaults";
+    YElement state(YString("state"));
+    window->SaveWindowState(state);
+    window.reset();
+
+    ShowListWindow(96, Reversed);
+    window->LoadWindowState(state);
+    window->RecalcLayout();
+    Pump();
+    set = static_cast<YTabSet*>(window->FindById(Id("tabs")));
+    list = static_cast<YListBox*>(window->FindById(Id("banks")));
+    splitter = static_cast<YSplitter*>(window->FindById(Id("split")));
+    EXPECT_EQ(set->GetSelection(), 1);
+    EXPECT_EQ(splitter->GetCellControl(0, 0)->Size.x, leftWidth);
+    EXPECT_EQ(list->GetCurrentIndex(), list->FindItemByText(YString("Arp")));
+    EXPECT_EQ(list->GetItemState(list->FindItemByText(YString("Kit"))) & ItemFlagCheckMask, 1);
+    EXPECT_EQ(list->GetItemState(list->FindItemByText(YString("Pad"))) & ItemFlagCheckMask, 2);
+    EXPECT_EQ(list->GetItemState(list->FindItemByText(YString("Arp"))) & ItemFlagCheckMask, 0);
 }
