@@ -11,13 +11,19 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "controls/ControlDialogs.h"
 #include "controls/YListBoxItem.h"
 #include "controls/layouts/YLineLayouts.h"
+#include "controls/lists/HelpContextMenu.h"
+#include "controls/lists/PopupList.h"
 #include "controls/lists/YCheckListBox.h"
+#include "controls/lists/YMenuBar.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/lists/YTabSet.h"
+#include "controls/lists/YTreeControl.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
@@ -117,6 +123,14 @@ protected:
     {
         screen.width = 1920;
         screen.height = 1080;
+    }
+    // xdotool's arguments that move to the middle of a popup's row, in the popup's pixels.
+    std::vector<std::string> ToPopupRow(PopupList& popup, int32_t index)
+    {
+        const YRect row = popup.GetItemRect(index);
+        const YPoint origin = popup.GetWindowOrigin();
+        return {"mousemove", "--window", WindowId(popup), std::to_string(origin.x + (row.x0 + row.x1) / 2),
+                std::to_string(origin.y + (row.y0 + row.y1) / 2)};
     }
     void ExpectTheGoldens(const Group& group, const char* name)
     {
@@ -511,4 +525,334 @@ TEST_F(TabSetDisplay, ClicksAndArrowsSelectTabsByXdotool)
         EXPECT_EQ(changes.count, 4);
         StopGui();
     }
+}
+
+// Ctrl+click takes the tab's page out into a window of its own, which the server shows; a second
+// Ctrl+click on the tab puts the page back into the tab set's window and closes its own.
+TEST_F(TabSetDisplay, CtrlClickTakesAPageOutAndPutsItBackByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YTabSet* set = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] {
+            set = ShowLiveTabs(dpi);
+            set->tabFlags |= YTabSet::PagesInWindows;
+        }));
+        YControl* effects = set->GetTabAt(1)->page;
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 1)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
+        EXPECT_EQ(set->GetTabAt(1)->detached.control, effects);
+        EXPECT_TRUE(effects->IsWindow()) << "the page is a window of its own";
+        const unsigned long own = NativeId(*effects);
+        ASSERT_NE(own, 0u);
+        EXPECT_TRUE(AppearsOnScreen(own));
+        EXPECT_EQ(set->GetSelection(), 0) << "Ctrl+click does not select";
+
+        // The page's window opens over the owner; moved aside, it leaves the strip to the pointer.
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowmove", "--sync", std::to_string(own), std::to_string(Scaled(600, dpi)),
+                                         std::to_string(Scaled(400, dpi))}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 1)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
+        EXPECT_EQ(set->GetTabAt(1)->detached.control, nullptr);
+        EXPECT_EQ(effects->Window, window.get()) << "the page is back in the tab set's window";
+        EXPECT_FALSE(effects->IsVisible()) << "an unselected tab's page stays hidden";
+        EXPECT_TRUE(LeavesScreen(own));
+        StopGui();
+    }
+}
+
+// A right click on a scrolling strip opens the menu of all tabs; a click on a row selects that
+// tab and posts on-change.
+TEST_F(TabSetDisplay, ARightClickOnAStripOpensTheTabMenuByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YTabSet* set = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] {
+            MakeWindow("live", YPoint{220, 80}, dpi);
+            auto* column = new YStackLayout(window.get(), StackVertical);
+            set = new YTabSet(window.get(), Id("tabs"), false);
+            column->AddControl(set);
+            for (const char* name : {"Bass", "Keys", "Pads", "Leads", "Kit", "FX"})
+                set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+            Show();
+            set->Actualise();
+            Pump();
+        }));
+        Counter changes;
+        set->OnChangeEvent.Connect(&changes, &Counter::On);
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 0)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "3"}));
+        auto* menu = dynamic_cast<PopupMenu*>(module->popupWindow);
+        ASSERT_NE(menu, nullptr) << "the tab menu is the current popup";
+        ASSERT_EQ(menu->GetCount(), 6);
+        const unsigned long id = NativeId(*menu);
+        ASSERT_TRUE(AppearsOnScreen(id));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToPopupRow(*menu, 4)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return changes.count > 0; }, [&](int32_t) { Pump(); }));
+        EXPECT_EQ(set->GetSelection(), 4) << "the row of \"Kit\" selects its tab";
+        EXPECT_EQ(changes.count, 1);
+        EXPECT_TRUE(LeavesScreen(id));
+        StopGui();
+    }
+}
+
+namespace {
+
+// Records the (from, to) of move events: the tab set's and the list's.
+template <class Args>
+struct Moves : YEventReceiver {
+    void On(Args& args) { moves.push_back({args.from, args.to}); }
+    std::vector<std::pair<int32_t, int32_t>> moves;
+};
+
+}  // namespace
+
+// Dragging the first tab over the others of a tab set with a display order moves it to the end
+// step by step; the dragged tab stays selected with its page shown.
+TEST_F(TabSetDisplay, DraggingATabReordersTheTabsByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YTabSet* set = nullptr;
+        std::vector<int32_t> order{0, 1, 2};
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] {
+            set = ShowLiveTabs(dpi);
+            set->SetDisplayOrder(&order);
+        }));
+        YTabItem* synths = set->GetTabAt(0);
+        Moves<TabSetArgs> moves;
+        set->tabMovedEvent.Connect(&moves, &Moves<TabSetArgs>::On);
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 0)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 1)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 2)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 0}));
+        EXPECT_EQ(moves.moves, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}}));
+        EXPECT_EQ(set->GetTabAt(2), synths);
+        EXPECT_EQ(set->GetSelection(), 2);
+        EXPECT_TRUE(synths->page->IsVisible());
+
+        // Without a button held, passing over the tabs moves nothing.
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 0)));
+        EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 0}));
+        EXPECT_EQ(moves.moves.size(), 2u);
+        StopGui();
+    }
+}
+
+// Dragging a row of an "itemmovable" list over the rows below moves it there: the rows between
+// move up, the dragged row stays current and one finished move is posted on the release.
+TEST_F(ListBoxDisplay, DraggingARowReordersTheListByXdotool)
+{
+    constexpr const char* Movable = "<listbox itemmovable=\"1\" selected=\"0\"><item text=\"Kit\"/>"
+                                    "<item text=\"Pad\"/><item text=\"Arp\"/><item text=\"Lead\"/>"
+                                    "<item text=\"Bass\"/></listbox>";
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        YListBox* list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] {
+            MakeWindow("live", YPoint{260, 200}, dpi);
+            auto* grid = new YGridLayout(window.get(), 1);
+            list = MakeList(*window, Column{"live", OwnState, false}, Movable, "list");
+            grid->AddControl(list);
+            Show();
+        }));
+        Moves<ListItemMoveArgs> finished;
+        list->moveFinishedEvent.Connect(&finished, &Moves<ListItemMoveArgs>::On);
+        // The rows' places before the drag: the dragged row follows the pointer during it.
+        std::vector<std::vector<std::string>> rows;
+        for (int32_t i = 0; i < 3; ++i)
+            rows.push_back(ToRow(*list, i));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(rows[0]));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(rows[1]));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(rows[2]));
+        EXPECT_TRUE(finished.moves.empty()) << "nothing is finished while the button is held";
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !finished.moves.empty(); }, [&](int32_t) { Pump(); }));
+        std::vector<int32_t> order;
+        for (const char* text : {"Pad", "Arp", "Kit", "Lead", "Bass"})
+            order.push_back(list->FindItemByText(YString::FromLatin1(text)));
+        EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(list->GetCurrentIndex(), 2);
+        EXPECT_EQ(finished.moves, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}}));
+        StopGui();
+    }
+}
+
+namespace {
+
+// The dialogs that record the help window's page and open the list controls' help menu.
+class HelpDialogs {
+public:
+    HelpDialogs() : saved(GetControlDialogs())
+    {
+        ControlDialogs recording = saved;
+        recording.openHelpContextMenu = &OpenHelpMenu;
+        recording.showHelpWindow = [](YControl*, const YString&, const YString& page, bool) {
+            pages.push_back(page.ToUTF8StdString());
+            return HelpWindowAnswer::Closed;
+        };
+        pages.clear();
+        BindControlDialogs(recording);
+    }
+    ~HelpDialogs() { BindControlDialogs(saved); }
+    HelpDialogs(const HelpDialogs&) = delete;
+    HelpDialogs& operator=(const HelpDialogs&) = delete;
+
+    static inline std::vector<std::string> pages;
+
+private:
+    ControlDialogs saved;
+};
+
+}  // namespace
+
+// A right click on a tab set with a help text opens the help menu at the mouse; a click on its
+// "Help" row shows the tab set's help in the help window.
+TEST_F(TabSetDisplay, ARightClickOpensTheHelpMenuWhoseHelpShowsTheHelpByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        HelpDialogs dialogs;
+        YTabSet* set = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] {
+            set = ShowLiveTabs(dpi);
+            set->SetHelpText(YString("Switches between the sound sources."));
+        }));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 1)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "3"}));
+        auto* menu = dynamic_cast<PopupMenu*>(module->popupWindow);
+        ASSERT_NE(menu, nullptr) << "the help menu is the current popup";
+        ASSERT_EQ(menu->GetCount(), 1);
+        const unsigned long id = NativeId(*menu);
+        ASSERT_TRUE(AppearsOnScreen(id));
+        EXPECT_EQ(set->GetSelection(), 0) << "the right click selects no tab";
+        ASSERT_NO_FATAL_FAILURE(Xdotool(ToPopupRow(*menu, 0)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !HelpDialogs::pages.empty(); }, [&](int32_t) { Pump(); }));
+        ASSERT_EQ(HelpDialogs::pages.size(), 1u);
+        EXPECT_NE(HelpDialogs::pages[0].find("Switches between the sound sources."), std::string::npos)
+            << HelpDialogs::pages[0];
+        EXPECT_TRUE(LeavesScreen(id));
+        StopGui();
+    }
+}
+
+class ListWindowDisplay : public ListsDisplayTest {
+protected:
+    // A window of every list control that takes the focus: a menu bar, a fitted tab set, a
+    // splitter of two lists and a tree with check boxes.
+    void ShowListWindow(double dpi, const char* leftList = Banks)
+    {
+        MakeWindow("window", YPoint{420, 320}, dpi);
+        auto* column = new YStackLayout(window.get(), StackVertical);
+        auto* bar = new YMenuBar(window.get(), Id("menu"));
+        YElement barNode;
+        controltree::LoadXml(barNode, "<menubar><item text=\"File\"><item text=\"Open\" id=\"1\"/></item></menubar>");
+        bar->LoadProperties(barNode);
+        column->AddControl(bar);
+        auto* set = new YTabSet(window.get(), Id("tabs"), true);
+        for (const char* name : {"Banks", "Tree"})
+            set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+        column->AddControl(set);
+        auto* splitter = new YSplitter(window.get(), Id("split"), SplitterBackground::Shown);
+        splitter->SetGridSize(2, 1);
+        const Column own{"live", OwnState, false};
+        splitter->SetCellControl(0, 0, MakeList(*splitter, own, leftList, "banks"));
+        splitter->SetCellControl(1, 0, MakeList(*splitter, own, Presets, "presets"));
+        column->AddControl(splitter);
+        auto* tree = new YElementTreeControl(window.get(), Id("tree"));
+        YElement treeNode;
+        controltree::LoadXml(treeNode, "<treecontrol checkboxes=\"1\"><item text=\"Bank\"><item text=\"Pad\"/>"
+                                       "</item></treecontrol>");
+        tree->LoadProperties(treeNode);
+        column->AddControl(tree);
+        Show();
+        set->Actualise();
+        Pump();
+    }
+    std::string Focused() const
+    {
+        YControl* focused = window->FocusedControl;
+        return focused != nullptr ? focused->Id.ToUTF8StdString() : "(none)";
+    }
+};
+
+// Keyboard only: Tab walks the ring of the list controls in their order and comes back to the
+// first; Shift+Tab walks it back.
+TEST_F(ListWindowDisplay, TabReachesEachListControlInTurn)
+{
+    const std::vector<std::string> ring{"menu", "tabs", "banks", "presets", "tree"};
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { ShowListWindow(dpi); }));
+        window->FindById(Id("menu"))->SetFocus();
+        Pump();
+        std::vector<std::string> reached{Focused()};
+        for (size_t i = 0; i < ring.size(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+            reached.push_back(Focused());
+        }
+        std::vector<std::string> expected = ring;
+        expected.push_back(ring[0]);
+        EXPECT_EQ(reached, expected);
+        ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
+        EXPECT_EQ(Focused(), "tree");
+        ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
+        EXPECT_EQ(Focused(), "presets");
+        StopGui();
+    }
+}
+
+// A window closed and made again, with the left list's rows in the opposite order, gets back its
+// selected tab, its splitter's sizes and the list's selected and checked rows, found by their
+// texts.
+TEST_F(ListWindowDisplay, AReopenedWindowRestoresTabSplitterAndListByText)
+{
+    constexpr const char* Checked = "<listbox checkboxes=\"1\" selected=\"0\"><item text=\"Kit\"/>"
+                                    "<item text=\"Pad\"/><item text=\"Arp\"/></listbox>";
+    constexpr const char* Reversed = "<listbox checkboxes=\"1\" selected=\"0\"><item text=\"Arp\"/>"
+                                     "<item text=\"Pad\"/><item text=\"Kit\"/></listbox>";
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(96));
+    MakeBuiltInStyle();
+    ShowListWindow(96, Reversed);
+    auto* splitter = static_cast<YSplitter*>(window->FindById(Id("split")));
+    const int32_t defaultWidth = splitter->GetCellControl(0, 0)->Size.x;
+    window.reset();
+
+    ShowListWindow(96, Checked);
+    auto* set = static_cast<YTabSet*>(window->FindById(Id("tabs")));
+    auto* list = static_cast<YListBox*>(window->FindById(Id("banks")));
+    splitter = static_cast<YSplitter*>(window->FindById(Id("split")));
+    set->SetSelection(YValueBinding<int32_t>(1), false);
+    splitter->columns[0].size.Assign(260.0);
+    splitter->columns[1].size.Assign(140.0);
+    window->RecalcLayout();
+    Pump();
+    list->SelectItem(2, false);       // Arp
+    list->SetItemCheck(0, 1, false);  // Kit checked
+    list->SetItemCheck(1, 2, false);  // Pad grayed
+    const int32_t leftWidth = splitter->GetCellControl(0, 0)->Size.x;
+    ASSERT_NE(leftWidth, defaultWidth) << "the sizes set differ from the defaults";
+    YElement state(YString("state"));
+    window->SaveWindowState(state);
+    window.reset();
+
+    ShowListWindow(96, Reversed);
+    window->LoadWindowState(state);
+    window->RecalcLayout();
+    Pump();
+    set = static_cast<YTabSet*>(window->FindById(Id("tabs")));
+    list = static_cast<YListBox*>(window->FindById(Id("banks")));
+    splitter = static_cast<YSplitter*>(window->FindById(Id("split")));
+    EXPECT_EQ(set->GetSelection(), 1);
+    EXPECT_EQ(splitter->GetCellControl(0, 0)->Size.x, leftWidth);
+    EXPECT_EQ(list->GetCurrentIndex(), list->FindItemByText(YString("Arp")));
+    EXPECT_EQ(list->GetItemState(list->FindItemByText(YString("Kit"))) & ItemFlagCheckMask, 1);
+    EXPECT_EQ(list->GetItemState(list->FindItemByText(YString("Pad"))) & ItemFlagCheckMask, 2);
+    EXPECT_EQ(list->GetItemState(list->FindItemByText(YString("Arp"))) & ItemFlagCheckMask, 0);
 }

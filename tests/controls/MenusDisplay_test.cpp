@@ -341,3 +341,83 @@ TEST_F(MenuBarDisplay, AClickTheArrowsAndEscapeWalkTheMenus)
         StopGui();
     }
 }
+
+// A menu opened at the mouse near the bottom-right corner of the work area that the root's
+// _NET_WORKAREA names (smaller than the screen) lies wholly inside that area.
+TEST_F(MenusDisplay, APopupAtTheCornerStaysInsideTheWorkArea)
+{
+    const std::vector<long> area{40, 30, 900, 600};
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartX11(dpi, area));
+        MakeBuiltInStyle();
+        ShowOwner(dpi);
+        ASSERT_NO_FATAL_FAILURE(FocusWindow());
+        const int32_t right = int32_t(area[0] + area[2]), bottom = int32_t(area[1] + area[3]);
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", std::to_string(right - 5), std::to_string(bottom - 5)}));
+        PopupMenu* menu = OpenMenu();
+        ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
+        XWindowAttributes shown{};
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        const auto id = static_cast<Window>(x11->GetNativeHandle(menu));
+        ASSERT_NE(XGetWindowAttributes(x, id, &shown), 0);
+        XTranslateCoordinates(x, id, DefaultRootWindow(x), 0, 0, &rootX, &rootY, &child);
+        EXPECT_GE(rootX, area[0]);
+        EXPECT_GE(rootY, area[1]);
+        EXPECT_LE(rootX + shown.width, right);
+        EXPECT_LE(rootY + shown.height, bottom);
+        EXPECT_GT(rootX + shown.width, right - shown.width) << "the menu stays near the corner";
+        StopGui();
+    }
+}
+
+// The chain of a menu and its open submenu closes with result 2 and chooses nothing on Escape in
+// the submenu and on a click in another window (which a window manager then focuses); a click
+// in the submenu on a row that chooses nothing, which that window manager would focus too,
+// leaves both open.
+TEST_F(MenusDisplay, EscapeAndAClickElsewhereCloseTheChainAClickInTheSubmenuDoesNot)
+{
+    enum class Ending { EscapeInSubmenu, ClickInOtherWindow };
+    for (double dpi : LiveDpis) {
+        for (Ending ending : {Ending::EscapeInSubmenu, Ending::ClickInOtherWindow}) {
+            SCOPED_TRACE(testing::Message() << dpi << (ending == Ending::EscapeInSubmenu ? " Escape" : " click"));
+            ASSERT_NO_FATAL_FAILURE(StartOwner(dpi));
+            PopupMenu* menu = OpenMenu();
+            auto* more = static_cast<PopupListItem*>(menu->GetItem(2));
+            auto* submenu = dynamic_cast<PopupList*>(more->GetSubmenu());
+            ASSERT_NE(submenu, nullptr);
+            auto* locked = new PopupListItem(YString("Locked"), -1, 10, TextWeight::Normal);
+            locked->SetEnabled(false);
+            submenu->AddItem(locked);
+            ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
+            ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*menu, 2)));
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->openSubmenu == submenu; }, [&](int32_t) { Pump(); }));
+            ASSERT_NO_FATAL_FAILURE(WaitShown(*submenu));
+            // Past the window system's guard, which ignores a focus loss soon after a show.
+            testsupport::TakeFor(200, [&](int32_t) { Pump(); });
+
+            ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*submenu, 1)));
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(*submenu)}));
+            testsupport::TakeFor(100, [&](int32_t) { Pump(); });
+            EXPECT_TRUE(IsOpen(*menu)) << "a click in the submenu keeps the chain";
+            EXPECT_TRUE(IsOpen(*submenu));
+            EXPECT_EQ(menu->ModalResult, 0);
+
+            if (ending == Ending::EscapeInSubmenu) {
+                ASSERT_NO_FATAL_FAILURE(KeyIn(*submenu, "Escape"));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(10, 10)));
+                ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+                ASSERT_NO_FATAL_FAILURE(FocusWindow());
+            }
+            EXPECT_TRUE(Closes(*menu));
+            EXPECT_TRUE(Closes(*submenu));
+            EXPECT_EQ(menu->ModalResult, 2);
+            Pump();
+            EXPECT_TRUE(choices.values.empty());
+            StopGui();
+        }
+    }
+}

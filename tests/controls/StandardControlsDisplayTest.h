@@ -28,6 +28,7 @@
 #include "controls/layouts/YGridLayout.h"
 #include "core/YException.h"
 #include "testsupport/ContactSheet.h"
+#include "testsupport/DisplayWait.h"
 #include "testsupport/GoldenImages.h"
 #include "testsupport/StyledDisplayTest.h"
 
@@ -225,6 +226,19 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", WindowId(*window), name}));
     }
+
+    // Waits until the native window is on the screen; false when the wait ends first.
+    bool AppearsOnScreen(unsigned long id)
+    {
+        return testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, id); }, [&](int32_t) { Pump(); });
+    }
+    // Waits until the native window has left the screen (or is gone).
+    bool LeavesScreen(unsigned long id)
+    {
+        return testsupport::WaitUntil([&] { return !testsupport::IsShownOnScreen(x, id); }, [&](int32_t) { Pump(); });
+    }
+    // The control's native window id (0 for none).
+    unsigned long NativeId(YControl& control) { return static_cast<unsigned long>(x11->GetNativeHandle(&control)); }
 
     std::unique_ptr<YControl> window;
     // The root's _NET_WORKAREA for the goldens' servers (none when empty).
