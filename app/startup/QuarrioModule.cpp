@@ -51,6 +51,7 @@
 #include "platform/SecureFiles.h"
 #include "styles/TexturedStyleBindings.h"
 #include "styles/default/BuiltInStyle.h"
+#include "windows/StandardWindows.h"
 #include "text/FrameworkRandom.h"
 
 const char* const SingleInstanceMutexName = "Global_CorvantaManagerMutexForSingleInstanceMac";
@@ -447,6 +448,8 @@ void InstallApplicationBindings()
     BindValueTypes();
     // The module's style at GUI start, and the new styles of the shared style list.
     BindTexturedStyles();
+    // The boxes, dialogs and editors behind the control core's dialog services.
+    BindStandardWindows();
 }
 
 // --- delete at restart ------------------------------------------------------------------------
