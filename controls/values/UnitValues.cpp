@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/values/FrequencyEditor.h"
 #include "controls/values/ValueHelpers.h"
 #include "dsp/DoubleKernels.h"
 #include "dsp/FloatKernels.h"
@@ -97,7 +98,10 @@ bool YFrequencyLogValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyLogValue::AddEditorControls(ValueEntryWindow&) {}
+void YFrequencyLogValue::AddEditorControls(ValueEntryWindow& window)
+{
+    CreateLogFrequencyEditor(*this, window);
+}
 
 // --- hertz --------------------------------------------------------------------------------------
 
@@ -126,7 +130,10 @@ bool YFrequencyLinearValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyLinearValue::AddEditorControls(ValueEntryWindow&) {}
+void YFrequencyLinearValue::AddEditorControls(ValueEntryWindow& window)
+{
+    CreateFrequencyEditor(*this, window);
+}
 
 // --- logarithmically mapped frequency -----------------------------------------------------------
 
@@ -161,7 +168,10 @@ bool YFrequencyValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyValue::AddEditorControls(ValueEntryWindow&) {}
+void YFrequencyValue::AddEditorControls(ValueEntryWindow& window)
+{
+    CreateFrequencyEditor(*this, window);
+}
 
 double YFrequencyValue::ToPosition(double value) const
 {
