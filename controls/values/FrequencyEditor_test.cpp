@@ -31,13 +31,9 @@ protected:
     // An entry window holding the text, with a frequency editor, as a text entry opens it.
     TestValueEntryWindow& OpenEditor(const char* text)
     {
-        ValueEntryRequest request;
-        request.parent = window.get();
-        request.text = YString::FromLatin1(text);
-        entries.emplace_back(static_cast<TestValueEntryWindow*>(TestValueEntryWindow::Open(request)));
-        TestValueEntryWindow& entry = *entries.back();
-        new YFrequencyEditorPanel(entry);
-        return entry;
+        entries.push_back(NewEntryWindow(text));
+        new YFrequencyEditorPanel(*entries.back());
+        return *entries.back();
     }
     static YFrequencyEditorPanel* EditorOf(TestValueEntryWindow& entry)
     {
@@ -116,8 +112,8 @@ TEST_F(FrequencyEditorTest, AKeyWritesItsFrequencyAtTheTuning)
         const char* written;
     };
     const Case cases[] = {
-        {"440", 69, "440.0000"},  {"440", 81, "880.0000"},    {"440", 57, "220.0000"}, {"440", 60, "261.6256"},
-        {"440", 0, "8.1758"},     {"440", 127, "12543.8540"}, {"432", 69, "432.0000"}, {"432", 81, "864.0000"},
+        {"440", 69, "440.0000"}, {"440", 81, "880.0000"},    {"440", 57, "220.0000"}, {"440", 60, "261.6256"},
+        {"440", 0, "8.1758"},    {"440", 127, "12543.8540"}, {"432", 69, "432.0000"}, {"432", 81, "864.0000"},
         {"500", 69, "480.0000"},  // the tuning's range limits what the button takes
     };
     for (const Case& c : cases) {
@@ -290,6 +286,15 @@ TEST_F(FrequencyEditorTest, TheTuningButtonMayGoBeforeOrAfterThePanel)
     OpenEditor("440");
     entries.clear();
     Pump();
+    // The panel alone goes: the button stays, without the tuning it borrowed.
+    {
+        TestValueEntryWindow& entry = OpenEditor("440");
+        auto* button = static_cast<YValueButton*>(entry.panel->FindById(YString("Tuning")));
+        delete EditorOf(entry);
+        EXPECT_EQ(button->GetValueDescriptor(), nullptr);
+        button->Actualise();
+        EXPECT_EQ(Str(button->ContentHandle().GetText()), "");
+    }
     // Someone deletes the button first; the panel goes later (ASan sees any use of either).
     TestValueEntryWindow& entry = OpenEditor("440");
     delete entry.panel->FindById(YString("Tuning"));
