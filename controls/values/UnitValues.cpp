@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "controls/values/FrequencyEditor.h"
+#include "controls/values/TimeEditor.h"
 #include "controls/values/ValueHelpers.h"
 #include "dsp/DoubleKernels.h"
 #include "dsp/FloatKernels.h"
@@ -259,7 +260,10 @@ bool YTimeMsValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YTimeMsValue::AddEditorControls(ValueEntryWindow&) {}
+void YTimeMsValue::AddEditorControls(ValueEntryWindow& window)
+{
+    CreateTimeEditor(*this, window);
+}
 
 bool YTimeCurveValue::Wheel(int32_t delta)
 {
