@@ -13,7 +13,7 @@
 // Rules:
 // - A note's length is 240000 / (tempo × c) ms, c the number of such notes in a whole note
 //   (× 1.5 for a triplet, × 2/3 for a dotted note), written with 4 decimals and no unit. A
-//   tempo that is not a positive number writes nothing.
+//   tempo that is not a positive finite number writes nothing.
 // - Taps read the window system's millisecond clock, with 32-bit wrap-around differences. The
 //   first tap, and a tap more than 2000 ms after the previous one, begin a new series and write
 //   nothing; a tap within 10 ms of the previous one is a bounce: it is not counted, writes
@@ -44,7 +44,7 @@ constexpr int32_t QuarterNote = 16;
 extern double GlobalTempo;
 
 // The length in milliseconds of the note at the tempo; not a number for a tempo that is not a
-// positive number or a note outside the list.
+// positive finite number or a note outside the list.
 double NoteLengthMilliseconds(int32_t note, double tempo);
 
 class YTimeEditorPanel : public YPanel {
