@@ -154,10 +154,13 @@ protected:
     }
     YControl* Root() { return module->rootControl->GetControl(); }
 
+    // The window system the test started.
+    YWindowSystem* System() { return x11 != nullptr ? static_cast<YWindowSystem*>(x11) : headless; }
+
     // Takes what the systems have for us until nothing more arrives.
     void Pump()
     {
-        YWindowSystem* system = x11 != nullptr ? static_cast<YWindowSystem*>(x11) : headless;
+        YWindowSystem* system = System();
         for (int32_t round = 0, quiet = 0; round < 200 && quiet < 3; ++round) {
             if (x11 != nullptr) {
                 XSync(x, False);
@@ -215,6 +218,91 @@ protected:
             FAIL() << name << ": " << e.message.ToUTF8StdString();
         }
     }
+    // Several windows shown together (a window and the popups open over it, lowest first) as one
+    // picture: each window's own pixels (captured on X11, painted headless) placed where the
+    // window system puts it, on Background, over the rectangle that holds them all.
+    static constexpr uint32_t Background = 0xFF808080u;
+    YBitmap Together(const std::vector<YControl*>& windows)
+    {
+        YWindowSystem* system = System();
+        std::vector<YRect> rects;
+        YRect all{0, 0, -1, -1};
+        for (YControl* window : windows) {
+            const YRect r = system->GetWindowRect(window);
+            rects.push_back(r);
+            if (r.x1 < r.x0 || r.y1 < r.y0)
+                continue;
+            all = all.x1 < all.x0 ? r
+                                  : YRect{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+                                          std::max(all.y1, r.y1)};
+        }
+        if (all.x1 < all.x0) {
+            ADD_FAILURE() << "none of the windows is on the screen";
+            return YBitmap();
+        }
+        YBitmap picture(all.x1 - all.x0 + 1, all.y1 - all.y0 + 1);
+        for (int32_t py = 0; py < picture.height; ++py)
+            for (int32_t px = 0; px < picture.width; ++px)
+                picture.At(px, py) = Background;
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const YRect& r = rects[i];
+            if (r.x1 < r.x0 || r.y1 < r.y0)
+                continue;
+            YBitmap own;
+            if (x11 != nullptr)
+                own = Capture(*windows[i]);
+            else
+                headless->TakeScreenshot(windows[i], own);
+            for (int32_t py = 0; py < own.height; ++py)
+                for (int32_t px = 0; px < own.width; ++px) {
+                    const int32_t tx = r.x0 - all.x0 + px, ty = r.y0 - all.y0 + py;
+                    if (tx >= 0 && ty >= 0 && tx < picture.width && ty < picture.height)
+                        picture.At(tx, ty) = own.At(px, py);
+                }
+        }
+        return picture;
+    }
+    // The windows that show makes and shows (lowest first), painted on X11 and headless at the
+    // DPI and put together: the X11 picture against its golden of the area and on the area's
+    // contact sheet, the headless one equal to it.
+    void ExpectTheGoldenOfWindows(const std::function<std::vector<YControl*>()>& show, double dpi,
+                                  const std::string& area, const std::string& name)
+    {
+        try {
+            ASSERT_NO_FATAL_FAILURE(StartX11(dpi, workArea));
+            // The pointer parked in the screen's last pixel, away from every window, so that no
+            // control shows hover on X11 where the headless system has no pointer to show it.
+            XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
+            XSync(x, False);
+            MakeBuiltInStyle();
+            const YBitmap shown = Together(show());
+            ContactSheet::For(area).Add(name, shown);
+            CompareWithGolden(shown, area, name);
+            StopGui();
+
+            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+            HeadlessWorkArea();
+            MakeBuiltInStyle();
+            const YBitmap painted = Together(show());
+            EXPECT_EQ(DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
+            StopGui();
+        } catch (const YException& e) {
+            FAIL() << name << ": " << e.message.ToUTF8StdString();
+        }
+    }
+    // The headless display's one monitor has the work area the X11 root names, if it names one.
+    void HeadlessWorkArea()
+    {
+        if (workArea.size() < 4)
+            return;
+        const int32_t x0 = int32_t(workArea[0]), y0 = int32_t(workArea[1]);
+        platform::NativeMonitor monitor;
+        monitor.workArea = platform::NativeRect{x0, y0, x0 + int32_t(workArea[2]), y0 + int32_t(workArea[3])};
+        monitor.bounds = monitor.workArea;
+        monitor.primary = true;
+        headless->GetHeadlessDisplay().SetMonitors({monitor});
+    }
+
     // The control's rectangle in its window's pixels (control coordinates are the window's
     // pixels at every scale).
     static YRect PixelRect(YControl& control)
@@ -255,6 +343,9 @@ protected:
     }
 
     PrivateXServerOptions screen;  // of the servers StartX11 starts
+    // The root's _NET_WORKAREA for the goldens' servers (none when empty), and the headless
+    // display's monitor.
+    std::vector<long> workArea;
     std::unique_ptr<PrivateXServer> server;
     Display* x = nullptr;  // the test's own connection, which sets the root's properties
     YX11WindowSystem* x11 = nullptr;

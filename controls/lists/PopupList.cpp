@@ -145,7 +145,9 @@ void PopupList::GetContentSize(int32_t& width, int32_t& height)
     YWindowSystem* system = controlinternals::WindowSystem();
     YRect area = system != nullptr ? system->GetWorkArea(this) : YRect{0, 0, 1919, 1079};
     const int64_t areaWidth = std::max<int64_t>(1, int64_t(area.x1) - area.x0 + 1);
-    const int64_t areaHeight = std::max<int64_t>(1, int64_t(area.y1) - area.y0 + 1);
+    // The rows share the area with the window's frame and its "Close" row: a column as tall as the
+    // whole area would push its last rows out of sight.
+    const int64_t areaHeight = std::max<int64_t>(1, int64_t(area.y1) - area.y0 + 1 - chromeHeight);
 
     hasSubmenus = false;
     for (int32_t i = 0; i < count; ++i)
@@ -194,7 +196,8 @@ void PopupList::GetContentSize(int32_t& width, int32_t& height)
     columns = std::min<int64_t>(columns, areaWidth / std::max<int64_t>(1, columnWidth));
     columnCount = ClampToInt32(std::max<int64_t>(1, columns));
     width = std::max(width, ClampToInt32(columnWidth * columnCount));
-    height = std::max(height, ClampToInt32(int64_t(row) * ((count + columnCount - 1) / columnCount)));
+    rowsHeight = ClampToInt32(int64_t(row) * ((count + columnCount - 1) / columnCount));
+    height = std::max(height, rowsHeight);
 }
 
 void PopupList::PaintItem(YDrawer& drawer, const YTextPainterPtr& painter, const YRect& rect, uint8_t drawState,
@@ -237,8 +240,15 @@ void PopupList::Open()
         if (system != nullptr && HasNativeWindow())
             system->MoveWindow(this, at);
         Position = at;
-        if (pass == 0)
+        if (pass == 0) {
             RecalcLayout();
+            // Measured once more with the frame and "Close" row now known, when they changed.
+            const int32_t chrome = std::max(0, MinimalSize.y - rowsHeight);
+            if (chrome != chromeHeight) {
+                chromeHeight = chrome;
+                RecalcLayout();
+            }
+        }
     }
     chosenItem = nullptr;
     chosenId = -1;

@@ -40,7 +40,8 @@ public:
     ~PopupList() override;
 
     // The rows' widest width and tallest height in as many columns as the work area's height
-    // needs (never below one row per column); only grows the values passed in.
+    // needs (never below one row per column), the window's frame and "Close" row taken off that
+    // height once Open has measured them; only grows the values passed in.
     void GetContentSize(int32_t& width, int32_t& height) override;
     int32_t OnMessage(ControlMessage& message) override;
     // "link" over a row, "no" elsewhere.
@@ -76,6 +77,10 @@ public:
     PopupList* parentPopup = nullptr;
     YControl* owner = nullptr;  // takes over closing and the unhandled Left and Right keys
     int32_t submenuGap = 12;
+    // The window's height beyond its rows (frame and "Close" row), as Open last measured it, and
+    // the rows' height of the last measure.
+    int32_t chromeHeight = 0;
+    int32_t rowsHeight = 0;
     YEvent<PopupChoiceArgs> choiceEvent;
 
 private:

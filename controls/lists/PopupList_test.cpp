@@ -262,6 +262,25 @@ TEST_F(PopupListTest, ALongPopupSpreadsIntoColumns)
     EXPECT_EQ(h, 50 * row);
 }
 
+// An opened popup spreads so that the window with its frame and "Close" row fits the work area,
+// where columns as tall as the whole area pushed their last rows out of it.
+TEST_F(PopupListTest, AnOpenedPopupInColumnsFitsTheWorkAreaWithItsCloseRow)
+{
+    PopupList* popup = MakePopup(40);
+    int32_t w = 0;
+    int32_t h = 0;
+    popup->GetContentSize(w, h);
+    const int32_t row = popup->itemHeight;
+    ASSERT_GT(row, 0);
+    const int32_t areaHeight = 6 * row;
+    Display().SetMonitors({Monitor(1920, areaHeight)});
+    popup->columnCount = 1;
+    popup->Open();
+    EXPECT_GT(popup->MinimalSize.y, 6 * row / 2) << "the window holds its rows";
+    EXPECT_LE(popup->MinimalSize.y, areaHeight) << "the window, and so its last row, is in sight";
+    EXPECT_GT(popup->columnCount, 40 / 6) << "the frame and Close row leave fewer rows a column";
+}
+
 TEST_F(PopupListTest, RowsThatMeasureNothingStillMakeARowHeight)
 {
     listStyle.metrics[YListBox::DefaultItemHeightMetric] = 0;

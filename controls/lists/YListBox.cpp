@@ -395,7 +395,7 @@ YRect YListBox::GetItemRect(int32_t index)
     const YRect& client = ClientArea;
     int64_t left = client.x0 + column * columnWidth;
     int64_t top = client.y0 + row * rowHeight - ScrollPosition();
-    if (index == *current && (listBoxFlags & ItemMovable) != 0 && pressed && grabOffset.x >= 0) {
+    if (FollowsMouse(index)) {
         const YPoint mouse = const_cast<YListBox*>(this)->GetMousePos();
         top = int64_t(mouse.y) - grabOffset.y;
         if (columns >= 2)
@@ -403,6 +403,11 @@ YRect YListBox::GetItemRect(int32_t index)
     }
     return YRect{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + columnWidth - 1),
                  ClampToInt32(top + rowHeight - 1)};
+}
+
+bool YListBox::FollowsMouse(int32_t index) const
+{
+    return index == *current && (listBoxFlags & ItemMovable) != 0 && pressed && grabOffset.x >= 0;
 }
 
 int32_t YListBox::ItemAt(const YPoint& point)
@@ -471,17 +476,29 @@ void YListBox::Paint(YDrawer& drawer)
         return;
     const int32_t count = GetCount();
     bool clipped = false;
+    const auto paint = [&](const YRect& row, int32_t index) {
+        const YRect rowClip = IntersectRect(row, client);
+        if (rowClip.IsEmpty())
+            return;
+        drawer.SetClip(rowClip);
+        clipped = true;
+        PaintRow(drawer, row, index);
+    };
+    // A dragged row lies where the mouse is, wherever that is: it is painted last, over the rows
+    // it passes, and the rows after it stop at the area's end by their own places.
+    int32_t dragged = -1;
     for (int64_t i = int64_t(ScrollPosition() / rowHeight) * GetColumns(); i < count; ++i) {
+        if (FollowsMouse(int32_t(i))) {
+            dragged = int32_t(i);
+            continue;
+        }
         const YRect row = GetItemRect(int32_t(i));
         if (row.y0 > ClientArea.y1)
             break;
-        const YRect rowClip = IntersectRect(row, client);
-        if (rowClip.IsEmpty())
-            continue;
-        drawer.SetClip(rowClip);
-        clipped = true;
-        PaintRow(drawer, row, int32_t(i));
+        paint(row, int32_t(i));
     }
+    if (dragged >= 0)
+        paint(GetItemRect(dragged), dragged);
     if (clipped)
         drawer.SetClip(saved);
 }

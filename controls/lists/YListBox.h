@@ -182,4 +182,6 @@ private:
     void MultiSelectMouse(ControlMessage& message, int32_t index);
     YPoint LocalPoint(const ControlMessage& message) const;
     bool ActivateHasHandlers();
+    // Whether the row is being dragged, so that it follows the mouse instead of its place.
+    bool FollowsMouse(int32_t index) const;
 };

@@ -378,6 +378,39 @@ TEST_F(ListBoxTest, DraggingARowReordersTheItemsAndReportsTheMove)
     EXPECT_EQ(events.selections, 1);
 }
 
+// The dragged row is drawn where the mouse is, over the others; with the mouse below the list
+// the rows after it are painted all the same (the paint loop once stopped at the dragged row).
+TEST_F(ListBoxTest, TheDraggedRowIsPaintedLastWhereverTheMouseIs)
+{
+    MakeList(5, YPoint{200, 200}, YListBox::ItemMovable);
+    const YRect from = list->GetItemRect(0);
+    const YRect to = list->GetItemRect(2);
+    Send(MessageLeftDown, from.x0 + 5, from.y0 + 2, 0x01);
+    Send(MessagePointerMove, to.x0 + 5, to.y0 + 2, 0x01);
+    ASSERT_EQ(list->GetCurrentIndex(), 2);
+    struct Case {
+        int32_t mouseY;
+        bool draggedShown;
+    } cases[] = {{to.y0 + 2, true}, {list->Size.y + 50, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mouseY);
+        list->SetMousePos(YPoint{to.x0 + 5, c.mouseY}, true);
+        Paint();
+        std::vector<int32_t> tops;
+        for (const auto& row : listStyle.rows)
+            tops.push_back(row.rect.y0);
+        const int32_t rowHeight = to.y0 - list->GetItemRect(1).y0;
+        std::vector<int32_t> expected;
+        for (int32_t i : {0, 1, 3, 4})
+            expected.push_back(from.y0 + i * rowHeight);
+        if (c.draggedShown)
+            expected.push_back(c.mouseY - 2);
+        EXPECT_EQ(tops, expected);
+        ASSERT_FALSE(listStyle.rows.empty());
+        EXPECT_EQ(listStyle.rows.back().current, c.draggedShown);
+    }
+}
+
 TEST_F(ListBoxTest, AMoveWithoutButtonsEndsTheMove)
 {
     MakeList(5, YPoint{200, 200}, YListBox::ItemMovable);

@@ -2,7 +2,8 @@
 // list with check boxes off, on and grayed and disabled rows, a multiple-selection list laid out
 // in two columns with several selected rows and a disabled one, and a splitter of two lists
 // (its bar dragged in the pressed column), each in the states normal, hover, pressed, focused
-// and disabled side by side, at scales 1.0, 1.5 and 2.0. Each window is painted
+// and disabled side by side, a list with a row in the middle of a drag, and a tab strip with its
+// tab menu open over its window, at scales 1.0, 1.5 and 2.0. Each window is painted
 // on the X11 system (software painter) of a private server, captured and compared with its golden
 // under testdata/golden/lists/ (QUARRIO_UPDATE_GOLDEN=1 rewrites them); the same window painted
 // headless gives the same pixels; every capture goes on test-output/lists/contact-sheet.png.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "controls/ControlDialogs.h"
+#include "controls/RoutingTestHelpers.h"
 #include "controls/YListBoxItem.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/lists/HelpContextMenu.h"
@@ -191,6 +193,43 @@ YBitmap RowPixels(const YBitmap& shot, YListBox& list, int32_t index)
 TEST_F(ListBoxDisplay, ListBoxesInEveryStateAtEachScale)
 {
     ExpectTheGoldens(Lists, "listbox");
+}
+
+// An "itemmovable" list in the middle of a drag: "Kit" pressed and carried down over two rows,
+// the button still held.
+TEST_F(ListBoxDisplay, ARowBeingDraggedAtEachScale)
+{
+    constexpr const char* Movable = "<listbox itemmovable=\"1\" selected=\"0\"><item text=\"Kit\"/>"
+                                    "<item text=\"Pad\"/><item text=\"Arp\"/><item text=\"Lead\"/>"
+                                    "<item text=\"Bass\"/></listbox>";
+    for (double dpi : Dpis)
+        StyledDisplayTest::ExpectTheGolden(
+            [&]() -> YControl& {
+                MakeWindow("rowdrag", YPoint{200, 160}, dpi);
+                auto* grid = new YGridLayout(window.get(), 1);
+                YCheckListBox* list = MakeList(*window, Column{"drag", Enabled | Focused, false}, Movable, "list");
+                grid->AddControl(list);
+                Show();
+                const YPoint origin = list->GetWindowOrigin();
+                // The dragged row follows the real pointer: it goes first to where the drag ends,
+                // a few pixels above the third row's middle, on both systems.
+                const YRect third = list->GetItemRect(2);
+                list->SetMousePos(YPoint{(third.x0 + third.x1) / 2, (third.y0 + third.y1) / 2 - Scaled(4, dpi)}, true);
+                Pump();
+                const auto send = [&](int32_t type, int32_t row) {
+                    const YRect r = list->GetItemRect(row);
+                    ControlMessage message = MakeControlMessage(window.get(), type, origin.x + (r.x0 + r.x1) / 2,
+                                                                origin.y + (r.y0 + r.y1) / 2, 0x01);
+                    list->OnMessage(message);
+                };
+                send(MessageLeftDown, 0);
+                send(MessagePointerMove, 1);
+                send(MessagePointerMove, 2);
+                Pump();
+                EXPECT_EQ(list->FindItemByText(YString("Kit")), 2) << "the dragged row follows the pointer";
+                return *window;
+            },
+            dpi, "lists", Name("listbox-drag", dpi));
 }
 
 TEST_F(SplitterDisplay, SplittersInEveryStateAtEachScale)
@@ -491,6 +530,39 @@ protected:
 TEST_F(TabSetDisplay, TabSetsInEveryStateAtEachScale)
 {
     ExpectTheGoldens(TabSets, "tabset");
+}
+
+// A strip too narrow for its six tabs, "Kit" selected, with the menu of all its tabs open below
+// the strip (as a right click on it opens it).
+TEST_F(TabSetDisplay, TheTabMenuOpenAtEachScale)
+{
+    for (double dpi : Dpis)
+        ExpectTheGoldenOfWindows(
+            [&]() -> std::vector<YControl*> {
+                MakeWindow("tabmenu", YPoint{220, 120}, dpi);
+                auto* column = new YStackLayout(window.get(), StackVertical);
+                auto* set = new YTabSet(window.get(), Id("tabs"), false);
+                column->AddControl(set);
+                for (const char* name : {"Bass", "Keys", "Pads", "Leads", "Kit", "FX"})
+                    set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+                set->SetSelection(YValueBinding<int32_t>(4), false);
+                Show();
+                set->Actualise();
+                Pump();
+                set->ShowTabMenu();
+                Pump();
+                auto* menu = dynamic_cast<PopupMenu*>(module->popupWindow);
+                EXPECT_NE(menu, nullptr) << "the tab menu is the current popup";
+                if (menu == nullptr)
+                    return {window.get()};
+                // Placed by the strip's rectangle: the menu opens at the pointer, which only X11 has.
+                const YRect owner = System()->GetWindowRect(window.get());
+                const YPoint origin = set->GetWindowOrigin();
+                menu->MoveWindowTo(YPoint{owner.x0 + origin.x + Scaled(30, dpi), owner.y0 + origin.y + set->Size.y});
+                Pump();
+                return {window.get(), menu};
+            },
+            dpi, "lists", Name("tabmenu", dpi));
 }
 
 // Clicks select tabs and show their pages; Right and Left walk the tabs and stop at the ends.

@@ -1,6 +1,7 @@
 // The person's check of a popup menu (icons, a hint, a separator, check marks, a disabled row and
-// a submenu mark) and of menu bars in the states normal, hover, pressed, focused and disabled,
-// against their goldens under testdata/golden/lists/ at scales 1.0, 1.5 and 2.0. Then the menus
+// a submenu mark), of the same popup with its submenu open over its window, of a long popup
+// spread into columns, and of menu bars in the states normal, hover, pressed, focused and
+// disabled, against their goldens under testdata/golden/lists/ at scales 1.0, 1.5 and 2.0. Then the menus
 // driven by xdotool at scales 1.0 and 1.5 on the X11 system of a private server: a
 // popup menu opened over a window (the keyboard choosing a row, Escape closing it, a submenu
 // opened by hovering and chosen by a click), a button menu of two sections closed by a click on
@@ -148,7 +149,7 @@ protected:
         locked->SetEnabled(false);
         menu->AddItem(locked);
         auto* more = new PopupListItem(YString("More"), -1, 6, TextWeight::Normal);
-        auto* submenu = new PopupMenu(window.get(), Id("More"));
+        submenu = new PopupMenu(window.get(), Id("More"));
         submenu->AddItem(new PopupListItem(YString("Deeper"), -1, 9, TextWeight::Normal));
         more->SetSubmenu(submenu, SubmenuOwnership::Owned);
         menu->AddItem(more);
@@ -161,6 +162,16 @@ protected:
         Pump();
         return menu;
     }
+    // A popup moved to its place over the owner, the same on every system (it opens at the
+    // pointer, which only X11 has).
+    void PlaceOverOwner(PopupList& popup, double dpi)
+    {
+        const YRect owner = System()->GetWindowRect(window.get());
+        popup.MoveWindowTo(YPoint{owner.x0 + Scaled(150, dpi), owner.y0 + Scaled(40, dpi)});
+        Pump();
+    }
+
+    PopupMenu* submenu = nullptr;  // the "More" row's, owned by its row
 };
 
 TEST_F(MenuPicturesDisplay, APopupMenuAtEachScale)
@@ -168,6 +179,49 @@ TEST_F(MenuPicturesDisplay, APopupMenuAtEachScale)
     for (double dpi : Dpis)
         StyledDisplayTest::ExpectTheGolden([&]() -> YControl& { return *ShowPopup(dpi); }, dpi, "lists",
                                            Name("popup", dpi));
+}
+
+// The popup over its owner with the submenu of "More" open beside it, the row of "More" current.
+TEST_F(MenuPicturesDisplay, AnOpenSubmenuAtEachScale)
+{
+    for (double dpi : Dpis)
+        ExpectTheGoldenOfWindows(
+            [&]() -> std::vector<YControl*> {
+                PopupMenu* menu = ShowPopup(dpi);
+                PlaceOverOwner(*menu, dpi);
+                menu->SelectItem(5, false);
+                menu->OpenItemSubmenu(5);
+                Pump();
+                EXPECT_EQ(menu->openSubmenu, submenu);
+                return {window.get(), menu, submenu};
+            },
+            dpi, "lists", Name("popup-submenu", dpi));
+}
+
+// Thirty rows in a work area a hundred and fifty logical pixels high spread into columns
+// side by side, the rows running across them, with the "Close" row still inside the area.
+TEST_F(MenuPicturesDisplay, APopupSpreadIntoColumnsAtEachScale)
+{
+    for (double dpi : Dpis) {
+        workArea = {0, 0, long(screen.width), long(Scaled(150, dpi))};
+        ExpectTheGoldenOfWindows(
+            [&]() -> std::vector<YControl*> {
+                MakeWindow("owner", YPoint{200, 100}, dpi);
+                Show();
+                auto* menu = new PopupMenu(window.get(), Id("Menu"));
+                MakeCurrentPopup(*menu);
+                for (int32_t i = 1; i <= 30; ++i) {
+                    const std::string text = "Preset " + std::to_string(i);
+                    menu->AddItem(new PopupListItem(YString::FromLatin1(text.c_str()), -1, i, TextWeight::Normal));
+                }
+                menu->Open();
+                menu->ShowModeless();
+                Pump();
+                PlaceOverOwner(*menu, dpi);
+                return {window.get(), menu};
+            },
+            dpi, "lists", Name("popup-columns", dpi));
+    }
 }
 
 TEST_F(MenuPicturesDisplay, MenuBarsInEveryStateAtEachScale)

@@ -195,19 +195,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(FocusWindow());
     }
 
-    // The headless display's one monitor has the work area the X11 root names, if it names one.
-    void HeadlessWorkArea()
-    {
-        if (workArea.size() < 4)
-            return;
-        const int32_t x0 = int32_t(workArea[0]), y0 = int32_t(workArea[1]);
-        platform::NativeMonitor monitor;
-        monitor.workArea = platform::NativeRect{x0, y0, x0 + int32_t(workArea[2]), y0 + int32_t(workArea[3])};
-        monitor.bounds = monitor.workArea;
-        monitor.primary = true;
-        headless->GetHeadlessDisplay().SetMonitors({monitor});
-    }
-
     // The xdotool arguments that move the pointer to a point of the window's pixels.
     std::vector<std::string> MoveTo(int32_t px, int32_t py)
     {
@@ -241,8 +228,6 @@ protected:
     unsigned long NativeId(YControl& control) { return static_cast<unsigned long>(x11->GetNativeHandle(&control)); }
 
     std::unique_ptr<YControl> window;
-    // The root's _NET_WORKAREA for the goldens' servers (none when empty).
-    std::vector<long> workArea;
 };
 
 }  // namespace controlsdisplay
