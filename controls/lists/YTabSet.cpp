@@ -671,8 +671,11 @@ void YTabSet::Paint(YDrawer& drawer)
                 tab != nullptr && tab->selectedColor > 0xFFFFFFu ? tab->selectedColor : drawer.GetColor(1);
             drawer.FillRectangle(t, fill, BlendModeAlphaBlend);
         }
-        const YRect content{ClampToInt32(int64_t(r.x0) + Metric(BeforeMetric)), r.y0,
-                            ClampToInt32(int64_t(r.x1) - Metric(AfterMetric)), r.y1};
+        YRect content{ClampToInt32(int64_t(r.x0) + Metric(BeforeMetric)), r.y0,
+                      ClampToInt32(int64_t(r.x1) - Metric(AfterMetric)), r.y1};
+        // The tab's own controls (its enable switch) sit at its right end, beside the content.
+        if (tab != nullptr && tab->container != nullptr && tab->container->IsVisible())
+            content.x1 = std::max(content.x0, std::min(content.x1, tab->container->Position.x - 1));
         PaintTab(drawer, p, content, uint8_t(p == hotTab ? state | HoverBit : state));
         drawer.SetClip(saved);
     };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,45 @@ TEST_F(TabSetTest, EnableSwitchesFlipTheirFlagAndPost)
     EXPECT_EQ(tabs->GetSelection(), 0);
     Pump();
     EXPECT_EQ(events.enabled, (std::vector<int32_t>{1}));
+}
+
+namespace {
+
+// Keeps the content rectangle of each tab it paints.
+class RecordingTabSet : public YTabSet {
+public:
+    using YTabSet::YTabSet;
+    void PaintTab(YDrawer& drawer, int32_t position, const YRect& rect, uint8_t drawState) override
+    {
+        painted[position] = rect;
+        YTabSet::PaintTab(drawer, position, rect, drawState);
+    }
+    std::map<int32_t, YRect> painted;
+};
+
+}  // namespace
+
+// A tab's text ends before its enable switch, which sits at the tab's right end (the text was
+// painted over it); a tab without a switch keeps the space after its content only.
+TEST_F(TabSetTest, ATabsContentEndsBeforeItsEnableSwitch)
+{
+    auto* set = new RecordingTabSet(window.get(), YString("tabs"), true);
+    tabs = set;
+    tabs->Size = YPoint{300, 24};
+    for (const char* name : {"Amp", "Eq"})
+        tabs->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+    bool on = true;
+    tabs->GetTabAt(0)->enableFlag = &on;
+    LayOutTabs();
+    YBitmap target(300, 24);
+    YDrawerToYBitmap drawer(&target);
+    tabs->Paint(drawer);
+    const YControl* container = tabs->GetTabAt(0)->container;
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(set->painted.size(), 2u);
+    EXPECT_LT(set->painted[0].x1, container->Position.x);
+    EXPECT_GT(set->painted[0].x1, set->painted[0].x0);
+    EXPECT_EQ(set->painted[1].x1, tabs->GetTabRect(1).x1 - 4);
 }
 
 TEST_F(TabSetTest, TheSelectedPageTakesTheKeysItHasShortcutsFor)

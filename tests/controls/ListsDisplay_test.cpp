@@ -97,22 +97,31 @@ const Group Splitters{"splitters",
                       },
                       UnswitchedColumns};
 
+// The flags of the enable switches of the third row's two tabs: on, then off.
+bool effectSwitches[2] = {true, false};
+
 // Tab sets: three fitted tabs, the second selected; then a strip too narrow for its six tabs,
-// scrolled to the fifth, with its scroll buttons. The window is wide enough for the fitted
-// tabs' texts at every scale.
+// scrolled to the fifth, with its scroll buttons; then two fitted tabs with enable switches, on
+// and off (the tab switched off dimmed). The window is wide enough for
+// the fitted tabs' texts at every scale.
 const Group TabSets{"tabsets",
-                    2,
+                    3,
                     900,
-                    110,
+                    150,
                     [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
-                        auto* set = new Stated<YTabSet>(column.state, &window, Id(column.name), row == 0);
+                        auto* set = new Stated<YTabSet>(column.state, &window, Id(column.name), row != 1);
                         const std::vector<const char*> names =
-                            row == 0 ? std::vector<const char*>{"Bass", "Keys", "Kit"}
-                                     : std::vector<const char*>{"Bass", "Keys", "Pads", "Leads", "Kit", "FX"};
+                            row == 0   ? std::vector<const char*>{"Bass", "Keys", "Kit"}
+                            : row == 1 ? std::vector<const char*>{"Bass", "Keys", "Pads", "Leads", "Kit", "FX"}
+                                       : std::vector<const char*>{"Amp", "Eq"};
                         for (const char* name : names)
                             set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+                        if (row == 2) {
+                            set->GetTabAt(0)->enableFlag = &effectSwitches[0];
+                            set->GetTabAt(1)->enableFlag = &effectSwitches[1];
+                        }
                         set->SetEnabled(column.state != 0);
-                        set->SetSelection(YValueBinding<int32_t>(row == 0 ? 1 : 4), false);
+                        set->SetSelection(YValueBinding<int32_t>(row == 0 ? 1 : row == 1 ? 4 : 0), false);
                         grid.AddControl(set);
                     },
                     UnswitchedColumns};
