@@ -61,10 +61,11 @@ YCheckListBox* MakeList(YControl& parent, const Column& column, const char* xml,
     return list;
 }
 
-// Rows: the checked single-selection list, then the multiple selection in two columns.
+// Rows: the checked single-selection list, then the multiple selection in two columns, each
+// column wide enough for its longest text.
 const Group Lists{"lists",
                   2,
-                  600,
+                  700,
                   300,
                   [](YControl& window, YGridLayout& grid, const Column& column, int32_t row) {
                       grid.AddControl(MakeList(window, column, row == 0 ? CheckedList : MultipleList,
