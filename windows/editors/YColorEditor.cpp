@@ -145,6 +145,7 @@ void YColorEditor::BuildSwatches()
         for (uint8_t saturation : {uint8_t(255), uint8_t(127)}) {
             if (saturation == 127) {
                 auto* spacer = new YControl(this, YString());
+                spacer->ControlType = YButton::NoBackgroundControlType;  // a gap, not a frame
                 spacer->MinClientSize = YPoint{20, 1};
                 spacer->LayoutRatio = YPoint{0, 0};
                 hues->AddControl(spacer);
