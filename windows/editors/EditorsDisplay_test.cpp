@@ -145,6 +145,30 @@ TEST_F(EditorsDisplay, ColorEditorWindowAtEachScale)
                                            EditorName("coloreditor", dpi));
 }
 
+// The focus on a slider, and the whole editor disabled.
+TEST_F(EditorsDisplay, ColorEditorFocusedAndDisabledAtEachScale)
+{
+    for (double dpi : Dpis) {
+        StyledDisplayTest::ExpectTheGolden(
+            [&]() -> YControl& {
+                ShowEditorWindow(0xFF8E24AAu);
+                editor->Slider(ColorChannel::Saturation)->SetFocus();
+                Pump();
+                return *window;
+            },
+            dpi, Area, EditorName("coloreditor-focused", dpi));
+        StyledDisplayTest::ExpectTheGolden(
+            [&]() -> YControl& {
+                ShowEditorWindow(0xFF8E24AAu);
+                for (int32_t i = 0; i < editor->Children.GetCount(); ++i)
+                    editor->Children[i]->SetEnabled(false);
+                Pump();
+                return *window;
+            },
+            dpi, Area, EditorName("coloreditor-disabled", dpi));
+    }
+}
+
 TEST_F(EditorsDisplay, ColorButtonsAndVectorEditorsInEveryStateAtEachScale)
 {
     for (double dpi : Dpis)

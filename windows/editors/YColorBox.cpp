@@ -10,6 +10,7 @@ namespace {
 constexpr int32_t NoBackgroundControlType = 1;
 constexpr int32_t ContentWidth = 312;
 constexpr int32_t MarkerRadius = 4;
+constexpr uint8_t DisabledAlpha = 110;
 constexpr YColor OpaqueBlack = 0xFF000000u;
 constexpr YColor OpaqueWhite = 0xFFFFFFFFu;
 
@@ -104,8 +105,13 @@ void YColorBox::UpdateField()
 void YColorBox::Paint(YDrawer& drawer)
 {
     const YRect client = ClientArea;
+    // A disabled box shows its images faded over the panel, as every disabled control is set off
+    // from an enabled one.
+    const bool enabled = (GetDrawState() & DrawStateEnabled) != 0;
+    const uint8_t alpha = enabled ? 255 : DisabledAlpha;
+    const BlendMode mode = enabled ? BlendModeCopy : BlendModeAlphaBlend;
     YRect fieldRect = client;
-    drawer.BitBlt(fieldRect, field, YPoint{0, 0}, 255, BlendModeCopy);
+    drawer.BitBlt(fieldRect, field, YPoint{0, 0}, alpha, mode);
 
     const int32_t markerX = FieldX();
     const int32_t markerY = FieldSize - 1 - FieldY();
@@ -114,7 +120,7 @@ void YColorBox::Paint(YDrawer& drawer)
     drawer.Circle(YPoint{client.x0 + markerX, client.y0 + markerY}, MarkerRadius, marker, BlendModeAlphaBlend);
 
     YRect barRect{client.x0 + BarLeft, client.y0, client.x1, client.y1};
-    drawer.BitBlt(barRect, bar, YPoint{0, 0}, 255, BlendModeCopy);
+    drawer.BitBlt(barRect, bar, YPoint{0, 0}, alpha, mode);
 
     const int32_t row = client.y0 + FieldSize - 1 - BarComponent();
     const YPen pen{drawer.GetColor(1), 1, BlendModeAlphaBlend};

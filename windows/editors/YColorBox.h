@@ -21,6 +21,9 @@
 // (the middle of the gap) sets the bar component, anything else the field's two. Positions
 // outside the images are clamped to them.
 //
+// Painting: both images 1:1 with the copy mode, then the markers; a disabled box blends its
+// images faded over the panel.
+//
 // GUI thread only.
 
 #include <cstdint>

@@ -116,6 +116,14 @@ TEST_F(ColorBoxTest, PaintCopiesBothImagesAndMarksTheBarRow)
     const auto lines = drawer.Of("Line");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].color, 0xFF102030u);
+
+    box->SetEnabled(false);
+    RecordingDrawer faded;
+    box->Paint(faded);
+    for (const auto& blit : faded.Of("BitBlt")) {
+        EXPECT_EQ(blit.mode, BlendModeAlphaBlend);
+        EXPECT_LT(blit.value, 255);
+    }
 }
 
 TEST_F(ColorBoxTest, SaturationModePutsTheSaturationRampOnTheBarAndHueAlongTheField)

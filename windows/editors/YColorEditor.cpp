@@ -58,6 +58,15 @@ YColorSelectButton* AddSwatch(YControl& panel, YLayout& layout, uint32_t value)
     return swatch;
 }
 
+// The swatch shows the colour as it is: a label takes an explicit colour of alpha 0 as "use the
+// style's colour", so a fully transparent colour is shown at opacity 0 instead.
+void ShowOnSwatch(YColorLabel& swatch, uint32_t value)
+{
+    swatch.Color = value;
+    swatch.Opacity = (value >> 24) == 0 ? 0 : 255;
+    swatch.Invalidate();
+}
+
 }  // namespace
 
 void SetColorEditorPresetHook(ColorEditorPresetHook hook)
@@ -259,12 +268,10 @@ void YColorEditor::SetColor(const YValueBinding<uint32_t>& binding, ColorBoxUpda
     if (update == ColorBoxUpdate::Yes)
         ShowInBox(value);
     hex->SetText(ColorToHex(value));
-    current->Color = value;
-    current->Invalidate();
+    ShowOnSwatch(*current, value);
     if (previousUpdate == PreviousUpdate::Yes) {
         previous = value;
-        previousSwatch->Color = value;
-        previousSwatch->Invalidate();
+        ShowOnSwatch(*previousSwatch, value);
     }
     Invalidate();
 }

@@ -329,6 +329,20 @@ TEST_F(ColorEditorTest, PresetsStoreTheHexTextAndShowASwatch)
     EXPECT_EQ(swatch->Row(3)[7], 0xFFAABBCCu);
 }
 
+TEST_F(ColorEditorTest, FullyTransparentColourShowsNoSwatchColour)
+{
+    YColorEditor* editor = ShownEditor(0xFF3366CCu);
+    editor->HexEdit()->SetText(YString("FF000000"));
+    PressEnterIn(*editor->HexEdit());
+    ASSERT_EQ(editor->GetStoredColor(), 0x00FF0000u);
+    RecordingDrawer drawer;
+    drawer.colors[1] = 0xFFFFFFFFu;
+    EXPECT_EQ(editor->CurrentSwatch()->SwatchColor(drawer) >> 24, 0u);
+    EXPECT_EQ(editor->PreviousSwatch()->SwatchColor(drawer), 0xFF3366CCu);
+    editor->SetColor(0x80FF0000u, ColorBoxUpdate::No, PreviousUpdate::No);
+    EXPECT_EQ(editor->CurrentSwatch()->SwatchColor(drawer) >> 24, 0x80u);
+}
+
 TEST_F(ColorEditorTest, LayoutColourAndUnassignedBindingStartWhite)
 {
     YValueBinding<uint32_t> none;
