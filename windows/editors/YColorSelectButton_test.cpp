@@ -7,6 +7,7 @@
 #include "text/YElement.h"
 #include "windows/editors/EditorTestHelpers.h"
 #include "windows/editors/YColorEditor.h"
+#include "windows/editors/YVectorEditor.h"
 
 namespace {
 
@@ -137,9 +138,10 @@ TEST_F(ColorSelectButtonTest, LayoutTypesBuildTheEditors)
     layout.AddChild(YString("coloreditor"));
     YElement* vector = layout.AddChild(YString("vector2deditor"));
     vector->SetAttribute("value", YString("0;2"));
+    layout.AddChild(YString("vector2deditor"));  // without "value": the zero vector
     auto panel = std::make_unique<YControl>(window.get(), YString("panel"));
     panel->LoadProperties(layout);
-    ASSERT_EQ(panel->Children.GetCount(), 3);
+    ASSERT_EQ(panel->Children.GetCount(), 4);
     auto* made = dynamic_cast<YColorSelectButton*>(panel->Children[0]);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->ButtonKind, ColorButtonKind::Editor);
@@ -147,7 +149,12 @@ TEST_F(ColorSelectButtonTest, LayoutTypesBuildTheEditors)
     auto* editor = dynamic_cast<YColorEditor*>(panel->Children[1]);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetStoredColor(), 0xFFFFFFFFu);
-    EXPECT_NE(panel->Children[2], nullptr);
+    auto* pointed = dynamic_cast<YVectorEditor*>(panel->Children[2]);
+    ASSERT_NE(pointed, nullptr);
+    EXPECT_EQ(pointed->GetVector(), (YPointD{0, 1}));
+    auto* unset = dynamic_cast<YVectorEditor*>(panel->Children[3]);
+    ASSERT_NE(unset, nullptr);
+    EXPECT_EQ(unset->GetVector(), (YPointD{0, 0}));
     EXPECT_NE(GetControlTypeRegistry().FindControlType(YString("vector2deditor")), nullptr);
 }
 
