@@ -388,7 +388,11 @@ void YTour::ShowStep(int32_t index)
             last = false;
     }
     tourWindow->ShowStep(step, position, count, position == 0, last);
+    // The window takes the size of its new content, smaller as well as larger, and its
+    // controls are arranged at once: the focus below goes only to a control with an area.
     tourWindow->AdaptSizeToContent(false);
+    tourWindow->SetSizeWithMinimum(0, 0);
+    tourWindow->ComputeAreas();
 
     if (PinnedFlag && windowShown && lastPlacement.IsValid()) {
         if (!userPlacement)
@@ -720,12 +724,9 @@ void YTour::FilterPointer(MessageHookArgs& args)
 
 // ----- the step menu ------------------------------------------------------------------------------
 
-void YTour::ShowStepMenu()
+std::vector<YTour::StepMenuEntry> YTour::GetStepMenuEntries() const
 {
-    if (!running || !tourWindow || tourWindow->Gui == nullptr)
-        return;
-    auto* menu = new PopupList(tourWindow.get(), YString("Menu"));
-    MakeCurrentPopup(*menu);
+    std::vector<StepMenuEntry> entries;
     std::vector<YString> labels;
     for (size_t i = 0; i < steps.size(); ++i) {
         if (!WasAvailable(int32_t(i)))
@@ -739,8 +740,20 @@ void YTour::ShowStepMenu()
         YString text = YFormatter(YString("{0}. {1}")).Arg(int32_t(labels.size())).Arg(label).Result();
         if (same > 1)
             text = YFormatter(YString("{0} ({1})")).Arg(text).Arg(same).Result();
-        auto* item = new PopupListItem(text, -1, int64_t(i), TextWeight::Normal);
-        item->SetCheckState(int32_t(i) == current ? 1 : 0);
+        entries.push_back(StepMenuEntry{int32_t(i), text, int32_t(i) == current});
+    }
+    return entries;
+}
+
+void YTour::ShowStepMenu()
+{
+    if (!running || !tourWindow || tourWindow->Gui == nullptr)
+        return;
+    auto* menu = new PopupList(tourWindow.get(), YString("Menu"));
+    MakeCurrentPopup(*menu);
+    for (const StepMenuEntry& entry : GetStepMenuEntries()) {
+        auto* item = new PopupListItem(entry.text, -1, entry.step, TextWeight::Normal);
+        item->SetCheckState(entry.current ? 1 : 0);
         menu->AddItem(item);
     }
     menu->choiceEvent.Connect(this, &YTour::OnStepMenu);

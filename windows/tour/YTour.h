@@ -118,8 +118,19 @@ public:
     void OnNext();
     void OnCounter();
     void OnPin();
+    // A choice of the step menu: another step than the current one is shown.
+    void OnStepMenu(PopupChoiceArgs& args);
     // The menu of the available steps at the mouse; a choice goes to that step.
     void ShowStepMenu();
+    // The step menu's entries: the step, "N. label" (the title, or "Step" for none; a label that
+    // earlier entries carry already, ignoring case, gets " (k)" for its k-th use) and whether it
+    // is the current step.
+    struct StepMenuEntry {
+        int32_t step;
+        YString text;
+        bool current;
+    };
+    std::vector<StepMenuEntry> GetStepMenuEntries() const;
 
     // The filters the target window runs while the tour runs: true when the key message was
     // consumed; a pointer message is cancelled by setting the copy's type to -1.
@@ -185,7 +196,7 @@ private:
     void HideTourWindow();
     void OnTimer(EventArgument& args);
     void OnTourWindowClosed(ControlEventArgs& args);
-    void OnStepMenu(PopupChoiceArgs& args);
+
     void OnPointerHook(MessageHookArgs& args) { FilterPointer(args); }
 
     YControl& target;

@@ -97,11 +97,12 @@ void YStmlView::Paint(YDrawer& drawer)
     content->Paint(content, drawer, ClientArea, nullptr, 255);
 }
 
-void YStmlView::SetText(const YString& markup)
+void YStmlView::SetText(const YString& text)
 {
+    markup = text;
     content = YTextPainterPtr();
     auto document = std::make_unique<YStmlDocument>();
-    document->SetText(HelpTagSets + markup);
+    document->SetText(HelpTagSets + text);
     YTextPainter& painter = content.Edit();
     painter.SetStmlDocument(std::move(document));
     painter.SetBorders(YPoint{0, 0});

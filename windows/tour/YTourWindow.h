@@ -35,11 +35,14 @@ public:
     // A new document from the tag sets and the mark-up; the minimal size is measured again.
     void SetText(const YString& markup);
     bool HasDocument() const { return !content.IsEmpty(); }
+    // The mark-up last set, without the tag sets.
+    const YString& GetMarkup() const { return markup; }
 
     int32_t PreferredWidth = DefaultPreferredWidth;
 
 private:
     YTextPainterPtr content;  // holds the document
+    YString markup;
 };
 
 // The Pin button: a switch over PinnedFlag showing the "pin" icon, in style colour 0 while off
