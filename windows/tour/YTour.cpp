@@ -96,6 +96,17 @@ struct HoleList {
     }
 };
 
+// The rectangle around every hole. The tour window is placed beside the whole spotlight: placed
+// by the first hole alone it would cover an extra hole above or beside it, such as a tab over
+// its page.
+YRect SpotlightBounds(const std::vector<YRect>& holes)
+{
+    YRect bounds = holes.front();
+    for (const YRect& h : holes)
+        bounds = Unite(bounds, h);
+    return bounds;
+}
+
 bool IsInside(const std::vector<YRect>& holes, int32_t x, int32_t y)
 {
     for (const YRect& h : holes)
@@ -623,7 +634,7 @@ void YTour::PlaceWindow()
         x = (target.Size.x + 2 * o.x - 1) / 2 - width / 2;
         y = (target.Size.y + 2 * o.y - 1) / 2 - height / 2;
     } else {
-        const YRect& h = holes.front();
+        const YRect h = SpotlightBounds(holes);
         const int32_t left = h.x0 + o.x;
         const int32_t top = h.y0 + o.y;
         const int32_t right = h.x1 + o.x;

@@ -21,8 +21,8 @@
 // - While running, the target window's overlay (YControl::Overlay) paints the spotlight and takes
 //   every key message (Escape ends, Left and Right step); its message hook cancels presses,
 //   double clicks and wheel turns outside the holes, so only the spotlit controls can be used.
-// - The tour window follows the first hole (inside it, below, above, right, left or centred on
-//   it) within the target monitor's work area; once the user drags it, it keeps its place for the
+// - The tour window follows the spotlight, the rectangle around all holes (inside it, below,
+//   above, right, left or centred on it), within the target monitor's work area; once the user drags it, it keeps its place for the
 //   step, and with Pin on (PinnedFlag) for the following steps too, by its bottom-left corner.
 // - The engine stores nothing; the steps, the tour window and PinnedFlag outlive a Stop, so the
 //   tour can be started again.

@@ -75,6 +75,8 @@ YStmlView::YStmlView(YControl* parent, const YString& id) : YControl(parent, id)
 {
     ControlType = int32_t(ControlKind::NoBackground);
     SetFlag(ControlFlag::tabstop, false);
+    // Help text reads as written, whatever the style does to captions.
+    SetFlag(ControlFlag::UpperCaseText, false);
 }
 
 void YStmlView::GetContentSize(int32_t& width, int32_t& height)

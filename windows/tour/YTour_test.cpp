@@ -344,6 +344,21 @@ TEST_F(TourTest, ThePlacementRulesAndTheClampInTheWorkArea)
     }
 }
 
+TEST_F(TourTest, AWindowPlacedAboveClearsAnExtraHoleAboveTheTargets)
+{
+    // The target near the bottom of a work area that ends with the window, a tab-like extra
+    // rectangle above it: the tour window goes above both, covering neither.
+    Display().SetMonitors({{platform::NativeRect{0, 0, 1280, 800}, platform::NativeRect{0, 0, 1280, 500}, true}});
+    YControl* page = AddControl("page", {100, 300}, {300, 80});
+    Show();
+    AddStep("Page", page, YRect{120, 270, 200, 299});
+    tour->Start(0);
+    ASSERT_EQ(tour->GetHoles().size(), 2u);
+    const YRect tab = tour->GetHoles()[1];
+    const YRect placed = TourRect();
+    EXPECT_EQ(placed.y1, 100 + tab.y0 - 8 - 1);
+}
+
 TEST_F(TourTest, ADragLastsOneStepUnlessPinned)
 {
     YControl* a = AddControl("a", {200, 20}, {100, 30});
