@@ -198,6 +198,16 @@ bool YTour::Overlay::HandleKey(GuiControl*, ControlMessage& message)
 YTour::YTour(YControl& targetWindow) : target(targetWindow), timer(std::make_unique<YTimer>())
 {
     timer->Tick.Connect(this, &YTour::OnTimer);
+    target.DestroyedEvent.Connect(this, &YTour::OnTargetDestroyed);
+}
+
+void YTour::OnTargetDestroyed(ControlEventArgs&)
+{
+    // The window is still whole here: the tour ends as if it had been hidden, and nothing of the
+    // window is touched afterwards.
+    if (running)
+        EndTour(false);
+    targetGone = true;
 }
 
 YTour::~YTour()
@@ -307,6 +317,8 @@ bool YTour::IsStepAvailable(YTourStep& step)
 
 void YTour::Start(int32_t index)
 {
+    if (targetGone)
+        return;
     if (steps.empty()) {
         if (running)
             EndTour(true);

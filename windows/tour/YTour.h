@@ -27,8 +27,8 @@
 // - The engine stores nothing; the steps, the tour window and PinnedFlag outlive a Stop, so the
 //   tour can be started again.
 //
-// Threads: the GUI thread only. The target window must outlive the engine or be destroyed while
-// the tour is stopped; the engine keeps no other pointer to it.
+// Threads: the GUI thread only. A target window destroyed before the engine ends a running tour
+// (not completed); the engine cannot be started again then.
 
 #include <cstdint>
 #include <memory>
@@ -198,8 +198,10 @@ private:
     void OnTourWindowClosed(ControlEventArgs& args);
 
     void OnPointerHook(MessageHookArgs& args) { FilterPointer(args); }
+    void OnTargetDestroyed(ControlEventArgs& args);
 
     YControl& target;
+    bool targetGone = false;  // the target window was destroyed: the tour cannot start again
     std::unique_ptr<YTourWindow> tourWindow;
     std::vector<std::unique_ptr<YTourStep>> steps;
     int32_t current = 0;

@@ -10,6 +10,9 @@
 
 #include "controls/WindowTestSupport.h"
 #include "controls/lists/YTabSet.h"
+#include "controls/standard/ScrollerContainer.h"
+#include "controls/standard/YPanel.h"
+#include "controls/standard/YScrollBar.h"
 #include "gui/VirtualKeys.h"
 #include "windows/tour/TourTestTargets.h"
 #include "windows/tour/YTourWindow.h"
@@ -496,6 +499,67 @@ TEST_F(TourTest, AContainerExpandedForOneStepCollapsesAtTheNextStepWithoutIt)
     tour->OnNext();
     EXPECT_EQ(tour->GetCurrent(), 2);
     EXPECT_TRUE(container->IsCollapsed());
+}
+
+TEST_F(TourTest, AScrolledContainerComesBackToItsPositionsAtTheEnd)
+{
+    auto* scroller = new ScrollerContainer(window.get(), YString("scroller"),
+                                           ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, 1);
+    window->SetClientControl(scroller);
+    auto* content = new YControl(scroller->Inner, YString("content"));
+    content->SetFlag(ControlFlag::FixedMinimalSize, true);
+    content->MinimalSize = YPoint{1500, 1200};
+    scroller->Inner->SetClientControl(content);
+    YControl* far = AddControl("far", {1200, 1000}, {50, 30}, content);
+    YControl* near = AddControl("near", {10, 10}, {50, 30}, content);
+    Show();
+    window->InvalidateLayout();
+    Pump();
+    ASSERT_EQ(scroller->VerticalBar->GetScrollPosition(), 0);
+    AddStep("Near", near);
+    AddStep("Far", far);
+    tour->Start(1);
+    ASSERT_TRUE(tour->IsRunning());
+    EXPECT_GT(scroller->HorizontalBar->GetScrollPosition(), 0);
+    EXPECT_GT(scroller->VerticalBar->GetScrollPosition(), 0);
+    tour->OnSkip();
+    EXPECT_EQ(scroller->HorizontalBar->GetScrollPosition(), 0);
+    EXPECT_EQ(scroller->VerticalBar->GetScrollPosition(), 0);
+}
+
+TEST_F(TourTest, AnEngineDestroyedWhileRunningLeavesTheWindowAsItWas)
+{
+    YControl* a = AddControl("a", {20, 20}, {100, 30});
+    Show();
+    AddStep("A", a);
+    tour->Start(0);
+    ASSERT_NE(window->Overlay, nullptr);
+    ended.reset();
+    tour.reset();
+    EXPECT_EQ(window->Overlay, nullptr);
+    // The hook is gone with the engine: a press outside any hole reaches the window again.
+    MessageHookArgs args;
+    args.message.type = MessageLeftDown;
+    args.message.x = 300;
+    args.message.y = 300;
+    window->MessageHookEvent.ExecuteImmediately(args);
+    EXPECT_EQ(args.message.type, MessageLeftDown);
+    Tick();
+}
+
+TEST_F(TourTest, ATargetWindowDestroyedWhileRunningEndsTheTour)
+{
+    YControl* a = AddControl("a", {20, 20}, {100, 30});
+    Show();
+    AddStep("A", a);
+    tour->Start(0);
+    window.reset();
+    EXPECT_FALSE(tour->IsRunning());
+    EXPECT_EQ(ended->count, 1);
+    EXPECT_FALSE(ended->completed);
+    Tick();
+    tour->Start(0);
+    EXPECT_FALSE(tour->IsRunning());
 }
 
 TEST_F(TourTest, ClosingTheTourWindowEndsTheTourNotCompleted)
