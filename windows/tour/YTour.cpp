@@ -107,6 +107,40 @@ YRect SpotlightBounds(const std::vector<YRect>& holes)
     return bounds;
 }
 
+// The top-left corner of a window of the size for the spotlight (screen coordinates): inside it
+// at its top when it is large, else below, above, right or left of it where the work area has
+// room, else centred on it.
+YPoint PlaceBeside(const YRect& h, const YPoint& size, const YPoint& gap, const YRect& work)
+{
+    const int32_t cx = (h.x0 + h.x1) / 2;
+    const int32_t cy = (h.y0 + h.y1) / 2;
+    if (h.y1 - h.y0 + 1 >= 2 * size.y && h.x1 - h.x0 + 1 >= size.x + 2 * gap.x)
+        return YPoint{cx - size.x / 2, h.y0 + gap.y};
+    if (h.y1 + gap.y + size.y <= work.y1)
+        return YPoint{cx - size.x / 2, h.y1 + gap.y};
+    if (h.y0 - gap.y - size.y >= work.y0)
+        return YPoint{cx - size.x / 2, h.y0 - gap.y - size.y};
+    if (h.x1 + gap.x + size.x <= work.x1)
+        return YPoint{h.x1 + gap.x, cy - size.y / 2};
+    if (h.x0 - gap.x - size.x >= work.x0)
+        return YPoint{h.x0 - gap.x - size.x, cy - size.y / 2};
+    return YPoint{cx - size.x / 2, cy - size.y / 2};
+}
+
+// The corner moved so that the window lies inside the work area, its left and top edges first.
+YPoint ClampInto(YPoint at, const YPoint& size, const YRect& work)
+{
+    if (!IsValid(work))
+        return at;
+    if (at.x + size.x - 1 > work.x1)
+        at.x -= at.x + size.x - 1 - work.x1;
+    at.x = std::max(at.x, work.x0);
+    if (at.y + size.y - 1 > work.y1)
+        at.y -= at.y + size.y - 1 - work.y1;
+    at.y = std::max(at.y, work.y0);
+    return at;
+}
+
 bool IsInside(const std::vector<YRect>& holes, int32_t x, int32_t y)
 {
     for (const YRect& h : holes)
@@ -387,17 +421,8 @@ void YTour::GoToStep(int32_t index, int32_t direction)
         EndTour(true);
 }
 
-void YTour::ShowStep(int32_t index)
+void YTour::FillTourWindow(const YTourStep& step, int32_t index)
 {
-    current = index;
-    YTourStep& step = *steps[size_t(index)];
-    DeactivateStale(step);
-    for (const auto& a : step.activators)
-        RememberActivation(*a);
-    for (const auto& t : step.targets)
-        RememberActivation(*t);
-    ScrollTargetIntoView();
-
     int32_t count = 0;
     int32_t position = 0;
     bool last = true;
@@ -412,11 +437,24 @@ void YTour::ShowStep(int32_t index)
     }
     tourWindow->ShowStep(step, position, count, position == 0, last);
     // The window takes the size of its new content, smaller as well as larger, and its
-    // controls are arranged at once: the focus below goes only to a control with an area.
+    // controls are arranged at once: the focus goes only to a control with an area.
     tourWindow->AdaptSizeToContent(false);
     tourWindow->SetSizeWithMinimum(0, 0);
     tourWindow->ComputeAreas();
+}
 
+void YTour::ShowStep(int32_t index)
+{
+    current = index;
+    YTourStep& step = *steps[size_t(index)];
+    DeactivateStale(step);
+    for (const auto& a : step.activators)
+        RememberActivation(*a);
+    for (const auto& t : step.targets)
+        RememberActivation(*t);
+    ScrollTargetIntoView();
+
+    FillTourWindow(step, index);
     if (PinnedFlag && windowShown && lastPlacement.IsValid()) {
         if (!userPlacement)
             SetUserPlacementFromLast();
@@ -611,81 +649,49 @@ void YTour::SetUserPlacementFromLast()
         YPoint{lastPlacement.rect.x0 - lastPlacement.origin.x, lastPlacement.rect.y1 + 1 - lastPlacement.origin.y};
 }
 
+void YTour::DetectUserDrag(const YPoint& origin, const YPoint& size)
+{
+    YWindowSystem* system = SystemOf();
+    if (!windowShown || !lastPlacement.IsValid() || system == nullptr || !tourWindow->HasNativeWindow())
+        return;
+    const YRect now = system->GetWindowRect(tourWindow.get());
+    const YPoint lastOffset{lastPlacement.rect.x0 - lastPlacement.origin.x,
+                            lastPlacement.rect.y0 - lastPlacement.origin.y};
+    const bool moved = now.x0 != lastPlacement.rect.x0 || now.y0 != lastPlacement.rect.y0;
+    // A window that moved with the target window keeps its offset: only a move of its own is the
+    // user's.
+    if (moved && YPoint{now.x0 - origin.x, now.y0 - origin.y} != lastOffset) {
+        userPlacement = true;
+        userOffset = YPoint{now.x0 - origin.x, now.y0 + size.y - origin.y};
+    }
+    lastPlacement.rect = YRect{now.x0, now.y0, now.x0 + size.x - 1, now.y0 + size.y - 1};
+    lastPlacement.origin = origin;
+}
+
 void YTour::PlaceWindow()
 {
     if (!tourWindow)
         return;
-    YWindowSystem* system = SystemOf();
+    // The window system's scale factors are 1 on this platform: screen pixels and the windows'
+    // pixels agree, so no product with a scale is taken here.
     const YPoint o = TargetOrigin();
-    const YRect w = WorkArea();
-    const int32_t width = tourWindow->Size.x;
-    const int32_t height = tourWindow->Size.y;
+    const YRect work = WorkArea();
+    const YPoint size = tourWindow->Size;
     YStyles* style = target.GetScaledStyle();
-    const int32_t gx = style != nullptr ? style->ScaleX(8) : 8;
-    const int32_t gy = style != nullptr ? style->ScaleY(8) : 8;
+    const YPoint gap{style != nullptr ? style->ScaleX(8) : 8, style != nullptr ? style->ScaleY(8) : 8};
+    DetectUserDrag(o, size);
 
-    if (windowShown && lastPlacement.IsValid() && system != nullptr && tourWindow->HasNativeWindow()) {
-        const YRect now = system->GetWindowRect(tourWindow.get());
-        const YPoint lastOffset{lastPlacement.rect.x0 - lastPlacement.origin.x,
-                                lastPlacement.rect.y0 - lastPlacement.origin.y};
-        const bool moved = now.x0 != lastPlacement.rect.x0 || now.y0 != lastPlacement.rect.y0;
-        if (moved && YPoint{now.x0 - o.x, now.y0 - o.y} != lastOffset) {
-            userPlacement = true;
-            userOffset = YPoint{now.x0 - o.x, now.y0 + height - o.y};
-        }
-        lastPlacement.rect = YRect{now.x0, now.y0, now.x0 + width - 1, now.y0 + height - 1};
-        lastPlacement.origin = o;
-    }
-
-    int32_t x = 0;
-    int32_t y = 0;
+    YPoint at;
     if (userPlacement) {
-        x = o.x + userOffset.x;
-        y = o.y + userOffset.y - height;
+        at = YPoint{o.x + userOffset.x, o.y + userOffset.y - size.y};
     } else if (holes.empty()) {
-        x = (target.Size.x + 2 * o.x - 1) / 2 - width / 2;
-        y = (target.Size.y + 2 * o.y - 1) / 2 - height / 2;
+        at = YPoint{(target.Size.x + 2 * o.x - 1) / 2 - size.x / 2, (target.Size.y + 2 * o.y - 1) / 2 - size.y / 2};
     } else {
         const YRect h = SpotlightBounds(holes);
-        const int32_t left = h.x0 + o.x;
-        const int32_t top = h.y0 + o.y;
-        const int32_t right = h.x1 + o.x;
-        const int32_t bottom = h.y1 + o.y;
-        const int32_t holeWidth = right - left + 1;
-        const int32_t holeHeight = bottom - top + 1;
-        const int32_t cx = (left + right) / 2;
-        const int32_t cy = (top + bottom) / 2;
-        if (holeHeight >= 2 * height && holeWidth >= width + 2 * gx) {
-            x = cx - width / 2;
-            y = top + gy;
-        } else if (bottom + gy + height <= w.y1) {
-            x = cx - width / 2;
-            y = bottom + gy;
-        } else if (top - gy - height >= w.y0) {
-            x = cx - width / 2;
-            y = top - gy - height;
-        } else if (right + gx + width <= w.x1) {
-            x = right + gx;
-            y = cy - height / 2;
-        } else if (left - gx - width >= w.x0) {
-            x = left - gx - width;
-            y = cy - height / 2;
-        } else {
-            x = cx - width / 2;
-            y = cy - height / 2;
-        }
+        at = PlaceBeside(YRect{h.x0 + o.x, h.y0 + o.y, h.x1 + o.x, h.y1 + o.y}, size, gap, work);
     }
-    if (IsValid(w)) {
-        if (x + width - 1 > w.x1)
-            x -= x + width - 1 - w.x1;
-        if (x < w.x0)
-            x = w.x0;
-        if (y + height - 1 > w.y1)
-            y -= y + height - 1 - w.y1;
-        if (y < w.y0)
-            y = w.y0;
-    }
-    const YRect placed{x, y, x + width - 1, y + height - 1};
+    at = ClampInto(at, size, work);
+    const YRect placed{at.x, at.y, at.x + size.x - 1, at.y + size.y - 1};
     if (placed != lastPlacement.rect || o != lastPlacement.origin) {
         tourWindow->SetWindowRect(placed);
         lastPlacement.rect = placed;

@@ -179,6 +179,8 @@ private:
     };
 
     void ShowStep(int32_t index);
+    // The step's texts, its place among the available steps and the window's new size.
+    void FillTourWindow(const YTourStep& step, int32_t index);
     void EndTour(bool completed);
     bool CanReveal(YTourStep& step, YControl* control);
     bool IsSeenControl(YControl* control);
@@ -188,6 +190,8 @@ private:
     void ScrollTargetIntoView();
     void RestoreScrollPositions();
     void PlaceWindow();
+    // A move of the shown tour window that the engine did not make becomes the user placement.
+    void DetectUserDrag(const YPoint& origin, const YPoint& size);
     YRect WorkArea();
     YPoint TargetOrigin();
     void SetUserPlacementFromLast();
