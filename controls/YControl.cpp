@@ -287,6 +287,16 @@ int32_t YControl::CountDescendants() const
     return count;
 }
 
+bool YControl::Contains(const YControl* control) const
+{
+    if (control == this)
+        return true;
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        if (Children[i]->Contains(control))
+            return true;
+    return false;
+}
+
 YControl* YControl::FindById(const YString& id)
 {
     if (Id.EqualsNoCase(id))

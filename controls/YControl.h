@@ -228,6 +228,9 @@ public:
     // a deleted control had the focus.
     bool RemoveChildren(int32_t from);
     int32_t CountDescendants() const;
+    // Whether the control is this one or one of its descendants. The tree is searched downward
+    // and the argument only compared, so a pointer to a control destroyed since is safe to ask.
+    bool Contains(const YControl* control) const;
     // This control or the first descendant, depth first, whose id matches ignoring case.
     YControl* FindById(const YString& id);
     // The non-empty ids from the window down to the control, each cut to maxLength characters,

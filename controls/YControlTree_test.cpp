@@ -57,6 +57,26 @@ TEST(YControlCollapse, RingMembersFollowWithoutNotifications)
     EXPECT_EQ(a->changes, 2);
 }
 
+TEST(YControlTree, ContainsFindsItselfAndEveryDescendantOnly)
+{
+    auto window = std::make_unique<YControl>(nullptr, "window");
+    auto* child = new YControl(window.get(), "child");
+    auto* grandchild = new YControl(child, "grandchild");
+    auto* sibling = new YControl(window.get(), "sibling");
+    auto other = std::make_unique<YControl>(nullptr, "other");
+    EXPECT_TRUE(window->Contains(window.get()));
+    EXPECT_TRUE(window->Contains(grandchild));
+    EXPECT_TRUE(child->Contains(grandchild));
+    EXPECT_FALSE(child->Contains(sibling));
+    EXPECT_FALSE(grandchild->Contains(child));
+    EXPECT_FALSE(window->Contains(other.get()));
+    EXPECT_FALSE(window->Contains(nullptr));
+    // A control destroyed since is only compared, never followed.
+    const YControl* gone = sibling;
+    delete sibling;
+    EXPECT_FALSE(window->Contains(gone));
+}
+
 TEST(YControlTree, ReactivateOpensTheWholeTree)
 {
     auto window = std::make_unique<YControl>(nullptr, "window");

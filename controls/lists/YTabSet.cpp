@@ -300,6 +300,22 @@ int32_t YTabSet::ExtraWidth(const YTabItem& tab, bool withGap)
     return ClampToInt32(int64_t(tab.container->MinimalSize.x) + gap);
 }
 
+YRect YTabSet::GetTabWindowRect(const YTabItem* item)
+{
+    if (item == nullptr || Size.x <= 0 || Size.y <= 0 || !IsShownInTree(true))
+        return NoRect;
+    for (int32_t position = 0; position < tabs.GetCount(); ++position) {
+        if (GetTabAt(position) != item)
+            continue;
+        const YRect rect = GetTabRect(position);
+        if (rect.IsEmpty())
+            return NoRect;
+        return YRect{rect.x0 + WindowOrigin.x, rect.y0 + WindowOrigin.y, rect.x1 + WindowOrigin.x,
+                     rect.y1 + WindowOrigin.y};
+    }
+    return NoRect;
+}
+
 YRect YTabSet::GetTabRect(int32_t p)
 {
     const YRect area = ClientArea;

@@ -127,6 +127,9 @@ public:
     void SetSelection(const YValueBinding<int32_t>& binding, bool notify);
     // The tab's rectangle in control coordinates; the tab area for no tabs or an empty area.
     YRect GetTabRect(int32_t position);
+    // The item's tab in window coordinates, for a tab set with an area that is shown along its
+    // parent chain; the empty rectangle otherwise and for an item that is not one of its tabs.
+    YRect GetTabWindowRect(const YTabItem* item);
     // The first display position whose rectangle holds the point, else -1.
     int32_t TabAt(const YPoint& point);
     void ScrollToTab(int32_t position);

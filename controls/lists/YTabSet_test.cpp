@@ -290,6 +290,35 @@ TEST_F(TabSetTest, DraggingWithADisplayOrderMovesTheTab)
     }
 }
 
+TEST_F(TabSetTest, TheTabWindowRectFollowsTheDisplayOrderAndIsEmptyWhenNotShown)
+{
+    MakeTabs(3, true);
+    SetWidths({40, 40, 40});
+    tabs->Position = YPoint{30, 50};
+    window->ShowWindow();
+    const YPoint origin = tabs->GetWindowOrigin();
+    ASSERT_NE(origin, (YPoint{0, 0}));
+    auto inWindow = [&](int32_t position) {
+        const YRect r = tabs->GetTabRect(position);
+        return YRect{r.x0 + origin.x, r.y0 + origin.y, r.x1 + origin.x, r.y1 + origin.y};
+    };
+    YTabItem* last = tabs->GetTabAt(2);
+    EXPECT_EQ(tabs->GetTabWindowRect(last), inWindow(2));
+    std::vector<int32_t> order{2, 0, 1};
+    tabs->SetDisplayOrder(&order);
+    EXPECT_EQ(tabs->GetTabWindowRect(last), inWindow(0));
+    tabs->SetDisplayOrder(nullptr);
+
+    YTabItem stranger(MakeTextPainter("Other", 0x18), nullptr);
+    EXPECT_EQ(tabs->GetTabWindowRect(&stranger), NoRect);
+    EXPECT_EQ(tabs->GetTabWindowRect(nullptr), NoRect);
+    tabs->SetVisible(false);
+    EXPECT_EQ(tabs->GetTabWindowRect(last), NoRect);
+    tabs->SetVisible(true);
+    tabs->Size = YPoint{0, 24};
+    EXPECT_EQ(tabs->GetTabWindowRect(last), NoRect);
+}
+
 TEST_F(TabSetTest, AMoveWithoutButtonsEndsADragAndNoOrderOnlySelects)
 {
     MakeTabs(3, true);
