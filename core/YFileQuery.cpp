@@ -98,6 +98,29 @@ bool YFile::GetDriveType(const YString& path)
     return kind == platform::DriveRemovable || kind == platform::DriveNetwork;
 }
 
+bool YFile::IsDriveRoot(const YString& path)
+{
+    if (path.IsEmpty())
+        return true;
+    std::string bytes;
+    int error = 0;
+    if (!PathToSystemBytes(NormalizePath(path), bytes, error))
+        return false;
+    return platform::IsMountPoint(bytes);
+}
+
+bool YFile::IsRemovableOrNetworkDrive(const YString& path)
+{
+    return !path.IsEmpty() && IsDriveRoot(path) && GetDriveType(path);
+}
+
+bool YFile::IsHiddenEntry(const YString& folderPath, const YString& name)
+{
+    if (folderPath.IsEmpty())
+        return false;
+    return name.IsEmpty() || name.CharAt(0) == u'.';
+}
+
 bool YFile::GetFileTime(const YString& path, YDateTime* creation, YDateTime* lastWrite, YDateTime* lastAccess)
 {
     platform::FileStatus status;
