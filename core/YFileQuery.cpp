@@ -76,11 +76,15 @@ bool YFile::FolderExists(const YString& path)
 
 bool YFile::FolderExistsOnReadyDrive(const YString& path)
 {
-    if (path.IsEmpty() || GetDriveType(path))
+    if (path.IsEmpty())
         return true;
+    // One read of the mount table serves both questions (the browser asks for every row).
     platform::MountEntry mount;
     if (!MountOf(path, mount))
         return false;
+    const int kind = platform::GetMountKind(mount);
+    if (kind == platform::DriveRemovable || kind == platform::DriveNetwork)
+        return true;
     platform::VolumeSpace space;
     if (platform::GetVolumeSpace(mount.mountPoint, space) != 0)
         return false;

@@ -52,8 +52,9 @@ public:
 
     // Default flags and a single-line painter, left-aligned and vertically centred.
     YTreeItem();
-    // The children first, in index order, then an owned user object.
-    ~YTreeItem();
+    // The children first, in index order, then an owned user object. Virtual: trees of derived
+    // items (the file browser's directory nodes) are deleted through their base.
+    virtual ~YTreeItem();
     YTreeItem(const YTreeItem&) = delete;
     YTreeItem& operator=(const YTreeItem&) = delete;
 
