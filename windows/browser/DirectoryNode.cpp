@@ -9,6 +9,7 @@
 #include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "text/YElement.h"
+#include "windows/browser/PathIcons.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ DirectoryNode::DirectoryNode(const YString& folderPath, bool loadSettings, bool 
     scanFlags = uint8_t((listFiles ? ListFiles : 0) | (loadSettings ? LoadSettings : 0));
     if (!loadSettings)
         return;
-    ReadSettings(JoinPath(folderPath, entry.name));
+    const YString fullPath = JoinPath(folderPath, entry.name);
+    icon = GetPathIcon(fullPath);
+    ReadSettings(fullPath);
 }
 
 DirectoryNode::DirectoryNode(const YString& rootPathText, bool listFiles, bool loadSettings, int8_t rootRank)

@@ -19,10 +19,11 @@
 // - Entries that YFile::IsHiddenEntry names (dot names) are not listed as folders. Links are
 //   listed as what they lead to and followed only when their node is opened, so a link loop is
 //   as deep as the user opens it; a dangling link is a file.
-// - With settings loaded, a folder's ".dirsettings" (any form YElement::Load reads; at most
-//   SettingsFileLimit bytes, a larger one counts as malformed) gives the row's font ("font",
-//   a standard font name) and its rank ("priority"); the roots of removable and network drives
-//   and folders on drives that are not ready are never read for settings.
+// - With settings loaded, a node takes its icon from GetPathIcon, and a folder's ".dirsettings"
+//   (any form YElement::Load reads; at most SettingsFileLimit bytes, a larger one counts as
+//   malformed) gives the row's font ("font", a standard font name) and its rank ("priority");
+//   the roots of removable and network drives and folders on drives that are not ready are
+//   never read for settings.
 // - Nothing here throws: an unreadable folder has no children, malformed settings leave the
 //   values read before the failure.
 // GUI thread only.
