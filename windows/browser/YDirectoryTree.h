@@ -13,7 +13,8 @@
 // YDirectoryTreeView holds the node mechanics on the tree control's rows, painting and input:
 // an opener is shown where DirectoryNode::IsLeaf is false, an open node is read before its rows
 // are listed, and closing a node forgets its children so that opening it again reads the folder
-// again.
+// again. The window state keeps the open, checked and selected folders by their names from the
+// root (so it follows the root); a name is found exactly first, else ignoring case.
 //
 // Paths use '/'; a relative path is relative to the root path, the empty root path being the
 // drive list. Folder errors never reach the control. GUI thread only.
@@ -46,6 +47,14 @@ public:
     // forgets the children (the current node inside becomes the node itself). Nothing for a
     // leaf. Posts the open event, then the selection event.
     void ToggleOpen(YTreeItem* item) override;
+    // The current node's names from the root under "selected", the root's "open" (a hidden root
+    // counts as open) and "check", and the open (and, with check boxes, checked) folders.
+    bool SaveWindowState(YElement& node) override;
+    // Resets the root, opens and checks what the state names that still exists and selects the
+    // deepest existing folder of "selected".
+    void LoadWindowState(YElement& node) override;
+    bool SaveItemStates(YTreeItem* item, YElement& node) override;
+    void LoadItemStates(YTreeItem* item, YElement& node) override;
 
     // ----- nodes ------------------------------------------------------------------------------
     DirectoryNode* GetRoot() const { return static_cast<DirectoryNode*>(root); }
@@ -74,6 +83,10 @@ protected:
 
 private:
     void PostNodeEvent(YEvent<TreeItemArgs>& event, DirectoryNode* node);
+    // "selected": the current node's names from the root's child down; true when one was written.
+    bool SaveSelectedPath(YElement& node);
+    // The deepest node that the names of "selected" lead to from the root (the root for none).
+    DirectoryNode* FindSavedSelection(YElement& node);
 };
 
 class YDirectoryTree : public YDirectoryTreeView {
@@ -82,6 +95,9 @@ public:
     // "Root". With settings loaded, rows are at least 18 pixels high (the icons need the room).
     YDirectoryTree(YControl* parent, const YString& id, const YString& rootPath, bool listFiles, bool loadSettings);
     ~YDirectoryTree() override = default;
+
+    // The state of the view; always true.
+    bool SaveWindowState(YElement& node) override;
 
     YString GetRootPath() const { return GetDirectoryPath(GetRoot()); }
     // The node's path; the root's for null.
