@@ -56,6 +56,11 @@ public:
     bool SaveItemStates(YTreeItem* item, YElement& node) override;
     void LoadItemStates(YTreeItem* item, YElement& node) override;
 
+    // Every item of this tree is a DirectoryNode: the tree control's ways of adding plain items
+    // are not offered here.
+    void Clear() = delete;
+    YTreeItem* LoadItem(YTreeItem* item, YElement& node) = delete;
+
     // ----- nodes ------------------------------------------------------------------------------
     DirectoryNode* GetRoot() const { return static_cast<DirectoryNode*>(root); }
     DirectoryNode* GetCurrentNode() const { return static_cast<DirectoryNode*>(current); }
