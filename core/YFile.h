@@ -72,6 +72,15 @@ public:
     static bool FolderExistsOnReadyDrive(const YString& path);
     // True when the mount holding the path is removable or a network file system.
     static bool GetDriveType(const YString& path);
+    // A drive root: the empty path (the drive list), "/" or a mount point (a folder whose device
+    // differs from its parent's), links followed.
+    static bool IsDriveRoot(const YString& path);
+    // A drive root (IsDriveRoot) on a removable or network mount (GetDriveType); false for any
+    // other path, the empty one included.
+    static bool IsRemovableOrNetworkDrive(const YString& path);
+    // Whether a folder's entry stays out of a directory tree: a name that is empty or begins with
+    // '.'. Nothing of the drive list (the empty folder path) is hidden. Reads nothing.
+    static bool IsHiddenEntry(const YString& folderPath, const YString& name);
     // Fills the given outputs (any may be null) with the times in UTC, sub-second part 0:
     // creation (birth time, else last write), last write, last access. Returns true. Throws
     // "Cannot retrieve file time of  \"{0}\"." (two blanks).
@@ -146,6 +155,10 @@ public:
     static void ExecuteWWW(const YString& address);
     // Composes an e-mail with MakeMailtoAddress; never fails towards the caller.
     static void ExecuteMail(const YString& address, const YString& subject);
+    // Shows a folder in the desktop's file manager: the folder goes to Execute as the path
+    // alone, so the desktop's opener receives it as its one argument. A path that is not an
+    // existing folder (a file, the empty path) starts nothing; never fails towards the caller.
+    static void ShowFolder(const YString& path);
     // Makes a folder the process's current folder (every thread's); a failure is ignored.
     static void SetCurrentFolder(const YString& folder);
 };

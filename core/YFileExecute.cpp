@@ -178,6 +178,21 @@ void YFile::ExecuteMail(const YString& address, const YString& subject)
     }
 }
 
+void YFile::ShowFolder(const YString& path)
+{
+    if (path.IsEmpty() || !FolderExists(path))
+        return;
+    try {
+        // A whole path: a bare name would be looked up as a program on the search path.
+        Execute(NormalizePath(path), nullptr, YString(), false);
+    } catch (const YException&) {
+        // Showing a folder is a convenience: without a file manager the user simply sees none,
+        // as with ExecuteWWW.
+    } catch (...) {
+        ReportSystemException(YString("YFile::ShowFolder"));
+    }
+}
+
 void YFile::SetCurrentFolder(const YString& folder)
 {
     std::string bytes;

@@ -190,6 +190,25 @@ TEST_F(YFileExecuteTest, WebAddressesNeverFailTowardsTheCaller)
     YFile::ExecuteMail(YString("x@y.z"), YString());
 }
 
+TEST_F(YFileExecuteTest, ShowFolderHandsOnlyFoldersToTheOpenerAsItsOneArgument)
+{
+    const std::string name = "my folder \xFF";  // a blank and a byte that is not UTF-8
+    fs::create_directory(Sys(name));
+    Put("file.txt", "text");
+    ASSERT_EQ(symlink("missing", Sys("dangling").c_str()), 0);
+    YFile::ShowFolder(P("file.txt"));
+    YFile::ShowFolder(P("missing"));
+    YFile::ShowFolder(P("dangling"));
+    YFile::ShowFolder(YString());
+    MakeFifo();
+    YFile::ShowFolder(P(name));
+    EXPECT_EQ(ReadFifo(), Sys(name) + "\n");
+    EXPECT_EQ(Record(), "1|" + Sys(name) + "\n");
+
+    platform::SetOpenerPath(Sys("no-opener"));
+    YFile::ShowFolder(P(name));  // no file manager: nothing to report
+}
+
 TEST_F(YFileExecuteTest, SmallHelpers)
 {
     EXPECT_EQ(ToBackslashes(YString("a/b/c")), YString("a\\b\\c"));

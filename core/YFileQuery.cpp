@@ -76,11 +76,15 @@ bool YFile::FolderExists(const YString& path)
 
 bool YFile::FolderExistsOnReadyDrive(const YString& path)
 {
-    if (path.IsEmpty() || GetDriveType(path))
+    if (path.IsEmpty())
         return true;
+    // One read of the mount table serves both questions (the browser asks for every row).
     platform::MountEntry mount;
     if (!MountOf(path, mount))
         return false;
+    const int kind = platform::GetMountKind(mount);
+    if (kind == platform::DriveRemovable || kind == platform::DriveNetwork)
+        return true;
     platform::VolumeSpace space;
     if (platform::GetVolumeSpace(mount.mountPoint, space) != 0)
         return false;
@@ -96,6 +100,29 @@ bool YFile::GetDriveType(const YString& path)
         return false;
     int kind = platform::GetMountKind(mount);
     return kind == platform::DriveRemovable || kind == platform::DriveNetwork;
+}
+
+bool YFile::IsDriveRoot(const YString& path)
+{
+    if (path.IsEmpty())
+        return true;
+    std::string bytes;
+    int error = 0;
+    if (!PathToSystemBytes(NormalizePath(path), bytes, error))
+        return false;
+    return platform::IsMountPoint(bytes);
+}
+
+bool YFile::IsRemovableOrNetworkDrive(const YString& path)
+{
+    return !path.IsEmpty() && IsDriveRoot(path) && GetDriveType(path);
+}
+
+bool YFile::IsHiddenEntry(const YString& folderPath, const YString& name)
+{
+    if (folderPath.IsEmpty())
+        return false;
+    return name.IsEmpty() || name.CharAt(0) == u'.';
 }
 
 bool YFile::GetFileTime(const YString& path, YDateTime* creation, YDateTime* lastWrite, YDateTime* lastAccess)

@@ -185,3 +185,44 @@ TEST_F(FileQuery, FolderOnReadyDrive)
     EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(P("missing")));
     EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(P("f")));
 }
+
+TEST_F(FileQuery, DriveRootsAreTheDriveListRootAndMountPoints)
+{
+    Put("d/f", "x");
+    ASSERT_EQ(symlink("/proc", Sys("toProc").c_str()), 0);
+    struct Row {
+        YString path;
+        bool root;
+    } rows[] = {
+        {YString(), true},   {YString("/"), true},           {YString("/proc"), true},
+        {P("toProc"), true}, {YString("/proc/self"), false}, {P("d"), false},
+        {P("d/f"), false},   {P("missing"), false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(YFile::IsDriveRoot(r.path), r.root) << r.path.ToUTF8StdString();
+        EXPECT_FALSE(YFile::IsRemovableOrNetworkDrive(r.path) && !r.root) << r.path.ToUTF8StdString();
+    }
+    EXPECT_FALSE(YFile::IsRemovableOrNetworkDrive(YString()));
+    // Every listed drive is a root, removable or network exactly when its mount is.
+    YStringArray drives;
+    YFile::GetDriveList(drives);
+    for (int32_t i = 0; i < drives.GetCount(); ++i) {
+        EXPECT_TRUE(YFile::IsDriveRoot(drives[i])) << drives[i].ToUTF8StdString();
+        EXPECT_EQ(YFile::IsRemovableOrNetworkDrive(drives[i]), YFile::GetDriveType(drives[i]));
+    }
+}
+
+TEST_F(FileQuery, HiddenEntriesAreDotNamesOutsideTheDriveList)
+{
+    struct Row {
+        YString folder, name;
+        bool hidden;
+    } rows[] = {
+        {P(""), YString(".git"), true},    {P(""), YString("Music"), false}, {P(""), YString(), true},
+        {P(""), YString("."), true},       {P(""), YString("a.b"), false},   {YString("/"), YString(".snap"), true},
+        {YString(), YString(".x"), false}, {YString(), YString(), false},    {P(""), YString(u"\xDCFF"), false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(YFile::IsHiddenEntry(r.folder, r.name), r.hidden)
+            << r.folder.ToUTF8StdString() << " | " << r.name.ToUTF8StdString();
+}

@@ -60,13 +60,31 @@ LibraryState& GetLibraryState()
     return state;
 }
 
+namespace {
+
+// One predefined file-type list of one entry.
+struct FileTypes {
+    NamedStringLists lists;
+    FileTypes(const YString& name, const YString& extensions) { lists.Add(name, extensions); }
+};
+
+}  // namespace
+
 const NamedStringLists& GetAudioFileTypes()
 {
-    struct AudioFileTypes {
-        NamedStringLists lists;
-        AudioFileTypes() { lists.Add(YString("Audio files"), YString("wav;rf64;yaf;aif;aiff;mp3;flac")); }
-    };
-    static AudioFileTypes types;
+    static FileTypes types(YString("Audio files"), YString("wav;rf64;yaf;aif;aiff;mp3;flac"));
+    return types.lists;
+}
+
+const NamedStringLists& GetImageFileTypes()
+{
+    static FileTypes types(YString("Image files"), YString("png;jpg;jpeg;tga;yimg"));
+    return types.lists;
+}
+
+const NamedStringLists& GetTextFileTypes()
+{
+    static FileTypes types(YString("Text files"), YString("txt;rtf;doc;pdf"));
     return types.lists;
 }
 

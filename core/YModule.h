@@ -136,5 +136,9 @@ LibraryState& GetLibraryState();
 // The audio file-type filter: one list {"Audio files", wav;rf64;yaf;aif;aiff;mp3;flac}, its
 // extensions sorted without case.
 const NamedStringLists& GetAudioFileTypes();
+// The image and text file-type filters: {"Image files", png;jpg;jpeg;tga;yimg} and
+// {"Text files", txt;rtf;doc;pdf}, made on first use like the audio list.
+const NamedStringLists& GetImageFileTypes();
+const NamedStringLists& GetTextFileTypes();
 // ExpandTripleBraces of the library state.
 YString ExpandTripleBraces(const YString& textName);

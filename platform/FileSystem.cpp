@@ -821,6 +821,17 @@ bool FindMountOf(const std::vector<MountEntry>& mounts, const std::string& path,
     return found;
 }
 
+bool IsMountPoint(const std::string& path)
+{
+    struct stat own;
+    struct stat parent;
+    if (path.empty() || ::stat(path.c_str(), &own) != 0 || !S_ISDIR(own.st_mode))
+        return false;
+    if (::stat((path + "/..").c_str(), &parent) != 0)
+        return false;
+    return own.st_dev != parent.st_dev || own.st_ino == parent.st_ino;
+}
+
 int GetMountKind(const MountEntry& mount, const std::string& sysRoot)
 {
     const std::string& t = mount.fsType;

@@ -166,6 +166,9 @@ std::string ResolveExisting(const std::string& path);
 // The mount that holds path (the longest mount point that contains it; the last one listed wins
 // among equal ones). Returns false when none does.
 bool FindMountOf(const std::vector<MountEntry>& mounts, const std::string& path, MountEntry& mount);
+// True when path (links followed) is a folder on which a file system is mounted: its device
+// differs from that of its parent ("path/.."), or it is its own parent ("/"). Costs two stat calls.
+bool IsMountPoint(const std::string& path);
 // The kind of a mount: network types, CD-ROM (iso9660, udf), RAM disk (tmpfs, ramfs),
 // removable block devices (sysRoot + "/block/<disk>/removable" is 1), other block devices fixed,
 // anything else other.

@@ -345,3 +345,21 @@ TEST(TextLines, SplitAtLineFeedsOnly)
     for (const Case& c : cases)
         EXPECT_EQ(platform::SplitTextLines(c.text), c.lines) << c.text;
 }
+
+TEST_F(FileSystem, MountPointsByTheirDeviceOrAsTheirOwnParent)
+{
+    ASSERT_EQ(::mkdir(P("d").c_str(), 0777), 0);
+    Write("f", "x");
+    ASSERT_EQ(::symlink("/proc", P("toProc").c_str()), 0);
+    ASSERT_EQ(::symlink(P("d").c_str(), P("toD").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", P("dangling").c_str()), 0);
+    EXPECT_TRUE(platform::IsMountPoint("/"));
+    EXPECT_TRUE(platform::IsMountPoint("/proc"));  // its own file system in every Linux process
+    EXPECT_TRUE(platform::IsMountPoint(P("toProc")));
+    EXPECT_FALSE(platform::IsMountPoint("/proc/self"));
+    EXPECT_FALSE(platform::IsMountPoint(P("d")));
+    EXPECT_FALSE(platform::IsMountPoint(P("toD")));
+    EXPECT_FALSE(platform::IsMountPoint(P("f")));
+    EXPECT_FALSE(platform::IsMountPoint(P("dangling")));
+    EXPECT_FALSE(platform::IsMountPoint(""));
+}

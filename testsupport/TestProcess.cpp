@@ -1,6 +1,8 @@
 #include "testsupport/TestProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +154,48 @@ std::string ThisProgramPath()
 {
     std::error_code ignored;
     return std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+}
+
+int RunUnprivileged(const std::function<int()>& body, std::string* reason)
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    const bool switchUser = ::geteuid() == 0;
+    if (switchUser) {
+        const struct passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr) {
+            *reason = "no account \"nobody\" to run as";
+            return -1;
+        }
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        *reason = std::string("fork: ") + std::strerror(errno);
+        return -1;
+    }
+    if (child == 0) {
+        if (switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(254);
+        ::_exit(body() & 255);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            *reason = std::string("waitpid: ") + std::strerror(errno);
+            return -1;
+        }
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 254) {
+        *reason = "the child could not switch to nobody";
+        return -1;
+    }
+    if (!WIFEXITED(status)) {
+        *reason = "the child ended by signal " + std::to_string(WTERMSIG(status));
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
 
 }  // namespace testsupport

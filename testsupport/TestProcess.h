@@ -30,6 +30,14 @@ int RunProgram(const std::vector<std::string>& arguments, const std::vector<std:
 int RunProgramWhile(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                     const std::function<void(int32_t)>& take, int32_t limitMs, std::string* output = nullptr);
 
+// Runs body in a forked child that, when the test runs as root, first switches to the account
+// "nobody" (groups, group, user), so that file permissions apply to it as to any user; the
+// child's result is body's return value (0..255). Returns that result, or -1 with the reason
+// when the child cannot be made or switched. Files the child must reach need to be open to
+// others (the test's temporary folder is 0700 when made). Only code that is safe after fork
+// in the test's process belongs in body: no threads of its own to wait for.
+int RunUnprivileged(const std::function<int()>& body, std::string* reason);
+
 // The running test program's own path.
 std::string ThisProgramPath();
 

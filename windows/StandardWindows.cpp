@@ -2,10 +2,14 @@
 
 #include <mutex>
 
+#include "windows/browser/BrowserControlTypes.h"
 #include "windows/editors/EditorWindows.h"
 
 void BindStandardWindows()
 {
     static std::once_flag bound;
-    std::call_once(bound, [] { BindEditorWindows(); });
+    std::call_once(bound, [] {
+        BindEditorWindows();
+        BindBrowserControlTypes();
+    });
 }

@@ -257,6 +257,7 @@ void YTreeControl::AppendRows(YTreeItem* item, bool& metCurrent)
     metCurrent |= item == current;
     if (!item->IsOpen() && (item != root || ShowsRoot()))
         return;
+    PrepareChildren(item);
     for (int32_t i = 0; i < item->children.GetCount(); ++i)
         AppendRows(item->children[i], metCurrent);
 }
@@ -383,7 +384,7 @@ void YTreeControl::SelectRow(int32_t row, bool notify)
 
 void YTreeControl::ToggleOpen(YTreeItem* item)
 {
-    if (item == nullptr || !item->HasChildren())
+    if (item == nullptr || !CanOpen(item))
         return;
     if (!item->IsOpen()) {
         item->SetOpen(true);
@@ -448,9 +449,9 @@ bool YTreeControl::OverCheckBox(const YTreeItem* item, int32_t x) const
     return x >= left && x <= left + checkBoxSize;
 }
 
-bool YTreeControl::OverExpander(const YTreeItem* item, int32_t x) const
+bool YTreeControl::OverExpander(YTreeItem* item, int32_t x)
 {
-    if (!item->HasChildren())
+    if (!CanOpen(item))
         return false;
     const int64_t left = ColumnX(GetDepth(item) - 1);
     return x >= left && x <= left + Scaled().indent;
@@ -517,7 +518,7 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rect, const YRect& cli
         int32_t x = ColumnX(depth - 1) + g.lineOffset;
         style->PaintTreeLine(this, drawer, x, rect.y0, x, item->nextSibling != nullptr ? rect.y1 : middle);
         style->PaintTreeLine(this, drawer, x, middle, columnLeft - g.lineGap, middle);
-        if (item->HasChildren()) {
+        if (CanOpen(item)) {
             const int32_t half = g.expanderSize / 2;
             const YRect box{x - half, middle - half, x - half + g.expanderSize - 1, middle - half + g.expanderSize - 1};
             style->PaintTreeExpander(this, drawer, box, x, middle, item->IsOpen());

@@ -20,7 +20,8 @@
 // (before the first computation, or a style whose tree metrics are 0) paints no row and hits
 // none. Without a root, input goes to the control core and nothing is painted. A hidden root
 // (without "showroot") counts as open. Items live on the GUI thread only; an owning tree destroys
-// its root with every item below it.
+// its root with every item below it. A derived tree may decide which items open (CanOpen) and
+// read an open item's children only when its rows are built (PrepareChildren).
 
 #include <atomic>
 #include <cstdint>
@@ -52,8 +53,9 @@ public:
 
     // Default flags and a single-line painter, left-aligned and vertically centred.
     YTreeItem();
-    // The children first, in index order, then an owned user object.
-    ~YTreeItem();
+    // The children first, in index order, then an owned user object. Virtual: trees of derived
+    // items (the file browser's directory nodes) are deleted through their base.
+    virtual ~YTreeItem();
     YTreeItem(const YTreeItem&) = delete;
     YTreeItem& operator=(const YTreeItem&) = delete;
 
@@ -141,9 +143,9 @@ public:
     // A row whose item is not current becomes current, is scrolled into view and, with
     // notify, posts the selection event.
     void SelectRow(int32_t row, bool notify);
-    // Items with children only: opens or closes; closing over the current item makes the item
+    // Items that CanOpen only: opens or closes; closing over the current item makes the item
     // current. Posts the open and the selection events.
-    void ToggleOpen(YTreeItem* item);
+    virtual void ToggleOpen(YTreeItem* item);
     // Enabled items only: off becomes on, on and grayed become off. Posts the check event.
     void ToggleCheck(YTreeItem* item);
     // Scrolls the item's row into view, opening its closed ancestors when it is not a row;
@@ -187,14 +189,21 @@ public:
     uint8_t treeFlags = OwnsItems | ShowRoot | PressClosesOthers;
     std::atomic<int32_t> rebuildGuard{0};
 
+protected:
+    // Whether the item shows an open/close box and opens: by default, when it has children.
+    virtual bool CanOpen(YTreeItem* item) { return item->HasChildren(); }
+    // Runs before the children of an open item (or of a hidden root) become rows: a tree whose
+    // items are read lazily reads them here. By default nothing.
+    virtual void PrepareChildren(YTreeItem*) {}
+    // Row height and check-box size from the style.
+    virtual void UpdateMetrics();
+
 private:
     // The geometry fields at the style's scale.
     struct Geometry {
         int32_t leftMargin, indent, lineOffset, lineGap, expanderSize;
     };
     Geometry Scaled() const;
-    // Row height and check-box size from the style.
-    void UpdateMetrics();
     void RebuildRows();
     void AppendRows(YTreeItem* item, bool& metCurrent);
     void OnScrolled(ControlEventArgs& args);
@@ -207,7 +216,7 @@ private:
     int32_t OnPress(ControlMessage& message);
     int32_t OnKeyDown(ControlMessage& message);
     bool OverCheckBox(const YTreeItem* item, int32_t x) const;
-    bool OverExpander(const YTreeItem* item, int32_t x) const;
+    bool OverExpander(YTreeItem* item, int32_t x);
     void DestroyRoot();
 };
 

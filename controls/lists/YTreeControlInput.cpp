@@ -110,7 +110,7 @@ int32_t YTreeControl::OnKeyDown(ControlMessage& message)
 int32_t YTreeControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     const int32_t row = RowAt(point);
-    if (const YTreeItem* item = GetRowItem(row)) {
+    if (YTreeItem* item = GetRowItem(row)) {
         if (OverCheckBox(item, point.x) || OverExpander(item, point.x))
             return controlinternals::CursorLink;
     }

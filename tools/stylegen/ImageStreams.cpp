@@ -55,6 +55,23 @@ std::string TgaStream(const RgbaImage& image)
     return out;
 }
 
+std::string YimgStream(const RgbaImage& image)
+{
+    std::string out = "YIMG";
+    AppendLittle(out, uint32_t(image.width), 4);
+    AppendLittle(out, uint32_t(image.height), 4);
+    out.append(4 * 4 + 8, '\0');  // band rows, type 0, JPEG and alpha sizes; reserved
+    std::string pixels;
+    pixels.reserve(image.pixels.size());
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        pixels.push_back(char(image.pixels[i + 2]));
+        pixels.push_back(char(image.pixels[i + 1]));
+        pixels.push_back(char(image.pixels[i]));
+        pixels.push_back(char(image.pixels[i + 3]));
+    }
+    return out + Deflate(pixels);
+}
+
 std::string Deflate(const std::string& bytes)
 {
     YMemoryStream out;

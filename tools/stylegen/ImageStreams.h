@@ -16,6 +16,10 @@ namespace stylegen {
 std::string MaskStream(int32_t width, int32_t height, const std::vector<uint8_t>& coverage);
 // Throws when a side exceeds 65535.
 std::string TgaStream(const RgbaImage& image);
+// A YIMG image of type 0 (graphics/images/YimgImage.h): the 36-byte header ("YIMG", width,
+// height, then zeros for the band rows, the type and the two part sizes, and 8 reserved bytes)
+// and one zlib stream of the B, G, R, A pixels, top row first.
+std::string YimgStream(const RgbaImage& image);
 // One zlib stream at the best compression.
 std::string Deflate(const std::string& bytes);
 

@@ -5,6 +5,7 @@
 //   stylegen embed --resource ID=FILE --output SOURCE.cpp
 //   stylegen icons FOLDER SOURCE.cpp
 //   stylegen cursors FOLDER SOURCE.cpp
+//   stylegen pathicons FOLDER SOURCE.cpp
 //
 // Exit code 0 on success; otherwise 1 with the error on standard error.
 #include "core/YException.h"
@@ -28,7 +29,8 @@ constexpr const char* Usage =
     "       stylegen package --definition XML --art FOLDER [--resource ID=FILE]... --output PACKAGE\n"
     "       stylegen embed --resource ID=FILE --output SOURCE.cpp\n"
     "       stylegen icons FOLDER SOURCE.cpp\n"
-    "       stylegen cursors FOLDER SOURCE.cpp\n";
+    "       stylegen cursors FOLDER SOURCE.cpp\n"
+    "       stylegen pathicons FOLDER SOURCE.cpp\n";
 
 [[noreturn]] void UsageError()
 {
@@ -109,6 +111,8 @@ void Run(const std::vector<std::string>& args)
         WriteFileBytes(args[2], IconTablesSource(args[1]));
     } else if (command == "cursors" && args.size() == 3) {
         WriteFileBytes(args[2], CursorTableSource(args[1]));
+    } else if (command == "pathicons" && args.size() == 3) {
+        WriteFileBytes(args[2], PathIconTableSource(args[1]));
     } else {
         UsageError();
     }

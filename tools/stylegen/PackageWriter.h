@@ -56,6 +56,10 @@ std::string IconTablesSource(const std::string& iconFolder);
 // "<folder>/order.txt" names the cursor files in table order, one a line (".xml" optional):
 // 16 lines whose last two name the same file, or 15 with the last serving entries 14 and 15.
 std::string CursorTableSource(const std::string& cursorFolder);
+// The file browser's nine built-in icons in their table order (windows/browser/BuiltInPathIcons.h),
+// each "<folder>/<name>.xml", an image drawn on 32 x 32 and stored as a YIMG image of type 0.
+extern const char* const PathIconNames[9];
+std::string PathIconTableSource(const std::string& iconFolder);
 // The cursor file names of order.txt, one for each of the 16 entries.
 std::vector<std::string> ReadCursorOrder(const std::string& cursorFolder);
 

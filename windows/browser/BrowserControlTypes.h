@@ -1,0 +1,12 @@
+#pragma once
+// The creators of the file browser's control type names: "directorytree" (a YDirectoryTree over
+// the drive list, folders only, with folder settings and icons). Each builds its control under
+// the parent with an empty id, lets it read the node's properties ("showroot", "itemchecks" and
+// the list control's) and, when asked to, adds it to the parent's current layout.
+//
+//     BindBrowserControlTypes();   // from BindStandardWindows
+//
+// Errors: what a constructor or LoadProperties throws propagates.
+
+// Provides them to the process's registry. Once per process: later calls do nothing.
+void BindBrowserControlTypes();

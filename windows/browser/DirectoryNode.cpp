@@ -1,0 +1,269 @@
+#include "windows/browser/DirectoryNode.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/KeywordSwitch.h"
+#include "core/Paths.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "text/YElement.h"
+#include "windows/browser/PathIcons.h"
+
+namespace {
+
+// Layout flags of a row's painter: vertically centred, single line.
+constexpr uint8_t RowTextFlags = 24;
+
+}  // namespace
+
+// ----- construction ----------------------------------------------------------------------------
+
+DirectoryNode::DirectoryNode(const YString& folderPath, bool loadSettings, bool listFiles,
+                             const YFileFinder::Entry& entry)
+{
+    InitFromEntry(entry);
+    flags = InitialFlags;
+    scanFlags = uint8_t((listFiles ? ListFiles : 0) | (loadSettings ? LoadSettings : 0));
+    if (!loadSettings)
+        return;
+    const YString fullPath = JoinPath(folderPath, entry.name);
+    icon = GetPathIcon(fullPath);
+    ReadSettings(fullPath);
+}
+
+DirectoryNode::DirectoryNode(const YString& rootPathText, bool listFiles, bool loadSettings, int8_t rootRank)
+{
+    name = rootPathText;
+    isFolder = true;
+    rank = rootRank;
+    rootPath = rootPathText;
+    flags = InitialFlags;
+    scanFlags = uint8_t((listFiles ? ListFiles : 0) | (loadSettings ? LoadSettings : 0));
+}
+
+void DirectoryNode::ReadSettings(const YString& fullPath)
+{
+    if (YFile::IsRemovableOrNetworkDrive(fullPath) || !YFile::FolderExistsOnReadyDrive(fullPath))
+        return;
+    const YString settingsPath = JoinPath(fullPath, YString(".dirsettings"));
+    if (!YFile::Exists(settingsPath))
+        return;
+    try {
+        // Any folder the user browses may hold the file: a huge one would be read on the GUI
+        // thread for one row, so it counts as malformed.
+        const int64_t size = YFile::GetFileSize(settingsPath);
+        if (size < 0 || size > SettingsFileLimit)
+            return;
+        YElement settings;
+        YFileStream file(settingsPath, YFileStream::OpenRead);
+        settings.Load(file);
+        file.Close();
+        if (settings.HasAttribute(YKey("font"))) {
+            const YString text = settings.GetAttribute().ToText();
+            font = text.IsEmpty() ? 0 : std::max(0, StandardFontKeywords.Find(text));
+        }
+        if (settings.HasAttribute(YKey("priority")))
+            rank = int8_t(settings.GetAttribute().ToInt16());  // the low 8 bits: 300 gives 44
+    } catch (const YException&) {
+        // Malformed or unreadable settings are the folder's own business: the row keeps what was
+        // read before the failure.
+    } catch (...) {
+        ReportSystemException(YString("Load directory settings"));
+    }
+}
+
+// ----- children --------------------------------------------------------------------------------
+
+void DirectoryNode::AppendChild(DirectoryNode* child)
+{
+    child->parent = this;
+    child->level = level + 1;
+    child->nextSibling = nullptr;
+    child->previousSibling = nullptr;
+    if (children.GetCount() > 0) {
+        YTreeItem* last = children[children.GetCount() - 1];
+        last->nextSibling = child;
+        child->previousSibling = last;
+    }
+    children.Add(child);
+}
+
+void DirectoryNode::EnsureScanned()
+{
+    if ((scanState & Scanned) != 0)
+        return;
+    scanState |= Scanned;
+    ScanSubdirectories();
+}
+
+void DirectoryNode::ForgetChildren()
+{
+    DirectoryNodeList::Clear(*this, false, true);
+    scanState &= uint8_t(~Scanned);
+}
+
+void DirectoryNode::AppendEntries(const YString& path, bool folders)
+{
+    const bool loadSettings = (scanFlags & LoadSettings) != 0;
+    const bool listFiles = (scanFlags & ListFiles) != 0;
+    YFileFinder finder;
+    finder.Open(path, folders, !folders, nullptr);
+    for (;;) {
+        YFileFinder::Entry entry;
+        if (!finder.Next(entry))
+            return;
+        if (folders && YFile::IsHiddenEntry(path, entry.name))
+            continue;
+        AppendChild(new DirectoryNode(path, loadSettings, listFiles, entry));
+    }
+}
+
+void DirectoryNode::ScanSubdirectories()
+{
+    if (!isFolder)
+        return;
+    const YString path = GetDirectoryPath(this);
+    try {
+        AppendEntries(path, true);
+        if ((scanFlags & ListFiles) != 0)
+            AppendEntries(path, false);
+    } catch (const YException&) {
+        // A folder that cannot be listed (or fails midway) keeps what was read, unsorted: the
+        // tree shows it as it is and reports nothing.
+        return;
+    } catch (...) {
+        ReportSystemException(YString("DirectoryNode::ScanSubdirectories"));
+        return;
+    }
+    SortChildren();
+}
+
+void DirectoryNode::SortChildren()
+{
+    const int32_t count = children.GetCount();
+    if (count < 2)
+        return;
+    SortDirectoryNodes(reinterpret_cast<DirectoryNode**>(children.data), count);
+    for (int32_t i = 0; i < count; ++i) {
+        children[i]->previousSibling = i > 0 ? children[i - 1] : nullptr;
+        children[i]->nextSibling = i + 1 < count ? children[i + 1] : nullptr;
+    }
+}
+
+bool DirectoryNode::IsLeaf()
+{
+    if ((scanState & Scanned) != 0)
+        return children.GetCount() == 0;
+    if (!isFolder)
+        return true;
+    if ((scanState & Probed) != 0)
+        return (scanState & ProbeFoundNone) != 0;
+    const YString path = GetDirectoryPath(this);
+    scanState |= Probed;
+    // Drive roots are taken to have subfolders: a slow or missing medium is not waited for.
+    if (YFile::IsDriveRoot(path)) {
+        scanState &= uint8_t(~ProbeFoundNone);
+        return false;
+    }
+    scanState |= ProbeFoundNone;
+    try {
+        YFileFinder finder;
+        finder.Open(path, true, false, nullptr);
+        YFileFinder::Entry entry;
+        while (finder.Next(entry)) {
+            if (!YFile::IsHiddenEntry(path, entry.name)) {
+                scanState &= uint8_t(~ProbeFoundNone);
+                break;
+            }
+        }
+    } catch (const YException&) {
+        // A folder that cannot be probed keeps its opener; opening it shows no children.
+        scanState &= uint8_t(~ProbeFoundNone);
+        return false;
+    }
+    return (scanState & ProbeFoundNone) != 0;
+}
+
+// ----- painting --------------------------------------------------------------------------------
+
+YTextPainterPtr DirectoryNode::GetTextPainter(const YTextPainterPtr& rootPainter) const
+{
+    if (parent == nullptr)
+        return rootPainter;
+    YTextPainterPtr row = MakeTextPainter(displayText, RowTextFlags);
+    if (icon != nullptr)
+        row.Edit().SetBitmap(icon);
+    else if (ownBitmap.HasPixels())
+        row.Edit().SetBitmap(const_cast<YBitmap*>(&ownBitmap));
+    if (font != -1)
+        row.Edit().fontIndex = font;
+    return row;
+}
+
+// ----- paths, order and lookup -----------------------------------------------------------------
+
+YString GetDirectoryPath(const DirectoryNode* node)
+{
+    if (node == nullptr)
+        return YString();
+    if (node->parent == nullptr)
+        return node->rootPath;
+    YString relative = node->name;
+    const DirectoryNode* up = node->GetParent();
+    for (; up->parent != nullptr; up = up->GetParent())
+        relative = JoinPath(up->name, relative);
+    return JoinPath(up->rootPath, relative);
+}
+
+YString GetRelativeDirectoryPath(const DirectoryNode* node)
+{
+    if (node == nullptr || node->parent == nullptr)
+        return YString();
+    YString relative = node->name;
+    for (const DirectoryNode* up = node->GetParent(); up->parent != nullptr; up = up->GetParent())
+        relative = JoinPath(up->name, relative);
+    return relative;
+}
+
+void SortDirectoryNodes(DirectoryNode** nodes, int32_t count)
+{
+    if (count < 2)
+        return;
+    std::stable_sort(nodes, nodes + count, [](const DirectoryNode* a, const DirectoryNode* b) {
+        if (a->rank != b->rank)
+            return a->rank < b->rank;
+        if (a->isFolder != b->isFolder)
+            return !a->isFolder;
+        return CompareNaturalStrings(a->name, b->name) < 0;
+    });
+}
+
+namespace DirectoryNodeList {
+
+void Clear(DirectoryNode& node, bool detach, bool freeStorage)
+{
+    for (int32_t i = 0; i < node.children.GetCount(); ++i) {
+        if (!detach)
+            delete node.children[i];
+        node.children[i] = nullptr;
+    }
+    node.children.Clear(freeStorage);
+}
+
+int32_t FindByName(const DirectoryNode& node, const YString& name)
+{
+    const int32_t count = node.GetChildCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (node.GetChild(i)->name == name)
+            return i;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (CompareNaturalStrings(node.GetChild(i)->name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace DirectoryNodeList
