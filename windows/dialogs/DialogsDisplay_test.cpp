@@ -91,11 +91,33 @@ protected:
                                                    [&](int32_t) { Pump(); }));
             }
             Pump();
+            StillCursors(*dialog);
             inside(*dialog);
             if (dialog->TestFlag(ControlFlag::WindowOpen))
                 dialog->EndModal(EndedByTheCheck);
         });
         show();
+    }
+
+    // The focused edit of the dialog shows its cursor and the others none, painted now: the blink timer follows the wall
+    // clock, so a capture would otherwise catch either phase.
+    void StillCursors(YControl& dialog)
+    {
+        std::vector<YControl*> pending{&dialog};
+        while (!pending.empty()) {
+            YControl* control = pending.back();
+            pending.pop_back();
+            if (auto* edit = dynamic_cast<YEdit*>(control))
+                edit->BlinkPhase = edit == dialog.FocusedControl ? 1 : 0;
+            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
+                pending.push_back(control->Children[i]);
+        }
+        dialog.InvalidateTree();
+        dialog.UpdateWindow();
+        if (x11 != nullptr) {
+            XSync(x11->GetDisplay().GetXDisplay(), False);
+            XSync(x, False);
+        }
     }
 
     // The dialog that show opens, captured on X11 against its golden and on the sheet, and
@@ -116,7 +138,11 @@ protected:
         ShowOwner(dpi);
         YBitmap painted;
         RunOpen([&] { show(*owner); }, [&](YControl& dialog) { headless->TakeScreenshot(&dialog, painted); });
-        EXPECT_EQ(testsupport::DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
+        const int64_t differing = testsupport::DifferingPixels(painted, shown);
+        EXPECT_EQ(differing, 0) << name << ": headless differs from X11";
+        if (differing != 0)
+            SavePNGFile(painted, PathFromSystem(std::string(QUARRIO_BINARY_DIR) + "/test-output/windows/" + name +
+                                                "-headless.png"));
         StopGui();
     }
 
@@ -170,7 +196,45 @@ std::vector<BoxCase> BoxCases()
     };
 }
 
+std::vector<BoxCase> EditCases()
+{
+    return {
+        {"edit",
+         [](YControl& o) {
+             YString text("Warm pad");
+             ShowEditDialog(o, YString("Preset name"), text, WithCancel::Yes, nullptr, PasswordField::No);
+         }},
+        {"edit-multiline",
+         [](YControl& o) {
+             YString text("Soft attack.\nLong release, a little chorus.");
+             ShowMultiLineInputDialog(o, YString("Notes"), text, WithCancel::Yes, nullptr, PasswordField::No);
+         }},
+        {"edit-with-info",
+         [](YControl& o) {
+             YString text("Warm pad");
+             YString second("Soft attack, long release.");
+             ShowEditDialogWithInfo(o, YString("Save preset"), text, YString("Comment"), second, WithCancel::Yes,
+                                    nullptr, PasswordField::No);
+         }},
+        {"edit-read-only",
+         [](YControl& o) {
+             ShowEditDialogMultiLine(o, YString("Install log"),
+                                     YString("Downloaded Quarrio Synth 2.1 (48 MB).\nVerified the signature.\n"
+                                             "Installed into ~/.vst3.\nDone."));
+         }},
+    };
+}
+
 }  // namespace
+
+TEST_F(DialogsDisplay, EditDialogsAtEachScale)
+{
+    for (double dpi : Dpis)
+        for (const BoxCase& c : EditCases()) {
+            SCOPED_TRACE(c.name);
+            ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi));
+        }
+}
 
 TEST_F(DialogsDisplay, MessageBoxesAtEachScale)
 {
