@@ -6,16 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/standard/YButton.h"
+#include "controls/ControlDialogs.h"
 #include "controls/standard/YEdit.h"
+#include "controls/standard/YKnob.h"
+#include "controls/values/UnitValues.h"
+#include "controls/values/ValueEntryWindow.h"
+#include "controls/values/YStringListValue.h"
+#include "controls/values/YValueControl.h"
 #include "testsupport/DisplayWait.h"
 #include "testsupport/TextConversions.h"
 #include "testsupport/StyledDisplayTest.h"
+#include "windows/dialogs/DialogBindings.h"
 #include "windows/dialogs/EditDialogs.h"
 #include "windows/dialogs/MessageBoxes.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
@@ -38,9 +47,16 @@ YTextPainterPtr Message(const char* text)
     return MakeTextPainter(testsupport::FromUtf8(text), SingleLine);
 }
 
-class DialogsDisplay : public testsupport::StyledDisplayTest {
+class DialogsDisplayTest : public testsupport::StyledDisplayTest {
 protected:
-    void ReleaseWindows() override { owner.reset(); }
+    // The owner goes, and with it what waits for a later deletion (a value control's entry
+    // window), while the style those windows use is still there.
+    void ReleaseWindows() override
+    {
+        owner.reset();
+        for (int32_t i = 0; i < 3; ++i)
+            GetGlobalEventDispatcher().Drain();
+    }
     // The headless screen is the private server's, so that a wide window is kept inside the same
     // work area.
     void PrepareHeadless(YHeadlessWindowSystem& system) override
@@ -196,6 +212,8 @@ std::vector<BoxCase> BoxCases()
     };
 }
 
+class DialogsDisplay : public DialogsDisplayTest {};
+
 std::vector<BoxCase> EditCases()
 {
     return {
@@ -243,4 +261,300 @@ TEST_F(DialogsDisplay, MessageBoxesAtEachScale)
             SCOPED_TRACE(c.name);
             ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi));
         }
+}
+
+namespace {
+
+// The live checks: the keys and text that xdotool sends to a dialog on the private server.
+class DialogsInputDisplay : public DialogsDisplayTest {
+protected:
+    void SetUp() override
+    {
+        DialogsDisplayTest::SetUp();
+        savedDialogs = GetControlDialogs();
+        savedEntry = GetValueEntryDialogs();
+        BindDialogWindows();
+    }
+    void TearDown() override
+    {
+        DialogsDisplayTest::TearDown();
+        BindControlDialogs(savedDialogs);
+        BindValueEntryDialogs(savedEntry);
+    }
+
+    // A live owner at the DPI, on a server whose work area is given (none: the screen).
+    void StartLive(double dpi, const std::vector<long>& area = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(StartX11(dpi, area));
+        MakeBuiltInStyle();
+        ShowOwner(dpi);
+    }
+    // The dialog has the keyboard focus; then the keys (xdotool's names) go to it in turn.
+    void Keys(YControl& dialog, const std::vector<std::string>& keys)
+    {
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(dialog)}));
+        for (const std::string& key : keys)
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", WindowId(dialog), key}));
+    }
+    // Types the text into the focused dialog, character by character as a user would.
+    void Type(YControl& dialog, const std::string& utf8)
+    {
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(dialog)}));
+        ASSERT_NO_FATAL_FAILURE(XdotoolLive({"type", "--window", WindowId(dialog), "--delay", "30", utf8}));
+    }
+    // The open modeless dialog once it is on the screen.
+    YControl* ShownModeless()
+    {
+        Pump();
+        YControl* dialog = FindNewestOpenDialog();
+        if (dialog == nullptr)
+            return nullptr;
+        const auto id = static_cast<unsigned long>(x11->GetNativeHandle(dialog));
+        EXPECT_TRUE(
+            testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, id); }, [&](int32_t) { Pump(); }));
+        return dialog;
+    }
+
+    // A knob of a frequency bound to hertz, filling the owner.
+    YKnob* AddFrequencyKnob(double& hertz)
+    {
+        auto* knob = new YKnob(owner.get(), YString("cutoff"), YString("Cutoff"),
+                               new YFrequencyValue(YValueBinding<double>(&hertz)), DescriptorOwnership::Owned);
+        owner->SetClientControl(knob);
+        owner->InvalidateWindow();
+        Pump();
+        return knob;
+    }
+
+    ControlDialogs savedDialogs;
+    ValueEntryDialogs savedEntry;
+};
+
+class DialogsClipboardDisplay : public DialogsInputDisplay {};
+
+// One box over the owner, its answer as a number (0 for the boxes without one).
+struct LiveBox {
+    const char* name;
+    std::function<int32_t(YControl& owner)> show;
+};
+
+std::vector<LiveBox> LiveBoxes()
+{
+    return {
+        {"error", [](YControl& o) { return ShowErrorBox(o, Message("Disk full."), YString()), 0; }},
+        {"information", [](YControl& o) { return ShowInformationBox(o, Message("Up to date."), YString()), 0; }},
+        {"information-ok", [](YControl& o) { return ShowInformationOkBox(o, Message("Done."), YString()), 0; }},
+        {"question",
+         [](YControl& o) {
+             return ShowQuestionBox(o, Message("Close?"), BoxDefault::No, YString(), CloseWhenInactive::No) ? 1 : 0;
+         }},
+        {"yes-no-ignore", [](YControl& o) { return ShowYesNoIgnoreBox(o, Message("Retry?"), 1, YString()); }},
+        {"yes-no-cancel", [](YControl& o) { return ShowYesNoCancelBox(o, Message("Save?"), 1, YString()); }},
+        {"choice",
+         [](YControl& o) {
+             return ShowChoiceBox(o, Message("Exists."), Message("Replace"), Message("Cancel"), Message("Both"), 2,
+                                  YString());
+         }},
+    };
+}
+
+}  // namespace
+
+// Enter presses the default button of every box; Esc closes the boxes that offer a way out and
+// leaves the question and Yes/No/Ignore boxes open. Tab moves to the next button, which Enter
+// then presses: the keyboard alone answers every box.
+TEST_F(DialogsInputDisplay, EnterEscapeAndTabOnEveryBox)
+{
+    struct Case {
+        const char* box;
+        std::vector<std::string> keys;
+        bool ends;
+        int32_t answer;  // when it ends
+    } cases[] = {
+        {"error", {"Return"}, true, 0},
+        {"error", {"Escape"}, true, 0},
+        {"information", {"Escape"}, true, 0},
+        {"information-ok", {"Return"}, true, 0},
+        {"question", {"Return"}, true, 0},
+        {"question", {"Escape"}, false, 0},
+        {"question", {"Tab", "Return"}, true, 1},
+        {"yes-no-ignore", {"Return"}, true, 0},
+        {"yes-no-ignore", {"Escape"}, false, 0},
+        {"yes-no-ignore", {"Tab", "Return"}, true, -1},
+        {"yes-no-cancel", {"Return"}, true, 3},
+        {"yes-no-cancel", {"Escape"}, true, 2},
+        {"yes-no-cancel", {"Tab", "Return"}, true, 4},
+        {"choice", {"Return"}, true, 3},
+        {"choice", {"Escape"}, true, 2},
+        {"choice", {"shift+Tab", "Return"}, true, 2},
+    };
+    for (double dpi : {96.0, 144.0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << dpi << " " << c.box << " " << c.keys.front());
+            const LiveBox* box = nullptr;
+            const std::vector<LiveBox> boxes = LiveBoxes();
+            for (const LiveBox& b : boxes)
+                if (std::string(b.name) == c.box)
+                    box = &b;
+            ASSERT_NE(box, nullptr);
+            ASSERT_NO_FATAL_FAILURE(StartLive(dpi));
+            bool ended = false;
+            int32_t answer = -99;
+            RunOpen([&] { answer = box->show(*owner); },
+                    [&](YControl& dialog) {
+                        Keys(dialog, c.keys);
+                        ended = testsupport::WaitUntil([&] { return dialog.ModalEndRequested; },
+                                                       [&](int32_t ms) { Take(ms); }, c.ends ? 3000 : 300);
+                    });
+            EXPECT_EQ(ended, c.ends);
+            if (c.ends) {
+                EXPECT_EQ(answer, c.answer);
+            }
+            StopGui();
+        }
+}
+
+// The edit dialog with the keyboard alone: typed text and Enter accept, Esc cancels, Shift+Tab
+// reaches "Cancel", which Enter presses; the text typed keeps every character ("Grüße 音").
+TEST_F(DialogsInputDisplay, TheEditDialogByTheKeyboardAlone)
+{
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::vector<std::string> keys;
+        bool accepted;
+        const char* text;
+    } cases[] = {
+        {"unicode", "Grüße 音", {"Return"}, true, "Grüße 音"},
+        {"escape", "Lead", {"Escape"}, false, "Bass"},
+        {"shift-tab to cancel", "Lead", {"shift+Tab", "Return"}, false, "Bass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartLive(96));
+        YString text("Bass");
+        bool accepted = false;
+        RunOpen(
+            [&] {
+                accepted = ShowEditDialog(*owner, YString("Name"), text, WithCancel::Yes, nullptr, PasswordField::No);
+            },
+            [&](YControl& dialog) {
+                Type(dialog, c.typed);
+                Keys(dialog, c.keys);
+                testsupport::WaitUntil([&] { return dialog.ModalEndRequested; }, [&](int32_t ms) { Take(ms); }, 3000);
+            });
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(text, testsupport::FromUtf8(c.text));
+        StopGui();
+    }
+}
+
+// "ValueByText" of a frequency knob takes "1,5 kHz" and Enter: 1500 Hz; a string-list value
+// refuses a word that is none of its items ("Größe") and stays.
+TEST_F(DialogsInputDisplay, AValueTypedIntoValueByText)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLive(96));
+    double hertz = 440.0;
+    YKnob* knob = AddFrequencyKnob(hertz);
+    knob->EnterValueByText(ValueEnd::Value);
+    YControl* dialog = ShownModeless();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Id, YString("ValueByText"));
+    Type(*dialog, "1,5 kHz");
+    Keys(*dialog, {"Return"});
+    Pump();
+    EXPECT_DOUBLE_EQ(hertz, 1500.0);
+
+    static const char* const sizes[] = {"Small", "Large"};
+    auto* list = new YValueControl(owner.get(), YString("size"), new YStringListValue(sizes, 2, 1),
+                                   DescriptorOwnership::Owned, nullptr, DescriptorOwnership::Owned);
+    owner->SetClientControl(list);
+    owner->InvalidateWindow();
+    Pump();
+    list->EnterValueByText(ValueEnd::Value);
+    dialog = ShownModeless();
+    ASSERT_NE(dialog, nullptr);
+    Type(*dialog, "Größe");
+    Keys(*dialog, {"Return"});
+    Pump();
+    EXPECT_EQ(list->GetValueDescriptor()->GetText(), YString("Large"));
+}
+
+// "440" put on the clipboard by another program and pasted with Ctrl+V into "ValueByText" sets
+// 440 Hz.
+TEST_F(DialogsClipboardDisplay, AValuePastedIntoValueByText)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLive(96));
+    const std::string file = std::string(QUARRIO_BINARY_DIR) + "/test-output/windows/clipboard-440.txt";
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file) << "440";
+    ASSERT_EQ(testsupport::RunProgram({"xclip", "-selection", "clipboard", "-i", file},
+                                      {"DISPLAY=" + server->GetDisplayName()}),
+              0);
+    double hertz = 1000.0;
+    YKnob* knob = AddFrequencyKnob(hertz);
+    knob->EnterValueByText(ValueEnd::Value);
+    YControl* dialog = ShownModeless();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(*dialog)}));
+    ASSERT_NO_FATAL_FAILURE(XdotoolLive({"key", "--window", WindowId(*dialog), "ctrl+a", "ctrl+v"}));
+    for (int32_t i = 0; i < 20; ++i)
+        Take(20);  // the clipboard's answer
+    Keys(*dialog, {"Return"});
+    Pump();
+    EXPECT_DOUBLE_EQ(hertz, 440.0);
+}
+
+// Ctrl+A and Ctrl+C in the read-only window give its text to another program.
+TEST_F(DialogsClipboardDisplay, TheReadOnlyWindowsTextIsCopied)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLive(96));
+    const std::string shown = "Installed into ~/.vst3.\nDone.";
+    std::string pasted;
+    RunOpen([&] { ShowEditDialogMultiLine(*owner, YString("Log"), testsupport::FromUtf8(shown)); },
+            [&](YControl& dialog) {
+                ASSERT_NO_FATAL_FAILURE(Keys(dialog, {"ctrl+a", "ctrl+c"}));
+                const auto take = [&](int32_t ms) { Take(ms); };
+                EXPECT_EQ(testsupport::RunProgramWhile({"xclip", "-selection", "clipboard", "-o"},
+                                                       {"DISPLAY=" + server->GetDisplayName()}, take, 10000, &pasted),
+                          0);
+                Keys(dialog, {"Escape"});
+            });
+    EXPECT_EQ(pasted, shown);
+}
+
+// With a work area smaller than the screen, an edit dialog opened from a control at the area's
+// corner stays inside the area; at scale 1.5 a long message starts its box at 1,200 pixels.
+TEST_F(DialogsInputDisplay, TheWorkAreaAndTheScaleBoundTheWindows)
+{
+    const std::vector<long> area = {100, 50, 900, 600};  // x, y, width, height
+    ASSERT_NO_FATAL_FAILURE(StartLive(96, area));
+    owner->MoveWindowTo(YPoint{700, 450});
+    auto* field = new YControl(owner.get(), YString("field"));
+    owner->SetClientControl(field);
+    owner->InvalidateWindow();
+    Pump();
+    EditorDialogOptions options;
+    options.windowId = YString("placed");
+    options.title = YString("Placed");
+    std::unique_ptr<EditorDialog> dialog = BuildEditorDialog(*field, options);
+    dialog->ShowModeless();
+    ASSERT_NE(ShownModeless(), nullptr);
+    const YRect placed = x11->GetWindowRect(dialog.get());
+    EXPECT_GE(placed.x0, 100);
+    EXPECT_GE(placed.y0, 50);
+    EXPECT_LE(placed.x1, 100 + 900 - 1);
+    EXPECT_LE(placed.y1, 50 + 600 - 1);
+    dialog.reset();
+    StopGui();
+
+    ASSERT_NO_FATAL_FAILURE(StartLive(144));
+    std::string text;
+    for (int32_t i = 0; i < 30; ++i)
+        text += "A long message that a box cannot show on one line. ";
+    int32_t width = 0;
+    RunOpen([&] { ShowInformationBox(*owner, Message(text.c_str()), YString()); },
+            [&](YControl& box) { width = x11->GetWindowRect(&box).x1 - x11->GetWindowRect(&box).x0 + 1; });
+    EXPECT_EQ(width, 1200);
+    StopGui();
 }
