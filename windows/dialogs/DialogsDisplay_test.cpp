@@ -49,6 +49,31 @@ YTextPainterPtr Message(const char* text)
 
 class DialogsDisplayTest : public testsupport::StyledDisplayTest {
 protected:
+    // The boxes and dialogs answer the control core and the value controls, as in the program.
+    void SetUp() override
+    {
+        testsupport::StyledDisplayTest::SetUp();
+        savedDialogs = GetControlDialogs();
+        savedEntry = GetValueEntryDialogs();
+        BindDialogWindows();
+    }
+    void TearDown() override
+    {
+        testsupport::StyledDisplayTest::TearDown();
+        BindControlDialogs(savedDialogs);
+        BindValueEntryDialogs(savedEntry);
+    }
+    // A knob of a frequency bound to hertz, filling the owner.
+    YKnob* AddFrequencyKnob(double& hertz)
+    {
+        auto* knob = new YKnob(owner.get(), YString("cutoff"), YString("Cutoff"),
+                               new YFrequencyValue(YValueBinding<double>(&hertz)), DescriptorOwnership::Owned);
+        owner->SetClientControl(knob);
+        owner->InvalidateWindow();
+        Pump();
+        return knob;
+    }
+
     // The owner goes, and with it what waits for a later deletion (a value control's entry
     // window), while the style those windows use is still there.
     void ReleaseWindows() override
@@ -162,7 +187,44 @@ protected:
         StopGui();
     }
 
+    // The modeless dialog that open shows over the owner, captured and painted as above.
+    void ExpectTheModelessGolden(const std::function<void(YControl& owner)>& open, double dpi, const std::string& name)
+    {
+        YBitmap shown;
+        ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
+        MakeBuiltInStyle();
+        ShowOwner(dpi);
+        open(*owner);
+        Pump();
+        YControl* dialog = FindNewestOpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        const auto id = static_cast<unsigned long>(x11->GetNativeHandle(dialog));
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, id); }, [&](int32_t) { Pump(); }));
+        Pump();
+        StillCursors(*dialog);
+        shown = Capture(*dialog);
+        testsupport::ContactSheet::For("windows").Add(name, shown);
+        testsupport::CompareWithGolden(shown, "windows", name);
+        StopGui();
+
+        ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+        MakeBuiltInStyle();
+        ShowOwner(dpi);
+        open(*owner);
+        Pump();
+        dialog = FindNewestOpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        StillCursors(*dialog);
+        YBitmap painted;
+        headless->TakeScreenshot(dialog, painted);
+        EXPECT_EQ(testsupport::DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
+        StopGui();
+    }
+
     std::unique_ptr<YControl> owner;
+    ControlDialogs savedDialogs;
+    ValueEntryDialogs savedEntry;
 };
 
 struct BoxCase {
@@ -254,6 +316,16 @@ TEST_F(DialogsDisplay, EditDialogsAtEachScale)
         }
 }
 
+// The value controls' entry window of a frequency knob, opened as Shift and a click open it.
+TEST_F(DialogsDisplay, ValueByTextAtEachScale)
+{
+    for (double dpi : Dpis) {
+        double hertz = 440.0;
+        ExpectTheModelessGolden([&](YControl&) { AddFrequencyKnob(hertz)->EnterValueByText(ValueEnd::Value); }, dpi,
+                                Name("value-by-text-frequency", dpi));
+    }
+}
+
 TEST_F(DialogsDisplay, MessageBoxesAtEachScale)
 {
     for (double dpi : Dpis)
@@ -268,20 +340,6 @@ namespace {
 // The live checks: the keys and text that xdotool sends to a dialog on the private server.
 class DialogsInputDisplay : public DialogsDisplayTest {
 protected:
-    void SetUp() override
-    {
-        DialogsDisplayTest::SetUp();
-        savedDialogs = GetControlDialogs();
-        savedEntry = GetValueEntryDialogs();
-        BindDialogWindows();
-    }
-    void TearDown() override
-    {
-        DialogsDisplayTest::TearDown();
-        BindControlDialogs(savedDialogs);
-        BindValueEntryDialogs(savedEntry);
-    }
-
     // A live owner at the DPI, on a server whose work area is given (none: the screen).
     void StartLive(double dpi, const std::vector<long>& area = {})
     {
@@ -314,20 +372,6 @@ protected:
             testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, id); }, [&](int32_t) { Pump(); }));
         return dialog;
     }
-
-    // A knob of a frequency bound to hertz, filling the owner.
-    YKnob* AddFrequencyKnob(double& hertz)
-    {
-        auto* knob = new YKnob(owner.get(), YString("cutoff"), YString("Cutoff"),
-                               new YFrequencyValue(YValueBinding<double>(&hertz)), DescriptorOwnership::Owned);
-        owner->SetClientControl(knob);
-        owner->InvalidateWindow();
-        Pump();
-        return knob;
-    }
-
-    ControlDialogs savedDialogs;
-    ValueEntryDialogs savedEntry;
 };
 
 class DialogsClipboardDisplay : public DialogsInputDisplay {};

@@ -247,4 +247,22 @@ TEST_F(EditDialogTest, ABusyCursorIsNotShownOverADialog)
     gui->RefreshCursor();
 }
 
+// A dialog that cannot be shown answers false and leaves the caller's texts alone.
+TEST_F(EditDialogTest, ADialogWithoutANativeWindowChangesNothing)
+{
+    window.reset();
+    RestartWithoutNativeWindows();
+    window = NewWindow("main", YPoint{400, 300});
+    ASSERT_FALSE(window->HasNativeWindow());
+    YString text("kept");
+    YString second("also kept");
+    EXPECT_FALSE(ShowEditDialog(*window, YString("T"), text, WithCancel::Yes, nullptr, PasswordField::No));
+    EXPECT_FALSE(ShowMultiLineInputDialog(*window, YString("T"), text, WithCancel::Yes, nullptr, PasswordField::No));
+    EXPECT_FALSE(ShowEditDialogWithInfo(*window, YString("T"), text, YString("Info"), second, WithCancel::Yes, nullptr,
+                                        PasswordField::No));
+    ShowEditDialogMultiLine(*window, YString("T"), text);
+    EXPECT_EQ(text, YString("kept"));
+    EXPECT_EQ(second, YString("also kept"));
+}
+
 }  // namespace

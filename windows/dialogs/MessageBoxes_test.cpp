@@ -278,22 +278,11 @@ TEST_F(MessageBoxTest, ABusyCursorIsNotShownOverABox)
     gui->RefreshCursor();
 }
 
-// A window system that makes no native windows.
-class NoWindowSystem : public YHeadlessWindowSystem {
-public:
-    void CreateNativeWindow(GuiControl*, const YString&, bool, const YPoint&, const YPoint&, bool, bool) override {}
-};
-
 // A box that cannot be shown takes its default choice and never reads as consent.
 TEST_F(MessageBoxTest, ABoxWithoutANativeWindowAnswersItsDefaultChoice)
 {
     window.reset();
-    StopGui();
-    auto made = std::make_unique<NoWindowSystem>();
-    made->GetDisplay().SetClock(&clock);
-    system = made.get();
-    module = std::make_unique<YWindowsModule>();
-    module->InitGUI(nullptr, nullptr, std::move(made));
+    RestartWithoutNativeWindows();
     OpenWindow();
     ASSERT_FALSE(window->HasNativeWindow());
 

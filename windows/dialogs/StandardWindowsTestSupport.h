@@ -90,8 +90,25 @@ inline YControl* FindNewestOpenDialog()
     return nullptr;
 }
 
+// A window system that makes no native windows: every window's ShowModal answers 2 at once.
+class NoNativeWindowSystem : public YHeadlessWindowSystem {
+public:
+    void CreateNativeWindow(GuiControl*, const YString&, bool, const YPoint&, const YPoint&, bool, bool) override {}
+};
+
 class StandardWindowsTest : public WindowTest {
 protected:
+    // The GUI again, on a system that makes no native windows (the test's windows go first).
+    void RestartWithoutNativeWindows()
+    {
+        StopGui();
+        auto made = std::make_unique<NoNativeWindowSystem>();
+        made->GetDisplay().SetClock(&clock);
+        system = made.get();
+        module = std::make_unique<YWindowsModule>();
+        module->InitGUI(nullptr, nullptr, std::move(made));
+    }
+
     YControl* FindOpenDialog() { return FindNewestOpenDialog(); }
 
     // From the next message loop: the open dialog, which must be a T, is inspected, then
