@@ -464,23 +464,48 @@ TEST_F(DialogsInputDisplay, TheEditDialogByTheKeyboardAlone)
 {
     struct Case {
         const char* name;
+        EditorForm form;
         const char* typed;
         std::vector<std::string> keys;
         bool accepted;
         const char* text;
     } cases[] = {
-        {"unicode", "Grüße 音", {"Return"}, true, "Grüße 音"},
-        {"escape", "Lead", {"Escape"}, false, "Bass"},
-        {"shift-tab to cancel", "Lead", {"shift+Tab", "Return"}, false, "Bass"},
+        {"unicode", EditorForm::SingleLine, "Grüße 音", {"Return"}, true, "Grüße 音"},
+        {"escape", EditorForm::SingleLine, "Lead", {"Escape"}, false, "Bass"},
+        {"shift-tab to cancel", EditorForm::SingleLine, "Lead", {"shift+Tab", "Return"}, false, "Bass"},
+        // In the multi-line edit Enter starts a line; Shift+Tab twice reaches "Ok".
+        {"multi-line",
+         EditorForm::MultiLine,
+         "Lead",
+         {"Return", "x", "shift+Tab", "shift+Tab", "Return"},
+         true,
+         "Lead\nx"},
+        {"multi-line escape", EditorForm::MultiLine, "Lead", {"Escape"}, false, "Bass"},
+        {"two fields", EditorForm::WithInfo, "Lead", {"Return"}, true, "Lead"},
+        {"two fields, cancel", EditorForm::WithInfo, "Lead", {"shift+Tab", "Return"}, false, "Bass"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(StartLive(96));
         YString text("Bass");
+        YString second("Notes");
         bool accepted = false;
+        const YString title("Name");
         RunOpen(
             [&] {
-                accepted = ShowEditDialog(*owner, YString("Name"), text, WithCancel::Yes, nullptr, PasswordField::No);
+                switch (c.form) {
+                case EditorForm::SingleLine:
+                    accepted = ShowEditDialog(*owner, title, text, WithCancel::Yes, nullptr, PasswordField::No);
+                    break;
+                case EditorForm::MultiLine:
+                    accepted =
+                        ShowMultiLineInputDialog(*owner, title, text, WithCancel::Yes, nullptr, PasswordField::No);
+                    break;
+                case EditorForm::WithInfo:
+                    accepted = ShowEditDialogWithInfo(*owner, title, text, YString("Comment"), second, WithCancel::Yes,
+                                                      nullptr, PasswordField::No);
+                    break;
+                }
             },
             [&](YControl& dialog) {
                 Type(dialog, c.typed);
@@ -489,6 +514,7 @@ TEST_F(DialogsInputDisplay, TheEditDialogByTheKeyboardAlone)
             });
         EXPECT_EQ(accepted, c.accepted);
         EXPECT_EQ(text, testsupport::FromUtf8(c.text));
+        EXPECT_EQ(second, YString("Notes"));
         StopGui();
     }
 }
