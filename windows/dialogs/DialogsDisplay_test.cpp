@@ -153,6 +153,11 @@ protected:
             for (int32_t i = 0; i < control->Children.GetCount(); ++i)
                 pending.push_back(control->Children[i]);
         }
+        Repaint(dialog);
+    }
+    // Paints the dialog now, on the server too.
+    void Repaint(YControl& dialog)
+    {
         dialog.InvalidateTree();
         dialog.UpdateWindow();
         if (x11 != nullptr) {
@@ -163,13 +168,24 @@ protected:
 
     // The dialog that show opens, captured on X11 against its golden and on the sheet, and
     // painted headless to the same pixels.
-    void ExpectTheDialogGolden(const std::function<void(YControl& owner)>& show, double dpi, const std::string& name)
+    void ExpectTheDialogGolden(const std::function<void(YControl& owner)>& show, double dpi, const std::string& name,
+                               const std::function<void(YControl& dialog)>& prepare = nullptr)
     {
+        const auto ready = [&](YControl& dialog) {
+            if (prepare) {
+                prepare(dialog);
+                Repaint(dialog);
+            }
+        };
         YBitmap shown;
         ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
         MakeBuiltInStyle();
         ShowOwner(dpi);
-        RunOpen([&] { show(*owner); }, [&](YControl& dialog) { shown = Capture(dialog); });
+        RunOpen([&] { show(*owner); },
+                [&](YControl& dialog) {
+                    ready(dialog);
+                    shown = Capture(dialog);
+                });
         testsupport::ContactSheet::For("windows").Add(name, shown);
         testsupport::CompareWithGolden(shown, "windows", name);
         StopGui();
@@ -178,7 +194,11 @@ protected:
         MakeBuiltInStyle();
         ShowOwner(dpi);
         YBitmap painted;
-        RunOpen([&] { show(*owner); }, [&](YControl& dialog) { headless->TakeScreenshot(&dialog, painted); });
+        RunOpen([&] { show(*owner); },
+                [&](YControl& dialog) {
+                    ready(dialog);
+                    headless->TakeScreenshot(&dialog, painted);
+                });
         const int64_t differing = testsupport::DifferingPixels(painted, shown);
         EXPECT_EQ(differing, 0) << name << ": headless differs from X11";
         if (differing != 0)
@@ -314,6 +334,34 @@ TEST_F(DialogsDisplay, EditDialogsAtEachScale)
             SCOPED_TRACE(c.name);
             ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi));
         }
+}
+
+// The buttons and fields in their states: focused (the default button), pressed and disabled.
+// (Hover follows the real pointer, which the two systems place apart: the live checks move it.)
+TEST_F(DialogsDisplay, ButtonAndFieldStatesAtEachScale)
+{
+    const auto button = [](YControl& dialog, const char* id) {
+        return dynamic_cast<YButton*>(dialog.FindById(YString::FromLatin1(id)));
+    };
+    for (double dpi : Dpis) {
+        ExpectTheDialogGolden([](YControl& o) { ShowYesNoCancelBox(o, Message("Save the changes?"), 0, YString()); },
+                              dpi, Name("states-box", dpi),
+                              [&](YControl& dialog) {
+                                  button(dialog, "Button0")->ButtonFlags |=
+                                      YButton::HeldByMouse;  // pressed; No is focused
+                                  button(dialog, "Button2")->SetEnabled(false);
+                              });
+        ExpectTheDialogGolden(
+            [](YControl& o) {
+                YString text("Warm pad");
+                ShowEditDialog(o, YString("Preset name"), text, WithCancel::Yes, nullptr, PasswordField::No);
+            },
+            dpi, Name("states-edit", dpi),
+            [&](YControl& dialog) {
+                button(dialog, "Cancel")->SetEnabled(false);
+                dialog.FindById(YString("Editor"))->SetEnabled(false);
+            });
+    }
 }
 
 // The value controls' entry window of a frequency knob, opened as Shift and a click open it.
