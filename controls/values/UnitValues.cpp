@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "controls/values/FrequencyEditor.h"
+#include "controls/values/TimeEditor.h"
 #include "controls/values/ValueHelpers.h"
 #include "dsp/DoubleKernels.h"
 #include "dsp/FloatKernels.h"
@@ -97,7 +99,10 @@ bool YFrequencyLogValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyLogValue::AddEditorControls(ValueEntryWindow&) {}
+void YFrequencyLogValue::AddEditorControls(ValueEntryWindow& window)
+{
+    CreateLogFrequencyEditor(*this, window);
+}
 
 // --- hertz --------------------------------------------------------------------------------------
 
@@ -126,7 +131,10 @@ bool YFrequencyLinearValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyLinearValue::AddEditorControls(ValueEntryWindow&) {}
+void YFrequencyLinearValue::AddEditorControls(ValueEntryWindow& window)
+{
+    CreateFrequencyEditor(*this, window);
+}
 
 // --- logarithmically mapped frequency -----------------------------------------------------------
 
@@ -161,7 +169,10 @@ bool YFrequencyValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YFrequencyValue::AddEditorControls(ValueEntryWindow&) {}
+void YFrequencyValue::AddEditorControls(ValueEntryWindow& window)
+{
+    CreateFrequencyEditor(*this, window);
+}
 
 double YFrequencyValue::ToPosition(double value) const
 {
@@ -249,7 +260,10 @@ bool YTimeMsValue::SetFromTapInterval(double seconds)
     return true;
 }
 
-void YTimeMsValue::AddEditorControls(ValueEntryWindow&) {}
+void YTimeMsValue::AddEditorControls(ValueEntryWindow& window)
+{
+    CreateTimeEditor(*this, window);
+}
 
 bool YTimeCurveValue::Wheel(int32_t delta)
 {

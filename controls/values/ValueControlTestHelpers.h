@@ -96,6 +96,16 @@ protected:
         return Place(new YValueControl(window.get(), YString("value"), value, DescriptorOwnership::Owned, maximum,
                                        DescriptorOwnership::Owned));
     }
+    // An entry window holding the text, as a text entry of a control in the window opens it,
+    // owned by the caller.
+    std::unique_ptr<TestValueEntryWindow> NewEntryWindow(const char* text)
+    {
+        ValueEntryRequest request;
+        request.parent = window.get();
+        request.text = YString::FromLatin1(text);
+        return std::unique_ptr<TestValueEntryWindow>(
+            static_cast<TestValueEntryWindow*>(TestValueEntryWindow::Open(request)));
+    }
     static std::string Shown(YValueControl& control) { return Str(control.ContentHandle().GetText()); }
     // A message at a point of the control (its coordinates), routed from the window, so that the
     // routing's pressed flags and capture apply.
