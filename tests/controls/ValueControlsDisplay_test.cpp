@@ -1,17 +1,19 @@
 // The person's check of the value controls in the built-in style: a value button on an integer
 // 0..9, a knob on a frequency, a range slider on 0..1 with its bar, a value button on a panorama
 // at its centre, a vertical slider, a switcher and a selector, each in the states normal, hover,
-// pressed, focused and disabled side by side; the context menu and the value list as a menu, a
-// grid and a grouped window; at scales 1.0, 1.5 and 2.0 against their goldens of the values
-// area (QUARRIO_UPDATE_GOLDEN=1 rewrites them, scripts/regen-goldens runs them); the same
-// windows painted headless give the same pixels. Then xdotool drives a live window of them at
-// scales 1.0 and 1.5 with the points taken from its scaled layout, and the keyboard alone walks
-// and edits it.
+// pressed, focused and disabled side by side; the context menu; the value list as a menu, a grid
+// and a grouped window; the entry window with the frequency panel and with the time panel; at
+// scales 1.0, 1.5 and 2.0 against their goldens of the values area (QUARRIO_UPDATE_GOLDEN=1
+// rewrites them, scripts/regen-goldens runs them); the same windows painted headless give the
+// same pixels. Then xdotool drives a live window of them and the entry windows' panels at scales
+// 1.0 and 1.5 with the points taken from the scaled layout, and the keyboard alone walks and
+// edits the window and its popups.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,14 +23,17 @@
 #include "controls/lists/PopupList.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YKnob.h"
+#include "controls/standard/YPiano.h"
 #include "controls/standard/YSelector.h"
 #include "controls/standard/YSwitcher.h"
 #include "controls/standard/YTracker.h"
 #include "controls/standard/YVTracker.h"
 #include "controls/standard/YValueButton.h"
 #include "controls/values/FloatingValues.h"
+#include "controls/values/FrequencyEditor.h"
 #include "controls/values/IntegerValues.h"
 #include "controls/values/TestValueEntryWindow.h"
+#include "controls/values/TimeEditor.h"
 #include "controls/values/UnitValues.h"
 #include "controls/values/ValueControlTestHelpers.h"
 #include "controls/values/ValueTestHelpers.h"
@@ -204,6 +209,79 @@ protected:
     }
 };
 
+// The entry window of a knob on a frequency or a vertical slider on a time, with the kind's panel
+// filling it at the logical size: the test window has no edit or buttons of its own, its prompt
+// is its caption.
+class EntryWindowsDisplay : public ValueControlsDisplay {
+protected:
+    TestValueEntryWindow& ShowEntry(YValueControl* (*make)(YControl&), YPoint logicalSize, double dpi)
+    {
+        MakeWindow("owner", YPoint{240, 120}, dpi);
+        auto* grid = new YGridLayout(window.get(), 1);
+        YValueControl* control = make(*window);
+        grid->AddControl(control);
+        Show();
+        control->EnterValueByText(ValueEnd::Value);
+        TestValueEntryWindow* entry = TestValueEntryWindow::Last();
+        if (entry == nullptr)
+            throw YException(YString("no entry window opened"));
+        entry->SetClientControl(entry->panel);
+        const YPoint at{20, 20 + Scaled(140, dpi)};
+        entry->SetWindowRect(
+            YRect{at.x, at.y, at.x + Scaled(logicalSize.x, dpi) - 1, at.y + Scaled(logicalSize.y, dpi) - 1});
+        entry->InvalidateWindow();
+        Pump();
+        return *entry;
+    }
+};
+
+// The entry windows driven by xdotool: the points are the panels' controls in the entry window's
+// pixels.
+class EntryWindowsInputDisplay : public EntryWindowsDisplay {
+protected:
+    // The entry window of the kind, live on the X11 system at the DPI.
+    TestValueEntryWindow* StartEntry(YValueControl* (*make)(YControl&), YPoint logicalSize, double dpi)
+    {
+        EXPECT_NO_FATAL_FAILURE(StartX11(dpi));
+        MakeBuiltInStyle();
+        TestValueEntryWindow& entry = ShowEntry(make, logicalSize, dpi);
+        return AppearsOnScreen(NativeId(entry)) ? &entry : nullptr;
+    }
+    // xdotool's arguments that move the pointer to the middle of a rectangle of the control
+    // (control coordinates), in its window's pixels.
+    std::vector<std::string> InControl(YControl& control, const YRect& r)
+    {
+        const YPoint origin = control.GetWindowOrigin();
+        return {"mousemove", "--window", WindowId(*control.Window), std::to_string(origin.x + (r.x0 + r.x1) / 2),
+                std::to_string(origin.y + (r.y0 + r.y1) / 2)};
+    }
+    std::vector<std::string> OnControl(YControl& control)
+    {
+        return InControl(control, YRect{0, 0, control.Size.x - 1, control.Size.y - 1});
+    }
+    // The entry's text as a number (its leading number; not a number when it has none).
+    static double TextNumber(TestValueEntryWindow& entry)
+    {
+        const std::string text = valuetest::Str(entry.text);
+        char* end = nullptr;
+        const double number = std::strtod(text.c_str(), &end);
+        return end == text.c_str() ? std::nan("") : number;
+    }
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        return testsupport::WaitUntil(done, [&](int32_t ms) { Take(ms); });
+    }
+    // The button of the entry window's extension whose face shows the text.
+    static YButton* ButtonShowing(TestValueEntryWindow& entry, const char* text)
+    {
+        for (int32_t i = 0; i < entry.panel->Children.GetCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(entry.panel->Children[i]))
+                if (valuetest::Str(button->ContentHandle().GetText()) == text)
+                    return button;
+        return nullptr;
+    }
+};
+
 // The live window: every kind in the order Tab takes them, a disabled value button last.
 class ValueControlsInputDisplay : public ValueControlsDisplay {
 protected:
@@ -294,6 +372,17 @@ protected:
     Counter changes;
 };
 
+YValueControl* MakeFrequencyKnob(YControl& window)
+{
+    return new YKnob(&window, YString("knob"), YString("Cutoff"), Frequency(1000), DescriptorOwnership::Owned);
+}
+YValueControl* MakeTimeSlider(YControl& window)
+{
+    auto* vertical = new YVTracker(&window, YString("vertical"));
+    vertical->SetValueDescriptor(Time(0.3), DescriptorOwnership::Owned);
+    return vertical;
+}
+
 YValueButton* MakeStepsButton(YControl& window)
 {
     auto* made = new YValueButton(&window, YString("steps"), Int(4), DescriptorOwnership::Owned);
@@ -351,6 +440,87 @@ TEST_F(ValueControlsDisplay, TheContextMenuAndTheValueListsAtEachScale)
                     });
                 },
                 dpi, Area, Name(picture.name, dpi));
+}
+
+// The entry window with the frequency panel (the piano, "Tuning", the octave buttons) and with
+// the time panel ("Sync" and "Tap").
+TEST_F(EntryWindowsDisplay, TheEntryWindowWithTheFrequencyAndTheTimePanelAtEachScale)
+{
+    struct Picture {
+        const char* name;
+        YValueControl* (*make)(YControl&);
+        YPoint size;
+    };
+    const Picture pictures[] = {{"frequencyentry", &MakeFrequencyKnob, YPoint{480, 150}},
+                                {"timeentry", &MakeTimeSlider, YPoint{480, 300}}};
+    for (const Picture& picture : pictures)
+        for (double dpi : Dpis)
+            StyledDisplayTest::ExpectTheGolden(
+                [&]() -> YControl& { return ShowEntry(picture.make, picture.size, dpi); }, dpi, Area,
+                Name(picture.name, dpi));
+}
+
+// In the frequency panel a click on a piano key writes the key's frequency at the tuning of
+// 440 Hz, and "Octave up" doubles what is written.
+TEST_F(EntryWindowsInputDisplay, APianoKeyAndOctaveUpWriteFrequenciesByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        TestValueEntryWindow* entry = StartEntry(&MakeFrequencyKnob, YPoint{480, 150}, dpi);
+        ASSERT_NE(entry, nullptr);
+        auto* editor = dynamic_cast<YFrequencyEditorPanel*>(entry->panel->FindById(YString("NoteToFrequency")));
+        ASSERT_NE(editor, nullptr);
+        YPiano& piano = *editor->GetPiano();
+        EXPECT_EQ(piano.GetCurrentKey(), 83) << "1000 Hz opens on key 83";
+        // C6, the white key right of the current one.
+        const int32_t key = 84;
+        const YRect lower = piano.GetLowerRect(key);
+        ASSERT_LE(lower.x0, lower.x1) << "the key is shown";
+        ASSERT_NO_FATAL_FAILURE(Xdotool(InControl(piano, lower)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        const double c6 = 440.0 * std::exp2((key - 69) / 12.0);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(TextNumber(*entry) - c6) < 1e-4; }))
+            << valuetest::Str(entry->text) << " for " << c6;
+        EXPECT_EQ(piano.GetCurrentKey(), key);
+
+        YButton* up = ButtonShowing(*entry, "Octave up");
+        ASSERT_NE(up, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Xdotool(OnControl(*up)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_TRUE(WaitFor([&] { return std::abs(TextNumber(*entry) - 2 * c6) < 1e-3; }))
+            << valuetest::Str(entry->text) << " for " << 2 * c6;
+        StopGui();
+    }
+}
+
+// In the time panel a click on "1/4 D" writes 750 ms at the tempo of 120; three clicks on "Tap"
+// 500 ms apart write their mean interval (real time on a loaded machine: 450 to 750 ms).
+TEST_F(EntryWindowsInputDisplay, SyncAndTapWriteTimesByXdotool)
+{
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        TestValueEntryWindow* entry = StartEntry(&MakeTimeSlider, YPoint{480, 300}, dpi);
+        ASSERT_NE(entry, nullptr);
+        auto* editor = dynamic_cast<YTimeEditorPanel*>(entry->panel->FindById(YString("NoteToFrequency")));
+        ASSERT_NE(editor, nullptr);
+        YSelector& sync = *editor->GetSelector();
+        const int32_t dotted = 17;
+        ASSERT_EQ(std::string(NoteLengthNames[dotted]), "1/4 D");
+        ASSERT_NO_FATAL_FAILURE(Xdotool(InControl(sync, sync.GetItem(dotted).cell)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+        EXPECT_TRUE(WaitFor([&] { return std::abs(TextNumber(*entry) - 750.0) < 1e-9; }))
+            << valuetest::Str(entry->text);
+        EXPECT_EQ(sync.GetSelection(), dotted);
+
+        ASSERT_NO_FATAL_FAILURE(Xdotool(OnControl(*editor->GetTapButton())));
+        ASSERT_NO_FATAL_FAILURE(
+            XdotoolLive({"click", "1", "sleep", "0.5", "click", "1", "sleep", "0.5", "click", "1"}));
+        EXPECT_TRUE(WaitFor([&] { return valuetest::Str(entry->text).ends_with(" ms"); }))
+            << valuetest::Str(entry->text);
+        EXPECT_GE(TextNumber(*entry), 450.0) << valuetest::Str(entry->text);
+        EXPECT_LE(TextNumber(*entry), 750.0) << valuetest::Str(entry->text);
+        StopGui();
+    }
 }
 
 // A 25-pixel drag up on the value button of ten steps moves one value, with Ctrl the same; on
