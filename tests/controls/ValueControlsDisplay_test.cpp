@@ -664,159 +664,169 @@ TEST_F(ValueControlsInputDisplay, WheelEditRuleMenuResetAndTapByXdotool)
     }
 }
 
-// Keyboard only: Tab walks every control in order and skips the disabled one, Shift+Tab walks
-// back; the key rows of the knob family (End, Home, the arrows, with and without Ctrl) edit the
-// focused control.
+// Keyboard only, at scales 1 and 1.5: Tab walks every control in order and skips the disabled
+// one, Shift+Tab walks back; the key rows of the knob family (End, Home, the arrows, with and
+// without Ctrl) edit the focused control.
 TEST_F(ValueControlsInputDisplay, TabWalksTheWindowAndTheKeysEditTheFocusedControl)
 {
-    ASSERT_NO_FATAL_FAILURE(StartLiveWindow(96));
-    button->SetFocus();
-    Pump();
-    const std::vector<YControl*> order{button, knob, range, panorama, vertical, switcher, selector, button};
-    for (size_t i = 1; i < order.size(); ++i) {
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartLiveWindow(dpi));
+        button->SetFocus();
+        Pump();
+        const std::vector<YControl*> order{button, knob, range, panorama, vertical, switcher, selector, button};
+        for (size_t i = 1; i < order.size(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+            EXPECT_EQ(window->FocusedControl, order[i]) << "Tab " << i;
+        }
+        ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
+        EXPECT_EQ(window->FocusedControl, selector) << "Shift+Tab goes back past the disabled one";
         ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-        EXPECT_EQ(window->FocusedControl, order[i]) << "Tab " << i;
-    }
-    ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
-    EXPECT_EQ(window->FocusedControl, selector) << "Shift+Tab goes back past the disabled one";
-    ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    ASSERT_EQ(window->FocusedControl, button);
+        ASSERT_EQ(window->FocusedControl, button);
 
-    // The integer: Up and Right are Wheel(10), two increments; with Ctrl one.
-    struct Step {
-        const char* key;
-        int32_t value;
-    };
-    for (const Step s :
-         {Step{"End", 9}, Step{"Home", 0}, Step{"Up", 2}, Step{"Right", 4}, Step{"ctrl+Up", 5}, Step{"ctrl+Right", 6},
-          Step{"Down", 4}, Step{"Left", 2}, Step{"ctrl+Down", 1}, Step{"ctrl+Left", 0}}) {
-        ASSERT_NO_FATAL_FAILURE(Key(s.key));
-        EXPECT_EQ(ValueOf(*button), s.value) << s.key;
-    }
-    EXPECT_EQ(changes.count, 10) << "each key raised on-change once";
+        // The integer: Up and Right are Wheel(10), two increments; with Ctrl one.
+        struct Step {
+            const char* key;
+            int32_t value;
+        };
+        for (const Step s :
+             {Step{"End", 9}, Step{"Home", 0}, Step{"Up", 2}, Step{"Right", 4}, Step{"ctrl+Up", 5},
+              Step{"ctrl+Right", 6}, Step{"Down", 4}, Step{"Left", 2}, Step{"ctrl+Down", 1}, Step{"ctrl+Left", 0}}) {
+            ASSERT_NO_FATAL_FAILURE(Key(s.key));
+            EXPECT_EQ(ValueOf(*button), s.value) << s.key;
+        }
+        EXPECT_EQ(changes.count, 10) << "each key raised on-change once";
 
-    // The frequency moves by position: Wheel(10) is 0.0025 of the travel, Wheel(1) 0.00025.
-    ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    ASSERT_EQ(window->FocusedControl, knob);
-    struct Move {
-        const char* key;
-        double delta;
-    };
-    for (const Move m : {Move{"Up", 0.0025}, Move{"Right", 0.0025}, Move{"ctrl+Up", 0.00025}, Move{"Down", -0.0025},
-                         Move{"ctrl+Left", -0.00025}}) {
-        const double before = PositionOf(*knob);
-        ASSERT_NO_FATAL_FAILURE(Key(m.key));
-        EXPECT_NEAR(PositionOf(*knob) - before, m.delta, 1e-9) << m.key;
-    }
-    ASSERT_NO_FATAL_FAILURE(Key("End"));
-    EXPECT_NEAR(Number(*knob), 20000.0, 1e-6);
-    ASSERT_NO_FATAL_FAILURE(Key("Home"));
-    EXPECT_NEAR(Number(*knob), 20.0, 1e-6);
+        // The frequency moves by position: Wheel(10) is 0.0025 of the travel, Wheel(1) 0.00025.
+        ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+        ASSERT_EQ(window->FocusedControl, knob);
+        struct Move {
+            const char* key;
+            double delta;
+        };
+        for (const Move m : {Move{"Up", 0.0025}, Move{"Right", 0.0025}, Move{"ctrl+Up", 0.00025}, Move{"Down", -0.0025},
+                             Move{"ctrl+Left", -0.00025}}) {
+            const double before = PositionOf(*knob);
+            ASSERT_NO_FATAL_FAILURE(Key(m.key));
+            EXPECT_NEAR(PositionOf(*knob) - before, m.delta, 1e-9) << m.key;
+        }
+        ASSERT_NO_FATAL_FAILURE(Key("End"));
+        EXPECT_NEAR(Number(*knob), 20000.0, 1e-6);
+        ASSERT_NO_FATAL_FAILURE(Key("Home"));
+        EXPECT_NEAR(Number(*knob), 20.0, 1e-6);
 
-    // The panorama's ends are full left and right; the vertical slider's the time's range.
-    panorama->SetFocus();
-    Pump();
-    ASSERT_NO_FATAL_FAILURE(Key("Home"));
-    EXPECT_DOUBLE_EQ(Number(*panorama), -1.0);
-    ASSERT_NO_FATAL_FAILURE(Key("End"));
-    EXPECT_DOUBLE_EQ(Number(*panorama), 1.0);
-    ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    ASSERT_EQ(window->FocusedControl, vertical);
-    ASSERT_NO_FATAL_FAILURE(Key("Home"));
-    EXPECT_DOUBLE_EQ(Number(*vertical), 0.0);
-    ASSERT_NO_FATAL_FAILURE(Key("End"));
-    EXPECT_DOUBLE_EQ(Number(*vertical), 1.0);
-    EXPECT_EQ(ValueOf(*disabled), 3) << "the disabled control never changed";
+        // The panorama's ends are full left and right; the vertical slider's the time's range.
+        panorama->SetFocus();
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(Key("Home"));
+        EXPECT_DOUBLE_EQ(Number(*panorama), -1.0);
+        ASSERT_NO_FATAL_FAILURE(Key("End"));
+        EXPECT_DOUBLE_EQ(Number(*panorama), 1.0);
+        ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+        ASSERT_EQ(window->FocusedControl, vertical);
+        ASSERT_NO_FATAL_FAILURE(Key("Home"));
+        EXPECT_DOUBLE_EQ(Number(*vertical), 0.0);
+        ASSERT_NO_FATAL_FAILURE(Key("End"));
+        EXPECT_DOUBLE_EQ(Number(*vertical), 1.0);
+        EXPECT_EQ(ValueOf(*disabled), 3) << "the disabled control never changed";
+        StopGui();
+    }
 }
 
 // Keyboard only in the popups: the context menu and the value list (opened by the control's own
 // entry points, as no key opens them) take Down, Up, Return and Escape.
 TEST_F(ValueControlsInputDisplay, TheContextMenuAndTheValueListTakeTheArrowsReturnAndEscape)
 {
-    ASSERT_NO_FATAL_FAILURE(StartLiveWindow(96));
-    button->SetFocus();
-    Pump();
-    ASSERT_NO_FATAL_FAILURE(Key("End"));
-    ASSERT_EQ(ValueOf(*button), 9);
+    for (double dpi : LiveDpis) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartLiveWindow(dpi));
+        button->SetFocus();
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(Key("End"));
+        ASSERT_EQ(ValueOf(*button), 9);
 
-    // The context menu: Escape closes it and changes nothing; Return on "Default value" resets.
-    button->ShowContextMenu();
-    PopupList* menu = OpenMenu();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Escape"));
-    EXPECT_TRUE(Closes(*menu));
-    EXPECT_EQ(ValueOf(*button), 9);
-    button->ShowContextMenu();
-    menu = OpenMenu();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Down"));
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Up"));
-    EXPECT_EQ(menu->GetCurrentIndex(), 0);
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Return"));
-    EXPECT_TRUE(WaitFor([&] { return ValueOf(*button) == 0; })) << "Return on \"Default value\" resets";
-    EXPECT_TRUE(Closes(*menu));
+        // The context menu: Escape closes it and changes nothing; Return on "Default value" resets.
+        button->ShowContextMenu();
+        PopupList* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Escape"));
+        EXPECT_TRUE(Closes(*menu));
+        EXPECT_EQ(ValueOf(*button), 9);
+        button->ShowContextMenu();
+        menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Down"));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Up"));
+        EXPECT_EQ(menu->GetCurrentIndex(), 0);
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Return"));
+        EXPECT_TRUE(WaitFor([&] { return ValueOf(*button) == 0; })) << "Return on \"Default value\" resets";
+        EXPECT_TRUE(Closes(*menu));
 
-    // The value list as a menu: the arrows move among the values, Return chooses, Escape leaves.
-    button->ShowValueList();
-    PopupList* list = OpenMenu();
-    ASSERT_NE(list, nullptr);
-    const int32_t first = list->GetCurrentIndex();
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Down"));
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Down"));
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Down"));
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Up"));
-    EXPECT_EQ(list->GetCurrentIndex(), first + 2);
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Return"));
-    EXPECT_TRUE(WaitFor([&] { return ValueOf(*button) == first + 2; })) << "Return chooses the row";
-    EXPECT_TRUE(Closes(*list));
-    button->ShowValueList();
-    list = OpenMenu();
-    ASSERT_NE(list, nullptr);
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Down"));
-    ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Escape"));
-    EXPECT_TRUE(Closes(*list));
-    EXPECT_EQ(ValueOf(*button), first + 2) << "Escape changes nothing";
+        // The value list as a menu: the arrows move among the values, Return chooses, Escape leaves.
+        button->ShowValueList();
+        PopupList* list = OpenMenu();
+        ASSERT_NE(list, nullptr);
+        const int32_t first = list->GetCurrentIndex();
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Down"));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Down"));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Down"));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Up"));
+        EXPECT_EQ(list->GetCurrentIndex(), first + 2);
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Return"));
+        EXPECT_TRUE(WaitFor([&] { return ValueOf(*button) == first + 2; })) << "Return chooses the row";
+        EXPECT_TRUE(Closes(*list));
+        button->ShowValueList();
+        list = OpenMenu();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Down"));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(*list, "Escape"));
+        EXPECT_TRUE(Closes(*list));
+        EXPECT_EQ(ValueOf(*button), first + 2) << "Escape changes nothing";
+        StopGui();
+    }
 }
 
 // Keyboard only in the value list's windows of buttons (the grid and the groups): the arrows
 // move among the values, Return chooses the focused one, Escape closes and changes nothing.
 TEST_F(ValueControlsInputDisplay, TheValueListWindowsTakeTheArrowsReturnAndEscape)
 {
-    for (YValueButton* (*make)(YControl&) : {&MakeNotesButton, &MakeInstrumentsButton}) {
-        ASSERT_NO_FATAL_FAILURE(StartX11(96));
-        MakeBuiltInStyle();
-        YValueButton* control = ShowOwnerOf(make, 96);
-        ASSERT_NO_FATAL_FAILURE(FocusWindow());
-        const std::string before = valuetest::Str(control->GetValueDescriptor()->GetText());
-        const auto text = [&] { return valuetest::Str(control->GetValueDescriptor()->GetText()); };
-        control->ShowValueList();
-        Pump();
-        auto* popup = dynamic_cast<YPopupWindow*>(Popup());
-        ASSERT_NE(popup, nullptr);
-        ASSERT_TRUE(AppearsOnScreen(NativeId(*popup)));
-        ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Escape"));
-        EXPECT_TRUE(Closes(*popup)) << "Escape closes the list";
-        EXPECT_EQ(text(), before);
+    for (double dpi : LiveDpis)
+        for (YValueButton* (*make)(YControl&) : {&MakeNotesButton, &MakeInstrumentsButton}) {
+            SCOPED_TRACE(dpi);
+            ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
+            MakeBuiltInStyle();
+            YValueButton* control = ShowOwnerOf(make, dpi);
+            ASSERT_NO_FATAL_FAILURE(FocusWindow());
+            const std::string before = valuetest::Str(control->GetValueDescriptor()->GetText());
+            const auto text = [&] { return valuetest::Str(control->GetValueDescriptor()->GetText()); };
+            control->ShowValueList();
+            Pump();
+            auto* popup = dynamic_cast<YPopupWindow*>(Popup());
+            ASSERT_NE(popup, nullptr);
+            ASSERT_TRUE(AppearsOnScreen(NativeId(*popup)));
+            ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Escape"));
+            EXPECT_TRUE(Closes(*popup)) << "Escape closes the list";
+            EXPECT_EQ(text(), before);
 
-        control->ShowValueList();
-        Pump();
-        popup = dynamic_cast<YPopupWindow*>(Popup());
-        ASSERT_NE(popup, nullptr);
-        ASSERT_TRUE(AppearsOnScreen(NativeId(*popup)));
-        ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Right"));
-        ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Right"));
-        ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Right"));
-        ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Left"));
-        auto* focused = dynamic_cast<YButton*>(popup->FocusedControl);
-        ASSERT_NE(focused, nullptr) << "a value's button has the focus";
-        const std::string chosen = valuetest::Str(focused->ContentHandle().GetText());
-        ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Return"));
-        EXPECT_TRUE(Closes(*popup)) << "Return closes the list";
-        EXPECT_NE(chosen, before.substr(before.size() - std::min(before.size(), chosen.size())))
-            << "the arrows moved off the current value";
-        // A grouped button shows the part after " # ".
-        EXPECT_TRUE(WaitFor([&] { return text().size() >= chosen.size() && text().ends_with(chosen); }))
-            << "Return chose " << chosen << ", the value is " << text();
-        StopGui();
-    }
+            control->ShowValueList();
+            Pump();
+            popup = dynamic_cast<YPopupWindow*>(Popup());
+            ASSERT_NE(popup, nullptr);
+            ASSERT_TRUE(AppearsOnScreen(NativeId(*popup)));
+            ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Right"));
+            ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Right"));
+            ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Right"));
+            ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Left"));
+            auto* focused = dynamic_cast<YButton*>(popup->FocusedControl);
+            ASSERT_NE(focused, nullptr) << "a value's button has the focus";
+            const std::string chosen = valuetest::Str(focused->ContentHandle().GetText());
+            ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Return"));
+            EXPECT_TRUE(Closes(*popup)) << "Return closes the list";
+            EXPECT_NE(chosen, before.substr(before.size() - std::min(before.size(), chosen.size())))
+                << "the arrows moved off the current value";
+            // A grouped button shows the part after " # ".
+            EXPECT_TRUE(WaitFor([&] { return text().size() >= chosen.size() && text().ends_with(chosen); }))
+                << "Return chose " << chosen << ", the value is " << text();
+            StopGui();
+        }
 }
