@@ -179,6 +179,11 @@ void HeadlessDisplay::QueueMove(NativeWindow window, const Window& record)
 
 void HeadlessDisplay::QueueSize(NativeWindow window, const Window& record, uint32_t kind)
 {
+    // A size notification tells the size the window has when it is taken, as X11's configure
+    // events are read from the window's geometry then: one still waiting is dropped for the new
+    // one. Two stale sizes taken in turn would resize the window back and forth for ever.
+    std::erase_if(input,
+                  [window](const NativeMessage& m) { return m.window == window && m.code == NativeMessageCode::Size; });
     NativeMessage size;
     size.window = window;
     size.code = NativeMessageCode::Size;

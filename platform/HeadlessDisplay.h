@@ -7,7 +7,8 @@
 // store. Tests inject input with Inject and read the records back.
 //
 // The display's own reactions (a focus change, a lost capture, a move or size change) are
-// queued as input, as a window manager's events would be. Without a window manager (the
+// queued as input, as a window manager's events would be; a window has at most one size change
+// waiting, with its latest size. Without a window manager (the
 // default) SetMaximized does nothing; with the stand-in one a test switches on, it lays the
 // window over the primary work area or back and queues the Move and the Size of that kind.
 

@@ -92,6 +92,20 @@ TEST_F(HeadlessDisplayTest, ShowingInvalidatesWholeAndChangesComeBackAsMessages)
     EXPECT_EQ(messages[0].window, window);
     EXPECT_EQ(messages[0].otherWindow, other);
 
+    // Two size changes before the messages are taken come back as one, with the latest size: the
+    // first one's size is gone and would resize the window back.
+    display.SetWindowSize(other, 40, 30);
+    display.SetWindowSize(other, 60, 45);
+    display.SetWindowSize(window, 120, 60);
+    messages = TakeAll();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].code, NativeMessageCode::Size);
+    EXPECT_EQ(messages[0].window, other);
+    EXPECT_EQ(messages[0].width, 60);
+    EXPECT_EQ(messages[0].height, 45);
+    EXPECT_EQ(messages[1].window, window);
+    EXPECT_EQ(messages[1].width, 120);
+
     display.Inject(Message(other, NativeMessageCode::Close));
     display.DestroyWindow(other);
     EXPECT_EQ(display.GetPendingInputCount(), 0u);  // a destroyed window's messages are dropped

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -195,7 +196,7 @@ protected:
     }
     // The window that show makes and shows, painted on X11 and headless at the DPI: the X11
     // capture against its golden of the area and on the area's contact sheet, the headless
-    // picture equal to it.
+    // picture equal to it (when it is not, it goes to test-output/<area>/<name>-headless.png).
     void ExpectTheGolden(const std::function<YControl&()>& show, double dpi, const std::string& area,
                          const std::string& name)
     {
@@ -212,7 +213,11 @@ protected:
             YControl& window = show();
             YBitmap painted;
             headless->TakeScreenshot(&window, painted);
-            EXPECT_EQ(DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
+            const int64_t differing = DifferingPixels(painted, shown);
+            EXPECT_EQ(differing, 0) << name << ": headless differs from X11 (its picture in test-output/" << area << "/"
+                                    << name << "-headless.png)";
+            if (differing != 0)
+                SaveHeadlessPicture(painted, area, name);
             StopGui();
         } catch (const YException& e) {
             FAIL() << name << ": " << e.message.ToUTF8StdString();
@@ -284,7 +289,11 @@ protected:
             HeadlessWorkArea();
             MakeBuiltInStyle();
             const YBitmap painted = Together(show());
-            EXPECT_EQ(DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
+            const int64_t differing = DifferingPixels(painted, shown);
+            EXPECT_EQ(differing, 0) << name << ": headless differs from X11 (its picture in test-output/" << area << "/"
+                                    << name << "-headless.png)";
+            if (differing != 0)
+                SaveHeadlessPicture(painted, area, name);
             StopGui();
         } catch (const YException& e) {
             FAIL() << name << ": " << e.message.ToUTF8StdString();
@@ -303,6 +312,13 @@ protected:
         headless->GetHeadlessDisplay().SetMonitors({monitor});
     }
 
+    // The headless picture that differs from the capture, beside the golden's mismatches.
+    static void SaveHeadlessPicture(const YBitmap& painted, const std::string& area, const std::string& name)
+    {
+        const std::filesystem::path out = std::filesystem::path(QUARRIO_BINARY_DIR) / "test-output" / area;
+        std::filesystem::create_directories(out);
+        SavePNGFile(painted, PathFromSystem((out / (name + "-headless.png")).string()));
+    }
     // The control's rectangle in its window's pixels (control coordinates are the window's
     // pixels at every scale).
     static YRect PixelRect(YControl& control)

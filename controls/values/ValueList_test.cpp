@@ -20,46 +20,9 @@
 
 namespace {
 
+using valuetest::NamesValue;
 using valuetest::Str;
 using valuetest::ValueControlTest;
-
-// Texts that live as long as the process: step painters borrow them.
-const char* Keep(const std::string& text)
-{
-    static std::vector<std::unique_ptr<std::string>> kept;
-    kept.push_back(std::make_unique<std::string>(text));
-    return kept.back()->c_str();
-}
-
-// A discrete value over the texts, with the grid columns it asks for.
-class NamesValue : public YIndexValue {
-public:
-    NamesValue(const std::vector<std::string>& texts, int32_t current, int32_t gridColumns = 0)
-        : YIndexValue(int32_t(texts.size()), 0), columns(gridColumns)
-    {
-        for (const std::string& t : texts)
-            names.push_back(Keep(t));
-        Binding.Assign(current);
-    }
-    const char* GetName(int32_t index) const override
-    {
-        return index >= 0 && index < int32_t(names.size()) ? names[size_t(index)] : nullptr;
-    }
-    void LoadDefinition(YElement&) override {}
-    bool SetFromText(const YString&) override { return false; }
-    double ParsePosition(const YString&) const override { return 0; }
-    int32_t GetListColumns() const override { return columns; }
-
-protected:
-    int32_t IndexAt(double x) const override
-    {
-        return int32_t(std::lround((std::isnan(x) ? 0 : x) * (GetCount() - 1)));
-    }
-
-private:
-    std::vector<const char*> names;
-    int32_t columns;
-};
 
 std::vector<std::string> Numbered(const std::string& prefix, int32_t count)
 {

@@ -1,13 +1,17 @@
 #pragma once
 // Test helpers of the value descriptors: a descriptor built from a node's XML through a registry
-// of the value creators, and texts as std::string. Header only, for test programs.
+// of the value creators, a discrete value over texts the test gives (NamesValue) and texts as
+// std::string. Header only, for test programs.
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/registry/ControlTypeRegistry.h"
 #include "controls/values/ValueTypes.h"
+#include "controls/values/YIndexValue.h"
 #include "controls/values/YValueDescriptor.h"
 #include "text/YElement.h"
 
@@ -43,5 +47,44 @@ std::unique_ptr<Kind> Make(const std::string& type, const std::string& attribute
     made.release();
     return std::unique_ptr<Kind>(kind);
 }
+
+// Texts that live as long as the process: step painters borrow them.
+inline const char* Keep(const std::string& text)
+{
+    static std::vector<std::unique_ptr<std::string>> kept;
+    kept.push_back(std::make_unique<std::string>(text));
+    return kept.back()->c_str();
+}
+
+// A discrete value over the texts (kept for the life of the process, as step painters borrow
+// them) at the current index, with the grid columns its value list asks for.
+class NamesValue : public YIndexValue {
+public:
+    NamesValue(const std::vector<std::string>& texts, int32_t current, int32_t gridColumns = 0)
+        : YIndexValue(int32_t(texts.size()), 0), columns(gridColumns)
+    {
+        for (const std::string& t : texts)
+            names.push_back(Keep(t));
+        Binding.Assign(current);
+    }
+    const char* GetName(int32_t index) const override
+    {
+        return index >= 0 && index < int32_t(names.size()) ? names[size_t(index)] : nullptr;
+    }
+    void LoadDefinition(YElement&) override {}
+    bool SetFromText(const YString&) override { return false; }
+    double ParsePosition(const YString&) const override { return 0; }
+    int32_t GetListColumns() const override { return columns; }
+
+protected:
+    int32_t IndexAt(double x) const override
+    {
+        return int32_t(std::lround((std::isnan(x) ? 0 : x) * (GetCount() - 1)));
+    }
+
+private:
+    std::vector<const char*> names;
+    int32_t columns;
+};
 
 }  // namespace valuetest

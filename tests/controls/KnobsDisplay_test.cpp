@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -105,18 +104,6 @@ protected:
     {
         return static_cast<YIntValue*>(control.GetValueDescriptor())->GetValue();
     }
-    // Where xdotool says the pointer is on the screen.
-    YPoint Pointer()
-    {
-        std::string output;
-        EXPECT_EQ(
-            testsupport::RunProgram({"xdotool", "getmouselocation"}, {"DISPLAY=" + server->GetDisplayName()}, &output),
-            0);
-        int x = -1, y = -1;
-        std::sscanf(output.c_str(), "x:%d y:%d", &x, &y);
-        return YPoint{x, y};
-    }
-
     YKnob* knob = nullptr;
     YValueButton* button = nullptr;
 };
@@ -140,12 +127,12 @@ TEST_F(KnobsDisplay, AVerticalDragTurnsTheKnobWithThePointerKeptInPlaceByXdotool
         const YRect face = PixelRect(*knob);
         const int32_t px = face.x0 + Scaled(10, dpi), py = (face.y0 + face.y1) / 2;
         ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(px, py)));
-        const YPoint pressed = Pointer();
+        const YPoint pressed = PointerOnScreen();
         ASSERT_NO_FATAL_FAILURE(XdotoolLive({"mousedown", "1"}));
         ASSERT_NO_FATAL_FAILURE(XdotoolLive({"mousemove_relative", "--", "0", std::to_string(-Scaled(40, dpi))}));
         ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(*knob) == 1; }, [&](int32_t ms) { Take(ms); }))
             << "one value for 40 pixels";
-        EXPECT_EQ(Pointer(), pressed) << "the pointer is back at the press point";
+        EXPECT_EQ(PointerOnScreen(), pressed) << "the pointer is back at the press point";
         ASSERT_NO_FATAL_FAILURE(XdotoolLive({"mouseup", "1"}));
         EXPECT_FALSE(knob->IsDragging());
         // The wheel steps: a notch is one value.

@@ -85,20 +85,6 @@ protected:
         Pump();
         return menu;
     }
-    // A key in the popup, which takes the keyboard focus first (no window manager runs to give it).
-    void KeyIn(YControl& popup, const std::string& name)
-    {
-        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(popup)}));
-        ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", WindowId(popup), name}));
-    }
-    // xdotool's arguments that move to the middle of a popup's row, in the popup's pixels.
-    std::vector<std::string> ToRow(PopupList& popup, int32_t index)
-    {
-        const YRect row = popup.GetItemRect(index);
-        const YPoint origin = popup.GetWindowOrigin();
-        return {"mousemove", "--window", WindowId(popup), std::to_string(origin.x + (row.x0 + row.x1) / 2),
-                std::to_string(origin.y + (row.y0 + row.y1) / 2)};
-    }
     // Whether the popup's native window is on the screen.
     bool IsOpen(YControl& popup)
     {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -26,11 +27,13 @@
 
 #include "controls/WindowTestSupport.h"
 #include "controls/layouts/YGridLayout.h"
+#include "controls/lists/YListBox.h"
 #include "core/YException.h"
 #include "testsupport/ContactSheet.h"
 #include "testsupport/DisplayWait.h"
 #include "testsupport/GoldenImages.h"
 #include "testsupport/StyledDisplayTest.h"
+#include "testsupport/TestProcess.h"
 
 namespace controlsdisplay {
 
@@ -205,6 +208,33 @@ protected:
     {
         const YRect r = PixelRect(control);
         return MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    }
+    // xdotool's arguments that move the pointer to the middle of a row of a list in a popup of
+    // its own, in the popup's pixels.
+    std::vector<std::string> ToRow(YListBox& popup, int32_t index)
+    {
+        const YRect row = popup.GetItemRect(index);
+        const YPoint origin = popup.GetWindowOrigin();
+        return {"mousemove", "--window", WindowId(popup), std::to_string(origin.x + (row.x0 + row.x1) / 2),
+                std::to_string(origin.y + (row.y0 + row.y1) / 2)};
+    }
+    // Where xdotool says the pointer is on the screen.
+    YPoint PointerOnScreen()
+    {
+        std::string output;
+        EXPECT_EQ(
+            testsupport::RunProgram({"xdotool", "getmouselocation"}, {"DISPLAY=" + server->GetDisplayName()}, &output),
+            0);
+        int px = -1, py = -1;
+        std::sscanf(output.c_str(), "x:%d y:%d", &px, &py);
+        return YPoint{px, py};
+    }
+    // A key in another window (a popup), which takes the keyboard focus first: no window manager
+    // runs to give it.
+    void KeyIn(YControl& target, const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(target)}));
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", WindowId(target), name}));
     }
     // Focuses the window for the keyboard and the pointer.
     void FocusWindow() { ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(*window)})); }

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,23 +71,6 @@ protected:
     {
         return static_cast<YIntValue*>(slider.GetValueDescriptor())->GetValue();
     }
-    // The pointer on the screen, from xdotool.
-    YPoint PointerLocation()
-    {
-        std::string output;
-        EXPECT_EQ(testsupport::RunProgram({"xdotool", "getmouselocation", "--shell"},
-                                          {"DISPLAY=" + server->GetDisplayName()}, &output),
-                  0);
-        YPoint at{-1, -1};
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("X=", 0) == 0)
-                at.x = std::atoi(line.c_str() + 2);
-            if (line.rfind("Y=", 0) == 0)
-                at.y = std::atoi(line.c_str() + 2);
-        }
-        return at;
-    }
     bool WaitFor(const std::function<bool()>& done)
     {
         return testsupport::WaitUntil(done, [&](int32_t ms) { Take(ms); });
@@ -132,14 +113,14 @@ TEST_F(TrackersDisplay, ClicksDragsAndTheWheelOfALiveSliderByXdotool)
         EXPECT_EQ(ValueOf(*first), 50) << "the click in the middle sets 0.5";
         EXPECT_GE(changes.count, 1);
 
-        const YPoint press = PointerLocation();
+        const YPoint press = PointerOnScreen();
         // After the double-click time, so that the press is no double click (which edits).
         ASSERT_NO_FATAL_FAILURE(
             XdotoolLive({"sleep", "0.7", "keydown", "ctrl", "mousedown", "1", "mousemove_relative", "--", "0", "-6"}));
         ASSERT_TRUE(WaitFor([&] { return ValueOf(*first) > 50; })) << "the Ctrl + drag up raises the value";
         ASSERT_NO_FATAL_FAILURE(XdotoolLive({"mouseup", "1", "keyup", "ctrl"}));
         EXPECT_LE(ValueOf(*first), 56) << "at most an increment a pixel";
-        EXPECT_EQ(PointerLocation(), press) << "the pointer is back where the press was";
+        EXPECT_EQ(PointerOnScreen(), press) << "the pointer is back where the press was";
         EXPECT_FALSE(first->IsDraggingRelatively());
 
         const int32_t before = ValueOf(*first);
