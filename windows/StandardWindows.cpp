@@ -2,8 +2,12 @@
 
 #include <mutex>
 
+#include "windows/progress/ProgressWindows.h"
+
 void BindStandardWindows()
 {
     static std::once_flag bound;
-    std::call_once(bound, [] {});
+    std::call_once(bound, [] {
+        BindProgressWindows();
+    });
 }
