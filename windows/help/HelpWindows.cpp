@@ -26,23 +26,32 @@ YButton* InsertRowButton(YControl& window, const char* id, const char* text, int
 
 }  // namespace
 
+std::unique_ptr<YControl> MakeTextHelpWindow(YControl& parent, const YTextPainterPtr& content, const YString& caption,
+                                             ViewerButtons buttons, const YTextPainterPtr& firstButtonContent,
+                                             const YTextPainterPtr& secondButtonContent)
+{
+    std::unique_ptr<YControl> window =
+        BuildViewerWindow(parent, YString("help"), content, caption, buttons, firstButtonContent, secondButtonContent);
+    window->MinClientSize = YPoint{500, 250};
+    window->SetFlag(ControlFlag::autosavestate, false);
+    return window;
+}
+
 bool ShowHelpWindow(YControl& parent, const YTextPainterPtr& content, const YString& caption, ViewerButtons buttons,
                     const YTextPainterPtr& firstButtonContent, const YTextPainterPtr& secondButtonContent)
 {
     std::unique_ptr<YControl> window =
-        BuildViewerWindow(parent, YString("help"), content, caption, buttons, firstButtonContent, secondButtonContent);
+        MakeTextHelpWindow(parent, content, caption, buttons, firstButtonContent, secondButtonContent);
     ForcedCursorSuspension suspension;
-    window->MinClientSize = YPoint{500, 250};
-    window->SetFlag(ControlFlag::autosavestate, false);
     return window->ShowModal() == 1;
 }
 
-bool BuildHelpWindow(YControl& parent, const YTextPainterPtr& content, const YString& caption,
-                     HelpCaptionButtons captionButtons, bool* tourRequested)
+std::unique_ptr<YControl> MakeControlHelpWindow(YControl& parent, const YTextPainterPtr& content,
+                                                const YString& caption, HelpCaptionButtons captionButtons,
+                                                TourButton tour)
 {
     std::unique_ptr<YControl> window = BuildViewerWindow(parent, YString("help"), content, caption,
                                                          ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
-    ForcedCursorSuspension suspension;
     window->MinClientSize.x = 400;
     window->SetFlag(ControlFlag::autosavestate, false);
     if (captionButtons == HelpCaptionButtons::Full)
@@ -52,11 +61,20 @@ bool BuildHelpWindow(YControl& parent, const YTextPainterPtr& content, const YSt
                     "opens it in your web browser. That way it may be easier for you to read and you can browse it "
                     "offline without having the software open, on your mobile device for instance.",
                     0);
-    if (tourRequested != nullptr)
+    if (tour == TourButton::Offered)
         InsertRowButton(*window, "Tour", "Interactive tour", ModalTour,
                         "<name>Interactive tour</name> button closes the help and walks you through the main "
                         "controls of the window.",
                         1);
+    return window;
+}
+
+bool BuildHelpWindow(YControl& parent, const YTextPainterPtr& content, const YString& caption,
+                     HelpCaptionButtons captionButtons, bool* tourRequested)
+{
+    std::unique_ptr<YControl> window = MakeControlHelpWindow(
+        parent, content, caption, captionButtons, tourRequested != nullptr ? TourButton::Offered : TourButton::None);
+    ForcedCursorSuspension suspension;
     const int32_t result = window->ShowModal();
     if (tourRequested != nullptr)
         *tourRequested = result == ModalTour;

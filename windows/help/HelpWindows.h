@@ -20,12 +20,23 @@
 //
 // Threads: GUI thread only.
 
+#include <memory>
+
 #include "controls/ControlDialogs.h"
 #include "controls/YControl.h"
 #include "controls/standard/ViewerWindows.h"
 #include "graphics/text/TextPainterPtr.h"
 
 enum class HelpCaptionButtons : bool { Standard = false, Full = true };
+enum class TourButton : bool { None = false, Offered = true };
+
+// The windows as the two functions build them, not shown (the functions show them modally).
+std::unique_ptr<YControl> MakeTextHelpWindow(YControl& parent, const YTextPainterPtr& content, const YString& caption,
+                                             ViewerButtons buttons, const YTextPainterPtr& firstButtonContent,
+                                             const YTextPainterPtr& secondButtonContent);
+std::unique_ptr<YControl> MakeControlHelpWindow(YControl& parent, const YTextPainterPtr& content,
+                                                const YString& caption, HelpCaptionButtons captionButtons,
+                                                TourButton tour);
 
 bool ShowHelpWindow(YControl& parent, const YTextPainterPtr& content, const YString& caption, ViewerButtons buttons,
                     const YTextPainterPtr& firstButtonContent, const YTextPainterPtr& secondButtonContent);

@@ -165,7 +165,11 @@ TEST_F(HelpWindowTest, ABusyCursorIsLiftedForTheRunAndBackAfterIt)
 TEST_F(HelpWindowTest, TheBoundDialogShowsThePageAndMapsTheAnswer)
 {
     const ControlDialogs saved = GetControlDialogs();
+    ControlDialogs before = saved;
+    before.openHelpContextMenu = [](YControl*, HelpMenuChoice) {};
+    BindControlDialogs(before);
     BindHelpWindows();
+    EXPECT_EQ(GetControlDialogs().openHelpContextMenu, before.openHelpContextMenu) << "the context menu stays";
     window->ShowWindow();
     Pump();
     std::string shown;

@@ -17,6 +17,7 @@
 #include "gui/VirtualKeys.h"
 #include "testsupport/TextConversions.h"
 #include "windows/progress/ProgressWindowControls.h"
+#include "windows/progress/ProgressWindows.h"
 #include "windows/progress/TimedCaption.h"
 
 using testsupport::Utf8;
@@ -302,11 +303,14 @@ TEST_F(ProgressWindowTest, TheSinkStandsForAWindowThatIsItsProgressOwner)
     EXPECT_DOUBLE_EQ(sink.GetWindow().GetStageValue(0), 4.0);
 }
 
-TEST_F(ProgressWindowTest, TheBoundDialogOpensAShownWindowWithTheTitle)
+TEST_F(ProgressWindowTest, TheBindingOpensAShownWindowWithTheTitleAndKeepsTheOtherDialogs)
 {
     ControlDialogs dialogs = GetControlDialogs();
-    dialogs.openProgressWindow = &OpenProgressWindowControls;
+    dialogs.openHelpContextMenu = [](YControl*, HelpMenuChoice) {};
     BindControlDialogs(dialogs);
+    BindProgressWindows();
+    EXPECT_EQ(GetControlDialogs().openHelpContextMenu, dialogs.openHelpContextMenu);
+    EXPECT_EQ(GetControlDialogs().askQuestion, &RecordQuestion);
     std::unique_ptr<ProgressControls> progress = OpenProgressWindow(owner.get(), YString("Generating documentation"));
     auto* sink = dynamic_cast<ProgressWindowControls*>(progress.get());
     ASSERT_NE(sink, nullptr);
