@@ -22,7 +22,8 @@ constexpr uint8_t Wrapping = 8;
 constexpr int32_t CancelIcon = 46;
 constexpr int32_t NoticeBitmap = 2;
 constexpr int32_t MinimizeCaptionButton = 4;
-constexpr int32_t NormalCaptionType = 0;
+constexpr int32_t NoCaptionType = 0;
+constexpr int32_t NormalCaptionType = 2;
 constexpr int32_t Margin = 8;
 constexpr double Epsilon = 1e-10;
 
@@ -75,6 +76,8 @@ ProgressWindow::ProgressWindow(YControl* parent, const YTextPainterPtr& firstTex
                false, false);
     if (!caption.IsEmpty())
         SetCaption(caption, NormalCaptionType);
+    else
+        SetCaptionType(NoCaptionType);
     CaptionButtons = MinimizeCaptionButton;
     SetFlag(ControlFlag::ResizableX, false);
     SetFlag(ControlFlag::ResizableY, false);
@@ -197,12 +200,23 @@ void ProgressWindow::SetStageText(const YTextPainterPtr& text, int32_t stage, Re
     if (!IsStage(stage))
         return;
     labels[stage]->SetContentShared(text);
+    staleLabels |= uint8_t(1u << stage);
     const uint32_t now = Now();
     if (repaint == Repaint::Paced && ClockDistance(now, lastTextTime) < RepaintIntervalMs)
         return;
     lastTextTime = now;
-    labels[stage]->Invalidate();
+    InvalidateStaleLabels();
     FlushMessagesOfThisWindow();
+}
+
+void ProgressWindow::InvalidateStaleLabels()
+{
+    // A text held back by the pacing shows with the next repaint of any stage: the label it
+    // went to may get no further text.
+    for (int32_t i = 0; i < MaximumStages; ++i)
+        if ((staleLabels & (1u << i)) != 0)
+            labels[i]->Invalidate();
+    staleLabels = 0;
 }
 
 void ProgressWindow::ApplyRange(double minimum, double maximum, double value, int32_t stage)
@@ -304,6 +318,10 @@ void ProgressWindow::Update(Repaint repaint)
     if (repaint == Repaint::Paced && ClockDistance(now, lastUpdateTime) < RepaintIntervalMs)
         return;
     lastUpdateTime = now;
+    InvalidateStaleLabels();
+    // A bar whose own pacing held its repaint back shows its value now.
+    for (int32_t i = 0; i < stageCount; ++i)
+        bars[i]->Invalidate();
     UpdateWindow();
     FlushMessagesOfThisWindow();
 }
@@ -322,21 +340,32 @@ void ProgressWindow::UpdateStatistics()
         estimated = FormatDuration(total);
         remaining = FormatDuration(total - elapsed);
     }
-    YTextPainterPtr text = MakeTextPainter(YFormatter("Elapsed: {0}\nEstimated: {1}\nRemaining: {2}")
-                                               .Arg(FormatDuration(elapsed))
-                                               .Arg(estimated)
-                                               .Arg(remaining),
-                                           SingleLineCentred);
-    text.Edit().layoutFlags = Wrapping;
-    statisticsLabel->SetContentShared(text);
+    const YString text = YFormatter("Elapsed: {0}\nEstimated: {1}\nRemaining: {2}")
+                             .Arg(FormatDuration(elapsed))
+                             .Arg(estimated)
+                             .Arg(remaining)
+                             .Result();
+    ShowStatisticsText(*statisticsLabel, text);
     if (!customStatistics.IsEmpty())
-        customStatisticsLabel->SetContentShared(MakeTextPainter(customStatistics, Wrapping));
+        ShowStatisticsText(*customStatisticsLabel, customStatistics);
+}
+
+void ProgressWindow::ShowStatisticsText(YLabel& label, const YString& text)
+{
+    // Made single-line first, then switched to wrapping; repainted only when it changed, so that
+    // the timer's tick shows the new times and an unchanged text costs nothing.
+    if (label.ContentHandle().GetText() == text)
+        return;
+    YTextPainterPtr painter = MakeTextPainter(text, SingleLineCentred);
+    painter.Edit().layoutFlags = Wrapping;
+    label.SetContentShared(painter);
+    label.Invalidate();
 }
 
 void ProgressWindow::SetCustomStatistics(const YString& text)
 {
     customStatistics = text;
-    customStatisticsLabel->SetContentShared(MakeTextPainter(text, Wrapping));
+    ShowStatisticsText(*customStatisticsLabel, text);
 }
 
 void ProgressWindow::UpdateVisualState()

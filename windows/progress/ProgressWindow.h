@@ -110,6 +110,8 @@ private:
     void StoreStageValue(double value, int32_t stage);
     void ApplyRange(double minimum, double maximum, double value, int32_t stage);
     void RefreshBars(Repaint repaint);
+    void InvalidateStaleLabels();
+    void ShowStatisticsText(YLabel& label, const YString& text);
     void RestartClock();
     uint32_t Now() const;
 
@@ -127,6 +129,7 @@ private:
     bool statistics = false;
     uint32_t lastUpdateTime = 0;
     uint32_t lastTextTime = 0;
+    uint8_t staleLabels = 0;   // stage labels whose new text was not repainted yet
     YString customStatistics;  // last: released first
 };
 
