@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint8_t SingleLineCentred = 24;
 constexpr int32_t PreferredRows = 16;
+constexpr int32_t NoBackgroundControlType = 1;
+constexpr int32_t SpacerHeight = 4;
 
 YControl* RootOf(YControl& owner)
 {
@@ -25,6 +27,16 @@ void AddSideControl(YControl& window, YControl* control)
 {
     auto* side = new YSideLayout(&window, SideBottom);
     side->AddControl(control);
+}
+
+// An empty strip between the rows: no background of its own.
+YControl* NewSpacer(YControl& window)
+{
+    auto* spacer = new YControl(&window, YString("spacer"));
+    spacer->ControlType = NoBackgroundControlType;
+    spacer->SetFlag(ControlFlag::tabstop, false);
+    spacer->MinClientSize.y = SpacerHeight;
+    return spacer;
 }
 
 YButton* AddSideButton(YControl& window, const char* text, const char* help)
@@ -73,12 +85,12 @@ PluginsSelectionWindow::PluginsSelectionWindow(YControl& owner, const YString& n
     list->SetFlag(ControlFlag::enablesavestate, false);
     SetClientControl(list);
 
-    AddSideControl(*this, new YControl(this, YString("spacer")));
+    AddSideControl(*this, NewSpacer(*this));
     AddSideButton(*this, "Select none", "<name>Select none</name> button deselects all items in the list.")
         ->ClickEvent.Connect(this, &PluginsSelectionWindow::OnSelectNone);
     AddSideButton(*this, "Select all", "<name>Select all</name> button selects all items in the list.")
         ->ClickEvent.Connect(this, &PluginsSelectionWindow::OnSelectAll);
-    AddSideControl(*this, new YControl(this, YString("spacer")));
+    AddSideControl(*this, NewSpacer(*this));
     AddOkButton(*this, YTextPainterPtr());
 }
 
