@@ -22,6 +22,7 @@
 #include "controls/standard/YButton.h"
 #include "gui/WindowSystem.h"
 #include "platform/MillisecondClock.h"
+#include "testsupport/DisplayWait.h"
 #include "testsupport/StyledDisplayTest.h"
 
 namespace progressdisplay {
@@ -83,12 +84,14 @@ protected:
     }
 
     // An owner window of the built-in style, not shown, and the manual clock on the system in
-    // use; the module lends the style to what is built meanwhile (text fitting reads it).
-    void MakeOwner(double dpi)
+    // use unless the test runs live (timers, a modal loop's input, follow the real clock); the
+    // module lends the style to what is built meanwhile (text fitting reads it).
+    enum class Clock : bool { Manual, Real };
+    void MakeOwner(double dpi, Clock kind = Clock::Manual)
     {
-        if (x11 != nullptr)
+        if (kind == Clock::Manual && x11 != nullptr)
             x11->GetDisplay().SetClock(&clock);
-        else
+        else if (kind == Clock::Manual)
             headless->GetDisplay().SetClock(&clock);
         const int32_t side = int32_t(200 * dpi / 96.0);
         owner = MakeTestWindow(Root(), *style, YString("owner"), YPoint{20, 20}, YPoint{side, side / 2},
@@ -127,6 +130,48 @@ protected:
     void ExpectWindowGolden(const std::function<YControl&()>& show, double dpi, const std::string& what)
     {
         ExpectTheGolden(show, dpi, "windows", Name(what, dpi));
+    }
+
+    // ----- live input (suites ending in "InputDisplay") ------------------------------------------
+    // Moves the pointer to the control's centre and clicks it.
+    void ClickOn(YControl& control)
+    {
+        const YRect r = PixelRect(control);
+        Xdotool({"mousemove", "--window", WindowId(*control.Window), std::to_string((r.x0 + r.x1) / 2),
+                 std::to_string((r.y0 + r.y1) / 2)});
+        Xdotool({"click", "1"});
+    }
+    void FocusOn(YControl& window) { Xdotool({"windowfocus", "--sync", WindowId(window)}); }
+    void KeyIn(YControl& window, const std::string& key) { Xdotool({"key", "--window", WindowId(window), key}); }
+    // Waits until the window is on the screen; false when the wait ends first.
+    bool AppearsOnScreen(YControl& window)
+    {
+        const auto id = static_cast<unsigned long>(x11->GetNativeHandle(&window));
+        return testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, id); }, [&](int32_t) { Pump(); });
+    }
+    // What a window manager sends when the user closes the window by its title bar.
+    void SendDeleteWindow(YControl& window)
+    {
+        const auto id = static_cast<Window>(x11->GetNativeHandle(&window));
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = id;
+        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, id, False, NoEventMask, &event);
+        XSync(x, False);
+        Pump();
+    }
+    // Runs the function from inside the next message loop (a modal window's, say).
+    void FromTheNextLoop(std::function<void()> function)
+    {
+        auto handle = std::make_shared<uint64_t>(0);
+        *handle = x11->StartTimer(0, 0, 1, [this, handle, function] {
+            x11->StopTimer(*handle);
+            function();
+        });
     }
 
     platform::ManualMillisecondClock clock{50000};
