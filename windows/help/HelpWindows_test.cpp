@@ -1,4 +1,5 @@
 #include "windows/help/HelpWindows.h"
+#include "windows/help/HelpWindowsTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,7 @@ struct Seen {
 
 class HelpWindowTest : public StandardControlTest {
 protected:
-    static YControl* FindHelpWindow()
-    {
-        for (GuiControl* shown : GetGuiObject()->GetTopLevelWindows()) {
-            YControl* control = shown->GetControl();
-            if (control != nullptr && control->Id == YString("help") && control->IsNativeWindowVisible())
-                return control;
-        }
-        return nullptr;
-    }
+    static YControl* FindHelpWindow() { return helptest::FindShownHelpWindow(); }
     // Looks at the help window once it runs, then ends it by the action.
     void WhenShown(std::function<void(YControl& help)> action)
     {
