@@ -4,6 +4,7 @@
 #include "controls/ForcedCursorSuspension.h"
 #include "controls/YLayout.h"
 #include "controls/standard/YButton.h"
+#include "gui/WindowSystem.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ bool BuildHelpWindow(YControl& parent, const YTextPainterPtr& content, const YSt
 
 HelpWindowAnswer ShowControlHelpWindow(YControl* window, const YString& title, const YString& page, bool offerTour)
 {
-    if (window == nullptr)
+    // Without a GUI there is nothing to show the page in.
+    if (window == nullptr || window->Gui == nullptr || window->Gui->rootControl == nullptr)
         return HelpWindowAnswer::Closed;
     YTextPainterPtr content;
     content.Edit().SetStmlText(page);

@@ -80,5 +80,6 @@ private:
 };
 
 // ControlDialogs::openProgressWindow: a shown progress window with Cancel, one stage and the
-// title, owned by the owner's window, as a sink that owns it.
+// title, owned by the owner's window, as a sink that owns it; null for an owner outside every
+// GUI (the dialog services then give the silent sink).
 std::unique_ptr<ProgressControls> OpenProgressWindowControls(YControl* owner, const YString& title);

@@ -317,6 +317,10 @@ TEST_F(ProgressWindowTest, TheBindingOpensAShownWindowWithTheTitleAndKeepsTheOth
     EXPECT_TRUE(sink->GetWindow().IsNativeWindowVisible());
     EXPECT_EQ(Utf8(sink->GetWindow().GetCaption()), "Generating documentation");
     EXPECT_TRUE(sink->GetWindow().GetCancelButton()->TestFlag(ControlFlag::Visible));
+
+    // No owner, no GUI: the silent sink, as before the binding.
+    std::unique_ptr<ProgressControls> silent = OpenProgressWindow(nullptr, YString("Generating documentation"));
+    EXPECT_NE(dynamic_cast<SilentProgressControls*>(silent.get()), nullptr);
 }
 
 // ----- the timed caption -------------------------------------------------------------------------
