@@ -5,6 +5,8 @@
 #include "windows/browser/BrowserControlTypes.h"
 #include "windows/dialogs/DialogBindings.h"
 #include "windows/editors/EditorWindows.h"
+#include "windows/help/HelpWindows.h"
+#include "windows/progress/ProgressWindows.h"
 
 void BindStandardWindows()
 {
@@ -13,5 +15,7 @@ void BindStandardWindows()
         BindDialogWindows();
         BindEditorWindows();
         BindBrowserControlTypes();
+        BindHelpWindows();
+        BindProgressWindows();
     });
 }
