@@ -5,7 +5,7 @@
 #include "windows/browser/BrowserControlTypes.h"
 #include "windows/dialogs/DialogBindings.h"
 #include "windows/editors/EditorWindows.h"
-#include "windows/help/HelpWindows.h"
+#include "windows/dialogs/HelpWindows.h"
 #include "windows/progress/ProgressWindows.h"
 
 void BindStandardWindows()

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gui/WindowSystem.h"
-#include "windows/help/HelpWindows.h"
-#include "windows/help/HelpWindowsTestHelpers.h"
+#include "windows/dialogs/HelpWindows.h"
+#include "windows/dialogs/HelpWindowsTestHelpers.h"
 #include "windows/progress/ProgressDisplayTest.h"
 
 namespace {

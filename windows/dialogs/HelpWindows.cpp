@@ -1,4 +1,4 @@
-#include "windows/help/HelpWindows.h"
+#include "windows/dialogs/HelpWindows.h"
 
 #include "controls/ControlDialogs.h"
 #include "controls/ForcedCursorSuspension.h"

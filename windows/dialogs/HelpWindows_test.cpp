@@ -1,5 +1,5 @@
-#include "windows/help/HelpWindows.h"
-#include "windows/help/HelpWindowsTestHelpers.h"
+#include "windows/dialogs/HelpWindows.h"
+#include "windows/dialogs/HelpWindowsTestHelpers.h"
 
 #include <gtest/gtest.h>
 

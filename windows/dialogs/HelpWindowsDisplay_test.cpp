@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controls/standard/YButton.h"
-#include "windows/help/HelpWindows.h"
+#include "windows/dialogs/HelpWindows.h"
 #include "windows/progress/ProgressDisplayTest.h"
 
 namespace {
