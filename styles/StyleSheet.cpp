@@ -1,6 +1,7 @@
 #include "styles/StyleSheet.h"
 
 #include "controls/YListBoxItem.h"
+#include "controls/FixedSizeWindow.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YKnob.h"
@@ -710,11 +711,7 @@ std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& 
 {
     auto window = std::make_unique<YControl>(root, YString("stylesheet"));
     window->SetWindowStyle(&style);
-    window->SetFlag(ControlFlag::ResizableFromContent, false);
-    window->SetFlag(ControlFlag::KeepNonResizableSize, true);
-    window->SetFlag(ControlFlag::FixedMinimalSize, true);
-    window->SetFlag(ControlFlag::movetoscreencenter, false);
-    window->SetFlag(ControlFlag::autosavestate, false);
+    SetFixedSizeWindowFlags(*window);
     // The sheet's size is the window's content; the frame and caption come around it.
     window->ControlType = 2;
     const YPoint outer = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);
