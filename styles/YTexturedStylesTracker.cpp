@@ -198,14 +198,25 @@ bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRe
     if (!place.overHandles)
         // Painted before the pointer, the control is not painted again over it.
         return !painted;
-    // Over the handles the text sits on a plate of the value box's look, as tight as the text so
-    // that most of each handle still shows, and opaque in every state so that no handle shows
-    // through the text.
+    // Over the handles the text sits on a plate of the value box's look, opaque in every state so
+    // that no handle shows through the text; then track and handles are painted again beside the
+    // text, so that only the text's own box covers them.
     if (tracker.valueButtonOn != 0) {
         const YRect plate{Clamp32(int64_t(place.area.x0) - ScaleX(2)), rect.y0,
                           Clamp32(int64_t(place.area.x1) + ScaleX(2)), rect.y1};
         tracker.valueButton.Paint(paint.colorize, drawer, plate, DrawStateEnabled, LayerDrawing::Layout);
     }
     paintText();
+    const YRect saved = drawer.GetClip();
+    const YRect beside[] = {YRect{saved.x0, saved.y0, std::min(saved.x1, place.area.x0 - 1), saved.y1},
+                            YRect{std::max(saved.x0, place.area.x1 + 1), saved.y0, saved.x1, saved.y1}};
+    paint.beforePointer = nullptr;
+    for (const YRect& side : beside) {
+        if (side.IsEmpty())
+            continue;
+        drawer.SetClip(side);
+        PaintSelector(tracker, drawer, rect, paint);
+    }
+    drawer.SetClip(saved);
     return false;
 }
