@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "controls/FixedSizeWindow.h"
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
 #include "gui/GuiHooks.h"
@@ -29,11 +30,7 @@ inline std::unique_ptr<YControl> MakeTestWindow(YControl* root, YStyles& style, 
 {
     auto window = std::make_unique<YControl>(root, id);
     window->SetWindowStyle(&style);
-    window->SetFlag(ControlFlag::ResizableFromContent, false);
-    window->SetFlag(ControlFlag::KeepNonResizableSize, true);
-    window->SetFlag(ControlFlag::FixedMinimalSize, true);
-    window->SetFlag(ControlFlag::movetoscreencenter, false);
-    window->SetFlag(ControlFlag::autosavestate, false);
+    SetFixedSizeWindowFlags(*window);
     window->MinimalSize = minimal;
     window->Position = at;
     window->Size = size;

@@ -257,6 +257,13 @@ bool HasBoundary(const std::string& row)
            row == "progress bar";
 }
 
+// The Contrast package's definition gives knobs and sliders no state looks of their own: their
+// states are not told apart there.
+bool StatelessIn(const Case& c, const std::string& row)
+{
+    return c.contrastPackage && (row == "knob" || row == "slider");
+}
+
 // A check box or radio button cell: its part is the mark of its check state.
 const YCheckBox* BoxOf(const StyleSheetCell& cell)
 {
@@ -349,9 +356,15 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
         const bool down = cell.column == "switched" || (cell.column == "pressed" && switches.count(cell.row));
         if ((cell.column != "focused" && !down) || !normal.count(cell.row))
             continue;
+        if (StatelessIn(c, cell.row))
+            continue;
         const char* what = down ? "down mark" : "focus cue";
-        const StateCue cue =
-            MeasureCue(shot, Shown(cell, cell.rect), Shown(*normal[cell.row], normal[cell.row]->rect), 4 * px);
+        // A knob shows its state on its face and a slider on its handle, their parts; a box's
+        // part is its mark, and the cue is around the whole box.
+        const StyleSheetCell& plain = *normal[cell.row];
+        const bool onPart = cell.row == "knob" || cell.row == "slider";
+        const StateCue cue = MeasureCue(shot, Shown(cell, onPart ? cell.part : cell.rect),
+                                        Shown(plain, onPart ? plain.part : plain.rect), 4 * px);
         expect(cell, what, cue.ratio, 3);
         ++rows;
         if (cue.thickness < 2)
@@ -387,7 +400,7 @@ TEST_P(StyleContrast, EveryStateDiffersFromNormal)
                Differing(shot, YRect{ra.x0, ra.y0, ra.x1, ra.y0 + 2}, YRect{rb.x0, rb.y0, rb.x1, rb.y0 + 2}) > 0;
     };
     for (const auto& [row, columns] : rows) {
-        if (!columns.count("normal"))
+        if (!columns.count("normal") || StatelessIn(c, row))
             continue;
         const StyleSheetCell& plain = *columns.at("normal");
         for (const auto& [column, cell] : columns) {

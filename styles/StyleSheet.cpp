@@ -1,10 +1,17 @@
 #include "styles/StyleSheet.h"
 
 #include "controls/YListBoxItem.h"
+#include "controls/FixedSizeWindow.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YCheckBox.h"
+#include "controls/standard/YKnob.h"
 #include "controls/standard/YProgressBar.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YSelector.h"
+#include "controls/standard/YSwitcher.h"
+#include "controls/standard/YTracker.h"
+#include "controls/standard/YValueButton.h"
+#include "controls/values/IntegerValues.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
@@ -43,6 +50,7 @@ constexpr int32_t IconsPerRow = 22;
 constexpr int32_t IconCount = 138;
 constexpr int32_t FontCellWidth = 100;
 constexpr int32_t FontCellHeight = 40;
+constexpr int32_t KnobFaceSize = 32;  // the default style's knob face on screen
 
 struct Column {
     const char* name;
@@ -131,6 +139,17 @@ public:
     }
     uint8_t GetDrawState() override { return YButton::GetDrawState() & uint8_t(~(Hover | Focused)); }
 };
+
+// An integer of 0..100 at the value, for the value controls' cells to own.
+YIntValue* Percent(int32_t value)
+{
+    auto* made = new YIntValue(YValueBinding<int32_t>(value));
+    made->Min = 0;
+    made->Max = 100;
+    made->OnRangeChanged();
+    made->Clamp();
+    return made;
+}
 
 YRect Inclusive(int32_t x, int32_t y, int32_t w, int32_t h)
 {
@@ -296,6 +315,80 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     textRow("switcher", 18, ControlStates);
     textRow("selector", 20, ControlStates);
     textRow("edit", 17, FieldStates);
+
+    // Value controls: the standard controls on a value of 0..100, each in the column's state (and
+    // disabled with it). The value button, switcher and selector show their text over their bar or
+    // box (the value button full, so its whole text lies on the bar); a knob's state shows on its
+    // face and a slider's on its handle, which are their parts.
+    const auto valueRow = [&](const std::string& row, int32_t height, int32_t controlType, StyleSheetContent content,
+                              std::function<std::unique_ptr<YControl>(YControl&, const YString&, uint8_t)> make,
+                              std::function<YRect(YControl&)> partOf) {
+        rowLabel(row, height);
+        int32_t i = 0;
+        for (const Column& c : ControlStates) {
+            const YRect rect = Inclusive(columnX(i++), top, cellW, height);
+            Planned p;
+            p.cell = StyleSheetCell{row, c.name, nullptr, rect, c.state, content, rect};
+            p.controlType = controlType;
+            const uint8_t state = c.state;
+            p.make = [make, state](YControl& window, const YString& id) {
+                std::unique_ptr<YControl> control = make(window, id, state);
+                control->SetEnabled((state & Enabled) != 0);
+                return control;
+            };
+            p.partOf = partOf;
+            planned.push_back(std::move(p));
+        }
+        next(height);
+    };
+    valueRow(
+        "value button", cellH, YValueButton::ValueButtonControlType, StyleSheetContent::Text,
+        [](YControl& window, const YString& id, uint8_t state) {
+            return std::unique_ptr<YControl>(std::make_unique<StatedCell<YValueButton>>(
+                state, &window, id, Percent(100), DescriptorOwnership::Owned));
+        },
+        nullptr);
+    // The knob's cell is as high as its face, which stands at its left; at its default value it
+    // shows no value arc, which would cover the ring where its states show.
+    const int32_t face = sy(KnobFaceSize);
+    valueRow(
+        "knob", face, YKnob::KnobControlType, StyleSheetContent::Icon,
+        [](YControl& window, const YString& id, uint8_t state) {
+            return std::unique_ptr<YControl>(std::make_unique<StatedCell<YKnob>>(
+                state, &window, id, YString("Gain"), Percent(0), DescriptorOwnership::Owned));
+        },
+        [face](YControl& control) { return Moved(Inclusive(0, 0, face, face), control.Position); });
+    valueRow(
+        "slider", cellH, YTracker::TrackerControlType, StyleSheetContent::Shape,
+        [](YControl& window, const YString& id, uint8_t state) {
+            return std::unique_ptr<YControl>(std::make_unique<StatedCell<YTracker>>(
+                state, &window, id, Percent(60), DescriptorOwnership::Owned, nullptr, DescriptorOwnership::Borrowed));
+        },
+        [this](YControl& control) {
+            // The handle at 60 %, centred across the track.
+            const SelectorGeometryResult g = this->style.TrackerGeometry(control);
+            const int32_t x0 = SelectorPosition(g, 0.6) - g.pointerWidth / 2;
+            const int32_t y0 = (g.rect.y0 + g.rect.y1 + 1 - g.pointerHeight) / 2;
+            return Moved(Inclusive(x0, y0, g.pointerWidth, g.pointerHeight), control.Position);
+        });
+    valueRow(
+        "value switcher", cellH, YSwitcher::SwitcherControlType, StyleSheetContent::Text,
+        [](YControl& window, const YString& id, uint8_t state) {
+            return std::unique_ptr<YControl>(std::make_unique<StatedCell<YSwitcher>>(
+                state, &window, id, Percent(60), DescriptorOwnership::Owned, SwitcherArrows::Shown));
+        },
+        nullptr);
+    valueRow(
+        "value selector", cellH, YSelector::SelectorControlType, StyleSheetContent::Text,
+        [](YControl& window, const YString& id, uint8_t state) {
+            auto selector = std::make_unique<StatedCell<YSelector>>(state, &window, id, nullptr,
+                                                                    DescriptorOwnership::Borrowed, SelectorFill::Empty);
+            for (const char* text : {"A", "B", "C"})
+                selector->AddItem(MakeTextPainter(YString::FromLatin1(text), CentredText));
+            selector->SetSelection(YBinding<int32_t>(1), ChangeNotice::No);
+            return std::unique_ptr<YControl>(std::move(selector));
+        },
+        nullptr);
 
     // Progress bars: the percentage over the bar, empty, in part, full and disabled.
     for (int32_t i = 0; i < int32_t(std::size(ProgressStates)); ++i) {
@@ -618,11 +711,7 @@ std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& 
 {
     auto window = std::make_unique<YControl>(root, YString("stylesheet"));
     window->SetWindowStyle(&style);
-    window->SetFlag(ControlFlag::ResizableFromContent, false);
-    window->SetFlag(ControlFlag::KeepNonResizableSize, true);
-    window->SetFlag(ControlFlag::FixedMinimalSize, true);
-    window->SetFlag(ControlFlag::movetoscreencenter, false);
-    window->SetFlag(ControlFlag::autosavestate, false);
+    SetFixedSizeWindowFlags(*window);
     // The sheet's size is the window's content; the frame and caption come around it.
     window->ControlType = 2;
     const YPoint outer = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);

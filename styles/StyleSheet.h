@@ -20,8 +20,11 @@
 // - Only what the style paints today is shown: frames, buttons and caption buttons, the value,
 //   switcher and selector boxes, text fields, progress bars, horizontal and vertical scroll bars,
 //   tab set and menu bar items, menu and list items, list check marks, check boxes and radio
-//   buttons, splitters, tree expanders and lines, the size grip of the window, the standard
-//   icons and the eight fonts.
+//   buttons, the value controls (value button, knob, slider, switcher, selector), splitters,
+//   tree expanders and lines, the size grip of the window, the standard icons and the eight
+//   fonts.
+// - The value controls are the standard controls on a value of 0..100 in each draw state; the
+//   text each shows over its bar, track or box is the cell's part (the value button full).
 // - Progress bars, scroll bars, check boxes and radio buttons are the standard controls
 //   themselves (the style paints them from their value, thumb or check state), each in a fixed
 //   draw state; a scroll bar's part is its thumb, a box's part the mark of its check state (one

@@ -3,9 +3,10 @@
 // is drawn inverted.
 //
 // Framed areas get their caption text after the frame. Progress bars are painted from their
-// fraction, check boxes from their state, scroll bars in YTexturedStylesScrollBars.cpp; trackers,
-// rotators and knobs by the part of the style that reads their control classes, and until those
-// exist nothing is painted for them.
+// fraction, check boxes from their state, scroll bars in YTexturedStylesScrollBars.cpp, trackers
+// in YTexturedStylesTracker.cpp (track, fill, value text and handles), and vertical trackers,
+// rotators and knobs in YTexturedStylesKnobs.cpp, the knobs from the record that the panel they
+// sit in chooses.
 
 #include "controls/YControl.h"
 #include "controls/standard/YCheckBox.h"

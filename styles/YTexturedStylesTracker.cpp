@@ -4,6 +4,7 @@
 // selector painter with the control's own painting (the value text) before the pointer.
 
 #include "controls/YControl.h"
+#include "controls/standard/YCaptionedControl.h"
 #include "controls/values/YValueControl.h"
 #include "core/FloatConversion.h"
 #include "graphics/drawing/YDrawer.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,82 @@ static void TrackerValues(YControl& control, SelectorPaint& paint)
     }
 }
 
+namespace {
+
+// The handles' extents along x, widened by a small gap, in the order of the track.
+std::vector<std::pair<int64_t, int64_t>> HandleSpans(const SelectorGeometryResult& g, const SelectorPaint& paint,
+                                                     int64_t gap)
+{
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    for (const double t : {paint.first, paint.second}) {
+        if (t == NoSelectorValue)
+            continue;
+        const int64_t x0 = int64_t(SelectorPosition(g, t)) - g.pointerWidth / 2;
+        spans.emplace_back(x0 - gap, x0 + g.pointerWidth - 1 + gap);
+    }
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+
+bool Overlaps(const std::vector<std::pair<int64_t, int64_t>>& spans, int64_t x0, int64_t x1)
+{
+    return std::any_of(spans.begin(), spans.end(), [&](const auto& s) { return s.first <= x1 && s.second >= x0; });
+}
+
+}  // namespace
+
+// Where the value text of a tracker without a value box goes, so that no handle covers it: the
+// client area when the centred text is clear of the handles, else the widest stretch between the
+// handles and the ends that holds the text. When no stretch holds it (an interval whose handles
+// are closer together than the text is wide), the text goes over the handles: overHandles is
+// set and area is the text's own rectangle, centred in the client area.
+struct TrackerTextPlace {
+    YRect area = NoRect;
+    bool overHandles = false;
+};
+
+static TrackerTextPlace PlaceTrackerText(YControl& control, YDrawer& drawer, const SelectorGeometryResult& g,
+                                         const SelectorPaint& paint, int64_t gap)
+{
+    const YRect client = control.ClientArea;
+    TrackerTextPlace place{client, false};
+    auto* captioned = dynamic_cast<YCaptionedControl*>(&control);
+    if (captioned == nullptr || client.IsEmpty())
+        return place;
+    YTextPainterPtr shown = captioned->GetContent(&drawer, client.x1 - client.x0 + 1, client.y1 - client.y0 + 1);
+    if (shown.IsEmpty())
+        return place;
+    int32_t width = 0, height = 0;
+    shown->GetSize(shown, drawer, width, height);
+    const auto spans = HandleSpans(g, paint, gap);
+    const int64_t centred = (int64_t(client.x0) + client.x1 + 1 - width) / 2;
+    if (!Overlaps(spans, centred, centred + width - 1))
+        return place;
+    int64_t bestFrom = 0, bestTo = -1;
+    int64_t from = client.x0;
+    const auto consider = [&](int64_t to) {
+        if (to - from > bestTo - bestFrom) {
+            bestFrom = from;
+            bestTo = to;
+        }
+    };
+    for (const auto& [x0, x1] : spans) {
+        consider(std::min<int64_t>(x0 - 1, client.x1));
+        from = std::max(from, x1 + 1);
+    }
+    consider(client.x1);
+    if (bestTo - bestFrom + 1 >= width) {
+        place.area.x0 = Clamp32(bestFrom);
+        place.area.x1 = Clamp32(bestTo);
+        return place;
+    }
+    const int64_t top = (int64_t(client.y0) + client.y1 + 1 - height) / 2;
+    place.area = YRect{Clamp32(centred), Clamp32(std::max<int64_t>(top, client.y0)), Clamp32(centred + width - 1),
+                       Clamp32(std::min<int64_t>(top + height - 1, client.y1))};
+    place.overHandles = true;
+    return place;
+}
+
 bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
 {
     SelectorPaint paint;
@@ -97,12 +176,47 @@ bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRe
     paint.colorize = control.GetColorize();
     // A tracker without a value has no handle to show.
     paint.pointerAllowed = paint.second != NoSelectorValue;
-    bool painted = false;
-    paint.beforePointer = [&] {
+    const SelectorGeometryResult g = SelectorGeometry(tracker, rect, paint.valueButtonAllowed, paint.minButtonHeight);
+    const YRect client = control.ClientArea;
+    // Text in the value box lies clear of the track.
+    const bool handlesMeetText = paint.pointerAllowed && tracker.pointerOn != 0 && g.valueButton.IsEmpty();
+    const TrackerTextPlace place =
+        handlesMeetText ? PlaceTrackerText(control, drawer, g, paint, ScaleX(2)) : TrackerTextPlace{client, false};
+    const auto paintText = [&] {
+        control.ClientArea = place.area;
         control.Paint(drawer);
-        painted = true;
+        control.ClientArea = client;
     };
+    bool painted = false;
+    if (!place.overHandles) {
+        paint.beforePointer = [&] {
+            paintText();
+            painted = true;
+        };
+    }
     PaintSelector(tracker, drawer, rect, paint);
-    // Painted before the pointer, the control is not painted again over it.
-    return !painted;
+    if (!place.overHandles)
+        // Painted before the pointer, the control is not painted again over it.
+        return !painted;
+    // Over the handles the text sits on a plate of the value box's look, opaque in every state so
+    // that no handle shows through the text; then track and handles are painted again beside the
+    // text, so that only the text's own box covers them.
+    if (tracker.valueButtonOn != 0) {
+        const YRect plate{Clamp32(int64_t(place.area.x0) - ScaleX(2)), rect.y0,
+                          Clamp32(int64_t(place.area.x1) + ScaleX(2)), rect.y1};
+        tracker.valueButton.Paint(paint.colorize, drawer, plate, DrawStateEnabled, LayerDrawing::Layout);
+    }
+    paintText();
+    const YRect saved = drawer.GetClip();
+    const YRect beside[] = {YRect{saved.x0, saved.y0, std::min(saved.x1, place.area.x0 - 1), saved.y1},
+                            YRect{std::max(saved.x0, place.area.x1 + 1), saved.y0, saved.x1, saved.y1}};
+    paint.beforePointer = nullptr;
+    for (const YRect& side : beside) {
+        if (side.IsEmpty())
+            continue;
+        drawer.SetClip(side);
+        PaintSelector(tracker, drawer, rect, paint);
+    }
+    drawer.SetClip(saved);
+    return false;
 }

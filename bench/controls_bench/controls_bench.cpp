@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchWindows.h"
 #include "controls/ControlInternals.h"
 #include "controls/ControlKind.h"
 #include "controls/YControl.h"
@@ -48,22 +49,7 @@ constexpr int32_t Width = 1280;
 constexpr int32_t Height = 800;
 constexpr int32_t Columns = 20;
 
-void QuietLog(const YString&) {}
-
-// The headless window system with the benchmark's bitmap drawer as every window's drawer.
-class BitmapWindowSystem : public YHeadlessWindowSystem {
-public:
-    BitmapWindowSystem() : target(Width, Height) { drawer.bitmap = &target; }
-
-    YDrawer* GetWindowDrawer(GuiControl*) override
-    {
-        drawer.SetClip(YRect{0, 0, Width - 1, Height - 1});
-        return &drawer;
-    }
-
-    YBitmap target;
-    YWindowSoftwareDrawer drawer;
-};
+using benchwindows::BitmapWindowSystem;
 
 // The GUI on the headless system, the built-in style and the window, made once.
 struct Scene {
@@ -77,22 +63,8 @@ struct Scene {
 
     Scene()
     {
-        BindLogSink(&QuietLog);
-        char folder[] = "/tmp/quarrio-controls-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            std::abort();
-        GetSpecialFolderTable().SetPath(SpecialFolderUserData, YString::FromLatin1(folder));
-        InitGuiGlobals();
-        GpuEnabled = 0;
-        BindCompressionStreams();
-        fontlibrary::Start();
-        styletest::LoadBuiltInStyleBlock();
-        BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
-        auto made = std::make_unique<BitmapWindowSystem>();
-        made->GetHeadlessDisplay().SetDpi(96);
-        system = made.get();
-        module = std::make_unique<YWindowsModule>();
-        module->InitGUI(nullptr, nullptr, std::move(made));
+        module = benchwindows::StartHeadlessGui("quarrio-controls-bench", Width, Height, system,
+                                                [] { styletest::LoadBuiltInStyleBlock(); });
         style = std::make_unique<YTexturedStyles>();
         style->ReadDefinition(module.get());
         MakeWindow();
@@ -100,16 +72,8 @@ struct Scene {
 
     void MakeWindow()
     {
-        window = std::make_unique<YControl>(module->rootControl->GetControl(), YString("grid"));
-        window->SetWindowStyle(style.get());
-        window->SetFlag(ControlFlag::ResizableFromContent, false);
-        window->SetFlag(ControlFlag::KeepNonResizableSize, true);
-        window->SetFlag(ControlFlag::FixedMinimalSize, true);
-        window->SetFlag(ControlFlag::movetoscreencenter, false);
-        window->SetFlag(ControlFlag::autosavestate, false);
-        window->MinimalSize = window->Size = YPoint{Width, Height};
-        window->Position = YPoint{0, 0};
-        window->InitWindow(nullptr, YString("Controls"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        window =
+            benchwindows::MakeFixedWindow(*module, *style, YString("grid"), YString("Controls"), YPoint{Width, Height});
         auto* grid = new YGridLayout(window.get(), Columns);
         for (int32_t i = 0; i < 100; ++i) {
             const YString number = YString::FromInteger(i);

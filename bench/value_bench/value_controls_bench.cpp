@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchWindows.h"
 #include "controls/ControlInternals.h"
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
@@ -44,8 +45,6 @@ constexpr int32_t Height = 480;
 constexpr int32_t Columns = 8;
 constexpr YColor BarColor = 0x80306090u;
 
-void QuietLog(const YString&) {}
-
 // The test style with one font for every index and a bar colour.
 class BarStyle : public TestStyle {
 public:
@@ -55,17 +54,7 @@ public:
     YColor GetValueControlColor(YControl*) override { return BarColor; }
 };
 
-class BitmapWindowSystem : public YHeadlessWindowSystem {
-public:
-    BitmapWindowSystem() : target(Width, Height) { drawer.bitmap = &target; }
-    YDrawer* GetWindowDrawer(GuiControl*) override
-    {
-        drawer.SetClip(YRect{0, 0, Width - 1, Height - 1});
-        return &drawer;
-    }
-    YBitmap target;
-    YWindowSoftwareDrawer drawer;
-};
+using benchwindows::BitmapWindowSystem;
 
 struct Scene {
     std::unique_ptr<YWindowsModule> module;
@@ -77,40 +66,20 @@ struct Scene {
 
     Scene()
     {
-        BindLogSink(&QuietLog);
-        char folder[] = "/tmp/quarrio-value-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            std::abort();
-        GetSpecialFolderTable().SetPath(SpecialFolderUserData, YString::FromLatin1(folder));
-        InitGuiGlobals();
-        GpuEnabled = 0;
-        BindCompressionStreams();
-        fontlibrary::Start();
-        FontDescription description;
-        description.family = YString("DejaVu Sans");
-        description.height = 12;
-        font.SetDescription(description);
-        style.font = &font;
-        BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
-        auto made = std::make_unique<BitmapWindowSystem>();
-        made->GetHeadlessDisplay().SetDpi(96);
-        system = made.get();
-        module = std::make_unique<YWindowsModule>();
-        module->InitGUI(nullptr, nullptr, std::move(made));
+        module = benchwindows::StartHeadlessGui("quarrio-value-bench", Width, Height, system, [this] {
+            FontDescription description;
+            description.family = YString("DejaVu Sans");
+            description.height = 12;
+            font.SetDescription(description);
+            style.font = &font;
+        });
         MakeWindow();
     }
 
     void MakeWindow()
     {
-        window = std::make_unique<YControl>(module->rootControl->GetControl(), YString("values"));
-        window->SetWindowStyle(&style);
-        window->SetFlag(ControlFlag::ResizableFromContent, false);
-        window->SetFlag(ControlFlag::KeepNonResizableSize, true);
-        window->SetFlag(ControlFlag::FixedMinimalSize, true);
-        window->SetFlag(ControlFlag::movetoscreencenter, false);
-        window->SetFlag(ControlFlag::autosavestate, false);
-        window->MinimalSize = window->Size = YPoint{Width, Height};
-        window->InitWindow(nullptr, YString("Values"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        window =
+            benchwindows::MakeFixedWindow(*module, style, YString("values"), YString("Values"), YPoint{Width, Height});
         auto* grid = new YGridLayout(window.get(), Columns);
         for (int32_t i = 0; i < 64; ++i) {
             YValueDescriptor* value = nullptr;

@@ -129,7 +129,9 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
     Symbols->ApplyCollapsedState();
     Symbols->LayoutRatio.x = 0;
     keys->AddControl(Symbols);
-    auto* inner = new YStackLayout(Symbols->Inner, StackHorizontal);
+    // The caps modes sit above the symbol keys, not beside them: side by side the unfolded
+    // keyboard is wider than a 1280-pixel screen at scale 1.5.
+    auto* inner = new YStackLayout(Symbols->Inner, StackVertical);
     if (letters) {
         YPanel* caps = AddPanel(*Symbols->Inner, *inner, "SpecKeys1", 0);
         AddCapsModes(*caps);

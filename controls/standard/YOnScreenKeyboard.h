@@ -4,7 +4,7 @@
 // virtual key code as a key press, straight to the target's OnMessage, as if typed. The keys
 // follow the keyboard kind of a character filter: letters with a space bar (bit 0 or 3),
 // a number pad (bit 1), Backspace and Delete always (Tab and Enter in a multi-line keyboard),
-// and a folded "Symbols" panel with the caps modes (with the letters) and the symbol rows
+// and a folded "Symbols" panel with the caps modes (with the letters) above the symbol rows
 // (bits 1, 2 and 4 together).
 //
 //     YOnScreenKeyboard* keyboard = ShowOnScreenKeyboard(edit, dialog);   // types into edit

@@ -145,15 +145,7 @@ TEST_F(TrackerTest, ALeftPressSetsTheValueAtThePointerAndTheDragFollowsIt)
 
 TEST_F(TrackerTest, ARelativeDragWheelsByVerticalMovementAndKeepsThePointerInPlace)
 {
-    struct Case {
-        const char* name;
-        bool tablet;
-        int32_t touch;
-        bool warped;
-    };
-    for (const Case c :
-         {Case{"mouse", false, 0, true}, Case{"tablet mode", true, 0, false}, Case{"touch input", false, 1, false}}) {
-        TabletMode = c.tablet;
+    valuetest::ForEachPointerWarpCase([&](const valuetest::PointerWarpCase& c) {
         YTracker* t = NewTracker(IntValue(0, 100, 50));
         RelativeDrag({}, CtrlHeld, c.touch);
         EXPECT_EQ(IntOf(t->GetValueDescriptor()), 50) << c.name << ": Ctrl + press changes nothing";
@@ -166,8 +158,7 @@ TEST_F(TrackerTest, ARelativeDragWheelsByVerticalMovementAndKeepsThePointerInPla
         EXPECT_EQ(t->GetLastPoint(), c.warped ? (YPoint{50, 50}) : (YPoint{50, 47})) << c.name;
         Send(MessageLeftUp, {50, 50});
         EXPECT_FALSE(t->IsDraggingRelatively()) << c.name;
-    }
-    TabletMode = false;
+    });
     // The middle button drags the same way, with no key.
     YTracker* t = NewTracker(IntValue(0, 100, 50));
     PointAt({50, 50});

@@ -1,8 +1,8 @@
 #pragma once
 // Test helpers of the value controls (header only, tests only): the control core's WindowTest
 // with a shown window in a style whose bar colour, colours and metrics the test sets, the
-// test entry window bound as the text entry, integer descriptors made through the registry and
-// a counter of on-change events.
+// test entry window bound as the text entry, integer descriptors made through the registry, a
+// counter of on-change events and the cases of a relative drag's pointer warp.
 
 #include <map>
 #include <memory>
@@ -139,5 +139,27 @@ protected:
     ValueStyle valueStyle;
     ChangeCounter changes;
 };
+
+// The inputs of a relative drag and whether the control puts the pointer back after each move:
+// it does for a mouse, not in tablet mode and not for touch input.
+struct PointerWarpCase {
+    const char* name;
+    bool tablet;    // "TabletMode" on
+    int32_t touch;  // the messages' touch flag
+    bool warped;
+};
+inline constexpr PointerWarpCase PointerWarpCases[] = {
+    {"mouse", false, 0, true}, {"tablet mode", true, 0, false}, {"touch input", false, 1, false}};
+
+// Runs the check once per case with "TabletMode" as the case sets it; it is off afterwards.
+template <class Check>
+void ForEachPointerWarpCase(Check check)
+{
+    for (const PointerWarpCase& c : PointerWarpCases) {
+        TabletMode = c.tablet;
+        check(c);
+    }
+    TabletMode = false;
+}
 
 }  // namespace valuetest

@@ -388,15 +388,7 @@ TEST_F(KnobTest, EditClicksOpenTheListOrTheTextEntry)
 
 TEST_F(KnobTest, TheDragKeepsThePointerInPlaceButNotForTouchOrInTabletMode)
 {
-    struct Case {
-        const char* name;
-        bool tablet;
-        int32_t touch;
-        bool warped;
-    };
-    for (const Case c :
-         {Case{"mouse", false, 0, true}, Case{"tablet mode", true, 0, false}, Case{"touch input", false, 1, false}}) {
-        TabletMode = c.tablet;
+    valuetest::ForEachPointerWarpCase([&](const valuetest::PointerWarpCase& c) {
         YKnobBase* knob = NewKnob(IntValue(0, 999, 500));
         Drag({5, 5}, 0, c.touch);
         EXPECT_EQ(Pointer(), Screen(c.warped ? YPoint{50, 50} : YPoint{50, 40})) << c.name;
@@ -406,7 +398,7 @@ TEST_F(KnobTest, TheDragKeepsThePointerInPlaceButNotForTouchOrInTabletMode)
         EXPECT_EQ(IntOf(*knob), 540) << c.name;
         Release();
         delete knob;
-    }
+    });
 }
 
 TEST_F(KnobTest, TheCursorShowsWhatAClickDoes)

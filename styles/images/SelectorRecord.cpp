@@ -22,13 +22,6 @@ YRect Intersect(const YRect& a, const YRect& b) noexcept
     return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-// The position of the value t along the track.
-int32_t PositionOf(const SelectorGeometryResult& g, double t) noexcept
-{
-    const double length = double(g.end) - double(g.start) - 1;
-    return Clamp32(int64_t(g.start) + TruncateToInt32(t * length));
-}
-
 // The rectangle r limited along the axis to from..to.
 YRect AlongAxis(const YRect& r, bool vertical, int32_t from, int32_t to) noexcept
 {
@@ -50,6 +43,26 @@ void CentreAcross(int32_t c0, int32_t c1, int32_t size, int32_t& first, int32_t&
     last = Clamp32(int64_t(first) + size - 1);
 }
 
+// The element holds a bitmap layer, in the set's own attributes or in one of its states.
+bool HasLayers(const YElement& set)
+{
+    for (const YElement* child = set.firstChild; child != nullptr; child = child->nextSibling) {
+        if (child->GetName().EqualsNoCase(YString("image")))
+            return true;
+        for (const YElement* layer = child->firstChild; layer != nullptr; layer = layer->nextSibling)
+            if (layer->GetName().EqualsNoCase(YString("image")))
+                return true;
+    }
+    return false;
+}
+
+// A set drawn from bitmaps keeps their pixel sizes unless they are oversampled; a set of plain
+// shapes has no pixels to keep, so its sizes follow the display scale like every other length.
+void ReadSet(StateImageSet& set, YElement& element, ImageStyleContext& style)
+{
+    set.Read(element, style, HasLayers(element) ? ResampleOversampled : ResampleNever);
+}
+
 void PaintClipped(StateImageSet& set, YDrawer& drawer, const YRect& rect, const YRect& clip, const SelectorPaint& paint)
 {
     if (clip.IsEmpty())
@@ -59,6 +72,12 @@ void PaintClipped(StateImageSet& set, YDrawer& drawer, const YRect& rect, const 
 }
 
 }  // namespace
+
+int32_t SelectorPosition(const SelectorGeometryResult& g, double t) noexcept
+{
+    const double length = double(g.end) - double(g.start) - 1;
+    return Clamp32(int64_t(g.start) + TruncateToInt32(t * length));
+}
 
 void ResetSelectorRecord(SelectorRecord& record)
 {
@@ -70,8 +89,8 @@ void ResetSelectorRecord(SelectorRecord& record)
 
 void ReadSelectorRecord(SelectorRecord& record, YElement& element, ImageStyleContext& style)
 {
-    record.image.Read(*element.GetOrAddSubItem(YString("image")), style, ResampleOversampled);
-    record.selector.Read(*element.GetOrAddSubItem(YString("selector")), style, ResampleOversampled);
+    ReadSet(record.image, *element.GetOrAddSubItem(YString("image")), style);
+    ReadSet(record.selector, *element.GetOrAddSubItem(YString("selector")), style);
     record.selectorOverlay = ReadInt(element, "selectoroverlay", 0);
     // A negative inset would move the track out of the control's rectangle.
     record.borderSize = std::max(0, ReadInt(element, "bordersize", 0));
@@ -85,7 +104,7 @@ void ReadSelectorRecord(SelectorRecord& record, YElement& element, ImageStyleCon
     if (record.pointerOn != 0) {
         record.resizePointerX = ReadInt(element, "resizepointerx", 1);
         record.resizePointerY = ReadInt(element, "resizepointery", 1);
-        record.pointer.Read(*element.GetOrAddSubItem(YString("pointer")), style, ResampleOversampled);
+        ReadSet(record.pointer, *element.GetOrAddSubItem(YString("pointer")), style);
     }
 }
 
@@ -185,14 +204,14 @@ void PaintSelector(SelectorRecord& record, YDrawer& drawer, const YRect& rect, c
     const bool hasSecond = paint.second != NoSelectorValue;
     if (!vertical) {
         if (hasFirst)
-            a = PositionOf(g, paint.first);
+            a = SelectorPosition(g, paint.first);
         if (hasSecond)
-            b = PositionOf(g, paint.second);
+            b = SelectorPosition(g, paint.second);
     } else {
         if (hasFirst)
-            b = PositionOf(g, paint.first);
+            b = SelectorPosition(g, paint.first);
         if (hasSecond)
-            a = PositionOf(g, paint.second);
+            a = SelectorPosition(g, paint.second);
     }
 
     if (record.pointerOn != 0 && record.resizePointerY == 0) {

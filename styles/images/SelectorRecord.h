@@ -5,6 +5,9 @@
 // positions along the track; PaintSelector paints a control from its values, which the caller
 // passes (the record knows no control).
 //
+// Plain shapes (sets without bitmap layers) are read at the display scale; bitmap sets keep their
+// pixel sizes unless they are oversampled.
+//
 // Sizes from the style file that would divide by zero or turn a rectangle inside out are
 // mended: negative insets read as 0, a pointer of height (width) 0 is not resized in proportion,
 // an empty interval paints nothing, values that are not numbers or out of range go through the
@@ -58,6 +61,9 @@ struct SelectorGeometryResult {
 // minButtonHeight: the least height of a vertical value button (the window's style's ScaleY(16)).
 SelectorGeometryResult SelectorGeometry(const SelectorRecord& record, const YRect& rect, bool valueButtonAllowed,
                                         int32_t minButtonHeight);
+
+// Where the value t (0..1) lies along the track: the centre of its pointer.
+int32_t SelectorPosition(const SelectorGeometryResult& g, double t) noexcept;
 
 struct SelectorPaint {
     double first = NoSelectorValue;  // u1: the first position, or no value

@@ -22,6 +22,14 @@ void AddFlatSet(YElement& parent, const char* name, const char* color, const cha
     set->SetAttribute(YKey("height"), YVariant(YString::FromLatin1(height)));
 }
 
+// A bitmap layer of the style's bitmap in the normal state of the set.
+void AddNormalLayer(YElement& set, const char* id)
+{
+    YElement* layer = YElement::New(YString("image"));
+    layer->SetAttribute(YKey("id"), YVariant(YString::FromLatin1(id)));
+    set.GetOrAddSubItem(YString("normal"))->AppendChild(layer);
+}
+
 constexpr YColor Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Background = 0xFF000000;
 
 YColor ColorAt(const YBitmap& bitmap, int32_t x, int32_t y)
@@ -95,13 +103,7 @@ TEST(SelectorTest, ValueButtonNeedsRoomAndAWidthOfSixty)
     FakeImageStyle style;
     style.bitmaps["vb"] = YBitmap(40, 12);
     auto element = MakeElement("tracker", {{"enablevaluebutton", "1"}});
-    element->GetOrAddSubItem(YString("valuebutton"))
-        ->GetOrAddSubItem(YString("normal"))
-        ->AppendChild(YElement::New(YString("image")));
-    element->FindSubItem(YString("valuebutton"))
-        ->FindSubItem(YString("normal"))
-        ->FindSubItem(YString("image"))
-        ->SetAttribute(YKey("id"), YVariant(YString("vb")));
+    AddNormalLayer(*element->GetOrAddSubItem(YString("valuebutton")), "vb");
     SelectorRecord record;
     ReadSelectorRecord(record, *element, style);
     EXPECT_EQ(record.valueButton.images[StateNormal].shape.width, 60);
@@ -116,6 +118,32 @@ TEST(SelectorTest, ValueButtonNeedsRoomAndAWidthOfSixty)
 
     record.valueButton.images[StateNormal].shape.width = 80;
     EXPECT_TRUE(SelectorGeometry(record, YRect{0, 0, 99, 19}, true, 16).valueButton.IsEmpty());  // 100 < 104
+}
+
+// Shapes without bitmaps follow the display scale; a bitmap layer keeps its pixel size.
+TEST(SelectorTest, PlainShapesGrowWithTheScaleAndBitmapsKeepTheirSize)
+{
+    FakeImageStyle style;
+    style.bitmaps["dot"] = YBitmap(12, 12);
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        style.metricScale = scale;
+        auto element = MakeElement("tracker", {{"enablepointer", "1"}, {"resizepointery", "0"}});
+        AddFlatSet(*element, "image", "FF0000", "0", "4");
+        AddFlatSet(*element, "pointer", "0000FF", "12", "12");
+        element->FindSubItem(YString("pointer"))->SetAttribute(YKey("linewidth"), YVariant(2));
+        AddFlatSet(*element, "selector", "00FF00");
+        AddNormalLayer(*element->FindSubItem(YString("selector")), "dot");
+        SelectorRecord record;
+        ReadSelectorRecord(record, *element, style);
+        const int32_t scaled = ScaleLength(scale, 12);
+        EXPECT_EQ(record.pointer.images[StateNormal].shape.width, scaled) << scale;
+        EXPECT_EQ(record.pointer.images[StateNormal].shape.height, scaled) << scale;
+        EXPECT_EQ(record.pointer.images[StateNormal].shape.lineWidth, ScaleLength(scale, 2)) << scale;
+        EXPECT_EQ(record.image.images[StateNormal].shape.height, ScaleLength(scale, 4)) << scale;
+        EXPECT_EQ(record.selector.images[StateNormal].layers[0]->bitmap.width, 12) << scale;
+        const SelectorGeometryResult g = SelectorGeometry(record, YRect{0, 0, 199, 29}, false, 16);
+        EXPECT_EQ(g.pointerWidth, scaled) << scale;
+    }
 }
 
 TEST(SelectorTest, PointersAndTheirBadSizes)

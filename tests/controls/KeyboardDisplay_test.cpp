@@ -14,6 +14,7 @@
 
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YCollapsibleContainer.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YOnScreenKeyboard.h"
@@ -29,8 +30,8 @@ enum class Symbols : bool { Folded = false, Unfolded = true };
 
 class KeyboardDisplay : public StandardControlsDisplayTest {
 protected:
-    // The unfolded keyboard is wider than 1280 pixels from scale 1.5 on: a full HD screen, the
-    // headless display's size, holds it.
+    // The unfolded keyboard is wider than 1280 pixels at scale 2: a full HD screen, the headless
+    // display's size, holds it.
     KeyboardDisplay()
     {
         screen.width = 1920;
@@ -156,6 +157,43 @@ TEST_F(KeyboardDisplay, TheKeyboardWindowTypesByXdotoolAndCloseCopiesBack)
         ASSERT_TRUE(
             testsupport::WaitUntil([&] { return edit->GetText() == YString("A bC. d"); }, [&](int32_t) { Pump(); }));
         EXPECT_FALSE(x11->IsWindowVisible(keyboard)) << "closed";
+        StopGui();
+    }
+}
+
+// Every key and caps mode of the control at least as wide and high as its content needs.
+static void ExpectNothingClipped(YControl& control, double dpi)
+{
+    for (int32_t i = 0; i < control.Children.GetCount(); ++i) {
+        YControl& child = *control.Children[i];
+        if (!child.IsVisible())
+            continue;
+        if (dynamic_cast<YButton*>(&child) != nullptr || dynamic_cast<YCheckBox*>(&child) != nullptr) {
+            const YPoint least = child.GetMinimumSize();
+            EXPECT_GE(child.Size.x, least.x) << child.Id.ToUTF8StdString() << " at " << dpi;
+            EXPECT_GE(child.Size.y, least.y) << child.Id.ToUTF8StdString() << " at " << dpi;
+        }
+        ExpectNothingClipped(child, dpi);
+    }
+}
+
+// Unfolded, the keyboard of an edit without a filter fits a screen 1280 pixels wide up to scale
+// 1.5 (the caps modes sit above the symbol keys), with no key or caps mode narrower than its
+// caption.
+TEST_F(KeyboardDisplay, TheUnfoldedKeyboardFitsA1280PixelScreenUpToScaleOneAndAHalf)
+{
+    screen.width = 1280;
+    screen.height = 800;
+    for (double dpi : {96.0, 144.0}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(StartX11(dpi, {0, 0, 1280, 800}));
+        MakeBuiltInStyle();
+        YControl& keyboard = ShowKeyboard(dpi, CharacterFilter::AcceptAll(), "Typed here", Symbols::Unfolded);
+        ASSERT_NE(keyboard.FindById(YString("AutoCapsLock")), nullptr);
+        EXPECT_TRUE(keyboard.FindById(YString("AutoCapsLock"))->IsVisible());
+        EXPECT_LE(keyboard.Size.x, 1280);
+        EXPECT_LE(keyboard.GetMinimumSize().x, 1280);
+        ExpectNothingClipped(keyboard, dpi);
         StopGui();
     }
 }

@@ -1,7 +1,8 @@
 // The person's check of the switchers and selectors in the built-in style: a switcher on a word
 // value, one on a number, one without arrows; a selector of three words in a row, one of seven
 // numbers in a grid of three columns and one bound to a value; each in the states normal,
-// hover, pressed, focused and disabled side by side, at scales 1.0, 1.5 and 2.0, against their
+// hover, pressed, focused and disabled side by side (hovered and pressed selectors with the
+// pointer over their first item), at scales 1.0, 1.5 and 2.0, against their
 // goldens of the controls area (QUARRIO_UPDATE_GOLDEN=1 rewrites them); the same windows painted
 // headless give the same pixels. Then xdotool and the keyboard drive a live switcher and
 // selector at scales 1.0 and 1.5.
@@ -53,13 +54,32 @@ YSwitcher* MakeSwitcher(YControl& window, int32_t row, const Column& column, con
     return made;
 }
 
+// A selector in a state with the pointer over it has the pointer over its first item (never the
+// chosen one in these rows), so the item's hover tint shows in a still picture.
+class PointedSelector : public Stated<YSelector> {
+public:
+    using Stated<YSelector>::Stated;
+    void Paint(YDrawer& drawer) override
+    {
+        if ((state & controlsdisplay::Highlighted) != 0 && GetHotItem() != 0 && GetItemCount() > 0) {
+            const YRect& cell = GetItem(0).cell;
+            ControlMessage move;
+            move.type = MessagePointerMove;
+            move.x = WindowOrigin.x + (cell.x0 + cell.x1) / 2;
+            move.y = WindowOrigin.y + (cell.y0 + cell.y1) / 2;
+            OnMessage(move);
+        }
+        Stated<YSelector>::Paint(drawer);
+    }
+};
+
 // Rows: three words in a row (the second chosen), seven numbers in three columns (the fifth
 // chosen), the steps of a value of 0..3 at 2.
 YSelector* MakeSelector(YControl& window, int32_t row, const Column& column, const std::string& id)
 {
     YValueDescriptor* value = row == 2 ? IntegerValue(3, 2) : nullptr;
-    auto* made = new Stated<YSelector>(column.state, &window, Id(id), value, DescriptorOwnership::Owned,
-                                       SelectorFill::FromDescriptor);
+    auto* made = new PointedSelector(column.state, &window, Id(id), value, DescriptorOwnership::Owned,
+                                     SelectorFill::FromDescriptor);
     if (row == 0) {
         for (const char* text : {"Fit", "Fill", "Tile"})
             made->AddItem(MakeTextPainter(YString::FromLatin1(text), 0x18));
