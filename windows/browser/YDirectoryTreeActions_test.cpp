@@ -496,6 +496,13 @@ TEST_F(DirectoryActionsTest, LinksAndNamesThatAreNotUtf8)
     EXPECT_TRUE(fs::exists(fixture.Outside().Sys("target/outside.wav")));
     EXPECT_TRUE(fs::is_directory(fixture.Outside().Sys("target/Outside Sub")));
 
+    // Renaming the loop link "a" (to ".") renames the link itself.
+    Select("a");
+    Run([&] { Rename(); }, {Type("loop")});
+    EXPECT_TRUE(fs::is_symlink(fixture.Sys("f/loop")));
+    EXPECT_EQ(fs::read_symlink(fixture.Sys("f/loop")), fs::path("."));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fixture.Sys("f/a"))));
+
     // The 0xFF folder is renamed and deleted by its bytes.
     Select(browsertest::ByteFFName);
     const auto answered = Run([&] { Rename(); }, {Type("plain")});
@@ -523,6 +530,15 @@ TEST_F(DirectoryActionsTest, ButtonsAndShortcutsOfTheDriveList)
         EXPECT_EQ(button->ControlType, YButton::ButtonControlType);
     }
     EXPECT_EQ(tree->FindById(YString("Home")), nullptr) << "only the drive list gets shortcuts";
+    // The buttons run their actions.
+    auto* create = dynamic_cast<YButton*>(tree->FindById(YString("create")));
+    Run(
+        [&] {
+            create->Click(YPoint{1, 1});
+            Pump();
+        },
+        {Type("By button")});
+    EXPECT_TRUE(fs::is_directory(fixture.Sys("f/By button")));
 
     Build(YString());
     tree->AddDirectoryButtons(nullptr, true);
