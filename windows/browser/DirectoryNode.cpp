@@ -1,6 +1,7 @@
 #include "windows/browser/DirectoryNode.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "core/KeywordSwitch.h"
@@ -240,6 +241,20 @@ void SortDirectoryNodes(DirectoryNode** nodes, int32_t count)
     });
 }
 
+bool IsValidDirectoryName(const YString& name)
+{
+    constexpr std::u16string_view forbidden = u"\"*/:<>?\\|";
+    const int32_t n = name.Length();
+    if (n == 0 || name.CharAt(n - 1) == u'.')
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const char16_t c = name.CharAt(i);
+        if (c < 32 || forbidden.find(c) != std::u16string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 namespace DirectoryNodeList {
 
 void Clear(DirectoryNode& node, bool detach, bool freeStorage)
@@ -250,6 +265,24 @@ void Clear(DirectoryNode& node, bool detach, bool freeStorage)
         node.children[i] = nullptr;
     }
     node.children.Clear(freeStorage);
+}
+
+void RemoveChildAt(DirectoryNode& node, int32_t index, bool detach, bool shrink)
+{
+    if (index < 0 || index >= node.GetChildCount())
+        return;
+    DirectoryNode* child = node.GetChild(index);
+    if (child->previousSibling != nullptr)
+        child->previousSibling->nextSibling = child->nextSibling;
+    if (child->nextSibling != nullptr)
+        child->nextSibling->previousSibling = child->previousSibling;
+    child->previousSibling = nullptr;
+    child->nextSibling = nullptr;
+    node.children.RemoveAt(index, shrink);
+    if (detach)
+        child->parent = nullptr;
+    else
+        delete child;
 }
 
 int32_t FindByName(const DirectoryNode& node, const YString& name)

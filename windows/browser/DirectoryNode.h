@@ -103,12 +103,20 @@ YString GetDirectoryPath(const DirectoryNode* node);
 // The names from the root's child down to the node joined with '/'; empty for the root.
 YString GetRelativeDirectoryPath(const DirectoryNode* node);
 
+// A name a folder may be given: not empty, not ending in '.', without characters below 32 and
+// without any of " * / : < > ? \ | (so it names one entry of the folder it is given in).
+bool IsValidDirectoryName(const YString& name);
+
 // Stable sort by rank (ascending, signed), files before folders, then natural order of names.
 void SortDirectoryNodes(DirectoryNode** nodes, int32_t count);
 
 namespace DirectoryNodeList {
 // Empties the node's children: deleted unless detaching; storage released with freeStorage.
 void Clear(DirectoryNode& node, bool detach, bool freeStorage);
+// Takes the child at the index out of the node's children, unlinked from its siblings and
+// deleted unless detaching; the following children move down and, with shrink, the storage
+// shrinks once no more than a quarter of it is in use. Nothing for an index outside the children.
+void RemoveChildAt(DirectoryNode& node, int32_t index, bool detach, bool shrink);
 // The child whose name equals the text exactly, else the first one equal in natural order
 // (case ignored, numbers by value: "Take 01" finds "Take 1"); -1 when none.
 int32_t FindByName(const DirectoryNode& node, const YString& name);

@@ -18,6 +18,22 @@
 //
 // Paths use '/'; a relative path is relative to the root path, the empty root path being the
 // drive list. Folder errors never reach the control. GUI thread only.
+//
+// Folder actions (AddDirectoryButtons): "Create", "Rename" and "Delete" act on the current node's
+// folder; a tree of the drive list also gets shortcut buttons to the drive list and the user's
+// standard folders, a "Drives" menu and a "Favourites" menu. The favourites live in
+// "FavouritePaths.xml" in the per-user data folder (a root "FavouritePaths" with one "Path" child
+// per folder, other content kept when it is rewritten), read each time the menu opens. Their
+// rules:
+// - a new folder's name is trimmed and must be a safe relative path (no '..', not absolute;
+//   "a/b" makes both levels); a new name for a folder must pass IsValidDirectoryName;
+// - drive roots ("/", mount points) and the drive list's entries are never renamed or deleted;
+//   deleting a link removes the link, never what it leads to;
+// - favourites compare exactly, as paths do here; a path the XML file cannot hold unchanged
+//   (a name that is not UTF-8) is refused, and a favourites file that exists but does not load
+//   is never replaced: the error is shown and the file stays as it is.
+// Failures are shown in the standard boxes; a failed create goes to the create-failed event's
+// handlers instead when there are any.
 
 #include <cstdint>
 
@@ -28,7 +44,19 @@
 #include "graphics/text/TextPainterPtr.h"
 #include "windows/browser/DirectoryNode.h"
 
+class YLayout;
+class YDirectoryTree;
+class PopupList;
+struct PopupChoiceArgs;
 class YListControl;
+
+// The create-failed event's record: the tree and the folder that could not be made. The path
+// points at the tree's failedPath, which holds it until the next failed create or the tree's end,
+// so a record stays plain data and may be kept for a later look.
+struct CreateFailedArgs : YEventArgs {
+    YDirectoryTree* tree = nullptr;
+    const YString* path = nullptr;
+};
 
 // Row height (the larger of the control font's line, the fixed item height and the style's
 // "DefaultTreeItemHeight") and check-box size ("TreeItemCheckBoxSize") at the style's scale.
@@ -122,14 +150,52 @@ public:
     // the selection events.
     void SetRootPath(const YString& path, bool notify, bool showPath);
 
+    // ----- folder actions and menus -----------------------------------------------------------
+    // "Create", "Rename" and "Delete" in the layout (a new bottom side layout of the tree when
+    // null); with the drive list as root also a new left side layout of shortcut buttons, "Drives"
+    // and "Favourites". Flat buttons have no background.
+    void AddDirectoryButtons(YLayout* layout, bool flat);
+    // Whether the node's folder may be renamed or deleted: not null, not the root, not an entry
+    // of the drive list, not a drive root.
+    bool CanModify(DirectoryNode* node) const;
+    // Takes the node out of the tree (deleting it with its subtree); when the current node was
+    // the node or below it, the row shown just above it becomes current (the parent when it is a
+    // first child), posting the selection event with notify. The root leaves the tree empty.
+    void RemoveNode(DirectoryNode* node, bool notify);
+
+    // The buttons' and menus' handlers (GUI thread, from their events).
+    void OnCreateDirectory(ControlEventArgs& args);
+    void OnRenameDirectory(ControlEventArgs& args);
+    void OnDeleteDirectory(ControlEventArgs& args);
+    void OnShortcut(ControlEventArgs& args);
+    void OnDrivesButton(ControlEventArgs& args);
+    void OnDriveChosen(PopupChoiceArgs& args);
+    void OnFavouritesButton(ControlEventArgs& args);
+    void OnFavouriteChosen(PopupChoiceArgs& args);
+
+    // The favourites menu's ids of its two commands.
+    static constexpr int64_t AddFavouriteId = 10000;
+    static constexpr int64_t RemoveFavouriteId = 10001;
+
     YStringArray shortcutPaths;  // the folders of the shortcut buttons
     YStringArray menuList;       // the drives or favourites of the open menu
+    // Run at once, instead of the error box, when a new folder cannot be made; the tree is read
+    // again afterwards only when a handler made the folder.
+    YEvent<CreateFailedArgs> createFailedEvent;
+    YString failedPath;  // the folder of the last failed create
 
 protected:
     YTextPainterPtr GetRootPainter() override { return rootPainter; }
 
 private:
     void SetRootText(const YString& text);
+    // The folder the actions and favourites work on: the current node's, else the root's.
+    YString GetActionPath() const { return GetPath(GetCurrentNode()); }
+    // A new popup menu under the tree that replaces the GUI's open one, its choices going to the
+    // handler.
+    PopupList* OpenMenu(void (YDirectoryTree::*chosen)(PopupChoiceArgs&));
+    // Forgets the node's children and its probe, reads it again and selects the path.
+    void RereadAndSelect(const YString& path);
 
     YTextPainterPtr rootPainter;
 };
