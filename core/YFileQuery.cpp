@@ -3,6 +3,7 @@
 #include "core/YFile.h"
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ bool StatusOf(const YString& path, platform::FileStatus& status)
     throw YException(message, 0);
 }
 
+}  // namespace
+
+struct ScopedMountTable::Table {
+    std::vector<platform::MountEntry> mounts;
+};
+
+namespace {
+
+// The table of the thread's innermost ScopedMountTable, or null.
+thread_local const ScopedMountTable::Table* scopedMounts = nullptr;
+
 // The mount that holds a path (made absolute, links resolved as far as the path exists).
 bool MountOf(const YString& path, platform::MountEntry& mount)
 {
@@ -45,10 +57,24 @@ bool MountOf(const YString& path, platform::MountEntry& mount)
     int error = 0;
     if (!PathToSystemBytes(NormalizePath(path), bytes, error))
         return false;
-    return platform::FindMountOf(platform::ReadMounts(), platform::ResolveExisting(bytes), mount);
+    const std::string resolved = platform::ResolveExisting(bytes);
+    if (scopedMounts != nullptr)
+        return platform::FindMountOf(scopedMounts->mounts, resolved, mount);
+    return platform::FindMountOf(platform::ReadMounts(), resolved, mount);
 }
 
 }  // namespace
+
+ScopedMountTable::ScopedMountTable() : table(std::make_unique<Table>()), outer(scopedMounts)
+{
+    table->mounts = platform::ReadMounts();
+    scopedMounts = table.get();
+}
+
+ScopedMountTable::~ScopedMountTable()
+{
+    scopedMounts = outer;
+}
 
 bool YFile::Exists(const YString& path)
 {
