@@ -28,8 +28,9 @@ enum DriveKind : int32_t {
 
 // While one lives, the mount questions of its thread (FolderExistsOnReadyDrive, GetDriveType,
 // IsRemovableOrNetworkDrive, DriveInfo) take the mount table it read once when it was made,
-// instead of reading the table for each path: for a walk over many paths, such as a folder's
-// scan, which then takes a mount changing meanwhile as it was at the start. The drive-root test
+// instead of reading the table for each path, and ask each mount its kind and whether its volume
+// answers only once: for a walk over many paths, such as a folder's scan, which then takes a
+// mount changing meanwhile as it was at the start (DriveInfo's sizes are read each time). The drive-root test
 // (IsDriveRoot) asks the file system itself either way. An inner one replaces an outer one until
 // it goes.
 //
