@@ -7,6 +7,7 @@
 // quotation marks and ends with one blank and the system's error text.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/YString.h"
 
@@ -23,6 +24,31 @@ enum DriveKind : int32_t {
     DriveKindCdRom = 3,
     DriveKindRamDisk = 4,
     DriveKindOther = 5,
+};
+
+// While one lives, the mount questions of its thread (FolderExistsOnReadyDrive, GetDriveType,
+// IsRemovableOrNetworkDrive, DriveInfo) take the mount table it read once when it was made,
+// instead of reading the table for each path, and ask each mount its kind and whether its volume
+// answers only once: for a walk over many paths, such as a folder's scan, which then takes a
+// mount changing meanwhile as it was at the start (DriveInfo's sizes are read each time). The drive-root test
+// (IsDriveRoot) asks the file system itself either way. An inner one replaces an outer one until
+// it goes.
+//
+//     const ScopedMountTable mounts;
+//     for (const YString& path : children)
+//         ready = YFile::FolderExistsOnReadyDrive(path);
+class ScopedMountTable {
+public:
+    ScopedMountTable();
+    ~ScopedMountTable();
+    ScopedMountTable(const ScopedMountTable&) = delete;
+    ScopedMountTable& operator=(const ScopedMountTable&) = delete;
+
+    struct Table;
+
+private:
+    std::unique_ptr<Table> table;
+    const Table* outer;
 };
 
 // The volume information of the mount that holds a path.

@@ -3,6 +3,8 @@
 #include "core/YFile.h"
 
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,23 @@ bool StatusOf(const YString& path, platform::FileStatus& status)
     throw YException(message, 0);
 }
 
+}  // namespace
+
+struct ScopedMountTable::Table {
+    std::vector<platform::MountEntry> mounts;
+    // What has been asked of a mount (by its mount point) while the table lives.
+    struct Answers {
+        int kind = -1;   // the mount's kind, -1 not yet asked
+        int ready = -1;  // 1 when its volume answered, 0 not, -1 not yet asked
+    };
+    mutable std::map<std::string, Answers> answers;
+};
+
+namespace {
+
+// The table of the thread's innermost ScopedMountTable, or null.
+thread_local const ScopedMountTable::Table* scopedMounts = nullptr;
+
 // The mount that holds a path (made absolute, links resolved as far as the path exists).
 bool MountOf(const YString& path, platform::MountEntry& mount)
 {
@@ -45,10 +64,53 @@ bool MountOf(const YString& path, platform::MountEntry& mount)
     int error = 0;
     if (!PathToSystemBytes(NormalizePath(path), bytes, error))
         return false;
-    return platform::FindMountOf(platform::ReadMounts(), platform::ResolveExisting(bytes), mount);
+    const std::string resolved = platform::ResolveExisting(bytes);
+    if (scopedMounts != nullptr)
+        return platform::FindMountOf(scopedMounts->mounts, resolved, mount);
+    return platform::FindMountOf(platform::ReadMounts(), resolved, mount);
+}
+
+// The answers kept for the mount in the scoped table, or null when no table is scoped.
+ScopedMountTable::Table::Answers* KeptAnswers(const platform::MountEntry& mount)
+{
+    return scopedMounts != nullptr ? &scopedMounts->answers[mount.mountPoint] : nullptr;
+}
+
+int KindOf(const platform::MountEntry& mount)
+{
+    ScopedMountTable::Table::Answers* kept = KeptAnswers(mount);
+    if (kept == nullptr)
+        return platform::GetMountKind(mount);
+    if (kept->kind < 0)
+        kept->kind = platform::GetMountKind(mount);
+    return kept->kind;
+}
+
+// Whether the mount's volume answers a space query.
+bool IsVolumeReady(const platform::MountEntry& mount)
+{
+    ScopedMountTable::Table::Answers* kept = KeptAnswers(mount);
+    if (kept != nullptr && kept->ready >= 0)
+        return kept->ready == 1;
+    platform::VolumeSpace space;
+    const bool ready = platform::GetVolumeSpace(mount.mountPoint, space) == 0;
+    if (kept != nullptr)
+        kept->ready = ready ? 1 : 0;
+    return ready;
 }
 
 }  // namespace
+
+ScopedMountTable::ScopedMountTable() : table(std::make_unique<Table>()), outer(scopedMounts)
+{
+    table->mounts = platform::ReadMounts();
+    scopedMounts = table.get();
+}
+
+ScopedMountTable::~ScopedMountTable()
+{
+    scopedMounts = outer;
+}
 
 bool YFile::Exists(const YString& path)
 {
@@ -82,11 +144,10 @@ bool YFile::FolderExistsOnReadyDrive(const YString& path)
     platform::MountEntry mount;
     if (!MountOf(path, mount))
         return false;
-    const int kind = platform::GetMountKind(mount);
+    const int kind = KindOf(mount);
     if (kind == platform::DriveRemovable || kind == platform::DriveNetwork)
         return true;
-    platform::VolumeSpace space;
-    if (platform::GetVolumeSpace(mount.mountPoint, space) != 0)
+    if (!IsVolumeReady(mount))
         return false;
     return FolderExists(path);
 }
@@ -98,7 +159,7 @@ bool YFile::GetDriveType(const YString& path)
     platform::MountEntry mount;
     if (!MountOf(path, mount))
         return false;
-    int kind = platform::GetMountKind(mount);
+    const int kind = KindOf(mount);
     return kind == platform::DriveRemovable || kind == platform::DriveNetwork;
 }
 
@@ -194,7 +255,7 @@ DriveInfo::DriveInfo(const YString& drivePath) : path(drivePath)
     platform::MountEntry mount;
     if (!MountOf(drivePath, mount))
         return;
-    kind = platform::GetMountKind(mount);
+    kind = KindOf(mount);
     platform::VolumeSpace space;
     if (platform::GetVolumeSpace(mount.mountPoint, space) != 0)
         return;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -184,6 +185,41 @@ TEST_F(FileQuery, FolderOnReadyDrive)
     EXPECT_TRUE(YFile::FolderExistsOnReadyDrive(PathFromSystemBytes(dir)));
     EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(P("missing")));
     EXPECT_FALSE(YFile::FolderExistsOnReadyDrive(P("f")));
+}
+
+// A scoped mount table answers every mount question as a fresh read of the table does, for
+// folders, files, missing paths, links to other mounts and the drives, also when nested.
+TEST_F(FileQuery, AScopedMountTableGivesTheAnswersOfFreshReads)
+{
+    Put("d/f", "x");
+    ASSERT_EQ(symlink("/proc", Sys("toProc").c_str()), 0);
+    std::vector<YString> paths{YString(), YString("/"), YString("/proc"), P("toProc"),
+                               P("d"),    P("d/f"),     P("missing"),     PathFromSystemBytes(dir)};
+    YStringArray drives;
+    YFile::GetDriveList(drives);
+    for (int32_t i = 0; i < drives.GetCount(); ++i)
+        paths.push_back(drives[i]);
+    struct Answers {
+        bool ready, removable, rootOnRemovable;
+        int32_t kind;
+        bool operator==(const Answers&) const = default;
+    };
+    const auto ask = [](const YString& path) {
+        return Answers{YFile::FolderExistsOnReadyDrive(path), YFile::GetDriveType(path),
+                       YFile::IsRemovableOrNetworkDrive(path), DriveInfo(path).kind};
+    };
+    std::vector<Answers> fresh;
+    for (const YString& path : paths)
+        fresh.push_back(ask(path));
+    const ScopedMountTable outer;
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_TRUE(ask(paths[i]) == fresh[i]) << paths[i].ToUTF8StdString();
+    {
+        const ScopedMountTable inner;
+        EXPECT_TRUE(ask(paths[0]) == fresh[0]);
+    }
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_TRUE(ask(paths[i]) == fresh[i]) << "after the inner one: " << paths[i].ToUTF8StdString();
 }
 
 TEST_F(FileQuery, DriveRootsAreTheDriveListRootAndMountPoints)

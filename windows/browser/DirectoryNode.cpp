@@ -126,6 +126,8 @@ void DirectoryNode::ScanSubdirectories()
     if (!isFolder)
         return;
     const YString path = GetDirectoryPath(this);
+    // Every child asks for its drive: the mount table is read once for the whole folder.
+    const ScopedMountTable mounts;
     try {
         AppendEntries(path, true);
         if ((scanFlags & ListFiles) != 0)

@@ -62,7 +62,7 @@ YString FindIconFile(const YString& folder)
     return YString();
 }
 
-// Icon files by their exact path; entries are never removed.
+// Icon files by their exact path; entries are removed only by ForgetDirectoryIcons.
 std::map<std::u16string, std::unique_ptr<YBitmap>>& DirectoryIconCache()
 {
     static std::map<std::u16string, std::unique_ptr<YBitmap>> cache;
@@ -149,4 +149,9 @@ YBitmap* GetPathIcon(const YString& path)
         // A path the system cannot take (a text that names no file) shows no icon.
         return nullptr;
     }
+}
+
+void ForgetDirectoryIcons()
+{
+    DirectoryIconCache().clear();
 }

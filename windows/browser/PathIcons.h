@@ -33,5 +33,8 @@ inline constexpr uint32_t IconSideLimit = 1024;
 
 // The icon for an absolute path of a folder or a file, or null.
 YBitmap* GetPathIcon(const YString& path);
+// Empties the cache of icon files, so that each is read again at its next use. Only while no
+// node holds one of their bitmaps (between the scans of a test).
+void ForgetDirectoryIcons();
 // One built-in icon, decoded on first use; null only when its data cannot be decoded.
 YBitmap* GetBuiltInPathIcon(PathIconKind kind);

@@ -84,6 +84,21 @@ TEST(PathIcons, BrokenAndOversizedIconFilesGiveNoIconAndAreTriedAgain)
     EXPECT_EQ(mended->width, 32);
 }
 
+// A read icon file is kept by its path: a replaced file shows only once the cache is forgotten.
+TEST(PathIcons, AReplacedIconFileShowsAfterTheCacheIsForgotten)
+{
+    FixtureTree tree;
+    tree.DirectoryIcon("Kit", 32);
+    ASSERT_NE(GetPathIcon(tree.Path("Kit")), nullptr);
+    tree.DirectoryIcon("Kit", 16);
+    EXPECT_EQ(GetPathIcon(tree.Path("Kit"))->width, 32) << "read once";
+    ForgetDirectoryIcons();
+    YBitmap* replaced = GetPathIcon(tree.Path("Kit"));
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->width, 16);
+    EXPECT_EQ(replaced->density, 1);
+}
+
 TEST(PathIcons, SpecialFoldersExactlyAndFilesByExtension)
 {
     FixtureTree tree;
