@@ -16,6 +16,20 @@ namespace {
 
 constexpr double Tiny = 1e-10;
 
+// The characters of a typed frequency: the number's, and the unit with its space ("1,5 kHz"),
+// which the frequency reader understands. The keyboard kind stays the number pad's.
+class FrequencyTextFilter final : public CharacterFilter {
+public:
+    bool Accepts(char16_t c) const noexcept override
+    {
+        return CharacterFilter::Number().Accepts(c) || c == u' ' || c == u'k' || c == u'K' || c == u'h' || c == u'H' ||
+               c == u'z' || c == u'Z';
+    }
+    uint8_t GetKind() const noexcept override { return CharacterFilter::Number().GetKind(); }
+};
+
+const FrequencyTextFilter kFrequencyText;
+
 // One notch of 120 moves 3 % of the drawn travel.
 bool WheelByPosition(YDoubleValue& value, int32_t delta)
 {
@@ -104,6 +118,11 @@ void YFrequencyLogValue::AddEditorControls(ValueEntryWindow& window)
     CreateLogFrequencyEditor(*this, window);
 }
 
+const CharacterFilter& YFrequencyLogValue::GetCharacterFilter() const
+{
+    return kFrequencyText;
+}
+
 // --- hertz --------------------------------------------------------------------------------------
 
 YHertzValue::YHertzValue(const YValueBinding<double>& binding, double min, double max) : YDoubleValue(binding, min, max)
@@ -111,6 +130,11 @@ YHertzValue::YHertzValue(const YValueBinding<double>& binding, double min, doubl
     const double small = (max - min) * 0.01;
     Inc = small < 1.0 ? small : 1.0;
     MaxInc = small < 1.0 ? 10.0 * small : 100.0;
+}
+
+const CharacterFilter& YHertzValue::GetCharacterFilter() const
+{
+    return kFrequencyText;
 }
 
 bool YHertzValue::Wheel(int32_t delta)

@@ -21,7 +21,9 @@
 // travel whatever the range. YFrequencyValue maps positions logarithmically; its cached
 // logarithms take the range's ends at 1e-10 or more, so a range from 0 still has finite
 // positions. YTimeCurveValue draws x^(1/4), so short times get most of the travel. The frequency
-// and time kinds read a tap interval (seconds between taps) as a frequency or a time.
+// and time kinds read a tap interval (seconds between taps) as a frequency or a time. The hertz
+// and frequency kinds let a typed text hold the unit ("1,5 kHz"): their character filter adds a
+// space and the letters of "kHz" to the number's.
 
 #include "controls/values/FloatingValues.h"
 #include "text/NumberText.h"
@@ -67,6 +69,8 @@ public:
     double ParsePosition(const YString& text) const override;
     bool SetFromTapInterval(double seconds) override;
     void AddEditorControls(ValueEntryWindow& window) override;
+    // Digits, signs, separators and the unit: "2,5 kHz".
+    const CharacterFilter& GetCharacterFilter() const override;
 };
 
 class YHertzValue : public YDoubleValue {
@@ -76,6 +80,8 @@ public:
     // that when that is below 1.
     YHertzValue(const YValueBinding<double>& binding, double min, double max);
     bool Wheel(int32_t delta) override;
+    // Digits, signs, separators and the unit: "2,5 kHz".
+    const CharacterFilter& GetCharacterFilter() const override;
 };
 
 class YFrequencyLinearValue : public YUnitTextValue<YHertzValue, &FormatFrequency, &ParseFrequency> {

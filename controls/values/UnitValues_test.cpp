@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "controls/values/ValueTestHelpers.h"
@@ -220,4 +221,23 @@ TEST(UnitValueTest, CreatorDefaults)
         EXPECT_NEAR(d->Inc, (k.max - k.min) * 0.00025, 1e-15) << k.type;
         EXPECT_TRUE(d->IsDefault()) << k.type;
     }
+}
+
+// A frequency may be typed with its unit, as it is shown: every character of "-1,5 kHz" passes
+// the frequency kinds' filter, letters of other words do not; the other unit kinds keep the
+// number's filter.
+TEST(UnitValueTest, FrequencyKindsLetTheUnitBeTyped)
+{
+    for (const char* type : {"frequency", "frequencylinear", "frequencylog"}) {
+        auto value = Make<YValueDescriptor>(type, "");
+        ASSERT_NE(value, nullptr) << type;
+        const CharacterFilter& filter = value->GetCharacterFilter();
+        for (char16_t c : std::u16string(u"-1,5. kHzKhZ09"))
+            EXPECT_TRUE(filter.Accepts(c)) << type << " " << char(c);
+        for (char16_t c : std::u16string(u"xGs%\u00F6"))
+            EXPECT_FALSE(filter.Accepts(c)) << type << " " << char(c);
+        EXPECT_EQ(filter.GetKind(), CharacterFilter::Number().GetKind()) << type;
+    }
+    for (const char* type : {"percents", "volume", "timems"})
+        EXPECT_EQ(&Make<YValueDescriptor>(type, "")->GetCharacterFilter(), &CharacterFilter::Number()) << type;
 }

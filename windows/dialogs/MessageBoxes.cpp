@@ -1,0 +1,269 @@
+#include "windows/dialogs/MessageBoxes.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "controls/ControlInternals.h"
+#include "controls/ForcedCursorSuspension.h"
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YLabel.h"
+#include "graphics/text/StmlDocument.h"
+#include "gui/WindowSystem.h"
+
+namespace {
+
+constexpr uint8_t SingleLineText = 24;  // vertical centre, one line
+constexpr uint8_t WrappedText = 8;      // vertical centre, wrapping
+constexpr uint8_t CentredBothWays = 0;
+constexpr int32_t MessageBorder = 10;
+constexpr int32_t ButtonMinimalClientHeight = 24;
+
+constexpr int32_t OkIcon = 45;
+constexpr int32_t CancelIcon = 46;
+constexpr int32_t CloseIcon = 26;
+constexpr int32_t HelpIcon = 30;
+
+YControl* RootOf(YControl& parent)
+{
+    GuiControl* root = parent.Gui != nullptr ? parent.Gui->rootControl : nullptr;
+    return root != nullptr ? root->GetControl() : nullptr;
+}
+
+// The message's natural width, measured with the box's drawing surface.
+int32_t NaturalWidth(YControl& box, const YTextPainterPtr& message)
+{
+    if (message.IsEmpty())
+        return 0;
+    controlinternals::MeasuringDrawer measuring(box);
+    int32_t width = 0;
+    int32_t height = 0;
+    message->GetSize(message, measuring.Get(), width, height);
+    return width;
+}
+
+// The message as the box shows it: centred, and wrapping where it was one line.
+YTextPainterPtr PrepareMessage(const YTextPainterPtr& message)
+{
+    YTextPainterPtr prepared = message;
+    YTextPainter& painter = prepared.Edit();
+    painter.alignment = CentredBothWays;
+    if (painter.layoutFlags == SingleLineText)
+        painter.layoutFlags = WrappedText;
+    return prepared;
+}
+
+// One button of a box: its face, its modal value and, when given, its colour.
+struct ButtonSpec {
+    YTextPainterPtr content;
+    int32_t modalValue = ModalOk;
+    YColor color = 0;  // 0: the style's
+};
+
+YTextPainterPtr Face(const char* text, int32_t icon)
+{
+    return MakeTextPainter(YString::FromLatin1(text), icon, YTextPainter::IconLeft);
+}
+
+enum class EscapeCloses : bool { No = false, Yes = true };
+
+struct BoxSpec {
+    BoxImage image = BoxImage::Notice;
+    const char* defaultTitle = "Information";
+    std::vector<ButtonSpec> buttons;
+    int32_t defaultButton = -1;
+    EscapeCloses escape = EscapeCloses::Yes;
+    CloseWhenInactive closeWhenInactive = CloseWhenInactive::No;
+};
+
+// Builds the box, runs it modally with the forced cursor lifted, and answers the modal result.
+int32_t RunBox(YControl& parent, const YTextPainterPtr& message, const YString& title, const BoxSpec& spec)
+{
+    const YTextPainterPtr image = MakeStdBitmapPainter(int32_t(spec.image), 0);
+    const YTextPainterPtr shared = message;
+    MessageBoxWindow box(parent, title.IsEmpty() ? YString::FromLatin1(spec.defaultTitle) : title, shared, image,
+                         int32_t(spec.buttons.size()), spec.defaultButton);
+    ForcedCursorSuspension suspension;
+    for (int32_t i = 0; i < box.GetButtonCount(); ++i) {
+        const ButtonSpec& button = spec.buttons[size_t(i)];
+        YButton* made = box.GetButton(i);
+        made->SetContent(button.content);
+        made->ModalValue = button.modalValue;
+        if (button.color != 0)
+            made->Colorize = button.color;
+    }
+    if (spec.escape == EscapeCloses::No)
+        box.SetFlag(ControlFlag::closeonescape, false);
+    if (spec.closeWhenInactive == CloseWhenInactive::Yes)
+        box.SetFlag(ControlFlag::CloseOnDeactivate, true);
+    return box.ShowModal();
+}
+
+void RunCloseBox(YControl& parent, const YTextPainterPtr& message, const YString& title, BoxImage image,
+                 const char* defaultTitle, YTextPainterPtr face)
+{
+    BoxSpec spec;
+    spec.image = image;
+    spec.defaultTitle = defaultTitle;
+    spec.buttons = {ButtonSpec{std::move(face), ModalOk, 0}};
+    spec.defaultButton = 0;
+    RunBox(parent, message, title, spec);
+}
+
+YColor ColorOf(bool recommended)
+{
+    return recommended ? RecommendedButtonColor : DiscouragedButtonColor;
+}
+
+}  // namespace
+
+MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const YTextPainterPtr& message,
+                                   const YTextPainterPtr& image, int32_t count, int32_t defaultButton)
+    : YControl(RootOf(parent), YString()), buttonCount(std::clamp(count, 0, MaximumButtons))
+{
+    InitWindow(&parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+
+    YStyles* style = GetScaledStyle();
+    const int32_t limit = style != nullptr ? style->ScaleX(MaximumStartWidth) : MaximumStartWidth;
+    Size.x = std::min(NaturalWidth(*this, message), limit);
+
+    SetFlag(ControlFlag::ResizableFromContent, false);
+    SetFlag(ControlFlag::ResizableX, false);
+    SetFlag(ControlFlag::ResizableY, false);
+    SetFlag(ControlFlag::CloseOnDeactivate, false);
+    SetFlag(ControlFlag::autosavestate, false);
+
+    Image = new YLabel(this, YString("Image"), image, LabelWidth::Natural);
+
+    Info = new YLabel(this, YString("Info"), PrepareMessage(message), LabelWidth::Stretch);
+    SetClientControl(Info);
+    Info->SetFlag(ControlFlag::plasticadaptsize, true);
+    Info->LayoutRatio = YPoint{100, 100};
+    Info->LayoutBorder = YPoint{MessageBorder, MessageBorder};
+    Info->MinClientSize.x = MinimumMessageWidth;
+    Info->SetFlag(ControlFlag::UpperCaseText, false);
+
+    auto* row = new YSideLayout(this, SideBottom);
+    for (int32_t i = 0; i < buttonCount; ++i) {
+        auto* button = new YButton(this, YString("Button") + YString::FromInteger(i, 10, 0, ' '),
+                                   MakeTextPainter(YString(), SingleLineText));
+        row->AddControl(button);
+        Buttons[i] = button;
+        button->ModalValue = ModalOk;
+        button->MinClientSize.y = ButtonMinimalClientHeight;
+    }
+    if (defaultButton >= 0 && defaultButton < buttonCount) {
+        Buttons[defaultButton]->SetModalButton();
+        Buttons[defaultButton]->SetFocus();
+    }
+
+    ExtraRow = new YSideLayout(this, SideBottom);
+    auto* left = new YSideLayout(this, SideLeft);
+    left->AddControl(Image);
+
+    CaptionButtons = 0;
+}
+
+MessageBoxWindow::~MessageBoxWindow() = default;
+
+YButton* MessageBoxWindow::GetButton(int32_t index) const
+{
+    return index >= 0 && index < buttonCount ? Buttons[index] : nullptr;
+}
+
+YTextPainterPtr MakeStdBitmapPainter(int32_t number, uint8_t option)
+{
+    YTextPainterPtr handle;
+    YTextPainter& painter = handle.Edit();
+    painter.SetStdBitmap(number);
+    painter.iconPlacement = option;
+    return handle;
+}
+
+YTextPainterPtr MakeDocumentPainter(std::unique_ptr<YStmlDocument> document)
+{
+    YTextPainterPtr handle;
+    handle.Edit().SetStmlDocument(std::move(document));
+    return handle;
+}
+
+void ShowErrorBox(YControl& parent, const YTextPainterPtr& message, const YString& title)
+{
+    RunCloseBox(parent, message, title, BoxImage::Exclamation, "Error", Face("Close", CloseIcon));
+}
+
+void ShowInformationBox(YControl& parent, const YTextPainterPtr& message, const YString& title)
+{
+    RunCloseBox(parent, message, title, BoxImage::Notice, "Information", Face("Close", CloseIcon));
+}
+
+void ShowInformationOkBox(YControl& parent, const YTextPainterPtr& message, const YString& title)
+{
+    RunCloseBox(parent, message, title, BoxImage::Notice, "Information", Face("Ok", OkIcon));
+}
+
+bool ShowQuestionBox(YControl& parent, const YTextPainterPtr& message, BoxDefault yesIsDefault, const YString& title,
+                     CloseWhenInactive closeWhenInactive)
+{
+    const bool yes = yesIsDefault == BoxDefault::Yes;
+    BoxSpec spec;
+    spec.image = BoxImage::Question;
+    spec.defaultTitle = "Question";
+    spec.buttons = {ButtonSpec{Face("Yes", OkIcon), ModalYes, ColorOf(yes)},
+                    ButtonSpec{Face("No", CancelIcon), ModalNo, ColorOf(!yes)}};
+    spec.defaultButton = yes ? 0 : 1;
+    spec.escape = EscapeCloses::No;
+    spec.closeWhenInactive = closeWhenInactive;
+    return RunBox(parent, message, title, spec) == ModalYes;
+}
+
+int32_t ShowYesNoIgnoreBox(YControl& parent, const YTextPainterPtr& message, int32_t defaultChoice,
+                           const YString& title)
+{
+    BoxSpec spec;
+    spec.image = BoxImage::Question;
+    spec.defaultTitle = "Question";
+    const bool yesGreen = defaultChoice != 0;
+    spec.buttons = {ButtonSpec{Face("Yes", OkIcon), ModalYes, ColorOf(yesGreen)},
+                    ButtonSpec{Face("No", CancelIcon), ModalNo, ColorOf(!yesGreen)},
+                    ButtonSpec{Face("Ignore", HelpIcon), ModalOk, 0}};
+    spec.defaultButton = defaultChoice == 0 ? 0 : defaultChoice == 1 ? 1 : 2;
+    spec.escape = EscapeCloses::No;
+    switch (RunBox(parent, message, title, spec)) {
+    case ModalOk: return -1;
+    case ModalNo: return 0;
+    case ModalYes: return 1;
+    default:
+        // No answer was given (the box got no native window): the default choice's answer
+        // stands, so that a failure never reads as a Yes.
+        return defaultChoice == 0 ? 1 : defaultChoice == 1 ? 0 : -1;
+    }
+}
+
+int32_t ShowYesNoCancelBox(YControl& parent, const YTextPainterPtr& message, int32_t defaultChoice,
+                           const YString& title)
+{
+    const int32_t defaultButton = defaultChoice == 0 ? 1 : defaultChoice == 1 ? 0 : defaultChoice;
+    BoxSpec spec;
+    spec.image = BoxImage::Question;
+    spec.defaultTitle = "Question";
+    spec.buttons = {ButtonSpec{Face("Yes", OkIcon), ModalYes, ColorOf(defaultButton == 0)},
+                    ButtonSpec{Face("No", CancelIcon), ModalNo, ColorOf(defaultButton == 1)},
+                    ButtonSpec{Face("Cancel", CancelIcon), ModalCancel, ColorOf(defaultButton == 2)}};
+    spec.defaultButton = defaultButton;
+    return RunBox(parent, message, title, spec);
+}
+
+int32_t ShowChoiceBox(YControl& parent, const YTextPainterPtr& message, const YTextPainterPtr& first,
+                      const YTextPainterPtr& second, const YTextPainterPtr& third, int32_t recommended,
+                      const YString& title)
+{
+    BoxSpec spec;
+    spec.image = BoxImage::Question;
+    spec.defaultTitle = "Question";
+    spec.buttons = {ButtonSpec{first, ModalOk, ColorOf(recommended == 0)},
+                    ButtonSpec{second, ModalCancel, ColorOf(recommended == 1)},
+                    ButtonSpec{third, ModalYes, ColorOf(recommended == 2)}};
+    spec.defaultButton = recommended;
+    return RunBox(parent, message, title, spec);
+}
