@@ -16,12 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchStyle.h"
 #include "controls/YFileListItem.h"
 #include "core/Upward.h"
 #include "core/YModule.h"
-#include "graphics/fonts/FontLibrary.h"
-#include "io/YMemoryResourceLibrary.h"
-#include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
 #include "windows/browser/BrowserTestHelpers.h"
 #include "windows/browser/YFileListBox.h"
@@ -46,13 +44,7 @@ struct Fixture {
         folder = tree.Path("files");
         folderSys = tree.Sys("files");
         BindLogSink(&QuietLog);
-        styletest::LoadBuiltInStyleBlock();
-        fontlibrary::Start();
-        style = std::make_unique<YTexturedStyles>();
-        auto package = std::make_unique<YMemoryResourceLibrary>();
-        package->LoadFromStream(GetApplicationResources().Find(YString("ystyle")).GetStream());
-        style->SetPackage(std::move(package));
-        style->ReadDefinition(nullptr);
+        style = benchstyle::MakeBuiltInStyle();
         window = std::make_unique<YControl>(nullptr, YString("window"));
         window->SetWindowStyle(style.get());
         window->Size = YPoint{600, 400};
