@@ -33,5 +33,9 @@ inline constexpr uint32_t IconSideLimit = 1024;
 
 // The icon for an absolute path of a folder or a file, or null.
 YBitmap* GetPathIcon(const YString& path);
+// The icon GetPathIcon gives a path that is no folder, for an entry a listing has just found to
+// be a file (or a dangling link): the kind of the name's extension, without asking the file
+// system again. Never null unless the built-in data cannot be decoded.
+YBitmap* GetFileIcon(const YString& name);
 // One built-in icon, decoded on first use; null only when its data cannot be decoded.
 YBitmap* GetBuiltInPathIcon(PathIconKind kind);

@@ -10,7 +10,6 @@
 #include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
-#include "core/AlignedArray.h"
 #include "core/FolderList.h"
 #include "core/Paths.h"
 #include "core/YException.h"
@@ -44,14 +43,34 @@ int CompareEntries(YListBoxItem* first, YListBoxItem* second)
     return CompareNaturalStrings(a->displayText, b->displayText);
 }
 
-// A right head goes first only when strictly smaller, so equal names keep their order.
+// Bottom-up merge of runs 1, 2, 4 ... between the items and the scratch array. A right head
+// goes first only when strictly smaller, so equal names keep their order. The listing comes
+// sorted by name, mostly the shown order already: a pair of runs already in order is copied
+// after one comparison.
 void MergeSort(YListBoxItem** items, YListBoxItem** scratch, int32_t count)
 {
-    ArrayMergeSort(
-        items, scratch, count, [](YListBoxItem* left, YListBoxItem* right) { return CompareEntries(right, left) < 0; },
-        [](YListBoxItem** to, YListBoxItem** from, int32_t n) {
-            ArrayMoveElements(to, from, sizeof(*to) * size_t(n));
-        });
+    YListBoxItem** from = items;
+    YListBoxItem** to = scratch;
+    for (int32_t width = 1; width < count; width *= 2) {
+        for (int32_t left = 0; left < count; left += 2 * width) {
+            const int32_t middle = std::min(left + width, count);
+            const int32_t end = std::min(left + 2 * width, count);
+            if (middle == end || CompareEntries(from[middle], from[middle - 1]) >= 0) {
+                std::copy(from + left, from + end, to + left);
+                continue;
+            }
+            int32_t i = left;
+            int32_t j = middle;
+            int32_t k = left;
+            while (i < middle && j < end)
+                to[k++] = CompareEntries(from[j], from[i]) < 0 ? from[j++] : from[i++];
+            k = int32_t(std::copy(from + i, from + middle, to + k) - to);
+            std::copy(from + j, from + end, to + k);
+        }
+        std::swap(from, to);
+    }
+    if (from != items)
+        std::copy(from, from + count, items);
 }
 
 void SortOnStack(YListBoxItem** items, int32_t count)
@@ -134,8 +153,10 @@ void YFileListBox::SetFolder(const YString& newFolder, const NamedStringLists* n
         auto* item = new YFileListItem;
         item->name = names[i];
         item->displayText = dropExtension ? GetFileBaseName(names[i]) : names[i];
+        // The listing has just found a file: its icon is the one of its extension's kind, which
+        // GetPathIcon would give after asking the file system once more.
         if (showIcons)
-            item->iconSource = GetPathIcon(JoinPath(folder, names[i]));
+            item->iconSource = GetFileIcon(names[i]);
         items->Add(item);
     }
     SortFileListBoxItems(*items);

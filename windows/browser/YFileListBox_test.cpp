@@ -247,6 +247,7 @@ TEST_F(FileListBoxTest, IconsOnlyWhenAskedForButAlwaysForFolders)
     EXPECT_NE(list->GetFileItem(1)->iconSource, nullptr);
     Build("f", nullptr, true, true);
     EXPECT_EQ(list->GetFileItem(0)->iconSource, GetBuiltInPathIcon(PathIconKind::Audio));
+    EXPECT_EQ(list->GetFileItem(0)->iconSource, GetPathIcon(fixture.Path("f/song.wav")));
     EXPECT_GE(list->itemHeight, YFileListBox::IconItemHeight);
 }
 
