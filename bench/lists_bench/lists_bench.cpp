@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStyle.h"
 #include "controls/ControlInternals.h"
 #include "controls/YListItemSource.h"
 #include "controls/lists/YListBox.h"
@@ -42,16 +43,8 @@ struct Fixture {
 
     Fixture()
     {
-        static YMemoryStream block(const_cast<uint64_t*>(BuiltInResourceBlock), BuiltInResourceBlockSize);
         BindLogSink(&QuietLog);
-        BindApplicationResources();
-        GetApplicationResources().LoadFromMemory(block);
-        fontlibrary::Start();
-        style = std::make_unique<YTexturedStyles>();
-        auto package = std::make_unique<YMemoryResourceLibrary>();
-        package->LoadFromStream(GetApplicationResources().Find(YString("ystyle")).GetStream());
-        style->SetPackage(std::move(package));
-        style->ReadDefinition(nullptr);
+        style = benchstyle::MakeBuiltInStyle();
         window = std::make_unique<YControl>(nullptr, YString("window"));
         window->SetWindowStyle(style.get());
         window->Size = YPoint{400, 600};

@@ -4,6 +4,7 @@
 #include "controls/registry/CoreControlTypes.h"
 #include "core/YModule.h"
 #include "windows/browser/YDirectoryTree.h"
+#include "windows/browser/YFileListBox.h"
 
 namespace {
 
@@ -12,8 +13,14 @@ YControl* MakeDirectoryTree(YControl& parent)
     return new YDirectoryTree(&parent, YString(), YString(), false, true);
 }
 
+YControl* MakeFileListBox(YControl& parent)
+{
+    return new YFileListBox(&parent, YString(), false, true);
+}
+
 const ControlTypeProvision BrowserProvisions[] = {
     {"directorytree", &MakeControlTypeCreator<MadeControlCreator<&MakeDirectoryTree>>},
+    {"filelistbox", &MakeControlTypeCreator<MadeControlCreator<&MakeFileListBox>>},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The creators of the file browser's control type names: "directorytree" (a YDirectoryTree over
-// the drive list, folders only, with folder settings and icons). Each builds its control under
+// the drive list, folders only, with folder settings and icons) and "filelistbox" (a
+// YFileListBox without folders, with icons, empty until its owner sets a folder). Each builds its control under
 // the parent with an empty id, lets it read the node's properties ("showroot", "itemchecks" and
 // the list control's) and, when asked to, adds it to the parent's current layout.
 //

@@ -135,6 +135,11 @@ YBitmap* GetBuiltInPathIcon(PathIconKind kind)
     return decoded[index].get();
 }
 
+YBitmap* GetFileIcon(const YString& name)
+{
+    return GetBuiltInPathIcon(FileKind(name));
+}
+
 YBitmap* GetPathIcon(const YString& path)
 {
     try {

@@ -36,5 +36,9 @@ YBitmap* GetPathIcon(const YString& path);
 // Empties the cache of icon files, so that each is read again at its next use. Only while no
 // node holds one of their bitmaps (between the scans of a test).
 void ForgetDirectoryIcons();
+// The icon GetPathIcon gives a path that is no folder, for an entry a listing has just found to
+// be a file (or a dangling link): the kind of the name's extension, without asking the file
+// system again. Never null unless the built-in data cannot be decoded.
+YBitmap* GetFileIcon(const YString& name);
 // One built-in icon, decoded on first use; null only when its data cannot be decoded.
 YBitmap* GetBuiltInPathIcon(PathIconKind kind);

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "core/Paths.h"
+#include "core/YFile.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "windows/browser/BrowserTestHelpers.h"
 #include "windows/browser/DirectoryNode.h"
@@ -128,4 +130,10 @@ TEST(PathIcons, SpecialFoldersExactlyAndFilesByExtension)
     };
     for (const Row& r : rows)
         EXPECT_EQ(GetPathIcon(r.path), GetBuiltInPathIcon(r.kind)) << r.path.ToUTF8StdString();
+    // A listed file's icon by its name alone is the one its path gives.
+    for (const Row& r : rows) {
+        if (!r.path.IsEmpty() && !YFile::FolderExists(r.path)) {
+            EXPECT_EQ(GetFileIcon(GetFileNamePart(r.path)), GetPathIcon(r.path)) << r.path.ToUTF8StdString();
+        }
+    }
 }
