@@ -213,11 +213,7 @@ protected:
             YControl& window = show();
             YBitmap painted;
             headless->TakeScreenshot(&window, painted);
-            const int64_t differing = DifferingPixels(painted, shown);
-            EXPECT_EQ(differing, 0) << name << ": headless differs from X11 (its picture in test-output/" << area << "/"
-                                    << name << "-headless.png)";
-            if (differing != 0)
-                SaveHeadlessPicture(painted, area, name);
+            ExpectTheSamePicture(painted, shown, area, name);
             StopGui();
         } catch (const YException& e) {
             FAIL() << name << ": " << e.message.ToUTF8StdString();
@@ -289,11 +285,7 @@ protected:
             HeadlessWorkArea();
             MakeBuiltInStyle();
             const YBitmap painted = Together(show());
-            const int64_t differing = DifferingPixels(painted, shown);
-            EXPECT_EQ(differing, 0) << name << ": headless differs from X11 (its picture in test-output/" << area << "/"
-                                    << name << "-headless.png)";
-            if (differing != 0)
-                SaveHeadlessPicture(painted, area, name);
+            ExpectTheSamePicture(painted, shown, area, name);
             StopGui();
         } catch (const YException& e) {
             FAIL() << name << ": " << e.message.ToUTF8StdString();
@@ -312,6 +304,17 @@ protected:
         headless->GetHeadlessDisplay().SetMonitors({monitor});
     }
 
+    // The headless picture equals the X11 capture; when it does not, it is kept as
+    // test-output/<area>/<name>-headless.png beside the golden's mismatches.
+    static void ExpectTheSamePicture(const YBitmap& painted, const YBitmap& shown, const std::string& area,
+                                     const std::string& name)
+    {
+        const int64_t differing = DifferingPixels(painted, shown);
+        EXPECT_EQ(differing, 0) << name << ": headless differs from X11 (its picture in test-output/" << area << "/"
+                                << name << "-headless.png)";
+        if (differing != 0)
+            SaveHeadlessPicture(painted, area, name);
+    }
     // The headless picture that differs from the capture, beside the golden's mismatches.
     static void SaveHeadlessPicture(const YBitmap& painted, const std::string& area, const std::string& name)
     {

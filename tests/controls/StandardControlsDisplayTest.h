@@ -181,7 +181,7 @@ protected:
             show();
             YBitmap painted;
             headless->TakeScreenshot(window.get(), painted);
-            EXPECT_EQ(testsupport::DifferingPixels(painted, shown), 0) << name << ": headless differs from X11";
+            ExpectTheSamePicture(painted, shown, "controls", name);
             StopGui();
         } catch (const YException& e) {
             FAIL() << name << ": " << e.message.ToUTF8StdString();

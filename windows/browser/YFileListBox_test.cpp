@@ -42,9 +42,7 @@ protected:
     void SetUp() override
     {
         StandardWindowsTest::SetUp();
-        window = NewWindow("main", YPoint{400, 300});
-        window->ShowWindow();
-        Pump();
+        window = ShowMainWindow();
     }
     void TearDown() override
     {

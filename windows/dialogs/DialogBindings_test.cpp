@@ -31,10 +31,11 @@ protected:
         withMenu.openHelpContextMenu = &RecordHelpMenu;
         BindControlDialogs(withMenu);
         BindStandardWindows();
-        BindDialogWindows();  // the standard windows bind once per process: again for this test's set
-        window = NewWindow("main", YPoint{400, 300});
-        window->ShowWindow();
-        Pump();
+        // The standard windows bind once per process: the dialogs again for this test's set,
+        // over what the other windows bound.
+        beforeDialogBindings = GetControlDialogs();
+        BindDialogWindows();
+        window = ShowMainWindow();
     }
     void TearDown() override
     {
@@ -70,6 +71,7 @@ protected:
     }
 
     ControlDialogs savedDialogs;
+    ControlDialogs beforeDialogBindings;
     ValueEntryDialogs savedEntry;
     std::unique_ptr<YControl> window;
 };
@@ -80,8 +82,8 @@ TEST_F(DialogBindingsTest, TheQuestionAndTheErrorBoxAreBoundAndTheContextMenuSta
     EXPECT_NE(bound.askQuestion, nullptr);
     EXPECT_NE(bound.showErrorBox, nullptr);
     EXPECT_EQ(bound.openHelpContextMenu, &RecordHelpMenu);
-    EXPECT_EQ(bound.showHelpWindow, savedDialogs.showHelpWindow);
-    EXPECT_EQ(bound.openProgressWindow, savedDialogs.openProgressWindow);
+    EXPECT_EQ(bound.showHelpWindow, beforeDialogBindings.showHelpWindow);
+    EXPECT_EQ(bound.openProgressWindow, beforeDialogBindings.openProgressWindow);
     OpenHelpContextMenu(window.get(), nullptr);
     EXPECT_EQ(helpMenuControl, window.get());
     EXPECT_NE(GetValueEntryDialogs().open, nullptr);

@@ -56,12 +56,7 @@ protected:
         window.reset();
         StandardWindowsTest::TearDown();
     }
-    void OpenWindow()
-    {
-        window = NewWindow("main", YPoint{400, 300});
-        window->ShowWindow();
-        Pump();
-    }
+    void OpenWindow() { window = ShowMainWindow(); }
     void InspectThenAnswer(std::function<void(MessageBoxWindow& dialog)> inspect, const DialogAnswer& answer)
     {
         StandardWindowsTest::InspectThenAnswer<MessageBoxWindow>(std::move(inspect), answer);

@@ -109,6 +109,15 @@ protected:
         module->InitGUI(nullptr, nullptr, std::move(made));
     }
 
+    // A main window (400 x 300), shown: the owner the boxes and dialogs open over.
+    std::unique_ptr<YControl> ShowMainWindow()
+    {
+        std::unique_ptr<YControl> window = NewWindow("main", YPoint{400, 300});
+        window->ShowWindow();
+        Pump();
+        return window;
+    }
+
     YControl* FindOpenDialog() { return FindNewestOpenDialog(); }
 
     // From the next message loop: the open dialog, which must be a T, is inspected, then
