@@ -63,10 +63,15 @@ function(quarrio_discover_suites target tests)
   # by any test on the shared display may take the keyboard focus, so the input, drop and plain
   # display tests also run one at a time among each other. Those ending in "NoGlxDisplay" need a
   # display without GLX: they carry the label
-  # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX". Suites that
-  # change what every client of a server shares (the root window's properties) start a private
-  # server of their own (testsupport/PrivateXServer.h): they end in "Display" to run where Xvfb
-  # exists, and need no lock. Every other test runs without a session bus.
+  # "noglx" instead, which scripts/test.sh runs on an Xvfb started with "-extension GLX".
+  #
+  # A test program whose display suites each start X servers of their own
+  # (testsupport/PrivateXServer.h; the styled display checks, whose fixture sets the root
+  # window's properties, and the xdotool runs against those servers) says so by setting
+  # display_suites_on_private_servers before this runs (in its tests.cmake). Nothing of the shared
+  # display is theirs, so they carry the label "private-x" instead of "display", take no lock and
+  # run side by side, once for each preset, without a DISPLAY. Every other test runs without a
+  # session bus.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
@@ -82,7 +87,11 @@ function(quarrio_discover_suites target tests)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "Keyring*"
       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS keyring RESOURCE_LOCK keyring)
   endif()
-  if(display_suites)
+  if(display_suites AND display_suites_on_private_servers)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Display.*"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS private-x
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;DBUS_SESSION_BUS_ADDRESS=unset:")
+  elseif(display_suites)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*DropDisplay.*:*NoGlxDisplay.*"
       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)

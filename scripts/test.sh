@@ -76,7 +76,9 @@ for preset in release asan; do
     start_in_background build/plain-and-fuzz-build.log build_plain_and_fuzz
   fi
   step "$preset: tests"
-  env -u DISPLAY ctest --preset "$preset" -j "$jobs" -LE 'keyring|display|noglx'
+  env -u DISPLAY ctest --preset "$preset" -j "$jobs" -LE 'keyring|display|noglx|private-x'
+  step "$preset: display tests on X servers of their own, side by side"
+  LIBGL_ALWAYS_SOFTWARE=1 ctest --preset "$preset" -j "$jobs" -L private-x
   step "$preset: keyring tests, beside a private keyring"
   bash scripts/with-keyring.sh ctest --preset "$preset" -L keyring
   step "$preset: display tests under Xvfb"
