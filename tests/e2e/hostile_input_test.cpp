@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -44,7 +45,12 @@ protected:
     // A fresh home (each case reads its own log) with the canaries.
     void Fresh()
     {
-        homePointer = std::make_unique<Home>();
+        // The package-path case names a package after the root's path, and a package links to
+        // its plug-in without a "-pc", "-mac" or "-presets" found anywhere in its name (case
+        // ignored): a random root name that begins with one of those would link it to none.
+        do
+            homePointer = std::make_unique<Home>();
+        while (HoldsLinkSuffix(home().root));
 #ifndef QUARRIO_E2E_SANITIZED
         // The sanitizers reserve terabytes of address space at start, so the sanitized build
         // runs without the limit (its allocator reports an oversized allocation itself).
@@ -57,6 +63,16 @@ protected:
         WriteCanary(home().home + "/Documents/canary.txt");
         if (geteuid() == 0)
             home().GiveToNobody();
+    }
+
+    static bool HoldsLinkSuffix(std::string text)
+    {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* suffix : {"-pc", "-mac", "-presets"})
+            if (text.find(suffix) != std::string::npos)
+                return true;
+        return false;
     }
 
     static void WriteCanary(const std::string& path)
