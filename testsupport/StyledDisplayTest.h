@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "controls/YControl.h"
+#include "controls/standard/YEdit.h"
 #include "core/YException.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/fonts/FontLibrary.h"
@@ -84,10 +85,14 @@ protected:
         BindCompressionStreams();
         BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
         styletest::LoadBuiltInStyleBlock();
+        // A focused edit's bar stays shown: a capture taken late on a busy machine would
+        // otherwise catch the other phase of its blink.
+        YEdit::CursorBlinks = false;
     }
     void TearDown() override
     {
         StopGui();
+        YEdit::CursorBlinks = true;
         CloseServer();
         BindRootControlFactory(nullptr);
         fontlibrary::Stop();

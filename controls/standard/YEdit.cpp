@@ -866,6 +866,8 @@ void YEdit::StartBlink()
 {
     BlinkPhase = 1;
     Repaint();
+    if (!CursorBlinks)
+        return;
     try {
         if (!timer)
             timer = std::make_unique<BlinkTimer>(*this);

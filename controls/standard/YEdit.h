@@ -67,6 +67,9 @@ public:
     static constexpr int32_t Unlimited = 2147483647;
     static constexpr int32_t PasteLimit = 65536;
     static constexpr uint32_t BlinkPeriodMs = 200;
+    // Whether a focused edit blinks its bar; off, the bar stays shown (pictures of windows, which
+    // must not catch either phase of a timer that follows the wall clock). GUI thread only.
+    static inline bool CursorBlinks = true;
     static constexpr int32_t CursorIBeam = 3;
     static constexpr int32_t WindowControlType = 2;
     static constexpr int32_t KeyboardEditFont = 4;  // "large1"
