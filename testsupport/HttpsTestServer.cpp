@@ -195,7 +195,7 @@ bool EndsWith(std::string_view text, std::string_view suffix)
 bool HasEffectBesidesDrops(const Fault& f)
 {
     return f.CloseAfterBytes >= 0 || f.CorruptByteAt >= 0 || f.IgnoreRange || f.Status != 0 ||
-           f.TrickleBytesPerSecond > 0 || f.RedirectStatus != 0;
+           f.TrickleBytesPerSecond > 0 || f.ThrottleBytesPerSecond > 0 || f.RedirectStatus != 0;
 }
 
 int LocalPort(int fd, bool peer)
@@ -293,6 +293,13 @@ Fault Fault::Trickle(int bytesPerSecond)
 {
     Fault f;
     f.TrickleBytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : 1;
+    return f;
+}
+
+Fault Fault::Throttle(int64_t bytesPerSecond)
+{
+    Fault f;
+    f.ThrottleBytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : 1;
     return f;
 }
 
@@ -645,6 +652,19 @@ void HttpsTestServer::State::SendBody(httplib::Response& res, const Fault& fault
                 chunk = 1;
                 if (std::chrono::steady_clock::now() - body->Began > kTrickleLimit || !sink.is_writable() ||
                     !PauseUnlessStopping(std::chrono::microseconds(1000000 / f.TrickleBytesPerSecond))) {
+                    return false;
+                }
+            }
+            if (f.ThrottleBytesPerSecond > 0) {
+                const int64_t rate = f.ThrottleBytesPerSecond;
+                chunk = std::min(
+                    chunk, static_cast<size_t>(std::clamp<int64_t>(rate / 10, 1, static_cast<int64_t>(kChunkSize))));
+                // The bytes sent so far are due offset / rate seconds after the start.
+                const auto due = body->Began + std::chrono::microseconds(static_cast<int64_t>(
+                                                   static_cast<double>(offset) * 1e6 / static_cast<double>(rate)));
+                const auto now = std::chrono::steady_clock::now();
+                if (due > now &&
+                    !PauseUnlessStopping(std::chrono::duration_cast<std::chrono::microseconds>(due - now))) {
                     return false;
                 }
             }

@@ -99,6 +99,10 @@ struct Fault {
     // Send the body at this rate after the headers, one byte at a time (0: full speed).
     // Ends when the body is sent, the client goes away, the server stops, or after 2 minutes.
     int TrickleBytesPerSecond = 0;
+    // Send the body at this average rate in whole chunks of a tenth of a second's bytes (at
+    // least 1, at most the full-speed chunk): each chunk leaves once the bytes before it are due
+    // (0: full speed). Ends like a full-speed body, or when the server stops.
+    int64_t ThrottleBytesPerSecond = 0;
     // Redirect (301, 302, 303, 307, 308) to RedirectLocation, an absolute URL such as
     // other.Url("/x") or server.PlainUrl("/x"). 0: no redirect.
     int RedirectStatus = 0;
@@ -112,7 +116,7 @@ struct Fault {
     // after this many bytes of its response body (in place of CloseAfterBytes). Requests after
     // the list are served without a drop; once the list is used up, a fault that has nothing
     // else set (CloseAfterBytes, CorruptByteAt, IgnoreRange, Status, TrickleBytesPerSecond,
-    // RedirectStatus) is removed. Times, when not -1, also bounds the list.
+    // ThrottleBytesPerSecond, RedirectStatus) is removed. Times, when not -1, also bounds the list.
     std::vector<int64_t> DropAfterBodyBytes;
 
     static Fault CloseAfter(int64_t bytes);
@@ -120,6 +124,7 @@ struct Fault {
     static Fault WholeBodyIgnoringRange();
     static Fault Answer(int status);
     static Fault Trickle(int bytesPerSecond = 10);
+    static Fault Throttle(int64_t bytesPerSecond);
     static Fault Redirect(int status, std::string location);
 };
 

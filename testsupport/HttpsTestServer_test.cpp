@@ -377,6 +377,32 @@ TEST_F(HttpsTestServerTest, TrickleSendsOneByteAtATimeUntilTheClientGoesAway)
     EXPECT_TRUE(Get(*client_, "/files/a.bin").Body == payload_);
 }
 
+// A throttled body comes whole and right, ranges included; at 1000 bytes a second it goes in
+// chunks of 100 bytes, so what the server has handed over is always a whole number of them.
+TEST_F(HttpsTestServerTest, ThrottleSendsWholeChunks)
+{
+    server_.SetFault("/files/a.bin", Fault::Throttle(int64_t(64) << 20));
+    EXPECT_TRUE(Get(*client_, "/files/a.bin").Body == payload_);
+    const Fetched part = Get(*client_, "/files/a.bin", {{"Range", "bytes=100-349"}});
+    EXPECT_EQ(part.Status, 206);
+    EXPECT_TRUE(part.Body == payload_.substr(100, 250));
+
+    server_.ClearBytesServed();
+    server_.SetFault("/files/a.bin", Fault::Throttle(1000));
+    std::string received;
+    auto result = client_->Get("/files/a.bin", [&](const char* data, size_t length) {
+        received.append(data, length);
+        return received.size() < 300;  // then the client goes away
+    });
+    EXPECT_EQ(result.error(), httplib::Error::Canceled);
+    EXPECT_EQ(received, payload_.substr(0, received.size()));
+    EXPECT_EQ(received.size() % 100, 0u);
+    const int64_t served = server_.BytesServed("/files/a.bin");
+    EXPECT_EQ(served % 100, 0);
+    EXPECT_GE(served, 300);
+    EXPECT_LT(served, 1000);
+}
+
 TEST(HttpsTestServerStopTest, StopsPromptlyDuringTrickle)
 {
     Fetched slow;

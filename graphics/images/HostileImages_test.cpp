@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -28,11 +26,6 @@
 
 namespace {
 
-std::string Be32(uint32_t v)
-{
-    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
 std::string Le16(uint32_t v)
 {
     return std::string{char(v), char(v >> 8)};
@@ -43,19 +36,7 @@ std::string Le32(uint32_t v)
     return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
 }
 
-std::string PngChunk(const std::string& type, const std::string& data)
-{
-    const std::string body = type + data;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-    return Be32(uint32_t(data.size())) + body + Be32(uint32_t(crc));
-}
-
-// A PNG header claiming the size, with a bit of image data so that the header is read whole.
-std::string PngClaiming(uint32_t width, uint32_t height)
-{
-    const std::string ihdr = Be32(width) + Be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", "x") + PngChunk("IEND", "");
-}
+using imagetest::PngClaiming;
 
 // A GIF whose screen and first image claim the size (global map of two colours).
 std::string GifClaiming(uint32_t width, uint32_t height)

@@ -1,9 +1,11 @@
 #pragma once
 // What the image reader tests share: pixel patterns written as raw RGBA, ImageMagick's convert
 // run on them (a missing convert fails the test that needs it), a bitmap's pixels as RGBA
-// bytes for comparison, and a stream that fails after a given number of bytes.
+// bytes for comparison, a stream that fails after a given number of bytes, and a PNG header
+// that claims a size.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -187,5 +189,24 @@ private:
     Kind kind;
     int64_t position = 0;
 };
+
+inline std::string Be32(uint32_t v)
+{
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+inline std::string PngChunk(const std::string& type, const std::string& data)
+{
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    return Be32(uint32_t(data.size())) + body + Be32(uint32_t(crc));
+}
+
+// A PNG header claiming the size, with a bit of image data so that the header is read whole.
+inline std::string PngClaiming(uint32_t width, uint32_t height)
+{
+    const std::string ihdr = Be32(width) + Be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", "x") + PngChunk("IEND", "");
+}
 
 }  // namespace imagetest

@@ -1,5 +1,6 @@
 #include "tools/demo_catalog/DemoCatalog.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include "core/Paths.h"
 #include "core/YFile.h"
 #include "core/YFileStream.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/images/PngImage.h"
 #include "io/BindCompressionStreams.h"
 #include "io/ResourceLibraryWriter.h"
 #include "testsupport/TestData.h"
@@ -20,6 +23,11 @@
 const char* const DemoFileTime = "2024-05-06 07:08:09";
 const char* const DemoFileTimeV2 = "2025-06-07 08:09:10";
 const char* const DemoManifestName = "manifest.tsv";
+const int DemoPictureWidth = 160;
+const int DemoPictureHeight = 96;
+const int MaximumExtraDemoPlugins = 999;
+const char* const NewDemoPlugin = "Basalt";
+const char* const FreeDemoPlugin = "Cobalt";
 
 namespace {
 
@@ -139,6 +147,65 @@ void AddDirectory(YElement& root, const char* id, const char* folder)
     directory->SetAttribute("defaultprefix", YVariant(YString("{user}")));
 }
 
+// FNV-1a of the name: the picture's colours and shapes follow from it alone.
+uint32_t NameHash(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+// An opaque colour of the hue (0..359) at the given lightness (0..255), in whole numbers only.
+uint32_t HueColour(uint32_t hue, uint32_t light)
+{
+    const uint32_t sector = (hue % 360) / 60, within = (hue % 60) * 255 / 60;
+    uint32_t r = 0, g = 0, b = 0;
+    switch (sector) {
+    case 0: r = 255, g = within; break;
+    case 1: r = 255 - within, g = 255; break;
+    case 2: g = 255, b = within; break;
+    case 3: g = 255 - within, b = 255; break;
+    case 4: r = within, b = 255; break;
+    default: r = 255, b = 255 - within; break;
+    }
+    const auto mix = [light](uint32_t c) { return c * light / 255; };
+    return 0xFF000000u | mix(r) << 16 | mix(g) << 8 | mix(b);
+}
+
+// The plug-in's tile picture: a gradient between two hues of the name, one disc per letter of
+// the name along a wave, and a border.
+std::string DemoPicture(const std::string& name)
+{
+    const uint32_t hash = NameHash(name);
+    const uint32_t hue = hash % 360;
+    YBitmap picture(DemoPictureWidth, DemoPictureHeight);
+    for (int y = 0; y < DemoPictureHeight; ++y) {
+        const uint32_t row = HueColour(hue + static_cast<uint32_t>(y) * 60 / DemoPictureHeight, 200 - y);
+        for (int x = 0; x < DemoPictureWidth; ++x)
+            picture.At(x, y) = row;
+    }
+    const int discs = static_cast<int>(std::min<size_t>(name.size(), 12));
+    for (int i = 0; i < discs; ++i) {
+        const auto letter = static_cast<unsigned char>(name[static_cast<size_t>(i)]);
+        const int cx = 12 + i * (DemoPictureWidth - 24) / std::max(1, discs - 1);
+        const int cy = 28 + static_cast<int>(((letter * 7u + hash) >> (i % 24)) % 40u);
+        const int radius = 5 + static_cast<int>(letter % 7u);
+        const uint32_t colour = HueColour(hue + 180 + letter % 60u, 255);
+        for (int y = std::max(0, cy - radius); y <= std::min(DemoPictureHeight - 1, cy + radius); ++y)
+            for (int x = std::max(0, cx - radius); x <= std::min(DemoPictureWidth - 1, cx + radius); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+                    picture.At(x, y) = colour;
+    }
+    for (int x = 0; x < DemoPictureWidth; ++x)
+        picture.At(x, 0) = picture.At(x, DemoPictureHeight - 1) = 0xFF202020u;
+    for (int y = 0; y < DemoPictureHeight; ++y)
+        picture.At(0, y) = picture.At(DemoPictureWidth - 1, y) = 0xFF202020u;
+    YMemoryStream png;
+    SavePNG(picture, png);
+    return std::string(reinterpret_cast<const char*>(png.GetData()), static_cast<size_t>(png.GetLength()));
+}
+
 }  // namespace
 
 namespace {
@@ -181,10 +248,13 @@ DemoCatalog WritePackages(const std::string& folder, const DemoVersion& version,
 
 }  // namespace
 
-DemoCatalog WriteDemoCatalog(const std::string& folder, int version)
+DemoCatalog WriteDemoCatalog(const std::string& folder, int version, int extraPlugins)
 {
     if (version < 1 || version > static_cast<int>(std::size(Versions)))
         throw std::invalid_argument("The demo catalogue has no version " + std::to_string(version) + ".");
+    if (extraPlugins < 0 || extraPlugins > MaximumExtraDemoPlugins)
+        throw std::invalid_argument("The demo catalogue takes 0 to " + std::to_string(MaximumExtraDemoPlugins) +
+                                    " extra plug-ins, not " + std::to_string(extraPlugins) + ".");
     BindCompressionStreams();
     const std::string lists = folder + "/downloads/" + EditionFileStem.ToUTF8StdString();
     YFile::CreatePath(Y(lists));
@@ -204,6 +274,11 @@ DemoCatalog WriteDemoCatalog(const std::string& folder, int version)
     AddDirectory(definition, "vstplugins64", ".vst");
     AddDirectory(definition, "vst3plugins64", ".vst3");
     AddDirectory(definition, "aaxplugins64", ".aax");
+    // The free category comes first: its plug-in is also one of the instruments, whose category
+    // stays the last and holds every packaged plug-in.
+    YElement* freeCategory = definition.AddChild(YString("category"));
+    freeCategory->SetAttribute("name", YVariant(YString("Free effects")));
+    freeCategory->SetAttribute("columns", YVariant(int32_t(3)));
     YElement* category = definition.AddChild(YString("category"));
     category->SetAttribute("name", YVariant(YString("Instruments")));
     category->SetAttribute("columns", YVariant(int32_t(3)));
@@ -219,6 +294,14 @@ DemoCatalog WriteDemoCatalog(const std::string& folder, int version)
         item->SetAttribute("name", YVariant(Y(name)));
         item->SetAttribute("namevisual", YVariant(Y(name)));
         item->SetAttribute("released", YVariant(int32_t(1)));
+        if (name == NewDemoPlugin)
+            item->SetAttribute("postfix", YVariant(YString("(new)")));
+        if (name == FreeDemoPlugin) {
+            YElement* alsoFree = freeCategory->AddChild(YString("item"));
+            alsoFree->SetAttribute("name", YVariant(Y(name)));
+            alsoFree->SetAttribute("namevisual", YVariant(Y(name)));
+            alsoFree->SetAttribute("released", YVariant(int32_t(1)));
+        }
 
         YElement* packages = database.AddChild(YString("packages"));
         packages->SetAttribute("name", YVariant(Y(name)));
@@ -229,6 +312,23 @@ DemoCatalog WriteDemoCatalog(const std::string& folder, int version)
             entry->SetAttribute("time", YVariant(Y(Versions[i].releaseTime)));
         }
     }
+
+    // Plug-ins without packages: tiles to fill a grid, nothing to install.
+    if (extraPlugins > 0) {
+        YElement* more = definition.AddChild(YString("category"));
+        more->SetAttribute("name", YVariant(YString("More instruments")));
+        more->SetAttribute("columns", YVariant(int32_t(5)));
+        for (int i = 1; i <= extraPlugins; ++i) {
+            const std::string name = ExtraDemoPluginName(i);
+            catalog.extraPlugins.push_back(name);
+            YElement* item = more->AddChild(YString("item"));
+            item->SetAttribute("name", YVariant(Y(name)));
+            item->SetAttribute("released", YVariant(int32_t(1)));
+        }
+    }
+    for (const std::vector<std::string>* names : {&catalog.plugins, &catalog.extraPlugins})
+        for (const std::string& name : *names)
+            WriteBytes(folder + DemoPicturePath(name), DemoPicture(name));
 
     definition.Save(Y(lists + "/CVInstallerDefinition.ybx"), true);
     database.SaveXMLFile(Y(lists + "/CVINSTALLERDATABASE.xml"));
@@ -247,6 +347,17 @@ DemoCatalog WriteDemoCatalog(const std::string& folder, int version)
 
     WriteBytes(folder + "/" + DemoManifestName, FormatDemoManifest(catalog.files));
     return catalog;
+}
+
+std::string DemoPicturePath(const std::string& plugin)
+{
+    return "/" + EditionFileStem.ToUTF8StdString() + "/pluginpictures/" + plugin + ".png";
+}
+
+std::string ExtraDemoPluginName(int number)
+{
+    const std::string digits = std::to_string(number);
+    return "Extra" + std::string(digits.size() < 2 ? 2 - digits.size() : 0, '0') + digits;
 }
 
 std::string FormatDemoManifest(const std::vector<DemoFile>& files)

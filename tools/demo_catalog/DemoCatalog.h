@@ -12,7 +12,14 @@
 //   downloads/corvantamanager/CVINSTALLERDATABASE.xml    installer database (XML)
 //   downloads/corvantamanager/CVQUARRIODATABASE.xml      version list, newest = the running version
 //   CVPKG/<plug-in>/<plug-in>_<version>.pkgm (+ ".md5")  one package per plug-in with its MD5 list
+//   corvantamanager/pluginpictures/<plug-in>.png       the tile picture of every plug-in
 //   manifest.tsv                                         the files an installation must produce
+//
+// The definition has two categories: "Free effects" with Cobalt, then "Instruments" with every
+// packaged plug-in (Basalt tagged "(new)"). Asked for extra plug-ins, a third category "More
+// instruments" lists "Extra01", "Extra02"... without packages: tiles to fill a grid, nothing an
+// installation produces. The pictures (160 x 96) are drawn from the plug-in's name alone, the
+// same bytes every run.
 //
 // Everything is reproducible: the packaged bytes come from a seeded generator (incompressible)
 // and every packaged file of a version carries the same fixed time.
@@ -48,10 +55,11 @@ struct DemoPackage {
 };
 
 struct DemoCatalog {
-    std::vector<std::string> plugins;   // plug-in names; each has one package of the same name
-    std::string version;                // the version of every package
-    std::vector<DemoFile> files;        // the manifest
-    std::vector<DemoPackage> packages;  // this version's packages, in the order of plugins
+    std::vector<std::string> plugins;       // plug-in names; each has one package of the same name
+    std::string version;                    // the version of every package
+    std::vector<DemoFile> files;            // the manifest
+    std::vector<DemoPackage> packages;      // this version's packages, in the order of plugins
+    std::vector<std::string> extraPlugins;  // plug-ins without packages
 };
 
 // The fixed time of every packaged file of version 1, and of version 2.
@@ -59,11 +67,24 @@ extern const char* const DemoFileTime;
 extern const char* const DemoFileTimeV2;
 // The manifest's name in the catalogue folder.
 extern const char* const DemoManifestName;
+// The pictures' size; the plug-in tagged "(new)" and the one also listed as a free effect; the
+// most extra plug-ins.
+extern const int DemoPictureWidth;
+extern const int DemoPictureHeight;
+extern const char* const NewDemoPlugin;
+extern const char* const FreeDemoPlugin;
+extern const int MaximumExtraDemoPlugins;
 
-// Writes the catalogue's version (1 or 2) into folder (created when missing; existing files are
-// replaced, other files are kept) and returns its description. Throws YException (or
-// std::runtime_error) on a write failure, std::invalid_argument for another version.
-DemoCatalog WriteDemoCatalog(const std::string& folder, int version = 1);
+// Writes the catalogue's version (1 or 2) with the extra plug-ins into folder (created when
+// missing; existing files are replaced, other files are kept) and returns its description.
+// Throws YException (or std::runtime_error) on a write failure, std::invalid_argument for
+// another version or a count of extra plug-ins outside 0 to MaximumExtraDemoPlugins.
+DemoCatalog WriteDemoCatalog(const std::string& folder, int version = 1, int extraPlugins = 0);
+
+// The server path of a plug-in's picture: "/corvantamanager/pluginpictures/<plug-in>.png".
+std::string DemoPicturePath(const std::string& plugin);
+// "Extra01" ... "Extra99", "Extra100" ...
+std::string ExtraDemoPluginName(int number);
 
 // The manifest as WriteDemoCatalog writes it: a comment line starting with '#', then one line per
 // file: format, relative path, size, MD5, time, separated by tabs.

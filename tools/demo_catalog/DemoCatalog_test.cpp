@@ -9,11 +9,14 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/Md5Verification.h"
 #include "core/PathCodec.h"
 #include "core/YFileStream.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/images/PngImage.h"
 #include "io/YResourceLibrary.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
@@ -208,6 +211,87 @@ TEST(DemoCatalogTest, VersionTwoUpdatesVersionOne)
 
     const std::vector<DemoFile> manifest = ParseDemoManifest(testsupport::ReadFileBytes(folder / DemoManifestName));
     EXPECT_EQ(FormatDemoManifest(manifest), FormatDemoManifest(v2.files));
+}
+
+}  // namespace
+
+namespace {
+
+YElement* ChildNamed(YElement& parent, const char* childName, const char* name)
+{
+    return parent.FindSubItemWithAttribute(FromSystemPath(childName), "name", FromSystemPath(name));
+}
+
+// What the main window shows beyond an installation: a picture per plug-in (drawn from the name,
+// the same bytes every run), Basalt tagged "(new)", Cobalt also a free effect, and plug-ins
+// without packages that change nothing an installation produces.
+TEST(DemoCatalogTest, TheWindowsExtrasLeaveTheInstallationAsItWas)
+{
+    testsupport::TempFolder plain, extras, again;
+    const DemoCatalog without = WriteDemoCatalog(plain.Path());
+    const DemoCatalog with = WriteDemoCatalog(extras.Path(), 1, 4);
+    WriteDemoCatalog(again.Path(), 1, 4);
+    EXPECT_TRUE(without.extraPlugins.empty());
+    EXPECT_EQ(with.extraPlugins, (std::vector<std::string>{"Extra01", "Extra02", "Extra03", "Extra04"}));
+    EXPECT_EQ(with.plugins, without.plugins);
+    EXPECT_EQ(FormatDemoManifest(with.files), FormatDemoManifest(without.files));
+    EXPECT_EQ(ExtraDemoPluginName(100), "Extra100");
+    for (const int count : {-1, MaximumExtraDemoPlugins + 1})
+        EXPECT_THROW(WriteDemoCatalog(extras.Path(), 1, count), std::invalid_argument) << count;
+
+    std::set<std::string> pictures;
+    for (const std::vector<std::string>* names : {&with.plugins, &with.extraPlugins})
+        for (const std::string& name : *names) {
+            SCOPED_TRACE(name);
+            const std::string path = DemoPicturePath(name);
+            EXPECT_EQ(path, "/corvantamanager/pluginpictures/" + name + ".png");
+            const std::string bytes = testsupport::ReadFileBytes(extras / path.substr(1));
+            EXPECT_TRUE(bytes == testsupport::ReadFileBytes(again / path.substr(1)));
+            pictures.insert(bytes);
+            YBitmap picture;
+            YFileStream stream(FromSystemPath(extras / path.substr(1)), YFileStream::OpenRead);
+            LoadPNG(picture, stream);
+            EXPECT_EQ(picture.width, DemoPictureWidth);
+            EXPECT_EQ(picture.height, DemoPictureHeight);
+        }
+    EXPECT_EQ(pictures.size(), with.plugins.size() + with.extraPlugins.size());
+    EXPECT_EQ(DemoPictureWidth, 160);
+    EXPECT_EQ(DemoPictureHeight, 96);
+
+    const std::string lists = extras / "downloads/corvantamanager/";
+    YElement definition;
+    definition.LoadFile(FromSystemPath(lists + "CVInstallerDefinition.ybx"));
+    std::vector<std::string> categories;
+    for (const YElement* child = definition.firstChild; child != nullptr; child = child->nextSibling)
+        if (child->IsNamed(YString("category")))
+            categories.push_back(Text(*child, "name"));
+    EXPECT_EQ(categories, (std::vector<std::string>{"Free effects", "Instruments", "More instruments"}));
+    YElement* free = ChildNamed(definition, "category", "Free effects");
+    YElement* instruments = ChildNamed(definition, "category", "Instruments");
+    YElement* more = ChildNamed(definition, "category", "More instruments");
+    ASSERT_TRUE(free != nullptr && instruments != nullptr && more != nullptr);
+    EXPECT_EQ(ChildTexts(*free, "item", "name"), (std::set<std::string>{FreeDemoPlugin}));
+    EXPECT_EQ(ChildTexts(*more, "item", "name"),
+              (std::set<std::string>(with.extraPlugins.begin(), with.extraPlugins.end())));
+    for (const std::string& name : with.plugins) {
+        const YElement* item = ChildNamed(*instruments, "item", name.c_str());
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(Text(*item, "postfix"), name == NewDemoPlugin ? "(new)" : "") << name;
+    }
+    EXPECT_EQ(std::string(NewDemoPlugin), "Basalt");
+
+    // Nothing to install for the extras: no package folder, no database entry.
+    std::set<std::string> paths;
+    for (const std::string& plugin : with.plugins)
+        paths.insert("CVPKG/" + plugin);
+    EXPECT_EQ(ChildTexts(definition, "files", "path"), paths);
+    YElement database;
+    {
+        YFileStream stream(FromSystemPath(lists + "CVINSTALLERDATABASE.xml"), YFileStream::OpenRead);
+        database.LoadXML(stream);
+    }
+    EXPECT_EQ(ChildTexts(database, "packages", "name"),
+              (std::set<std::string>(with.plugins.begin(), with.plugins.end())));
 }
 
 }  // namespace

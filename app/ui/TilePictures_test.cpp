@@ -1,0 +1,291 @@
+// The tile pictures against the test HTTPS server: what is fetched, what is kept, what stops the
+// fetches, and that names from the definition cannot choose paths or addresses.
+
+#include "app/ui/TilePictures.h"
+
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/catalog/CatalogTestSupport.h"
+#include "app/catalog/DownloadFile.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "graphics/images/ImageTestHelpers.h"
+#include "graphics/images/PngImage.h"
+#include "io/YHttpClient.h"
+#include "platform/Process.h"
+#include "testsupport/HttpsTestServer.h"
+#include "testsupport/TestCa.h"
+#include "testsupport/TestData.h"
+
+namespace {
+
+using testsupport::Fault;
+using testsupport::HttpsTestServer;
+
+const std::string WebSite = "https://www.example.test";
+
+std::string PngOf(int32_t width, int32_t height)
+{
+    YBitmap bitmap(width, height);
+    YMemoryStream stream;
+    SavePNG(bitmap, stream);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetLength()));
+}
+
+std::string ServerPathOf(const std::string& name)
+{
+    return "/corvantamanager/pluginpictures/" + name + ".png";
+}
+
+// Every file below the folder, relative to it.
+std::set<std::string> FilesBelow(const std::string& folder)
+{
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files.insert(std::filesystem::relative(entry.path(), folder).string());
+    return files;
+}
+
+// The download server is the test server (trusted through the test CA); the pictures folder lies
+// two levels below a fresh temporary folder, so that "../../x" would land inside it.
+class TilePicturesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+    void SetUp() override
+    {
+        savedDownload = DownloadServerUrl;
+        DownloadServerUrl = Y(server.Url(""));
+        const std::string caFile = testsupport::TestCa::Shared().CaFile();
+        GetDownloadClientSetup() = [caFile](YHttpClient& client) {
+            curl_easy_setopt(client.GetHandle(), CURLOPT_CAINFO, caFile.c_str());
+        };
+    }
+    void TearDown() override
+    {
+        GetDownloadClientSetup() = nullptr;
+        DownloadServerUrl = savedDownload;
+    }
+
+    std::string PicturesFolder() const { return home / "data/user/PluginPictures"; }
+    TilePictureSettings Settings() const
+    {
+        TilePictureSettings settings;
+        settings.picturesFolder = Y(PicturesFolder());
+        settings.webSite = Y(WebSite);
+        return settings;
+    }
+    void Serve(const std::string& name, const std::string& bytes) { server.AddFile(ServerPathOf(name), bytes); }
+    size_t RequestCount() const { return server.Requests().size(); }
+
+    HttpsTestServer server;
+    testsupport::TempFolder home;
+    LogCapture log;
+    YString savedDownload;
+};
+
+TEST_F(TilePicturesTest, AMissingPictureIsFetchedOnceAndKeptForLaterStarts)
+{
+    Serve("Aurora", PngOf(160, 96));
+    {
+        TilePictures pictures(Settings());
+        const TilePicture shown = pictures.Load(Y("Aurora"));
+        EXPECT_EQ(shown.picture.width, 160);
+        EXPECT_EQ(shown.picture.height, 96);
+        EXPECT_EQ(shown.picture.density, 2);
+        EXPECT_EQ(U(shown.webPage), WebSite + "/Aurora");
+        EXPECT_FALSE(pictures.Stopped());
+    }
+    ASSERT_EQ(RequestCount(), 1u);
+    EXPECT_EQ(server.Requests()[0].Path, ServerPathOf("Aurora"));
+    EXPECT_EQ(testsupport::ReadFileBytes(PicturesFolder() + "/Aurora.png"), PngOf(160, 96));
+
+    // The next start loads the kept file and asks the server nothing.
+    TilePictures next(Settings());
+    EXPECT_EQ(next.Load(Y("Aurora")).picture.width, 160);
+    EXPECT_EQ(RequestCount(), 1u);
+}
+
+TEST_F(TilePicturesTest, AStatusErrorKeepsFetchesOnAndAClosedConnectionStopsThem)
+{
+    Serve("Basalt", PngOf(8, 8));
+    server.SetFault(ServerPathOf("Basalt"), Fault::CloseAfter(0));
+    Serve("Cobalt", PngOf(8, 8));
+    TilePictures pictures(Settings());
+
+    EXPECT_FALSE(pictures.Load(Y("Aurora")).picture.HasPixels());  // not on the server: 404
+    EXPECT_FALSE(pictures.Stopped());
+    EXPECT_FALSE(pictures.Load(Y("Basalt")).picture.HasPixels());
+    EXPECT_TRUE(pictures.Stopped());
+    EXPECT_FALSE(pictures.Load(Y("Cobalt")).picture.HasPixels());
+
+    EXPECT_EQ(server.RequestsFor(ServerPathOf("Aurora")).size(), 1u);
+    EXPECT_EQ(server.RequestsFor(ServerPathOf("Basalt")).size(), 1u);
+    EXPECT_TRUE(server.RequestsFor(ServerPathOf("Cobalt")).empty());
+    EXPECT_TRUE(FilesBelow(home.Path()).empty());
+}
+
+// A file that does not decode is deleted (so the next start fetches it again); an empty answer
+// writes nothing and stops the fetches, as a connection failure does.
+TEST_F(TilePicturesTest, ABadPictureShowsNothingAndIsNotKept)
+{
+    const std::string png = PngOf(160, 96);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool stops;
+    } cases[] = {
+        {"empty answer", "", true},
+        {"truncated PNG", png.substr(0, png.size() / 2), false},
+        {"header claiming 100000 x 100000", imagetest::PngClaiming(100000, 100000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve("Aurora", c.bytes);
+        TilePictures pictures(Settings());
+        const TilePicture shown = pictures.Load(Y("Aurora"));
+        EXPECT_FALSE(shown.picture.HasPixels());
+        EXPECT_EQ(shown.picture.width, 0);
+        EXPECT_EQ(pictures.Stopped(), c.stops);
+        EXPECT_FALSE(std::filesystem::exists(PicturesFolder() + "/Aurora.png"));
+    }
+    EXPECT_EQ(server.RequestsFor(ServerPathOf("Aurora")).size(), std::size(cases));
+}
+
+TEST_F(TilePicturesTest, AZeroLengthFileIsDeletedAndFetchedAtTheNextStart)
+{
+    Serve("Aurora", PngOf(16, 16));
+    home.Write("data/user/PluginPictures/Aurora.png", "");
+    {
+        TilePictures pictures(Settings());
+        EXPECT_FALSE(pictures.Load(Y("Aurora")).picture.HasPixels());
+    }
+    EXPECT_EQ(RequestCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(PicturesFolder() + "/Aurora.png"));
+
+    TilePictures next(Settings());
+    EXPECT_EQ(next.Load(Y("Aurora")).picture.width, 16);
+    EXPECT_EQ(RequestCount(), 1u);
+}
+
+TEST_F(TilePicturesTest, OfflineRunsLoadWhatIsThereAndSilentRunsTouchNothing)
+{
+    Serve("Aurora", PngOf(16, 16));
+    Serve("Basalt", PngOf(16, 16));
+    home.Write("data/user/PluginPictures/Basalt.png", PngOf(12, 12));
+
+    TilePictureSettings offline = Settings();
+    offline.offline = true;
+    TilePictures offlinePictures(offline);
+    EXPECT_FALSE(offlinePictures.Load(Y("Aurora")).picture.HasPixels());
+    EXPECT_EQ(offlinePictures.Load(Y("Basalt")).picture.width, 12);
+    EXPECT_EQ(RequestCount(), 0u);
+
+    std::filesystem::remove_all(home / "data");
+    TilePictureSettings silent = Settings();
+    silent.silent = true;
+    TilePictures silentPictures(silent);
+    const TilePicture shown = silentPictures.Load(Y("Aurora"));
+    EXPECT_FALSE(shown.picture.HasPixels());
+    EXPECT_EQ(shown.picture.density, 1);
+    EXPECT_EQ(U(shown.webPage), WebSite + "/Aurora");
+    EXPECT_EQ(RequestCount(), 0u);
+    EXPECT_TRUE(FilesBelow(home.Path()).empty());
+    EXPECT_FALSE(std::filesystem::exists(home / "data"));
+}
+
+TEST_F(TilePicturesTest, ThePageNameTableReplacesTheWholeNameWithoutRegardToCase)
+{
+    TilePictureSettings settings = Settings();
+    settings.silent = true;
+    settings.pageNames = {{Y("Basalt"), Y("Basalt-Synthesizer")}};
+    TilePictures pictures(settings);
+    EXPECT_EQ(U(pictures.Load(Y("bASALT")).webPage), WebSite + "/Basalt%2DSynthesizer");
+    EXPECT_EQ(U(pictures.Load(Y("Basalt2")).webPage), WebSite + "/Basalt2");
+    EXPECT_EQ(BuiltInPluginPageNames().size(), 1u);
+}
+
+int ReasonsLogged(LogCapture& log)
+{
+    int reasons = 0;
+    for (const std::string& line : log.Get())
+        if (line.find("has no picture") != std::string::npos) {
+            ++reasons;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        }
+    return reasons;
+}
+
+// Names that are not one safe file-name component make no picture and no request, whatever the
+// server holds, and are logged once; their page address is encoded like any other.
+TEST_F(TilePicturesTest, UnsafeNamesChooseNoPathAndRequestNothing)
+{
+    const struct {
+        const char* name;
+        const char* page;  // the encoded page name
+    } unsafe[] = {
+        {"../../x", "%2E%2E%2F%2E%2E%2Fx"},
+        {"a/b", "a%2Fb"},
+        {"..", "%2E%2E"},
+        {"a\\b", "a%5Cb"},
+        {".", "%2E"},
+        {"", ""},
+        {"a\nb", "a%0Ab"},
+    };
+    server.AddFile("/corvantamanager/x.png", PngOf(4, 4));
+    server.AddFile("/x.png", PngOf(4, 4));
+    int reasons = 0;
+    for (const auto& c : unsafe) {
+        SCOPED_TRACE(c.name);
+        TilePictures pictures(Settings());
+        const TilePicture shown = pictures.Load(Y(c.name));
+        EXPECT_FALSE(shown.picture.HasPixels());
+        EXPECT_FALSE(pictures.Stopped());
+        EXPECT_EQ(U(shown.webPage), WebSite + "/" + c.page);
+        EXPECT_EQ(ReasonsLogged(log), ++reasons);
+    }
+    EXPECT_EQ(RequestCount(), 0u);
+    EXPECT_TRUE(FilesBelow(home.Path()).empty());
+}
+
+// A name outside ASCII is requested percent-encoded, stored under its own name, and its page
+// reaches the desktop's opener encoded.
+TEST_F(TilePicturesTest, ANameOutsideAsciiIsEncodedInTheServerPathAndThePageAddress)
+{
+    const std::string name = "T\xC3\xAAte \xC3\xA0 t\xC3\xAAte";
+    const std::string encoded = "T%C3%AAte%20%C3%A0%20t%C3%AAte";
+    Serve(name, PngOf(20, 10));
+    TilePictures pictures(Settings());
+    const TilePicture shown = pictures.Load(Y(name));
+    EXPECT_EQ(shown.picture.width, 20);
+    ASSERT_EQ(RequestCount(), 1u);
+    EXPECT_EQ(server.Requests()[0].Path, "/corvantamanager/pluginpictures/" + encoded + ".png");
+    EXPECT_EQ(FilesBelow(home.Path()), (std::set<std::string>{"data/user/PluginPictures/" + name + ".png"}));
+    EXPECT_EQ(U(shown.webPage), WebSite + "/" + encoded);
+    EXPECT_EQ(ReasonsLogged(log), 0);
+
+    // The opener writes its one argument into a FIFO; reading it waits for the opener.
+    testsupport::TempFolder scratch;
+    const std::string fifo = scratch / "opened";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string opener = scratch.Write("opener", "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + fifo + "\"\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+    const std::string previous = platform::GetOpenerPath();
+    platform::SetOpenerPath(opener);
+    YFile::ExecuteWWW(shown.webPage);
+    const std::string opened = testsupport::ReadFileBytes(fifo);
+    platform::SetOpenerPath(previous);
+    EXPECT_EQ(opened, WebSite + "/" + encoded + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "app/ui/WindowScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YLock.h"
+#include "text/YElement.h"
+
+namespace {
+
+const YKey ScaleKey("Scale");
+
+}  // namespace
+
+double StepWindowScale(double scale, double step)
+{
+    const double finite = std::isfinite(scale) ? scale : 1.0;
+    const double stepped = finite + (std::isfinite(step) ? step : 0.0);
+    return std::max(MinimumWindowScale, std::min(MaximumWindowScale, stepped));
+}
+
+double ReadWindowScale(const YElement& packageSettings)
+{
+    const AttributeNode* stored = packageSettings.FindAttribute(ScaleKey);
+    if (stored == nullptr)
+        return 1.0;
+    const double value = stored->value.ToDouble();
+    return std::isfinite(value) ? value : 1.0;
+}
+
+bool StartAppliesWindowScale(double scale, bool silent)
+{
+    return !silent && scale != 1.0;
+}
+
+void UpdateWindowScale(double& scale, double step, const WindowScaleChange& change)
+{
+    if (change.isMaximized && change.isMaximized())
+        return;
+    scale = StepWindowScale(scale, step);
+    WriteToLog(YString("\nUpdating scale to : ") + YString::FromDouble(scale, 4));
+    try {
+        if (change.apply)
+            change.apply(scale);
+    } catch (const YException& e) {
+        WriteToLog(YString("\nUpdateScale error: ") + e.message);
+        return;
+    }
+    if (change.packageSettings != nullptr) {
+        ScopedLock hold(change.settingsLock);
+        change.packageSettings->SetAttribute(ScaleKey, YVariant(scale));
+    }
+    WriteToLog(YString("\nScale updated to : ") + YString::FromDouble(scale, 4));
+}
