@@ -23,12 +23,6 @@ constexpr int32_t KeyEscape = 27;
 constexpr int32_t KeyLeft = 37;
 constexpr int32_t KeyRight = 39;
 
-YControl* RootOf(YControl& control)
-{
-    GuiControl* root = control.Gui != nullptr ? control.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 int32_t ScaledOf(YControl& control, int32_t length)
 {
     YStyles* style = control.GetScaledStyle();
@@ -124,7 +118,7 @@ YTourPinButton::YTourPinButton(YControl* parent, const YString& id)
 
 // ----- YTourWindow --------------------------------------------------------------------------------
 
-YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(RootOf(target), YString("Tour")), tour(tour)
+YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&target), YString("Tour")), tour(tour)
 {
     ControlType = int32_t(ControlKind::Menu);
     InitWindow(&target, YString("Tour"), false, YPoint{0, 0}, YPoint{0, 0}, false, false);
