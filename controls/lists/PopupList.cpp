@@ -23,10 +23,7 @@ constexpr int32_t CancelledResult = 2;
 constexpr int32_t CursorNo = 5;
 constexpr int32_t RowInset = 4;
 
-int32_t ClampToInt32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
+using controlinternals::ClampToInt32;
 
 }  // namespace
 
