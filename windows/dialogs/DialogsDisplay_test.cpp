@@ -66,8 +66,18 @@ protected:
     // A knob of a frequency bound to hertz, filling the owner.
     YKnob* AddFrequencyKnob(double& hertz)
     {
-        auto* knob = new YKnob(owner.get(), YString("cutoff"), YString("Cutoff"),
-                               new YFrequencyValue(YValueBinding<double>(&hertz)), DescriptorOwnership::Owned);
+        return AddKnob(YString("cutoff"), YString("Cutoff"), new YFrequencyValue(YValueBinding<double>(&hertz)));
+    }
+    // A knob of a time of 0.3 s (0 to 1 s), filling the owner.
+    YKnob* AddTimeKnob()
+    {
+        auto* time = new YTimeMsValue();
+        time->Binding.Assign(0.3);
+        return AddKnob(YString("release"), YString("Release"), time);
+    }
+    YKnob* AddKnob(const YString& id, const YString& caption, YValueDescriptor* value)
+    {
+        auto* knob = new YKnob(owner.get(), id, caption, value, DescriptorOwnership::Owned);
         owner->SetClientControl(knob);
         owner->InvalidateWindow();
         Pump();
@@ -364,13 +374,16 @@ TEST_F(DialogsDisplay, ButtonAndFieldStatesAtEachScale)
     }
 }
 
-// The value controls' entry window of a frequency knob, opened as Shift and a click open it.
+// The value controls' entry window, opened as Shift and a click open it, of a frequency knob
+// (with the piano, the marked key of 440 Hz in view) and of a time knob (with "Sync" and "Tap").
 TEST_F(DialogsDisplay, ValueByTextAtEachScale)
 {
     for (double dpi : Dpis) {
         double hertz = 440.0;
         ExpectTheModelessGolden([&](YControl&) { AddFrequencyKnob(hertz)->EnterValueByText(ValueEnd::Value); }, dpi,
                                 Name("value-by-text-frequency", dpi));
+        ExpectTheModelessGolden([&](YControl&) { AddTimeKnob()->EnterValueByText(ValueEnd::Value); }, dpi,
+                                Name("value-by-text-time", dpi));
     }
 }
 
