@@ -262,6 +262,26 @@ struct BoxCase {
     std::function<void(YControl& owner)> show;
 };
 
+// Shows a button of the box hovered, as the pointer over it would: the first one that is not the
+// default (focused) button, else the default one.
+void HoverOneButton(YControl& dialog)
+{
+    auto* box = dynamic_cast<MessageBoxWindow*>(&dialog);
+    if (box == nullptr || box->GetButtonCount() == 0) {
+        ADD_FAILURE() << "no box with buttons to hover";
+        return;
+    }
+    YButton* hovered = box->GetButton(0);
+    for (int32_t i = 0; i < box->GetButtonCount(); ++i)
+        if (box->GetButton(i) != dialog.FocusedControl) {
+            hovered = box->GetButton(i);
+            break;
+        }
+    hovered->SetFlag(ControlFlag::DrawState46, true);
+    hovered->SetFlag(ControlFlag::Hovered, true);
+    hovered->Invalidate();
+}
+
 std::vector<BoxCase> BoxCases()
 {
     return {
@@ -346,8 +366,8 @@ TEST_F(DialogsDisplay, EditDialogsAtEachScale)
         }
 }
 
-// The buttons and fields in their states: focused (the default button), pressed and disabled.
-// (Hover follows the real pointer, which the two systems place apart: the live checks move it.)
+// The buttons and fields in their states: focused (the default button), pressed and disabled;
+// the box goldens show hover.
 TEST_F(DialogsDisplay, ButtonAndFieldStatesAtEachScale)
 {
     const auto button = [](YControl& dialog, const char* id) {
@@ -387,12 +407,13 @@ TEST_F(DialogsDisplay, ValueByTextAtEachScale)
     }
 }
 
+// Every kind of box, one of its buttons hovered (the pointer itself rests away from the boxes).
 TEST_F(DialogsDisplay, MessageBoxesAtEachScale)
 {
     for (double dpi : Dpis)
         for (const BoxCase& c : BoxCases()) {
             SCOPED_TRACE(c.name);
-            ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi));
+            ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi), &HoverOneButton);
         }
 }
 
