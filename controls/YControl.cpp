@@ -108,6 +108,12 @@ void BindRootControl()
     BindRootControlFactory([](YWindowsModule& module) -> GuiControl* { return YControl::CreateRootControl(module); });
 }
 
+YControl* GuiRootOf(const YControl* control)
+{
+    GuiControl* root = control != nullptr && control->Gui != nullptr ? control->Gui->rootControl : nullptr;
+    return root != nullptr ? root->GetControl() : nullptr;
+}
+
 void YControl::Construct(YControl* parent, const YString& id)
 {
     // The id is taken before the reset: it may be a text the reset replaces.

@@ -796,6 +796,9 @@ private:
 
 // Binds the GUI module's root control (InitGUI) to YControl::CreateRootControl.
 void BindRootControl();
+// The GUI root control of the control's module, the parent of every window of its own (boxes,
+// dialogs, popups); null for a null control or one without a GUI module.
+YControl* GuiRootOf(const YControl* control);
 
 // Controls switched together (a page's controls, a row of buttons); the list owns none of them.
 class YControlList : public PtrArray<YControl> {

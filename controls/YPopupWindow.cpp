@@ -1,20 +1,6 @@
 #include "controls/YPopupWindow.h"
 
-#include "gui/WindowSystem.h"
-
-namespace {
-
-// The parent of a popup: the GUI root control of the anchor's module.
-YControl* RootOf(YControl* anchor)
-{
-    YWindowsModule* module = anchor != nullptr ? anchor->Gui : nullptr;
-    GuiControl* root = module != nullptr ? module->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
-}  // namespace
-
-YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(RootOf(anchor), id)
+YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(GuiRootOf(anchor), id)
 {
     YControl* owner = anchor != nullptr && !anchor->TestFlag(ControlFlag::IsRoot) ? anchor : nullptr;
     InitWindow(owner, YString(), true, YPoint{0, 0}, YPoint{1, 1}, false, false);

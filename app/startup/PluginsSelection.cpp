@@ -17,12 +17,6 @@ constexpr int32_t PreferredRows = 16;
 constexpr int32_t NoBackgroundControlType = 1;
 constexpr int32_t SpacerHeight = 4;
 
-YControl* RootOf(YControl& owner)
-{
-    GuiControl* root = owner.Gui != nullptr ? owner.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 void AddSideControl(YControl& window, YControl* control)
 {
     auto* side = new YSideLayout(&window, SideBottom);
@@ -69,7 +63,7 @@ void PluginsSelectionItem::SetCheckState(int8_t state)
 }
 
 PluginsSelectionWindow::PluginsSelectionWindow(YControl& owner, const YString& name, const YString& title)
-    : YControl(RootOf(owner), name)
+    : YControl(GuiRootOf(&owner), name)
 {
     YControl* ownerWindow = owner.TestFlag(ControlFlag::IsRoot) ? nullptr : &owner;
     InitWindow(ownerWindow, title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);

@@ -63,24 +63,21 @@ pixman_color_t PixmanColor(YColor c)
     return pixman_color_t{channel((c >> 16) & 0xFF), channel((c >> 8) & 0xFF), channel(c & 0xFF), uint16_t(a * 257)};
 }
 
-void AddRect(pixman_region32_t& region, const YRect& r)
+// The region combined with the rectangle by the pixman operation (union or subtract).
+void CombineRect(pixman_region32_t& region, const YRect& r,
+                 pixman_bool_t (*combine)(pixman_region32_t*, const pixman_region32_t*, const pixman_region32_t*))
 {
     if (r.IsEmpty())
         return;
     pixman_region32_t part;
     pixman_region32_init_rect(&part, r.x0, r.y0, uint32_t(r.x1 - r.x0 + 1), uint32_t(r.y1 - r.y0 + 1));
-    pixman_region32_union(&region, &region, &part);
+    combine(&region, &region, &part);
     pixman_region32_fini(&part);
 }
 
 void SubtractRect(pixman_region32_t& region, const YRect& r)
 {
-    if (r.IsEmpty())
-        return;
-    pixman_region32_t part;
-    pixman_region32_init_rect(&part, r.x0, r.y0, uint32_t(r.x1 - r.x0 + 1), uint32_t(r.y1 - r.y0 + 1));
-    pixman_region32_subtract(&region, &region, &part);
-    pixman_region32_fini(&part);
+    CombineRect(region, r, pixman_region32_subtract);
 }
 
 YRect Inner(const YRect& r)
@@ -117,7 +114,7 @@ struct PixmanPainter {
         for (size_t i = 0; i < holes.size(); ++i) {
             pixman_region32_t ring;
             pixman_region32_init(&ring);
-            AddRect(ring, holes[i]);
+            CombineRect(ring, holes[i], pixman_region32_union);
             SubtractRect(ring, Inner(holes[i]));
             for (size_t k = 0; k < holes.size(); ++k)
                 if (k != i)
@@ -170,7 +167,9 @@ bool SamePixelsChange(int32_t count)
     return differing == 0;
 }
 
-void BM_TourOverlayPaint(benchmark::State& state)
+// Either side's run: the pixel check first, then the paint over and over on one bitmap.
+template <typename Paint>
+void TimeOverlay(benchmark::State& state, const Paint& paint)
 {
     const int32_t count = int32_t(state.range(0));
     if (!SamePixelsChange(count)) {
@@ -180,27 +179,21 @@ void BM_TourOverlayPaint(benchmark::State& state)
     const std::vector<YRect> holes = Holes(count);
     YBitmap target = Opaque();
     for (auto _ : state) {
-        PaintOurs(target, holes);
+        paint(target, holes);
         benchmark::DoNotOptimize(target.pixels);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * Width * Height);
 }
 
+void BM_TourOverlayPaint(benchmark::State& state)
+{
+    TimeOverlay(state, PaintOurs);
+}
+
 void BM_PixmanOverlayFill(benchmark::State& state)
 {
-    const int32_t count = int32_t(state.range(0));
-    if (!SamePixelsChange(count)) {
-        state.SkipWithError("the two sides change different pixels");
-        return;
-    }
-    const std::vector<YRect> holes = Holes(count);
-    YBitmap target = Opaque();
     const PixmanPainter painter;
-    for (auto _ : state) {
-        painter.Paint(target, holes);
-        benchmark::DoNotOptimize(target.pixels);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * Width * Height);
+    TimeOverlay(state, [&painter](YBitmap& target, const std::vector<YRect>& holes) { painter.Paint(target, holes); });
 }
 
 BENCHMARK(BM_TourOverlayPaint)->Arg(8);

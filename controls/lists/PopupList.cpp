@@ -23,17 +23,7 @@ constexpr int32_t CancelledResult = 2;
 constexpr int32_t CursorNo = 5;
 constexpr int32_t RowInset = 4;
 
-YControl* RootOf(YControl* anchor)
-{
-    YWindowsModule* module = anchor != nullptr ? anchor->Gui : nullptr;
-    GuiControl* root = module != nullptr ? module->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
-int32_t ClampToInt32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
+using controlinternals::ClampToInt32;
 
 }  // namespace
 
@@ -52,7 +42,7 @@ void MakeCurrentPopup(YControl& popup)
 
 // ----- construction ----------------------------------------------------------------------------
 
-PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(RootOf(anchor), id)
+PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(anchor), id)
 {
     itemSource = new PopupItemArray;
     listBoxFlags |= OwnsItemSource | SkipDisabled | SelectOnMove;

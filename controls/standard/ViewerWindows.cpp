@@ -78,12 +78,6 @@ YPoint SizeToText(ScrollerContainer& viewer, const YTextPainterPtr& content)
     return YPoint{RoundToInt32(fitted.x / scale), RoundToInt32(fitted.y / scale)};
 }
 
-YControl* RootOf(YControl& owner)
-{
-    GuiControl* root = owner.Gui != nullptr ? owner.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 }  // namespace
 
 ScrollerContainer* BuildTextViewer(YControl* parent, const YString& id, YTextPainterPtr content, FitToText fit)
@@ -115,7 +109,7 @@ std::unique_ptr<YControl> BuildViewerWindow(YControl& owner, const YString& id, 
                                             const YTextPainterPtr& firstButtonContent,
                                             const YTextPainterPtr& secondButtonContent)
 {
-    auto window = std::make_unique<YControl>(RootOf(owner), id);
+    auto window = std::make_unique<YControl>(GuiRootOf(&owner), id);
     YControl* ownerWindow = owner.TestFlag(ControlFlag::IsRoot) ? nullptr : &owner;
     window->InitWindow(ownerWindow, title.IsEmpty() ? YString("Information") : title, true, YPoint{0, 0}, YPoint{0, 0},
                        false, false);

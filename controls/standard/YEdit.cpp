@@ -420,8 +420,7 @@ void YEdit::CopySettingsTo(YEdit& target)
 void YEdit::OpenKeyboardWindow(ControlEventArgs&)
 {
     keyboardEdit = nullptr;
-    GuiControl* rootObject = Gui != nullptr ? Gui->rootControl : nullptr;
-    YControl* root = rootObject != nullptr ? rootObject->GetControl() : nullptr;
+    YControl* root = GuiRootOf(this);
     if (root == nullptr)
         return;
     keyboardWindow.reset();

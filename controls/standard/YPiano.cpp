@@ -243,6 +243,13 @@ void YPiano::EnsureKeyVisible(int32_t key)
     const int32_t width = ClientWidth();
     if ((PianoFlags & FitToWidth) != 0 || width < 0)
         return;
+    // Before its first layout the piano has no view to bring the key into: the layout that
+    // gives it one does.
+    if (ClientArea.IsEmpty()) {
+        keyAwaitingView = key;
+        return;
+    }
+    keyAwaitingView.reset();
     const int32_t z = GetZoom();
     const int64_t left = int64_t(TakeScrollInUse()) * z;
     const int64_t x = TruncateToInt64(double(StyleScaleX(z * OctaveUnits)) * key / 12);
@@ -294,6 +301,8 @@ void YPiano::UpdateVisualState()
     }
     if ((PianoFlags & KeepCurrentKeyVisible) != 0 && MarkMode != 0 && ModeArray() == nullptr)
         EnsureKeyVisible(currentKey.Get());
+    else if (keyAwaitingView.has_value())
+        EnsureKeyVisible(*keyAwaitingView);
 }
 
 void YPiano::BuildHelpText(YElement& element)

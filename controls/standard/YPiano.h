@@ -25,6 +25,7 @@
 // Threads: GUI thread only; the owner changes bound storage on that thread.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "controls/Int32Binding.h"
@@ -76,7 +77,8 @@ public:
     // with EnsureVisible::Yes the key brought into view. Posts nothing.
     void SetCurrentKey(const Int32Request& request, EnsureVisible ensure);
     int32_t GetCurrentKey() const { return currentKey.Get(); }
-    // Scrolls so that the key's left edge comes to the middle when the key lies outside the view.
+    // Scrolls so that the key's left edge comes to the middle when the key lies outside the view;
+    // before the piano's first layout, at the layout that gives it its width.
     void EnsureKeyVisible(int32_t key);
     // Scrolls to the position (zoom-1 pixels), clamped; repaints.
     void ScrollTo(int64_t position);
@@ -151,6 +153,8 @@ private:
     void PostOwnEvent(YEvent<ControlEventArgs>& event);
 
     Int32Storage currentKey{0};
+    // The key that EnsureKeyVisible asked for before the piano had a view.
+    std::optional<int32_t> keyAwaitingView;
     std::vector<YRect> upperRects;
     std::vector<YRect> lowerRects;
     std::vector<int32_t> previousSignature;

@@ -438,6 +438,27 @@ TEST_F(PianoTest, TheCurrentKeyThroughItsBindingAndIntoView)
     EXPECT_EQ(piano->GetScrollInUse(), 0);
 }
 
+// A key asked into view before the piano's first layout comes to the middle of the view that the
+// layout gives it, once: a later scroll stays.
+TEST_F(PianoTest, AKeyAskedIntoViewBeforeTheLayoutComesIntoViewWithIt)
+{
+    auto* piano = new CountingPiano(window.get(), YString("piano"), PianoKind::Zoomer);
+    window->SetClientControl(piano);
+    piano->SetCurrentKey(Int32Request::Value(100), EnsureVisible::Yes);
+    window->ShowWindow();
+    window->InvalidateLayout();
+    Pump();
+    // Key 100's left edge (933) in the middle of the 400-pixel view.
+    EXPECT_EQ(piano->GetScrollInUse(), 733);
+    Repaint(*piano);
+    EXPECT_NEAR(piano->GetUpperRect(100).x0, 200, 2);
+
+    piano->ScrollTo(0);
+    window->InvalidateLayout();
+    Pump();
+    EXPECT_EQ(piano->GetScrollInUse(), 0);
+}
+
 TEST_F(PianoTest, AnOutsideChangeRepaintsAtTheNextTimerTick)
 {
     CountingPiano* piano = Shown(PianoKind::Zoomer);

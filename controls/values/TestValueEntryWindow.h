@@ -19,7 +19,7 @@
 class TestValueEntryWindow : public YControl, public ValueEntryWindow {
 public:
     explicit TestValueEntryWindow(const ValueEntryRequest& given)
-        : YControl(RootOf(given.parent),
+        : YControl(GuiRootOf(given.parent),
                    given.kind == ValueEntryKind::ValueByText ? YString("ValueByText") : YString("EditDialog")),
           request(given), text(given.text)
     {
@@ -81,12 +81,4 @@ public:
     YControl* panel = nullptr;
     int32_t cursorAtConstruction = -1;
     int32_t repaints = 0;
-
-private:
-    static YControl* RootOf(YControl* anchor)
-    {
-        YWindowsModule* module = anchor != nullptr ? anchor->Gui : nullptr;
-        GuiControl* root = module != nullptr ? module->rootControl : nullptr;
-        return root != nullptr ? root->GetControl() : nullptr;
-    }
 };

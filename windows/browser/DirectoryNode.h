@@ -103,8 +103,9 @@ YString GetDirectoryPath(const DirectoryNode* node);
 // The names from the root's child down to the node joined with '/'; empty for the root.
 YString GetRelativeDirectoryPath(const DirectoryNode* node);
 
-// A name a folder may be given: not empty, not ending in '.', without characters below 32 and
-// without any of " * / : < > ? \ | (so it names one entry of the folder it is given in).
+// A name a folder or a file may be given: not empty, not ending in '.', without characters
+// below 32 and without any of " * / : < > ? \ | (so it names one entry of the folder it is
+// given in).
 bool IsValidDirectoryName(const YString& name);
 
 // Stable sort by rank (ascending, signed), files before folders, then natural order of names.

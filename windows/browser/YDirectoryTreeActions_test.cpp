@@ -326,23 +326,38 @@ TEST_F(DirectoryActionsTest, RenameRefusesInvalidNamesWithTheTrimmedName)
     EXPECT_TRUE(fs::is_directory(fixture.Sys("f/New name/inside")));
 }
 
-TEST(DirectoryNames, TheRuleOfANewFolderName)
+// One rule for a new folder name and a new file name. What an edit cannot type (control
+// characters) is refused by the rule itself.
+TEST(DirectoryNames, TheRuleOfANewFolderOrFileName)
 {
-    // Characters a dialog cannot type, and the edges of the rule.
-    const std::pair<const char*, bool> cases[] = {{"a\tb", false},
-                                                  {"a\x01", false},
-                                                  {"\x1F", false},
-                                                  {"a.b", true},
-                                                  {".hidden", true},
-                                                  {"x. ", true},
-                                                  {"a b", true},
-                                                  {"Gr\xC3\xB6\xC3\x9F"
-                                                   "e",
-                                                   true},
-                                                  {"x.", false},
-                                                  {"", false}};
-    for (const auto& [name, valid] : cases)
-        EXPECT_EQ(IsValidDirectoryName(PathFromSystem(name)), valid) << name;
+    struct Case {
+        const char16_t* name;
+        bool valid;
+    } cases[] = {
+        {u"song", true},
+        {u"take 2.wav", true},
+        {u"a.b", true},
+        {u".hidden", true},
+        {u"x. ", true},
+        {u"a b", true},
+        {u"Gr\u00f6\u00dfe \u97f3", true},
+        {u"", false},
+        {u"x.", false},
+        {u"..", false},
+        {u"a/b", false},
+        {u"a\\b", false},
+        {u"tab\there", false},
+        {u"a\x01", false},
+        {u"\x1f", false},
+        {u"\"quoted\"", false},
+        {u"a*", false},
+        {u"a:b", false},
+        {u"<a>", false},
+        {u"a?", false},
+        {u"a|b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValidDirectoryName(YString(c.name)), c.valid) << YString(c.name).ToUTF8StdString();
 }
 
 TEST_F(DirectoryActionsTest, RootsDriveRootsAndDriveListEntriesAreNeverRenamedOrDeleted)

@@ -17,6 +17,7 @@
 #include "core/YFormatter.h"
 #include "graphics/text/StmlDocument.h"
 #include "text/XmlEscape.h"
+#include "windows/browser/DirectoryNode.h"
 #include "windows/browser/PathIcons.h"
 #include "windows/dialogs/EditDialogs.h"
 #include "windows/dialogs/MessageBoxes.h"
@@ -98,22 +99,6 @@ void SortFileListBoxItems(PtrArray<YListBoxItem>& items)
     }
     std::vector<YListBoxItem*> scratch(size_t(count), nullptr);
     MergeSort(data, scratch.data(), count);
-}
-
-bool ValidFileName(const YString& name)
-{
-    const std::u16string units = name.ToU16String();
-    if (units.empty() || units.back() == u'.')
-        return false;
-    for (char16_t c : units) {
-        if (c < 32)
-            return false;
-        for (char16_t refused : u"\"*/:<>?\\|") {
-            if (refused != 0 && c == refused)
-                return false;
-        }
-    }
-    return true;
 }
 
 YFileListBox::YFileListBox(YControl* parent, const YString& id, bool showFolders, bool showIcons)
@@ -244,7 +229,7 @@ void YFileListBox::RenameSelected()
         return;
     text.Trim();
     // A name with a separator or a ".." step would move the file elsewhere.
-    if (!ValidFileName(text)) {
+    if (!IsValidDirectoryName(text)) {
         ShowError(*this, FormatText("\"{0}\" is not a valid file name.", text));
         return;
     }

@@ -14,9 +14,9 @@
 //   place. A folder that cannot be listed gives an empty list without a message.
 // - When the file types hold exactly one extension in all, the rows show the names without it
 //   and a new name typed for a file gets it back.
-// - A new name is trimmed and must be a plain file name (ValidFileName) before the extension is
-//   added; the rename never replaces an existing file. Failures of delete and rename are shown
-//   in an error box; the item and the file stay as they were.
+// - A new name is trimmed and must pass the rule of folder names (IsValidDirectoryName) before
+//   the extension is added; the rename never replaces an existing file. Failures of delete and
+//   rename are shown in an error box; the item and the file stay as they were.
 // - The file types are not owned and must outlive the list (or the next SetFolder).
 //
 // GUI thread only.
@@ -37,10 +37,6 @@ inline constexpr int32_t FileListStackSortLimit = 25600;
 // Orders the items in place: files before folders, each group by CompareNatural of the display
 // texts; stable (equal names keep their order).
 void SortFileListBoxItems(PtrArray<YListBoxItem>& items);
-
-// Whether a name typed for a file or folder is a plain name: not empty, not ending in '.', no
-// character below 32 and none of " * / : < > ? \ |.
-bool ValidFileName(const YString& name);
 
 class YFileListBox : public YListBox {
 public:

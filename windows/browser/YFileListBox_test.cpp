@@ -407,23 +407,6 @@ TEST_F(FileListBoxTest, NamesThatAreNoPlainFileNamesAreRefused)
     EXPECT_FALSE(Exists("f/x..wav"));
 }
 
-// What an edit cannot type (control characters) is refused by the rule itself.
-TEST(ValidFileName, RefusesWhatIsNoPlainName)
-{
-    struct Case {
-        const char16_t* name;
-        bool valid;
-    } cases[] = {
-        {u"song", true},  {u"take 2.wav", true}, {u".hidden", true}, {u"Gr\u00f6\u00dfe \u97f3", true},
-        {u"", false},     {u"x.", false},        {u"..", false},     {u"a/b", false},
-        {u"a\\b", false}, {u"tab\there", false}, {u"\x1f", false},   {u"\"quoted\"", false},
-        {u"a*", false},   {u"a:b", false},       {u"<a>", false},    {u"a?", false},
-        {u"a|b", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ValidFileName(YString(c.name)), c.valid) << YString(c.name).ToUTF8StdString();
-}
-
 TEST_F(FileListBoxTest, AMissingFolderListsNothing)
 {
     fixture.File("f/a.wav");

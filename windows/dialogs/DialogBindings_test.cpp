@@ -5,6 +5,8 @@
 #include "controls/ControlDialogs.h"
 #include "controls/standard/YKnob.h"
 #include "controls/standard/YPanel.h"
+#include "controls/standard/YPiano.h"
+#include "controls/values/FrequencyEditor.h"
 #include "controls/values/UnitValues.h"
 #include "controls/values/ValueEntryWindow.h"
 #include "windows/StandardWindows.h"
@@ -120,8 +122,8 @@ TEST_F(DialogBindingsTest, TheControlCoresErrorBoxIsTheErrorBox)
     EXPECT_FALSE(AskQuestion(nullptr, YString("lost?"), YString()));
 }
 
-// Shift and a click on a frequency knob opens "ValueByText" beside it; "1 kHz" and Enter set
-// 1000 Hz, Esc keeps the value.
+// Shift and a click on a frequency knob opens "ValueByText" beside it with the frequency's panel
+// in its extension panel; "1 kHz" and Enter set 1000 Hz, Esc keeps the value.
 TEST_F(DialogBindingsTest, AFrequencyKnobTakesATypedValue)
 {
     double hertz = 440.0;
@@ -148,6 +150,11 @@ TEST_F(DialogBindingsTest, AFrequencyKnobTakesATypedValue)
         EXPECT_EQ(dialog->Id, YString("ValueByText"));
         EXPECT_EQ(dialog->Owner, window.get());
         EXPECT_EQ(&dynamic_cast<ValueEntryWindow*>(dialog)->GetExtensionPanel(), dialog->ExtensionPanel);
+        // The frequency's panel, with its piano, sits in the dialog's extension panel.
+        auto* panel = dynamic_cast<YFrequencyEditorPanel*>(dialog->FindById(YString("NoteToFrequency")));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Parent, dialog->ExtensionPanel);
+        EXPECT_EQ(panel->GetPiano()->Parent, panel);
         Answer(c.answer);
         Pump();
         EXPECT_DOUBLE_EQ(hertz, c.hertz);

@@ -66,8 +66,18 @@ protected:
     // A knob of a frequency bound to hertz, filling the owner.
     YKnob* AddFrequencyKnob(double& hertz)
     {
-        auto* knob = new YKnob(owner.get(), YString("cutoff"), YString("Cutoff"),
-                               new YFrequencyValue(YValueBinding<double>(&hertz)), DescriptorOwnership::Owned);
+        return AddKnob(YString("cutoff"), YString("Cutoff"), new YFrequencyValue(YValueBinding<double>(&hertz)));
+    }
+    // A knob of a time of 0.3 s (0 to 1 s), filling the owner.
+    YKnob* AddTimeKnob()
+    {
+        auto* time = new YTimeMsValue();
+        time->Binding.Assign(0.3);
+        return AddKnob(YString("release"), YString("Release"), time);
+    }
+    YKnob* AddKnob(const YString& id, const YString& caption, YValueDescriptor* value)
+    {
+        auto* knob = new YKnob(owner.get(), id, caption, value, DescriptorOwnership::Owned);
         owner->SetClientControl(knob);
         owner->InvalidateWindow();
         Pump();
@@ -252,6 +262,26 @@ struct BoxCase {
     std::function<void(YControl& owner)> show;
 };
 
+// Shows a button of the box hovered, as the pointer over it would: the first one that is not the
+// default (focused) button, else the default one.
+void HoverOneButton(YControl& dialog)
+{
+    auto* box = dynamic_cast<MessageBoxWindow*>(&dialog);
+    if (box == nullptr || box->GetButtonCount() == 0) {
+        ADD_FAILURE() << "no box with buttons to hover";
+        return;
+    }
+    YButton* hovered = box->GetButton(0);
+    for (int32_t i = 0; i < box->GetButtonCount(); ++i)
+        if (box->GetButton(i) != dialog.FocusedControl) {
+            hovered = box->GetButton(i);
+            break;
+        }
+    hovered->SetFlag(ControlFlag::DrawState46, true);
+    hovered->SetFlag(ControlFlag::Hovered, true);
+    hovered->Invalidate();
+}
+
 std::vector<BoxCase> BoxCases()
 {
     return {
@@ -336,8 +366,8 @@ TEST_F(DialogsDisplay, EditDialogsAtEachScale)
         }
 }
 
-// The buttons and fields in their states: focused (the default button), pressed and disabled.
-// (Hover follows the real pointer, which the two systems place apart: the live checks move it.)
+// The buttons and fields in their states: focused (the default button), pressed and disabled;
+// the box goldens show hover.
 TEST_F(DialogsDisplay, ButtonAndFieldStatesAtEachScale)
 {
     const auto button = [](YControl& dialog, const char* id) {
@@ -364,22 +394,26 @@ TEST_F(DialogsDisplay, ButtonAndFieldStatesAtEachScale)
     }
 }
 
-// The value controls' entry window of a frequency knob, opened as Shift and a click open it.
+// The value controls' entry window, opened as Shift and a click open it, of a frequency knob
+// (with the piano, the marked key of 440 Hz in view) and of a time knob (with "Sync" and "Tap").
 TEST_F(DialogsDisplay, ValueByTextAtEachScale)
 {
     for (double dpi : Dpis) {
         double hertz = 440.0;
         ExpectTheModelessGolden([&](YControl&) { AddFrequencyKnob(hertz)->EnterValueByText(ValueEnd::Value); }, dpi,
                                 Name("value-by-text-frequency", dpi));
+        ExpectTheModelessGolden([&](YControl&) { AddTimeKnob()->EnterValueByText(ValueEnd::Value); }, dpi,
+                                Name("value-by-text-time", dpi));
     }
 }
 
+// Every kind of box, one of its buttons hovered (the pointer itself rests away from the boxes).
 TEST_F(DialogsDisplay, MessageBoxesAtEachScale)
 {
     for (double dpi : Dpis)
         for (const BoxCase& c : BoxCases()) {
             SCOPED_TRACE(c.name);
-            ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi));
+            ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi), &HoverOneButton);
         }
 }
 

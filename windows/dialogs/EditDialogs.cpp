@@ -17,12 +17,6 @@ constexpr int32_t SmallCaption = 1;
 constexpr int32_t NoCaption = 0;
 constexpr char16_t PasswordCharacter = u'#';
 
-YControl* RootOf(YControl& parent)
-{
-    GuiControl* root = parent.Gui != nullptr ? parent.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 YButton* MakeButton(YControl& dialog, YLayout& row, const char* id, int32_t icon, int32_t modalValue)
 {
     auto* button = new YButton(&dialog, YString::FromLatin1(id),
@@ -50,7 +44,7 @@ bool RunModal(EditorDialog& dialog)
 }  // namespace
 
 EditorDialog::EditorDialog(YControl& parent, const EditorDialogOptions& options)
-    : YControl(RootOf(parent), options.windowId)
+    : YControl(GuiRootOf(&parent), options.windowId)
 {
     InitWindow(&parent, options.title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
     const bool readOnly = options.readOnly == ReadOnlyText::Yes;

@@ -85,7 +85,7 @@ bool BuildHelpWindow(YControl& parent, const YTextPainterPtr& content, const YSt
 HelpWindowAnswer ShowControlHelpWindow(YControl* window, const YString& title, const YString& page, bool offerTour)
 {
     // Without a GUI there is nothing to show the page in.
-    if (window == nullptr || window->Gui == nullptr || window->Gui->rootControl == nullptr)
+    if (GuiRootOf(window) == nullptr)
         return HelpWindowAnswer::Closed;
     YTextPainterPtr content;
     content.Edit().SetStmlText(page);

@@ -24,12 +24,6 @@ constexpr int32_t CancelIcon = 46;
 constexpr int32_t CloseIcon = 26;
 constexpr int32_t HelpIcon = 30;
 
-YControl* RootOf(YControl& parent)
-{
-    GuiControl* root = parent.Gui != nullptr ? parent.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 // The message's natural width, measured with the box's drawing surface.
 int32_t NaturalWidth(YControl& box, const YTextPainterPtr& message)
 {
@@ -119,7 +113,7 @@ YColor ColorOf(bool recommended)
 
 MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const YTextPainterPtr& message,
                                    const YTextPainterPtr& image, int32_t count, int32_t defaultButton)
-    : YControl(RootOf(parent), YString()), buttonCount(std::clamp(count, 0, MaximumButtons))
+    : YControl(GuiRootOf(&parent), YString()), buttonCount(std::clamp(count, 0, MaximumButtons))
 {
     InitWindow(&parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
 

@@ -18,12 +18,6 @@ YRect Inset(const YRect& rect, int32_t by)
     return YRect{rect.x0 + by, rect.y0 + by, rect.x1 - by, rect.y1 - by};
 }
 
-YControl* RootOf(YControl& control)
-{
-    GuiControl* root = control.Gui != nullptr ? control.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 }  // namespace
 
 YColorSelectButton::YColorSelectButton(YControl* parent, const YString& id, const YValueBinding<uint32_t>& binding,
@@ -112,7 +106,7 @@ void YColorSelectButton::ShowColorEditor()
         return;
     const uint32_t before = color.Get();
     auto editor =
-        std::make_unique<YColorEditor>(RootOf(*this), YString("ColorEditor"), YValueBinding<uint32_t>(0xFFFFFFFFu));
+        std::make_unique<YColorEditor>(GuiRootOf(this), YString("ColorEditor"), YValueBinding<uint32_t>(0xFFFFFFFFu));
     AddOkCancelButtons(*editor, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
     editor->CaptionType = CaptionTypeNormal;
     editor->InitWindow(this, YString("Select a color"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);

@@ -32,12 +32,6 @@ bool Differs(double a, double b)
     return !(std::fabs(a - b) < Epsilon);
 }
 
-YControl* RootOf(YControl* parent)
-{
-    GuiControl* root = parent != nullptr && parent->Gui != nullptr ? parent->Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 YTextPainterPtr StdBitmapPainter(int32_t number)
 {
     YTextPainterPtr painter;
@@ -69,7 +63,7 @@ uint32_t ClockDistance(uint32_t a, uint32_t b)
 
 ProgressWindow::ProgressWindow(YControl* parent, const YTextPainterPtr& firstText, double minimum, double maximum,
                                double initialValue, CancelButton cancel, int32_t count, const YString& caption)
-    : YControl(RootOf(parent), YString())
+    : YControl(GuiRootOf(parent), YString())
 {
     YControl* ownerWindow = parent == nullptr || parent->TestFlag(ControlFlag::IsRoot) ? nullptr : parent;
     InitWindow(ownerWindow, caption.IsEmpty() ? YString("Wait please...") : caption, true, YPoint{0, 0}, YPoint{0, 0},

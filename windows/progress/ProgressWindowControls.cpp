@@ -201,7 +201,7 @@ void ProgressWindowControls::OnApplyTick(EventArgument&)
 std::unique_ptr<ProgressControls> OpenProgressWindowControls(YControl* owner, const YString& title)
 {
     // Without a GUI to show it in there is no window: the caller's silent progress takes over.
-    if (owner == nullptr || owner->Gui == nullptr || owner->Gui->rootControl == nullptr)
+    if (GuiRootOf(owner) == nullptr)
         return nullptr;
     auto window = std::make_unique<ProgressWindow>(owner, MakeTextPainter(YString(), SingleLineCentred), 0.0, 1.0, 0.0,
                                                    CancelButton::Shown, 1, title);

@@ -1,14 +1,22 @@
 // The progress window driven through xdotool on a private server: a click on "Cancel", then
-// "Yes", makes the operation's next call throw; by the keyboard alone, Esc leaves the window and
-// the operation alone while Tab and Enter reach "Cancel".
+// "Yes" in the real question box, makes the operation's next call throw; by the keyboard alone,
+// Esc leaves the window and the operation alone while Tab and Enter reach "Cancel" and answer the
+// question.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/ControlDialogs.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCaptionedControl.h"
+#include "controls/values/ValueEntryWindow.h"
 #include "core/YException.h"
+#include "windows/dialogs/DialogBindings.h"
+#include "windows/dialogs/MessageBoxes.h"
+#include "windows/dialogs/StandardWindowsTestSupport.h"
 #include "windows/progress/ProgressDisplayTest.h"
 #include "windows/progress/ProgressWindow.h"
 
@@ -16,33 +24,31 @@ namespace {
 
 using namespace progressdisplay;
 
-int g_questions = 0;
+// The result a question box ends with when the check, not the answer, ended it.
+constexpr int32_t EndedByTheCheck = 7;
 
 class ProgressWindowInputDisplay : public ProgressDisplayTest {
 protected:
+    // The cancel question comes up in the question box, as in the program.
     void SetUp() override
     {
         ProgressDisplayTest::SetUp();
-        saved = GetControlDialogs();
-        ControlDialogs dialogs = saved;
-        // The user answers "Yes" to the cancel question.
-        dialogs.askQuestion = [](YControl*, const YString&, const YString&) {
-            ++g_questions;
-            return true;
-        };
-        BindControlDialogs(dialogs);
-        g_questions = 0;
+        savedDialogs = GetControlDialogs();
+        savedEntry = GetValueEntryDialogs();
+        BindDialogWindows();
     }
     void TearDown() override
     {
-        BindControlDialogs(saved);
+        BindControlDialogs(savedDialogs);
+        BindValueEntryDialogs(savedEntry);
         ProgressDisplayTest::TearDown();
     }
+    // The window on the real clock: the question box's loop runs the timer that answers it.
     ProgressWindow& ShowLive(double dpi)
     {
         EXPECT_NO_FATAL_FAILURE(StartX11(dpi));
         MakeBuiltInStyle();
-        MakeOwner(dpi);
+        MakeOwner(dpi, Clock::Real);
         auto made = std::make_unique<ProgressWindow>(owner.get(), MakeTextPainter("Copying...", 24), 0, 10, 0,
                                                      CancelButton::Shown, 1, YString("Copying"));
         ProgressWindow* window = made.get();
@@ -52,8 +58,42 @@ protected:
         return *window;
     }
 
-    ControlDialogs saved;
+    // Armed before the input that asks: once a question box is open (inside its modal loop), its
+    // message is recorded and the keys (xdotool's names) go to it, or with none a click on its
+    // first button, "Yes". A box that the answer leaves open is ended as not answered "Yes".
+    void AnswerTheNextQuestion(const std::vector<std::string>& keys)
+    {
+        auto handle = std::make_shared<uint64_t>(0);
+        *handle = x11->StartTimer(0, 0, 10, [this, handle, keys] {
+            auto* box = dynamic_cast<MessageBoxWindow*>(FindNewestOpenDialog());
+            if (box == nullptr)
+                return;  // not asked yet
+            x11->StopTimer(*handle);
+            auto* info = dynamic_cast<YCaptionedControl*>(box->FindById(YString("Info")));
+            questions.push_back(info != nullptr && !info->ContentHandle().IsEmpty() ? info->ContentHandle().GetText()
+                                                                                    : YString());
+            if (AppearsOnScreen(*box)) {
+                FocusOn(*box);
+                if (keys.empty())
+                    ClickOn(*box->GetButton(0));
+                for (const std::string& key : keys)
+                    KeyIn(*box, key);
+            }
+            const bool answered = testsupport::WaitUntil([box] { return box->ModalEndRequested; },
+                                                         [this](int32_t ms) { Take(ms); }, 3000);
+            if (!answered) {
+                ADD_FAILURE() << "the question box was not answered";
+                box->EndModal(EndedByTheCheck);
+            }
+        });
+    }
+
+    ControlDialogs savedDialogs;
+    ValueEntryDialogs savedEntry;
+    std::vector<YString> questions;
 };
+
+constexpr const char16_t* CancelQuestion = u"Are you sure that you want to cancel the operation?";
 
 }  // namespace
 
@@ -61,11 +101,13 @@ TEST_F(ProgressWindowInputDisplay, CancelThenYesMakesTheNextCallThrow)
 {
     for (double dpi : {96.0, 144.0}) {
         SCOPED_TRACE(dpi);
-        g_questions = 0;
+        questions.clear();
         ProgressWindow& window = ShowLive(dpi);
         window.SetStageValue(3, 0, Repaint::Forced);
+        AnswerTheNextQuestion({});
         ClickOn(*window.GetCancelButton());
-        EXPECT_EQ(g_questions, 1);
+        EXPECT_EQ(questions, std::vector<YString>{YString(CancelQuestion)});
+        EXPECT_TRUE(window.IsCancelled());
         EXPECT_THROW(window.SetStageValue(3, 0, Repaint::Paced), YException) << "even for the unchanged value";
         EXPECT_TRUE(window.IsNativeWindowVisible()) << "the operation ends the window, not the cancel";
         StopGui();
@@ -77,12 +119,14 @@ TEST_F(ProgressWindowInputDisplay, EscDoesNothingAndTabAndEnterReachCancel)
     ProgressWindow& window = ShowLive(96);
     KeyIn(window, "Escape");
     EXPECT_TRUE(window.IsNativeWindowVisible());
-    EXPECT_EQ(g_questions, 0);
+    EXPECT_TRUE(questions.empty());
     EXPECT_NO_THROW(window.SetStageValue(4, 0, Repaint::Forced));
 
     KeyIn(window, "Tab");
     EXPECT_EQ(window.FocusedControl, window.GetCancelButton());
+    // In the box "No" is the default: Tab moves to "Yes", which Enter presses.
+    AnswerTheNextQuestion({"Tab", "Return"});
     KeyIn(window, "Return");
-    EXPECT_EQ(g_questions, 1);
+    EXPECT_EQ(questions, std::vector<YString>{YString(CancelQuestion)});
     EXPECT_TRUE(window.IsCancelled());
 }

@@ -9,6 +9,7 @@
 #include "graphics/drawing/DrawerClipGuard.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/text/StmlDocument.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "text/XmlEscape.h"
 #include "windows/tour/YTour.h"
@@ -19,15 +20,6 @@ constexpr uint8_t ButtonTextLayout = 0x19;
 constexpr int32_t FrameColorIndex = 2;
 constexpr int32_t PinColorOff = 0;
 constexpr int32_t PinColorOn = 3;
-constexpr int32_t KeyEscape = 27;
-constexpr int32_t KeyLeft = 37;
-constexpr int32_t KeyRight = 39;
-
-YControl* RootOf(YControl& control)
-{
-    GuiControl* root = control.Gui != nullptr ? control.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
 
 int32_t ScaledOf(YControl& control, int32_t length)
 {
@@ -124,7 +116,7 @@ YTourPinButton::YTourPinButton(YControl* parent, const YString& id)
 
 // ----- YTourWindow --------------------------------------------------------------------------------
 
-YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(RootOf(target), YString("Tour")), tour(tour)
+YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&target), YString("Tour")), tour(tour)
 {
     ControlType = int32_t(ControlKind::Menu);
     InitWindow(&target, YString("Tour"), false, YPoint{0, 0}, YPoint{0, 0}, false, false);
@@ -179,9 +171,9 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(RootOf(target
     counter->ClickEvent.Connect(this, &YTourWindow::OnCounter);
     back->ClickEvent.Connect(this, &YTourWindow::OnBack);
     next->ClickEvent.Connect(this, &YTourWindow::OnNext);
-    AddShortcut(KeyEscape, &YTour::OnSkip);
-    AddShortcut(KeyLeft, &YTour::OnBack);
-    AddShortcut(KeyRight, &YTour::OnNext);
+    AddShortcut(vk::Escape, &YTour::OnSkip);
+    AddShortcut(vk::Left, &YTour::OnBack);
+    AddShortcut(vk::Right, &YTour::OnNext);
 }
 
 void YTourWindow::AddShortcut(int32_t key, void (YTour::*handler)())
