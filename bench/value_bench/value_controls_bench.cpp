@@ -7,8 +7,9 @@
 // background fill per control (and the window's), the bar of the same colour by FillRectangle,
 // and a new painter from the descriptor's GetTextPainter with the control's text flags and
 // opacity. Both sides end with the same pixels (the reference checks it once before timing).
-// The value control rebuilds its caption content before every paint, so both sides lay out the
-// same 64 texts; the tree walk, the layers, the clipping and the style calls are what ours adds.
+// The value control formats its value text before every paint (keeping its painter while the
+// text stays), so both sides format and lay out the same 64 texts; the tree walk, the layers, the
+// clipping and the style calls are what ours adds.
 
 #include <benchmark/benchmark.h>
 

@@ -259,7 +259,9 @@ YString YValueControl::GetEditTitle(ValueEnd)
 void YValueControl::UpdateDisplay()
 {
     if (value == nullptr) {
+        ScopedLock hold(CaptionLock());
         SetContentShared(EmptyContent());
+        descriptorContent = nullptr;
         return;
     }
     if (maximum != nullptr) {
@@ -270,19 +272,35 @@ void YValueControl::UpdateDisplay()
             maximum->SetPosition(a);
             ExecuteOnChange();
         }
-        ScopedLock hold(CaptionLock());
-        ContentHandle().Edit().SetText(value->GetText() + YString(" .. ") + maximum->GetText());
-    } else {
-        SetContentShared(value->GetTextPainter());
     }
     const uint8_t opacity = GetTextOpacity();
     ScopedLock hold(CaptionLock());
+    if (maximum != nullptr) {
+        ContentHandle().Edit().SetText(value->GetText() + YString(" .. ") + maximum->GetText());
+        descriptorContent = nullptr;
+    } else if (!ShowsDescriptorText(value->GetText())) {
+        SetContentShared(value->GetTextPainter());
+    }
     YTextPainter& content = ContentHandle().Edit();
     content.painterAlpha = opacity;
     content.iconAlpha = opacity;
-    if (TextColorMetric >= 0)
+    if (TextColorMetric >= 0) {
         ApplyTextColor(content);
+    } else {
+        static const YTextPainterPtr fresh = EmptyContent();  // a new painter's own colour
+        content.colorIndex = fresh->colorIndex;
+        content.explicitColor = fresh->explicitColor;
+    }
     content.layoutFlags = CentredSingleLine;
+    if (maximum == nullptr)
+        descriptorContent = &content;
+}
+
+bool YValueControl::ShowsDescriptorText(const YString& text)
+{
+    YTextPainterPtr& content = ContentHandle();
+    return descriptorContent != nullptr && !content.IsEmpty() && &*content == descriptorContent &&
+           content.GetText() == text;
 }
 
 uint8_t YValueControl::GetTextOpacity()

@@ -95,7 +95,9 @@ public:
 
     // ----- display -------------------------------------------------------------------------
     // Rebuilds the caption content from the descriptors (a range shown upside down is swapped
-    // first, with one on-change), with the text opacity and colour the fields ask for.
+    // first, with one on-change), with the text opacity and colour the fields ask for. The
+    // painter the value descriptor made last stays while it is the content and the value's text
+    // has not changed: a paint of an unchanged value formats the text, nothing more.
     void UpdateDisplay();
     // The caption's opacity: the style's metric when TextOpacityMetric is 0 or more (its low
     // byte), else TextOpacity.
@@ -192,6 +194,8 @@ private:
     // Both descriptors' Reset; Actualise when either changed, then on-change.
     bool ResetBoth();
     void ApplyTextColor(YTextPainter& content);
+    // Whether the content is still the value descriptor's painter, showing text.
+    bool ShowsDescriptorText(const YString& text);
     void RaiseStateLoaded();
 
     YValueDescriptor* value = nullptr;
@@ -200,4 +204,7 @@ private:
     bool ownsMaximum = false;
     ValueEntryWindow* openPopup = nullptr;
     YControl* openPopupDialog = nullptr;  // openPopup's dialog, kept to recognise its destruction
+    // The painter UpdateDisplay took from the value descriptor and made the content (null: the
+    // content is anything else); compared by address with the content, never read through.
+    const YTextPainter* descriptorContent = nullptr;
 };

@@ -200,6 +200,65 @@ TEST_F(ValueControlTest, PositionsThatAreNotNumbersPaintTheBarAtTheStart)
     }
 }
 
+// The text of the content that one paint of the control draws.
+std::string PaintedText(YValueControl& control)
+{
+    RecordingDrawer drawer;
+    control.Paint(drawer);
+    return Str(control.ContentHandle().GetText());
+}
+
+TEST_F(ValueControlTest, EveryPaintShowsTheValueOfThatMomentAndKeepsThePainterOnlyWhileTheTextStays)
+{
+    int32_t outside = 3;
+    YIntValue* value = IntValue(0, 10, 3);
+    value->Binding = YValueBinding<int32_t>(&outside);
+    YValueControl* control = NewControl(value);
+    EXPECT_EQ(PaintedText(*control), "3");
+    const YTextPainter* first = &*control->ContentHandle();
+    EXPECT_EQ(PaintedText(*control), "3");
+    EXPECT_EQ(&*control->ContentHandle(), first);  // an unchanged value keeps its painter
+
+    // The variable changes behind the descriptor's back: the next paint shows it.
+    outside = 7;
+    EXPECT_EQ(PaintedText(*control), "7");
+    outside = 3;
+    EXPECT_EQ(PaintedText(*control), "3");
+
+    // A content set from outside with the value's own text is the descriptor's painter again
+    // at the next paint.
+    YTextPainterPtr foreign = MakeTextPainter(YString("3"), 5, 0);
+    control->SetContent(foreign);
+    EXPECT_EQ(PaintedText(*control), "3");
+    EXPECT_EQ(control->ContentHandle()->iconNumber, 0);
+    EXPECT_EQ(foreign->iconNumber, 5);
+
+    // The fields the control sets follow the fields, also back to the painter's own colour.
+    valueStyle.barColor = 0xFFF0E0D0u;
+    valueStyle.metrics[43] = 0x1FF;
+    control->TextColorMetric = 43;
+    control->TextOpacity = 100;
+    control->UpdateDisplay();
+    EXPECT_EQ(control->ContentHandle()->colorIndex, -1);
+    EXPECT_EQ(control->ContentHandle()->painterAlpha, 100);
+    control->TextColorMetric = -1;
+    control->TextOpacity = 255;
+    control->UpdateDisplay();
+    EXPECT_EQ(control->ContentHandle()->colorIndex, MakeTextPainter(YString("3"), 24)->colorIndex);
+    EXPECT_EQ(control->ContentHandle()->explicitColor, MakeTextPainter(YString("3"), 24)->explicitColor);
+    EXPECT_EQ(control->ContentHandle()->painterAlpha, 255);
+
+    // A copy of the content taken by someone else keeps what it held when the control changes.
+    YTextPainterPtr held = control->GetContent(nullptr, 0, 0);
+    control->TextOpacity = 60;
+    control->UpdateDisplay();
+    EXPECT_EQ(held->painterAlpha, 255);
+    EXPECT_EQ(control->ContentHandle()->painterAlpha, 60);
+    outside = 9;
+    EXPECT_EQ(PaintedText(*control), "9");
+    EXPECT_EQ(Str(held.GetText()), "3");
+}
+
 TEST_F(ValueControlTest, TheUpperCaseFlagIsOffOnlyWhileTheCaptionPaints)
 {
     YValueControl* control = NewControl(IntValue(0, 10, 3));
