@@ -1,0 +1,80 @@
+#include "app/ui/QuarriosMainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/ui/MainWindowTestSupport.h"
+
+namespace {
+
+using MainWindowShellTest = MainWindowTest;
+
+// The window the start-up binds: its id names its state file and its export, the title carries
+// the brand, and the update-state query follows the self-update decision.
+TEST_F(MainWindowShellTest, TheWindowIsTheTopLevelQuarriosWithTitleHelpAndUpdateState)
+{
+    EXPECT_TRUE(window->IsWindow());
+    EXPECT_EQ(window->Id.ToUTF8StdString(), "Quarrios");
+    EXPECT_EQ(window->Caption.ToUTF8StdString(), "Download & Install plugins and addons for Corvanta plugins");
+    EXPECT_FALSE(window->HelpText.IsEmpty());
+    const std::string state = window->GetStateFilePath().ToUTF8StdString();
+    EXPECT_NE(state.find("/Window_Quarrios.winstate"), std::string::npos) << state;
+    EXPECT_EQ(window->GetTourIndex(), 0);
+    manager->upToDate = false;
+    EXPECT_EQ(window->GetTourIndex(), -1);
+}
+
+// The modal loop ends with the result the window was dismissed with; the ordinary close is 2.
+TEST_F(MainWindowShellTest, ShowModalAnswersTheResultOfDismiss)
+{
+    for (const int32_t result : {2, 1, 7}) {
+        SCOPED_TRACE(result);
+        RunSoon([this, result] { window->Dismiss(result); });
+        EXPECT_EQ(window->ShowModal(), result);
+    }
+}
+
+// A window that goes unbinds itself: the manager falls back to its silent view instead of
+// reaching freed memory.
+TEST_F(MainWindowShellTest, DestroyingTheWindowUnbindsItFromTheManager)
+{
+    EXPECT_EQ(&manager->GetView(), window.get());
+    window.reset();
+    EXPECT_NE(&manager->GetView(), nullptr);
+    EXPECT_FALSE(manager->GetView().ShowQuestionBox(YString("nobody is asked"), false, YString()));
+}
+
+// Boxes are the standard boxes over the window; their answers come back.
+TEST_F(MainWindowShellTest, BoxesOpenOverTheWindowAndAnswer)
+{
+    window->ShowWindow();
+    Pump();
+    AnswerNext(DialogAnswer::Press("Button0"));
+    EXPECT_TRUE(window->ShowQuestionBox(YString("Proceed?"), false, YString()));
+    AnswerNext(DialogAnswer::Press("Button1"));
+    EXPECT_FALSE(window->ShowQuestionBox(YString("Proceed?"), true, YString()));
+    AnswerNext(DialogAnswer::Press("Button2"));
+    EXPECT_EQ(window->ShowChoiceBox(YString("Which?"), YString("A"), YString("B"), YString("C"), 0, YString(), 1),
+              3);
+    AnswerNext(DialogAnswer::Press("Button0"));
+    window->ShowErrorBox(YString("Broken."), YString());
+    ASSERT_EQ(Answered().size(), 4u);
+    EXPECT_EQ(Answered()[0].title.ToUTF8StdString(), "Question");
+    EXPECT_EQ(Answered()[0].message.ToUTF8StdString(), "Proceed?");
+    EXPECT_EQ(Answered()[3].title.ToUTF8StdString(), "Error");
+}
+
+// Check boxes the window does not show answer from the manager's option source.
+TEST_F(MainWindowShellTest, OptionsWithoutCheckBoxesComeFromTheManagersSource)
+{
+    manager->silentOptions = [](const YString& name) { return name.EqualsNoCase(YString("Auto clear packages")); };
+    EXPECT_TRUE(window->IsOptionChecked(YString("Auto clear packages")));
+    EXPECT_FALSE(window->IsOptionChecked(YString("VST")));
+    manager->silentOptions = nullptr;
+    EXPECT_TRUE(window->IsOptionChecked(YString("VST")));
+    EXPECT_FALSE(window->IsOptionChecked(YString("Auto clear packages")));
+}
+
+}  // namespace
