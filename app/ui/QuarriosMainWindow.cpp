@@ -1,12 +1,19 @@
 #include "app/ui/QuarriosMainWindow.h"
 
+#include <algorithm>
+
+#include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/Quarrios.h"
 #include "app/startup/QuarrioModule.h"
+#include "app/startup/StartupReset.h"
+#include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YPanel.h"
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YLock.h"
 #include "core/YModule.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/WindowSystem.h"
@@ -65,16 +72,52 @@ void QuarriosMainWindow::OnTick()
     }
 }
 
+bool QuarriosMainWindow::QueryClose()
+{
+    return CanClose();
+}
+
 void QuarriosMainWindow::OnTimer()
 {
     manager.OnTimer();
+    for (const int32_t index : TakePendingRefreshes())
+        RefreshPluginTile(index);
+}
+
+bool QuarriosMainWindow::CanClose()
+{
+    if (manager.packageWorkBusy.load() != 0 || manager.addonWorkBusy.load() != 0) {
+        // The work is not cancelled: the teardown stops the download thread and waits for it.
+        return ShowQuestionBox(
+            YString(u"An (un)installation is in progress. Exiting now may result in an inconsistent data state. "
+                    u"Please wait a few seconds until the current process is finished, and then you can close the "
+                    u"application. Are you sure you want to exit now?"),
+            false, YString());
+    }
+    if (manager.pluginJobMode.load() == 0 && manager.offlineDataMode.load() == 0)
+        return true;
+    const YString question =
+        manager.pluginJobMode.load() != 0
+            ? YString(u"Plugin (un)installation is in progress. Do you really want to cancel the whole "
+                      u"(un)installaion process? ")
+            : YString(u"Download of offline installation data is in progress. Do you really want to cancel this "
+                      u"whole process? ");
+    if (!ShowQuestionBox(question, false, YString()))
+        return false;
+    ScopedLock hold(manager.itemsLock);
+    CancelEveryRequest(manager);
+    return true;
 }
 
 // --- QuarriosView: the window --------------------------------------------------------------------
 
 void QuarriosMainWindow::BuildWindow()
 {
+    BuildBody();
+    BuildSearchBar();
+    BuildSelectionColumn();
     Start(100);
+    UpdateSelectedCount();
 }
 
 int32_t QuarriosMainWindow::ShowModal()
@@ -101,6 +144,19 @@ void QuarriosMainWindow::Refresh()
     YControl::Refresh();
 }
 
+void QuarriosMainWindow::SelectTab(int32_t index)
+{
+    if (tabSet != nullptr)
+        tabSet->SetSelection(YValueBinding<int32_t>(index), true);
+}
+
+void QuarriosMainWindow::EnableControl(const YString& controlName, bool enabled)
+{
+    for (const auto& [name, control] : namedControls)
+        if (name.EqualsNoCase(controlName))
+            control->SetEnabled(enabled);
+}
+
 bool QuarriosMainWindow::IsOptionChecked(const YString& checkBoxName)
 {
     // The settings page's check boxes are not part of this window yet: the stored settings
@@ -108,6 +164,69 @@ bool QuarriosMainWindow::IsOptionChecked(const YString& checkBoxName)
     if (manager.silentOptions)
         return manager.silentOptions(checkBoxName);
     return QuarriosView::IsOptionChecked(checkBoxName);
+}
+
+// --- QuarriosView: tiles ----------------------------------------------------------------------------
+
+void QuarriosMainWindow::RefreshTile(PluginRecord* record)
+{
+    const int32_t index = IndexOf(record);
+    if (index < 0)
+        return;
+    if (manager.IsGuiThread()) {
+        RefreshPluginTile(index);
+        return;
+    }
+    ScopedLock hold(pendingLock);
+    if (std::find(pendingRefreshes.begin(), pendingRefreshes.end(), index) == pendingRefreshes.end())
+        pendingRefreshes.push_back(index);
+}
+
+std::vector<int32_t> QuarriosMainWindow::TakePendingRefreshes()
+{
+    ScopedLock hold(pendingLock);
+    std::vector<int32_t> taken;
+    taken.swap(pendingRefreshes);
+    return taken;
+}
+
+bool QuarriosMainWindow::HasTile(PluginRecord* record)
+{
+    return TileAt(IndexOf(record)) != nullptr;
+}
+
+bool QuarriosMainWindow::IsTileSelected(PluginRecord* record)
+{
+    const PluginTileParts* parts = TileAt(IndexOf(record));
+    return parts != nullptr && parts->tile->On;
+}
+
+void QuarriosMainWindow::SetTileSelected(PluginRecord* record, bool selected)
+{
+    ShowTileLook(IndexOf(record), selected);
+}
+
+bool QuarriosMainWindow::IsTileSelectable(PluginRecord* record)
+{
+    const PluginTileParts* parts = TileAt(IndexOf(record));
+    return parts != nullptr && parts->tile->TestFlag(ControlFlag::ShowsPressedState);
+}
+
+void QuarriosMainWindow::SetTileSelectable(PluginRecord* record, bool selectable)
+{
+    if (const PluginTileParts* parts = TileAt(IndexOf(record)))
+        parts->tile->SetFlag(ControlFlag::ShowsPressedState, selectable);
+}
+
+void QuarriosMainWindow::ShowTileUnselected(PluginRecord* record)
+{
+    ShowTileLook(IndexOf(record), false);
+}
+
+void QuarriosMainWindow::ClickTile(PluginRecord* record)
+{
+    if (const PluginTileParts* parts = TileAt(IndexOf(record)))
+        parts->tile->Press(false);
 }
 
 // --- QuarriosView: boxes ---------------------------------------------------------------------------

@@ -56,8 +56,7 @@ TEST_F(MainWindowShellTest, BoxesOpenOverTheWindowAndAnswer)
     AnswerNext(DialogAnswer::Press("Button1"));
     EXPECT_FALSE(window->ShowQuestionBox(YString("Proceed?"), true, YString()));
     AnswerNext(DialogAnswer::Press("Button2"));
-    EXPECT_EQ(window->ShowChoiceBox(YString("Which?"), YString("A"), YString("B"), YString("C"), 0, YString(), 1),
-              3);
+    EXPECT_EQ(window->ShowChoiceBox(YString("Which?"), YString("A"), YString("B"), YString("C"), 0, YString(), 1), 3);
     AnswerNext(DialogAnswer::Press("Button0"));
     window->ShowErrorBox(YString("Broken."), YString());
     ASSERT_EQ(Answered().size(), 4u);
