@@ -7,6 +7,7 @@
 #include "app/startup/ManagerStartup.h"
 #include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
+#include "controls/ControlKind.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
@@ -35,6 +36,7 @@ YButton* MakeSelectionButton(YControl* parent, const char16_t* id, const char16_
 void AddSpacer(YControl* parent)
 {
     auto* spacer = new YControl(parent, YString());
+    spacer->ControlType = static_cast<int32_t>(ControlKind::Empty);
     spacer->MinClientSize = YPoint{8, 8};
     spacer->LayoutRatio = YPoint{0, 0};
     (new YSideLayout(parent, SideTop))->AddControl(spacer);
