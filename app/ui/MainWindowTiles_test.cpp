@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,6 +356,79 @@ TEST_F(MainWindowTilesTest, CloseButtonStopsTheTransferAndEndsTheLoop)
     });
     EXPECT_EQ(window->ShowModal(), 2);
     EXPECT_TRUE(GetProgressState().AbortRequested);
+}
+
+}  // namespace
+
+namespace {
+
+// The first-time tour starts once, when it is due and the window is shown and idle, and only
+// while "TourVersion" is 0 or less.
+TEST_F(MainWindowTilesTest, TheFirstTimeTourWaitsForADueIdleShownWindow)
+{
+    int64_t now = 50000;
+    manager->clock.now = [&now] { return now; };
+    int32_t begun = 0;
+    window->beginTour = [&begun] { ++begun; };
+    BuildFrom(Definition);
+    ASSERT_TRUE(window->tourPending);
+    EXPECT_EQ(window->tourDueTime, 51500);
+    manager->packageSettings.SetAttribute(YKey("TourVersion"), YVariant(int32_t(0)));
+
+    struct Case {
+        const char* label;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+    } waits[] = {
+        {"not due", [&now] { now = 51499; }, [&now] { now = 51500; }},
+        {"a plan exists", [this] { manager->pluginJobMode = 1; }, [this] { manager->pluginJobMode = 0; }},
+        {"offline data are made", [this] { manager->offlineDataMode = 2; }, [this] { manager->offlineDataMode = 0; }},
+        {"hidden", [this] { window->HideWindow(); }, [this] { window->ShowWindow(); }},
+    };
+    now = 51500;
+    for (const Case& c : waits) {
+        SCOPED_TRACE(c.label);
+        c.arrange();
+        window->TourTick();
+        EXPECT_EQ(begun, 0);
+        EXPECT_TRUE(window->tourPending);
+        c.undo();
+    }
+    // A box over the window keeps the tour waiting.
+    RunSoon([this, &begun] {
+        window->TourTick();
+        EXPECT_EQ(begun, 0);
+        EXPECT_TRUE(window->tourPending);
+        Answer(DialogAnswer::Press("Button0"));
+    });
+    window->ShowInformationOkBox(YString("A box first."), YString());
+
+    window->TourTick();
+    EXPECT_EQ(begun, 1);
+    EXPECT_FALSE(window->tourPending);
+    window->TourTick();
+    EXPECT_EQ(begun, 1);
+}
+
+TEST_F(MainWindowTilesTest, AStoredTourVersionOrALaunchFromAPluginKeepsTheTourFromStarting)
+{
+    int32_t begun = 0;
+    window->beginTour = [&begun] { ++begun; };
+    manager->clock.now = [] { return int64_t(100000); };
+    LaunchedFromPlugin = true;
+    BuildFrom(Definition);
+    LaunchedFromPlugin = false;
+    EXPECT_FALSE(window->tourPending);
+    window->TourTick();
+    EXPECT_EQ(begun, 0);
+
+    // Pending, but the tour was shown before: the mark goes and nothing starts.
+    window->tourPending = true;
+    window->tourDueTime = 0;
+    manager->packageSettings.SetAttribute(YKey("TourVersion"), YVariant(int32_t(1)));
+    window->TourTick();
+    EXPECT_EQ(begun, 0);
+    EXPECT_FALSE(window->tourPending);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/catalog/ApplicationValues.h"
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/Quarrios.h"
@@ -16,7 +17,9 @@
 #include "core/YLock.h"
 #include "core/YModule.h"
 #include "graphics/text/TextPainterPtr.h"
+#include "gui/GuiSettings.h"
 #include "gui/WindowSystem.h"
+#include "text/YElement.h"
 #include "windows/dialogs/MessageBoxes.h"
 
 const char16_t* const MainWindowTitle = u"Download & Install plugins and addons for {0} plugins";
@@ -24,6 +27,8 @@ const char16_t* const MainWindowTitle = u"Download & Install plugins and addons 
 namespace {
 
 const char16_t* const BrandName = u"Corvanta";
+// How long after the window is built the first-time tour becomes due (ms).
+constexpr int64_t FirstTourDelay = 1500;
 // Single line, vertically centred: the boxes' message layout.
 constexpr uint8_t MessageLayout = 24;
 
@@ -82,6 +87,30 @@ void QuarriosMainWindow::OnTimer()
     manager.OnTimer();
     for (const int32_t index : TakePendingRefreshes())
         RefreshPluginTile(index);
+    TourTick();
+}
+
+void QuarriosMainWindow::TourTick()
+{
+    try {
+        if (!tourPending || manager.clock.NowMilliseconds() < tourDueTime)
+            return;
+        if (!HasNativeWindow() || !IsNativeWindowVisible() || FindActiveDialog() != nullptr)
+            return;
+        if (manager.pluginJobMode.load() != 0 || manager.offlineDataMode.load() != 0)
+            return;
+        tourPending = false;
+        int64_t version = 0;
+        {
+            ScopedLock hold(manager.settingsLock);
+            if (const AttributeNode* stored = manager.packageSettings.FindAttribute(YKey("TourVersion")))
+                version = stored->value.ToInt64();
+        }
+        if (version <= 0 && beginTour)
+            beginTour();
+    } catch (const YException&) {
+        // The tour is a courtesy: a failed start leaves the window as it is.
+    }
 }
 
 bool QuarriosMainWindow::CanClose()
@@ -118,6 +147,8 @@ void QuarriosMainWindow::BuildWindow()
     BuildSelectionColumn();
     Start(100);
     UpdateSelectedCount();
+    tourPending = !SilentRun.load() && !LaunchedFromPlugin.load() && DocumentationMode.load() == 0;
+    tourDueTime = manager.clock.NowMilliseconds() + FirstTourDelay;
 }
 
 int32_t QuarriosMainWindow::ShowModal()

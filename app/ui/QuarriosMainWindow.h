@@ -21,6 +21,7 @@
 // only records the record's position under a lock, and the next tick refreshes the tile.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -102,9 +103,13 @@ public:
     using YControl::Dismiss;
 
     // ----- the window's own operations -----------------------------------------------------
-    // The tick: the manager's duties (OnTimer of the manager), then the tiles that other threads
-    // asked to refresh.
+    // The tick: the manager's duties (OnTimer of the manager), the tiles that other threads
+    // asked to refresh, then TourTick.
     void OnTimer();
+    // The first-time tour, once: when it is pending and due (the manager's clock), the window is
+    // shown with no dialog over it and no installation or offline-data job exists, the pending
+    // mark goes and, while "TourVersion" is 0 or less, beginTour runs. A YException is dropped.
+    void TourTick();
     // The close request: questions while work is queued or running, and the cancelled work.
     bool CanClose();
     // The tile of the record at the position shows the record's state again: its status text
@@ -151,6 +156,11 @@ public:
     YLabel* selectedCountLabel = nullptr;
     // The background alpha of a selected tile.
     int32_t selectedTileAlpha = 55;
+    // The first-time tour: pending from BuildWindow (not silent, not "/launchfromplugin", not in
+    // documentation mode) and due 1.5 s after it; beginTour starts the tour (unset: no tour).
+    bool tourPending = false;
+    int64_t tourDueTime = 0;
+    std::function<void()> beginTour;
 
 private:
     void BuildBody();
