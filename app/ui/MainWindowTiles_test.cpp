@@ -332,11 +332,11 @@ TEST_F(MainWindowTilesTest, CloseAsksOnlyWhileWorkIsQueuedOrRunning)
     EXPECT_FALSE(Record(0).InstallRequested);
     EXPECT_EQ(U(Record(0).StateElement->GetAttributeText("Install")), "0");
 
-    // Offline data being made.
+    // Offline data being made; the caption's close asks the same.
     manager->pluginJobMode = 0;
     manager->offlineDataMode = 2;
     AnswerNext(DialogAnswer::Press("Button1"));
-    EXPECT_FALSE(window->CanClose());
+    EXPECT_FALSE(window->QueryClose());
     EXPECT_EQ(U(Answered().back().message).rfind("Download of offline installation data is in progress.", 0), 0u);
 }
 

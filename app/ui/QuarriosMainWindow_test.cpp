@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/startup/QuarrioModule.h"
 #include "app/ui/MainWindowTestSupport.h"
+#include "controls/standard/YButton.h"
 
 namespace {
 
@@ -74,6 +77,35 @@ TEST_F(MainWindowShellTest, OptionsWithoutCheckBoxesComeFromTheManagersSource)
     manager->silentOptions = nullptr;
     EXPECT_TRUE(window->IsOptionChecked(YString("VST")));
     EXPECT_FALSE(window->IsOptionChecked(YString("Auto clear packages")));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's factory makes no window for a silent run; the start-up then uses its silent view.
+TEST_F(MainWindowShellTest, TheBoundFactoryAnswersNoWindowForASilentRun)
+{
+    BindMainWindow();
+    const QuarrioRunServices services = DefaultRunServices();
+    BindManagerViewFactory(nullptr);
+    ASSERT_TRUE(services.makeView);
+    const bool saved = SilentRun.load();
+    SilentRun = true;
+    EXPECT_EQ(services.makeView(*manager), nullptr);
+    SilentRun = saved;
+}
+
+// Controls answer EnableControl by their field names; a name of a control not built does nothing.
+TEST_F(MainWindowShellTest, EnableControlFindsBuiltControlsByFieldName)
+{
+    window->BuildWindow();
+    ASSERT_NE(window->closeButton, nullptr);
+    window->EnableControl(YString("closeButton"), false);
+    EXPECT_FALSE(window->closeButton->IsEffectivelyEnabled());
+    window->EnableControl(YString("installChangeButton"), false);
+    window->EnableControl(YString("closeButton"), true);
+    EXPECT_TRUE(window->closeButton->IsEffectivelyEnabled());
 }
 
 }  // namespace
