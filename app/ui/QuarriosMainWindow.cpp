@@ -11,14 +11,18 @@
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YPanel.h"
+#include "core/Paths.h"
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YLock.h"
 #include "core/YModule.h"
+#include "graphics/images/ImageFiles.h"
+#include "graphics/text/StmlDocument.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/GuiSettings.h"
 #include "gui/WindowSystem.h"
+#include "text/XmlEscape.h"
 #include "text/YElement.h"
 #include "windows/dialogs/MessageBoxes.h"
 
@@ -140,8 +144,26 @@ bool QuarriosMainWindow::CanClose()
 
 // --- QuarriosView: the window --------------------------------------------------------------------
 
+void QuarriosMainWindow::BuildCaption()
+{
+    SetCaptionType(3);
+    try {
+        LoadImageFile(windowIcon, JoinPath(UserDataFolder, YString(u"ico.tga")));
+        windowIcon.Resize(44, 44, 1);
+    } catch (const YException&) {
+        // A missing or damaged icon leaves the caption without one.
+        windowIcon = YBitmap();
+    }
+    auto caption = std::make_unique<YStmlDocument>();
+    if (windowIcon.width > 0 && windowIcon.height > 0)
+        caption->AddImage(0, &windowIcon, nullptr);
+    caption->SetText(FormatCaptionMarkup(EditionProductName, offlineMode.load()));
+    SetCaptionPainter(MakeDocumentPainter(std::move(caption)));
+}
+
 void QuarriosMainWindow::BuildWindow()
 {
+    BuildCaption();
     BuildBody();
     BuildSearchBar();
     BuildSelectionColumn();
@@ -289,6 +311,12 @@ int32_t QuarriosMainWindow::ShowChoiceBox(const YString& content, const YString&
 {
     return ::ShowChoiceBox(*this, Message(content), Message(button1), Message(button2), Message(button3),
                            recommendedButton, title);
+}
+
+YString FormatCaptionMarkup(const YString& productName, bool offline)
+{
+    return YString(u"<tr height=100%><td valign=center width=24><img number=0><td valign=fill>") +
+           EscapeXmlText(productName) + (offline ? YString(u" - OFFLINE MODE") : YString());
 }
 
 // --- the binding -----------------------------------------------------------------------------------

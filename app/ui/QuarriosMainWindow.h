@@ -30,6 +30,7 @@
 #include "app/catalog/QuarriosView.h"
 #include "controls/YControl.h"
 #include "controls/standard/YTimer.h"
+#include "graphics/bitmaps/YBitmap.h"
 #include "core/YLock.h"
 
 class PluginTileGrid;
@@ -71,8 +72,9 @@ public:
     void OnTick() override;
 
     // ----- QuarriosView --------------------------------------------------------------------
-    // The body, the tabs, the tile grid from the records, the search and selection bar; then the
-    // 100 ms timer starts and the selected count is shown.
+    // The caption (the icon "ico.tga" of the per-user data folder, the product name, the offline
+    // mark), the body, the tabs, the tile grid from the records, the search and selection bar;
+    // then the 100 ms timer starts and the selected count is shown.
     void BuildWindow() override;
     // The window's modal loop (YControl::ShowModal); the modal result.
     int32_t ShowModal() override;
@@ -162,7 +164,11 @@ public:
     int64_t tourDueTime = 0;
     std::function<void()> beginTour;
 
+    // The window icon, 44 x 44; empty when "ico.tga" is missing or unreadable.
+    YBitmap windowIcon;
+
 private:
+    void BuildCaption();
     void BuildBody();
     void BuildTiles();
     void BuildTile(int32_t index);
@@ -185,6 +191,10 @@ private:
     YCriticalSectionLock pendingLock;
     std::vector<int32_t> pendingRefreshes;  // under pendingLock
 };
+
+// The caption's mark-up: image 0 (the window icon) in a cell 24 units wide, then the product
+// name, marked " - OFFLINE MODE" in offline mode.
+YString FormatCaptionMarkup(const YString& productName, bool offline);
 
 // Binds the main window as the start-up's window factory (BindManagerViewFactory): a run without
 // "/silent" gets a QuarriosMainWindow under the GUI root of the running module, a silent run

@@ -109,3 +109,47 @@ TEST_F(MainWindowShellTest, EnableControlFindsBuiltControlsByFieldName)
 }
 
 }  // namespace
+
+namespace {
+
+// A 32-bit uncompressed TGA of the size, stored from the top.
+std::string TgaBytes(int32_t width, int32_t height)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width & 0xFF);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height & 0xFF);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = 32;
+    bytes[17] = 0x28;
+    bytes.append(static_cast<size_t>(width * height * 4), '\x7f');
+    return bytes;
+}
+
+// The caption shows the product name with the icon from "ico.tga" at 44 x 44; a damaged icon
+// leaves the caption without one.
+TEST_F(MainWindowShellTest, TheCaptionShowsTheProductNameAndTheIcon)
+{
+    EXPECT_EQ(FormatCaptionMarkup(YString("CorvantaManager"), false).ToUTF8StdString(),
+              "<tr height=100%><td valign=center width=24><img number=0><td valign=fill>CorvantaManager");
+    EXPECT_EQ(FormatCaptionMarkup(YString("A&B"), true).ToUTF8StdString(),
+              "<tr height=100%><td valign=center width=24><img number=0><td valign=fill>A&amp;B - OFFLINE MODE");
+
+    env.temp.Write("user-data/ico.tga", TgaBytes(16, 16));
+    window->BuildWindow();
+    EXPECT_EQ(window->CaptionType, 3);
+    EXPECT_FALSE(window->CaptionPainter.IsEmpty());
+    EXPECT_EQ(window->windowIcon.width, 44);
+    EXPECT_EQ(window->windowIcon.height, 44);
+}
+
+TEST_F(MainWindowShellTest, ADamagedIconLeavesTheCaptionWithoutOne)
+{
+    env.temp.Write("user-data/ico.tga", TgaBytes(16, 16).substr(0, 40));
+    window->BuildWindow();
+    EXPECT_EQ(window->windowIcon.width, 0);
+    EXPECT_FALSE(window->CaptionPainter.IsEmpty());
+}
+
+}  // namespace
