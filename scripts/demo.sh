@@ -15,7 +15,7 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target CorvantaManager demo_catalog
 
-program="$repo/build/release/app/startup/program/CorvantaManager"
+program="$repo/build/release/app/ui/program/CorvantaManager"
 tool="$repo/build/release/tools/demo_catalog/demo_catalog"
 for built in "$program" "$tool"; do
   [ -x "$built" ] || { echo "demo: $built was not built" >&2; exit 1; }

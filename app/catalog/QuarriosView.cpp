@@ -9,6 +9,13 @@ void QuarriosView::LogDialogNotShown(const YString& content)
     WriteToLog(YString("Dialog not shown in silent mode: ") + content);
 }
 
+void QuarriosView::BuildWindow() {}
+
+int32_t QuarriosView::ShowModal()
+{
+    return -1;
+}
+
 void QuarriosView::ShowErrorBox(const YString& content, const YString&)
 {
     LogDialogNotShown(content);

@@ -7,6 +7,7 @@
 //  - the progress window is a SilentProgressControls;
 //  - every record has a selectable, unselected tile;
 //  - "VST", "VST3" and "AAX" read on, the automatic options off;
+//  - there is no window: BuildWindow builds nothing and ShowModal answers -1;
 //  - everything else does nothing.
 // A binding overrides what it needs.
 //
@@ -31,6 +32,15 @@ public:
     virtual ~QuarriosView();
     QuarriosView(const QuarriosView&) = delete;
     QuarriosView& operator=(const QuarriosView&) = delete;
+
+    // --- the window itself ----------------------------------------------------------------------
+    // Builds the window's controls from the loaded catalogue: the construction routine calls it
+    // once the plug-in records exist and the start-up reset ran, before the command-line work
+    // and the download thread start (never when a self-update is due).
+    virtual void BuildWindow();
+    // Shows the window modally and runs the modal loop until it closes; its modal result, or -1
+    // when there is no window to show.
+    virtual int32_t ShowModal();
 
     // --- boxes (modal; an empty title shows the box's own default title) ------------------------
     virtual void ShowErrorBox(const YString& content, const YString& title);

@@ -33,6 +33,15 @@
 // thread may call, excepted).
 class TimerTestView : public RecordingView {
 public:
+    void BuildWindow() override
+    {
+        Note();
+        ++windowsBuilt;
+        if (whenBuilt)
+            whenBuilt();
+    }
+    int32_t windowsBuilt = 0;
+    std::function<void()> whenBuilt;  // runs inside BuildWindow
     void ShowErrorBox(const YString& content, const YString& title) override
     {
         Note();

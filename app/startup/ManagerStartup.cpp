@@ -327,8 +327,7 @@ void StartManagerWork(Quarrios& manager, bool packageFileExisted)
     } else if (HasContent(manager.installerDefinition)) {
         manager.PrepareFlCloudInstall();
         const bool updateStarted = manager.CheckForUpdates(false);
-        // Until a window binds the check box, it is the stored setting.
-        if (IsSettingsCheckBoxChecked(manager, YString(u"Auto clear packages")))
+        if (manager.GetView().IsOptionChecked(YString(u"Auto clear packages")))
             manager.AutoClearPackages();
         if (!updateStarted && SilentRun.load())
             manager.InstallChange({});
@@ -362,5 +361,6 @@ void BuildManager(Quarrios& manager, const ManagerStartupOptions& options)
     WriteToLog(YString(u"\nQuarrio up to date: ") + YString::FromInteger(manager.upToDate ? 1 : 0, 10));
     BuildPluginRecords(manager);
     RunStartupReset(manager);
+    manager.GetView().BuildWindow();
     StartManagerWork(manager, packageFileExisted);
 }

@@ -13,8 +13,9 @@
 // trusted copies; offline or after a failed download: read from those copies); the mode report;
 // the path macros, the uninstall folder and the package items. A due self-update ends the
 // routine there (manager.upToDate false). Otherwise "\nQuarrio up to date: 1", the plug-in
-// records, the start-up reset, the command-line work, the download thread, the offline-mode
-// controls, the closing lines and the continuation of an interrupted offline-data load.
+// records, the start-up reset, the window's controls (QuarriosView::BuildWindow), the
+// command-line work, the download thread, the offline-mode controls, the closing lines and the
+// continuation of an interrupted offline-data load.
 //
 // In a silent run that ends with an exit code already set (no server found), the routine itself
 // logs "\nClosing Quarrio, error code: {0}" after "All Quarrio controls were created

@@ -220,7 +220,21 @@ private:
 
 TEST_F(ManagerStartupTest, OnlineStartKeepsTrustedCopiesBuildsTheCatalogueAndStartsTheThread)
 {
+    // The window is built from the records after the reset wrote the state files, before the
+    // command-line work and the download thread.
+    size_t recordsAtBuild = 0;
+    bool resetBeforeBuild = false;
+    bool threadBeforeBuild = true;
+    view.whenBuilt = [&] {
+        recordsAtBuild = manager->pluginRecords.size();
+        resetBeforeBuild = YFile::Exists(Y(env.userData + "/SettingsPlugins.xml"));
+        threadBeforeBuild = manager->downloadThread.HasSystemThread();
+    };
     BuildManager(*manager, options);
+    EXPECT_EQ(view.windowsBuilt, 1);
+    EXPECT_EQ(recordsAtBuild, 2u);
+    EXPECT_TRUE(resetBeforeBuild);
+    EXPECT_FALSE(threadBeforeBuild);
 
     EXPECT_FALSE(offlineMode.load());
     EXPECT_TRUE(manager->upToDate);
@@ -337,6 +351,7 @@ TEST_F(ManagerStartupTest, DueSelfUpdateEndsTheConstructionAfterTheCatalogue)
 
     EXPECT_EQ(manager->packageItems.size(), 2u);
     EXPECT_TRUE(manager->pluginRecords.empty());
+    EXPECT_EQ(view.windowsBuilt, 0);
     EXPECT_FALSE(manager->downloadThread.HasSystemThread());
     EXPECT_FALSE(Logged("Quarrio up to date"));
     EXPECT_FALSE(YFile::Exists(Y(env.userData + "/SettingsPlugins.xml")));

@@ -39,6 +39,8 @@
 #include "core/YLock.h"
 #include "gui/GuiSettings.h"
 #include "gui/NativeWindowSystem.h"
+#include "gui/WindowSystem.h"
+#include "gui/YWindowSystem.h"
 #include "io/ApplicationResourceLibrary.h"
 #include "io/BindCompressionStreams.h"
 #include "io/YHttpClient.h"
@@ -55,6 +57,8 @@
 #include "text/FrameworkRandom.h"
 
 const char* const SingleInstanceMutexName = "Global_CorvantaManagerMutexForSingleInstanceMac";
+
+const YString NoDisplayLine(u"No display is available for the main window; run with /silent or set DISPLAY.");
 
 namespace {
 
@@ -137,6 +141,12 @@ QuarrioRunServices DefaultRunServices()
     QuarrioRunServices services;
     services.makeView = BoundViewFactory();
     services.makeInstanceLock = [] { return MakeFileInstanceLock(std::string()); };
+    services.hasDisplay = [] {
+        // The headless window system, which a run without a display gets, shows no window.
+        YWindows* gui = GetGuiObject();
+        YWindowSystem* system = gui != nullptr ? gui->GetWindowSystem() : nullptr;
+        return system != nullptr && system->GetType() != HeadlessWindowSystemType;
+    };
     services.isElevated = [] { return platform::IsEffectiveRoot(); };
     services.launchSelfUpdate = [](const YString& path, const YString& version) {
         InstallerLaunchOptions options;
@@ -270,8 +280,9 @@ int32_t QuarrioModule::Run()
 int32_t QuarrioModule::RunWithManager(bool secondInstance)
 {
     QuarriosView boxes;  // the boxes before the manager exists: a silent run only logs them
-    std::unique_ptr<QuarriosView> view;
     std::optional<Quarrios> manager;
+    // Declared after the manager, so that on every road the window goes first; it unbinds itself.
+    std::unique_ptr<QuarriosView> view;
     bool tornDown = false;
     const auto teardown = [&] {
         if (manager && !tornDown) {
@@ -291,6 +302,13 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
                 ConsoleLine(message);
             else
                 boxes.ShowInformationBox(message, YString());
+            return Finish(1);
+        }
+        // A window cannot be shown without a display: the run ends before anything is
+        // downloaded or changed.
+        if (!SilentRun.load() && services.makeView && !(services.hasDisplay && services.hasDisplay())) {
+            WriteToLog(NoDisplayLine);
+            ConsoleLine(NoDisplayLine);
             return Finish(1);
         }
         DeleteFilesListedForRestart();
@@ -331,13 +349,20 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
             return Finish(code);
         }
         if (manager->quitAtStart == 0) {
-            // Until the main window exists there is nothing to show.
-            const YString message(u"The main window is not available in this build; run with /silent.");
-            WriteToLog(message);
-            ConsoleLine(message);
-            WriteToLog(YString(u"\nClosing Quarrio, error code: 1"));
+            if (manager->GetView().ShowModal() < 0) {
+                // No window is bound: the run asked for one and could show nothing.
+                WriteToLog(YString(u"\nClosing Quarrio, error code: 1"));
+                teardown();
+                return Finish(1);
+            }
+            // The teardown reads the window's check boxes; the window then goes before the
+            // manager does.
             teardown();
-            return Finish(1);
+            view.reset();
+            const int32_t code = Finish(0);
+            if (RestartRequested.load())
+                Restart();
+            return code;
         }
         teardown();
         return Finish(0);

@@ -2,7 +2,9 @@
 // The program's module and its whole run: the data folders, the GPU switch, the GUI start, the
 // elevated relaunch for "/flcloud", one instance at a time, the log, the command line, the
 // manager on Run's stack, and the three roads out (self-update launch, window, silent wait),
-// each ending in the teardown and Finish.
+// each ending in the teardown and Finish. The window road shows the bound window modally
+// (QuarriosView::ShowModal), tears the manager down, destroys the window, finishes with 0 and
+// restarts the program when RestartRequested is set.
 //
 //     int main(int argc, char** argv) {
 //         InstallApplicationBindings();     // the factory below and the lower layers' hooks
@@ -10,7 +12,7 @@
 //     }
 //
 // Exit codes: 0 done; 1 a second instance, a failed or stalled silent run, or a run without
-// "/silent" while the program has no main window; 2 a silent run that found no server;
+// "/silent" that cannot show its main window (no display, or no window bound); 2 a silent run that found no server;
 // 3 "/help"; 5 a failed self-update launch or an exception after the second command-line pass;
 // an elevated copy's own code.
 //
@@ -30,6 +32,10 @@
 
 class Quarrios;
 class QuarriosView;
+
+// The log and console line of a run without "/silent" that has a window to show and no display;
+// the run then ends with 1 before the manager is made.
+extern const YString NoDisplayLine;
 
 // The name of the single-instance lock (a file in the runtime folder).
 extern const char* const SingleInstanceMutexName;  // "Global_CorvantaManagerMutexForSingleInstanceMac"
@@ -58,6 +64,8 @@ struct QuarrioRunServices {
     std::function<std::unique_ptr<QuarriosView>(Quarrios& manager)> makeView;
     // The single-instance lock.
     std::function<std::unique_ptr<SingleInstanceLock>()> makeInstanceLock;
+    // Whether the started GUI shows windows on a display (unset: none).
+    std::function<bool()> hasDisplay;
     // Whether the process runs elevated.
     std::function<bool()> isElevated;
     // The elevation launcher's path for EnsureElevated.

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,7 @@
 
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/CatalogTestSupport.h"
+#include "app/catalog/QuarriosView.h"
 #include "app/engine/Quarrios.h"
 #include "app/startup/ApplicationLog.h"
 #include "app/startup/SettingsFiles.h"
@@ -230,12 +233,7 @@ TEST_F(QuarrioModuleTest, EveryRoadTearsDownBeforeTheLockGoesAndFinishes)
          5,
          "Closing the Quarrio, error code: 5",
          true},
-        {"windowed, no main window yet",
-         {},
-         [](Quarrios&) {},
-         1,
-         "The main window is not available in this build; run with /silent.",
-         false},
+        {"windowed, no window bound", {}, [](Quarrios&) {}, 1, "Closing Quarrio, error code: 1", false},
         {"windowed, an exception after construction",
          {},
          [](Quarrios&) { ThrowException(Y("The catalogue is broken.")); },
@@ -274,6 +272,105 @@ TEST_F(QuarrioModuleTest, EveryRoadTearsDownBeforeTheLockGoesAndFinishes)
         }
         EXPECT_EQ(exitedWith, -1);
     }
+}
+
+namespace {
+
+// A window that records what the run does with it: the check boxes the teardown reads, its
+// modal loop and its end. Its boxes read "Auto clear packages" off, so nothing is cleared.
+class RecordingWindow : public QuarriosView {
+public:
+    RecordingWindow(std::vector<std::string>& events, int32_t result) : events(events), result(result) {}
+    ~RecordingWindow() override { events.push_back("window destroyed"); }
+    int32_t ShowModal() override
+    {
+        events.push_back("shown");
+        return result;
+    }
+    bool IsOptionChecked(const YString& name) override
+    {
+        events.push_back("read " + name.ToUTF8StdString());
+        return name.EqualsNoCase(Y("VST"));
+    }
+
+private:
+    std::vector<std::string>& events;
+    int32_t result;
+};
+
+}  // namespace
+
+// The window road: shown modally, the teardown reads the window's boxes, the window goes, then
+// Finish (the lock's release) and, only when a restart was asked for, the restart.
+TEST_F(QuarrioModuleTest, WindowRoadTearsDownDestroysTheWindowFinishesThenRestarts)
+{
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart requested" : "no restart");
+        ResetRunGlobals();
+        fs::remove(PackageFile());
+        std::vector<std::string> events;
+        module->services.hasDisplay = [] { return true; };
+        module->services.makeView = [&events](Quarrios&) { return std::make_unique<RecordingWindow>(events, 2); };
+        module->services.buildManager = [restart](Quarrios& manager) {
+            LoadStates(manager);
+            RestartRequested = restart;
+        };
+        module->services.makeInstanceLock = [this, &events] {
+            return std::make_unique<RecordingLock>(lock,
+                                                   [&events](RecordingLock::Record&) { events.push_back("finished"); });
+        };
+        module->services.startProgram = [&events](const std::string& program) {
+            events.push_back("started " + program);
+            return 0;
+        };
+        EXPECT_EQ(Run({}), 0);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front(), "shown");
+        // Every box the teardown stores was read from the window, before it went.
+        const auto destroyed = std::find(events.begin(), events.end(), "window destroyed");
+        ASSERT_NE(destroyed, events.end());
+        EXPECT_NE(std::find(events.begin(), destroyed, "read Auto clear packages"), destroyed);
+        EXPECT_NE(std::find(events.begin(), destroyed, "read macOS installer"), destroyed);
+        std::vector<std::string> tail(destroyed, events.end());
+        std::vector<std::string> expected = {"window destroyed", "finished"};
+        if (restart)
+            expected.push_back("started /proc/self/exe");
+        EXPECT_EQ(tail, expected);
+        YElement saved;
+        saved.LoadFile(Y(PackageFile()));
+        AttributeNode* vst = saved.FindAttribute(YKey("CheckVST"));
+        AttributeNode* vst3 = saved.FindAttribute(YKey("CheckVST3"));
+        ASSERT_NE(vst, nullptr);
+        ASSERT_NE(vst3, nullptr);
+        EXPECT_EQ(vst->value.ToInt64(), 1);
+        EXPECT_EQ(vst3->value.ToInt64(), 0);
+    }
+}
+
+// Without a display a windowed run says so and ends before the manager is made; with "/silent"
+// the window factory is never asked.
+TEST_F(QuarrioModuleTest, WindowedRunWithoutDisplayEndsWithOneBeforeTheManager)
+{
+    const char* saved = std::getenv("DISPLAY");
+    const std::string savedDisplay = saved != nullptr ? saved : "";
+    unsetenv("DISPLAY");
+    bool built = false;
+    int32_t windowsMade = 0;
+    module->services.buildManager = [&built](Quarrios&) { built = true; };
+    module->services.makeView = [&windowsMade](Quarrios&) -> std::unique_ptr<QuarriosView> {
+        ++windowsMade;
+        return nullptr;
+    };
+    EXPECT_EQ(Run({}), 1);
+    if (saved != nullptr)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(windowsMade, 0);
+    const std::string line = "No display is available for the main window; run with /silent or set DISPLAY.";
+    EXPECT_EQ(ConsoleText(), line + "\n");
+    EXPECT_NE(Log().find(line), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Creating Quarrio instance"), std::string::npos) << Log();
+    EXPECT_TRUE(lock.released);
 }
 
 TEST_F(QuarrioModuleTest, HelpAndSecondInstanceEndBeforeTheManagerExists)

@@ -100,6 +100,11 @@ void RunStartupReset(Quarrios& manager)
 {
     SaveYKestrumConfig(manager);
     SaveGpuSettingsAtStart();
+    CancelEveryRequest(manager);
+}
+
+void CancelEveryRequest(Quarrios& manager)
+{
     for (const std::unique_ptr<PackageItem>& item : manager.packageItems)
         item->CancelRequest();
     for (const std::unique_ptr<PluginRecord>& record : manager.pluginRecords) {

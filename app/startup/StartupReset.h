@@ -32,7 +32,10 @@ void SaveYKestrumConfig(Quarrios& manager);
 // (others than YException through the catch-all convention, "Save sample path").
 void SaveGpuSettingsAtStart();
 
-// The reset, in order: SaveYKestrumConfig, SaveGpuSettingsAtStart, every package item's request
-// cancelled, every plug-in record's unfinished version change rolled back and its install and
-// uninstall requests cleared (state stored), then both state files written.
+// The reset, in order: SaveYKestrumConfig, SaveGpuSettingsAtStart, CancelEveryRequest.
 void RunStartupReset(Quarrios& manager);
+
+// Every package item's request cancelled, every plug-in record's unfinished version change
+// rolled back and its install and uninstall requests cleared (state stored), then both state
+// files written. The caller holds the locks a running download thread needs.
+void CancelEveryRequest(Quarrios& manager);

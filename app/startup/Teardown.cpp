@@ -1,5 +1,6 @@
 #include "app/startup/Teardown.h"
 
+#include "app/catalog/QuarriosView.h"
 #include "app/engine/Quarrios.h"
 #include "app/startup/ApplicationLog.h"
 #include "app/startup/SampleRootBinding.h"
@@ -20,11 +21,12 @@ void TeardownManager(Quarrios& manager)
         // Only after the thread has ended are the settings read and written, so the teardown's
         // writes never overlap the worker's.
         manager.StopDownloadThread();
-        // Until a window owns the check boxes, their state is the one kept in packageSettings.
-        StoreSettingsAtExit(manager,
-                            [&manager](const YString& name) { return IsSettingsCheckBoxChecked(manager, name); });
+        // The window's check boxes; without a window, the manager's option source (the stored
+        // settings in a run of the program).
+        QuarriosView& view = manager.GetView();
+        StoreSettingsAtExit(manager, [&view](const YString& name) { return view.IsOptionChecked(name); });
         try {
-            if (IsSettingsCheckBoxChecked(manager, YString(u"Auto clear packages")))
+            if (view.IsOptionChecked(YString(u"Auto clear packages")))
                 manager.AutoClearPackages();
             Quarrios::DeleteCachedMd5Lists();
         } catch (const YException&) {

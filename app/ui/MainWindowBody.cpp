@@ -1,0 +1,322 @@
+// The body of the main window: the panels below the caption, the tab control with the plug-ins
+// page, the Close button, the bundles panel, the tile grid with one labelled section per
+// category and one tile per plug-in record, and what a click on a tile does.
+
+#include <algorithm>
+#include <memory>
+
+#include "app/catalog/PluginRecord.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/Quarrios.h"
+#include "app/ui/MainWindowControls.h"
+#include "app/ui/MainWindowLooks.h"
+#include "app/ui/QuarriosMainWindow.h"
+#include "app/ui/TileTexts.h"
+#include "controls/ControlKind.h"
+#include "controls/YDisplay.h"
+#include "controls/layouts/YFrameLayouts.h"
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/lists/YTabSet.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YLabel.h"
+#include "controls/standard/YPanel.h"
+#include "core/YLock.h"
+#include "graphics/text/StmlDocument.h"
+#include "io/ProgressState.h"
+#include "text/YElement.h"
+#include "windows/dialogs/MessageBoxes.h"
+
+using namespace mainwindow;
+
+namespace {
+
+// The tile's looks: the fill's style colour index and opacity.
+constexpr int32_t UnselectedFillIndex = 1;
+constexpr uint8_t UnselectedFillOpacity = 16;
+constexpr int32_t SelectedFillIndex = 3;
+// The style's text colour of the status line, and its alignment (centred both ways).
+constexpr int32_t StatusColorIndex = 4;
+constexpr uint8_t StatusAlignment = 0;
+// The standard icon of the web button.
+constexpr int32_t WebIcon = 95;
+// Layout placements: centred both ways; centred at the top.
+constexpr uint8_t PlaceCentred = 0;
+constexpr uint8_t PlaceTop = 4;
+
+const char16_t* const TabSetHelp =
+    u"<name>Tab selector</name> switches between subsections. Hold <control>Ctrl</control> while clicking a tab to "
+    u"open it in a separate window.";
+const char16_t* const CloseHelp =
+    u"<name>Close</name> button closes the Quarrio and stops any download and installation in progress. Addon "
+    u"downloads resume automatically the next time you run the Quarrio.";
+const char16_t* const TileHelp =
+    u"Click a plugin to select or deselect it for installation. The plugin's tile also shows its current "
+    u"installation state. To learn more about the plugin, click the <img icon=www> button to visit its web page."
+    u"<p>By right-clicking the plugin you can select any of its previously released versions, which the plugin "
+    u"then keeps until you switch it back to 'Latest'. The same menu lets you reinstall the plugin, which is "
+    u"useful if some of its files were deleted or damaged.";
+
+bool HasContent(const YElement& tree)
+{
+    return tree.HasChildren() || tree.attributeCount > 0;
+}
+
+YString AttributeText(const YElement* element, const YKey& name)
+{
+    const AttributeNode* found = element != nullptr ? element->FindAttribute(name) : nullptr;
+    return found != nullptr ? found->value.ToText() : YString();
+}
+
+}  // namespace
+
+void QuarriosMainWindow::NameControl(const char16_t* fieldName, YControl* control)
+{
+    namedControls.emplace_back(YString(fieldName), control);
+}
+
+void QuarriosMainWindow::BuildBody()
+{
+    rootContainer = new YPanel(this, YString(u"RootContainer"), PanelFrame::None);
+    SetClientControl(rootContainer);
+    viewHost = new YPanel(rootContainer, YString(u"ViewHost"), PanelFrame::None);
+    rootContainer->SetClientControl(viewHost);
+
+    // The tab control: the tab set on top, the pages as large as the largest one below.
+    tabsControl = new YQuarrioTabs(viewHost, YString(u"YQuarrioTabs"));
+    tabSet = new YTabSet(tabsControl, YString(u"YQuarrioTabs"), true);
+    tabSet->tabFlags |= YTabSet::PagesInWindows;
+    tabSet->SetHelpText(YString(TabSetHelp));
+    tabSet->LayoutRatio = YPoint{100, 0};
+    (new YSideLayout(tabsControl, SideTop))->AddControl(tabSet);
+    tabsControl->tabSet = tabSet;
+    tabsControl->pages = new TabPagesPanel(tabsControl, YString(u"YQuarrioTabsPanel"));
+    tabsControl->SetClientControl(tabsControl->pages);
+    tabsControl->pagesLayout = new YOverlayLayout(tabsControl->pages);
+    tabSet->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnTabsChanged);
+    viewHost->SetClientControl(tabsControl);
+    tabSet->SetFont(Large1Font);
+
+    pluginsPage = new YPanel(tabsControl->pages, YString(u"Plugin installation"), PanelFrame::None);
+    tabsControl->pagesLayout->AddControl(pluginsPage);
+    pluginsTab = tabSet->AddTab(MakeTextPainter(YString(u"Plugins"), SingleLineCentred), pluginsPage);
+
+    closeButton = new YButton(this, YString(), MakeTextPainter(YString(u"Close"), SingleLine));
+    (new YSideLayout(this, SideBottom))->AddControl(closeButton);
+    closeButton->SetFont(NormalFont);
+    closeButton->MinClientSize.y = 18;
+    closeButton->LayoutBorder = YPoint{8, 8};
+    closeButton->ClickEvent.Connect(this, &QuarriosMainWindow::OnCloseClicked);
+    closeButton->SetHelpText(YString(CloseHelp));
+    NameControl(u"closeButton", closeButton);
+
+    bundlesPanel = new YPanel(pluginsPage, YString(u"PluginBundlesPanel"), PanelFrame::Shown);
+    (new YSideLayout(pluginsPage, SideRight))->AddControl(bundlesPanel);
+    bundlesPanel->SetCaption(YString(u"Bundles"), 2);
+    CollapsedBinding expanded;
+    expanded.own = false;
+    expanded.value = &expanded.own;
+    expanded.set = true;
+    bundlesPanel->SetCollapsedSource(expanded);
+    bundles = new YDisplay(bundlesPanel, YString(u"Bundles"));
+    bundles->ControlType = static_cast<int32_t>(ControlKind::Display);
+    bundles->LayoutPlacement = PlaceCentred;
+    (new YSideLayout(bundlesPanel, SideTop))->AddControl(bundles);
+
+    // The search row's layout; the spacer comes first, the search bar after it.
+    auto* topRow = new YSideLayout(pluginsPage, SideTop);
+    topRow->AddControl(new YPanel(pluginsPage, YString(u"ToppSpacer"), PanelFrame::None));
+
+    tileGrid = new PluginTileGrid(pluginsPage, YString(u"AddOns"));
+    tileGrid->MinClientSize.y = 250;
+    pluginsPage->SetClientControl(tileGrid);
+    if (HasContent(manager.installerDefinition))
+        BuildTiles();
+}
+
+void QuarriosMainWindow::OnTabsChanged(ControlEventArgs& args)
+{
+    ControlEventArgs forwarded = args;
+    tabsControl->ChangedEvent.ExecuteImmediately(forwarded);
+}
+
+void QuarriosMainWindow::BuildTiles()
+{
+    // One label per category of the definition, in order, whatever its items.
+    for (YElement* category = manager.installerDefinition.firstChild; category != nullptr;
+         category = category->nextSibling) {
+        if (!category->IsNamed(YString(u"category")))
+            continue;
+        const YString name = category->GetRequiredAttribute("name").ToText();
+        auto* label = new YLabel(tileGrid->Inner, YString(), MakeTextPainter(name, SingleLine), LabelWidth::Stretch);
+        label->SetFont(Large3Font);
+        categoryLabels.push_back(label);
+        const int64_t columns = category->GetRequiredAttribute("columns").ToInt64();
+        tileGrid->categories.push_back({label, columns < 2 ? 1 : static_cast<int32_t>(std::min<int64_t>(columns, 64))});
+    }
+    // The tiles of the records, by position; then each shows its record's state.
+    tiles.resize(manager.pluginRecords.size());
+    for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
+        BuildTile(static_cast<int32_t>(i));
+    for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
+        RefreshPluginTile(static_cast<int32_t>(i));
+}
+
+void QuarriosMainWindow::BuildTile(int32_t index)
+{
+    PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
+    const YElement* item = record.DefinitionElement;
+    YString displayName = AttributeText(item, "namevisual");
+    if (item == nullptr || item->FindAttribute(YKey("namevisual")) == nullptr)
+        displayName = record.Name;
+    PluginTileParts& parts = tiles[static_cast<size_t>(index)];
+
+    auto* tile = new YClickablePanel(tileGrid->Inner, displayName);
+    parts.tile = tile;
+    tileGrid->tiles.push_back({tile, record.CategoryIndex});
+    tile->FillColorIndex = UnselectedFillIndex;
+    tile->FillOpacity = UnselectedFillOpacity;
+    tile->MinClientSize.x = 210;
+    tile->SetHelpText(YString(TileHelp));
+    tile->ToggleCallback = [this] { OnTileToggled(); };
+    tile->ClickCallback = [this](const YString& name) { OnTileInfoClicked(name); };
+    tile->Text = record.Name;
+    new YAbsoluteLayout(tile, 8, 8, 8, 8);
+    tile->SetFlag(ControlFlag::ShowsPressedState, true);
+    tileOfControl[tile] = index;
+
+    parts.picture = new YLabel(tile, YString(), YTextPainterPtr(), LabelWidth::Natural);
+    parts.picture->LayoutPlacement = PlaceTop;
+    (new YSideLayout(tile, SideTop))->AddControl(parts.picture);
+
+    auto document = std::make_unique<YStmlDocument>();
+    document->SetText(
+        FormatPluginNameMarkup(displayName, AttributeText(item, "postfix"), record.Free, record.Category));
+    parts.name = new YLabel(tile, YString(), MakeDocumentPainter(std::move(document)), LabelWidth::Natural);
+    parts.name->LayoutPlacement = PlaceCentred;
+    (new YSideLayout(tile, SideTop))->AddControl(parts.name);
+
+    parts.status = new YLabel(tile, YString(), MakeTextPainter(YString(), SingleLine), LabelWidth::Stretch);
+    parts.status->LayoutRatio.x = 100;
+    auto* statusRow = new YSideLayout(tile, SideTop);
+    statusRow->AddControl(parts.status);
+
+    parts.web = new YButton(tile, YString(u"www"), MakeTextPainter(WebIcon, 0));
+    parts.web->LayoutRatio.x = 0;
+    statusRow->AddControl(parts.web);
+
+    for (YControl* part : {static_cast<YControl*>(parts.picture), static_cast<YControl*>(parts.name),
+                           static_cast<YControl*>(parts.status)}) {
+        tileOfControl[part] = index;
+        part->LeftClickEvent.Connect(this, &QuarriosMainWindow::OnTilePartClicked);
+    }
+    tileOfControl[parts.web] = index;
+}
+
+// --- tiles: state and looks ---------------------------------------------------------------------
+
+int32_t QuarriosMainWindow::IndexOf(const PluginRecord* record) const
+{
+    const auto& records = manager.pluginRecords;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].get() == record)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+const PluginTileParts* QuarriosMainWindow::TileAt(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= tiles.size() || tiles[static_cast<size_t>(index)].tile == nullptr)
+        return nullptr;
+    return &tiles[static_cast<size_t>(index)];
+}
+
+int32_t QuarriosMainWindow::TileIndexOf(const YControl* control) const
+{
+    const auto found = tileOfControl.find(control);
+    return found != tileOfControl.end() ? found->second : -1;
+}
+
+void QuarriosMainWindow::ShowTileLook(int32_t index, bool selected)
+{
+    const PluginTileParts* parts = TileAt(index);
+    if (parts == nullptr)
+        return;
+    YClickablePanel* tile = parts->tile;
+    tile->On = selected;
+    tile->FillColorIndex = selected ? SelectedFillIndex : UnselectedFillIndex;
+    tile->FillOpacity = static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
+    tile->Invalidate();
+    OnTileToggled();
+}
+
+void QuarriosMainWindow::RefreshPluginTile(int32_t index)
+{
+    const PluginTileParts* parts = TileAt(index);
+    if (parts == nullptr)
+        return;
+    const PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
+    YTextPainterPtr status =
+        MakeTextPainter(FormatPluginStatus(record.HasPendingRequest(), record.Installed, record.Version,
+                                           !record.ManualVersion.IsEmpty(), offlineMode.load() && !record.OfflineData),
+                        SingleLine);
+    status.Edit().colorIndex = StatusColorIndex;
+    status.Edit().alignment = StatusAlignment;
+    // The uninstall mark wins over the request and the installed state.
+    if (record.InstallRequested || record.Installed)
+        ShowTileLook(index, true);
+    if (record.UninstallRequested)
+        ShowTileLook(index, false);
+    parts->status->SetContent(status);
+}
+
+// --- tiles: clicks ------------------------------------------------------------------------------
+
+void QuarriosMainWindow::OnTileToggled()
+{
+    UpdateSelectedCount();
+}
+
+void QuarriosMainWindow::OnTileInfoClicked(const YString& pluginName)
+{
+    ShowNoOfflineDataMessage(pluginName);
+}
+
+void QuarriosMainWindow::ShowNoOfflineDataMessage(const YString& pluginName)
+{
+    ShowInformationOkBox(YString(u"The ") + pluginName +
+                             YString(u" plugin  has no available offline installation data.\nTo install this plugin "
+                                     u"in offline mode, load offline installation data for this plugin."),
+                         YString());
+}
+
+void QuarriosMainWindow::OnTilePartClicked(ControlEventArgs& args)
+{
+    const int32_t index = TileIndexOf(static_cast<const YControl*>(args.sender));
+    const PluginTileParts* parts = TileAt(index);
+    if (parts == nullptr)
+        return;
+    const PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
+    parts->tile->SetFlag(ControlFlag::ShowsPressedState, true);
+    if (!offlineMode.load() || record.Installed || record.OfflineData) {
+        parts->tile->Press(false);
+        parts->tile->Invalidate();
+        return;
+    }
+    ShowInformationOkBox(YString(u"The ") + record.Name +
+                             YString(u" plugin has no available offline installation data.\nTo install this plugin "
+                                     u"in offline mode, load offline installation data for this plugin."),
+                         YString());
+}
+
+void QuarriosMainWindow::OnCloseClicked(ControlEventArgs&)
+{
+    if (!CanClose())
+        return;
+    {
+        // The download thread stops its running transfer or verification at once.
+        ProgressState& progress = GetProgressState();
+        ScopedLock hold(progress.ProgressLock);
+        progress.AbortRequested = true;
+    }
+    YControl::Dismiss();
+}

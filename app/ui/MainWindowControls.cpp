@@ -1,0 +1,186 @@
+#include "app/ui/MainWindowControls.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "controls/ControlDocumentation.h"
+#include "controls/ControlKind.h"
+#include "controls/layouts/YFrameLayouts.h"
+#include "controls/layouts/YGridLayout.h"
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/lists/YTabSet.h"
+
+namespace {
+
+// The style's spacing between laid-out controls.
+constexpr int32_t SpacingMetric = 5;
+
+}  // namespace
+
+// --- the tab control ---------------------------------------------------------------------------
+
+YQuarrioTabs::YQuarrioTabs(YControl* parent, const YString& id) : YPanel(parent, id, PanelFrame::None) {}
+
+YQuarrioTabs::~YQuarrioTabs() = default;
+
+TabPagesPanel::TabPagesPanel(YQuarrioTabs* owner, const YString& id) : YPanel(owner, id, PanelFrame::Shown), tabs(owner)
+{
+    ControlType = static_cast<int32_t>(ControlKind::Empty);
+}
+
+TabPagesPanel::~TabPagesPanel() = default;
+
+void TabPagesPanel::DocumentSubWindows(DocumentationContext& context)
+{
+    YTabSet* tabSet = tabs != nullptr ? tabs->tabSet : nullptr;
+    if (tabSet == nullptr)
+        return;
+    for (int32_t i = 0; i < tabSet->GetTabCount(); ++i) {
+        tabSet->SetSelection(YValueBinding<int32_t>(i), true);
+        tabSet->Actualise();
+        if (YTabItem* tab = tabSet->GetTabAt(i); tab != nullptr && tab->page != nullptr)
+            WriteWindowDocumentation(tab->page, context, YString("#"), 0, false);
+    }
+}
+
+// --- the tile grid -----------------------------------------------------------------------------
+
+PluginTileGrid::PluginTileGrid(YControl* parent, const YString& id)
+    : ScrollerContainer(parent, id, AllowVertical, static_cast<int32_t>(ControlKind::Display))
+{
+    Options |= WheelWithoutModifier;
+}
+
+PluginTileGrid::~PluginTileGrid() = default;
+
+int32_t PluginTileGrid::Spacing()
+{
+    YStyles* style = GetScaledStyle();
+    return style != nullptr ? style->GetMetric(SpacingMetric) : 0;
+}
+
+int32_t PluginTileGrid::WidestOuterTileWidth()
+{
+    int32_t widest = 0;
+    for (const Tile& entry : tiles)
+        widest = std::max(widest, entry.tile->GetMinimalSize(LayoutAxis::X) +
+                                      2 * entry.tile->GetEffectiveBorder(LayoutAxis::X));
+    return widest;
+}
+
+void PluginTileGrid::GetContentSize(int32_t& width, int32_t& height)
+{
+    ScrollerContainer::GetContentSize(width, height);
+    // Without tiles there is nothing to make room for.
+    if (tiles.empty()) {
+        width = 0;
+        return;
+    }
+    const int64_t wanted = int64_t(minimumColumns) * (WidestOuterTileWidth() + Spacing()) - Spacing();
+    width = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, INT32_MAX));
+}
+
+int32_t PluginTileGrid::FittingColumns(int32_t clientWidth)
+{
+    const int32_t spacing = Spacing();
+    int64_t divisor = int64_t(WidestOuterTileWidth()) + spacing;
+    if (divisor < 2)
+        divisor = 1;
+    const int64_t fitting = (int64_t(clientWidth) + spacing) / divisor;
+    return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(fitting, maximumColumns), minimumColumns));
+}
+
+std::vector<uint8_t> PluginTileGrid::TileVisibility()
+{
+    std::vector<uint8_t> shown;
+    shown.reserve(tiles.size());
+    for (const Tile& entry : tiles) {
+        YControl* tile = entry.tile;
+        const YPoint size = tile->GetEffectiveSize();
+        shown.push_back(tile->IsShownInTree(true) && size.x > 0 && size.y > 0 ? 1 : 0);
+    }
+    return shown;
+}
+
+bool PluginTileGrid::Arrange(int32_t columns)
+{
+    std::vector<uint8_t> shown = TileVisibility();
+    if (columns < 1)
+        columns = currentColumns > 0 ? currentColumns : maximumColumns;
+    if (columns == currentColumns && shown == visibility)
+        return false;
+    currentColumns = columns;
+    visibility = std::move(shown);
+    Inner->DeleteLayouts();
+    for (size_t c = 0; c < categories.size(); ++c) {
+        if (categories[c].label != nullptr)
+            (new YSideLayout(Inner, SideTop))->AddControl(categories[c].label);
+        YGridLayout* grid = nullptr;
+        for (size_t t = 0; t < tiles.size(); ++t) {
+            if (tiles[t].category != static_cast<int32_t>(c) || visibility[t] == 0)
+                continue;
+            if (grid == nullptr)
+                grid = new YGridLayout(Inner, std::min(columns, std::max(categories[c].columns, 1)));
+            grid->AddControl(tiles[t].tile);
+        }
+    }
+    return true;
+}
+
+void PluginTileGrid::UpdateVisualState()
+{
+    Arrange(0);
+    ScrollerContainer::UpdateVisualState();
+    const int32_t clientWidth = ClientArea.x1 - ClientArea.x0 + 1;
+    if (Arrange(FittingColumns(clientWidth)))
+        ScrollerContainer::UpdateVisualState();
+}
+
+// --- grouped labels ----------------------------------------------------------------------------
+
+LabelGroup::~LabelGroup()
+{
+    for (YGroupedLabel* label : labels)
+        label->group = nullptr;
+}
+
+YGroupedLabel::YGroupedLabel(YControl* parent, const YString& id, const YTextPainterPtr& content, LabelGroup& owner)
+    : YMultilineLabel(parent, id, content), group(&owner)
+{
+    group->labels.push_back(this);
+}
+
+YGroupedLabel::~YGroupedLabel()
+{
+    if (group != nullptr)
+        group->labels.erase(std::remove(group->labels.begin(), group->labels.end(), this), group->labels.end());
+}
+
+void YGroupedLabel::GetContentSize(int32_t& width, int32_t& height)
+{
+    YMultilineLabel::GetContentSize(width, height);
+    if (group == nullptr)
+        return;
+    for (YGroupedLabel* other : group->labels) {
+        if (other == this)
+            continue;
+        int32_t otherWidth = 0;
+        int32_t otherHeight = 0;
+        other->YMultilineLabel::GetContentSize(otherWidth, otherHeight);
+        width = std::max(width, otherWidth);
+    }
+}
+
+YGroupedLabel* AddLabelledRow(YControl& panel, const YTextPainterPtr& label, YControl& control, LabelGroup& group)
+{
+    YLayout* layout = panel.Layouts.GetCount() > 0 ? panel.Layouts[panel.Layouts.GetCount() - 1] : nullptr;
+    if (layout == nullptr)
+        layout = new YGridLayout(&panel, 2);
+    auto* row = new YGroupedLabel(&panel, control.Id + YString("Label"), label, group);
+    row->LayoutRatio = YPoint{0, 0};
+    layout->AddControl(row);
+    control.LayoutRatio.x = 100;
+    control.Companion = row;
+    layout->AddControl(&control);
+    return row;
+}

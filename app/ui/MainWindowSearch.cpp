@@ -1,0 +1,208 @@
+// The search row above the tiles and the selection column of the bundles panel: the tiles the
+// search shows, and the buttons that select all shown, none, or the free plug-ins.
+
+#include "app/catalog/PluginRecord.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/Quarrios.h"
+#include "app/startup/ManagerStartup.h"
+#include "app/ui/MainWindowLooks.h"
+#include "app/ui/QuarriosMainWindow.h"
+#include "controls/ControlKind.h"
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YEdit.h"
+#include "controls/standard/YLabel.h"
+#include "controls/standard/YPanel.h"
+
+using namespace mainwindow;
+
+namespace {
+
+constexpr int32_t SearchFont = Large1Font;
+constexpr int32_t CountFont = Large2Font;
+constexpr YColor SearchColorize = 0xFF7F0000;
+constexpr int32_t SearchTextColorIndex = 2;
+// The modifier bits of Ctrl, Alt and Shift together.
+constexpr uint8_t DeveloperModifiers = 16 | 32 | 64;
+
+YButton* MakeSelectionButton(YControl* parent, const char16_t* id, const char16_t* caption, const char16_t* help)
+{
+    auto* button = new YButton(parent, YString(id), MakeTextPainter(YString(caption), SingleLine));
+    button->SetHelpText(YString(help));
+    (new YSideLayout(parent, SideTop))->AddControl(button);
+    return button;
+}
+
+void AddSpacer(YControl* parent)
+{
+    auto* spacer = new YControl(parent, YString());
+    spacer->ControlType = static_cast<int32_t>(ControlKind::Empty);
+    spacer->MinClientSize = YPoint{8, 8};
+    spacer->LayoutRatio = YPoint{0, 0};
+    (new YSideLayout(parent, SideTop))->AddControl(spacer);
+}
+
+// Shown up to the window and with an area.
+bool IsShown(YControl& control)
+{
+    const YPoint size = control.GetEffectiveSize();
+    return control.IsShownInTree(true) && size.x > 0 && size.y > 0;
+}
+
+}  // namespace
+
+void QuarriosMainWindow::BuildSearchBar()
+{
+    YLayout* row = pluginsPage->Layouts[pluginsPage->Layouts.GetCount() - 1];
+    searchLabel =
+        new YLabel(pluginsPage, YString(), MakeTextPainter(YString(u"Search : "), SingleLine), LabelWidth::Natural);
+    searchLabel->SetFont(SearchFont);
+    row->AddControl(searchLabel);
+
+    searchEdit = new YEdit(pluginsPage, YString(u"Search"), YString(), EditKeyboardButton::None);
+    searchEdit->Colorize = SearchColorize;
+    searchEdit->TextColorIndex = SearchTextColorIndex;
+    searchEdit->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnSearchChanged);
+    searchEdit->SetHelpText(YString(
+        u"<name>Search</name> filters the list of available plugins to those containing the keywords in their name."));
+    row->AddControl(searchEdit);
+
+    clearSearchButton = new YButton(pluginsPage, YString(u"Clear"), MakeTextPainter(YString(u"Clear"), SingleLine));
+    clearSearchButton->LayoutRatio.x = 0;
+    clearSearchButton->LayoutBorder = YPoint{8, 8};
+    clearSearchButton->ClickEvent.Connect(this, &QuarriosMainWindow::OnClearSearch);
+    clearSearchButton->SetHelpText(YString(u"<name>Clear</name> button deletes all text in the search field."));
+    row->AddControl(clearSearchButton);
+}
+
+void QuarriosMainWindow::BuildSelectionColumn()
+{
+    auto* heading =
+        new YLabel(bundles, YString(), MakeTextPainter(YString(u"Selected"), SingleLine), LabelWidth::Stretch);
+    heading->ContentHandle().Edit().alignment = 0;
+    heading->LayoutRatio.x = 100;
+    (new YSideLayout(bundles, SideTop))->AddControl(heading);
+    AddSpacer(bundles);
+    selectedCountLabel =
+        new YLabel(bundles, YString(), MakeTextPainter(YString(u"0"), SingleLine), LabelWidth::Stretch);
+    selectedCountLabel->SetFont(CountFont);
+    selectedCountLabel->LayoutRatio.x = 100;
+    selectedCountLabel->SetHelpText(
+        YString(u"<name>Selected plugin count</name> shows the number of selected plugins."));
+    (new YSideLayout(bundles, SideTop))->AddControl(selectedCountLabel);
+    AddSpacer(bundles);
+    MakeSelectionButton(bundles, u"SelectAll", u"Select all",
+                        u"<name>Select all</name> selects all plugins for installation with <reference>Install / "
+                        u"Change</reference>.<p>In offline mode, only plugins with available offline installation "
+                        u"data can be selected.")
+        ->ClickEvent.Connect(this, &QuarriosMainWindow::OnSelectAll);
+    MakeSelectionButton(bundles, u"SelectNone", u"Select none", u"<name>Select none</name> de-selects all plugins.")
+        ->ClickEvent.Connect(this, &QuarriosMainWindow::OnSelectNone);
+    MakeSelectionButton(bundles, u"SelectFree", u"Select free", u"<name>Select free</name> selects all free plugins.")
+        ->ClickEvent.Connect(this, &QuarriosMainWindow::OnSelectFree);
+    AddSpacer(bundles);
+    AddSpacer(bundles);
+}
+
+void QuarriosMainWindow::OnSearchChanged(ControlEventArgs&)
+{
+    ApplySearchFilter();
+}
+
+void QuarriosMainWindow::OnClearSearch(ControlEventArgs&)
+{
+    searchEdit->SetText(YString());
+    ApplySearchFilter();
+}
+
+void QuarriosMainWindow::ApplySearchFilter()
+{
+    const YString text = searchEdit != nullptr ? searchEdit->GetText() : YString();
+    const auto& records = manager.pluginRecords;
+    if (text.IsEmpty()) {
+        for (const PluginTileParts& parts : tiles)
+            if (parts.tile != nullptr)
+                parts.tile->SetVisible(true);
+        for (YLabel* label : categoryLabels)
+            label->SetVisible(true);
+        Refresh();
+        return;
+    }
+    // The last label stands for the hidden categories: it stays unless a hidden plug-in is left
+    // out.
+    for (size_t c = 0; c + 1 < categoryLabels.size(); ++c)
+        categoryLabels[c]->SetVisible(false);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
+        if (parts == nullptr)
+            continue;
+        const PluginRecord& record = *records[i];
+        const bool found = record.Name.FindNoCase(text) >= 0;
+        parts->tile->SetVisible(found);
+        if (found && record.CategoryIndex >= 0 && static_cast<size_t>(record.CategoryIndex) < categoryLabels.size())
+            categoryLabels[static_cast<size_t>(record.CategoryIndex)]->SetVisible(true);
+        if (!found && IsPluginHidden(record) && !categoryLabels.empty())
+            categoryLabels.back()->SetVisible(false);
+    }
+    Refresh();
+}
+
+void QuarriosMainWindow::UpdateSelectedCount()
+{
+    if (selectedCountLabel == nullptr)
+        return;
+    int32_t count = 0;
+    for (const PluginTileParts& parts : tiles)
+        if (parts.tile != nullptr && parts.tile->On)
+            ++count;
+    YTextPainterPtr shown = MakeTextPainter(YString::FromInteger(count, 10), SingleLine);
+    shown.Edit().alignment = 0;
+    selectedCountLabel->SetContent(shown);
+}
+
+void QuarriosMainWindow::OnSelectAll(ControlEventArgs&)
+{
+    const auto& records = manager.pluginRecords;
+    if ((GetKeyModifiers(*this) & DeveloperModifiers) == DeveloperModifiers) {
+        // The developer's view: the tiles of the hidden categories come back, nothing is selected.
+        for (size_t i = 0; i < records.size(); ++i) {
+            const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
+            if (parts != nullptr && parts->tile->IsEffectivelyEnabled() && IsPluginHidden(*records[i]))
+                parts->tile->SetVisible(true);
+        }
+        if (!categoryLabels.empty())
+            categoryLabels.back()->SetVisible(true);
+        Refresh();
+        return;
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
+        if (parts == nullptr || !parts->tile->IsEffectivelyEnabled() || !IsShown(*parts->tile))
+            continue;
+        if (offlineMode.load() && !records[i]->OfflineData)
+            continue;
+        ShowTileLook(static_cast<int32_t>(i), true);
+    }
+    Refresh();
+}
+
+void QuarriosMainWindow::OnSelectNone(ControlEventArgs&)
+{
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
+        if (parts != nullptr && parts->tile->IsEffectivelyEnabled())
+            ShowTileLook(static_cast<int32_t>(i), false);
+    }
+    Refresh();
+}
+
+void QuarriosMainWindow::OnSelectFree(ControlEventArgs&)
+{
+    const auto& records = manager.pluginRecords;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
+        if (parts != nullptr && parts->tile->IsEffectivelyEnabled() && records[i]->Free)
+            ShowTileLook(static_cast<int32_t>(i), true);
+    }
+    Refresh();
+}

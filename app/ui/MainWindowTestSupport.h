@@ -1,0 +1,75 @@
+#pragma once
+// Test support for the main window (header only, tests only): a manager in a temporary
+// environment and its QuarriosMainWindow on the headless window system with the test style,
+// bound as the manager's view, whose boxes a test answers as StandardWindowsTest does; BuildFrom
+// gives it a catalogue and builds the window from it.
+//
+//     TEST_F(MainWindowTest, Example) {
+//         AnswerNext(DialogAnswer::Press("Button0"));
+//         EXPECT_TRUE(window->ShowQuestionBox(YString("Proceed?"), false, YString()));
+//     }
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/catalog/CatalogTestSupport.h"
+#include "app/catalog/PluginRecord.h"
+#include "app/engine/Quarrios.h"
+#include "app/startup/ManagerStartup.h"
+#include "app/ui/QuarriosMainWindow.h"
+#include "controls/standard/YLabel.h"
+#include "controls/standard/YPanel.h"
+#include "core/YStream.h"
+#include "windows/StandardWindows.h"
+#include "windows/dialogs/StandardWindowsTestSupport.h"
+
+class MainWindowTest : public StandardWindowsTest {
+protected:
+    void SetUp() override
+    {
+        StandardWindowsTest::SetUp();
+        BindStandardWindows();
+        manager = std::make_unique<Quarrios>();
+        window = std::make_unique<QuarriosMainWindow>(Root(), *manager);
+        window->SetWindowStyle(&style);
+        manager->BindView(window.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        manager.reset();
+        StandardWindowsTest::TearDown();
+    }
+
+    // The definition's mark-up as the catalogue, its records as the start-up makes them, then
+    // the window built from them and shown.
+    void BuildFrom(const std::string& definition)
+    {
+        YMemoryStream stream;
+        stream.Write(definition.data(), static_cast<int64_t>(definition.size()));
+        stream.Seek(0, YStream::FromStart);
+        manager->installerDefinition.LoadXML(stream);
+        BuildPluginRecords(*manager);
+        window->BuildWindow();
+        window->Size = YPoint{1100, 800};
+        window->ShowWindow();
+        Pump();
+    }
+    PluginRecord& Record(size_t index) { return *manager->pluginRecords.at(index); }
+    const PluginTileParts& Tile(size_t index)
+    {
+        const PluginTileParts* parts = window->TileAt(static_cast<int32_t>(index));
+        EXPECT_NE(parts, nullptr) << index;
+        static const PluginTileParts none;
+        return parts != nullptr ? *parts : none;
+    }
+    std::string StatusText(size_t index) { return Tile(index).status->ContentHandle().GetText().ToUTF8StdString(); }
+    std::string SelectedCount() { return window->selectedCountLabel->ContentHandle().GetText().ToUTF8StdString(); }
+
+    CatalogTestEnvironment env;
+    LogCapture log;
+    std::unique_ptr<Quarrios> manager;
+    std::unique_ptr<QuarriosMainWindow> window;
+};

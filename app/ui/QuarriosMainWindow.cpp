@@ -1,0 +1,336 @@
+#include "app/ui/QuarriosMainWindow.h"
+
+#include <algorithm>
+
+#include "app/catalog/ApplicationValues.h"
+#include "app/catalog/PluginRecord.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/Quarrios.h"
+#include "app/startup/QuarrioModule.h"
+#include "app/startup/StartupReset.h"
+#include "controls/lists/YTabSet.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YPanel.h"
+#include "core/Paths.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YLock.h"
+#include "core/YModule.h"
+#include "graphics/images/ImageFiles.h"
+#include "graphics/text/StmlDocument.h"
+#include "graphics/text/TextPainterPtr.h"
+#include "gui/GuiSettings.h"
+#include "gui/WindowSystem.h"
+#include "text/XmlEscape.h"
+#include "text/YElement.h"
+#include "windows/dialogs/MessageBoxes.h"
+
+const char16_t* const MainWindowTitle = u"Download & Install plugins and addons for {0} plugins";
+
+namespace {
+
+const char16_t* const BrandName = u"Corvanta";
+// How long after the window is built the first-time tour becomes due (ms).
+constexpr int64_t FirstTourDelay = 1500;
+// Single line, vertically centred: the boxes' message layout.
+constexpr uint8_t MessageLayout = 24;
+
+const char16_t* const WindowHelpText =
+    u"<name>Quarrio</name> downloads, installs, updates and removes the plugins and addons of Corvanta. "
+    u"Select the plugins to install on the <reference>Plugins</reference> page and press "
+    u"<reference>Install / Change</reference>; the <reference>Settings</reference> page holds the plugin "
+    u"folders, the formats and the offline installation data.";
+
+YTextPainterPtr Message(const YString& text)
+{
+    return MakeTextPainter(text, MessageLayout);
+}
+
+}  // namespace
+
+QuarriosMainWindow::QuarriosMainWindow(YControl* root, Quarrios& owner)
+    : YControl(root, YString(u"Quarrios")), manager(owner)
+{
+    InitWindow(nullptr, FormatText(YString(MainWindowTitle), YString(BrandName)), true, YPoint{0, 0}, YPoint{0, 0},
+               false, false);
+    SetHelpText(YString(WindowHelpText));
+}
+
+QuarriosMainWindow::~QuarriosMainWindow()
+{
+    // The manager outlives the window: it must not reach a window that is gone.
+    if (&manager.GetView() == this)
+        manager.BindView(nullptr);
+}
+
+// --- YControl and YTimer ---------------------------------------------------------------------------
+
+int32_t QuarriosMainWindow::GetTourIndex()
+{
+    return manager.upToDate ? 0 : -1;
+}
+
+void QuarriosMainWindow::OnTick()
+{
+    try {
+        OnTimer();
+    } catch (const YException& e) {
+        // A lock that could not be taken ends this tick only; the next one tries again.
+        WriteToLog(YString(u"Main window tick failed: ") + e.message);
+    }
+}
+
+bool QuarriosMainWindow::QueryClose()
+{
+    return CanClose();
+}
+
+void QuarriosMainWindow::OnTimer()
+{
+    manager.OnTimer();
+    for (const int32_t index : TakePendingRefreshes())
+        RefreshPluginTile(index);
+    TourTick();
+}
+
+void QuarriosMainWindow::TourTick()
+{
+    try {
+        if (!tourPending || manager.clock.NowMilliseconds() < tourDueTime)
+            return;
+        if (!HasNativeWindow() || !IsNativeWindowVisible() || FindActiveDialog() != nullptr)
+            return;
+        if (manager.pluginJobMode.load() != 0 || manager.offlineDataMode.load() != 0)
+            return;
+        tourPending = false;
+        int64_t version = 0;
+        {
+            ScopedLock hold(manager.settingsLock);
+            if (const AttributeNode* stored = manager.packageSettings.FindAttribute(YKey("TourVersion")))
+                version = stored->value.ToInt64();
+        }
+        if (version <= 0 && beginTour)
+            beginTour();
+    } catch (const YException&) {
+        // The tour is a courtesy: a failed start leaves the window as it is.
+    }
+}
+
+bool QuarriosMainWindow::CanClose()
+{
+    if (manager.packageWorkBusy.load() != 0 || manager.addonWorkBusy.load() != 0) {
+        // The work is not cancelled: the teardown stops the download thread and waits for it.
+        return ShowQuestionBox(
+            YString(u"An (un)installation is in progress. Exiting now may result in an inconsistent data state. "
+                    u"Please wait a few seconds until the current process is finished, and then you can close the "
+                    u"application. Are you sure you want to exit now?"),
+            false, YString());
+    }
+    if (manager.pluginJobMode.load() == 0 && manager.offlineDataMode.load() == 0)
+        return true;
+    const YString question =
+        manager.pluginJobMode.load() != 0
+            ? YString(u"Plugin (un)installation is in progress. Do you really want to cancel the whole "
+                      u"(un)installaion process? ")
+            : YString(u"Download of offline installation data is in progress. Do you really want to cancel this "
+                      u"whole process? ");
+    if (!ShowQuestionBox(question, false, YString()))
+        return false;
+    ScopedLock hold(manager.itemsLock);
+    CancelEveryRequest(manager);
+    return true;
+}
+
+// --- QuarriosView: the window --------------------------------------------------------------------
+
+void QuarriosMainWindow::BuildCaption()
+{
+    SetCaptionType(3);
+    try {
+        LoadImageFile(windowIcon, JoinPath(UserDataFolder, YString(u"ico.tga")));
+        windowIcon.Resize(44, 44, 1);
+    } catch (const YException&) {
+        // A missing or damaged icon leaves the caption without one.
+        windowIcon = YBitmap();
+    }
+    auto caption = std::make_unique<YStmlDocument>();
+    if (windowIcon.width > 0 && windowIcon.height > 0)
+        caption->AddImage(0, &windowIcon, nullptr);
+    caption->SetText(FormatCaptionMarkup(EditionProductName, offlineMode.load()));
+    SetCaptionPainter(MakeDocumentPainter(std::move(caption)));
+}
+
+void QuarriosMainWindow::BuildWindow()
+{
+    BuildCaption();
+    BuildBody();
+    BuildSearchBar();
+    BuildSelectionColumn();
+    Start(100);
+    UpdateSelectedCount();
+    tourPending = !SilentRun.load() && !LaunchedFromPlugin.load() && DocumentationMode.load() == 0;
+    tourDueTime = manager.clock.NowMilliseconds() + FirstTourDelay;
+}
+
+int32_t QuarriosMainWindow::ShowModal()
+{
+    return YControl::ShowModal();
+}
+
+void QuarriosMainWindow::Dismiss(int32_t result)
+{
+    if (result == ModalCancel) {
+        YControl::Dismiss();
+        return;
+    }
+    EndModal(result);
+}
+
+void QuarriosMainWindow::Invalidate()
+{
+    YControl::Invalidate();
+}
+
+void QuarriosMainWindow::Refresh()
+{
+    YControl::Refresh();
+}
+
+void QuarriosMainWindow::SelectTab(int32_t index)
+{
+    if (tabSet != nullptr)
+        tabSet->SetSelection(YValueBinding<int32_t>(index), true);
+}
+
+void QuarriosMainWindow::EnableControl(const YString& controlName, bool enabled)
+{
+    for (const auto& [name, control] : namedControls)
+        if (name.EqualsNoCase(controlName))
+            control->SetEnabled(enabled);
+}
+
+bool QuarriosMainWindow::IsOptionChecked(const YString& checkBoxName)
+{
+    // The settings page's check boxes are not part of this window yet: the stored settings
+    // answer, as they do for a run without a window.
+    if (manager.silentOptions)
+        return manager.silentOptions(checkBoxName);
+    return QuarriosView::IsOptionChecked(checkBoxName);
+}
+
+// --- QuarriosView: tiles ----------------------------------------------------------------------------
+
+void QuarriosMainWindow::RefreshTile(PluginRecord* record)
+{
+    const int32_t index = IndexOf(record);
+    if (index < 0)
+        return;
+    if (manager.IsGuiThread()) {
+        RefreshPluginTile(index);
+        return;
+    }
+    ScopedLock hold(pendingLock);
+    if (std::find(pendingRefreshes.begin(), pendingRefreshes.end(), index) == pendingRefreshes.end())
+        pendingRefreshes.push_back(index);
+}
+
+std::vector<int32_t> QuarriosMainWindow::TakePendingRefreshes()
+{
+    ScopedLock hold(pendingLock);
+    std::vector<int32_t> taken;
+    taken.swap(pendingRefreshes);
+    return taken;
+}
+
+bool QuarriosMainWindow::HasTile(PluginRecord* record)
+{
+    return TileAt(IndexOf(record)) != nullptr;
+}
+
+bool QuarriosMainWindow::IsTileSelected(PluginRecord* record)
+{
+    const PluginTileParts* parts = TileAt(IndexOf(record));
+    return parts != nullptr && parts->tile->On;
+}
+
+void QuarriosMainWindow::SetTileSelected(PluginRecord* record, bool selected)
+{
+    ShowTileLook(IndexOf(record), selected);
+}
+
+bool QuarriosMainWindow::IsTileSelectable(PluginRecord* record)
+{
+    const PluginTileParts* parts = TileAt(IndexOf(record));
+    return parts != nullptr && parts->tile->TestFlag(ControlFlag::ShowsPressedState);
+}
+
+void QuarriosMainWindow::SetTileSelectable(PluginRecord* record, bool selectable)
+{
+    if (const PluginTileParts* parts = TileAt(IndexOf(record)))
+        parts->tile->SetFlag(ControlFlag::ShowsPressedState, selectable);
+}
+
+void QuarriosMainWindow::ShowTileUnselected(PluginRecord* record)
+{
+    ShowTileLook(IndexOf(record), false);
+}
+
+void QuarriosMainWindow::ClickTile(PluginRecord* record)
+{
+    if (const PluginTileParts* parts = TileAt(IndexOf(record)))
+        parts->tile->Press(false);
+}
+
+// --- QuarriosView: boxes ---------------------------------------------------------------------------
+
+void QuarriosMainWindow::ShowErrorBox(const YString& content, const YString& title)
+{
+    ::ShowErrorBox(*this, Message(content), title);
+}
+
+void QuarriosMainWindow::ShowInformationBox(const YString& content, const YString& title)
+{
+    ::ShowInformationBox(*this, Message(content), title);
+}
+
+void QuarriosMainWindow::ShowInformationOkBox(const YString& content, const YString& title)
+{
+    ::ShowInformationOkBox(*this, Message(content), title);
+}
+
+bool QuarriosMainWindow::ShowQuestionBox(const YString& content, bool defaultAnswer, const YString& title)
+{
+    return ::ShowQuestionBox(*this, Message(content), defaultAnswer ? BoxDefault::Yes : BoxDefault::No, title,
+                             CloseWhenInactive::No);
+}
+
+int32_t QuarriosMainWindow::ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
+                                          const YString& button3, int32_t recommendedButton, const YString& title,
+                                          int32_t)
+{
+    return ::ShowChoiceBox(*this, Message(content), Message(button1), Message(button2), Message(button3),
+                           recommendedButton, title);
+}
+
+YString FormatCaptionMarkup(const YString& productName, bool offline)
+{
+    return YString(u"<tr height=100%><td valign=center width=24><img number=0><td valign=fill>") +
+           EscapeXmlText(productName) + (offline ? YString(u" - OFFLINE MODE") : YString());
+}
+
+// --- the binding -----------------------------------------------------------------------------------
+
+void BindMainWindow()
+{
+    BindManagerViewFactory([](Quarrios& manager) -> std::unique_ptr<QuarriosView> {
+        if (SilentRun.load())
+            return nullptr;
+        // The window belongs to the GUI of the module that runs the program.
+        auto* module = dynamic_cast<YWindowsModule*>(FindModuleInstance(YString()));
+        GuiControl* root = module != nullptr ? module->rootControl : nullptr;
+        if (root == nullptr || root->GetControl() == nullptr)
+            return nullptr;
+        return std::make_unique<QuarriosMainWindow>(root->GetControl(), manager);
+    });
+}

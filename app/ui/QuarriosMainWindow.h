@@ -1,0 +1,202 @@
+#pragma once
+// The main window of a run with a window: a top-level YControl with the id "Quarrios", its 100 ms
+// YTimer, and the manager's QuarriosView. The manager lives on Run's stack; the window refers to
+// it and is made before the construction routine runs, which calls BuildWindow once the plug-in
+// records exist. The window owns its controls through the control tree; the tiles are kept by
+// the records' positions in manager.pluginRecords (a record keeps no control).
+//
+//     BindMainWindow();                  // the program's entry, before WinMain
+//     // Run: makeView(manager) -> QuarriosMainWindow, BuildManager -> BuildWindow,
+//     //      ShowModal -> the modal loop, teardown, the window destroyed, Finish(0).
+//
+// Rules:
+// - The boxes are the standard windows' boxes with the window as their owner; the box of a
+//   question a worker asks is shown by the manager's tick, never by the worker.
+// - A check box this window does not show yet answers from the manager's option source (the
+//   stored settings), as a run without a window does.
+// - Closing (the caption's close, the Close button) asks CanClose first; a refused close changes
+//   nothing.
+//
+// Threads: GUI thread only, but for RefreshTile, which any thread may call: off the GUI thread it
+// only records the record's position under a lock, and the next tick refreshes the tile.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/catalog/QuarriosView.h"
+#include "controls/YControl.h"
+#include "controls/standard/YTimer.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "core/YLock.h"
+
+class PluginTileGrid;
+class Quarrios;
+class YButton;
+class YClickablePanel;
+class YEdit;
+class YLabel;
+class YPanel;
+class YQuarrioTabs;
+class YTabItem;
+class YTabSet;
+
+// The window's title, formatted with the brand name.
+extern const char16_t* const MainWindowTitle;  // "Download & Install plugins and addons for {0} plugins"
+
+// The parts of one plug-in's tile (the picture label shows the picture once one is loaded).
+struct PluginTileParts {
+    YClickablePanel* tile = nullptr;
+    YLabel* picture = nullptr;
+    YLabel* name = nullptr;
+    YLabel* status = nullptr;
+    YButton* web = nullptr;
+};
+
+class QuarriosMainWindow : public YControl, public YTimer, public QuarriosView {
+public:
+    // The window under the GUI root, titled, with its help text; no controls until BuildWindow.
+    QuarriosMainWindow(YControl* root, Quarrios& manager);
+    ~QuarriosMainWindow() override;
+
+    // ----- YControl ------------------------------------------------------------------------
+    // -1 while a self-update is pending (the window was never built), else 0.
+    int32_t GetTourIndex() override;
+    // CanClose.
+    bool QueryClose() override;
+    // ----- YTimer --------------------------------------------------------------------------
+    // OnTimer.
+    void OnTick() override;
+
+    // ----- QuarriosView --------------------------------------------------------------------
+    // The caption (the icon "ico.tga" of the per-user data folder, the product name, the offline
+    // mark), the body, the tabs, the tile grid from the records, the search and selection bar;
+    // then the 100 ms timer starts and the selected count is shown.
+    void BuildWindow() override;
+    // The window's modal loop (YControl::ShowModal); the modal result.
+    int32_t ShowModal() override;
+    void ShowErrorBox(const YString& content, const YString& title) override;
+    void ShowInformationBox(const YString& content, const YString& title) override;
+    void ShowInformationOkBox(const YString& content, const YString& title) override;
+    bool ShowQuestionBox(const YString& content, bool defaultAnswer, const YString& title) override;
+    int32_t ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
+                          const YString& button3, int32_t recommendedButton, const YString& title,
+                          int32_t defaultButton) override;
+    void RefreshTile(PluginRecord* record) override;
+    bool HasTile(PluginRecord* record) override;
+    bool IsTileSelected(PluginRecord* record) override;
+    void SetTileSelected(PluginRecord* record, bool selected) override;
+    bool IsTileSelectable(PluginRecord* record) override;
+    void SetTileSelectable(PluginRecord* record, bool selectable) override;
+    void ShowTileUnselected(PluginRecord* record) override;
+    void ClickTile(PluginRecord* record) override;
+    bool IsOptionChecked(const YString& checkBoxName) override;
+    // The controls built so far answer by their field names; a name of a control not built
+    // changes nothing.
+    void EnableControl(const YString& controlName, bool enabled) override;
+    void Invalidate() override;
+    void Refresh() override;
+    void SelectTab(int32_t index) override;
+    // Ends the modal loop with the result.
+    void Dismiss(int32_t result) override;
+    using YControl::Dismiss;
+
+    // ----- the window's own operations -----------------------------------------------------
+    // The tick: the manager's duties (OnTimer of the manager), the tiles that other threads
+    // asked to refresh, then TourTick.
+    void OnTimer();
+    // The first-time tour, once: when it is pending and due (the manager's clock), the window is
+    // shown with no dialog over it and no installation or offline-data job exists, the pending
+    // mark goes and, while "TourVersion" is 0 or less, beginTour runs. A YException is dropped.
+    void TourTick();
+    // The close request: questions while work is queued or running, and the cancelled work.
+    bool CanClose();
+    // The tile of the record at the position shows the record's state again: its status text
+    // and its selected or unselected look. Nothing for a position without a tile.
+    void RefreshPluginTile(int32_t index);
+    // The position of the record in manager.pluginRecords, or -1.
+    int32_t IndexOf(const PluginRecord* record) const;
+    // The tile parts at a position; null without a tile.
+    const PluginTileParts* TileAt(int32_t index) const;
+
+    // Search and selection.
+    void OnSearchChanged(ControlEventArgs& args);
+    void OnClearSearch(ControlEventArgs& args);
+    void ApplySearchFilter();
+    void UpdateSelectedCount();
+    void OnSelectAll(ControlEventArgs& args);
+    void OnSelectNone(ControlEventArgs& args);
+    void OnSelectFree(ControlEventArgs& args);
+
+    // Clicks.
+    void OnCloseClicked(ControlEventArgs& args);
+    void OnTileToggled();
+    void OnTileInfoClicked(const YString& pluginName);
+    void OnTilePartClicked(ControlEventArgs& args);
+    void ShowNoOfflineDataMessage(const YString& pluginName);
+
+    Quarrios& manager;
+
+    // The controls (owned by the control tree).
+    YPanel* rootContainer = nullptr;
+    YPanel* viewHost = nullptr;
+    YQuarrioTabs* tabsControl = nullptr;
+    YTabSet* tabSet = nullptr;
+    YPanel* pluginsPage = nullptr;
+    YTabItem* pluginsTab = nullptr;
+    YButton* closeButton = nullptr;
+    YPanel* bundlesPanel = nullptr;
+    YControl* bundles = nullptr;
+    PluginTileGrid* tileGrid = nullptr;
+    std::vector<YLabel*> categoryLabels;
+    YLabel* searchLabel = nullptr;
+    YEdit* searchEdit = nullptr;
+    YButton* clearSearchButton = nullptr;
+    YLabel* selectedCountLabel = nullptr;
+    // The background alpha of a selected tile.
+    int32_t selectedTileAlpha = 55;
+    // The first-time tour: pending from BuildWindow (not silent, not "/launchfromplugin", not in
+    // documentation mode) and due 1.5 s after it; beginTour starts the tour (unset: no tour).
+    bool tourPending = false;
+    int64_t tourDueTime = 0;
+    std::function<void()> beginTour;
+
+    // The window icon, 44 x 44; empty when "ico.tga" is missing or unreadable.
+    YBitmap windowIcon;
+
+private:
+    void BuildCaption();
+    void BuildBody();
+    void BuildTiles();
+    void BuildTile(int32_t index);
+    void BuildSearchBar();
+    void BuildSelectionColumn();
+    // The tile's selected or unselected look and flag, then its change callback.
+    void ShowTileLook(int32_t index, bool selected);
+    // Raises the tab control's change event with the tab set's argument.
+    void OnTabsChanged(ControlEventArgs& args);
+    // Remembers a control under its field name for EnableControl.
+    void NameControl(const char16_t* fieldName, YControl* control);
+    // The tile that a tile or one of its parts belongs to; -1 for another control.
+    int32_t TileIndexOf(const YControl* control) const;
+    // The positions that other threads asked to refresh, taken under the lock.
+    std::vector<int32_t> TakePendingRefreshes();
+
+    std::vector<PluginTileParts> tiles;  // by record position; empty until BuildWindow
+    std::unordered_map<const YControl*, int32_t> tileOfControl;
+    std::vector<std::pair<YString, YControl*>> namedControls;
+    YCriticalSectionLock pendingLock;
+    std::vector<int32_t> pendingRefreshes;  // under pendingLock
+};
+
+// The caption's mark-up: image 0 (the window icon) in a cell 24 units wide, then the product
+// name, marked " - OFFLINE MODE" in offline mode.
+YString FormatCaptionMarkup(const YString& productName, bool offline);
+
+// Binds the main window as the start-up's window factory (BindManagerViewFactory): a run without
+// "/silent" gets a QuarriosMainWindow under the GUI root of the running module, a silent run
+// none.
+void BindMainWindow();
