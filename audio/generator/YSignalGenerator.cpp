@@ -151,7 +151,7 @@ void YSignalGenerator::PostSettingsChanged()
     }
 }
 
-bool YSignalGenerator::SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name)
+bool YSignalGenerator::SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name)
 {
     if (!YPresetable::SavePreset(preset, count, window, quiet, name))
         return false;
@@ -160,7 +160,7 @@ bool YSignalGenerator::SavePreset(YElement& preset, int32_t count, YWindows* win
     return true;
 }
 
-bool YSignalGenerator::LoadPreset(YElement& preset, YWindows*)
+bool YSignalGenerator::LoadPreset(YElement& preset, YControl*)
 {
     YElementIO io{0, &preset};
     Serialize(io);

@@ -198,8 +198,8 @@ public:
     static void ResetShapeEnvelope(YEnvelope& envelope);
 
     // YPresetable.
-    bool SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name) override;
-    bool LoadPreset(YElement& preset, YWindows* window) override;
+    bool SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name) override;
+    bool LoadPreset(YElement& preset, YControl* window) override;
     // In the Harmonics mode: new generator parameters, a new edited table, apply.
     void AfterRandomize() override;
     // The handler of the preset manager's randomize event: asks for new harmonics and posts
