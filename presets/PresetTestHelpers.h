@@ -62,8 +62,8 @@ inline std::string Outline(const YElement& tree)
     return out;
 }
 
-// A presetable of two integer settings, "A" and "B"; it counts its loads and can be told to
-// refuse them.
+// A presetable of two integer settings, "A" and "B"; it keeps a copy of what it loaded last,
+// counts its loads and its own randomisations, and can be told to refuse loads.
 class TwoSettings : public YPresetable {
 public:
     bool SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name) override
@@ -84,14 +84,18 @@ public:
         a = first != nullptr ? first->value.ToInt() : -1;
         b = second != nullptr ? second->value.ToInt() : -1;
         marked = (preset.marks & YElement::Mark0) != 0;
+        lastLoaded.Assign(preset);
         return true;
     }
+    void AfterRandomize() override { ++randomized; }
 
     int32_t a = 0;
     int32_t b = 0;
     int32_t loads = 0;
     bool refuse = false;
     bool marked = false;
+    int32_t randomized = 0;
+    YElement lastLoaded;
 };
 
 // A temporary home: XDG_DATA_HOME below a fresh folder (the per-user data folder is its

@@ -304,14 +304,19 @@ bool YPresetManager::ApplyPreset(YElement& preset, YControl* applyWindow)
     top->marks = static_cast<uint8_t>((top->marks & ~YElement::Mark0) | (marksBefore & YElement::Mark0));
     if (!loadedPreset)
         return false;
-    EventArgument args;
-    args.sender = applyWindow;
-    PresetLoadedEvent.ExecuteImmediately(args);
-    if (applyWindow != nullptr) {
-        applyWindow->RecalcLayout();
-        applyWindow->Refresh();
-    }
+    AnnounceLoaded(applyWindow);
     return true;
+}
+
+void YPresetManager::AnnounceLoaded(YControl* loadWindow)
+{
+    EventArgument args;
+    args.sender = loadWindow;
+    PresetLoadedEvent.ExecuteImmediately(args);
+    if (loadWindow != nullptr) {
+        loadWindow->RecalcLayout();
+        loadWindow->Refresh();
+    }
 }
 
 YElement& YPresetManager::GetTopLevelPreset(int32_t n)

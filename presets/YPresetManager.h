@@ -115,6 +115,11 @@ public:
     void AddPreset(YControl* commandWindow, const YString& name);
     // Shows the current preset's name on the preset bar; nothing without a bar.
     void UpdatePresetsButton();
+    // New settings for the target: a random preset of a "Randomizer" folder (or of the whole
+    // tree) crossed with a few more, loaded, then the target's own randomisation unless the
+    // folder forbids it. The current preset is cleared. Returns the number of candidates n (n x n
+    // from "Randomizer Multi"), 0 when the target refused the result.
+    int64_t GenerateRandomSettings();
 
     // --- fields ---------------------------------------------------------------------------------
     YString typeName;
@@ -146,6 +151,8 @@ private:
     void ReadFile(bool withFallbacks);
     void LoadFallbacks();
     void SetAsideUnreadable();
+    // PresetLoadedEvent with the window as sender, then the window laid out and repainted.
+    void AnnounceLoaded(YControl* loadWindow);
     // The walk of stepping and random choice, the tree brought up to date first.
     std::vector<YElement*> CollectSteppingList();
     // Applies the chosen preset and makes it the current one.
