@@ -113,6 +113,12 @@ public:
     YString CreatePreset(YControl* commandWindow, const YString& name, PresetNameIsPath isPath, SaveFile save);
     // Appends a preset after the target asked for its name; saves when it agreed.
     void AddPreset(YControl* commandWindow, const YString& name);
+    // The target's settings on the clipboard: '$' and base64 of the deflated YBX, or the XML
+    // text while Alt is held. True on success.
+    bool ClipboardCopy(YControl* commandWindow);
+    // The clipboard's text loaded into the target (text that is no element file gives an
+    // empty element); on success PresetLoadedEvent and the window refreshed.
+    bool ClipboardPaste(YControl* commandWindow);
     // Shows the current preset's name on the preset bar; nothing without a bar.
     void UpdatePresetsButton();
     // New settings for the target: a random preset of a "Randomizer" folder (or of the whole
