@@ -165,8 +165,7 @@ bool YPresetManager::SaveCurrentPreset(YControl* commandWindow, bool normalizeNa
     }
     if (preset == nullptr)
         throw YException(YString("No preset is selected."));
-    if (!IsLoaded())
-        SavePresets();  // refuses with the reason before anything changes
+    RequireLoaded();
 
     preset->RemoveSubItems();
     preset->value = YVariant(YString());
@@ -197,8 +196,8 @@ YString YPresetManager::CreatePreset(YControl* commandWindow, const YString& nam
         presetName = folders.back();
         folders.pop_back();
     }
-    if (save == SaveFile::Yes && !IsLoaded())
-        SavePresets();  // refuses with the reason before anything changes
+    if (save == SaveFile::Yes)
+        RequireLoaded();
 
     // The deepest level the new preset reaches: the folders that exist, then the new ones.
     YElement* parent = &tree;
@@ -235,8 +234,7 @@ void YPresetManager::AddPreset(YControl* commandWindow, const YString& name)
         return;
     const auto lock = LockPresetFile();
     LoadPresets();
-    if (!IsLoaded())
-        SavePresets();  // refuses with the reason before the user is asked
+    RequireLoaded();  // before the user is asked
     YElement* preset = tree.AddChild(PresetElementName);
     YString chosen = name;
     bool agreed = false;

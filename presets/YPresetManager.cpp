@@ -269,8 +269,7 @@ void YPresetManager::SavePresets()
     const auto lock = LockPresetFile();
     if (filePath.IsEmpty())
         filePath = CurrentFilePath();
-    if (!loaded)
-        throw YException(FormatText(PresetFileNotReadMessage, filePath));
+    RequireLoaded();
     SetPresetMark(*TopElement(tree));
     PackPresetTree(tree);
     const YString folder = GetFolderPart(filePath);
@@ -278,6 +277,12 @@ void YPresetManager::SavePresets()
         YFile::CreatePath(folder);
     SavePresetTree(tree, filePath, false);
     UpdateFileStamp();
+}
+
+void YPresetManager::RequireLoaded() const
+{
+    if (!loaded)
+        throw YException(FormatText(PresetFileNotReadMessage, filePath.IsEmpty() ? CurrentFilePath() : filePath));
 }
 
 bool YPresetManager::ApplyPreset(YElement& preset, YControl* applyWindow)

@@ -157,6 +157,8 @@ private:
     void ReadFile(bool withFallbacks);
     void LoadFallbacks();
     void SetAsideUnreadable();
+    // Throws PresetFileNotReadMessage while the manager is not loaded.
+    void RequireLoaded() const;
     // PresetLoadedEvent with the window as sender, then the window laid out and repainted.
     void AnnounceLoaded(YControl* loadWindow);
     // The walk of stepping and random choice, the tree brought up to date first.
