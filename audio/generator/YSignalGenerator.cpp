@@ -31,8 +31,11 @@ void HarmonicsSettings::SetDefaultTables()
     Magnitudes[0] = 1;
 }
 
-YSignalGenerator::YSignalGenerator() : Wave(m_wave + 1), CustomSample(m_customSample)
+YSignalGenerator::YSignalGenerator()
+    : Wave(m_wave + 1), CustomSample(m_customSample), CurrentPreset(Presets.ownPresetRecord)
 {
+    Presets.SetTarget(this, YString("YSignalGenerator"), nullptr, YString());
+    Presets.RandomSettingsEvent.Connect(this, &YSignalGenerator::OnRandomized);
     std::fill(m_wave, m_wave + WaveLength + 8, 0.0f);
     std::fill(m_customSample, m_customSample + WaveLength, 0.0f);
     BuildShapeTables();
