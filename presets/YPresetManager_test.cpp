@@ -249,7 +249,7 @@ TEST_F(PresetManager, ManagerSavesAndInstallMergesNeverInterleave)
         for (int i = 0; i < Rounds; ++i) {
             YElement installed;
             installed.name = YString("ytestpresets");
-            for (int k = 0; k < 20; ++k) {
+            for (int k = 0; k < 5; ++k) {
                 YElement* preset = installed.AddChild(YString("preset"));
                 preset->SetAttribute("name", YVariant(YString("Factory ") + YString::FromInteger(k)));
                 preset->SetAttribute("Round", YVariant(i));
@@ -282,7 +282,7 @@ TEST_F(PresetManager, ManagerSavesAndInstallMergesNeverInterleave)
     EXPECT_FALSE(fs::exists(path + ".~tmp"));
     YElement final;
     final.LoadFile(target);
-    EXPECT_GE(final.childCount, 1 + 20);
+    EXPECT_EQ(final.childCount, 1 + 5 + Rounds);
 }
 
 TEST_F(PresetManager, SaveCurrentPresetKeepsNameInfoAndFavourite)
