@@ -228,13 +228,13 @@ void YPresetManager::ReadFile(bool withFallbacks)
 void YPresetManager::LoadFallbacks()
 {
     const YString oldPath = GetOldPresetFilePath();
-    try {
-        if (oldPath.IsEmpty())
-            throw YException(YString("No older preset file."), 0);
-        tree.LoadFile(oldPath);
-        return;
-    } catch (const YException&) {
-        // Not there or not readable: the machine-wide file is the last fallback.
+    if (!oldPath.IsEmpty()) {
+        try {
+            tree.LoadFile(oldPath);
+            return;
+        } catch (const YException&) {
+            // Not there or not readable: the machine-wide file is the last fallback.
+        }
     }
     InitPresetTree(tree, typeName);
     const YString machineWide = GetPresetFilePath(true);
