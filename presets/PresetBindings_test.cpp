@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Paths.h"
+#include "core/YFile.h"
 #include "presets/PresetTestHelpers.h"
 #include "presets/YPresetManager.h"
 #include "windows/dialogs/EditDialogs.h"
@@ -59,6 +61,30 @@ TEST_F(PresetNameQuestionTest, TheBaseSavePresetAsksWithTheEditDialogWithInforma
         EXPECT_EQ(preset.GetAttributeText("name"), c.saved ? YString("Lead") : YString()) << c.button;
         EXPECT_EQ(preset.FindAttribute("A") != nullptr, c.saved) << c.button;
     }
+}
+
+// "Add" of the preset menu: the name is asked for; a cancelled question writes nothing.
+TEST_F(PresetNameQuestionTest, AddPresetSavesOnlyWhatTheUserNamed)
+{
+    testsupport::TempFolder temp("quarrio-presets-");
+    const YString file = PathFromSystemBytes(temp / "add.presets");
+    presettest::TwoSettings target;
+    target.a = 8;
+    YPresetManager manager;
+    manager.SetTarget(&target, YString("ytest"), window.get(), file);
+
+    AnswerNext(DialogAnswer::Press("Cancel"));
+    manager.AddPreset(window.get(), YString());
+    EXPECT_EQ(presettest::Outline(manager.tree), "");
+    EXPECT_FALSE(YFile::Exists(file));
+
+    AnswerNext(DialogAnswer::Press("Ok").Typing(YString("Lead")));
+    manager.AddPreset(window.get(), YString());
+    EXPECT_EQ(Answered().back().message, YString("Preset 1"));  // the menu passes count 0
+    YElement saved;
+    saved.LoadFile(file);
+    EXPECT_EQ(presettest::Outline(saved), "Lead");
+    EXPECT_EQ(manager.currentPreset->CurrentPresetID, YString());  // an added preset is not current
 }
 
 // Without a window nothing can be shown: the question answers "cancelled".
