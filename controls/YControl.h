@@ -43,6 +43,7 @@ class YElement;
 class YFont;
 class YLayout;
 class YWindowSystem;
+class YWindows;
 class YWindowsModule;
 class ScrollerContainer;
 struct StyleCursor;
@@ -107,8 +108,8 @@ public:
     ~YControl() override;
     // NeedsUnpackedCaption, GetPresetCaption, SavePreset, LoadPreset and AfterRandomize are the
     // first five after the destructor (YPresetable).
-    bool SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name) override;
-    bool LoadPreset(YElement& preset, YWindows* window) override;
+    bool SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name) override;
+    bool LoadPreset(YElement& preset, YControl* window) override;
     // Reads the properties of an element node and creates its child nodes through the type
     // registry.
     virtual void LoadProperties(YElement& node);

@@ -287,7 +287,7 @@ void YControl::LoadWindowState(YElement& node)
 // Presets
 // ---------------------------------------------------------------------------------------------
 
-bool YControl::SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name)
+bool YControl::SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name)
 {
     if (!YPresetable::SavePreset(preset, count, window, quiet, name))
         return false;
@@ -303,7 +303,7 @@ bool YControl::SavePreset(YElement& preset, int32_t count, YWindows* window, boo
     return true;
 }
 
-bool YControl::LoadPreset(YElement& preset, YWindows*)
+bool YControl::LoadPreset(YElement& preset, YControl*)
 {
     YControl* window = Window != nullptr ? Window : this;
     const bool live = window->TestFlag(ControlFlag::WindowLive);

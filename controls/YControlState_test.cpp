@@ -217,7 +217,7 @@ TEST_F(WindowTest, APresetNeitherMovesTheWindowNorBreaksACollapseLink)
     YElement* followerState = state->GetOrAddSubItem("Follower");
     SetAttribute(*followerState, "collapsed", "1");
 
-    EXPECT_TRUE(window->LoadPreset(preset, GetGuiObject()));
+    EXPECT_TRUE(window->LoadPreset(preset, window.get()));
     EXPECT_EQ(window->Position, (YPoint{100, 100}));
     EXPECT_EQ(window->Size, (YPoint{400, 300}));
     EXPECT_FALSE(window->IsCollapsed());   // the loading control's own state is kept
@@ -228,7 +228,7 @@ TEST_F(WindowTest, APresetNeitherMovesTheWindowNorBreaksACollapseLink)
     // A preset of the follower itself restores its state through the link as well.
     YElement own(YString("preset"));
     SetAttribute(*own.GetOrAddSubItem("state"), "collapsed", "0");
-    follower->LoadPreset(own, GetGuiObject());
+    follower->LoadPreset(own, follower);
     EXPECT_EQ(follower->Collapsed.value, &leader->Collapsed.own);
     EXPECT_TRUE(follower->IsCollapsed());
 }
@@ -241,14 +241,14 @@ TEST_F(WindowTest, SavingAPresetStoresTheSubControls)
     panel->SetFlag(ControlFlag::collapsable, true);
     YElement preset(YString("preset"));
     YString name("Mine");
-    EXPECT_TRUE(window->SavePreset(preset, 0, GetGuiObject(), true, name));
+    EXPECT_TRUE(window->SavePreset(preset, 0, window.get(), true, name));
     YElement* state = preset.FindSubItem("state");
     ASSERT_NE(state, nullptr);
     EXPECT_NE(state->FindSubItem("Panel"), nullptr);
     EXPECT_FALSE(window->TestFlag(ControlFlag::savesubcontrolstate));
     // Not quiet: the unbound name question cancels, and nothing is stored.
     YElement cancelled(YString("preset"));
-    EXPECT_FALSE(window->SavePreset(cancelled, 0, GetGuiObject(), false, name));
+    EXPECT_FALSE(window->SavePreset(cancelled, 0, window.get(), false, name));
     EXPECT_EQ(cancelled.FindSubItem("state"), nullptr);
 }
 

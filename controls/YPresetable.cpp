@@ -7,7 +7,7 @@
 
 namespace {
 
-bool AnswerCancelled(YWindows*, YString&, YString&)
+bool AnswerCancelled(YControl*, YString&, YString&)
 {
     return false;
 }
@@ -24,7 +24,7 @@ void SetPresetNameQuestion(PresetNameQuestion question)
     g_question.store(question != nullptr ? question : &AnswerCancelled);
 }
 
-bool YPresetable::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, YWindows*)
+bool YPresetable::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, YControl*)
 {
     if (preset.FindAttribute("name") == nullptr)
         return false;
@@ -33,7 +33,7 @@ bool YPresetable::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, Y
     return true;
 }
 
-bool YPresetable::SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name)
+bool YPresetable::SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name)
 {
     if (quiet)
         return true;

@@ -11,13 +11,13 @@
 namespace {
 
 struct Target : YPresetable {
-    bool LoadPreset(YElement&, YWindows*) override { return true; }
+    bool LoadPreset(YElement&, YControl*) override { return true; }
 };
 
 std::vector<std::string> g_proposed;
 std::vector<std::string> g_answers;  // names typed, one per question; none left: cancel
 
-bool Answer(YWindows*, YString& name, YString& info)
+bool Answer(YControl*, YString& name, YString& info)
 {
     g_proposed.push_back(name.ToUTF8StdString());
     if (g_answers.empty())

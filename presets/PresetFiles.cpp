@@ -7,6 +7,7 @@
 #include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
+#include "presets/PresetFileLock.h"
 #include "presets/PresetMerge.h"
 #include "presets/PresetTree.h"
 #include "text/YElement.h"
@@ -76,6 +77,8 @@ void AppendLine(YString& text, const YString& line)
 int32_t MergeInstalledPresetFile(const PresetQuestion& ask, const YString& targetPath, YStream& source,
                                  const YDateTime& sourceTime, YString& log)
 {
+    // A preset manager of this process may be saving the same file.
+    PresetFileLock lock(targetPath);
     try {
         if (IsUnchanged(targetPath, source, sourceTime)) {
             log = YString("Omitting because unchanged.");

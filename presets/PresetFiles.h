@@ -8,8 +8,9 @@
 //     YString log;
 //     int32_t n = MergeInstalledPresetFile(ask, target, installedBytes, packageTime, log);
 //
-// Runs on the thread that installs; the only question (a damaged existing file) goes through
-// the caller's question function, never to a window directly.
+// Runs on the thread that installs, holding the file's PresetFileLock throughout; the only
+// question (a damaged existing file) goes through the caller's question function, never to a
+// window directly.
 
 #include <cstdint>
 #include <functional>

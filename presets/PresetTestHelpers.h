@@ -1,18 +1,30 @@
 #pragma once
-// Test helpers of the preset tests: trees written as XML text, and a short outline of a tree
-// to compare with. Header only, for test programs.
+// Test helpers of the preset tests: trees written as XML text, a short outline of a tree to
+// compare with, a presetable of two settings and a temporary home for preset files. Header
+// only, for test programs.
 //
 //     YElement tree;
 //     presettest::FromXml(tree, "<p><preset name='A'/><Directory Name='F'><preset name='B'/></Directory></p>");
 //     EXPECT_EQ(presettest::Outline(tree), "A,F[B]");
 
+#include <gtest/gtest.h>
+
 #include <string>
 
+#include "controls/YPresetable.h"
+#include "core/Paths.h"
+#include "core/SpecialFolders.h"
 #include "core/YFileStream.h"
+#include "io/BindCompressionStreams.h"
+#include "platform/Environment.h"
+#include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 namespace presettest {
+
+// Packed presets are Zstandard buffers: every preset test program reads and writes them.
+inline const bool compressionStreamsBound = (BindCompressionStreams(), true);
 
 // Single quotes in the text stand for double quotes, which the XML reader requires.
 inline void FromXml(YElement& tree, std::string xml)
@@ -49,5 +61,73 @@ inline std::string Outline(const YElement& tree)
     }
     return out;
 }
+
+// A presetable of two integer settings, "A" and "B"; it keeps a copy of what it loaded last,
+// counts its loads and its own randomisations, and can be told to refuse loads.
+class TwoSettings : public YPresetable {
+public:
+    bool SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name) override
+    {
+        if (!YPresetable::SavePreset(preset, count, window, quiet, name))
+            return false;
+        preset.SetAttribute("A", YVariant(a));
+        preset.SetAttribute("B", YVariant(b));
+        return true;
+    }
+    bool LoadPreset(YElement& preset, YControl*) override
+    {
+        ++loads;
+        if (refuse)
+            return false;
+        const AttributeNode* first = preset.FindAttribute("A");
+        const AttributeNode* second = preset.FindAttribute("B");
+        a = first != nullptr ? first->value.ToInt() : -1;
+        b = second != nullptr ? second->value.ToInt() : -1;
+        marked = (preset.marks & YElement::Mark0) != 0;
+        lastLoaded.Assign(preset);
+        return true;
+    }
+    void AfterRandomize() override { ++randomized; }
+
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t loads = 0;
+    bool refuse = false;
+    bool marked = false;
+    int32_t randomized = 0;
+    YElement lastLoaded;
+};
+
+// A temporary home: XDG_DATA_HOME below a fresh folder (the per-user data folder is its
+// "Corvanta"), the machine-wide data folder a folder of its own; put back afterwards.
+class PresetHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnvironmentSnapshot snapshot;
+        snapshot.euid = 1000;
+        snapshot.variables["HOME"] = temp / "home";
+        snapshot.variables["XDG_DATA_HOME"] = temp / "share";
+        snapshot.variables["TMPDIR"] = temp.Path();
+        PlatformUserRecord user;
+        user.uid = 1000;
+        user.gid = 1000;
+        user.name = "tester";
+        user.home = temp / "home";
+        snapshot.users.push_back(user);
+        GetSpecialFolderTable().SetEnvironment(snapshot);
+        GetSpecialFolder(SpecialFolderUserData);  // fills the table before one entry is moved
+        GetSpecialFolderTable().SetPath(SpecialFolderData, PathFromSystemBytes(temp / "machine"));
+        temp.Write("share/Corvanta/.keep", "");
+        temp.Write("machine/.keep", "");
+    }
+    void TearDown() override { GetSpecialFolderTable().SetEnvironment(TakeEnvironmentSnapshot()); }
+
+    std::string UserFile(const std::string& name) const { return temp / ("share/Corvanta/" + name); }
+    std::string MachineFile(const std::string& name) const { return temp / ("machine/" + name); }
+    static YString Y(const std::string& path) { return PathFromSystemBytes(path); }
+
+    testsupport::TempFolder temp{"quarrio-presets-"};
+};
 
 }  // namespace presettest

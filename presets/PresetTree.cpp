@@ -1,6 +1,7 @@
 #include "presets/PresetTree.h"
 
 #include "core/Paths.h"
+#include "core/SpecialFolders.h"
 #include "text/YElement.h"
 
 const YString PresetElementName("preset");
@@ -38,6 +39,11 @@ YString GetOldPresetFileName(const YString& typeName)
 YString GetOldPresetFilePath(const YString& presetFilePath)
 {
     return RemoveFileExtension(presetFilePath) + YString("presets.xml");
+}
+
+YString GetPresetDataFolder(bool machineWide)
+{
+    return NormalizePath(GetSpecialFolder(machineWide ? SpecialFolderData : SpecialFolderUserData));
 }
 
 void InitPresetTree(YElement& root, const YString& typeName)

@@ -40,6 +40,10 @@ YString GetOldPresetFileName(const YString& typeName);
 // followed by "presets.xml"; a path without an extension gets "presets.xml" appended.
 YString GetOldPresetFilePath(const YString& presetFilePath);
 
+// The data folder of preset files and word lists: the per-user one ($XDG_DATA_HOME/Corvanta),
+// or the machine-wide one, normalised; neither is created here.
+YString GetPresetDataFolder(bool machineWide);
+
 // Empties the element and makes it the root of an empty tree of the type.
 void InitPresetTree(YElement& root, const YString& typeName);
 

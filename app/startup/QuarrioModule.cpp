@@ -51,6 +51,7 @@
 #include "platform/PathLinks.h"
 #include "platform/Process.h"
 #include "platform/SecureFiles.h"
+#include "presets/PresetBindings.h"
 #include "styles/TexturedStyleBindings.h"
 #include "styles/default/BuiltInStyle.h"
 #include "windows/StandardWindows.h"
@@ -475,6 +476,7 @@ void InstallApplicationBindings()
     BindTexturedStyles();
     // The boxes, dialogs and editors behind the control core's dialog services.
     BindStandardWindows();
+    BindPresets();
 }
 
 // --- delete at restart ------------------------------------------------------------------------

@@ -31,8 +31,11 @@ void HarmonicsSettings::SetDefaultTables()
     Magnitudes[0] = 1;
 }
 
-YSignalGenerator::YSignalGenerator() : Wave(m_wave + 1), CustomSample(m_customSample)
+YSignalGenerator::YSignalGenerator()
+    : Wave(m_wave + 1), CustomSample(m_customSample), CurrentPreset(Presets.ownPresetRecord)
 {
+    Presets.SetTarget(this, YString("YSignalGenerator"), nullptr, YString());
+    Presets.RandomSettingsEvent.Connect(this, &YSignalGenerator::OnRandomized);
     std::fill(m_wave, m_wave + WaveLength + 8, 0.0f);
     std::fill(m_customSample, m_customSample + WaveLength, 0.0f);
     BuildShapeTables();
@@ -151,7 +154,7 @@ void YSignalGenerator::PostSettingsChanged()
     }
 }
 
-bool YSignalGenerator::SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name)
+bool YSignalGenerator::SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name)
 {
     if (!YPresetable::SavePreset(preset, count, window, quiet, name))
         return false;
@@ -160,7 +163,7 @@ bool YSignalGenerator::SavePreset(YElement& preset, int32_t count, YWindows* win
     return true;
 }
 
-bool YSignalGenerator::LoadPreset(YElement& preset, YWindows*)
+bool YSignalGenerator::LoadPreset(YElement& preset, YControl*)
 {
     YElementIO io{0, &preset};
     Serialize(io);

@@ -33,6 +33,7 @@
 #include "dsp/envelope/YEnvelope.h"
 #include "graphs/GraphZoomState.h"
 #include "presets/CurrentPresetInfo.h"
+#include "presets/YPresetManager.h"
 
 struct YElementIO;
 
@@ -133,8 +134,10 @@ public:
     HarmonicsSettings WorkingHarmonics;
     HarmonicsSettings EditedHarmonics;
     GraphZoomState Zoom;
-    // The current preset, owned here until the generator has a preset manager.
-    CurrentPresetInfo CurrentPreset;
+    // The generator's presets (type "YSignalGenerator"; an editor binds its window), and their
+    // current preset, which the settings store as "CurrentPresetID".
+    YPresetManager Presets;
+    CurrentPresetInfo& CurrentPreset;
 
     // Events 1 to 34 of the editor windows (edits of one setting, refreshes), in their order.
     YEvent<EventArgument> SettingEvents[12];            // 1..12
@@ -198,12 +201,12 @@ public:
     static void ResetShapeEnvelope(YEnvelope& envelope);
 
     // YPresetable.
-    bool SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name) override;
-    bool LoadPreset(YElement& preset, YWindows* window) override;
+    bool SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name) override;
+    bool LoadPreset(YElement& preset, YControl* window) override;
     // In the Harmonics mode: new generator parameters, a new edited table, apply.
     void AfterRandomize() override;
-    // The handler of the preset manager's randomize event: asks for new harmonics and posts
-    // SettingsChanged.
+    // The handler of the preset manager's randomize event (connected by the constructor): asks
+    // for new harmonics and posts SettingsChanged.
     void OnRandomized(EventArgument& args);
 
 private:

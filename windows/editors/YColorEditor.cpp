@@ -410,7 +410,7 @@ void YColorEditor::LoadWindowState(YElement& node)
     TakeModeFromGroup();
 }
 
-bool YColorEditor::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, YWindows*)
+bool YColorEditor::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, YControl*)
 {
     const uint32_t value = HexToColor(preset.GetAttributeText(YKey("value")));
     YStyles* style = GetScaledStyle();
@@ -426,13 +426,13 @@ bool YColorEditor::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, 
     return true;
 }
 
-bool YColorEditor::SavePreset(YElement& preset, int32_t, YWindows*, bool, YString&)
+bool YColorEditor::SavePreset(YElement& preset, int32_t, YControl*, bool, YString&)
 {
     preset.SetAttribute(YKey("value"), ColorToHex(GetChannelColor()));
     return true;
 }
 
-bool YColorEditor::LoadPreset(YElement& preset, YWindows*)
+bool YColorEditor::LoadPreset(YElement& preset, YControl*)
 {
     SetColor(HexToColor(preset.GetAttributeText(YKey("value"))), ColorBoxUpdate::Yes, PreviousUpdate::No);
     return true;

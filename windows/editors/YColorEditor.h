@@ -71,11 +71,11 @@ public:
     void LoadWindowState(YElement& node) override;
     // ----- presets -------------------------------------------------------------------------
     // A swatch of the preset's "value" as the caption's icon.
-    bool GetPresetCaption(YElement& preset, YTextPainterPtr& painter, YWindows* window) override;
+    bool GetPresetCaption(YElement& preset, YTextPainterPtr& painter, YControl* window) override;
     // "value": the current colour's hex text.
-    bool SavePreset(YElement& preset, int32_t count, YWindows* window, bool quiet, YString& name) override;
+    bool SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name) override;
     // "value" becomes the colour (box updated, previous colour kept).
-    bool LoadPreset(YElement& preset, YWindows* window) override;
+    bool LoadPreset(YElement& preset, YControl* window) override;
 
     // ----- the colour ----------------------------------------------------------------------
     // A binding to other storage binds the editor to it; an assigned own value is copied into

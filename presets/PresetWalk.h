@@ -1,0 +1,38 @@
+#pragma once
+// The preset walk and preset references: the order in which stepping, random choice and the
+// Presets window meet the presets of a tree, and the text by which the current preset is
+// found again.
+//
+//     std::vector<YElement*> list;
+//     CollectPresets(tree, list, SkipRandomizer::Yes);
+//     int32_t index = FindPresetIndex(tree, list, reference);   // -1: none
+//     YString again = GetPresetReference(*list[index], list);
+//
+// The walk: a folder's presets in stored order, then its sub-folders sorted by "Name" without
+// case (stable for equal names), each walked the same way. On the top level the "Randomizer"
+// and "Randomizer Multi" folders are left out while SkipRandomizer::Yes is asked and the
+// SecretFeatures setting is off; deeper folders of these names are walked.
+//
+// A reference: for a named preset the "Name"s of its folders from the top down, then its own
+// name, joined with '~' ("Synth~Pads~Warm"); for an unnamed preset '~' and its position in the
+// walk list ("~0"; "~-1" when it is not in the list). A name holding '~' is never found again.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/YString.h"
+
+class YElement;
+
+enum class SkipRandomizer : bool { No, Yes };
+
+// The names of the two top-level folders that feed the random settings generator.
+extern const YString RandomizerFolderName;       // "Randomizer"
+extern const YString RandomizerMultiFolderName;  // "Randomizer Multi"
+
+// Appends the presets below the folder in walk order.
+void CollectPresets(const YElement& folder, std::vector<YElement*>& list, SkipRandomizer skip);
+YString GetPresetReference(const YElement& preset, const std::vector<YElement*>& list);
+// The list position of the preset that the reference names, or -1 (also for an empty
+// reference and a position outside the list).
+int32_t FindPresetIndex(const YElement& root, const std::vector<YElement*>& list, const YString& reference);

@@ -1,0 +1,100 @@
+#include "presets/PresetWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/GuiSettings.h"
+#include "presets/PresetTestHelpers.h"
+#include "text/YElement.h"
+
+using presettest::FromXml;
+
+namespace {
+
+std::string Names(const std::vector<YElement*>& list)
+{
+    std::string out;
+    for (const YElement* preset : list) {
+        if (!out.empty())
+            out += ',';
+        out += presettest::Attribute(*preset, "name");
+    }
+    return out;
+}
+
+class SecretFeaturesSetting {
+public:
+    explicit SecretFeaturesSetting(bool on) : before(SecretFeatures.load()) { SecretFeatures = on; }
+    ~SecretFeaturesSetting() { SecretFeatures = before; }
+
+private:
+    bool before;
+};
+
+const char* const WalkTree =
+    "<t><Directory Name='C'><preset name='c1'/></Directory><preset name='top1'/>"
+    "<Directory Name='Randomizer'><preset name='r1'/></Directory>"
+    "<Directory Name='b'><preset name='b1'/><Directory Name='Randomizer'><preset name='deep'/></Directory></Directory>"
+    "<Directory Name='Randomizer Multi'><preset name='m1'/></Directory>"
+    "<Directory Name='A'><preset name='a1'/></Directory><preset name='top2'/></t>";
+
+TEST(PresetWalk, TopLevelFirstThenFoldersByNameWithoutCase)
+{
+    YElement tree;
+    FromXml(tree, WalkTree);
+    struct Case {
+        bool secret;
+        SkipRandomizer skip;
+        const char* walk;
+    } cases[] = {
+        {false, SkipRandomizer::Yes, "top1,top2,a1,b1,deep,c1"},
+        {false, SkipRandomizer::No, "top1,top2,a1,b1,deep,c1,r1,m1"},
+        {true, SkipRandomizer::Yes, "top1,top2,a1,b1,deep,c1,r1,m1"},
+    };
+    for (const Case& c : cases) {
+        SecretFeaturesSetting secret(c.secret);
+        std::vector<YElement*> list;
+        CollectPresets(tree, list, c.skip);
+        EXPECT_EQ(Names(list), c.walk) << c.secret;
+    }
+}
+
+TEST(PresetWalk, ReferencesOfNamedAndUnnamedPresets)
+{
+    YElement tree;
+    FromXml(tree, "<t><preset A='1'/><Directory Name='Synth'><Directory Name='Pads'><preset name='Warm'/></Directory>"
+                  "</Directory><preset name='Top'/><preset name='a~b'/></t>");
+    std::vector<YElement*> list;
+    CollectPresets(tree, list, SkipRandomizer::Yes);
+    ASSERT_EQ(list.size(), 4u);  // unnamed, Top, a~b, Warm
+    const YElement* unnamed = list[0];
+    const YElement* warm = list[3];
+    EXPECT_EQ(GetPresetReference(*unnamed, list), YString("~0"));
+    EXPECT_EQ(GetPresetReference(*warm, list), YString("Synth~Pads~Warm"));
+    EXPECT_EQ(GetPresetReference(*list[1], list), YString("Top"));
+    EXPECT_EQ(GetPresetReference(*unnamed, {}), YString("~-1"));
+
+    struct Case {
+        const char* reference;
+        int32_t index;
+    } cases[] = {
+        {"", -1},           {"~0", 0},   {"~3", 3},
+        {"~4", -1},         {"~-1", -1}, {"~x", 0},
+        {"Top", 1},         {"top", -1}, {"Synth~Pads~Warm", 3},
+        {"Synth~Warm", -1}, {"a~b", -1}, {"~99999999999", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindPresetIndex(tree, list, YString::FromLatin1(c.reference)), c.index) << c.reference;
+
+    // A preset added before the unnamed one takes its position: the old reference names it.
+    YElement grown;
+    FromXml(grown, "<t><preset name='New'/><preset A='1'/></t>");
+    std::vector<YElement*> again;
+    CollectPresets(grown, again, SkipRandomizer::Yes);
+    EXPECT_EQ(presettest::Attribute(*again[static_cast<size_t>(FindPresetIndex(grown, again, YString("~0")))], "name"),
+              "New");
+}
+
+}  // namespace
