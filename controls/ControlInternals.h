@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "controls/YControl.h"
 #include "graphics/drawing/DrawerStyleContext.h"
@@ -95,31 +96,59 @@ inline DrawerStyleContext StyleContextOf(YControl& control)
 // The drawer a control measures its content with: a drawer of its window's painter for the
 // control, given back when the scope ends however it ends; without a painter a stand-alone
 // drawer with no target that serves the style only (fonts, colours, metrics, text shadow).
+// While one lives, another made for the same control on the same thread (an item measuring
+// itself inside its list's loop over the items) uses its drawer instead of making one.
 class MeasuringDrawer {
 public:
-    explicit MeasuringDrawer(YControl& control)
-        : standAlone(nullptr, StyleContextOf(control)), painter(control.GetPainter()), control(&control),
-          lent(painter != nullptr ? painter->CreateDrawer(&control) : nullptr)
+    explicit MeasuringDrawer(YControl& control) : control(&control), outer(Innermost())
     {
-        DrawerStyle* style = standAlone.context.style;
-        if (lent == nullptr && style != nullptr && control.TestFlag(ControlFlag::TextShadow))
-            standAlone.textShadowAlpha = style->GetTextShadowAlpha(&control);
+        Innermost() = this;
+        if (outer != nullptr && outer->control == &control) {
+            borrowed = &outer->Get();
+            return;
+        }
+        own.emplace(control);
     }
-    ~MeasuringDrawer()
-    {
-        if (lent != nullptr)
-            painter->ReleaseDrawer(control, lent);
-    }
+    ~MeasuringDrawer() { Innermost() = outer; }
     MeasuringDrawer(const MeasuringDrawer&) = delete;
     MeasuringDrawer& operator=(const MeasuringDrawer&) = delete;
 
-    YDrawer& Get() { return lent != nullptr ? *lent : standAlone; }
+    YDrawer& Get() { return borrowed != nullptr ? *borrowed : own->Get(); }
 
 private:
-    YDrawerToYBitmap standAlone;
-    YWindowPainter* painter;
+    struct Own {
+        explicit Own(YControl& control)
+            : standAlone(nullptr, StyleContextOf(control)), painter(control.GetPainter()), control(&control),
+              lent(painter != nullptr ? painter->CreateDrawer(&control) : nullptr)
+        {
+            DrawerStyle* style = standAlone.context.style;
+            if (lent == nullptr && style != nullptr && control.TestFlag(ControlFlag::TextShadow))
+                standAlone.textShadowAlpha = style->GetTextShadowAlpha(&control);
+        }
+        ~Own()
+        {
+            if (lent != nullptr)
+                painter->ReleaseDrawer(control, lent);
+        }
+        Own(const Own&) = delete;
+        Own& operator=(const Own&) = delete;
+        YDrawer& Get() { return lent != nullptr ? *lent : standAlone; }
+
+        YDrawerToYBitmap standAlone;
+        YWindowPainter* painter;
+        YControl* control;
+        YDrawer* lent;
+    };
+    static MeasuringDrawer*& Innermost()
+    {
+        static thread_local MeasuringDrawer* innermost = nullptr;
+        return innermost;
+    }
+
     YControl* control;
-    YDrawer* lent;
+    MeasuringDrawer* outer;
+    YDrawer* borrowed = nullptr;
+    std::optional<Own> own;
 };
 
 // The cursor codes of the window borders, of links and of a drag (the "stdcursor" list).

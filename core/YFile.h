@@ -51,6 +51,41 @@ private:
     const Table* outer;
 };
 
+// The drive questions of the entries of one folder, asked while walking its listing. The
+// folder's real path, its mount and the mount points directly inside it are read once; an entry
+// that the listing found to be no link then lies on the folder's mount unless its name is one of
+// those mount points, and costs no system call. Ask answers what YFile::IsRemovableOrNetworkDrive
+// and YFile::FolderExistsOnReadyDrive answer for JoinPath(folder, name), with the listing's word
+// on whether the entry is a folder. Links, mount points, names that are no plain entry name and
+// every entry of a folder that cannot be resolved are asked through those two. A folder on
+// another device without a mount of its own (a btrfs subvolume) counts as lying on the folder's
+// drive. Holds nothing from one walk to the next: a mount made meanwhile counts at the next walk,
+// as with ScopedMountTable, whose table it takes while one lives.
+//
+//     const ScopedMountTable mounts;
+//     FolderEntryDrives drives(folder);
+//     const FolderEntryDrives::Answers answers = drives.Ask(name, entry.isFolder, entry.isLink);
+class FolderEntryDrives {
+public:
+    struct Answers {
+        bool removableOrNetworkRoot = false;  // YFile::IsRemovableOrNetworkDrive
+        bool folderOnReadyDrive = false;      // YFile::FolderExistsOnReadyDrive
+    };
+
+    explicit FolderEntryDrives(const YString& folderPath);
+    ~FolderEntryDrives();
+    FolderEntryDrives(const FolderEntryDrives&) = delete;
+    FolderEntryDrives& operator=(const FolderEntryDrives&) = delete;
+
+    Answers Ask(const YString& name, bool isFolder, bool isLink) const;
+
+    struct Folder;
+
+private:
+    YString path;
+    std::unique_ptr<Folder> folder;  // null when entries are asked the plain way
+};
+
 // The volume information of the mount that holds a path.
 struct DriveInfo {
     YString path;            // the path as the caller gave it

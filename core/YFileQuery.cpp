@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ namespace {
 // The table of the thread's innermost ScopedMountTable, or null.
 thread_local const ScopedMountTable::Table* scopedMounts = nullptr;
 
+// The mount that holds a real path.
+bool MountOfResolved(const std::string& resolved, platform::MountEntry& mount)
+{
+    if (scopedMounts != nullptr)
+        return platform::FindMountOf(scopedMounts->mounts, resolved, mount);
+    return platform::FindMountOf(platform::ReadMounts(), resolved, mount);
+}
+
 // The mount that holds a path (made absolute, links resolved as far as the path exists).
 bool MountOf(const YString& path, platform::MountEntry& mount)
 {
@@ -64,10 +73,7 @@ bool MountOf(const YString& path, platform::MountEntry& mount)
     int error = 0;
     if (!PathToSystemBytes(NormalizePath(path), bytes, error))
         return false;
-    const std::string resolved = platform::ResolveExisting(bytes);
-    if (scopedMounts != nullptr)
-        return platform::FindMountOf(scopedMounts->mounts, resolved, mount);
-    return platform::FindMountOf(platform::ReadMounts(), resolved, mount);
+    return MountOfResolved(platform::ResolveExisting(bytes), mount);
 }
 
 // The answers kept for the mount in the scoped table, or null when no table is scoped.
@@ -136,6 +142,22 @@ bool YFile::FolderExists(const YString& path)
     return StatusOf(path, status) && status.isFolder;
 }
 
+namespace {
+
+// FolderExistsOnReadyDrive once the mount is known; folderExists is asked only when it counts.
+template <typename FolderTest>
+bool IsFolderOnReadyMount(const platform::MountEntry& mount, FolderTest folderExists)
+{
+    const int kind = KindOf(mount);
+    if (kind == platform::DriveRemovable || kind == platform::DriveNetwork)
+        return true;
+    if (!IsVolumeReady(mount))
+        return false;
+    return folderExists();
+}
+
+}  // namespace
+
 bool YFile::FolderExistsOnReadyDrive(const YString& path)
 {
     if (path.IsEmpty())
@@ -144,12 +166,7 @@ bool YFile::FolderExistsOnReadyDrive(const YString& path)
     platform::MountEntry mount;
     if (!MountOf(path, mount))
         return false;
-    const int kind = KindOf(mount);
-    if (kind == platform::DriveRemovable || kind == platform::DriveNetwork)
-        return true;
-    if (!IsVolumeReady(mount))
-        return false;
-    return FolderExists(path);
+    return IsFolderOnReadyMount(mount, [&] { return FolderExists(path); });
 }
 
 bool YFile::GetDriveType(const YString& path)
@@ -177,6 +194,64 @@ bool YFile::IsDriveRoot(const YString& path)
 bool YFile::IsRemovableOrNetworkDrive(const YString& path)
 {
     return !path.IsEmpty() && IsDriveRoot(path) && GetDriveType(path);
+}
+
+struct FolderEntryDrives::Folder {
+    platform::MountEntry mount;         // the folder's mount
+    bool hasMount = false;              // false: nothing under the folder is on a ready drive
+    std::set<std::string> mountPoints;  // names of the entries that are mount points
+};
+
+FolderEntryDrives::FolderEntryDrives(const YString& folderPath) : path(folderPath)
+{
+    if (folderPath.IsEmpty())
+        return;  // the drive list: every entry is a whole path
+    std::string bytes;
+    int error = 0;
+    if (!PathToSystemBytes(NormalizePath(folderPath), bytes, error) || bytes.empty() ||
+        !YFile::FolderExists(folderPath))
+        return;
+    auto read = std::make_unique<Folder>();
+    const std::string resolved = platform::ResolveExisting(bytes);
+    // Every entry's real path is the folder's joined with its name: the longest mount point
+    // holding it is the folder's own unless the entry is one itself.
+    read->hasMount = MountOfResolved(resolved, read->mount);
+    const std::string prefix = resolved.back() == '/' ? resolved : resolved + "/";
+    const auto addMountPoints = [&](const std::vector<platform::MountEntry>& mounts) {
+        for (const platform::MountEntry& m : mounts) {
+            if (m.mountPoint.size() > prefix.size() && m.mountPoint.compare(0, prefix.size(), prefix) == 0 &&
+                m.mountPoint.find('/', prefix.size()) == std::string::npos)
+                read->mountPoints.insert(m.mountPoint.substr(prefix.size()));
+        }
+    };
+    if (scopedMounts != nullptr)
+        addMountPoints(scopedMounts->mounts);
+    else
+        addMountPoints(platform::ReadMounts());
+    folder = std::move(read);
+}
+
+FolderEntryDrives::~FolderEntryDrives() = default;
+
+FolderEntryDrives::Answers FolderEntryDrives::Ask(const YString& name, bool isFolder, bool isLink) const
+{
+    const auto plain = [&] {
+        const YString entryPath = JoinPath(path, name);
+        return Answers{YFile::IsRemovableOrNetworkDrive(entryPath), YFile::FolderExistsOnReadyDrive(entryPath)};
+    };
+    // A name that JoinPath would not simply append (a separator, a leading dot) goes the plain way.
+    if (folder == nullptr || isLink || name.IsEmpty() || name.CharAt(0) == u'.' || name.FindChar(u'/') >= 0 ||
+        name.FindChar(u'\\') >= 0)
+        return plain();
+    std::string bytes;
+    int error = 0;
+    if (!PathToSystemBytes(name, bytes, error) || folder->mountPoints.count(bytes) != 0)
+        return plain();
+    // Not a mount point: on the folder's device, so no drive root.
+    Answers answers;
+    answers.folderOnReadyDrive =
+        folder->hasMount && IsFolderOnReadyMount(folder->mount, [isFolder] { return isFolder; });
+    return answers;
 }
 
 bool YFile::IsHiddenEntry(const YString& folderPath, const YString& name)

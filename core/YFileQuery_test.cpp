@@ -222,6 +222,55 @@ TEST_F(FileQuery, AScopedMountTableGivesTheAnswersOfFreshReads)
         EXPECT_TRUE(ask(paths[i]) == fresh[i]) << "after the inner one: " << paths[i].ToUTF8StdString();
 }
 
+// The answers for a folder's entries, taken once per folder, equal the one-by-one questions:
+// for the entries of "/" (mount points such as /proc among them), of a mount point's parent
+// folder reached through a link, and of a plain folder with folders, files, links and a name
+// that is gone; with and without a scoped mount table.
+TEST_F(FileQuery, FolderEntryDrivesAnswerAsTheQuestionsOneByOne)
+{
+    Put("d/f", "x");
+    ASSERT_EQ(mkdir(Sys("d/sub").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("/proc", Sys("d/toProc").c_str()), 0);
+    ASSERT_EQ(symlink("sub", Sys("d/toSub").c_str()), 0);
+    ASSERT_EQ(symlink("missing", Sys("d/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("/", Sys("toRoot").c_str()), 0);
+    struct Entry {
+        YString name;
+        bool isFolder, isLink;
+    };
+    const auto listing = [](const YString& folder) {
+        std::vector<Entry> entries;
+        std::string bytes;
+        int error = 0;
+        EXPECT_TRUE(PathToSystemBytes(folder, bytes, error));
+        for (const auto& e : std::filesystem::directory_iterator(bytes)) {
+            entries.push_back(
+                Entry{PathFromSystemBytes(e.path().filename().string()), e.is_directory(), e.is_symlink()});
+        }
+        entries.push_back(Entry{YString("gone"), false, false});
+        return entries;
+    };
+    const auto check = [&](const YString& folder) {
+        const FolderEntryDrives drives(folder);
+        for (const Entry& e : listing(folder)) {
+            const YString path = JoinPath(folder, e.name);
+            const FolderEntryDrives::Answers answers = drives.Ask(e.name, e.isFolder, e.isLink);
+            EXPECT_EQ(answers.removableOrNetworkRoot, YFile::IsRemovableOrNetworkDrive(path)) << path.ToUTF8StdString();
+            EXPECT_EQ(answers.folderOnReadyDrive, YFile::FolderExistsOnReadyDrive(path)) << path.ToUTF8StdString();
+        }
+    };
+    for (const YString& folder : {YString("/"), P("toRoot"), P("d"), P("d/sub")})
+        check(folder);
+    const ScopedMountTable mounts;
+    for (const YString& folder : {YString("/"), P("d")})
+        check(folder);
+    // A folder that is gone or no folder: every entry the plain way.
+    const FolderEntryDrives none(P("missing"));
+    EXPECT_FALSE(none.Ask(YString("x"), true, false).folderOnReadyDrive);
+    const FolderEntryDrives file(P("d/f"));
+    EXPECT_FALSE(file.Ask(YString("x"), true, false).folderOnReadyDrive);
+}
+
 TEST_F(FileQuery, DriveRootsAreTheDriveListRootAndMountPoints)
 {
     Put("d/f", "x");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "controls/ControlInternals.h"
 #include "controls/YListBoxItem.h"
@@ -276,6 +277,10 @@ void YListBox::ComputeRowHeight()
         const int32_t checkColumn = 2 * checkBoxMargin + checkBoxSize;
         int32_t tallest = 0;
         const int32_t count = GetCount();
+        // One drawer serves every item's measurement.
+        std::optional<controlinternals::MeasuringDrawer> measuring;
+        if (count > 0)
+            measuring.emplace(*this);
         for (int32_t i = 0; i < count; ++i) {
             YListBoxItem* item = itemSource->GetItem(i);
             const bool check = ShowsCheckBoxes() && item->HasCheckBox();

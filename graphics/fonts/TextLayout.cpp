@@ -18,6 +18,27 @@ constexpr int32_t Unbounded = 0x7FFFFFFD;
 }  // namespace
 
 YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, uint8_t layoutFlags)
+    : YTextLayout(textSource, box, layoutFlags, MeasureOnly{})
+{
+    int32_t offset = 0;
+    if (flags & LayoutVCenter)
+        offset = std::max(0, static_cast<int32_t>((int64_t(boxHeight) - textHeight) / 2));
+    else if (flags & LayoutBottom)
+        offset = std::max(0, SaturatingAdd(boxHeight, -int64_t(textHeight)));
+    nextLineTop = SaturatingAdd(rect.y0, offset);
+    lineStart = 0;
+    lineIndex = 0;
+    StartLine();
+}
+
+void YTextLayout::Measure(YTextSource& source, const YRect& rect, uint8_t flags, int32_t& maxWidth, int32_t& textHeight)
+{
+    const YTextLayout layout(source, rect, flags, MeasureOnly{});
+    maxWidth = layout.maxWidth;
+    textHeight = layout.textHeight;
+}
+
+YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, uint8_t layoutFlags, MeasureOnly)
     : source(&textSource), rect(box), flags(layoutFlags)
 {
     boxWidth = SaturatingAdd(int64_t(rect.x1) - rect.x0, 1);
@@ -48,15 +69,6 @@ YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, uint8_t layo
         textHeight = lineHeight;
         maxWidth = lineWidth;
     }
-    int32_t offset = 0;
-    if (flags & LayoutVCenter)
-        offset = std::max(0, static_cast<int32_t>((int64_t(boxHeight) - textHeight) / 2));
-    else if (flags & LayoutBottom)
-        offset = std::max(0, SaturatingAdd(boxHeight, -int64_t(textHeight)));
-    nextLineTop = SaturatingAdd(rect.y0, offset);
-    lineStart = 0;
-    lineIndex = 0;
-    StartLine();
 }
 
 void YTextLayout::ResetLine()
@@ -339,12 +351,44 @@ int32_t GetWidestWordWidth(YTextSource& source)
     return SaturatingAdd(std::max(widest, running), 0);
 }
 
+namespace {
+
+// The line height of MeasureSingleLine without the advances: the highest face and object up to
+// and with the first line feed.
+int32_t SingleLineHeight(YTextSource& source)
+{
+    source.SetPosition(0);
+    int32_t height = 0;
+    while (!source.AtEnd()) {
+        if (!source.IsCharacter()) {
+            int32_t ow = 0, oh = 0;
+            source.GetObjectSize(ow, oh);
+            height = std::max(height, oh);
+            continue;
+        }
+        char16_t c = 0;
+        const YFont* font = source.NextCharacter(c);
+        if (!font->face)
+            continue;
+        height = std::max(height, font->face->lineHeight);
+        if (c == 10)
+            break;
+    }
+    return height;
+}
+
+}  // namespace
+
 int32_t GetTextHeightForWidth(YTextSource& source, int32_t width, int32_t* maxWidth, uint8_t flags)
 {
-    YTextLayout layout(source, YRect{0, 0, SaturatingAdd(width, -1), 0x7FFFFFFE}, flags);
+    if (maxWidth == nullptr && (flags & LayoutSingleLine))
+        return SingleLineHeight(source);
+    int32_t widest = 0;
+    int32_t height = 0;
+    YTextLayout::Measure(source, YRect{0, 0, SaturatingAdd(width, -1), 0x7FFFFFFE}, flags, widest, height);
     if (maxWidth)
-        *maxWidth = layout.GetMaxWidth();
-    return layout.GetTextHeight();
+        *maxWidth = widest;
+    return height;
 }
 
 int32_t GetMinimalTextWidth(YTextSource& source, uint8_t flags)

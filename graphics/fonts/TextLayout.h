@@ -95,7 +95,14 @@ public:
     // The glyph record of the last character handed out, or null.
     const GlyphRecord* GetCurrentGlyph() const { return currentGlyph; }
 
+    // The text height and the widest line a layout gets, without starting its first line (which
+    // measures that line a second time); nothing is placed.
+    static void Measure(YTextSource& source, const YRect& rect, uint8_t flags, int32_t& maxWidth, int32_t& textHeight);
+
 private:
+    struct MeasureOnly {};
+    YTextLayout(YTextSource& source, const YRect& rect, uint8_t flags, MeasureOnly);
+
     void ResetLine();
     void MeasureLine(int32_t available);
     void MeasureSingleLine();
@@ -136,7 +143,9 @@ void DrawTextLayout(YAlphaMask& mask, YTextLayout& layout, uint8_t intensity);
 
 // The widest run of characters between codes <= 32 (objects count to the run).
 int32_t GetWidestWordWidth(YTextSource& source);
-// The height of the text wrapped at the width (and its widest line when asked).
+// The height of the text wrapped at the width (and its widest line when asked). With
+// LayoutSingleLine and no widest line asked for, no character is measured: a single line is as
+// high as its highest item, whatever the width.
 int32_t GetTextHeightForWidth(YTextSource& source, int32_t width, int32_t* maxWidth, uint8_t flags);
 // The widest word, or with LayoutSingleLine the single line's width.
 int32_t GetMinimalTextWidth(YTextSource& source, uint8_t flags);

@@ -221,6 +221,50 @@ TEST_F(TextLayoutTest, InlineObjects)
     EXPECT_EQ(GetWidestWordWidth(words), 47);
 }
 
+// The measurements that skip work (a single line's height without its advances, a measure that
+// starts no line) give what a whole layout gives: objects before, after and at a line feed,
+// wrapped and single lines, empty texts.
+TEST_F(TextLayoutTest, ShortMeasurementsEqualWholeLayouts)
+{
+    struct Row {
+        const char16_t* items;
+        int32_t objectHeight;
+        int32_t width;
+    } rows[] = {
+        {u"", 5, 100},
+        {u"abc", 5, 100},
+        {u"ab\ncd", 5, 100},
+        {u"a#\nb", 40, 100},
+        {u"a\n#b", 40, 100},
+        {u"#", 40, 100},
+        {u"\n#", 40, 100},
+        {u"ab cd ef gh", 3, 25},
+        {u"##a", 2, 1},
+        {u"x\n\ny\n", 30, 1000},
+        {u"long words here", 50, 40},
+    };
+    for (const Row& r : rows) {
+        for (uint8_t flags : {uint8_t(0), uint8_t(LayoutSingleLine), uint8_t(LayoutSingleLine | LayoutVCenter)}) {
+            MixedSource source(r.items, &mono, 7, r.objectHeight);
+            const YRect box{0, 0, r.width - 1, 0x7FFFFFFE};
+            int32_t wholeWidth = 0, wholeHeight = 0;
+            {
+                const YTextLayout whole(source, box, flags);
+                wholeWidth = whole.GetMaxWidth();
+                wholeHeight = whole.GetTextHeight();
+            }
+            int32_t width = -1, height = -1;
+            YTextLayout::Measure(source, box, flags, width, height);
+            EXPECT_EQ(width, wholeWidth) << int(flags);
+            EXPECT_EQ(height, wholeHeight) << int(flags);
+            int32_t widest = -1;
+            EXPECT_EQ(GetTextHeightForWidth(source, r.width, &widest, flags), wholeHeight) << int(flags);
+            EXPECT_EQ(widest, wholeWidth) << int(flags);
+            EXPECT_EQ(GetTextHeightForWidth(source, r.width, nullptr, flags), wholeHeight) << int(flags);
+        }
+    }
+}
+
 TEST_F(TextLayoutTest, GlyphsArePlacedOnTheBaseline)
 {
     mono.verticalShift = 2;

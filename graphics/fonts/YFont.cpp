@@ -83,8 +83,10 @@ int32_t YFont::GetTextWidth(const YString& text) const
 std::pair<int32_t, int32_t> YFont::GetTextExtent(const YString& text) const
 {
     PlainTextSource source(text, this);
-    YTextLayout layout(source, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFD}, 0);
-    return {layout.GetMaxWidth(), layout.GetTextHeight()};
+    int32_t width = 0;
+    int32_t height = 0;
+    YTextLayout::Measure(source, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFD}, 0, width, height);
+    return {width, height};
 }
 
 int32_t YFont::GetFittingLength(const YString& text, int32_t width, int32_t* used) const

@@ -350,16 +350,18 @@ int32_t YTextPainter::GetHeightForWidth(const YTextPainterPtr& handle, YDrawer& 
             PlainTextSource source(shown, &font);
             const int64_t s = icon.present ? Spacing(drawer) : 0;
             int32_t tw = 0;
+            // The widths only when asked: a single line's height is found without them.
+            int32_t* textWidth = usedWidth != nullptr ? &tw : nullptr;
             if (icon.present && IconAboveOrBelow()) {
-                const int32_t th = GetTextHeightForWidth(source, inner, &tw, layoutFlags);
+                const int32_t th = GetTextHeightForWidth(source, inner, textWidth, layoutFlags);
                 used = std::max<int64_t>(icon.w, tw);
                 h = int64_t(th) + icon.h + s;
             } else if (icon.present) {
-                const int32_t th = GetTextHeightForWidth(source, Clamp32(inner - s - icon.w), &tw, layoutFlags);
+                const int32_t th = GetTextHeightForWidth(source, Clamp32(inner - s - icon.w), textWidth, layoutFlags);
                 h = std::max<int64_t>(th, icon.h);
                 used = icon.w + s + tw;
             } else {
-                h = GetTextHeightForWidth(source, inner, &tw, layoutFlags);
+                h = GetTextHeightForWidth(source, inner, textWidth, layoutFlags);
                 used = tw;
             }
         }

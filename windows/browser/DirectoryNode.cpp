@@ -19,6 +19,32 @@ constexpr uint8_t RowTextFlags = 24;
 
 }  // namespace
 
+// What one scan of a folder reads once for all its entries; dropped when the scan ends, so that
+// nothing of it outlives the folder's state at that scan.
+struct DirectoryNode::FolderScan {
+    YString path;
+    bool loadSettings = false;
+    bool listFiles = false;
+    FolderEntryDrives drives;
+    FolderEntryIcons icons;
+
+    FolderScan(const YString& folderPath, uint8_t flags)
+        : path(folderPath), loadSettings((flags & LoadSettings) != 0), listFiles((flags & ListFiles) != 0),
+          drives(loadSettings ? folderPath : YString())
+    {
+    }
+};
+
+// An entry that also keeps whether it is a link.
+struct DirectoryNode::ScanEntry : YFileFinder::Entry {
+    bool isLink = false;
+    bool TakeFindData(const YFileFinder::FindData& data) override
+    {
+        isLink = data.isLink;
+        return Entry::TakeFindData(data);
+    }
+};
+
 // ----- construction ----------------------------------------------------------------------------
 
 DirectoryNode::DirectoryNode(const YString& folderPath, bool loadSettings, bool listFiles,
@@ -32,6 +58,33 @@ DirectoryNode::DirectoryNode(const YString& folderPath, bool loadSettings, bool 
     const YString fullPath = JoinPath(folderPath, entry.name);
     icon = GetPathIcon(fullPath);
     ReadSettings(fullPath);
+}
+
+DirectoryNode::DirectoryNode(FolderScan& scan, const ScanEntry& entry)
+{
+    InitFromEntry(entry);
+    flags = InitialFlags;
+    scanFlags = uint8_t((scan.listFiles ? ListFiles : 0) | (scan.loadSettings ? LoadSettings : 0));
+    if (!scan.loadSettings)
+        return;
+    const YString fullPath = JoinPath(scan.path, entry.name);
+    if (entry.isFullPath || entry.isLink) {
+        // The drive list's entries and links: asked the plain way (they are few, and what they
+        // lead to is not known from the listing).
+        icon = GetPathIcon(fullPath);
+        ReadSettings(fullPath);
+        return;
+    }
+    if (!entry.isFolder) {
+        // A file has no settings: no ".dirsettings" can lie below it.
+        icon = scan.icons.Icon(fullPath, false, false);
+        return;
+    }
+    const FolderEntryDrives::Answers drive = scan.drives.Ask(entry.name, true, false);
+    const bool searchable = !drive.removableOrNetworkRoot && drive.folderOnReadyDrive;
+    icon = scan.icons.Icon(fullPath, true, searchable);
+    if (searchable)
+        ReadSettingsFile(fullPath);
 }
 
 DirectoryNode::DirectoryNode(const YString& rootPathText, bool listFiles, bool loadSettings, int8_t rootRank)
@@ -48,6 +101,11 @@ void DirectoryNode::ReadSettings(const YString& fullPath)
 {
     if (YFile::IsRemovableOrNetworkDrive(fullPath) || !YFile::FolderExistsOnReadyDrive(fullPath))
         return;
+    ReadSettingsFile(fullPath);
+}
+
+void DirectoryNode::ReadSettingsFile(const YString& fullPath)
+{
     const YString settingsPath = JoinPath(fullPath, YString(".dirsettings"));
     if (!YFile::Exists(settingsPath))
         return;
@@ -105,19 +163,17 @@ void DirectoryNode::ForgetChildren()
     scanState &= uint8_t(~Scanned);
 }
 
-void DirectoryNode::AppendEntries(const YString& path, bool folders)
+void DirectoryNode::AppendEntries(FolderScan& scan, bool folders)
 {
-    const bool loadSettings = (scanFlags & LoadSettings) != 0;
-    const bool listFiles = (scanFlags & ListFiles) != 0;
     YFileFinder finder;
-    finder.Open(path, folders, !folders, nullptr);
+    finder.Open(scan.path, folders, !folders, nullptr);
     for (;;) {
-        YFileFinder::Entry entry;
+        ScanEntry entry;
         if (!finder.Next(entry))
             return;
-        if (folders && YFile::IsHiddenEntry(path, entry.name))
+        if (folders && YFile::IsHiddenEntry(scan.path, entry.name))
             continue;
-        AppendChild(new DirectoryNode(path, loadSettings, listFiles, entry));
+        AppendChild(new DirectoryNode(scan, entry));
     }
 }
 
@@ -129,9 +185,10 @@ void DirectoryNode::ScanSubdirectories()
     // Every child asks for its drive: the mount table is read once for the whole folder.
     const ScopedMountTable mounts;
     try {
-        AppendEntries(path, true);
+        FolderScan scan(path, scanFlags);
+        AppendEntries(scan, true);
         if ((scanFlags & ListFiles) != 0)
-            AppendEntries(path, false);
+            AppendEntries(scan, false);
     } catch (const YException&) {
         // A folder that cannot be listed (or fails midway) keeps what was read, unsorted: the
         // tree shows it as it is and reports nothing.

@@ -93,9 +93,16 @@ public:
     YBitmap* icon = nullptr;  // from GetPathIcon; owned by its caches
 
 private:
+    struct FolderScan;
+    struct ScanEntry;
+    // A child for an entry found by a scan of this folder, with the scan's per-folder answers.
+    DirectoryNode(FolderScan& scan, const ScanEntry& entry);
+
     void ReadSettings(const YString& folderPath);
+    // Reads ".dirsettings" of a folder that may be searched for it.
+    void ReadSettingsFile(const YString& folderPath);
     // Lists the folder, appending the entries of one kind; throws the listing's YException.
-    void AppendEntries(const YString& path, bool folders);
+    void AppendEntries(FolderScan& scan, bool folders);
 };
 
 // The node's absolute path: the root's path, joined with the names from the root's child down.

@@ -43,21 +43,31 @@ bool WithinIconLimits(const YString& file)
     return BigEndian32(header + 16) <= IconSideLimit && BigEndian32(header + 20) <= IconSideLimit;
 }
 
+// A folder's own icon file when it has one, else empty.
+YString OwnIconFile(const YString& folder)
+{
+    const YString candidate = JoinPath(folder, YString(".directoryicon"));
+    return YFile::Exists(candidate) ? candidate : YString();
+}
+
+// The folder above, for the search of icon files; empty above "/" and above a relative path's top.
+YString UpperFolder(const YString& folder)
+{
+    if (folder == YString("/"))
+        return YString();
+    YString up = GetFolderPart(folder);
+    if (up.IsEmpty() && folder.CharAt(0) == u'/')
+        up = YString("/");
+    return up;
+}
+
 // The ".directoryicon" that governs a folder: its own, else the nearest one above it up to "/".
 YString FindIconFile(const YString& folder)
 {
-    const YString fileName(".directoryicon");
-    YString current = folder;
-    while (!current.IsEmpty()) {
-        const YString candidate = JoinPath(current, fileName);
-        if (YFile::Exists(candidate))
-            return candidate;
-        if (current == YString("/"))
-            break;
-        YString up = GetFolderPart(current);
-        if (up.IsEmpty() && current.CharAt(0) == u'/')
-            up = YString("/");
-        current = up;
+    for (YString current = folder; !current.IsEmpty(); current = UpperFolder(current)) {
+        YString own = OwnIconFile(current);
+        if (!own.IsEmpty())
+            return own;
     }
     return YString();
 }
@@ -153,6 +163,30 @@ YBitmap* GetPathIcon(const YString& path)
     } catch (const YException&) {
         // A path the system cannot take (a text that names no file) shows no icon.
         return nullptr;
+    }
+}
+
+YBitmap* FolderEntryIcons::Icon(const YString& entryPath, bool isFolder, bool searchable)
+{
+    try {
+        if (!isFolder)
+            return GetBuiltInPathIcon(FileKind(entryPath));
+        if (searchable && !entryPath.IsEmpty()) {
+            const YString own = OwnIconFile(entryPath);
+            if (!own.IsEmpty())
+                return LoadDirectoryIcon(own);
+            const YString up = UpperFolder(entryPath);
+            if (!known || up != parent) {
+                parent = up;
+                parentIcon = up.IsEmpty() ? YString() : FindIconFile(up);
+                known = true;
+            }
+            if (!parentIcon.IsEmpty())
+                return LoadDirectoryIcon(parentIcon);
+        }
+        return GetBuiltInPathIcon(FolderKind(entryPath));
+    } catch (const YException&) {
+        return nullptr;  // as GetPathIcon: a path the system cannot take shows no icon
     }
 }
 

@@ -40,5 +40,22 @@ void ForgetDirectoryIcons();
 // be a file (or a dangling link): the kind of the name's extension, without asking the file
 // system again. Never null unless the built-in data cannot be decoded.
 YBitmap* GetFileIcon(const YString& name);
+// The icons of the entries of one folder, for a walk over its listing: the ".directoryicon" that
+// governs the folder itself (its own or an ancestor's) is looked up once, so that an entry costs
+// at most the existence test of its own icon file. Icon gives what GetPathIcon gives the entry's
+// path, told by the listing whether the entry is a folder and by the caller whether the entry's
+// drive may be searched for icon files (not a removable or network drive's root, on a ready
+// drive: FolderEntryDrives). Made for one walk and dropped after it, so that an icon file made
+// or removed above the folder shows at the next.
+class FolderEntryIcons {
+public:
+    YBitmap* Icon(const YString& entryPath, bool isFolder, bool searchable);
+
+private:
+    YString parent;      // the folder whose governing icon file is known
+    YString parentIcon;  // that file; empty for none
+    bool known = false;
+};
+
 // One built-in icon, decoded on first use; null only when its data cannot be decoded.
 YBitmap* GetBuiltInPathIcon(PathIconKind kind);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/Paths.h"
 #include "core/YFile.h"
@@ -136,4 +137,69 @@ TEST(PathIcons, SpecialFoldersExactlyAndFilesByExtension)
             EXPECT_EQ(GetFileIcon(GetFileNamePart(r.path)), GetPathIcon(r.path)) << r.path.ToUTF8StdString();
         }
     }
+}
+
+// A scan answers each entry's icon and settings once per folder; every child must carry what the
+// questions one by one give its path: folders with and without icon files of their own, below
+// an icon file above the scanned folder, special folders, links (also to a folder outside, a
+// loop, a dangling one), files, a name that is not UTF-8 and folders with settings.
+TEST(PathIcons, AScanGivesEveryEntryWhatItsPathGivesAlone)
+{
+    FixtureTree tree;
+    browsertest::ScopedUserFolders user(tree.Sys("top/home"));
+    tree.DirectoryIcon("top/iconed", 32);
+    tree.Folder("top/iconed/inner/x");
+    tree.DirectoryIcon("top/iconed/inner/own", 16);
+    tree.DirectoryIcon("top/own", 16);
+    tree.Folder("top/plain/below");
+    tree.DirSettings("top/ranked", browsertest::SettingsForm::Xml, {{"priority", "3"}, {"font", "bold"}});
+    tree.Links("top");
+    tree.ByteFFFolder("top");
+    tree.File("top/song.wav", "RIFF");
+    tree.File("top/README", "x");
+    for (const char* scanned : {"top", "top/home", "top/plain", "top/iconed/inner"}) {
+        DirectoryNode root(tree.Path(scanned), true, true, 0);
+        root.EnsureScanned();
+        ASSERT_GT(root.GetChildCount(), 0) << scanned;
+        for (int32_t i = 0; i < root.GetChildCount(); ++i) {
+            const DirectoryNode* node = root.GetChild(i);
+            const YString path = GetDirectoryPath(node);
+            YFileFinder::Entry entry;
+            entry.name = node->name;
+            entry.isFolder = node->isFolder;
+            const DirectoryNode alone(tree.Path(scanned), true, true, entry);
+            EXPECT_EQ(node->icon, GetPathIcon(path)) << path.ToUTF8StdString();
+            EXPECT_EQ(node->icon, alone.icon) << path.ToUTF8StdString();
+            EXPECT_EQ(node->rank, alone.rank) << path.ToUTF8StdString();
+            EXPECT_EQ(node->font, alone.font) << path.ToUTF8StdString();
+        }
+    }
+}
+
+// What a scan learns of the icon files above the folder serves that scan only: an icon file made
+// above the folder shows in its children at the next scan, and one removed is gone at the next.
+TEST(PathIcons, IconFilesAboveTheFolderAreReadAgainAtEachScan)
+{
+    FixtureTree tree;
+    tree.Folder("up/scanned/a");
+    tree.Folder("up/scanned/b");
+    DirectoryNode root(tree.Path("up/scanned"), false, true, 0);
+    root.EnsureScanned();
+    ASSERT_EQ(root.GetChildCount(), 2);
+    EXPECT_EQ(root.GetChild(1)->icon, GetBuiltInPathIcon(PathIconKind::Folder));
+    tree.DirectoryIcon("up", 32);
+    root.ForgetChildren();
+    root.EnsureScanned();
+    ASSERT_EQ(root.GetChildCount(), 2);
+    YBitmap* made = GetPathIcon(tree.Path("up"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(root.GetChild(0)->icon, made);
+    EXPECT_EQ(root.GetChild(1)->icon, made);
+    std::filesystem::remove(tree.Sys("up/.directoryicon"));
+    root.ForgetChildren();
+    root.EnsureScanned();
+    ASSERT_EQ(root.GetChildCount(), 2);
+    EXPECT_EQ(root.GetChild(0)->icon, GetBuiltInPathIcon(PathIconKind::Folder));
+    EXPECT_EQ(root.GetChild(1)->icon, GetBuiltInPathIcon(PathIconKind::Folder));
+    ForgetDirectoryIcons();
 }
