@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +20,8 @@
 #include "controls/standard/YEdit.h"
 #include "controls/lists/PopupList.h"
 #include "core/PathCodec.h"
+#include "platform/Process.h"
+#include "testsupport/DisplayWait.h"
 #include "core/Paths.h"
 #include "text/YElement.h"
 #include "windows/browser/BrowserTestHelpers.h"
@@ -349,4 +354,25 @@ TEST_F(FileWindowTest, AnEmptyRootIsStoredAndRestored)
         EXPECT_EQ(Relative(w.GetFolder()), "Sub");
         EXPECT_EQ(w.GetFileName(), YString("d.ext"));
     });
+}
+
+TEST_F(FileWindowTest, LocateHandsTheCurrentFolderToTheOpener)
+{
+    // The opener writes "<argument count>|<first argument>" into "record", complete or not at all.
+    const std::string record = fixture.Sys("record");
+    fixture.File("opener", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"" + record + ".part\" && mv \"" + record +
+                               ".part\" \"" + record + "\"\n");
+    std::filesystem::permissions(fixture.Sys("opener"), std::filesystem::perms::owner_all);
+    const std::string previous = platform::GetOpenerPath();
+    platform::SetOpenerPath(fixture.Sys("opener"));
+    auto window = Make(FileWindowMode::Open, &types);
+    window->SetFolder(YString("Sub"), false);
+    ControlEventArgs args;
+    window->OnLocate(args);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(record); }, [&](int32_t) { Pump(); }));
+    platform::SetOpenerPath(previous);
+    std::ifstream in(record);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "1|" + fixture.Sys("Proj/Sub") + "\n") << "the folder is the opener's one argument";
 }
