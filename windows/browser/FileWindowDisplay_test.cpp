@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "windows/browser/YFileWindow.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
 #include "tests/controls/StandardControlsDisplayTest.h"
+#include "platform/X11DragSourceTestSupport.h"
 
 namespace {
 
@@ -250,6 +252,48 @@ TEST_F(FileWindowInputDisplay, TheKeyboardAlone)
         EXPECT_EQ(fileWindow->ModalResult, ModalCancel);
         StopGui();
     }
+}
+
+// Two files dropped onto the selector by an XDND source on the server: the first is selected in
+// its folder and chosen, which closes the window with 1.
+TEST_F(FileWindowInputDisplay, DroppedFilesChooseTheFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFileWindow(96, FileWindowMode::Open));
+    const YRect screenRect = System()->GetWindowRect(fileWindow.get());
+    const YRect row = List().GetItemRect(0);
+    const YPoint origin = List().GetWindowOrigin();
+    const int32_t px = origin.x + (row.x0 + row.x1) / 2, py = origin.y + (row.y0 + row.y1) / 2;
+    ASSERT_NO_FATAL_FAILURE(Xdotool(OnRow(0)));
+    const char* previous = std::getenv("DISPLAY");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("DISPLAY", server->GetDisplayName().c_str(), 1);
+    {
+        platform::DragSource source("file://" + fixture.Sys("Library/Drums/Snare.wav") + "\r\nfile://" +
+                                    fixture.Sys("Library/Drums/Kick.wav") + "\r\n");
+        const auto serve = [&](int32_t) {
+            Pump();
+            while (source.Handle()) {
+            }
+        };
+        const auto handle = static_cast<Window>(NativeId(*fileWindow));
+        source.Send(handle, "XdndEnter", 5l << 24, static_cast<long>(source.Atom("text/uri-list")), 0, 0);
+        source.Send(handle, "XdndPosition", 0, (long(screenRect.x0 + px) << 16) | long(screenRect.y0 + py), CurrentTime,
+                    static_cast<long>(source.Atom("XdndActionCopy")));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return source.status.has_value(); }, serve));
+        source.Send(handle, "XdndDrop", 0, CurrentTime, 0, 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return source.finished.has_value(); }, serve));
+        EXPECT_EQ(source.finished.value_or(false), true) << "the selector took the files";
+        Pump();
+    }
+    if (previous != nullptr)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(fileWindow->ModalResult, ModalOk);
+    EXPECT_EQ(fileWindow->GetFolder(), fixture.Path("Library/Drums"));
+    EXPECT_EQ(fileWindow->GetFileName(), YString("Snare.wav"));
+    StopGui();
 }
 
 }  // namespace
