@@ -18,6 +18,7 @@
 #include "controls/YFileListItem.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
+#include "gui/YClipboard.h"
 #include "windows/browser/BrowserTestHelpers.h"
 #include "windows/browser/YDirectoryTree.h"
 #include "windows/browser/YFileListBox.h"
@@ -252,6 +253,32 @@ TEST_F(FileWindowInputDisplay, TheKeyboardAlone)
         EXPECT_EQ(fileWindow->ModalResult, ModalCancel);
         StopGui();
     }
+}
+
+// A folder pasted into the path field with Ctrl+V and taken with Enter is opened; Ctrl+A, Ctrl+C
+// in the name field puts the name on the clipboard.
+TEST_F(FileWindowInputDisplay, PathsAndNamesThroughTheClipboard)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFileWindow(96, FileWindowMode::Save));
+    YClipboard::SetText(fixture.Path("Library/Drums"));
+    ASSERT_NO_FATAL_FAILURE(Xdotool(OnControl(*fileWindow->pathField)));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+    for (const char* key : {"ctrl+a", "ctrl+v", "Return"})
+        ASSERT_NO_FATAL_FAILURE(KeyInFileWindow(key));
+    Pump();
+    EXPECT_EQ(fileWindow->GetFolder(), fixture.Path("Library/Drums")) << "the pasted folder is opened";
+    EXPECT_EQ(fileWindow->pathField->GetText(), YString("Drums")) << "and shown relative to the root";
+    EXPECT_FALSE(Closed()) << "Enter in the path field is no Ok";
+
+    ASSERT_NO_FATAL_FAILURE(Xdotool(OnControl(*fileWindow->fileNameField)));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(KeyInFileWindow("ctrl+a"));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--window", WindowId(*fileWindow), "Groove"}));
+    for (const char* key : {"ctrl+a", "ctrl+c"})
+        ASSERT_NO_FATAL_FAILURE(KeyInFileWindow(key));
+    Pump();
+    EXPECT_EQ(YClipboard::GetText(), YString("Groove"));
+    StopGui();
 }
 
 // Two files dropped onto the selector by an XDND source on the server: the first is selected in
