@@ -20,6 +20,7 @@
 #include "app/startup/SampleRootBinding.h"
 #include "app/startup/SettingsFiles.h"
 #include "app/startup/Teardown.h"
+#include "audio/AudioFileDialogBinding.h"
 #include "controls/YControl.h"
 #include "controls/registry/ControlTypeRegistry.h"
 #include "controls/lists/HelpContextMenu.h"
@@ -477,6 +478,8 @@ void InstallApplicationBindings()
     // The boxes, dialogs and editors behind the control core's dialog services.
     BindStandardWindows();
     BindPresets();
+    // The load-audio dialog reads files into sample buffers through the audio layer.
+    BindAudioFileDialogLoader();
 }
 
 // --- delete at restart ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/YModule.h"
 #include "windows/browser/YDirectoryTree.h"
 #include "windows/browser/YFileListBox.h"
+#include "windows/browser/YFileSelector.h"
 
 namespace {
 
@@ -18,9 +19,15 @@ YControl* MakeFileListBox(YControl& parent)
     return new YFileListBox(&parent, YString(), false, true);
 }
 
+YControl* MakeFileSelector(YControl& parent)
+{
+    return new YFileSelector(&parent, YString(), YString(), nullptr, YFileSelector::StandardFlags);
+}
+
 const ControlTypeProvision BrowserProvisions[] = {
     {"directorytree", &MakeControlTypeCreator<MadeControlCreator<&MakeDirectoryTree>>},
     {"filelistbox", &MakeControlTypeCreator<MadeControlCreator<&MakeFileListBox>>},
+    {"fileselector", &MakeControlTypeCreator<MadeControlCreator<&MakeFileSelector>>},
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 // the parent with an empty id, lets it read the node's properties ("showroot", "itemchecks" and
 // the list control's) and, when asked to, adds it to the parent's current layout.
 //
+// "fileselector" makes a YFileSelector over the drive list, without file types, with the
+// standard flags.
+//
 //     BindBrowserControlTypes();   // from BindStandardWindows
 //
 // Errors: what a constructor or LoadProperties throws propagates.
