@@ -1,0 +1,100 @@
+#pragma once
+// The main window's settings page: the scrollable "Settings" page of the tab control holding the
+// panel "PluginSettingsPanel" ("Plugin settings"): the VST and VST3 folder rows, each with its
+// "Default", and the three format check boxes. The offline panel below it is OfflinePanel.
+//
+//     ScrollerContainer* page = CreateSettingsScroller(tabsControl->pages);
+//     ... the window adds the page to its overlay layout and its tab to the tab set ...
+//     SettingsPage settings(manager, *page, services);   // rows, handlers, stored states
+//
+// Rules:
+// - The folder fields are bound to the manager's shown folders: the VST row to vstFolder, the
+//   VST3 row to effectiveVst3Folder, which starts as vst3Folder or, when that is empty, the
+//   standard VST3 folder. The folders in effect change only through SetVstFolder and
+//   SetVst3Folder, which the rows' Browse and Default feed; a refused folder shows the folder in
+//   effect again. Default of the VST3 row stores an empty "VST3CustomPath".
+// - The check boxes take their states from SettingsPackage.xml ("CheckVST", "CheckVST3",
+//   "CheckAAX"; missing = checked) without a change event; outside a silent run the format bytes
+//   are copied from them. The user cannot uncheck the last checked format: the box is checked
+//   again after the information box. Stored states with all three off load as they are.
+//
+// Boxes go through the manager's view. Threads: GUI thread only.
+
+#include <functional>
+
+#include "app/catalog/QuarriosView.h"
+#include "app/ui/FolderSelector.h"
+#include "core/YEvent.h"
+#include "core/YString.h"
+#include "graphics/text/TextPainterPtr.h"
+
+class Quarrios;
+class ScrollerContainer;
+class YButton;
+class YCheckBox;
+class YControl;
+class YPanel;
+struct ControlEventArgs;
+
+// What the page needs from the window.
+struct SettingsPageServices {
+    // The folder choice of the rows' Browse (the directory window with a start folder).
+    FolderChooser chooseFolder;
+    // Adds the row {label, control} to a panel with the settings label group (AddLabelledRow).
+    std::function<void(YControl& panel, const YTextPainterPtr& label, YControl& control)> addRow;
+};
+
+// The page "Settings": a scroller in the pages panel that scrolls vertically only, without a
+// background, and takes the mouse wheel without a modifier key.
+ScrollerContainer* CreateSettingsScroller(YControl* pagesPanel);
+
+class SettingsPage : public YEventReceiver {
+public:
+    // Builds the settings panel into the page's content panel and loads the check boxes' states.
+    SettingsPage(Quarrios& manager, ScrollerContainer& page, SettingsPageServices services);
+    ~SettingsPage() override;
+    SettingsPage(const SettingsPage&) = delete;
+    SettingsPage& operator=(const SettingsPage&) = delete;
+
+    // The standard folders that Default sets: the system's VST folder, and "{vst3plugins64}"
+    // with the path macros applied.
+    YString StandardVstFolder() const;
+    YString StandardVst3Folder() const;
+
+    // ----- handlers -----------------------------------------------------------------------------
+    void OnVstFolderChanged(ControlEventArgs& args);
+    void OnVstFolderDefault(ControlEventArgs& args);
+    void OnVst3FolderChanged(ControlEventArgs& args);
+    void OnVst3FolderDefault(ControlEventArgs& args);
+    // The box named by the argument's sender was changed.
+    void OnFormatChanged(ControlEventArgs& args);
+
+    // ----- what the window's view forwards ------------------------------------------------------
+    // The field of the kind shows the folder.
+    void ShowFolderInField(PluginFolderKind kind, const YString& folder);
+    // Whether the page holds the check box of that text ("VST", ...); its state in checked.
+    bool FindOption(const YString& checkBoxName, bool& checked) const;
+    // Enables the control of that field name ("vstFolderSelector", ...); false for a name that
+    // is not the page's.
+    bool EnableControl(const YString& fieldName, bool enabled);
+
+    YPanel* settingsPanel = nullptr;  // "PluginSettingsPanel"
+    FolderSelector* vstFolderSelector = nullptr;
+    FolderSelector* vst3FolderSelector = nullptr;
+    YButton* vstDefaultButton = nullptr;
+    YButton* vst3DefaultButton = nullptr;
+    YCheckBox* vstCheck = nullptr;
+    YCheckBox* vst3Check = nullptr;
+    YCheckBox* aaxCheck = nullptr;
+
+private:
+    void BuildFolderRows();
+    void BuildFormatsRow();
+    void LoadFormatStates();
+    FolderSelector* CreateFolderRow(const YString& label, YString& boundText);
+    YButton* AddDefaultButton(FolderSelector& selector, const YString& helpFormat, const YString& folder);
+    YControl* FindField(const YString& fieldName) const;
+
+    Quarrios& manager;
+    SettingsPageServices services;
+};
