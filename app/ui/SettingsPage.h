@@ -17,10 +17,19 @@
 //   "CheckAAX"; missing = checked) without a change event; outside a silent run the format bytes
 //   are copied from them. The user cannot uncheck the last checked format: the box is checked
 //   again after the information box. Stored states with all three off load as they are.
+// - The GPU switch compares with the stored "GPUEnabled", not with the running drawing mode. A
+//   change while work runs or is queued is put back without a message; otherwise it is stored
+//   at once and a restart is offered. The restart flag is set only once the window's close
+//   request agreed, so a refused close leaves no restart behind for a later close.
+// - "Clear plugin packages" deletes the package cache (UserDataFolder/"CVPKG"). Whatever the
+//   deletion achieved, every package's "Downloaded" and its plug-in's offline mark are then taken
+//   from the files that exist and stored, so a deletion that fails midway leaves no package
+//   counted as downloaded whose file is gone.
 //
 // Boxes go through the manager's view. Threads: GUI thread only.
 
 #include <functional>
+#include <vector>
 
 #include "app/catalog/QuarriosView.h"
 #include "app/ui/FolderSelector.h"
@@ -42,6 +51,16 @@ struct SettingsPageServices {
     FolderChooser chooseFolder;
     // Adds the row {label, control} to a panel with the settings label group (AddLabelledRow).
     std::function<void(YControl& panel, const YTextPainterPtr& label, YControl& control)> addRow;
+    // The window's close request (its questions while work runs); true when it may close.
+    // Unset: the window never closes for a restart.
+    std::function<bool()> canClose;
+    // A Yes/No question in styled text, "Yes" recommended; true for Yes. Unset: the standard
+    // question box over the page's window.
+    std::function<bool(const YString& markup)> askStyledQuestion;
+    // "GPUEnabled" when the key is missing: off on an ARM processor, else on.
+    bool gpuDefault = DefaultGpuEnabled();
+
+    static bool DefaultGpuEnabled();
 };
 
 // The page "Settings": a scroller in the pages panel that scrolls vertically only, without a
@@ -68,6 +87,8 @@ public:
     void OnVst3FolderDefault(ControlEventArgs& args);
     // The box named by the argument's sender was changed.
     void OnFormatChanged(ControlEventArgs& args);
+    void OnGpuChanged(ControlEventArgs& args);
+    void OnClearPackages(ControlEventArgs& args);
 
     // ----- what the window's view forwards ------------------------------------------------------
     // The field of the kind shows the folder.
@@ -86,11 +107,38 @@ public:
     YCheckBox* vstCheck = nullptr;
     YCheckBox* vst3Check = nullptr;
     YCheckBox* aaxCheck = nullptr;
+    YCheckBox* autoPkgUpdateCheck = nullptr;
+    YCheckBox* autoSelfUpdateCheck = nullptr;
+    YCheckBox* autoClearPkgsCheck = nullptr;
+    YCheckBox* gpuCheck = nullptr;
+    YButton* clearPackagesButton = nullptr;
 
 private:
+    struct NamedBox {
+        const char16_t* name;  // the check box's text, as the view's IsOptionChecked names it
+        YCheckBox* box;
+    };
+    std::vector<NamedBox> OptionBoxes() const;
+    void LoadStoredStates(const std::vector<NamedBox>& boxes);
+    // A row of check boxes: a transparent panel with a top side layout, added with its label.
+    YPanel* AddOptionRow(const char16_t* id, const char16_t* label);
+    // A check box at the end of the row, initially checked, at its natural width.
+    YCheckBox* AddOptionBox(YPanel& row, const char16_t* id, const char16_t* text, const YString& help);
     void BuildFolderRows();
     void BuildFormatsRow();
+    void BuildAdditionalRow();
+    void BuildApplicationRow();
+    void BuildClearButton();
     void LoadFormatStates();
+    void LoadAutomaticStates();
+    bool StoredGpuSetting();
+    bool AskStyled(const YString& markup);
+    // Deletes the package cache entry by entry, going on past a failure; the first failure's
+    // message, empty when everything went.
+    YString DeletePackageCache(const YString& cache);
+    // Each package's "Downloaded" and each plug-in's offline mark from the files there are.
+    void RecheckDownloadedPackages();
+    void LeaveOfflineDataBehind();
     FolderSelector* CreateFolderRow(const YString& label, YString& boundText);
     YButton* AddDefaultButton(FolderSelector& selector, const YString& helpFormat, const YString& folder);
     YControl* FindField(const YString& fieldName) const;

@@ -6,8 +6,10 @@
 // grid).
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/catalog/CatalogTestSupport.h"
@@ -17,6 +19,7 @@
 #include "app/ui/FolderSelector.h"
 #include "app/ui/SettingsPage.h"
 #include "controls/WindowTestSupport.h"
+#include "windows/dialogs/StandardWindowsTestSupport.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/ScrollerContainer.h"
 #include "controls/standard/YButton.h"
@@ -46,19 +49,30 @@ public:
             page->EnableControl(name, enabled);
     }
 
+    bool IsTileSelected(PluginRecord* record) override
+    {
+        for (PluginRecord* selected : selectedTiles)
+            if (selected == record)
+                return true;
+        return false;
+    }
+
     SettingsPage* page = nullptr;
+    std::vector<PluginRecord*> selectedTiles;
 };
 
-class SettingsTest : public WindowTest {
+class SettingsTest : public StandardWindowsTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
+        StandardWindowsTest::SetUp();
         saved = {SilentRun.load(), offlineMode.load(), offlineDataLoaded.load(), RestartRequested.load()};
         SilentRun = false;
         offlineMode = false;
         offlineDataLoaded = false;
         RestartRequested = false;
+        savedProductName = EditionProductName;
+        EditionProductName = YString("CorvantaManager");
         GetPluginFolderQueries().driveKind = [](const YString&) { return int32_t(DriveKindFixed); };
         manager = std::make_unique<Quarrios>();
         manager->isElevated = [] { return false; };
@@ -83,7 +97,8 @@ protected:
         offlineMode = saved[1];
         offlineDataLoaded = saved[2];
         RestartRequested = saved[3];
-        WindowTest::TearDown();
+        EditionProductName = savedProductName;
+        StandardWindowsTest::TearDown();
     }
 
     SettingsPageServices Services()
@@ -97,6 +112,15 @@ protected:
             chosenFolders.pop_front();
             return next;
         };
+        services.askStyledQuestion = [this](const YString& markup) {
+            styledQuestions.push_back(U(markup));
+            return styledAnswer;
+        };
+        services.canClose = [this] {
+            ++closeRequests;
+            return canCloseAnswer();
+        };
+        services.gpuDefault = gpuDefault;
         services.addRow = [this](YControl& panel, const YTextPainterPtr& label, YControl& control) {
             if (panel.Layouts.GetCount() == 0)
                 new YGridLayout(&panel, 2);
@@ -108,9 +132,10 @@ protected:
         return services;
     }
 
-    SettingsPage& MakePage()
+    SettingsPage& MakePage() { return MakePage(Services()); }
+    SettingsPage& MakePage(SettingsPageServices services)
     {
-        settings = std::make_unique<SettingsPage>(*manager, *page, Services());
+        settings = std::make_unique<SettingsPage>(*manager, *page, std::move(services));
         view.page = settings.get();
         window->ShowWindow();
         Pump();
@@ -160,7 +185,13 @@ protected:
     std::deque<std::string> chosenFolders;
     std::vector<Choice> choices;
     int rows = 0;
+    std::vector<std::string> styledQuestions;
+    bool styledAnswer = true;
+    std::function<bool()> canCloseAnswer = [] { return true; };
+    int closeRequests = 0;
+    bool gpuDefault = true;
 
 private:
     std::vector<bool> saved;
+    YString savedProductName;
 };
