@@ -122,6 +122,28 @@ bool IsChecked(const YCheckBox* box)
 
 }  // namespace
 
+bool FindNamedOption(const std::vector<NamedCheckBox>& boxes, const YString& text, bool& checked)
+{
+    for (const NamedCheckBox& entry : boxes) {
+        if (text.EqualsNoCase(YString(entry.text))) {
+            checked = IsChecked(entry.box);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EnableNamedControl(const std::vector<NamedControl>& controls, const YString& field, bool enabled)
+{
+    for (const NamedControl& entry : controls) {
+        if (field == YString(entry.field)) {
+            entry.control->SetEnabled(enabled);
+            return true;
+        }
+    }
+    return false;
+}
+
 ScrollerContainer* CreateSettingsScroller(YControl* pagesPanel)
 {
     auto* page = new ScrollerContainer(pagesPanel, YString(u"Settings"), ScrollerContainer::AllowVertical,
@@ -267,7 +289,7 @@ bool SettingsPage::StoredGpuSetting()
     return ReadFlagSetting(manager.packageSettings, GpuEnabledKey, services.gpuDefault);
 }
 
-std::vector<SettingsPage::NamedBox> SettingsPage::OptionBoxes() const
+std::vector<NamedCheckBox> SettingsPage::OptionBoxes() const
 {
     return {{u"VST", vstCheck},
             {u"VST3", vst3Check},
@@ -278,11 +300,11 @@ std::vector<SettingsPage::NamedBox> SettingsPage::OptionBoxes() const
             {u"GPU acceleration", gpuCheck}};
 }
 
-void SettingsPage::LoadStoredStates(const std::vector<NamedBox>& boxes)
+void SettingsPage::LoadStoredStates(const std::vector<NamedCheckBox>& boxes)
 {
     ScopedLock hold(manager.settingsLock);
-    for (const NamedBox& entry : boxes) {
-        const SettingsCheckBox* setting = FindSettingsCheckBox(YString(entry.name));
+    for (const NamedCheckBox& entry : boxes) {
+        const SettingsCheckBox* setting = FindSettingsCheckBox(YString(entry.text));
         const bool on = ReadFlagSetting(manager.packageSettings, setting->key, setting->defaultValue);
         entry.box->SetState(YBinding<int8_t>(on ? 1 : 0));
     }
@@ -290,13 +312,13 @@ void SettingsPage::LoadStoredStates(const std::vector<NamedBox>& boxes)
 
 void SettingsPage::LoadAutomaticStates()
 {
-    const std::vector<NamedBox> boxes = OptionBoxes();
+    const std::vector<NamedCheckBox> boxes = OptionBoxes();
     LoadStoredStates({boxes[3], boxes[4], boxes[5]});
 }
 
 void SettingsPage::LoadFormatStates()
 {
-    const std::vector<NamedBox> boxes = OptionBoxes();
+    const std::vector<NamedCheckBox> boxes = OptionBoxes();
     LoadStoredStates({boxes[0], boxes[1], boxes[2]});
     // A silent run takes its formats from the command line.
     if (SilentRun.load())
@@ -345,45 +367,26 @@ void SettingsPage::ShowFolderInField(PluginFolderKind kind, const YString& folde
 
 bool SettingsPage::FindOption(const YString& checkBoxName, bool& checked) const
 {
-    for (const NamedBox& entry : OptionBoxes()) {
-        if (checkBoxName.EqualsNoCase(YString(entry.name))) {
-            checked = IsChecked(entry.box);
-            return true;
-        }
-    }
-    return false;
+    return FindNamedOption(OptionBoxes(), checkBoxName, checked);
 }
 
-YControl* SettingsPage::FindField(const YString& fieldName) const
+std::vector<NamedControl> SettingsPage::FieldControls() const
 {
-    const struct {
-        const char16_t* name;
-        YControl* control;
-    } fields[] = {
-        {u"vstFolderSelector", vstFolderSelector},
-        {u"vst3FolderSelector", vst3FolderSelector},
-        {u"vstCheck", vstCheck},
-        {u"vst3Check", vst3Check},
-        {u"aaxCheck", aaxCheck},
-        {u"autoPkgUpdateCheck", autoPkgUpdateCheck},
-        {u"autoSelfUpdateCheck", autoSelfUpdateCheck},
-        {u"autoClearPkgsCheck", autoClearPkgsCheck},
-        {u"gpuCheck", gpuCheck},
-        {u"clearPackagesButton", clearPackagesButton},
-    };
-    for (const auto& field : fields)
-        if (fieldName == YString(field.name))
-            return field.control;
-    return nullptr;
+    return {{u"vstFolderSelector", vstFolderSelector},
+            {u"vst3FolderSelector", vst3FolderSelector},
+            {u"vstCheck", vstCheck},
+            {u"vst3Check", vst3Check},
+            {u"aaxCheck", aaxCheck},
+            {u"autoPkgUpdateCheck", autoPkgUpdateCheck},
+            {u"autoSelfUpdateCheck", autoSelfUpdateCheck},
+            {u"autoClearPkgsCheck", autoClearPkgsCheck},
+            {u"gpuCheck", gpuCheck},
+            {u"clearPackagesButton", clearPackagesButton}};
 }
 
 bool SettingsPage::EnableControl(const YString& fieldName, bool enabled)
 {
-    YControl* control = FindField(fieldName);
-    if (control == nullptr)
-        return false;
-    control->SetEnabled(enabled);
-    return true;
+    return EnableNamedControl(FieldControls(), fieldName, enabled);
 }
 
 bool SettingsPage::AskStyled(const YString& markup)

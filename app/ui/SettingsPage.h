@@ -63,6 +63,21 @@ struct SettingsPageServices {
     static bool DefaultGpuEnabled();
 };
 
+// The page's controls by the names the window's view gives them: a check box by its text
+// ("VST"), any control by its field name ("vstFolderSelector").
+struct NamedCheckBox {
+    const char16_t* text;
+    YCheckBox* box;
+};
+struct NamedControl {
+    const char16_t* field;
+    YControl* control;
+};
+// Whether a box of the list has that text (ASCII case ignored); its state goes to checked.
+bool FindNamedOption(const std::vector<NamedCheckBox>& boxes, const YString& text, bool& checked);
+// Enables or disables the control of that field name; false when the list has none.
+bool EnableNamedControl(const std::vector<NamedControl>& controls, const YString& field, bool enabled);
+
 // The page "Settings": a scroller in the pages panel that scrolls vertically only, without a
 // background, and takes the mouse wheel without a modifier key.
 ScrollerContainer* CreateSettingsScroller(YControl* pagesPanel);
@@ -114,12 +129,9 @@ public:
     YButton* clearPackagesButton = nullptr;
 
 private:
-    struct NamedBox {
-        const char16_t* name;  // the check box's text, as the view's IsOptionChecked names it
-        YCheckBox* box;
-    };
-    std::vector<NamedBox> OptionBoxes() const;
-    void LoadStoredStates(const std::vector<NamedBox>& boxes);
+    std::vector<NamedCheckBox> OptionBoxes() const;
+    std::vector<NamedControl> FieldControls() const;
+    void LoadStoredStates(const std::vector<NamedCheckBox>& boxes);
     // A row of check boxes: a transparent panel with a top side layout, added with its label.
     YPanel* AddOptionRow(const char16_t* id, const char16_t* label);
     // A check box at the end of the row, initially checked, at its natural width.
@@ -141,7 +153,6 @@ private:
     void LeaveOfflineDataBehind();
     FolderSelector* CreateFolderRow(const YString& label, YString& boundText);
     YButton* AddDefaultButton(FolderSelector& selector, const YString& helpFormat, const YString& folder);
-    YControl* FindField(const YString& fieldName) const;
 
     Quarrios& manager;
     SettingsPageServices services;

@@ -145,32 +145,24 @@ TEST_F(SettingsPageTest, TheFormatBoxesLoadTheirKeysWithoutAMessage)
     const struct {
         int32_t vst, vst3, aax;  // -1: key absent
         bool silent;
-        int8_t shown[3];
-        uint8_t copied[3];
+        const char* shown;
+        const char* copied;  // the format bytes ("9,9,9": left alone)
     } cases[] = {
-        {-1, -1, -1, false, {1, 1, 1}, {1, 1, 1}}, {0, 1, 0, false, {0, 1, 0}, {0, 1, 0}},
-        {0, 0, 0, false, {0, 0, 0}, {0, 0, 0}},    {7, -1, 0, false, {1, 1, 0}, {1, 1, 0}},
-        {0, 0, 1, true, {0, 0, 1}, {9, 9, 9}},
+        {-1, -1, -1, false, "1,1,1", "1,1,1"}, {0, 1, 0, false, "0,1,0", "0,1,0"}, {0, 0, 0, false, "0,0,0", "0,0,0"},
+        {7, -1, 0, false, "1,1,0", "1,1,0"},   {0, 0, 1, true, "0,0,1", "9,9,9"},
     };
     for (const auto& c : cases) {
-        manager->packageSettings.Clear();
-        for (const auto& [key, value] : {std::pair{"CheckVST", c.vst}, {"CheckVST3", c.vst3}, {"CheckAAX", c.aax}})
-            if (value >= 0)
-                SetSetting(key, value);
+        StoreFlags({{"CheckVST", c.vst}, {"CheckVST3", c.vst3}, {"CheckAAX", c.aax}});
         SilentRun = c.silent;
         manager->formatVst = manager->formatVst3 = manager->formatAax = 9;
-        view.page = nullptr;
-        settings.reset();
-        page = CreateSettingsScroller(window.get());
-        window->SetClientControl(page);
+        RemakePage();
         SettingsPage& settings = MakePage();
         const std::string at = std::to_string(c.vst) + "," + std::to_string(c.vst3) + "," + std::to_string(c.aax);
-        EXPECT_EQ(settings.vstCheck->GetState(), c.shown[0]) << at;
-        EXPECT_EQ(settings.vst3Check->GetState(), c.shown[1]) << at;
-        EXPECT_EQ(settings.aaxCheck->GetState(), c.shown[2]) << at;
-        EXPECT_EQ(manager->formatVst, c.copied[0]) << at;
-        EXPECT_EQ(manager->formatVst3, c.copied[1]) << at;
-        EXPECT_EQ(manager->formatAax, c.copied[2]) << at;
+        EXPECT_EQ(StatesOf({settings.vstCheck, settings.vst3Check, settings.aaxCheck}), c.shown) << at;
+        EXPECT_EQ(std::to_string(manager->formatVst) + "," + std::to_string(manager->formatVst3) + "," +
+                      std::to_string(manager->formatAax),
+                  c.copied)
+            << at;
         EXPECT_TRUE(view.boxes.empty()) << at;
     }
 }
@@ -239,10 +231,7 @@ TEST_F(SettingsOptionsTest, TheGpuSwitchStoresAtOnceAndRestartsOnlyOnceTheCloseI
         canCloseAnswer = [&c] { return c.closes; };
         RestartRequested = false;
         GetProgressState().AbortRequested = false;
-        view.page = nullptr;
-        settings.reset();
-        page = CreateSettingsScroller(window.get());
-        window->SetClientControl(page);
+        RemakePage();
         SettingsPage& settings = MakePage();
 
         EXPECT_EQ(settings.gpuCheck->GetState(), c.startState) << c.name;
@@ -306,10 +295,7 @@ TEST_F(SettingsOptionsTest, TheAutomaticOptionsAreCheckedOnAFirstRunAndFollowThe
 
     SetSetting("CheckAutoPkgUpdate", 0);
     SetSetting("CheckAutoClearPkgs", 0);
-    view.page = nullptr;
-    settings.reset();
-    page = CreateSettingsScroller(window.get());
-    window->SetClientControl(page);
+    RemakePage();
     SettingsPage& again = MakePage();
     EXPECT_EQ(again.autoPkgUpdateCheck->GetState(), 0);
     EXPECT_EQ(again.autoSelfUpdateCheck->GetState(), 1);

@@ -6,6 +6,7 @@
 // grid).
 
 #include <deque>
+#include <initializer_list>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,12 +18,14 @@
 #include "app/engine/ManagerTestSupport.h"
 #include "app/engine/Quarrios.h"
 #include "app/ui/FolderSelector.h"
+#include "app/ui/OfflinePanel.h"
 #include "app/ui/SettingsPage.h"
 #include "controls/WindowTestSupport.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/ScrollerContainer.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCheckBox.h"
 #include "controls/standard/YLabel.h"
 #include "text/YElement.h"
 
@@ -40,6 +43,8 @@ public:
         bool checked = false;
         if (page != nullptr && page->FindOption(name, checked))
             return checked;
+        if (offline != nullptr && offline->FindOption(name, checked))
+            return checked;
         return TimerTestView::IsOptionChecked(name);
     }
     void EnableControl(const YString& name, bool enabled) override
@@ -47,6 +52,14 @@ public:
         TimerTestView::EnableControl(name, enabled);
         if (page != nullptr)
             page->EnableControl(name, enabled);
+        if (offline != nullptr)
+            offline->EnableControl(name, enabled);
+    }
+    void SetOfflineButtonCaption(const YString& caption) override
+    {
+        TimerTestView::SetOfflineButtonCaption(caption);
+        if (offline != nullptr)
+            offline->SetOfflineButtonCaption(caption);
     }
 
     bool IsTileSelected(PluginRecord* record) override
@@ -58,6 +71,7 @@ public:
     }
 
     SettingsPage* page = nullptr;
+    OfflinePanel* offline = nullptr;
     std::vector<PluginRecord*> selectedTiles;
 };
 
@@ -89,6 +103,8 @@ protected:
     void TearDown() override
     {
         view.page = nullptr;
+        view.offline = nullptr;
+        offline.reset();
         settings.reset();
         window.reset();
         manager.reset();
@@ -132,6 +148,16 @@ protected:
         return services;
     }
 
+    // Drops the page and its panels and gives the window a new empty "Settings" page.
+    void RemakePage()
+    {
+        view.page = nullptr;
+        view.offline = nullptr;
+        offline.reset();
+        settings.reset();
+        page = CreateSettingsScroller(window.get());
+        window->SetClientControl(page);
+    }
     SettingsPage& MakePage() { return MakePage(Services()); }
     SettingsPage& MakePage(SettingsPageServices services)
     {
@@ -140,6 +166,16 @@ protected:
         window->ShowWindow();
         Pump();
         return *settings;
+    }
+
+    // The offline panel below the settings page, as the window builds them.
+    OfflinePanel& MakeOfflinePanel()
+    {
+        MakePage();
+        offline = std::make_unique<OfflinePanel>(*manager, *page, Services());
+        view.offline = offline.get();
+        Pump();
+        return *offline;
     }
 
     // What the next start reads: the attribute of the saved SettingsPackage.xml.
@@ -155,6 +191,22 @@ protected:
     std::string Setting(const char* key)
     {
         return U(manager->packageSettings.GetAttributeText(YKey(YString::FromLatin1(key)), YString("(missing)")));
+    }
+    // A fresh settings tree holding the keys whose value is not -1.
+    void StoreFlags(std::initializer_list<std::pair<const char*, int32_t>> keys)
+    {
+        manager->packageSettings.Clear();
+        for (const auto& [key, value] : keys)
+            if (value >= 0)
+                SetSetting(key, value);
+    }
+    // The boxes' states as "1,0,1".
+    static std::string StatesOf(std::initializer_list<const YCheckBox*> boxes)
+    {
+        std::string states;
+        for (const YCheckBox* box : boxes)
+            states += (states.empty() ? "" : ",") + std::to_string(box->GetState());
+        return states;
     }
     void SetSetting(const char* key, int32_t value)
     {
@@ -181,6 +233,7 @@ protected:
     std::unique_ptr<Quarrios> manager;
     std::unique_ptr<YControl> window;
     std::unique_ptr<SettingsPage> settings;
+    std::unique_ptr<OfflinePanel> offline;
     ScrollerContainer* page = nullptr;
     std::deque<std::string> chosenFolders;
     std::vector<Choice> choices;
