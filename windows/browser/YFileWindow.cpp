@@ -16,6 +16,7 @@
 #include "gui/WindowSystem.h"
 #include "text/XmlEscape.h"
 #include "text/YElement.h"
+#include "windows/browser/DirectoryNode.h"
 #include "windows/browser/YDirectoryTree.h"
 #include "windows/browser/YFileListBox.h"
 #include "windows/browser/YFileSelector.h"
@@ -377,7 +378,7 @@ void YFileWindow::OnOk(ControlEventArgs&)
         return;
     }
     // A typed name with a separator or a ".." step would save somewhere else than shown.
-    if (IsSaveMode() && !ValidFileName(name)) {
+    if (IsSaveMode() && !IsValidDirectoryName(name)) {
         ShowErrorBox(*this, MakeTextPainter(FormatText("\"{0}\" is not a valid file name.", name), RowTextFlags),
                      YString());
         return;
