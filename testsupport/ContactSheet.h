@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,13 @@ private:
         sheet.Fill(Background);
         const std::filesystem::path out = std::filesystem::path(QUARRIO_BINARY_DIR) / "test-output" / area;
         std::filesystem::create_directories(out);
-        std::ofstream index(out / "contact-sheet.txt", std::ios::trunc);
+        // Test processes of one program run side by side and each writes the sheet of its own
+        // captures: each writes under a name of its own and renames it into place, so that no
+        // two share a half-written file.
+        const std::string own = "." + std::to_string(std::random_device{}()) + ".part";
+        const std::filesystem::path indexPart = out / ("contact-sheet.txt" + own);
+        const std::filesystem::path sheetPart = out / ("contact-sheet.png" + own);
+        std::ofstream index(indexPart, std::ios::trunc);
         for (size_t i = 0; i < entries.size(); ++i) {
             const YBitmap& p = entries[i].picture;
             for (int32_t y = 0; y < p.height; ++y)
@@ -96,7 +103,11 @@ private:
             index << entries[i].label << ' ' << placed[i].x << ' ' << placed[i].y << ' ' << p.width << ' ' << p.height
                   << '\n';
         }
-        SavePNGFile(sheet, PathFromSystem((out / "contact-sheet.png").string()));
+        index.close();
+        SavePNGFile(sheet, PathFromSystem(sheetPart.string()));
+        std::error_code ignored;
+        std::filesystem::rename(indexPart, out / "contact-sheet.txt", ignored);
+        std::filesystem::rename(sheetPart, out / "contact-sheet.png", ignored);
     }
 
     std::string area;
