@@ -6,6 +6,9 @@
 //   the tree's own state, place and size). Its root stays the drive list or an existing
 //   absolute folder, its current node hangs below the root, and the state it writes reads back
 //   to the same "Root" and "Path".
+// - "file window": the state file of a YFileWindow in save mode over "Bank" with two file types.
+//   Its type stays one of them, its folder the root or below it, and the state it writes reads
+//   back to the same folder and type.
 // - "directory tree": the state element of a YDirectoryTree over "Bank" with check boxes. Its
 //   current node is none or below the root, and the state it then writes reads back to itself.
 // - "favourites": "FavouritePaths.xml", through the favourites menu of a tree of the drive list:
@@ -42,6 +45,8 @@
 #include "text/YElement.h"
 #include "windows/browser/BrowserTestHelpers.h"
 #include "windows/browser/DirectoryWindow.h"
+#include "windows/browser/YFileSelector.h"
+#include "windows/browser/YFileWindow.h"
 #include "windows/browser/YDirectoryTree.h"
 
 namespace {
@@ -148,6 +153,33 @@ void DirectoryWindowState(Fixture& f, const uint8_t* data, size_t size)
             Fail("the state does not read back",
                  YString::FromLatin1(key) + YString(": ") + AttributeText(written, key));
     }
+}
+
+void FileWindowState(Fixture& f, const uint8_t* data, size_t size)
+{
+    const YString bank = f.fixture.Path("Bank");
+    NamedStringLists types;
+    types.Add(YString("Audio files"), YString("wav;flac"));
+    types.Add(YString("Presets"), YString("presets"));
+    const auto make = [&] {
+        return std::make_unique<YFileWindow>(*f.owner, YString("Fuzz"), FileWindowMode::Save, YString("Fuzz"), &types,
+                                             bank, YFileSelector::StandardFlags);
+    };
+    const auto window = make();
+    Fixture::Write(window->GetStateFilePath(), data, size);
+    window->LoadStateFile();
+    if (window->currentType < 0 || window->currentType >= types.GetCount())
+        Fail("the file type is none of the window's", YString::FromLatin1(std::to_string(window->currentType).c_str()));
+    const YString folder = window->GetFolder();
+    if (folder != bank && !folder.StartsWith(bank + YString("/")))
+        Fail("the folder lies outside the root", folder);
+
+    YElement written(YString("ControlState"));
+    window->SaveWindowState(written);
+    const auto again = make();
+    again->LoadWindowState(written);
+    if (again->GetFolder() != folder || again->currentType != window->currentType)
+        Fail("the state does not read back", again->GetFolder());
 }
 
 void DirectoryTreeState(Fixture& f, const uint8_t* data, size_t size)
@@ -259,6 +291,7 @@ constexpr Subject Subjects[] = {
     {"directory window", &DirectoryWindowState},
     {"directory tree", &DirectoryTreeState},
     {"favourites", &Favourites},
+    {"file window", &FileWindowState},
 };
 
 }  // namespace

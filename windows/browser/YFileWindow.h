@@ -15,8 +15,8 @@
 //   Cancel (or Esc) leaves the stored state as it was.
 // - "Ok" never closes on an empty or unusable choice ("You have to select a file."); in save
 //   mode the typed name must be a plain file name (IsValidDirectoryName, the rule of folder
-//   names), and an existing file is replaced only after the question is answered "Yes". A double click on a file closes the
-//   window with 1 the same way.
+//   names), and an existing file is replaced only after the question is answered "Yes". A
+//   double click on a file closes the window with 1 the same way.
 // - In save mode, when the current type has exactly one extension, GetFileName appends it unless
 //   the name already ends with it (letter case ignored).
 // - The path field shows the folder relative to the tree's root; Enter takes a relative text
