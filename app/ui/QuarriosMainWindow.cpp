@@ -8,6 +8,8 @@
 #include "app/engine/Quarrios.h"
 #include "app/startup/QuarrioModule.h"
 #include "app/startup/StartupReset.h"
+#include "app/ui/AccountArea.h"
+#include "app/ui/WindowScale.h"
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YPanel.h"
@@ -159,6 +161,7 @@ void QuarriosMainWindow::BuildCaption()
         caption->AddImage(0, &windowIcon, nullptr);
     caption->SetText(FormatCaptionMarkup(EditionProductName, offlineMode.load()));
     SetCaptionPainter(MakeDocumentPainter(std::move(caption)));
+    BuildCaptionItems();
 }
 
 void QuarriosMainWindow::BuildWindow()
@@ -169,6 +172,9 @@ void QuarriosMainWindow::BuildWindow()
     BuildSelectionColumn();
     Start(100);
     UpdateSelectedCount();
+    windowScale = ReadWindowScale(manager.packageSettings);
+    if (StartAppliesWindowScale(windowScale, SilentRun.load()))
+        UpdateScale(0.0);
     tourPending = !SilentRun.load() && !LaunchedFromPlugin.load() && DocumentationMode.load() == 0;
     tourDueTime = manager.clock.NowMilliseconds() + FirstTourDelay;
 }

@@ -28,15 +28,18 @@
 #include <vector>
 
 #include "app/catalog/QuarriosView.h"
+#include "app/ui/TilePictures.h"
 #include "controls/YControl.h"
 #include "controls/standard/YTimer.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "core/YLock.h"
 
+class AccountArea;
 class PluginTileGrid;
 class Quarrios;
 class YButton;
 class YClickablePanel;
+class YControlAttachment;
 class YEdit;
 class YLabel;
 class YPanel;
@@ -47,13 +50,16 @@ class YTabSet;
 // The window's title, formatted with the brand name.
 extern const char16_t* const MainWindowTitle;  // "Download & Install plugins and addons for {0} plugins"
 
-// The parts of one plug-in's tile (the picture label shows the picture once one is loaded).
+// The parts of one plug-in's tile, its picture (the picture label shows it when one loaded) and
+// the address of its web page.
 struct PluginTileParts {
     YClickablePanel* tile = nullptr;
     YLabel* picture = nullptr;
     YLabel* name = nullptr;
     YLabel* status = nullptr;
     YButton* web = nullptr;
+    std::unique_ptr<YBitmap> pictureBitmap;  // never null once the tile is built
+    YString webPage;
 };
 
 class QuarriosMainWindow : public YControl, public YTimer, public QuarriosView {
@@ -67,14 +73,18 @@ public:
     int32_t GetTourIndex() override;
     // CanClose.
     bool QueryClose() override;
+    // BeginTour (the caption's Tour button, the help window's tour button); the index is unused.
+    void StartTour(int32_t index) override;
     // ----- YTimer --------------------------------------------------------------------------
     // OnTimer.
     void OnTick() override;
 
     // ----- QuarriosView --------------------------------------------------------------------
     // The caption (the icon "ico.tga" of the per-user data folder, the product name, the offline
-    // mark), the body, the tabs, the tile grid from the records, the search and selection bar;
-    // then the 100 ms timer starts and the selected count is shown.
+    // mark), the caption items (Scale down, Scale up, Tour, the account) and the remembered
+    // account, the body, the tabs, the tile grid from the records with their pictures, the search
+    // and selection bar; then the 100 ms timer starts, the selected count is shown and the stored
+    // scale is applied unless silent or 1.0.
     void BuildWindow() override;
     // The window's modal loop (YControl::ShowModal); the modal result.
     int32_t ShowModal() override;
@@ -131,8 +141,25 @@ public:
     void OnSelectNone(ControlEventArgs& args);
     void OnSelectFree(ControlEventArgs& args);
 
+    // The caption items.
+    void OnScaleDown(EventArgument& args);
+    // With Ctrl, Shift and Alt held nothing happens (the style's configuration window is not
+    // bound); else the scale grows by 0.1.
+    void OnScaleUp(EventArgument& args);
+    void OnTourClicked(EventArgument& args);
+    void OnSignInClicked(EventArgument& args);
+    // The window scale changed by the step (UpdateWindowScale with ApplyWindowScale).
+    void UpdateScale(double step);
+    // The scale's window steps: the monitor and base scale, the window state reset, the style's
+    // scales and its definition read again, the style re-applied, the refresh, the work area.
+    void ApplyWindowScale(double scale);
+    // The account item's label from styled-text mark-up; the caption buttons follow.
+    void ShowAccountLabel(const YString& markup);
+
     // Clicks.
     void OnCloseClicked(ControlEventArgs& args);
+    // Opens the tile's web page (YFile::ExecuteWWW).
+    void OnWebButtonClicked(ControlEventArgs& args);
     void OnTileToggled();
     void OnTileInfoClicked(const YString& pluginName);
     void OnTilePartClicked(ControlEventArgs& args);
@@ -164,14 +191,28 @@ public:
     int64_t tourDueTime = 0;
     std::function<void()> beginTour;
 
+    // The user's scale of the whole window ("Scale"), 0.4 to 2.0.
+    double windowScale = 1.0;
+    // The caption items, owned by the window as its attachments.
+    YControlAttachment* scaleDownItem = nullptr;
+    YControlAttachment* scaleUpItem = nullptr;
+    YControlAttachment* tourItem = nullptr;
+    YControlAttachment* signInItem = nullptr;
+    // The account area; made with the caption items.
+    std::unique_ptr<AccountArea> account;
+    // The picture step's settings; unset: TilePictureSettings::OfThisRun. Tests give a folder
+    // and a fetch of their own.
+    std::function<TilePictureSettings()> pictureSettings;
+
     // The window icon, 44 x 44; empty when "ico.tga" is missing or unreadable.
     YBitmap windowIcon;
 
 private:
     void BuildCaption();
+    void BuildCaptionItems();
     void BuildBody();
     void BuildTiles();
-    void BuildTile(int32_t index);
+    void BuildTile(int32_t index, TilePictures& pictures);
     void BuildSearchBar();
     void BuildSelectionColumn();
     // The tile's selected or unselected look and flag, then its change callback.
