@@ -10,6 +10,7 @@
 #include "app/startup/StartupReset.h"
 #include "app/ui/AccountArea.h"
 #include "app/ui/WindowScale.h"
+#include "windows/tour/YTour.h"
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YPanel.h"
@@ -57,10 +58,13 @@ QuarriosMainWindow::QuarriosMainWindow(YControl* root, Quarrios& owner)
     InitWindow(nullptr, FormatText(YString(MainWindowTitle), YString(BrandName)), true, YPoint{0, 0}, YPoint{0, 0},
                false, false);
     SetHelpText(YString(WindowHelpText));
+    beginTour = [this] { BeginTour(); };
 }
 
 QuarriosMainWindow::~QuarriosMainWindow()
 {
+    // The tour goes first: it undoes its changes on controls that still exist.
+    tour.reset();
     // The manager outlives the window: it must not reach a window that is gone.
     if (&manager.GetView() == this)
         manager.BindView(nullptr);

@@ -36,6 +36,7 @@
 
 class AccountArea;
 class PluginTileGrid;
+class ScrollerContainer;
 class Quarrios;
 class YButton;
 class YClickablePanel;
@@ -46,6 +47,7 @@ class YPanel;
 class YQuarrioTabs;
 class YTabItem;
 class YTabSet;
+class YTour;
 
 // The window's title, formatted with the brand name.
 extern const char16_t* const MainWindowTitle;  // "Download & Install plugins and addons for {0} plugins"
@@ -122,6 +124,12 @@ public:
     // shown with no dialog over it and no installation or offline-data job exists, the pending
     // mark goes and, while "TourVersion" is 0 or less, beginTour runs. A YException is dropped.
     void TourTick();
+    // A new tour of the window (one running is deleted first), filled by BuildTourSteps,
+    // "TourVersion" set to 1, started at its first step. Nothing while a self-update is pending
+    // or before the tabs exist; a YException shows an error box.
+    void BeginTour();
+    // The twelve steps of the tour over the window's fields.
+    void BuildTourSteps(YTour& tour);
     // The close request: questions while work is queued or running, and the cancelled work.
     bool CanClose();
     // The tile of the record at the position shows the record's state again: its status text
@@ -185,11 +193,34 @@ public:
     YLabel* selectedCountLabel = nullptr;
     // The background alpha of a selected tile.
     int32_t selectedTileAlpha = 55;
+    // The controls of the settings tab and of the action row (null until they are built); the
+    // tour names them.
+    YTabItem* settingsTab = nullptr;
+    ScrollerContainer* settingsPage = nullptr;
+    YControl* vstFolderSelector = nullptr;
+    YControl* vstCheck = nullptr;
+    YControl* vst3Check = nullptr;
+    YControl* aaxCheck = nullptr;
+    YControl* autoPkgUpdateCheck = nullptr;
+    YControl* autoSelfUpdateCheck = nullptr;
+    YControl* autoClearPkgsCheck = nullptr;
+    YControl* gpuCheck = nullptr;
+    YControl* clearPackagesButton = nullptr;
+    YControl* offlinePanel = nullptr;
+    YControl* installChangeButton = nullptr;
+    YControl* repairButton = nullptr;
+    YControl* uninstallAllButton = nullptr;
+    YControl* statusLabel = nullptr;
+    YControl* progressBar = nullptr;
+
     // The first-time tour: pending from BuildWindow (not silent, not "/launchfromplugin", not in
-    // documentation mode) and due 1.5 s after it; beginTour starts the tour (unset: no tour).
+    // documentation mode) and due 1.5 s after it; beginTour starts the tour (BeginTour unless a
+    // test puts another in its place).
     bool tourPending = false;
     int64_t tourDueTime = 0;
     std::function<void()> beginTour;
+    // The current tour, or none.
+    std::unique_ptr<YTour> tour;
 
     // The user's scale of the whole window ("Scale"), 0.4 to 2.0.
     double windowScale = 1.0;
