@@ -12,6 +12,7 @@
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
+#include "controls/standard/YProgressBar.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YLock.h"

@@ -44,6 +44,7 @@ class YControlAttachment;
 class YEdit;
 class YLabel;
 class YPanel;
+class YProgressBar;
 class YQuarrioTabs;
 class YTabItem;
 class YTabSet;
@@ -97,6 +98,22 @@ public:
     int32_t ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
                           const YString& button3, int32_t recommendedButton, const YString& title,
                           int32_t defaultButton) override;
+    // The help-style window: no buttons, a Close button; one, that face on it; two, Ok and Cancel
+    // with those faces. Answers the first button's text after Ok (Close), else the last one's
+    // ("" without buttons).
+    YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray& buttons) override;
+    // ChooseFolder over the window.
+    YString ShowDirectoryWindow(const YString& name, const YString& title, const YString& initialFolder) override;
+    // A shown progress window with Cancel and the text as its first stage, owned by this window.
+    std::unique_ptr<ProgressControls> OpenProgressWindow(const YString& text) override;
+    // The selection window with this window as its owner.
+    void SelectOfflinePlugins(YStringArray& plugins) override;
+    // The status row: the text through ShowTimedCaption, the bar's range, value and enabling;
+    // nothing while the row is not built.
+    void SetStatusLabel(const YString& text) override;
+    void SetProgressBarRange(double minimum, double maximum) override;
+    void SetProgressBarValue(double value) override;
+    void EnableProgressBar(bool enabled) override;
     void RefreshTile(PluginRecord* record) override;
     bool HasTile(PluginRecord* record) override;
     bool IsTileSelected(PluginRecord* record) override;
@@ -210,8 +227,8 @@ public:
     YControl* installChangeButton = nullptr;
     YControl* repairButton = nullptr;
     YControl* uninstallAllButton = nullptr;
-    YControl* statusLabel = nullptr;
-    YControl* progressBar = nullptr;
+    YLabel* statusLabel = nullptr;
+    YProgressBar* progressBar = nullptr;
 
     // The first-time tour: pending from BuildWindow (not silent, not "/launchfromplugin", not in
     // documentation mode) and due 1.5 s after it; beginTour starts the tour (BeginTour unless a
@@ -262,6 +279,7 @@ private:
     std::vector<std::pair<YString, YControl*>> namedControls;
     YCriticalSectionLock pendingLock;
     std::vector<int32_t> pendingRefreshes;  // under pendingLock
+    uint64_t statusRepaint = 0;             // ShowTimedCaption's last repaint
 };
 
 // The caption's mark-up: image 0 (the window icon) in a cell 24 units wide, then the product
