@@ -155,13 +155,14 @@ void QuarriosMainWindow::BuildTiles()
     }
     // The tiles of the records, by position; then each shows its record's state.
     tiles.resize(manager.pluginRecords.size());
+    TilePictures pictures(pictureSettings ? pictureSettings() : TilePictureSettings::OfThisRun());
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
-        BuildTile(static_cast<int32_t>(i));
+        BuildTile(static_cast<int32_t>(i), pictures);
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
         RefreshPluginTile(static_cast<int32_t>(i));
 }
 
-void QuarriosMainWindow::BuildTile(int32_t index)
+void QuarriosMainWindow::BuildTile(int32_t index, TilePictures& pictures)
 {
     PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
     const YElement* item = record.DefinitionElement;
@@ -184,7 +185,14 @@ void QuarriosMainWindow::BuildTile(int32_t index)
     tile->SetFlag(ControlFlag::ShowsPressedState, true);
     tileOfControl[tile] = index;
 
-    parts.picture = new YLabel(tile, YString(), YTextPainterPtr(), LabelWidth::Natural);
+    // The picture and the page address; a picture that did not load leaves the label empty.
+    TilePicture shown = pictures.Load(record.Name);
+    parts.pictureBitmap = std::make_unique<YBitmap>(std::move(shown.picture));
+    parts.webPage = shown.webPage;
+    const bool hasPicture = parts.pictureBitmap->width > 0 && parts.pictureBitmap->height > 0;
+    parts.picture = new YLabel(tile, YString(),
+                               hasPicture ? MakeTextPainter(parts.pictureBitmap.get(), uint8_t(0)) : YTextPainterPtr(),
+                               LabelWidth::Natural);
     parts.picture->LayoutPlacement = PlaceTop;
     (new YSideLayout(tile, SideTop))->AddControl(parts.picture);
 
@@ -210,6 +218,7 @@ void QuarriosMainWindow::BuildTile(int32_t index)
         part->LeftClickEvent.Connect(this, &QuarriosMainWindow::OnTilePartClicked);
     }
     tileOfControl[parts.web] = index;
+    parts.web->ClickEvent.Connect(this, &QuarriosMainWindow::OnWebButtonClicked);
 }
 
 // --- tiles: state and looks ---------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,14 @@ protected:
         manager = std::make_unique<Quarrios>();
         window = std::make_unique<QuarriosMainWindow>(Root(), *manager);
         window->SetWindowStyle(&style);
+        // The pictures come from the run's folder; nothing is fetched unless a test says how.
+        window->pictureSettings = [this] {
+            TilePictureSettings settings = TilePictureSettings::OfThisRun();
+            settings.download = pictureDownload;
+            if (!settings.download)
+                settings.offline = true;
+            return settings;
+        };
         manager->BindView(window.get());
     }
     void TearDown() override
@@ -68,6 +77,8 @@ protected:
     std::string StatusText(size_t index) { return Tile(index).status->ContentHandle().GetText().ToUTF8StdString(); }
     std::string SelectedCount() { return window->selectedCountLabel->ContentHandle().GetText().ToUTF8StdString(); }
 
+    // The fetch of a picture the folder lacks; unset: none is fetched.
+    std::function<YString(const YString& serverPath, YMemoryStream& target)> pictureDownload;
     CatalogTestEnvironment env;
     LogCapture log;
     std::unique_ptr<Quarrios> manager;

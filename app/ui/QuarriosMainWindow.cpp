@@ -8,6 +8,9 @@
 #include "app/engine/Quarrios.h"
 #include "app/startup/QuarrioModule.h"
 #include "app/startup/StartupReset.h"
+#include "app/ui/AccountArea.h"
+#include "app/ui/WindowScale.h"
+#include "windows/tour/YTour.h"
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YPanel.h"
@@ -55,10 +58,13 @@ QuarriosMainWindow::QuarriosMainWindow(YControl* root, Quarrios& owner)
     InitWindow(nullptr, FormatText(YString(MainWindowTitle), YString(BrandName)), true, YPoint{0, 0}, YPoint{0, 0},
                false, false);
     SetHelpText(YString(WindowHelpText));
+    beginTour = [this] { BeginTour(); };
 }
 
 QuarriosMainWindow::~QuarriosMainWindow()
 {
+    // The tour goes first: it undoes its changes on controls that still exist.
+    tour.reset();
     // The manager outlives the window: it must not reach a window that is gone.
     if (&manager.GetView() == this)
         manager.BindView(nullptr);
@@ -159,6 +165,7 @@ void QuarriosMainWindow::BuildCaption()
         caption->AddImage(0, &windowIcon, nullptr);
     caption->SetText(FormatCaptionMarkup(EditionProductName, offlineMode.load()));
     SetCaptionPainter(MakeDocumentPainter(std::move(caption)));
+    BuildCaptionItems();
 }
 
 void QuarriosMainWindow::BuildWindow()
@@ -169,6 +176,9 @@ void QuarriosMainWindow::BuildWindow()
     BuildSelectionColumn();
     Start(100);
     UpdateSelectedCount();
+    windowScale = ReadWindowScale(manager.packageSettings);
+    if (StartAppliesWindowScale(windowScale, SilentRun.load()))
+        UpdateScale(0.0);
     tourPending = !SilentRun.load() && !LaunchedFromPlugin.load() && DocumentationMode.load() == 0;
     tourDueTime = manager.clock.NowMilliseconds() + FirstTourDelay;
 }

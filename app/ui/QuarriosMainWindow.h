@@ -28,32 +28,41 @@
 #include <vector>
 
 #include "app/catalog/QuarriosView.h"
+#include "app/ui/TilePictures.h"
 #include "controls/YControl.h"
 #include "controls/standard/YTimer.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "core/YLock.h"
 
+class AccountArea;
 class PluginTileGrid;
+class ScrollerContainer;
 class Quarrios;
 class YButton;
 class YClickablePanel;
+class YControlAttachment;
 class YEdit;
 class YLabel;
 class YPanel;
+class YProgressBar;
 class YQuarrioTabs;
 class YTabItem;
 class YTabSet;
+class YTour;
 
 // The window's title, formatted with the brand name.
 extern const char16_t* const MainWindowTitle;  // "Download & Install plugins and addons for {0} plugins"
 
-// The parts of one plug-in's tile (the picture label shows the picture once one is loaded).
+// The parts of one plug-in's tile, its picture (the picture label shows it when one loaded) and
+// the address of its web page.
 struct PluginTileParts {
     YClickablePanel* tile = nullptr;
     YLabel* picture = nullptr;
     YLabel* name = nullptr;
     YLabel* status = nullptr;
     YButton* web = nullptr;
+    std::unique_ptr<YBitmap> pictureBitmap;  // never null once the tile is built
+    YString webPage;
 };
 
 class QuarriosMainWindow : public YControl, public YTimer, public QuarriosView {
@@ -67,14 +76,18 @@ public:
     int32_t GetTourIndex() override;
     // CanClose.
     bool QueryClose() override;
+    // BeginTour (the caption's Tour button, the help window's tour button); the index is unused.
+    void StartTour(int32_t index) override;
     // ----- YTimer --------------------------------------------------------------------------
     // OnTimer.
     void OnTick() override;
 
     // ----- QuarriosView --------------------------------------------------------------------
     // The caption (the icon "ico.tga" of the per-user data folder, the product name, the offline
-    // mark), the body, the tabs, the tile grid from the records, the search and selection bar;
-    // then the 100 ms timer starts and the selected count is shown.
+    // mark), the caption items (Scale down, Scale up, Tour, the account) and the remembered
+    // account, the body, the tabs, the tile grid from the records with their pictures, the search
+    // and selection bar; then the 100 ms timer starts, the selected count is shown and the stored
+    // scale is applied unless silent or 1.0.
     void BuildWindow() override;
     // The window's modal loop (YControl::ShowModal); the modal result.
     int32_t ShowModal() override;
@@ -85,6 +98,22 @@ public:
     int32_t ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
                           const YString& button3, int32_t recommendedButton, const YString& title,
                           int32_t defaultButton) override;
+    // The help-style window: no buttons, a Close button; one, that face on it; two, Ok and Cancel
+    // with those faces. Answers the first button's text after Ok (Close), else the last one's
+    // ("" without buttons).
+    YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray& buttons) override;
+    // ChooseFolder over the window.
+    YString ShowDirectoryWindow(const YString& name, const YString& title, const YString& initialFolder) override;
+    // A shown progress window with Cancel and the text as its first stage, owned by this window.
+    std::unique_ptr<ProgressControls> OpenProgressWindow(const YString& text) override;
+    // The selection window with this window as its owner.
+    void SelectOfflinePlugins(YStringArray& plugins) override;
+    // The status row: the text through ShowTimedCaption, the bar's range, value and enabling;
+    // nothing while the row is not built.
+    void SetStatusLabel(const YString& text) override;
+    void SetProgressBarRange(double minimum, double maximum) override;
+    void SetProgressBarValue(double value) override;
+    void EnableProgressBar(bool enabled) override;
     void RefreshTile(PluginRecord* record) override;
     bool HasTile(PluginRecord* record) override;
     bool IsTileSelected(PluginRecord* record) override;
@@ -112,6 +141,12 @@ public:
     // shown with no dialog over it and no installation or offline-data job exists, the pending
     // mark goes and, while "TourVersion" is 0 or less, beginTour runs. A YException is dropped.
     void TourTick();
+    // A new tour of the window (one running is deleted first), filled by BuildTourSteps,
+    // "TourVersion" set to 1, started at its first step. Nothing while a self-update is pending
+    // or before the tabs exist; a YException shows an error box.
+    void BeginTour();
+    // The twelve steps of the tour over the window's fields.
+    void BuildTourSteps(YTour& tour);
     // The close request: questions while work is queued or running, and the cancelled work.
     bool CanClose();
     // The tile of the record at the position shows the record's state again: its status text
@@ -131,8 +166,25 @@ public:
     void OnSelectNone(ControlEventArgs& args);
     void OnSelectFree(ControlEventArgs& args);
 
+    // The caption items.
+    void OnScaleDown(EventArgument& args);
+    // With Ctrl, Shift and Alt held nothing happens (the style's configuration window is not
+    // bound); else the scale grows by 0.1.
+    void OnScaleUp(EventArgument& args);
+    void OnTourClicked(EventArgument& args);
+    void OnSignInClicked(EventArgument& args);
+    // The window scale changed by the step (UpdateWindowScale with ApplyWindowScale).
+    void UpdateScale(double step);
+    // The scale's window steps: the monitor and base scale, the window state reset, the style's
+    // scales and its definition read again, the style re-applied, the refresh, the work area.
+    void ApplyWindowScale(double scale);
+    // The account item's label from styled-text mark-up; the caption buttons follow.
+    void ShowAccountLabel(const YString& markup);
+
     // Clicks.
     void OnCloseClicked(ControlEventArgs& args);
+    // Opens the tile's web page (YFile::ExecuteWWW).
+    void OnWebButtonClicked(ControlEventArgs& args);
     void OnTileToggled();
     void OnTileInfoClicked(const YString& pluginName);
     void OnTilePartClicked(ControlEventArgs& args);
@@ -158,20 +210,57 @@ public:
     YLabel* selectedCountLabel = nullptr;
     // The background alpha of a selected tile.
     int32_t selectedTileAlpha = 55;
+    // The controls of the settings tab and of the action row (null until they are built); the
+    // tour names them.
+    YTabItem* settingsTab = nullptr;
+    ScrollerContainer* settingsPage = nullptr;
+    YControl* vstFolderSelector = nullptr;
+    YControl* vstCheck = nullptr;
+    YControl* vst3Check = nullptr;
+    YControl* aaxCheck = nullptr;
+    YControl* autoPkgUpdateCheck = nullptr;
+    YControl* autoSelfUpdateCheck = nullptr;
+    YControl* autoClearPkgsCheck = nullptr;
+    YControl* gpuCheck = nullptr;
+    YControl* clearPackagesButton = nullptr;
+    YControl* offlinePanel = nullptr;
+    YControl* installChangeButton = nullptr;
+    YControl* repairButton = nullptr;
+    YControl* uninstallAllButton = nullptr;
+    YLabel* statusLabel = nullptr;
+    YProgressBar* progressBar = nullptr;
+
     // The first-time tour: pending from BuildWindow (not silent, not "/launchfromplugin", not in
-    // documentation mode) and due 1.5 s after it; beginTour starts the tour (unset: no tour).
+    // documentation mode) and due 1.5 s after it; beginTour starts the tour (BeginTour unless a
+    // test puts another in its place).
     bool tourPending = false;
     int64_t tourDueTime = 0;
     std::function<void()> beginTour;
+    // The current tour, or none.
+    std::unique_ptr<YTour> tour;
+
+    // The user's scale of the whole window ("Scale"), 0.4 to 2.0.
+    double windowScale = 1.0;
+    // The caption items, owned by the window as its attachments.
+    YControlAttachment* scaleDownItem = nullptr;
+    YControlAttachment* scaleUpItem = nullptr;
+    YControlAttachment* tourItem = nullptr;
+    YControlAttachment* signInItem = nullptr;
+    // The account area; made with the caption items.
+    std::unique_ptr<AccountArea> account;
+    // The picture step's settings; unset: TilePictureSettings::OfThisRun. Tests give a folder
+    // and a fetch of their own.
+    std::function<TilePictureSettings()> pictureSettings;
 
     // The window icon, 44 x 44; empty when "ico.tga" is missing or unreadable.
     YBitmap windowIcon;
 
 private:
     void BuildCaption();
+    void BuildCaptionItems();
     void BuildBody();
     void BuildTiles();
-    void BuildTile(int32_t index);
+    void BuildTile(int32_t index, TilePictures& pictures);
     void BuildSearchBar();
     void BuildSelectionColumn();
     // The tile's selected or unselected look and flag, then its change callback.
@@ -190,6 +279,7 @@ private:
     std::vector<std::pair<YString, YControl*>> namedControls;
     YCriticalSectionLock pendingLock;
     std::vector<int32_t> pendingRefreshes;  // under pendingLock
+    uint64_t statusRepaint = 0;             // ShowTimedCaption's last repaint
 };
 
 // The caption's mark-up: image 0 (the window icon) in a cell 24 units wide, then the product

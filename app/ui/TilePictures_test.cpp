@@ -23,6 +23,7 @@
 #include "io/YHttpClient.h"
 #include "platform/Process.h"
 #include "testsupport/HttpsTestServer.h"
+#include "testsupport/RecordingOpener.h"
 #include "testsupport/TestCa.h"
 #include "testsupport/TestData.h"
 
@@ -274,18 +275,11 @@ TEST_F(TilePicturesTest, ANameOutsideAsciiIsEncodedInTheServerPathAndThePageAddr
     EXPECT_EQ(U(shown.webPage), WebSite + "/" + encoded);
     EXPECT_EQ(ReasonsLogged(log), 0);
 
-    // The opener writes its one argument into a FIFO; reading it waits for the opener.
-    testsupport::TempFolder scratch;
-    const std::string fifo = scratch / "opened";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string opener = scratch.Write("opener", "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + fifo + "\"\n");
-    ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
-    const std::string previous = platform::GetOpenerPath();
-    platform::SetOpenerPath(opener);
+    testsupport::RecordingOpener opener;
+    ASSERT_TRUE(opener.Ready());
     YFile::ExecuteWWW(shown.webPage);
-    const std::string opened = testsupport::ReadFileBytes(fifo);
-    platform::SetOpenerPath(previous);
-    EXPECT_EQ(opened, WebSite + "/" + encoded + "\n");
+    const std::string opened = opener.NextOpened();
+    EXPECT_EQ(opened, WebSite + "/" + encoded);
 }
 
 }  // namespace

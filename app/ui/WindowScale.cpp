@@ -54,3 +54,17 @@ void UpdateWindowScale(double& scale, double step, const WindowScaleChange& chan
     }
     WriteToLog(YString("\nScale updated to : ") + YString::FromDouble(scale, 4));
 }
+
+YPoint HoldWindowInWorkArea(const YPoint& position, const YPoint& size, const YRect& workArea)
+{
+    YPoint held = position;
+    const int64_t right = int64_t(held.x) + size.x - 1;
+    const int64_t bottom = int64_t(held.y) + size.y - 1;
+    if (right > workArea.x1)
+        held.x = static_cast<int32_t>(held.x - (right - workArea.x1));
+    if (bottom > workArea.y1)
+        held.y = static_cast<int32_t>(held.y - (bottom - workArea.y1));
+    held.x = std::max(held.x, workArea.x0);
+    held.y = std::max(held.y, workArea.y0);
+    return held;
+}

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/YString.h"
+#include "graphics/base/DrawingTypes.h"
 
 class YElement;
 class YCriticalSectionLock;
@@ -38,3 +39,8 @@ struct WindowScaleChange {
 // maximised; else the new scale, logged before and after, applied, and stored as "Scale". A
 // YException of apply is logged and leaves "Scale" as it was (the scale keeps its new value).
 void UpdateWindowScale(double& scale, double step, const WindowScaleChange& change);
+
+// The window's position held on its monitor's work area (inclusive): moved left or up by what
+// its right or bottom edge lies beyond the area, then right or down to the area's left or top
+// edge where it lies before them (a window larger than the area keeps its top left corner in it).
+YPoint HoldWindowInWorkArea(const YPoint& position, const YPoint& size, const YRect& workArea);

@@ -1,0 +1,162 @@
+// The main window's caption items (Scale down, Scale up, Tour, the account), the window scale
+// they change, and the tiles' web buttons.
+
+#include <memory>
+
+#include "app/catalog/ApplicationValues.h"
+#include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/Quarrios.h"
+#include "app/ui/AccountArea.h"
+#include "app/ui/QuarriosMainWindow.h"
+#include "app/ui/WindowScale.h"
+#include "controls/BoolBinding.h"
+#include "controls/YControlAttachment.h"
+#include "controls/YStyles.h"
+#include "core/Upward.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "graphics/text/StmlDocument.h"
+#include "graphics/text/TextPainterPtr.h"
+#include "gui/WindowSystem.h"
+#include "gui/YWindowSystem.h"
+#include "styles/YTexturedStylesBase.h"
+#include "windows/dialogs/MessageBoxes.h"
+
+namespace {
+
+// The standard icons of the scale buttons.
+constexpr int32_t ZoomOutIcon = 83;
+constexpr int32_t ZoomInIcon = 82;
+// Single line, vertically centred.
+constexpr uint8_t ItemTextLayout = 24;
+// Tour comes after the other items in the caption.
+constexpr int8_t TourCaptionOrder = 20;
+// The modifier bits of GetKeyModifiers.
+constexpr uint8_t CtrlShiftAlt = 16 | 32 | 64;
+
+const char16_t* const ScaleDownHelp =
+    u"<name><img icon=zoomout> Scale down</name> button makes the whole window smaller.";
+const char16_t* const ScaleUpHelp = u"<name><img icon=zoomin> Scale up</name> button makes the whole window larger.";
+const char16_t* const TourHelp =
+    u"<name>Tour</name> button walks you through the main parts of the window, one at a time.";
+const char16_t* const SignInHelp =
+    u"<name>Sign In</name> button signs you in to our server with the email and password of your account. "
+    u"When you are signed in, it shows your email and lets you sign out.";
+
+YControlAttachment* MakeItem(const char* id, const YTextPainterPtr& label, const char16_t* help)
+{
+    auto* item = new YControlAttachment(YString::FromLatin1(id), label, ItemSwitch::Plain, BoolBinding());
+    item->helpText = YString(help);
+    return item;
+}
+
+}  // namespace
+
+void QuarriosMainWindow::BuildCaptionItems()
+{
+    scaleDownItem = MakeItem("ScaleDown", MakeTextPainter(ZoomOutIcon, uint8_t(0)), ScaleDownHelp);
+    scaleDownItem->pressEvent.Connect(this, &QuarriosMainWindow::OnScaleDown);
+    AddAttachment(scaleDownItem);
+    scaleUpItem = MakeItem("ScaleUp", MakeTextPainter(ZoomInIcon, uint8_t(0)), ScaleUpHelp);
+    scaleUpItem->pressEvent.Connect(this, &QuarriosMainWindow::OnScaleUp);
+    AddAttachment(scaleUpItem);
+    tourItem = MakeItem("Tour", MakeTextPainter(YString(u"Tour"), ItemTextLayout), TourHelp);
+    tourItem->orderKey = TourCaptionOrder;
+    tourItem->pressEvent.Connect(this, &QuarriosMainWindow::OnTourClicked);
+    AddAttachment(tourItem);
+    signInItem = MakeItem("SignIn", YTextPainterPtr(), SignInHelp);
+    signInItem->pressEvent.Connect(this, &QuarriosMainWindow::OnSignInClicked);
+    AddAttachment(signInItem);
+    // The account shows its signed-out label at once, then the remembered account, if any.
+    account =
+        std::make_unique<AccountArea>(manager, *this, [this](const YString& markup) { ShowAccountLabel(markup); });
+    account->RestoreRememberedAccount();
+}
+
+void QuarriosMainWindow::ShowAccountLabel(const YString& markup)
+{
+    if (signInItem == nullptr)
+        return;
+    auto document = std::make_unique<YStmlDocument>();
+    document->SetText(markup);
+    signInItem->label = MakeDocumentPainter(std::move(document));
+    // The caption buttons take the new label and the caption its new width.
+    if (YStyles* style = GetStyle(); style != nullptr && signInItem->button != nullptr)
+        style->CreateCaptionControls(this);
+    InvalidateLayout();
+}
+
+void QuarriosMainWindow::OnScaleDown(EventArgument&)
+{
+    UpdateScale(-0.1);
+}
+
+void QuarriosMainWindow::OnScaleUp(EventArgument&)
+{
+    // The developer's chord opens the style's configuration window, which this program does not
+    // bind: the scale stays as it is.
+    if ((GetKeyModifiers(*this) & CtrlShiftAlt) == CtrlShiftAlt)
+        return;
+    UpdateScale(0.1);
+}
+
+void QuarriosMainWindow::OnTourClicked(EventArgument&)
+{
+    StartTour(0);
+}
+
+void QuarriosMainWindow::StartTour(int32_t)
+{
+    if (beginTour)
+        beginTour();
+}
+
+void QuarriosMainWindow::OnSignInClicked(EventArgument&)
+{
+    if (account)
+        account->OnSignInClicked();
+}
+
+void QuarriosMainWindow::UpdateScale(double step)
+{
+    WindowScaleChange change;
+    change.isMaximized = [this] { return IsMaximized(); };
+    change.apply = [this](double scale) { ApplyWindowScale(scale); };
+    change.packageSettings = &manager.packageSettings;
+    change.settingsLock = &manager.settingsLock;
+    UpdateWindowScale(windowScale, step, change);
+}
+
+void QuarriosMainWindow::ApplyWindowScale(double scale)
+{
+    YWindows* windows = GetGuiObject();
+    YWindowSystem* system = windows != nullptr ? windows->GetWindowSystem() : nullptr;
+    const double base = windows != nullptr ? windows->GetBaseScale() : 1.0;
+    const double monitor = system != nullptr ? system->GetWindowScale(this) : base;
+    ResetWindowState();
+    YStyles* style = GetStyle();
+    // The textured style draws at its size factor times the module scale: the factor m / b × s
+    // gives the drawing scale m × s, read for the monitor's scale m.
+    if (auto* textured = dynamic_cast<YTexturedStylesBase*>(style); textured != nullptr && base > 0) {
+        textured->sizeFactor = monitor / base * scale;
+        textured->explicitScale = monitor;
+        textured->ReadDefinition(textured->ownerModule);
+    }
+    if (windows != nullptr && style != nullptr)
+        windows->UpdateStyle(style);
+    Refresh();
+    if (system == nullptr || !HasNativeWindow())
+        return;
+    const YPoint held = HoldWindowInWorkArea(GetPosition(), GetEffectiveSize(), system->GetWorkArea(this));
+    if (held == GetPosition())
+        return;
+    Position = held;
+    MoveNativeWindowTo(held);
+}
+
+void QuarriosMainWindow::OnWebButtonClicked(ControlEventArgs& args)
+{
+    const PluginTileParts* parts = TileAt(TileIndexOf(static_cast<const YControl*>(args.sender)));
+    if (parts != nullptr)
+        YFile::ExecuteWWW(parts->webPage);
+}

@@ -1,0 +1,208 @@
+// The main window's caption items, its scale and the tiles' pictures and web buttons, as the
+// window joins them.
+
+#include <gtest/gtest.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ui/AccountArea.h"
+#include "app/ui/MainWindowTestSupport.h"
+#include "app/ui/WindowScale.h"
+#include "controls/YControlAttachment.h"
+#include "controls/standard/YButton.h"
+#include "core/YFile.h"
+#include "graphics/images/PngImage.h"
+#include "testsupport/RecordingOpener.h"
+
+namespace {
+
+const char* const Definition = R"xml(<root>
+  <category name="Synths" columns="3">
+    <item name="Basalt"/>
+    <item name="Tête à tête"/>
+    <item name="../x"/>
+  </category>
+</root>)xml";
+
+class MainWindowCaptionTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        savedSilent = SilentRun.load();
+        savedOffline = offlineMode.load();
+        SilentRun = false;
+        offlineMode = false;
+    }
+    void TearDown() override
+    {
+        SilentRun = savedSilent;
+        offlineMode = savedOffline;
+        MainWindowTest::TearDown();
+    }
+    YControlAttachment* Item(const char* id)
+    {
+        for (int32_t i = 0; i < window->Attachments.count; ++i)
+            if (window->Attachments.data[i]->id == YString::FromLatin1(id))
+                return window->Attachments.data[i];
+        ADD_FAILURE() << id;
+        return nullptr;
+    }
+    void Press(YControlAttachment* item)
+    {
+        ASSERT_NE(item, nullptr);
+        EventArgument args;
+        item->pressEvent.ExecuteImmediately(args);
+    }
+    std::string Setting(const char* key) { return U(manager->packageSettings.GetAttributeText(YKey(Y(key)))); }
+
+    bool savedSilent = false;
+    bool savedOffline = false;
+};
+
+TEST_F(MainWindowCaptionTest, TheCaptionItemsComeInOrderWithTheirHelpAndActions)
+{
+    int tours = 0;
+    window->beginTour = [&tours] { ++tours; };
+    BuildFrom(Definition);
+
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < window->Attachments.count; ++i)
+        ids.push_back(U(window->Attachments.data[i]->id));
+    EXPECT_EQ(ids, (std::vector<std::string>{"ScaleDown", "ScaleUp", "Tour", "SignIn"}));
+    EXPECT_EQ(Item("Tour")->orderKey, 20);
+    EXPECT_EQ(Item("ScaleDown")->orderKey, 0);
+    EXPECT_EQ(Item("SignIn")->orderKey, 0);
+    EXPECT_EQ(U(Item("ScaleUp")->helpText),
+              "<name><img icon=zoomin> Scale up</name> button makes the whole window larger.");
+    EXPECT_EQ(U(Item("SignIn")->helpText).rfind("<name>Sign In</name> button signs you in to our server", 0), 0u);
+    EXPECT_EQ(U(Item("Tour")->label.GetText()), "Tour");
+
+    // Tour and the window's own tour operation run the bound tour; the sign-in item the account.
+    Press(Item("Tour"));
+    window->StartTour(3);
+    EXPECT_EQ(tours, 2);
+    ASSERT_NE(window->account, nullptr);
+    std::vector<std::string> shownWith;
+    window->account->runWindow = [&shownWith](SignInWindow& signIn) {
+        shownWith.push_back(U(signIn.EmailField().GetText()));
+        return int32_t(ModalCancel);
+    };
+    Press(Item("SignIn"));
+    EXPECT_EQ(shownWith, (std::vector<std::string>{"@"}));
+    EXPECT_FALSE(window->account->Account().signedIn);
+}
+
+TEST_F(MainWindowCaptionTest, TheScaleButtonsStepTheScaleAndStoreIt)
+{
+    BuildFrom(Definition);
+    EXPECT_EQ(window->windowScale, 1.0);
+    for (int i = 0; i < 3; ++i)
+        Press(Item("ScaleUp"));
+    EXPECT_TRUE(log.Contains("\nScale updated to : 1.3000"));
+    EXPECT_EQ(Setting("Scale").rfind("1.3", 0), 0u) << Setting("Scale");
+    for (int i = 0; i < 12; ++i)
+        Press(Item("ScaleDown"));
+    EXPECT_EQ(window->windowScale, 0.4);
+    EXPECT_TRUE(log.Contains("\nUpdating scale to : 0.4000"));
+}
+
+// The stored scale is applied at the end of the build: a number that is not finite counts as
+// 1.0 (nothing applied, nothing logged), one beyond the clamp is applied and stored clamped.
+TEST_F(MainWindowCaptionTest, TheStoredScaleIsAppliedAtTheEndOfTheBuild)
+{
+    const struct {
+        const char* stored;
+        bool silent;
+        double scale;
+        bool logged;
+    } cases[] = {
+        {"nan", false, 1.0, false}, {"inf", false, 1.0, false}, {"1e400", false, 1.0, false},
+        {"3.0", false, 2.0, true},  {"0.7", false, 0.7, true},  {"0.7", true, 0.7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.silent ? " silent" : ""));
+        TearDown();
+        SetUp();
+        SilentRun = c.silent;
+        manager->packageSettings.SetAttribute(YKey("Scale"), YVariant(Y(c.stored)));
+        const size_t before = log.Get().size();
+        BuildFrom(Definition);
+        EXPECT_DOUBLE_EQ(window->windowScale, c.scale);
+        bool logged = false;
+        const std::vector<std::string> lines = log.Get();
+        for (size_t i = before; i < lines.size(); ++i)
+            logged = logged || lines[i].find("Updating scale to") != std::string::npos;
+        EXPECT_EQ(logged, c.logged);
+        if (c.logged) {
+            EXPECT_DOUBLE_EQ(manager->packageSettings.FindAttribute(YKey("Scale"))->value.ToDouble(), c.scale);
+        }
+    }
+}
+
+TEST(HoldWindowInWorkAreaTest, TheWindowIsHeldOnItsWorkArea)
+{
+    const YRect area{0, 20, 1279, 799};
+    const struct {
+        YPoint position;
+        YPoint size;
+        YPoint held;
+    } cases[] = {
+        {{100, 100}, {800, 600}, {100, 100}},   // inside
+        {{600, 100}, {800, 600}, {480, 100}},   // beyond the right edge by 120
+        {{100, 300}, {800, 600}, {100, 200}},   // beyond the bottom edge by 100
+        {{-50, 0}, {800, 600}, {0, 20}},        // before the left and top edges
+        {{300, 300}, {1600, 900}, {0, 20}},     // larger than the area: its top left corner
+        {{1280, 800}, {800, 600}, {480, 200}},  // wholly off the area
+    };
+    for (const auto& c : cases) {
+        const YPoint held = HoldWindowInWorkArea(c.position, c.size, area);
+        EXPECT_EQ(held.x, c.held.x) << c.position.x << "," << c.position.y;
+        EXPECT_EQ(held.y, c.held.y) << c.position.x << "," << c.position.y;
+    }
+}
+
+// A stored picture shows on its tile, a missing one is fetched by its encoded name, a name that
+// is no file name gets none and nothing is fetched; the web button opens the encoded address.
+TEST_F(MainWindowCaptionTest, TilesShowTheirPicturesAndTheWebButtonOpensThePage)
+{
+    const std::string folder = U(UserDataFolder) + "/PluginPictures";
+    YFile::CreatePath(Y(folder));
+    {
+        YBitmap stored(32, 16);
+        YMemoryStream png;
+        SavePNG(stored, png);
+        std::ofstream(folder + "/Basalt.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.GetData()), static_cast<std::streamsize>(png.GetLength()));
+    }
+    const YString savedSite = BrandWebSiteUrl;
+    BrandWebSiteUrl = YString("https://www.example.test");
+    std::vector<std::string> requested;
+    pictureDownload = [&requested](const YString& serverPath, YMemoryStream&) {
+        requested.push_back(U(serverPath));
+        return YString("HTTP error 404");
+    };
+    BuildFrom(Definition);
+    BrandWebSiteUrl = savedSite;
+
+    ASSERT_EQ(manager->pluginRecords.size(), 3u);
+    EXPECT_EQ(Tile(0).pictureBitmap->width, 32);
+    EXPECT_FALSE(Tile(0).picture->ContentHandle().IsEmpty());
+    EXPECT_EQ(Tile(1).pictureBitmap->width, 0);
+    EXPECT_TRUE(Tile(1).picture->ContentHandle().IsEmpty());
+    EXPECT_EQ(requested,
+              (std::vector<std::string>{"/corvantamanager/pluginpictures/T%C3%AAte%20%C3%A0%20t%C3%AAte.png"}));
+    EXPECT_EQ(Tile(2).pictureBitmap->width, 0);
+    EXPECT_EQ(U(Tile(1).webPage), "https://www.example.test/T%C3%AAte%20%C3%A0%20t%C3%AAte");
+
+    testsupport::RecordingOpener opener;
+    ASSERT_TRUE(opener.Ready());
+    ControlEventArgs args;
+    args.sender = Tile(1).web;
+    Tile(1).web->ClickEvent.ExecuteImmediately(args);
+    const std::string opened = opener.NextOpened();
+    EXPECT_EQ(opened, "https://www.example.test/T%C3%AAte%20%C3%A0%20t%C3%AAte");
+}
+
+}  // namespace
