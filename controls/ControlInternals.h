@@ -102,18 +102,33 @@ class MeasuringDrawer {
 public:
     explicit MeasuringDrawer(YControl& control) : control(&control), outer(Innermost())
     {
+        // The thread's innermost drawer is this one only while it lives: the destructor puts
+        // the outer one back, which GCC's dangling-pointer analysis does not follow.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         Innermost() = this;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         if (outer != nullptr && outer->control == &control) {
             borrowed = &outer->Get();
             return;
         }
         own.emplace(control);
     }
-    ~MeasuringDrawer() { Innermost() = outer; }
+    ~MeasuringDrawer()
+    {
+        Innermost() = outer;
+    }
     MeasuringDrawer(const MeasuringDrawer&) = delete;
     MeasuringDrawer& operator=(const MeasuringDrawer&) = delete;
 
-    YDrawer& Get() { return borrowed != nullptr ? *borrowed : own->Get(); }
+    YDrawer& Get()
+    {
+        return borrowed != nullptr ? *borrowed : own->Get();
+    }
 
 private:
     struct Own {
