@@ -98,7 +98,7 @@ TEST_F(MainWindowTilesTest, OneTilePerRecordByPositionAndOneLabelPerCategory)
         EXPECT_TRUE(window->IsTileSelectable(&Record(i)));
     }
     EXPECT_EQ(window->TileAt(3), nullptr);
-    EXPECT_EQ(window->tabSet->GetTabCount(), 1);
+    EXPECT_EQ(window->tabSet->GetTabCount(), 2) << "Plugins, then Settings";
     EXPECT_EQ(SelectedCount(), "0");
     EXPECT_TRUE(window->IsRunning());  // the tick
 }

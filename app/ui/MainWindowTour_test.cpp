@@ -9,8 +9,6 @@
 
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowTestSupport.h"
-#include "controls/layouts/YFrameLayouts.h"
-#include "controls/layouts/YLineLayouts.h"
 #include "controls/lists/YTabSet.h"
 #include "windows/tour/YTour.h"
 
@@ -33,19 +31,6 @@ protected:
     {
         SilentRun = savedSilent;
         MainWindowTest::TearDown();
-    }
-    // A second tab as the settings page gives it, with the format check box step 7 lights.
-    void AddSettingsTab()
-    {
-        auto* page = new YPanel(window->tabsControl->pages, YString("Settings"), PanelFrame::None);
-        window->tabsControl->pagesLayout->AddControl(page);
-        window->settingsTab = window->tabSet->AddTab(MakeTextPainter(YString("Settings"), uint8_t(0)), page);
-        auto* check = new YPanel(page, YString("VST"), PanelFrame::Shown);
-        check->MinClientSize = YPoint{40, 20};
-        (new YSideLayout(page, SideTop))->AddControl(check);
-        window->vstCheck = check;
-        window->RecalcLayout();
-        Pump();
     }
     // Next until the tour ends; the titles of the steps shown.
     std::vector<std::string> WalkToTheEnd()
@@ -87,9 +72,11 @@ TEST_F(MainWindowTourTest, TheDueTickStartsTheTourOfTwelveStepsAndMarksItShown)
               (std::vector<std::string>{"Welcome to " + U(EditionProductName), "Sign in", "Plugins", "Search",
                                         "Selection", "Install / Change", "Plugin formats", "Updates", "Application",
                                         "Offline installation", "Progress & close", "Size, help & tour"}));
-    // Steps whose controls do not exist (no caption panel here, no settings page) are skipped.
+    // Steps whose controls do not exist (no caption panel here, no action row yet) are skipped; the
+    // settings steps find the settings tab's controls.
     EXPECT_EQ(WalkToTheEnd(), (std::vector<std::string>{"Welcome to " + U(EditionProductName), "Plugins", "Search",
-                                                        "Selection", "Progress & close"}));
+                                                        "Selection", "Plugin formats", "Updates", "Application",
+                                                        "Offline installation", "Progress & close"}));
 }
 
 TEST_F(MainWindowTourTest, NoTourWhileASelfUpdateIsPending)
@@ -107,7 +94,6 @@ TEST_F(MainWindowTourTest, NoTourWhileASelfUpdateIsPending)
 TEST_F(MainWindowTourTest, StartingARunningTourAgainBeginsANewOneAtTheFirstStep)
 {
     BuildFrom(Definition);
-    AddSettingsTab();
     window->StartTour(0);
     ASSERT_NE(window->tour, nullptr);
     // A mark on the first tour: its extra step.
@@ -129,7 +115,6 @@ TEST_F(MainWindowTourTest, StartingARunningTourAgainBeginsANewOneAtTheFirstStep)
 TEST_F(MainWindowTourTest, TheTourEndsOnTheTabItBeganOn)
 {
     BuildFrom(Definition);
-    AddSettingsTab();
     for (const int32_t began : {1, 0}) {
         SCOPED_TRACE(began);
         window->SelectTab(began);

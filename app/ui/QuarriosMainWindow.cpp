@@ -9,6 +9,9 @@
 #include "app/startup/QuarrioModule.h"
 #include "app/startup/StartupReset.h"
 #include "app/ui/AccountArea.h"
+#include "app/ui/MainWindowControls.h"
+#include "app/ui/OfflinePanel.h"
+#include "app/ui/SettingsPage.h"
 #include "app/ui/WindowScale.h"
 #include "windows/tour/YTour.h"
 #include "controls/lists/YTabSet.h"
@@ -174,6 +177,7 @@ void QuarriosMainWindow::BuildWindow()
     BuildBody();
     BuildSearchBar();
     BuildSelectionColumn();
+    BuildSettingsTab();
     Start(100);
     UpdateSelectedCount();
     windowScale = ReadWindowScale(manager.packageSettings);
@@ -211,22 +215,6 @@ void QuarriosMainWindow::SelectTab(int32_t index)
 {
     if (tabSet != nullptr)
         tabSet->SetSelection(YValueBinding<int32_t>(index), true);
-}
-
-void QuarriosMainWindow::EnableControl(const YString& controlName, bool enabled)
-{
-    for (const auto& [name, control] : namedControls)
-        if (name.EqualsNoCase(controlName))
-            control->SetEnabled(enabled);
-}
-
-bool QuarriosMainWindow::IsOptionChecked(const YString& checkBoxName)
-{
-    // The settings page's check boxes are not part of this window yet: the stored settings
-    // answer, as they do for a run without a window.
-    if (manager.silentOptions)
-        return manager.silentOptions(checkBoxName);
-    return QuarriosView::IsOptionChecked(checkBoxName);
 }
 
 // --- QuarriosView: tiles ----------------------------------------------------------------------------

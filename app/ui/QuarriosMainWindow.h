@@ -12,8 +12,9 @@
 // Rules:
 // - The boxes are the standard windows' boxes with the window as their owner; the box of a
 //   question a worker asks is shown by the manager's tick, never by the worker.
-// - A check box this window does not show yet answers from the manager's option source (the
-//   stored settings), as a run without a window does.
+// - The settings tab's check boxes and fields answer the view's option, enabling, folder and
+//   offline-button calls; a check box the window does not show answers from the manager's option
+//   source (the stored settings), as a run without a window does.
 // - Closing (the caption's close, the Close button) asks CanClose first; a refused close changes
 //   nothing.
 //
@@ -35,9 +36,12 @@
 #include "core/YLock.h"
 
 class AccountArea;
+class LabelGroup;
+class OfflinePanel;
 class PluginTileGrid;
 class ScrollerContainer;
 class Quarrios;
+class SettingsPage;
 class YButton;
 class YClickablePanel;
 class YControlAttachment;
@@ -122,10 +126,14 @@ public:
     void SetTileSelectable(PluginRecord* record, bool selectable) override;
     void ShowTileUnselected(PluginRecord* record) override;
     void ClickTile(PluginRecord* record) override;
+    // The settings tab's folder field of the kind shows the folder.
+    void ShowFolderInField(PluginFolderKind kind, const YString& folder) override;
+    // The check box of that text on the settings tab; without one, the manager's option source.
     bool IsOptionChecked(const YString& checkBoxName) override;
-    // The controls built so far answer by their field names; a name of a control not built
-    // changes nothing.
+    // The controls built so far answer by their field names, the settings tab's among them; a
+    // name of a control not built changes nothing.
     void EnableControl(const YString& controlName, bool enabled) override;
+    void SetOfflineButtonCaption(const YString& caption) override;
     void Invalidate() override;
     void Refresh() override;
     void SelectTab(int32_t index) override;
@@ -210,6 +218,11 @@ public:
     YLabel* selectedCountLabel = nullptr;
     // The background alpha of a selected tile.
     int32_t selectedTileAlpha = 55;
+    // The settings tab's page and offline panel, and the label group of their rows (null until
+    // BuildWindow).
+    std::unique_ptr<LabelGroup> settingsLabelGroup;
+    std::unique_ptr<SettingsPage> settings;
+    std::unique_ptr<OfflinePanel> offline;
     // The controls of the settings tab and of the action row (null until they are built); the
     // tour names them.
     YTabItem* settingsTab = nullptr;
@@ -263,6 +276,9 @@ private:
     void BuildTile(int32_t index, TilePictures& pictures);
     void BuildSearchBar();
     void BuildSelectionColumn();
+    // The "Settings" page after the plug-ins page, its settings and offline panels, and the
+    // fields the tour names.
+    void BuildSettingsTab();
     // The tile's selected or unselected look and flag, then its change callback.
     void ShowTileLook(int32_t index, bool selected);
     // Raises the tab control's change event with the tab set's argument.

@@ -7,8 +7,18 @@
 
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/startup/QuarrioModule.h"
+#include "app/ui/FolderSelector.h"
+#include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowTestSupport.h"
+#include "app/ui/OfflinePanel.h"
+#include "app/ui/SettingsPage.h"
+#include "controls/lists/YTabSet.h"
+#include "controls/standard/ScrollerContainer.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YCheckBox.h"
+#include "controls/standard/YEdit.h"
+#include "core/YFile.h"
+#include "windows/tour/YTour.h"
 
 namespace {
 
@@ -150,6 +160,202 @@ TEST_F(MainWindowShellTest, ADamagedIconLeavesTheCaptionWithoutOne)
     window->BuildWindow();
     EXPECT_EQ(window->windowIcon.width, 0);
     EXPECT_FALSE(window->CaptionPainter.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+const char* const OnePlugin = R"xml(<root>
+  <category name="Synths" columns="3"><item name="Basalt"/></category>
+</root>)xml";
+
+class MainWindowSettingsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        savedSilent = SilentRun.load();
+        SilentRun = false;
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SilentRun = savedSilent;
+    }
+    SettingsPage& Page() { return *window->settings; }
+    OfflinePanel& Offline() { return *window->offline; }
+    void Click(YButton& button)
+    {
+        ControlEventArgs args;
+        args.sender = &button;
+        button.ClickEvent.ExecuteImmediately(args);
+        Pump();
+    }
+
+    bool savedSilent = false;
+};
+
+// The "Settings" tab follows "Plugins" and shows the page in the pages panel; the page holds the
+// settings panel above the offline panel, and the window's fields are their controls.
+TEST_F(MainWindowSettingsTest, TheSettingsTabHoldsTheSettingsAndOfflinePanels)
+{
+    BuildFrom(OnePlugin);
+    ASSERT_NE(window->settings, nullptr);
+    ASSERT_NE(window->offline, nullptr);
+    ASSERT_EQ(window->tabSet->GetTabCount(), 2);
+    ASSERT_NE(window->settingsTab, nullptr);
+    ASSERT_NE(window->settingsPage, nullptr);
+    EXPECT_EQ(U(window->settingsPage->Id), "Settings");
+    EXPECT_EQ(window->settingsPage->Parent, window->tabsControl->pages);
+    EXPECT_EQ(Page().settingsPanel->Parent, window->settingsPage->Inner);
+    EXPECT_EQ(Offline().offlinePanel->Parent, window->settingsPage->Inner);
+    EXPECT_EQ(U(Page().settingsPanel->Id), "PluginSettingsPanel");
+
+    // The tab shows its page.
+    window->SelectTab(1);
+    Pump();
+    EXPECT_EQ(window->tabSet->GetSelection(), 1);
+    EXPECT_TRUE(window->settingsPage->IsVisible());
+    EXPECT_FALSE(window->pluginsPage->IsVisible());
+
+    const std::pair<YControl*, YControl*> fields[] = {
+        {window->vstFolderSelector, Page().vstFolderSelector},
+        {window->vstCheck, Page().vstCheck},
+        {window->vst3Check, Page().vst3Check},
+        {window->aaxCheck, Page().aaxCheck},
+        {window->autoPkgUpdateCheck, Page().autoPkgUpdateCheck},
+        {window->autoSelfUpdateCheck, Page().autoSelfUpdateCheck},
+        {window->autoClearPkgsCheck, Page().autoClearPkgsCheck},
+        {window->gpuCheck, Page().gpuCheck},
+        {window->clearPackagesButton, Page().clearPackagesButton},
+        {window->offlinePanel, Offline().offlinePanel},
+    };
+    for (const auto& [field, control] : fields) {
+        EXPECT_NE(field, nullptr);
+        EXPECT_EQ(field, control);
+    }
+
+    // Every row of both panels is labelled through the window's group (one width for them all).
+    int settingsRows = 0;
+    int offlineRows = 0;
+    for (YGroupedLabel* label : window->settingsLabelGroup->labels) {
+        settingsRows += label->Parent == Page().settingsPanel ? 1 : 0;
+        offlineRows += label->Parent == Offline().offlinePanel ? 1 : 0;
+    }
+    EXPECT_EQ(settingsRows, 5);
+    EXPECT_EQ(offlineRows, 2);
+    EXPECT_EQ(window->settingsLabelGroup->labels.size(), 5u + 2u);
+}
+
+// The view's option answers come from the tab's check boxes, whatever the stored settings say;
+// a text without a box still asks the manager's option source.
+TEST_F(MainWindowSettingsTest, OptionsFollowTheTabsCheckBoxes)
+{
+    BuildFrom(OnePlugin);
+    manager->silentOptions = [](const YString& name) { return name.EqualsNoCase(YString("Unshown option")); };
+    const struct {
+        const char* text;
+        YCheckBox* box;
+    } cases[] = {
+        {"VST3", Page().vst3Check},
+        {"vst", Page().vstCheck},
+        {"Auto clear packages", Page().autoClearPkgsCheck},
+        {"PC installer", Offline().offInstallerPcCheck},
+        {"All plugin versions", Offline().offAllVersionsCheck},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const int8_t state : {int8_t(1), int8_t(0), int8_t(1)}) {
+            c.box->SetState(YBinding<int8_t>(state));
+            EXPECT_EQ(window->IsOptionChecked(Y(c.text)), state != 0);
+            EXPECT_EQ(manager->GetView().IsOptionChecked(Y(c.text)), state != 0);
+        }
+    }
+    EXPECT_TRUE(window->IsOptionChecked(YString("Unshown option")));
+}
+
+// EnableControl, ShowFolderInField and SetOfflineButtonCaption reach the tab's controls by the
+// names the manager uses.
+TEST_F(MainWindowSettingsTest, TheViewsCallsReachTheTabsControls)
+{
+    BuildFrom(OnePlugin);
+    const struct {
+        const char* field;
+        YControl* control;
+    } cases[] = {
+        {"vstFolderSelector", Page().vstFolderSelector},
+        {"vst3Check", Page().vst3Check},
+        {"gpuCheck", Page().gpuCheck},
+        {"clearPackagesButton", Page().clearPackagesButton},
+        {"offlineDataButton", Offline().offlineDataButton},
+        {"loadOfflineDataButton", Offline().loadOfflineDataButton},
+        {"offAllVersionsCheck", Offline().offAllVersionsCheck},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        window->EnableControl(Y(c.field), false);
+        EXPECT_FALSE(c.control->IsEffectivelyEnabled());
+        window->EnableControl(Y(c.field), true);
+        EXPECT_TRUE(c.control->IsEffectivelyEnabled());
+    }
+    // A name of another control leaves the tab as it is.
+    window->EnableControl(YString("closeButton"), false);
+    EXPECT_TRUE(Page().vstCheck->IsEffectivelyEnabled());
+
+    window->ShowFolderInField(PluginFolderKind::Vst3, YString("/opt/vst3 here"));
+    EXPECT_EQ(U(Page().vst3FolderSelector->Field->GetText()), "/opt/vst3 here");
+    window->ShowFolderInField(PluginFolderKind::Vst, YString("/opt/vst"));
+    EXPECT_EQ(U(Page().vstFolderSelector->Field->GetText()), "/opt/vst");
+    window->SetOfflineButtonCaption(YString("Stop download"));
+    EXPECT_EQ(U(Offline().offlineDataButton->ContentHandle().GetText()), "Stop download");
+}
+
+// Browse opens the directory window over the main window; its Cancel changes nothing. The
+// clear-packages question is the window's styled question: No deletes nothing.
+TEST_F(MainWindowSettingsTest, BrowseAndTheClearQuestionUseTheWindowsStandardWindows)
+{
+    BuildFrom(OnePlugin);
+    const std::string before = U(Page().vst3FolderSelector->Field->GetText());
+    AnswerNext(DialogAnswer::Escape());
+    Click(*Page().vst3FolderSelector->SelectButton);
+    ASSERT_EQ(Answered().size(), 1u);
+    EXPECT_TRUE(Answered()[0].found);
+    EXPECT_EQ(U(Answered()[0].title), "Select path");
+    EXPECT_EQ(U(Page().vst3FolderSelector->Field->GetText()), before);
+
+    env.temp.Write("user-data/CVPKG/Basalt/package.bin", "bytes");
+    AnswerNext(DialogAnswer::Press("Button1"));
+    Click(*Page().clearPackagesButton);
+    ASSERT_EQ(Answered().size(), 2u);
+    EXPECT_EQ(U(Answered()[1].title), "Question");
+    EXPECT_TRUE(YFile::Exists(Y(env.userData + "/CVPKG/Basalt/package.bin")));
+}
+
+// The tour's settings steps show the settings tab with their controls: each step selects it,
+// the offline step opens the collapsed offline panel, and the end undoes both.
+TEST_F(MainWindowSettingsTest, TheToursSettingsStepsFindTheTabsControls)
+{
+    BuildFrom(OnePlugin);
+    ASSERT_TRUE(Offline().offlinePanel->IsCollapsed());
+    window->StartTour(0);
+    ASSERT_NE(window->tour, nullptr);
+    const std::vector<std::unique_ptr<YTourStep>>& steps = window->tour->GetSteps();
+    for (int32_t index = 6; index <= 9; ++index) {
+        const YTourStep& step = *steps[size_t(index)];
+        SCOPED_TRACE(U(step.title));
+        for (const auto& target : step.targets)
+            EXPECT_NE(target->GetControlToReveal(*window), nullptr);
+        window->tour->GoToStep(index, 1);
+        Pump();
+        EXPECT_EQ(window->tour->GetCurrent(), index) << "a step whose controls are missing is skipped";
+        EXPECT_EQ(window->tabSet->GetSelection(), 1);
+    }
+    EXPECT_FALSE(Offline().offlinePanel->IsCollapsed()) << "the offline step expands the panel";
+    window->tour.reset();
+    Pump();
+    EXPECT_EQ(window->tabSet->GetSelection(), 0);
+    EXPECT_TRUE(Offline().offlinePanel->IsCollapsed());
 }
 
 }  // namespace
