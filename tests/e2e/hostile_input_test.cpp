@@ -47,10 +47,11 @@ protected:
     {
         // The package-path case names a package after the root's path, and a package links to
         // its plug-in without a "-pc", "-mac" or "-presets" found anywhere in its name (case
-        // ignored): a random root name that begins with one of those would link it to none.
+        // ignored): a root whose random name begins with one of those would link it to none.
+        // (Only the root's own name is drawn again: a temporary folder above it is given.)
         do
             homePointer = std::make_unique<Home>();
-        while (HoldsLinkSuffix(home().root));
+        while (HoldsLinkSuffix(fs::path(home().root).filename().string()));
 #ifndef QUARRIO_E2E_SANITIZED
         // The sanitizers reserve terabytes of address space at start, so the sanitized build
         // runs without the limit (its allocator reports an oversized allocation itself).
