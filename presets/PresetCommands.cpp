@@ -250,9 +250,3 @@ void YPresetManager::AddPreset(YControl* commandWindow, const YString& name)
     }
     SavePresets();
 }
-
-void YPresetManager::UpdatePresetsButton()
-{
-    if (presetsItem == nullptr || !showsPresetName)
-        return;
-}

@@ -15,6 +15,7 @@
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/YFileStream.h"
+#include "gui/GuiSettings.h"
 #include "io/BindCompressionStreams.h"
 #include "platform/Environment.h"
 #include "testsupport/TestData.h"
@@ -61,6 +62,27 @@ inline std::string Outline(const YElement& tree)
     }
     return out;
 }
+
+// The SecretFeatures setting for one scope.
+class SecretFeaturesSetting {
+public:
+    explicit SecretFeaturesSetting(bool on) : before(SecretFeatures.load()) { SecretFeatures = on; }
+    ~SecretFeaturesSetting() { SecretFeatures = before; }
+
+private:
+    bool before;
+};
+
+// Counts an event's deliveries and keeps the last sender.
+struct EventCounter : YEventReceiver {
+    void On(EventArgument& args)
+    {
+        ++count;
+        sender = args.sender;
+    }
+    int32_t count = 0;
+    void* sender = nullptr;
+};
 
 // A presetable of two integer settings, "A" and "B"; it keeps a copy of what it loaded last,
 // counts its loads and its own randomisations, and can be told to refuse loads.
