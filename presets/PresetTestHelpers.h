@@ -18,9 +18,11 @@
 #include "gui/GuiSettings.h"
 #include "io/BindCompressionStreams.h"
 #include "platform/Environment.h"
+#include "styles/StyleSettings.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
 #include "text/YElement.h"
+#include "windows/editors/YColorEditor.h"
 
 namespace presettest {
 
@@ -61,6 +63,14 @@ inline std::string Outline(const YElement& tree)
             out += "<" + Utf8(child->name) + ">";
     }
     return out;
+}
+
+// What BindPresets bound, unbound again.
+inline void UnbindPresetHooks()
+{
+    SetPresetNameQuestion(nullptr);
+    SetColorEditorPresetHook(nullptr);
+    BindColorSchemeLookup(nullptr);
 }
 
 // The SecretFeatures setting for one scope.
