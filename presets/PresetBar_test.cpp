@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -318,18 +316,17 @@ TEST_F(PresetBarTest, CreateAndSaveShowTheirErrorsOverTheEditor)
     ASSERT_EQ(Answered().size(), 1u);
     EXPECT_EQ(Utf8(Answered()[0].message), "No preset is selected.");
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
-    temp.Write("user/ybartest.presets", "<ybartestpresets><preset name=\"Kept\"/></ybartestpresets>");
+    // A preset file that exists but cannot be read (a folder in its place, which not even the
+    // superuser can read as a file): "Create" refuses and says why.
     const std::string path = temp / "user/ybartest.presets";
-    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    temp.Write("user/ybartest.presets/kept.txt", "kept");
     presets->ReloadPresets();
     AnswerNext(DialogAnswer::Press("Button0"));
     Press(Item("Create"));
     ASSERT_EQ(Answered().size(), 2u);
     EXPECT_EQ(Utf8(Answered()[1].message), "The preset file \"" + path + "\" could not be read; it is left unchanged.");
-    chmod(path.c_str(), 0600);
-    EXPECT_EQ(testsupport::ReadFileBytes(path), "<ybartestpresets><preset name=\"Kept\"/></ybartestpresets>");
+    EXPECT_EQ(testsupport::ReadFileBytes(path + "/kept.txt"), "kept");
 }
 
 TEST_F(PresetBarTest, TheClipboardButtonsCopyAndPaste)
