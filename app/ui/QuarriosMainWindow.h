@@ -209,6 +209,16 @@ public:
     void OnRepair(ControlEventArgs& args);
     void OnUninstallAll(ControlEventArgs& args);
 
+    // Add-ons from the computer: the panel with its two buttons, shown by the flag (the window
+    // builds it hidden); the file choice, whose files go to the download thread's queue
+    // (addonFileQueue) once CheckContentPaths passes. A YException shows its message in an error
+    // box; files queued before it stay queued.
+    void BuildSimpleView(bool visible);
+    void InstallAddonFiles(ControlEventArgs& args);
+    // True when the factory path and the sample root are both set and differ (exactly: the
+    // file system tells letter cases apart); otherwise an error box says which, and false.
+    bool CheckContentPaths();
+
     Quarrios& manager;
 
     // The controls (owned by the control tree).
@@ -255,6 +265,8 @@ public:
     YProgressBar* progressBar = nullptr;
     // "Installer v" and the build's version, below the selection buttons.
     YLabel* installerVersionLabel = nullptr;
+    // The add-on panel "SimpleView" in the view host, outside its layouts.
+    YPanel* simpleView = nullptr;
 
     // The first-time tour: pending from BuildWindow (not silent, not "/launchfromplugin", not in
     // documentation mode) and due 1.5 s after it; beginTour starts the tour (BeginTour unless a
