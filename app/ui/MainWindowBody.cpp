@@ -95,6 +95,7 @@ void QuarriosMainWindow::BuildBody()
     tabSet->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnTabsChanged);
     viewHost->SetClientControl(tabsControl);
     tabSet->SetFont(Large1Font);
+    BuildSimpleView(false);
 
     pluginsPage = new YPanel(tabsControl->pages, YString(u"Plugin installation"), PanelFrame::None);
     tabsControl->pagesLayout->AddControl(pluginsPage);

@@ -177,6 +177,7 @@ void QuarriosMainWindow::BuildWindow()
     BuildBody();
     BuildSearchBar();
     BuildSelectionColumn();
+    BuildActionRow();
     BuildSettingsTab();
     Start(100);
     UpdateSelectedCount();
@@ -276,8 +277,8 @@ void QuarriosMainWindow::ShowTileUnselected(PluginRecord* record)
 
 void QuarriosMainWindow::ClickTile(PluginRecord* record)
 {
-    if (const PluginTileParts* parts = TileAt(IndexOf(record)))
-        parts->tile->Press(false);
+    if (TileAt(IndexOf(record)) != nullptr)
+        OnTileToggled();
 }
 
 // --- QuarriosView: boxes ---------------------------------------------------------------------------
