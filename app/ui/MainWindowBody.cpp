@@ -217,7 +217,9 @@ void QuarriosMainWindow::BuildTile(int32_t index, TilePictures& pictures)
                            static_cast<YControl*>(parts.status)}) {
         tileOfControl[part] = index;
         part->LeftClickEvent.Connect(this, &QuarriosMainWindow::OnTilePartClicked);
+        part->RightClickEvent.Connect(this, &QuarriosMainWindow::OnTileContextMenu);
     }
+    tile->RightClickEvent.Connect(this, &QuarriosMainWindow::OnTileContextMenu);
     tileOfControl[parts.web] = index;
     parts.web->ClickEvent.Connect(this, &QuarriosMainWindow::OnWebButtonClicked);
 }

@@ -38,11 +38,13 @@
 class AccountArea;
 class LabelGroup;
 class OfflinePanel;
+class PackageItem;
 class PluginTileGrid;
 class ScrollerContainer;
 class Quarrios;
 class SettingsPage;
 class YButton;
+class YButtonMenu;
 class YClickablePanel;
 class YControlAttachment;
 class YEdit;
@@ -53,6 +55,7 @@ class YQuarrioTabs;
 class YTabItem;
 class YTabSet;
 class YTour;
+struct PopupValueArgs;
 
 // The window's title, formatted with the brand name.
 extern const char16_t* const MainWindowTitle;  // "Download & Install plugins and addons for {0} plugins"
@@ -219,6 +222,17 @@ public:
     // file system tells letter cases apart); otherwise an error box says which, and false.
     bool CheckContentPaths();
 
+    // The tile menu (TileMenu.cpp): a right click on a tile or one of its parts.
+    void OnTileContextMenu(ControlEventArgs& args);
+    // The menu of the plug-in at the position, or the box that says why there is none.
+    void OpenTileMenu(int32_t index);
+    void OnTileMenuChoice(PopupValueArgs& args);
+    // The entry with the id (TileMenuEntry) of the menu opened last; only its first choice counts.
+    void ChooseTileMenuEntry(int32_t id);
+    // The plug-in whose menu is open (-1: none) and the versions the menu offers, newest first.
+    int32_t menuPluginIndex = -1;
+    YStringArray menuVersions;
+
     Quarrios& manager;
 
     // The controls (owned by the control tree).
@@ -299,6 +313,7 @@ private:
     void BuildBody();
     void BuildTiles();
     void BuildTile(int32_t index, TilePictures& pictures);
+    void AddVersionSection(YButtonMenu& menu, const PluginRecord& record, const PackageItem& package);
     void BuildSearchBar();
     void BuildSelectionColumn();
     // The "Settings" page after the plug-ins page, its settings and offline panels, and the
