@@ -66,9 +66,11 @@ PresetExchangeEmailSource& EmailSource()
     return source;
 }
 
+// "OK" in any ASCII case (the text comparison would also take accented letters for these).
 bool IsAcceptLine(const YString& trimmed)
 {
-    return trimmed.EqualsNoCase(YString("OK"));
+    return trimmed.Length() == 2 && (trimmed[0] == u'O' || trimmed[0] == u'o') &&
+           (trimmed[1] == u'K' || trimmed[1] == u'k');
 }
 
 // A zlib stream's two header bytes: method 8, a window of at most 32 KiB, check bits.

@@ -192,6 +192,7 @@ TEST_F(PresetExchange, TheFirstLineDecidesWhetherTheServerAccepted)
         {"Busy\nsecond line\nthird <line>", false,
          "Online Preset Exchange server reported an error:\n\nBusy\nsecond line\nthird <line>"},
         {"", false, "Online Preset Exchange server reported an error:\n\n\n"},
+        {"\xf2k\n", false, "Online Preset Exchange server reported an error:\n\n\xf2k\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -215,7 +216,7 @@ TEST_F(PresetExchange, TheFirstLineDecidesWhetherTheServerAccepted)
     }
     // A download only sends an empty preset; nothing was saved, as nothing was added.
     const auto posts = Posts();
-    ASSERT_EQ(posts.size(), 5u);
+    ASSERT_EQ(posts.size(), 6u);
     EXPECT_EQ(posts[0].Body.substr(0, 34), "id=ytest&cmd=submit&preset=&timest");
     EXPECT_FALSE(YFile::Exists(manager.GetPresetFilePath(false)));
 }
