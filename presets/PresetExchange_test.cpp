@@ -15,7 +15,7 @@
 #include "core/YFormatter.h"
 #include "io/YHttpClient.h"
 #include "io/YZlibStream.h"
-#include "presets/PresetDialogs.h"
+#include "presets/PresetDialogsTestHelpers.h"
 #include "presets/PresetPacking.h"
 #include "presets/PresetTestHelpers.h"
 #include "presets/PresetTree.h"
@@ -34,38 +34,7 @@ using presettest::Utf8;
 
 namespace {
 
-// Boxes and progress recorded; questions answered from a list (Yes when it is empty).
-class RecordingDialogs : public PresetDialogs {
-public:
-    void ShowError(const YString& message) override { errors.push_back(Utf8(message)); }
-    void ShowInformation(const YString& message) override { informations.push_back(Utf8(message)); }
-    bool AskQuestion(const YString& message) override
-    {
-        questions.push_back(Utf8(message));
-        if (answers.empty())
-            return true;
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void OpenProgress(const YString& text, double maximum) override
-    {
-        progressText = Utf8(text);
-        progressMaximum = maximum;
-        open = true;
-    }
-    void SetProgress(double value) override { progress.push_back(value); }
-    void CloseProgress() override { open = false; }
-
-    std::vector<std::string> errors;
-    std::vector<std::string> informations;
-    std::vector<std::string> questions;
-    std::deque<bool> answers;
-    std::string progressText;
-    double progressMaximum = 0;
-    std::vector<double> progress;
-    bool open = false;
-};
+using presettest::RecordingDialogs;
 
 const char* const NoNewPresets =
     "<l1>Preset download has successfully been finished.</l1><p><p>No new presets are currently available in the "
