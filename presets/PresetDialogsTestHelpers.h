@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/YException.h"
 #include "presets/PresetDialogs.h"
 #include "presets/window/PresetWindowHost.h"
 #include "testsupport/TextConversions.h"
@@ -37,7 +38,12 @@ public:
         progressMaximum = maximum;
         open = true;
     }
-    void SetProgress(double value) override { progress.push_back(value); }
+    void SetProgress(double value) override
+    {
+        progress.push_back(value);
+        if (int32_t(progress.size()) == cancelAtProgress)
+            throw YException(YString("Processing has been cancelled."));
+    }
     void CloseProgress() override { open = false; }
     int32_t AskChoice(const YString& message, const YString&, const YString&, const YString&, int32_t) override
     {
@@ -105,6 +111,7 @@ public:
     std::string progressText;
     double progressMaximum = 0;
     std::vector<double> progress;
+    int32_t cancelAtProgress = 0;  // the progress call (from 1) that reports a confirmed Cancel
     bool open = false;
 
 private:

@@ -233,6 +233,25 @@ TEST_F(PresetExchange, ARepeatedExchangeKeepsOnlyNewerPresets)
     EXPECT_EQ(Outline(manager.tree), "ONLINE EXCHANGE[Old,Later]");
 }
 
+TEST_F(PresetExchange, CancelEndsTheExchangeWithoutSaving)
+{
+    const std::string a = HexOf("<preset name='A' ExchangeIndex='2024-01-01 00:00:00'/>");
+    Reply("OK\n" + a + "\n");
+    for (int32_t point : {1, 3}) {
+        SCOPED_TRACE(point);
+        RecordingDialogs cancelling;
+        cancelling.cancelAtProgress = point;
+        EXPECT_EQ(manager.OnlinePresetExchange(nullptr, cancelling), 0);
+        EXPECT_EQ(cancelling.errors, std::vector<std::string>{"Processing has been cancelled."});
+        EXPECT_TRUE(cancelling.informations.empty());
+        EXPECT_FALSE(cancelling.open);
+    }
+    // Cancelled before the request nothing was sent; after the reply its preset stays unsaved.
+    EXPECT_EQ(Posts().size(), 1u);
+    EXPECT_EQ(Outline(manager.tree), "ONLINE EXCHANGE[A]");
+    EXPECT_FALSE(YFile::Exists(manager.GetPresetFilePath(false)));
+}
+
 TEST_F(PresetExchange, ATimestampThatDoesNotParseCountsAsNone)
 {
     Folder().SetAttribute(YKey("Timestamp"), YVariant(YString("garbage")));

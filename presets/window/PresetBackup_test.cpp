@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -305,6 +307,46 @@ TEST_F(PresetBackup, AWriteThatFailsLeavesTheOldFile)
     EXPECT_FALSE(fs::exists(Brand("after.presets")));
     EXPECT_EQ(failing.cursor, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.rebuilds, 2);
+}
+
+TEST_F(PresetBackup, RestoresAndTheManagersSavesNeverInterleave)
+{
+    manager.SetTarget(&target, YString("ytest"), nullptr, YString());
+    manager.CreatePreset(nullptr, YString("Base"), PresetNameIsPath::No, SaveFile::Yes);
+    const std::string pack = MakePack({{"ytest.presets", PresetFileBytes("<p><preset name='R' X='1'/></p>")}});
+    constexpr int Steps = 60;
+    std::atomic<int> failures{0};
+    std::thread restoring([&] {
+        for (int i = 0; i < Steps; ++i) {
+            PresetRestoreReport report;
+            try {
+                RestorePresetBackup(GetPresetBrandFolder(), Y(pack), report);
+            } catch (const YException&) {
+                ++failures;
+            }
+            if (!report.errors.IsEmpty())
+                ++failures;
+        }
+    });
+    for (int i = 0; i < Steps; ++i) {
+        try {
+            manager.CreatePreset(nullptr, YString("Mine ") + YString::FromInteger(i), PresetNameIsPath::No,
+                                 SaveFile::Yes);
+        } catch (const YException&) {
+            ++failures;
+        }
+        YElement check;
+        try {
+            check.LoadFile(Y(Brand("ytest.presets")));
+        } catch (const YException&) {
+            ++failures;
+        }
+    }
+    restoring.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_FALSE(fs::exists(Brand("ytest.presets.~tmp")));
+    manager.ReloadPresets();
+    EXPECT_EQ(manager.tree.CountDescendants(YString("preset")), Steps + 2);
 }
 
 TEST(PresetBackupPaths, OldNamesAndRestorablePaths)
