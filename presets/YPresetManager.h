@@ -36,6 +36,8 @@
 #include "presets/CurrentPresetInfo.h"
 #include "text/YElement.h"
 
+class PresetDialogs;
+class YDateTime;
 class PresetFileLock;
 class PresetsListItem;
 class YControl;
@@ -183,6 +185,13 @@ public:
     // folder forbids it. The current preset is cleared. Returns the number of candidates n (n x n
     // from "Randomizer Multi"), 0 when the target refused the result.
     int64_t GenerateRandomSettings();
+    // The online preset exchange (PresetExchange.h): submits the preset (an element of the tree
+    // that is the user's own, or null for a download only) and appends the newer presets of the
+    // server to the folder "ONLINE EXCHANGE"; saves when it added any. Every failure is shown in
+    // a box over the window; returns the number of presets added, 0 after a failure.
+    int32_t OnlinePresetExchange(YElement* preset, YControl* commandWindow);
+    // The same through the dialogs, at the UTC time given (null: now).
+    int32_t OnlinePresetExchange(YElement* preset, PresetDialogs& dialogs, const YDateTime* utcNow = nullptr);
 
     // --- fields ---------------------------------------------------------------------------------
     YString typeName;
@@ -190,7 +199,7 @@ public:
     YString explicitFile;
     YPresetable* target = nullptr;  // not owned
     YControl* window = nullptr;     // refreshed after a preset was loaded; not owned
-    YString exchangeAddress;
+    YString exchangeAddress;        // DefaultExchangeAddress() (PresetExchange.h)
     PresetsListItem* presetsItem = nullptr;     // the bar's "Presets" item; not owned
     std::vector<YControlAttachment*> barItems;  // every bar item made, in order; not owned
     bool showsPresetName = true;
