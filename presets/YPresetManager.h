@@ -197,9 +197,9 @@ public:
     YString typeName;
     YString randomizerSuffix;  // read by the random settings generator only
     YString explicitFile;
-    YPresetable* target = nullptr;  // not owned
-    YControl* window = nullptr;     // refreshed after a preset was loaded; not owned
-    YString exchangeAddress;        // DefaultExchangeAddress() (PresetExchange.h)
+    YPresetable* target = nullptr;              // not owned
+    YControl* window = nullptr;                 // refreshed after a preset was loaded; not owned
+    YString exchangeAddress;                    // DefaultExchangeAddress() (PresetExchange.h)
     PresetsListItem* presetsItem = nullptr;     // the bar's "Presets" item; not owned
     std::vector<YControlAttachment*> barItems;  // every bar item made, in order; not owned
     bool showsPresetName = true;
