@@ -184,7 +184,7 @@ void GraphGrid::BuildTime(double start, double end, double step, double labelEnd
     if (start >= end || step <= 0)
         return;
     if (IsWholeMilliseconds(start) && IsWholeMilliseconds(end) && IsWholeMilliseconds(step) &&
-        IsWholeMilliseconds(labelEnd)) {
+        std::fabs(labelEnd * 1000) < 2147483647.0) {
         const int64_t stepMs = RoundToInt32(step * 1000), a = RoundToInt32(start * 1000);
         const double e = labelEnd * 1000;
         const int64_t lastMs = RoundToInt32(e);

@@ -99,6 +99,10 @@ TEST(GraphGridBuilders, TimeGridsTakeTheMillisecondOrTheStepPath)
     grid.BuildTime(0, 2, 0.5, 1);
     ASSERT_EQ(grid.GetCount(), 251);
     EXPECT_DOUBLE_EQ(grid.GetItem(250).value, 1);
+    // A label end off the millisecond grid: ticks up to its nearest millisecond.
+    grid.BuildTime(0, 2, 0.5, 1.0004);
+    ASSERT_EQ(grid.GetCount(), 251);
+    EXPECT_DOUBLE_EQ(grid.GetItem(250).value, 1000 / 1000.4);
 
     // Long labels from 10 s on; S = 5000 ticks by 40 ms.
     grid.BuildTime(0, 20, 5, GraphGrid::TimeLabelEndIsEnd);

@@ -6,7 +6,7 @@
 // lays itself out whenever the plot rectangle or the zoom window changes.
 //
 //     MySource source;                       // usable before it is added
-//     editor->AddGraph(&source, true);       // the editor takes its default range
+//     editor->AddGraph(&source, GraphRange::Take);       // the editor takes its default range
 //     ...                                    // deleting the source takes it out of the editor
 //
 // Ownership: the editor never owns a source. Whoever creates one deletes it; the destructor takes

@@ -6,7 +6,7 @@
 // recomputes the mapping; paint and mouse code read it.
 //
 //     source.minX = 0; source.maxX = duration;
-//     editor->AddGraph(&source, false);
+//     editor->AddGraph(&source, GraphRange::Keep);
 //     double column = source.mapX.ToPixel(1.5);
 //
 // The mapping is AxisMapping's, so plots one pixel wide or high and empty ranges give finite

@@ -6,7 +6,7 @@
 //
 //     TestGraphSource source("A");
 //     source.flags |= GraphOwnLayer;          // asks for an overlay
-//     editor->AddGraph(&source, false);
+//     editor->AddGraph(&source, GraphRange::Keep);
 //     EXPECT_EQ(source.calls, (std::vector<std::string>{"UpdateLayout"}));
 
 #include <memory>

@@ -64,13 +64,13 @@ void YGraphEditor::ForwardZoomerChange(ControlEventArgs& args)
 
 // ----- sources ---------------------------------------------------------------------------------
 
-void YGraphEditor::AddGraph(GraphSource* source, bool takeRange)
+void YGraphEditor::AddGraph(GraphSource* source, GraphRange range)
 {
     if (source == nullptr)
         return;
     sources.Add(source);
     source->editor = this;
-    if (takeRange && sources.GetCount() == 1)
+    if (range == GraphRange::Take && sources.GetCount() == 1)
         source->GetDefaultRange(rangeMinX, rangeMaxX, rangeMinY, rangeMaxY);
     if (GetGpuMode() == 0 && source->Test(GraphOwnLayer) && source->overlay == nullptr) {
         auto* overlay = new GraphSourceOverlay(*this, *source);

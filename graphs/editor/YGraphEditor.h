@@ -6,7 +6,7 @@
 //
 //     auto* editor = new YGraphEditor(window, "graph");
 //     editor->gridBottom = &timeGrid;            // not owned
-//     editor->AddGraph(&envelopeGraph, true);    // takes the source's default range
+//     editor->AddGraph(&envelopeGraph, GraphRange::Take);    // takes the source's default range
 //
 // The view is a zoom window per axis: two fractions of the whole axis, 0..1 (viewMinX ..
 // viewMaxY, which an owner may bind to its own storage). The zoomers show and change it: every
@@ -55,6 +55,9 @@ public:
     YEvent<ControlEventArgs> OnReactivate;
     YEvent<GraphDocumentArgs> OnDocument;
 };
+
+// Whether AddGraph takes the source's default range as the editor's bottom and left ranges.
+enum class GraphRange : bool { Keep = false, Take = true };
 
 // Axis grids and a lock a source lends the editor; null members lend nothing for that axis.
 struct LentAxisData {
@@ -118,10 +121,10 @@ public:
     bool SaveWindowState(YElement& node) override;
     void LoadWindowState(YElement& node) override;
 
-    // Appends the source (not owned); with takeRange and as the only source its default range
+    // Appends the source (not owned); with Take and as the only source its default range
     // becomes the editor's bottom and left ranges. An overlay is made for OwnLayer while the GUI
     // draws in software.
-    void AddGraph(GraphSource* source, bool takeRange);
+    void AddGraph(GraphSource* source, GraphRange range);
     // Takes the source out of the list with what it lent (called by the source's destructor).
     void RemoveGraph(GraphSource* source);
     int32_t GetGraphCount() const { return sources.GetCount(); }

@@ -98,9 +98,9 @@ TEST_F(GraphEditorTest, SourcesLeaveInEitherDeleteOrder)
     auto a = std::make_unique<TestGraphSource>("A", &log);
     auto b = std::make_unique<TestGraphSource>("B", &log);
     auto c = std::make_unique<TestGraphSource>("C", &log);
-    editor->AddGraph(a.get(), false);
-    editor->AddGraph(b.get(), false);
-    editor->AddGraph(c.get(), false);
+    editor->AddGraph(a.get(), GraphRange::Keep);
+    editor->AddGraph(b.get(), GraphRange::Keep);
+    editor->AddGraph(c.get(), GraphRange::Keep);
     EXPECT_EQ(b->editor, editor);
     b.reset();
     ASSERT_EQ(editor->GetGraphCount(), 2);
@@ -111,7 +111,7 @@ TEST_F(GraphEditorTest, SourcesLeaveInEitherDeleteOrder)
     GpuSwitch software(0);
     auto layered = std::make_unique<TestGraphSource>("L");
     layered->flags |= GraphOwnLayer;
-    editor->AddGraph(layered.get(), false);
+    editor->AddGraph(layered.get(), GraphRange::Keep);
     ASSERT_NE(layered->overlay, nullptr);
     delete editor;
     editor = nullptr;
@@ -123,6 +123,24 @@ TEST_F(GraphEditorTest, SourcesLeaveInEitherDeleteOrder)
     layered.reset();
 }
 
+TEST_F(GraphEditorTest, OnlyTheFirstSourceGivesItsRangeAndEachIsLaidOutWhenAdded)
+{
+    TestGraphSource first("F"), second("S");
+    first.range[0] = -2;
+    first.range[1] = 3;
+    first.range[2] = 10;
+    first.range[3] = 20;
+    second.range[1] = 99;
+    editor->AddGraph(&first, GraphRange::Take);
+    editor->AddGraph(&second, GraphRange::Take);
+    EXPECT_EQ(editor->rangeMinX, -2);
+    EXPECT_EQ(editor->rangeMaxX, 3);
+    EXPECT_EQ(editor->rangeMinY, 10);
+    EXPECT_EQ(editor->rangeMaxY, 20);
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"GetDefaultRange", "UpdateLayout"}));
+    EXPECT_EQ(second.calls, (std::vector<std::string>{"UpdateLayout"}));
+}
+
 TEST_F(GraphEditorTest, OverlaysOnlyWhileTheGuiDrawsInSoftware)
 {
     const int32_t children = editor->Children.GetCount();
@@ -130,13 +148,13 @@ TEST_F(GraphEditorTest, OverlaysOnlyWhileTheGuiDrawsInSoftware)
     gpu.flags |= GraphOwnLayer;
     {
         GpuSwitch on(1);
-        editor->AddGraph(&gpu, false);
+        editor->AddGraph(&gpu, GraphRange::Keep);
     }
     EXPECT_EQ(gpu.overlay, nullptr) << "OpenGL drawing: the editor paints the source";
     GpuSwitch off(0);
     auto soft = std::make_unique<TestGraphSource>("S");
     soft->flags |= GraphOwnLayer;
-    editor->AddGraph(soft.get(), false);
+    editor->AddGraph(soft.get(), GraphRange::Keep);
     ASSERT_NE(soft->overlay, nullptr);
     EXPECT_EQ(editor->Children.GetCount(), children + 1);
     EXPECT_EQ(soft->overlay->ControlType, 1);
@@ -207,7 +225,7 @@ TEST_F(GraphEditorTest, SnappingStateHelpAndContentSize)
     // Window state: one child per source, "graph0" to "graph2", read back by index.
     TestGraphSource s0("zero"), s1("one"), s2("two");
     for (TestGraphSource* s : {&s0, &s1, &s2})
-        editor->AddGraph(s, false);
+        editor->AddGraph(s, GraphRange::Keep);
     YElement state;
     EXPECT_TRUE(editor->SaveWindowState(state));
     for (const char* name : {"graph0", "graph1", "graph2"})
@@ -216,7 +234,7 @@ TEST_F(GraphEditorTest, SnappingStateHelpAndContentSize)
     TestGraphSource t0("x"), t1("y"), t2("z");
     YGraphEditor other(window.get(), YString("other"));
     for (TestGraphSource* s : {&t0, &t1, &t2})
-        other.AddGraph(s, false);
+        other.AddGraph(s, GraphRange::Keep);
     other.LoadWindowState(state);
     EXPECT_EQ(t2.loadedLabel, "two");
 
@@ -271,10 +289,10 @@ TEST_F(GraphEditorTest, SourcesPaintLastAddedFirstAndTheTopLayerAfter)
     TestGraphSource a("A", &log), b("B", &log), top("T", &log), hidden("H", &log);
     top.flags |= GraphTopLayer;
     hidden.flags &= uint8_t(~GraphVisible);
-    editor->AddGraph(&top, false);
-    editor->AddGraph(&a, false);
-    editor->AddGraph(&b, false);
-    editor->AddGraph(&hidden, false);
+    editor->AddGraph(&top, GraphRange::Keep);
+    editor->AddGraph(&a, GraphRange::Keep);
+    editor->AddGraph(&b, GraphRange::Keep);
+    editor->AddGraph(&hidden, GraphRange::Keep);
     log.clear();
     Paint();
     EXPECT_EQ(log, (std::vector<std::string>{"B Paint", "A Paint", "T Paint"}));
@@ -381,7 +399,7 @@ TEST_F(GraphEditorTest, TheReadoutStaysInsideThePlotAndContrastsWithTheBase)
     TestGraphSource source;
     source.valueLabel = "point";
     source.valueLabelColor = 0xFF00FF00;
-    editor->AddGraph(&source, false);
+    editor->AddGraph(&source, GraphRange::Keep);
     Paint();
     ASSERT_FALSE(drawer.Of("AlignedTextOutDirect").empty());
     EXPECT_EQ(drawer.Of("AlignedTextOutDirect").back().text, "point");
@@ -392,7 +410,7 @@ TEST_F(GraphEditorTest, ALenderDeletedBeforeItsEditorTakesItsGridsAndLockAlong)
 {
     LayOutPlot(300, 200);
     auto source = std::make_unique<TestGraphSource>("E");
-    editor->AddGraph(source.get(), false);
+    editor->AddGraph(source.get(), GraphRange::Keep);
     source->LendGrids(*editor);
     Paint();
     EXPECT_EQ(source->paintedGridItems, 6);
@@ -415,7 +433,7 @@ TEST_F(GraphEditorTest, OnePixelPlotsMapEveryPointToAFiniteValue)
         MappedGraphSource mapped;
         mapped.minX = 2;
         mapped.maxX = 2;  // an empty range
-        editor->AddGraph(&mapped, false);
+        editor->AddGraph(&mapped, GraphRange::Keep);
         EXPECT_TRUE(std::isfinite(mapped.mapX.unitsPerPixel) && std::isfinite(mapped.mapX.pixelsPerUnit));
         EXPECT_TRUE(std::isfinite(mapped.mapY.unitsPerPixel) && std::isfinite(mapped.mapY.pixelsPerUnit));
         EXPECT_TRUE(std::isfinite(mapped.mapX.ToValue(p.x0 + 5)));
@@ -612,8 +630,8 @@ TEST_F(GraphEditorTest, CursorsAndMessagesGoToInteractiveSourcesFirst)
     passive.handles = true;
     claiming.cursor = 7;
     claiming.handles = true;
-    editor->AddGraph(&passive, false);
-    editor->AddGraph(&claiming, false);
+    editor->AddGraph(&passive, GraphRange::Keep);
+    editor->AddGraph(&claiming, GraphRange::Keep);
     EXPECT_EQ(editor->GetCursorAt(YPoint{p.x0 - 5, p.y0 + 5}, cursor), 7) << "a source claims the point";
     EXPECT_EQ(Send(MessageLeftDown, At(0.5, 0.5)), 1);
     EXPECT_EQ(claiming.calls.back(), "OnMessage 0");
@@ -634,7 +652,7 @@ TEST_F(GraphEditorTest, MappedSourcesFollowTheZoomWindowOnTheirFlaggedAxes)
     source.maxX = 10;
     source.minY = -1;
     source.maxY = 1;
-    editor->AddGraph(&source, false);
+    editor->AddGraph(&source, GraphRange::Keep);
     EXPECT_DOUBLE_EQ(source.mapX.ToPixel(0), p.x0);
     EXPECT_DOUBLE_EQ(source.mapX.ToPixel(10), p.x1);
     EXPECT_DOUBLE_EQ(source.mapY.ToPixel(-1), p.y1);
@@ -655,7 +673,7 @@ TEST_F(GraphEditorTest, PositionMarkersDrawTheLineAndFadingTrails)
     const YRect p = editor->plotRect;
     PositionMarkerGraph marker;
     marker.opacity = 0.5f;
-    editor->AddGraph(&marker, false);
+    editor->AddGraph(&marker, GraphRange::Keep);
     drawer.colors[1] = 0xF0102030;
     struct Counter : YEventReceiver {
         void On(PositionMarkerArgs&) { ++count; }
