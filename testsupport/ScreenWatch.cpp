@@ -155,10 +155,12 @@ bool ScreenWatch::WaitUntilStill(int32_t stillMs, int32_t sampleMs, int32_t limi
         const int64_t wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
         if (wait > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-        TakeReports();  // the reports are not needed here; they must not pile up
+        // Without drawing since the last sample the picture is the same: it is read again only
+        // after a report, so a settled screen costs the program being timed nothing.
+        const bool drawn = TakeReports();
         const Clock::time_point sampled = Clock::now();
-        std::vector<char> picture = Picture();
-        if (picture != held) {
+        std::vector<char> picture = drawn ? Picture() : std::vector<char>();
+        if (drawn && picture != held) {
             held = std::move(picture);
             heldSince = sampled;
         } else if (sampled - heldSince >= std::chrono::milliseconds(stillMs)) {

@@ -13,7 +13,8 @@
 // Drawing is reported by the X Damage extension on the root window, which covers what is drawn
 // into every window of the screen (a window with no background is not painted by the server when
 // it is mapped, so its first report is its owner's first frame). The picture is the root window's
-// whole image, read with XGetImage. Every wait is bounded. Times are std::chrono::steady_clock's.
+// whole image, read with XGetImage at a sample that follows a report (without one it is the
+// same). Every wait is bounded. Times are std::chrono::steady_clock's.
 // Tests and benchmarks only; one thread.
 
 #include <chrono>

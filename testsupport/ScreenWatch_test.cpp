@@ -5,8 +5,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testsupport/PrivateXServer.h"
 
@@ -70,13 +73,27 @@ TEST(ScreenWatchTest, SeesAnotherClientsDrawingIntoItsWindowAndWhenThePictureSet
     watch.Reset();
     EXPECT_FALSE(watch.WaitForDrawing(200, &when));
 
-    // The same pixels drawn again do not change the picture; still from before the last change.
-    const Clock::time_point changed = Clock::now();
+    // The same pixels drawn again and again (reported drawing) do not change the picture: the
+    // still stretch is not broken by the drawing that goes on inside it.
     client.Draw(0x0000FF);
+    std::atomic<bool> stop{false};
+    std::vector<Clock::time_point> redrawn;
+    std::thread redraw([&] {
+        while (!stop.load()) {
+            client.Draw(0x0000FF);
+            redrawn.push_back(Clock::now());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     Clock::time_point since;
-    ASSERT_TRUE(watch.WaitUntilStill(200, 20, 5000, &since));
-    EXPECT_GE(Clock::now() - since, std::chrono::milliseconds(200));
-    EXPECT_LT(since - changed, std::chrono::milliseconds(200));
+    const bool still = watch.WaitUntilStill(200, 20, 5000, &since);
+    stop = true;
+    redraw.join();
+    ASSERT_TRUE(still);
+    int32_t inside = 0;
+    for (const Clock::time_point at : redrawn)
+        inside += at > since ? 1 : 0;
+    EXPECT_GT(inside, 0);
 }
 
 TEST(ScreenWatchTest, AsksTheWindowsOfTheTitleToClose)
