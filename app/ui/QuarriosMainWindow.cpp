@@ -28,6 +28,7 @@
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/GuiSettings.h"
 #include "gui/WindowSystem.h"
+#include "presets/PresetExchange.h"
 #include "text/XmlEscape.h"
 #include "text/YElement.h"
 #include "windows/dialogs/MessageBoxes.h"
@@ -68,6 +69,9 @@ QuarriosMainWindow::~QuarriosMainWindow()
 {
     // The tour goes first: it undoes its changes on controls that still exist.
     tour.reset();
+    // The exchange must not ask an account that is gone.
+    if (account != nullptr)
+        BindPresetExchangeAccountEmail(nullptr);
     // The manager outlives the window: it must not reach a window that is gone.
     if (&manager.GetView() == this)
         manager.BindView(nullptr);
