@@ -374,10 +374,14 @@ protected:
         return total;
     }
 
-    // Where the full disk hit, by the path the log names: the download folder or a plug-in folder.
+    // Where the full disk hit, by the path the log names: the download folder, or the trusted
+    // copies of the packages' MD5 lists, which the download saves beside each package it fetches;
+    // else a plug-in folder.
     Phase PhaseOf(const std::string& path) const
     {
-        return StartsWith(path, home.UserData() + "/CVPKG/") ? Phase::Download : Phase::Installation;
+        const bool downloading = StartsWith(path, home.UserData() + "/CVPKG/") ||
+                                 StartsWith(path, home.dataHome + "/Corvanta/QuarrioData/MD5/Packages/");
+        return downloading ? Phase::Download : Phase::Installation;
     }
     bool InPluginFolder(const std::string& path) const
     {
