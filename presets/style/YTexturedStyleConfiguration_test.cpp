@@ -20,6 +20,7 @@
 #include "graphics/fonts/FontTestHelpers.h"
 #include "gui/WindowSystem.h"
 #include "io/ApplicationResourceLibrary.h"
+#include "presets/PresetBar.h"
 #include "presets/PresetBindings.h"
 #include "presets/PresetTestHelpers.h"
 #include "styles/BuiltInStyleTestHelpers.h"
@@ -388,6 +389,10 @@ TEST_F(StyleConfigurationTest, ASavedSchemeLoadedFromTheBarIsAppliedAndPostsTheW
     EXPECT_EQ(window.colors[3], Opening[3]);
     EXPECT_TRUE(window.upperCase);
     EXPECT_EQ(changes.count, 1);
+    ASSERT_NE(window.schemes.presetsItem, nullptr);
+    EXPECT_EQ(Utf8(window.schemes.presetsItem->label.GetText()), "Night");
+    auto* shown = dynamic_cast<YButton*>(window.schemes.presetsItem->button);
+    ASSERT_NE(shown, nullptr);
     EXPECT_EQ(changes.last.sender, static_cast<void*>(static_cast<YControl*>(&window)));
 }
 
