@@ -5,6 +5,8 @@
 #include "presets/PresetTree.h"
 #include "presets/YPresetManager.h"
 #include "presets/style/YStyleSettingsPresetManager.h"
+#include "presets/style/YTexturedStyleConfiguration.h"
+#include "styles/StyleConfigurationFactory.h"
 #include "styles/StyleSettings.h"
 #include "windows/dialogs/EditDialogs.h"
 #include "windows/editors/YColorEditor.h"
@@ -59,6 +61,11 @@ bool LookUpColorScheme(const YString& styleName, int32_t scheme, YElement& prese
     return true;
 }
 
+YControl* NewTexturedStyleConfiguration(YControl* opener, YTexturedStyles& style)
+{
+    return new YTexturedStyleConfiguration(opener, style);
+}
+
 }  // namespace
 
 void BindPresets()
@@ -66,4 +73,5 @@ void BindPresets()
     SetPresetNameQuestion(&AskForPresetName);
     SetColorEditorPresetHook(&BuildColorEditorPresets);
     BindColorSchemeLookup(&LookUpColorScheme);
+    BindStyleConfigurationFactory(&NewTexturedStyleConfiguration);
 }

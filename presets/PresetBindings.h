@@ -10,6 +10,7 @@
 // Also bound: the colour editor's presets (a manager of type "ycolor" owned by the panel, its
 // preset bar and clipboard pair on the panel's caption; a loaded or pasted preset posts the
 // panel's change), and the style settings' colour scheme lookup (the scheme by its position
-// among the top-level presets of the style's scheme file; a number beyond them is not found).
+// among the top-level presets of the style's scheme file; a number beyond them is not found),
+// and the textured style's configuration window (YTexturedStyleConfiguration).
 
 void BindPresets();

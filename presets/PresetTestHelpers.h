@@ -18,6 +18,7 @@
 #include "gui/GuiSettings.h"
 #include "io/BindCompressionStreams.h"
 #include "platform/Environment.h"
+#include "styles/StyleConfigurationFactory.h"
 #include "styles/StyleSettings.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
@@ -71,6 +72,7 @@ inline void UnbindPresetHooks()
     SetPresetNameQuestion(nullptr);
     SetColorEditorPresetHook(nullptr);
     BindColorSchemeLookup(nullptr);
+    BindStyleConfigurationFactory(nullptr);
 }
 
 // The SecretFeatures setting for one scope.
@@ -130,30 +132,38 @@ public:
     YElement lastLoaded;
 };
 
-// A temporary home: XDG_DATA_HOME below a fresh folder (the per-user data folder is its
-// "Corvanta"), the machine-wide data folder a folder of its own; put back afterwards.
+// A temporary home in the folder: XDG_DATA_HOME below it (the per-user data folder is its
+// "share/Corvanta"), the machine-wide data folder its "machine"; LeavePresetHome puts the
+// process's own environment back.
+inline void EnterPresetHome(const testsupport::TempFolder& temp)
+{
+    EnvironmentSnapshot snapshot;
+    snapshot.euid = 1000;
+    snapshot.variables["HOME"] = temp / "home";
+    snapshot.variables["XDG_DATA_HOME"] = temp / "share";
+    snapshot.variables["TMPDIR"] = temp.Path();
+    PlatformUserRecord user;
+    user.uid = 1000;
+    user.gid = 1000;
+    user.name = "tester";
+    user.home = temp / "home";
+    snapshot.users.push_back(user);
+    GetSpecialFolderTable().SetEnvironment(snapshot);
+    GetSpecialFolder(SpecialFolderUserData);  // fills the table before one entry is moved
+    GetSpecialFolderTable().SetPath(SpecialFolderData, PathFromSystemBytes(temp / "machine"));
+    temp.Write("share/Corvanta/.keep", "");
+    temp.Write("machine/.keep", "");
+}
+inline void LeavePresetHome()
+{
+    GetSpecialFolderTable().SetEnvironment(TakeEnvironmentSnapshot());
+}
+
+// A test in a temporary preset home (EnterPresetHome).
 class PresetHomeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        EnvironmentSnapshot snapshot;
-        snapshot.euid = 1000;
-        snapshot.variables["HOME"] = temp / "home";
-        snapshot.variables["XDG_DATA_HOME"] = temp / "share";
-        snapshot.variables["TMPDIR"] = temp.Path();
-        PlatformUserRecord user;
-        user.uid = 1000;
-        user.gid = 1000;
-        user.name = "tester";
-        user.home = temp / "home";
-        snapshot.users.push_back(user);
-        GetSpecialFolderTable().SetEnvironment(snapshot);
-        GetSpecialFolder(SpecialFolderUserData);  // fills the table before one entry is moved
-        GetSpecialFolderTable().SetPath(SpecialFolderData, PathFromSystemBytes(temp / "machine"));
-        temp.Write("share/Corvanta/.keep", "");
-        temp.Write("machine/.keep", "");
-    }
-    void TearDown() override { GetSpecialFolderTable().SetEnvironment(TakeEnvironmentSnapshot()); }
+    void SetUp() override { EnterPresetHome(temp); }
+    void TearDown() override { LeavePresetHome(); }
 
     std::string UserFile(const std::string& name) const { return temp / ("share/Corvanta/" + name); }
     std::string MachineFile(const std::string& name) const { return temp / ("machine/" + name); }

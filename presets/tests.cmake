@@ -3,3 +3,5 @@
 file(GLOB presets_sub_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*/*_test.cpp")
 target_sources(${name}_tests PRIVATE ${presets_sub_tests})
 list(APPEND tests ${presets_sub_tests})
+# Every display suite here starts X servers of its own.
+set(display_suites_on_private_servers ON)

@@ -5,6 +5,7 @@
 #include "io/ResourcePrefetch.h"
 #include "io/YMemoryResourceLibrary.h"
 #include "styles/StyleBitmaps.h"
+#include "styles/StyleConfigurationFactory.h"
 #include "styles/StylePackages.h"
 #include "styles/StyleSettings.h"
 #include "styles/images/ElementValues.h"
@@ -137,6 +138,17 @@ void YTexturedStyles::StoreSettings(YElement& settings)
 bool YTexturedStyles::MatchesSettings(YElement& settings)
 {
     return SettingsMatch(AppliedSettings(), styleName, settings);
+}
+
+YControl* YTexturedStyles::CreateConfigurationWindow(YControl* opener)
+{
+    const StyleConfigurationFactory factory = GetStyleConfigurationFactory();
+    if (factory == nullptr)
+        return nullptr;
+    YControl* window = factory(opener, *this);
+    if (window != nullptr)
+        window->SetFlag(ControlFlag::CloseOnDeactivate, false);
+    return window;
 }
 
 GuiStyle* YTexturedStyles::Clone()

@@ -57,6 +57,9 @@ public:
     bool MatchesSettings(YElement& settings) override;
     // A new, empty style of this kind (no package, no settings).
     GuiStyle* Clone() override;
+    // The bound configuration window for the opener and this style (StyleConfigurationFactory.h),
+    // which stays open when another window is activated; null while no factory is bound.
+    YControl* CreateConfigurationWindow(YControl* opener) override;
     // Settles the scale (the derived styles go unless an explicit scale is set), reads the
     // resources (base), then every element record and the control type style table. The knob
     // strips that layers name inflate on worker threads meanwhile (ResourcePrefetch); the layers

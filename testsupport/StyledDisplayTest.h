@@ -296,6 +296,16 @@ protected:
             FAIL() << name << ": " << e.message.ToUTF8StdString();
         }
     }
+    // The headless display's one monitor is the whole screen of the private servers (for
+    // PrepareHeadless), so a window the servers have room for is not moved there either.
+    void UseScreenAsHeadlessMonitor(YHeadlessWindowSystem& system) const
+    {
+        platform::NativeMonitor monitor;
+        monitor.bounds = platform::NativeRect{0, 0, screen.width, screen.height};
+        monitor.workArea = monitor.bounds;
+        monitor.primary = true;
+        system.GetHeadlessDisplay().SetMonitors({monitor});
+    }
     // The headless display's one monitor has the work area the X11 root names, if it names one.
     void HeadlessWorkArea()
     {

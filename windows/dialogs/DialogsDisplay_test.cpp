@@ -94,14 +94,7 @@ protected:
     }
     // The headless screen is the private server's, so that a wide window is kept inside the same
     // work area.
-    void PrepareHeadless(YHeadlessWindowSystem& system) override
-    {
-        platform::NativeMonitor monitor;
-        monitor.bounds = platform::NativeRect{0, 0, screen.width, screen.height};
-        monitor.workArea = monitor.bounds;
-        monitor.primary = true;
-        system.GetHeadlessDisplay().SetMonitors({monitor});
-    }
+    void PrepareHeadless(YHeadlessWindowSystem& system) override { UseScreenAsHeadlessMonitor(system); }
 
     YNativeWindowSystem* System()
     {

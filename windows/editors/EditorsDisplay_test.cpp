@@ -76,14 +76,7 @@ protected:
         screen.width = 2560;
         screen.height = 1600;
     }
-    void PrepareHeadless(YHeadlessWindowSystem& system) override
-    {
-        platform::NativeMonitor monitor;
-        monitor.workArea = platform::NativeRect{0, 0, screen.width, screen.height};
-        monitor.bounds = monitor.workArea;
-        monitor.primary = true;
-        system.GetHeadlessDisplay().SetMonitors({monitor});
-    }
+    void PrepareHeadless(YHeadlessWindowSystem& system) override { UseScreenAsHeadlessMonitor(system); }
     void ReleaseWindows() override
     {
         editor = nullptr;
