@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,12 +26,20 @@ TEST(PrivateXServerTest, TwoServersGetTheirOwnDisplaysAndGoWhenStopped)
     EXPECT_NE(first.GetDisplayName(), second.GetDisplayName());
     // Clients connect through the socket, which exists once the number is written.
     const std::filesystem::path socket = Socket(first.GetDisplayName());
-    EXPECT_TRUE(std::filesystem::exists(socket));
+    struct stat before {};
+    ASSERT_EQ(stat(socket.c_str(), &before), 0);
     first.Stop();
     EXPECT_FALSE(first.IsRunning());
     EXPECT_EQ(first.GetDisplayName(), "");
-    EXPECT_FALSE(std::filesystem::exists(socket));  // a server that ended cleans up after itself
-    first.Stop();                                   // stopping twice does nothing
+    // A server that ended cleans up after itself. Servers of other tests start beside this one,
+    // so the freed number may already hold a new server's socket: that is another file.
+    struct stat after {};
+    if (stat(socket.c_str(), &after) == 0) {
+        const bool same = after.st_ino == before.st_ino && after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                          after.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+        EXPECT_FALSE(same) << "the stopped server's socket is still there";
+    }
+    first.Stop();  // stopping twice does nothing
 }
 
 TEST(PrivateXServerTest, WithoutTheServerProgramNothingStartsAndTheErrorSaysWhy)
