@@ -689,16 +689,17 @@ TEST_F(GraphEditorTest, PositionMarkersDrawTheLineAndFadingTrails)
     EXPECT_EQ(drawer.Count("LineF"), 0) << "outside the view: no line, no trail";
 }
 
-TEST_F(GraphEditorTest, TheGraphEditorNameBuildsAnEditor)
+TEST_F(GraphEditorTest, TheGraphEditorNameBuildsAnEnvelopeEditor)
 {
     controltree::TestRegistry registry(GetGraphControlTypeProvisions());
     TestStyle style;
     auto built = controltree::BuildWindow("<w><grapheditor id=\"env\"/></w>", style);
     YControl* found = built->FindById(YString("env"));
     ASSERT_NE(found, nullptr);
-    auto* graph = dynamic_cast<YGraphEditor*>(found);
+    // The node is the envelope editor control; its graph editor is its client.
+    EXPECT_EQ(found->ControlType, YGraphEditor::GraphEditorType);
+    auto* graph = dynamic_cast<YGraphEditor*>(found->FindById(YString("EnvelopeEditorGraph")));
     ASSERT_NE(graph, nullptr);
-    EXPECT_EQ(graph->ControlType, YGraphEditor::GraphEditorType);
     EXPECT_NE(graph->FindById(YString("ZoomerX")), nullptr);
     EXPECT_NE(graph->FindById(YString("ZoomerY")), nullptr);
 }
