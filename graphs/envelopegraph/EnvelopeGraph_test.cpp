@@ -673,4 +673,131 @@ TEST_F(EnvelopeGraphTest, ThreadCompilesSeeWholeSteps)
     EXPECT_GT(compiles.load(), 0);
 }
 
+TEST(EnvelopeContrastColor, BrightensDarkColoursAndBlackensBrightOnes)
+{
+    struct Case {
+        YColor in, out;
+    };
+    const Case cases[] = {
+        {0xC0102040, 0xC03F7FFF}, {0xC0204080, 0xC0000000}, {0x80FF0000, 0x80000000}, {0xFF000000, 0xFFFFFFFF}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeContrastColor(c.in), c.out) << std::hex << c.in;
+}
+
+TEST_F(EnvelopeGraphTest, HitSizesGrowForTouch)
+{
+    LayOutPlot(201, 201);
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 0}});
+    const YPoint p = At(0.5, 0.5);
+    struct Case {
+        int32_t dx, dy;
+        bool touch;
+        int32_t hit;
+    };
+    const Case cases[] = {{6, 0, false, 1}, {7, 0, false, -1}, {0, -6, false, 1}, {6, 7, false, -1},
+                          {12, 0, true, 1}, {13, 0, true, -1}, {-12, 12, true, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(graph->HitPoint(*editor, c.touch, p.x + c.dx, p.y + c.dy), c.hit) << c.dx << "," << c.dy;
+}
+
+TEST_F(EnvelopeGraphTest, AStraightStrokeKeepsOnlyItsEnds)
+{
+    LayOutPlot(201, 201);
+    env->DeleteAllPoints();
+    env->Update();
+    const int32_t y = At(0, 0.5).y;
+    const int32_t x0 = At(0.1, 0).x;
+    Send(MessageLeftDown, YPoint{x0, y}, LeftButton | Ctrl);
+    for (int32_t x = x0 + 10; x <= x0 + 100; x += 10)
+        Send(MessagePointerMove, YPoint{x, y}, LeftButton | Ctrl);
+    Send(MessageLeftUp, YPoint{x0 + 100, y}, Ctrl);
+    ExpectPoints({{0.1, 0.5}, {0.6, 0.5}}, 0.006);
+}
+
+TEST_F(EnvelopeGraphTest, RightClickOffersTheMenuItsTargets)
+{
+    LayOutPlot(201, 201);
+    SetPoints({{0, 0}, {0.3, 0.9}, {0.6, 0.1}, {1, 1}});
+    std::vector<int32_t> targets;
+    bool insert = false;
+    int32_t shown = 0;
+    graph->showMenu = [&](YGraphEditor&, const YPoint&, std::vector<int32_t>& list, bool offerInsert) {
+        targets = list;
+        insert = offerInsert;
+        ++shown;
+    };
+    EXPECT_EQ(Send(MessageRightUp, At(0.5, 0.5)), 1);  // empty ground, nothing selected: all
+    EXPECT_EQ(targets, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(insert);
+    EXPECT_EQ(Send(MessageRightUp, At(0.3, 0.9)), 1);  // a point
+    EXPECT_EQ(targets, (std::vector<int32_t>{1}));
+    EXPECT_FALSE(insert);
+    env->GetPoint(1).Flags |= EnvelopePoint::Selected;
+    env->GetPoint(2).Flags |= EnvelopePoint::Selected;
+    EXPECT_EQ(Send(MessageRightUp, At(0.3, 0.9)), 1);  // one of the selection: the selection
+    EXPECT_EQ(targets, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(Send(MessageRightUp, At(0.3, 0.9), Ctrl), 0);
+    EXPECT_EQ(shown, 3);
+}
+
+TEST_F(EnvelopeGraphTest, ValueLabelsShowWhatIsHoveredOrDragged)
+{
+    LayOutPlot(201, 201);
+    SetPoints({{0, 0.5}, {0.5, 0.5}, {1, 0.5}});
+    editor->positionText = YString();
+    // A smoothing bar dragged to a width of 0.005 shows "0.50%".
+    YPoint bar = At(0.5, 0.5);
+    bar.x += 7;
+    Send(MessageLeftDown, bar, LeftButton);
+    ASSERT_EQ(graph->pointers[0].drag, EnvelopeDrag::SmoothRight);
+    double left = 0, right = 0;
+    env->GetSmoothingRange(1, left, right);
+    env->GetPoint(1).SmoothX2 = 0.005;
+    drawer.calls.clear();
+    graph->Paint(*editor, drawer);
+    EXPECT_EQ(editor->positionText, YString("0.50%"));
+    EXPECT_EQ(graph->hoveredPoint, 1);
+    Send(MessageLeftUp, bar);
+
+    // A curvature drag shows the point's curve text.
+    env->GetPoint(0).c = 0.25;
+    env->Update();
+    double hx = 0, hy = 0;
+    graph->curve.Build(env, true, true);
+    GetCurvatureHandle(*env, graph->curve, 0, hx, hy);
+    Send(MessageLeftDown, At(hx, hy), LeftButton);
+    ASSERT_EQ(graph->pointers[0].drag, EnvelopeDrag::Curvature);
+    graph->Paint(*editor, drawer);
+    EXPECT_EQ(editor->positionText, env->GetPoint(0).GetCurveText());
+    Send(MessageLeftUp, At(hx, hy));
+}
+
+TEST_F(EnvelopeGraphTest, ModesAndFlagsDecideWhatIsPainted)
+{
+    LayOutPlot(201, 201);
+    SetPoints({{0, 0}, {0.5, 0.7}, {1, 1}});
+    auto count = [this](const char* op) {
+        drawer.calls.clear();
+        graph->Paint(*editor, drawer);
+        int32_t n = 0;
+        for (const auto& call : drawer.calls)
+            n += call.op == op;
+        return n;
+    };
+    EXPECT_EQ(count("Circle"), 2);
+    EXPECT_EQ(count("FillRectangle"), 9);  // three bars with two ticks each
+    env->Mode = YEnvelope::ModeDrawing;
+    EXPECT_EQ(count("Circle"), 0);
+    EXPECT_EQ(count("FillRectangle"), 0);
+    EXPECT_EQ(count("FillCircle"), 3);  // the points still
+    env->Mode = YEnvelope::ModeBells;
+    EXPECT_EQ(count("Circle"), 0);
+    EXPECT_EQ(count("FillRectangle"), 9);
+    env->Mode = YEnvelope::ModeNormal;
+    graph->Set(GraphEditable, false);
+    EXPECT_EQ(count("FillCircle"), 0);
+    EXPECT_EQ(count("FillRectangle"), 0);
+    EXPECT_GT(count("LineToF"), 0);
+}
+
 }  // namespace
