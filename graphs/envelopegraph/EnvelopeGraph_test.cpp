@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint8_t LeftButton = 0x01, Ctrl = 0x10, Shift = 0x40;
+constexpr uint8_t LeftButton = 0x01, MiddleButton = 0x02, RightButton = 0x04, Ctrl = 0x10, Shift = 0x40;
 
 // A recursive reader/writer lock that logs the GUI thread's takes and releases.
 class RecordingLock : public YLock {
@@ -399,6 +399,20 @@ TEST_F(EnvelopeGraphTest, EditingScripts)
           {MessagePointerMove, {0.55, 0.5}, LeftButton | Ctrl},
           {MessageLeftUp, {0.55, 0.5}, Ctrl}},
          {{0, 0}, {0.25, 0.5}, {0.55, 0.5}, {1, 1}}},
+        {"a middle drag draws as a Ctrl drag does",
+         {{0, 0}, {0.3, 0.9}, {0.4, 0.1}, {0.5, 0.9}, {1, 1}},
+         {Lock, 0, 0, 0, Lock},
+         {{MessageMiddleDown, {0.25, 0.5}, MiddleButton},
+          {MessagePointerMove, {0.55, 0.5}, MiddleButton},
+          {MessageMiddleUp, {0.55, 0.5}}},
+         {{0, 0}, {0.25, 0.5}, {0.55, 0.5}, {1, 1}}},
+        {"a Ctrl right drag erases free points and keeps pinned ones",
+         {{0, 0}, {0.3, 0.9}, {0.35, 0.5}, {0.4, 0.1}, {1, 1}},
+         {Lock, 0, FixX, 0, Lock},
+         {{MessageRightDown, {0.25, 0.5}, RightButton | Ctrl},
+          {MessagePointerMove, {0.45, 0.5}, RightButton | Ctrl},
+          {MessageRightUp, {0.45, 0.5}, Ctrl}},
+         {{0, 0}, {0.35, 0.5}, {1, 1}}},
         {"Ctrl+A and Delete delete the free points",
          {{0, 0}, {0.3, 0.9}, {0.6, 0.1}, {1, 1}},
          {FixX, 0, 0, FixX},
