@@ -303,7 +303,11 @@ TEST_F(EnvelopeGraphTest, PresetsCarryRangesAndDrawThumbnailsWithThem)
 
     // The thumbnail: 48 × 48 at scale 1, the curve from column 1 to column 46.
     YTextPainterPtr painter;
-    ASSERT_TRUE(other.GetPresetCaption(preset, painter, nullptr));
+    ASSERT_TRUE(other.GetPresetCaption(preset, painter, window.get()));
+    const auto* icon = dynamic_cast<const YBitmap*>(painter->attached);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 48);
+    EXPECT_EQ(icon->height, 48);
     RecordingDrawer thumb;
     thumb.width = 48;
     thumb.height = 48;
