@@ -732,6 +732,33 @@ TEST_F(EnvelopeGraphTest, AStraightStrokeKeepsOnlyItsEnds)
     ExpectPoints({{0.1, 0.5}, {0.6, 0.5}}, 0.006);
 }
 
+TEST_F(EnvelopeGraphTest, PinnedPointsPassTheirPlaceOnToWhatLiesUnderThem)
+{
+    LayOutPlot(201, 201);
+    struct Case {
+        const char* name;
+        uint8_t middleFlags;
+        int32_t cursor;
+        EnvelopeDrag drag;
+    };
+    constexpr uint8_t FixedXY = EnvelopePoint::FixedX | EnvelopePoint::FixedY;
+    const Case cases[] = {
+        {"free: the point", 0, 9, EnvelopeDrag::Point},
+        {"fixed in x and y: its smoothing bar", FixedXY, 12, EnvelopeDrag::SmoothRight},
+        {"locked: nothing, a rectangle", EnvelopePoint::Locked, 0, EnvelopeDrag::Rectangle},
+    };
+    for (const Case& c : cases) {
+        SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+        env->GetPoint(1).Flags = c.middleFlags;
+        const YPoint at = At(0.5, 0.5);
+        StyleCursor* cursor = nullptr;
+        EXPECT_EQ(graph->GetCursorAt(*editor, at, cursor), c.cursor) << c.name;
+        Send(MessageLeftDown, at, LeftButton);
+        EXPECT_EQ(graph->pointers[0].drag, c.drag) << c.name;
+        Send(MessageLeftUp, at);
+    }
+}
+
 TEST_F(EnvelopeGraphTest, RightClickOffersTheMenuItsTargets)
 {
     LayOutPlot(201, 201);
