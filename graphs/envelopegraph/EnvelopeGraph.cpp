@@ -300,7 +300,11 @@ void EnvelopeGraph::Notify(int32_t index)
 {
     if (envelope == nullptr)
         return;
-    envelope->BumpChangeCounter();
+    {
+        // Threads that compile the envelope read the counter under the same lock.
+        ScopedLock hold(envelope->ExternalLock, LockMode{.wait = true, .exclusive = true});
+        envelope->BumpChangeCounter();
+    }
     EnvelopeChangeArgs args;
     args.envelope = static_cast<GraphSource*>(this);
     args.pointIndex = index;

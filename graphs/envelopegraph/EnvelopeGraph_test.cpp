@@ -268,6 +268,10 @@ TEST_F(EnvelopeGraphTest, NotifyDragRunsOncePerSelectedPointOrForBothSegmentEnds
     segment.drag = EnvelopeDrag::Segment;
     graph->NotifyDrag(segment);
     EXPECT_EQ(indices, (std::vector<int32_t>{4, 5}));
+    // The counter is bumped under the envelope's lock, where compiling threads read it.
+    lock.log.clear();
+    graph->NotifyChanged();
+    EXPECT_EQ(lock.log, (std::vector<std::string>{"X", "x"}));
     env->OnChange.Disconnect(&receiver);
 }
 
