@@ -2,12 +2,12 @@
 
 #include "controls/registry/CoreControlTypes.h"
 #include "core/YModule.h"
-#include "graphs/editor/YGraphEditor.h"
+#include "graphs/envelopegraph/EnvelopeEditor.h"
 
 namespace {
 
 const ControlTypeProvision GraphProvisions[] = {
-    {"grapheditor", &MakeControlTypeCreator<ControlCreatorFor<YGraphEditor, YGraphEditor::GraphEditorType>>},
+    {"grapheditor", &MakeControlTypeCreator<MadeControlCreator<MakeEnvelopeEditorControl>>},
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// The creator of the graph subsystem's control type name "grapheditor": a YGraphEditor built
-// under the parent with an empty id, which reads the node's properties and, when asked to, goes
-// into the parent's current layout (as the core's creators do, controls/registry/CoreControlTypes.h).
+// The creator of the graph subsystem's control type name "grapheditor": an EnvelopeEditor built
+// under the parent with an empty id, enabled and editing its own rising line, which reads the
+// node's properties and, when asked to, goes into the parent's current layout (as the core's
+// creators do, controls/registry/CoreControlTypes.h).
 //
 //     BindGraphControlTypes();   // at start-up, after BindCoreControlTypes
 //

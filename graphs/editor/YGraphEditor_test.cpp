@@ -11,6 +11,7 @@
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "graphics/drawing/RecordingDrawer.h"
+#include "graphs/editor/GraphEditorTestHelpers.h"
 #include "graphs/GraphControlTypes.h"
 #include "graphs/editor/MappedGraphSource.h"
 #include "graphs/editor/PositionMarkerGraph.h"
@@ -46,17 +47,7 @@ protected:
     // Lays the editor out so that its plot is width by height pixels.
     void LayOutPlot(int32_t width, int32_t height)
     {
-        YPoint size{width + 100, height + 100};
-        for (int32_t pass = 0; pass < 4; ++pass) {
-            editor->RecalcLayout();
-            editor->Size = size;
-            controltree::UpdateTree(*editor);
-            const YRect& p = editor->plotRect;
-            size.x += width - (p.x1 - p.x0 + 1);
-            size.y += height - (p.y1 - p.y0 + 1);
-        }
-        ASSERT_EQ(editor->plotRect.x1 - editor->plotRect.x0 + 1, width);
-        ASSERT_EQ(editor->plotRect.y1 - editor->plotRect.y0 + 1, height);
+        ASSERT_TRUE(graphtest::LayOutPlot(*editor, width, height)) << width << " x " << height;
     }
     RecordingDrawer& Paint()
     {
@@ -716,16 +707,17 @@ TEST_F(GraphEditorTest, PositionMarkersDrawTheLineAndFadingTrails)
     EXPECT_EQ(drawer.Count("LineF"), 0) << "outside the view: no line, no trail";
 }
 
-TEST_F(GraphEditorTest, TheGraphEditorNameBuildsAnEditor)
+TEST_F(GraphEditorTest, TheGraphEditorNameBuildsAnEnvelopeEditor)
 {
     controltree::TestRegistry registry(GetGraphControlTypeProvisions());
     TestStyle style;
     auto built = controltree::BuildWindow("<w><grapheditor id=\"env\"/></w>", style);
     YControl* found = built->FindById(YString("env"));
     ASSERT_NE(found, nullptr);
-    auto* graph = dynamic_cast<YGraphEditor*>(found);
+    // The node is the envelope editor control; its graph editor is its client.
+    EXPECT_EQ(found->ControlType, YGraphEditor::GraphEditorType);
+    auto* graph = dynamic_cast<YGraphEditor*>(found->FindById(YString("EnvelopeEditorGraph")));
     ASSERT_NE(graph, nullptr);
-    EXPECT_EQ(graph->ControlType, YGraphEditor::GraphEditorType);
     EXPECT_NE(graph->FindById(YString("ZoomerX")), nullptr);
     EXPECT_NE(graph->FindById(YString("ZoomerY")), nullptr);
 }

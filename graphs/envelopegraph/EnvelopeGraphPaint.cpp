@@ -1,0 +1,307 @@
+// EnvelopeGraph's painting: the fill under the curve, the curve, the selection rectangle, the
+// smoothing bars and points, the curvature circles and the value label. The live envelope is
+// read (under its lock) only to copy and compile it; everything else draws from the copy.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "controls/YControl.h"
+#include "controls/YStyles.h"
+#include "core/AlignedArray.h"
+#include "core/YArray.h"
+#include "core/YFormatter.h"
+#include "graphics/drawing/GraphColorSource.h"
+#include "graphics/drawing/YDrawer.h"
+#include "graphs/editor/YGraphEditor.h"
+#include "graphs/envelopegraph/EnvelopeGraph.h"
+#include "text/NumberText.h"
+
+namespace {
+
+constexpr YColor SelectedColor = 0xFF00FF00;
+constexpr YColor LockedColor = 0xFFFF0000;
+constexpr YColor RectangleOutline = 0xFF030000;
+constexpr double Tolerance = 1e-10;
+constexpr double PixelLimit = 1073741824.0;
+
+YColor WithAlpha(YColor color, uint32_t alpha)
+{
+    return (color & 0x00FFFFFFu) | (std::min(alpha, 255u) << 24);
+}
+
+// A pixel value limited to the integer range the drawers take.
+double Limited(double pixel)
+{
+    return pixel == pixel ? std::clamp(pixel, -PixelLimit, PixelLimit) : 0;
+}
+
+int32_t Rounded(double pixel)
+{
+    return int32_t(std::nearbyint(Limited(pixel)));
+}
+
+int32_t FloorRounded(double pixel)
+{
+    return int32_t(std::floor(Limited(pixel) + 0.5));
+}
+
+int32_t Truncated(double pixel)
+{
+    return int32_t(Limited(pixel));
+}
+
+YRect Intersect(const YRect& a, const YRect& b)
+{
+    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+bool IsEmpty(const YRect& r)
+{
+    return r.x1 < r.x0 || r.y1 < r.y0;
+}
+
+bool Contains(const YRect& outer, const YRect& inner)
+{
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+struct PaintSizes {
+    int32_t pointRadius;
+    int32_t circleRadius;
+    int32_t barHalf;
+    int32_t tickHalf;
+    int32_t barMinimum;
+    int32_t lineWidth;
+};
+
+PaintSizes SizesFor(YGraphEditor& editor, YDrawer& drawer)
+{
+    YStyles* style = editor.GetScaledStyle();
+    auto sx = [style](int32_t v) { return style != nullptr ? style->ScaleX(v) : v; };
+    auto sy = [style](int32_t v) { return style != nullptr ? style->ScaleY(v) : v; };
+    return PaintSizes{sx(3), sx(4), sx(3) / 2, sy(10) / 2, sx(8), drawer.ScaleX(2)};
+}
+
+// Puts the drawer's clip back whichever way painting ends.
+class ClipRestorer {
+public:
+    explicit ClipRestorer(YDrawer& d) : drawer(d), saved(d.GetClip()) {}
+    ~ClipRestorer() { drawer.SetClip(saved); }
+    ClipRestorer(const ClipRestorer&) = delete;
+    ClipRestorer& operator=(const ClipRestorer&) = delete;
+
+    YDrawer& drawer;
+    const YRect saved;
+};
+
+}  // namespace
+
+YString EnvelopeGraph::PointText(YGraphEditor& editor, int32_t index)
+{
+    YString text;
+    if (pointLabel) {
+        pointLabel(text, *this, index);
+        return text;
+    }
+    const EnvelopePoint& p = paintCopy.GetPoint(index);
+    // The editor's axis values under the point's exact pixel position.
+    const YRect& plot = editor.plotRect;
+    const AxisMapping fx = AxisMapping::Make(plot.x0, plot.x1, editor.viewMinX.Get(), editor.viewMaxX.Get());
+    const AxisMapping fy = AxisMapping::Make(plot.y1, plot.y0, editor.viewMinY.Get(), editor.viewMaxY.Get());
+    const double ax = fx.ToPixel(Column(p.x)), ay = fy.ToPixel(Row(p.y));
+    const double vx = editor.rangeMinX + (editor.rangeMaxX - editor.rangeMinX) * ax;
+    const double vy = editor.rangeMinY + (editor.rangeMaxY - editor.rangeMinY) * ay;
+    return editor.formatPosition ? editor.formatPosition(vx, vy) : YString();
+}
+
+void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
+{
+    if (envelope == nullptr || envelope->GetPointCount() == 0)
+        return;
+    ClipRestorer restore(drawer);
+    const YRect incoming = restore.saved;
+    const YRect framed = Intersect(incoming, editor.plotFrame);
+    if (IsEmpty(framed))
+        return;
+    drawer.SetClip(framed);
+
+    YColor g = 0;
+    GetColor(g, editor, drawer);
+    const uint32_t a = ColorAlpha(g);
+    const YColor g78 = WithAlpha(g, ((a + 1) * 200) >> 8);
+    const YColor g39 = WithAlpha(g, ((a + 1) * 100) >> 8);
+    const YColor contrast = MakeContrastColor(g78);
+    const PaintSizes sizes = SizesFor(editor, drawer);
+    const YRect& plot = editor.plotRect;
+    const int32_t paintMode = envelope->Mode;
+    const YRect area = Intersect(drawer.GetClip(), plot);
+    if (area.x1 < area.x0)
+        return;
+    const int32_t left = area.x0, right = area.x1, top = area.y0, bottom = area.y1;
+
+    {
+        ScopedLock hold(envelope->ExternalLock, LockMode{.wait = true, .exclusive = false});
+        paintCopy.Assign(*envelope);
+        curve.Build(envelope, true, false);
+    }
+    const int32_t count = paintCopy.GetPointCount();
+    if (count == 0)
+        return;
+
+    // One value per visible column, one column apart.
+    const int32_t n = right - left + 1;
+    RealArray values;
+    values.Reserve(n, false);
+    values.count = n;
+    curve.EvaluateRange(values.data, PixelToX(editor, left, false), mapX.unitsPerPixel, n);
+    auto valueAt = [&](int32_t column) { return values.data[std::clamp(column - left, 0, n - 1)]; };
+
+    // Fill under the curve.
+    const YRect fillClip = Intersect(framed, YRect{left, top, right, bottom});
+    if (!IsEmpty(fillClip)) {
+        drawer.SetClip(fillClip);
+        const int32_t baseline = Rounded(Row(paintCopy.FillLevel));
+        if (fillPolygon.capacity < n)
+            fillPolygon.Reserve(n, false);
+        fillPolygon.count = n;
+        const double lo = std::min(paintCopy.MinY, paintCopy.MaxY), hi = std::max(paintCopy.MinY, paintCopy.MaxY);
+        for (int32_t k = 0; k < n; ++k) {
+            const double v = values.data[k];
+            fillPolygon[k] = YPointD{double(left + k), Limited(Row(std::clamp(v == v ? v : lo, lo, hi)))};
+        }
+        const TwoColorSource fill(g39, g39);
+        drawer.PaintHorizontalGraph(fillPolygon, baseline, fill, BlendMode::AlphaBlend, YPoint{0, 0});
+        drawer.SetClip(framed);
+    }
+
+    // The curve, segment by segment, through the exact points when the graph is editable.
+    const bool editable = Test(GraphEditable);
+    const YPen pen{g78, sizes.lineWidth, BlendMode::AlphaBlend};
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        const EnvelopePoint& p = paintCopy.GetPoint(i);
+        const EnvelopePoint& q = paintCopy.GetPoint(i + 1);
+        const int32_t c0 = FloorRounded(Column(p.x)), c1 = FloorRounded(Column(q.x));
+        if (c1 < 0 || c0 >= plot.x1)
+            continue;
+        const int32_t from = std::clamp(c0, left, right), to = std::clamp(c1, left, right);
+        if (editable && from == c0)
+            drawer.LineToF(YPointD{Limited(Column(p.x)), Limited(Row(p.y))}, pen);
+        else
+            drawer.LineToF(YPointD{double(from), Limited(Row(valueAt(from)))}, pen);
+        for (int32_t col = from + 1; col <= to; ++col)
+            drawer.LineToF(YPointD{double(col), Limited(Row(valueAt(col)))}, pen);
+        if (editable)
+            drawer.LineToF(YPointD{Limited(Column(q.x)), Limited(Row(q.y))}, pen);
+        drawer.EndLineTo();
+    }
+
+    // The selection rectangle of a pointer dragging one.
+    bool rectangle = false;
+    for (const EnvelopePointerState& state : pointers)
+        if (state.hitIndex >= 0 && state.drag == EnvelopeDrag::Rectangle)
+            rectangle = true;
+    const double minSX = std::min(selectX1, selectX2), maxSX = std::max(selectX1, selectX2);
+    const double minSY = std::min(selectY1, selectY2), maxSY = std::max(selectY1, selectY2);
+    if (rectangle) {
+        const int32_t x0 = Rounded(Column(minSX)), x1 = Rounded(Column(maxSX));
+        const int32_t ya = Rounded(Row(minSY)), yb = Rounded(Row(maxSY));
+        YRect band{x0, std::min(ya, yb), x1, std::max(ya, yb)};
+        const YColor s = drawer.GetColor(3);
+        const YColor fill = WithAlpha(s, (ColorAlpha(s) * 50 + 50) >> 8);
+        drawer.FillRectangle(band, fill, BlendMode::AlphaBlend);
+        drawer.Rectangle(band, RectangleOutline, BlendMode::AlphaBlend);
+    }
+    auto insideRectangle = [&](const EnvelopePoint& p) {
+        return rectangle && minSX <= p.x + Tolerance && p.x <= maxSX + Tolerance && minSY <= p.y + Tolerance &&
+               p.y <= maxSY + Tolerance;
+    };
+
+    // Points and smoothing bars.
+    drawer.SetClip(Intersect(incoming, editor.layerRect));
+    const bool bars = paintMode != YEnvelope::ModeDrawing && editable && count >= 2;
+    for (int32_t i = 0; i < count; ++i) {
+        const EnvelopePoint& p = paintCopy.GetPoint(i);
+        const int32_t px = Rounded(Column(p.x)), py = Rounded(Row(p.y));
+        if (bars) {
+            double barLeft = 0, barRight = 0;
+            GetBarEnds(paintCopy, i, barLeft, barRight);
+            const int32_t l = std::min(Rounded(Column(barLeft)), px - sizes.barMinimum);
+            const int32_t r = std::max(Rounded(Column(barRight)), px + sizes.barMinimum);
+            const int32_t t = sizes.barHalf, h = sizes.tickHalf;
+            YRect bar{l, py - t, r, py + t};
+            YRect leftTick{l - t, py - h, l + t, py + h};
+            YRect rightTick{r - t, py - h, r + t, py + h};
+            drawer.FillRectangle(bar, g78, BlendMode::AlphaBlend);
+            drawer.FillRectangle(leftTick, g78, BlendMode::AlphaBlend);
+            drawer.FillRectangle(rightTick, g78, BlendMode::AlphaBlend);
+        } else if (!editable) {
+            return;
+        }
+        if (envelope->ShowEnvPoints) {
+            YColor color = g78;
+            if ((p.Flags & EnvelopePoint::Selected) || insideRectangle(p))
+                color = SelectedColor;
+            else if ((p.Flags & EnvelopePoint::Locked) || p.Has(EnvelopePoint::FixedX | EnvelopePoint::FixedY))
+                color = LockedColor;
+            drawer.FillCircle(YPoint{px, py}, sizes.pointRadius, color, BlendMode::AlphaBlend);
+        }
+    }
+    if (paintMode == YEnvelope::ModeDrawing)
+        return;
+
+    // Curvature circles.
+    if (envelope->Mode == YEnvelope::ModeNormal) {
+        drawer.SetClip(framed);
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            if (!HasCurvatureCircle(paintCopy.GetPoint(i).Type))
+                continue;
+            double hx = 0, hy = 0;
+            GetCurvatureHandle(paintCopy, curve, i, hx, hy);
+            const YPoint centre{Truncated(Column(hx)), Truncated(Row(hy))};
+            drawer.FillCircle(centre, sizes.circleRadius, contrast, BlendMode::AlphaBlend);
+            drawer.Circle(centre, sizes.circleRadius, g78, BlendMode::AlphaBlend);
+        }
+    }
+
+    // The value label of what the mouse drags or is over.
+    const EnvelopePointerState& mouse = pointers[0];
+    YString text;
+    if (mouse.hitIndex >= 0) {
+        const int32_t i = std::min(mouse.hitIndex, count - 1);
+        hoveredPoint = i;
+        const EnvelopePoint& p = paintCopy.GetPoint(i);
+        switch (mouse.drag) {
+        case EnvelopeDrag::Rectangle:
+            text = YFormatter(YString("{0}, {1}\n{2}, {3}"))
+                       .Arg(editor.formatBottom ? editor.formatBottom(selectX1) : YString())
+                       .Arg(editor.FormatYValue(selectY1))
+                       .Arg(editor.formatBottom ? editor.formatBottom(selectX2) : YString())
+                       .Arg(editor.FormatYValue(selectY2))
+                       .Result();
+            break;
+        case EnvelopeDrag::Curvature: text = p.GetCurveText(); break;
+        case EnvelopeDrag::Segment:
+            text = YFormatter(YString("A = {0}\nB = {1}"))
+                       .Arg(PointText(editor, i))
+                       .Arg(i + 1 < count ? PointText(editor, i + 1) : YString())
+                       .Result();
+            break;
+        case EnvelopeDrag::SmoothLeft: text = FormatPercent(p.SmoothX1); break;
+        case EnvelopeDrag::SmoothRight: text = FormatPercent(p.SmoothX2); break;
+        case EnvelopeDrag::Point:
+        case EnvelopeDrag::Selection: text = PointText(editor, i); break;
+        }
+    } else {
+        const YPoint at = editor.GetMousePos();
+        const int32_t hit = HitPoint(editor, false, at.x, at.y);
+        if (hit >= 0 && hit < count) {
+            hoveredPoint = hit;
+            text = PointText(editor, hit);
+        } else if (Contains(framed, plot)) {
+            hoveredPoint = -1;
+        }
+    }
+    if (!text.IsEmpty())
+        editor.SetValueLabel(text, 0);
+}
