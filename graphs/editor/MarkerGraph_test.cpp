@@ -288,6 +288,35 @@ TEST_F(MarkerGraphTest, TheReadoutShowsTheValueTextWhileDragging)
     EXPECT_EQ(editor->positionPoint, (YPoint{YGraphEditor::AtMouse, YGraphEditor::AtMouse}));
 }
 
+TEST_F(MarkerGraphTest, OnePixelPlotsAndEmptyRangesKeepTheValueFiniteAndInside)
+{
+    struct Row {
+        YRect plot;
+        double minX, maxX;
+    };
+    for (const Row& row : {Row{{50, 50, 50, 50}, 0, 10}, Row{{50, 20, 50, 219}, 0, 10}, Row{{50, 20, 249, 20}, 0, 10},
+                           Row{{20, 20, 219, 119}, 3, 3}}) {
+        SCOPED_TRACE(testing::Message() << row.plot.x1 - row.plot.x0 + 1 << " x " << row.plot.y1 - row.plot.y0 + 1);
+        marker.minX = row.minX;
+        marker.maxX = row.maxX;
+        value = row.minX;
+        editor->plotRect = row.plot;
+        marker.UpdateLayout(*editor);
+        ASSERT_TRUE(std::isfinite(marker.LineColumn()));
+        const YPoint at{row.plot.x0, row.plot.y0};
+        ASSERT_EQ(Send(MessageLeftDown, at, LeftButton), 1);
+        for (const uint8_t keys : {uint8_t(LeftButton), uint8_t(LeftButton | Ctrl)}) {
+            for (const int32_t dx : {1, 40, -300}) {
+                Send(MessagePointerMove, YPoint{at.x + dx, at.y}, keys);
+                EXPECT_TRUE(value >= row.minX && value <= row.maxX) << value;
+            }
+        }
+        Send(MessageLeftUp, at, 0);
+        Paint();
+        EXPECT_EQ(drawer.Count("LineF"), 1);
+    }
+}
+
 TEST(MakeContrastColor, BrightensDarkColoursAndBlackensLightOnesKeepingTheAlpha)
 {
     EXPECT_EQ(MakeContrastColor(0xC0102040), 0xC03F7FFFu);
