@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchStyledGui.h"
 #include "bench/BenchWindows.h"
 #include "controls/ControlInternals.h"
 #include "controls/ControlKind.h"
@@ -52,23 +53,13 @@ constexpr int32_t Columns = 20;
 using benchwindows::BitmapWindowSystem;
 
 // The GUI on the headless system, the built-in style and the window, made once.
-struct Scene {
-    std::unique_ptr<YWindowsModule> module;
-    BitmapWindowSystem* system = nullptr;
-    std::unique_ptr<YTexturedStyles> style;
+struct Scene : benchwindows::StyledHeadlessGui {
     std::unique_ptr<YControl> window;
     std::vector<YCaptionedControl*> contents;  // the 100 labels and the 100 buttons
     std::vector<YControl*> buttons;
     std::vector<YCaptionedControl*> captionButtons;  // the window's Minimize, Maximize and Close
 
-    Scene()
-    {
-        module = benchwindows::StartHeadlessGui("quarrio-controls-bench", Width, Height, system,
-                                                [] { styletest::LoadBuiltInStyleBlock(); });
-        style = std::make_unique<YTexturedStyles>();
-        style->ReadDefinition(module.get());
-        MakeWindow();
-    }
+    Scene() : StyledHeadlessGui("quarrio-controls-bench", Width, Height) { MakeWindow(); }
 
     void MakeWindow()
     {

@@ -1,0 +1,260 @@
+// The graph editor's drawing against references doing the same pixel work.
+//
+// BM_SampleWaveformRender/600 vs BM_WaveformPlainLoop/600: ten minutes of 48 kHz stereo (seeded
+// noise under a slow sine) drawn into a 1920 x 400 plot by a sample waveform graph whose drawing
+// is marked for a redraw before every paint, against a loop that takes std::minmax_element over
+// the same per-column spans, stores the same column ranges plainly into a bitmap and makes the
+// same 1:1 StretchBlt. Both read all 230 MB of samples per paint.
+// BM_SampleWaveformPaintCached vs BM_DrawerStretchBlt1to1: a warm paint (one copy and the
+// duration label) against the copy alone.
+// BM_GraphEditorPaintAxes vs BM_GraphEditorAxesReplay: a 1000 x 600 editor without sources, per-cent
+// grids on both axes and the horizontal view at 0.3..0.6, painted whole (layout and measuring of
+// the ticks at every paint), against the same drawing calls recorded once and replayed into an
+// equal bitmap drawer.
+//
+// Everything runs on the headless window system in the built-in style at scale 1.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/YSampleBuffer.h"
+#include "audio/graphs/SampleWaveformGraph.h"
+#include "bench/BenchStyledGui.h"
+#include "bench/BenchWindows.h"
+#include "bench/ReplayDrawer.h"
+#include "controls/ControlInternals.h"
+#include "controls/YControl.h"
+#include "controls/standard/YZoomer.h"
+#include "graphics/bitmaps/YBitmap.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+#include "graphs/editor/GraphGrid.h"
+#include "graphs/editor/YGraphEditor.h"
+
+namespace {
+
+constexpr int32_t PlotWidth = 1920, PlotHeight = 400;
+constexpr int32_t AxesWidth = 1000, AxesHeight = 600;
+constexpr int32_t Rate = 48000;
+
+struct Scene : benchwindows::StyledHeadlessGui {
+    std::unique_ptr<YControl> window;
+    YGraphEditor* waveEditor = nullptr;
+    YGraphEditor* axesEditor = nullptr;
+    GraphGrid percentX, percentY;
+
+    Scene() : StyledHeadlessGui("quarrio-graphs-bench", 2200, 1400)
+    {
+        window =
+            benchwindows::MakeFixedWindow(*module, *style, YString("graphs"), YString("Graphs"), YPoint{2200, 1400});
+        waveEditor = new YGraphEditor(window.get(), YString("wave"));
+        axesEditor = new YGraphEditor(window.get(), YString("axes"));
+        window->ShowWindow();
+        window->RefreshAndUpdateWindow();
+        SizeEditor(*axesEditor, YPoint{AxesWidth, AxesHeight});
+        percentX.BuildGraphGrid(0, 100, 100);
+        percentY.BuildGraphGrid(0, 100, 100);
+        axesEditor->gridBottom = &percentX;
+        axesEditor->gridLeft = &percentY;
+        axesEditor->zoomerX->SetRange(0, 1, 0.3, 0.3, ChangeNotification::On);
+        SizeEditor(*waveEditor, YPoint{PlotWidth + 200, PlotHeight + 200});
+        // The waveform reads only the plot rectangle: one of exactly the benchmark's size.
+        waveEditor->plotRect = YRect{0, 0, PlotWidth - 1, PlotHeight - 1};
+    }
+
+    static void SizeEditor(YGraphEditor& editor, YPoint size)
+    {
+        editor.Size = size;
+        editor.UpdateVisualState();
+        editor.UpdateLayout();
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+// Seeded noise under a slow sine, the same for every run.
+void FillTestSignal(YSampleBuffer& buffer, int32_t seconds)
+{
+    const int32_t frames = seconds * Rate;
+    buffer.SetSize(2, frames);
+    buffer.sampleRate = Rate;
+    uint32_t state = 0x2545F491u;
+    for (int32_t c = 0; c < 2; ++c) {
+        float* samples = buffer.GetChannel(c);
+        for (int32_t k = 0; k < frames; ++k) {
+            state = state * 1664525u + 1013904223u;
+            const float noise = float(int32_t(state) >> 8) * (1.0f / 8388608.0f);
+            samples[k] = 0.6f * std::sin(float(k) * (6.2831853f * 0.25f / Rate) + float(c)) + 0.3f * noise;
+        }
+    }
+}
+
+YSampleBuffer& SignalOf(int32_t seconds)
+{
+    static int32_t made = -1;
+    static YSampleBuffer buffer;
+    if (made != seconds) {
+        FillTestSignal(buffer, seconds);
+        made = seconds;
+    }
+    return buffer;
+}
+
+// A bitmap drawer over a target of the plot's size with the editor's style answers.
+struct PlotCanvas {
+    explicit PlotCanvas(YControl& control, int32_t width, int32_t height)
+        : target(width, height), drawer(&target, controlinternals::StyleContextOf(control))
+    {
+        drawer.SetClip(YRect{0, 0, width - 1, height - 1});
+    }
+    YBitmap target;
+    YDrawerToYBitmap drawer;
+};
+
+void BM_SampleWaveformRender(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    YSampleBuffer& buffer = SignalOf(int32_t(state.range(0)));
+    SampleWaveformGraph waveform;
+    waveform.SetSample(&buffer);
+    PlotCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
+    for (auto _ : state) {
+        waveform.dirty = true;
+        waveform.Paint(*scene.waveEditor, canvas.drawer);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(buffer.frames) * buffer.channels * 4);
+}
+BENCHMARK(BM_SampleWaveformRender)->Arg(600)->Unit(benchmark::kMillisecond);
+
+// The reference's drawing: per column the span's extremes by std::minmax_element, then the
+// column's rows between them stored plainly.
+void PlainWaveformLoop(const YSampleBuffer& buffer, YBitmap& plot, const YColor colors[2])
+{
+    plot.Fill(0x00FFFFFF);
+    const int64_t t = plot.width, n = int64_t(buffer.frames) - 1;
+    const double perUnit = plot.height / 2.0;
+    for (int32_t c = 0; c < buffer.channels; ++c) {
+        const float* samples = buffer.GetChannel(c);
+        const YColor color = colors[c & 1];
+        double prevLo = 0, prevHi = 0;
+        for (int64_t k = 1; k <= t; ++k) {
+            const int64_t first = (k - 1) * (n + 1) / t, end = k * (n + 1) / t;
+            const auto [mn, mx] = std::minmax_element(samples + first, samples + std::max(end, first + 1));
+            const double lo = std::min(std::max(-1.0, double(*mn)), prevHi);
+            const double hi = std::max(std::min(1.0, double(*mx)), prevLo);
+            prevLo = lo;
+            prevHi = hi;
+            const int32_t a = std::clamp(int32_t((1 - hi) * perUnit), 0, plot.height - 1);
+            const int32_t b = std::clamp(int32_t((1 - lo) * perUnit), 0, plot.height - 1);
+            for (int32_t y = a; y <= b; ++y)
+                plot.Row(y)[k - 1] = color;
+        }
+    }
+    plot.SetModified();
+}
+
+void BM_WaveformPlainLoop(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    YSampleBuffer& buffer = SignalOf(int32_t(state.range(0)));
+    PlotCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
+    YBitmap plot(PlotWidth, PlotHeight);
+    const YColor colors[2] = {0xFFC00000, 0xFF00C000};
+    for (auto _ : state) {
+        PlainWaveformLoop(buffer, plot, colors);
+        canvas.drawer.StretchBlt(YRect{0, 0, PlotWidth - 1, PlotHeight - 1}, plot,
+                                 YRect{0, 0, PlotWidth - 1, PlotHeight - 1}, 191, BlendMode::AlphaBlend);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(buffer.frames) * buffer.channels * 4);
+}
+BENCHMARK(BM_WaveformPlainLoop)->Arg(600)->Unit(benchmark::kMillisecond);
+
+void BM_SampleWaveformPaintCached(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    YSampleBuffer& buffer = SignalOf(60);
+    SampleWaveformGraph waveform;
+    waveform.SetSample(&buffer);
+    PlotCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
+    waveform.Paint(*scene.waveEditor, canvas.drawer);
+    for (auto _ : state) {
+        waveform.Paint(*scene.waveEditor, canvas.drawer);
+        benchmark::ClobberMemory();
+    }
+    if (waveform.dirty)
+        state.SkipWithError("the drawing was not kept between paints");
+}
+BENCHMARK(BM_SampleWaveformPaintCached)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawerStretchBlt1to1(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    SampleWaveformGraph waveform;
+    waveform.SetSample(&SignalOf(60));
+    PlotCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
+    waveform.Paint(*scene.waveEditor, canvas.drawer);
+    YBitmap& plot = waveform.cache;
+    for (auto _ : state) {
+        canvas.drawer.StretchBlt(YRect{0, 0, PlotWidth - 1, PlotHeight - 1}, plot,
+                                 YRect{0, 0, PlotWidth - 1, PlotHeight - 1}, 191, BlendMode::AlphaBlend);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawerStretchBlt1to1)->Unit(benchmark::kMicrosecond);
+
+bool SamePixels(const YBitmap& a, const YBitmap& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (int32_t y = 0; y < a.height; ++y)
+        if (!std::equal(a.Row(y), a.Row(y) + a.width, b.Row(y)))
+            return false;
+    return true;
+}
+
+void BM_GraphEditorPaintAxes(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    PlotCanvas canvas(*scene.axesEditor, AxesWidth, AxesHeight);
+    for (auto _ : state) {
+        scene.axesEditor->Paint(canvas.drawer);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_GraphEditorPaintAxes)->Unit(benchmark::kMicrosecond);
+
+void BM_GraphEditorAxesReplay(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    PlotCanvas recorded(*scene.axesEditor, AxesWidth, AxesHeight);
+    ReplayDrawer recorder(&recorded.drawer);
+    scene.axesEditor->Paint(recorder);
+    if (recorder.unkept != 0) {
+        state.SkipWithError("the paint made calls that the replay cannot keep");
+        return;
+    }
+    PlotCanvas canvas(*scene.axesEditor, AxesWidth, AxesHeight);
+    recorder.Replay(canvas.drawer);
+    if (!SamePixels(canvas.target, recorded.target)) {
+        state.SkipWithError("the replay leaves other pixels than the paint");
+        return;
+    }
+    for (auto _ : state) {
+        recorder.Replay(canvas.drawer);
+        benchmark::ClobberMemory();
+    }
+    state.counters["calls"] = double(recorder.CallCount());
+}
+BENCHMARK(BM_GraphEditorAxesReplay)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
