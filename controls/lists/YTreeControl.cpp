@@ -48,6 +48,24 @@ YTreeItem* YTreeItem::AddChild()
     return child;
 }
 
+void YTreeItem::RemoveChildAt(int32_t index, bool keep, bool shrink)
+{
+    if (index < 0 || index >= children.GetCount())
+        return;
+    YTreeItem* child = children[index];
+    if (child->previousSibling != nullptr)
+        child->previousSibling->nextSibling = child->nextSibling;
+    if (child->nextSibling != nullptr)
+        child->nextSibling->previousSibling = child->previousSibling;
+    child->previousSibling = nullptr;
+    child->nextSibling = nullptr;
+    children.RemoveAt(index, shrink);
+    if (keep)
+        child->parent = nullptr;
+    else
+        delete child;
+}
+
 // ----- construction ----------------------------------------------------------------------------
 
 YTreeControl::YTreeControl(YControl* parent, const YString& id) : YListControl(parent, id)
@@ -190,6 +208,17 @@ YTreeItem* YTreeControl::FindChildByText(YTreeItem* item, const YString& text) c
         return nullptr;
     for (int32_t i = 0; i < item->children.GetCount(); ++i) {
         if (item->children[i]->GetText().CompareNoCase(text) == 0)
+            return item->children[i];
+    }
+    return nullptr;
+}
+
+YTreeItem* YTreeControl::FindChildByStateName(YTreeItem* item, const YString& name)
+{
+    if (item == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < item->children.GetCount(); ++i) {
+        if (GetStateName(item->children[i]).CompareNoCase(name) == 0)
             return item->children[i];
     }
     return nullptr;
