@@ -89,7 +89,10 @@ YPresetManager::YPresetManager()
 {
 }
 
-YPresetManager::~YPresetManager() = default;
+YPresetManager::~YPresetManager()
+{
+    ClosePresetsWindow();
+}
 
 void YPresetManager::SetTarget(YPresetable* newTarget, const YString& newTypeName, YControl* newWindow,
                                const YString& newExplicitFile)
@@ -98,6 +101,8 @@ void YPresetManager::SetTarget(YPresetable* newTarget, const YString& newTypeNam
     window = newWindow;
     if (typeName.EqualsNoCase(newTypeName) && explicitFile == newExplicitFile)
         return;
+    ClosePresetsWindow();
+    ++treeGeneration;
     tree.Clear();
     typeName = newTypeName;
     explicitFile = newExplicitFile;
@@ -169,6 +174,7 @@ void YPresetManager::ReloadPresets()
 
 void YPresetManager::ReadFile(bool withFallbacks)
 {
+    ++treeGeneration;
     const YString rootName = GetPresetRootName(typeName);
     YFileStream stream;
     try {

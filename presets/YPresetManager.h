@@ -37,6 +37,7 @@
 #include "text/YElement.h"
 
 class PresetFileLock;
+class PresetsWindow;
 class YControl;
 class YListItem;
 class YPresetable;
@@ -121,6 +122,12 @@ public:
     bool ClipboardPaste(YControl* commandWindow);
     // Shows the current preset's name on the preset bar; nothing without a bar.
     void UpdatePresetsButton();
+    // Builds and shows the manager's Presets window over the opener (the manager's window when
+    // null), modeless when asked or when the opener's window is; while the window is shown the
+    // call closes it instead. Throws YException from building the window (nothing is shown).
+    void OpenPresetsWindow(YControl* opener, bool showModeless);
+    // Closes and deletes the Presets window, when there is one.
+    void ClosePresetsWindow();
     // New settings for the target: a random preset of a "Randomizer" folder (or of the whole
     // tree) crossed with a few more, loaded, then the target's own randomisation unless the
     // folder forbids it. The current preset is cleared. Returns the number of candidates n (n x n
@@ -146,6 +153,10 @@ public:
     CurrentPresetInfo ownPresetRecord;
     CurrentPresetInfo* currentPreset = &ownPresetRecord;
     YElement tree;
+    // Counts the times the tree was read or emptied, so that views of it know when their links
+    // into it are gone.
+    uint64_t treeGeneration = 0;
+    PresetsWindow* presetsWindow = nullptr;  // owned
     YString filePath;
     YString caption;
     YControl* menuWindow = nullptr;

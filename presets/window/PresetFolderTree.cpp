@@ -17,6 +17,12 @@ bool IsRandomizerFolderName(const YString& name)
 
 }  // namespace
 
+bool IsHiddenPresetFolder(const YElement& folder)
+{
+    return !SecretFeatures.load() && IsPresetFolder(folder) &&
+           IsRandomizerFolderName(folder.GetAttributeText(FolderNameKey));
+}
+
 // ----- nodes -------------------------------------------------------------------------------------
 
 void PresetFolderNode::BuildChildren(YElement& folderElement)

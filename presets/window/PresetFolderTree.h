@@ -49,9 +49,13 @@ public:
     PresetFolderNode* GetParent() const { return static_cast<PresetFolderNode*>(parent); }
     bool IsRoot() const { return parent == nullptr; }
 
-    YString name;              // the folder's "Name"; empty for the root node
+    YString name;                // the folder's "Name"; empty for the root node
     YElement* folder = nullptr;  // the "Directory" element, the tree's root element for the root
 };
+
+// Whether the folder is one the tree leaves out: a "Randomizer" or "Randomizer Multi" folder
+// (any case) while SecretFeatures is off.
+bool IsHiddenPresetFolder(const YElement& folder);
 
 // Stable sort of the nodes by name, ignoring case.
 void SortFolderNodesByName(PresetFolderNode** nodes, int32_t count);

@@ -14,21 +14,14 @@
 #include "gui/GuiSettings.h"
 #include "gui/VirtualKeys.h"
 #include "presets/PresetTestHelpers.h"
+#include "presets/window/PresetWindowTestHelpers.h"
 #include "text/YElement.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-// SecretFeatures as the test asks, put back afterwards.
-class ScopedSecretFeatures {
-public:
-    explicit ScopedSecretFeatures(bool on) : saved(SecretFeatures.load()) { SecretFeatures.store(on); }
-    ~ScopedSecretFeatures() { SecretFeatures.store(saved); }
-
-private:
-    bool saved;
-};
+using presetwindowtest::ScopedSecretFeatures;
 
 // Folder names of a node's subtree: name[children], comma-separated.
 std::string Shape(const PresetFolderNode& node)
@@ -231,7 +224,7 @@ TEST_F(PresetFolderTreeTest, KeysAtTheEndsAndClosingAroundTheSelection)
         int32_t key;
         int32_t expectedRow;
     } cases[] = {
-        {6, vk::PageDown, 6}, {6, vk::Down, 6}, {0, vk::Up, 0},   {0, vk::PageDown, 5},
+        {6, vk::PageDown, 6}, {6, vk::Down, 6}, {0, vk::Up, 0},  {0, vk::PageDown, 5},
         {6, vk::PageUp, 1},   {3, vk::Home, 0}, {2, vk::End, 6}, {2, vk::Down, 3},
     };
     for (const Case& c : cases) {
