@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
+#include <cstdint>
+#include <vector>
 
 #include "controls/ControlInternals.h"
 #include "controls/YListItemSource.h"
 #include "controls/YPresetable.h"
+#include "core/CharFold.h"
 #include "core/KeywordSwitch.h"
+#include "core/YShortString.h"
 #include "core/YFormatter.h"
 #include "presets/PresetPacking.h"
 #include "presets/PresetTree.h"
@@ -45,17 +48,74 @@ YString SearchableText(const YElement& preset)
     return text;
 }
 
-// The names seen so far in one fill, compared without case.
+// The names seen so far in one fill, compared without case (CompareNoCase): an open-addressing
+// table of indices into the names, hashed on the same folded characters, so that each name of a
+// large folder is looked up in constant time and mostly by its hash alone.
 class SeenNames {
 public:
-    bool Contains(const YString& name) const { return names.count(name) > 0; }
-    void Add(const YString& name) { names.insert(name); }
+    explicit SeenNames(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        slots.assign(capacity, -1);
+        names.reserve(expected);
+        hashes.reserve(expected);
+    }
+    bool Contains(const YString& name) const { return Find(name, Hash(name)) >= 0; }
+    // False when the name was seen before.
+    bool Add(const YString& name)
+    {
+        const uint32_t hash = Hash(name);
+        const size_t slot = size_t(Find(name, hash) < 0 ? FreeSlot(hash) : SIZE_MAX);
+        if (slot == SIZE_MAX)
+            return false;
+        slots[slot] = int32_t(names.size());
+        names.push_back(name);
+        hashes.push_back(hash);
+        if (2 * names.size() >= slots.size())
+            Grow();
+        return true;
+    }
 
 private:
-    struct NoCaseLess {
-        bool operator()(const YString& a, const YString& b) const { return a.CompareNoCase(b) < 0; }
-    };
-    std::set<YString, NoCaseLess> names;
+    static uint32_t Hash(const YString& name) noexcept
+    {
+        uint32_t h = 0;
+        for (int32_t i = 0; i < name.Length(); ++i)
+            h = HashKeyStep(h, FoldCharacter(name.CharAt(i)));
+        return HashKeyFinish(h, name.IsEmpty());
+    }
+    // The index of the equal name, or -1.
+    int32_t Find(const YString& name, uint32_t hash) const noexcept
+    {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const int32_t index = slots[i];
+            if (index < 0)
+                return -1;
+            if (hashes[size_t(index)] == hash && names[size_t(index)].CompareNoCase(name) == 0)
+                return index;
+        }
+    }
+    size_t FreeSlot(uint32_t hash) const noexcept
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = hash & mask;
+        while (slots[i] >= 0)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void Grow()
+    {
+        slots.assign(slots.size() * 2, -1);
+        for (size_t index = 0; index < names.size(); ++index)
+            slots[FreeSlot(hashes[index])] = int32_t(index);
+    }
+
+    std::vector<int32_t> slots;  // -1: free
+    std::vector<YString> names;
+    std::vector<uint32_t> hashes;
 };
 
 // The next candidate for a name that is taken.
@@ -76,10 +136,8 @@ YString NextName(const YString& name)
 // Makes the preset's name unique among the names seen; true when it changed.
 bool RepairDuplicateName(YElement& preset, YString name, SeenNames& seen)
 {
-    if (!seen.Contains(name)) {
-        seen.Add(name);
+    if (seen.Add(name))
         return false;
-    }
     for (int32_t attempt = 0; attempt < MaximumRenameAttempts && seen.Contains(name); ++attempt)
         name = NextName(name);
     preset.SetAttribute(PresetNameKey, YVariant(name));
@@ -153,6 +211,23 @@ void YPresetListBox::ClearItems()
     for (int32_t i = 0; i < rows->GetCount(); ++i)
         delete (*rows)[i];
     rows->Clear(false);
+    sizesKnown = false;
+}
+
+void YPresetListBox::SetKnownItemSizes(int32_t widest, int32_t tallest)
+{
+    knownWidest = widest;
+    knownTallest = tallest;
+    sizesKnown = true;
+}
+
+bool YPresetListBox::GetKnownItemSizes(int32_t& widest, int32_t& tallest)
+{
+    if (!sizesKnown)
+        return false;
+    widest = knownWidest;
+    tallest = knownTallest;
+    return true;
 }
 
 void YPresetListBox::SetMovable(bool on)
@@ -209,9 +284,10 @@ int32_t FillPresetList(PresetsWindow& window, YElement& folder, PresetListWalk w
     YPresetListBox& list = *window.presetList;
     YPresetable* target = window.manager->target;
     const bool repair = window.IsNamed() && filter == nullptr && !window.autoOpen;
-    SeenNames seen;
+    SeenNames seen(repair ? size_t(folder.childCount) : 0);
     int32_t changed = 0;
     int32_t widest = 0;
+    int32_t tallest = 0;
     controlinternals::MeasuringDrawer measuring(list);
     WalkPresets(folder, walk, [&](YElement& preset) {
         if (!IsPresetElement(preset))
@@ -235,6 +311,7 @@ int32_t FillPresetList(PresetsWindow& window, YElement& folder, PresetListWalk w
         int32_t height = 0;
         painter->GetSize(painter, measuring.Get(), width, height);
         widest = std::max(widest, width);
+        tallest = std::max(tallest, height);
         painter.Edit().layoutFlags |= SingleLine;
         auto* item = new PresetListItem;
         item->painter = painter;
@@ -242,6 +319,7 @@ int32_t FillPresetList(PresetsWindow& window, YElement& folder, PresetListWalk w
         list.Items().Add(item);
     });
     list.columnWidth = widest + ColumnWidthExtra;
+    list.SetKnownItemSizes(widest, tallest);
     if (window.sortByName && list.Items().GetCount() > 1)
         SortListItems(&list.Items()[0], list.Items().GetCount());
     return changed;

@@ -57,11 +57,17 @@ public:
     void ClearItems();
     PresetListItem* GetPresetItem(int32_t index);
     void SetMovable(bool on);
+    // The fill measured every caption (single-line captions): the list need not measure again.
+    void SetKnownItemSizes(int32_t widest, int32_t tallest);
+    bool GetKnownItemSizes(int32_t& widest, int32_t& tallest) override;
 
     PresetsWindow* window = nullptr;  // not owned
 
 private:
     PtrArray<YListBoxItem>* rows = nullptr;  // owned by the item source
+    int32_t knownWidest = 0;
+    int32_t knownTallest = 0;
+    bool sizesKnown = false;
 };
 
 class YPresetFolderTree : public YPresetFolderTreeView {

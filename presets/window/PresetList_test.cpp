@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "controls/standard/YButton.h"
@@ -232,6 +233,26 @@ TEST_F(PresetListTest, SortListItemsIsStableByTheItemsComparison)
         delete items[i];
     }
     EXPECT_EQ(order, "AabBc") << "equal texts keep their order";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PresetListTest, TheListTakesTheSizesTheFillMeasured)
+{
+    Open("<ytestpresets><preset name='a' A='1'/><preset name='b' A='2'/><preset name='c' A='3'/></ytestpresets>");
+    YPresetListBox& list = *Window().presetList;
+    int32_t widest = -1;
+    int32_t tallest = -1;
+    ASSERT_TRUE(list.GetKnownItemSizes(widest, tallest)) << "a fill measured its captions";
+    list.SetKnownItemSizes(5, 30);
+    list.listBoxFlags |= YListBox::ComputeColumnCount;
+    list.Actualise();
+    EXPECT_EQ(list.rowHeight, 30);
+    EXPECT_EQ(list.GetColumns(), std::min(3, std::max(1, (list.ClientArea.x1 - list.ClientArea.x0 + 1) / (5 + 20))));
+    list.ClearItems();
+    EXPECT_FALSE(list.GetKnownItemSizes(widest, tallest)) << "rows of another fill are measured again";
 }
 
 }  // namespace
