@@ -217,11 +217,16 @@ YTreeItem* YTreeControl::FindChildByStateName(YTreeItem* item, const YString& na
 {
     if (item == nullptr)
         return nullptr;
+    // Exact first: siblings whose names differ only in case each find their own state.
+    YTreeItem* ignoringCase = nullptr;
     for (int32_t i = 0; i < item->children.GetCount(); ++i) {
-        if (GetStateName(item->children[i]).CompareNoCase(name) == 0)
+        const YString own = GetStateName(item->children[i]);
+        if (own == name)
             return item->children[i];
+        if (ignoringCase == nullptr && own.CompareNoCase(name) == 0)
+            ignoringCase = item->children[i];
     }
-    return nullptr;
+    return ignoringCase;
 }
 
 void YTreeControl::ClearItemStates(YTreeItem* item)

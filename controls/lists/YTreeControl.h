@@ -158,7 +158,8 @@ public:
     void ScrollRowIntoView(int32_t row);
     // The first child whose text equals the text ignoring case, or null.
     YTreeItem* FindChildByText(YTreeItem* item, const YString& text) const;
-    // The first child whose state name equals the name ignoring case, or null.
+    // The first child whose state name equals the name exactly, else the first that equals it
+    // ignoring case, or null.
     YTreeItem* FindChildByStateName(YTreeItem* item, const YString& name);
     // Every item's check state and open flag cleared.
     void ClearItemStates(YTreeItem* item);
@@ -203,8 +204,8 @@ protected:
     virtual void PrepareChildren(YTreeItem*) {}
     // Row height and check-box size from the style.
     virtual void UpdateMetrics();
-    // The name that the window state keeps for an item and finds it by again (ignoring case):
-    // by default its text. An item whose name is empty is not stored.
+    // The name that the window state keeps for an item and finds it by again (exactly first,
+    // else ignoring case): by default its text. An item whose name is empty is not stored.
     virtual YString GetStateName(YTreeItem* item) { return item->GetText(); }
 
 private:

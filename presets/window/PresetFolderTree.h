@@ -17,7 +17,8 @@
 //   the SecretFeatures setting is off, folders named "Randomizer" or "Randomizer Multi" (any
 //   case, at any depth) are left out with their whole subtree.
 // - The window state keeps the selected folder's path and the open (and checked) folders by
-//   their names, found again ignoring case: the tree control's state format on folder names, so
+//   their names, found again exactly first, else ignoring case (so that folders whose names
+//   differ only in case keep their own states): the tree control's state format on folder names, so
 //   the counts in the captions never reach the state file. In auto-open mode only the path to
 //   the selected folder stays open after loading.
 // GUI thread only.

@@ -280,6 +280,20 @@ TEST_F(PresetFolderTreeTest, TheStateKeepsFolderNamesAndComesBackInANewTree)
     view->SaveWindowState(again);
     EXPECT_EQ(presettest::Attribute(*again.FindSubItem(YString("selected"))->lastChild, "id"), "DEEP");
 
+    // Folders whose names differ only in case keep their own states.
+    Build("<p><Directory Name='Keys'><Directory Name='k1'/></Directory><Directory Name='keys'>"
+          "<Directory Name='k2'/></Directory></p>");
+    Node("Keys")->SetOpen(false);
+    view->Actualise();
+    view->SelectNode(Node("keys/k2"));
+    YElement twins(YString("tree"));
+    view->SaveWindowState(twins);
+    Build("<p><Directory Name='Keys'><Directory Name='k1'/></Directory><Directory Name='keys'>"
+          "<Directory Name='k2'/></Directory></p>");
+    view->LoadWindowState(twins);
+    EXPECT_EQ(Rows(), (Names{"(root)", "Keys", "keys", "k2"}));
+    EXPECT_EQ(Selected(), "k2");
+
     // A stored path whose second id is gone selects the first folder of the path.
     Build("<p><Directory Name='A'><Directory Name='Other'/></Directory></p>");
     view->LoadWindowState(state);
