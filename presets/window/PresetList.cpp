@@ -313,10 +313,7 @@ int32_t FillPresetList(PresetsWindow& window, YElement& folder, PresetListWalk w
         widest = std::max(widest, width);
         tallest = std::max(tallest, height);
         painter.Edit().layoutFlags |= SingleLine;
-        auto* item = new PresetListItem;
-        item->painter = painter;
-        item->preset = &preset;
-        list.Items().Add(item);
+        list.Items().Add(new PresetListItem(painter, &preset));
     });
     list.columnWidth = widest + ColumnWidthExtra;
     list.SetKnownItemSizes(widest, tallest);

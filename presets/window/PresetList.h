@@ -39,6 +39,9 @@ extern const YString PresetDragType;  // "preset"
 // One row: the caption painter the target made and the preset it shows.
 class PresetListItem : public YTextListItem {
 public:
+    PresetListItem() = default;
+    PresetListItem(const YTextPainterPtr& caption, YElement* shown) : YTextListItem(caption), preset(shown) {}
+
     YElement* preset = nullptr;  // not owned
 };
 
