@@ -15,6 +15,8 @@
 #include "core/DecimalReader.h"
 #include "core/YLock.h"
 #include "dsp/ShapeNames.h"
+#include "audio/generator/ShapeTables.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "text/FrameworkRandom.h"
 #include "text/YElement.h"
@@ -46,6 +48,27 @@ void SetUpCountValue(YIntValue& value)
 }
 
 }  // namespace
+
+void DrawStepTypeIcon(YBitmap& icon, int32_t type, YColor color)
+{
+    constexpr int32_t Size = 32;
+    icon.SetSize(Size, Size);
+    icon.Fill(color & 0x00FFFFFFu);
+    const YColor contrast = MakeContrastColor(color);
+    YDrawerToYBitmap drawer(&icon);
+    YPointDArray outline;
+    outline.Append(YPointD{0, Size - 1});
+    const float* table = StepShapeTables[std::clamp(type, 0, StepShapeCount - 1)];
+    for (int32_t j = 0; j < Size; ++j) {
+        const float s = 31.0f * table[32 * j];
+        const int32_t r = 31 - int32_t(std::trunc(s));
+        YRect column{j, std::min(r, 31), j, std::max(r, 31)};
+        drawer.FillRectangle(column, contrast, BlendMode::Overlay);
+        outline.Append(YPointD{double(j), 31.0 - s});
+    }
+    outline.Append(YPointD{Size - 1, Size - 1});
+    drawer.PolyLineF(outline, YPen{color, 1, BlendMode::Overlay}, YPoint{0, 0});
+}
 
 YStepSequence::YStepSequence(YControl* parent, const YString& windowId, const YString& title, int32_t& count,
                              double* values, YSignalGenerator* generator)
@@ -121,8 +144,10 @@ void YStepSequence::BuildTypePanel()
     auto* first = new YSideLayout(panel, SideTop);
     auto* grid = new YGridLayout(panel, TypeColumns);
     for (int32_t t = 0; t < StepShapeCount; ++t) {
+        typeIcons[t] = std::make_unique<YBitmap>();
+        DrawStepTypeIcon(*typeIcons[t], t, GetColor(1));
         auto* button = new YButton(panel, YString("Type") + YString::FromInteger(t),
-                                   MakeTextPainter(YString::FromInteger(t), 0x19), nullptr);
+                                   MakeTextPainter(typeIcons[t].get(), uint8_t(0)), nullptr);
         // Pressing the selected type again clears the selection.
         button->ButtonFlags |= YButton::ClickToggles | YButton::Unswitchable;
         button->SetSwitchedValue(t);

@@ -27,11 +27,13 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <memory>
 
 #include "audio/graphs/StepGraph.h"
 #include "audio/graphs/YSpecialIntValue.h"
 #include "controls/YControl.h"
 #include "controls/values/IntegerValues.h"
+#include "graphics/bitmaps/YBitmap.h"
 #include "graphs/editor/GraphGrid.h"
 #include "presets/YPresetManager.h"
 
@@ -39,6 +41,10 @@ class YButton;
 class YGraphEditor;
 class YKnob;
 class YSignalGenerator;
+
+// The 32 x 32 icon of a step shape type in the colour: transparent, each column filled from the
+// shape's height down in the colour's contrast colour, the shape's outline in the colour itself.
+void DrawStepTypeIcon(YBitmap& icon, int32_t type, YColor color);
 
 class YStepSequence : public YControl {
 public:
@@ -68,6 +74,7 @@ public:
     GraphGrid stepGrid;
     GraphGrid percentGrid;
     GraphGrid levelGrid;
+    std::unique_ptr<YBitmap> typeIcons[37];  // drawn when the type panel is built
     YSpecialIntValue quantValue;
     YKnob* quantKnob = nullptr;
     StepShapeGraph graph;

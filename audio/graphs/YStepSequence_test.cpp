@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -256,6 +257,32 @@ TEST_F(StepSequenceTest, TheBoundToolRunsTheSequencerModallyOnTheCallersSteps)
         EXPECT_EQ(values[1], c.result == ToolWindowOk ? 0.25 : 0.5);
     }
     BindEnvelopeToolWindows({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StepTypeIcons, ColumnsFillFromTheShapeDownInTheContrastColour)
+{
+    BuildShapeTables();
+    for (int32_t type = 0; type < StepShapeCount; ++type) {
+        YBitmap icon;
+        DrawStepTypeIcon(icon, type, 0xFF2060A0);
+        ASSERT_EQ(icon.width, 32);
+        ASSERT_EQ(icon.height, 32);
+        for (int32_t j = 1; j < 31; ++j) {
+            const float s = 31.0f * StepShapeTables[type][32 * j];
+            const int32_t r = 31 - int32_t(std::trunc(s));
+            EXPECT_NE(ColorAlpha(icon.At(j, 31)), 0) << type << " column " << j;
+            // Two rows above the filled part and the outline next to it stay transparent.
+            const int32_t top = std::min({r, 31 - int32_t(std::trunc(31.0f * StepShapeTables[type][32 * (j - 1)])),
+                                          31 - int32_t(std::trunc(31.0f * StepShapeTables[type][32 * (j + 1)]))});
+            if (top >= 3) {
+                EXPECT_EQ(ColorAlpha(icon.At(j, top - 3)), 0) << type << " column " << j;
+            }
+        }
+    }
 }
 
 }  // namespace
