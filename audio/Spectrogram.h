@@ -15,6 +15,7 @@
 #include "core/YArray.h"
 #include "core/YTaskQueue.h"
 
+class YBitmap;
 class YSampleBuffer;
 class SpectrogramTask;
 
@@ -69,3 +70,6 @@ public:
 
 void RenderSpectrogram(SpectrogramSettings& settings, const YSampleBuffer& sample, const SpectrogramTarget& target,
                        bool normalize);
+// The same into a bitmap's pixels (audio/Waveform.cpp): a bitmap without 32-bit pixels throws
+// "Bitmap is not initialized."; the bitmap is marked modified.
+void RenderSpectrogram(SpectrogramSettings& settings, const YSampleBuffer& sample, YBitmap& bitmap, bool normalize);

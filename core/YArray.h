@@ -151,6 +151,39 @@ public:
         if (shrink)
             SetCapacity(ArrayShrunkCapacity(capacity, count));
     }
+    // Inserts the pointer into an array kept in ascending order of keyOf(element) (a double),
+    // keys compared with the tolerance 1e-10, and returns its index. A key not below the last
+    // key goes to the end and one not above the first to the front; otherwise the pointer goes
+    // before the first element whose key is not smaller than its own: among equal keys inside
+    // the array the new one comes first, at the end it comes last. Below 8 elements the search
+    // is linear, from 8 on by halving; both find the same place.
+    template <class KeyOf>
+    int32_t InsertSorted(T* pointer, KeyOf keyOf)
+    {
+        constexpr double tolerance = 1e-10;
+        const double key = keyOf(pointer);
+        if (count == 0 || !(key < keyOf(data[count - 1]) - tolerance))
+            return InsertAt(count, pointer);
+        if (!(key > keyOf(data[0]) + tolerance))
+            return InsertAt(0, pointer);
+        int32_t index = 1;
+        if (count < 8) {
+            while (index < count && keyOf(data[index]) < key - tolerance)
+                ++index;
+        } else {
+            // data[0] is smaller and data[count - 1] is not: the answer lies in 1 .. count - 1.
+            int32_t low = 1, high = count - 1;
+            while (low < high) {
+                const int32_t middle = low + (high - low) / 2;
+                if (keyOf(data[middle]) < key - tolerance)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            index = low;
+        }
+        return InsertAt(index, pointer);
+    }
     int32_t IndexOf(const T* pointer) const
     {
         for (int32_t i = 0; i < count; ++i)

@@ -486,6 +486,57 @@ TEST(PtrArrayTest, InsertRemoveAndMove)
     EXPECT_EQ(b.data, nullptr);
 }
 
+TEST(PtrArrayTest, InsertSortedFindsOnePlaceInLinearAndHalvingSearches)
+{
+    // Arrays of 0, 7, 8 and 9 keys 0, 1, 2, ... (7 searches linearly, 8 and 9 by halving); each
+    // new key is an existing one moved by less than the tolerance either way, or lies between
+    // two, below all or above all. The reference: at the end when not below the last key by more
+    // than 1e-10, else before the first key not smaller than the new one by more than 1e-10.
+    auto keyOf = [](const double* p) { return *p; };
+    for (int32_t n : {0, 7, 8, 9}) {
+        std::vector<double> probes = {-1.0, 1e9};
+        for (int32_t k = 0; k < n; ++k)
+            for (double d : {-5e-11, 0.0, 5e-11, 0.5})
+                probes.push_back(k + d);
+        for (double probe : probes) {
+            std::vector<double> keys;
+            for (int32_t k = 0; k < n; ++k)
+                keys.push_back(k);
+            PtrArray<double> a;
+            for (double& k : keys)
+                a.Add(&k);
+            int32_t expected = n;
+            if (n > 0 && probe < keys.back() - 1e-10)
+                expected =
+                    int32_t(std::find_if(keys.begin(), keys.end(), [&](double k) { return k >= probe - 1e-10; }) -
+                            keys.begin());
+            double value = probe;
+            SCOPED_TRACE(testing::Message() << n << " keys, new key " << probe);
+            EXPECT_EQ(a.InsertSorted(&value, keyOf), expected);
+            ASSERT_EQ(a.count, n + 1);
+            EXPECT_EQ(a[expected], &value);
+            for (int32_t i = 1; i < a.count; ++i)
+                EXPECT_LE(*a[i - 1], *a[i] + 1e-10) << "order kept at " << i;
+        }
+    }
+}
+
+TEST(PtrArrayTest, InsertSortedKeepsTiesBeforeInsideAndAfterAtTheEnd)
+{
+    // Keys equal within 1e-10: the front check puts the new one first, the middle search before
+    // the first equal key, the end check after the last; capacity grows by the growth rule.
+    auto keyOf = [](const double* p) { return *p; };
+    double keys[9] = {0, 1, 1, 1, 2, 3, 4, 5, 6};
+    PtrArray<double> a;
+    for (double& k : keys)
+        a.Add(&k);
+    double front = 1e-11, middle = 1.0 - 1e-11, end = 6.0 - 2e-11;
+    EXPECT_EQ(a.InsertSorted(&front, keyOf), 0);
+    EXPECT_EQ(a.InsertSorted(&middle, keyOf), 2);
+    EXPECT_EQ(a.InsertSorted(&end, keyOf), 11);
+    EXPECT_EQ(a.capacity, 16);
+}
+
 TEST(PtrArrayTest, MoveAppendToKeepsTheOrderAndEmptiesTheSource)
 {
     int v[5] = {};

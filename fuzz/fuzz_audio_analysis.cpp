@@ -21,25 +21,16 @@
 #include "audio/Spectrogram.h"
 #include "audio/YSampleBuffer.h"
 #include "core/YException.h"
+#include "fuzz/FuzzBytes.h"
 
 namespace {
+
+using fuzzbytes::Take;
 
 [[noreturn]] void Fail(const char* what)
 {
     std::fprintf(stderr, "fuzz_audio_analysis: %s\n", what);
     std::abort();
-}
-
-template <typename T>
-T Take(const uint8_t*& data, size_t& size)
-{
-    T value{};
-    if (size >= sizeof(T)) {
-        std::memcpy(&value, data, sizeof(T));
-        data += sizeof(T);
-        size -= sizeof(T);
-    }
-    return value;
 }
 
 }  // namespace

@@ -665,6 +665,14 @@ YString UrlEncode(const YString& text)
     return YString::FromLatin1(out.data(), static_cast<int32_t>(out.size()));
 }
 
+bool HostHasPort(const YString& host)
+{
+    // An IPv6 literal ("[::1]") carries a port only after its closing bracket.
+    const int32_t bracket = host.FindChar(u']');
+    const int32_t colon = host.Mid(bracket + 1).FindChar(u':');
+    return colon >= 0;
+}
+
 void SplitUrl(const YString& url, YString& host, YString& path, int16_t& port)
 {
     YString rest = url;
@@ -920,9 +928,11 @@ void YHttpClient::PreparePost(const YString& host, const YString& path, const At
         Host = Host.Mid(slashes + 2);
     Path = path;
     Query.Clear();
-    YFormatter url(YString("https://{0}:{1}{2}"));
-    url.Arg(Host).Arg(int32_t(443)).Arg(Path);
-    Url = url.Result();
+    // A port written with the host stays (a server on another port, as in tests); else 443.
+    if (HostHasPort(Host))
+        Url = YString("https://") + Host + Path;
+    else
+        Url = FormatText(YString("https://{0}:{1}{2}"), Host, int32_t(443), Path);
 
     // The body is ASCII by construction (names are ASCII keys, values are percent-encoded), so
     // its UTF-8 bytes are written as they are.
@@ -1272,6 +1282,13 @@ size_t YHttpClient::OnMemoryData(char* data, size_t size, size_t count, void* cl
     auto* self = static_cast<YHttpClient*>(client);
     if (!self || !self->memoryResponse || self->Sink != self->memoryResponse)
         return total;
+    const int64_t limit = self->memoryLimit;
+    if (limit > 0 && static_cast<uint64_t>(self->memoryResponse->GetLength()) + total > static_cast<uint64_t>(limit)) {
+        // Ending the transfer with the caller's message, passed on by Perform.
+        if (!self->keptException)
+            self->keptException = std::make_exception_ptr(YException(self->memoryLimitMessage, HttpErrorCode));
+        return 0;
+    }
     try {
         self->memoryResponse->Write(data, static_cast<int64_t>(total));
     } catch (...) {

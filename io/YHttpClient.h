@@ -176,13 +176,21 @@ public:
     void SetLowSpeedTime(uint32_t seconds);
     // Appends the request header line "{name}: {value}" (UTF-8).
     void AddHeader(const YString& name, const YString& value);
+    // An in-memory response that would grow beyond maxBytes ends the transfer: Perform throws
+    // the message (513). 0 (the default) sets no limit.
+    void SetMemoryLimit(int64_t maxBytes, const YString& message)
+    {
+        memoryLimit = maxBytes;
+        memoryLimitMessage = message;
+    }
 
     // --- preparations ---------------------------------------------------------------------------
     // A GET of host + path + "?" + name=UrlEncode(value) pairs joined by "&" into memory. The
     // host is used unchanged, scheme included.
     void PrepareGet(const YString& host, const YString& path, const AttributeArray* parameters);
-    // A form POST to "https://{host}:443{path}" (a scheme in host is dropped) with the body of
-    // name=UrlEncode(value) pairs joined by "&"; the response goes into memory.
+    // A form POST to "https://{host}:443{path}" (a scheme in host is dropped; a host written
+    // with ":port" keeps its port) with the body of name=UrlEncode(value) pairs joined by "&";
+    // the response goes into memory.
     void PreparePost(const YString& host, const YString& path, const AttributeArray* parameters);
     // A GET of the URL into memory; with a target, progress goes to its window stage 0 / bar.
     void PrepareDownloadToMemory(const YString& url, ProgressControls* target);
@@ -316,6 +324,8 @@ private:
     void CloseFileOutput(bool report);
 
     YMemoryStream* memoryResponse = nullptr;  // the in-memory Sink, owned
+    int64_t memoryLimit = 0;                  // SetMemoryLimit; 0: none
+    YString memoryLimitMessage;
     // An exception raised inside a callback, passed on after curl_easy_perform returns (no
     // exception may cross libcurl's C code).
     std::exception_ptr keptException;
@@ -343,6 +353,8 @@ private:
 // Percent-encodes the UTF-8 bytes of the text: letters and digits stay, every other byte
 // becomes "%" and two upper-case hexadecimal digits.
 YString UrlEncode(const YString& text);
+// Whether a host text carries ":port" (after the closing bracket of an IPv6 literal).
+bool HostHasPort(const YString& host);
 // "scheme://host:port/path": host, path ("/" when none) and port (443 when absent or 0).
 void SplitUrl(const YString& url, YString& host, YString& path, int16_t& port);
 

@@ -151,6 +151,34 @@ TEST_F(HttpServerTest, FormPostsGoToPort443WithTheirBody)
     EXPECT_EQ(seen[0].Header("Host"), "127.0.0.1");  // the URL's port 443 is the default
 }
 
+TEST_F(HttpServerTest, AnInMemoryAnswerBeyondTheLimitEndsTheTransfer)
+{
+    const std::string big(3 * MiB, 'x');
+    server->SetReply("/form", big);
+    struct Case {
+        int64_t limit;
+        bool fails;
+    } cases[] = {{0, false}, {int64_t(3 * MiB), false}, {int64_t(3 * MiB) - 1, true}, {int64_t(MiB), true}};
+    for (const Case& c : cases) {
+        YHttpClient post;
+        post.SetMemoryLimit(c.limit, YString("Too large."));
+        post.PreparePost(FromSystemPath(server->HostPort()), YString("/form"), nullptr);
+        bool result = false;
+        Thrown t = Catch([&] { result = post.Perform(1); });
+        if (c.fails) {
+            EXPECT_TRUE(t.thrown) << c.limit;
+            EXPECT_EQ(t.message, "Too large.");
+            EXPECT_EQ(t.code, 513);
+        } else {
+            EXPECT_FALSE(t.thrown) << c.limit << " " << t.message;
+            EXPECT_TRUE(result);
+            EXPECT_EQ(post.GetMemoryResponse()->GetLength(), int64_t(big.size()));
+        }
+    }
+    // The port written with the host reached the server without a connection override.
+    EXPECT_EQ(server->Requests().size(), 4u);
+}
+
 TEST_F(HttpServerTest, StatusesDecideTheResult)
 {
     server->AddFile("/s", "body");

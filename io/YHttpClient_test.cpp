@@ -260,6 +260,21 @@ TEST(HttpPrepare, PostAndGetUrls)
     EXPECT_EQ(Utf8(withScheme.GetUrl()), "https://example.org:443/p");
     EXPECT_EQ(withScheme.GetUrl(), withoutScheme.GetUrl());
     EXPECT_EQ(withScheme.ResponseCode, -1);
+    // A port written with the host is kept, also after an IPv6 literal.
+    const struct {
+        const char* host;
+        const char* url;
+    } ports[] = {
+        {"https://example.org:8443", "https://example.org:8443/p"},
+        {"127.0.0.1:5000", "https://127.0.0.1:5000/p"},
+        {"[::1]", "https://[::1]:443/p"},
+        {"[::1]:9", "https://[::1]:9/p"},
+    };
+    for (const auto& c : ports) {
+        YHttpClient post;
+        post.PreparePost(YString::FromLatin1(c.host), YString("/p"), nullptr);
+        EXPECT_EQ(Utf8(post.GetUrl()), c.url) << c.host;
+    }
 
     YHttpClient get;
     get.PrepareGet(YString("https://example.org"), YString("/q"), &parameters);

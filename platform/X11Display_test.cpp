@@ -495,29 +495,40 @@ TEST_F(X11WindowDisplay, TheMessageBoxRunsTheOtherWindowsUntilItsButtonIsTaken)
         if (!title.empty())
             return;
         // Another client finds the box by its title and presses Return in it (until it is
-        // found, each pump asks for another one by a close request to our window).
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
-        for (unsigned int i = 0; i < count; ++i) {
-            char* name = nullptr;
-            if (XFetchName(other, children[i], &name) && name != nullptr) {
-                if (std::string(name) == "Error" && title.empty()) {
-                    title = name;
-                    XEvent key{};
-                    key.xkey.type = KeyPress;
-                    key.xkey.window = children[i];
-                    key.xkey.root = root;
-                    key.xkey.keycode = XKeysymToKeycode(other, XK_Return);
-                    key.xkey.same_screen = True;
-                    XSendEvent(other, children[i], False, KeyPressMask, &key);
-                    XFlush(other);
+        // found, each pump asks for another one by a close request to our window). Under a
+        // window manager the box soon sits inside a frame, so the search goes below the root's
+        // children too.
+        const auto findByName = [&](auto& self, Window parentWindow, int depth) -> Window {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(other, parentWindow, &root, &parent, &children, &count))
+                return 0;
+            Window found = 0;
+            for (unsigned int i = 0; i < count && found == 0; ++i) {
+                char* name = nullptr;
+                if (XFetchName(other, children[i], &name) && name != nullptr) {
+                    if (std::string(name) == "Error")
+                        found = children[i];
+                    XFree(name);
                 }
-                XFree(name);
+                if (found == 0 && depth > 0)
+                    found = self(self, children[i], depth - 1);
             }
+            if (children != nullptr)
+                XFree(children);
+            return found;
+        };
+        if (const Window box = findByName(findByName, DefaultRootWindow(other), 2); box != 0) {
+            title = "Error";
+            XEvent key{};
+            key.xkey.type = KeyPress;
+            key.xkey.window = box;
+            key.xkey.root = DefaultRootWindow(other);
+            key.xkey.keycode = XKeysymToKeycode(other, XK_Return);
+            key.xkey.same_screen = True;
+            XSendEvent(other, box, False, KeyPressMask, &key);
+            XFlush(other);
         }
-        if (children != nullptr)
-            XFree(children);
         if (title.empty()) {
             XEvent again = close;
             XSendEvent(other, window, False, NoEventMask, &again);

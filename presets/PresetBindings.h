@@ -6,5 +6,10 @@
 // the edit dialog with information over the editor's window ("Enter the name of the new
 // preset", the information field labelled "Information"). A question without a window to show
 // it over is answered "cancelled", as in a silent run.
+//
+// Also bound: the colour editor's presets (a manager of type "ycolor" owned by the panel, its
+// preset bar and clipboard pair on the panel's caption; a loaded or pasted preset posts the
+// panel's change), and the style settings' colour scheme lookup (the scheme by its position
+// among the top-level presets of the style's scheme file; a number beyond them is not found).
 
 void BindPresets();

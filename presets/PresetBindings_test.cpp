@@ -22,7 +22,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SetPresetNameQuestion(nullptr);
+        presettest::UnbindPresetHooks();
         StandardWindowsTest::TearDown();
     }
     std::unique_ptr<YControl> window;

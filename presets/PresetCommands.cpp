@@ -27,14 +27,6 @@ bool IsAsciiDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-int32_t LevelOf(const YElement& element)
-{
-    int32_t level = 1;
-    for (const YElement* up = element.parent; up != nullptr; up = up->parent)
-        ++level;
-    return level;
-}
-
 YElement* FindFolder(YElement& parent, const YString& name)
 {
     for (YElement* child = parent.firstChild; child; child = child->nextSibling)
@@ -209,7 +201,7 @@ YString YPresetManager::CreatePreset(YControl* commandWindow, const YString& nam
         parent = folder;
         ++existing;
     }
-    if (LevelOf(*parent) + static_cast<int64_t>(folders.size() - existing) + 1 > MaximumPresetTreeLevels)
+    if (PresetTreeLevelOf(*parent) + static_cast<int64_t>(folders.size() - existing) + 1 > MaximumPresetTreeLevels)
         throw YException(PresetFoldersTooDeepMessage);
     for (size_t i = existing; i < folders.size(); ++i) {
         parent = parent->AddChild(FolderElementName);
@@ -249,10 +241,4 @@ void YPresetManager::AddPreset(YControl* commandWindow, const YString& name)
         return;
     }
     SavePresets();
-}
-
-void YPresetManager::UpdatePresetsButton()
-{
-    if (presetsItem == nullptr || !showsPresetName)
-        return;
 }

@@ -15,11 +15,14 @@
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/YFileStream.h"
+#include "gui/GuiSettings.h"
 #include "io/BindCompressionStreams.h"
 #include "platform/Environment.h"
+#include "styles/StyleSettings.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
 #include "text/YElement.h"
+#include "windows/editors/YColorEditor.h"
 
 namespace presettest {
 
@@ -61,6 +64,35 @@ inline std::string Outline(const YElement& tree)
     }
     return out;
 }
+
+// What BindPresets bound, unbound again.
+inline void UnbindPresetHooks()
+{
+    SetPresetNameQuestion(nullptr);
+    SetColorEditorPresetHook(nullptr);
+    BindColorSchemeLookup(nullptr);
+}
+
+// The SecretFeatures setting for one scope.
+class SecretFeaturesSetting {
+public:
+    explicit SecretFeaturesSetting(bool on) : before(SecretFeatures.load()) { SecretFeatures = on; }
+    ~SecretFeaturesSetting() { SecretFeatures = before; }
+
+private:
+    bool before;
+};
+
+// Counts an event's deliveries and keeps the last sender.
+struct EventCounter : YEventReceiver {
+    void On(EventArgument& args)
+    {
+        ++count;
+        sender = args.sender;
+    }
+    int32_t count = 0;
+    void* sender = nullptr;
+};
 
 // A presetable of two integer settings, "A" and "B"; it keeps a copy of what it loaded last,
 // counts its loads and its own randomisations, and can be told to refuse loads.

@@ -46,6 +46,36 @@ YString GetPresetDataFolder(bool machineWide)
     return NormalizePath(GetSpecialFolder(machineWide ? SpecialFolderData : SpecialFolderUserData));
 }
 
+int32_t PresetTreeLevelOf(const YElement& element)
+{
+    int32_t level = 1;
+    for (const YElement* up = element.parent; up != nullptr; up = up->parent)
+        ++level;
+    return level;
+}
+
+int32_t PresetSubtreeLevels(const YElement& element)
+{
+    // Iterative: imported trees may be deeper than the stack allows for recursion.
+    int32_t deepest = 1;
+    int32_t level = 1;
+    const YElement* node = &element;
+    for (;;) {
+        if (node->firstChild != nullptr) {
+            node = node->firstChild;
+            deepest = ++level > deepest ? level : deepest;
+            continue;
+        }
+        while (node != &element && node->nextSibling == nullptr) {
+            node = node->parent;
+            --level;
+        }
+        if (node == &element)
+            return deepest;
+        node = node->nextSibling;
+    }
+}
+
 void InitPresetTree(YElement& root, const YString& typeName)
 {
     root.Clear();

@@ -44,6 +44,11 @@ YString GetOldPresetFilePath(const YString& presetFilePath);
 // or the machine-wide one, normalised; neither is created here.
 YString GetPresetDataFolder(bool machineWide);
 
+// The level of an element in its tree: 1 for the root, 2 for its children ...
+int32_t PresetTreeLevelOf(const YElement& element);
+// The levels of the element's subtree: 1 for an element without children.
+int32_t PresetSubtreeLevels(const YElement& element);
+
 // Empties the element and makes it the root of an empty tree of the type.
 void InitPresetTree(YElement& root, const YString& typeName);
 

@@ -24,15 +24,6 @@ std::string Names(const std::vector<YElement*>& list)
     return out;
 }
 
-class SecretFeaturesSetting {
-public:
-    explicit SecretFeaturesSetting(bool on) : before(SecretFeatures.load()) { SecretFeatures = on; }
-    ~SecretFeaturesSetting() { SecretFeatures = before; }
-
-private:
-    bool before;
-};
-
 const char* const WalkTree =
     "<t><Directory Name='C'><preset name='c1'/></Directory><preset name='top1'/>"
     "<Directory Name='Randomizer'><preset name='r1'/></Directory>"
@@ -54,7 +45,7 @@ TEST(PresetWalk, TopLevelFirstThenFoldersByNameWithoutCase)
         {true, SkipRandomizer::Yes, "top1,top2,a1,b1,deep,c1,r1,m1"},
     };
     for (const Case& c : cases) {
-        SecretFeaturesSetting secret(c.secret);
+        presettest::SecretFeaturesSetting secret(c.secret);
         std::vector<YElement*> list;
         CollectPresets(tree, list, c.skip);
         EXPECT_EQ(Names(list), c.walk) << c.secret;

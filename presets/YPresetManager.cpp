@@ -13,7 +13,7 @@
 #include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
-#include "io/YHttpClient.h"
+#include "presets/PresetExchange.h"
 #include "presets/PresetFileLock.h"
 #include "presets/PresetPacking.h"
 #include "presets/PresetTree.h"
@@ -22,16 +22,6 @@ const YString PresetFoldersTooDeepMessage("The preset folders are nested too dee
 const YString PresetFileNotReadMessage("The preset file \"{0}\" could not be read; it is left unchanged.");
 
 namespace {
-
-const YString ExchangeScript("/yonlinepresetexchangev11.php");
-
-YString ExchangeServer()
-{
-    const char* given = std::getenv("QUARRIO_PRESET_EXCHANGE_SERVER");
-    if (given != nullptr && *given != '\0')
-        return DecodeUTF8(std::string_view(given));
-    return GetWebServer();
-}
 
 bool ReadIdentity(const YString& path, platform::FileIdentity& identity)
 {
@@ -84,8 +74,8 @@ void SetPresetMark(YElement& root)
 }  // namespace
 
 YPresetManager::YPresetManager()
-    : exchangeAddress(YString("https://") + ExchangeServer() + ExchangeScript), fileFilterName("XML files"),
-      fileFilterExtension("xml"), caption("Presets")
+    : exchangeAddress(DefaultExchangeAddress()), fileFilterName("XML files"), fileFilterExtension("xml"),
+      caption("Presets")
 {
 }
 

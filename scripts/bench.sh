@@ -19,8 +19,9 @@
 # machine's changing conditions. Repetition i of our benchmark is divided into repetition i of
 # its reference; the line shows the median of those ratios, their smallest and largest, and the
 # median times of both sides. A ratio above 1 means our code is faster. Times are CPU time,
-# except for benchmarks timed by the wall clock (their work runs in child processes or server
-# threads, names ending in /real_time): their real time. A benchmark of a kernel form that the
+# except for benchmarks timed by the wall clock (their work runs in child processes, server
+# threads or the X server; names ending in /real_time, or /manual_time where the benchmark
+# measures each iteration itself): their real time. A benchmark of a kernel form that the
 # run leaves out (scripts/kernel-forms.sh: the processor lacks it, or QUARRIO_ISA_LEVEL_LIMIT
 # imitates such a processor) skips itself; its pairs print "not run" with the reason.
 set -euo pipefail
@@ -73,9 +74,11 @@ trap 'rm -rf "$out"' EXIT
 for name in "${programs[@]}"; do
   program=build/release/bench/$name
   [ -x "$program" ] || { echo "bench: no program $program" >&2; exit 2; }
-  # gui_bench presents windows: it runs on its own Xvfb screen of 1920 x 1080.
+  # gui_bench presents windows: it runs on its own Xvfb screen of 1920 x 1080; ui_bench shows the
+  # main window: on its own 1280 x 800 screen, OpenGL by Mesa's software renderer.
   display=()
   [ "$name" = gui_bench ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+  [ "$name" = ui_bench ] && display=(env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset")
   # JSON, not CSV: the CSV reporter gives up when a benchmark adds a counter that the first
   # benchmarks of the program did not have (max_ulp of the AVX-512 rows).
   "${display[@]}" "${pin[@]}" "$program" --benchmark_format=json --benchmark_repetitions="$repetitions" \
@@ -114,7 +117,7 @@ for name in "${programs[@]}"; do
       if ($9 == "true") { skipped[$1] = $8; next }
       if ($1 ~ /_(mean|median|stddev|cv)$/) next
       k = $1; n = ++count[k]
-      t[k, n] = ($1 ~ /\/real_time$/) ? $3 : $4
+      t[k, n] = ($1 ~ /\/(real|manual)_time$/) ? $3 : $4
       unit[k] = $5
     }
     # The reason a benchmark named name (or name/arguments) skipped itself; "" when it did not.

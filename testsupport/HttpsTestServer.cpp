@@ -715,9 +715,24 @@ void HttpsTestServer::State::Install(httplib::Server& server, bool tls, bool kee
             res.set_content(std::string("test server: ") + e.what() + "\n", "text/plain");
         }
     };
+    // Posts read their body themselves: the library refuses form bodies above 8 KiB when it
+    // reads them, and clients post far larger forms.
+    auto post = [this, tls](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        try {
+            auto& request = const_cast<httplib::Request&>(req);
+            reader([&request](const char* data, size_t length) {
+                request.body.append(data, length);
+                return true;
+            });
+            Handle(req, res, tls);
+        } catch (const std::exception& e) {
+            res.status = 500;
+            res.set_content(std::string("test server: ") + e.what() + "\n", "text/plain");
+        }
+    };
     const std::string any = ".*";
     server.Get(any, handler);
-    server.Post(any, handler);
+    server.Post(any, post);
     server.Put(any, handler);
     server.Patch(any, handler);
     server.Delete(any, handler);
@@ -738,6 +753,8 @@ void HttpsTestServer::State::Install(httplib::Server& server, bool tls, bool kee
     server.set_keep_alive_timeout(keepAlive ? 1 : 5);
     server.set_read_timeout(5);
     server.set_write_timeout(5);
+    // Request bodies up to 64 MiB: the clients' own size limits are what tests check.
+    server.set_payload_max_length(size_t(64) << 20);
 }
 
 namespace {

@@ -39,8 +39,8 @@
 // "bytes=-n" gives 206 with Content-Range; a range starting at or past the end gives 416 with
 // "Content-Range: bytes */size"; several ranges are ignored (200, whole body). A malformed
 // Range ("bytes=9-2") gets 416 from the server library itself. A missing file, a folder, or a
-// path with a ".." segment gives 404. POST (PUT, PATCH, DELETE too) records the body and
-// answers 200 with the reply set by SetReply, "OK" by default.
+// path with a ".." segment gives 404. POST (PUT, PATCH, DELETE too; bodies up to 64 MiB) records
+// the body and answers 200 with the reply set by SetReply, "OK" by default.
 // Every response closes its connection (no keep-alive), so clients never hold an idle
 // connection that would delay the stop; pass KeepAlive to allow reuse.
 //

@@ -167,6 +167,17 @@ private:
     }
 };
 
+// The manager's clock becomes the test's: it reads the counter, and a sleep only advances it
+// (so a wait of the manager never takes real time).
+inline void UseTestClock(Quarrios& manager, std::atomic<int64_t>& now)
+{
+    manager.clock.now = [&now] { return now.load(); };
+    manager.clock.sleep = [&now](int64_t milliseconds) {
+        now += milliseconds;
+        std::this_thread::yield();
+    };
+}
+
 class ManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -188,11 +199,7 @@ protected:
             progress.AbortRequested = false;
         }
         manager = std::make_unique<Quarrios>();
-        manager->clock.now = [this] { return now.load(); };
-        manager->clock.sleep = [this](int64_t milliseconds) {
-            now += milliseconds;
-            std::this_thread::yield();
-        };
+        UseTestClock(*manager, now);
         manager->packageSettingsPath = Y(env.userData + "/SettingsPackage.xml");
         manager->pluginSettingsPath = Y(env.userData + "/SettingsPlugins.xml");
         manager->BindView(&view);

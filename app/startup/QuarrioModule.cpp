@@ -42,6 +42,7 @@
 #include "gui/NativeWindowSystem.h"
 #include "gui/WindowSystem.h"
 #include "gui/YWindowSystem.h"
+#include "graphs/GraphControlTypes.h"
 #include "io/ApplicationResourceLibrary.h"
 #include "io/BindCompressionStreams.h"
 #include "io/YHttpClient.h"
@@ -469,6 +470,7 @@ void InstallApplicationBindings()
     BindRootControl();
     BindControlTypeRegistry();
     BindCoreControlTypes();
+    BindGraphControlTypes();
     BindStandardControlTypes();
     BindListControlTypes();
     BindHelpContextMenu();

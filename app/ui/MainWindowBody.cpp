@@ -95,6 +95,7 @@ void QuarriosMainWindow::BuildBody()
     tabSet->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnTabsChanged);
     viewHost->SetClientControl(tabsControl);
     tabSet->SetFont(Large1Font);
+    BuildSimpleView(false);
 
     pluginsPage = new YPanel(tabsControl->pages, YString(u"Plugin installation"), PanelFrame::None);
     tabsControl->pagesLayout->AddControl(pluginsPage);
@@ -216,7 +217,9 @@ void QuarriosMainWindow::BuildTile(int32_t index, TilePictures& pictures)
                            static_cast<YControl*>(parts.status)}) {
         tileOfControl[part] = index;
         part->LeftClickEvent.Connect(this, &QuarriosMainWindow::OnTilePartClicked);
+        part->RightClickEvent.Connect(this, &QuarriosMainWindow::OnTileContextMenu);
     }
+    tile->RightClickEvent.Connect(this, &QuarriosMainWindow::OnTileContextMenu);
     tileOfControl[parts.web] = index;
     parts.web->ClickEvent.Connect(this, &QuarriosMainWindow::OnWebButtonClicked);
 }

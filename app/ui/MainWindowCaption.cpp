@@ -19,6 +19,7 @@
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/WindowSystem.h"
 #include "gui/YWindowSystem.h"
+#include "presets/PresetExchange.h"
 #include "styles/YTexturedStylesBase.h"
 #include "windows/dialogs/MessageBoxes.h"
 
@@ -71,6 +72,9 @@ void QuarriosMainWindow::BuildCaptionItems()
     account =
         std::make_unique<AccountArea>(manager, *this, [this](const YString& markup) { ShowAccountLabel(markup); });
     account->RestoreRememberedAccount();
+    // A preset submitted to the online exchange carries the signed-in account's e-mail.
+    BindPresetExchangeAccountEmail(
+        [this] { return account != nullptr && account->Account().signedIn ? account->Account().email : YString(); });
 }
 
 void QuarriosMainWindow::ShowAccountLabel(const YString& markup)

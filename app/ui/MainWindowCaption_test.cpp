@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ui/AccountArea.h"
+#include "presets/PresetExchange.h"
 #include "app/ui/MainWindowTestSupport.h"
 #include "app/ui/WindowScale.h"
 #include "controls/YControlAttachment.h"
@@ -92,6 +93,29 @@ TEST_F(MainWindowCaptionTest, TheCaptionItemsComeInOrderWithTheirHelpAndActions)
     Press(Item("SignIn"));
     EXPECT_EQ(shownWith, (std::vector<std::string>{"@"}));
     EXPECT_FALSE(window->account->Account().signedIn);
+}
+
+TEST_F(MainWindowCaptionTest, TheExchangeSendsTheEmailOfTheSignedInAccountOnly)
+{
+    BuildFrom(Definition);
+    ASSERT_NE(window->account, nullptr);
+    EXPECT_EQ(U(PresetExchangeAccountEmail()), "");
+    window->account->runWindow = [](SignInWindow& signIn) {
+        signIn.EmailField().SetText(Y("ann@example.org"));
+        signIn.PasswordField().SetText(Y("pw"));
+        return int32_t(ModalOk);
+    };
+    Press(Item("SignIn"));
+    ASSERT_TRUE(window->account->Account().signedIn);
+    EXPECT_EQ(U(PresetExchangeAccountEmail()), "ann@example.org");
+
+    // Signed out (the e-mail kept for the next sign-in), nothing is sent; nor once the window is gone.
+    window->account->SignOut(false);
+    EXPECT_EQ(U(PresetExchangeAccountEmail()), "");
+    window->account->Account().signedIn = true;
+    EXPECT_EQ(U(PresetExchangeAccountEmail()), "ann@example.org");
+    window.reset();
+    EXPECT_EQ(U(PresetExchangeAccountEmail()), "");
 }
 
 TEST_F(MainWindowCaptionTest, TheScaleButtonsStepTheScaleAndStoreIt)

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/engine/Quarrios.h"
-#include "app/ui/FolderSelector.h"
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowLooks.h"
 #include "app/ui/OfflinePanel.h"

@@ -26,6 +26,11 @@
 #include "windows/StandardWindows.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 
+// A catalogue of two plug-ins, Basalt and Cobalt, in one category.
+inline const char* const TwoSynthsDefinition = R"xml(<root>
+  <category name="Synths" columns="3"><item name="Basalt"/><item name="Cobalt"/></category>
+</root>)xml";
+
 class MainWindowTest : public StandardWindowsTest {
 protected:
     void SetUp() override

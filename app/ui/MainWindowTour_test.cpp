@@ -72,11 +72,11 @@ TEST_F(MainWindowTourTest, TheDueTickStartsTheTourOfTwelveStepsAndMarksItShown)
               (std::vector<std::string>{"Welcome to " + U(EditionProductName), "Sign in", "Plugins", "Search",
                                         "Selection", "Install / Change", "Plugin formats", "Updates", "Application",
                                         "Offline installation", "Progress & close", "Size, help & tour"}));
-    // Steps whose controls do not exist (no caption panel here, no action row yet) are skipped; the
-    // settings steps find the settings tab's controls.
+    // Steps whose controls do not exist (no caption panel here) are skipped; the action row's and
+    // the settings steps find their controls.
     EXPECT_EQ(WalkToTheEnd(), (std::vector<std::string>{"Welcome to " + U(EditionProductName), "Plugins", "Search",
-                                                        "Selection", "Plugin formats", "Updates", "Application",
-                                                        "Offline installation", "Progress & close"}));
+                                                        "Selection", "Install / Change", "Plugin formats", "Updates",
+                                                        "Application", "Offline installation", "Progress & close"}));
 }
 
 TEST_F(MainWindowTourTest, NoTourWhileASelfUpdateIsPending)

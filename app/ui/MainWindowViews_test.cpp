@@ -81,18 +81,14 @@ TEST_F(MainWindowViewsTest, TheOfflineSelectionOpensOverTheWindow)
     EXPECT_TRUE(plugins.IsEmpty());
 }
 
-// The tick takes the progress record's caption and bar to the status row once it exists.
+// The tick takes the progress record's caption and bar to the status row.
 TEST_F(MainWindowViewsTest, TheTickShowsTheProgressRecordOnTheStatusRow)
 {
     BuildFrom(Definition);
     auto* record = dynamic_cast<MainProgressRecord*>(manager->progressDisplay.get());
     ASSERT_NE(record, nullptr);
-    record->SetTimedCaption(YString("Installing Basalt..."), false);
-    window->OnTimer();  // no status row yet: nothing to show it on
-
-    window->statusLabel = new YLabel(window->rootContainer, YString("Status"), MakeTextPainter(YString(), uint8_t(24)),
-                                     LabelWidth::Stretch);
-    window->progressBar = new YProgressBar(window->rootContainer, YString("Progress"), 0, 100);
+    ASSERT_NE(window->statusLabel, nullptr);
+    ASSERT_NE(window->progressBar, nullptr);
     // During an installation the installers' texts stay on show.
     manager->Installing = true;
     record->SetTimedCaption(YString("Installing Cobalt..."), false);

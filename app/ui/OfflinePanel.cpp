@@ -83,11 +83,10 @@ OfflinePanel::OfflinePanel(Quarrios& owner, ScrollerContainer& page, const Setti
     collapsed.set = true;
     offlinePanel->SetCollapsedSource(collapsed);
 
-    offlineFolderSelector = new FolderSelector(offlinePanel, YString(), manager.offlineFolder, chooseFolder);
+    offlineFolderSelector = CreateFolderSelector(offlinePanel, manager.offlineFolder, chooseFolder);
     if (addRow)
         addRow(*offlinePanel, MakeTextPainter(YString(u"Download offline installation data to"), SingleLine),
                *offlineFolderSelector);
-    SetBrowseCaption(*offlineFolderSelector);
     offlineFolderSelector->OnChangeEvent.Connect(this, &OfflinePanel::OnOfflineFolderChanged);
     offlineFolderSelector->SetHelpText(YString(FolderHelp));
     BuildButtons();
@@ -154,7 +153,7 @@ void OfflinePanel::BuildIncludeRow()
 void OfflinePanel::OnOfflineFolderChanged(ControlEventArgs&)
 {
     manager.offlineFolder = NormalizePath(manager.offlineFolder);
-    offlineFolderSelector->Field->Refresh();
+    offlineFolderSelector->PathField->Refresh();
     {
         ScopedLock hold(manager.settingsLock);
         manager.packageSettings.SetAttribute(OfflineFolderKey, YVariant(manager.offlineFolder));

@@ -47,7 +47,7 @@ public:
     void SetOfflineButtonCaption(const YString& caption);
 
     YPanel* offlinePanel = nullptr;  // "PluginOfflinePanel"
-    FolderSelector* offlineFolderSelector = nullptr;
+    YPathSelector* offlineFolderSelector = nullptr;
     YButton* offlineDataButton = nullptr;
     YButton* loadOfflineDataButton = nullptr;
     YCheckBox* offInstallerPcCheck = nullptr;

@@ -50,8 +50,8 @@ TEST_F(OfflinePanelTest, OnAFirstRunThePanelIsCollapsedAndOnlyThePcInstallerIsIn
     EXPECT_EQ(panel.offAllVersionsCheck->GetState(), 0);
     EXPECT_FALSE(panel.loadOfflineDataButton->IsEffectivelyEnabled());
     EXPECT_TRUE(panel.offlineDataButton->IsEffectivelyEnabled());
-    EXPECT_EQ(panel.offlineFolderSelector->Field->Text, &manager->offlineFolder);
-    EXPECT_TRUE(panel.offlineFolderSelector->Field->IsReadOnly());
+    EXPECT_EQ(panel.offlineFolderSelector->PathField->Text, &manager->offlineFolder);
+    EXPECT_TRUE(panel.offlineFolderSelector->PathField->IsReadOnly());
     EXPECT_EQ(rows, 5 + 2) << "the folder row and the include row";
     for (YControl* control :
          {static_cast<YControl*>(panel.offInstallerPcCheck), static_cast<YControl*>(panel.offlinePluginsButton),
@@ -91,7 +91,7 @@ TEST_F(OfflinePanelTest, BrowseStoresTheNormalisedFolderAtOnceAndTheSameFolderCh
     ASSERT_EQ(choices.size(), 1u);
     EXPECT_EQ(choices[0].start, env.home + "/Downloads/Corvanta");
     EXPECT_EQ(Stored("OfflineFolderPath"), env.home + "/offline/data");
-    EXPECT_EQ(U(panel.offlineFolderSelector->Field->GetText()), env.home + "/offline/data");
+    EXPECT_EQ(U(panel.offlineFolderSelector->PathField->GetText()), env.home + "/offline/data");
 
     std::filesystem::remove(U(manager->packageSettingsPath));
     chosenFolders = {env.home + "/offline/data"};

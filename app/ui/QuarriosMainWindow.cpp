@@ -28,6 +28,7 @@
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/GuiSettings.h"
 #include "gui/WindowSystem.h"
+#include "presets/PresetExchange.h"
 #include "text/XmlEscape.h"
 #include "text/YElement.h"
 #include "windows/dialogs/MessageBoxes.h"
@@ -68,6 +69,9 @@ QuarriosMainWindow::~QuarriosMainWindow()
 {
     // The tour goes first: it undoes its changes on controls that still exist.
     tour.reset();
+    // The exchange must not ask an account that is gone.
+    if (account != nullptr)
+        BindPresetExchangeAccountEmail(nullptr);
     // The manager outlives the window: it must not reach a window that is gone.
     if (&manager.GetView() == this)
         manager.BindView(nullptr);
@@ -177,6 +181,7 @@ void QuarriosMainWindow::BuildWindow()
     BuildBody();
     BuildSearchBar();
     BuildSelectionColumn();
+    BuildActionRow();
     BuildSettingsTab();
     Start(100);
     UpdateSelectedCount();
@@ -276,8 +281,8 @@ void QuarriosMainWindow::ShowTileUnselected(PluginRecord* record)
 
 void QuarriosMainWindow::ClickTile(PluginRecord* record)
 {
-    if (const PluginTileParts* parts = TileAt(IndexOf(record)))
-        parts->tile->Press(false);
+    if (TileAt(IndexOf(record)) != nullptr)
+        OnTileToggled();
 }
 
 // --- QuarriosView: boxes ---------------------------------------------------------------------------

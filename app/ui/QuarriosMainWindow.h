@@ -38,11 +38,13 @@
 class AccountArea;
 class LabelGroup;
 class OfflinePanel;
+class PackageItem;
 class PluginTileGrid;
 class ScrollerContainer;
 class Quarrios;
 class SettingsPage;
 class YButton;
+class YButtonMenu;
 class YClickablePanel;
 class YControlAttachment;
 class YEdit;
@@ -53,6 +55,7 @@ class YQuarrioTabs;
 class YTabItem;
 class YTabSet;
 class YTour;
+struct PopupValueArgs;
 
 // The window's title, formatted with the brand name.
 extern const char16_t* const MainWindowTitle;  // "Download & Install plugins and addons for {0} plugins"
@@ -90,8 +93,9 @@ public:
     // The caption (the icon "ico.tga" of the per-user data folder, the product name, the offline
     // mark), the caption items (Scale down, Scale up, Tour, the account) and the remembered
     // account, the body, the tabs, the tile grid from the records with their pictures, the search
-    // and selection bar; then the 100 ms timer starts, the selected count is shown and the stored
-    // scale is applied unless silent or 1.0.
+    // and selection bar, the version label, the action row and the status row; then the 100 ms
+    // timer starts, the selected count is shown and the stored scale is applied unless silent or
+    // 1.0.
     void BuildWindow() override;
     // The window's modal loop (YControl::ShowModal); the modal result.
     int32_t ShowModal() override;
@@ -125,6 +129,9 @@ public:
     bool IsTileSelectable(PluginRecord* record) override;
     void SetTileSelectable(PluginRecord* record, bool selectable) override;
     void ShowTileUnselected(PluginRecord* record) override;
+    // The tile's notification as after a press (the selected count follows its look); the look
+    // itself stays: the end of an uninstallation deselects the tiles before it, and a press
+    // would select them again (or, unselectable, show a box per tile).
     void ClickTile(PluginRecord* record) override;
     // The settings tab's folder field of the kind shows the folder.
     void ShowFolderInField(PluginFolderKind kind, const YString& folder) override;
@@ -198,6 +205,34 @@ public:
     void OnTilePartClicked(ControlEventArgs& args);
     void ShowNoOfflineDataMessage(const YString& pluginName);
 
+    // The action row: the selection installed and the deselected plug-ins uninstalled; every
+    // installed plug-in installed again after the repair questions; every plug-in uninstalled.
+    // The engine plans the run (and asks its own questions); nothing happens while a job runs.
+    void OnInstallChange(ControlEventArgs& args);
+    void OnRepair(ControlEventArgs& args);
+    void OnUninstallAll(ControlEventArgs& args);
+
+    // Add-ons from the computer: the panel with its two buttons, shown by the flag (the window
+    // builds it hidden); the file choice, whose files go to the download thread's queue
+    // (addonFileQueue) once CheckContentPaths passes. A YException shows its message in an error
+    // box; files queued before it stay queued.
+    void BuildSimpleView(bool visible);
+    void InstallAddonFiles(ControlEventArgs& args);
+    // True when the factory path and the sample root are both set and differ (exactly: the
+    // file system tells letter cases apart); otherwise an error box says which, and false.
+    bool CheckContentPaths();
+
+    // The tile menu (TileMenu.cpp): a right click on a tile or one of its parts.
+    void OnTileContextMenu(ControlEventArgs& args);
+    // The menu of the plug-in at the position, or the box that says why there is none.
+    void OpenTileMenu(int32_t index);
+    void OnTileMenuChoice(PopupValueArgs& args);
+    // The entry with the id (TileMenuEntry) of the menu opened last; only its first choice counts.
+    void ChooseTileMenuEntry(int32_t id);
+    // The plug-in whose menu is open (-1: none) and the versions the menu offers, newest first.
+    int32_t menuPluginIndex = -1;
+    YStringArray menuVersions;
+
     Quarrios& manager;
 
     // The controls (owned by the control tree).
@@ -242,6 +277,10 @@ public:
     YControl* uninstallAllButton = nullptr;
     YLabel* statusLabel = nullptr;
     YProgressBar* progressBar = nullptr;
+    // "Installer v" and the build's version, below the selection buttons.
+    YLabel* installerVersionLabel = nullptr;
+    // The add-on panel "SimpleView" in the view host, outside its layouts.
+    YPanel* simpleView = nullptr;
 
     // The first-time tour: pending from BuildWindow (not silent, not "/launchfromplugin", not in
     // documentation mode) and due 1.5 s after it; beginTour starts the tour (BeginTour unless a
@@ -274,11 +313,15 @@ private:
     void BuildBody();
     void BuildTiles();
     void BuildTile(int32_t index, TilePictures& pictures);
+    void AddVersionSection(YButtonMenu& menu, const PluginRecord& record, const PackageItem& package);
     void BuildSearchBar();
     void BuildSelectionColumn();
     // The "Settings" page after the plug-ins page, its settings and offline panels, and the
     // fields the tour names.
     void BuildSettingsTab();
+    // The version label, the action row at the foot of the plug-ins page and the status row
+    // above the Close button.
+    void BuildActionRow();
     // The tile's selected or unselected look and flag, then its change callback.
     void ShowTileLook(int32_t index, bool selected);
     // Raises the tab control's change event with the tab set's argument.

@@ -7,7 +7,6 @@
 
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/startup/QuarrioModule.h"
-#include "app/ui/FolderSelector.h"
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowTestSupport.h"
 #include "app/ui/OfflinePanel.h"
@@ -304,9 +303,9 @@ TEST_F(MainWindowSettingsTest, TheViewsCallsReachTheTabsControls)
     EXPECT_TRUE(Page().vstCheck->IsEffectivelyEnabled());
 
     window->ShowFolderInField(PluginFolderKind::Vst3, YString("/opt/vst3 here"));
-    EXPECT_EQ(U(Page().vst3FolderSelector->Field->GetText()), "/opt/vst3 here");
+    EXPECT_EQ(U(Page().vst3FolderSelector->PathField->GetText()), "/opt/vst3 here");
     window->ShowFolderInField(PluginFolderKind::Vst, YString("/opt/vst"));
-    EXPECT_EQ(U(Page().vstFolderSelector->Field->GetText()), "/opt/vst");
+    EXPECT_EQ(U(Page().vstFolderSelector->PathField->GetText()), "/opt/vst");
     window->SetOfflineButtonCaption(YString("Stop download"));
     EXPECT_EQ(U(Offline().offlineDataButton->ContentHandle().GetText()), "Stop download");
 }
@@ -316,13 +315,13 @@ TEST_F(MainWindowSettingsTest, TheViewsCallsReachTheTabsControls)
 TEST_F(MainWindowSettingsTest, BrowseAndTheClearQuestionUseTheWindowsStandardWindows)
 {
     BuildFrom(OnePlugin);
-    const std::string before = U(Page().vst3FolderSelector->Field->GetText());
+    const std::string before = U(Page().vst3FolderSelector->PathField->GetText());
     AnswerNext(DialogAnswer::Escape());
     Click(*Page().vst3FolderSelector->SelectButton);
     ASSERT_EQ(Answered().size(), 1u);
     EXPECT_TRUE(Answered()[0].found);
     EXPECT_EQ(U(Answered()[0].title), "Select path");
-    EXPECT_EQ(U(Page().vst3FolderSelector->Field->GetText()), before);
+    EXPECT_EQ(U(Page().vst3FolderSelector->PathField->GetText()), before);
 
     env.temp.Write("user-data/CVPKG/Basalt/package.bin", "bytes");
     AnswerNext(DialogAnswer::Press("Button1"));

@@ -21,12 +21,14 @@
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YPanel.h"
+#include "core/KeywordSwitch.h"
 #include "core/Paths.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "core/YFormatter.h"
 #include "core/YLock.h"
 #include "graphics/text/StmlDocument.h"
+#include "graphics/text/TextPainter.h"
 #include "gui/GuiSettings.h"
 #include "io/ProgressState.h"
 #include "text/YElement.h"
@@ -186,16 +188,26 @@ YString SettingsPage::StandardVst3Folder() const
     return GetDefaultVst3Setting(manager);
 }
 
-FolderSelector* SettingsPage::CreateFolderRow(const YString& label, YString& boundText)
+YPathSelector* CreateFolderSelector(YControl* parent, YString& boundText, const FolderChooser& chooser)
 {
-    auto* selector = new FolderSelector(settingsPanel, YString(), boundText, services.chooseFolder);
-    if (services.addRow)
-        services.addRow(*settingsPanel, MakeTextPainter(label, SingleLine), *selector);
-    SetBrowseCaption(*selector);
+    auto* selector = new YPathSelector(parent, YString(), YString());
+    selector->PathField->Text = &boundText;
+    selector->PathField->SetReadOnly(true);
+    selector->chooseFolder = chooser;
+    selector->SelectButton->SetContent(
+        MakeTextPainter(YString(u"Browse"), StdIconKeywords.Find(YString(u"search")), YTextPainter::IconLeft));
     return selector;
 }
 
-YButton* SettingsPage::AddDefaultButton(FolderSelector& selector, const YString& helpFormat, const YString& folder)
+YPathSelector* SettingsPage::CreateFolderRow(const YString& label, YString& boundText)
+{
+    YPathSelector* selector = CreateFolderSelector(settingsPanel, boundText, services.chooseFolder);
+    if (services.addRow)
+        services.addRow(*settingsPanel, MakeTextPainter(label, SingleLine), *selector);
+    return selector;
+}
+
+YButton* SettingsPage::AddDefaultButton(YPathSelector& selector, const YString& helpFormat, const YString& folder)
 {
     auto* button = new YButton(&selector, YString(u"Default"), MakeTextPainter(YString(u"Default"), SingleLine));
     (new YSideLayout(&selector, SideRight))->AddControl(button);
@@ -360,9 +372,9 @@ void SettingsPage::OnFormatChanged(ControlEventArgs& args)
 
 void SettingsPage::ShowFolderInField(PluginFolderKind kind, const YString& folder)
 {
-    FolderSelector* selector = kind == PluginFolderKind::Vst ? vstFolderSelector : vst3FolderSelector;
-    selector->Field->SetText(folder);
-    selector->Field->Refresh();
+    YPathSelector* selector = kind == PluginFolderKind::Vst ? vstFolderSelector : vst3FolderSelector;
+    selector->PathField->SetText(folder);
+    selector->PathField->Refresh();
 }
 
 bool SettingsPage::FindOption(const YString& checkBoxName, bool& checked) const

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "app/catalog/QuarriosView.h"
-#include "app/ui/FolderSelector.h"
 #include "core/YEvent.h"
 #include "core/YString.h"
 #include "graphics/text/TextPainterPtr.h"
+#include "windows/browser/YPathSelector.h"
 
 class Quarrios;
 class ScrollerContainer;
@@ -78,6 +78,11 @@ bool FindNamedOption(const std::vector<NamedCheckBox>& boxes, const YString& tex
 // Enables or disables the control of that field name; false when the list has none.
 bool EnableNamedControl(const std::vector<NamedControl>& controls, const YString& field, bool enabled);
 
+// A folder row's control: a read-only path field bound to boundText (which must outlive it),
+// showing it and taking every change into it, and a select button "Browse" with the search icon
+// that asks the chooser. The field changes only through the chooser and the owner's SetText.
+YPathSelector* CreateFolderSelector(YControl* parent, YString& boundText, const FolderChooser& chooser);
+
 // The page "Settings": a scroller in the pages panel that scrolls vertically only, without a
 // background, and takes the mouse wheel without a modifier key.
 ScrollerContainer* CreateSettingsScroller(YControl* pagesPanel);
@@ -115,8 +120,8 @@ public:
     bool EnableControl(const YString& fieldName, bool enabled);
 
     YPanel* settingsPanel = nullptr;  // "PluginSettingsPanel"
-    FolderSelector* vstFolderSelector = nullptr;
-    FolderSelector* vst3FolderSelector = nullptr;
+    YPathSelector* vstFolderSelector = nullptr;
+    YPathSelector* vst3FolderSelector = nullptr;
     YButton* vstDefaultButton = nullptr;
     YButton* vst3DefaultButton = nullptr;
     YCheckBox* vstCheck = nullptr;
@@ -151,8 +156,8 @@ private:
     // Each package's "Downloaded" and each plug-in's offline mark from the files there are.
     void RecheckDownloadedPackages();
     void LeaveOfflineDataBehind();
-    FolderSelector* CreateFolderRow(const YString& label, YString& boundText);
-    YButton* AddDefaultButton(FolderSelector& selector, const YString& helpFormat, const YString& folder);
+    YPathSelector* CreateFolderRow(const YString& label, YString& boundText);
+    YButton* AddDefaultButton(YPathSelector& selector, const YString& helpFormat, const YString& folder);
 
     Quarrios& manager;
     SettingsPageServices services;

@@ -18,6 +18,7 @@
 #include "controls/standard/YPanel.h"
 #include "app/catalog/PackageItem.h"
 #include "app/catalog/PluginRecord.h"
+#include "core/KeywordSwitch.h"
 #include "core/YFile.h"
 #include "io/ProgressState.h"
 #include "platform/Environment.h"
@@ -26,9 +27,9 @@ namespace {
 
 using SettingsPageTest = SettingsTest;
 
-std::string FieldText(FolderSelector* selector)
+std::string FieldText(YPathSelector* selector)
 {
-    return U(selector->Field->GetText());
+    return U(selector->PathField->GetText());
 }
 
 TEST_F(SettingsPageTest, ThePanelHoldsTheFolderRowsAndTheFormatsBoundToTheManager)
@@ -46,10 +47,14 @@ TEST_F(SettingsPageTest, ThePanelHoldsTheFolderRowsAndTheFormatsBoundToTheManage
 
     // The fields show the manager's shown folders and write into them.
     EXPECT_EQ(FieldText(settings.vstFolderSelector), env.home + "/.vst");
-    EXPECT_EQ(settings.vstFolderSelector->Field->Text, &manager->vstFolder);
-    EXPECT_EQ(settings.vst3FolderSelector->Field->Text, &manager->effectiveVst3Folder);
-    EXPECT_TRUE(settings.vstFolderSelector->Field->IsReadOnly());
-    EXPECT_TRUE(settings.vst3FolderSelector->Field->IsReadOnly());
+    EXPECT_EQ(settings.vstFolderSelector->PathField->Text, &manager->vstFolder);
+    EXPECT_EQ(settings.vst3FolderSelector->PathField->Text, &manager->effectiveVst3Folder);
+    EXPECT_TRUE(settings.vstFolderSelector->PathField->IsReadOnly());
+    EXPECT_TRUE(settings.vst3FolderSelector->PathField->IsReadOnly());
+    for (YPathSelector* selector : {settings.vstFolderSelector, settings.vst3FolderSelector}) {
+        EXPECT_EQ(U(selector->SelectButton->ContentHandle().GetText()), "Browse");
+        EXPECT_EQ(selector->SelectButton->ContentHandle()->iconNumber, StdIconKeywords.Find(YString("search")));
+    }
 
     // The help texts name the standard folders and the definition's hosts.
     EXPECT_NE(U(settings.vstDefaultButton->HelpText).find(env.home + "/.vst."), std::string::npos);

@@ -17,7 +17,6 @@
 #include "app/catalog/PluginFolders.h"
 #include "app/engine/ManagerTestSupport.h"
 #include "app/engine/Quarrios.h"
-#include "app/ui/FolderSelector.h"
 #include "app/ui/OfflinePanel.h"
 #include "app/ui/SettingsPage.h"
 #include "controls/WindowTestSupport.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/generator/YSignalGenerator.h"
+#include "graphics/text/TextPainterPtr.h"
 #include "presets/PresetTestHelpers.h"
 #include "presets/YPresetManager.h"
 #include "text/FrameworkRandom.h"
@@ -50,6 +51,20 @@ TEST_F(GeneratorPresets, TheCurrentPresetIdRoundTripsThroughTheManagersRecord)
     // first preset of the walk.
     ASSERT_TRUE(again.Presets.StepPreset(nullptr, +1));
     EXPECT_EQ(again.CurrentPreset.CurrentPresetID, YString("Soft"));
+}
+
+TEST_F(GeneratorPresets, TheMenuShowsTheGeneratorsCaptions)
+{
+    YSignalGenerator g;
+    g.Presets.CreatePreset(nullptr, YString("Soft"), PresetNameIsPath::No, SaveFile::Yes);
+    g.Presets.CreatePreset(nullptr, YString("Leads/Bright"), PresetNameIsPath::Yes, SaveFile::Yes);
+    g.Presets.CreatePreset(nullptr, YString("Hard"), PresetNameIsPath::No, SaveFile::Yes);
+    g.Presets.LoadPresets();
+    std::vector<YTextPainterPtr> captions;
+    g.Presets.CollectMenuCaptions(nullptr, captions, PresetMenuLimit);
+    ASSERT_EQ(captions.size(), 2u);  // the preset in a folder is not listed
+    EXPECT_EQ(captions[0].GetText(), YString("Soft"));
+    EXPECT_EQ(captions[1].GetText(), YString("Hard"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,16 @@ public:
     int32_t ComputePlasticSize(int32_t, int32_t length) override { return length / 2; }
 };
 
-// The process's registry while it lives: the core's creators, the value types' creators, and
-// for every other control name of the table a TestControl of type 8. The registry that was there
-// before comes back afterwards.
+// The process's registry while it lives: the core's creators, the value types' creators, the
+// creators a test of a higher layer adds (its own subsystem's), and for every other control name
+// of the table a TestControl of type 8. The registry that was there before comes back afterwards.
 class TestRegistry {
 public:
-    TestRegistry()
+    explicit TestRegistry(std::span<const ControlTypeProvision> extra = {})
     {
         std::vector<ControlTypeProvision> provisions(GetCoreControlTypeProvisions().begin(),
                                                      GetCoreControlTypeProvisions().end());
+        provisions.insert(provisions.end(), extra.begin(), extra.end());
         provisions.insert(provisions.end(), GetStandardControlTypeProvisions().begin(),
                           GetStandardControlTypeProvisions().end());
         provisions.insert(provisions.end(), GetListControlTypeProvisions().begin(),

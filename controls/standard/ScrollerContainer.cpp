@@ -79,7 +79,10 @@ void ScrollerContainer::UpdateVisualState()
     SetClientControl(scrolling ? nullptr : Inner);
     if (YStyles* style = GetScaledStyle())
         frame->spacing = style->GetMetric(ScrollerLayoutSpaceMetric);
-    Inner->RecalcLayout();
+    // A scroll only moves the inner panel: its measure stands (anything that changes the content
+    // asks for a layout of its own).
+    if (!measureKept)
+        Inner->RecalcLayout();
     YControl::UpdateVisualState();
     if (!scrolling) {
         Inner->ScrollOffset = YPoint{0, 0};
@@ -125,7 +128,9 @@ void ScrollerContainer::Actualise()
 
 void ScrollerContainer::OnScroll(ControlEventArgs&)
 {
+    measureKept = true;
     Refresh();
+    measureKept = false;
     Invalidate();
     UpdateWindow();
 }

@@ -35,6 +35,20 @@ YControl* Block(YControl* parent, const char* id, YPoint minimal)
     return block;
 }
 
+// A control of a fixed content size that counts how often it is measured.
+class CountedBlock : public YControl {
+public:
+    CountedBlock(YControl* parent, YPoint content) : YControl(parent, YString("counted")), content(content) {}
+    void GetContentSize(int32_t& width, int32_t& height) override
+    {
+        ++measures;
+        width = content.x;
+        height = content.y;
+    }
+    YPoint content;
+    int32_t measures = 0;
+};
+
 class ScrollerTest : public StandardControlTest {
 protected:
     void SetUp() override
@@ -216,4 +230,34 @@ TEST_F(ScrollerTest, ANodeHidesABarUntilTheNextUpdateDecides)
     window->ShowWindow();
     Pump();
     EXPECT_TRUE(scroller->HorizontalBar->IsVisible());
+}
+
+TEST_F(ScrollerTest, AScrollMovesTheInnerPanelWithoutMeasuringItsContentAgain)
+{
+    auto* scroller = new ScrollerContainer(window.get(), YString("scroller"), ScrollerContainer::AllowVertical, 1);
+    scroller->Options = ScrollerContainer::ScrollingOn | ScrollerContainer::WheelWithoutModifier;
+    window->SetClientControl(scroller);
+    auto* counted = new CountedBlock(scroller->Inner, YPoint{300, 900});
+    scroller->Inner->SetClientControl(counted);
+    window->ShowWindow();
+    window->InvalidateLayout();
+    Pump();
+    ASSERT_GT(counted->measures, 0);
+    const int32_t measured = counted->measures;
+
+    Wheel(-120, 0);
+    const int32_t offset = scroller->Inner->ScrollOffset.y;
+    EXPECT_LT(offset, 0);
+    EXPECT_EQ(counted->WindowOrigin.y, offset);
+    EXPECT_EQ(scroller->Inner->VisibleArea.y0, -offset);
+    Pump();
+    EXPECT_EQ(counted->measures, measured);
+
+    // A change of the content still reaches the bars through a layout request.
+    counted->content.y = 2000;
+    window->InvalidateLayout();
+    Pump();
+    EXPECT_GT(counted->measures, measured);
+    EXPECT_EQ(scroller->VerticalBar->GetMaximum(), 2000);
+    EXPECT_EQ(scroller->Inner->ScrollOffset.y, offset);
 }

@@ -41,10 +41,12 @@ inline int64_t RoundCornerWidth(int64_t r, int64_t m) noexcept
     return std::clamp<int64_t>(int64_t(std::min(n, 4.0e18f)), 1, r);
 }
 
-// Calls plot(x, y, coverage) for every pixel of the filled rounded rectangle (corners ordered)
-// inside the clip with a coverage above 0, each once.
-template <typename Plot>
-void WalkRoundRectFill(const YRect& clip, const YRect& rect, int64_t radius, Plot&& plot)
+// Calls span(y, xa, xb) for every run of full coverage (columns xa .. xb of row y, clipped, not
+// empty) and plot(x, y, coverage) for every other pixel of the filled rounded rectangle (corners
+// ordered) inside the clip with a coverage above 0; each pixel once. A fill hands the runs,
+// nearly all of a large shape, to a row kernel.
+template <typename Plot, typename Span>
+void WalkRoundRectFill(const YRect& clip, const YRect& rect, int64_t radius, Plot&& plot, Span&& span)
 {
     if (clip.x1 < clip.x0 || clip.y1 < clip.y0 || rect.x1 < rect.x0 || rect.y1 < rect.y0) {
         return;
@@ -56,10 +58,11 @@ void WalkRoundRectFill(const YRect& clip, const YRect& rect, int64_t radius, Plo
         yb = std::min<int64_t>(yb, clip.y1);
         xa = std::max<int64_t>(xa, clip.x0);
         xb = std::min<int64_t>(xb, clip.x1);
+        if (xa > xb) {
+            return;
+        }
         for (int64_t y = ya; y <= yb; ++y) {
-            for (int64_t x = xa; x <= xb; ++x) {
-                plot(int32_t(x), int32_t(y), 255);
-            }
+            span(int32_t(y), int32_t(xa), int32_t(xb));
         }
     };
     if (r == 0) {
@@ -73,8 +76,14 @@ void WalkRoundRectFill(const YRect& clip, const YRect& rect, int64_t radius, Plo
     auto run = [&](int64_t y, int64_t xa, int64_t xb, int64_t centreX, int64_t m, bool own) {
         xa = std::max<int64_t>(xa, clip.x0);
         xb = std::min<int64_t>(xb, clip.x1);
+        if (!own) {
+            if (xa <= xb) {
+                span(int32_t(y), int32_t(xa), int32_t(xb));
+            }
+            return;
+        }
         for (int64_t x = xa; x <= xb; ++x) {
-            const int32_t coverage = own ? DiscCoverage(r, x - centreX, m) : 255;
+            const int32_t coverage = DiscCoverage(r, x - centreX, m);
             if (coverage > 0) {
                 plot(int32_t(x), int32_t(y), coverage);
             }
@@ -106,6 +115,17 @@ void WalkRoundRectFill(const YRect& clip, const YRect& rect, int64_t radius, Plo
     for (int64_t y = bottomFrom; y <= bottomTo; ++y) {
         cornerRow(y, y - (y1 - r));
     }
+}
+
+// The same walk with every pixel through plot, the runs' pixels at coverage 255.
+template <typename Plot>
+void WalkRoundRectFill(const YRect& clip, const YRect& rect, int64_t radius, Plot&& plot)
+{
+    WalkRoundRectFill(clip, rect, radius, plot, [&](int32_t y, int32_t xa, int32_t xb) {
+        for (int32_t x = xa; x <= xb; ++x) {
+            plot(x, y, 255);
+        }
+    });
 }
 
 // Calls plot(x, y, coverage) for every pixel of the rounded outline (corners ordered) inside the

@@ -119,24 +119,54 @@ TEST(RoundRectFill, HugeRectanglesVisitOnlyTheClip)
     EXPECT_EQ(Fill(YRect{0, 0, 15, 15}, rect, r).size(), 256u);
 }
 
+TEST(RoundRectFill, RunsAndPixelsTogetherAreThePixelWalk)
+{
+    struct Case {
+        YRect clip;
+        YRect rect;
+        int64_t radius;
+    };
+    for (const Case& c :
+         {Case{Wide, YRect{2, 3, 60, 41}, 0}, Case{Wide, YRect{2, 3, 60, 41}, 1}, Case{Wide, YRect{2, 3, 60, 41}, 9},
+          Case{Wide, YRect{0, 0, 10, 10}, 4}, Case{YRect{5, 0, 30, 20}, YRect{2, 3, 60, 41}, 19},
+          Case{YRect{59, 0, 59, 50}, YRect{2, 3, 60, 41}, 9}, Case{Wide, YRect{0, 0, 0, 0}, 3}}) {
+        Coverages split;
+        WalkRoundRectFill(
+            c.clip, c.rect, c.radius,
+            [&](int32_t x, int32_t y, int32_t coverage) {
+                EXPECT_TRUE(split.emplace(std::make_pair(x, y), coverage).second) << "twice at " << x << "," << y;
+            },
+            [&](int32_t y, int32_t xa, int32_t xb) {
+                EXPECT_LE(xa, xb);
+                for (int32_t x = xa; x <= xb; ++x)
+                    EXPECT_TRUE(split.emplace(std::make_pair(x, y), 255).second) << "twice at " << x << "," << y;
+            });
+        EXPECT_EQ(split, Fill(c.clip, c.rect, c.radius)) << c.radius;
+    }
+}
+
 TEST(RoundRectFill, TheDrawerPaintsEachPixelOnceInEveryMode)
 {
-    for (BlendMode mode : DrawingBlendModes) {
-        YBitmap drawn(30, 24), expected(30, 24);
-        for (int32_t i = 0; i < 720; ++i) {
-            drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
-        }
-        YDrawerToYBitmap drawer(&drawn);
-        YRect rect{27, 21, 2, 1};
-        drawer.FillRoundRectangle(rect, 6, 0x80F08010u, mode);
-        EXPECT_EQ(rect, (YRect{2, 1, 27, 21}));
-        DispatchBlendMode(mode, [&](auto rule) {
-            for (const auto& [at, c] : Fill(YRect{0, 0, 29, 23}, YRect{2, 1, 27, 21}, 6)) {
-                rule.Paint(expected, at.first, at.second, 0x80F08010u, uint8_t(c));
+    // A translucent colour, an opaque one (the plain stores of the full runs) and a clear one.
+    for (const YColor color : {0x80F08010u, 0xFFF08010u, 0x00F08010u}) {
+        for (BlendMode mode : DrawingBlendModes) {
+            YBitmap drawn(30, 24), expected(30, 24);
+            for (int32_t i = 0; i < 720; ++i) {
+                drawn.pixels[i] = expected.pixels[i] = i % 3 == 0 ? 0x00336699u : 0x80C04020u + uint32_t(i);
             }
-        });
-        for (int32_t i = 0; i < 720; ++i) {
-            ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << BlendModeNumber(mode) << " pixel " << i;
+            YDrawerToYBitmap drawer(&drawn);
+            YRect rect{27, 21, 2, 1};
+            drawer.FillRoundRectangle(rect, 6, color, mode);
+            EXPECT_EQ(rect, (YRect{2, 1, 27, 21}));
+            DispatchBlendMode(mode, [&](auto rule) {
+                for (const auto& [at, c] : Fill(YRect{0, 0, 29, 23}, YRect{2, 1, 27, 21}, 6)) {
+                    rule.Paint(expected, at.first, at.second, color, uint8_t(c));
+                }
+            });
+            for (int32_t i = 0; i < 720; ++i) {
+                ASSERT_EQ(drawn.pixels[i], expected.pixels[i]) << "mode " << BlendModeNumber(mode) << " colour "
+                                                               << std::hex << color << " pixel " << std::dec << i;
+            }
         }
     }
 }

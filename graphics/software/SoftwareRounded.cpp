@@ -1,5 +1,6 @@
 // The circle and rounded-rectangle operations of the software drawer.
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/software/BlendRowKernels.h"
 #include "graphics/software/BlendRules.h"
 #include "graphics/software/SoftwareCircles.h"
 #include "graphics/software/SoftwareGuard.h"
@@ -53,9 +54,24 @@ void YDrawerToYBitmap::FillRoundRectangle(YRect& rect, int32_t radius, YColor co
         }
         const YRect ordered = rect;
         DispatchBlendMode(mode, [&](auto rule) {
-            WalkRoundRectFill(target->clip, ordered, radius, [&](int32_t x, int32_t y, int32_t coverage) {
+            auto plot = [&](int32_t x, int32_t y, int32_t coverage) {
                 rule.Paint(*target, x, y, color, uint8_t(coverage));
-            });
+            };
+            // The runs of full coverage a row kernel at a time: a plain store for Copy,
+            // PaintPixel<1> at coverage 255 for AlphaBlend (which keeps the target's alpha as the
+            // pixel rule does); other modes pixel by pixel.
+            if (mode == BlendModeCopy) {
+                WalkRoundRectFill(target->clip, ordered, radius, plot, [&](int32_t y, int32_t xa, int32_t xb) {
+                    FillRowCopy(target->Row(y) + xa, xb - xa + 1, color);
+                });
+            } else if (mode == BlendModeAlphaBlend) {
+                const uint32_t a = blend_detail::EffectiveAlpha(ColorAlpha(color), 255);
+                WalkRoundRectFill(target->clip, ordered, radius, plot, [&](int32_t y, int32_t xa, int32_t xb) {
+                    FillRowAlphaBlend(target->Row(y) + xa, xb - xa + 1, color, a);
+                });
+            } else {
+                WalkRoundRectFill(target->clip, ordered, radius, plot);
+            }
         });
     });
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
@@ -379,6 +380,46 @@ TEST_F(PathSelectorTest, WithARootTheFieldIsRelativeToIt)
     EXPECT_EQ(seen, "lib/Rock/Live") << "a relative text opens the tree on that folder";
     EXPECT_EQ(selector->GetPath(), YString()) << "the root itself";
     EXPECT_EQ(changes.count, 2);
+}
+
+// A folder chooser takes the window's place: its answer goes into the field as the window's
+// would, an empty one is Cancel.
+TEST_F(PathSelectorTest, AChooserTakesThePlaceOfTheWindow)
+{
+    struct Asked {
+        YControl* owner;
+        std::string name, title, start;
+    };
+    std::vector<Asked> asked;
+    YString answer;
+    YPathSelector* selector = Make(fixture.Path("lib"));
+    selector->chooseFolder = [&](YControl& owner, const YString& name, const YString& title, const YString& start) {
+        asked.push_back({&owner, name.ToUTF8StdString(), title.ToUTF8StdString(), start.ToUTF8StdString()});
+        return answer;
+    };
+
+    answer = fixture.Path("lib/Rock/Live");
+    selector->OnSelect();
+    Pump();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].owner, selector);
+    EXPECT_EQ(asked[0].name, "SampleFolder");
+    EXPECT_EQ(asked[0].title, "Select path");
+    EXPECT_EQ(asked[0].start, fixture.Path("lib").ToUTF8StdString()) << "the root itself, made absolute";
+    EXPECT_EQ(selector->GetPath(), YString("Rock/Live"));
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(Answered().empty()) << "no directory window";
+
+    // Opened at the field's folder; the same folder again, or none, changes nothing.
+    selector->OnSelect();
+    Pump();
+    EXPECT_EQ(asked[1].start, fixture.Path("lib/Rock/Live").ToUTF8StdString());
+    EXPECT_EQ(changes.count, 1);
+    answer = YString();
+    selector->OnSelect();
+    Pump();
+    EXPECT_EQ(selector->GetPath(), YString("Rock/Live"));
+    EXPECT_EQ(changes.count, 1);
 }
 
 TEST_F(PathSelectorTest, TheFieldsFolderWinsOverTheWindowsStoredOne)

@@ -65,16 +65,30 @@ void YPathSelector::OnTreeCreateFailed(CreateFailedArgs& args)
     createFailedEvent.ExecuteImmediately(copy);
 }
 
-void YPathSelector::OnSelect()
+bool YPathSelector::Choose(const YString& previous, YString& chosen)
 {
+    if (chooseFolder) {
+        chosen = chooseFolder(*this, Id, YString("Select path"),
+                              rootPath.IsEmpty() ? previous : JoinPath(rootPath, previous));
+        return !chosen.IsEmpty();
+    }
     DirectoryWindow window(*this, Id, YString("Select path"), rootPath, WithOkCancel::Yes);
     if (createFailedEvent.GetHandlerCount() > 0)
         window.Tree->createFailedEvent.Connect(this, &YPathSelector::OnTreeCreateFailed);
-    const YString previous = PathField->GetText();
     OpenDirectoryWindowOn(window, previous);
     if (window.ShowModal() != ModalOk)
+        return false;
+    chosen = window.GetChosenFolder();
+    return true;
+}
+
+void YPathSelector::OnSelect()
+{
+    const YString previous = PathField->GetText();
+    YString chosen;
+    if (!Choose(previous, chosen))
         return;
-    const YString text = MakeRelativePath(window.GetChosenFolder(), rootPath);
+    const YString text = MakeRelativePath(chosen, rootPath);
     PathField->SetText(text);
     // Paths are case-sensitive: another letter case is another folder.
     if (text != previous)
