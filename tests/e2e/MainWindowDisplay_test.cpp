@@ -173,6 +173,9 @@ protected:
         StopCatalogServer();
         if (x != nullptr)
             XCloseDisplay(x);
+        // The tests run as processes of their own: the sheet shows the captures of them all.
+        if (shots > 0)
+            testsupport::ContactSheet::WriteFromFolder("ui");
     }
 
     // ----- the catalogue and its server, as the demo serves them --------------------------------
@@ -491,8 +494,12 @@ protected:
             std::string(prefix) + "-" + std::to_string(shots / 10) + std::to_string(shots % 10) + "-" + name;
         const fs::path out = fs::path(QUARRIO_BINARY_DIR) / "test-output/ui";
         fs::create_directories(out);
-        testsupport::ContactSheet::For("ui").Add(label, shown);
-        SavePNGFile(shown, PathFromSystem((out / (label + ".png")).string()));
+        // Saved under a name of its own and renamed, so that another test's sheet never reads it
+        // half written.
+        const fs::path part = out / (label + ".png.part");
+        SavePNGFile(shown, PathFromSystem(part.string()));
+        std::error_code ignored;
+        fs::rename(part, out / (label + ".png"), ignored);
     }
     YBitmap Shot(const std::string& name)
     {
