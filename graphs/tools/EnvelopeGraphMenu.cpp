@@ -161,8 +161,10 @@ void YEnvelopeGraphMenu::BuildSettings()
     new YGridLayout(this, 2);
     YEnumValue* mode = MakeEnvelopeModeDescriptor(*envelope);
     modeSelector = new YSelector(this, YString("Mode"), mode, DescriptorOwnership::Owned, SelectorFill::Empty);
-    // Without Bells the selector offers the first two modes only.
-    const int32_t offered = envelope->HasOption(YEnvelope::AllowBells) ? mode->GetStepCount() : YEnvelope::ModeBells;
+    // Without Bells the selector offers the first two modes only; an envelope already in Bells
+    // mode keeps the item, since a selection clamped to the others would rewrite its mode.
+    const bool bells = envelope->HasOption(YEnvelope::AllowBells) || envelope->Mode == YEnvelope::ModeBells;
+    const int32_t offered = bells ? mode->GetStepCount() : YEnvelope::ModeBells;
     for (int32_t i = 0; i < offered; ++i)
         modeSelector->AddItem(mode->GetStepTextPainter(i));
     modeSelector->SetSelection(YBinding<int32_t>(YSelector::StepOfPosition(*mode)), ChangeNotice::No);

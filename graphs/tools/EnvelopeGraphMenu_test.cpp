@@ -181,6 +181,11 @@ TEST_F(EnvelopeGraphMenuTest, BellsDisablesThePropertiesAndIsOfferedOnlyWhenAllo
     SetPoints({{0, 0}, {0.5, 1}, {1, 0}});
     Open({0, 1, 2});
     ASSERT_EQ(menu->modeSelector->GetItemCount(), 2);  // "Normal", "Drawing"
+    // Opening the menu never rewrites a Bells mode the envelope was given without the option.
+    env->Mode = YEnvelope::ModeBells;
+    Open({0, 1, 2});
+    EXPECT_EQ(env->Mode, YEnvelope::ModeBells);
+    EXPECT_EQ(menu->modeSelector->GetItemCount(), 3);
 
     env->SetOption(YEnvelope::AllowBells, true);
     env->Mode = YEnvelope::ModeBells;
