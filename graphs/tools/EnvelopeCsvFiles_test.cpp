@@ -20,23 +20,14 @@
 #include "testsupport/TestData.h"
 #include "windows/browser/YFileSelector.h"
 #include "windows/browser/YFileWindow.h"
+#include "graphs/tools/EnvelopeToolTestHelpers.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Point {
-    double x, y;
-    uint8_t flags;
-    int32_t type;
-    bool operator==(const Point&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Point& p)
-{
-    return out << "(" << p.x << ", " << p.y << ", flags " << int(p.flags) << ", type " << p.type << ")";
-}
+using envelopetooltest::Point;
 
 constexpr uint8_t New = EnvelopePoint::NewPointFlags;
 
@@ -71,15 +62,7 @@ protected:
         e.AppendPoint(second);
     }
     YEnvelope& Envelope() { return *graph.GetEnvelope(); }
-    std::vector<Point> Points()
-    {
-        std::vector<Point> out;
-        for (int32_t i = 0; i < Envelope().GetPointCount(); ++i) {
-            const EnvelopePoint& p = Envelope().GetPoint(i);
-            out.push_back(Point{p.x, p.y, p.Flags, p.Type});
-        }
-        return out;
-    }
+    std::vector<Point> Points() { return envelopetooltest::PointsOf(Envelope()); }
     YString Path(const std::string& relative) { return PathFromSystem(dir / relative); }
     // Imports the file's bytes and answers the box that follows; returns its message.
     std::string Import(const std::string& bytes, ReplacePoints replace)
