@@ -1,0 +1,257 @@
+#include "graphs/tools/EnvelopeCsvFiles.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "controls/layouts/LineLayouts.h"
+#include "controls/layouts/YLineLayouts.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YCheckBox.h"
+#include "controls/standard/YPanel.h"
+#include "core/DecimalReader.h"
+#include "core/Paths.h"
+#include "core/YArray.h"
+#include "core/YException.h"
+#include "core/YFile.h"
+#include "core/YFileStream.h"
+#include "core/YFormatter.h"
+#include "core/YLock.h"
+#include "dsp/envelope/YEnvelope.h"
+#include "graphs/envelopegraph/EnvelopeGraph.h"
+#include "windows/browser/YFileWindow.h"
+#include "windows/dialogs/MessageBoxes.h"
+
+namespace {
+
+constexpr uint8_t RowTextFlags = 24;
+constexpr uint16_t CsvSelectorFlags = 0x3E;
+constexpr const char* CsvWindowName = "ImportCSV";
+
+// "%.6f" of the value, without the minus sign of a value that prints as zero.
+char* FormatCoordinate(char* at, char* end, double value)
+{
+    char* stop = std::to_chars(at, end, value, std::chars_format::fixed, 6).ptr;
+    if (*at == '-' && std::all_of(at + 1, stop, [](char c) { return c == '0' || c == '.'; })) {
+        std::memmove(at, at + 1, size_t(stop - at - 1));
+        --stop;
+    }
+    return stop;
+}
+
+// The separator of a line: its first ';', else its first ',', else its first tab; npos for none.
+size_t FindSeparator(std::string_view line)
+{
+    for (char separator : {';', ',', '\t'}) {
+        const size_t at = line.find(separator);
+        if (at != std::string_view::npos)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+double ReadCoordinate(std::string_view text)
+{
+    return ReadDecimal(text, true).value;
+}
+
+[[noreturn]] void ThrowTooLarge(const YString& fileName)
+{
+    ThrowFormatted(0, "The file \"{0}\" is too large to import.", fileName);
+}
+
+// The whole file, refused beyond MaximumCsvFileBytes (also when it grows while being read).
+std::string ReadWholeFile(const YString& path)
+{
+    YFileStream file(path, YFileStream::OpenRead);
+    if (file.GetSize() > MaximumCsvFileBytes)
+        ThrowTooLarge(path);
+    std::string bytes(size_t(file.GetSize()) + 1, '\0');
+    int64_t filled = 0;
+    while (filled < int64_t(bytes.size())) {
+        const int64_t got = file.Read(bytes.data() + filled, int64_t(bytes.size()) - filled);
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    if (filled > MaximumCsvFileBytes)
+        ThrowTooLarge(path);
+    bytes.resize(size_t(filled));
+    return bytes;
+}
+
+void ShowError(YControl& owner, const YException& error)
+{
+    ShowErrorBox(owner, MakeTextPainter(error.message, RowTextFlags), YString());
+}
+
+// Runs the window; true with the chosen file's path after "Ok" with a name.
+bool ChoosePath(YFileWindow& window, YString& path)
+{
+    if (window.ShowModal() != ModalOk || window.GetFileName().IsEmpty())
+        return false;
+    path = JoinPath(window.GetFolder(), window.GetFileName());
+    return true;
+}
+
+void AddCsvFileType(NamedStringLists& types, const char* extensions)
+{
+    types.Add(YString("CSV files"), YString::FromLatin1(extensions));
+}
+
+}  // namespace
+
+void WriteEnvelopeCsv(const YEnvelope& envelope, YStream& out)
+{
+    // Two numbers of at most 309 digits before the point, the point, six decimals and a sign.
+    char line[2 * 320 + 4];
+    char* const end = line + sizeof(line);
+    for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
+        const EnvelopePoint& point = envelope.GetPoint(i);
+        char* at = FormatCoordinate(line, end, point.x);
+        *at++ = ';';
+        at = FormatCoordinate(at, end, point.y);
+        *at++ = '\r';
+        *at++ = '\n';
+        out.Write(line, at - line);
+    }
+}
+
+std::vector<EnvelopeCsvPair> ReadEnvelopeCsvPairs(std::string_view bytes, const YEnvelope& ranges,
+                                                  const YString& fileName)
+{
+    std::vector<EnvelopeCsvPair> pairs;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t stop = start;
+        while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r' && bytes[stop] != '\0')
+            ++stop;
+        const std::string_view line = bytes.substr(start, stop - start);
+        // CR LF is one line end; a lone CR or LF ends a line as well.
+        start = stop + 1;
+        if (stop + 1 < bytes.size() && bytes[stop] == '\r' && bytes[stop + 1] == '\n')
+            ++start;
+        const size_t separator = FindSeparator(line);
+        if (separator == std::string_view::npos)
+            continue;
+        const double x = ReadCoordinate(line.substr(0, separator));
+        const double y = ReadCoordinate(line.substr(separator + 1));
+        // A NaN passes every clamp and breaks the points' order.
+        if (std::isnan(x) || std::isnan(y))
+            continue;
+        if (pairs.size() >= size_t(MaximumCsvPairs))
+            ThrowTooLarge(fileName);
+        pairs.push_back(EnvelopeCsvPair{std::max(ranges.MinX, std::min(ranges.MaxX, x)),
+                                        std::max(ranges.MinY, std::min(ranges.MaxY, y))});
+    }
+    return pairs;
+}
+
+void ExportEnvelopeCsvFile(EnvelopeGraph& graph, const YString& path)
+{
+    YEnvelope* envelope = graph.GetEnvelope();
+    YMemoryStream lines;
+    if (envelope != nullptr) {
+        ScopedLock hold(envelope->ExternalLock, LockMode{.wait = true, .exclusive = false});
+        WriteEnvelopeCsv(*envelope, lines);
+    }
+    lines.Seek(0, YStream::FromStart);
+    SafeWriteFile(path, lines);
+}
+
+int32_t ImportEnvelopeCsvFile(EnvelopeGraph& graph, const YString& path, ReplacePoints replace)
+{
+    YEnvelope* envelope = graph.GetEnvelope();
+    if (envelope == nullptr)
+        return 0;
+    const std::string bytes = ReadWholeFile(path);
+    std::vector<EnvelopeCsvPair> pairs;
+    {
+        // The ranges only: the points are not read here.
+        ScopedLock hold(envelope->ExternalLock, LockMode{.wait = true, .exclusive = false});
+        pairs = ReadEnvelopeCsvPairs(bytes, *envelope, path);
+    }
+    // Without a pair the file says nothing about the envelope, whatever replace asks.
+    if (pairs.empty())
+        return 0;
+    int32_t added = 0;
+    {
+        ScopedLock hold(envelope->ExternalLock, LockMode{.wait = true, .exclusive = true});
+        if (replace == ReplacePoints::Yes) {
+            envelope->DeleteAllPoints();
+            envelope->BumpChangeCounter();
+        }
+        for (const EnvelopeCsvPair& pair : pairs) {
+            if (envelope->GetPointCount() >= graph.maximumPoints)
+                break;
+            envelope->AppendPoint(EnvelopePoint(pair.x, pair.y, 0));
+            ++added;
+        }
+        envelope->SortPoints();
+        envelope->Update();
+        envelope->BumpChangeCounter();
+    }
+    graph.NotifyChanged();
+    return added;
+}
+
+void ExportEnvelopeCsvTo(YControl& owner, EnvelopeGraph& graph, const YString& path)
+{
+    try {
+        ExportEnvelopeCsvFile(graph, path);
+    } catch (const YException& error) {
+        ShowError(owner, error);
+    }
+}
+
+void ImportEnvelopeCsvFrom(YControl& owner, EnvelopeGraph& graph, const YString& path, ReplacePoints replace)
+{
+    int32_t added = 0;
+    try {
+        added = ImportEnvelopeCsvFile(graph, path, replace);
+    } catch (const YException& error) {
+        ShowError(owner, error);
+        return;
+    }
+    ShowInformationBox(owner, MakeTextPainter(FormatText("{0} points have been imported.", added), RowTextFlags),
+                       YString());
+}
+
+void RunEnvelopeCsvExport(YControl& owner, EnvelopeGraph& graph)
+{
+    NamedStringLists types;
+    AddCsvFileType(types, "csv");
+    YString path;
+    {
+        YFileWindow window(owner, YString::FromLatin1(CsvWindowName), FileWindowMode::Save,
+                           YString("Export a CSV file"), &types, YString(), CsvSelectorFlags);
+        if (!ChoosePath(window, path))
+            return;
+    }
+    ExportEnvelopeCsvTo(owner, graph, path);
+}
+
+void RunEnvelopeCsvImport(YControl& owner, EnvelopeGraph& graph)
+{
+    NamedStringLists types;
+    AddCsvFileType(types, "csv;txt");
+    YString path;
+    ReplacePoints replace = ReplacePoints::Yes;
+    {
+        YFileWindow window(owner, YString::FromLatin1(CsvWindowName), FileWindowMode::Open,
+                           YString("Import a CSV file"), &types, YString(), CsvSelectorFlags);
+        auto* side = new YSideLayout(window.customPanel, SideTop);
+        auto* box =
+            new YCheckBox(window.customPanel, YString("Replace"),
+                          MakeTextPainter(YString("Replace existing points"), RowTextFlags), YBinding<int8_t>(1));
+        box->SetHelpText(YString("<name>Replace existing points</name> option makes the import replace the existing "
+                                 "points. If you switch this off, the new points will be added to the current set of "
+                                 "points."));
+        side->AddControl(box);
+        if (!ChoosePath(window, path))
+            return;
+        replace = box->GetState() != 0 ? ReplacePoints::Yes : ReplacePoints::No;
+    }
+    ImportEnvelopeCsvFrom(owner, graph, path, replace);
+}
