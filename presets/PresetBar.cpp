@@ -185,6 +185,9 @@ void YPresetManager::UpdatePresetsButton()
         SetEnabled(*item, isCreate ? IsBound() : hasPresets);
     }
     if (auto* button = dynamic_cast<YButton*>(presetsItem->button)) {
+        // The button shows its alternate content only where it fits, else its own content,
+        // which it took from the item when it was made: both must show the name.
+        button->SetContent(label);
         button->SetAlternateContent(label);
         button->Refresh();
     }

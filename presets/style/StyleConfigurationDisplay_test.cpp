@@ -29,16 +29,12 @@
 
 namespace {
 
+using presettest::ScaledName;
 using testsupport::DifferingPixels;
 
 constexpr const char* Area = "presets";
 
 const YColor Night[StyleMainColorCount] = {0xFF203040, 0xFF3060A0, 0xFFF0F0E0, 0xFFFFB000, 0x60000000};
-
-std::string ScaledName(const char* name, double dpi)
-{
-    return std::string(name) + (dpi == 96 ? "-1" : dpi == 144 ? "-1.5" : "-2");
-}
 
 class StyleConfigurationDisplay : public testsupport::StyledDisplayTest {
 protected:

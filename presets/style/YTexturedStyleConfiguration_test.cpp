@@ -393,6 +393,9 @@ TEST_F(StyleConfigurationTest, ASavedSchemeLoadedFromTheBarIsAppliedAndPostsTheW
     EXPECT_EQ(Utf8(window.schemes.presetsItem->label.GetText()), "Night");
     auto* shown = dynamic_cast<YButton*>(window.schemes.presetsItem->button);
     ASSERT_NE(shown, nullptr);
+    // The caption button shows its alternate content only where that fits (nothing measures it
+    // here): its own content names the scheme too.
+    EXPECT_EQ(Utf8(shown->GetContent(nullptr, 1, 1).GetText()), "Night");
     EXPECT_EQ(changes.last.sender, static_cast<void*>(static_cast<YControl*>(&window)));
 }
 
