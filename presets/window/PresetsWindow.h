@@ -29,10 +29,13 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <memory>
 
 #include "controls/YControl.h"
 #include "core/YString.h"
+#include "presets/window/PresetWindowHost.h"
 
+class PresetDialogs;
 class PresetFolderNode;
 class SearchFilter;
 class YButton;
@@ -46,7 +49,7 @@ class YSplitter;
 struct EventArgument;
 struct ListItemMoveArgs;
 
-class PresetsWindow : public YControl {
+class PresetsWindow : public YControl, public PresetWindowHost {
 public:
     // A top-level window "Presets_" + the type name under the opener's GUI root, owned by the
     // opener's window, built over the manager's tree (loaded first). Throws YException (a folder
@@ -57,13 +60,14 @@ public:
     // The base's, then Actualise.
     void UpdateVisualState() override;
     // Rebuilds the list, the folder captions and the buttons' enabling for the selected folder.
+    // Also the host's: the commands' functions ask for it after they changed presets.
     void Actualise() override;
     // The stored window and tree state, the list built for the stored folder, the list's state,
     // then the manager's current preset selected when it names one.
     void LoadWindowState(YElement& node) override;
 
     // New folder nodes from the manager's tree, the root selected; then Actualise.
-    void RebuildFolderTree();
+    void RebuildFolderTree() override;
     // The preset becomes the manager's current preset (reference and name); the bar follows.
     void SetCurrentPreset(YElement& preset);
     // The selected preset's "info" in the information field; a field without a valid selection
@@ -120,7 +124,10 @@ public:
     void OnPresetMoved(ListItemMoveArgs& args);
 
     // ----- fields ----------------------------------------------------------------------------
-    YPresetManager* manager = nullptr;     // not owned
+    YPresetManager* manager = nullptr;  // not owned
+    // What the commands ask and show through: the standard windows over this window, unless
+    // replaced (tests answer through recording dialogs).
+    PresetDialogs* dialogs = nullptr;
     PresetFolderNode* rootNode = nullptr;  // owned by the folder tree
     YPresetFolderTree* folderTree = nullptr;
     PresetFolderNode* listFolder = nullptr;
@@ -152,6 +159,8 @@ public:
     YControlAttachment* nextItem = nullptr;
 
 private:
+    std::unique_ptr<PresetDialogs> standardDialogs;
+
     void BuildTree(bool withSecretFeatures);
     void BuildList(bool withSecretFeatures);
     void BuildSearchAndInformation();
