@@ -42,6 +42,7 @@ class YButton;
 class YControlAttachment;
 class YEdit;
 class YElement;
+class YException;
 class YPresetFolderTree;
 class YPresetListBox;
 class YPresetManager;
@@ -161,6 +162,19 @@ public:
 private:
     std::unique_ptr<PresetDialogs> standardDialogs;
 
+    // The error, the manager's file read again and the folders rebuilt.
+    void FailCommand(const YException& error);
+    // Add, Random (new) and Replace end the window (result 2).
+    void ClosePresetsWindowAfterCommand();
+    // Previous (-1), Next (+1) or a random row (0) selected and loaded.
+    void StepToPreset(int32_t step);
+    // Add (the name asked for) or Random (new) in the selected folder.
+    void AddNewPreset(bool randomName);
+    // Whether the preset fits in the folder within the level limit; shows the error when not.
+    bool PresetFitsIn(const YElement& folder, const YElement& preset);
+    // The confirmation question: with the preset's name as plain text in a named set.
+    YString PresetQuestion(const char* withName, const char* plain, const YElement& preset) const;
+
     void BuildTree(bool withSecretFeatures);
     void BuildList(bool withSecretFeatures);
     void BuildSearchAndInformation();
@@ -173,3 +187,8 @@ private:
     bool FillList(PresetFolderNode& folder, const YString& search, const SearchFilter* filter);
     void UpdateEnabling(PresetFolderNode& folder, bool storedOrderCandidate);
 };
+
+// The Authors report of the folder's subtree: "Total: n", "Undefined: n", an empty line, then
+// one line "author: count" per author (the text after "Author: " in a preset's "info", up to
+// its line feed; authors differing in ASCII case share a count), sorted ignoring case.
+YString PresetAuthorsReport(const YElement& folder);

@@ -9,6 +9,7 @@
 #include "presets/window/PresetWindowTestHelpers.h"
 #include "presets/window/PresetsWindow.h"
 #include "text/YElement.h"
+#include "windows/dialogs/EditDialogs.h"
 
 namespace {
 
@@ -180,10 +181,227 @@ TEST_F(PresetsWindowCommandTest, APresetIsMovedOntoAFolderOnlyWithinTheLevelLimi
     EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"The preset folders are nested too deeply."}));
     EXPECT_EQ(FileOutline(), before);
 
+    // A new preset there is refused alike.
+    Window().folderTree->SelectNode(deepest);
+    Window().Actualise();
+    window.OnAddRandomPreset(click);
+    EXPECT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(FileOutline(), before);
+
+    SelectFolder("");
+    window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
     window.MovePresetToFolder(Folder("Near"));
-    EXPECT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors.size(), 2u);
     EXPECT_EQ(FileOutline().substr(0, 2), "D[");
     EXPECT_NE(FileOutline().find("Near[Mover]"), std::string::npos);
+}
+
+constexpr const char* Five = "<ytestpresets><preset name='P1' A='1'/><preset name='P2' A='2'/>"
+                             "<preset name='P3' A='3'/><preset name='P4' A='4'/><preset name='P5' A='5'/>"
+                             "</ytestpresets>";
+
+TEST_F(PresetsWindowCommandTest, PreviousNextAndRandomWrapSelectAndLoad)
+{
+    const struct {
+        int32_t selected;
+        int32_t step;  // -1 Previous, +1 Next
+        int32_t expected;
+    } cases[] = {{-1, +1, 0}, {0, -1, 4}, {4, +1, 0}, {2, +1, 3}, {2, -1, 1}};
+    PresetsWindow& window = OpenRecorded(Five);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selected) + " by " + std::to_string(c.step));
+        if (c.selected >= 0)
+            window.presetList->SetSelected(YValueBinding<int32_t>(c.selected), false);
+        else
+            *window.presetList->current = -1;  // nothing selected
+        if (c.step < 0)
+            window.OnPreviousPreset(press);
+        else
+            window.OnNextPreset(press);
+        EXPECT_EQ(window.presetList->GetCurrentIndex(), c.expected);
+        EXPECT_EQ(settings.a, c.expected + 1);
+        EXPECT_EQ(manager->currentPreset->CurrentPresetName.ToUTF8StdString(), "P" + std::to_string(c.expected + 1));
+        EXPECT_TRUE(window.presetLoaded);
+    }
+    for (int i = 0; i < 20; ++i) {
+        window.OnRandomPreset(press);
+        const int32_t index = window.presetList->GetCurrentIndex();
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 5);
+        EXPECT_EQ(settings.a, index + 1);
+    }
+    EXPECT_TRUE(dialogs.errors.empty());
+
+    // An empty list: nothing happens.
+    Open("<ytestpresets><Directory Name='Empty'/></ytestpresets>").dialogs = &dialogs;
+    settings.a = 99;
+    Window().OnNextPreset(press);
+    Window().OnRandomPreset(press);
+    EXPECT_EQ(settings.a, 99);
+}
+
+TEST_F(PresetsWindowCommandTest, FavouriteTogglesAndSortOrdersFoldersAndPresetsTogether)
+{
+    PresetsWindow& window =
+        OpenRecorded("<ytestpresets><preset name='b' A='1'/><Directory Name='A'/><preset name='c' A='2'/>"
+                     "<preset name='B2' A='3'/></ytestpresets>");
+    window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
+    window.OnFavourite(press);
+    EXPECT_EQ(presettest::Attribute(*Preset("b"), "Favourite"), "1");
+    window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
+    window.OnFavourite(press);
+    EXPECT_EQ(Preset("b")->FindAttribute("Favourite"), nullptr);
+    YElement saved;
+    saved.LoadFile(PathFromSystemBytes(FilePath()));
+    EXPECT_EQ(saved.firstChild->FindAttribute("Favourite"), nullptr);
+
+    window.OnSortPresets(click);
+    EXPECT_EQ(FileOutline(), "A[],b,B2,c");
+    EXPECT_EQ(ListNames(), (Names{"b", "B2", "c"}));
+}
+
+TEST_F(PresetsWindowCommandTest, ADragInTheListGroupsTheSubFoldersFirstThenMovesThePreset)
+{
+    PresetsWindow& window = OpenRecorded(
+        "<ytestpresets><Directory Name='F'><preset name='P1' A='1'/><Directory Name='D1'/><preset name='P2' A='2'/>"
+        "<Directory Name='D2'/><preset name='P3' A='3'/></Directory></ytestpresets>");
+    SelectFolder("F");
+    ASSERT_EQ(ListNames(), (Names{"P1", "P2", "P3"}));
+    ListItemMoveArgs moved;
+    moved.from = 0;
+    moved.to = 2;
+    window.OnPresetMoved(moved);
+    EXPECT_EQ(FileOutline(), "F[D1[],D2[],P2,P3,P1]");
+    EXPECT_EQ(ListNames(), (Names{"P2", "P3", "P1"}));
+    moved.from = 2;
+    moved.to = 0;
+    window.OnPresetMoved(moved);
+    EXPECT_EQ(FileOutline(), "F[D1[],D2[],P1,P2,P3]");
+}
+
+TEST_F(PresetsWindowCommandTest, DeleteAsksWithThePlainNameAndRemovesOnlyAfterYes)
+{
+    PresetsWindow& window = OpenRecorded(
+        "<ytestpresets><preset name='&lt;b&gt;Big&lt;/b&gt; &amp;amp; bold' A='1'/><preset name='Keep' A='2'/>"
+        "</ytestpresets>");
+    window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
+    dialogs.answers = {false, true};
+    window.OnDeletePreset(click);
+    EXPECT_EQ(ListNames().size(), 2u);
+    window.OnDeletePreset(click);
+    ASSERT_EQ(dialogs.questions.size(), 2u);
+    // The tags gone, the reference decoded, then escaped again for the mark-up.
+    EXPECT_EQ(dialogs.questions[0],
+              "Are you sure you want to delete the selected preset <cred>Big &amp; bold</cred> ?");
+    EXPECT_EQ(FileOutline(), "Keep");
+    EXPECT_EQ(ListNames(), Names{"Keep"});
+
+    // An unnamed set asks without a name.
+    Open("<ytestpresets><preset A='1'/></ytestpresets>").dialogs = &dialogs;
+    Window().presetList->SetSelected(YValueBinding<int32_t>(0), false);
+    dialogs.answers = {true};
+    Window().OnDeletePreset(click);
+    EXPECT_EQ(dialogs.questions.back(), "Are you sure you want to delete the selected preset?");
+    EXPECT_EQ(FileOutline(), "");
+}
+
+TEST_F(PresetsWindowCommandTest, ReplaceKeepsFavouriteNameAndInformationAndTakesTheCurrentSettings)
+{
+    PresetsWindow& window = OpenRecorded(
+        "<ytestpresets><preset name='Lead' info='mine' Favourite='1' A='1' B='1' Extra='x'/></ytestpresets>");
+    window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
+    settings.a = 7;
+    settings.b = 8;
+    dialogs.answers = {true};
+    window.OnReplacePreset(click);
+    EXPECT_EQ(dialogs.questions, (std::vector<std::string>{"Are you sure you want to replace the selected preset "
+                                                           "<cred>Lead</cred> ?"}));
+    EXPECT_EQ(manager->currentPreset->CurrentPresetName.ToUTF8StdString(), "Lead");
+    // The preset as the next start reads it.
+    manager->ReloadPresets();
+    YElement preset;
+    manager->LoadTopLevelPreset(0, preset);
+    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
+             {"name", "Lead"}, {"info", "mine"}, {"Favourite", "1"}, {"A", "7"}, {"B", "8"}})
+        EXPECT_EQ(presettest::Attribute(preset, key), value) << key;
+    EXPECT_EQ(preset.FindAttribute("Extra"), nullptr);
+}
+
+TEST_F(PresetsWindowCommandTest, RenameKeepsAnEmptiedInformationEditStoresIt)
+{
+    PresetsWindow& window = OpenRecorded("<ytestpresets><preset name='Old' info='old info' A='1'/></ytestpresets>");
+    window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
+    InspectThenAnswer<EditorDialog>(
+        [](EditorDialog& dialog) {
+            EXPECT_EQ(dialog.Caption.ToUTF8StdString(), "Rename preset");
+            ASSERT_NE(dialog.SecondEdit, nullptr);
+            EXPECT_EQ(dialog.SecondEdit->GetText().ToUTF8StdString(), "old info");
+            dialog.Edit->SetText(YString("New"));
+            dialog.SecondEdit->SetText(YString());
+        },
+        DialogAnswer::Press("Ok"));
+    window.OnRenamePreset(click);
+    ASSERT_NE(Preset("New"), nullptr);
+    EXPECT_EQ(presettest::Attribute(*Preset("New"), "info"), "old info");
+    EXPECT_EQ(FileOutline(), "New");
+
+    window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
+    InspectThenAnswer<EditorDialog>(
+        [](EditorDialog& dialog) {
+            EXPECT_EQ(dialog.Caption.ToUTF8StdString(), "Edit preset information");
+            EXPECT_EQ(dialog.Edit->GetText().ToUTF8StdString(), "old info");
+            dialog.Edit->SetText(YString());
+        },
+        DialogAnswer::Press("Ok"));
+    window.OnEditInformation(press);
+    EXPECT_EQ(presettest::Attribute(*Preset("New"), "info"), "");
+    EXPECT_EQ(window.informationField->GetText().ToUTF8StdString(), "");
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PresetsWindowCommandTest, RandomNewAndRandomRenameNameThePresetAndSave)
+{
+    PresetsWindow& window = OpenRecorded("<ytestpresets><Directory Name='F'><preset name='Old' A='1'/></Directory>"
+                                         "</ytestpresets>");
+    SelectFolder("F");
+    window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
+    window.OnRandomRename(click);
+    EXPECT_EQ(Preset("Old"), nullptr);
+    EXPECT_FALSE(ListNames()[0].empty());
+    EXPECT_EQ(FileOutline(), "F[" + ListNames()[0] + "]");
+
+    settings.a = 42;
+    window.OnAddRandomPreset(click);
+    manager->ReloadPresets();
+    const YElement& folder = *manager->tree.firstChild;
+    ASSERT_EQ(folder.childCount, 2);
+    const std::string name = presettest::Attribute(*folder.lastChild, "name");
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(manager->currentPreset->CurrentPresetName.ToUTF8StdString(), name);
+    settings.a = 0;
+    manager->ApplyPreset(*folder.lastChild, nullptr);
+    EXPECT_EQ(settings.a, 42);
+}
+
+TEST_F(PresetsWindowCommandTest, AuthorsCountsByTheMarkerAndClearEmptiesTheSearch)
+{
+    PresetsWindow& window = OpenRecorded(
+        "<ytestpresets><Directory Name='F'><preset name='1' info='Author: A&#10;more text'/>"
+        "<preset name='2' info='x author: a&#10;'/><Directory Name='G'><preset name='3' info='Author: b'/>"
+        "</Directory><preset name='4' info='none'/></Directory><preset name='5' info='Author: Z'/></ytestpresets>");
+    SelectFolder("F");
+    window.OnAuthors(click);
+    ASSERT_EQ(dialogs.informations.size(), 1u);
+    EXPECT_EQ(dialogs.informations[0], "Total: 4&#10;Undefined: 1&#10;&#10;A: 2&#10;b: 1");
+    EXPECT_EQ(testsupport::Utf8(PresetAuthorsReport(*Folder("F")->folder)), "Total: 4\nUndefined: 1\n\nA: 2\nb: 1");
+    EXPECT_EQ(FileOutline(), "F[1,2,G[3],4],5");
+
+    window.searchField->SetText(YString("zzz"));
+    window.Actualise();
+    EXPECT_EQ(ListNames(), Names{});
+    window.OnClearSearch(click);
+    EXPECT_EQ(window.searchField->GetText().ToUTF8StdString(), "");
+    EXPECT_EQ(ListNames(), (Names{"1", "2", "4"}));
 }
 
 }  // namespace
