@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "presets/PresetBindings.h"
 #include "presets/PresetDialogsTestHelpers.h"
 #include "presets/window/PresetFolderTree.h"
 #include "presets/window/PresetWindowTestHelpers.h"
@@ -356,6 +357,30 @@ TEST_F(PresetsWindowCommandTest, RenameKeepsAnEmptiedInformationEditStoresIt)
     window.OnEditInformation(press);
     EXPECT_EQ(presettest::Attribute(*Preset("New"), "info"), "");
     EXPECT_EQ(window.informationField->GetText().ToUTF8StdString(), "");
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PresetsWindowCommandTest, AddProposesTheSelectedNameAndACancelAddsNothing)
+{
+    BindPresets();
+    struct Unbind {
+        ~Unbind() { presettest::UnbindPresetHooks(); }
+    } unbind;
+    PresetsWindow& window = OpenRecorded("<ytestpresets><preset name='P1' A='1'/><preset name='P2' A='2'/>"
+                                         "</ytestpresets>");
+    window.presetList->SetSelected(YValueBinding<int32_t>(1), false);
+    AnswerNext(DialogAnswer::Escape());
+    window.OnAddPreset(click);
+    ASSERT_EQ(Answered().size(), 1u);
+    EXPECT_EQ(Answered()[0].message.ToUTF8StdString(), "P2");
+    EXPECT_EQ(FileOutline(), "P1,P2");
+    EXPECT_EQ(manager->tree.CountDescendants(YString("preset")), 2);
+
+    settings.a = 9;
+    AnswerNext(DialogAnswer::Press("Ok").Typing(YString("Fresh")));
+    window.OnAddPreset(click);
+    EXPECT_EQ(FileOutline(), "P1,P2,Fresh");
+    EXPECT_EQ(manager->currentPreset->CurrentPresetName.ToUTF8StdString(), "Fresh");
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
