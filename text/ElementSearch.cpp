@@ -141,6 +141,11 @@ void YElement::SortChildrenByAttribute(const YKey& attributeName)
     ChildList::SortByAttribute(*this, key);
 }
 
+void YElement::SortChildrenByName()
+{
+    ChildList::SortByName(*this);
+}
+
 // --- random merge ----------------------------------------------------------------------------------
 
 namespace {

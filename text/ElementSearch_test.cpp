@@ -444,3 +444,25 @@ TEST_F(RandomMergeTest, MergingATreeWithItselfLeavesItUsable)
 }
 
 }  // namespace
+
+TEST(ElementSearchTest, SortChildrenByNameGroupsEqualNamesInTheirOrder)
+{
+    YElement root;
+    Build(root, "f(preset,Directory,PRESET,directory,preset,Directory)");
+    int i = 0;
+    for (YElement* c = root.firstChild; c != nullptr; c = c->nextSibling)
+        c->SetAttribute("n", YString::FromInteger(i++));
+    root.SortChildrenByName();
+    std::string order;
+    for (const YElement* c = root.firstChild; c != nullptr; c = c->nextSibling)
+        order += c->GetAttributeText("n").ToUTF8StdString();
+    EXPECT_EQ(order, "135024");
+    EXPECT_EQ(root.firstChild->previousSibling, nullptr);
+    EXPECT_EQ(root.lastChild->nextSibling, nullptr);
+    EXPECT_EQ(root.lastChild->previousSibling->nextSibling, root.lastChild);
+
+    YElement single;
+    Build(single, "f(b)");
+    single.SortChildrenByName();
+    EXPECT_EQ(Describe(single), "f(b)");
+}

@@ -248,3 +248,21 @@ YString EscapeXmlText(const YString& text)
     static const XmlEntityTable shared;
     return shared.Escape(text);
 }
+
+void HtmlToText(YString& text)
+{
+    for (const char* lineBreak : {"<br />", "<br/>", "<br>"})
+        text.Replace(YString::FromLatin1(lineBreak), YString("\n"), false);
+    int32_t open = text.FindChar(u'<');
+    while (open >= 0) {
+        const int32_t close = text.FindChar(u'>', open + 1);
+        if (close < 0)
+            break;
+        text.Remove(open, close - open + 1);
+        open = text.FindChar(u'<', open);
+    }
+    text.ReplaceEachChar(u'>', YString());
+    static const XmlEntityTable table;
+    text = table.Unescape(text);
+    text.Replace(YString("&nbsp;"), YString(" "), false);
+}

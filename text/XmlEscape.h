@@ -73,3 +73,11 @@ public:
 
 // The text escaped with the shared table (which never builds a lookup). Safe on any thread.
 YString EscapeXmlText(const YString& text);
+
+// HTML-marked text made plain, in place: "<br />", "<br/>" and "<br>" (any case) become line
+// feeds, every tag from a '<' to the next '>' is removed (a '<' without a '>' after it stays with
+// the rest of the text), any '>' left is removed, the six references of the table are decoded
+// and "&nbsp;" (any case) becomes a blank.
+//
+//     YString text(u"a<br><b>bold</b> &amp; b");   HtmlToText(text);   // "a\nbold & b"
+void HtmlToText(YString& text);

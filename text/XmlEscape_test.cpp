@@ -87,3 +87,28 @@ TEST(XmlEscape, EscapeThenUnescapeGivesTheText)
 }
 
 }  // namespace
+
+TEST(HtmlToTextTest, LineBreaksTagsAndReferencesBecomePlainText)
+{
+    const struct {
+        const char16_t* html;
+        const char16_t* text;
+    } cases[] = {
+        {u"Warm<br><b>bold</b> &amp; soft", u"Warm\nbold & soft"},
+        {u"a<BR />b<Br/>c<br>d", u"a\nb\nc\nd"},
+        {u"x < y", u"x < y"},         // no '>' after the '<': it stays with the rest
+        {u"<i>a</i> < b", u"a < b"},  // only the last '<' has no '>'
+        {u"a > b >", u"a  b "},       // lone '>' are removed
+        {u"&lt;tag&gt;", u"<tag>"},   // decoded after the tags went: not read again
+        {u"a&NBSP;b&nbsp;c", u"a b c"},
+        {u"&amp;nbsp;", u" "},   // the table first, then "&nbsp;"
+        {u"&copy;", u"&copy;"},  // not in the table
+        {u"line&#10;feed", u"line\nfeed"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        YString text(c.html);
+        HtmlToText(text);
+        EXPECT_EQ(text, YString(c.text)) << YString(c.html).ToUTF8StdString();
+    }
+}

@@ -1132,6 +1132,30 @@ int32_t ChildList::CompareByAttribute(const YElement& a, const YElement& b, cons
     return a.GetAttributeText(attributeName).CompareNoCase(b.GetAttributeText(attributeName));
 }
 
+void ChildList::SortByName(YElement& parent)
+{
+    if (parent.childCount < 2 || parent.firstChild == nullptr || parent.firstChild == parent.lastChild)
+        return;
+    // The neighbour swaps move only strictly greater pairs: the one stable order by name.
+    std::vector<YElement*> children;
+    children.reserve(static_cast<size_t>(parent.childCount));
+    for (YElement* child = parent.firstChild; child != nullptr; child = child->nextSibling)
+        children.push_back(child);
+    std::stable_sort(children.begin(), children.end(),
+                     [](const YElement* a, const YElement* b) { return a->name.CompareNoCase(b->name) < 0; });
+    YElement* previous = nullptr;
+    for (YElement* child : children) {
+        child->previousSibling = previous;
+        if (previous != nullptr)
+            previous->nextSibling = child;
+        else
+            parent.firstChild = child;
+        previous = child;
+    }
+    previous->nextSibling = nullptr;
+    parent.lastChild = previous;
+}
+
 void ChildList::SortByAttribute(YElement& parent, const YKey& attributeName)
 {
     if (parent.childCount < 2 || parent.firstChild == nullptr || parent.firstChild == parent.lastChild)

@@ -243,6 +243,9 @@ public:
     void MoveChild(int32_t from, int32_t to) noexcept;
     // Sorts the children by the text of an attribute, ignoring case, stably.
     void SortChildrenByAttribute(const YKey& attributeName);
+    // Sorts the children by their element names, ignoring case, stably (equal names keep their
+    // order): a preset folder's "Directory" children come before its "preset" children.
+    void SortChildrenByName();
 
     // --- copies ---------------------------------------------------------------------------------
     // Clear, then a deep copy of the other's name, value, attributes and children; this element
@@ -359,6 +362,8 @@ public:
     // Stable cocktail sort of the parent's children by ToText of the attribute, compared with
     // CompareNoCase; a missing attribute counts as the empty text. Relinks, never copies.
     static void SortByAttribute(YElement& parent, const YKey& attributeName);
+    // Stable sort of the parent's children by element name, compared with CompareNoCase.
+    static void SortByName(YElement& parent);
     // CompareNoCase of the attribute texts of two elements.
     static int32_t CompareByAttribute(const YElement& a, const YElement& b, const YKey& attributeName);
 };

@@ -14,12 +14,15 @@
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "gui/GuiSettings.h"
+#include "presets/PresetDialogs.h"
+#include "presets/PresetFileLock.h"
 #include "presets/PresetTree.h"
 #include "presets/PresetWalk.h"
 #include "presets/YPresetManager.h"
 #include "presets/window/PresetList.h"
 #include "text/ElementSearch.h"
 #include "text/SearchFilter.h"
+#include "text/XmlEscape.h"
 #include "text/YElement.h"
 #include "windows/dialogs/MessageBoxes.h"
 
@@ -97,6 +100,8 @@ void SetEnabledIf(YControl* control, bool enabled)
 PresetsWindow::PresetsWindow(YPresetManager& presetManager, YControl* opener)
     : YControl(GuiRootOf(opener), YString("Presets_") + presetManager.typeName), manager(&presetManager)
 {
+    standardDialogs = std::make_unique<StandardPresetDialogs>(this);
+    dialogs = standardDialogs.get();
     const bool openerIsRoot = opener == nullptr || opener->TestFlag(ControlFlag::IsRoot);
     InitWindow(openerIsRoot ? nullptr : opener, manager->caption, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
     SetFlag(ControlFlag::savesubcontrolstate, true);
@@ -555,12 +560,18 @@ void PresetsWindow::MovePresetToFolder(PresetFolderNode* node)
     YElement* preset = GetSelectedPreset();
     if (node == nullptr || node->folder == nullptr || preset == nullptr || preset->parent == nullptr)
         return;
-    preset->parent->RemoveChild(preset, true);
-    node->folder->AppendChild(preset);
+    // The preset with its settings goes one level below the folder.
+    if (int64_t(PresetTreeLevelOf(*node->folder)) + PresetSubtreeLevels(*preset) > MaximumPresetTreeLevels) {
+        dialogs->ShowError(EscapeXmlText(PresetFoldersTooDeepMessage));
+        return;
+    }
     try {
+        const auto lock = manager->LockPresetFile();
+        preset->parent->RemoveChild(preset, true);
+        node->folder->AppendChild(preset);
         SavePresetFile();
     } catch (const YException& error) {
-        ShowErrorBox(*this, MakeTextPainter(error.message, RowTextFlags), YString());
+        dialogs->ShowError(EscapeXmlText(error.message));
         // The window shows the file again (the drag's end actualises it).
         manager->ReloadPresets();
     }

@@ -29,16 +29,20 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <memory>
 
 #include "controls/YControl.h"
 #include "core/YString.h"
+#include "presets/window/PresetWindowHost.h"
 
+class PresetDialogs;
 class PresetFolderNode;
 class SearchFilter;
 class YButton;
 class YControlAttachment;
 class YEdit;
 class YElement;
+class YException;
 class YPresetFolderTree;
 class YPresetListBox;
 class YPresetManager;
@@ -46,7 +50,7 @@ class YSplitter;
 struct EventArgument;
 struct ListItemMoveArgs;
 
-class PresetsWindow : public YControl {
+class PresetsWindow : public YControl, public PresetWindowHost {
 public:
     // A top-level window "Presets_" + the type name under the opener's GUI root, owned by the
     // opener's window, built over the manager's tree (loaded first). Throws YException (a folder
@@ -57,13 +61,14 @@ public:
     // The base's, then Actualise.
     void UpdateVisualState() override;
     // Rebuilds the list, the folder captions and the buttons' enabling for the selected folder.
+    // Also the host's: the commands' functions ask for it after they changed presets.
     void Actualise() override;
     // The stored window and tree state, the list built for the stored folder, the list's state,
     // then the manager's current preset selected when it names one.
     void LoadWindowState(YElement& node) override;
 
     // New folder nodes from the manager's tree, the root selected; then Actualise.
-    void RebuildFolderTree();
+    void RebuildFolderTree() override;
     // The preset becomes the manager's current preset (reference and name); the bar follows.
     void SetCurrentPreset(YElement& preset);
     // The selected preset's "info" in the information field; a field without a valid selection
@@ -120,7 +125,10 @@ public:
     void OnPresetMoved(ListItemMoveArgs& args);
 
     // ----- fields ----------------------------------------------------------------------------
-    YPresetManager* manager = nullptr;     // not owned
+    YPresetManager* manager = nullptr;  // not owned
+    // What the commands ask and show through: the standard windows over this window, unless
+    // replaced (tests answer through recording dialogs).
+    PresetDialogs* dialogs = nullptr;
     PresetFolderNode* rootNode = nullptr;  // owned by the folder tree
     YPresetFolderTree* folderTree = nullptr;
     PresetFolderNode* listFolder = nullptr;
@@ -152,6 +160,21 @@ public:
     YControlAttachment* nextItem = nullptr;
 
 private:
+    std::unique_ptr<PresetDialogs> standardDialogs;
+
+    // The error, the manager's file read again and the folders rebuilt.
+    void FailCommand(const YException& error);
+    // Add, Random (new) and Replace end the window (result 2).
+    void ClosePresetsWindowAfterCommand();
+    // Previous (-1), Next (+1) or a random row (0) selected and loaded.
+    void StepToPreset(int32_t step);
+    // Add (the name asked for) or Random (new) in the selected folder.
+    void AddNewPreset(bool randomName);
+    // Whether the preset fits in the folder within the level limit; shows the error when not.
+    bool PresetFitsIn(const YElement& folder, const YElement& preset);
+    // The confirmation question: with the preset's name as plain text in a named set.
+    YString PresetQuestion(const char* withName, const char* plain, const YElement& preset) const;
+
     void BuildTree(bool withSecretFeatures);
     void BuildList(bool withSecretFeatures);
     void BuildSearchAndInformation();
@@ -164,3 +187,8 @@ private:
     bool FillList(PresetFolderNode& folder, const YString& search, const SearchFilter* filter);
     void UpdateEnabling(PresetFolderNode& folder, bool storedOrderCandidate);
 };
+
+// The Authors report of the folder's subtree: "Total: n", "Undefined: n", an empty line, then
+// one line "author: count" per author (the text after "Author: " in a preset's "info", up to
+// its line feed; authors differing in ASCII case share a count), sorted ignoring case.
+YString PresetAuthorsReport(const YElement& folder);
