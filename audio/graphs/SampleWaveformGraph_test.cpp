@@ -28,7 +28,7 @@ protected:
         Resize(YPoint{400, 260});
         drawer.fonts[4] = &small;
         drawer.colors = {{1, 0xFF202020}};
-        editor->AddGraph(&waveform, false);
+        editor->AddGraph(&waveform, GraphRange::Keep);
     }
     void Resize(YPoint size)
     {

@@ -30,7 +30,7 @@ protected:
         drawer.colors = {{1, 0xFF202020}};
         marker.value = &value;
         marker.OnChange.Connect(&changes, &ChangeCounter::On);
-        editor->AddGraph(&marker, false);
+        editor->AddGraph(&marker, GraphRange::Keep);
     }
     // Sets the range and the value and lays the source out again.
     void Place(double minX, double maxX, double at)

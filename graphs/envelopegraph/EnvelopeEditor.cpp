@@ -66,7 +66,7 @@ EnvelopeEditor::EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* e
     }
     if (envelope != nullptr)
         envelope->OnChange.Connect(this, &EnvelopeEditor::OnEnvelopeChange);
-    editor->AddGraph(&graph, true);
+    editor->AddGraph(&graph, GraphRange::Take);
     SetEnvelopePresetTarget(presets, graph, this);
     PresetBarOptions bar;
     bar.showText = presetBarText;
@@ -147,7 +147,7 @@ void EnvelopeEditorWindow::BuildPanel()
     editor = new YGraphEditor(this, YString("EnvelopeEditorGraph"));
     SetClientControl(editor);
     editor->SetHelpText(YString("<name>Graph editor</name> lets you edit the envelope graph."));
-    editor->AddGraph(&graph, true);
+    editor->AddGraph(&graph, GraphRange::Take);
     editor->MinClientSize = YPoint{WindowEditorSize, WindowEditorSize};
     editor->gridBottom = &gridX;
     editor->gridLeft = &gridY;

@@ -94,7 +94,7 @@ protected:
     void LayOutPlot(int32_t width, int32_t height)
     {
         if (graph->editor == nullptr)
-            editor->AddGraph(graph.get(), true);
+            editor->AddGraph(graph.get(), GraphRange::Take);
         ASSERT_TRUE(graphtest::LayOutPlot(*editor, width, height)) << width << " x " << height;
     }
     // The pixel of an envelope value.
