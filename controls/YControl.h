@@ -342,6 +342,7 @@ public:
     // ControlType by name; a number without a kind stays that number.
     ControlKind Kind() const noexcept { return static_cast<ControlKind>(ControlType); }
     GuiControl* GetParent() override { return Parent; }
+    bool HasChildren() override { return Children.GetCount() > 0; }
     YPoint GetOffsetInParent() override;
     YPoint GetWindowOrigin() override { return WindowOrigin; }
     YRect GetVisibleRect() override { return VisibleArea; }

@@ -243,8 +243,13 @@ TEST_F(VisibilityTest, SetVisibleAnswersWhetherTheStateChanged)
 
 TEST_F(VisibilityTest, HidingASeenControlDropsItsPaintLayer)
 {
+    // Only a control with children keeps a layer: theirs is painted over its pixels.
     YControl* first = controls[0];
-    ASSERT_NE(first->TaggedData.Find(LayerBitmapTag), nullptr);  // painted once shown
+    EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);  // shown, painted without one
+    new YControl(first, YString("inner"));
+    window->RefreshAndUpdateWindow();
+    Pump();
+    ASSERT_NE(first->TaggedData.Find(LayerBitmapTag), nullptr);  // painted again with its child
     first->SetVisible(false);
     EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);
 }

@@ -37,6 +37,7 @@
 #include "core/SpecialFolders.h"
 #include "core/YFile.h"
 #include "fuzz/FuzzElements.h"
+#include "fuzz/FuzzWindows.h"
 #include "fuzz/FuzzScratch.h"
 #include "gui/GuiHooks.h"
 #include "gui/NativeWindowSystem.h"
@@ -53,12 +54,6 @@ namespace {
 
 using fuzzscratch::Fail;
 
-// Windows exist as objects only: a modal box answers at once, as its default choice would.
-class NoNativeWindows : public YHeadlessWindowSystem {
-public:
-    void CreateNativeWindow(GuiControl*, const YString&, bool, const YPoint&, const YPoint&, bool, bool) override {}
-};
-
 // Lives until the process ends (the windows outlive every input).
 struct Fixture {
     Fixture()
@@ -72,12 +67,7 @@ struct Fixture {
         fixture.DirSettings("Bank/Drums", browsertest::SettingsForm::Xml, {{"priority", "-1"}, {"font", "BOLD"}});
         std::filesystem::create_directories(data.Path());
         GetSpecialFolderTable().SetPath(SpecialFolderUserData, PathFromSystem(data.Path()));
-        BindRootControlFactory([](YWindowsModule& m) -> GuiControl* { return YControl::CreateRootControl(m); });
-        module = std::make_unique<YWindowsModule>();
-        module->InitGUI(nullptr, nullptr, std::make_unique<NoNativeWindows>());
-        owner = std::make_unique<YControl>(module->rootControl->GetControl(), "Owner");
-        owner->SetWindowStyle(&style);
-        owner->InitWindow(nullptr, "Owner", true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        gui = std::make_unique<fuzzwindows::HeadlessGui>(style);
     }
 
     // The file's parent folder made, the bytes written over it.
@@ -103,8 +93,7 @@ struct Fixture {
     browsertest::FixtureTree fixture{"quarrio-fuzz-browser-"};
     testsupport::TempFolder data{"quarrio-fuzz-browser-data-"};
     TestStyle style;
-    std::unique_ptr<YWindowsModule> module;
-    std::unique_ptr<YControl> owner;
+    std::unique_ptr<fuzzwindows::HeadlessGui> gui;
 };
 
 Fixture& GetFixture()
@@ -133,7 +122,7 @@ YString AttributeText(const YElement& node, const char* key)
 void DirectoryWindowState(Fixture& f, const uint8_t* data, size_t size)
 {
     const YString bank = f.fixture.Path("Bank");
-    DirectoryWindow window(*f.owner, YString("Fuzz"), YString("Fuzz"), bank, WithOkCancel::Yes);
+    DirectoryWindow window(*f.gui->owner, YString("Fuzz"), YString("Fuzz"), bank, WithOkCancel::Yes);
     Fixture::Write(window.GetStateFilePath(), data, size);
     window.LoadStateFile();
     const YString root = window.Tree->GetRootPath();
@@ -144,7 +133,7 @@ void DirectoryWindowState(Fixture& f, const uint8_t* data, size_t size)
 
     YElement written(YString("ControlState"));
     window.SaveWindowState(written);
-    DirectoryWindow again(*f.owner, YString("Fuzz"), YString("Fuzz"), bank, WithOkCancel::Yes);
+    DirectoryWindow again(*f.gui->owner, YString("Fuzz"), YString("Fuzz"), bank, WithOkCancel::Yes);
     again.LoadWindowState(written);
     YElement back(YString("ControlState"));
     again.SaveWindowState(back);
@@ -162,8 +151,8 @@ void FileWindowState(Fixture& f, const uint8_t* data, size_t size)
     types.Add(YString("Audio files"), YString("wav;flac"));
     types.Add(YString("Presets"), YString("presets"));
     const auto make = [&] {
-        return std::make_unique<YFileWindow>(*f.owner, YString("Fuzz"), FileWindowMode::Save, YString("Fuzz"), &types,
-                                             bank, YFileSelector::StandardFlags);
+        return std::make_unique<YFileWindow>(*f.gui->owner, YString("Fuzz"), FileWindowMode::Save, YString("Fuzz"),
+                                             &types, bank, YFileSelector::StandardFlags);
     };
     const auto window = make();
     Fixture::Write(window->GetStateFilePath(), data, size);
@@ -187,7 +176,7 @@ void DirectoryTreeState(Fixture& f, const uint8_t* data, size_t size)
     YElement state;
     if (!fuzzelements::LoadElement(state, data, size))
         return;
-    YDirectoryTree tree(f.owner.get(), YString("tree"), f.fixture.Path("Bank"), false, true);
+    YDirectoryTree tree(f.gui->owner.get(), YString("tree"), f.fixture.Path("Bank"), false, true);
     tree.listFlags |= YListControl::ItemChecks;
     tree.LoadWindowState(state);
     if (tree.GetCurrentNode() != nullptr && !IsBelowRoot(tree, tree.GetCurrentNode()))
@@ -236,17 +225,17 @@ void Favourites(Fixture& f, const uint8_t* data, size_t size)
     const uint8_t choice = size > 0 ? data[0] : 0;
     data += size > 0 ? 1 : 0;
     size -= size > 0 ? 1 : 0;
-    const YString file = f.module->GetDataPath_File_User(YString("FavouritePaths.xml"), false);
+    const YString file = f.gui->module->GetDataPath_File_User(YString("FavouritePaths.xml"), false);
     Fixture::Write(file, data, size);
     const std::string bytes = Fixture::Read(file);
     const YString folder = f.fixture.Path("Bank/Keys");
 
     YElement before;
     const bool loads = LoadAsRewritten(file, before);
-    YDirectoryTree tree(f.owner.get(), YString("tree"), YString(), false, false);
+    YDirectoryTree tree(f.gui->owner.get(), YString("tree"), YString(), false, false);
     ControlEventArgs press;
     tree.OnFavouritesButton(press);
-    auto* menu = dynamic_cast<PopupList*>(f.module->popupWindow);
+    auto* menu = dynamic_cast<PopupList*>(f.gui->module->popupWindow);
     if (menu == nullptr)
         Fail("the favourites menu did not open", YString());
     if (loads && tree.menuList.GetCount() != CountPathEntries(before))

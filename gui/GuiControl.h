@@ -88,6 +88,9 @@ public:
     virtual YControl* GetControl() = 0;
     virtual int32_t GetControlType() = 0;
     virtual GuiControl* GetParent() = 0;
+    // Whether the control has child controls, shown or not (the software painter keeps a layer
+    // only for a control whose children may paint over it).
+    virtual bool HasChildren() = 0;
     // The control's offset in its parent's coordinates, by the control core's rule (overlay
     // controls, controls placed by a layout, inner parts).
     virtual YPoint GetOffsetInParent() = 0;

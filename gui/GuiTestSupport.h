@@ -171,6 +171,7 @@ public:
     YControl* GetControl() override { return nullptr; }
     int32_t GetControlType() override { return controlType; }
     GuiControl* GetParent() override { return parent; }
+    bool HasChildren() override { return !children.empty(); }
     YPoint GetOffsetInParent() override { return parent == nullptr ? YPoint{0, 0} : position; }
     YPoint GetWindowOrigin() override
     {

@@ -157,20 +157,64 @@ YBitmap& EnsureLayerBitmap(GuiControl* control)
     return *layer;
 }
 
-void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
+namespace {
+
+YBitmap* LayerOf(GuiControl* control)
 {
-    if (control->GetControlType() == ControlTypeEmpty)
-        return;
+    HashSetSlot* slot = control->GetAttachments().Find(LayerBitmapTag);
+    return slot != nullptr ? static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer)) : nullptr;
+}
+
+YRect WholeOf(const YPoint& size)
+{
+    return YRect{0, 0, size.x - 1, size.y - 1};
+}
+
+// The drawer of a control painted straight onto its window's drawer, answering as a drawer on
+// the control's own layer would: its size is the control's painting size, and a clip the control
+// sets is clamped into that size and reported so. The window's drawer clips further to the
+// rectangle being painted, which is all of the layer that would have been copied out.
+class LayerlessDrawer final : public YControlDrawer {
+public:
+    LayerlessDrawer(YDrawer* window, YPoint origin, const DrawerStyleContext& context, YPoint size, const YRect& limit)
+        : YControlDrawer(window, origin, context), size(size), limit(limit)
+    {
+        sizeOverrideWidth = size.x;
+        sizeOverrideHeight = size.y;
+    }
+
+    YRect GetClip() override { return clip; }
+    void SetClip(const YRect& rect) override
+    {
+        clip = Intersection(rect, WholeOf(size));
+        YControlDrawer::SetClip(Intersection(clip, limit));
+    }
+
+private:
+    YPoint size;
+    YRect limit;  // the painted rectangle within the window drawer's clip
+    YRect clip = NoRect;
+};
+
+}  // namespace
+
+// The part of the control in its layer, over the pixels of its painting ancestor's layer. An
+// ancestor without a layer (it had no children when it was last painted, so it was painted
+// straight onto the window) paints that part into a new layer first.
+YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect& rect)
+{
     YBitmap& layer = EnsureLayerBitmap(control);
     layer.SetClipRect(rect);
     if (control->GetParent() != nullptr) {
         YPoint offset;
         if (GuiControl* ancestor = PaintingAncestor(control, offset)) {
-            HashSetSlot* slot = ancestor->GetAttachments().Find(LayerBitmapTag);
-            if (slot != nullptr) {
-                auto* below = static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer));
+            YRect source = Intersection(Moved(rect, offset), WholeOf(PaintingSize(ancestor)));
+            YBitmap* below = LayerOf(ancestor);
+            if (below == nullptr && !source.IsEmpty())
+                below = &PaintIntoLayer(ancestor, source);
+            if (below != nullptr)
                 layer.CopyRect(rect, *below, YPoint{rect.x0 + offset.x, rect.y0 + offset.y});
-            }
+            layer.SetClipRect(rect);
         }
     } else if (control->GetControlType() != ControlTypeWindow && clearWindows) {
         layer.FillRect(rect, OpaqueBlack);
@@ -180,9 +224,56 @@ void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect
     if (control->PaintBackground(drawer) && !control->IsCollapsed())
         control->Paint(drawer);
     layer.SetWholeClip();
+    return layer;
+}
+
+// A control without children and without a layer needs none: no other control reads it. Its
+// ancestor's pixels go straight to the window's drawer and the control paints over them there,
+// which leaves the pixels its layer would have left, less one copy. False when the control
+// needs the layer path: it has children or a layer, or the rectangle leaves its layer's or its
+// ancestor's layer's bounds (where the layer would have kept pixels of its own).
+bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect,
+                                                     YDrawer& window)
+{
+    if (control->GetParent() == nullptr || control->HasChildren() || LayerOf(control) != nullptr)
+        return false;
+    YPoint size = PaintingSize(control);
+    if (size.x <= 0 || size.y <= 0 || !Inside(rect, WholeOf(size)))
+        return false;
+    YPoint offset;
+    GuiControl* ancestor = PaintingAncestor(control, offset);
+    YBitmap* below = ancestor != nullptr ? LayerOf(ancestor) : nullptr;
+    YRect source = Moved(rect, offset);
+    if (below == nullptr || !Inside(source, WholeOf(YPoint{below->width, below->height})))
+        return false;
+    YPoint origin = control->GetWindowOrigin();
+    window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
+    YRect saved = window.GetClip();
+    LayerlessDrawer drawer(&window, origin, StyleContextOf(control), size,
+                           Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));
+    drawer.SetClip(rect);
+    try {
+        if (control->PaintBackground(drawer) && !control->IsCollapsed())
+            control->Paint(drawer);
+    } catch (...) {
+        window.SetClip(saved);
+        throw;
+    }
+    window.SetClip(saved);
+    return true;
+}
+
+void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
+{
+    if (control->GetControlType() == ControlTypeEmpty)
+        return;
+    YDrawer* windowDrawer = WindowDrawerOf(control->GetWindow());
     YRect windowRect = Moved(rect, control->GetWindowOrigin());
-    if (YDrawer* windowDrawer = WindowDrawerOf(control->GetWindow()))
-        windowDrawer->BitBlt(windowRect, layer, YPoint{rect.x0, rect.y0}, 255, BlendMode::Copy);
+    if (windowDrawer == nullptr || !PaintStraightOntoWindow(control, rect, windowRect, *windowDrawer)) {
+        YBitmap& layer = PaintIntoLayer(control, rect);
+        if (windowDrawer != nullptr)
+            windowDrawer->BitBlt(windowRect, layer, YPoint{rect.x0, rect.y0}, 255, BlendMode::Copy);
+    }
     PaintControlOverlay(control->GetWindow(), windowRect);
 }
 

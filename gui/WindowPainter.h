@@ -1,9 +1,13 @@
 #pragma once
 // YWindowPainter: the object through which the control core's paint dispatch paints a window's
 // controls, records their dirty rectangles and gets drawers for measuring. The software painter
-// gives every control that paints itself a layer bitmap (owned by its "YBCP" cell): a control
-// is painted into its layer after the layer took the pixels of the nearest painting ancestor
-// beneath it, and the painted rectangle is copied onto the window's drawer (the back buffer).
+// gives every control that paints itself and has children a layer bitmap (owned by its "YBCP"
+// cell): a control is painted into its layer after the layer took the pixels of the nearest
+// painting ancestor beneath it, and the painted rectangle is copied onto the window's drawer
+// (the back buffer). A control without children needs no layer (no control reads it): the
+// ancestor's pixels go straight to the window's drawer and the control paints over them there,
+// with the same result. A control that gains children while it has no layer gets one from the
+// first child's paint, which paints the part beneath that child into it first.
 // Dirty rectangles of controls that do not paint themselves go up to the nearest one that does.
 // Both paint the window overlay over what they painted. GUI thread only; the painters catch no
 // exceptions.
@@ -58,6 +62,10 @@ public:
     void PaintControl(GuiControl* control, const YRect& rect) override;
     YDrawer* CreateDrawer(GuiControl* control) override;
     void DropLayer(GuiControl* control) override;
+
+private:
+    YBitmap& PaintIntoLayer(GuiControl* control, const YRect& rect);
+    bool PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect, YDrawer& window);
 };
 
 // The control's layer bitmap, made (opaque black) or re-sized to the control's size for painting.

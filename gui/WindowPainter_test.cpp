@@ -14,6 +14,17 @@ protected:
         HashSetSlot* slot = control.GetAttachments().Find(LayerBitmapTag);
         return slot == nullptr ? nullptr : static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer));
     }
+    // Makes child a child of parent (listed among its children) at the place, of the size, of a
+    // type that paints.
+    static void Attach(TestGuiControl& child, TestGuiControl& parent, YPoint at, YPoint size)
+    {
+        child.parent = &parent;
+        child.position = at;
+        child.width = size.x;
+        child.height = size.y;
+        child.controlType = 3;
+        parent.children.push_back(&child);
+    }
     void Repaint(TestGuiControl& window)
     {
         system->InvalidateWindowRect(&window, std::nullopt);
@@ -78,28 +89,132 @@ TEST_F(WindowPainterTest, WindowsOtherThanType2AreClearedAndType0PaintsNothing)
 
 TEST_F(WindowPainterTest, AChildThatPaintsNothingShowsItsParentsPixels)
 {
-    auto window = MakeWindow({0, 0}, {40, 30});
-    TestGuiControl child;
-    child.parent = window.get();
-    child.position = YPoint{10, 5};
-    child.width = 8;
-    child.height = 6;
-    child.controlType = 3;
-    child.paintsPattern = false;
-    window->children.push_back(&child);
-    Repaint(*window);
-    YBitmap* layer = Layer(child);
-    ASSERT_NE(layer, nullptr);
-    int32_t n = int32_t(window->messages.size());
-    EXPECT_EQ(layer->At(0, 0), TestPatternPixel(10, 5, n));
-    EXPECT_EQ(BackBuffer(*window).At(12, 7), TestPatternPixel(12, 7, n));
+    // A child with children of its own keeps a layer holding its parent's pixels; a child
+    // without children is painted straight onto the window and keeps none. Both show the
+    // parent's pixels.
+    for (bool withGrandchild : {true, false}) {
+        SCOPED_TRACE(withGrandchild);
+        auto window = MakeWindow({0, 0}, {40, 30});
+        TestGuiControl child;
+        Attach(child, *window, {10, 5}, {8, 6});
+        child.paintsPattern = false;
+        TestGuiControl grandchild;
+        if (withGrandchild)
+            Attach(grandchild, child, {0, 0}, {0, 0});
+        Repaint(*window);
+        int32_t n = int32_t(window->messages.size());
+        EXPECT_EQ(BackBuffer(*window).At(12, 7), TestPatternPixel(12, 7, n));
+        YBitmap* layer = Layer(child);
+        if (!withGrandchild) {
+            EXPECT_EQ(layer, nullptr);
+            window->children.clear();
+            continue;
+        }
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->At(0, 0), TestPatternPixel(10, 5, n));
 
-    window->painter->DropLayer(&child);
-    EXPECT_EQ(Layer(child), nullptr);
-    window->painter->DropLayer(&child);  // no layer: nothing
+        window->painter->DropLayer(&child);
+        EXPECT_EQ(Layer(child), nullptr);
+        window->painter->DropLayer(&child);  // no layer: nothing
+        window->children.clear();
+        YBitmap& fresh = EnsureLayerBitmap(&child);
+        EXPECT_EQ(fresh.At(3, 3), 0xFF000000u);  // a new layer starts opaque black
+    }
+}
+
+// A child that paints a translucent square over its parent's pixels and sets a clip larger than
+// itself before painting a frame, noting the clip its drawer reports.
+class ClippingChild : public TestGuiControl {
+public:
+    bool PaintBackground(YDrawer& drawer) override
+    {
+        clipBefore = drawer.GetClip();
+        size = YPoint{drawer.GetWidth(), drawer.GetHeight()};
+        YRect square{1, 1, 6, 4};
+        drawer.FillRectangle(square, 0x80FF2040u, BlendMode::AlphaBlend);
+        drawer.SetClip(YRect{-20, -20, 60, 60});
+        clipAfter = drawer.GetClip();
+        YRect frame{-1, -1, 8, 6};
+        drawer.Rectangle(frame, 0xFF10E010u, BlendMode::Copy);
+        drawer.SetClip(clipBefore);
+        return false;
+    }
+    YRect clipBefore, clipAfter;
+    YPoint size;
+};
+
+TEST_F(WindowPainterTest, AChildWithoutChildrenLeavesThePixelsOfItsLayer)
+{
+    // The same child painted through a layer (it has a child of its own) and straight onto the
+    // window, whole and in part: the same pixels, the same size and clips seen by its paint,
+    // nothing outside the painted rectangle.
+    struct Case {
+        YRect painted;  // in the child's coordinates
+    };
+    for (Case c : {Case{YRect{0, 0, 7, 5}}, Case{YRect{2, 1, 5, 3}}, Case{YRect{0, 3, 7, 5}}}) {
+        SCOPED_TRACE(testing::Message() << c.painted.x0 << "," << c.painted.y0 << " " << c.painted.x1 << ","
+                                        << c.painted.y1);
+        std::vector<uint32_t> pixels[2];
+        YRect clips[2][2];
+        for (int through = 0; through < 2; ++through) {
+            auto window = MakeWindow({0, 0}, {40, 30});
+            ClippingChild child;
+            Attach(child, *window, {10, 5}, {8, 6});
+            TestGuiControl grandchild;
+            if (through == 0)
+                Attach(grandchild, child, {0, 0}, {0, 0});
+            Repaint(*window);
+            YBitmap& back = BackBuffer(*window);
+            for (int32_t y = 0; y < back.height; ++y)  // marks what the partial paint must leave
+                for (int32_t x = 0; x < back.width; ++x)
+                    back.At(x, y) = 0xFF000000u | uint32_t(x * 7 + y);
+            window->painter->PaintControl(&child, c.painted);
+            EXPECT_EQ(Layer(child) != nullptr, through == 0);
+            EXPECT_EQ(child.size, (YPoint{8, 6}));
+            clips[through][0] = child.clipBefore;
+            clips[through][1] = child.clipAfter;
+            pixels[through].assign(back.pixels, back.pixels + int64_t(back.width) * back.height);
+            for (int32_t y = 0; y < back.height; ++y)
+                for (int32_t x = 0; x < back.width; ++x) {
+                    bool inside = x >= 10 + c.painted.x0 && x <= 10 + c.painted.x1 && y >= 5 + c.painted.y0 &&
+                                  y <= 5 + c.painted.y1;
+                    if (!inside) {
+                        ASSERT_EQ(back.At(x, y), 0xFF000000u | uint32_t(x * 7 + y)) << x << "," << y;
+                    }
+                }
+            window->children.clear();
+        }
+        EXPECT_EQ(pixels[0], pixels[1]);
+        EXPECT_EQ(clips[0][0], c.painted);
+        EXPECT_EQ(clips[1][0], c.painted);
+        EXPECT_EQ(clips[0][1], (YRect{0, 0, 7, 5}));  // clamped into the child, as a layer clamps it
+        EXPECT_EQ(clips[1][1], (YRect{0, 0, 7, 5}));
+    }
+}
+
+TEST_F(WindowPainterTest, AChildOfAControlPaintedWithoutLayerShowsThatControlsPixels)
+{
+    // The panel had no children at its paint, so it kept no layer; the child added later and
+    // painted alone gets the panel's pixels beneath it all the same.
+    auto window = MakeWindow({0, 0}, {40, 30});
+    window->paintsPattern = false;
+    TestGuiControl panel;
+    Attach(panel, *window, {10, 5}, {12, 10});
+    Repaint(*window);
+    ASSERT_EQ(Layer(panel), nullptr);
+    TestGuiControl child;
+    Attach(child, panel, {3, 2}, {4, 4});
+    child.paintsPattern = false;
+    YBitmap& back = BackBuffer(*window);
+    back.FillRect(YRect{0, 0, 39, 29}, 0xFF0000FFu);
+    window->painter->PaintControl(&child, YRect{0, 0, 3, 3});
+    ASSERT_NE(Layer(panel), nullptr);
+    int32_t n = int32_t(panel.messages.size());
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(back.At(13 + x, 7 + y), TestPatternPixel(3 + x, 2 + y, n)) << x << "," << y;
+    EXPECT_EQ(back.At(12, 7), 0xFF0000FFu);  // the panel itself was not copied out again
     window->children.clear();
-    YBitmap& fresh = EnsureLayerBitmap(&child);
-    EXPECT_EQ(fresh.At(3, 3), 0xFF000000u);  // a new layer starts opaque black
 }
 
 struct CountingOverlay : GuiWindowOverlay {

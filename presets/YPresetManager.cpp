@@ -79,7 +79,10 @@ YPresetManager::YPresetManager()
 {
 }
 
-YPresetManager::~YPresetManager() = default;
+YPresetManager::~YPresetManager()
+{
+    ClosePresetsWindow();
+}
 
 void YPresetManager::SetTarget(YPresetable* newTarget, const YString& newTypeName, YControl* newWindow,
                                const YString& newExplicitFile)
@@ -88,6 +91,8 @@ void YPresetManager::SetTarget(YPresetable* newTarget, const YString& newTypeNam
     window = newWindow;
     if (typeName.EqualsNoCase(newTypeName) && explicitFile == newExplicitFile)
         return;
+    ClosePresetsWindow();
+    ++treeGeneration;
     tree.Clear();
     typeName = newTypeName;
     explicitFile = newExplicitFile;
@@ -159,6 +164,7 @@ void YPresetManager::ReloadPresets()
 
 void YPresetManager::ReadFile(bool withFallbacks)
 {
+    ++treeGeneration;
     const YString rootName = GetPresetRootName(typeName);
     YFileStream stream;
     try {

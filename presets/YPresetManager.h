@@ -40,6 +40,7 @@ class PresetDialogs;
 class YDateTime;
 class PresetFileLock;
 class PresetsListItem;
+class PresetsWindow;
 class YControl;
 class YControlAttachment;
 class YPresetable;
@@ -157,9 +158,12 @@ public:
     // The two as click handlers of plain buttons (the sender is the button).
     void OnPresetsButtonClicked(ControlEventArgs& args);
     void OnRandomizeButtonClicked(ControlEventArgs& args);
-    // Opens the Presets window for the opener (a second call closes it); its body lives with
-    // the window. Returns the window's result.
-    int OpenPresetsWindow(YControl* opener, bool showModeless);
+    // Builds and shows the manager's Presets window over the opener (the manager's window when
+    // null), modeless when asked or when the opener's window is; while the window is shown the
+    // call closes it instead. Throws YException from building the window (nothing is shown).
+    void OpenPresetsWindow(YControl* opener, bool showModeless);
+    // Closes and deletes the Presets window, when there is one.
+    void ClosePresetsWindow();
 
     // --- bar, clipboard buttons and menu (PresetBar.h) ----------------------------------------
     // Attaches the preset bar's items to the parent (the caption shows them as buttons) and
@@ -212,6 +216,10 @@ public:
     CurrentPresetInfo ownPresetRecord;
     CurrentPresetInfo* currentPreset = &ownPresetRecord;
     YElement tree;
+    // Counts the times the tree was read or emptied, so that views of it know when their links
+    // into it are gone.
+    uint64_t treeGeneration = 0;
+    PresetsWindow* presetsWindow = nullptr;  // owned
     YString filePath;
     YString caption;
     YControl* menuWindow = nullptr;

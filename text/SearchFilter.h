@@ -54,6 +54,8 @@ public:
     void Set(const YString& query);
     // No alternatives: the filter then matches everything.
     void Clear() noexcept { alternatives.Clear(); }
+    // Deletes the terms of one alternative, as a filter is taken apart.
+    static void ClearTerms(SearchAlternative& alternative) noexcept { alternative.terms.Clear(); }
     bool Matches(const YString& text) const noexcept;
     bool IsEmpty() const noexcept { return alternatives.GetCount() == 0; }
 

@@ -163,3 +163,14 @@ TEST(SearchFilterTest, EveryOccurrenceIsFoundInLongerTexts)
 }
 
 }  // namespace
+
+TEST(SearchFilterTest, ClearTermsEmptiesOneAlternative)
+{
+    SearchFilter filter(YString(u"dark&bass|soft"));
+    ASSERT_EQ(filter.alternatives.GetCount(), 2);
+    EXPECT_FALSE(filter.Matches(YString(u"dark lead")));
+    SearchFilter::ClearTerms(*filter.alternatives[1]);
+    EXPECT_EQ(filter.alternatives[1]->terms.GetCount(), 0);
+    EXPECT_EQ(filter.alternatives[0]->terms.GetCount(), 2) << "the other alternative keeps its terms";
+    EXPECT_TRUE(filter.Matches(YString(u"Dark Bass")));
+}

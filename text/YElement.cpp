@@ -667,6 +667,35 @@ void YElement::UnlinkChild(YElement* child) noexcept
     child->parent = nullptr;
 }
 
+void YElement::MoveChild(int32_t from, int32_t to) noexcept
+{
+    if (from == to || childCount < 2 || from < 0 || from >= childCount)
+        return;
+    YElement* moved = firstChild;
+    for (int32_t i = 0; i < from; ++i)
+        moved = moved->nextSibling;
+    UnlinkChild(moved);
+    YElement* before = nullptr;  // the child that ends after the moved one; null: the end
+    if (to < childCount) {
+        before = firstChild;
+        for (int32_t i = 0; i < to && before != nullptr; ++i)
+            before = before->nextSibling;
+    }
+    if (before == nullptr) {
+        AppendChild(moved);
+        return;
+    }
+    moved->parent = this;
+    moved->nextSibling = before;
+    moved->previousSibling = before->previousSibling;
+    if (before->previousSibling != nullptr)
+        before->previousSibling->nextSibling = moved;
+    else
+        firstChild = moved;
+    before->previousSibling = moved;
+    ++childCount;
+}
+
 void YElement::RemoveChild(YElement* child, bool keep) noexcept
 {
     if (child == nullptr || child->parent != this)

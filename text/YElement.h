@@ -237,6 +237,10 @@ public:
         lastChild = child;
         ++childCount;
     }
+    // Moves the child at position `from` so that it ends at position `to`: a target at or before
+    // the first position makes it the first child, one at or past the end the last. Nothing for
+    // equal positions, fewer than two children or a `from` outside them.
+    void MoveChild(int32_t from, int32_t to) noexcept;
     // Sorts the children by the text of an attribute, ignoring case, stably.
     void SortChildrenByAttribute(const YKey& attributeName);
 

@@ -817,3 +817,37 @@ TEST(YElementDeathTest, UseOfAReleasedElementIsReported)
 #endif
 
 }  // namespace
+
+TEST(YElementTest, MoveChildPlacesTheChildAtItsNewPosition)
+{
+    struct Case {
+        int32_t from;
+        int32_t to;
+        const char* order;
+    } cases[] = {
+        {0, 2, "bcade"},  {4, 0, "eabcd"},  {1, 3, "acdbe"}, {3, 1, "adbce"}, {2, 2, "abcde"},
+        {1, -5, "bacde"}, {1, 99, "acdeb"}, {0, 4, "bcdea"}, {5, 0, "abcde"}, {-1, 2, "abcde"},
+    };
+    for (const Case& c : cases) {
+        YElement root(YString("r"));
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            root.AddChild(YString::FromLatin1(name));
+        root.MoveChild(c.from, c.to);
+        std::string order;
+        std::string backwards;
+        for (YElement* child = root.firstChild; child != nullptr; child = child->nextSibling) {
+            order += child->name.ToUTF8StdString();
+            EXPECT_EQ(child->parent, &root);
+        }
+        for (YElement* child = root.lastChild; child != nullptr; child = child->previousSibling)
+            backwards = child->name.ToUTF8StdString() + backwards;
+        EXPECT_EQ(order, c.order) << c.from << " -> " << c.to;
+        EXPECT_EQ(backwards, c.order) << "the backward links agree";
+        EXPECT_EQ(root.childCount, 5);
+    }
+    YElement single(YString("r"));
+    single.AddChild(YString("only"));
+    single.MoveChild(0, 3);
+    EXPECT_EQ(single.childCount, 1);
+    EXPECT_EQ(single.firstChild, single.lastChild);
+}

@@ -21,6 +21,7 @@
 #include "app/startup/SettingsFiles.h"
 #include "app/startup/Teardown.h"
 #include "audio/AudioFileDialogBinding.h"
+#include "audio/graphs/AudioGraphTools.h"
 #include "controls/YControl.h"
 #include "controls/registry/ControlTypeRegistry.h"
 #include "controls/lists/HelpContextMenu.h"
@@ -482,6 +483,8 @@ void InstallApplicationBindings()
     BindPresets();
     // The load-audio dialog reads files into sample buffers through the audio layer.
     BindAudioFileDialogLoader();
+    // The envelope menu's step sequencer, a window of the audio graphs layer.
+    BindAudioGraphTools();
 }
 
 // --- delete at restart ------------------------------------------------------------------------

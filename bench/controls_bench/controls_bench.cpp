@@ -8,10 +8,11 @@
 // sides, frames and contents alike. The window lives on the headless window system, whose window
 // drawer is swapped for the benchmark's bitmap drawer, so nothing is presented and no back
 // buffer is copied; both sides end with the same pixels (the reference checks it once before
-// timing). The gap is what the dispatch adds per control: its layer (the background copied in
-// from the ancestor's layer, the result copied out to the drawer), its clip, its draw state, the
-// style call and the paint bookkeeping. The window is a control too: its frame goes into a
-// 1280 x 800 layer that is copied whole into the drawer, the largest single part of the gap.
+// timing). The gap is what the dispatch adds per control: its background copied from the
+// window's layer to the drawer (a control without children has no layer of its own and paints
+// straight onto the drawer), its clip, its draw state, the style call and the paint bookkeeping.
+// The window is a control too: its frame goes into a 1280 x 800 layer that is copied whole into
+// the drawer (its children paint their backgrounds from it), the largest single part of the gap.
 
 #include <benchmark/benchmark.h>
 

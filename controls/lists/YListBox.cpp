@@ -270,6 +270,8 @@ void YListBox::ComputeRowHeight()
         ApplyFixedItemHeight();
     } else if (itemSource == nullptr) {
         rowHeight = 0;
+    } else if (int32_t knownWidest = 0, knownTallest = 0; GetKnownItemSizes(knownWidest, knownTallest)) {
+        rowHeight = knownTallest;
     } else {
         itemSource->Prepare();
         const YRect& client = ClientArea;
@@ -307,11 +309,18 @@ void YListBox::ClampCurrentIndex(int32_t count)
     *current = std::max(index, 0);
 }
 
+bool YListBox::GetKnownItemSizes(int32_t&, int32_t&)
+{
+    return false;
+}
+
 void YListBox::ComputeColumns(int32_t count)
 {
     const int32_t clientWidth = std::max(0, ClientArea.x1 - ClientArea.x0 + 1);
     if ((listBoxFlags & ComputeColumnCount) != 0) {
-        if (count > 1) {
+        if (int32_t knownWidest = 0, knownTallest = 0; count > 1 && GetKnownItemSizes(knownWidest, knownTallest)) {
+            columnCount = std::max(1, std::min(clientWidth / std::max(1, knownWidest + WidestItemGap), count));
+        } else if (count > 1) {
             int32_t widest = 0;
             controlinternals::MeasuringDrawer measuring(*this);
             for (int32_t i = 0; i < count; ++i) {

@@ -104,6 +104,10 @@ public:
     virtual bool OnItemDoubleClicked(int32_t index);
     virtual bool OnItemRightPressed(int32_t index);
     virtual bool OnDeleteKey();
+    // The natural width of the widest item and the height of the tallest when the list knows
+    // them without measuring each item again (its filler measured them, and no item wraps);
+    // false, the default: Actualise measures every item.
+    virtual bool GetKnownItemSizes(int32_t& widest, int32_t& tallest);
 
     // ----- selection, checks and geometry ---------------------------------------------------
     // Sets or binds the current index: a binding to outside storage binds it; one on its own

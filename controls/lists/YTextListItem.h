@@ -36,6 +36,8 @@ class YTextListItem : public YListBoxItem {
 public:
     // An empty single-line text, left-aligned and vertically centred; the default state.
     YTextListItem();
+    // The row shows the painter as it is (shared); the default state.
+    explicit YTextListItem(const YTextPainterPtr& content) : painter(content) {}
     ~YTextListItem() override;
 
     // The painter's properties ("stml", "text", "icon" or "bitmap", "font", "alignment",

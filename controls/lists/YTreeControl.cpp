@@ -48,6 +48,24 @@ YTreeItem* YTreeItem::AddChild()
     return child;
 }
 
+void YTreeItem::RemoveChildAt(int32_t index, bool keep, bool shrink)
+{
+    if (index < 0 || index >= children.GetCount())
+        return;
+    YTreeItem* child = children[index];
+    if (child->previousSibling != nullptr)
+        child->previousSibling->nextSibling = child->nextSibling;
+    if (child->nextSibling != nullptr)
+        child->nextSibling->previousSibling = child->previousSibling;
+    child->previousSibling = nullptr;
+    child->nextSibling = nullptr;
+    children.RemoveAt(index, shrink);
+    if (keep)
+        child->parent = nullptr;
+    else
+        delete child;
+}
+
 // ----- construction ----------------------------------------------------------------------------
 
 YTreeControl::YTreeControl(YControl* parent, const YString& id) : YListControl(parent, id)
@@ -193,6 +211,22 @@ YTreeItem* YTreeControl::FindChildByText(YTreeItem* item, const YString& text) c
             return item->children[i];
     }
     return nullptr;
+}
+
+YTreeItem* YTreeControl::FindChildByStateName(YTreeItem* item, const YString& name)
+{
+    if (item == nullptr)
+        return nullptr;
+    // Exact first: siblings whose names differ only in case each find their own state.
+    YTreeItem* ignoringCase = nullptr;
+    for (int32_t i = 0; i < item->children.GetCount(); ++i) {
+        const YString own = GetStateName(item->children[i]);
+        if (own == name)
+            return item->children[i];
+        if (ignoringCase == nullptr && own.CompareNoCase(name) == 0)
+            ignoringCase = item->children[i];
+    }
+    return ignoringCase;
 }
 
 void YTreeControl::ClearItemStates(YTreeItem* item)

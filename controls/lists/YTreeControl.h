@@ -61,6 +61,10 @@ public:
 
     // A new child with default flags, one level deeper, linked after the last child.
     YTreeItem* AddChild();
+    // Takes the child at the index out of the children, its siblings linked to each other
+    // (nothing for an index outside them): deleted, or with keep handed to the caller without
+    // parent. With shrink the storage follows the count.
+    void RemoveChildAt(int32_t index, bool keep, bool shrink);
     int32_t GetCheckState() const { return flags & CheckMask; }
     void SetCheckState(int32_t state) { flags = uint8_t((flags & ~CheckMask) | (state & CheckMask)); }
     bool IsEnabled() const { return (flags & Enabled) != 0; }
@@ -154,6 +158,9 @@ public:
     void ScrollRowIntoView(int32_t row);
     // The first child whose text equals the text ignoring case, or null.
     YTreeItem* FindChildByText(YTreeItem* item, const YString& text) const;
+    // The first child whose state name equals the name exactly, else the first that equals it
+    // ignoring case, or null.
+    YTreeItem* FindChildByStateName(YTreeItem* item, const YString& name);
     // Every item's check state and open flag cleared.
     void ClearItemStates(YTreeItem* item);
 
@@ -197,6 +204,9 @@ protected:
     virtual void PrepareChildren(YTreeItem*) {}
     // Row height and check-box size from the style.
     virtual void UpdateMetrics();
+    // The name that the window state keeps for an item and finds it by again (exactly first,
+    // else ignoring case): by default its text. An item whose name is empty is not stored.
+    virtual YString GetStateName(YTreeItem* item) { return item->GetText(); }
 
 private:
     // The geometry fields at the style's scale.

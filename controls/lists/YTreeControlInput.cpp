@@ -141,7 +141,7 @@ bool YTreeControl::SaveWindowState(YElement& node)
         return wrote;
     YStringArray path;
     for (YTreeItem* item = current; item != nullptr && item != root; item = item->parent) {
-        const YString text = item->GetText();
+        const YString text = GetStateName(item);
         if (!text.IsEmpty())
             path.Add(text);
     }
@@ -172,7 +172,7 @@ bool YTreeControl::SaveItemStates(YTreeItem* item, YElement& node)
     }
     for (int32_t i = 0; i < item->children.GetCount(); ++i) {
         YTreeItem* child = item->children[i];
-        const YString text = child->GetText();
+        const YString text = GetStateName(child);
         if (text.IsEmpty())
             continue;
         YElement* element = YElement::New(YString("item"));
@@ -202,7 +202,7 @@ void YTreeControl::LoadWindowState(YElement& node)
         for (YElement* step = selected->firstChild; step != nullptr; step = step->nextSibling) {
             if (step->name.CompareNoCase(YString("item")) != 0)
                 continue;
-            YTreeItem* child = FindChildByText(found, step->GetAttributeText(YKey("id")));
+            YTreeItem* child = FindChildByStateName(found, step->GetAttributeText(YKey("id")));
             if (child == nullptr)
                 break;
             found = child;
@@ -228,7 +228,7 @@ void YTreeControl::LoadItemStates(YTreeItem* item, YElement& node)
     for (YElement* child = node.firstChild; child != nullptr; child = child->nextSibling) {
         if (child->name.CompareNoCase(YString("item")) != 0)
             continue;
-        if (YTreeItem* match = FindChildByText(item, child->GetAttributeText(YKey("id"))))
+        if (YTreeItem* match = FindChildByStateName(item, child->GetAttributeText(YKey("id"))))
             LoadItemStates(match, *child);
     }
     if ((treeFlags & PressOpensPath) == 0 || item != root)

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "gui/WindowSystem.h"
+#include "presets/window/PresetsWindow.h"
 #include "styles/YTexturedStylesBase.h"
 
 namespace {
@@ -51,10 +52,12 @@ void YBaseStyleConfiguration::LoadStyle(YElement& settings)
 
 YControl* YBaseStyleConfiguration::ShownPresetsWindow()
 {
-    // The schemes' Presets window belongs to the Presets window's own code, which keeps no
-    // handle on the manager yet (OpenPresetsWindow opens none so far). Once it does, this answers
-    // that window while it is open, its size positive on both axes and IsShownInTree(true).
-    return nullptr;
+    // The schemes' Presets window while it is open and shown with a size.
+    PresetsWindow* presets = schemes.presetsWindow;
+    if (presets == nullptr || !presets->IsShownInTree(true))
+        return nullptr;
+    const YPoint size = presets->GetEffectiveSize();
+    return size.x > 0 && size.y > 0 ? presets : nullptr;
 }
 
 void YBaseStyleConfiguration::PropagateStyleChange(bool detach)

@@ -328,20 +328,7 @@ void Clear(DirectoryNode& node, bool detach, bool freeStorage)
 
 void RemoveChildAt(DirectoryNode& node, int32_t index, bool detach, bool shrink)
 {
-    if (index < 0 || index >= node.GetChildCount())
-        return;
-    DirectoryNode* child = node.GetChild(index);
-    if (child->previousSibling != nullptr)
-        child->previousSibling->nextSibling = child->nextSibling;
-    if (child->nextSibling != nullptr)
-        child->nextSibling->previousSibling = child->previousSibling;
-    child->previousSibling = nullptr;
-    child->nextSibling = nullptr;
-    node.children.RemoveAt(index, shrink);
-    if (detach)
-        child->parent = nullptr;
-    else
-        delete child;
+    node.RemoveChildAt(index, detach, shrink);
 }
 
 int32_t FindByName(const DirectoryNode& node, const YString& name)

@@ -1,7 +1,0 @@
-// Until the Presets window joins, opening it shows nothing.
-#include "presets/YPresetManager.h"
-
-int YPresetManager::OpenPresetsWindow(YControl*, bool)
-{
-    return 0;
-}
