@@ -6,7 +6,8 @@
 // point's hover label, a point mid-drag, a rubber band, focused, disabled), and the envelope
 // editing window. Each capture is compared with its golden of the graphs area
 // (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet, and the same windows
-// painted headless give the same pixels. One server per scale.
+// painted headless give the same pixels. One server per scale. On a server of their own, xdotool's
+// pointer drags a point onto a pixel's values, and double clicks delete a point and add one.
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,23 @@ protected:
         return out;
     }
 
+    // The editor at scale 1 on X11, for the pointer's steps.
+    void ShowEditorForPointer()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartX11(96));
+        MakeBuiltInStyle();
+        FillStereo(pointerSample, 240);
+        ShowEditor(pointerSample);
+    }
+    // The real pointer over a point of the editor.
+    void MovePointer(YPoint at)
+    {
+        const YPoint origin = graphEditor->GetWindowOrigin();
+        Xdotool({"mousemove", "--window", WindowId(*window), std::to_string(origin.x + at.x),
+                 std::to_string(origin.y + at.y)});
+    }
+
+    YSampleBuffer pointerSample;
     double scale = 1;
     std::unique_ptr<YControl> window;
     std::unique_ptr<EnvelopeEditorWindow> editingWindow;
@@ -277,19 +295,12 @@ TEST_F(GraphEditorDisplay, TheEnvelopeEditorAndItsWindowAtEachScale)
 
 TEST_F(GraphEditorDisplay, APointDraggedByThePointerLandsOnTheValuesOfItsPixel)
 {
-    ASSERT_NO_FATAL_FAILURE(StartX11(96));
-    MakeBuiltInStyle();
-    YSampleBuffer points;
-    FillStereo(points, 240);
-    ShowEditor(points);
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
     const YEnvelope& envelope = *control->graph.GetEnvelope();
     const YPoint from = At(0.80, 0.60), to{from.x - 23, from.y + 17};
     const YBitmap before = Capture(*window);
     const YPoint origin = graphEditor->GetWindowOrigin();
-    const std::string id = WindowId(*window);
-    const auto move = [&](YPoint at) {
-        Xdotool({"mousemove", "--window", id, std::to_string(origin.x + at.x), std::to_string(origin.y + at.y)});
-    };
+    const auto move = [&](YPoint at) { MovePointer(at); };
     move(from);
     Xdotool({"mousedown", "1"});
     move(YPoint{from.x - 10, from.y + 8});
@@ -310,6 +321,32 @@ TEST_F(GraphEditorDisplay, APointDraggedByThePointerLandsOnTheValuesOfItsPixel)
     const uint32_t handle = before.At(origin.x + from.x + 1, origin.y + from.y + 1);
     EXPECT_TRUE(near(after.At(origin.x + to.x + 1, origin.y + to.y + 1), handle));
     EXPECT_FALSE(near(after.At(origin.x + from.x + 1, origin.y + from.y + 1), handle));
+}
+
+TEST_F(GraphEditorDisplay, DoubleClicksDeleteAPointAndAddOneOnTheCurve)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    const YEnvelope& envelope = *control->graph.GetEnvelope();
+    const auto doubleClick = [&](YPoint at) {
+        MovePointer(at);
+        Xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    };
+    const YPoint point = At(0.32, 0.45);
+    const YBitmap before = Capture(*window);
+    doubleClick(point);
+    ASSERT_EQ(envelope.GetPointCount(), 6);
+    for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+        EXPECT_NE(envelope.GetPoint(i).x, 0.32) << i;
+    EXPECT_GT(testsupport::DifferingPixels(Capture(*window), before), 0);
+
+    // On the curve between the neighbours a new point joins, on the curve's value there.
+    const double x = 0.40;
+    control->graph.curve.Build(control->graph.GetEnvelope(), true, true);
+    const double y = control->graph.curve.Evaluate(x);
+    doubleClick(At(x, y));
+    ASSERT_EQ(envelope.GetPointCount(), 7);
+    EXPECT_NEAR(envelope.GetPoint(2).x, x, 0.01);
+    EXPECT_NEAR(envelope.GetPoint(2).y, y, 0.02);
 }
 
 }  // namespace
