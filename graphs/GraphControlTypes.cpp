@@ -3,6 +3,7 @@
 #include "controls/registry/CoreControlTypes.h"
 #include "core/YModule.h"
 #include "graphs/envelopegraph/EnvelopeEditor.h"
+#include "graphs/tools/EnvelopeGraphMenu.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void BindGraphControlTypes()
     static bool bound = false;
     if (bound)
         return;
+    BindEnvelopeGraphMenu();
     GetControlTypeProvisions().Provide(GetGraphControlTypeProvisions(),
                                        static_cast<ControlTypeRegistry*>(GetLibraryState().controlTypeRegistry));
     bound = true;

@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
 # The main job from a clean clone: installs what is missing, builds the release preset, writes
 # the demo catalogue, serves it over HTTPS on 127.0.0.1 with a throw-away certificate authority,
-# runs "CorvantaManager /silent" in a new temporary home against it, prints every installed file
+# runs "CorvantaManager /silent" (with --window: the program with its window on $DISPLAY) in a
+# new temporary home against it, prints every installed file
 # with its size and MD5, the exit code and the log's path, and stops the server.
 #
 # As root the program runs as nobody (through setpriv), copied into the temporary folder, with
 # the folder owned by nobody: a root run would install into the machine's own folders.
 # The exit status is the program's.
+#
+#   scripts/demo.sh            # the silent run
+#   scripts/demo.sh --window   # the program with its main window on $DISPLAY instead; once the
+#                              # window is closed, the same listing and manifest check
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
+
+window=0
+case "${1:-}" in
+  '') ;;
+  --window) window=1 ;;
+  *) echo "Usage: scripts/demo.sh [--window]" >&2; exit 2 ;;
+esac
+if [ "$window" -eq 1 ] && [ -z "${DISPLAY:-}" ]; then
+  echo "demo: --window needs a display, and DISPLAY is not set." >&2
+  echo "The end-to-end check drives the window on X servers of its own instead:" >&2
+  echo "  cmake --build --preset release --target MainWindowDisplay_test" >&2
+  echo "  LIBGL_ALWAYS_SOFTWARE=1 ctest --preset release -L private-x -R MainWindowDisplay" >&2
+  echo "(screenshots in build/release/test-output/ui/)" >&2
+  exit 1
+fi
 
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
@@ -64,13 +84,26 @@ if [ "$(id -u)" -eq 0 ]; then
   run=(setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$work/CorvantaManager")
 fi
 
+arguments=(/silent)
+display_environment=()
+if [ "$window" -eq 1 ]; then
+  arguments=()
+  display_environment=(DISPLAY="$DISPLAY")
+  # The display's cookie, for the account the program runs as (none when the server asks none).
+  cookie="$work/xauthority"
+  : >"$cookie"
+  xauth extract "$cookie" "$DISPLAY" 2>/dev/null || true
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$cookie"
+  display_environment+=(XAUTHORITY="$cookie")
+fi
+
 echo
-echo "Running: CorvantaManager /silent (home $home)"
+echo "Running: CorvantaManager ${arguments[*]:-with its window on $DISPLAY} (home $home)"
 set +e
 (cd "$home" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$home" XDG_DATA_HOME="$home/.local/share" \
   XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" \
   QUARRIO_DOWNLOAD_SERVER="127.0.0.1:$port" QUARRIO_WEB_SERVER="127.0.0.1:$port" QUARRIO_CA_FILE="$work/ca.pem" \
-  "${run[@]}" /silent)
+  "${display_environment[@]}" "${run[@]}" "${arguments[@]}")
 code=$?
 set -e
 echo

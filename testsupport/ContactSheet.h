@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/PathCodec.h"
+#include "core/YException.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/images/ImageFiles.h"
 
@@ -48,6 +49,35 @@ public:
     }
 
     int32_t GetCount() const { return int32_t(entries.size()); }
+
+    // Writes the area's sheet again from every capture saved as <label>.png in its folder, in
+    // the labels' order: for test processes run apart that each save their own captures there.
+    // Differences, headless pictures and files half written are left out.
+    static void WriteFromFolder(const std::string& area)
+    {
+        ContactSheet sheet;
+        sheet.area = area;
+        const std::filesystem::path folder = std::filesystem::path(QUARRIO_BINARY_DIR) / "test-output" / area;
+        std::vector<std::filesystem::path> captures;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".png" && name.rfind("contact-sheet", 0) != 0 &&
+                name.find("-difference") == std::string::npos && name.find("-headless") == std::string::npos)
+                captures.push_back(entry.path());
+        }
+        std::sort(captures.begin(), captures.end());
+        for (const std::filesystem::path& capture : captures) {
+            YBitmap picture;
+            try {
+                LoadPNGFile(picture, PathFromSystem(capture.string()));
+            } catch (const YException&) {
+                continue;  // being written by another process
+            }
+            sheet.entries.push_back(Entry{capture.stem().string(), std::move(picture)});
+        }
+        sheet.Write();
+    }
 
 private:
     struct Entry {

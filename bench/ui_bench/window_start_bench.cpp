@@ -2,8 +2,9 @@
 // the demo catalogue is already installed (so neither run has anything to install).
 //
 // One loopback HTTPS test server serves the demo catalogue, one home holds its installation,
-// made once per process (a silent run installs, a windowed run fetches the tile pictures and
-// closes). Each iteration spawns the program:
+// made once per process (a silent run installs, a windowed run fetches the tile pictures, fills
+// the GL driver's shader cache in the home, as a user's first start does, and closes). Each
+// iteration spawns the program:
 // - BM_SilentStartDemo: with "/silent", from the spawn to its end (with 0);
 // - BM_WindowFirstFrameDemo: without it, on the display, from the spawn to the first drawing the
 //   X server reports (X Damage on the screen; the window has no background that the server
@@ -70,7 +71,11 @@ struct Fixture {
         }
         if (display.empty())
             return;
-        windowEnvironment = {"DISPLAY=" + display};
+        // The cache folder of the home, as a user's own runs have it: the GL driver keeps its
+        // compiled shaders there from one start to the next. Unset, the driver takes the account's
+        // home from the password database, which is not this home (nobody's does not exist; the
+        // benchmark's own user's would be shared by every run on the machine).
+        windowEnvironment = {"DISPLAY=" + display, "XDG_CACHE_HOME=" + home.home + "/.cache"};
         // The display's cookie, where the program (nobody, when the benchmark runs as root) can
         // read it.
         if (const std::string cookie = EnvironmentValue("XAUTHORITY"); !cookie.empty()) {

@@ -175,7 +175,11 @@ void YDrawerOpenGL::SelectOpenGLContext(DrawerWindow& w)
     if (context == nullptr)
         Fail("Error selecting OpenGL context. ", display);
     SavePrevious();
-    if (!glx.MakeCurrent(display, deviceContext, context)) {
+    // Bound on the hidden drawable (same config): the window's own drawable is first bound by
+    // its first frame. The driver sizes a drawable's buffers when it is first bound and looks
+    // again only after a swap, so binding it here, while the window still has its creation size,
+    // would present that first frame at the old size.
+    if (!glx.MakeCurrent(display, s.hiddenDrawable, context)) {
         if (previousContext != nullptr)
             glx.MakeCurrent(previousDisplay, previousDeviceContext, previousContext);
         previousDisplay = nullptr;

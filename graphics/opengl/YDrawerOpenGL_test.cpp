@@ -127,7 +127,7 @@ TEST_F(OpenGLDrawerTest, SelectThatCannotMakeCurrentRestoresThePreviousPair)
     ASSERT_TRUE(drawer.CreateContext(RecordingGlx::Display(), WindowId));
     const platform::GlxCurrent before{RecordingGlx::Display(), 0x777, reinterpret_cast<void*>(uintptr_t(0x888))};
     glx.current = before;
-    glx.failMakeCurrentOn = drawer.deviceContext;
+    glx.failMakeCurrentOn = GetOpenGLState().hiddenDrawable;
     EXPECT_THROW(drawer.SelectOpenGLContext(window), YException);
     EXPECT_EQ(glx.current.drawable, before.drawable);
     EXPECT_EQ(glx.current.context, before.context);
@@ -210,6 +210,28 @@ TEST_F(OpenGLDrawerTest, SelectWithoutGlewOrExtensionOrWithGpuModeTwoMakesNoFram
         d.ReleaseContext();
         gl.errors.clear();
     }
+}
+
+// The window's drawable is first bound by its first frame, when the window has the size it is
+// shown at; bound earlier, the driver would keep its buffers at the creation size for that frame.
+TEST_F(OpenGLDrawerTest, SelectLeavesTheWindowsDrawableToTheFirstFrame)
+{
+    gl.integers[GL_MAX_TEXTURE_SIZE] = 8192;
+    ASSERT_TRUE(drawer.CreateContext(RecordingGlx::Display(), WindowId));
+    glx.calls.clear();
+    drawer.SelectOpenGLContext(window);
+    const auto selected = glx.Of("MakeCurrent");
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(selected.front().a, GetOpenGLState().hiddenDrawable);
+    EXPECT_EQ(selected.front().b, reinterpret_cast<uintptr_t>(drawer.context));
+    for (const auto& call : selected)
+        EXPECT_NE(call.a, drawer.deviceContext);
+    glx.calls.clear();
+    ASSERT_TRUE(drawer.BeginPaint(40, 30, 1.0, 1.0));
+    const auto painted = glx.Of("MakeCurrent");
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted.front().a, drawer.deviceContext);
+    drawer.EndPaint();
 }
 
 TEST_F(OpenGLDrawerTest, SelectIgnoresAnErrorLeftPendingBeforeTheFrameBufferChecks)

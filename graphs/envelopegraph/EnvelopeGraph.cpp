@@ -3,10 +3,13 @@
 #include "graphs/envelopegraph/EnvelopeGraph.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "controls/YControl.h"
 #include "controls/YStyles.h"
+#include "controls/help/DocumentationPage.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/SoftwareShapes.h"
@@ -14,6 +17,7 @@
 #include "graphics/text/TextPainter.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "graphs/editor/YGraphEditor.h"
+#include "gui/GuiSettings.h"
 #include "text/YElement.h"
 
 namespace {
@@ -59,6 +63,12 @@ GraphGrid* UnitGrid(GraphGrid& grid, int32_t units)
         return nullptr;
     grid.BuildNumbers(1, units, 1);
     return &grid;
+}
+
+EnvelopeGraph::MenuWindowBuilder& MenuBuilder()
+{
+    static EnvelopeGraph::MenuWindowBuilder builder;
+    return builder;
 }
 
 }  // namespace
@@ -396,4 +406,36 @@ void EnvelopeGraph::ResetPointers()
 {
     for (EnvelopePointerState& state : pointers)
         state = EnvelopePointerState{};
+}
+
+// ----- the menu window --------------------------------------------------------------------------
+
+void EnvelopeGraph::SetMenuWindowBuilder(MenuWindowBuilder builder)
+{
+    MenuBuilder() = std::move(builder);
+}
+
+void EnvelopeGraph::ShowMenu(YGraphEditor& editor, const YPoint& position, std::vector<int32_t>& targets,
+                             bool offerInsert)
+{
+    if (showMenu) {
+        showMenu(editor, position, targets, offerInsert);
+        return;
+    }
+    if (!MenuBuilder() || envelope == nullptr)
+        return;
+    std::unique_ptr<YControl> menu = MenuBuilder()(editor, *this, position, targets, offerInsert);
+    if (menu != nullptr)
+        menu->ShowModal();
+}
+
+void EnvelopeGraph::Document(YGraphEditor& editor, DocumentationContext& context)
+{
+    if (DocumentationMode.load() == 2 || !MenuBuilder() || envelope == nullptr)
+        return;
+    std::vector<int32_t> targets;
+    CollectTargets(targets);
+    std::unique_ptr<YControl> menu = MenuBuilder()(editor, *this, YPoint{0, 0}, targets, true);
+    if (menu != nullptr)
+        menu->DocumentWindow(context, menu->Caption, context.level);
 }

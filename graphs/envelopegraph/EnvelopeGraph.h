@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/YLock.h"
@@ -109,6 +110,12 @@ public:
     // editor, the target points and whether "Insert points" is offered.
     using MenuHandler = std::function<void(YGraphEditor&, const YPoint&, std::vector<int32_t>&, bool)>;
     using PointLabelFormatter = std::function<void(YString&, EnvelopeGraph&, int32_t)>;
+    // Builds the envelope menu window for the editor, the graph, the pointer position, the
+    // target points and the insert offer. The menu lives in a layer above this one, which binds
+    // its builder once at start-up; until then the graph offers no menu.
+    using MenuWindowBuilder = std::function<std::unique_ptr<YControl>(YGraphEditor&, EnvelopeGraph&, const YPoint&,
+                                                                      std::vector<int32_t>&, bool)>;
+    static void SetMenuWindowBuilder(MenuWindowBuilder builder);
 
     EnvelopeGraph();
     ~EnvelopeGraph() override;
@@ -125,6 +132,9 @@ public:
     int32_t OnMessage(YGraphEditor& editor, ControlMessage& message) override;
     int32_t GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
     void BuildHelpText(YElement& help, int32_t index) override;
+    // The menu window over every target (CollectTargets) with "Insert points" offered, written
+    // into the documentation; nothing in documentation mode 2 or without a menu builder.
+    void Document(YGraphEditor& editor, DocumentationContext& context) override;
     void UpdateLayout(YGraphEditor& editor) override;
     bool SaveState(YElement& state) override;
     void LoadState(YElement& state) override;
@@ -163,6 +173,9 @@ public:
     int32_t HitSmoothingHandle(YGraphEditor& editor, bool touch, int32_t x, int32_t y, bool& leftSide);
     // The selected points, or every point when none is selected.
     void CollectTargets(std::vector<int32_t>& out) const;
+    // The right button's menu: showMenu when set, else the bound menu window, shown modally
+    // and destroyed when it returns.
+    void ShowMenu(YGraphEditor& editor, const YPoint& position, std::vector<int32_t>& targets, bool offerInsert);
 
     // ----- editing steps ------------------------------------------------------------------
     void AddPoint(YGraphEditor& editor, EnvelopePointerState& state, int32_t x, int32_t y, int32_t direction,

@@ -570,8 +570,7 @@ int32_t EnvelopeGraph::OnRightUp(YGraphEditor& editor, ControlMessage&, bool tou
     }
     if (!found)
         CollectTargets(targets);
-    if (showMenu)
-        showMenu(editor, at, targets, offerInsert);
+    ShowMenu(editor, at, targets, offerInsert);
     return 1;
 }
 
