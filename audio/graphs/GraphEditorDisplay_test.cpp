@@ -3,7 +3,8 @@
 // creator) showing a seven-point envelope of several point types with smoothing bars, curvature
 // circles, a locked and two selected points, both zoomers zoomed in, the crosshair and readout, a
 // marker pair, a play-position line with trails and a stereo waveform, in its states (normal, a
-// point's hover label, a point mid-drag, a rubber band, focused, disabled), and the envelope
+// point's hover label, a point mid-drag, a rubber band, focused, disabled; at scale 1 only, so
+// the goldens stay small), the right-click menu over two points (at 1.5 and 2.0) and the envelope
 // editing window. Each capture is compared with its golden of the graphs area
 // (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet, and the same windows
 // painted headless give the same pixels. One server per scale. On a server of their own, xdotool's
@@ -23,6 +24,7 @@
 #include "graphs/editor/MarkerGraph.h"
 #include "graphs/editor/PositionMarkerGraph.h"
 #include "graphs/envelopegraph/EnvelopeEditor.h"
+#include "graphs/tools/EnvelopeGraphMenu.h"
 #include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
@@ -90,12 +92,14 @@ protected:
     void SetUp() override
     {
         StyledDisplayTest::SetUp();
-        screen.width = 1600;
-        screen.height = 1200;
+        // The menu is wider than the usual screen at scale 2: both systems get room for it.
+        screen.width = 2560;
+        screen.height = 1600;
     }
     void PrepareHeadless(YHeadlessWindowSystem& system) override { UseScreenAsHeadlessMonitor(system); }
     void ReleaseWindows() override
     {
+        menu.reset();
         editingWindow.reset();
         window.reset();
         waveform.reset();
@@ -170,6 +174,19 @@ protected:
         Pump();
     }
 
+    // The right-click menu over the two selected points.
+    void PictureMenu(std::vector<std::pair<std::string, YBitmap>>& out)
+    {
+        YEnvelope& envelope = *control->graph.GetEnvelope();
+        const std::vector<EnvelopePoint*> targets{&envelope.GetPoint(1), &envelope.GetPoint(4)};
+        menu = std::make_unique<YEnvelopeGraphMenu>(*graphEditor, control->graph, At(0.15, 0.70), targets, true);
+        menu->SetWindowStyle(style.get());
+        menu->ShowWindow();
+        menu->MoveNativeWindowTo(YPoint{20, 20});
+        out.emplace_back("envelope-menu", Picture(*menu));
+        menu.reset();
+    }
+
     // Hover, a point mid-drag, a rubber band and focus with the waveform in spans.
     void PictureStates(std::vector<std::pair<std::string, YBitmap>>& out, YSampleBuffer& spans)
     {
@@ -213,6 +230,8 @@ protected:
         out.emplace_back("envelope-points", Picture(*window));
         if (allStates)
             PictureStates(out, spans);
+        else
+            PictureMenu(out);
         ReleaseWindows();
 
         // Disabled: an editor without an envelope.
@@ -256,6 +275,7 @@ protected:
     double scale = 1;
     std::unique_ptr<YControl> window;
     std::unique_ptr<EnvelopeEditorWindow> editingWindow;
+    std::unique_ptr<YEnvelopeGraphMenu> menu;
     EnvelopeEditor* control = nullptr;
     YGraphEditor* graphEditor = nullptr;
     std::unique_ptr<SampleWaveformGraph> waveform;
