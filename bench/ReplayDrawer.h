@@ -9,16 +9,20 @@
 //     for (auto _ : state) recorder.Replay(other);
 //
 // Style services (fonts, colours, metrics, scaling), the size and the clip's reading are answered
-// by the target and not recorded; they are the control's own work. Calls whose arguments cannot
-// be kept (point arrays, graphs with a colour source) are passed on and counted in `unkept`: a
-// benchmark whose recording has any is not a fair reference and says so. Bitmaps, masks and
-// fonts are kept by address and must outlive the recording. Header only, for bench/ programs.
+// by the target and not recorded; they are the control's own work. Point arrays are copied
+// (drawers use them as scratch and give back their counts, so one copy serves every replay);
+// graphs keep a two-colour source by value. Calls whose arguments cannot be kept (graphs with
+// any other colour source) are passed on and counted in `unkept`: a benchmark whose recording
+// has any is not a fair reference and says so. Bitmaps, masks and fonts are kept by address and
+// must outlive the recording. Header only, for bench/ programs.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/YString.h"
+#include "graphics/drawing/GraphColorSource.h"
 #include "graphics/drawing/YDrawer.h"
 
 class ReplayDrawer : public YDrawer {
@@ -185,40 +189,49 @@ public:
     }
     void PolyLine(YPointArray& points, const YPen& pen, const YPoint& offset) override
     {
-        ++unkept;
-        targetDrawer->PolyLine(points, pen, offset);
+        auto kept = std::make_shared<YPointArray>(points);
+        Keep([=](YDrawer& d) { d.PolyLine(*kept, pen, offset); });
     }
     void PolyLineF(YPointDArray& points, const YPen& pen, const YPoint& offset) override
     {
-        ++unkept;
-        targetDrawer->PolyLineF(points, pen, offset);
+        auto kept = std::make_shared<YPointDArray>(points);
+        Keep([=](YDrawer& d) { d.PolyLineF(*kept, pen, offset); });
     }
     void FillPolygon(YPointArray& points, YColor color, BlendMode mode, const YPoint& offset) override
     {
-        ++unkept;
-        targetDrawer->FillPolygon(points, color, mode, offset);
+        auto kept = std::make_shared<YPointArray>(points);
+        Keep([=](YDrawer& d) { d.FillPolygon(*kept, color, mode, offset); });
     }
     void FillPolygon(YPointDArray& points, YColor color, BlendMode mode, const YPoint& offset) override
     {
-        ++unkept;
-        targetDrawer->FillPolygon(points, color, mode, offset);
+        auto kept = std::make_shared<YPointDArray>(points);
+        Keep([=](YDrawer& d) { d.FillPolygon(*kept, color, mode, offset); });
     }
     void PaintHorizontalPolyLine(YPointDArray& points, const YPen& pen, const YPoint& offset) override
     {
-        ++unkept;
-        targetDrawer->PaintHorizontalPolyLine(points, pen, offset);
+        auto kept = std::make_shared<YPointDArray>(points);
+        Keep([=](YDrawer& d) { d.PaintHorizontalPolyLine(*kept, pen, offset); });
     }
     void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors, BlendMode mode,
                               const YPoint& offset) override
     {
-        ++unkept;
-        targetDrawer->PaintHorizontalGraph(points, baselineY, colors, mode, offset);
+        // Only the two-colour source can be kept: others may colour by position.
+        const auto* two = dynamic_cast<const TwoColorSource*>(&colors);
+        if (two == nullptr) {
+            ++unkept;
+            targetDrawer->PaintHorizontalGraph(points, baselineY, colors, mode, offset);
+            return;
+        }
+        auto kept = std::make_shared<YPointDArray>(points);
+        const TwoColorSource source = *two;
+        Keep([=](YDrawer& d) { d.PaintHorizontalGraph(*kept, baselineY, source, mode, offset); });
     }
     void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor color, BlendMode mode,
                                       const YPoint& offset) override
     {
-        ++unkept;
-        targetDrawer->PaintHorizontalIntervalGraph(upper, lower, color, mode, offset);
+        auto keptUpper = std::make_shared<YPointDArray>(upper);
+        auto keptLower = std::make_shared<YPointDArray>(lower);
+        Keep([=](YDrawer& d) { d.PaintHorizontalIntervalGraph(*keptUpper, *keptLower, color, mode, offset); });
     }
 
     int32_t unkept = 0;  // calls passed on but not kept

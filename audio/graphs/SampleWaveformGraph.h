@@ -6,7 +6,7 @@
 //
 //     SampleWaveformGraph waveform;
 //     waveform.SetSample(&buffer);          // not owned; again after every reload
-//     editor->AddGraph(&waveform, false);
+//     editor->AddGraph(&waveform, GraphRange::Keep);
 //
 // Mapping: time runs along the horizontal axis and follows the editor's horizontal zoom window
 // (fractions of the sample's frames); the vertical zoom window 0..1 shows sample values -1..1.

@@ -11,6 +11,10 @@
 // grids on both axes and the horizontal view at 0.3..0.6, painted whole (layout and measuring of
 // the ticks at every paint), against the same drawing calls recorded once and replayed into an
 // equal bitmap drawer.
+// BM_EnvelopeGraphPaint/N vs BM_EnvelopeGraphReplay/N: a 1024 x 512 editor with per-cent grids
+// showing an envelope of N points of every type, each with a smoothing bar and a curvature, its
+// points shown, repainted whole (paint copy, compile, one curve value per column, the handles and
+// the hit test at every paint) against the same drawing calls recorded once and replayed.
 //
 // Everything runs on the headless window system in the built-in style at scale 1.
 
@@ -34,17 +38,21 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphs/editor/GraphGrid.h"
 #include "graphs/editor/YGraphEditor.h"
+#include "graphs/envelopegraph/EnvelopeEditor.h"
+#include "graphs/envelopegraph/EnvelopeGraph.h"
 
 namespace {
 
 constexpr int32_t PlotWidth = 1920, PlotHeight = 400;
 constexpr int32_t AxesWidth = 1000, AxesHeight = 600;
+constexpr int32_t EnvelopeWidth = 1024, EnvelopeHeight = 512;
 constexpr int32_t Rate = 48000;
 
 struct Scene : benchwindows::StyledHeadlessGui {
     std::unique_ptr<YControl> window;
     YGraphEditor* waveEditor = nullptr;
     YGraphEditor* axesEditor = nullptr;
+    YGraphEditor* envelopeEditor = nullptr;
     GraphGrid percentX, percentY;
 
     Scene() : StyledHeadlessGui("quarrio-graphs-bench", 2200, 1400)
@@ -53,6 +61,7 @@ struct Scene : benchwindows::StyledHeadlessGui {
             benchwindows::MakeFixedWindow(*module, *style, YString("graphs"), YString("Graphs"), YPoint{2200, 1400});
         waveEditor = new YGraphEditor(window.get(), YString("wave"));
         axesEditor = new YGraphEditor(window.get(), YString("axes"));
+        envelopeEditor = new YGraphEditor(window.get(), YString("envelope"));
         window->ShowWindow();
         window->RefreshAndUpdateWindow();
         SizeEditor(*axesEditor, YPoint{AxesWidth, AxesHeight});
@@ -61,6 +70,9 @@ struct Scene : benchwindows::StyledHeadlessGui {
         axesEditor->gridBottom = &percentX;
         axesEditor->gridLeft = &percentY;
         axesEditor->zoomerX->SetRange(0, 1, 0.3, 0.3, ChangeNotification::On);
+        envelopeEditor->gridBottom = &percentX;
+        envelopeEditor->gridLeft = &percentY;
+        SizeEditor(*envelopeEditor, YPoint{EnvelopeWidth, EnvelopeHeight});
         SizeEditor(*waveEditor, YPoint{PlotWidth + 200, PlotHeight + 200});
         // The waveform reads only the plot rectangle: one of exactly the benchmark's size.
         waveEditor->plotRect = YRect{0, 0, PlotWidth - 1, PlotHeight - 1};
@@ -233,17 +245,18 @@ void BM_GraphEditorPaintAxes(benchmark::State& state)
 }
 BENCHMARK(BM_GraphEditorPaintAxes)->Unit(benchmark::kMicrosecond);
 
-void BM_GraphEditorAxesReplay(benchmark::State& state)
+// The replay reference of an editor's paint: its drawing calls recorded once, checked to leave
+// the paint's pixels, then replayed into an equal bitmap drawer.
+void ReplayEditorPaint(benchmark::State& state, YGraphEditor& editor, int32_t width, int32_t height)
 {
-    Scene& scene = TheScene();
-    PlotCanvas recorded(*scene.axesEditor, AxesWidth, AxesHeight);
+    PlotCanvas recorded(editor, width, height);
     ReplayDrawer recorder(&recorded.drawer);
-    scene.axesEditor->Paint(recorder);
+    editor.Paint(recorder);
     if (recorder.unkept != 0) {
         state.SkipWithError("the paint made calls that the replay cannot keep");
         return;
     }
-    PlotCanvas canvas(*scene.axesEditor, AxesWidth, AxesHeight);
+    PlotCanvas canvas(editor, width, height);
     recorder.Replay(canvas.drawer);
     if (!SamePixels(canvas.target, recorded.target)) {
         state.SkipWithError("the replay leaves other pixels than the paint");
@@ -255,6 +268,69 @@ void BM_GraphEditorAxesReplay(benchmark::State& state)
     }
     state.counters["calls"] = double(recorder.CallCount());
 }
+
+void BM_GraphEditorAxesReplay(benchmark::State& state)
+{
+    ReplayEditorPaint(state, *TheScene().axesEditor, AxesWidth, AxesHeight);
+}
 BENCHMARK(BM_GraphEditorAxesReplay)->Unit(benchmark::kMicrosecond);
+
+// An envelope of count points cycling through every type, each with a curvature and a smoothing
+// bar of 0.3 on both sides, the points shown.
+void FillTestEnvelope(YEnvelope& envelope, int32_t count)
+{
+    envelope.DeleteAllPoints();
+    uint32_t state = 0x9E3779B9u;
+    const double span = 1.0 / (count - 1);
+    for (int32_t k = 0; k < count; ++k) {
+        state = state * 1664525u + 1013904223u;
+        EnvelopePoint point(k * span, double(state >> 8) / 16777216.0);
+        point.Type = k % EnvelopePointTypeCount;
+        point.c = 0.1 + 0.4 * double((state >> 4) & 0xFF) / 255.0;
+        point.cx = 0.5;
+        point.SmoothX1 = point.SmoothX2 = 0.3;
+        point.SmoothingType = k & 1;
+        envelope.AppendPoint(point);
+    }
+    envelope.ShowEnvPoints = true;
+    envelope.Update();
+}
+
+// The editor showing an envelope of the benchmark's point count, laid out for painting.
+struct EnvelopeScene {
+    explicit EnvelopeScene(Scene& scene, int32_t count) : editor(*scene.envelopeEditor)
+    {
+        FillTestEnvelope(*graph.GetEnvelope(), count);
+        editor.AddGraph(&graph, GraphRange::Take);
+        editor.gridBottom = &scene.percentX;
+        editor.gridLeft = &scene.percentY;
+        Scene::SizeEditor(editor, YPoint{EnvelopeWidth, EnvelopeHeight});
+    }
+    ~EnvelopeScene() { editor.RemoveGraph(&graph); }
+
+    YGraphEditor& editor;
+    EnvelopeGraph graph;
+};
+
+void BM_EnvelopeGraphPaint(benchmark::State& state)
+{
+    EnvelopeScene scene(TheScene(), int32_t(state.range(0)));
+    PlotCanvas canvas(scene.editor, EnvelopeWidth, EnvelopeHeight);
+    for (auto _ : state) {
+        scene.editor.Paint(canvas.drawer);
+        benchmark::ClobberMemory();
+    }
+    ReplayDrawer counter(&canvas.drawer);
+    scene.editor.Paint(counter);
+    state.counters["calls"] = double(counter.CallCount());
+}
+BENCHMARK(BM_EnvelopeGraphPaint)->Arg(64)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+void BM_EnvelopeGraphReplay(benchmark::State& state)
+{
+    EnvelopeScene scene(TheScene(), int32_t(state.range(0)));
+    ReplayEditorPaint(state, scene.editor, EnvelopeWidth, EnvelopeHeight);
+}
+BENCHMARK(BM_EnvelopeGraphReplay)->Arg(64)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,7 +7,7 @@
 //     marker.value = &start;                 // not owned; null draws and handles nothing
 //     marker.minX = 0; marker.maxX = duration;
 //     marker.name = YString("Start");
-//     editor->AddGraph(&marker, false);
+//     editor->AddGraph(&marker, GraphRange::Keep);
 //
 // The mapping is MappedGraphSource's; the value is placed on the horizontal axis through
 // ValueToAxis (the identity here; subclasses map other units). A drag keeps the offset between

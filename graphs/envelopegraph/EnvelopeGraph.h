@@ -5,7 +5,7 @@
 //
 //     EnvelopeGraph graph;                       // owns an empty envelope
 //     graph.SetEnvelope(&shape, false);          // borrows; the own envelope goes
-//     editor->AddGraph(&graph, true);            // the editor takes the envelope's ranges
+//     editor->AddGraph(&graph, GraphRange::Take);            // the editor takes the envelope's ranges
 //
 // Mapping: a value x lies on column mapX.ToPixel(x), a value y on row mapY.ToPixel(y); with
 // FollowViewX (FollowViewY) the editor's zoom window picks the visible part of the envelope's
