@@ -63,7 +63,14 @@ void CheckReferences(YElement& tree, SkipRandomizer skip)
     for (size_t i = 0; i < list.size(); ++i) {
         const YString reference = GetPresetReference(*list[i], list);
         const int32_t found = FindPresetIndex(tree, list, reference);
-        const bool unnamed = !reference.IsEmpty() && reference[0] == u'~';
+        // A name holding '~', or a named preset in folders without names, gives a reference that
+        // reads like an unnamed preset's "~n": the reference cannot tell them apart, so such a
+        // preset may find another one or none.
+        const YString name = list[i]->GetAttributeText(YKey("name"), YString());
+        const bool startsWithTilde = !reference.IsEmpty() && reference[0] == u'~';
+        if (name.Find(YString("~")) >= 0 || (!name.IsEmpty() && startsWithTilde))
+            continue;
+        const bool unnamed = startsWithTilde;
         if (unnamed) {
             if (found != int32_t(i))
                 fuzzscratch::Fail("an unnamed preset is not found at its position", reference);
