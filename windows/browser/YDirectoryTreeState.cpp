@@ -75,14 +75,16 @@ bool YDirectoryTreeView::SaveItemStates(YTreeItem* item, YElement& node)
     } else if (!ShowsCheckBoxes()) {
         return wrote;
     }
-    // A closed folder is walked only as far as its children are in memory: saving reads nothing.
+    // A closed folder is walked only as far as its children are in memory: saving reads nothing
+    // for it. An open child is walked even when unread (it hangs in a closed folder, so no row
+    // has listed it yet): its own state says it is open.
     for (int32_t i = 0; i < folder->GetChildCount(); ++i) {
         DirectoryNode* child = folder->GetChild(i);
         if (child->name.IsEmpty() || !IsStorableName(child->name))
             continue;
         YElement* element = YElement::New(YString("item"));
         bool filled = false;
-        if (child->IsScanned()) {
+        if (child->IsScanned() || child->IsOpen()) {
             filled = SaveItemStates(child, *element);
         } else if (ShowsCheckBoxes() && child->GetCheckState() != 0) {
             element->SetAttribute(YKey("check"), YVariant(int32_t(1)));

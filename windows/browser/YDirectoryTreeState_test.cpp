@@ -166,6 +166,23 @@ TEST_F(DirectoryTreeStateTest, ChecksAreWrittenOnlyWithCheckBoxesShown)
     EXPECT_EQ(XmlText(plain).find("check"), std::string::npos);
 }
 
+TEST_F(DirectoryTreeStateTest, AnOpenFolderInsideAClosedOneKeepsItsStateWithCheckBoxes)
+{
+    // The closed root lists no row below it, so the open folder is never read; its state is
+    // still its own and is written back as it was read.
+    const std::string state = "<tree><selected/><item open=\"1\" id=\"Music\"/></tree>";
+    Build(true, true);
+    LoadState(state);
+    ASSERT_FALSE(tree->GetRoot()->IsOpen());
+    YElement first(YString("tree"));
+    tree->SaveWindowState(first);
+    EXPECT_EQ(XmlText(first), state);
+    tree->LoadWindowState(first);
+    YElement second(YString("tree"));
+    tree->SaveWindowState(second);
+    EXPECT_EQ(XmlText(second), state);
+}
+
 TEST_F(DirectoryTreeStateTest, NamesTheStateCannotHoldAreLeftOut)
 {
     fixture.ByteFFFolder("root/Music");
