@@ -1136,7 +1136,7 @@ void ChildList::SortByName(YElement& parent)
 {
     if (parent.childCount < 2 || parent.firstChild == nullptr || parent.firstChild == parent.lastChild)
         return;
-    // The neighbour swaps move only strictly greater pairs: the one stable order by name.
+    // A stable sort: equal names keep their order.
     std::vector<YElement*> children;
     children.reserve(static_cast<size_t>(parent.childCount));
     for (YElement* child = parent.firstChild; child != nullptr; child = child->nextSibling)
