@@ -24,6 +24,7 @@
 // 16 and above are not handled. GUI thread only; the values are written without a lock, the
 // owner's change handler applies them.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -60,8 +61,11 @@ public:
     void ShowMenu(YGraphEditor& editor, int32_t bar);
     void OnMenuCommand(PopupChoiceArgs& args);
 
-    // The bound bar count, or 0 when none is bound.
-    int32_t BarCount() const { return count != nullptr && values != nullptr ? *count : 0; }
+    // The arrays hold the generator's 256 harmonics at most.
+    static constexpr int32_t MaxBars = 256;
+
+    // The bound bar count (at most MaxBars), or 0 when none is bound.
+    int32_t BarCount() const { return count != nullptr && values != nullptr ? std::min(*count, MaxBars) : 0; }
     // The bar under a point in editor coordinates, or -1.
     int32_t BarAt(const YPoint& local) const;
     // The label of bar k: "Fundamental", "+1 oct" ... for the octave bars, empty for the others.

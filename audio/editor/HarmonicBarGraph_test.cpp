@@ -164,6 +164,11 @@ TEST_F(HarmonicBarGraphTest, NothingIsDrawnOrHandledWithoutRoomOrBars)
     EXPECT_TRUE(drawer.calls.empty());
     count = 0;
     EXPECT_TRUE(Paint().empty());
+    // A count past the arrays' 256 entries reads none beyond them (ASan).
+    ASSERT_TRUE(graphtest::LayOutPlot(*editor, 1200, 202));
+    count = 100000;
+    EXPECT_EQ(Paint().size(), 256u + 9u) << "256 bars and the octave columns up to 256";
+    count = 0;
     EXPECT_EQ(Send(MessageLeftDown, AtBar(0, 0.5), LeftButton), 0);
 }
 

@@ -172,7 +172,7 @@ void HarmonicsPage::SetUpGraph(YGraphEditor& graph, HarmonicBarGraph& bars, floa
 {
     graph.SetHelpText(YString::FromLatin1(help));
     graph.SetZoomFlags(YGraphEditor::ZoomX, true);
-    graph.SetZoomFlags(YGraphEditor::ZoomY | YGraphEditor::ShowZoomerY, false);
+    graph.SetZoomFlags(YGraphEditor::ZoomY, false);
     graph.SetZoomFlags(YGraphEditor::LabelsBottom, false);
     graph.gridStepsX = 0;
     GraphZoomState& zoom = generator->Zoom;
