@@ -16,12 +16,14 @@
 // has any is not a fair reference and says so. Bitmaps, masks and fonts are kept by address and
 // must outlive the recording. Header only, for bench/ programs.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/YString.h"
+#include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/GraphColorSource.h"
 #include "graphics/drawing/YDrawer.h"
 
@@ -246,3 +248,14 @@ private:
 
     std::vector<std::function<void(YDrawer&)>> calls;
 };
+
+// True when two pictures have the same size and pixels: a replay's check against its recording.
+inline bool PixelsMatch(const YBitmap& a, const YBitmap& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (int32_t y = 0; y < a.height; ++y)
+        if (!std::equal(a.Row(y), a.Row(y) + a.width, b.Row(y)))
+            return false;
+    return true;
+}

@@ -224,16 +224,6 @@ void BM_DrawerStretchBlt1to1(benchmark::State& state)
 }
 BENCHMARK(BM_DrawerStretchBlt1to1)->Unit(benchmark::kMicrosecond);
 
-bool SamePixels(const YBitmap& a, const YBitmap& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int32_t y = 0; y < a.height; ++y)
-        if (!std::equal(a.Row(y), a.Row(y) + a.width, b.Row(y)))
-            return false;
-    return true;
-}
-
 void BM_GraphEditorPaintAxes(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -258,7 +248,7 @@ void ReplayEditorPaint(benchmark::State& state, YGraphEditor& editor, int32_t wi
     }
     PlotCanvas canvas(editor, width, height);
     recorder.Replay(canvas.drawer);
-    if (!SamePixels(canvas.target, recorded.target)) {
+    if (!PixelsMatch(canvas.target, recorded.target)) {
         state.SkipWithError("the replay leaves other pixels than the paint");
         return;
     }
