@@ -4,8 +4,9 @@
 // circles, a locked and two selected points, both zoomers zoomed in, the crosshair and readout, a
 // marker pair, a play-position line with trails and a stereo waveform, in its states (normal, a
 // point's hover label, a point mid-drag, a rubber band, focused, disabled; at scale 1 only, so
-// the goldens stay small), the right-click menu over two points (at 1.5 and 2.0) and the envelope
-// editing window. Each capture is compared with its golden of the graphs area
+// the goldens stay small), the right-click menu with its tool buttons over three points (and at
+// scale 1 over one point and over all of them at the maximum count) and the envelope editing
+// window. Each capture is compared with its golden of the graphs area
 // (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet, and the same windows
 // painted headless give the same pixels. One server per scale. On a server of their own, xdotool's
 // pointer drags a point onto a pixel's values, and double clicks delete a point and add one.
@@ -174,17 +175,37 @@ protected:
         Pump();
     }
 
-    // The right-click menu over the two selected points.
-    void PictureMenu(std::vector<std::pair<std::string, YBitmap>>& out)
+    // The right-click menu with every tool button over three points; at scale 1 (withVariants)
+    // also over a right-clicked point alone and over every point at the graph's maximum count
+    // ("Insert points" disabled).
+    void PictureMenu(std::vector<std::pair<std::string, YBitmap>>& out, bool withVariants)
     {
         YEnvelope& envelope = *control->graph.GetEnvelope();
-        const std::vector<EnvelopePoint*> targets{&envelope.GetPoint(1), &envelope.GetPoint(4)};
-        menu = std::make_unique<YEnvelopeGraphMenu>(*graphEditor, control->graph, At(0.15, 0.70), targets, true);
-        menu->SetWindowStyle(style.get());
-        menu->ShowWindow();
-        menu->MoveNativeWindowTo(YPoint{20, 20});
-        out.emplace_back("envelope-menu", Picture(*menu));
-        menu.reset();
+        struct Variant {
+            const char* name;
+            std::vector<int32_t> targets;
+            bool offerInsert;
+            int32_t maximumPoints;
+        };
+        std::vector<Variant> variants{{"envelope-menu", {1, 4, 5}, true, 2147483647}};
+        if (withVariants) {
+            variants.push_back({"envelope-menu-one", {2}, false, 2147483647});
+            variants.push_back({"envelope-menu-all", {0, 1, 2, 3, 4, 5, 6}, true, envelope.GetPointCount()});
+        }
+        for (const Variant& v : variants) {
+            std::vector<EnvelopePoint*> targets;
+            for (int32_t i : v.targets)
+                targets.push_back(&envelope.GetPoint(i));
+            control->graph.maximumPoints = v.maximumPoints;
+            menu = std::make_unique<YEnvelopeGraphMenu>(*graphEditor, control->graph, At(0.15, 0.70), targets,
+                                                        v.offerInsert);
+            menu->SetWindowStyle(style.get());
+            menu->ShowWindow();
+            menu->MoveNativeWindowTo(YPoint{20, 20});
+            out.emplace_back(v.name, Picture(*menu));
+            menu.reset();
+        }
+        control->graph.maximumPoints = 2147483647;
     }
 
     // Hover, a point mid-drag, a rubber band and focus with the waveform in spans.
@@ -230,8 +251,7 @@ protected:
         out.emplace_back("envelope-points", Picture(*window));
         if (allStates)
             PictureStates(out, spans);
-        else
-            PictureMenu(out);
+        PictureMenu(out, allStates);
         ReleaseWindows();
 
         // Disabled: an editor without an envelope.
