@@ -47,6 +47,14 @@ protected:
                                                YString("Step sequencer"), count, values, generator);
     }
 
+    // The step sequencer in front once its modal loop shows it; null before.
+    YStepSequence* ShownSequence()
+    {
+        GuiControl* front = system->FindControl(Display().GetForegroundWindow());
+        auto* sequence = dynamic_cast<YStepSequence*>(front != nullptr ? front->GetControl() : nullptr);
+        return sequence != nullptr && sequence->TestFlag(ControlFlag::Visible) ? sequence : nullptr;
+    }
+
     int32_t count = 8;
     double values[32];
 };
@@ -240,9 +248,8 @@ TEST_F(StepSequenceTest, TheBoundToolRunsTheSequencerModallyOnTheCallersSteps)
             values[i] = 0.5;
         // The answer waits for the modal loop: the window exists and is visible there.
         std::function<void()> answer = [&] {
-            GuiControl* front = system->FindControl(Display().GetForegroundWindow());
-            auto* sequence = dynamic_cast<YStepSequence*>(front != nullptr ? front->GetControl() : nullptr);
-            if (sequence == nullptr || !sequence->TestFlag(ControlFlag::Visible)) {
+            YStepSequence* sequence = ShownSequence();
+            if (sequence == nullptr) {
                 RunSoon(answer);
                 return;
             }
@@ -275,9 +282,8 @@ TEST_F(StepSequenceTest, TheMenusStepSequencerStartsAtTheFillLevelAndOkTurnsTheS
         int32_t shownCount = 0;
         double shownValue = 0;
         std::function<void()> answer = [&] {
-            GuiControl* front = system->FindControl(Display().GetForegroundWindow());
-            auto* sequence = dynamic_cast<YStepSequence*>(front != nullptr ? front->GetControl() : nullptr);
-            if (sequence == nullptr || !sequence->TestFlag(ControlFlag::Visible)) {
+            YStepSequence* sequence = ShownSequence();
+            if (sequence == nullptr) {
                 RunSoon(answer);
                 return;
             }
