@@ -13,6 +13,7 @@
 #include "controls/standard/YSelector.h"
 #include "controls/help/DocumentationPage.h"
 #include "core/YLock.h"
+#include "core/YModule.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "graphs/envelopegraph/EnvelopeGraph.h"
 #include "gui/GuiSettings.h"
@@ -483,8 +484,14 @@ TEST_F(EnvelopeGraphMenuTest, ToolButtonsFollowTheTargetsAndTheGraphsPointLimits
     }
     EXPECT_EQ(menu->insertButton->Id, YString("Insert"));
     EXPECT_EQ(menu->stepSequencerButton->Id, YString("StepSequencer"));
-    EXPECT_NE(menu->expressionButton->HelpText.ToUTF8StdString().find("'ln(x^3 + 1) - sin(x*x)'.<p><p>"),
-              std::string::npos);
+    // The expression help ends with the named text of the expressions, its references expanded.
+    GetLibraryState().AddText(YString("F_Expressions"), YString("{{{F_ExpressionFunctions}}} and more"));
+    GetLibraryState().AddText(YString("F_ExpressionFunctions"), YString("sin, cos"));
+    Open({0});
+    const std::string help = menu->expressionButton->HelpText.ToUTF8StdString();
+    const std::string tail = "'ln(x^3 + 1) - sin(x*x)'.<p><p>sin, cos and more";
+    ASSERT_GE(help.size(), tail.size());
+    EXPECT_EQ(help.substr(help.size() - tail.size()), tail);
 }
 
 // A step sequencer bound in place of the window: it records what it was given and answers with
