@@ -487,7 +487,7 @@ TEST_F(EnvelopeGraphMenuTest, ToolButtonsFollowTheTargetsAndTheGraphsPointLimits
     // The expression help ends with the named text of the expressions, its references expanded.
     GetLibraryState().AddText(YString("F_Expressions"), YString("{{{F_ExpressionFunctions}}} and more"));
     GetLibraryState().AddText(YString("F_ExpressionFunctions"), YString("sin, cos"));
-    Open({0});
+    Open({});
     const std::string help = menu->expressionButton->HelpText.ToUTF8StdString();
     const std::string tail = "'ln(x^3 + 1) - sin(x*x)'.<p><p>sin, cos and more";
     ASSERT_GE(help.size(), tail.size());
