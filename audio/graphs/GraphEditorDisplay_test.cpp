@@ -4,11 +4,13 @@
 // circles, a locked and two selected points, both zoomers zoomed in, the crosshair and readout, a
 // marker pair, a play-position line with trails and a stereo waveform, in its states (normal, a
 // point's hover label, a point mid-drag, a rubber band, focused, disabled; at scale 1 only, so
-// the goldens stay small), the right-click menu over two points (at 1.5 and 2.0) and the envelope
-// editing window. Each capture is compared with its golden of the graphs area
+// the goldens stay small), the right-click menu with its tool buttons over three points (and at
+// scale 1 over one point and over all of them at the maximum count) and the envelope editing
+// window. Each capture is compared with its golden of the graphs area
 // (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet, and the same windows
 // painted headless give the same pixels. One server per scale. On a server of their own, xdotool's
-// pointer drags a point onto a pixel's values, and double clicks delete a point and add one.
+// pointer drags a point onto a pixel's values, double clicks delete a point and add one, and
+// clicks on the menu's buttons mirror, distribute, randomize and clear points.
 
 #include <gtest/gtest.h>
 
@@ -174,17 +176,37 @@ protected:
         Pump();
     }
 
-    // The right-click menu over the two selected points.
-    void PictureMenu(std::vector<std::pair<std::string, YBitmap>>& out)
+    // The right-click menu with every tool button over three points; at scale 1 (withVariants)
+    // also over a right-clicked point alone and over every point at the graph's maximum count
+    // ("Insert points" disabled).
+    void PictureMenu(std::vector<std::pair<std::string, YBitmap>>& out, bool withVariants)
     {
         YEnvelope& envelope = *control->graph.GetEnvelope();
-        const std::vector<EnvelopePoint*> targets{&envelope.GetPoint(1), &envelope.GetPoint(4)};
-        menu = std::make_unique<YEnvelopeGraphMenu>(*graphEditor, control->graph, At(0.15, 0.70), targets, true);
-        menu->SetWindowStyle(style.get());
-        menu->ShowWindow();
-        menu->MoveNativeWindowTo(YPoint{20, 20});
-        out.emplace_back("envelope-menu", Picture(*menu));
-        menu.reset();
+        struct Variant {
+            const char* name;
+            std::vector<int32_t> targets;
+            bool offerInsert;
+            int32_t maximumPoints;
+        };
+        std::vector<Variant> variants{{"envelope-menu", {1, 4, 5}, true, 2147483647}};
+        if (withVariants) {
+            variants.push_back({"envelope-menu-one", {2}, false, 2147483647});
+            variants.push_back({"envelope-menu-all", {0, 1, 2, 3, 4, 5, 6}, true, envelope.GetPointCount()});
+        }
+        for (const Variant& v : variants) {
+            std::vector<EnvelopePoint*> targets;
+            for (int32_t i : v.targets)
+                targets.push_back(&envelope.GetPoint(i));
+            control->graph.maximumPoints = v.maximumPoints;
+            menu = std::make_unique<YEnvelopeGraphMenu>(*graphEditor, control->graph, At(0.15, 0.70), targets,
+                                                        v.offerInsert);
+            menu->SetWindowStyle(style.get());
+            menu->ShowWindow();
+            menu->MoveNativeWindowTo(YPoint{20, 20});
+            out.emplace_back(v.name, Picture(*menu));
+            menu.reset();
+        }
+        control->graph.maximumPoints = 2147483647;
     }
 
     // Hover, a point mid-drag, a rubber band and focus with the waveform in spans.
@@ -230,8 +252,7 @@ protected:
         out.emplace_back("envelope-points", Picture(*window));
         if (allStates)
             PictureStates(out, spans);
-        else
-            PictureMenu(out);
+        PictureMenu(out, allStates);
         ReleaseWindows();
 
         // Disabled: an editor without an envelope.
@@ -367,6 +388,65 @@ TEST_F(GraphEditorDisplay, DoubleClicksDeleteAPointAndAddOneOnTheCurve)
     ASSERT_EQ(envelope.GetPointCount(), 7);
     EXPECT_NEAR(envelope.GetPoint(2).x, x, 0.01);
     EXPECT_NEAR(envelope.GetPoint(2).y, y, 0.02);
+}
+
+TEST_F(GraphEditorDisplay, TheMenusPointToolsWorkByAClickOfTheirButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YEnvelope& envelope = *control->graph.GetEnvelope();
+    // Without a selection the menu applies to every point, also when it gathers them again.
+    envelope.DeselectAll();
+    std::vector<EnvelopePoint*> targets;
+    for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+        targets.push_back(&envelope.GetPoint(i));
+    menu = std::make_unique<YEnvelopeGraphMenu>(*graphEditor, control->graph, At(0.4, 0.2), targets, true);
+    menu->SetWindowStyle(style.get());
+    menu->ShowWindow();
+    menu->MoveNativeWindowTo(YPoint{20, 20});
+    Pump();
+    const auto click = [&](YButton* button) {
+        ASSERT_NE(button, nullptr);
+        const YPoint at = button->GetWindowOrigin();
+        Xdotool({"mousemove", "--window", WindowId(*menu), std::to_string(at.x + button->Size.x / 2),
+                 std::to_string(at.y + button->Size.y / 2), "click", "1"});
+    };
+    const auto ys = [&] {
+        std::vector<double> out;
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+            out.push_back(envelope.GetPoint(i).y);
+        return out;
+    };
+    const std::vector<double> start = ys();  // 0.10, 0.70, 0.45, 0.85, 0.30, 0.60, 0.20
+
+    click(menu->mirrorYButton);
+    for (size_t i = 0; i < start.size(); ++i)
+        EXPECT_DOUBLE_EQ(ys()[i], 1 - start[i]) << i;
+
+    // The fixed ends stay and exchange their values; the others are mirrored.
+    click(menu->mirrorXButton);
+    ASSERT_EQ(envelope.GetPointCount(), 7);
+    EXPECT_EQ(envelope.GetPoint(0).x, 0);
+    EXPECT_DOUBLE_EQ(envelope.GetPoint(0).y, 1 - start[6]);
+    EXPECT_DOUBLE_EQ(envelope.GetPoint(1).x, 1 - 0.80);
+    EXPECT_DOUBLE_EQ(envelope.GetPoint(6).y, 1 - start[0]);
+
+    click(menu->distributeButton);
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_NEAR(envelope.GetPoint(i).x, i / 6.0, 1e-12) << i;
+
+    const std::vector<double> before = ys();
+    click(menu->randomizeButton);
+    const std::vector<double> after = ys();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before);
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_LE(std::fabs(after[i] - before[i]), 0.1 + 1e-12) << i;
+
+    // The free points go, the fixed ends and the locked point stay, and the menu closes.
+    click(menu->clearButton);
+    EXPECT_EQ(envelope.GetPointCount(), 3);
+    EXPECT_TRUE(envelope.GetPoint(1).Has(EnvelopePoint::Locked));
+    EXPECT_FALSE(menu->TestFlag(ControlFlag::WindowOpen));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "controls/standard/YButton.h"
 #include "graphs/editor/YGraphEditor.h"
+#include "graphs/envelopegraph/EnvelopeGraph.h"
+#include "graphs/tools/EnvelopeGraphMenu.h"
 #include "graphs/tools/EnvelopeToolWindows.h"
 #include "text/FrameworkRandom.h"
 #include "text/YElement.h"
@@ -43,6 +45,14 @@ protected:
     {
         return std::make_unique<YStepSequence>(window.get(), YString("EnvelopeStepSequencerEditor"),
                                                YString("Step sequencer"), count, values, generator);
+    }
+
+    // The step sequencer in front once its modal loop shows it; null before.
+    YStepSequence* ShownSequence()
+    {
+        GuiControl* front = system->FindControl(Display().GetForegroundWindow());
+        auto* sequence = dynamic_cast<YStepSequence*>(front != nullptr ? front->GetControl() : nullptr);
+        return sequence != nullptr && sequence->TestFlag(ControlFlag::Visible) ? sequence : nullptr;
     }
 
     int32_t count = 8;
@@ -238,9 +248,8 @@ TEST_F(StepSequenceTest, TheBoundToolRunsTheSequencerModallyOnTheCallersSteps)
             values[i] = 0.5;
         // The answer waits for the modal loop: the window exists and is visible there.
         std::function<void()> answer = [&] {
-            GuiControl* front = system->FindControl(Display().GetForegroundWindow());
-            auto* sequence = dynamic_cast<YStepSequence*>(front != nullptr ? front->GetControl() : nullptr);
-            if (sequence == nullptr || !sequence->TestFlag(ControlFlag::Visible)) {
+            YStepSequence* sequence = ShownSequence();
+            if (sequence == nullptr) {
                 RunSoon(answer);
                 return;
             }
@@ -255,6 +264,52 @@ TEST_F(StepSequenceTest, TheBoundToolRunsTheSequencerModallyOnTheCallersSteps)
         EXPECT_EQ(RunStepSequencer(window.get(), nullptr, count, values, 0, 1, 0.25), c.result);
         EXPECT_EQ(count, 32);
         EXPECT_EQ(values[1], c.result == ToolWindowOk ? 0.25 : 0.5);
+    }
+    BindEnvelopeToolWindows({});
+}
+
+TEST_F(StepSequenceTest, TheMenusStepSequencerStartsAtTheFillLevelAndOkTurnsTheStepsIntoStairs)
+{
+    BindAudioGraphTools();
+    auto* editor = new YGraphEditor(window.get(), YString("graph"));
+    EnvelopeGraph graph;
+    editor->AddGraph(&graph, GraphRange::Take);
+    YEnvelope& envelope = *graph.GetEnvelope();
+    envelope.Reset(0.2, 0.8);  // both ends FixedX
+    envelope.FillLevel = 0.25;
+    {
+        YEnvelopeGraphMenu menu(*editor, graph, YPoint{0, 0}, {}, true);
+        int32_t shownCount = 0;
+        double shownValue = 0;
+        std::function<void()> answer = [&] {
+            YStepSequence* sequence = ShownSequence();
+            if (sequence == nullptr) {
+                RunSoon(answer);
+                return;
+            }
+            shownCount = sequence->countValue.GetValue();
+            shownValue = graph.steps[7];
+            graph.steps[2] = 0.75;
+            std::vector<YButton*> buttons = standardtest::ButtonsOf(*sequence);
+            ASSERT_GE(buttons.size(), 1u);
+            buttons[0]->Click(YPoint{0, 0});  // OK
+        };
+        RunSoon(answer);
+        ASSERT_NE(menu.stepSequencerButton, nullptr);
+        ControlEventArgs args;
+        args.sender = menu.stepSequencerButton;
+        menu.stepSequencerButton->ClickEvent.ExecuteImmediately(args);
+        EXPECT_EQ(shownCount, 8);
+        EXPECT_EQ(shownValue, 0.25);
+    }
+    ASSERT_EQ(envelope.GetPointCount(), 9);
+    for (int32_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const EnvelopePoint& p = envelope.GetPoint(i);
+        EXPECT_DOUBLE_EQ(p.x, i / 8.0);
+        EXPECT_EQ(p.y, i == 2 ? 0.75 : 0.25);
+        EXPECT_EQ(p.Type, EnvelopeStairs);
+        EXPECT_EQ(p.Has(EnvelopePoint::FixedX), i == 0 || i == 8);
     }
     BindEnvelopeToolWindows({});
 }

@@ -269,14 +269,15 @@ void YEnvelope::Validate()
             if (p.IsPinnedX())
                 continue;
             const EnvelopePoint& left = *m_points[i - 1];
-            p.x = std::max(p.x, left.IsPinnedX() ? left.x + 1e-10 : left.x);
+            // The range comes first: beside a pinned point at its end there is no room for a gap.
+            p.x = std::min(MaxX, std::max(p.x, left.IsPinnedX() ? left.x + 1e-10 : left.x));
         }
         for (int32_t i = n - 2; i >= 0; --i) {
             EnvelopePoint& p = *m_points[i];
             if (p.IsPinnedX())
                 continue;
             const EnvelopePoint& right = *m_points[i + 1];
-            p.x = std::min(p.x, right.IsPinnedX() ? right.x - 1e-10 : right.x);
+            p.x = std::max(MinX, std::min(p.x, right.IsPinnedX() ? right.x - 1e-10 : right.x));
         }
     }
     if (broken)

@@ -130,6 +130,16 @@ TEST(YEnvelope, ValidationTable)
          {{0, 0, kFixed}, {0.6, 0}, {0.6, 0, kFixed}},
          {0, 0.6 - 1e-10, 0.6},
          {0, 0, 0}},
+        {"a free point after a pinned end at MaxX stays inside the range",
+         0,
+         {{0, 0, kFixed}, {1, 0, kFixed}, {1, 0.5}},
+         {0, 1, 1},
+         {0, 0, 0.5}},
+        {"a free point before a pinned start at MinX stays inside the range",
+         0,
+         {{0, 0.5}, {0, 0, kFixed}, {1, 0, kFixed}},
+         {0, 0, 1},
+         {0.5, 0, 0}},
         {"bells only clamp and sort", 2, {{0.5, 0, kFixed}, {0.5, 0.2}, {1.5, 0}}, {0.5, 0.5, 1}, {0, 0.2, 0}},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "graphs/tools/EnvelopeCsvFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -40,21 +41,16 @@ char* FormatCoordinate(char* at, char* end, double value)
     return stop;
 }
 
-// The separator of a line: its first ';', else its first ',', else its first tab; npos for none.
-size_t FindSeparator(std::string_view line)
-{
-    for (char separator : {';', ',', '\t'}) {
-        const size_t at = line.find(separator);
-        if (at != std::string_view::npos)
-            return at;
-    }
-    return std::string_view::npos;
-}
-
-double ReadCoordinate(std::string_view text)
-{
-    return ReadDecimal(text, true).value;
-}
+// What a byte means to the line reader.
+enum class CsvByte : uint8_t { Plain, LineEnd, Semicolon, Comma, Tab };
+constexpr auto CsvByteKinds = [] {
+    std::array<CsvByte, 256> kinds{};
+    kinds['\n'] = kinds['\r'] = kinds['\0'] = CsvByte::LineEnd;
+    kinds[';'] = CsvByte::Semicolon;
+    kinds[','] = CsvByte::Comma;
+    kinds['\t'] = CsvByte::Tab;
+    return kinds;
+}();
 
 [[noreturn]] void ThrowTooLarge(const YString& fileName)
 {
@@ -100,6 +96,22 @@ void AddCsvFileType(NamedStringLists& types, const char* extensions)
     types.Add(YString("CSV files"), YString::FromLatin1(extensions));
 }
 
+// Whether YEnvelope::SortPoints would keep every point where it is: x never decreasing, and no
+// point with both FixedX and FixedY right of a tie (within 1e-10) with one without.
+bool IsInSortedOrder(const YEnvelope& envelope)
+{
+    constexpr uint8_t Both = EnvelopePoint::FixedX | EnvelopePoint::FixedY;
+    for (int32_t i = 1; i < envelope.GetPointCount(); ++i) {
+        const EnvelopePoint& a = envelope.GetPoint(i - 1);
+        const EnvelopePoint& b = envelope.GetPoint(i);
+        if (b.x < a.x)
+            return false;
+        if (b.x - a.x <= 1e-10 && b.Has(Both) && !a.Has(Both))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void WriteEnvelopeCsv(const YEnvelope& envelope, YStream& out)
@@ -122,21 +134,37 @@ std::vector<EnvelopeCsvPair> ReadEnvelopeCsvPairs(std::string_view bytes, const 
                                                   const YString& fileName)
 {
     std::vector<EnvelopeCsvPair> pairs;
+    constexpr size_t None = std::string_view::npos;
     size_t start = 0;
     while (start < bytes.size()) {
+        // One pass over the line: its end and its first ';', ',' and tab.
         size_t stop = start;
-        while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r' && bytes[stop] != '\0')
-            ++stop;
+        size_t semicolon = None, comma = None, tab = None;
+        for (; stop < bytes.size(); ++stop) {
+            const CsvByte kind = CsvByteKinds[uint8_t(bytes[stop])];
+            if (kind == CsvByte::Plain)
+                continue;
+            if (kind == CsvByte::LineEnd)
+                break;
+            size_t& first = kind == CsvByte::Semicolon ? semicolon : kind == CsvByte::Comma ? comma : tab;
+            if (first == None)
+                first = stop;
+        }
         const std::string_view line = bytes.substr(start, stop - start);
+        const size_t lineStart = start;
         // CR LF is one line end; a lone CR or LF ends a line as well.
         start = stop + 1;
         if (stop + 1 < bytes.size() && bytes[stop] == '\r' && bytes[stop + 1] == '\n')
             ++start;
-        const size_t separator = FindSeparator(line);
-        if (separator == std::string_view::npos)
+        // The separator: the first ';', else the first ',', else the first tab.
+        const size_t at = semicolon != None ? semicolon : comma != None ? comma : tab;
+        if (at == None)
             continue;
-        const double x = ReadCoordinate(line.substr(0, separator));
-        const double y = ReadCoordinate(line.substr(separator + 1));
+        const size_t separator = at - lineStart;
+        // ',' is read as the decimal point; a line without one needs no replacement.
+        const bool commas = comma != None;
+        const double x = ReadDecimal(line.substr(0, separator), commas).value;
+        const double y = ReadDecimal(line.substr(separator + 1), commas).value;
         // A NaN passes every clamp and breaks the points' order.
         if (std::isnan(x) || std::isnan(y))
             continue;
@@ -162,15 +190,24 @@ void ExportEnvelopeCsvFile(EnvelopeGraph& graph, const YString& path)
 
 int32_t ImportEnvelopeCsvFile(EnvelopeGraph& graph, const YString& path, ReplacePoints replace)
 {
+    if (graph.GetEnvelope() == nullptr)
+        return 0;
+    return ImportEnvelopeCsvBytes(graph, ReadWholeFile(path), path, replace);
+}
+
+int32_t ImportEnvelopeCsvBytes(EnvelopeGraph& graph, std::string_view bytes, const YString& fileName,
+                               ReplacePoints replace)
+{
     YEnvelope* envelope = graph.GetEnvelope();
     if (envelope == nullptr)
         return 0;
-    const std::string bytes = ReadWholeFile(path);
+    if (int64_t(bytes.size()) > MaximumCsvFileBytes)
+        ThrowTooLarge(fileName);
     std::vector<EnvelopeCsvPair> pairs;
     {
         // The ranges only: the points are not read here.
         ScopedLock hold(envelope->ExternalLock, LockMode{.wait = true, .exclusive = false});
-        pairs = ReadEnvelopeCsvPairs(bytes, *envelope, path);
+        pairs = ReadEnvelopeCsvPairs(bytes, *envelope, fileName);
     }
     // Without a pair the file says nothing about the envelope, whatever replace asks.
     if (pairs.empty())
@@ -182,13 +219,20 @@ int32_t ImportEnvelopeCsvFile(EnvelopeGraph& graph, const YString& path, Replace
             envelope->DeleteAllPoints();
             envelope->BumpChangeCounter();
         }
-        for (const EnvelopeCsvPair& pair : pairs) {
-            if (envelope->GetPointCount() >= graph.maximumPoints)
-                break;
+        // Appending stops at the graph's maximum: the file's first pairs come in.
+        const auto room = size_t(std::max(0, graph.maximumPoints - envelope->GetPointCount()));
+        const size_t taken = std::min(pairs.size(), room);
+        // The new pairs sorted first, stable and with the envelope's tie rule for free points
+        // (x within 1e-10 keeps the file's order), so that the points lie in memory in their
+        // final order and the envelope's sort finds them in place.
+        pairs.resize(taken);
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const EnvelopeCsvPair& b, const EnvelopeCsvPair& a) { return a.x - b.x > 1e-10; });
+        for (const EnvelopeCsvPair& pair : pairs)
             envelope->AppendPoint(EnvelopePoint(pair.x, pair.y, 0));
-            ++added;
-        }
-        envelope->SortPoints();
+        added = int32_t(taken);
+        if (!IsInSortedOrder(*envelope))
+            envelope->SortPoints();
         envelope->Update();
         envelope->BumpChangeCounter();
     }

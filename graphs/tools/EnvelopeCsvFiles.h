@@ -58,6 +58,9 @@ void ExportEnvelopeCsvFile(EnvelopeGraph& graph, const YString& path);
 // Reads the file and puts its pairs into the graph's envelope; returns the number of points
 // added.
 int32_t ImportEnvelopeCsvFile(EnvelopeGraph& graph, const YString& path, ReplacePoints replace);
+// The same with the file's bytes already read; the messages name the file.
+int32_t ImportEnvelopeCsvBytes(EnvelopeGraph& graph, std::string_view bytes, const YString& fileName,
+                               ReplacePoints replace);
 
 // The export to the path with a failure shown in the error box over the owner.
 void ExportEnvelopeCsvTo(YControl& owner, EnvelopeGraph& graph, const YString& path);

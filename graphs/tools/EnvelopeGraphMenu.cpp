@@ -147,8 +147,7 @@ void YEnvelopeGraphMenu::Build()
     SetFlag(ControlFlag::MoveFromDragAreaOnly, false);
 
     BuildSettings();
-    // The tool buttons follow here: insert, step sequencer and clear in one group, then
-    // distribute, randomize, mirror, CSV, expression and audio analysis in another.
+    BuildToolButtons();
     if (!targetPoints.empty())
         BuildPointProperties();
     shownMode = envelope->Mode;
@@ -247,9 +246,7 @@ void YEnvelopeGraphMenu::OnGlobalChange(ControlEventArgs&)
             CopySwitches(true);
             envelope->BumpChangeCounter();
         }
-        std::vector<int32_t> indices;
-        graph->CollectTargets(indices);
-        targetPoints = PointsAt(*envelope, indices);
+        RebuildTargets();
         EnablePropertyPanels();
         host->Invalidate();
         // A new Mode changes the curve: owners that rebuild on the envelope's events must hear
@@ -259,6 +256,18 @@ void YEnvelopeGraphMenu::OnGlobalChange(ControlEventArgs&)
             graph->NotifyChanged();
         }
     });
+}
+
+void YEnvelopeGraphMenu::RebuildTargets()
+{
+    std::vector<int32_t> indices;
+    graph->CollectTargets(indices);
+    targetPoints = envelope != nullptr ? PointsAt(*envelope, indices) : std::vector<EnvelopePoint*>();
+}
+
+void YEnvelopeGraphMenu::RunGuardedStep(const char* label, const std::function<void()>& body)
+{
+    RunGuarded(label, body);
 }
 
 void YEnvelopeGraphMenu::OnPresetApplied(EventArgument&)

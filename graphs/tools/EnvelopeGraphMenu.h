@@ -13,6 +13,14 @@
 // shown only with at least one target; they show the first target's values and write every
 // target; locked points change too.
 //
+// Tools: "Insert points" (at the right-clicked place), "Step sequencer" (the envelope replaced by
+// stairs of the steps, which the graph keeps for the next opening), "Clear points" (the free
+// targets deleted down to the graph's minimum), "Distribute points", "Randomize" (every point's y
+// moved by up to a tenth of the range), "Mirror X", "Mirror Y", the CSV export and import and the
+// expression tool. The tools that change the set of points (insert, step sequencer after OK,
+// clear) end the window with 1; the others leave it open with the targets gathered again where
+// points may have gone.
+//
 // Events: every change of points ends with CommitChanges, which bumps the change counter and
 // raises the envelope's OnChange (point -1) and OnChangeDone at once and posts OnChangeQueued.
 // The snap switches and "Show points" only bump the counter (the curve stays the same); a new
@@ -40,6 +48,7 @@ class EnvelopeGraph;
 class YButton;
 class YCheckBox;
 class YGraphEditor;
+class YLayout;
 class YSelector;
 struct PopupChoiceArgs;
 
@@ -86,6 +95,18 @@ public:
     void OnSmoothnessCheckChange(EventArgument& args);
     void OnClearSmoothing(ControlEventArgs& args);
 
+    // ----- the tools (EnvelopeMenuTools.cpp) -------------------------------------------------
+    void OnInsertPoints(ControlEventArgs& args);
+    void OnStepSequencer(ControlEventArgs& args);
+    void OnClearPoints(ControlEventArgs& args);
+    void OnDistribute(ControlEventArgs& args);
+    void OnRandomize(ControlEventArgs& args);
+    void OnInvertX(ControlEventArgs& args);
+    void OnInvertY(ControlEventArgs& args);
+    void OnExportCSV(ControlEventArgs& args);
+    void OnImportCSV(ControlEventArgs& args);
+    void OnExpressionEvaluator(ControlEventArgs& args);
+
     YGraphEditor* host;
     EnvelopeGraph* graph;
     YEnvelope* envelope;
@@ -100,6 +121,17 @@ public:
     YCheckBox* showPoints = nullptr;
     YButton* snapXButton = nullptr;
     YButton* snapYButton = nullptr;
+    // The tool buttons; null when not offered.
+    YButton* insertButton = nullptr;
+    YButton* stepSequencerButton = nullptr;
+    YButton* clearButton = nullptr;
+    YButton* distributeButton = nullptr;
+    YButton* randomizeButton = nullptr;
+    YButton* mirrorXButton = nullptr;
+    YButton* mirrorYButton = nullptr;
+    YButton* exportButton = nullptr;
+    YButton* importButton = nullptr;
+    YButton* expressionButton = nullptr;
     YSelector* typeSelector = nullptr;
     YControlAttachment* integralCurvature = nullptr;
     YControlAttachment* lockSides = nullptr;
@@ -117,6 +149,14 @@ private:
     YButton* AddGridButton(YCheckBox& box, const char* id, int32_t icon, const char* help);
     // The point-property panels "Curvature" and "Smoothing" (EnvelopePointProperties.cpp).
     void BuildPointProperties();
+    // The tool buttons in two groups (EnvelopeMenuTools.cpp).
+    void BuildToolButtons();
+    YButton* AddToolButton(YLayout& layout, const char* id, const char* caption, const char* help,
+                           void (YEnvelopeGraphMenu::*handler)(ControlEventArgs&));
+    // The targets gathered again from the graph (the selection, or every point).
+    void RebuildTargets();
+    // Runs a step by the window's error rule (see above).
+    static void RunGuardedStep(const char* label, const std::function<void()>& body);
     void EnablePropertyPanels();
     // Copies the snap switches (and "Show points" when asked) into the envelope.
     void CopySwitches(bool withShowPoints);

@@ -13,10 +13,14 @@
 #include "controls/standard/YSelector.h"
 #include "controls/help/DocumentationPage.h"
 #include "core/YLock.h"
+#include "core/YModule.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "graphs/envelopegraph/EnvelopeGraph.h"
 #include "gui/GuiSettings.h"
 #include "gui/WindowSystem.h"
+#include "graphs/tools/EnvelopeToolTestHelpers.h"
+#include "graphs/tools/EnvelopeToolWindows.h"
+#include "text/FrameworkRandom.h"
 
 namespace {
 
@@ -120,6 +124,16 @@ protected:
         args.sender = item;
         item->pressEvent.ExecuteImmediately(args);
     }
+
+    // The button's click as its connection delivers it.
+    void Press(YButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ControlEventArgs args;
+        args.sender = button;
+        button->ClickEvent.ExecuteImmediately(args);
+    }
+    std::vector<envelopetooltest::Point> Points() const { return envelopetooltest::PointsOf(*env); }
 
     YGraphEditor* editor = nullptr;
     std::unique_ptr<EnvelopeGraph> graph;
@@ -383,6 +397,415 @@ TEST_F(EnvelopeGraphMenuTest, TheGraphBuildsItsMenuThroughTheBoundBuilderAndDocu
     EXPECT_EQ(calls[1].position, (YPoint{0, 0}));
     EXPECT_EQ(calls[1].targets, std::vector<int32_t>{1});  // the selection
     EXPECT_TRUE(calls[1].offerInsert);
+}
+
+// ----- the tools --------------------------------------------------------------------------------
+
+using envelopetooltest::Point;
+constexpr uint8_t New = EnvelopePoint::NewPointFlags;
+
+TEST_F(EnvelopeGraphMenuTest, ToolButtonsFollowTheTargetsAndTheGraphsPointLimits)
+{
+    struct Case {
+        const char* name;
+        int32_t points;
+        std::vector<int32_t> targets;
+        bool offerInsert;
+        int32_t minimum, maximum;
+        // The tool buttons shown, in the window's order; a '-' before a caption: disabled.
+        std::vector<std::string> shown;
+    };
+    const std::vector<std::string> always = {"Export CSV", "Import CSV", "Expression evaluator"};
+    const auto with = [&](std::vector<std::string> first) {
+        first.insert(first.end(), always.begin(), always.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"all of four",
+         4,
+         {0, 1, 2, 3},
+         true,
+         0,
+         100,
+         with({"Insert points", "Step sequencer", "Clear points", "Distribute points", "Randomize", "Mirror X",
+               "Mirror Y"})},
+        {"a clicked point",
+         4,
+         {2},
+         false,
+         0,
+         100,
+         with({"Step sequencer", "Clear points", "Randomize", "Mirror X", "Mirror Y"})},
+        {"two targets",
+         4,
+         {1, 2},
+         true,
+         0,
+         100,
+         with({"Insert points", "Step sequencer", "Clear points", "Randomize", "Mirror X", "Mirror Y"})},
+        {"three targets",
+         4,
+         {1, 2, 3},
+         true,
+         0,
+         100,
+         with({"Insert points", "Step sequencer", "Clear points", "Distribute points", "Randomize", "Mirror X",
+               "Mirror Y"})},
+        {"at the limits",
+         4,
+         {0, 1, 2, 3},
+         true,
+         4,
+         4,
+         with({"-Insert points", "Step sequencer", "-Clear points", "Distribute points", "Randomize", "Mirror X",
+               "Mirror Y"})},
+        {"no points", 0, {}, true, 0, 100, with({"Insert points", "Step sequencer"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env->DeleteAllPoints();
+        for (int32_t i = 0; i < c.points; ++i)
+            env->AppendPoint(EnvelopePoint(i / 4.0, 0.5));
+        graph->minimumPoints = c.minimum;
+        graph->maximumPoints = c.maximum;
+        Open(c.targets, c.offerInsert);
+        std::vector<std::string> shown;
+        for (YButton* button : standardtest::ButtonsOf(*menu)) {
+            const std::string caption = button->ContentHandle().GetText().ToUTF8StdString();
+            if (button->ModalValue != ModalNone || button->Id == YString("SnapX") || button->Id == YString("SnapY"))
+                continue;  // the close row and the grid buttons
+            shown.push_back((button->TestFlag(ControlFlag::Enabled) ? "" : "-") + caption);
+            // Each help text names its own button.
+            EXPECT_EQ(button->HelpText.ToUTF8StdString().rfind("<name>" + caption + "</name>", 0), 0u) << caption;
+            const bool large = caption == "Insert points" || caption == "Step sequencer" || caption == "Clear points";
+            EXPECT_EQ(button->Font, large ? 4 : 0) << caption;
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(menu->insertButton->Id, YString("Insert"));
+    EXPECT_EQ(menu->stepSequencerButton->Id, YString("StepSequencer"));
+    // The expression help ends with the named text of the expressions, its references expanded.
+    GetLibraryState().AddText(YString("F_Expressions"), YString("{{{F_ExpressionFunctions}}} and more"));
+    GetLibraryState().AddText(YString("F_ExpressionFunctions"), YString("sin, cos"));
+    Open({});
+    const std::string help = menu->expressionButton->HelpText.ToUTF8StdString();
+    const std::string tail = "'ln(x^3 + 1) - sin(x*x)'.<p><p>sin, cos and more";
+    ASSERT_GE(help.size(), tail.size());
+    EXPECT_EQ(help.substr(help.size() - tail.size()), tail);
+}
+
+// A step sequencer bound in place of the window: it records what it was given and answers with
+// the steps set here.
+struct FakeSequencer {
+    int32_t calls = 0;
+    int32_t seenCount = 0;
+    double seenValues[32] = {};
+    double minValue = 0, maxValue = 0, baseValue = 0;
+    int32_t result = ToolWindowOk;
+    std::vector<double> answer;  // empty: the steps stay as given
+};
+FakeSequencer sequencer;
+
+int32_t RunFakeSequencer(YControl*, EnvelopeGraph*, int32_t& count, double* values, double minValue, double maxValue,
+                         double baseValue)
+{
+    ++sequencer.calls;
+    sequencer.seenCount = count;
+    std::copy(values, values + 32, sequencer.seenValues);
+    sequencer.minValue = minValue;
+    sequencer.maxValue = maxValue;
+    sequencer.baseValue = baseValue;
+    if (sequencer.result == ToolWindowOk && !sequencer.answer.empty()) {
+        count = int32_t(sequencer.answer.size());
+        std::copy(sequencer.answer.begin(), sequencer.answer.end(), values);
+    }
+    return sequencer.result;
+}
+
+class EnvelopeMenuStepsTest : public EnvelopeGraphMenuTest {
+protected:
+    void SetUp() override
+    {
+        EnvelopeGraphMenuTest::SetUp();
+        sequencer = FakeSequencer{};
+        BindEnvelopeToolWindows(EnvelopeToolWindows{&RunFakeSequencer, nullptr});
+    }
+    void TearDown() override
+    {
+        BindEnvelopeToolWindows({});
+        EnvelopeGraphMenuTest::TearDown();
+    }
+};
+
+TEST_F(EnvelopeMenuStepsTest, OkReplacesThePointsByStairsAndTheNextMenuStartsFromTheseSteps)
+{
+    SetPoints({{0, 0.2}, {0.5, 0.9}, {1, 0.1}});
+    env->FillLevel = 0.3;  // not a float: the first steps are its float value
+    Open({0, 1, 2});
+    sequencer.answer = {0.1, 0.2, 0.3, 0.4};
+    Press(menu->stepSequencerButton);
+    ASSERT_EQ(sequencer.calls, 1);
+    EXPECT_EQ(sequencer.seenCount, 8);
+    for (double value : sequencer.seenValues)
+        EXPECT_EQ(value, double(0.3f));
+    EXPECT_EQ(sequencer.minValue, 0);
+    EXPECT_EQ(sequencer.maxValue, 1);
+    EXPECT_EQ(sequencer.baseValue, 0.3);
+    constexpr int32_t S = EnvelopeStairs;
+    EXPECT_EQ(Points(),
+              (std::vector<Point>{
+                  {0, 0.1, New, S}, {0.25, 0.2, New, S}, {0.5, 0.3, New, S}, {0.75, 0.4, New, S}, {1, 0.4, New, S}}));
+    EXPECT_TRUE(menu->ModalEndRequested);
+    EXPECT_EQ(events.changes, 1);
+    EXPECT_EQ(events.lastIndex, -1);
+    EXPECT_EQ(menu->targetPoints.size(), 5u);
+
+    // A new menu offers the steps used last, and Cancel leaves the envelope and the menu alone.
+    Open({0, 1});
+    const std::vector<Point> before = Points();
+    sequencer.result = ToolWindowCancel;
+    Press(menu->stepSequencerButton);
+    EXPECT_EQ(sequencer.seenCount, 4);
+    EXPECT_EQ(sequencer.seenValues[3], 0.4);
+    EXPECT_EQ(Points(), before);
+    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_EQ(events.changes, 0);
+}
+
+TEST_F(EnvelopeMenuStepsTest, TheEndsKeepTheirFixedXAndTheStepsAreClampedIntoTheRange)
+{
+    struct Case {
+        std::vector<Pt> points;
+        uint8_t firstFlags, lastFlags;
+    };
+    constexpr uint8_t X = EnvelopePoint::FixedX;
+    const Case cases[] = {
+        {{{0, 0, 1, X}, {0.5, 0.5}, {1, 1, 1, X}}, New | X, New | X},
+        {{{0, 0, 1, X}, {1, 1}}, New | X, New},
+        {{{0, 0}, {1, 1, 1, X | EnvelopePoint::FixedY}}, New, New | X},
+        {{{0.5, 0, 1, X}}, New | X, New},  // a single point is only the first
+        {{}, New, New},
+    };
+    // Random values of the step window lie in -1..1 whatever the range.
+    sequencer.answer = {-1, 0.5, 1.5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points.size());
+        env->DeleteAllPoints();
+        for (const Pt& p : c.points)
+            env->AppendPoint(Made(p));
+        Open({});
+        Press(menu->stepSequencerButton);
+        const std::vector<Point> points = Points();
+        ASSERT_EQ(points.size(), 4u);
+        EXPECT_EQ(points.front().flags, c.firstFlags);
+        EXPECT_EQ(points.back().flags, c.lastFlags);
+        EXPECT_EQ(points[0].y, 0);
+        EXPECT_EQ(points[1].y, 0.5);
+        EXPECT_EQ(points[2].y, 1);
+        EXPECT_EQ(points[3].y, 1);
+    }
+}
+
+TEST_F(EnvelopeGraphMenuTest, ClearPointsDeletesFreeTargetsDownToTheMinimum)
+{
+    constexpr uint8_t X = EnvelopePoint::FixedX, Y = EnvelopePoint::FixedY, L = EnvelopePoint::Locked;
+    struct Case {
+        const char* name;
+        std::vector<Pt> points;
+        std::vector<int32_t> targets;
+        int32_t minimum;
+        std::vector<double> left;  // the x of the points that stay
+    };
+    const Case cases[] = {
+        {"free points down to two", {{0, 0}, {0.2, 0}, {0.4, 0}, {0.6, 0}, {1, 0}}, {0, 1, 2, 3, 4}, 2, {0.6, 1}},
+        {"pinned points stay above the minimum",
+         {{0, 0, 1, X}, {0.2, 0}, {0.4, 0, 1, L}, {0.6, 0, 1, Y}, {0.8, 0}, {1, 0, 1, X}},
+         {0, 1, 2, 3, 4, 5},
+         2,
+         {0, 0.4, 0.6, 1}},
+        {"only targets", {{0, 0}, {0.5, 0}, {1, 0}}, {1}, 0, {0, 1}},
+        {"at the minimum already", {{0, 0}, {1, 0}}, {0, 1}, 2, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env->DeleteAllPoints();
+        for (const Pt& p : c.points)
+            env->AppendPoint(Made(p));
+        graph->minimumPoints = c.minimum;
+        Open(c.targets);
+        ASSERT_NE(menu->clearButton, nullptr);
+        // The button is offered at the minimum but disabled; the handler itself keeps the limit.
+        menu->OnClearPoints(*std::make_unique<ControlEventArgs>());
+        std::vector<double> left;
+        for (const Point& p : Points())
+            left.push_back(p.x);
+        EXPECT_EQ(left, c.left);
+        EXPECT_TRUE(menu->ModalEndRequested);
+        EXPECT_EQ(events.changes, 1);
+        EXPECT_EQ(menu->targetPoints.size(), c.left.size());  // no deleted point is kept
+    }
+}
+
+TEST_F(EnvelopeGraphMenuTest, DistributeSpacesTheInnerTargetsEvenlyWhateverTheirFlags)
+{
+    constexpr uint8_t X = EnvelopePoint::FixedX, L = EnvelopePoint::Locked;
+    SetPoints({{0, 0.1}, {0.1, 0.2, 1, X}, {0.2, 0.3, 1, L}, {0.9, 0.4}, {1, 0.5}});
+    Open({0, 1, 2, 3});
+    Press(menu->distributeButton);
+    const std::vector<Point> points = Points();
+    ASSERT_EQ(points.size(), 5u);
+    const double xs[] = {0, 0.3, 0.6, 0.9, 1};
+    const double ys[] = {0.1, 0.2, 0.3, 0.4, 0.5};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(points[i].x, xs[i], 1e-12) << i;
+        EXPECT_EQ(points[i].y, ys[i]) << i;
+    }
+    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_EQ(events.changes, 1);
+
+    // A target moved past a point that is no target: the points are sorted back into place.
+    SetPoints({{0, 0}, {0.1, 1}, {0.3, 5}, {0.9, 2}});
+    Open({0, 1, 3});
+    menu->OnDistribute(*std::make_unique<ControlEventArgs>());
+    std::vector<double> order;
+    for (const Point& p : Points())
+        order.push_back(p.y);
+    EXPECT_EQ(order, (std::vector<double>{0, 5, 1, 2}));
+}
+
+// The state after which the next draw's 32 bits (bits 16 to 47) are u.
+uint64_t StateBeforeDraw(uint32_t u)
+{
+    uint64_t inverse = FrameworkRandom::Multiplier;  // odd: Newton's iteration gives its inverse
+    for (int32_t i = 0; i < 6; ++i)
+        inverse *= 2 - FrameworkRandom::Multiplier * inverse;
+    const uint64_t next = uint64_t(u) << 16;
+    return ((next - FrameworkRandom::Addend) * inverse) & FrameworkRandom::StateMask;
+}
+
+TEST_F(EnvelopeGraphMenuTest, RandomizeMovesEveryFreeYByAtMostATenthOfTheRange)
+{
+    const uint64_t saved = FrameworkRandom::GetState();
+    // One free point on the range -1..3 (a tenth: 0.4).
+    struct Case {
+        uint32_t draw;
+        double y;
+    };
+    const Case cases[] = {
+        {0, 1 - 0.4},
+        {UINT32_MAX, 1 - 0.4},  // the largest draw counts as 0
+        {UINT32_MAX - 1, 1 + (double(UINT32_MAX - 1) * 4.656612874161595e-10 - 1) * 0.4},
+        {1u << 31, 1 + (double(1u << 31) * 4.656612874161595e-10 - 1) * 0.4},
+    };
+    env->MinY = -1;
+    env->MaxY = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw);
+        SetPoints({{0.5, 1}});
+        Open({0});
+        FrameworkRandom::SetState(StateBeforeDraw(c.draw));
+        Press(menu->randomizeButton);
+        EXPECT_EQ(env->GetPoint(0).y, c.y);
+    }
+
+    // Every point, whatever the targets; FixedY keeps its value, Locked does not; the range holds.
+    env->MinY = 0;
+    env->MaxY = 1;
+    constexpr uint8_t Y = EnvelopePoint::FixedY, L = EnvelopePoint::Locked;
+    SetPoints({{0, 0.02}, {0.2, 0.5, 1, Y}, {0.4, 0.98}, {0.6, 0.5, 1, L}, {0.8, 0.5}, {1, 0.5}});
+    const std::vector<Point> before = Points();
+    Open({1});
+    FrameworkRandom::SetState(12345);
+    for (int32_t round = 0; round < 20; ++round) {
+        std::vector<Point> last = Points();
+        Press(menu->randomizeButton);
+        const std::vector<Point> now = Points();
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_LE(std::fabs(now[i].y - last[i].y), 0.1 + 1e-12) << i;
+            EXPECT_GE(now[i].y, 0) << i;
+            EXPECT_LE(now[i].y, 1) << i;
+        }
+        EXPECT_EQ(now[1].y, 0.5);
+    }
+    EXPECT_NE(Points()[3].y, before[3].y);
+    EXPECT_NE(Points()[4].y, before[4].y);
+    EXPECT_EQ(events.changes, 20);
+    FrameworkRandom::SetState(saved);
+}
+
+TEST_F(EnvelopeGraphMenuTest, MirrorXExchangesFreePointsAndKeepsFixedEndsWithTheirValuesSwapped)
+{
+    constexpr uint8_t X = EnvelopePoint::FixedX, S = EnvelopePoint::Selected;
+    // Fixed ends at MinX and MaxX stay, their values change places; the free point is mirrored.
+    SetPoints({{0, 0.2, 1, X}, {0.3, 0.5, EnvelopeSines}, {1, 0.9, 1, X}});
+    Open({0, 1, 2});
+    Press(menu->mirrorXButton);
+    EXPECT_EQ(Points(), (std::vector<Point>{{0, 0.9, X, 1}, {0.7, 0.5, 0, EnvelopeSines}, {1, 0.2, X, 1}}));
+    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_EQ(events.changes, 1);
+
+    // Free pairs exchange whole points: each point's flags and type travel with its value.
+    SetPoints({{0.1, 0.1, EnvelopeStairs, S}, {0.2, 0.2, EnvelopeSaw}, {0.6, 0.6, EnvelopePulses, S}});
+    Open({0, 1, 2});
+    Press(menu->mirrorXButton);
+    const std::vector<Point> mirrored = Points();
+    ASSERT_EQ(mirrored.size(), 3u);
+    const Point expected[] = {{0.4, 0.6, S, EnvelopePulses}, {0.8, 0.2, 0, EnvelopeSaw}, {0.9, 0.1, S, EnvelopeStairs}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(mirrored[i].x, expected[i].x, 1e-12) << i;
+        EXPECT_EQ(mirrored[i].y, expected[i].y) << i;
+        EXPECT_EQ(mirrored[i].flags, expected[i].flags) << i;
+        EXPECT_EQ(mirrored[i].type, expected[i].type) << i;
+    }
+    // The targets are gathered again: the selection, now at its new places.
+    ASSERT_EQ(menu->targetPoints.size(), 2u);
+    EXPECT_NEAR(menu->targetPoints[0]->x, 0.4, 1e-12);
+
+    // A free point opposite a fixed one takes the fixed one's x before the mirroring.
+    SetPoints({{0.2, 0.3}, {0.5, 0.5}, {0.9, 0.8, 1, X}});
+    Open({0, 1, 2});
+    Press(menu->mirrorXButton);
+    const std::vector<Point> opposite = Points();
+    ASSERT_EQ(opposite.size(), 3u);
+    EXPECT_NEAR(opposite[0].x, 0.1, 1e-12);
+    EXPECT_EQ(opposite[0].y, 0.3);
+    EXPECT_NEAR(opposite[1].x, 0.5, 1e-12);
+    EXPECT_EQ(opposite[2].x, 0.9);
+}
+
+TEST_F(EnvelopeGraphMenuTest, MirrorYFlipsFreeTargetsInsideTheRange)
+{
+    env->MinY = -1;
+    env->MaxY = 1;
+    SetPoints({{0, 0.2}, {0.5, -0.6}, {1, 0.4, 1, EnvelopePoint::FixedY}});
+    Open({1, 2});
+    Press(menu->mirrorYButton);
+    EXPECT_EQ(env->GetPoint(0).y, 0.2);  // not a target
+    EXPECT_DOUBLE_EQ(env->GetPoint(1).y, 0.6);
+    EXPECT_EQ(env->GetPoint(2).y, 0.4);
+    EXPECT_EQ(events.changes, 1);
+    EXPECT_FALSE(menu->ModalEndRequested);
+}
+
+TEST_F(EnvelopeGraphMenuTest, InsertPointsAddsAPointWhereTheUserRightClicked)
+{
+    SetPoints({{0, 0}, {1, 1}});
+    editor->plotRect = YRect{0, 0, 200, 100};
+    graph->UpdateMapping(*editor);
+    graph->pointers[0].hitIndex = 1;  // left over from the right click's press
+    graph->pointers[0].fine = true;
+    std::vector<EnvelopePoint*> targets{&env->GetPoint(0), &env->GetPoint(1)};
+    menu = std::make_unique<YEnvelopeGraphMenu>(*editor, *graph, YPoint{50, 75}, targets, true);
+    events.changes = 0;
+    Press(menu->insertButton);
+    ASSERT_EQ(env->GetPointCount(), 3);
+    EXPECT_DOUBLE_EQ(env->GetPoint(1).x, 0.25);
+    EXPECT_DOUBLE_EQ(env->GetPoint(1).y, 0.25);
+    EXPECT_TRUE(graph->pointers[0].IsIdle());
+    EXPECT_EQ(graph->pointers[0].drag, EnvelopeDrag::Point);
+    EXPECT_FALSE(graph->pointers[0].fine);
+    EXPECT_TRUE(menu->ModalEndRequested);
+    EXPECT_GE(events.changes, 1);
 }
 
 }  // namespace
