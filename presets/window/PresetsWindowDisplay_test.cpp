@@ -135,6 +135,17 @@ protected:
     }
     YPoint OnControl(YControl& control) { return Middle(YPoint{0, 0}, PixelRect(control)); }
 
+    // The button of the editor's bar item with the id.
+    YControl& BarButton(const char* id)
+    {
+        for (int32_t i = 0; i < panel->Attachments.GetCount(); ++i)
+            if (panel->Attachments[i]->id == YString::FromLatin1(id))
+                if (YControl* button = style->GetCaptionItemButton(panel->Attachments[i]))
+                    return *button;
+        ADD_FAILURE() << id << " has no button";
+        return *panel;
+    }
+
     // ----- input ------------------------------------------------------------------------------
     void MoveTo(YControl& window, const YPoint& at)
     {
@@ -163,6 +174,14 @@ protected:
             MoveTo(Window(), YPoint{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
         Xdotool({"mouseup", "1"});
         Pump();
+    }
+    // xclip owning the clipboard with the text (its owner goes on in a child of its own).
+    void OwnClipboardByXclip(const std::string& text)
+    {
+        temp.Write("clipboard.txt", text);
+        ASSERT_EQ(testsupport::RunProgram({"xclip", "-selection", "clipboard", "-i", temp / "clipboard.txt"},
+                                          {"DISPLAY=" + server->GetDisplayName()}),
+                  0);
     }
     // What `xclip -o` reads from the clipboard while the program serves it.
     std::string ClipboardByXclip()
@@ -317,12 +336,7 @@ TEST_F(PresetsWindowDisplay, TheBarHoveredPressedAndItsMenu)
     ASSERT_NO_FATAL_FAILURE(StartX11(96));
     MakeBuiltInStyle();
     ShowEditor(NamedSet, true);
-    YControl* presetsButton = nullptr;
-    for (int32_t i = 0; i < panel->Attachments.GetCount(); ++i)
-        if (panel->Attachments[i]->id == YString("Presets"))
-            presetsButton = style->GetCaptionItemButton(panel->Attachments[i]);
-    ASSERT_NE(presetsButton, nullptr);
-    MoveTo(*editor, OnControl(*presetsButton));
+    MoveTo(*editor, OnControl(BarButton("Presets")));
     const YBitmap hovered = Capture(*editor);
     testsupport::CompareWithGolden(hovered, Area, "preset-bar-hovered-1");
     testsupport::ContactSheet::For(Area).Add("preset-bar-hovered-1", hovered);
@@ -346,6 +360,39 @@ TEST_F(PresetsWindowDisplay, TheBarHoveredPressedAndItsMenu)
     const YBitmap opened = Together({editor.get(), menu});
     testsupport::CompareWithGolden(opened, Area, "preset-bar-menu-1");
     testsupport::ContactSheet::For(Area).Add("preset-bar-menu-1", opened);
+}
+
+// The clipboard pair of the bar through the server's clipboard: Copy gives the settings as
+// packed text (beginning with '$'), with Alt as XML; XML that xclip offers is loaded by Paste.
+TEST_F(PresetsWindowDisplay, TheClipboardPairThroughXclip)
+{
+    ASSERT_NO_FATAL_FAILURE(StartX11(96));
+    MakeBuiltInStyle();
+    ShowEditor(NamedSet, true);
+    ASSERT_EQ(target.a, 1);
+    MoveTo(*editor, OnControl(BarButton("Copy")));
+    Xdotool({"click", "1"});
+    Pump();
+    const std::string packed = ClipboardByXclip();
+    EXPECT_EQ(packed.substr(0, 1), "$") << packed;
+
+    // Alt is still held while the click is taken: the copy reads the keys as it runs.
+    XdotoolLive({"keydown", "alt", "click", "1", "sleep", "0.3", "keyup", "alt"});
+    const std::string xml = ClipboardByXclip();
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml;
+    EXPECT_NE(xml.find("A=\"1\""), std::string::npos) << xml;
+
+    ASSERT_NO_FATAL_FAILURE(
+        OwnClipboardByXclip("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ydisplaywindow A=\"9\" B=\"8\"/>"));
+    MoveTo(*editor, OnControl(BarButton("Paste")));
+    XdotoolLive({"click", "1"});
+    Pump();
+    EXPECT_EQ(target.a, 9);
+    EXPECT_EQ(target.b, 8);
+    // Copy again takes the clipboard back, which ends xclip before its server goes.
+    MoveTo(*editor, OnControl(BarButton("Copy")));
+    Xdotool({"click", "1"});
+    EXPECT_EQ(ClipboardByXclip().substr(0, 1), "$");
 }
 
 }  // namespace
