@@ -6,43 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "controls/standard/YPanel.h"
-#include "presets/PresetBindings.h"
-#include "presets/PresetTestHelpers.h"
-#include "presets/YPresetManager.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
-#include "testsupport/StyledDisplayTest.h"
+#include "presets/PresetDisplayTestHelpers.h"
 
 namespace {
 
 using presettest::ScaledName;
 
-class PresetBarDisplay : public testsupport::StyledDisplayTest {
+class PresetBarDisplay : public presettest::PresetDisplayTest {
 protected:
-    void SetUp() override
-    {
-        StyledDisplayTest::SetUp();
-        presettest::EnterPresetHome(temp);
-        BindPresets();
-    }
-    void TearDown() override
-    {
-        StyledDisplayTest::TearDown();
-        presettest::UnbindPresetHooks();
-        presettest::LeavePresetHome();
-    }
     void ReleaseWindows() override
     {
-        editor.reset();
         presets.reset();
+        editor.reset();
     }
 
-    // The editor window: a panel whose caption shows the bar and the clipboard pair; with
-    // presets, the first one loaded through "Next".
+    // The editor window with the bar; with presets, the first one loaded through "Next".
     YControl& ShowEditor(bool withPresets)
     {
         std::remove((temp / "share/Corvanta/ybardisplay.presets").c_str());
@@ -51,25 +34,7 @@ protected:
                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ybardisplaypresets><preset name=\"Warm pad\" "
                        "A=\"1\" B=\"2\"/><preset name=\"Bright lead\" A=\"3\" B=\"4\"/></ybardisplaypresets>");
         presets = std::make_unique<YPresetManager>();
-        editor = std::make_unique<YControl>(Root(), YString("editor"));
-        editor->SetWindowStyle(style.get());
-        editor->CaptionType = 2;
-        editor->SetFlag(ControlFlag::movetoscreencenter, false);
-        editor->SetFlag(ControlFlag::autosavestate, false);
-        editor->Position = YPoint{20, 20};
-        editor->InitWindow(nullptr, YString("Test editor"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
-        auto* panel = new YPanel(editor.get(), YString("panel"), PanelFrame::Shown);
-        panel->SetCaption(YString("Settings"), 2);
-        editor->SetClientControl(panel);
-        editor->SetFlag(ControlFlag::SizeFromLayout, false);
-        const double scale = GetWindowDisplayScale(editor.get());
-        editor->SetSize(int32_t(std::lround(420 * scale)), int32_t(std::lround(90 * scale)));
-        presets->SetTarget(&target, YString("ybardisplay"), panel, YString());
-        presets->CreatePresetBar(panel, PresetBarOptions{});
-        presets->CreateClipboardButtons(panel);
-        presets->UpdatePresetsButton();
-        editor->ShowWindow();
-        Pump();
+        YPanel* panel = ShowEditorWithBar(*presets, target, YString("ybardisplay"));
         if (withPresets) {
             EXPECT_TRUE(presets->StepPreset(panel, +1));
             EXPECT_EQ(target.a, 1);
@@ -78,10 +43,8 @@ protected:
         return *editor;
     }
 
-    testsupport::TempFolder temp{"quarrio-preset-bar-display-"};
     presettest::TwoSettings target;
     std::unique_ptr<YPresetManager> presets;
-    std::unique_ptr<YControl> editor;
 };
 
 TEST_F(PresetBarDisplay, TheBarWithoutAndWithAPresetAtEachScale)

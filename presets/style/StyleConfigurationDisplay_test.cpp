@@ -18,14 +18,12 @@
 #include "gui/WindowSystem.h"
 #include "io/ApplicationResourceLibrary.h"
 #include "io/YMemoryResourceLibrary.h"
-#include "presets/PresetBindings.h"
-#include "presets/PresetTestHelpers.h"
 #include "presets/style/YTexturedStyleConfiguration.h"
 #include "styles/YTexturedStyles.h"
 #include "styles/YTexturedStylesBase.h"
 #include "windows/editors/YColorSelectButton.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
-#include "testsupport/StyledDisplayTest.h"
+#include "presets/PresetDisplayTestHelpers.h"
 
 namespace {
 
@@ -36,24 +34,12 @@ constexpr const char* Area = "presets";
 
 const YColor Night[StyleMainColorCount] = {0xFF203040, 0xFF3060A0, 0xFFF0F0E0, 0xFFFFB000, 0x60000000};
 
-class StyleConfigurationDisplay : public testsupport::StyledDisplayTest {
+class StyleConfigurationDisplay : public presettest::PresetDisplayTest {
 protected:
     void SetUp() override
     {
-        StyledDisplayTest::SetUp();
-        presettest::EnterPresetHome(temp);
-        BindPresets();
-        // At scale 2 the window is wider than the usual screen: both systems get room for it, so
-        // neither moves it into a work area.
-        screen.width = 2560;
-        screen.height = 1600;
-    }
-    void PrepareHeadless(YHeadlessWindowSystem& system) override { UseScreenAsHeadlessMonitor(system); }
-    void TearDown() override
-    {
-        StyledDisplayTest::TearDown();
-        presettest::UnbindPresetHooks();
-        presettest::LeavePresetHome();
+        PresetDisplayTest::SetUp();
+        UseLargeScreen();
     }
     void ReleaseWindows() override
     {
@@ -139,7 +125,6 @@ protected:
         return painted;
     }
 
-    testsupport::TempFolder temp{"quarrio-style-window-display-"};
     std::unique_ptr<YControl> other;
     std::unique_ptr<YControl> configuration;
 };

@@ -70,6 +70,16 @@ public:
     }
 };
 
+// The rows of the window's list by the presets' "name".
+inline Names ListNamesOf(PresetsWindow& window)
+{
+    Names names;
+    YPresetListBox& list = *window.presetList;
+    for (int32_t i = 0; i < list.Items().GetCount(); ++i)
+        names.push_back(presettest::Attribute(*list.GetPresetItem(i)->preset, "name"));
+    return names;
+}
+
 class PresetsWindowTest : public StandardWindowsTest {
 protected:
     void SetUp() override
@@ -118,14 +128,7 @@ protected:
     PresetsWindow& Window() { return *manager->presetsWindow; }
 
     // The rows of the list by the presets' "name".
-    Names ListNames()
-    {
-        Names names;
-        YPresetListBox& list = *Window().presetList;
-        for (int32_t i = 0; i < list.Items().GetCount(); ++i)
-            names.push_back(presettest::Attribute(*list.GetPresetItem(i)->preset, "name"));
-        return names;
-    }
+    Names ListNames() { return ListNamesOf(Window()); }
     // The rows of the tree by their captions' plain text ("Bass (2)", "Bass (1 of 2)"), as the
     // window's search makes them.
     Names TreeRows()

@@ -349,6 +349,23 @@ CaptionButton::CaptionButton(CaptionPanel* panel, const YString& id, const YText
     : YButton(panel, id, content), panel(panel)
 {
     ControlType = CaptionButtonType;
+    // The pointer coming and going repaints the button, so that its hover shows.
+    SetFlag(ControlFlag::ShowsPressedState, true);
+}
+
+void CaptionButton::AdjustAreas(YRect& active, YRect& client)
+{
+    YButton::AdjustAreas(active, client);
+    int32_t width = 0;
+    int32_t height = 0;
+    GetContentSize(width, height);
+    const int32_t missing = height - (client.y1 - client.y0 + 1);
+    if (missing <= 0)
+        return;
+    const int32_t bottom = GetEffectiveSize().y - 1;
+    const int32_t up = std::min(client.y0, missing / 2);
+    client.y0 -= up;
+    client.y1 = std::min(bottom, client.y1 + (missing - up));
 }
 
 CaptionButton::~CaptionButton()

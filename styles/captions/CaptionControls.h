@@ -69,6 +69,9 @@ public:
     CaptionButton(CaptionPanel* panel, const YString& id, const YTextPainterPtr& content);
     // The spacer goes with the button, and an item's holder forgets it.
     ~CaptionButton() override;
+    // A bar too low for the borders and the content together gives up as much of the vertical
+    // borders as the content needs, so a text item keeps its descenders.
+    void AdjustAreas(YRect& active, YRect& client) override;
 
     CaptionPanel* panel;
     YControl* spacer = nullptr;

@@ -330,4 +330,39 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     EXPECT_EQ(drawer.Count("AlignedTextOutDirect"), 0);
 }
 
+TEST_F(CaptionControlsTest, AnItemsTextKeepsItsLinesInALowBar)
+{
+    // The button's content, measured alone, and the button's client rows at a height.
+    AddItem("Warm pad", 1);
+    Decoration();
+    YControl& button = *GetCaptionItemButton(*Window().Attachments[0]);
+    int32_t width = 0;
+    int32_t line = 0;
+    button.GetContentSize(width, line);
+    ASSERT_GT(line, 4);
+    const auto clientAt = [&](int32_t height) {
+        button.Size = YPoint{width + 10, height};
+        button.ComputeAreas();
+        return button.ClientArea;
+    };
+    struct Case {
+        const char* name;
+        int32_t height;
+        int32_t top;
+        int32_t bottom;
+    };
+    const Case cases[] = {
+        {"room to spare: the style's borders of 2", line + 6, 2, line + 3},
+        {"room for the line alone: no borders", line, 0, line - 1},
+        {"three rows short: one from the top, two from the bottom", line + 1, 1, line},
+        {"lower than the line: the whole button", line - 3, 0, line - 4},
+    };
+    for (const Case& c : cases) {
+        const YRect client = clientAt(c.height);
+        EXPECT_EQ(client.y0, c.top) << c.name;
+        EXPECT_EQ(client.y1, c.bottom) << c.name;
+        EXPECT_EQ(client.x0, 2) << c.name << ": the sides keep their borders";
+    }
+}
+
 }  // namespace
