@@ -18,6 +18,8 @@
 #include "core/YLock.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "graphs/envelopegraph/EnvelopeGraph.h"
+#include "graphs/tools/EnvelopeToolWindows.h"
+#include "windows/dialogs/MessageBoxes.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ constexpr int32_t NoIcon = -1;
 constexpr int32_t FirstDivision = 3;
 constexpr int32_t LastDivision = 16;
 constexpr LockMode Exclusive{.wait = true, .exclusive = true};
+constexpr uint8_t ToolButtonTextFlags = 0x19;  // one line, centred
+constexpr uint8_t ErrorMessageFlags = 24;
 
 const char* const WindowHelp =
     "<name>Envelope graph menu</name> provides additional features for editing the graph. Open it by right-clicking "
@@ -149,6 +153,7 @@ void YEnvelopeGraphMenu::Build()
     BuildSettings();
     // The tool buttons follow here: insert, step sequencer and clear in one group, then
     // distribute, randomize, mirror, CSV, expression and audio analysis in another.
+    AddAnalyseAudioButton();
     if (!targetPoints.empty())
         BuildPointProperties();
     shownMode = envelope->Mode;
@@ -328,6 +333,33 @@ void YEnvelopeGraphMenu::ChangeTargets(const char* label, const std::function<vo
     // The notification runs after the lock is released.
     if (changed)
         CommitChanges();
+}
+
+// ----- the audio analysis ------------------------------------------------------------------------
+
+void YEnvelopeGraphMenu::AddAnalyseAudioButton()
+{
+    auto* button = new YButton(this, YString(), MakeTextPainter(YString("Analyse audio"), ToolButtonTextFlags));
+    button->SetHelpText(YString("<name>Analyse audio</name> lets you analyse a portion of an audio file at specified "
+                                "intervals, extract its level envelope and use those levels to construct the graph's "
+                                "curve."));
+    Layouts[Layouts.GetCount() - 1]->AddControl(button);
+    button->ClickEvent.Connect(this, &YEnvelopeGraphMenu::OnAnalyseAudio);
+}
+
+void YEnvelopeGraphMenu::OnAnalyseAudio(ControlEventArgs&)
+{
+    RunGuarded("YEnvelopeGraphMenu::OnAnalyseAudio", [this] {
+        try {
+            RunLevelAnalyser(this, graph);
+        } catch (const YException& e) {
+            ShowErrorBox(*this, MakeTextPainter(e.message, ErrorMessageFlags), YString());
+        }
+        // The analysis replaced the points the targets named.
+        std::vector<int32_t> indices;
+        graph->CollectTargets(indices);
+        targetPoints = PointsAt(*envelope, indices);
+    });
 }
 
 // ----- the binding --------------------------------------------------------------------------------

@@ -86,6 +86,11 @@ public:
     void OnSmoothnessCheckChange(EventArgument& args);
     void OnClearSmoothing(ControlEventArgs& args);
 
+    // ----- the audio analysis -------------------------------------------------------------------
+    // "Analyse audio": the level analyser over the menu (EnvelopeToolWindows), then the targets
+    // gathered again; a YException on the way is shown in an error box.
+    void OnAnalyseAudio(ControlEventArgs& args);
+
     YGraphEditor* host;
     EnvelopeGraph* graph;
     YEnvelope* envelope;
@@ -118,6 +123,7 @@ private:
     // The point-property panels "Curvature" and "Smoothing" (EnvelopePointProperties.cpp).
     void BuildPointProperties();
     void EnablePropertyPanels();
+    void AddAnalyseAudioButton();
     // Copies the snap switches (and "Show points" when asked) into the envelope.
     void CopySwitches(bool withShowPoints);
     // Under the envelope's lock, change(point) on every target; then CommitChanges. Errors are
