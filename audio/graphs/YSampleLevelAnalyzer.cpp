@@ -72,30 +72,37 @@ bool ReplaceByLevels(YEnvelope& envelope, const YSampleBuffer& sample, double st
     // The window in samples: at least 1, and never longer than the audio (which measures the same).
     const double length = std::nearbyint(rate * detail);
     int64_t window = !(length >= 1) ? 1 : length >= double(frames) ? frames : int64_t(length);
-    envelope.DeleteAllPoints();
-    envelope.BumpChangeCounter();
     const int64_t a = FrameAt(rate, start, frames);
     const int64_t b = FrameAt(rate, end, frames);
-    if (b > a) {
-        const int64_t span = b - a;
-        if ((span + window - 1) / window > YSampleLevelAnalyzer::MaximumPoints)
-            window = (span + YSampleLevelAnalyzer::MaximumPoints - 1) / YSampleLevelAnalyzer::MaximumPoints;
-        const double unit = (envelope.MaxX - envelope.MinX) / double(span);
-        const float* samples = sample.GetChannel(0);
-        float peak = 0;
-        for (int64_t m = a; m < b && envelope.GetPointCount() < maximumPoints; m += window) {
-            const int32_t count = int32_t(std::min<int64_t>(frames - m, window));
-            const float level = std::min(FindPeak(samples + m, count), FLT_MAX);
-            envelope.AppendPoint(EnvelopePoint(double(m - a) * unit + envelope.MinX, level, 0));
-            peak = std::max(peak, level);
-        }
-        const double scale = (envelope.MaxY - envelope.MinY) / std::max(double(peak), SilenceFloor);
-        for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
-            EnvelopePoint& point = envelope.GetPoint(i);
-            point.y = scale * point.y + envelope.MinY;
-        }
+    const int64_t span = std::max<int64_t>(b - a, 0);
+    if ((span + window - 1) / window > YSampleLevelAnalyzer::MaximumPoints)
+        window = (span + YSampleLevelAnalyzer::MaximumPoints - 1) / YSampleLevelAnalyzer::MaximumPoints;
+    const int32_t count = int32_t(std::min<int64_t>((span + window - 1) / window, std::max(maximumPoints, 0)));
+
+    // Every point is made anew; the records of the last analysis are reused, since a dragged
+    // marker analyses again at every step.
+    if (count == 0)
+        envelope.DeleteAllPoints();
+    while (envelope.GetPointCount() > count)
+        envelope.RemovePoint(envelope.GetPointCount() - 1);
+    while (envelope.GetPointCount() < count)
+        envelope.AppendPoint(EnvelopePoint());
+    envelope.BumpChangeCounter();
+    const double unit = (envelope.MaxX - envelope.MinX) / double(std::max<int64_t>(span, 1));
+    const float* samples = sample.GetChannel(0);
+    float peak = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t m = a + k * window;
+        const float level = std::min(FindPeak(samples + m, int32_t(std::min<int64_t>(frames - m, window))), FLT_MAX);
+        envelope.GetPoint(k) = EnvelopePoint(double(m - a) * unit + envelope.MinX, level, 0);
+        peak = std::max(peak, level);
     }
-    envelope.SortPoints();
+    const double scale = (envelope.MaxY - envelope.MinY) / std::max(double(peak), SilenceFloor);
+    for (int32_t k = 0; k < count; ++k) {
+        EnvelopePoint& point = envelope.GetPoint(k);
+        point.y = scale * point.y + envelope.MinY;
+    }
+    // The points were made in increasing x: already in order, no sort needed.
     envelope.Update();
     envelope.BumpChangeCounter();
     return true;
