@@ -132,7 +132,7 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, EnvelopeGraph& targ
     // "Load file" and "Detail" in one row above the graph.
     auto* row = new YPanel(this, YString("Controls"), PanelFrame::None);
     (new YSideLayout(this, SideTop))->AddControl(row);
-    auto* rowLayout = new YSideLayout(row, SideLeft);
+    auto* rowLayout = new YStackLayout(row, StackHorizontal);
     loadButton = new YButton(row, YString("File"), MakeTextPainter(YString("Load file"), ButtonTextFlags));
     loadButton->SetHelpText(YString("<name>Load file</name> button lets you select an audio file to analyse."));
     loadButton->ClickEvent.Connect(this, &YSampleLevelAnalyzer::OnLoadFile);
