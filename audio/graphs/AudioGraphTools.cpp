@@ -1,5 +1,6 @@
 #include "audio/graphs/AudioGraphTools.h"
 
+#include "audio/graphs/YSampleLevelAnalyzer.h"
 #include "audio/graphs/YStepSequence.h"
 #include "graphs/tools/EnvelopeToolWindows.h"
 
@@ -14,9 +15,15 @@ int32_t RunEnvelopeStepSequencer(YControl* menu, EnvelopeGraph*, int32_t& count,
     return window.ShowModal();
 }
 
+void RunEnvelopeLevelAnalyser(YControl* menu, EnvelopeGraph* graph)
+{
+    YSampleLevelAnalyzer window(menu, *graph);
+    window.ShowModal();
+}
+
 }  // namespace
 
 void BindAudioGraphTools()
 {
-    BindEnvelopeToolWindows(EnvelopeToolWindows{&RunEnvelopeStepSequencer, nullptr});
+    BindEnvelopeToolWindows(EnvelopeToolWindows{&RunEnvelopeStepSequencer, &RunEnvelopeLevelAnalyser});
 }

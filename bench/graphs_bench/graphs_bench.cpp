@@ -324,3 +324,9 @@ void BM_EnvelopeGraphReplay(benchmark::State& state)
 BENCHMARK(BM_EnvelopeGraphReplay)->Arg(64)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The scene's window, for the benchmarks of the other files of this program that need a GUI.
+YControl& GraphsBenchWindow()
+{
+    return *TheScene().window;
+}

@@ -78,6 +78,9 @@ int32_t ExpressionVariables::Find(const YString& name) const noexcept
 
 namespace {
 
+// The rows before this one are the prefix operators "-" and "!".
+constexpr int32_t FirstBinaryRow = 2;
+
 struct Operand {
     std::unique_ptr<ExpressionNode> node;
     int32_t depth = 1;
@@ -164,7 +167,8 @@ Operand Parser::Parse(int32_t& position, int32_t nesting)
                 continue;
             }
         }
-        const int32_t row = FindRow(token, operands.empty() || afterOperator);
+        const bool operandExpected = operands.empty() || afterOperator;
+        const int32_t row = FindRow(token, operandExpected);
         if (row < 0) {
             const int32_t index = variables.Find(token);
             if (index >= 0)
@@ -175,7 +179,12 @@ Operand Parser::Parse(int32_t& position, int32_t nesting)
             continue;
         }
         const OperatorEntry& entry = OperatorTable[row];
-        Reduce(operands, operators, true, entry.precedence);
+        // A prefix operator or a function where an operand is due takes nothing from its left:
+        // reducing here would hand the operator waiting for it the operand before that one, so
+        // that "2+-sin(1)" gave -2 + sin(1) and "c?-f(x):y" negated the condition.
+        const bool takesNoLeftOperand = row < FirstBinaryRow || entry.function != 0;
+        if (!(operandExpected && takesNoLeftOperand))
+            Reduce(operands, operators, true, entry.precedence);
         if (entry.arity > 0)
             operators.push_back(row);
         if (entry.function == 0) {
@@ -272,7 +281,7 @@ YString Parser::ReadToken(int32_t& position)
 
 int32_t Parser::FindRow(const YString& token, bool operandExpected) const
 {
-    for (int32_t row = operandExpected ? 0 : 2; row < OperatorTableCount; ++row) {
+    for (int32_t row = operandExpected ? 0 : FirstBinaryRow; row < OperatorTableCount; ++row) {
         if (token.EqualsNoCase(YString::FromLiteral(OperatorTable[row].name)))
             return row;
     }

@@ -55,6 +55,16 @@ TEST(ExpressionTest, ValuesAndMessages)
         {"2--3", 5, ""},
         {"--3", 3, ""},
         {"-sqrt(4)", -2, ""},
+        // A prefix operator or a function after an operator leaves the operands before it alone.
+        {"2+-sqrt(4)", 0, ""},
+        {"2*-sqrt(4)+1", -3, ""},
+        {"10-!sgn(0)", 9, ""},
+        {"1?-sqrt(4):3", -2, ""},
+        {"0?-sqrt(4):-sqrt(9)", -3, ""},
+        {"x<0.5?-exp(1000):exp(1000)", -HUGE_VAL, ""},
+        {"x<0.5?!sgn(x):3", 0, ""},
+        {"2+--3", 5, ""},
+        {"3-max(1,2)", 1, ""},
         {"1 + 2", 3, ""},
         {"1\t+\n2", 3, ""},
         {"1e5", 0, "Invalid floating point number."},
@@ -118,6 +128,8 @@ TEST(ExpressionTest, ValuesAndMessages)
             continue;
         if (std::isnan(c.value))
             EXPECT_TRUE(std::isnan(outcome.value)) << c.text;
+        else if (std::isinf(c.value))
+            EXPECT_EQ(outcome.value, c.value) << c.text;
         else
             EXPECT_NEAR(outcome.value, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.text;
     }

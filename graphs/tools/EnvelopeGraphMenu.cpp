@@ -18,6 +18,7 @@
 #include "core/YLock.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "graphs/envelopegraph/EnvelopeGraph.h"
+#include "graphs/tools/EnvelopeToolWindows.h"
 
 namespace {
 
@@ -338,6 +339,8 @@ void YEnvelopeGraphMenu::ChangeTargets(const char* label, const std::function<vo
     if (changed)
         CommitChanges();
 }
+
+// ----- the audio analysis ------------------------------------------------------------------------
 
 // ----- the binding --------------------------------------------------------------------------------
 

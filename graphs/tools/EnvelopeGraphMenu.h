@@ -106,6 +106,9 @@ public:
     void OnExportCSV(ControlEventArgs& args);
     void OnImportCSV(ControlEventArgs& args);
     void OnExpressionEvaluator(ControlEventArgs& args);
+    // "Analyse audio": the level analyser over the menu (EnvelopeToolWindows), then the targets
+    // gathered again; a YException on the way is shown in an error box.
+    void OnAnalyseAudio(ControlEventArgs& args);
 
     YGraphEditor* host;
     EnvelopeGraph* graph;
@@ -132,6 +135,7 @@ public:
     YButton* exportButton = nullptr;
     YButton* importButton = nullptr;
     YButton* expressionButton = nullptr;
+    YButton* analyseButton = nullptr;
     YSelector* typeSelector = nullptr;
     YControlAttachment* integralCurvature = nullptr;
     YControlAttachment* lockSides = nullptr;

@@ -415,7 +415,7 @@ TEST_F(EnvelopeGraphMenuTest, ToolButtonsFollowTheTargetsAndTheGraphsPointLimits
         // The tool buttons shown, in the window's order; a '-' before a caption: disabled.
         std::vector<std::string> shown;
     };
-    const std::vector<std::string> always = {"Export CSV", "Import CSV", "Expression evaluator"};
+    const std::vector<std::string> always = {"Export CSV", "Import CSV", "Expression evaluator", "Analyse audio"};
     const auto with = [&](std::vector<std::string> first) {
         first.insert(first.end(), always.begin(), always.end());
         return first;

@@ -126,6 +126,11 @@ void YEnvelopeGraphMenu::BuildToolButtons()
         YString("<name>Expression evaluator</name> lets you generate points based on a mathematical formula. The only "
                 "input variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>") +
         ExpandTripleBraces(YString("F_Expressions")));
+    analyseButton = AddToolButton(*tools, "", "Analyse audio",
+                                  "<name>Analyse audio</name> lets you analyse a portion of an audio file at specified "
+                                  "intervals, extract its level envelope and use those levels to construct the "
+                                  "graph's curve.",
+                                  &YEnvelopeGraphMenu::OnAnalyseAudio);
 }
 
 // ----- the handlers -------------------------------------------------------------------------------
@@ -297,8 +302,8 @@ void YEnvelopeGraphMenu::OnExportCSV(ControlEventArgs&)
     RunTool(*this, "YEnvelopeGraphMenu::OnExportCSV", [this] { RunEnvelopeCsvExport(*this, *graph); });
 }
 
-// The import and the expression tool announce their own changes; the menu gathers its targets
-// again in every case (points may have gone), also after Cancel or an error.
+// The import, the expression tool and the level analyser announce their own changes; the menu
+// gathers its targets again in every case (points may have gone), also after Cancel or an error.
 void YEnvelopeGraphMenu::OnImportCSV(ControlEventArgs&)
 {
     RunTool(*this, "YEnvelopeGraphMenu::OnImportCSV", [this] { RunEnvelopeCsvImport(*this, *graph); });
@@ -309,6 +314,13 @@ void YEnvelopeGraphMenu::OnImportCSV(ControlEventArgs&)
 void YEnvelopeGraphMenu::OnExpressionEvaluator(ControlEventArgs&)
 {
     RunTool(*this, "YEnvelopeGraphMenu::OnExpressionEvaluator", [this] { RunExpressionTool(*this, *graph); });
+    RebuildTargets();
+    host->Invalidate();
+}
+
+void YEnvelopeGraphMenu::OnAnalyseAudio(ControlEventArgs&)
+{
+    RunTool(*this, "YEnvelopeGraphMenu::OnAnalyseAudio", [this] { RunLevelAnalyser(this, graph); });
     RebuildTargets();
     host->Invalidate();
 }

@@ -130,6 +130,7 @@ TEST_F(ExpressionToolTest, FormulasAreSampledEvenlyAndClampedWithNonNumbersLeftO
         {"0/0", 16, Sampled(16, [](double) { return 0.0; })},  // the evaluator's guarded division
         {"asin(2)", 16, {}},                                   // NaN everywhere
         {"(x - 0.5) * exp(1000)", 16, Sampled(16, [](double x) { return x < 0.5 ? -1.0 : 1.0; })},
+        {"x < 0.5 ? -exp(1000) : exp(1000)", 16, Sampled(16, [](double x) { return x < 0.5 ? -1.0 : 1.0; })},
         {"ln(x)", 16, Sampled(16, [](double x) { return std::log(x); })},
         {"1/(x-x)", 16, Sampled(16, [](double) { return 1.0; })},
     };
