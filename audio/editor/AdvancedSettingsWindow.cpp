@@ -369,6 +369,9 @@ EnvelopeEditor* AdvancedSettingsWindow::AddTransformEditor(YControl& panel, cons
     auto* graph = new EnvelopeEditor(&panel, YString::FromLiteral(id), &envelope, YString::FromLiteral(caption),
                                      TransformGraphSize, CompactPresetBar);
     panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(graph);
+    // A full caption bar: the "Enable" switch with its icon and text does not fit a control's
+    // small caption.
+    graph->SetCaptionType(NormalCaption);
     if (graph->editor != nullptr)
         graph->editor->SetFlag(ControlFlag::UseParentHelp, false);
     graph->OnChangeEvent.Connect(this, &AdvancedSettingsWindow::OnForwardToWindow);

@@ -203,6 +203,10 @@ HarmonicsGeneratorWindow::HarmonicsGeneratorWindow(YSignalGenerator& signalGener
     positionMarker.maxX = 1;
     positionMarker.OnChange.Connect(this, &HarmonicsGeneratorWindow::OnMarkerMoved);
     grid.BuildGraphGrid(-100, 100, 50);
+    // No duration label: the layer draws it in the bytes of its style colour index, near black
+    // on the dark plot.
+    for (SampleWaveformGraph* layer : {&sampleLayer, &periodLayer})
+        layer->Set(GraphShowName, false);
 
     SetCaption(YString("Harmonics generator"), NormalCaption);
     SetHelpText(YString::FromLiteral(WindowHelp));

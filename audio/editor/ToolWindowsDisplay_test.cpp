@@ -1,0 +1,156 @@
+// The person's check of the signal generator's tool windows in the built-in style on the X11
+// window system of a private server, at scales 1.0, 1.5 and 2.0: the advanced settings (without a
+// custom sample, "Transformations" collapsed; at scale 1 also with a sample and both transforms
+// on), the harmonics generator (without a sample; at scale 1 also with an analysed WAV), the step
+// sequencer and the custom shape window. Each capture is compared with its golden of the
+// "signalgen" area (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet, and
+// the same windows painted headless give the same pixels. One server per scale.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/editor/AdvancedSettingsWindow.h"
+#include "audio/editor/CustomShapeWindow.h"
+#include "audio/editor/HarmonicsGeneratorWindow.h"
+#include "audio/editor/StepSequencerWindow.h"
+#include "audio/generator/ShapeTables.h"
+#include "audio/generator/YSignalGenerator.h"
+// The display fixture last: it brings Xlib, whose macros would break the headers above.
+#include "testsupport/StyledDisplayTest.h"
+
+namespace {
+
+constexpr const char* Area = "signalgen";
+
+std::string ScaledName(const std::string& name, double dpi)
+{
+    return name + (dpi == 96 ? "-1" : dpi == 144 ? "-1.5" : "-2");
+}
+
+// A saw tooth of 200 Hz at 48 kHz, 0.2 s.
+void FillSaw(YSampleBuffer& buffer)
+{
+    buffer.Configure(1, 48000.0, 9600, false);
+    for (int32_t i = 0; i < 9600; ++i)
+        buffer.GetChannel(0)[i] = float((i % 240) / 120.0 - 1.0) * 0.8f;
+}
+
+class ToolWindowsDisplay : public testsupport::StyledDisplayTest {
+protected:
+    void SetUp() override
+    {
+        StyledDisplayTest::SetUp();
+        BuildShapeTables();
+        screen.width = 2560;
+        screen.height = 1600;
+    }
+    void PrepareHeadless(YHeadlessWindowSystem& system) override { UseScreenAsHeadlessMonitor(system); }
+    void ReleaseWindows() override
+    {
+        shown.reset();
+        generator.reset();
+    }
+
+    YBitmap Picture(YControl& window)
+    {
+        window.SetFlag(ControlFlag::autosavestate, false);
+        window.SetWindowStyle(style.get());
+        window.ShowWindow();
+        window.MoveNativeWindowTo(YPoint{20, 20});
+        Pump();
+        if (x11 != nullptr)
+            return Capture(window);
+        YBitmap painted;
+        headless->TakeScreenshot(&window, painted);
+        return painted;
+    }
+    // The window made for a fresh generator (prepared first), pictured and released.
+    void Add(std::vector<std::pair<std::string, YBitmap>>& out, const std::string& name,
+             const std::function<void(YSignalGenerator&)>& prepare,
+             const std::function<std::unique_ptr<YControl>(YSignalGenerator&)>& make)
+    {
+        generator = std::make_unique<YSignalGenerator>();
+        prepare(*generator);
+        shown = make(*generator);
+        out.emplace_back(name, Picture(*shown));
+        ReleaseWindows();
+    }
+
+    std::vector<std::pair<std::string, YBitmap>> Pictures(bool allStates)
+    {
+        std::vector<std::pair<std::string, YBitmap>> out;
+        YControl& editor = *Root();
+        const auto nothing = [](YSignalGenerator&) {};
+        const auto advanced = [&](YSignalGenerator& g) {
+            return std::unique_ptr<YControl>(new AdvancedSettingsWindow(g, editor));
+        };
+        const auto harmonics = [&](YSignalGenerator& g) {
+            return std::unique_ptr<YControl>(new HarmonicsGeneratorWindow(g, editor));
+        };
+        Add(out, "advanced", nothing, advanced);
+        if (allStates)
+            Add(
+                out, "advanced-sample",
+                [](YSignalGenerator& g) {
+                    YSampleBuffer saw;
+                    FillSaw(saw);
+                    g.SetCustomSample(saw);
+                    g.TransformEnable = true;
+                    g.Edited.PostEnable = false;
+                },
+                advanced);
+        Add(out, "harmonics", nothing, harmonics);
+        if (allStates)
+            Add(
+                out, "harmonics-analysed",
+                [](YSignalGenerator& g) {
+                    FillSaw(g.AnalysisSample);
+                    g.AnalyzeHarmonicsSample();
+                },
+                harmonics);
+        Add(out, "steps", nothing,
+            [&](YSignalGenerator& g) { return std::unique_ptr<YControl>(new StepSequencerWindow(editor, g)); });
+        Add(out, "custom-shape", nothing,
+            [&](YSignalGenerator& g) { return std::unique_ptr<YControl>(new CustomShapeWindow(editor, g)); });
+        return out;
+    }
+
+    std::unique_ptr<YSignalGenerator> generator;
+    std::unique_ptr<YControl> shown;
+};
+
+TEST_F(ToolWindowsDisplay, TheToolWindowsAtEachScale)
+{
+    for (double dpi : {96.0, 144.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        try {
+            ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
+            XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
+            XSync(x, False);
+            MakeBuiltInStyle();
+            const auto captured = Pictures(dpi == 96);
+            StopGui();
+            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+            MakeBuiltInStyle();
+            const auto painted = Pictures(dpi == 96);
+            StopGui();
+            ASSERT_EQ(captured.size(), painted.size());
+            for (size_t i = 0; i < captured.size(); ++i) {
+                const std::string name = ScaledName(captured[i].first, dpi);
+                testsupport::ContactSheet::For(Area).Add(name, captured[i].second);
+                testsupport::CompareWithGolden(captured[i].second, Area, name);
+                ExpectTheSamePicture(painted[i].second, captured[i].second, Area, name);
+            }
+        } catch (const YException& e) {
+            FAIL() << e.message.ToUTF8StdString();
+        }
+    }
+}
+
+}  // namespace
