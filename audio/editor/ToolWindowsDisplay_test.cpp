@@ -21,6 +21,7 @@
 #include "audio/editor/StepSequencerWindow.h"
 #include "audio/generator/ShapeTables.h"
 #include "audio/generator/YSignalGenerator.h"
+#include "controls/WindowTestSupport.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
 #include "testsupport/StyledDisplayTest.h"
 
@@ -55,6 +56,7 @@ protected:
     {
         shown.reset();
         generator.reset();
+        editorWindow.reset();
     }
 
     YBitmap Picture(YControl& window)
@@ -75,6 +77,9 @@ protected:
              const std::function<void(YSignalGenerator&)>& prepare,
              const std::function<std::unique_ptr<YControl>(YSignalGenerator&)>& make)
     {
+        // The editor's window, in the style, which the tool windows it owns take over.
+        editorWindow =
+            MakeTestWindow(Root(), *style, YString("editor"), YPoint{20, 20}, YPoint{200, 100}, YPoint{200, 100});
         generator = std::make_unique<YSignalGenerator>();
         prepare(*generator);
         shown = make(*generator);
@@ -85,13 +90,13 @@ protected:
     std::vector<std::pair<std::string, YBitmap>> Pictures(bool allStates)
     {
         std::vector<std::pair<std::string, YBitmap>> out;
-        YControl& editor = *Root();
+        const auto editorOf = [this]() -> YControl& { return *editorWindow; };
         const auto nothing = [](YSignalGenerator&) {};
         const auto advanced = [&](YSignalGenerator& g) {
-            return std::unique_ptr<YControl>(new AdvancedSettingsWindow(g, editor));
+            return std::unique_ptr<YControl>(new AdvancedSettingsWindow(g, editorOf()));
         };
         const auto harmonics = [&](YSignalGenerator& g) {
-            return std::unique_ptr<YControl>(new HarmonicsGeneratorWindow(g, editor));
+            return std::unique_ptr<YControl>(new HarmonicsGeneratorWindow(g, editorOf()));
         };
         Add(out, "advanced", nothing, advanced);
         if (allStates)
@@ -115,12 +120,13 @@ protected:
                 },
                 harmonics);
         Add(out, "steps", nothing,
-            [&](YSignalGenerator& g) { return std::unique_ptr<YControl>(new StepSequencerWindow(editor, g)); });
+            [&](YSignalGenerator& g) { return std::unique_ptr<YControl>(new StepSequencerWindow(editorOf(), g)); });
         Add(out, "custom-shape", nothing,
-            [&](YSignalGenerator& g) { return std::unique_ptr<YControl>(new CustomShapeWindow(editor, g)); });
+            [&](YSignalGenerator& g) { return std::unique_ptr<YControl>(new CustomShapeWindow(editorOf(), g)); });
         return out;
     }
 
+    std::unique_ptr<YControl> editorWindow;
     std::unique_ptr<YSignalGenerator> generator;
     std::unique_ptr<YControl> shown;
 };
