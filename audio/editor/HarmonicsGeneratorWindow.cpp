@@ -7,6 +7,7 @@
 #include "audio/YSampleBuffer.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/ControlDialogs.h"
+#include "controls/ControlKind.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/DialogButtons.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr int32_t NormalCaption = 2;
 constexpr int32_t GraphCaption = 1;
 constexpr uint8_t CaptionTextFlags = 0x18;
-constexpr int32_t ReadOnlyEditType = 3;
 constexpr double AveragingWheelStep = 0.00025;
 constexpr double RandomizeFine = 0.1;
 constexpr uint8_t CtrlKey = 16;
@@ -316,7 +316,8 @@ void HarmonicsGeneratorWindow::BuildAnalyzerPanel()
     load->ClickEvent.Connect(this, &HarmonicsGeneratorWindow::OnLoadFile);
 
     logEdit = new YEdit(panel, YString("Log"), generator->AnalysisMessage, EditKeyboardButton::None);
-    logEdit->ControlType = ReadOnlyEditType;
+    // Drawn as text on the panel, not in an edit field: the log is read, never typed into.
+    logEdit->ControlType = int32_t(ControlKind::Panel);
     logEdit->SetReadOnly(true);
     logEdit->SetHelpText(YString::FromLiteral(LogHelp));
     (new YSideLayout(panel, SideBottom))->AddControl(logEdit);
