@@ -290,6 +290,10 @@ CaptionPanel::CaptionPanel(YControl* window, const CaptionVariant* variant)
     SetFlag(ControlFlag::SizeFromLayout, false);
     SetFlag(ControlFlag::enablesavestate, false);
     SetFlag(ControlFlag::HelpRoot, false);
+    // The caption belongs to the window's frame, not to its contents: while the window's
+    // sub-controls are off, each item's button follows its own EnabledWithSubControls flag
+    // (ApplyItem), so that a switch that turned them off can turn them on again.
+    SetFlag(ControlFlag::InputOverride2, true);
     textArea = new CaptionTextArea(this, variant);
 }
 

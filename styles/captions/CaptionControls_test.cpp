@@ -227,6 +227,27 @@ TEST_F(CaptionControlsTest, ItemFlagsReachTheirButtons)
     EXPECT_TRUE(invert->TestFlag(ControlFlag::Enabled));
 }
 
+TEST_F(CaptionControlsTest, ASwitchThatTurnsTheSubControlsOffStaysUsable)
+{
+    // An item like the "Enable" switch that turns the window's contents off, and one that goes
+    // with them.
+    YControlAttachment* keeps = AddItem("Enable", 10);
+    keeps->flags &= ~YControlAttachment::EnabledWithSubControls;
+    YControlAttachment* follows = AddItem("Wrap", 0);
+    auto* content = new YControl(&Window(), YString("content"));
+    Window().SetFlag(ControlFlag::EnabledSubControls, false);
+    Decoration();
+    ASSERT_NE(keeps->button, nullptr);
+    ASSERT_NE(follows->button, nullptr);
+    EXPECT_TRUE(keeps->button->IsEffectivelyEnabled()) << "it can turn the contents on again";
+    EXPECT_FALSE(follows->button->IsEffectivelyEnabled());
+    EXPECT_FALSE(content->IsEffectivelyEnabled());
+
+    Window().SetFlag(ControlFlag::EnabledSubControls, true);
+    style.CreateCaptionControls(&Window());
+    EXPECT_TRUE(follows->button->IsEffectivelyEnabled());
+}
+
 TEST_F(CaptionControlsTest, HoldersOwnTheItemsButtons)
 {
     YControlAttachment* item = AddItem("Item", 0);
