@@ -3,12 +3,12 @@
 // creator) showing a seven-point envelope of several point types with smoothing bars, curvature
 // circles, a locked and two selected points, both zoomers zoomed in, the crosshair and readout, a
 // marker pair, a play-position line with trails and a stereo waveform, in its states (normal, a
-// point's hover label, a point mid-drag, a rubber band, focused, disabled; at scale 1 only, so
-// the goldens stay small), the right-click menu over two points (at 1.5 and 2.0) and the envelope
-// editing window. Each capture is compared with its golden of the graphs area
-// (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet, and the same windows
-// painted headless give the same pixels. One server per scale. On a server of their own, xdotool's
-// pointer drags a point onto a pixel's values, and double clicks delete a point and add one.
+// point's hover label, a point mid-drag, a rubber band, focused, disabled), the right-click menu
+// over two points with its grid popup, and the envelope editing window. Each capture is compared
+// with its golden of the graphs area (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's
+// contact sheet, and the same windows painted headless give the same pixels. One server per
+// scale. On servers of their own, xdotool's pointer and keys and xclip edit the envelope as a
+// user would, each step checked on the envelope and on the screen.
 
 #include <gtest/gtest.h>
 
@@ -184,6 +184,20 @@ protected:
         menu->ShowWindow();
         menu->MoveNativeWindowTo(YPoint{20, 20});
         out.emplace_back("envelope-menu", Picture(*menu));
+
+        // Its grid popup for the x axis, with the current count 5 ticked.
+        control->graph.GetEnvelope()->OverrideUnitsX = 5;
+        ControlEventArgs click;
+        click.sender = menu->snapXButton;
+        menu->OnGridButton(click);
+        auto* popup = dynamic_cast<YControl*>(menu->Gui->popupWindow);
+        if (popup != nullptr) {
+            popup->MoveNativeWindowTo(YPoint{20, 20});
+            out.emplace_back("envelope-grid-popup", Picture(*popup));
+        } else {
+            ADD_FAILURE() << "the grid button opened no popup";
+        }
+        control->graph.GetEnvelope()->OverrideUnitsX = 0;
         menu.reset();
     }
 
@@ -216,9 +230,9 @@ protected:
     }
 
     // The pictures of the check in the running system, in the same order on both systems: the
-    // editor's states only with allStates (the goldens stay small), the plain editor, the
-    // disabled one and the editing window always.
-    std::vector<std::pair<std::string, YBitmap>> Pictures(bool allStates)
+    // plain editor, its states, the menu and its grid popup, the disabled editor and the editing
+    // window.
+    std::vector<std::pair<std::string, YBitmap>> Pictures()
     {
         std::vector<std::pair<std::string, YBitmap>> out;
         YSampleBuffer points, spans;
@@ -228,10 +242,8 @@ protected:
         const YPoint free = At(0.40, 0.20);
         Send(MessagePointerMove, free);
         out.emplace_back("envelope-points", Picture(*window));
-        if (allStates)
-            PictureStates(out, spans);
-        else
-            PictureMenu(out);
+        PictureMenu(out);
+        PictureStates(out, spans);
         ReleaseWindows();
 
         // Disabled: an editor without an envelope.
@@ -294,11 +306,11 @@ TEST_F(GraphEditorDisplay, TheEnvelopeEditorAndItsWindowAtEachScale)
             XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
             XSync(x, False);
             MakeBuiltInStyle();
-            const auto shown = Pictures(dpi == 96);
+            const auto shown = Pictures();
             StopGui();
             ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
             MakeBuiltInStyle();
-            const auto painted = Pictures(dpi == 96);
+            const auto painted = Pictures();
             StopGui();
             ASSERT_EQ(shown.size(), painted.size());
             for (size_t i = 0; i < shown.size(); ++i) {
