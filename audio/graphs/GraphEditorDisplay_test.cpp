@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "audio/YSampleBuffer.h"
 #include "audio/graphs/SampleWaveformGraph.h"
 #include "controls/WindowTestSupport.h"
+#include "controls/standard/YCheckBox.h"
 #include "graphs/editor/MarkerGraph.h"
 #include "graphs/editor/PositionMarkerGraph.h"
 #include "graphs/envelopegraph/EnvelopeEditor.h"
@@ -683,6 +685,41 @@ TEST_F(GraphEditorDisplay, APresetOfTheEditingWindowListsUnderItsNameAfterAResta
     for (int32_t i = 0; i < saved.GetPointCount(); ++i)
         EXPECT_NEAR(loaded.GetPoint(i).y, saved.GetPoint(i).y, 1e-9) << i;
     ReleaseWindows();
+}
+
+TEST_F(GraphEditorDisplay, TheMenusControlsAreReachedAndToggledByKeysAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    ShowMenu(YPoint{20, 300});
+    Xdotool({"windowfocus", "--sync", WindowId(*menu)});
+    // Tab walks the controls; Enter toggles each check box it reaches, up to the Close row.
+    std::vector<YCheckBox*> toggled;
+    YButton* close = nullptr;
+    for (int32_t i = 0; i < 40 && close == nullptr; ++i) {
+        Keys({"Tab"});
+        if (auto* button = dynamic_cast<YButton*>(menu->FocusedControl); button != nullptr && button->ModalValue == 1)
+            close = button;
+        auto* box = dynamic_cast<YCheckBox*>(menu->FocusedControl);
+        if (box == nullptr || std::find(toggled.begin(), toggled.end(), box) != toggled.end())
+            continue;
+        const int8_t before = box->GetState();
+        Keys({"Return"});
+        EXPECT_NE(box->GetState(), before) << box->Id.ToUTF8StdString();
+        toggled.push_back(box);
+    }
+    ASSERT_NE(close, nullptr) << "Tab reaches Close";
+    for (YCheckBox* box : {menu->locked, menu->snapToGridX, menu->snapToGridY, menu->showPoints})
+        EXPECT_NE(std::find(toggled.begin(), toggled.end(), box), toggled.end()) << box->Id.ToUTF8StdString();
+    // The boxes reached the envelope and its point.
+    const YEnvelope& envelope = *control->graph.GetEnvelope();
+    EXPECT_TRUE(envelope.SnapToGridX);
+    EXPECT_TRUE(envelope.SnapToGridY);
+    EXPECT_FALSE(envelope.ShowEnvPoints);
+    EXPECT_NE(envelope.GetPoint(1).Flags & EnvelopePoint::Locked, 0);
+    Keys({"Return"});
+    EXPECT_EQ(menu->ModalResult, 1) << "Enter on Close closes the menu";
+    EXPECT_FALSE(menu->IsVisible());
+    menu.reset();
 }
 
 }  // namespace
