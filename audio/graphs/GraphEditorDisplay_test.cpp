@@ -722,4 +722,41 @@ TEST_F(GraphEditorDisplay, TheMenusControlsAreReachedAndToggledByKeysAlone)
     menu.reset();
 }
 
+TEST_F(GraphEditorDisplay, TheWheelZoomsAndScrollsAndAltDoubleClicksZoomOutAndIn)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YZoomer& across = *graphEditor->zoomerX;
+    YZoomer& up = *graphEditor->zoomerY;
+    // Away from every point and bar: the plot's free lower right.
+    MovePointer(At(0.40, 0.10));
+    const double width = across.GetViewSize(), height = up.GetViewSize();
+    Xdotool({"click", "4"});
+    EXPECT_LT(across.GetViewSize(), width) << "the plain wheel zooms in";
+    EXPECT_LT(up.GetViewSize(), height);
+    double x = across.GetViewPosition(), y = up.GetViewPosition();
+    const double zoomed = across.GetViewSize();
+    Xdotool({"keydown", "shift"});
+    Xdotool({"click", "5"});
+    Xdotool({"keyup", "shift"});
+    EXPECT_GT(across.GetViewPosition(), x) << "Shift scrolls across";
+    EXPECT_EQ(up.GetViewPosition(), y);
+    x = across.GetViewPosition();
+    Xdotool({"keydown", "ctrl"});
+    Xdotool({"click", "5"});
+    Xdotool({"keyup", "ctrl"});
+    EXPECT_NE(up.GetViewPosition(), y) << "Ctrl scrolls up and down";
+    EXPECT_EQ(across.GetViewPosition(), x);
+    EXPECT_EQ(across.GetViewSize(), zoomed);
+
+    // Alt with a left double click zooms out, with a right one in.
+    Xdotool({"keydown", "alt"});
+    Xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    const double out = across.GetViewSize();
+    Xdotool({"click", "--repeat", "2", "--delay", "60", "3"});
+    Xdotool({"keyup", "alt"});
+    EXPECT_GT(out, zoomed);
+    EXPECT_LT(across.GetViewSize(), out);
+    EXPECT_EQ(control->graph.GetEnvelope()->GetPointCount(), 7) << "no point was added or deleted";
+}
+
 }  // namespace
