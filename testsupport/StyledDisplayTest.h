@@ -40,6 +40,7 @@
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
 #include "testsupport/ContactSheet.h"
+#include "testsupport/DisplayWait.h"
 #include "testsupport/GoldenImages.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/TestProcess.h"
@@ -365,6 +366,17 @@ protected:
         const int code = RunProgramWhile(arguments, {"DISPLAY=" + server->GetDisplayName()}, take, 30000, &output);
         ASSERT_EQ(code, 0) << output;
         Pump();
+    }
+    // xclip on the clipboard selection, run while the system serves our selection; its output.
+    std::string Xclip(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"xclip", "-selection", "clipboard"});
+        std::string output;
+        const int code = testsupport::RunProgramWhile(
+            arguments, {"DISPLAY=" + server->GetDisplayName()}, [&](int32_t ms) { Take(ms); },
+            testsupport::DisplayWaitLimitMs, &output);
+        EXPECT_EQ(code, 0) << output;
+        return output;
     }
     // Handles what the X11 system has received, then waits up to ms for more (a take of
     // testsupport/DisplayWait.h).

@@ -3,32 +3,41 @@
 // creator) showing a seven-point envelope of several point types with smoothing bars, curvature
 // circles, a locked and two selected points, both zoomers zoomed in, the crosshair and readout, a
 // marker pair, a play-position line with trails and a stereo waveform, in its states (normal, a
-// point's hover label, a point mid-drag, a rubber band, focused, disabled; at scale 1 only, so
-// the goldens stay small), the right-click menu with its tool buttons over three points (and at
-// scale 1 over one point and over all of them at the maximum count) and the envelope editing
-// window. Each capture is compared with its golden of the graphs area
-// (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet, and the same windows
-// painted headless give the same pixels. One server per scale. On a server of their own, xdotool's
-// pointer drags a point onto a pixel's values, double clicks delete a point and add one, and
-// clicks on the menu's buttons mirror, distribute, randomize and clear points.
+// point's hover label, a point mid-drag, a rubber band, focused, disabled), the right-click menu
+// with its tool buttons over three points (and at scale 1 over one point and over all of them at
+// the maximum count) with its grid popup, and the envelope editing window. Each capture is
+// compared with its golden of the graphs area (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the
+// area's contact sheet, and the same windows painted headless give the same pixels. One server per
+// scale. On servers of their own, xdotool's pointer and keys and xclip edit the envelope as a
+// user would, each step checked on the envelope and on the screen, and clicks on the menu's
+// buttons mirror, distribute, randomize and clear points.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "audio/YSampleBuffer.h"
 #include "audio/graphs/SampleWaveformGraph.h"
 #include "controls/WindowTestSupport.h"
+#include "controls/standard/YCheckBox.h"
 #include "graphs/editor/MarkerGraph.h"
 #include "graphs/editor/PositionMarkerGraph.h"
 #include "graphs/envelopegraph/EnvelopeEditor.h"
 #include "graphs/tools/EnvelopeGraphMenu.h"
 #include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
+#include "presets/PresetBindings.h"
+#include "presets/PresetTestHelpers.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
 #include "testsupport/StyledDisplayTest.h"
 
@@ -207,6 +216,28 @@ protected:
             menu.reset();
         }
         control->graph.maximumPoints = 2147483647;
+
+        // The grid popup for the x axis, over a menu of two points, with the current count 5 ticked.
+        const std::vector<EnvelopePoint*> two{&envelope.GetPoint(1), &envelope.GetPoint(4)};
+        menu = std::make_unique<YEnvelopeGraphMenu>(*graphEditor, control->graph, At(0.15, 0.70), two, true);
+        menu->SetWindowStyle(style.get());
+        menu->ShowWindow();
+        menu->MoveNativeWindowTo(YPoint{20, 20});
+        control->graph.GetEnvelope()->OverrideUnitsX = 5;
+        ControlEventArgs click;
+        click.sender = menu->snapXButton;
+        menu->OnGridButton(click);
+        auto* popup = dynamic_cast<YControl*>(menu->Gui->popupWindow);
+        if (popup != nullptr) {
+            popup->MoveNativeWindowTo(YPoint{20, 20});
+            out.emplace_back("envelope-grid-popup", Picture(*popup));
+        } else {
+            ADD_FAILURE() << "the grid button opened no popup";
+        }
+        // Back to the per-cent grid, as a choice of "Disable" in the popup would set it.
+        control->graph.GetEnvelope()->OverrideUnitsX = 0;
+        control->graph.UpdateLayout(*graphEditor);
+        menu.reset();
     }
 
     // Hover, a point mid-drag, a rubber band and focus with the waveform in spans.
@@ -238,9 +269,9 @@ protected:
     }
 
     // The pictures of the check in the running system, in the same order on both systems: the
-    // editor's states only with allStates (the goldens stay small), the plain editor, the
-    // disabled one and the editing window always.
-    std::vector<std::pair<std::string, YBitmap>> Pictures(bool allStates)
+    // plain editor, its states, the menu and its grid popup, the disabled editor and the editing
+    // window.
+    std::vector<std::pair<std::string, YBitmap>> Pictures(bool withVariants)
     {
         std::vector<std::pair<std::string, YBitmap>> out;
         YSampleBuffer points, spans;
@@ -250,9 +281,8 @@ protected:
         const YPoint free = At(0.40, 0.20);
         Send(MessagePointerMove, free);
         out.emplace_back("envelope-points", Picture(*window));
-        if (allStates)
-            PictureStates(out, spans);
-        PictureMenu(out, allStates);
+        PictureMenu(out, withVariants);
+        PictureStates(out, spans);
         ReleaseWindows();
 
         // Disabled: an editor without an envelope.
@@ -276,10 +306,10 @@ protected:
         return out;
     }
 
-    // The editor at scale 1 on X11, for the pointer's steps.
-    void ShowEditorForPointer()
+    // The editor on X11 (at scale 1 unless asked), for the pointer's steps.
+    void ShowEditorForPointer(double dpi = 96, const std::vector<long>& area = {})
     {
-        ASSERT_NO_FATAL_FAILURE(StartX11(96));
+        ASSERT_NO_FATAL_FAILURE(StartX11(dpi, area));
         MakeBuiltInStyle();
         FillStereo(pointerSample, 240);
         ShowEditor(pointerSample);
@@ -290,6 +320,90 @@ protected:
         const YPoint origin = graphEditor->GetWindowOrigin();
         Xdotool({"mousemove", "--window", WindowId(*window), std::to_string(origin.x + at.x),
                  std::to_string(origin.y + at.y)});
+    }
+
+    // The pointer's place on the screen, as xdotool reports it.
+    YPoint PointerOnScreen()
+    {
+        std::string output;
+        EXPECT_EQ(
+            testsupport::RunProgram({"xdotool", "getmouselocation"}, {"DISPLAY=" + server->GetDisplayName()}, &output),
+            0)
+            << output;
+        YPoint at{-1, -1};
+        std::sscanf(output.c_str(), "x:%d y:%d", &at.x, &at.y);
+        return at;
+    }
+    // Keys typed into the focused window.
+    void Keys(const std::vector<std::string>& keys)
+    {
+        std::vector<std::string> arguments{"key", "--delay", "30"};
+        arguments.insert(arguments.end(), keys.begin(), keys.end());
+        Xdotool(arguments);
+    }
+    // A drag of the left button from a point of the editor to another, through its middle, with
+    // the keys held from the press on.
+    void DragWith(const std::string& keys, YPoint from, YPoint to)
+    {
+        MovePointer(from);
+        if (!keys.empty())
+            Xdotool({"keydown", keys});
+        Xdotool({"mousedown", "1"});
+        MovePointer(YPoint{(from.x + to.x) / 2, (from.y + to.y) / 2});
+        MovePointer(to);
+        Xdotool({"mouseup", "1"});
+        if (!keys.empty())
+            Xdotool({"keyup", keys});
+    }
+    // A fine drag from a point of the editor with the key held: steps pointer moves by (dx, dy),
+    // after each of which the pointer is back where the drag began.
+    void FineDrag(const std::string& key, YPoint from, int32_t steps, int32_t dx, int32_t dy)
+    {
+        MovePointer(from);
+        const YPoint start = PointerOnScreen();
+        Xdotool({"keydown", key});
+        Xdotool({"mousedown", "1"});
+        for (int32_t step = 0; step < steps; ++step) {
+            Xdotool({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+            EXPECT_EQ(PointerOnScreen(), start) << step;
+        }
+        Xdotool({"mouseup", "1"});
+        Xdotool({"keyup", key});
+    }
+    // The menu over point 1, shown at the place.
+    void ShowMenu(YPoint place)
+    {
+        YEnvelope& envelope = *control->graph.GetEnvelope();
+        const std::vector<EnvelopePoint*> targets{&envelope.GetPoint(1)};
+        menu = std::make_unique<YEnvelopeGraphMenu>(*graphEditor, control->graph, At(0.15, 0.70), targets, true);
+        menu->SetWindowStyle(style.get());
+        menu->ShowWindow();
+        menu->MoveNativeWindowTo(place);
+        Pump();
+    }
+    // A window's rectangle on the screen, as the server places it.
+    YRect OnScreen(YControl& shown)
+    {
+        const auto handle = static_cast<Window>(x11->GetNativeHandle(&shown));
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, handle, &attributes);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(x, handle, DefaultRootWindow(x), 0, 0, &rootX, &rootY, &child);
+        return YRect{rootX, rootY, rootX + attributes.width - 1, rootY + attributes.height - 1};
+    }
+
+    // A click on the caption button of the window's item with the id.
+    void ClickItem(YControl& owner, const char* id)
+    {
+        YControl* button = nullptr;
+        for (int32_t i = 0; i < owner.Attachments.GetCount(); ++i)
+            if (owner.Attachments[i]->id == YString::FromLatin1(id))
+                button = owner.Attachments[i]->button;
+        ASSERT_NE(button, nullptr) << id;
+        const YRect r = PixelRect(*button);
+        Xdotool({"mousemove", "--window", WindowId(owner), std::to_string((r.x0 + r.x1) / 2),
+                 std::to_string((r.y0 + r.y1) / 2), "click", "1"});
     }
 
     YSampleBuffer pointerSample;
@@ -447,6 +561,291 @@ TEST_F(GraphEditorDisplay, TheMenusPointToolsWorkByAClickOfTheirButtons)
     EXPECT_EQ(envelope.GetPointCount(), 3);
     EXPECT_TRUE(envelope.GetPoint(1).Has(EnvelopePoint::Locked));
     EXPECT_FALSE(menu->TestFlag(ControlFlag::WindowOpen));
+}
+
+TEST_F(GraphEditorDisplay, AShiftDragMovesAPointFinelyAndPutsThePointerBack)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    const EnvelopePoint& point = control->graph.GetEnvelope()->GetPoint(5);
+    const double x = point.x, y = point.y;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    control->graph.GetVisibleRect(*graphEditor, x0, y0, x1, y1);
+    FineDrag("shift", At(x, y), 3, 10, -4);
+    // 0.0001 of the visible range per pixel: 30 pixels right, 12 up.
+    EXPECT_NEAR(point.x, x + 30 * 0.0001 * (x1 - x0), 1e-12);
+    EXPECT_NEAR(point.y, y + 12 * 0.0001 * (y1 - y0), 1e-12);
+}
+
+TEST_F(GraphEditorDisplay, TheWheelOverASmoothingBarWidensTheSelectedPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    const YEnvelope& envelope = *control->graph.GetEnvelope();
+    // Over the bar of point 4, which is selected with point 1: both change.
+    const YPoint onBar{At(0.62, 0.30).x + 4, At(0.62, 0.30).y};
+    bool leftSide = false;
+    ASSERT_EQ(control->graph.HitSmoothingHandle(*graphEditor, false, onBar.x, onBar.y, leftSide), 4);
+    const YBitmap before = Capture(*window);
+    MovePointer(onBar);
+    Xdotool({"click", "4"});
+    EXPECT_NEAR(envelope.GetPoint(4).SmoothX1, 0.35, 1e-12);
+    EXPECT_NEAR(envelope.GetPoint(4).SmoothX2, 0.35, 1e-12);
+    EXPECT_NEAR(envelope.GetPoint(1).SmoothX1, 0.45, 1e-12);
+    EXPECT_GT(testsupport::DifferingPixels(Capture(*window), before), 0);
+    Xdotool({"click", "--repeat", "3", "--delay", "40", "5"});
+    EXPECT_NEAR(envelope.GetPoint(4).SmoothX1, 0.2, 1e-12);
+    EXPECT_NEAR(envelope.GetPoint(1).SmoothX2, 0.3, 1e-12);
+    EXPECT_EQ(envelope.GetPoint(2).SmoothX1, 0) << "a point that is not selected keeps its smoothing";
+}
+
+TEST_F(GraphEditorDisplay, MarkersFollowThePointerAndMoveFinelyWithCtrl)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    // The envelope takes every press on its plot first; here only the markers edit.
+    control->graph.flags &= uint8_t(~GraphEditable);
+    MarkerGraph& start = *markers[0];
+    const int32_t row = (graphEditor->plotRect.y0 + graphEditor->plotRect.y1) / 2;
+    const YPoint from{int32_t(std::lround(start.mapX.ToPixel(markerValues[0]))), row};
+    const YPoint to{from.x + 37, row + 20};
+    DragWith("", from, to);
+    EXPECT_DOUBLE_EQ(markerValues[0], start.mapX.ToValue(to.x));
+
+    // With Ctrl: 0.0002 of the range per pixel, and the pointer back where it was.
+    const double before = markerValues[0];
+    FineDrag("ctrl", YPoint{int32_t(std::lround(start.mapX.ToPixel(before))), row}, 2, -15, 0);
+    EXPECT_NEAR(markerValues[0], before - 30 * 0.0002, 1e-12);
+    EXPECT_EQ(markerValues[1], 0.88) << "the other marker stays";
+}
+
+TEST_F(GraphEditorDisplay, AltDragsZoomIntoARectangleAndPanWithCtrl)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    const YRect p = graphEditor->plotRect;
+    const auto fx = [&](int32_t x) {
+        return graphEditor->viewMinX.Get() +
+               (graphEditor->viewMaxX.Get() - graphEditor->viewMinX.Get()) * (x - p.x0) / double(p.x1 - p.x0);
+    };
+    const YPoint from{p.x0 + 40, p.y0 + 30}, to{p.x0 + 200, p.y0 + 120};
+    const double left = fx(from.x), right = fx(to.x);
+    const YBitmap before = Capture(*window);
+    DragWith("alt", from, to);
+    EXPECT_NEAR(graphEditor->zoomerX->GetViewPosition(), left, 1e-9);
+    EXPECT_NEAR(graphEditor->zoomerX->GetViewSize(), right - left, 1e-9);
+    EXPECT_NEAR(graphEditor->viewMinX.Get(), left, 1e-9);
+    EXPECT_EQ(control->graph.GetEnvelope()->GetPointCount(), 7) << "the envelope saw none of it";
+    EXPECT_GT(testsupport::DifferingPixels(Capture(*window), before), 0);
+
+    // Alt + Ctrl drags the view along with the pointer: 60 pixels left shows what lay right.
+    const double shown = graphEditor->viewMinX.Get();
+    const double perPixel = (graphEditor->viewMaxX.Get() - shown) / double(p.x1 - p.x0);
+    DragWith("alt+ctrl", YPoint{p.x0 + 150, p.y0 + 60}, YPoint{p.x0 + 90, p.y0 + 60});
+    EXPECT_NEAR(graphEditor->viewMinX.Get(), shown + 60 * perPixel, 1e-6);
+}
+
+TEST_F(GraphEditorDisplay, TheKeyboardAloneReachesScrollsSelectsAndDeletes)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    const YEnvelope& envelope = *control->graph.GetEnvelope();
+    Xdotool({"windowfocus", "--sync", WindowId(*window)});
+    for (int32_t i = 0; i < 8 && window->FocusedControl != graphEditor; ++i)
+        Keys({"Tab"});
+    ASSERT_EQ(window->FocusedControl, graphEditor) << "Tab reaches the editor";
+
+    const double x = graphEditor->zoomerX->GetViewPosition(), y = graphEditor->zoomerY->GetViewPosition();
+    Keys({"Right"});
+    EXPECT_GT(graphEditor->zoomerX->GetViewPosition(), x);
+    Keys({"Left", "Left"});
+    EXPECT_LT(graphEditor->zoomerX->GetViewPosition(), x);
+    Keys({"Down"});
+    EXPECT_GT(graphEditor->zoomerY->GetViewPosition(), y);
+    EXPECT_EQ(envelope.GetPointCount(), 7);
+
+    // The key state is read as each key is handled: Ctrl is held across the step.
+    Xdotool({"keydown", "ctrl"});
+    Keys({"a"});
+    Xdotool({"keyup", "ctrl"});
+    EXPECT_EQ(envelope.CountSelected(), 7);
+    Keys({"Delete"});
+    // The end points stay: the envelope keeps its minimal form.
+    ASSERT_GE(envelope.GetPointCount(), 2);
+    EXPECT_LT(envelope.GetPointCount(), 7);
+    EXPECT_EQ(envelope.GetPoint(0).x, 0);
+    EXPECT_EQ(envelope.GetPoint(envelope.GetPointCount() - 1).x, 1);
+    Keys({"Delete"});
+    EXPECT_GE(envelope.GetPointCount(), 2) << "never below the minimum";
+}
+
+TEST_F(GraphEditorDisplay, TheMenusCopyAndPasteGoThroughTheClipboardOfOtherClients)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YEnvelope& envelope = *control->graph.GetEnvelope();
+    ShowMenu(YPoint{20, 300});
+    ASSERT_NO_FATAL_FAILURE(ClickItem(*menu, "Copy"));
+    const std::string copied = Xclip({"-o"});
+    ASSERT_FALSE(copied.empty());
+
+    // The envelope changes here; the text that another client now holds brings it back.
+    std::vector<double> ys;
+    for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+        ys.push_back(envelope.GetPoint(i).y);
+    envelope.Reset(0, 1);
+    control->graph.NotifyChanged();
+    ASSERT_EQ(envelope.GetPointCount(), 2);
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("graph-clip-" + std::to_string(getpid()))).string();
+    std::ofstream(file, std::ios::binary) << copied;
+    Xclip({"-i", file});
+    std::filesystem::remove(file);
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return !x11->GetDisplay().OwnsClipboard(); }, [&](int32_t ms) { Take(ms); }));
+    ASSERT_NO_FATAL_FAILURE(ClickItem(*menu, "Paste"));
+    ASSERT_EQ(envelope.GetPointCount(), int32_t(ys.size()));
+    for (size_t i = 0; i < ys.size(); ++i)
+        EXPECT_NEAR(envelope.GetPoint(int32_t(i)).y, ys[i], 1e-9) << i;
+    menu.reset();
+}
+
+TEST_F(GraphEditorDisplay, TheGridPopupOpenedInTheCornerStaysInsideTheWorkArea)
+{
+    // Scale 1.5 in a work area smaller than the screen.
+    const YRect area{40, 30, 1039, 729};
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer(144, {40, 30, 1000, 700}));
+    ShowMenu(YPoint{60, 60});
+    Xdotool({"mousemove", std::to_string(area.x1 - 2), std::to_string(area.y1 - 2)});
+    ControlEventArgs click;
+    click.sender = menu->snapXButton;
+    menu->OnGridButton(click);
+    Pump();
+    auto* popup = dynamic_cast<YControl*>(menu->Gui->popupWindow);
+    ASSERT_NE(popup, nullptr);
+    const YRect r = OnScreen(*popup);
+    // Opened at the pointer, it is pushed back into the area's corner.
+    EXPECT_GE(r.x0, area.x0);
+    EXPECT_GE(r.y0, area.y0);
+    EXPECT_EQ(r.x1, area.x1);
+    EXPECT_EQ(r.y1, area.y1);
+    menu.reset();
+}
+
+TEST_F(GraphEditorDisplay, APresetOfTheEditingWindowListsUnderItsNameAfterARestart)
+{
+    testsupport::TempFolder temp{"quarrio-graph-presets-"};
+    presettest::EnterPresetHome(temp);
+    BindPresets();
+    struct Leave {
+        ~Leave()
+        {
+            presettest::UnbindPresetHooks();
+            presettest::LeavePresetHome();
+        }
+    } leave;
+    const YString name(u"Hüllkurve ✓");
+    const auto show = [&](YEnvelope& envelope) {
+        editingWindow =
+            std::make_unique<EnvelopeEditorWindow>(*Root(), YString("shape"), YString("Edit shape"), envelope);
+        editingWindow->SetFlag(ControlFlag::autosavestate, false);
+        editingWindow->SetWindowStyle(style.get());
+        editingWindow->ShowWindow();
+        Pump();
+    };
+    ASSERT_NO_FATAL_FAILURE(StartX11(96));
+    MakeBuiltInStyle();
+    YEnvelope saved;
+    FillSevenPoints(saved);
+    show(saved);
+    EXPECT_EQ(editingWindow->presets.CreatePreset(editingWindow.get(), name, PresetNameIsPath::No, SaveFile::Yes),
+              name);
+    ReleaseWindows();
+    StopGui();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(temp / "share/Corvanta/yenvelope.presets")));
+
+    // The program again, on a new server: the bar's manager reads the file afresh.
+    ASSERT_NO_FATAL_FAILURE(StartX11(96));
+    MakeBuiltInStyle();
+    YEnvelope loaded;
+    loaded.Reset(0, 1);
+    show(loaded);
+    YPresetManager& presets = editingWindow->presets;
+    presets.LoadPresets();
+    ASSERT_TRUE(presets.HasPresets());
+    YElement& preset = presets.GetTopLevelPreset(0);
+    EXPECT_EQ(preset.GetAttributeText("name").ToUTF8StdString(), "Hüllkurve ✓");
+    ASSERT_TRUE(presets.ApplyPreset(preset, editingWindow.get()));
+    ASSERT_EQ(loaded.GetPointCount(), saved.GetPointCount());
+    for (int32_t i = 0; i < saved.GetPointCount(); ++i)
+        EXPECT_NEAR(loaded.GetPoint(i).y, saved.GetPoint(i).y, 1e-9) << i;
+    ReleaseWindows();
+}
+
+TEST_F(GraphEditorDisplay, TheMenusControlsAreReachedAndToggledByKeysAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    ShowMenu(YPoint{20, 300});
+    Xdotool({"windowfocus", "--sync", WindowId(*menu)});
+    // Tab walks the controls; Enter toggles each check box it reaches, up to the Close row.
+    std::vector<YCheckBox*> toggled;
+    YButton* close = nullptr;
+    for (int32_t i = 0; i < 40 && close == nullptr; ++i) {
+        Keys({"Tab"});
+        if (auto* button = dynamic_cast<YButton*>(menu->FocusedControl); button != nullptr && button->ModalValue == 1)
+            close = button;
+        auto* box = dynamic_cast<YCheckBox*>(menu->FocusedControl);
+        if (box == nullptr || std::find(toggled.begin(), toggled.end(), box) != toggled.end())
+            continue;
+        const int8_t before = box->GetState();
+        Keys({"Return"});
+        EXPECT_NE(box->GetState(), before) << box->Id.ToUTF8StdString();
+        toggled.push_back(box);
+    }
+    ASSERT_NE(close, nullptr) << "Tab reaches Close";
+    for (YCheckBox* box : {menu->locked, menu->snapToGridX, menu->snapToGridY, menu->showPoints})
+        EXPECT_NE(std::find(toggled.begin(), toggled.end(), box), toggled.end()) << box->Id.ToUTF8StdString();
+    // The boxes reached the envelope and its point.
+    const YEnvelope& envelope = *control->graph.GetEnvelope();
+    EXPECT_TRUE(envelope.SnapToGridX);
+    EXPECT_TRUE(envelope.SnapToGridY);
+    EXPECT_FALSE(envelope.ShowEnvPoints);
+    EXPECT_NE(envelope.GetPoint(1).Flags & EnvelopePoint::Locked, 0);
+    Keys({"Return"});
+    EXPECT_EQ(menu->ModalResult, 1) << "Enter on Close closes the menu";
+    EXPECT_FALSE(menu->IsVisible());
+    menu.reset();
+}
+
+TEST_F(GraphEditorDisplay, TheWheelZoomsAndScrollsAndAltDoubleClicksZoomOutAndIn)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YZoomer& across = *graphEditor->zoomerX;
+    YZoomer& up = *graphEditor->zoomerY;
+    // Away from every point and bar: the plot's free lower right.
+    MovePointer(At(0.40, 0.10));
+    const double width = across.GetViewSize(), height = up.GetViewSize();
+    Xdotool({"click", "4"});
+    EXPECT_LT(across.GetViewSize(), width) << "the plain wheel zooms in";
+    EXPECT_LT(up.GetViewSize(), height);
+    double x = across.GetViewPosition(), y = up.GetViewPosition();
+    const double zoomed = across.GetViewSize();
+    Xdotool({"keydown", "shift"});
+    Xdotool({"click", "5"});
+    Xdotool({"keyup", "shift"});
+    EXPECT_GT(across.GetViewPosition(), x) << "Shift scrolls across";
+    EXPECT_EQ(up.GetViewPosition(), y);
+    x = across.GetViewPosition();
+    Xdotool({"keydown", "ctrl"});
+    Xdotool({"click", "5"});
+    Xdotool({"keyup", "ctrl"});
+    EXPECT_NE(up.GetViewPosition(), y) << "Ctrl scrolls up and down";
+    EXPECT_EQ(across.GetViewPosition(), x);
+    EXPECT_EQ(across.GetViewSize(), zoomed);
+
+    // Alt with a left double click zooms out, with a right one in.
+    Xdotool({"keydown", "alt"});
+    Xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    const double out = across.GetViewSize();
+    Xdotool({"click", "--repeat", "2", "--delay", "60", "3"});
+    Xdotool({"keyup", "alt"});
+    EXPECT_GT(out, zoomed);
+    EXPECT_LT(across.GetViewSize(), out);
+    EXPECT_EQ(control->graph.GetEnvelope()->GetPointCount(), 7) << "no point was added or deleted";
 }
 
 }  // namespace

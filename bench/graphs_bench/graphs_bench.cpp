@@ -306,6 +306,9 @@ void BM_EnvelopeGraphPaint(benchmark::State& state)
 {
     EnvelopeScene scene(TheScene(), int32_t(state.range(0)));
     PlotCanvas canvas(scene.editor, EnvelopeWidth, EnvelopeHeight);
+    // One untimed paint first, as the replay records one before its loop: the first paint of a
+    // new envelope compiles it and fills the drawer's caches.
+    scene.editor.Paint(canvas.drawer);
     for (auto _ : state) {
         scene.editor.Paint(canvas.drawer);
         benchmark::ClobberMemory();

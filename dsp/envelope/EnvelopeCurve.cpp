@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+#include <utility>
 #include <numbers>
 
 #include "core/YException.h"
@@ -240,6 +242,9 @@ void EnvelopeCurve::Smooth()
     const int32_t n = Points.count;
     ZeroFromX = kUnbounded;
     bool nonZeroSeen = false;
+    // Each blend goes right after the segment that ends at its point. They are merged in once
+    // at the end: inserting them one by one moved the tail every time, quadratic in the points.
+    std::vector<std::pair<int32_t, EnvelopeSegment>> blends;
     for (int32_t k = n - 1; k >= 0; --k) {
         const EnvelopePoint& p = Points[k];
         if ((k + 1 < n && std::fabs(Points[k + 1].x - p.x) < 1e-8) ||
@@ -280,13 +285,25 @@ void EnvelopeCurve::Smooth()
         }
         if (!bezier)
             blend = EnvelopeSegment::Cubic(xL, yL, sL, xR, yR, sR);
-        Segments.InsertAt(k + 1, blend);
+        blends.emplace_back(k, blend);
         Segments[k].SetEnd(xL);
         if (std::fabs(yR) >= 1e-10)
             nonZeroSeen = true;
         if (!nonZeroSeen)
             ZeroFromX = xR;
     }
+    if (blends.empty())
+        return;
+    // The blends were found from the last point to the first.
+    SmallArray<EnvelopeSegment, 8, true> merged;
+    merged.Reserve(Segments.count + int32_t(blends.size()), false);
+    auto next = blends.rbegin();
+    for (int32_t i = 0; i < Segments.count; ++i) {
+        merged.Add(Segments[i]);
+        if (next != blends.rend() && next->first == i)
+            merged.Add((next++)->second);
+    }
+    Segments = merged;
 }
 
 int32_t EnvelopeCurve::FindSegment(double x, int32_t start) const

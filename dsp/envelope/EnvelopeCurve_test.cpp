@@ -223,6 +223,33 @@ TEST(EnvelopeCurve, ZeroFromXAndSmoothing)
     EXPECT_NEAR(curve.Segments[2].GetRightSlope(0.75), -2, 1e-6);
 }
 
+TEST(EnvelopeCurve, EveryBlendSitsRightAfterTheSegmentItSmooths)
+{
+    // Three smoothed corners, the middle one a cubic blend: each blend follows the segment
+    // ending at it, and the ends keep ascending.
+    YEnvelope env;
+    Fill(env, {{0, 0},
+               {0.25, 1, EnvelopeMode2, 0, 0.5},
+               {0.5, 0, EnvelopeMode2, 0, 0.5, 1},
+               {0.75, 1, EnvelopeMode2, 0, 0.5},
+               {1, 0}});
+    EnvelopeCurve curve(&env);
+    ASSERT_EQ(curve.Segments.count, 9);
+    // Half of each half gap on either side: corner x ± 0.0625.
+    for (int32_t b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        const double corner = 0.25 * (b + 1);
+        const EnvelopeSegment& blend = curve.Segments[2 + 2 * b];
+        EXPECT_EQ(blend.Kind, b == 1 ? SegmentKind::Cubic : SegmentKind::Bezier);
+        EXPECT_DOUBLE_EQ(curve.Segments[1 + 2 * b].GetEnd(), corner - 0.0625);
+        EXPECT_DOUBLE_EQ(blend.GetEnd(), corner + 0.0625);
+    }
+    for (int32_t i = 0; i + 2 < curve.Segments.count; ++i)
+        EXPECT_LT(curve.Segments[i].GetEnd(), curve.Segments[i + 1].GetEnd()) << i;
+    // A corner's blend is symmetric here: the curve passes its middle at the corner's x.
+    EXPECT_NEAR(curve.Evaluate(0.25), curve.Evaluate(0.75), 1e-12);
+}
+
 TEST(EnvelopeCurve, ZeroWidthBlendIsSkipped)
 {
     // LockSides with SmoothX1 0: a stored SmoothX2 of 0.5 does not count.

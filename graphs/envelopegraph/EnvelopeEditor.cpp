@@ -49,10 +49,10 @@ EnvelopeEditor::EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* e
     editor->ControlType = 1;
     if (size > 0)
         editor->MinClientSize = YPoint{size, size};
-    if (envelope != nullptr) {
-        editor->gridBottom = &gridX;
-        editor->gridLeft = &gridY;
-    }
+    // The per-cent grids serve the own envelope as well: without them a zoomed axis would get
+    // evenly spaced labels of odd values (5.0 %, 26.2 %, ...) instead of the grid's round ones.
+    editor->gridBottom = &gridX;
+    editor->gridLeft = &gridY;
     if (envelope != graph.GetEnvelope()) {
         graph.GetEnvelope()->OnChangeQueued.Disconnect(this);
         if (envelope != nullptr) {

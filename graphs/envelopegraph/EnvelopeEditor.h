@@ -37,6 +37,8 @@ public:
     EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* envelope, const YString& caption, int32_t size,
                    int32_t presetBarText);
     ~EnvelopeEditor() override;
+    // Resizable in both directions, as its graph editor is, whether or not the editor is shown.
+    int32_t GetResizableFlags() override { return 3; }
 
     EnvelopeGraph graph;
     YGraphEditor* editor = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,37 @@ TEST_F(EnvelopeEditorTest, TheNodeBuildsAnEnabledRisingLineWithPercentGrids)
     EXPECT_EQ(control->presets.typeName, YString("yenvelope"));
     EXPECT_EQ(control->presets.target, &control->graph);
     EXPECT_EQ(control->editor->GetGraph(0), &control->graph);
+    EXPECT_EQ(control->editor->gridBottom, &control->gridX);
+    EXPECT_EQ(control->editor->gridLeft, &control->gridY);
+}
+
+TEST_F(EnvelopeEditorTest, AZoomedNodeEditorLabelsWholePerCentsAndStaysResizable)
+{
+    auto* control = static_cast<EnvelopeEditor*>(MakeEnvelopeEditorControl(*window));
+    YGraphEditor& editor = *control->editor;
+    ASSERT_TRUE(graphtest::LayOutPlot(editor, 400, 300));
+    editor.viewMinX.Set(0.05);
+    editor.viewMaxX.Set(0.85);
+    editor.viewMinY.Set(0.05);
+    editor.viewMaxY.Set(0.9);
+    RecordingDrawer drawer;
+    drawer.fonts[-1] = &small;
+    drawer.fonts[3] = &small;
+    editor.Paint(drawer);
+    // Both axes take their labels and lines from the grids: whole per-cent ticks, recorded for
+    // snapping. Evenly spaced labels of the zoomed range would be odd values (5.0 %, 26.2 %, ...)
+    // written as plain texts, with no snap values.
+    for (const auto& c : drawer.Of("AlignedTextOutDirect"))
+        EXPECT_EQ(c.text.find('%'), std::string::npos) << c.text;
+    for (const SnapList* snap : {&editor.snapX, &editor.snapY}) {
+        ASSERT_FALSE(snap->values.empty());
+        for (double value : snap->values)
+            EXPECT_NEAR(value * 100, std::round(value * 100), 1e-9) << value;
+    }
+
+    EXPECT_EQ(control->GetResizableFlags(), 3);
+    editor.SetVisible(false);
+    EXPECT_EQ(control->GetResizableFlags(), 3);
 }
 
 TEST_F(EnvelopeEditorTest, ALentEnvelopeIsEditedInPlaceAndEveryEditFiresTheChangeEvent)

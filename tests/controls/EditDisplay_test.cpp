@@ -61,17 +61,6 @@ protected:
         ASSERT_TRUE(edit.IsFocused());
     }
 
-    // xclip on the clipboard selection, run while the system serves our selection; its output.
-    std::string Xclip(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), {"xclip", "-selection", "clipboard"});
-        std::string output;
-        const int code = testsupport::RunProgramWhile(
-            arguments, {"DISPLAY=" + server->GetDisplayName()}, [&](int32_t ms) { Take(ms); },
-            testsupport::DisplayWaitLimitMs, &output);
-        EXPECT_EQ(code, 0) << output;
-        return output;
-    }
     // The bytes on the clipboard, owned by an xclip process of their own (which ends with the
     // server); waits until our window system has seen that it no longer owns the selection.
     void GiveToXclip(const std::string& bytes)
