@@ -4,7 +4,8 @@
 triangle and a falling saw, an opaque two-pixel line over a faint fill down (or up) to the
 axis, each stored as a zlib-compressed "MASK" stream.
 
-    python3 scripts/gen-quick-shape-icons.py > audio/editor/QuickShapeIcons.cpp
+    python3 scripts/gen-quick-shape-icons.py | clang-format-14 --assume-filename=audio/editor/QuickShapeIcons.cpp \
+        > audio/editor/QuickShapeIcons.cpp
 """
 import math
 import struct
@@ -82,8 +83,8 @@ def mask(shape, vertical_edges):
 
 def emit(name, data):
     print(f"constexpr uint8_t {name}[] = {{")
-    for i in range(0, len(data), 18):
-        print("    " + ", ".join(f"0x{b:02X}" for b in data[i:i + 18]) + ",")
+    for i in range(0, len(data), 19):
+        print("    " + ", ".join(f"0x{b:02X}" for b in data[i:i + 19]) + ",")
     print("};")
 
 

@@ -91,7 +91,8 @@ void SignalGeneratorEditor::OnShapeMenu(ControlEventArgs&)
     menu->columnCount = ShapeMenuColumns;
     for (int32_t i = 0; i < ShapeMenuEntryCount; ++i) {
         YTextPainterPtr painter;
-        MakeIconTextPainter(painter, YString::FromLatin1(GetShapeName(i)), GetShapeMenuPicture(i), YTextPainter::IconAbove);
+        MakeIconTextPainter(painter, YString::FromLatin1(GetShapeName(i)), GetShapeMenuPicture(i),
+                            YTextPainter::IconAbove);
         YTextPainter& edit = painter.Edit();
         edit.SetBorders(YPoint{ShapeMenuBorder, ShapeMenuBorder});
         edit.layoutFlags = ShapeMenuTextFlags;

@@ -1,7 +1,7 @@
 #include "audio/editor/SignalGeneratorEditor.h"
 
-#include <cmath>
-
+#include "audio/editor/CustomShapeWindow.h"
+#include "audio/editor/StepSequencerWindow.h"
 #include "audio/editor/ToolWindowToggles.h"
 #include "controls/ControlDocumentation.h"
 #include "controls/help/DocumentationPage.h"
@@ -40,15 +40,6 @@ void SetUpShapeValue(YSignalShapeValue& value)
 
 }  // namespace
 
-YString FormatShapeAxisLabel(double value)
-{
-    // FromDouble writes magnitudes below 1e-6 as zero; a tiny negative value must not keep its
-    // sign in the label.
-    if (std::fabs(value) < 1e-6)
-        value = 0;
-    return YString::FromDouble(value, 2);
-}
-
 SignalGeneratorEditor::SignalGeneratorEditor(YControl* parent, const YString& id) : YControl(parent, id)
 {
     ControlType = int32_t(ControlKind::Display);
@@ -65,7 +56,8 @@ SignalGeneratorEditor::SignalGeneratorEditor(YControl* parent, const YString& id
 SignalGeneratorEditor::~SignalGeneratorEditor()
 {
     DiscardToolWindow(harmonicsWindow);
-    DiscardToolWindow(stepSequencerWindow);
+    YControl* steps = stepSequencerWindow.release();
+    DiscardToolWindow(steps);
     DiscardToolWindow(customShapeWindow);
     DiscardToolWindow(advancedWindow);
     // The children read the generator and the descriptors until they go: they go first.
@@ -196,14 +188,9 @@ YControl* NewHarmonicsGeneratorWindow(SignalGeneratorEditor&)
     return nullptr;  // HarmonicsGeneratorWindow (generator, editor)
 }
 
-YControl* NewCustomShapeWindow(SignalGeneratorEditor&)
+YControl* NewCustomShapeWindow(SignalGeneratorEditor& editor)
 {
-    return nullptr;  // CustomShapeWindow (editor, generator)
-}
-
-YControl* NewStepSequencerWindow(SignalGeneratorEditor&)
-{
-    return nullptr;  // StepSequencerWindow (editor)
+    return new CustomShapeWindow(editor, *editor.generator);
 }
 
 // A factory whose window reports its changes to the editor.
@@ -248,7 +235,9 @@ void SignalGeneratorEditor::OnCustomShapeButton(ControlEventArgs&)
 
 void SignalGeneratorEditor::OnStepSequencerButton(ControlEventArgs&)
 {
-    ToggleFreshWindow(stepSequencerWindow, Connected(*this, &NewStepSequencerWindow));
+    ToggleStepSequencerWindow(stepSequencerWindow, *this, *generator, [this](YControl& window) {
+        window.OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnToolWindowChanged);
+    });
 }
 
 void SignalGeneratorEditor::DocumentAdvancedSettings(ControlEventArgs& args)
@@ -268,5 +257,6 @@ void SignalGeneratorEditor::DocumentCustomShapeWindow(ControlEventArgs& args)
 
 void SignalGeneratorEditor::DocumentStepSequencerWindow(ControlEventArgs& args)
 {
-    DocumentTemporaryWindow(*this, &NewStepSequencerWindow, args);
+    if (auto* context = reinterpret_cast<DocumentationContext*>(args.extra))
+        ::DocumentStepSequencerWindow(*this, *generator, *context);
 }

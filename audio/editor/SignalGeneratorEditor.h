@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/editor/HarmonicBarGraph.h"
 #include "audio/editor/QuickShapeIcons.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/YControl.h"
@@ -36,6 +37,8 @@
 
 struct DocumentationContext;
 struct PopupChoiceArgs;
+class ShapeViewControl;
+class StepSequencerWindow;
 class YButton;
 class YKnob;
 
@@ -80,13 +83,13 @@ public:
     void OnStepSequencerButton(ControlEventArgs& args);
 
     // ----- members -----------------------------------------------------------------------------
-    YControl* normalPage = nullptr;    // "ModeNormal", a child
+    YControl* normalPage = nullptr;     // "ModeNormal", a child
     YControl* harmonicsPage = nullptr;  // "ModeHarmonics", a child
     YButton* shapeModeButton = nullptr;
     YButton* harmonicsModeButton = nullptr;
     std::unique_ptr<YBitmap> shapeMenuIcons[ShapeMenuEntryCount];
     YButton* convertButton = nullptr;
-    YControl* shapeView = nullptr;  // "Viewer"
+    ShapeViewControl* shapeView = nullptr;  // "Viewer"
     YAlphaMask quickShapeIcons[QuickShapeCount];
     YSignalGenerator* generator = nullptr;
     std::unique_ptr<YSignalGenerator> generatorOwner;
@@ -98,10 +101,11 @@ public:
     YPercentValue customShapeDepthValue;
     YPercentValue stepDepthValue;
     YPercentValue smoothnessValue;
+    HarmonicGraphSet harmonics;
     // The tool windows, owned, each null until first opened.
     YControl* advancedWindow = nullptr;
     YControl* customShapeWindow = nullptr;
-    YControl* stepSequencerWindow = nullptr;
+    std::unique_ptr<StepSequencerWindow> stepSequencerWindow;
     YControl* harmonicsWindow = nullptr;
 
 private:
@@ -132,6 +136,3 @@ private:
     void ApplyAndTell();
     void ResetPhase();
 };
-
-// The custom shape window's horizontal axis labels: the value with two decimals, never "-0.00".
-YString FormatShapeAxisLabel(double value);

@@ -7,8 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "audio/editor/CustomShapeWindow.h"
 #include "audio/editor/DocumentingButton.h"
 #include "audio/editor/ShapeMenu.h"
+#include "audio/editor/ShapeView.h"
+#include "audio/editor/StepSequencerWindow.h"
 #include "audio/editor/SignalGeneratorControlTypes.h"
 #include "audio/editor/ToolWindowToggles.h"
 #include "audio/generator/ShapeTables.h"
@@ -452,17 +455,6 @@ TEST_F(SignalGeneratorEditorTest, DocumentationModeTwoConnectsNoDocumentationHan
     EXPECT_EQ(documentHandlers(quiet), 0);
 }
 
-TEST(ShapeAxisLabelTest, TwoDecimalsAndNoNegativeZero)
-{
-    const struct {
-        double value;
-        const char* text;
-    } cases[] = {{1, "1.00"}, {2.5, "2.50"}, {5, "5.00"}, {0, "0.00"}, {-0.0000001, "0.00"}, {-0.0, "0.00"},
-                 {0.0000009, "0.00"}, {1.005, "1.00"}, {-2.5, "-2.50"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatShapeAxisLabel(c.value), YString::FromLatin1(c.text)) << c.value;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The registry
 // ---------------------------------------------------------------------------------------------
@@ -553,6 +545,43 @@ TEST_F(ToolWindowToggleTest, AFactoryWithoutAWindowLeavesTheSlotEmpty)
     EXPECT_EQ(slot, nullptr);
 }
 
+// The "edit" buttons of the custom shape and the steps: open, close, a new window.
+TEST_F(SignalGeneratorEditorTest, TheEditButtonsOpenCloseAndOpenANewWindow)
+{
+    const struct {
+        const char* panel;
+        std::function<YControl*()> held;
+    } cases[] = {
+        {"Custom", [&] { return editor->customShapeWindow; }},
+        {"Step", [&] { return static_cast<YControl*>(editor->stepSequencerWindow.get()); }},
+    };
+    for (const auto& c : cases) {
+        YButton* edit =
+            dynamic_cast<YButton*>(editor->FindById(YString::FromLatin1(c.panel))->FindById(YString("edit")));
+        ASSERT_NE(edit, nullptr) << c.panel;
+        edit->Click(YPoint{0, 0});
+        Pump();
+        YControl* first = c.held();
+        ASSERT_NE(first, nullptr) << c.panel;
+        EXPECT_TRUE(first->IsShownInTree(true)) << c.panel;
+        edit->Click(YPoint{0, 0});
+        Pump();
+        EXPECT_EQ(c.held(), nullptr) << c.panel;
+        edit->Click(YPoint{0, 0});
+        Pump();
+        ASSERT_NE(c.held(), nullptr) << c.panel;
+        EXPECT_TRUE(c.held()->IsShownInTree(true)) << c.panel;
+
+        // The window's edits reach the wave and the editor's owner.
+        Generator().Edited.StepDepth = 0.5;
+        const int32_t changes = counter.changes;
+        c.held()->ExecuteOnChange();
+        EXPECT_EQ(Generator().Working.StepDepth, 0.5) << c.panel;
+        EXPECT_EQ(counter.changes, changes + 1) << c.panel;
+    }
+    EXPECT_EQ(dynamic_cast<CustomShapeWindow*>(editor->customShapeWindow)->generator, editor->generator);
+}
+
 // A tool window that counts its deletion.
 struct CountedWindow : YControl {
     CountedWindow(YControl* root, YStyles& style, YControl* owner, int32_t& deletions)
@@ -570,16 +599,20 @@ struct CountedWindow : YControl {
 TEST_F(SignalGeneratorEditorTest, DeletingTheEditorDeletesItsOpenToolWindows)
 {
     int32_t deletions = 0;
-    YControl** slots[] = {&editor->advancedWindow, &editor->customShapeWindow, &editor->stepSequencerWindow,
-                          &editor->harmonicsWindow};
-    for (YControl** slot : slots) {
+    for (YControl** slot : {&editor->advancedWindow, &editor->harmonicsWindow}) {
         *slot = new CountedWindow(Root(), style, window.get(), deletions);
         (*slot)->ShowWindow();
     }
+    for (const char* panel : {"Custom", "Step"})
+        dynamic_cast<YButton*>(editor->FindById(YString::FromLatin1(panel))->FindById(YString("edit")))
+            ->Click(YPoint{0, 0});
+    Pump();
+    ASSERT_NE(editor->customShapeWindow, nullptr);
+    ASSERT_NE(editor->stepSequencerWindow, nullptr);
     window->SetClientControl(nullptr);
     delete editor;
     editor = nullptr;
-    EXPECT_EQ(deletions, 4);
+    EXPECT_EQ(deletions, 2);  // and the sanitizer sees the other two go
 }
 
 }  // namespace

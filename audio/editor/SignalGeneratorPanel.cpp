@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/editor/DocumentingButton.h"
+#include "audio/editor/ShapeView.h"
 #include "audio/editor/SignalGeneratorEditor.h"
 #include "audio/generator/ShapeTables.h"
 #include "controls/layouts/LineLayouts.h"
@@ -55,7 +56,7 @@ YSideLayout* AddSideLayout(YControl* control, int32_t side)
 void AddToContainer(YControl* container, YControl* control)
 {
     YLayout* layout = container->Layouts.GetCount() > 0 ? container->Layouts[container->Layouts.GetCount() - 1]
-                                                         : new YGridLayout(container, 1);
+                                                        : new YGridLayout(container, 1);
     layout->AddControl(control);
 }
 
@@ -150,7 +151,8 @@ void SignalGeneratorEditor::BuildModeColumn()
 
 YKnob* SignalGeneratorEditor::AddKnob(YControl* parent, const char* id, const char* caption, YValueDescriptor* value)
 {
-    auto* knob = new YKnob(parent, YString::FromLatin1(id), YString::FromLatin1(caption), value, DescriptorOwnership::Borrowed);
+    auto* knob =
+        new YKnob(parent, YString::FromLatin1(id), YString::FromLatin1(caption), value, DescriptorOwnership::Borrowed);
     knob->SetFlag(ControlFlag::DrawState46, false);
     knob->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnKnobChanged);
     return knob;
@@ -169,8 +171,8 @@ void SignalGeneratorEditor::BuildNormalPage()
     BuildDepthControls(trackers);
 
     // The view of the wave: dragged sideways it shifts the phase, a right click opens the menu.
-    // (The shape view control takes this place.)
-    shapeView = new YControl(page, YString("Viewer"));
+    shapeView = new ShapeViewControl(page, YString("Viewer"), generator);
+    shapeView->boundValue = &generator->Edited.Phase;
     shapeView->SetFlag(ControlFlag::tabstop, false);
     shapeView->SetFlag(ControlFlag::DrawState46, false);
     shapeView->ControlType = int32_t(ControlKind::NoBackground);
@@ -199,7 +201,8 @@ void SignalGeneratorEditor::BuildShapeControls(YControl* trackers)
 
     for (const QuickShapeButton& quick : QuickShapeButtons) {
         YAlphaMask* icon = &quickShapeIcons[int32_t(quick.icon)];
-        auto* button = new YButton(shapePanel, YString::FromLatin1(quick.id), MakeTextPainter(YString(), icon, 0, uint8_t(0)));
+        auto* button =
+            new YButton(shapePanel, YString::FromLatin1(quick.id), MakeTextPainter(YString(), icon, 0, uint8_t(0)));
         SetTag(*button, int32_t(std::lrint(*quick.shape)));
         button->ClickEvent.Connect(this, &SignalGeneratorEditor::OnQuickShapeButton);
         quickRow->AddControl(button);

@@ -1,12 +1,7 @@
 #include "audio/editor/ToolWindowToggles.h"
 
+#include "audio/editor/StepSequencerWindow.h"
 #include "controls/YControl.h"
-
-bool HasUsableWindowSize(YControl& window)
-{
-    const YPoint size = window.GetEffectiveSize();
-    return size.x > 0 && size.y > 0;
-}
 
 void DiscardToolWindow(YControl*& slot)
 {

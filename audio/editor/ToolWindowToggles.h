@@ -6,7 +6,7 @@
 //     ToggleKeptWindow(advancedWindow, [&] { return new AdvancedSettingsWindow(...); });
 //
 // A window counts as usable while the size its state would store ("WindowSize": the expanded
-// size of a collapsed window) is positive both ways.
+// size of a collapsed window) is positive both ways (HasUsableWindowSize, StepSequencerWindow.h).
 //
 // GUI thread only.
 
@@ -24,5 +24,3 @@ void ToggleKeptWindow(YControl*& slot, const ToolWindowFactory& make);
 void ToggleFreshWindow(YControl*& slot, const ToolWindowFactory& make);
 // Closes, releases and deletes the held window; the slot becomes null.
 void DiscardToolWindow(YControl*& slot);
-// Both sides of the stored window size positive.
-bool HasUsableWindowSize(YControl& window);
