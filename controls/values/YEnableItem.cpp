@@ -8,6 +8,11 @@ YEnableItem::YEnableItem(const BoolBinding& state, YControl* itemTarget, EnableM
                          state),
       target(itemTarget), mode(itemMode)
 {
+    // The switch must stay usable while it turns its target's sub-controls off, keeps its
+    // content fully opaque, and sorts after the other caption items ("Wrap" and the like).
+    flags &= ~EnabledWithSubControls;
+    flags |= FullContentAlpha;
+    orderKey = EnableOrderKey;
     if (target != nullptr) {
         target->DestroyedEvent.Connect(this, &YEnableItem::OnTargetDestroyed);
         ApplyToTarget();

@@ -10,9 +10,11 @@
 //                                  ItemSwitch::Switchable);
 //     panel->AddAttachment(item);     // the caption button toggles postEnabled and the panel
 //
-// The state is applied once at construction and again, with a repaint of the target, each time
-// the item's press event runs. The target may be absent, and may go before the item: the item
-// then touches nothing. GUI thread only.
+// The item stays enabled while the target's sub-controls are off (EnabledWithSubControls clear),
+// draws its content at full alpha and carries the order key 10. The state is applied once at
+// construction and again, with a repaint of the target, each time the item's press event runs.
+// The target may be absent, and may go before the item: the item then touches nothing. GUI
+// thread only.
 
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
@@ -24,6 +26,9 @@ enum class EnableMode : bool {
 
 class YEnableItem : public YControlAttachment {
 public:
+    // The order key of the item's caption button: after the items of key 0.
+    static constexpr int8_t EnableOrderKey = 10;
+
     YEnableItem(const BoolBinding& state, YControl* target, EnableMode mode, ItemSwitch switching);
     ~YEnableItem() override;
 

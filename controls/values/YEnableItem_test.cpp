@@ -54,6 +54,9 @@ TEST_F(EnableItemTest, WithoutATargetOnlyTheStateChanges)
     EXPECT_EQ(item->id.ToUTF8StdString(), "Enable");
     EXPECT_EQ(item->label.GetText().ToUTF8StdString(), "Enable");
     EXPECT_TRUE(item->IsSwitchable());
+    EXPECT_EQ(item->flags & YControlAttachment::EnabledWithSubControls, 0u) << "usable while it disables";
+    EXPECT_NE(item->flags & YControlAttachment::FullContentAlpha, 0u);
+    EXPECT_EQ(item->orderKey, 10) << "after the caption items of key 0";
     Toggle(*item, false);
     EXPECT_FALSE(state);
     EXPECT_TRUE(panel->IsEffectivelyEnabled());
