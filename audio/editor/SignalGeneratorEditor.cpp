@@ -1,6 +1,9 @@
 #include "audio/editor/SignalGeneratorEditor.h"
 
+#include "audio/editor/AdvancedSettingsWindow.h"
 #include "audio/editor/CustomShapeWindow.h"
+#include "audio/editor/HarmonicsGeneratorWindow.h"
+#include "audio/editor/HarmonicsPage.h"
 #include "audio/editor/StepSequencerWindow.h"
 #include "audio/editor/ToolWindowToggles.h"
 #include "controls/ControlDocumentation.h"
@@ -60,7 +63,9 @@ SignalGeneratorEditor::~SignalGeneratorEditor()
     DiscardToolWindow(steps);
     DiscardToolWindow(customShapeWindow);
     DiscardToolWindow(advancedWindow);
-    // The children read the generator and the descriptors until they go: they go first.
+    // The children read the generator and the descriptors until they go: they go first, and
+    // the Harmonics page's graphs leave their graph editors before those go.
+    harmonics.reset();
     RemoveChildren(0);
 }
 
@@ -174,18 +179,16 @@ void SignalGeneratorEditor::DocumentSubWindows(DocumentationContext& context)
 // Tool windows
 // ---------------------------------------------------------------------------------------------
 
-// The four tool windows are built by their own classes; until a class is present its factory
-// gives null and its button does nothing.
 namespace {
 
-YControl* NewAdvancedSettingsWindow(SignalGeneratorEditor&)
+YControl* NewAdvancedSettingsWindow(SignalGeneratorEditor& editor)
 {
-    return nullptr;  // AdvancedSettingsWindow (generator, editor)
+    return new AdvancedSettingsWindow(*editor.generator, editor);
 }
 
-YControl* NewHarmonicsGeneratorWindow(SignalGeneratorEditor&)
+YControl* NewHarmonicsGeneratorWindow(SignalGeneratorEditor& editor)
 {
-    return nullptr;  // HarmonicsGeneratorWindow (generator, editor)
+    return new HarmonicsGeneratorWindow(*editor.generator, editor);
 }
 
 YControl* NewCustomShapeWindow(SignalGeneratorEditor& editor)
@@ -247,7 +250,8 @@ void SignalGeneratorEditor::DocumentAdvancedSettings(ControlEventArgs& args)
 
 void SignalGeneratorEditor::DocumentHarmonicsGenerator(ControlEventArgs& args)
 {
-    DocumentTemporaryWindow(*this, &NewHarmonicsGeneratorWindow, args);
+    if (auto* context = reinterpret_cast<DocumentationContext*>(args.extra))
+        DocumentHarmonicsGeneratorWindow(*generator, *this, *context);
 }
 
 void SignalGeneratorEditor::DocumentCustomShapeWindow(ControlEventArgs& args)

@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/editor/HarmonicBarGraph.h"
 #include "audio/editor/QuickShapeIcons.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/YControl.h"
@@ -37,6 +36,7 @@
 
 struct DocumentationContext;
 struct PopupChoiceArgs;
+class HarmonicsPage;
 class ShapeViewControl;
 class StepSequencerWindow;
 class YButton;
@@ -101,7 +101,8 @@ public:
     YPercentValue customShapeDepthValue;
     YPercentValue stepDepthValue;
     YPercentValue smoothnessValue;
-    HarmonicGraphSet harmonics;
+    // The Harmonics page's controls and its two bar graphs (HarmonicsPage.h).
+    std::unique_ptr<HarmonicsPage> harmonics;
     // The tool windows, owned, each null until first opened.
     YControl* advancedWindow = nullptr;
     YControl* customShapeWindow = nullptr;
@@ -127,6 +128,7 @@ private:
     void OnGeneratorRefresh(EventArgument& args);
     void OnEnvelopeChanged(EnvelopeChangeArgs& args);
     void OnViewRefresh(EventArgument& args);
+    void OnRandomizeHarmonics(ControlEventArgs& args);
     void OnShapeMenuChoice(PopupChoiceArgs& args);
     void DocumentAdvancedSettings(ControlEventArgs& args);
     void DocumentHarmonicsGenerator(ControlEventArgs& args);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/editor/HarmonicsPage.h"
 #include "audio/editor/SignalGeneratorEditor.h"
 #include "controls/WindowTestSupport.h"
 #include "controls/lists/PopupList.h"
@@ -86,10 +87,18 @@ TEST_F(SignalGeneratorEditorDisplay, TheNormalPageWithABlendAndTheCustomShapeSte
 
 TEST_F(SignalGeneratorEditorDisplay, TheHarmonicsModeDisablesTheConversion)
 {
-    ExpectAtEveryScale("harmonics-32", [](SignalGeneratorEditor& editor) {
-        editor.generator->ConvertToHarmonics();
-        editor.SyncModeControls();
-    });
+    // A rectangle converted: odd harmonics, shown as 32 and as all 256.
+    for (const int32_t count : {32, 256}) {
+        ExpectAtEveryScale("harmonics-" + std::to_string(count), [count](SignalGeneratorEditor& editor) {
+            editor.generator->Edited.value = 11;
+            Apply(editor);
+            editor.generator->ConvertToHarmonics();
+            editor.generator->Count = count;
+            editor.harmonics->UpdateHarmonicsAxis();
+            Apply(editor);
+            editor.SyncModeControls();
+        });
+    }
 }
 
 TEST_F(SignalGeneratorEditorDisplay, TheShapeMenuShowsItsSixteenPictures)

@@ -7,8 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "audio/editor/AdvancedSettingsWindow.h"
 #include "audio/editor/CustomShapeWindow.h"
 #include "audio/editor/DocumentingButton.h"
+#include "audio/editor/HarmonicsGeneratorWindow.h"
+#include "audio/editor/HarmonicsPage.h"
 #include "audio/editor/ShapeMenu.h"
 #include "audio/editor/ShapeView.h"
 #include "audio/editor/StepSequencerWindow.h"
@@ -54,6 +57,8 @@ protected:
     }
     YSignalGenerator& Generator() { return *editor->generator; }
     YButton* Button(const char* id) { return dynamic_cast<YButton*>(editor->FindById(YString::FromLatin1(id))); }
+    // The "Advanced" button, the client of its panel of the same name.
+    YButton* AdvancedButton() { return dynamic_cast<YButton*>(editor->FindById(YString("Advanced"))->ClientControl); }
     bool WaveIsShape(int32_t shape)
     {
         for (int32_t i = 0; i < WaveLength; i += 97)
@@ -450,9 +455,11 @@ TEST_F(SignalGeneratorEditorTest, DocumentationModeTwoConnectsNoDocumentationHan
         return count;
     };
     EXPECT_EQ(documentHandlers(*editor), 3) << "the two edit buttons and Advanced";
+    EXPECT_EQ(editor->harmonics->DocumentGeneratorEvent.GetHandlerCount(), 1) << "Generator";
     DocumentationMode = 2;
     SignalGeneratorEditor quiet(window.get(), YString("quiet"));
     EXPECT_EQ(documentHandlers(quiet), 0);
+    EXPECT_EQ(quiet.harmonics->DocumentGeneratorEvent.GetHandlerCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -582,37 +589,70 @@ TEST_F(SignalGeneratorEditorTest, TheEditButtonsOpenCloseAndOpenANewWindow)
     EXPECT_EQ(dynamic_cast<CustomShapeWindow*>(editor->customShapeWindow)->generator, editor->generator);
 }
 
-// A tool window that counts its deletion.
-struct CountedWindow : YControl {
-    CountedWindow(YControl* root, YStyles& style, YControl* owner, int32_t& deletions)
-        : YControl(root, YString("tool")), deletions(deletions)
-    {
-        SetWindowStyle(&style);
-        SetFixedSizeWindowFlags(*this);
-        Size = YPoint{200, 100};
-        InitWindow(owner, YString("tool"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
-    }
-    ~CountedWindow() override { ++deletions; }
-    int32_t& deletions;
-};
-
-TEST_F(SignalGeneratorEditorTest, DeletingTheEditorDeletesItsOpenToolWindows)
+// "Advanced" and "Generator": open, close, and the same window again where it was.
+TEST_F(SignalGeneratorEditorTest, AdvancedAndGeneratorShowTheSameWindowAgainOnTheThirdPress)
 {
-    int32_t deletions = 0;
-    for (YControl** slot : {&editor->advancedWindow, &editor->harmonicsWindow}) {
-        *slot = new CountedWindow(Root(), style, window.get(), deletions);
-        (*slot)->ShowWindow();
+    const struct {
+        const char* name;
+        std::function<YButton*()> button;
+        YControl* SignalGeneratorEditor::*slot;
+    } cases[] = {
+        {"Advanced", [&] { return AdvancedButton(); }, &SignalGeneratorEditor::advancedWindow},
+        {"Generator", [&] { return editor->harmonics->generatorButton; }, &SignalGeneratorEditor::harmonicsWindow},
+    };
+    for (const auto& c : cases) {
+        YButton* button = c.button();
+        ASSERT_NE(button, nullptr) << c.name;
+        button->Click(YPoint{0, 0});
+        Pump();
+        YControl* first = editor->*c.slot;
+        ASSERT_NE(first, nullptr) << c.name;
+        EXPECT_TRUE(first->IsShownInTree(true)) << c.name;
+        first->MoveWindowTo(YPoint{60, 70});
+        const YPoint where = first->Position;
+        button->Click(YPoint{0, 0});
+        Pump();
+        EXPECT_EQ(editor->*c.slot, first) << c.name;
+        EXPECT_FALSE(first->IsShownInTree(true)) << c.name;
+        button->Click(YPoint{0, 0});
+        Pump();
+        EXPECT_EQ(editor->*c.slot, first) << c.name << ": the same window";
+        EXPECT_TRUE(first->IsShownInTree(true)) << c.name;
+        EXPECT_EQ(first->Position, where) << c.name;
     }
+    EXPECT_NE(dynamic_cast<AdvancedSettingsWindow*>(editor->advancedWindow), nullptr);
+    EXPECT_NE(dynamic_cast<HarmonicsGeneratorWindow*>(editor->harmonicsWindow), nullptr);
+}
+
+TEST_F(SignalGeneratorEditorTest, DeletingTheEditorWithAllFourToolWindowsOpenDeletesThem)
+{
+    AdvancedButton()->Click(YPoint{0, 0});
+    editor->harmonics->generatorButton->Click(YPoint{0, 0});
     for (const char* panel : {"Custom", "Step"})
         dynamic_cast<YButton*>(editor->FindById(YString::FromLatin1(panel))->FindById(YString("edit")))
             ->Click(YPoint{0, 0});
     Pump();
+    ASSERT_NE(editor->advancedWindow, nullptr);
+    ASSERT_NE(editor->harmonicsWindow, nullptr);
     ASSERT_NE(editor->customShapeWindow, nullptr);
     ASSERT_NE(editor->stepSequencerWindow, nullptr);
+    bool destroyed[4] = {};
+    struct Watch : YEventReceiver {
+        bool* flag = nullptr;
+        void OnDestroyed(ControlEventArgs&) { *flag = true; }
+    } watches[4];
+    YControl* windows[] = {editor->advancedWindow, editor->harmonicsWindow, editor->customShapeWindow,
+                           editor->stepSequencerWindow.get()};
+    for (int32_t i = 0; i < 4; ++i) {
+        watches[i].flag = &destroyed[i];
+        windows[i]->DestroyedEvent.Connect(&watches[i], &Watch::OnDestroyed);
+    }
     window->SetClientControl(nullptr);
     delete editor;
     editor = nullptr;
-    EXPECT_EQ(deletions, 2);  // and the sanitizer sees the other two go
+    Pump();
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(destroyed[i]) << i;  // and the sanitizer sees each of them go once
 }
 
 }  // namespace

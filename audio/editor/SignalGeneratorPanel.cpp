@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "audio/editor/DocumentingButton.h"
+#include "audio/editor/HarmonicsGeneratorWindow.h"
+#include "audio/editor/HarmonicsPage.h"
 #include "audio/editor/ShapeView.h"
 #include "audio/editor/SignalGeneratorEditor.h"
 #include "audio/generator/ShapeTables.h"
@@ -272,7 +274,8 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
     auto* advancedPanel = new YPanel(column, YString("Advanced"), PanelFrame::None);
     stack->AddControl(advancedPanel);
     YSideLayout* buttons = AddSideLayout(advancedPanel, SideBottom);
-    auto* advanced = new DocumentingButton(advancedPanel, YString("Advanced"), MakeTextPainter("Advanced", 0x19));
+    auto* advanced =
+        new DocumentingButton(advancedPanel, YString("Advanced"), MakeTextPainter("Advanced", CentredSingleLine));
     advanced->SetHelpText(
         YString("<name>Advanced</name> button opens the window of advanced post-processing settings: added "
                 "harmonics, transformations and more."));
@@ -296,15 +299,19 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
 
 void SignalGeneratorEditor::BuildHarmonicsPage()
 {
-    // The Harmonics page's count knob, bar graphs and buttons are built into this panel by the
-    // page's own code.
     auto* page = new YPanel(this, YString("ModeHarmonics"), PanelFrame::None);
     harmonicsPage = page;
     AddToContainer(this, page);
+    harmonics = std::make_unique<HarmonicsPage>(*this, *page, *generator);
+    harmonics->generatorButton->ClickEvent.Connect(this, &SignalGeneratorEditor::OpenHarmonicsGenerator);
+    harmonics->randomButton->ClickEvent.Connect(this, &SignalGeneratorEditor::OnRandomizeHarmonics);
+    if (DocumentationMode.load() != 2)
+        harmonics->DocumentGeneratorEvent.Connect(this, &SignalGeneratorEditor::DocumentHarmonicsGenerator);
 }
 
 void SignalGeneratorEditor::ConnectRefreshEvents()
 {
+    harmonics->UpdateHarmonicsAxis();
     for (int32_t i = 0; i < 3; ++i)  // events 29 to 31
         generator->RefreshEvents[i].Connect(this, &SignalGeneratorEditor::OnGeneratorRefresh);
     generator->CustomShape.OnChange.Connect(this, &SignalGeneratorEditor::OnEnvelopeChanged);
@@ -380,6 +387,12 @@ void SignalGeneratorEditor::OnViewChanged(ControlEventArgs& args)
 {
     OnToolWindowChanged(args);
     ForwardTo(generator->SettingEvents[4], args);  // event 5, "Phase"
+}
+
+void SignalGeneratorEditor::OnRandomizeHarmonics(ControlEventArgs& args)
+{
+    const auto* sender = static_cast<const YControl*>(args.sender);
+    ::OnRandomizeHarmonics(*generator, *this, sender != nullptr ? *sender : *this);
 }
 
 void SignalGeneratorEditor::OnPresetLoaded(EventArgument&)
