@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/editor/GeneratorEventForwarding.h"
 #include "audio/editor/QuickShapeIcons.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/YControl.h"
@@ -107,6 +108,8 @@ public:
     YControl* advancedWindow = nullptr;
     YControl* customShapeWindow = nullptr;
     std::unique_ptr<StepSequencerWindow> stepSequencerWindow;
+    // The knobs' and the view's changes forwarded to the generator's events 1 to 5.
+    GeneratorEventForwarders forwarders;
     YControl* harmonicsWindow = nullptr;
 
 private:
@@ -118,9 +121,8 @@ private:
     void BuildDepthControls(YControl* trackers);
     void BuildHarmonicsPage();
     void ConnectRefreshEvents();
-    YKnob* AddKnob(YControl* parent, const char* id, const char* caption, YValueDescriptor* value);
-    void OnKnobChanged(ControlEventArgs& args);
-    void OnViewChanged(ControlEventArgs& args);
+    // A knob on the descriptor whose changes apply and rebuild and reach the generator's event.
+    YKnob* AddKnob(YControl* parent, const char* id, const char* caption, YValueDescriptor* value, int32_t event);
     void OnPresetLoaded(EventArgument& args);
     void OnModeButton(ControlEventArgs& args);
     void OnConvertToHarmonics(ControlEventArgs& args);

@@ -222,6 +222,16 @@ TEST_F(SignalGeneratorEditorTest, KnobChangesApplyRebuildAndReachTheGeneratorsEv
     }
     EXPECT_NEAR(Generator().Working.value, 6.2, 1e-9);
     EXPECT_NEAR(Generator().Working.Smoothness, 0.00025 * 120, 1e-9);
+
+    // The view's phase edits go the same way, to event 5.
+    EventCounter phaseEvents;
+    Generator().SettingEvents[4].Connect(&phaseEvents, &EventCounter::OnSetting);
+    ControlMessage wheel;
+    wheel.type = MessageWheel;
+    wheel.wheelDelta = 120;
+    editor->shapeView->OnMessage(wheel);
+    EXPECT_NEAR(Generator().Working.Phase, 0.01, 1e-12);
+    EXPECT_EQ(phaseEvents.settings, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

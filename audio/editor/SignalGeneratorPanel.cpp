@@ -62,15 +62,6 @@ void AddToContainer(YControl* container, YControl* control)
     layout->AddControl(control);
 }
 
-void ForwardTo(YEvent<EventArgument>& event, const ControlEventArgs& args)
-{
-    EventArgument forwarded;
-    forwarded.dispatcher = args.dispatcher;
-    forwarded.sender = args.sender;
-    forwarded.extra = args.extra;
-    event.PostOrExecute(forwarded);
-}
-
 struct QuickShapeButton {
     const char* id;
     QuickShape icon;
@@ -151,12 +142,14 @@ void SignalGeneratorEditor::BuildModeColumn()
     column->AddControl(harmonicsModeButton);
 }
 
-YKnob* SignalGeneratorEditor::AddKnob(YControl* parent, const char* id, const char* caption, YValueDescriptor* value)
+YKnob* SignalGeneratorEditor::AddKnob(YControl* parent, const char* id, const char* caption, YValueDescriptor* value,
+                                      int32_t event)
 {
     auto* knob =
         new YKnob(parent, YString::FromLatin1(id), YString::FromLatin1(caption), value, DescriptorOwnership::Borrowed);
     knob->SetFlag(ControlFlag::DrawState46, false);
-    knob->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnKnobChanged);
+    knob->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnToolWindowChanged);
+    forwarders.Connect(*knob, generator->SettingEvents[event - 1]);
     return knob;
 }
 
@@ -180,7 +173,8 @@ void SignalGeneratorEditor::BuildNormalPage()
     shapeView->ControlType = int32_t(ControlKind::NoBackground);
     shapeView->MinClientSize.y = ViewMinimalHeight;
     page->SetClientControl(shapeView);
-    shapeView->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnViewChanged);
+    shapeView->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnToolWindowChanged);
+    forwarders.Connect(*shapeView, generator->SettingEvents[4]);  // event 5, "Phase"
     shapeView->RightClickEvent.Connect(this, &SignalGeneratorEditor::OnShapeMenu);
     generator->RefreshEvents[5].Connect(this, &SignalGeneratorEditor::OnViewRefresh);
 }
@@ -193,7 +187,7 @@ void SignalGeneratorEditor::BuildShapeControls(YControl* trackers)
 
     shapeValue.Binding = YValueBinding<double>(&generator->Edited.value);
     shapeValue.Binding.assigned = 1;
-    shapeKnob = AddKnob(shapePanel, "Shape", "Shape", &shapeValue);
+    shapeKnob = AddKnob(shapePanel, "Shape", "Shape", &shapeValue, 1);
     shapeKnob->LayoutPlacement = CentreTopPlacement;
     shapeKnob->ClickEditing = false;
     shapeKnob->Options &= uint8_t(~YKnob::ShowsValue);
@@ -224,6 +218,7 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
         const char* panel;
         const char* knob;
         YPercentValue* value;
+        int32_t event;  // the generator's event of the setting
         double* setting;
         const char* icon;
         const char* knobHelp;
@@ -233,12 +228,12 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
         YKnob* SignalGeneratorEditor::*slot;
     };
     const DepthPanel depths[] = {
-        {"Custom", "CustomShapeDepth", &customShapeDepthValue, &generator->Edited.EnvelopeDepth, "graph",
+        {"Custom", "CustomShapeDepth", &customShapeDepthValue, 2, &generator->Edited.EnvelopeDepth, "graph",
          "<name>Custom</name> knob sets how much of the custom shape is blended into the main shape.",
          "<name><img icon=graph> Edit</name> button shows the editor of the custom shape.",
          &SignalGeneratorEditor::OnCustomShapeButton, &SignalGeneratorEditor::DocumentCustomShapeWindow,
          &SignalGeneratorEditor::customKnob},
-        {"Step", "StepDepth", &stepDepthValue, &generator->Edited.StepDepth, "stepsequencer",
+        {"Step", "StepDepth", &stepDepthValue, 3, &generator->Edited.StepDepth, "stepsequencer",
          "<name>Step</name> knob sets how much of the step sequencer's shape is blended into the main shape, "
          "after the custom shape.",
          "<name><img icon=stepsequencer> Edit</name> button shows the step sequencer.",
@@ -250,7 +245,7 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
         stack->AddControl(panel);
         depth.value->Binding = YValueBinding<double>(depth.setting);
         depth.value->Binding.assigned = 1;
-        YKnob* knob = AddKnob(panel, depth.knob, depth.panel, depth.value);
+        YKnob* knob = AddKnob(panel, depth.knob, depth.panel, depth.value, depth.event);
         knob->SetHelpText(YString::FromLatin1(depth.knobHelp));
         panel->SetClientControl(knob);
         this->*depth.slot = knob;
@@ -264,7 +259,7 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
 
     smoothnessValue.Binding = YValueBinding<double>(&generator->Edited.Smoothness);
     smoothnessValue.Binding.assigned = 1;
-    smoothKnob = AddKnob(column, "Smooth", "Smooth", &smoothnessValue);
+    smoothKnob = AddKnob(column, "Smooth", "Smooth", &smoothnessValue, 4);
     smoothKnob->LayoutPlacement = CentreTopPlacement;
     smoothKnob->SetHelpText(
         YString("<name>Smooth</name> knob sets the amount of smoothing. It removes the jagged edges (of step "
@@ -373,21 +368,6 @@ void SignalGeneratorEditor::OnViewRefresh(EventArgument&)
 // ---------------------------------------------------------------------------------------------
 // Handlers
 // ---------------------------------------------------------------------------------------------
-
-void SignalGeneratorEditor::OnKnobChanged(ControlEventArgs& args)
-{
-    OnToolWindowChanged(args);
-    const YKnob* knobs[] = {shapeKnob, customKnob, stepKnob, smoothKnob};
-    for (int32_t i = 0; i < 4; ++i)
-        if (args.sender == knobs[i])
-            ForwardTo(generator->SettingEvents[i], args);  // events 1 to 4
-}
-
-void SignalGeneratorEditor::OnViewChanged(ControlEventArgs& args)
-{
-    OnToolWindowChanged(args);
-    ForwardTo(generator->SettingEvents[4], args);  // event 5, "Phase"
-}
 
 void SignalGeneratorEditor::OnRandomizeHarmonics(ControlEventArgs& args)
 {
