@@ -234,6 +234,19 @@ TEST_F(SignalGeneratorEditorTest, KnobChangesApplyRebuildAndReachTheGeneratorsEv
     EXPECT_EQ(phaseEvents.settings, 1);
 }
 
+TEST_F(SignalGeneratorEditorTest, ALoadedPresetReachesTheKnobsAndTheEditorsOwner)
+{
+    YElement preset(YString("Preset"));
+    preset.SetAttribute("value", 11);
+    preset.SetAttribute("Smoothness", 0.5);
+    ASSERT_TRUE(Generator().Presets.ApplyPreset(preset, editor));
+    Pump();
+    EXPECT_EQ(editor->shapeValue.GetValue(), 11.0);
+    EXPECT_EQ(editor->smoothnessValue.GetValue(), 0.5);
+    EXPECT_EQ(Generator().Working.Smoothness, 0.5) << "applied and rebuilt";
+    EXPECT_EQ(counter.changes, 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The shape menu
 // ---------------------------------------------------------------------------------------------
