@@ -19,6 +19,7 @@
 #include "fuzz/FuzzWindows.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "io/BindCompressionStreams.h"
 #include "text/YElement.h"
 
 namespace {
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YElement root;
     if (!fuzzelements::LoadElement(root, data, size))
         return 0;
+    BindCompressionStreams();  // the harmonic tables are stored compressed
     TestStyle style;
     fuzzwindows::HeadlessGui gui(style);
     auto window = std::make_unique<YControl>(gui.owner.get(), YString("window"));
@@ -100,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(fuzzelements::LoadElement(saved, reinterpret_cast<const uint8_t*>(first.data()), first.size()),
           "saved state does not read");
     again->LoadWindowState(saved);
-    Check(SavedText(*again) == first, "a saved state reads back differently");
+    const std::string readBack = SavedText(*again);
+    if (readBack != first)
+        std::fprintf(stderr, "saved:\n%s\nread back and saved:\n%s\n", first.c_str(), readBack.c_str());
+    Check(readBack == first, "a saved state reads back differently");
     for (int32_t i = -1; i < WaveLength + 2; ++i)
         Check(std::isfinite(again->generator->Wave[i]), "wave not finite");
     return 0;

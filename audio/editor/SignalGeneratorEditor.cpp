@@ -132,6 +132,12 @@ void SignalGeneratorEditor::LoadWindowState(YElement& node)
     YElement* value = node.GetOrAddSubItem(StateValueName);
     YElementIO io{0, value};
     generator->Serialize(io);
+    // The knobs keep their values in their ranges, and the next save would store what they
+    // hold: the settings read are limited to the same ranges now, so a state reads back as saved.
+    for (YDoubleValue* knobValue :
+         {static_cast<YDoubleValue*>(&shapeValue), static_cast<YDoubleValue*>(&customShapeDepthValue),
+          static_cast<YDoubleValue*>(&stepDepthValue), static_cast<YDoubleValue*>(&smoothnessValue)})
+        knobValue->Clamp();
     generator->ApplySettings();
     generator->Rebuild();
 }

@@ -33,6 +33,13 @@ namespace {
 
 constexpr uint8_t CtrlHeld = 0x10;
 
+std::string XmlOf(const YElement& element)
+{
+    YMemoryStream stream;
+    element.WriteXML(stream);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+}
+
 struct EventCounter : YEventReceiver {
     void OnSetting(EventArgument&) { ++settings; }
     void OnChange(ControlEventArgs&) { ++changes; }
@@ -371,6 +378,28 @@ TEST_F(SignalGeneratorEditorTest, TheStateKeepsTheGeneratorUnderAValueChildAndLo
     EXPECT_EQ(other.generator->Working.Smoothness, 0.0);
     for (int32_t i = 0; i < WaveLength; i += 97)
         EXPECT_NEAR(other.generator->Wave[i], ShapeTables[5][i], 1e-5f);
+}
+
+TEST_F(SignalGeneratorEditorTest, SettingsOutsideTheKnobsRangesReadAsTheKnobsShowThem)
+{
+    YElement state(YString("state"));
+    YElement* value = state.GetOrAddSubItem(YString("value"));
+    value->SetAttribute("value", 58);
+    value->SetAttribute("EnvelopeDepth", 1.5);
+    value->SetAttribute("StepDepth", -2);
+    editor->LoadWindowState(state);
+    EXPECT_EQ(Generator().Edited.value, 15.0);
+    EXPECT_EQ(Generator().Edited.EnvelopeDepth, 1.0);
+    EXPECT_EQ(Generator().Edited.StepDepth, 0.0);
+
+    // What is saved reads back the same.
+    YElement saved(YString("state"));
+    editor->SaveWindowState(saved);
+    SignalGeneratorEditor other(window.get(), YString("other"));
+    other.LoadWindowState(saved);
+    YElement again(YString("state"));
+    other.SaveWindowState(again);
+    EXPECT_EQ(XmlOf(saved), XmlOf(again));
 }
 
 TEST_F(SignalGeneratorEditorTest, SavingIntoAnOlderStateLeavesNothingOfIt)
