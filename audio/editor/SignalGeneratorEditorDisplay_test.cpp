@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "audio/editor/HarmonicsPage.h"
@@ -117,6 +118,29 @@ TEST_F(SignalGeneratorEditorDisplay, TheShapeMenuShowsItsSixteenPictures)
             },
             dpi, "signalgen", name);
     }
+}
+
+// Keyboard only: Tab reaches every knob and button of the Normal page, never the view.
+TEST_F(SignalGeneratorEditorDisplay, TabWalksTheKnobsAndButtonsButNotTheView)
+{
+    StartHeadless(96);
+    MakeBuiltInStyle();
+    ShowEditor([](SignalGeneratorEditor&) {});
+    std::set<std::string> visited;
+    editor->shapeKnob->SetFocus();
+    for (int32_t i = 0; i < 60; ++i) {
+        YControl* focused = window->FocusedControl;
+        ASSERT_NE(focused, nullptr);
+        visited.insert(focused->Id.ToUTF8StdString());
+        focused->FocusNext();
+    }
+    for (const char* id : {"ModeShape", "ModeHarmonics", "Shape", "sin", "tri", "rect", "saw", "CustomShapeDepth",
+                           "StepDepth", "Smooth", "edit", "Advanced", "Presets", "Randomize"})
+        EXPECT_EQ(visited.count(id), 1u) << id;
+    EXPECT_EQ(visited.count("Viewer"), 0u);
+    EXPECT_EQ(visited.count("editor"), 0u) << "the editor itself takes no focus";
+    EXPECT_EQ(visited.count("ConvertToHarmonics"), 1u);
+    StopGui();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/editor/AdvancedSettingsWindow.h"
@@ -285,6 +286,27 @@ TEST_F(SignalGeneratorEditorTest, TheShapeMenuListsTheSixteenShapesInFourColumns
     ASSERT_NE(second, nullptr);
     for (int32_t i = 0; i < 16; ++i)
         EXPECT_EQ(editor->shapeMenuIcons[i].get(), drawn[i]) << "a second opening draws nothing new";
+}
+
+TEST_F(SignalGeneratorEditorTest, TheShapeMenuOpenedAtTheWorkAreasCornerStaysInside)
+{
+    platform::NativeMonitor monitor;
+    monitor.bounds = platform::NativeRect{0, 0, 1600, 1000};
+    monitor.workArea = platform::NativeRect{0, 0, 1500, 900};  // a panel at the right and the bottom
+    monitor.primary = true;
+    Display().SetMonitors({monitor});
+    window->ShowWindow();
+    Pump();
+    Display().MovePointer({1495, 895});
+    PopupList* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    Pump();
+    const YRect shown = NativeRect(*menu);
+    EXPECT_GT(shown.x1, shown.x0 + 200) << "the menu has its four columns";
+    EXPECT_GE(shown.x0, 0);
+    EXPECT_GE(shown.y0, 0);
+    EXPECT_LT(shown.x1, 1500);
+    EXPECT_LT(shown.y1, 900);
 }
 
 TEST_F(SignalGeneratorEditorTest, ChoosingAShapeSetsItAndAnIndexOfAHundredChangesNothing)
