@@ -28,6 +28,8 @@
 #include "core/YModule.h"
 #include "gui/GuiSettings.h"
 #include "core/YFileStream.h"
+#include "testsupport/TestData.h"
+#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 namespace {
@@ -495,9 +497,11 @@ TEST_F(SignalGeneratorEditorTest, TheDocumentationHookLeavesTheNormalModeWithThe
     DocumentationMode = 1;
     window->ShowWindow();
     Pump();
+    testsupport::TempFolder images;
     YMemoryStream stream;
     DocumentationContext context;
     context.stream = &stream;
+    context.imagesFolder = testsupport::FromUtf8(images.Path());
     editor->DocumentSubWindows(context);
     EXPECT_EQ(Generator().Mode, YSignalGenerator::ModeNormal);
     EXPECT_TRUE(editor->normalPage->IsVisible());
@@ -508,6 +512,7 @@ TEST_F(SignalGeneratorEditorTest, TheDocumentationHookLeavesTheNormalModeWithThe
     window->HideWindow();
     DocumentationContext closed;
     closed.stream = &stream;
+    closed.imagesFolder = context.imagesFolder;
     EXPECT_THROW(editor->DocumentSubWindows(closed), YException);
     EXPECT_EQ(Generator().Mode, YSignalGenerator::ModeNormal);
     EXPECT_TRUE(editor->normalPage->IsVisible());
