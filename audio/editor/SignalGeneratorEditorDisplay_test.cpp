@@ -86,6 +86,11 @@ TEST_F(SignalGeneratorEditorDisplay, TheNormalPageWithABlendAndTheCustomShapeSte
     });
 }
 
+TEST_F(SignalGeneratorEditorDisplay, AFocusedKnobShowsItsRing)
+{
+    ExpectAtEveryScale("normal-focus", [](SignalGeneratorEditor& editor) { editor.smoothKnob->SetFocus(); });
+}
+
 TEST_F(SignalGeneratorEditorDisplay, TheHarmonicsModeDisablesTheConversion)
 {
     // A rectangle converted: odd harmonics, shown as 32 and as all 256.
