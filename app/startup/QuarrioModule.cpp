@@ -21,6 +21,7 @@
 #include "app/startup/SettingsFiles.h"
 #include "app/startup/Teardown.h"
 #include "audio/AudioFileDialogBinding.h"
+#include "audio/editor/SignalGeneratorControlTypes.h"
 #include "audio/graphs/AudioGraphTools.h"
 #include "controls/YControl.h"
 #include "controls/registry/ControlTypeRegistry.h"
@@ -485,6 +486,8 @@ void InstallApplicationBindings()
     BindAudioFileDialogLoader();
     // The envelope menu's step sequencer, a window of the audio graphs layer.
     BindAudioGraphTools();
+    // "signalgeneratoreditor", the oscillator editor of the audio editor layer.
+    BindSignalGeneratorControlTypes();
 }
 
 // --- delete at restart ------------------------------------------------------------------------
