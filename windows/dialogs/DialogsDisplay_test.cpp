@@ -429,11 +429,13 @@ protected:
         for (const std::string& key : keys)
             ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", WindowId(dialog), key}));
     }
-    // Types the text into the focused dialog, character by character as a user would.
+    // Types the text into the focused dialog, character by character as a user would. xdotool
+    // types a character the keyboard map lacks by mapping it onto a spare key for the delay: a
+    // short delay puts the map back before a busy client has read the key.
     void Type(YControl& dialog, const std::string& utf8)
     {
         ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", WindowId(dialog)}));
-        ASSERT_NO_FATAL_FAILURE(XdotoolLive({"type", "--window", WindowId(dialog), "--delay", "30", utf8}));
+        ASSERT_NO_FATAL_FAILURE(XdotoolLive({"type", "--window", WindowId(dialog), "--delay", "150", utf8}));
     }
     // The open modeless dialog once it is on the screen.
     YControl* ShownModeless()
