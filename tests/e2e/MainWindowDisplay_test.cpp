@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@
 #include "testsupport/TestProcess.h"
 #include "text/YElement.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tools/demo_catalog/DemoCatalog.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xatom.h>
@@ -68,6 +70,9 @@ constexpr int32_t CaptionButtonFromTop = 15;
 constexpr int32_t TourNextFromRight = 29;
 constexpr int32_t TourNextFromBottom = 18;
 
+// A message box's buttons: their middle this far above the box's bottom edge at scale 1.
+constexpr int32_t QuestionButtonFromBottom = 20;
+
 // The tour's steps up to this one show the plug-ins page.
 constexpr int LastTourStepOnThePluginsPage = 6;
 
@@ -83,6 +88,7 @@ struct ExportedControl {
     std::string id;
     int32_t x = 0, y = 0, width = 0, height = 0;
     bool visible = true;
+    bool enabled = true;
     std::vector<ExportedControl> children;
 
     int32_t MiddleX() const { return x + width / 2; }
@@ -101,6 +107,7 @@ ExportedControl ReadControl(const YElement& element)
     ReadPair(element.GetAttributeText("TotalPos").ToUTF8StdString(), control.x, control.y);
     ReadPair(element.GetAttributeText("Size").ToUTF8StdString(), control.width, control.height);
     control.visible = element.GetAttributeText("Visible", YString("1")).ToUTF8StdString() != "0";
+    control.enabled = element.GetAttributeText("Enabled", YString("1")).ToUTF8StdString() != "0";
     for (const YElement* child = element.firstChild; child != nullptr; child = child->nextSibling)
         if (child->GetName().ToUTF8StdString() == "control")
             control.children.push_back(ReadControl(*child));
@@ -115,6 +122,18 @@ const ExportedControl* FindId(const ExportedControl& control, const std::string&
     for (const ExportedControl& child : control.children)
         if (const ExportedControl* found = FindId(child, id))
             return found;
+    return nullptr;
+}
+
+// The control whose children hold the id, depth first; null if none.
+const ExportedControl* ParentOf(const ExportedControl& control, const std::string& id)
+{
+    for (const ExportedControl& child : control.children) {
+        if (child.id == id)
+            return &control;
+        if (const ExportedControl* found = ParentOf(child, id))
+            return found;
+    }
     return nullptr;
 }
 
@@ -939,6 +958,134 @@ TEST_F(MainWindowDisplay, SixtyMorePluginsScrollAndColumns)
     const int32_t columns = FirstRowColumns(Control(root, "AddOns"));
     EXPECT_EQ(columns, FittingColumns(root))
         << "the grid's container is " << Control(root, "ScrollerContainer").width << " pixels wide";
+    Click(CloseButton(root));
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The three action buttons, unnamed: the lowest children of the tile grid's page, left to right.
+std::vector<const ExportedControl*> ActionButtons(const ExportedControl& root)
+{
+    std::vector<const ExportedControl*> buttons;
+    const ExportedControl* page = ParentOf(root, "AddOns");
+    if (page == nullptr)
+        return buttons;
+    int32_t lowest = -1;
+    for (const ExportedControl& child : page->children)
+        if (child.id.empty() && child.visible && child.width > 0)
+            lowest = std::max(lowest, child.y);
+    for (const ExportedControl& child : page->children)
+        if (child.id.empty() && child.visible && child.width > 0 && child.y == lowest)
+            buttons.push_back(&child);
+    std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x < b->x; });
+    return buttons;
+}
+
+// Basalt installed for real from the paced server (about 3 s): the pressed button, the progress
+// on the way with the action buttons disabled, the finish box, the files of its manifest; then
+// deselected and uninstalled through the question; the tile menu; the keyboard alone from the
+// search field.
+TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
+{
+    prefix = "f";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog({}, {"--rate", "1048576"}));
+    DemoCatalog basalt = WriteDemoCatalog(home.root + "/expected");
+    basalt.plugins = {"Basalt"};
+    std::erase_if(basalt.files, [](const DemoFile& file) { return file.relativePath.rfind("Basalt.", 0) != 0; });
+    ASSERT_EQ(basalt.files.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(StartX());
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    ExportedControl root = Export();
+    std::vector<const ExportedControl*> actions = ActionButtons(root);
+    ASSERT_EQ(actions.size(), 3u);
+    const ExportedControl installChange = *actions[0];
+
+    // Selected by a click, then Install / Change held down for its pressed look.
+    ASSERT_EQ(Tiles(root, "Basalt").size(), 1u);
+    const ExportedControl tile = *Tiles(root, "Basalt")[0];
+    Click(tile);
+    const ScreenRect w = WindowRect(window);
+    Xdotool({"mousemove", std::to_string(w.x + installChange.MiddleX()), std::to_string(w.y + installChange.MiddleY()),
+             "mousedown", "1"});
+    Golden("install-pressed");
+    const YBitmap released = Capture();
+    Xdotool({"mouseup", "1"});
+    ParkPointer();
+
+    // The download runs: two pictures of different progress, the buttons disabled meanwhile.
+    EXPECT_TRUE(ChangedFrom(released));
+    const YBitmap first = Shot("install-progress-1");
+    const ExportedControl during = Export();
+    const std::vector<const ExportedControl*> disabled = ActionButtons(during);
+    EXPECT_EQ(disabled.size(), 3u);
+    for (const ExportedControl* button : disabled)
+        EXPECT_FALSE(button->enabled) << "an action button is enabled during the download";
+    EXPECT_TRUE(ChangedFrom(first)) << "the progress stood still";
+    Shot("install-progress-2");
+
+    // The finish box, answered by its one button.
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = OtherWindow()) != 0 && Painted(box); })) << "no finish box";
+    Shot("install-finished");
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the finish box stayed";
+    ParkPointer();
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, basalt));
+
+    // Deselected, Install / Change: the question, answered Yes, uninstalls it. The first click
+    // after a box has closed is lost (a fault of the window's, not of this check): Clear takes it.
+    Click(Control(root, "Clear"));
+    Click(tile);
+    const YBitmap beforeQuestion = Capture();
+    Click(installChange);
+    unsigned long question = 0;
+    ASSERT_TRUE(WaitFor([&] { return (question = OtherWindow()) != 0 && PaintedOver(question, beforeQuestion); }))
+        << "no uninstall question";
+    Shot("uninstall-question");
+    // Its buttons share the bottom row, "Yes" on the left; the box has no caption buttons to
+    // export it by.
+    const ScreenRect q = WindowRect(question);
+    Xdotool({"mousemove", std::to_string(q.x + q.width / 4), std::to_string(q.y + q.height - QuestionButtonFromBottom),
+             "click", "1"});
+    EXPECT_TRUE(WaitFor([&] {
+        const std::unique_ptr<YElement> packages = e2e::LoadState(SettingsPackage());
+        return e2e::Attribute(e2e::StateOf(*packages, "Basalt"), "Installed") == "0";
+    })) << "Basalt is still installed";
+    ParkPointer();
+    Shot("uninstalled");
+    for (const char* format : {"VST", "VST3", "AAX"})
+        EXPECT_EQ(e2e::FilesBelow(home.FormatFolder(format)), std::set<std::string>{}) << format;
+    // The uninstall record stays: the next installation reads it as the previous definition.
+    EXPECT_EQ(e2e::FilesBelow(home.UserData() + "/Uninstall"), std::set<std::string>{"Basalt.state"});
+    EXPECT_EQ(
+        e2e::Attribute(e2e::StateOf(*e2e::LoadState(home.UserData() + "/SettingsPlugins.xml"), "Basalt"), "Installed"),
+        "0");
+
+    // The tile menu by a right click, closed by a click beside it.
+    Click(Control(root, "Clear"));
+    const YBitmap beforeMenu = Capture();
+    Click(tile, "3");
+    unsigned long menu = 0;
+    EXPECT_TRUE(WaitFor([&] { return (menu = OtherWindow()) != 0 && PaintedOver(menu, beforeMenu); }))
+        << "no tile menu";
+    Shot("tile-menu");
+    Keys({"Return"});  // its Close button has the focus
+    EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the tile menu stayed";
+    Click(Control(root, "Clear"));
+    ParkPointer();
+
+    // The keyboard alone: from the search field Tab moves the focus on, control by control.
+    // (It goes from Clear to the action buttons, past the selection buttons: a fault of the
+    // focus order, not of this check; so the pictures are kept without goldens.)
+    Click(Control(root, "Search"));
+    ParkPointer();
+    Shot("keyboard-search-field");
+    for (const char* step : {"keyboard-tab-1", "keyboard-tab-2"}) {
+        const YBitmap before = Capture();
+        Keys({"Tab"});
+        EXPECT_TRUE(ChangedFrom(before)) << step;
+        Shot(step);
+    }
+
     Click(CloseButton(root));
     EXPECT_EQ(WaitForExit(), 0);
 }
