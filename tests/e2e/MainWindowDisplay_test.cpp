@@ -80,6 +80,9 @@ constexpr int LastTourStepOnThePluginsPage = 6;
 constexpr int32_t TreeFirstRow = 9;
 constexpr int32_t TreeRowPitch = 18;
 
+// Longer than the window system's guard against clicks just after a window was hidden.
+constexpr auto ClickGuardWait = 200ms;
+
 // How long a step may take to show before the test gives up on it (the sanitizer build is slow).
 constexpr auto StepLimit = 20s;
 
@@ -589,6 +592,11 @@ protected:
         return shown;
     }
 
+    // The window system drops the clicks of the first 100 ms after one of the program's
+    // windows is hidden (so that the rest of a click that closed a box does not reach the window
+    // below); a person's next click comes later, and so does this check's.
+    static void AfterAWindowCloses() { std::this_thread::sleep_for(ClickGuardWait); }
+
     // Polls the condition every 50 ms until it holds or the step's limit has passed.
     static bool WaitFor(const std::function<bool()>& condition)
     {
@@ -785,10 +793,7 @@ TEST_F(MainWindowDisplay, FirstStartTourTilesSearchHelpAndClose)
     Keys({"Escape"});
     EXPECT_TRUE(WaitFor([&] { return FindWindow("^Help$") == 0; })) << "Esc left the help open";
     ParkPointer();
-
-    // The first click after the help window is lost (a fault of the window's, not of this
-    // check): Clear takes it.
-    Click(Control(root, "Clear"));
+    AfterAWindowCloses();
 
     // Close ends the program with 0 and the settings of the window are stored.
     Click(CloseButton(root));
@@ -999,9 +1004,31 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
     ASSERT_EQ(actions.size(), 3u);
     const ExportedControl installChange = *actions[0];
 
-    // Selected by a click, then Install / Change held down for its pressed look.
     ASSERT_EQ(Tiles(root, "Basalt").size(), 1u);
     const ExportedControl tile = *Tiles(root, "Basalt")[0];
+
+    // F1 over a tile's background shows the tiles' help.
+    {
+        const ScreenRect r0 = WindowRect(window);
+        Xdotool({"mousemove", std::to_string(r0.x + tile.x + 6), std::to_string(r0.y + tile.y + 6)});
+    }
+    const YBitmap beforeHelp = Capture();
+    Keys({"F1"});
+    unsigned long help = 0;
+    EXPECT_TRUE(WaitFor([&] { return (help = FindWindow("^Help$")) != 0 && PaintedOver(help, beforeHelp); }))
+        << "F1 over a tile showed no help";
+    Shot("help-of-a-tile");
+    if (help != 0) {
+        const ScreenRect helpRect = WindowRect(help);
+        Xdotool({"mousemove", std::to_string(helpRect.x + 40), std::to_string(helpRect.y + CaptionButtonFromTop),
+                 "click", "1"});
+        Keys({"Escape"});
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^Help$") == 0; })) << "Esc left the help open";
+    }
+    ParkPointer();
+    AfterAWindowCloses();
+
+    // Selected by a click, then Install / Change held down for its pressed look.
     Click(tile);
     const ScreenRect w = WindowRect(window);
     Xdotool({"mousemove", std::to_string(w.x + installChange.MiddleX()), std::to_string(w.y + installChange.MiddleY()),
@@ -1031,9 +1058,8 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
     ParkPointer();
     ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, basalt));
 
-    // Deselected, Install / Change: the question, answered Yes, uninstalls it. The first click
-    // after a box has closed is lost (a fault of the window's, not of this check): Clear takes it.
-    Click(Control(root, "Clear"));
+    // Deselected, Install / Change: the question, answered Yes, uninstalls it.
+    AfterAWindowCloses();
     Click(tile);
     const YBitmap beforeQuestion = Capture();
     Click(installChange);
@@ -1060,8 +1086,8 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
         e2e::Attribute(e2e::StateOf(*e2e::LoadState(home.UserData() + "/SettingsPlugins.xml"), "Basalt"), "Installed"),
         "0");
 
-    // The tile menu by a right click, closed by a click beside it.
-    Click(Control(root, "Clear"));
+    // The tile menu by a right click, closed by its Close button.
+    AfterAWindowCloses();
     const YBitmap beforeMenu = Capture();
     Click(tile, "3");
     unsigned long menu = 0;
@@ -1070,7 +1096,7 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
     Shot("tile-menu");
     Keys({"Return"});  // its Close button has the focus
     EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the tile menu stayed";
-    Click(Control(root, "Clear"));
+    AfterAWindowCloses();
     ParkPointer();
 
     // The keyboard alone: from the search field Tab moves the focus on, control by control.
