@@ -592,6 +592,27 @@ protected:
         return shown;
     }
 
+    // F1 where the pointer is shows a help window, kept as the step's picture; its caption
+    // takes the keys, then Esc closes it (an Esc that reached the main window would end the
+    // program, so it is sent only to a help window that came).
+    void HelpByF1(const std::string& step)
+    {
+        const YBitmap before = Capture();
+        Keys({"F1"});
+        unsigned long help = 0;
+        EXPECT_TRUE(WaitFor([&] { return (help = FindWindow("^Help$")) != 0 && PaintedOver(help, before); }))
+            << "F1 showed no help for " << step;
+        Shot(step);
+        if (help == 0)
+            return;
+        const ScreenRect r = WindowRect(help);
+        Xdotool({"mousemove", std::to_string(r.x + 40), std::to_string(r.y + CaptionButtonFromTop), "click", "1"});
+        Keys({"Escape"});
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^Help$") == 0; })) << "Esc left the help open";
+        ParkPointer();
+        AfterAWindowCloses();
+    }
+
     // The window system drops the clicks of the first 100 ms after one of the program's
     // windows is hidden (so that the rest of a click that closed a box does not reach the window
     // below); a person's next click comes later, and so does this check's.
@@ -780,20 +801,7 @@ TEST_F(MainWindowDisplay, FirstStartTourTilesSearchHelpAndClose)
     // F1 shows the help of the control under the pointer; Esc closes it.
     root = Export();
     HoverOver(Control(root, "Search"));
-    const YBitmap beforeHelp = Capture();
-    Keys({"F1"});
-    unsigned long help = 0;
-    EXPECT_TRUE(WaitFor([&] { return (help = FindWindow("^Help$")) != 0 && PaintedOver(help, beforeHelp); }))
-        << "F1 showed no help";
-    Shot("help-of-the-search-field");
-    // Its caption takes the keys, then Esc closes it.
-    const ScreenRect helpRect = WindowRect(help);
-    Xdotool({"mousemove", std::to_string(helpRect.x + 40), std::to_string(helpRect.y + CaptionButtonFromTop), "click",
-             "1"});
-    Keys({"Escape"});
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("^Help$") == 0; })) << "Esc left the help open";
-    ParkPointer();
-    AfterAWindowCloses();
+    HelpByF1("help-of-the-search-field");
 
     // Close ends the program with 0 and the settings of the window are stored.
     Click(CloseButton(root));
@@ -1012,21 +1020,7 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
         const ScreenRect r0 = WindowRect(window);
         Xdotool({"mousemove", std::to_string(r0.x + tile.x + 6), std::to_string(r0.y + tile.y + 6)});
     }
-    const YBitmap beforeHelp = Capture();
-    Keys({"F1"});
-    unsigned long help = 0;
-    EXPECT_TRUE(WaitFor([&] { return (help = FindWindow("^Help$")) != 0 && PaintedOver(help, beforeHelp); }))
-        << "F1 over a tile showed no help";
-    Shot("help-of-a-tile");
-    if (help != 0) {
-        const ScreenRect helpRect = WindowRect(help);
-        Xdotool({"mousemove", std::to_string(helpRect.x + 40), std::to_string(helpRect.y + CaptionButtonFromTop),
-                 "click", "1"});
-        Keys({"Escape"});
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("^Help$") == 0; })) << "Esc left the help open";
-    }
-    ParkPointer();
-    AfterAWindowCloses();
+    HelpByF1("help-of-a-tile");
 
     // Selected by a click, then Install / Change held down for its pressed look.
     Click(tile);
