@@ -16,12 +16,15 @@ namespace {
 constexpr int32_t SpacingMetric = 5;
 
 // An empty cell of the tile grid, as wide as the widest tile: the row of a category with fewer
-// tiles than columns keeps the tiles' width. It paints nothing and takes no input.
+// tiles than columns keeps the tiles' width. It paints nothing and takes neither input nor the
+// focus.
 class TileGridFiller : public YControl {
 public:
     TileGridFiller(PluginTileGrid& owner, YControl* parent) : YControl(parent, YString()), grid(owner)
     {
         ControlType = static_cast<int32_t>(ControlKind::Empty);
+        SetFlag(ControlFlag::tabstop, false);
+        SetFlag(ControlFlag::AcceptsInput, false);
     }
     int32_t GetMinimalSize(LayoutAxis axis) override
     {

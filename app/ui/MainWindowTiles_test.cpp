@@ -207,7 +207,8 @@ TEST_F(MainWindowTilesTest, OfflineClickOnANameWithoutDataShowsWhyThenTheBackgro
 }
 
 // A plug-in alone in a category of three columns gets the width of a tile in a full row, at
-// the first arrangement and after a search has hidden and shown the full row.
+// the first arrangement and after a search has hidden and shown the full row; what fills its
+// row takes no focus.
 TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
 {
     BuildFrom(R"xml(<root>
@@ -229,6 +230,9 @@ TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
     Search("");
     Pump();
     EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
+    // The empty cells beside the lone tile take no focus: Tab goes from tile to tile.
+    for (int32_t i = 0; i < window->tileGrid->Inner->Children.GetCount(); ++i)
+        EXPECT_FALSE(window->tileGrid->Inner->Children[i]->CanTakeFocus()) << i;
 }
 
 TEST_F(MainWindowTilesTest, SearchShowsMatchingTilesAndTheirCategoryLabels)

@@ -996,7 +996,7 @@ std::vector<const ExportedControl*> ActionButtons(const ExportedControl& root)
 // Basalt installed for real from the paced server (about 3 s): the pressed button, the progress
 // on the way with the action buttons disabled, the finish box, the files of its manifest; then
 // deselected and uninstalled through the question; the tile menu; the keyboard alone from the
-// search field.
+// search field, forwards and backwards to "Select all", whose Enter selects every tile.
 TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
 {
     prefix = "f";
@@ -1050,6 +1050,11 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
     Keys({"Return"});
     ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the finish box stayed";
     ParkPointer();
+    // The plug-ins' state file follows the packages' one at the next save.
+    EXPECT_TRUE(WaitFor([&] {
+        return e2e::Attribute(e2e::StateOf(*e2e::LoadState(home.UserData() + "/SettingsPlugins.xml"), "Basalt"),
+                              "Installed") == "1";
+    }));
     ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, basalt));
 
     // Deselected, Install / Change: the question, answered Yes, uninstalls it.
@@ -1094,8 +1099,6 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
     ParkPointer();
 
     // The keyboard alone: from the search field Tab moves the focus on, control by control.
-    // (It goes from Clear to the action buttons, past the selection buttons: a fault of the
-    // focus order, not of this check; so the pictures are kept without goldens.)
     Click(Control(root, "Search"));
     ParkPointer();
     Shot("keyboard-search-field");
@@ -1105,6 +1108,26 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
         EXPECT_TRUE(ChangedFrom(before)) << step;
         Shot(step);
     }
+    // Backwards from the search field: the tiles' web buttons, last first, two stops that show
+    // no focus (the grid and its scroll bar), then the selection buttons from "Select free" to
+    // "Select all", whose Enter selects every tile.
+    Click(Control(root, "Search"));
+    ParkPointer();
+    for (int i = 1; i <= 9; ++i) {
+        const YBitmap before = Capture();
+        Keys({"shift+Tab"});
+        if (i != 5 && i != 6) {
+            EXPECT_TRUE(ChangedFrom(before)) << "Shift+Tab " << i;
+        }
+        if (i < 9)
+            Shot("keyboard-back-" + std::to_string(i));
+    }
+    Golden("keyboard-select-all-focused");
+    // A button takes Enter; Space does not press it.
+    const YBitmap beforeEnter = Capture();
+    Keys({"Return"});
+    EXPECT_TRUE(ChangedFrom(beforeEnter));
+    Golden("keyboard-all-selected");
 
     Click(CloseButton(root));
     EXPECT_EQ(WaitForExit(), 0);
