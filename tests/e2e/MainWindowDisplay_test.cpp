@@ -80,6 +80,9 @@ constexpr int LastTourStepOnThePluginsPage = 6;
 constexpr int32_t TreeFirstRow = 9;
 constexpr int32_t TreeRowPitch = 18;
 
+// The contact sheet shows the captures this many times smaller.
+constexpr int32_t ContactSheetShrink = 4;
+
 // Longer than the window system's guard against clicks just after a window was hidden.
 constexpr auto ClickGuardWait = 200ms;
 
@@ -195,9 +198,10 @@ protected:
         StopCatalogServer();
         if (x != nullptr)
             XCloseDisplay(x);
-        // The tests run as processes of their own: the sheet shows the captures of them all.
+        // The tests run as processes of their own: the sheet shows the captures of them all,
+        // each full screen a quarter as wide and high, so the sheet can be looked over whole.
         if (shots > 0)
-            testsupport::ContactSheet::WriteFromFolder("ui");
+            testsupport::ContactSheet::WriteFromFolder("ui", ContactSheetShrink);
     }
 
     // ----- the catalogue and its server, as the demo serves them --------------------------------
