@@ -1137,6 +1137,54 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
     EXPECT_EQ(WaitForExit(), 0);
 }
 
+// The idle window of a run with the GPU (Mesa's OpenGL, the default) and of a run after "GPU
+// acceleration" was switched off on the settings tab (the restart question answered No), each
+// equal to its own golden.
+TEST_F(MainWindowDisplay, IdleWindowWithAndWithoutTheGpu)
+{
+    prefix = "g";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog());
+    ASSERT_NO_FATAL_FAILURE(StartX());
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    ExportedControl root = Export();
+    EXPECT_TRUE(e2e::LogContains(home, "Log start, GPU enabled: 1"));
+    ParkPointer();
+    Golden("idle");  // the first start's, after its tour
+
+    const ExportedControl* strip = TabStrip(root);
+    ASSERT_NE(strip, nullptr);
+    ClickAt(strip->x + strip->width * 3 / 4, strip->MiddleY());
+    ParkPointer();
+    root = Export();
+    const YBitmap before = Capture();
+    Click(Control(root, "GPU"));
+    unsigned long question = 0;
+    ASSERT_TRUE(WaitFor([&] { return (question = OtherWindow()) != 0 && PaintedOver(question, before); }))
+        << "no restart question";
+    Shot("gpu-restart-question");
+    // "No", on the right of the box's button row: the change waits for the next start.
+    const ScreenRect q = WindowRect(question);
+    Xdotool({"mousemove", std::to_string(q.x + q.width * 3 / 4),
+             std::to_string(q.y + q.height - QuestionButtonFromBottom), "click", "1"});
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the restart question stayed";
+    EXPECT_EQ(e2e::Attribute(e2e::LoadState(SettingsPackage()).get(), "GPUEnabled"), "0");
+    AfterAWindowCloses();
+    Click(CloseButton(root));
+    ASSERT_EQ(WaitForExit(), 0);
+
+    // The window opens on the tab it was closed on; the plug-ins tab, as in the first run.
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    EXPECT_TRUE(e2e::LogContains(home, "Log start, GPU enabled: 0"));
+    root = Export();
+    strip = TabStrip(root);
+    ASSERT_NE(strip, nullptr);
+    ClickAt(strip->x + strip->width / 4, strip->MiddleY());
+    ParkPointer();
+    Golden("idle-software");
+    Click(CloseButton(root));
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
 // Offline after a first run online: the offline box, then tiles that say "No inst. data".
 TEST_F(MainWindowDisplay, OfflineShowsTheOfflineBox)
 {
