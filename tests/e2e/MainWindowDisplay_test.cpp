@@ -924,9 +924,12 @@ TEST_F(MainWindowDisplay, ScalesDpiAndWorkArea)
     }
     for (int i = 0; i < 10; ++i)
         ASSERT_NO_FATAL_FAILURE(step("ScaleDown", -0.1));
-    // Back at 1.0 the window keeps the width it had at 2.0 (a fault of the scale steps, not
-    // of this check): kept as a picture, not as a golden.
-    Shot("scale-1.0-again");
+    // Back at 1.0 the controls have their first sizes again and the window about its first size
+    // (it was held on the screen at 2.0, so the steps down start from a smaller window).
+    Golden("scale-1.0-again", {}, GoldenArea::Window);
+    const ScreenRect again = WindowRect(window);
+    EXPECT_LT(again.width, 900);
+    EXPECT_LT(again.height, 560);
     Click(CloseButton(Export()));
     ASSERT_EQ(WaitForExit(), 0);
 
