@@ -52,8 +52,11 @@ public:
 
     // Writes the area's sheet again from every capture saved as <label>.png in its folder, in
     // the labels' order: for test processes run apart that each save their own captures there.
-    // Differences, headless pictures and files half written are left out.
-    static void WriteFromFolder(const std::string& area)
+    // Differences, headless pictures and files half written are left out. With a shrink above 1
+    // each capture goes on the sheet that many times smaller (each pixel the mean of a square of
+    // shrink × shrink), so that a sheet of many full screens stays small enough to look over; the
+    // index then gives the places on the smaller sheet.
+    static void WriteFromFolder(const std::string& area, int32_t shrink = 1)
     {
         ContactSheet sheet;
         sheet.area = area;
@@ -74,9 +77,35 @@ public:
             } catch (const YException&) {
                 continue;  // being written by another process
             }
-            sheet.entries.push_back(Entry{capture.stem().string(), std::move(picture)});
+            sheet.entries.push_back(Entry{capture.stem().string(), Shrunk(picture, shrink)});
         }
         sheet.Write();
+    }
+
+    // The picture shrink times smaller, each pixel the mean of its square (the last row and
+    // column of squares may be cut); itself for a shrink of 1 or less.
+    static YBitmap Shrunk(const YBitmap& picture, int32_t shrink)
+    {
+        if (shrink <= 1)
+            return picture;
+        YBitmap small((picture.width + shrink - 1) / shrink, (picture.height + shrink - 1) / shrink);
+        for (int32_t y = 0; y < small.height; ++y)
+            for (int32_t x = 0; x < small.width; ++x) {
+                uint32_t sums[4] = {0, 0, 0, 0};
+                uint32_t count = 0;
+                for (int32_t sy = y * shrink; sy < std::min(picture.height, (y + 1) * shrink); ++sy)
+                    for (int32_t sx = x * shrink; sx < std::min(picture.width, (x + 1) * shrink); ++sx) {
+                        const uint32_t pixel = picture.At(sx, sy);
+                        for (int channel = 0; channel < 4; ++channel)
+                            sums[channel] += (pixel >> (8 * channel)) & 0xFFu;
+                        ++count;
+                    }
+                uint32_t mean = 0;
+                for (int channel = 0; channel < 4; ++channel)
+                    mean |= ((sums[channel] + count / 2) / count) << (8 * channel);
+                small.At(x, y) = mean;
+            }
+        return small;
     }
 
 private:

@@ -1,6 +1,8 @@
 // The main window's caption items (Scale down, Scale up, Tour, the account), the window scale
 // they change, and the tiles' web buttons.
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/catalog/ApplicationValues.h"
@@ -131,13 +133,34 @@ void QuarriosMainWindow::UpdateScale(double step)
     UpdateWindowScale(windowScale, step, change);
 }
 
+namespace {
+
+// A laid-out control keeps the larger of its size and its minimum, so after a step down the
+// sizes of the larger scale would stay (tall buttons around small text): every control below
+// the window that takes its size from the layout is measured afresh. The window keeps its size.
+void ForgetLaidOutSizes(YControl& window)
+{
+    for (int32_t i = 0; i < window.Children.GetCount(); ++i) {
+        YControl& child = *window.Children[i];
+        if (child.TestFlag(ControlFlag::SizeFromLayout))
+            child.Size = YPoint{0, 0};
+        ForgetLaidOutSizes(child);
+    }
+}
+
+}  // namespace
+
 void QuarriosMainWindow::ApplyWindowScale(double scale)
 {
     YWindows* windows = GetGuiObject();
     YWindowSystem* system = windows != nullptr ? windows->GetWindowSystem() : nullptr;
     const double base = windows != nullptr ? windows->GetBaseScale() : 1.0;
     const double monitor = system != nullptr ? system->GetWindowScale(this) : base;
+    const YPoint before = GetEffectiveSize();
+    const double change = appliedWindowScale > 0 ? scale / appliedWindowScale : 1.0;
+    appliedWindowScale = scale;
     ResetWindowState();
+    ForgetLaidOutSizes(*this);
     YStyles* style = GetStyle();
     // The textured style draws at its size factor times the module scale: the factor m / b × s
     // gives the drawing scale m × s, read for the monitor's scale m.
@@ -148,6 +171,11 @@ void QuarriosMainWindow::ApplyWindowScale(double scale)
     }
     if (windows != nullptr && style != nullptr)
         windows->UpdateStyle(style);
+    // The whole window grows or shrinks with the scale; the layout keeps it at least as large as
+    // its new minimum.
+    Size = YPoint{static_cast<int32_t>(std::clamp(std::round(before.x * change), 1.0, double(INT32_MAX))),
+                  static_cast<int32_t>(std::clamp(std::round(before.y * change), 1.0, double(INT32_MAX)))};
+    Flags.Set(ControlFlag::LayoutValid, false);
     Refresh();
     if (system == nullptr || !HasNativeWindow())
         return;

@@ -2,6 +2,8 @@
 // window joins them.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -130,6 +132,39 @@ TEST_F(MainWindowCaptionTest, TheScaleButtonsStepTheScaleAndStoreIt)
         Press(Item("ScaleDown"));
     EXPECT_EQ(window->windowScale, 0.4);
     EXPECT_TRUE(log.Contains("\nUpdating scale to : 0.4000"));
+}
+
+// A scale step measures the laid-out controls afresh: sizes that a larger scale gave them do not
+// stay when the scale goes down again (a laid-out control otherwise keeps the larger of its size
+// and its minimum); the window takes its size times the change of scale, at least its minimum.
+TEST_F(MainWindowCaptionTest, AScaleStepMeasuresTheControlsAfreshAndScalesTheWindow)
+{
+    BuildFrom(Definition);
+    YControl* controls[] = {window->installChangeButton, window->closeButton, window->searchEdit};
+    std::vector<int32_t> natural;
+    for (YControl* control : controls) {
+        ASSERT_NE(control, nullptr);
+        natural.push_back(control->Size.y);
+        control->Size = YPoint{control->Size.x + 300, control->Size.y + 100};  // as a larger scale left it
+    }
+    const YPoint before = window->GetEffectiveSize();
+    Press(Item("ScaleDown"));
+    Pump();
+    for (size_t i = 0; i < std::size(controls); ++i)
+        EXPECT_EQ(controls[i]->Size.y, natural[i]) << i;
+    EXPECT_EQ(window->GetEffectiveSize(),
+              (YPoint{int32_t(std::lround(before.x * 0.9)), int32_t(std::lround(before.y * 0.9))}));
+
+    // Far down, the window stops at its minimum; back up, it grows by the same steps.
+    for (int i = 0; i < 5; ++i)
+        Press(Item("ScaleDown"));
+    Pump();
+    const YPoint smallest = window->GetEffectiveSize();
+    EXPECT_EQ(smallest, window->MinimalSize);
+    Press(Item("ScaleUp"));
+    Pump();
+    EXPECT_EQ(window->GetEffectiveSize(),
+              (YPoint{int32_t(std::lround(smallest.x * 1.25)), int32_t(std::lround(smallest.y * 1.25))}));
 }
 
 // The stored scale is applied at the end of the build: a number that is not finite counts as

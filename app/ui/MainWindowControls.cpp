@@ -15,6 +15,27 @@ namespace {
 // The style's spacing between laid-out controls.
 constexpr int32_t SpacingMetric = 5;
 
+// An empty cell of the tile grid, as wide as the widest tile: the row of a category with fewer
+// tiles than columns keeps the tiles' width. It paints nothing and takes neither input nor the
+// focus.
+class TileGridFiller : public YControl {
+public:
+    TileGridFiller(PluginTileGrid& owner, YControl* parent) : YControl(parent, YString()), grid(owner)
+    {
+        ControlType = static_cast<int32_t>(ControlKind::Empty);
+        SetFlag(ControlFlag::tabstop, false);
+        SetFlag(ControlFlag::AcceptsInput, false);
+    }
+    int32_t GetMinimalSize(LayoutAxis axis) override
+    {
+        return axis == LayoutAxis::X ? grid.WidestOuterTileWidth() - 2 * GetEffectiveBorder(axis) : 0;
+    }
+    bool IsTransparentAt(const YPoint&) override { return true; }
+
+private:
+    PluginTileGrid& grid;
+};
+
 }  // namespace
 
 // --- the tab control ---------------------------------------------------------------------------
@@ -112,19 +133,36 @@ bool PluginTileGrid::Arrange(int32_t columns)
     currentColumns = columns;
     visibility = std::move(shown);
     Inner->DeleteLayouts();
+    size_t usedFillers = 0;
     for (size_t c = 0; c < categories.size(); ++c) {
         if (categories[c].label != nullptr)
             (new YSideLayout(Inner, SideTop))->AddControl(categories[c].label);
         YGridLayout* grid = nullptr;
+        int32_t placed = 0;
+        const int32_t gridColumns = std::min(columns, std::max(categories[c].columns, 1));
         for (size_t t = 0; t < tiles.size(); ++t) {
             if (tiles[t].category != static_cast<int32_t>(c) || visibility[t] == 0)
                 continue;
             if (grid == nullptr)
-                grid = new YGridLayout(Inner, std::min(columns, std::max(categories[c].columns, 1)));
+                grid = new YGridLayout(Inner, gridColumns);
             grid->AddControl(tiles[t].tile);
+            ++placed;
         }
+        for (; grid != nullptr && placed < gridColumns; ++placed)
+            grid->AddControl(NextFiller(usedFillers));
     }
+    for (size_t f = usedFillers; f < fillers.size(); ++f)
+        fillers[f]->SetVisible(false);
     return true;
+}
+
+YControl* PluginTileGrid::NextFiller(size_t& used)
+{
+    if (used == fillers.size())
+        fillers.push_back(new TileGridFiller(*this, Inner));
+    YControl* filler = fillers[used++];
+    filler->SetVisible(true);
+    return filler;
 }
 
 void PluginTileGrid::UpdateVisualState()

@@ -95,8 +95,13 @@ public:
 
 private:
     std::vector<uint8_t> TileVisibility();
+    // The unused filler of the inner panel for the arrangement's next empty cell.
+    YControl* NextFiller(size_t& used);
 
     std::vector<uint8_t> visibility;  // at the last arrangement
+    // Empty cells of a category's first row: a grid gives the free width to the columns that
+    // hold controls, so a category with fewer tiles than columns would stretch its tiles.
+    std::vector<YControl*> fillers;  // children of the inner panel
 };
 
 class YGroupedLabel;

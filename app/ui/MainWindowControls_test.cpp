@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,13 +45,21 @@ protected:
         return label;
     }
     // The inner panel's layouts: "label" for a side layout, "grid N" for a grid of N columns,
-    // each followed by the number of controls it places.
+    // each followed by the number of tiles it places.
     std::vector<std::string> Layouts()
     {
         std::vector<std::string> found;
         for (int32_t i = 0; i < grid->Inner->Layouts.GetCount(); ++i) {
             YLayout* layout = grid->Inner->Layouts[i];
-            const std::string count = std::to_string(layout->controls.GetCount());
+            int32_t tiles = 0;
+            for (int32_t c = 0; c < layout->controls.GetCount(); ++c)
+                tiles += std::any_of(grid->tiles.begin(), grid->tiles.end(),
+                                     [&](const PluginTileGrid::Tile& t) {
+                                         return static_cast<LayoutItem*>(t.tile) == layout->controls[c];
+                                     })
+                             ? 1
+                             : 0;
+            const std::string count = std::to_string(tiles);
             if (auto* table = dynamic_cast<YGridLayout*>(layout))
                 found.push_back("grid " + std::to_string(table->cells.GetColumns()) + " of " + count);
             else if (dynamic_cast<YSideLayout*>(layout) != nullptr)

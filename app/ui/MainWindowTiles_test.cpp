@@ -206,6 +206,35 @@ TEST_F(MainWindowTilesTest, OfflineClickOnANameWithoutDataShowsWhyThenTheBackgro
     EXPECT_EQ(Answered().size(), 2u);
 }
 
+// A plug-in alone in a category of three columns gets the width of a tile in a full row, at
+// the first arrangement and after a search has hidden and shown the full row; what fills its
+// row takes no focus.
+TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
+{
+    BuildFrom(R"xml(<root>
+  <category name="Free effects" columns="3"><item name="Cobalt"/></category>
+  <category name="Instruments" columns="3"><item name="Aurora"/><item name="Basalt"/><item name="Cobalt"/></category>
+</root>)xml");
+    const auto widths = [&] {
+        std::vector<int32_t> found;
+        for (size_t i = 0; i < 4; ++i)
+            found.push_back(Tile(i).tile->Size.x);
+        return found;
+    };
+    const int32_t width = Tile(1).tile->Size.x;
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
+    EXPECT_EQ(Tile(0).tile->Position.x, Tile(1).tile->Position.x);
+    Search("Aurora");
+    Pump();
+    Search("");
+    Pump();
+    EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
+    // The empty cells beside the lone tile take no focus: Tab goes from tile to tile.
+    for (int32_t i = 0; i < window->tileGrid->Inner->Children.GetCount(); ++i)
+        EXPECT_FALSE(window->tileGrid->Inner->Children[i]->CanTakeFocus()) << i;
+}
+
 TEST_F(MainWindowTilesTest, SearchShowsMatchingTilesAndTheirCategoryLabels)
 {
     BuildFrom(Definition);

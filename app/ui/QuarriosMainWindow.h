@@ -192,6 +192,8 @@ public:
     void UpdateScale(double step);
     // The scale's window steps: the monitor and base scale, the window state reset, the style's
     // scales and its definition read again, the style re-applied, the refresh, the work area.
+    // The controls are measured afresh and the window takes its size times the change of scale
+    // (at least its minimum).
     void ApplyWindowScale(double scale);
     // The account item's label from styled-text mark-up; the caption buttons follow.
     void ShowAccountLabel(const YString& markup);
@@ -293,6 +295,8 @@ public:
 
     // The user's scale of the whole window ("Scale"), 0.4 to 2.0.
     double windowScale = 1.0;
+    // The scale the window's style was last given (1.0 until a scale is applied).
+    double appliedWindowScale = 1.0;
     // The caption items, owned by the window as its attachments.
     YControlAttachment* scaleDownItem = nullptr;
     YControlAttachment* scaleUpItem = nullptr;

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@
 #include "testsupport/TestProcess.h"
 #include "text/YElement.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tools/demo_catalog/DemoCatalog.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xatom.h>
@@ -68,12 +70,21 @@ constexpr int32_t CaptionButtonFromTop = 15;
 constexpr int32_t TourNextFromRight = 29;
 constexpr int32_t TourNextFromBottom = 18;
 
+// A message box's buttons: their middle this far above the box's bottom edge at scale 1.
+constexpr int32_t QuestionButtonFromBottom = 20;
+
 // The tour's steps up to this one show the plug-ins page.
 constexpr int LastTourStepOnThePluginsPage = 6;
 
 // The middle of a tree's first row, below its top at scale 1.
 constexpr int32_t TreeFirstRow = 9;
 constexpr int32_t TreeRowPitch = 18;
+
+// The contact sheet shows the captures this many times smaller.
+constexpr int32_t ContactSheetShrink = 4;
+
+// Longer than the window system's guard against clicks just after a window was hidden.
+constexpr auto ClickGuardWait = 200ms;
 
 // How long a step may take to show before the test gives up on it (the sanitizer build is slow).
 constexpr auto StepLimit = 20s;
@@ -83,6 +94,7 @@ struct ExportedControl {
     std::string id;
     int32_t x = 0, y = 0, width = 0, height = 0;
     bool visible = true;
+    bool enabled = true;
     std::vector<ExportedControl> children;
 
     int32_t MiddleX() const { return x + width / 2; }
@@ -101,6 +113,7 @@ ExportedControl ReadControl(const YElement& element)
     ReadPair(element.GetAttributeText("TotalPos").ToUTF8StdString(), control.x, control.y);
     ReadPair(element.GetAttributeText("Size").ToUTF8StdString(), control.width, control.height);
     control.visible = element.GetAttributeText("Visible", YString("1")).ToUTF8StdString() != "0";
+    control.enabled = element.GetAttributeText("Enabled", YString("1")).ToUTF8StdString() != "0";
     for (const YElement* child = element.firstChild; child != nullptr; child = child->nextSibling)
         if (child->GetName().ToUTF8StdString() == "control")
             control.children.push_back(ReadControl(*child));
@@ -115,6 +128,18 @@ const ExportedControl* FindId(const ExportedControl& control, const std::string&
     for (const ExportedControl& child : control.children)
         if (const ExportedControl* found = FindId(child, id))
             return found;
+    return nullptr;
+}
+
+// The control whose children hold the id, depth first; null if none.
+const ExportedControl* ParentOf(const ExportedControl& control, const std::string& id)
+{
+    for (const ExportedControl& child : control.children) {
+        if (child.id == id)
+            return &control;
+        if (const ExportedControl* found = ParentOf(child, id))
+            return found;
+    }
     return nullptr;
 }
 
@@ -173,9 +198,10 @@ protected:
         StopCatalogServer();
         if (x != nullptr)
             XCloseDisplay(x);
-        // The tests run as processes of their own: the sheet shows the captures of them all.
+        // The tests run as processes of their own: the sheet shows the captures of them all,
+        // each full screen a quarter as wide and high, so the sheet can be looked over whole.
         if (shots > 0)
-            testsupport::ContactSheet::WriteFromFolder("ui");
+            testsupport::ContactSheet::WriteFromFolder("ui", ContactSheetShrink);
     }
 
     // ----- the catalogue and its server, as the demo serves them --------------------------------
@@ -570,6 +596,32 @@ protected:
         return shown;
     }
 
+    // F1 where the pointer is shows a help window, kept as the step's picture; its caption
+    // takes the keys, then Esc closes it (an Esc that reached the main window would end the
+    // program, so it is sent only to a help window that came).
+    void HelpByF1(const std::string& step)
+    {
+        const YBitmap before = Capture();
+        Keys({"F1"});
+        unsigned long help = 0;
+        EXPECT_TRUE(WaitFor([&] { return (help = FindWindow("^Help$")) != 0 && PaintedOver(help, before); }))
+            << "F1 showed no help for " << step;
+        Shot(step);
+        if (help == 0)
+            return;
+        const ScreenRect r = WindowRect(help);
+        Xdotool({"mousemove", std::to_string(r.x + 40), std::to_string(r.y + CaptionButtonFromTop), "click", "1"});
+        Keys({"Escape"});
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^Help$") == 0; })) << "Esc left the help open";
+        ParkPointer();
+        AfterAWindowCloses();
+    }
+
+    // The window system drops the clicks of the first 100 ms after one of the program's
+    // windows is hidden (so that the rest of a click that closed a box does not reach the window
+    // below); a person's next click comes later, and so does this check's.
+    static void AfterAWindowCloses() { std::this_thread::sleep_for(ClickGuardWait); }
+
     // Polls the condition every 50 ms until it holds or the step's limit has passed.
     static bool WaitFor(const std::function<bool()>& condition)
     {
@@ -753,23 +805,7 @@ TEST_F(MainWindowDisplay, FirstStartTourTilesSearchHelpAndClose)
     // F1 shows the help of the control under the pointer; Esc closes it.
     root = Export();
     HoverOver(Control(root, "Search"));
-    const YBitmap beforeHelp = Capture();
-    Keys({"F1"});
-    unsigned long help = 0;
-    EXPECT_TRUE(WaitFor([&] { return (help = FindWindow("^Help$")) != 0 && PaintedOver(help, beforeHelp); }))
-        << "F1 showed no help";
-    Shot("help-of-the-search-field");
-    // Its caption takes the keys, then Esc closes it.
-    const ScreenRect helpRect = WindowRect(help);
-    Xdotool({"mousemove", std::to_string(helpRect.x + 40), std::to_string(helpRect.y + CaptionButtonFromTop), "click",
-             "1"});
-    Keys({"Escape"});
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("^Help$") == 0; })) << "Esc left the help open";
-    ParkPointer();
-
-    // The first click after the help window is lost (a fault of the window's, not of this
-    // check): Clear takes it.
-    Click(Control(root, "Clear"));
+    HelpByF1("help-of-the-search-field");
 
     // Close ends the program with 0 and the settings of the window are stored.
     Click(CloseButton(root));
@@ -888,9 +924,12 @@ TEST_F(MainWindowDisplay, ScalesDpiAndWorkArea)
     }
     for (int i = 0; i < 10; ++i)
         ASSERT_NO_FATAL_FAILURE(step("ScaleDown", -0.1));
-    // Back at 1.0 the window keeps the width it had at 2.0 (a fault of the scale steps, not
-    // of this check): kept as a picture, not as a golden.
-    Shot("scale-1.0-again");
+    // Back at 1.0 the controls have their first sizes again and the window about its first size
+    // (it was held on the screen at 2.0, so the steps down start from a smaller window).
+    Golden("scale-1.0-again", {}, GoldenArea::Window);
+    const ScreenRect again = WindowRect(window);
+    EXPECT_LT(again.width, 900);
+    EXPECT_LT(again.height, 560);
     Click(CloseButton(Export()));
     ASSERT_EQ(WaitForExit(), 0);
 
@@ -939,6 +978,212 @@ TEST_F(MainWindowDisplay, SixtyMorePluginsScrollAndColumns)
     const int32_t columns = FirstRowColumns(Control(root, "AddOns"));
     EXPECT_EQ(columns, FittingColumns(root))
         << "the grid's container is " << Control(root, "ScrollerContainer").width << " pixels wide";
+    Click(CloseButton(root));
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The three action buttons, unnamed: the lowest children of the tile grid's page, left to right.
+std::vector<const ExportedControl*> ActionButtons(const ExportedControl& root)
+{
+    std::vector<const ExportedControl*> buttons;
+    const ExportedControl* page = ParentOf(root, "AddOns");
+    if (page == nullptr)
+        return buttons;
+    int32_t lowest = -1;
+    for (const ExportedControl& child : page->children)
+        if (child.id.empty() && child.visible && child.width > 0)
+            lowest = std::max(lowest, child.y);
+    for (const ExportedControl& child : page->children)
+        if (child.id.empty() && child.visible && child.width > 0 && child.y == lowest)
+            buttons.push_back(&child);
+    std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x < b->x; });
+    return buttons;
+}
+
+// Basalt installed for real from the paced server (about 3 s): the pressed button, the progress
+// on the way with the action buttons disabled, the finish box, the files of its manifest; then
+// deselected and uninstalled through the question; the tile menu; the keyboard alone from the
+// search field, forwards and backwards to "Select all", whose Enter selects every tile.
+TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
+{
+    prefix = "f";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog({}, {"--rate", "1048576"}));
+    DemoCatalog basalt = WriteDemoCatalog(home.root + "/expected");
+    basalt.plugins = {"Basalt"};
+    std::erase_if(basalt.files, [](const DemoFile& file) { return file.relativePath.rfind("Basalt.", 0) != 0; });
+    ASSERT_EQ(basalt.files.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(StartX());
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    ExportedControl root = Export();
+    std::vector<const ExportedControl*> actions = ActionButtons(root);
+    ASSERT_EQ(actions.size(), 3u);
+    const ExportedControl installChange = *actions[0];
+
+    ASSERT_EQ(Tiles(root, "Basalt").size(), 1u);
+    const ExportedControl tile = *Tiles(root, "Basalt")[0];
+
+    // F1 over a tile's background shows the tiles' help.
+    {
+        const ScreenRect r0 = WindowRect(window);
+        Xdotool({"mousemove", std::to_string(r0.x + tile.x + 6), std::to_string(r0.y + tile.y + 6)});
+    }
+    HelpByF1("help-of-a-tile");
+
+    // Selected by a click, then Install / Change held down for its pressed look.
+    Click(tile);
+    const ScreenRect w = WindowRect(window);
+    Xdotool({"mousemove", std::to_string(w.x + installChange.MiddleX()), std::to_string(w.y + installChange.MiddleY()),
+             "mousedown", "1"});
+    Golden("install-pressed");
+    const YBitmap released = Capture();
+    Xdotool({"mouseup", "1"});
+    ParkPointer();
+
+    // The download runs: two pictures of different progress, the buttons disabled meanwhile.
+    EXPECT_TRUE(ChangedFrom(released));
+    const YBitmap first = Shot("install-progress-1");
+    const ExportedControl during = Export();
+    const std::vector<const ExportedControl*> disabled = ActionButtons(during);
+    EXPECT_EQ(disabled.size(), 3u);
+    for (const ExportedControl* button : disabled)
+        EXPECT_FALSE(button->enabled) << "an action button is enabled during the download";
+    EXPECT_TRUE(ChangedFrom(first)) << "the progress stood still";
+    Shot("install-progress-2");
+
+    // The finish box, answered by its one button.
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = OtherWindow()) != 0 && Painted(box); })) << "no finish box";
+    Shot("install-finished");
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the finish box stayed";
+    ParkPointer();
+    // The plug-ins' state file follows the packages' one at the next save.
+    EXPECT_TRUE(WaitFor([&] {
+        return e2e::Attribute(e2e::StateOf(*e2e::LoadState(home.UserData() + "/SettingsPlugins.xml"), "Basalt"),
+                              "Installed") == "1";
+    }));
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, basalt));
+
+    // Deselected, Install / Change: the question, answered Yes, uninstalls it.
+    AfterAWindowCloses();
+    Click(tile);
+    const YBitmap beforeQuestion = Capture();
+    Click(installChange);
+    unsigned long question = 0;
+    ASSERT_TRUE(WaitFor([&] { return (question = OtherWindow()) != 0 && PaintedOver(question, beforeQuestion); }))
+        << "no uninstall question";
+    Shot("uninstall-question");
+    // Its buttons share the bottom row, "Yes" on the left; the box has no caption buttons to
+    // export it by.
+    const ScreenRect q = WindowRect(question);
+    Xdotool({"mousemove", std::to_string(q.x + q.width / 4), std::to_string(q.y + q.height - QuestionButtonFromBottom),
+             "click", "1"});
+    EXPECT_TRUE(WaitFor([&] {
+        const std::unique_ptr<YElement> packages = e2e::LoadState(SettingsPackage());
+        return e2e::Attribute(e2e::StateOf(*packages, "Basalt"), "Installed") == "0";
+    })) << "Basalt is still installed";
+    ParkPointer();
+    Shot("uninstalled");
+    for (const char* format : {"VST", "VST3", "AAX"})
+        EXPECT_EQ(e2e::FilesBelow(home.FormatFolder(format)), std::set<std::string>{}) << format;
+    // The uninstall record stays: the next installation reads it as the previous definition.
+    EXPECT_EQ(e2e::FilesBelow(home.UserData() + "/Uninstall"), std::set<std::string>{"Basalt.state"});
+    EXPECT_EQ(
+        e2e::Attribute(e2e::StateOf(*e2e::LoadState(home.UserData() + "/SettingsPlugins.xml"), "Basalt"), "Installed"),
+        "0");
+
+    // The tile menu by a right click, closed by its Close button.
+    AfterAWindowCloses();
+    const YBitmap beforeMenu = Capture();
+    Click(tile, "3");
+    unsigned long menu = 0;
+    EXPECT_TRUE(WaitFor([&] { return (menu = OtherWindow()) != 0 && PaintedOver(menu, beforeMenu); }))
+        << "no tile menu";
+    Shot("tile-menu");
+    Keys({"Return"});  // its Close button has the focus
+    EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the tile menu stayed";
+    AfterAWindowCloses();
+    ParkPointer();
+
+    // The keyboard alone: from the search field Tab moves the focus on, control by control.
+    Click(Control(root, "Search"));
+    ParkPointer();
+    Shot("keyboard-search-field");
+    for (const char* step : {"keyboard-tab-1", "keyboard-tab-2"}) {
+        const YBitmap before = Capture();
+        Keys({"Tab"});
+        EXPECT_TRUE(ChangedFrom(before)) << step;
+        Shot(step);
+    }
+    // Backwards from the search field: the tiles' web buttons, last first, two stops that show
+    // no focus (the grid and its scroll bar), then the selection buttons from "Select free" to
+    // "Select all", whose Enter selects every tile.
+    Click(Control(root, "Search"));
+    ParkPointer();
+    for (int i = 1; i <= 9; ++i) {
+        const YBitmap before = Capture();
+        Keys({"shift+Tab"});
+        if (i != 5 && i != 6) {
+            EXPECT_TRUE(ChangedFrom(before)) << "Shift+Tab " << i;
+        }
+        if (i < 9)
+            Shot("keyboard-back-" + std::to_string(i));
+    }
+    Golden("keyboard-select-all-focused");
+    // A button takes Enter; Space does not press it.
+    const YBitmap beforeEnter = Capture();
+    Keys({"Return"});
+    EXPECT_TRUE(ChangedFrom(beforeEnter));
+    Golden("keyboard-all-selected");
+
+    Click(CloseButton(root));
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The idle window of a run with the GPU (Mesa's OpenGL, the default) and of a run after "GPU
+// acceleration" was switched off on the settings tab (the restart question answered No), each
+// equal to its own golden.
+TEST_F(MainWindowDisplay, IdleWindowWithAndWithoutTheGpu)
+{
+    prefix = "g";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog());
+    ASSERT_NO_FATAL_FAILURE(StartX());
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    ExportedControl root = Export();
+    EXPECT_TRUE(e2e::LogContains(home, "Log start, GPU enabled: 1"));
+    ParkPointer();
+    Golden("idle");  // the first start's, after its tour
+
+    const ExportedControl* strip = TabStrip(root);
+    ASSERT_NE(strip, nullptr);
+    ClickAt(strip->x + strip->width * 3 / 4, strip->MiddleY());
+    ParkPointer();
+    root = Export();
+    const YBitmap before = Capture();
+    Click(Control(root, "GPU"));
+    unsigned long question = 0;
+    ASSERT_TRUE(WaitFor([&] { return (question = OtherWindow()) != 0 && PaintedOver(question, before); }))
+        << "no restart question";
+    Shot("gpu-restart-question");
+    // "No", on the right of the box's button row: the change waits for the next start.
+    const ScreenRect q = WindowRect(question);
+    Xdotool({"mousemove", std::to_string(q.x + q.width * 3 / 4),
+             std::to_string(q.y + q.height - QuestionButtonFromBottom), "click", "1"});
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the restart question stayed";
+    EXPECT_EQ(e2e::Attribute(e2e::LoadState(SettingsPackage()).get(), "GPUEnabled"), "0");
+    AfterAWindowCloses();
+    Click(CloseButton(root));
+    ASSERT_EQ(WaitForExit(), 0);
+
+    // The window opens on the tab it was closed on; the plug-ins tab, as in the first run.
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    EXPECT_TRUE(e2e::LogContains(home, "Log start, GPU enabled: 0"));
+    root = Export();
+    strip = TabStrip(root);
+    ASSERT_NE(strip, nullptr);
+    ClickAt(strip->x + strip->width / 4, strip->MiddleY());
+    ParkPointer();
+    Golden("idle-software");
     Click(CloseButton(root));
     EXPECT_EQ(WaitForExit(), 0);
 }
