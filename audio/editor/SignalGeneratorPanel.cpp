@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "audio/editor/ControlTags.h"
 #include "audio/editor/DocumentingButton.h"
 #include "audio/editor/HarmonicsGeneratorWindow.h"
 #include "audio/editor/HarmonicsPage.h"
@@ -30,21 +31,6 @@ constexpr uint8_t CentreTopPlacement = 4;  // "center,top"
 int32_t StdIcon(const char* name)
 {
     return StdIconKeywords.Find(YString::FromLatin1(name));
-}
-
-// The integer tag under key 0 of the control's tagged data, which the mode and quick-shape
-// buttons carry and their handlers read.
-void SetTag(YControl& control, int32_t tag)
-{
-    HashSetValue value{1, reinterpret_cast<void*>(intptr_t(tag)), 0};
-    control.TaggedData.Insert(0, value);
-}
-
-int32_t GetTag(const void* sender)
-{
-    auto* control = static_cast<YControl*>(const_cast<void*>(sender));
-    const HashSetSlot* cell = control != nullptr ? control->TaggedData.Find(0) : nullptr;
-    return cell != nullptr ? int32_t(reinterpret_cast<intptr_t>(cell->pointer)) : 0;
 }
 
 // The control's layout of that side, made when the control has none yet.
@@ -383,7 +369,7 @@ void SignalGeneratorEditor::OnPresetLoaded(EventArgument&)
 
 void SignalGeneratorEditor::OnModeButton(ControlEventArgs& args)
 {
-    generator->Mode = GetTag(args.sender);
+    generator->Mode = int32_t(GetTag(args.sender));
     generator->ApplySettings();
     generator->Rebuild();
     SyncModeControls();
