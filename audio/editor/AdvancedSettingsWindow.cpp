@@ -1,5 +1,6 @@
 #include "audio/editor/AdvancedSettingsWindow.h"
 
+#include "audio/editor/ControlTags.h"
 #include "audio/YSampleBuffer.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/ControlDialogs.h"
@@ -27,7 +28,6 @@ constexpr int32_t EnableIcon = 47;  // the style bitmap of the "Enable" caption 
 constexpr int32_t MinimalClientWidth = 300;
 constexpr int32_t TransformGraphSize = 220;
 constexpr int32_t CompactPresetBar = 0;
-constexpr int32_t TagKey = 0;
 
 // A knob's value: the kind, the range and the origin of its indicator (0.5: the middle, where 0
 // lies on -1..1); the default is set after the knob is made.
@@ -155,17 +155,6 @@ YValueDescriptor* MakeValue(double& variable, const ValueSpec& spec)
 void SetDefault(YKnobBase& knob, const ValueSpec& spec)
 {
     static_cast<YDoubleValue*>(knob.GetValueDescriptor())->Default = spec.defaultValue;
-}
-
-void SetTag(YControl& control, intptr_t tag)
-{
-    control.TaggedData.Insert(TagKey, HashSetValue{1, reinterpret_cast<void*>(tag), 0});
-}
-
-intptr_t GetTag(const YControl& control)
-{
-    const HashSetSlot* cell = control.TaggedData.Find(TagKey);
-    return cell != nullptr ? reinterpret_cast<intptr_t>(cell->pointer) : 0;
 }
 
 YPanel* AddPanel(YControl& parent, const char* id, const char* caption, const char* help)
@@ -412,7 +401,7 @@ void AdvancedSettingsWindow::OnShowPositionChanged(ControlEventArgs& args)
 
 void AdvancedSettingsWindow::OnHarmonicKnobChanged(ControlEventArgs& args)
 {
-    const intptr_t tag = GetTag(*static_cast<YControl*>(args.sender));
+    const intptr_t tag = GetTag(args.sender);
     EnvelopeChangeArgs harmonic;
     harmonic.sender = this;
     harmonic.pointIndex = int32_t(tag / 2);

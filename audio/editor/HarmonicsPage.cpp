@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/editor/DocumentingButton.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
@@ -27,26 +28,6 @@ int32_t StdIcon(const char* name)
 {
     return StdIconKeywords.Find(YString::FromLatin1(name));
 }
-
-// The "Generator" button: the documentation reaches the harmonics generator window through it.
-class GeneratorButton : public YButton {
-public:
-    GeneratorButton(YControl* parent, YEvent<ControlEventArgs>& document)
-        : YButton(parent, YString("Generator"), MakeTextPainter("Generator", 0x19)), documentEvent(&document)
-    {
-    }
-    void DocumentSubWindows(DocumentationContext& context) override
-    {
-        YButton::DocumentSubWindows(context);
-        ControlEventArgs args;
-        args.sender = this;
-        args.extra = reinterpret_cast<intptr_t>(&context);
-        documentEvent->ExecuteImmediately(args);
-    }
-
-private:
-    YEvent<ControlEventArgs>* documentEvent;
-};
 
 void ForwardBarChange(YEvent<EnvelopeChangeArgs>& target, const EnvelopeChangeArgs& args)
 {
@@ -135,7 +116,9 @@ void HarmonicsPage::BuildControlColumn()
     spacer->LayoutRatio = YPoint{0, 0};
     column->AddControl(spacer);
 
-    generatorButton = new GeneratorButton(page, DocumentGeneratorEvent);
+    // The documentation reaches the harmonics generator window through this button.
+    generatorButton =
+        new DocumentingButton(page, YString("Generator"), MakeTextPainter("Generator", 0x19), DocumentGeneratorEvent);
     generatorButton->MinClientSize.x = 32;
     generatorButton->LayoutRatio.y = 0;
     generatorButton->SetHelpText(

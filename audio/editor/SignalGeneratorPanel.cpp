@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "audio/editor/ControlTags.h"
 #include "audio/editor/DocumentingButton.h"
 #include "audio/editor/HarmonicsGeneratorWindow.h"
 #include "audio/editor/HarmonicsPage.h"
@@ -32,19 +33,16 @@ int32_t StdIcon(const char* name)
     return StdIconKeywords.Find(YString::FromLatin1(name));
 }
 
-// The integer tag under key 0 of the control's tagged data, which the mode and quick-shape
-// buttons carry and their handlers read.
-void SetTag(YControl& control, int32_t tag)
+// A mode button of the editor's left column: the mode's name as a bold caption reading upwards,
+// the mode as its tag.
+YButton* NewModeButton(YControl& editor, const char* id, int32_t mode, const char* help)
 {
-    HashSetValue value{1, reinterpret_cast<void*>(intptr_t(tag)), 0};
-    control.TaggedData.Insert(0, value);
-}
-
-int32_t GetTag(const void* sender)
-{
-    auto* control = static_cast<YControl*>(const_cast<void*>(sender));
-    const HashSetSlot* cell = control != nullptr ? control->TaggedData.Find(0) : nullptr;
-    return cell != nullptr ? int32_t(reinterpret_cast<intptr_t>(cell->pointer)) : 0;
+    auto* button = new YButton(&editor, YString::FromLatin1(id), YTextPainterPtr(), nullptr);
+    button->SetCaption(YString::FromLatin1(SignalGeneratorModeNames[mode]), CaptionDirection::BottomToTop);
+    button->Font = BoldFont;
+    SetTag(*button, mode);
+    button->SetHelpText(YString::FromLiteral(help));
+    return button;
 }
 
 // The control's layout of that side, made when the control has none yet.
@@ -110,16 +108,12 @@ void SignalGeneratorEditor::BuildPanel()
 void SignalGeneratorEditor::BuildModeColumn()
 {
     YSideLayout* column = AddSideLayout(this, SideLeft);
-    const char* const* modeNames = SignalGeneratorModeNames;
 
-    shapeModeButton = new YButton(this, YString("ModeShape"), YTextPainterPtr(), nullptr);
-    shapeModeButton->SetCaption(YString::FromLatin1(modeNames[0]), CaptionDirection::BottomToTop);
-    shapeModeButton->Font = BoldFont;
-    SetTag(*shapeModeButton, YSignalGenerator::ModeNormal);
+    shapeModeButton =
+        NewModeButton(*this, "ModeShape", YSignalGenerator::ModeNormal,
+                      "<name>Normal</name> mode lets you edit the shape of the oscillator directly. It suits "
+                      "low-frequency oscillators best, where the shape itself matters.");
     shapeModeButton->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnModeButton);
-    shapeModeButton->SetHelpText(
-        YString("<name>Normal</name> mode lets you edit the shape of the oscillator directly. It suits "
-                "low-frequency oscillators best, where the shape itself matters."));
     column->AddControl(shapeModeButton);
 
     convertButton = new YButton(this, YString("ConvertToHarmonics"), MakeTextPainter(StdIcon("down"), uint8_t(0)));
@@ -131,14 +125,10 @@ void SignalGeneratorEditor::BuildModeColumn()
                 "exactly resemble the shape."));
     column->AddControl(convertButton);
 
-    harmonicsModeButton = new YButton(this, YString("ModeHarmonics"), YTextPainterPtr(), nullptr);
-    harmonicsModeButton->SetCaption(YString::FromLatin1(modeNames[1]), CaptionDirection::BottomToTop);
-    harmonicsModeButton->Font = BoldFont;
-    SetTag(*harmonicsModeButton, YSignalGenerator::ModeHarmonics);
+    harmonicsModeButton = NewModeButton(*this, "ModeHarmonics", YSignalGenerator::ModeHarmonics,
+                                        "<name>Harmonics</name> mode lets you edit the levels and phases of single "
+                                        "harmonics. It suits sound generators best.");
     harmonicsModeButton->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnModeButton);
-    harmonicsModeButton->SetHelpText(
-        YString("<name>Harmonics</name> mode lets you edit the levels and phases of single harmonics. It suits "
-                "sound generators best."));
     column->AddControl(harmonicsModeButton);
 }
 
@@ -383,7 +373,7 @@ void SignalGeneratorEditor::OnPresetLoaded(EventArgument&)
 
 void SignalGeneratorEditor::OnModeButton(ControlEventArgs& args)
 {
-    generator->Mode = GetTag(args.sender);
+    generator->Mode = int32_t(GetTag(args.sender));
     generator->ApplySettings();
     generator->Rebuild();
     SyncModeControls();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/editor/ToolWindowToggles.h"
 #include "audio/generator/YSignalGenerator.h"
 
 namespace {
@@ -11,16 +12,6 @@ constexpr const char* StepSequencerHelp =
     "shape of every step, the quantisation and random values or shapes. The steps are mixed into the "
     "waveform by the editor's <reference>Steps</reference> knob; its <reference>Smooth</reference> "
     "knob rounds off rectangular steps at a small processing cost.";
-
-// Hides the window (its state saved), lets its native window go, then deletes it.
-void CloseAndDelete(std::unique_ptr<StepSequencerWindow>& held)
-{
-    if (held == nullptr)
-        return;
-    held->HideWindow();
-    held->DestroyNativeWindow();
-    held.reset();
-}
 
 }  // namespace
 
@@ -47,17 +38,20 @@ StepSequencerWindow* ToggleStepSequencerWindow(std::unique_ptr<StepSequencerWind
                                                YSignalGenerator& generator,
                                                const std::function<void(YControl& window)>& connect)
 {
-    if (held != nullptr) {
-        const bool shown = HasUsableWindowSize(*held) && held->IsShownInTree(true);
-        CloseAndDelete(held);
-        if (shown)
-            return nullptr;
-    }
-    held = std::make_unique<StepSequencerWindow>(editor, generator);
-    if (connect)
-        connect(*held);
-    held->ShowWindow();
-    return held.get();
+    // The slot holds only what `held` held or what the factory made: a StepSequencerWindow.
+    YControl* slot = held.release();
+    struct GiveBack {
+        std::unique_ptr<StepSequencerWindow>& held;
+        YControl*& slot;
+        ~GiveBack() { held.reset(static_cast<StepSequencerWindow*>(slot)); }
+    } giveBack{held, slot};
+    ToggleFreshWindow(slot, [&]() -> YControl* {
+        auto made = std::make_unique<StepSequencerWindow>(editor, generator);
+        if (connect)
+            connect(*made);
+        return made.release();
+    });
+    return static_cast<StepSequencerWindow*>(slot);
 }
 
 void DocumentStepSequencerWindow(YControl& editor, YSignalGenerator& generator, DocumentationContext& context)

@@ -30,9 +30,9 @@ public:
 // collapsed window counts with its expanded size) is positive both ways.
 bool HasUsableWindowSize(YControl& window);
 
-// The editor's step "edit" button: closes and deletes a held window that is shown and usable;
-// otherwise discards any held window and makes, connects (connect runs before it is shown) and
-// shows a new one. Returns the window now shown, or null when the press closed it.
+// The editor's step "edit" button, ToggleFreshWindow's rule for an owning slot: closes and deletes
+// a held window that is shown and usable; otherwise discards any held window and makes, connects
+// (connect runs before it is shown) and shows a new one. Returns the window now shown, or null when the press closed it.
 StepSequencerWindow* ToggleStepSequencerWindow(std::unique_ptr<StepSequencerWindow>& held, YControl& editor,
                                                YSignalGenerator& generator,
                                                const std::function<void(YControl& window)>& connect);
