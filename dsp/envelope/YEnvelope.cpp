@@ -251,9 +251,12 @@ void YEnvelope::Validate()
     bool byHash = HasOption(CacheByHash);
     uint64_t before = byHash ? HashX() : 0;
     bool broken = false;
+    // Every x goes through the same clamp, so a range stored the wrong way round (MinX above
+    // MaxX) leaves all points on MinX, in order, rather than each pass on another end.
+    const auto clampX = [this](double x) { return std::max(MinX, std::min(MaxX, x)); };
     for (int32_t i = 0; i < m_points.count; ++i) {
         EnvelopePoint& p = *m_points[i];
-        p.x = std::max(MinX, std::min(MaxX, p.x));
+        p.x = clampX(p.x);
         p.y = std::max(MinY, std::min(MaxY, p.y));
         if (i > 0 && p.x < m_points[i - 1]->x)
             broken = true;
@@ -270,14 +273,14 @@ void YEnvelope::Validate()
                 continue;
             const EnvelopePoint& left = *m_points[i - 1];
             // The range comes first: beside a pinned point at its end there is no room for a gap.
-            p.x = std::min(MaxX, std::max(p.x, left.IsPinnedX() ? left.x + 1e-10 : left.x));
+            p.x = clampX(std::max(p.x, left.IsPinnedX() ? left.x + 1e-10 : left.x));
         }
         for (int32_t i = n - 2; i >= 0; --i) {
             EnvelopePoint& p = *m_points[i];
             if (p.IsPinnedX())
                 continue;
             const EnvelopePoint& right = *m_points[i + 1];
-            p.x = std::max(MinX, std::min(p.x, right.IsPinnedX() ? right.x - 1e-10 : right.x));
+            p.x = clampX(std::min(p.x, right.IsPinnedX() ? right.x - 1e-10 : right.x));
         }
     }
     if (broken)

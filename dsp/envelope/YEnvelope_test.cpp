@@ -157,6 +157,18 @@ TEST(YEnvelope, ValidationTable)
     (void)kFree;
 }
 
+TEST(YEnvelope, ARangeStoredTheWrongWayRoundKeepsThePointsInOrder)
+{
+    constexpr uint8_t kFixed = EnvelopePoint::EndPointFlags;
+    YEnvelope env;
+    Fill(env, {{-2, 0.2, kFixed}, {0.5, 0.9}, {0, 0.1}});
+    env.MinX = 121;
+    env.MaxX = 3;
+    env.Validate();
+    for (int32_t i = 0; i < env.GetPointCount(); ++i)
+        EXPECT_EQ(env.GetPoint(i).x, 121) << i;
+}
+
 TEST(YEnvelope, SortTiesPutTheFullyFixedPointFirstOtherwiseKeepOrder)
 {
     constexpr uint8_t kBoth = EnvelopePoint::FixedX | EnvelopePoint::FixedY;
