@@ -370,6 +370,19 @@ protected:
         Xdotool({"mouseup", "1"});
         Xdotool({"keyup", key});
     }
+    // A double click of the left button at a point of the editor.
+    void DoubleClick(YPoint at)
+    {
+        MovePointer(at);
+        Xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    }
+    // A pointer click at the middle of a rectangle of a control of the shown window.
+    void ClickAt(YControl& owner, YControl& control, const YRect& r)
+    {
+        const YPoint at = control.GetWindowOrigin();
+        Xdotool({"mousemove", "--window", WindowId(owner), std::to_string(at.x + (r.x0 + r.x1) / 2),
+                 std::to_string(at.y + (r.y0 + r.y1) / 2), "click", "1"});
+    }
     // The menu over point 1, shown at the place.
     void ShowMenu(YPoint place)
     {
@@ -482,10 +495,7 @@ TEST_F(GraphEditorDisplay, DoubleClicksDeleteAPointAndAddOneOnTheCurve)
 {
     ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
     const YEnvelope& envelope = *control->graph.GetEnvelope();
-    const auto doubleClick = [&](YPoint at) {
-        MovePointer(at);
-        Xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
-    };
+    const auto doubleClick = [&](YPoint at) { DoubleClick(at); };
     const YPoint point = At(0.32, 0.45);
     const YBitmap before = Capture(*window);
     doubleClick(point);
@@ -846,6 +856,83 @@ TEST_F(GraphEditorDisplay, TheWheelZoomsAndScrollsAndAltDoubleClicksZoomOutAndIn
     EXPECT_GT(out, zoomed);
     EXPECT_LT(across.GetViewSize(), out);
     EXPECT_EQ(control->graph.GetEnvelope()->GetPointCount(), 7) << "no point was added or deleted";
+}
+
+TEST_F(GraphEditorDisplay, ADoubleClickOnACurvatureCircleZeroesItsCurvatures)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YEnvelope& envelope = *control->graph.GetEnvelope();
+    // The circle of the curved Mode 3 span from point 5, given a second curvature as well.
+    envelope.GetPoint(5).cx = 0.4;
+    control->graph.NotifyChanged();
+    double hx = 0, hy = 0;
+    control->graph.curve.Build(&envelope, true, true);
+    GetCurvatureHandle(envelope, control->graph.curve, 5, hx, hy);
+    const YPoint circle{int32_t(control->graph.Column(hx)), int32_t(control->graph.Row(hy))};
+    ASSERT_EQ(control->graph.HitCurvatureHandle(*graphEditor, false, circle.x, circle.y), 5);
+    const YBitmap before = Capture(*window);
+    DoubleClick(circle);
+    ASSERT_EQ(envelope.GetPointCount(), 7) << "no point was deleted or added";
+    EXPECT_EQ(envelope.GetPoint(5).c, 0);
+    EXPECT_EQ(envelope.GetPoint(5).cx, 0);
+    EXPECT_EQ(envelope.GetPoint(4).c, 0.20) << "the other circles keep theirs";
+    EXPECT_GT(testsupport::DifferingPixels(Capture(*window), before), 0);
+}
+
+// A stroke of the left button with Ctrl, or of the middle button, from free ground across the
+// points at 0.32, 0.48 and 0.62: the free ones it sweeps go. With all of them free the step
+// leaves one new point at the pointer; a locked point in the way stays at its x, takes the
+// pointer's value, and the step adds no point.
+TEST_F(GraphEditorDisplay, StrokesWithCtrlOrTheMiddleButtonReplaceTheFreePointsTheyCross)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YEnvelope& envelope = *control->graph.GetEnvelope();
+    struct Row {
+        const char* keys;
+        const char* button;
+        bool lockedInTheWay;
+    };
+    for (const Row& row : {Row{"ctrl", "1", false}, Row{"", "2", true}}) {
+        SCOPED_TRACE(row.button);
+        FillSevenPoints(envelope);
+        if (!row.lockedInTheWay)
+            envelope.GetPoint(3).Flags &= uint8_t(~EnvelopePoint::Locked);
+        control->graph.NotifyChanged();
+        Pump();
+        const YPoint from = At(0.24, 0.50), to = At(0.70, 0.35);
+        const double fromX = control->graph.PixelToX(*graphEditor, from.x, false);
+        const double toX = control->graph.PixelToX(*graphEditor, to.x, false);
+        const double toY = control->graph.PixelToY(*graphEditor, to.y, false);
+        MovePointer(from);
+        if (*row.keys != 0)
+            Xdotool({"keydown", row.keys});
+        Xdotool({"mousedown", row.button});
+        MovePointer(to);
+        Xdotool({"mouseup", row.button});
+        if (*row.keys != 0)
+            Xdotool({"keyup", row.keys});
+
+        // What lies on the stroke's way now, in order.
+        std::vector<std::pair<double, double>> swept;
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
+            const EnvelopePoint& point = envelope.GetPoint(i);
+            if (point.x > fromX + 1e-9 && point.x < toX + 0.02)
+                swept.emplace_back(point.x, point.y);
+        }
+        ASSERT_EQ(swept.size(), 1u);
+        if (row.lockedInTheWay) {
+            EXPECT_EQ(swept[0].first, 0.48);
+            EXPECT_DOUBLE_EQ(swept[0].second, toY);
+        } else {
+            EXPECT_DOUBLE_EQ(swept[0].first, toX);
+            EXPECT_DOUBLE_EQ(swept[0].second, toY);
+        }
+        // The press put a point where the stroke began; the points outside stay.
+        ASSERT_EQ(envelope.GetPointCount(), 6);
+        EXPECT_EQ(envelope.GetPoint(1).x, 0.15);
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(2).x, fromX);
+        EXPECT_EQ(envelope.GetPoint(4).x, 0.80);
+    }
 }
 
 }  // namespace
