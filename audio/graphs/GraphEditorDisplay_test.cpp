@@ -29,6 +29,8 @@
 #include "audio/YSampleBuffer.h"
 #include "audio/graphs/SampleWaveformGraph.h"
 #include "controls/WindowTestSupport.h"
+#include "controls/lists/PopupList.h"
+#include "controls/standard/YSelector.h"
 #include "controls/standard/YCheckBox.h"
 #include "graphs/editor/MarkerGraph.h"
 #include "graphs/editor/PositionMarkerGraph.h"
@@ -933,6 +935,44 @@ TEST_F(GraphEditorDisplay, StrokesWithCtrlOrTheMiddleButtonReplaceTheFreePointsT
         EXPECT_DOUBLE_EQ(envelope.GetPoint(2).x, fromX);
         EXPECT_EQ(envelope.GetPoint(4).x, 0.80);
     }
+}
+
+TEST_F(GraphEditorDisplay, TheMenusModeSelectorAndGridPopupWorkByClicksOfThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YEnvelope& envelope = *control->graph.GetEnvelope();
+    ShowMenu(YPoint{20, 300});
+    YSelector& mode = *menu->modeSelector;
+    ASSERT_EQ(mode.GetItemCount(), 2) << "\"Normal\" and \"Drawing\"; no \"Bells\" in this editor";
+    ASSERT_EQ(envelope.Mode, YEnvelope::ModeNormal);
+    const YBitmap normal = Capture(*window);
+
+    // "Drawing" at once: the editor drops the circles and bars.
+    ClickAt(*menu, mode, mode.GetItem(1).cell);
+    EXPECT_EQ(envelope.Mode, YEnvelope::ModeDrawing);
+    EXPECT_EQ(mode.GetSelection(), 1);
+    EXPECT_GT(testsupport::DifferingPixels(Capture(*window), normal), 0);
+    ClickAt(*menu, mode, mode.GetItem(0).cell);
+    EXPECT_EQ(envelope.Mode, YEnvelope::ModeNormal);
+
+    // The x grid's button opens the popup at the pointer with "Disable" ticked; the row "5"
+    // clicked divides the axis in five and closes the popup.
+    ASSERT_EQ(envelope.OverrideUnitsX, 0);
+    ClickAt(*menu, *menu->snapXButton, YRect{0, 0, menu->snapXButton->Size.x - 1, menu->snapXButton->Size.y - 1});
+    Pump();
+    auto* popup = dynamic_cast<PopupList*>(menu->Gui->popupWindow);
+    ASSERT_NE(popup, nullptr) << "the grid button opened no popup";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return popup->IsVisible(); }, [&](int32_t ms) { Take(ms); }));
+    PopupItemArray& rows = *popup->GetItems();
+    ASSERT_EQ(rows.GetCount(), 15);  // "Disable", 3 .. 16
+    EXPECT_EQ(rows.At(0)->GetCheckState(), 1);
+    EXPECT_EQ(rows.At(3)->id, 5);
+    ClickAt(*popup, *popup, popup->GetItemRect(3));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return envelope.OverrideUnitsX == 5; }, [&](int32_t ms) { Take(ms); }));
+    EXPECT_EQ(envelope.OverrideUnitsY, 0) << "the other axis keeps its grid";
+    const auto* now = dynamic_cast<PopupList*>(menu->Gui->popupWindow);
+    EXPECT_TRUE(now != popup || !popup->IsVisible()) << "the popup closed";
+    menu.reset();
 }
 
 }  // namespace
