@@ -975,4 +975,83 @@ TEST_F(GraphEditorDisplay, TheMenusModeSelectorAndGridPopupWorkByClicksOfThePoin
     menu.reset();
 }
 
+// The bounding box of the pixels that differ between two pictures inside the rectangle (empty:
+// x0 > x1).
+YRect DifferingBox(const YBitmap& a, const YBitmap& b, const YRect& inside)
+{
+    YRect box{inside.x1 + 1, inside.y1 + 1, inside.x0 - 1, inside.y0 - 1};
+    for (int32_t y = inside.y0; y <= inside.y1; ++y)
+        for (int32_t x = inside.x0; x <= inside.x1; ++x)
+            if (a.At(x, y) != b.At(x, y)) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+            }
+    return box;
+}
+
+TEST_F(GraphEditorDisplay, HitSizesAndRadiiFollowTheScale)
+{
+    for (double dpi : {96.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer(dpi));
+        EnvelopeGraph& graph = control->graph;
+        YEnvelope& envelope = *graph.GetEnvelope();
+        // The free point at 0.32 and the circle of the span from 0.62, at their truncated pixels.
+        const YPoint point{int32_t(graph.Column(0.32)), int32_t(graph.Row(0.45))};
+        double hx = 0, hy = 0;
+        graph.curve.Build(&envelope, true, true);
+        GetCurvatureHandle(envelope, graph.curve, 4, hx, hy);
+        const YPoint circle{int32_t(graph.Column(hx)), int32_t(graph.Row(hy))};
+        const int32_t pointSize = Scaled(6), circleSize = Scaled(4);
+        struct Reach {
+            int32_t dx;
+            bool touch;
+            int32_t point, circle;
+        };
+        for (const Reach& r : {Reach{pointSize, false, 2, -1}, Reach{pointSize + 1, false, -1, -1},
+                               Reach{2 * pointSize, true, 2, -1}, Reach{2 * pointSize + 1, true, -1, -1}})
+            EXPECT_EQ(graph.HitPoint(*graphEditor, r.touch, point.x + r.dx, point.y), r.point) << r.dx;
+        EXPECT_EQ(graph.HitCurvatureHandle(*graphEditor, false, circle.x - circleSize, circle.y), 4);
+        EXPECT_EQ(graph.HitCurvatureHandle(*graphEditor, false, circle.x - circleSize - 1, circle.y), -1);
+        EXPECT_EQ(graph.HitCurvatureHandle(*graphEditor, true, circle.x, circle.y + 2 * circleSize), 4);
+
+        // The handles drawn: a point's disc of the scaled radius 3 (hidden with the points), a
+        // curvature circle of 4 (none while drawing).
+        const YPoint origin = graphEditor->GetWindowOrigin();
+        const auto drawnBox = [&](YPoint centre, const std::function<void(bool)>& show) {
+            const YBitmap shown = Capture(*window);
+            show(false);
+            graph.NotifyChanged();
+            Pump();
+            const YBitmap hidden = Capture(*window);
+            show(true);
+            graph.NotifyChanged();
+            Pump();
+            const int32_t reach = Scaled(12);
+            return DifferingBox(shown, hidden,
+                                YRect{origin.x + centre.x - reach, origin.y + centre.y - reach,
+                                      origin.x + centre.x + reach, origin.y + centre.y + reach});
+        };
+        const YRect disc = drawnBox(point, [&](bool on) { envelope.ShowEnvPoints = on; });
+        const YRect ring =
+            drawnBox(circle, [&](bool on) { envelope.Mode = on ? YEnvelope::ModeNormal : YEnvelope::ModeDrawing; });
+        for (const auto& [box, radius] : {std::pair{disc, Scaled(3)}, std::pair{ring, Scaled(4)}}) {
+            EXPECT_NEAR(box.x1 - box.x0, 2 * radius, 1) << radius;
+            EXPECT_NEAR(box.y1 - box.y0, 2 * radius, 1) << radius;
+        }
+
+        // The real pointer pressed at the edge of the scaled reach takes the point along.
+        envelope.ShowEnvPoints = true;
+        graph.NotifyChanged();
+        Pump();
+        const YPoint press{point.x + pointSize, point.y}, to{point.x + pointSize, point.y + 10};
+        DragWith("", press, to);
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(2).x, graph.PixelToX(*graphEditor, to.x, false));
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(2).y, graph.PixelToY(*graphEditor, to.y, false));
+        StopGui();
+    }
+}
+
 }  // namespace
