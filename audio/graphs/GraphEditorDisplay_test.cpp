@@ -28,12 +28,16 @@
 
 #include "audio/YSampleBuffer.h"
 #include "audio/graphs/SampleWaveformGraph.h"
+#include "graphics/images/ImageFiles.h"
+#include "graphics/opengl/OpenGLState.h"
+#include "graphics/opengl/YDrawerOpenGL.h"
 #include "controls/WindowTestSupport.h"
 #include "controls/lists/PopupList.h"
 #include "controls/standard/YSelector.h"
 #include "controls/standard/YCheckBox.h"
 #include "graphs/editor/MarkerGraph.h"
 #include "graphs/editor/PositionMarkerGraph.h"
+#include "graphs/editor/TestGraphSource.h"
 #include "graphs/envelopegraph/EnvelopeEditor.h"
 #include "graphs/tools/EnvelopeGraphMenu.h"
 #include "gui/VirtualKeys.h"
@@ -1052,6 +1056,79 @@ TEST_F(GraphEditorDisplay, HitSizesAndRadiiFollowTheScale)
         EXPECT_DOUBLE_EQ(envelope.GetPoint(2).y, graph.PixelToY(*graphEditor, to.y, false));
         StopGui();
     }
+}
+
+// The editor in a window painted by the OpenGL drawer (Mesa's software GL on the private
+// server): a source asking for a layer of its own gets no overlay, and the picture is the
+// software one's within the tolerances of the drawer comparison: red, green and blue within 3
+// wherever the software picture is uniform around a pixel, antialiased edges about as inked.
+TEST_F(GraphEditorDisplay, UnderTheGpuTheEditorMakesNoOverlayAndPaintsTheSoftwarePicture)
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    SetRealOpenGLApi();
+    GpuEnabled = 1;
+    ASSERT_NO_FATAL_FAILURE(StartX11(96));
+    XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
+    XSync(x, False);
+    MakeBuiltInStyle();
+    YSampleBuffer points;
+    FillStereo(points, 240);
+    ShowEditor(points);
+    TestGraphSource layered("layered");
+    layered.flags |= GraphOwnLayer;
+    graphEditor->AddGraph(&layered, GraphRange::Keep);
+    EXPECT_EQ(layered.overlay, nullptr);
+    Send(MessagePointerMove, At(0.40, 0.20));
+    const YBitmap shown = Picture(*window);
+    ASSERT_EQ(GpuEnabled.load(), 1) << "the window fell back to software";
+    ASSERT_NE(dynamic_cast<YDrawerOpenGL*>(x11->GetWindowDrawer(window.get())), nullptr);
+    graphEditor->RemoveGraph(&layered);
+
+    YBitmap golden;
+    LoadPNGFile(
+        golden,
+        PathFromSystem(
+            (std::filesystem::path(QUARRIO_SOURCE_DIR) / "testdata/golden/graphs/envelope-points-1.png").string()));
+    ASSERT_EQ(shown.width, golden.width);
+    ASSERT_EQ(shown.height, golden.height);
+    testsupport::ContactSheet::For(Area).Add("envelope-points-gpu-1", shown);
+    const auto channel = [](YColor c, int shift) { return int((c >> shift) & 0xFF); };
+    const auto difference = [&](YColor a, YColor b) {
+        int worst = 0;
+        for (int shift : {16, 8, 0})
+            worst = std::max(worst, std::abs(channel(a, shift) - channel(b, shift)));
+        return worst;
+    };
+    const auto uniform = [&](int32_t x0, int32_t y0) {
+        for (int32_t y = std::max(0, y0 - 2); y <= std::min(golden.height - 1, y0 + 2); ++y)
+            for (int32_t x = std::max(0, x0 - 2); x <= std::min(golden.width - 1, x0 + 2); ++x)
+                if ((golden.At(x, y) & 0xFFFFFF) != (golden.At(x0, y0) & 0xFFFFFF))
+                    return false;
+        return true;
+    };
+    int worst = 0, wx = 0, wy = 0;
+    int64_t edgesShown = 0, edgesGolden = 0;
+    const YColor background = golden.At(0, 0);
+    for (int32_t y = 0; y < golden.height; ++y)
+        for (int32_t x = 0; x < golden.width; ++x) {
+            if (!uniform(x, y)) {
+                edgesShown += difference(shown.At(x, y), background);
+                edgesGolden += difference(golden.At(x, y), background);
+                continue;
+            }
+            const int d = difference(shown.At(x, y), golden.At(x, y));
+            if (d > worst) {
+                worst = d;
+                wx = x;
+                wy = y;
+            }
+        }
+    EXPECT_LE(worst, 3) << "at " << wx << ", " << wy << ": GPU " << std::hex << shown.At(wx, wy) << ", software "
+                        << golden.At(wx, wy);
+    EXPECT_NEAR(double(edgesShown), double(edgesGolden), 0.25 * double(edgesGolden));
+    ReleaseWindows();
+    StopGui();
+    GpuEnabled = 0;
 }
 
 }  // namespace
