@@ -971,6 +971,18 @@ TEST_F(GraphEditorDisplay, TheMenusModeSelectorAndGridPopupWorkByClicksOfThePoin
     ASSERT_EQ(rows.GetCount(), 15);  // "Disable", 3 .. 16
     EXPECT_EQ(rows.At(0)->GetCheckState(), 1);
     EXPECT_EQ(rows.At(3)->id, 5);
+    // A row's background runs on from the check box to the number: no empty icon cell between
+    // them (it would fill the row's height, above the digits too).
+    {
+        const YBitmap shown = Capture(*popup);
+        const YPoint origin = popup->GetWindowOrigin();
+        const YRect row = popup->GetItemRect(2);
+        const YRect box = popup->GetCheckBoxRect(row);
+        const int32_t y = origin.y + row.y0 + Scaled(2);
+        const YColor background = shown.At(origin.x + row.x1 - 2, y);
+        for (int32_t x = origin.x + box.x1 + 2; x <= origin.x + box.x1 + Scaled(30); ++x)
+            ASSERT_EQ(shown.At(x, y), background) << x - origin.x;
+    }
     ClickAt(*popup, *popup, popup->GetItemRect(3));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return envelope.OverrideUnitsX == 5; }, [&](int32_t ms) { Take(ms); }));
     EXPECT_EQ(envelope.OverrideUnitsY, 0) << "the other axis keeps its grid";
