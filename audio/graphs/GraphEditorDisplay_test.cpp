@@ -28,10 +28,16 @@
 
 #include "audio/YSampleBuffer.h"
 #include "audio/graphs/SampleWaveformGraph.h"
+#include "graphics/images/ImageFiles.h"
+#include "graphics/opengl/OpenGLState.h"
+#include "graphics/opengl/YDrawerOpenGL.h"
 #include "controls/WindowTestSupport.h"
+#include "controls/lists/PopupList.h"
+#include "controls/standard/YSelector.h"
 #include "controls/standard/YCheckBox.h"
 #include "graphs/editor/MarkerGraph.h"
 #include "graphs/editor/PositionMarkerGraph.h"
+#include "graphs/editor/TestGraphSource.h"
 #include "graphs/envelopegraph/EnvelopeEditor.h"
 #include "graphs/tools/EnvelopeGraphMenu.h"
 #include "gui/VirtualKeys.h"
@@ -370,6 +376,19 @@ protected:
         Xdotool({"mouseup", "1"});
         Xdotool({"keyup", key});
     }
+    // A double click of the left button at a point of the editor.
+    void DoubleClick(YPoint at)
+    {
+        MovePointer(at);
+        Xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    }
+    // A pointer click at the middle of a rectangle of a control of the shown window.
+    void ClickAt(YControl& owner, YControl& control, const YRect& r)
+    {
+        const YPoint at = control.GetWindowOrigin();
+        Xdotool({"mousemove", "--window", WindowId(owner), std::to_string(at.x + (r.x0 + r.x1) / 2),
+                 std::to_string(at.y + (r.y0 + r.y1) / 2), "click", "1"});
+    }
     // The menu over point 1, shown at the place.
     void ShowMenu(YPoint place)
     {
@@ -482,10 +501,7 @@ TEST_F(GraphEditorDisplay, DoubleClicksDeleteAPointAndAddOneOnTheCurve)
 {
     ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
     const YEnvelope& envelope = *control->graph.GetEnvelope();
-    const auto doubleClick = [&](YPoint at) {
-        MovePointer(at);
-        Xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
-    };
+    const auto doubleClick = [&](YPoint at) { DoubleClick(at); };
     const YPoint point = At(0.32, 0.45);
     const YBitmap before = Capture(*window);
     doubleClick(point);
@@ -846,6 +862,285 @@ TEST_F(GraphEditorDisplay, TheWheelZoomsAndScrollsAndAltDoubleClicksZoomOutAndIn
     EXPECT_GT(out, zoomed);
     EXPECT_LT(across.GetViewSize(), out);
     EXPECT_EQ(control->graph.GetEnvelope()->GetPointCount(), 7) << "no point was added or deleted";
+}
+
+TEST_F(GraphEditorDisplay, ADoubleClickOnACurvatureCircleZeroesItsCurvatures)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YEnvelope& envelope = *control->graph.GetEnvelope();
+    // The circle of the curved Mode 3 span from point 5, given a second curvature as well.
+    envelope.GetPoint(5).cx = 0.4;
+    control->graph.NotifyChanged();
+    double hx = 0, hy = 0;
+    control->graph.curve.Build(&envelope, true, true);
+    GetCurvatureHandle(envelope, control->graph.curve, 5, hx, hy);
+    const YPoint circle{int32_t(control->graph.Column(hx)), int32_t(control->graph.Row(hy))};
+    ASSERT_EQ(control->graph.HitCurvatureHandle(*graphEditor, false, circle.x, circle.y), 5);
+    const YBitmap before = Capture(*window);
+    DoubleClick(circle);
+    ASSERT_EQ(envelope.GetPointCount(), 7) << "no point was deleted or added";
+    EXPECT_EQ(envelope.GetPoint(5).c, 0);
+    EXPECT_EQ(envelope.GetPoint(5).cx, 0);
+    EXPECT_EQ(envelope.GetPoint(4).c, 0.20) << "the other circles keep theirs";
+    EXPECT_GT(testsupport::DifferingPixels(Capture(*window), before), 0);
+}
+
+// A stroke of the left button with Ctrl, or of the middle button, from free ground across the
+// points at 0.32, 0.48 and 0.62: the free ones it sweeps go. With all of them free the step
+// leaves one new point at the pointer; a locked point in the way stays at its x, takes the
+// pointer's value, and the step adds no point.
+TEST_F(GraphEditorDisplay, StrokesWithCtrlOrTheMiddleButtonReplaceTheFreePointsTheyCross)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YEnvelope& envelope = *control->graph.GetEnvelope();
+    struct Row {
+        const char* keys;
+        const char* button;
+        bool lockedInTheWay;
+    };
+    for (const Row& row : {Row{"ctrl", "1", false}, Row{"", "2", true}}) {
+        SCOPED_TRACE(row.button);
+        FillSevenPoints(envelope);
+        if (!row.lockedInTheWay)
+            envelope.GetPoint(3).Flags &= uint8_t(~EnvelopePoint::Locked);
+        control->graph.NotifyChanged();
+        Pump();
+        const YPoint from = At(0.24, 0.50), to = At(0.70, 0.35);
+        const double fromX = control->graph.PixelToX(*graphEditor, from.x, false);
+        const double toX = control->graph.PixelToX(*graphEditor, to.x, false);
+        const double toY = control->graph.PixelToY(*graphEditor, to.y, false);
+        MovePointer(from);
+        if (*row.keys != 0)
+            Xdotool({"keydown", row.keys});
+        Xdotool({"mousedown", row.button});
+        MovePointer(to);
+        Xdotool({"mouseup", row.button});
+        if (*row.keys != 0)
+            Xdotool({"keyup", row.keys});
+
+        // What lies on the stroke's way now, in order.
+        std::vector<std::pair<double, double>> swept;
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
+            const EnvelopePoint& point = envelope.GetPoint(i);
+            if (point.x > fromX + 1e-9 && point.x < toX + 0.02)
+                swept.emplace_back(point.x, point.y);
+        }
+        ASSERT_EQ(swept.size(), 1u);
+        if (row.lockedInTheWay) {
+            EXPECT_EQ(swept[0].first, 0.48);
+            EXPECT_DOUBLE_EQ(swept[0].second, toY);
+        } else {
+            EXPECT_DOUBLE_EQ(swept[0].first, toX);
+            EXPECT_DOUBLE_EQ(swept[0].second, toY);
+        }
+        // The press put a point where the stroke began; the points outside stay.
+        ASSERT_EQ(envelope.GetPointCount(), 6);
+        EXPECT_EQ(envelope.GetPoint(1).x, 0.15);
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(2).x, fromX);
+        EXPECT_EQ(envelope.GetPoint(4).x, 0.80);
+    }
+}
+
+TEST_F(GraphEditorDisplay, TheMenusModeSelectorAndGridPopupWorkByClicksOfThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
+    YEnvelope& envelope = *control->graph.GetEnvelope();
+    ShowMenu(YPoint{20, 300});
+    YSelector& mode = *menu->modeSelector;
+    ASSERT_EQ(mode.GetItemCount(), 2) << "\"Normal\" and \"Drawing\"; no \"Bells\" in this editor";
+    ASSERT_EQ(envelope.Mode, YEnvelope::ModeNormal);
+    const YBitmap normal = Capture(*window);
+
+    // "Drawing" at once: the editor drops the circles and bars.
+    ClickAt(*menu, mode, mode.GetItem(1).cell);
+    EXPECT_EQ(envelope.Mode, YEnvelope::ModeDrawing);
+    EXPECT_EQ(mode.GetSelection(), 1);
+    EXPECT_GT(testsupport::DifferingPixels(Capture(*window), normal), 0);
+    ClickAt(*menu, mode, mode.GetItem(0).cell);
+    EXPECT_EQ(envelope.Mode, YEnvelope::ModeNormal);
+
+    // The x grid's button opens the popup at the pointer with "Disable" ticked; the row "5"
+    // clicked divides the axis in five and closes the popup.
+    ASSERT_EQ(envelope.OverrideUnitsX, 0);
+    ClickAt(*menu, *menu->snapXButton, YRect{0, 0, menu->snapXButton->Size.x - 1, menu->snapXButton->Size.y - 1});
+    Pump();
+    auto* popup = dynamic_cast<PopupList*>(menu->Gui->popupWindow);
+    ASSERT_NE(popup, nullptr) << "the grid button opened no popup";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return popup->IsVisible(); }, [&](int32_t ms) { Take(ms); }));
+    PopupItemArray& rows = *popup->GetItems();
+    ASSERT_EQ(rows.GetCount(), 15);  // "Disable", 3 .. 16
+    EXPECT_EQ(rows.At(0)->GetCheckState(), 1);
+    EXPECT_EQ(rows.At(3)->id, 5);
+    // A row's background runs on from the check box to the number: no empty icon cell between
+    // them (it would fill the row's height, above the digits too).
+    {
+        const YBitmap shown = Capture(*popup);
+        const YPoint origin = popup->GetWindowOrigin();
+        const YRect row = popup->GetItemRect(2);
+        const YRect box = popup->GetCheckBoxRect(row);
+        const int32_t y = origin.y + row.y0 + Scaled(2);
+        const YColor background = shown.At(origin.x + row.x1 - 2, y);
+        for (int32_t x = origin.x + box.x1 + 2; x <= origin.x + box.x1 + Scaled(30); ++x)
+            ASSERT_EQ(shown.At(x, y), background) << x - origin.x;
+    }
+    ClickAt(*popup, *popup, popup->GetItemRect(3));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return envelope.OverrideUnitsX == 5; }, [&](int32_t ms) { Take(ms); }));
+    EXPECT_EQ(envelope.OverrideUnitsY, 0) << "the other axis keeps its grid";
+    const auto* now = dynamic_cast<PopupList*>(menu->Gui->popupWindow);
+    EXPECT_TRUE(now != popup || !popup->IsVisible()) << "the popup closed";
+    menu.reset();
+}
+
+// The bounding box of the pixels that differ between two pictures inside the rectangle (empty:
+// x0 > x1).
+YRect DifferingBox(const YBitmap& a, const YBitmap& b, const YRect& inside)
+{
+    YRect box{inside.x1 + 1, inside.y1 + 1, inside.x0 - 1, inside.y0 - 1};
+    for (int32_t y = inside.y0; y <= inside.y1; ++y)
+        for (int32_t x = inside.x0; x <= inside.x1; ++x)
+            if (a.At(x, y) != b.At(x, y)) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+            }
+    return box;
+}
+
+TEST_F(GraphEditorDisplay, HitSizesAndRadiiFollowTheScale)
+{
+    for (double dpi : {96.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer(dpi));
+        EnvelopeGraph& graph = control->graph;
+        YEnvelope& envelope = *graph.GetEnvelope();
+        // The free point at 0.32 and the circle of the span from 0.62, at their truncated pixels.
+        const YPoint point{int32_t(graph.Column(0.32)), int32_t(graph.Row(0.45))};
+        double hx = 0, hy = 0;
+        graph.curve.Build(&envelope, true, true);
+        GetCurvatureHandle(envelope, graph.curve, 4, hx, hy);
+        const YPoint circle{int32_t(graph.Column(hx)), int32_t(graph.Row(hy))};
+        const int32_t pointSize = Scaled(6), circleSize = Scaled(4);
+        struct Reach {
+            int32_t dx;
+            bool touch;
+            int32_t point, circle;
+        };
+        for (const Reach& r : {Reach{pointSize, false, 2, -1}, Reach{pointSize + 1, false, -1, -1},
+                               Reach{2 * pointSize, true, 2, -1}, Reach{2 * pointSize + 1, true, -1, -1}})
+            EXPECT_EQ(graph.HitPoint(*graphEditor, r.touch, point.x + r.dx, point.y), r.point) << r.dx;
+        EXPECT_EQ(graph.HitCurvatureHandle(*graphEditor, false, circle.x - circleSize, circle.y), 4);
+        EXPECT_EQ(graph.HitCurvatureHandle(*graphEditor, false, circle.x - circleSize - 1, circle.y), -1);
+        EXPECT_EQ(graph.HitCurvatureHandle(*graphEditor, true, circle.x, circle.y + 2 * circleSize), 4);
+
+        // The handles drawn: a point's disc of the scaled radius 3 (hidden with the points), a
+        // curvature circle of 4 (none while drawing).
+        const YPoint origin = graphEditor->GetWindowOrigin();
+        const auto drawnBox = [&](YPoint centre, const std::function<void(bool)>& show) {
+            const YBitmap shown = Capture(*window);
+            show(false);
+            graph.NotifyChanged();
+            Pump();
+            const YBitmap hidden = Capture(*window);
+            show(true);
+            graph.NotifyChanged();
+            Pump();
+            const int32_t reach = Scaled(12);
+            return DifferingBox(shown, hidden,
+                                YRect{origin.x + centre.x - reach, origin.y + centre.y - reach,
+                                      origin.x + centre.x + reach, origin.y + centre.y + reach});
+        };
+        const YRect disc = drawnBox(point, [&](bool on) { envelope.ShowEnvPoints = on; });
+        const YRect ring =
+            drawnBox(circle, [&](bool on) { envelope.Mode = on ? YEnvelope::ModeNormal : YEnvelope::ModeDrawing; });
+        for (const auto& [box, radius] : {std::pair{disc, Scaled(3)}, std::pair{ring, Scaled(4)}}) {
+            EXPECT_NEAR(box.x1 - box.x0, 2 * radius, 1) << radius;
+            EXPECT_NEAR(box.y1 - box.y0, 2 * radius, 1) << radius;
+        }
+
+        // The real pointer pressed at the edge of the scaled reach takes the point along.
+        envelope.ShowEnvPoints = true;
+        graph.NotifyChanged();
+        Pump();
+        const YPoint press{point.x + pointSize, point.y}, to{point.x + pointSize, point.y + 10};
+        DragWith("", press, to);
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(2).x, graph.PixelToX(*graphEditor, to.x, false));
+        EXPECT_DOUBLE_EQ(envelope.GetPoint(2).y, graph.PixelToY(*graphEditor, to.y, false));
+        StopGui();
+    }
+}
+
+// The editor in a window painted by the OpenGL drawer (Mesa's software GL on the private
+// server): a source asking for a layer of its own gets no overlay, and the picture is the
+// software one's within the tolerances of the drawer comparison: red, green and blue within 3
+// wherever the software picture is uniform around a pixel, antialiased edges about as inked.
+TEST_F(GraphEditorDisplay, UnderTheGpuTheEditorMakesNoOverlayAndPaintsTheSoftwarePicture)
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    SetRealOpenGLApi();
+    GpuEnabled = 1;
+    ASSERT_NO_FATAL_FAILURE(StartX11(96));
+    XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
+    XSync(x, False);
+    MakeBuiltInStyle();
+    YSampleBuffer points;
+    FillStereo(points, 240);
+    ShowEditor(points);
+    TestGraphSource layered("layered");
+    layered.flags |= GraphOwnLayer;
+    graphEditor->AddGraph(&layered, GraphRange::Keep);
+    EXPECT_EQ(layered.overlay, nullptr);
+    Send(MessagePointerMove, At(0.40, 0.20));
+    const YBitmap shown = Picture(*window);
+    ASSERT_EQ(GpuEnabled.load(), 1) << "the window fell back to software";
+    ASSERT_NE(dynamic_cast<YDrawerOpenGL*>(x11->GetWindowDrawer(window.get())), nullptr);
+    graphEditor->RemoveGraph(&layered);
+
+    YBitmap golden;
+    LoadPNGFile(
+        golden,
+        PathFromSystem(
+            (std::filesystem::path(QUARRIO_SOURCE_DIR) / "testdata/golden/graphs/envelope-points-1.png").string()));
+    ASSERT_EQ(shown.width, golden.width);
+    ASSERT_EQ(shown.height, golden.height);
+    testsupport::ContactSheet::For(Area).Add("envelope-points-gpu-1", shown);
+    const auto channel = [](YColor c, int shift) { return int((c >> shift) & 0xFF); };
+    const auto difference = [&](YColor a, YColor b) {
+        int worst = 0;
+        for (int shift : {16, 8, 0})
+            worst = std::max(worst, std::abs(channel(a, shift) - channel(b, shift)));
+        return worst;
+    };
+    const auto uniform = [&](int32_t x0, int32_t y0) {
+        for (int32_t y = std::max(0, y0 - 2); y <= std::min(golden.height - 1, y0 + 2); ++y)
+            for (int32_t x = std::max(0, x0 - 2); x <= std::min(golden.width - 1, x0 + 2); ++x)
+                if ((golden.At(x, y) & 0xFFFFFF) != (golden.At(x0, y0) & 0xFFFFFF))
+                    return false;
+        return true;
+    };
+    int worst = 0, wx = 0, wy = 0;
+    int64_t edgesShown = 0, edgesGolden = 0;
+    const YColor background = golden.At(0, 0);
+    for (int32_t y = 0; y < golden.height; ++y)
+        for (int32_t x = 0; x < golden.width; ++x) {
+            if (!uniform(x, y)) {
+                edgesShown += difference(shown.At(x, y), background);
+                edgesGolden += difference(golden.At(x, y), background);
+                continue;
+            }
+            const int d = difference(shown.At(x, y), golden.At(x, y));
+            if (d > worst) {
+                worst = d;
+                wx = x;
+                wy = y;
+            }
+        }
+    EXPECT_LE(worst, 3) << "at " << wx << ", " << wy << ": GPU " << std::hex << shown.At(wx, wy) << ", software "
+                        << golden.At(wx, wy);
+    EXPECT_NEAR(double(edgesShown), double(edgesGolden), 0.25 * double(edgesGolden));
+    ReleaseWindows();
+    StopGui();
+    GpuEnabled = 0;
 }
 
 }  // namespace

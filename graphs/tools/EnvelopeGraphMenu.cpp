@@ -31,7 +31,6 @@ constexpr int32_t CheckBoxMinimalHeight = 32;
 constexpr uint8_t CheckBoxTextFlags = 0x18;  // one line, vertically centred
 constexpr int32_t SnapHorizontalIcon = 56;
 constexpr int32_t SnapVerticalIcon = 57;
-constexpr int32_t NoIcon = -1;
 constexpr int32_t FirstDivision = 3;
 constexpr int32_t LastDivision = 16;
 constexpr LockMode Exclusive{.wait = true, .exclusive = true};
@@ -297,8 +296,14 @@ void YEnvelopeGraphMenu::OnGridButton(ControlEventArgs& args)
     auto* popup = new PopupList(this, YString("Menu"));
     MakeCurrentPopup(*popup);
     popup->listFlags |= YListControl::ItemChecks;
+    // Rows of text beside the check box, without the icon cell of menu rows: no row has an icon.
     const auto add = [&](const YString& text, int32_t id) {
-        auto* item = new PopupListItem(text, NoIcon, id, TextWeight::Normal);
+        YTextPainterPtr painter;
+        YTextPainter& row = painter.Edit();
+        row.SetStmlText(YString(u"<tr padding=0 cellspaces=0 height=100%><td valign=center padding=3><left>") + text +
+                        YString(u"</td></tr>"));
+        row.SetBorders(YPoint{0, 0});
+        auto* item = new PopupListItem(painter, id);
         item->SetHasCheckBox(true);
         item->SetCheckState(id == current ? 1 : 0);
         popup->AddItem(item);
