@@ -247,7 +247,11 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     if (below == nullptr || !Inside(source, WholeOf(YPoint{below->width, below->height})))
         return false;
     YPoint origin = control->GetWindowOrigin();
-    window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
+    YPoint ancestorOrigin = ancestor->GetWindowOrigin();
+    bool onDrawer = origin == YPoint{ancestorOrigin.x + offset.x, ancestorOrigin.y + offset.y} &&
+                    AncestorPixelsOnDrawer(ancestor, windowRect, window);
+    if (!onDrawer)
+        window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
     YRect saved = window.GetClip();
     LayerlessDrawer drawer(&window, origin, StyleContextOf(control), size,
                            Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));
@@ -263,18 +267,62 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     return true;
 }
 
+// Whether the drawer still shows the ancestor's layer over the rectangle: the ancestor was put on
+// the drawer in this pass over all of it, under the same clip, and nothing painted since touched
+// it. Looks back a bounded way; not knowing counts as no.
+bool YSoftwareWindowPainter::AncestorPixelsOnDrawer(GuiControl* ancestor, const YRect& windowRect,
+                                                    YDrawer& window) const
+{
+    constexpr size_t Farthest = 1024;
+    if (passDepth != 1 || &window != passDrawer)
+        return false;
+    size_t looked = 0;
+    for (auto it = drawerPaints.rbegin(); it != drawerPaints.rend() && looked < Farthest; ++it, ++looked) {
+        if (it->control == ancestor)
+            return Inside(windowRect, it->rect) && it->clip == window.GetClip();
+        if (!Intersection(it->rect, windowRect).IsEmpty())
+            return false;
+    }
+    return false;
+}
+
+void YSoftwareWindowPainter::NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window)
+{
+    if (passDepth == 1 && window != nullptr && window == passDrawer && !windowRect.IsEmpty())
+        drawerPaints.push_back(DrawerPaint{control, windowRect, window->GetClip()});
+}
+
+void YSoftwareWindowPainter::BeginWindowPaint(GuiControl* window)
+{
+    ++passDepth;
+    drawerPaints.clear();
+    passDrawer = passDepth == 1 ? WindowDrawerOf(window) : nullptr;
+}
+
+void YSoftwareWindowPainter::EndWindowPaint(GuiControl*)
+{
+    --passDepth;
+    drawerPaints.clear();
+    passDrawer = nullptr;
+}
+
 void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
 {
     if (control->GetControlType() == ControlTypeEmpty)
         return;
-    YDrawer* windowDrawer = WindowDrawerOf(control->GetWindow());
+    GuiControl* window = control->GetWindow();
+    YDrawer* windowDrawer = WindowDrawerOf(window);
     YRect windowRect = Moved(rect, control->GetWindowOrigin());
     if (windowDrawer == nullptr || !PaintStraightOntoWindow(control, rect, windowRect, *windowDrawer)) {
         YBitmap& layer = PaintIntoLayer(control, rect);
         if (windowDrawer != nullptr)
             windowDrawer->BitBlt(windowRect, layer, YPoint{rect.x0, rect.y0}, 255, BlendMode::Copy);
     }
-    PaintControlOverlay(control->GetWindow(), windowRect);
+    NoteDrawerPaint(control, windowRect, windowDrawer);
+    if (window != nullptr && window->GetOverlay() != nullptr) {
+        PaintControlOverlay(window, windowRect);
+        NoteDrawerPaint(nullptr, windowRect, windowDrawer);
+    }
 }
 
 YDrawer* YSoftwareWindowPainter::CreateDrawer(GuiControl* control)
