@@ -107,8 +107,14 @@ private:
     bool PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect, YDrawer& window);
     bool AncestorPixelsOnDrawer(GuiControl* ancestor, const YRect& windowRect, YDrawer& window) const;
     void NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window);
+    // The cells a rectangle touches on the drawer; false when it lies off the drawer.
+    bool CellsOf(const YRect& windowRect, YRect& cellRange) const;
 
     std::vector<DrawerPaint> drawerPaints;  // in painting order
+    // For each square cell of the drawer, the paints that touched it, oldest first.
+    std::vector<std::vector<uint32_t>> cellPaints;
+    YPoint drawerSize{0, 0};
+    int32_t cellColumns = 0;
     YDrawer* passDrawer = nullptr;
     int32_t passDepth = 0;
 };

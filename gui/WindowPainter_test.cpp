@@ -264,7 +264,7 @@ TEST_F(WindowPainterTest, APaintPassLeavesThePixelsOfSeparatePaints)
         {"overlapping siblings", {{Window, whole, whole}, {A, whole, whole}, {B, whole, whole}}, false},
         {"a later sibling first", {{Window, whole, whole}, {B, whole, whole}, {A, whole, whole}}, false},
         {"with the overlay", {{Window, whole, whole}, {A, whole, whole}, {C, whole, whole}}, true},
-        {"the window in part", {{Window, YRect{0, 0, 19, 9}, whole}, {A, whole, whole}}, false},
+        {"the window in part", {{Window, YRect{0, 0, 64, 65}, whole}, {A, whole, whole}}, false},
         {"a child alone", {{C, whole, whole}}, false},
         {"a child twice", {{Window, whole, whole}, {A, whole, whole}, {A, whole, whole}}, false},
         {"a panel's child", {{Window, whole, whole}, {Panel, whole, whole}, {Inner, whole, whole}}, false},
@@ -276,12 +276,13 @@ TEST_F(WindowPainterTest, APaintPassLeavesThePixelsOfSeparatePaints)
         SCOPED_TRACE(c.name);
         std::vector<uint32_t> pixels[2];
         for (int inPass = 0; inPass < 2; ++inPass) {
-            auto window = MakeWindow({0, 0}, {40, 30});
+            auto window = MakeWindow({0, 0}, {140, 100});
             TranslucentChild a(0x80FF0000u), b(0x8000FF00u), cc(0x800000FFu), panel(0x60FFFF00u), inner(0x9000FFFFu);
-            Attach(a, *window, {4, 4}, {10, 8});
-            Attach(b, *window, {10, 8}, {10, 8});   // overlaps A
-            Attach(cc, *window, {18, 2}, {10, 8});  // overlaps B only
-            Attach(panel, *window, {22, 14}, {16, 14});
+            // Placed across the 64-pixel lines where the painter's bookkeeping divides the window.
+            Attach(a, *window, {60, 62}, {10, 8});
+            Attach(b, *window, {66, 66}, {10, 8});   // overlaps A
+            Attach(cc, *window, {74, 60}, {10, 8});  // overlaps B only
+            Attach(panel, *window, {78, 72}, {16, 14});
             Attach(inner, panel, {2, 2}, {6, 5});
             TranslucentOverlay overlay;
             if (c.overlay)
