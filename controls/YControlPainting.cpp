@@ -181,6 +181,7 @@ void YControl::UpdateWindow()
 void YControl::PerformPaintDispatch()
 {
     try {
+        WindowPaintPass pass(GetPainter(), this);
         if (!IsPainted())
             DistributeDirtyRect(std::nullopt);
         PaintTree();

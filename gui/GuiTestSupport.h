@@ -262,6 +262,7 @@ public:
     {
         ++paints;
         if (painter != nullptr) {
+            WindowPaintPass pass(painter.get(), this);
             painter->PaintControl(this, GetVisibleRect());
             for (TestGuiControl* child : children)
                 painter->PaintControl(child, child->GetVisibleRect());

@@ -247,7 +247,11 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     if (below == nullptr || !Inside(source, WholeOf(YPoint{below->width, below->height})))
         return false;
     YPoint origin = control->GetWindowOrigin();
-    window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
+    YPoint ancestorOrigin = ancestor->GetWindowOrigin();
+    bool onDrawer = origin == YPoint{ancestorOrigin.x + offset.x, ancestorOrigin.y + offset.y} &&
+                    AncestorPixelsOnDrawer(ancestor, windowRect, window);
+    if (!onDrawer)
+        window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
     YRect saved = window.GetClip();
     LayerlessDrawer drawer(&window, origin, StyleContextOf(control), size,
                            Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));
@@ -263,18 +267,111 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     return true;
 }
 
+namespace {
+
+constexpr int32_t CellShift = 6;  // cells of 64 x 64 pixels
+
+bool Overlap(const YRect& a, const YRect& b)
+{
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+}  // namespace
+
+bool YSoftwareWindowPainter::CellsOf(const YRect& windowRect, YRect& cellRange) const
+{
+    YRect onDrawer = Intersection(windowRect, WholeOf(drawerSize));
+    if (onDrawer.IsEmpty())
+        return false;
+    cellRange =
+        YRect{onDrawer.x0 >> CellShift, onDrawer.y0 >> CellShift, onDrawer.x1 >> CellShift, onDrawer.y1 >> CellShift};
+    return true;
+}
+
+// Whether the drawer still shows the ancestor's layer over the rectangle: the ancestor was put on
+// the drawer in this pass over all of it, under the same clip, and nothing painted since touched
+// it. Each cell the rectangle touches is looked through from its newest paint back to the
+// ancestor's.
+bool YSoftwareWindowPainter::AncestorPixelsOnDrawer(GuiControl* ancestor, const YRect& windowRect,
+                                                    YDrawer& window) const
+{
+    YRect range;
+    if (passDepth != 1 || &window != passDrawer || !CellsOf(windowRect, range))
+        return false;
+    const YRect clip = window.GetClip();
+    for (int32_t row = range.y0; row <= range.y1; ++row)
+        for (int32_t column = range.x0; column <= range.x1; ++column) {
+            const std::vector<uint32_t>& paints = cellPaints[size_t(row) * size_t(cellColumns) + size_t(column)];
+            bool found = false;
+            for (size_t k = paints.size(); k-- > 0 && !found;) {
+                const DrawerPaint& paint = drawerPaints[paints[k]];
+                if (paint.control == ancestor) {
+                    if (!Inside(windowRect, paint.rect) || paint.clip != clip)
+                        return false;
+                    found = true;
+                } else if (Overlap(paint.rect, windowRect)) {
+                    return false;
+                }
+            }
+            if (!found)
+                return false;
+        }
+    return true;
+}
+
+void YSoftwareWindowPainter::NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window)
+{
+    YRect range;
+    if (passDepth != 1 || window == nullptr || window != passDrawer || !CellsOf(windowRect, range))
+        return;
+    const auto index = uint32_t(drawerPaints.size());
+    drawerPaints.push_back(DrawerPaint{control, windowRect, window->GetClip()});
+    for (int32_t row = range.y0; row <= range.y1; ++row)
+        for (int32_t column = range.x0; column <= range.x1; ++column)
+            cellPaints[size_t(row) * size_t(cellColumns) + size_t(column)].push_back(index);
+}
+
+void YSoftwareWindowPainter::BeginWindowPaint(GuiControl* window)
+{
+    ++passDepth;
+    drawerPaints.clear();
+    for (std::vector<uint32_t>& paints : cellPaints)
+        paints.clear();
+    passDrawer = passDepth == 1 ? WindowDrawerOf(window) : nullptr;
+    if (passDrawer == nullptr)
+        return;
+    drawerSize = YPoint{std::max(passDrawer->GetWidth(), 0), std::max(passDrawer->GetHeight(), 0)};
+    cellColumns = (drawerSize.x + (1 << CellShift) - 1) >> CellShift;
+    const int32_t rows = (drawerSize.y + (1 << CellShift) - 1) >> CellShift;
+    cellPaints.resize(size_t(cellColumns) * size_t(rows));
+}
+
+void YSoftwareWindowPainter::EndWindowPaint(GuiControl*)
+{
+    --passDepth;
+    drawerPaints.clear();
+    for (std::vector<uint32_t>& paints : cellPaints)
+        paints.clear();
+    passDrawer = nullptr;
+}
+
 void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
 {
     if (control->GetControlType() == ControlTypeEmpty)
         return;
-    YDrawer* windowDrawer = WindowDrawerOf(control->GetWindow());
+    GuiControl* window = control->GetWindow();
+    YDrawer* windowDrawer = WindowDrawerOf(window);
     YRect windowRect = Moved(rect, control->GetWindowOrigin());
     if (windowDrawer == nullptr || !PaintStraightOntoWindow(control, rect, windowRect, *windowDrawer)) {
         YBitmap& layer = PaintIntoLayer(control, rect);
         if (windowDrawer != nullptr)
             windowDrawer->BitBlt(windowRect, layer, YPoint{rect.x0, rect.y0}, 255, BlendMode::Copy);
     }
-    PaintControlOverlay(control->GetWindow(), windowRect);
+    NoteDrawerPaint(control, windowRect, windowDrawer);
+    if (window != nullptr && window->GetOverlay() != nullptr) {
+        PaintControlOverlay(window, windowRect);
+        NoteDrawerPaint(nullptr, windowRect, windowDrawer);
+    }
 }
 
 YDrawer* YSoftwareWindowPainter::CreateDrawer(GuiControl* control)

@@ -8,11 +8,16 @@
 // ancestor's pixels go straight to the window's drawer and the control paints over them there,
 // with the same result. A control that gains children while it has no layer gets one from the
 // first child's paint, which paints the part beneath that child into it first.
+// Within one paint pass the software painter remembers what it put on the window's drawer: a
+// control without children whose painting ancestor was copied out in this pass, over a rectangle
+// nothing painted since has touched, finds its background on the drawer already and paints over
+// it without copying it again.
 // Dirty rectangles of controls that do not paint themselves go up to the nearest one that does.
 // Both paint the window overlay over what they painted. GUI thread only; the painters catch no
 // exceptions.
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/base/DrawingTypes.h"
 #include "gui/GuiControl.h"
@@ -30,6 +35,9 @@ public:
     virtual void SetContext(uint64_t value) { context = value; }
     // 2: the end of a window's paint dispatch.
     virtual void FinishWindowPaint(GuiControl* window) = 0;
+    // The start and the end of a window's paint pass (WindowPaintPass); a pass may nest.
+    virtual void BeginWindowPaint(GuiControl*) {}
+    virtual void EndWindowPaint(GuiControl*) {}
     // 3: adds the rectangle to the control's dirty rectangle; false when it lay inside already.
     virtual bool InvalidateRect(GuiControl* control, const YRect& rect) = 0;
     // 4: paints the part of the control.
@@ -53,19 +61,62 @@ protected:
     static bool MergeDirty(GuiControl* control, const YRect& rect);
 };
 
+// Brackets a window's paint pass: BeginWindowPaint at its start, EndWindowPaint however it ends.
+class WindowPaintPass {
+public:
+    WindowPaintPass(YWindowPainter* painter, GuiControl* window) : painter(painter), window(window)
+    {
+        if (painter != nullptr)
+            painter->BeginWindowPaint(window);
+    }
+    ~WindowPaintPass()
+    {
+        if (painter != nullptr)
+            painter->EndWindowPaint(window);
+    }
+    WindowPaintPass(const WindowPaintPass&) = delete;
+    WindowPaintPass& operator=(const WindowPaintPass&) = delete;
+
+private:
+    YWindowPainter* painter;
+    GuiControl* window;
+};
+
 class YSoftwareWindowPainter : public YWindowPainter {
 public:
     YSoftwareWindowPainter();
 
     void FinishWindowPaint(GuiControl*) override {}
+    void BeginWindowPaint(GuiControl* window) override;
+    void EndWindowPaint(GuiControl* window) override;
     bool InvalidateRect(GuiControl* control, const YRect& rect) override;
     void PaintControl(GuiControl* control, const YRect& rect) override;
     YDrawer* CreateDrawer(GuiControl* control) override;
     void DropLayer(GuiControl* control) override;
 
 private:
+    // A rectangle of the window's drawer painted in this pass (window coordinates), by a control
+    // or (control null) by the overlay, with the drawer's clip at the time.
+    struct DrawerPaint {
+        GuiControl* control;
+        YRect rect;
+        YRect clip;
+    };
+
     YBitmap& PaintIntoLayer(GuiControl* control, const YRect& rect);
     bool PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect, YDrawer& window);
+    bool AncestorPixelsOnDrawer(GuiControl* ancestor, const YRect& windowRect, YDrawer& window) const;
+    void NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window);
+    // The cells a rectangle touches on the drawer; false when it lies off the drawer.
+    bool CellsOf(const YRect& windowRect, YRect& cellRange) const;
+
+    std::vector<DrawerPaint> drawerPaints;  // in painting order
+    // For each square cell of the drawer, the paints that touched it, oldest first.
+    std::vector<std::vector<uint32_t>> cellPaints;
+    YPoint drawerSize{0, 0};
+    int32_t cellColumns = 0;
+    YDrawer* passDrawer = nullptr;
+    int32_t passDepth = 0;
 };
 
 // The control's layer bitmap, made (opaque black) or re-sized to the control's size for painting.

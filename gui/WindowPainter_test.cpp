@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "gui/GuiTestSupport.h"
 
 namespace {
@@ -215,6 +218,100 @@ TEST_F(WindowPainterTest, AChildOfAControlPaintedWithoutLayerShowsThatControlsPi
             EXPECT_EQ(back.At(13 + x, 7 + y), TestPatternPixel(3 + x, 2 + y, n)) << x << "," << y;
     EXPECT_EQ(back.At(12, 7), 0xFF0000FFu);  // the panel itself was not copied out again
     window->children.clear();
+}
+
+// A child that covers itself with a translucent colour, so what lay beneath it shows in its pixels.
+class TranslucentChild : public TestGuiControl {
+public:
+    explicit TranslucentChild(YColor color) : color(color) {}
+    bool PaintBackground(YDrawer& drawer) override
+    {
+        YRect whole{0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1};
+        drawer.FillRectangle(whole, color, BlendMode::AlphaBlend);
+        return false;
+    }
+    YColor color;
+};
+
+struct TranslucentOverlay : GuiWindowOverlay {
+    void Paint(GuiControl*, YDrawer& drawer, const YRect& rect) override
+    {
+        YRect area = rect;
+        drawer.FillRectangle(area, 0x40FFFFFFu, BlendMode::AlphaBlend);
+    }
+};
+
+TEST_F(WindowPainterTest, APaintPassLeavesThePixelsOfSeparatePaints)
+{
+    // Inside a pass a child may take its background from what its ancestor just put on the
+    // drawer; whatever was painted over that since (an overlapping sibling, the overlay, a paint
+    // under another clip) must not be taken for it. Each sequence of paints inside a pass leaves
+    // the pixels the same paints leave one by one outside a pass.
+    enum Who { Window, A, B, C, Panel, Inner };
+    struct Step {
+        Who who;
+        YRect rect;  // in the control's coordinates; empty: its whole
+        YRect clip;  // the drawer's clip for the step; empty: the whole window
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool overlay;
+    };
+    const YRect whole = NoRect;
+    const std::vector<Case> cases = {
+        {"separate siblings", {{Window, whole, whole}, {A, whole, whole}, {C, whole, whole}}, false},
+        {"overlapping siblings", {{Window, whole, whole}, {A, whole, whole}, {B, whole, whole}}, false},
+        {"a later sibling first", {{Window, whole, whole}, {B, whole, whole}, {A, whole, whole}}, false},
+        {"with the overlay", {{Window, whole, whole}, {A, whole, whole}, {C, whole, whole}}, true},
+        {"the window in part", {{Window, YRect{0, 0, 64, 65}, whole}, {A, whole, whole}}, false},
+        {"a child alone", {{C, whole, whole}}, false},
+        {"a child twice", {{Window, whole, whole}, {A, whole, whole}, {A, whole, whole}}, false},
+        {"a panel's child", {{Window, whole, whole}, {Panel, whole, whole}, {Inner, whole, whole}}, false},
+        {"a panel's child under its sibling",
+         {{Window, whole, whole}, {Panel, whole, whole}, {C, YRect{0, 0, 3, 3}, whole}, {Inner, whole, whole}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels[2];
+        for (int inPass = 0; inPass < 2; ++inPass) {
+            auto window = MakeWindow({0, 0}, {140, 100});
+            TranslucentChild a(0x80FF0000u), b(0x8000FF00u), cc(0x800000FFu), panel(0x60FFFF00u), inner(0x9000FFFFu);
+            // Placed across the 64-pixel lines where the painter's bookkeeping divides the window.
+            Attach(a, *window, {60, 62}, {10, 8});
+            Attach(b, *window, {66, 66}, {10, 8});   // overlaps A
+            Attach(cc, *window, {74, 60}, {10, 8});  // overlaps B only
+            Attach(panel, *window, {78, 72}, {16, 14});
+            Attach(inner, panel, {2, 2}, {6, 5});
+            TranslucentOverlay overlay;
+            if (c.overlay)
+                window->overlay = &overlay;
+            Repaint(*window);
+            YBitmap& back = BackBuffer(*window);
+            for (int32_t y = 0; y < back.height; ++y)  // what a skipped copy would leave showing
+                for (int32_t x = 0; x < back.width; ++x)
+                    back.At(x, y) = 0xFF000000u | uint32_t(x * 5 + y * 3);
+            TestGuiControl* controls[] = {window.get(), &a, &b, &cc, &panel, &inner};
+            YDrawer* drawer = system->GetWindowDrawer(window.get());
+            YRect windowClip = drawer->GetClip();
+            std::optional<WindowPaintPass> pass;
+            if (inPass == 1)
+                pass.emplace(window->painter.get(), window.get());
+            for (const Step& step : c.steps) {
+                TestGuiControl* control = controls[step.who];
+                drawer->SetClip(step.clip.IsEmpty() ? windowClip : step.clip);
+                YRect rect = step.rect.IsEmpty() ? YRect{0, 0, control->width - 1, control->height - 1} : step.rect;
+                window->painter->PaintControl(control, rect);
+            }
+            pass.reset();
+            drawer->SetClip(windowClip);
+            pixels[inPass].assign(back.pixels, back.pixels + int64_t(back.width) * back.height);
+            panel.children.clear();
+            window->children.clear();
+        }
+        EXPECT_EQ(pixels[0], pixels[1]);
+    }
 }
 
 struct CountingOverlay : GuiWindowOverlay {

@@ -95,6 +95,11 @@ void YCaptionedControl::SetCaption(const YString& text, CaptionDirection directi
 void YCaptionedControl::RenderCaption()
 {
     ScopedLock hold(captionLock);
+    RenderCaptionHeld();
+}
+
+void YCaptionedControl::RenderCaptionHeld()
+{
     if (captionText.IsEmpty())
         return;
     YFont* font = GetFont();
@@ -124,7 +129,7 @@ void YCaptionedControl::GetContentSize(int32_t& width, int32_t& height)
     ScopedLock hold(captionLock);
     controlinternals::MeasuringDrawer measuring(*this);
     YDrawer& drawer = measuring.Get();
-    RenderCaption();
+    RenderCaptionHeld();
     YTextPainterPtr shown = GetContent(nullptr, 0, 0);
     if (shown.IsEmpty())
         return;
@@ -186,7 +191,7 @@ void YCaptionedControl::Paint(YDrawer& drawer)
     if (clip.IsEmpty())
         return;
     ScopedLock hold(captionLock);
-    RenderCaption();
+    RenderCaptionHeld();
     YTextPainterPtr shown =
         GetContent(&drawer, Extent(ClientArea.x0, ClientArea.x1), Extent(ClientArea.y0, ClientArea.y1));
     if (shown.IsEmpty())

@@ -99,6 +99,9 @@ protected:
     YCriticalSectionLock& CaptionLock() { return captionLock; }
 
 private:
+    // RenderCaption's work, for callers that hold the caption lock already.
+    void RenderCaptionHeld();
+
     YTextPainterPtr content;
     YCriticalSectionLock captionLock;
     YString captionText;
