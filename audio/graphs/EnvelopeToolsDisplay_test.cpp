@@ -13,15 +13,24 @@
 #include <vector>
 
 #include "audio/generator/YSignalGenerator.h"
+#include "audio/graphs/AudioGraphTools.h"
 #include "audio/graphs/YStepSequence.h"
 #include "controls/standard/YKnob.h"
+#include "controls/WindowTestSupport.h"
+#include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
 #include "core/PathCodec.h"
+#include "graphs/editor/YGraphEditor.h"
+#include "graphs/envelopegraph/EnvelopeEditor.h"
 #include "graphs/envelopegraph/EnvelopeGraph.h"
+#include "graphs/tools/EnvelopeGraphMenu.h"
 #include "graphs/tools/EnvelopeCsvFiles.h"
 #include "graphs/tools/GraphExpressionDialog.h"
 #include "testsupport/TestData.h"
+#include "windows/browser/YFileListBox.h"
+#include "windows/browser/YFileSelector.h"
 #include "windows/dialogs/EditDialogs.h"
+#include "windows/dialogs/StandardWindowsTestSupport.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
 #include "testsupport/StyledDisplayTest.h"
 
@@ -48,6 +57,8 @@ protected:
     }
     void ReleaseWindows() override
     {
+        menu.reset();
+        owner.reset();
         sequence.reset();
         expression.reset();
         csv.reset();
@@ -155,6 +166,96 @@ protected:
     }
 
     testsupport::TempFolder folder{"quarrio-csv-"};
+    // On X11 at scale 1: an envelope editor over three points and the envelope menu of all of
+    // them, shown, with the tool windows bound.
+    void ShowMenu()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartX11(96));
+        MakeBuiltInStyle();
+        BindAudioGraphTools();
+        const YPoint size{380, 260};
+        owner = MakeTestWindow(Root(), *style, YString("envelope"), YPoint{20, 20}, size, size);
+        editor = static_cast<EnvelopeEditor*>(MakeEnvelopeEditorControl(*owner));
+        owner->SetClientControl(editor);
+        YEnvelope& points = *editor->graph.GetEnvelope();
+        points.DeleteAllPoints();
+        for (double x : {0.0, 0.5, 1.0})
+            points.AppendPoint(EnvelopePoint(x, 0.5));
+        editor->graph.NotifyChanged();
+        owner->ShowWindow();
+        Pump();
+        std::vector<EnvelopePoint*> targets;
+        for (int32_t i = 0; i < points.GetPointCount(); ++i)
+            targets.push_back(&points.GetPoint(i));
+        menu = std::make_unique<YEnvelopeGraphMenu>(*editor->editor, editor->graph, YPoint{40, 40}, targets, true);
+        menu->SetWindowStyle(style.get());
+        menu->ShowWindow();
+        menu->MoveNativeWindowTo(YPoint{420, 20});
+        Pump();
+    }
+    YEnvelope& Points() { return *editor->graph.GetEnvelope(); }
+    // A click of the real pointer at the middle of the control, or at a point inside it.
+    void Click(YControl& window, YControl& control, YPoint at = YPoint{-1, -1})
+    {
+        const YPoint origin = control.GetWindowOrigin();
+        if (at.x < 0)
+            at = YPoint{control.Size.x / 2, control.Size.y / 2};
+        Xdotool({"mousemove", "--window", WindowId(window), std::to_string(origin.x + at.x),
+                 std::to_string(origin.y + at.y), "click", "1"});
+    }
+    // The act runs inside the modal loop of the next window opened other than the menu and the
+    // one passed, once that window is on the screen.
+    void WhenOpen(std::function<void(YControl& window)> act, YControl* besides = nullptr)
+    {
+        auto handle = std::make_shared<uint64_t>(0);
+        auto ticks = std::make_shared<int32_t>(0);
+        *handle = x11->StartEventTimer(1, [this, handle, ticks, act, besides] {
+            YControl* window = FindNewestOpenDialog();
+            bool shown = false;
+            if (window != nullptr && window != menu.get() && window != besides) {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(x11->GetDisplay().GetXDisplay(), static_cast<Window>(x11->GetNativeHandle(window)),
+                                     &attributes);
+                shown = attributes.map_state == IsViewable;
+            }
+            if (!shown && ++*ticks < 5000)
+                return;
+            x11->StopEventTimer(*handle);
+            if (!shown) {
+                ADD_FAILURE() << "no tool window opened";
+                return;
+            }
+            Pump();
+            act(*window);
+            // A failed act must not leave the test in the modal loop.
+            if (::testing::Test::HasFailure() && window->TestFlag(ControlFlag::WindowOpen))
+                window->EndModal(2);
+        });
+    }
+    // The first button of the window whose modal value is the value (1 "Ok").
+    static YButton* ModalButton(YControl& window, int32_t value)
+    {
+        std::vector<YControl*> pending{&window};
+        while (!pending.empty()) {
+            YControl* control = pending.front();
+            pending.erase(pending.begin());
+            if (auto* button = dynamic_cast<YButton*>(control); button != nullptr && button->ModalValue == value)
+                return button;
+            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
+                pending.push_back(control->Children[i]);
+        }
+        return nullptr;
+    }
+    void ClickOk(YControl& window, int32_t value = 1)
+    {
+        YButton* ok = ModalButton(window, value);
+        ASSERT_NE(ok, nullptr);
+        Click(window, *ok);
+    }
+
+    std::unique_ptr<YControl> owner;
+    EnvelopeEditor* editor = nullptr;
+    std::unique_ptr<YEnvelopeGraphMenu> menu;
     int32_t count = 8;
     double values[32] = {};
     std::unique_ptr<YSignalGenerator> generator;
@@ -194,6 +295,69 @@ TEST_F(EnvelopeToolsDisplay, TheCsvFileWindowsAtEachScale)
         ExpectTheGolden([this]() -> YControl& { return ShowCsvWindow(FileWindowMode::Save); }, dpi, Area,
                         ScaledName("csv-export", dpi));
     }
+}
+
+TEST_F(EnvelopeToolsDisplay, TheMenusModalToolsWorkByTheRealPointerAndKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+
+    // The step sequencer: a click high in the first step's column, then Ok: 8 steps become
+    // 9 stair points, the first one high, the others at the level the steps started at.
+    WhenOpen([this](YControl& window) {
+        auto& sequencer = dynamic_cast<YStepSequence&>(window);
+        YGraphEditor& steps = *sequencer.graphEditor;
+        Click(window, steps, YPoint{steps.Size.x / 20, steps.Size.y / 10});
+        ClickOk(window);
+    });
+    Click(*menu, *menu->stepSequencerButton);
+    YEnvelope& points = Points();
+    ASSERT_EQ(points.GetPointCount(), 9);
+    for (int32_t i = 2; i < 9; ++i)
+        EXPECT_EQ(points.GetPoint(i).y, points.GetPoint(1).y) << i;
+    EXPECT_GT(points.GetPoint(0).y, points.GetPoint(1).y + 0.2);
+
+    // The expression tool: the formula typed, then Ok; 16 points on the parabola.
+    StopGui();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    WhenOpen([this](YControl& window) {
+        XdotoolLive({"type", "--delay", "20", "x*x"});
+        ClickOk(window);
+    });
+    Click(*menu, *menu->expressionButton);
+    YEnvelope& parabola = Points();
+    ASSERT_EQ(parabola.GetPointCount(), 16);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(parabola.GetPoint(i).y, (i / 15.0) * (i / 15.0), 1e-9) << i;
+
+    // Import CSV: the folder typed into the path field, the file clicked in the list, Ok, and
+    // the information box closed; the file's points replace the three.
+    StopGui();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    folder.Write("Imported/Ramp.csv", "0;0.25\r\n0.5;0.75\r\n1;0.5\r\n0.25;1\r\n");
+    WhenOpen([this](YControl& window) {
+        auto& files = dynamic_cast<YFileWindow&>(window);
+        Click(window, *files.pathField);
+        Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
+        XdotoolLive({"type", "--delay", "10", folder / "Imported"});
+        Xdotool({"key", "--window", WindowId(window), "Return"});
+        YFileListBox& list = *files.selector->GetFileList();
+        ASSERT_GE(list.GetCount(), 1);
+        const YRect row = list.GetItemRect(0);
+        Click(window, list, YPoint{(row.x0 + row.x1) / 2, (row.y0 + row.y1) / 2});
+        WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
+        Click(window, *files.okButton);
+    });
+    Click(*menu, *menu->importButton);
+    Pump();
+    YEnvelope& imported = Points();
+    ASSERT_EQ(imported.GetPointCount(), 4);
+    const double xs[4] = {0, 0.25, 0.5, 1}, ys[4] = {0.25, 1, 0.75, 0.5};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(imported.GetPoint(i).x, xs[i]) << i;
+        EXPECT_DOUBLE_EQ(imported.GetPoint(i).y, ys[i]) << i;
+    }
+    YControl* left = FindNewestOpenDialog();
+    EXPECT_TRUE(left == nullptr || left == menu.get()) << "the information box is closed";
 }
 
 }  // namespace
