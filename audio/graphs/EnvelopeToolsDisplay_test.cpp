@@ -360,4 +360,34 @@ TEST_F(EnvelopeToolsDisplay, TheMenusModalToolsWorkByTheRealPointerAndKeyboard)
     EXPECT_TRUE(left == nullptr || left == menu.get()) << "the information box is closed";
 }
 
+// The expression tool by keys alone once open: the formula typed, Tab on to the count knob, an
+// arrow raising the count, Enter for Ok.
+TEST_F(EnvelopeToolsDisplay, TheExpressionToolWorksByKeysAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    int32_t tabs = 0;
+    int32_t countAfterArrow = 0;
+    WhenOpen([&](YControl& window) {
+        const auto key = [&](const char* name) { Xdotool({"key", "--window", WindowId(window), name}); };
+        XdotoolLive({"type", "--delay", "10", "1-x"});
+        auto* knob = window.FindById(YString("Count"));
+        ASSERT_NE(knob, nullptr);
+        while (window.FocusedControl != knob && tabs < 80) {
+            key("Tab");
+            ++tabs;
+        }
+        ASSERT_EQ(window.FocusedControl, knob) << "Tab reaches the count knob";
+        key("Up");
+        countAfterArrow = Points().GetPointCount();
+        key("Return");
+    });
+    Click(*menu, *menu->expressionButton);
+    EXPECT_GT(countAfterArrow, 16) << "the arrow raised the count";
+    YEnvelope& points = Points();
+    ASSERT_EQ(points.GetPointCount(), countAfterArrow) << "Enter kept the points";
+    const int32_t n = points.GetPointCount();
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(points.GetPoint(i).y, 1 - double(i) / (n - 1), 1e-9) << i;
+}
+
 }  // namespace
