@@ -334,21 +334,29 @@ TEST_F(EnvelopeToolsDisplay, TheMenusModalToolsWorkByTheRealPointerAndKeyboard)
     StopGui();
     ASSERT_NO_FATAL_FAILURE(ShowMenu());
     folder.Write("Imported/Ramp.csv", "0;0.25\r\n0.5;0.75\r\n1;0.5\r\n0.25;1\r\n");
-    WhenOpen([this](YControl& window) {
-        auto& files = dynamic_cast<YFileWindow&>(window);
-        Click(window, *files.pathField);
-        Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
-        XdotoolLive({"type", "--delay", "10", folder / "Imported"});
-        Xdotool({"key", "--window", WindowId(window), "Return"});
-        YFileListBox& list = *files.selector->GetFileList();
-        ASSERT_GE(list.GetCount(), 1);
-        const YRect row = list.GetItemRect(0);
-        Click(window, list, YPoint{(row.x0 + row.x1) / 2, (row.y0 + row.y1) / 2});
-        WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
-        Click(window, *files.okButton);
-    });
-    Click(*menu, *menu->importButton);
-    Pump();
+    const auto import = [this](bool replace) {
+        WhenOpen([this, replace](YControl& window) {
+            auto& files = dynamic_cast<YFileWindow&>(window);
+            Click(window, *files.pathField);
+            Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
+            XdotoolLive({"type", "--delay", "10", folder / "Imported"});
+            Xdotool({"key", "--window", WindowId(window), "Return"});
+            YFileListBox& list = *files.selector->GetFileList();
+            ASSERT_GE(list.GetCount(), 1);
+            const YRect row = list.GetItemRect(0);
+            Click(window, list, YPoint{(row.x0 + row.x1) / 2, (row.y0 + row.y1) / 2});
+            if (!replace) {
+                YControl* box = window.FindById(YString("Replace"));
+                ASSERT_NE(box, nullptr);
+                Click(window, *box);
+            }
+            WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
+            Click(window, *files.okButton);
+        });
+        Click(*menu, *menu->importButton);
+        Pump();
+    };
+    import(true);
     YEnvelope& imported = Points();
     ASSERT_EQ(imported.GetPointCount(), 4);
     const double xs[4] = {0, 0.25, 0.5, 1}, ys[4] = {0.25, 1, 0.75, 0.5};
@@ -358,6 +366,17 @@ TEST_F(EnvelopeToolsDisplay, TheMenusModalToolsWorkByTheRealPointerAndKeyboard)
     }
     YControl* left = FindNewestOpenDialog();
     EXPECT_TRUE(left == nullptr || left == menu.get()) << "the information box is closed";
+
+    // With "Replace existing points" clicked off the file's points join the three at 0.5.
+    StopGui();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    import(false);
+    YEnvelope& joined = Points();
+    ASSERT_EQ(joined.GetPointCount(), 7);
+    int32_t half = 0;
+    for (int32_t i = 0; i < 7; ++i)
+        half += joined.GetPoint(i).y == 0.5 ? 1 : 0;
+    EXPECT_EQ(half, 4) << "the three kept and the file's (1, 0.5)";
 }
 
 // The expression tool by keys alone once open: the formula typed, Tab on to the count knob, an
