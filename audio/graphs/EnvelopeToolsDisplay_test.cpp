@@ -409,4 +409,41 @@ TEST_F(EnvelopeToolsDisplay, TheExpressionToolWorksByKeysAlone)
         EXPECT_NEAR(points.GetPoint(i).y, 1 - double(i) / (n - 1), 1e-9) << i;
 }
 
+// In the expression tool the points follow each complete formula: "x" gives 16 points on the
+// diagonal and the "²" after it, which makes no formula, changes nothing; "1-x" turns them over,
+// and Cancel puts the three back.
+TEST_F(EnvelopeToolsDisplay, TheExpressionToolFollowsCompleteFormulasAndCancelRestores)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    std::vector<double> afterSquare, afterTurn;
+    const auto ys = [this] {
+        std::vector<double> out;
+        for (int32_t i = 0; i < Points().GetPointCount(); ++i)
+            out.push_back(Points().GetPoint(i).y);
+        return out;
+    };
+    WhenOpen([&](YControl& window) {
+        XdotoolLive({"type", "--delay", "10", "x²"});
+        EXPECT_EQ(dynamic_cast<EditorDialog&>(window).Edit->GetText().ToUTF8StdString(), "x²");
+        afterSquare = ys();
+        Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
+        XdotoolLive({"type", "--delay", "10", "1-x"});
+        afterTurn = ys();
+        ClickOk(window, 2);
+    });
+    Click(*menu, *menu->expressionButton);
+    ASSERT_EQ(afterSquare.size(), 16u);
+    ASSERT_EQ(afterTurn.size(), 16u);
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_NEAR(afterSquare[i], i / 15.0, 1e-9) << i;
+        EXPECT_NEAR(afterTurn[i], 1 - i / 15.0, 1e-9) << i;
+    }
+    YEnvelope& points = Points();
+    ASSERT_EQ(points.GetPointCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(points.GetPoint(i).x, 0.5 * i) << i;
+        EXPECT_EQ(points.GetPoint(i).y, 0.5) << i;
+    }
+}
+
 }  // namespace
