@@ -262,15 +262,32 @@ void ImportEnvelopeCsvFrom(YControl& owner, EnvelopeGraph& graph, const YString&
                        YString());
 }
 
+EnvelopeCsvWindow::EnvelopeCsvWindow(YControl& owner, FileWindowMode mode, const YString& rootPath)
+{
+    const bool open = mode == FileWindowMode::Open;
+    AddCsvFileType(types, open ? "csv;txt" : "csv");
+    window = std::make_unique<YFileWindow>(owner, YString::FromLatin1(CsvWindowName), mode,
+                                           YString(open ? "Import a CSV file" : "Export a CSV file"), &types, rootPath,
+                                           CsvSelectorFlags);
+    if (!open)
+        return;
+    auto* side = new YSideLayout(window->customPanel, SideTop);
+    replaceBox = new YCheckBox(window->customPanel, YString("Replace"),
+                               MakeTextPainter(YString("Replace existing points"), RowTextFlags), YBinding<int8_t>(1));
+    replaceBox->SetHelpText(YString("<name>Replace existing points</name> option makes the import replace the "
+                                    "existing points. If you switch this off, the new points will be added to the "
+                                    "current set of points."));
+    side->AddControl(replaceBox);
+}
+
+EnvelopeCsvWindow::~EnvelopeCsvWindow() = default;
+
 void RunEnvelopeCsvExport(YControl& owner, EnvelopeGraph& graph)
 {
-    NamedStringLists types;
-    AddCsvFileType(types, "csv");
     YString path;
     {
-        YFileWindow window(owner, YString::FromLatin1(CsvWindowName), FileWindowMode::Save,
-                           YString("Export a CSV file"), &types, YString(), CsvSelectorFlags);
-        if (!ChoosePath(window, path))
+        EnvelopeCsvWindow csv(owner, FileWindowMode::Save);
+        if (!ChoosePath(*csv.window, path))
             return;
     }
     ExportEnvelopeCsvTo(owner, graph, path);
@@ -278,24 +295,13 @@ void RunEnvelopeCsvExport(YControl& owner, EnvelopeGraph& graph)
 
 void RunEnvelopeCsvImport(YControl& owner, EnvelopeGraph& graph)
 {
-    NamedStringLists types;
-    AddCsvFileType(types, "csv;txt");
     YString path;
     ReplacePoints replace = ReplacePoints::Yes;
     {
-        YFileWindow window(owner, YString::FromLatin1(CsvWindowName), FileWindowMode::Open,
-                           YString("Import a CSV file"), &types, YString(), CsvSelectorFlags);
-        auto* side = new YSideLayout(window.customPanel, SideTop);
-        auto* box =
-            new YCheckBox(window.customPanel, YString("Replace"),
-                          MakeTextPainter(YString("Replace existing points"), RowTextFlags), YBinding<int8_t>(1));
-        box->SetHelpText(YString("<name>Replace existing points</name> option makes the import replace the existing "
-                                 "points. If you switch this off, the new points will be added to the current set of "
-                                 "points."));
-        side->AddControl(box);
-        if (!ChoosePath(window, path))
+        EnvelopeCsvWindow csv(owner, FileWindowMode::Open);
+        if (!ChoosePath(*csv.window, path))
             return;
-        replace = box->GetState() != 0 ? ReplacePoints::Yes : ReplacePoints::No;
+        replace = csv.replaceBox->GetState() != 0 ? ReplacePoints::Yes : ReplacePoints::No;
     }
     ImportEnvelopeCsvFrom(owner, graph, path, replace);
 }

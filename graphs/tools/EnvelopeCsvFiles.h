@@ -26,12 +26,16 @@
 // and change nothing more. GUI thread only, except ReadEnvelopeCsvPairs (any thread).
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "core/YArray.h"
 #include "core/YString.h"
+#include "windows/browser/YFileWindow.h"
 
 class EnvelopeGraph;
+class YCheckBox;
 class YControl;
 class YEnvelope;
 class YStream;
@@ -73,3 +77,16 @@ void RunEnvelopeCsvExport(YControl& owner, EnvelopeGraph& graph);
 // The "Import CSV" button: the file window "ImportCSV" in open mode with the "Replace" check box
 // (on), then ImportEnvelopeCsvFrom. Cancel changes nothing.
 void RunEnvelopeCsvImport(YControl& owner, EnvelopeGraph& graph);
+
+// The file window of those buttons, built and not yet shown: "Export a CSV file" in save mode,
+// "Import a CSV file" in open mode with the "Replace existing points" check box (on).
+class EnvelopeCsvWindow {
+public:
+    // The folder tree starts at rootPath ("" for the whole file system).
+    EnvelopeCsvWindow(YControl& owner, FileWindowMode mode, const YString& rootPath = YString());
+    ~EnvelopeCsvWindow();
+
+    NamedStringLists types;  // before the window, which borrows them
+    std::unique_ptr<YFileWindow> window;
+    YCheckBox* replaceBox = nullptr;  // open mode only
+};

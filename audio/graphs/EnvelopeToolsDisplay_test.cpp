@@ -1,0 +1,449 @@
+// The person's check of the envelope menu's tool windows in the built-in style on the X11 window
+// system of a private server, at scales 1.0, 1.5 and 2.0: the step sequencer without a generator
+// (bars) and with one (the type panel and its knobs, a type pressed, a knob focused), the
+// expression tool with a formula, and the CSV file windows over a fixture folder (the import one
+// with "Replace existing points"). Each capture is compared with its golden of the graphs area
+// (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet and painted the same
+// headless.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/generator/YSignalGenerator.h"
+#include "audio/graphs/AudioGraphTools.h"
+#include "audio/graphs/YStepSequence.h"
+#include "controls/standard/YKnob.h"
+#include "controls/WindowTestSupport.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YEdit.h"
+#include "core/PathCodec.h"
+#include "graphs/editor/YGraphEditor.h"
+#include "graphs/envelopegraph/EnvelopeEditor.h"
+#include "graphs/envelopegraph/EnvelopeGraph.h"
+#include "graphs/tools/EnvelopeGraphMenu.h"
+#include "graphs/tools/EnvelopeCsvFiles.h"
+#include "graphs/tools/GraphExpressionDialog.h"
+#include "testsupport/TestData.h"
+#include "windows/browser/YFileListBox.h"
+#include "windows/browser/YFileSelector.h"
+#include "windows/dialogs/EditDialogs.h"
+#include "windows/dialogs/StandardWindowsTestSupport.h"
+// The display fixture last: it brings Xlib, whose macros would break the headers above.
+#include "testsupport/StyledDisplayTest.h"
+
+namespace {
+
+constexpr const char* Area = "graphs";
+
+std::string ScaledName(const std::string& name, double dpi)
+{
+    return name + (dpi == 96 ? "-1" : dpi == 144 ? "-1.5" : "-2");
+}
+
+class EnvelopeToolsDisplay : public testsupport::StyledDisplayTest {
+protected:
+    void SetUp() override
+    {
+        testsupport::StyledDisplayTest::SetUp();
+        // The file window at scale 2 is wider than the usual screen.
+        screen.width = 2560;
+        screen.height = 1600;
+        folder.Write("Attack.csv", "0.000000;0.000000\r\n0.100000;1.000000\r\n");
+        folder.Write("Release.csv", "0.000000;1.000000\r\n1.000000;0.000000\r\n");
+        folder.Write("Notes.txt", "levels\n");
+    }
+    void ReleaseWindows() override
+    {
+        menu.reset();
+        owner.reset();
+        sequence.reset();
+        expression.reset();
+        csv.reset();
+    }
+
+    // The pointer away from every window (no hover, which headless has not), the focused edit's
+    // cursor shown and the others' hidden, then everything painted without taking a blink tick.
+    void Settle(YControl& window)
+    {
+        if (x != nullptr) {
+            XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
+            XSync(x, False);
+        }
+        Pump();
+        std::vector<YControl*> pending{&window};
+        while (!pending.empty()) {
+            YControl* control = pending.back();
+            pending.pop_back();
+            if (auto* edit = dynamic_cast<YEdit*>(control))
+                edit->BlinkPhase = edit == window.FocusedControl ? 1 : 0;
+            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
+                pending.push_back(control->Children[i]);
+        }
+        window.InvalidateTree();
+        window.UpdateWindow();
+        if (x11 != nullptr) {
+            XSync(x11->GetDisplay().GetXDisplay(), False);
+            XSync(x, False);
+        }
+    }
+    YControl& ShowAt(YControl& window)
+    {
+        window.ShowWindow();
+        window.MoveNativeWindowTo(YPoint{20, 20});
+        Settle(window);
+        return window;
+    }
+
+    // The sequencer over 8 steps rising and falling in -1..1; with the generator its third type
+    // pressed and the count knob focused.
+    YControl& ShowSequencer(bool withGenerator)
+    {
+        static constexpr double Steps[8] = {-0.75, -0.25, 0.25, 0.75, 1, 0.5, 0, -0.5};
+        count = 8;
+        std::copy(std::begin(Steps), std::end(Steps), values);
+        YSignalGenerator* source = nullptr;
+        if (withGenerator) {
+            generator = std::make_unique<YSignalGenerator>();
+            generator->StepItemCount = 8;
+            for (int32_t i = 0; i < 8; ++i) {
+                generator->Edited.Item[i] = Steps[i];
+                generator->Types[i] = i % 4;
+            }
+            source = generator.get();
+        }
+        // The application's GUI holds its style, which the type icons take their colour from at
+        // the build; this module holds none, so it lends the built-in one for the build.
+        module->style = style.get();
+        sequence = std::make_unique<YStepSequence>(
+            Root(), withGenerator ? YString("SignalGenerator_StepSequencer") : YString("EnvelopeStepSequencerEditor"),
+            YString("Step sequencer"), withGenerator ? generator->StepItemCount : count,
+            withGenerator ? generator->Edited.Item : values, source);
+        module->style = nullptr;
+        sequence->SetFlag(ControlFlag::autosavestate, false);
+        sequence->SetWindowStyle(style.get());
+        if (withGenerator)
+            sequence->graph.currentType = 2;
+        ShowAt(*sequence);
+        if (withGenerator) {
+            sequence->countKnob->SetFocus();
+            Settle(*sequence);
+        }
+        return *sequence;
+    }
+    // The expression tool over four points with "sin(x*pi)" typed: the points follow it.
+    YControl& ShowExpression()
+    {
+        expression.reset();
+        envelope = std::make_unique<YEnvelope>();
+        for (double x : {0.0, 0.25, 0.75, 1.0})
+            envelope->AppendPoint(EnvelopePoint(x, 0.5));
+        graph.SetEnvelope(envelope.get(), false);
+        expression = std::make_unique<YGraphExpressionDialog>(*Root(), graph);
+        expression->dialog->SetFlag(ControlFlag::autosavestate, false);
+        expression->dialog->SetWindowStyle(style.get());
+        expression->dialog->Edit->SetText(YString("sin(x*pi)"));
+        expression->Evaluate();
+        ShowAt(*expression->dialog);
+        expression->dialog->Edit->SetFocus();
+        Settle(*expression->dialog);
+        return *expression->dialog;
+    }
+    // The CSV file window in the mode over a folder of two envelope files and a text file.
+    YControl& ShowCsvWindow(FileWindowMode mode)
+    {
+        csv = std::make_unique<EnvelopeCsvWindow>(*Root(), mode, PathFromSystem(folder.Path()));
+        YFileWindow& window = *csv->window;
+        window.SetFlag(ControlFlag::autosavestate, false);
+        window.SetWindowStyle(style.get());
+        window.SetFileName(YString("Attack.csv"), true);
+        window.ShowModeless();
+        window.MoveNativeWindowTo(YPoint{20, 20});
+        Settle(window);
+        return window;
+    }
+
+    testsupport::TempFolder folder{"quarrio-csv-"};
+    // On X11 at scale 1: an envelope editor over three points and the envelope menu of all of
+    // them, shown, with the tool windows bound.
+    void ShowMenu()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartX11(96));
+        MakeBuiltInStyle();
+        BindAudioGraphTools();
+        const YPoint size{380, 260};
+        owner = MakeTestWindow(Root(), *style, YString("envelope"), YPoint{20, 20}, size, size);
+        editor = static_cast<EnvelopeEditor*>(MakeEnvelopeEditorControl(*owner));
+        owner->SetClientControl(editor);
+        YEnvelope& points = *editor->graph.GetEnvelope();
+        points.DeleteAllPoints();
+        for (double x : {0.0, 0.5, 1.0})
+            points.AppendPoint(EnvelopePoint(x, 0.5));
+        editor->graph.NotifyChanged();
+        owner->ShowWindow();
+        Pump();
+        std::vector<EnvelopePoint*> targets;
+        for (int32_t i = 0; i < points.GetPointCount(); ++i)
+            targets.push_back(&points.GetPoint(i));
+        menu = std::make_unique<YEnvelopeGraphMenu>(*editor->editor, editor->graph, YPoint{40, 40}, targets, true);
+        menu->SetWindowStyle(style.get());
+        menu->ShowWindow();
+        menu->MoveNativeWindowTo(YPoint{420, 20});
+        Pump();
+    }
+    YEnvelope& Points() { return *editor->graph.GetEnvelope(); }
+    // A click of the real pointer at the middle of the control, or at a point inside it.
+    void Click(YControl& window, YControl& control, YPoint at = YPoint{-1, -1})
+    {
+        const YPoint origin = control.GetWindowOrigin();
+        if (at.x < 0)
+            at = YPoint{control.Size.x / 2, control.Size.y / 2};
+        Xdotool({"mousemove", "--window", WindowId(window), std::to_string(origin.x + at.x),
+                 std::to_string(origin.y + at.y), "click", "1"});
+    }
+    // The act runs inside the modal loop of the next window opened other than the menu and the
+    // one passed, once that window is on the screen.
+    void WhenOpen(std::function<void(YControl& window)> act, YControl* besides = nullptr)
+    {
+        auto handle = std::make_shared<uint64_t>(0);
+        auto ticks = std::make_shared<int32_t>(0);
+        *handle = x11->StartEventTimer(1, [this, handle, ticks, act, besides] {
+            YControl* window = FindNewestOpenDialog();
+            bool shown = false;
+            if (window != nullptr && window != menu.get() && window != besides) {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(x11->GetDisplay().GetXDisplay(), static_cast<Window>(x11->GetNativeHandle(window)),
+                                     &attributes);
+                shown = attributes.map_state == IsViewable;
+            }
+            if (!shown && ++*ticks < 5000)
+                return;
+            x11->StopEventTimer(*handle);
+            if (!shown) {
+                ADD_FAILURE() << "no tool window opened";
+                return;
+            }
+            Pump();
+            act(*window);
+            // A failed act must not leave the test in the modal loop.
+            if (::testing::Test::HasFailure() && window->TestFlag(ControlFlag::WindowOpen))
+                window->EndModal(2);
+        });
+    }
+    // The first button of the window whose modal value is the value (1 "Ok").
+    static YButton* ModalButton(YControl& window, int32_t value)
+    {
+        std::vector<YControl*> pending{&window};
+        while (!pending.empty()) {
+            YControl* control = pending.front();
+            pending.erase(pending.begin());
+            if (auto* button = dynamic_cast<YButton*>(control); button != nullptr && button->ModalValue == value)
+                return button;
+            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
+                pending.push_back(control->Children[i]);
+        }
+        return nullptr;
+    }
+    void ClickOk(YControl& window, int32_t value = 1)
+    {
+        YButton* ok = ModalButton(window, value);
+        ASSERT_NE(ok, nullptr);
+        Click(window, *ok);
+    }
+
+    std::unique_ptr<YControl> owner;
+    EnvelopeEditor* editor = nullptr;
+    std::unique_ptr<YEnvelopeGraphMenu> menu;
+    int32_t count = 8;
+    double values[32] = {};
+    std::unique_ptr<YSignalGenerator> generator;
+    std::unique_ptr<YStepSequence> sequence;
+    std::unique_ptr<YEnvelope> envelope;
+    EnvelopeGraph graph;
+    std::unique_ptr<YGraphExpressionDialog> expression;
+    std::unique_ptr<EnvelopeCsvWindow> csv;
+};
+
+TEST_F(EnvelopeToolsDisplay, TheStepSequencerWithAndWithoutAGeneratorAtEachScale)
+{
+    for (double dpi : {96.0, 144.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        ExpectTheGolden([this]() -> YControl& { return ShowSequencer(false); }, dpi, Area,
+                        ScaledName("step-sequencer", dpi));
+        ExpectTheGolden([this]() -> YControl& { return ShowSequencer(true); }, dpi, Area,
+                        ScaledName("step-sequencer-generator", dpi));
+    }
+}
+
+TEST_F(EnvelopeToolsDisplay, TheExpressionToolWithAFormulaAtEachScale)
+{
+    for (double dpi : {96.0, 144.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        ExpectTheGolden([this]() -> YControl& { return ShowExpression(); }, dpi, Area,
+                        ScaledName("expression-tool", dpi));
+    }
+}
+
+TEST_F(EnvelopeToolsDisplay, TheCsvFileWindowsAtEachScale)
+{
+    for (double dpi : {96.0, 144.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        ExpectTheGolden([this]() -> YControl& { return ShowCsvWindow(FileWindowMode::Open); }, dpi, Area,
+                        ScaledName("csv-import", dpi));
+        ExpectTheGolden([this]() -> YControl& { return ShowCsvWindow(FileWindowMode::Save); }, dpi, Area,
+                        ScaledName("csv-export", dpi));
+    }
+}
+
+TEST_F(EnvelopeToolsDisplay, TheMenusModalToolsWorkByTheRealPointerAndKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+
+    // The step sequencer: a click high in the first step's column, then Ok: 8 steps become
+    // 9 stair points, the first one high, the others at the level the steps started at.
+    WhenOpen([this](YControl& window) {
+        auto& sequencer = dynamic_cast<YStepSequence&>(window);
+        YGraphEditor& steps = *sequencer.graphEditor;
+        Click(window, steps, YPoint{steps.Size.x / 20, steps.Size.y / 10});
+        ClickOk(window);
+    });
+    Click(*menu, *menu->stepSequencerButton);
+    YEnvelope& points = Points();
+    ASSERT_EQ(points.GetPointCount(), 9);
+    for (int32_t i = 2; i < 9; ++i)
+        EXPECT_EQ(points.GetPoint(i).y, points.GetPoint(1).y) << i;
+    EXPECT_GT(points.GetPoint(0).y, points.GetPoint(1).y + 0.2);
+
+    // The expression tool: the formula typed, then Ok; 16 points on the parabola.
+    StopGui();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    WhenOpen([this](YControl& window) {
+        XdotoolLive({"type", "--delay", "20", "x*x"});
+        ClickOk(window);
+    });
+    Click(*menu, *menu->expressionButton);
+    YEnvelope& parabola = Points();
+    ASSERT_EQ(parabola.GetPointCount(), 16);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(parabola.GetPoint(i).y, (i / 15.0) * (i / 15.0), 1e-9) << i;
+
+    // Import CSV: the folder typed into the path field, the file clicked in the list, Ok, and
+    // the information box closed; the file's points replace the three.
+    StopGui();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    folder.Write("Imported/Ramp.csv", "0;0.25\r\n0.5;0.75\r\n1;0.5\r\n0.25;1\r\n");
+    const auto import = [this](bool replace) {
+        WhenOpen([this, replace](YControl& window) {
+            auto& files = dynamic_cast<YFileWindow&>(window);
+            Click(window, *files.pathField);
+            Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
+            XdotoolLive({"type", "--delay", "10", folder / "Imported"});
+            Xdotool({"key", "--window", WindowId(window), "Return"});
+            YFileListBox& list = *files.selector->GetFileList();
+            ASSERT_GE(list.GetCount(), 1);
+            const YRect row = list.GetItemRect(0);
+            Click(window, list, YPoint{(row.x0 + row.x1) / 2, (row.y0 + row.y1) / 2});
+            if (!replace) {
+                YControl* box = window.FindById(YString("Replace"));
+                ASSERT_NE(box, nullptr);
+                Click(window, *box);
+            }
+            WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
+            Click(window, *files.okButton);
+        });
+        Click(*menu, *menu->importButton);
+        Pump();
+    };
+    import(true);
+    YEnvelope& imported = Points();
+    ASSERT_EQ(imported.GetPointCount(), 4);
+    const double xs[4] = {0, 0.25, 0.5, 1}, ys[4] = {0.25, 1, 0.75, 0.5};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(imported.GetPoint(i).x, xs[i]) << i;
+        EXPECT_DOUBLE_EQ(imported.GetPoint(i).y, ys[i]) << i;
+    }
+    YControl* left = FindNewestOpenDialog();
+    EXPECT_TRUE(left == nullptr || left == menu.get()) << "the information box is closed";
+
+    // With "Replace existing points" clicked off the file's points join the three at 0.5.
+    StopGui();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    import(false);
+    YEnvelope& joined = Points();
+    ASSERT_EQ(joined.GetPointCount(), 7);
+    int32_t half = 0;
+    for (int32_t i = 0; i < 7; ++i)
+        half += joined.GetPoint(i).y == 0.5 ? 1 : 0;
+    EXPECT_EQ(half, 4) << "the three kept and the file's (1, 0.5)";
+}
+
+// The expression tool by keys alone once open: the formula typed, Tab on to the count knob, an
+// arrow raising the count, Enter for Ok.
+TEST_F(EnvelopeToolsDisplay, TheExpressionToolWorksByKeysAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    int32_t tabs = 0;
+    int32_t countAfterArrow = 0;
+    WhenOpen([&](YControl& window) {
+        const auto key = [&](const char* name) { Xdotool({"key", "--window", WindowId(window), name}); };
+        XdotoolLive({"type", "--delay", "10", "1-x"});
+        auto* knob = window.FindById(YString("Count"));
+        ASSERT_NE(knob, nullptr);
+        while (window.FocusedControl != knob && tabs < 80) {
+            key("Tab");
+            ++tabs;
+        }
+        ASSERT_EQ(window.FocusedControl, knob) << "Tab reaches the count knob";
+        key("Up");
+        countAfterArrow = Points().GetPointCount();
+        key("Return");
+    });
+    Click(*menu, *menu->expressionButton);
+    EXPECT_GT(countAfterArrow, 16) << "the arrow raised the count";
+    YEnvelope& points = Points();
+    ASSERT_EQ(points.GetPointCount(), countAfterArrow) << "Enter kept the points";
+    const int32_t n = points.GetPointCount();
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(points.GetPoint(i).y, 1 - double(i) / (n - 1), 1e-9) << i;
+}
+
+// In the expression tool the points follow each complete formula: "x" gives 16 points on the
+// diagonal and the "²" after it, which makes no formula, changes nothing; "1-x" turns them over,
+// and Cancel puts the three back.
+TEST_F(EnvelopeToolsDisplay, TheExpressionToolFollowsCompleteFormulasAndCancelRestores)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    std::vector<double> afterSquare, afterTurn;
+    const auto ys = [this] {
+        std::vector<double> out;
+        for (int32_t i = 0; i < Points().GetPointCount(); ++i)
+            out.push_back(Points().GetPoint(i).y);
+        return out;
+    };
+    WhenOpen([&](YControl& window) {
+        XdotoolLive({"type", "--delay", "10", "x²"});
+        EXPECT_EQ(dynamic_cast<EditorDialog&>(window).Edit->GetText().ToUTF8StdString(), "x²");
+        afterSquare = ys();
+        Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
+        XdotoolLive({"type", "--delay", "10", "1-x"});
+        afterTurn = ys();
+        ClickOk(window, 2);
+    });
+    Click(*menu, *menu->expressionButton);
+    ASSERT_EQ(afterSquare.size(), 16u);
+    ASSERT_EQ(afterTurn.size(), 16u);
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_NEAR(afterSquare[i], i / 15.0, 1e-9) << i;
+        EXPECT_NEAR(afterTurn[i], 1 - i / 15.0, 1e-9) << i;
+    }
+    YEnvelope& points = Points();
+    ASSERT_EQ(points.GetPointCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(points.GetPoint(i).x, 0.5 * i) << i;
+        EXPECT_EQ(points.GetPoint(i).y, 0.5) << i;
+    }
+}
+
+}  // namespace
