@@ -1,0 +1,204 @@
+// The signal-generator editor driven as a person drives it: the real pointer and keyboard of a
+// private X server (xdotool, through XTest) on an 800 x 500 window holding the editor, each step
+// checked on the generator and on the window's pixels.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/editor/HarmonicBarGraph.h"
+#include "audio/editor/HarmonicsPage.h"
+#include "audio/editor/ShapeView.h"
+#include "audio/editor/SignalGeneratorEditor.h"
+#include "audio/generator/ShapeTables.h"
+#include "controls/WindowTestSupport.h"
+#include "controls/lists/PopupList.h"
+#include "controls/standard/YButton.h"
+#include "controls/standard/YKnob.h"
+#include "graphs/editor/YGraphEditor.h"
+#include "testsupport/StyledDisplayTest.h"
+
+namespace {
+
+class SignalGeneratorEditorInputDisplay : public testsupport::StyledDisplayTest {
+protected:
+    void ReleaseWindows() override { window.reset(); }
+
+    // The editor in its window on a server at scale 1, shown and painted, the pointer away.
+    void ShowEditor()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartX11(96));
+        MakeBuiltInStyle();
+        window =
+            MakeTestWindow(Root(), *style, YString("signalgen"), YPoint{20, 20}, YPoint{800, 500}, YPoint{800, 500});
+        editor = new SignalGeneratorEditor(window.get(), YString("editor"));
+        window->SetClientControl(editor);
+        editor->Actualise();
+        window->ShowWindow();
+        ParkPointer();
+    }
+    // The pointer in the screen's last pixel, away from every window, so no control shows hover.
+    void ParkPointer() { Xdotool({"mousemove", std::to_string(screen.width - 1), std::to_string(screen.height - 1)}); }
+    YSignalGenerator& Generator() { return *editor->generator; }
+    YButton* Button(const char* id) { return dynamic_cast<YButton*>(editor->FindById(YString::FromLatin1(id))); }
+
+    // The real pointer over a point of a control (its own pixels) of a window.
+    void MoveTo(YControl& owner, YControl& control, YPoint at)
+    {
+        const YPoint origin = control.GetWindowOrigin();
+        Xdotool({"mousemove", "--window", WindowId(owner), std::to_string(origin.x + at.x),
+                 std::to_string(origin.y + at.y)});
+    }
+    void MoveToMiddle(YControl& control) { MoveTo(*window, control, YPoint{control.Size.x / 2, control.Size.y / 2}); }
+    // Clicks of a button of the mouse in the middle of a control of the editor's window.
+    void Click(YControl& control, const char* button = "1", int32_t repeat = 1)
+    {
+        MoveToMiddle(control);
+        Xdotool({"click", "--repeat", std::to_string(repeat), "--delay", "60", button});
+    }
+    // The pixels of a control of the editor's window as shown now.
+    YBitmap Shown(YControl& control) { return testsupport::Crop(Capture(*window), PixelRect(control)); }
+    PopupList* Menu() { return dynamic_cast<PopupList*>(module->popupWindow); }
+    // A click on the menu's entry.
+    void ClickMenuItem(PopupList& menu, int32_t index)
+    {
+        const YRect r = menu.GetItemRect(index);
+        MoveTo(menu, menu, YPoint{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
+        Xdotool({"click", "1"});
+    }
+
+    std::unique_ptr<YControl> window;
+    SignalGeneratorEditor* editor = nullptr;  // owned by the window
+};
+
+// A horizontal drag moves the phase by the pointer's way over the view's width while the pointer
+// is put back where the drag began; a wheel notch adds 0.01, a double click resets it.
+TEST_F(SignalGeneratorEditorInputDisplay, TheShapeViewTakesDragsWheelNotchesAndDoubleClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    ShapeViewControl& view = *editor->shapeView;
+    const double width = double(view.ClientArea.x1) - view.ClientArea.x0 + 1;
+    const YBitmap before = Shown(view);
+    MoveToMiddle(view);
+    const YPoint start = PointerOnScreen();
+    Xdotool({"mousedown", "1"});
+    for (int32_t step = 1; step <= 3; ++step) {
+        Xdotool({"mousemove_relative", "--", "20", "0"});
+        EXPECT_NEAR(Generator().Edited.Phase, step * 20 / width, 1e-9) << step;
+        EXPECT_EQ(PointerOnScreen(), start) << step;
+    }
+    Xdotool({"mouseup", "1"});
+    EXPECT_NEAR(Generator().Working.Phase, 60 / width, 1e-9) << "applied";
+    EXPECT_GT(testsupport::DifferingPixels(Shown(view), before), 0) << "the curve moved";
+
+    const double dragged = Generator().Edited.Phase;
+    Xdotool({"click", "4"});
+    EXPECT_NEAR(Generator().Edited.Phase, dragged + 0.01, 1e-12);
+    Xdotool({"click", "5"});
+    Xdotool({"click", "5"});
+    EXPECT_NEAR(Generator().Edited.Phase, dragged - 0.01, 1e-12);
+
+    Xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    EXPECT_EQ(Generator().Edited.Phase, 0.0);
+    EXPECT_EQ(testsupport::DifferingPixels(Shown(view), before), 0) << "the sine as at the start";
+}
+
+// The shape menu from a right click on the view and from a double click on the Shape knob; a
+// click on "Triangle" makes it the shape; Ctrl with the right click resets the phase instead.
+TEST_F(SignalGeneratorEditorInputDisplay, TheShapeMenuOpensFromTheViewAndTheKnobAndCtrlResetsThePhase)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    const YBitmap knobBefore = Shown(*editor->shapeKnob);
+    Click(*editor->shapeView, "3");
+    PopupList* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetCount(), ShapeMenuEntryCount);
+    ClickMenuItem(*menu, 1);
+    EXPECT_EQ(Generator().Edited.value, 1.0) << "Triangle";
+    EXPECT_EQ(editor->shapeValue.GetValue(), 1.0);
+    EXPECT_FALSE(menu->IsShownInTree(true)) << "the menu closes with the choice";
+    EXPECT_GT(testsupport::DifferingPixels(Shown(*editor->shapeKnob), knobBefore), 0) << "the knob turned";
+
+    Generator().Edited.Phase = 0.3;
+    Generator().ApplySettings();
+    MoveToMiddle(*editor->shapeView);
+    Xdotool({"keydown", "ctrl"});
+    Xdotool({"click", "3"});
+    Xdotool({"keyup", "ctrl"});
+    EXPECT_EQ(Generator().Edited.Phase, 0.0);
+    EXPECT_EQ(Generator().Working.Phase, 0.0);
+    EXPECT_TRUE(Menu() == nullptr || !Menu()->IsShownInTree(true)) << "no menu with Ctrl";
+
+    Click(*editor->shapeKnob, "1", 2);
+    ASSERT_NE(Menu(), nullptr) << "a double click on the knob";
+    EXPECT_TRUE(Menu()->IsShownInTree(true));
+    EXPECT_EQ(Menu()->GetCount(), ShapeMenuEntryCount);
+    Xdotool({"key", "Escape"});
+}
+
+// The quick buttons set their whole shapes; the mode buttons and "ConvertToHarmonics" switch
+// the pages, the conversion then disabled.
+TEST_F(SignalGeneratorEditorInputDisplay, TheQuickModeAndConversionButtonsAnswerClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    const struct {
+        const char* id;
+        const double* shape;
+    } quick[] = {{"tri", &ShapeTriangle}, {"rect", &ShapeRectangle}, {"saw", &ShapeSaw}, {"sin", &ShapeSine}};
+    for (const auto& q : quick) {
+        YButton* button = Button(q.id);
+        ASSERT_NE(button, nullptr) << q.id;
+        const YBitmap view = Shown(*editor->shapeView);
+        Click(*button);
+        EXPECT_EQ(Generator().Edited.value, *q.shape) << q.id;
+        EXPECT_EQ(Generator().Working.value, *q.shape) << q.id << " applied";
+        EXPECT_GT(testsupport::DifferingPixels(Shown(*editor->shapeView), view), 0) << q.id;
+    }
+
+    ParkPointer();
+    const YBitmap normal = Capture(*window);
+    const YBitmap wave = Shown(*editor->shapeView);
+    Click(*editor->harmonicsModeButton);
+    EXPECT_EQ(Generator().Mode, YSignalGenerator::ModeHarmonics);
+    EXPECT_TRUE(editor->harmonicsPage->IsVisible());
+    EXPECT_FALSE(editor->normalPage->IsVisible());
+    EXPECT_FALSE(editor->convertButton->IsEffectivelyEnabled());
+    EXPECT_GT(testsupport::DifferingPixels(Capture(*window), normal), 0);
+    Click(*editor->convertButton);
+    EXPECT_EQ(Generator().Mode, YSignalGenerator::ModeHarmonics) << "a disabled button does nothing";
+
+    Click(*editor->shapeModeButton);
+    EXPECT_EQ(Generator().Mode, YSignalGenerator::ModeNormal);
+    EXPECT_TRUE(editor->normalPage->IsVisible());
+    EXPECT_EQ(testsupport::DifferingPixels(Shown(*editor->shapeView), wave), 0) << "the Normal page as it was";
+
+    // A rectangle converted: its odd harmonics.
+    Click(*Button("rect"));
+    Click(*editor->convertButton);
+    EXPECT_EQ(Generator().Mode, YSignalGenerator::ModeHarmonics);
+    EXPECT_TRUE(editor->harmonicsPage->IsVisible());
+    EXPECT_TRUE(editor->harmonicsModeButton->IsOn());
+    EXPECT_GT(Generator().EditedHarmonics.Magnitudes[0], Generator().EditedHarmonics.Magnitudes[1]);
+}
+
+// "Advanced": open, closed, the same window open again.
+TEST_F(SignalGeneratorEditorInputDisplay, AdvancedOpensClosesAndOpensTheSameWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    YControl* advanced = editor->FindById(YString("Advanced"))->ClientControl;
+    ASSERT_NE(advanced, nullptr);
+    Click(*advanced);
+    YControl* opened = editor->advancedWindow;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->IsShownInTree(true));
+    Click(*advanced);
+    EXPECT_FALSE(opened->IsShownInTree(true));
+    Click(*advanced);
+    EXPECT_EQ(editor->advancedWindow, opened);
+    EXPECT_TRUE(opened->IsShownInTree(true));
+}
+
+}  // namespace
