@@ -360,9 +360,7 @@ protected:
     YPoint PointerOnScreen()
     {
         std::string output;
-        EXPECT_EQ(
-            RunProgram({"xdotool", "getmouselocation"}, {"DISPLAY=" + server->GetDisplayName()}, &output),
-            0)
+        EXPECT_EQ(RunProgram({"xdotool", "getmouselocation"}, {"DISPLAY=" + server->GetDisplayName()}, &output), 0)
             << output;
         YPoint at{-1, -1};
         std::sscanf(output.c_str(), "x:%d y:%d", &at.x, &at.y);
