@@ -202,3 +202,77 @@ TEST_F(SignalGeneratorEditorInputDisplay, AdvancedOpensClosesAndOpensTheSameWind
 }
 
 }  // namespace
+
+class HarmonicsPageInputDisplay : public SignalGeneratorEditorInputDisplay {
+protected:
+    // The editor on its Harmonics page with a converted rectangle, 32 harmonics shown.
+    void ShowHarmonics()
+    {
+        ASSERT_NO_FATAL_FAILURE(ShowEditor());
+        Click(*Button("rect"));
+        Click(*editor->convertButton);
+        ASSERT_EQ(Generator().Mode, YSignalGenerator::ModeHarmonics);
+        Generator().Count = 32;
+        editor->harmonics->UpdateHarmonicsAxis();
+        editor->Actualise();
+        ParkPointer();
+    }
+    HarmonicBarGraph& Levels() { return editor->harmonics->harmonics.levelBars; }
+    YGraphEditor& LevelsEditor() { return *editor->harmonics->harmonics.magnitudesEditor; }
+    // A point (editor pixels) over bar k at the height fraction fy of the plot.
+    YPoint AtBar(int32_t k, double fy)
+    {
+        const YRect& p = LevelsEditor().plotRect;
+        const int32_t y = p.y1 - int32_t(std::lrint(fy * (p.y1 - p.y0)));
+        for (int32_t px = p.x0; px <= p.x1; ++px)
+            if (Levels().BarAt(YPoint{px, y}) == k && Levels().BarAt(YPoint{px + 2, y}) == k)
+                return YPoint{px + 1, y};
+        ADD_FAILURE() << "no pixel of bar " << k;
+        return YPoint{p.x0, y};
+    }
+    void MoveToBar(int32_t k, double fy) { MoveTo(*window, LevelsEditor(), AtBar(k, fy)); }
+};
+
+// A drag across bars sets each one it crosses to the pointer's height; with Ctrl, ten pixels up
+// add 1 % of the range to the bar the drag began on and the pointer stays put; a right click
+// gives the menu whose "Default value" resets the bar.
+TEST_F(HarmonicsPageInputDisplay, BarsFollowDragsFineDragsAndTheDefaultValueOfTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowHarmonics());
+    HarmonicBarGraph& bars = Levels();
+    const YBitmap before = Shown(LevelsEditor());
+    const double range = bars.maximum - bars.minimum;
+    const int32_t y = AtBar(2, 0.5).y;
+    const double level = std::clamp(bars.minimum + range * bars.mapY.ToValue(y), bars.minimum, bars.maximum);
+    MoveToBar(2, 0.5);
+    Xdotool({"mousedown", "1"});
+    for (int32_t k = 3; k <= 6; ++k)
+        MoveToBar(k, 0.5);
+    Xdotool({"mouseup", "1"});
+    for (int32_t k = 2; k <= 6; ++k) {
+        EXPECT_FLOAT_EQ(bars.values[k], float(level)) << k;
+        EXPECT_FLOAT_EQ(Generator().EditedHarmonics.Magnitudes[k], float(level)) << k;
+    }
+    EXPECT_NE(bars.values[7], float(level)) << "not crossed";
+    ParkPointer();
+    EXPECT_GT(testsupport::DifferingPixels(Shown(LevelsEditor()), before), 0);
+
+    const float fine = bars.values[10];
+    MoveToBar(10, 0.3);
+    const YPoint start = PointerOnScreen();
+    Xdotool({"keydown", "ctrl"});
+    Xdotool({"mousedown", "1"});
+    Xdotool({"mousemove_relative", "--", "0", "-10"});
+    EXPECT_EQ(PointerOnScreen(), start) << "the pointer is put back";
+    Xdotool({"mouseup", "1"});
+    Xdotool({"keyup", "ctrl"});
+    EXPECT_NEAR(bars.values[10], fine + 0.01 * range, 1e-6);
+
+    MoveToBar(10, 0.3);
+    Xdotool({"click", "3"});
+    PopupList* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->IsShownInTree(true));
+    ClickMenuItem(*menu, 0);
+    EXPECT_FLOAT_EQ(bars.values[10], float(bars.reference)) << "\"Default value\"";
+}
