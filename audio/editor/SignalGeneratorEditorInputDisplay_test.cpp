@@ -19,6 +19,8 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YKnob.h"
 #include "graphs/editor/YGraphEditor.h"
+#include "testsupport/ContactSheet.h"
+#include "testsupport/GoldenImages.h"
 #include "testsupport/StyledDisplayTest.h"
 
 namespace {
@@ -202,6 +204,39 @@ TEST_F(SignalGeneratorEditorInputDisplay, AdvancedOpensClosesAndOpensTheSameWind
 }
 
 }  // namespace
+
+// The states that only the real pointer gives: a mode button held down, a knob mid-drag; each
+// against its golden and on the contact sheet.
+TEST_F(SignalGeneratorEditorInputDisplay, PressedStatesShowUnderTheRealPointer)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    const YBitmap rest = Capture(*window);
+    const auto expectShown = [&](const std::string& name, YControl& control) {
+        const YBitmap shown = Capture(*window);
+        const YRect r = PixelRect(control);
+        EXPECT_GT(testsupport::DifferingPixels(testsupport::Crop(shown, r), testsupport::Crop(rest, r)), 0) << name;
+        testsupport::ContactSheet::For("signalgen").Add(name, shown);
+        testsupport::CompareWithGolden(shown, "signalgen", name);
+    };
+
+    MoveToMiddle(*editor->harmonicsModeButton);
+    Xdotool({"mousedown", "1"});
+    expectShown("input-pressed-mode-1.0", *editor->harmonicsModeButton);
+    Xdotool({"mouseup", "1"});
+    EXPECT_EQ(Generator().Mode, YSignalGenerator::ModeHarmonics);
+    Click(*editor->shapeModeButton);
+    ParkPointer();
+
+    // On the knob's face, left of its caption.
+    MoveTo(*window, *editor->smoothKnob, YPoint{10, editor->smoothKnob->Size.y / 2});
+    XdotoolLive({"mousedown", "1"});
+    XdotoolLive({"mousemove_relative", "--", "0", "-30"});
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return Generator().Edited.Smoothness > 0; }, [&](int32_t ms) { Take(ms); }))
+        << "the drag turns the knob";
+    expectShown("input-pressed-knob-1.0", *editor->smoothKnob);
+    Xdotool({"mouseup", "1"});
+}
 
 class HarmonicsPageInputDisplay : public SignalGeneratorEditorInputDisplay {
 protected:
