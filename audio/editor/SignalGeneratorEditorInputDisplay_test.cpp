@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "audio/editor/ShapeView.h"
 #include "audio/editor/SignalGeneratorEditor.h"
 #include "audio/generator/ShapeTables.h"
+#include "core/YModule.h"
+#include "controls/ControlDialogs.h"
 #include "controls/WindowTestSupport.h"
 #include "controls/lists/PopupList.h"
 #include "controls/standard/YButton.h"
@@ -310,4 +315,119 @@ TEST_F(HarmonicsPageInputDisplay, BarsFollowDragsFineDragsAndTheDefaultValueOfTh
     ASSERT_TRUE(menu->IsShownInTree(true));
     ClickMenuItem(*menu, 0);
     EXPECT_FLOAT_EQ(bars.values[10], float(bars.reference)) << "\"Default value\"";
+}
+
+// Keyboard only: arrows turn the focused knob, Tab moves the focus ring on, Enter presses the
+// focused button (Space does not press buttons), F1 shows the editor's help with the generator's registered text after it.
+TEST_F(SignalGeneratorEditorInputDisplay, TheKeyboardAloneTurnsKnobsPressesButtonsAndShowsHelp)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    Xdotool({"windowfocus", "--sync", WindowId(*window)});
+    const YBitmap rest = Capture(*window);
+    editor->smoothKnob->SetFocus();
+    Pump();
+    Xdotool({"key", "Up"});
+    EXPECT_GT(Generator().Edited.Smoothness, 0.0) << "Up turns the focused knob";
+    EXPECT_GT(Generator().Working.Smoothness, 0.0) << "and is applied";
+    Xdotool({"key", "Down"});
+    EXPECT_EQ(Generator().Edited.Smoothness, 0.0);
+
+    Xdotool({"key", "Tab"});
+    YControl* next = window->FocusedControl;
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, editor->smoothKnob);
+    const YRect ring = PixelRect(*next);
+    EXPECT_GT(testsupport::DifferingPixels(testsupport::Crop(Capture(*window), ring), testsupport::Crop(rest, ring)), 0)
+        << next->Id.ToUTF8StdString() << " shows the focus ring";
+
+    const struct {
+        const char* id;
+        const char* key;
+        const double* shape;
+    } presses[] = {{"tri", "Return", &ShapeTriangle}, {"rect", "KP_Enter", &ShapeRectangle}};
+    for (const auto& p : presses) {
+        Button(p.id)->SetFocus();
+        Pump();
+        Xdotool({"key", p.key});
+        EXPECT_EQ(Generator().Edited.value, *p.shape) << p.key;
+    }
+
+    // F1 over the editor's own background (not over a child).
+    static std::vector<std::string> shown;
+    shown.clear();
+    const ControlDialogs previous = GetControlDialogs();
+    ControlDialogs dialogs = previous;
+    dialogs.showHelpWindow = [](YControl*, const YString&, const YString& page, bool) {
+        shown.push_back(page.ToUTF8StdString());
+        return HelpWindowAnswer::Closed;
+    };
+    BindControlDialogs(dialogs);
+    GetLibraryState().AddText(YString("F_SignalGenerator"), YString(" Sixteen shapes and their harmonics."));
+    editor->SetHelpText(YString("<name>Oscillator</name>"));
+    YPoint own{-1, -1};
+    const YPoint origin = editor->GetWindowOrigin();
+    for (int32_t py = origin.y; py < origin.y + editor->Size.y && own.x < 0; py += 3)
+        for (int32_t px = origin.x; px < origin.x + editor->Size.x && own.x < 0; px += 3)
+            if (window->FindDeepestAt(YPoint{px, py}, false) == editor)
+                own = YPoint{px, py};
+    ASSERT_GE(own.x, 0) << "no pixel of the editor's own";
+    Xdotool({"mousemove", "--window", WindowId(*window), std::to_string(own.x), std::to_string(own.y)});
+    Xdotool({"key", "F1"});
+    BindControlDialogs(previous);
+    GetLibraryState().AddText(YString("F_SignalGenerator"), YString());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Oscillator"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("Sixteen shapes and their harmonics."), std::string::npos) << shown[0];
+}
+
+// The clipboard shared with another X client: Copy puts the generator's preset there, and a
+// changed text given by xclip and pasted changes the wave and the knobs.
+TEST_F(SignalGeneratorEditorInputDisplay, CopyAndPasteGoThroughTheClipboardOfAnotherClient)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    Xdotool({"windowfocus", "--sync", WindowId(*window)});
+    Click(*Button("rect"));
+    Generator().Edited.Smoothness = 0.25;
+    Generator().ApplySettings();
+    ASSERT_TRUE(Generator().Presets.ClipboardCopy(window.get()));
+    const std::string packed = Xclip({"-o"});
+    EXPECT_EQ(packed.rfind('$', 0), 0u) << "the packed form: " << packed;
+    // With Alt held the preset is the readable element text.
+    Xdotool({"keydown", "alt"});
+    ASSERT_TRUE(Generator().Presets.ClipboardCopy(window.get()));
+    Xdotool({"keyup", "alt"});
+    const std::string text = Xclip({"-o"});
+    EXPECT_NE(text.find("<YSignalGenerator "), std::string::npos) << text;
+    EXPECT_NE(text.find("value=\"11\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Smoothness=\"0.25\""), std::string::npos) << text;
+
+    // Another client offers a changed text: the saw, more smoothing.
+    std::string changed = text;
+    changed.replace(changed.find("value=\"11\""), 10, "value=\"3\"");
+    changed.replace(changed.find("Smoothness=\"0.25\""), 17, "Smoothness=\"0.5\"");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "signalgen-clipboard.xml";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(changed.data(), 1, changed.size(), out);
+        std::fclose(out);
+    }
+    const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+    const Window ours = XGetSelectionOwner(x, clipboard);
+    Xclip({"-i", file.string()});
+    // xclip serves the text from a child it leaves behind once it owns the selection.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return XGetSelectionOwner(x, clipboard) != ours; },
+                                       [&](int32_t ms) { Take(ms); }));
+    Pump();  // our loss of the selection taken, so that the paste asks xclip
+    const YBitmap view = Shown(*editor->shapeView);
+    const YBitmap knob = Shown(*editor->shapeKnob);
+    ASSERT_TRUE(Generator().Presets.ClipboardPaste(window.get()));
+    Pump();
+    std::filesystem::remove(file);
+    EXPECT_EQ(Generator().Edited.value, 3.0);
+    EXPECT_EQ(Generator().Edited.Smoothness, 0.5);
+    EXPECT_EQ(editor->shapeValue.GetValue(), 3.0) << "the Shape knob";
+    EXPECT_EQ(editor->smoothnessValue.GetValue(), 0.5) << "the Smooth knob";
+    EXPECT_GT(testsupport::DifferingPixels(Shown(*editor->shapeView), view), 0) << "the wave";
+    EXPECT_GT(testsupport::DifferingPixels(Shown(*editor->shapeKnob), knob), 0) << "the knob turned";
 }
