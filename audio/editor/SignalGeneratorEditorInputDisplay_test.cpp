@@ -362,7 +362,9 @@ TEST_F(SignalGeneratorEditorInputDisplay, TheKeyboardAloneTurnsKnobsPressesButto
         return HelpWindowAnswer::Closed;
     };
     BindControlDialogs(dialogs);
-    GetLibraryState().AddText(YString("F_SignalGenerator"), YString(" Sixteen shapes and their harmonics."));
+    // The text table keeps the first text of a name for the whole program, so this is the text
+    // the editor's other tests register.
+    GetLibraryState().AddText(YString("F_SignalGenerator"), YString(" More."));
     editor->SetHelpText(YString("<name>Oscillator</name>"));
     YPoint own{-1, -1};
     const YPoint origin = editor->GetWindowOrigin();
@@ -374,10 +376,9 @@ TEST_F(SignalGeneratorEditorInputDisplay, TheKeyboardAloneTurnsKnobsPressesButto
     Xdotool({"mousemove", "--window", WindowId(*window), std::to_string(own.x), std::to_string(own.y)});
     Xdotool({"key", "F1"});
     BindControlDialogs(previous);
-    GetLibraryState().AddText(YString("F_SignalGenerator"), YString());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("Oscillator"), std::string::npos) << shown[0];
-    EXPECT_NE(shown[0].find("Sixteen shapes and their harmonics."), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("Oscillator</name> More."), std::string::npos) << shown[0];
 }
 
 // The clipboard shared with another X client: Copy puts the generator's preset there, and a
