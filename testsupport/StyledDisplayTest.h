@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -353,6 +354,17 @@ protected:
         std::string output;
         ASSERT_EQ(RunProgram(arguments, {"DISPLAY=" + server->GetDisplayName()}, &output), 0) << output;
         Pump();
+    }
+
+    // The pointer's place on the screen, as xdotool reports it.
+    YPoint PointerOnScreen()
+    {
+        std::string output;
+        EXPECT_EQ(RunProgram({"xdotool", "getmouselocation"}, {"DISPLAY=" + server->GetDisplayName()}, &output), 0)
+            << output;
+        YPoint at{-1, -1};
+        std::sscanf(output.c_str(), "x:%d y:%d", &at.x, &at.y);
+        return at;
     }
 
     // xdotool while the X11 system takes what arrives, then Pump: for input that the windows must

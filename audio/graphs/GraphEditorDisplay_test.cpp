@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -328,18 +327,6 @@ protected:
                  std::to_string(origin.y + at.y)});
     }
 
-    // The pointer's place on the screen, as xdotool reports it.
-    YPoint PointerOnScreen()
-    {
-        std::string output;
-        EXPECT_EQ(
-            testsupport::RunProgram({"xdotool", "getmouselocation"}, {"DISPLAY=" + server->GetDisplayName()}, &output),
-            0)
-            << output;
-        YPoint at{-1, -1};
-        std::sscanf(output.c_str(), "x:%d y:%d", &at.x, &at.y);
-        return at;
-    }
     // Keys typed into the focused window.
     void Keys(const std::vector<std::string>& keys)
     {
