@@ -423,7 +423,7 @@ TEST_F(EnvelopeToolsDisplay, TheExpressionToolFollowsCompleteFormulasAndCancelRe
         return out;
     };
     WhenOpen([&](YControl& window) {
-        XdotoolLive({"type", "--delay", "10", "x²"});
+        XdotoolLive({"type", "--delay", "150", "x²"});
         EXPECT_EQ(dynamic_cast<EditorDialog&>(window).Edit->GetText().ToUTF8StdString(), "x²");
         afterSquare = ys();
         Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
