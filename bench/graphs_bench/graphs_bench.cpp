@@ -30,12 +30,11 @@
 #include "audio/graphs/SampleWaveformGraph.h"
 #include "bench/BenchStyledGui.h"
 #include "bench/BenchWindows.h"
+#include "bench/ControlCanvas.h"
 #include "bench/ReplayDrawer.h"
-#include "controls/ControlInternals.h"
 #include "controls/YControl.h"
 #include "controls/standard/YZoomer.h"
 #include "graphics/bitmaps/YBitmap.h"
-#include "graphics/software/YDrawerToYBitmap.h"
 #include "graphs/editor/GraphGrid.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "graphs/envelopegraph/EnvelopeEditor.h"
@@ -120,24 +119,13 @@ YSampleBuffer& SignalOf(int32_t seconds)
     return buffer;
 }
 
-// A bitmap drawer over a target of the plot's size with the editor's style answers.
-struct PlotCanvas {
-    explicit PlotCanvas(YControl& control, int32_t width, int32_t height)
-        : target(width, height), drawer(&target, controlinternals::StyleContextOf(control))
-    {
-        drawer.SetClip(YRect{0, 0, width - 1, height - 1});
-    }
-    YBitmap target;
-    YDrawerToYBitmap drawer;
-};
-
 void BM_SampleWaveformRender(benchmark::State& state)
 {
     Scene& scene = TheScene();
     YSampleBuffer& buffer = SignalOf(int32_t(state.range(0)));
     SampleWaveformGraph waveform;
     waveform.SetSample(&buffer);
-    PlotCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
+    ControlCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
     for (auto _ : state) {
         waveform.dirty = true;
         waveform.Paint(*scene.waveEditor, canvas.drawer);
@@ -178,7 +166,7 @@ void BM_WaveformPlainLoop(benchmark::State& state)
 {
     Scene& scene = TheScene();
     YSampleBuffer& buffer = SignalOf(int32_t(state.range(0)));
-    PlotCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
+    ControlCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
     YBitmap plot(PlotWidth, PlotHeight);
     const YColor colors[2] = {0xFFC00000, 0xFF00C000};
     for (auto _ : state) {
@@ -197,7 +185,7 @@ void BM_SampleWaveformPaintCached(benchmark::State& state)
     YSampleBuffer& buffer = SignalOf(60);
     SampleWaveformGraph waveform;
     waveform.SetSample(&buffer);
-    PlotCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
+    ControlCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
     waveform.Paint(*scene.waveEditor, canvas.drawer);
     for (auto _ : state) {
         waveform.Paint(*scene.waveEditor, canvas.drawer);
@@ -213,7 +201,7 @@ void BM_DrawerStretchBlt1to1(benchmark::State& state)
     Scene& scene = TheScene();
     SampleWaveformGraph waveform;
     waveform.SetSample(&SignalOf(60));
-    PlotCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
+    ControlCanvas canvas(*scene.waveEditor, PlotWidth, PlotHeight);
     waveform.Paint(*scene.waveEditor, canvas.drawer);
     YBitmap& plot = waveform.cache;
     for (auto _ : state) {
@@ -227,7 +215,7 @@ BENCHMARK(BM_DrawerStretchBlt1to1)->Unit(benchmark::kMicrosecond);
 void BM_GraphEditorPaintAxes(benchmark::State& state)
 {
     Scene& scene = TheScene();
-    PlotCanvas canvas(*scene.axesEditor, AxesWidth, AxesHeight);
+    ControlCanvas canvas(*scene.axesEditor, AxesWidth, AxesHeight);
     for (auto _ : state) {
         scene.axesEditor->Paint(canvas.drawer);
         benchmark::ClobberMemory();
@@ -239,14 +227,14 @@ BENCHMARK(BM_GraphEditorPaintAxes)->Unit(benchmark::kMicrosecond);
 // the paint's pixels, then replayed into an equal bitmap drawer.
 void ReplayEditorPaint(benchmark::State& state, YGraphEditor& editor, int32_t width, int32_t height)
 {
-    PlotCanvas recorded(editor, width, height);
+    ControlCanvas recorded(editor, width, height);
     ReplayDrawer recorder(&recorded.drawer);
     editor.Paint(recorder);
     if (recorder.unkept != 0) {
         state.SkipWithError("the paint made calls that the replay cannot keep");
         return;
     }
-    PlotCanvas canvas(editor, width, height);
+    ControlCanvas canvas(editor, width, height);
     recorder.Replay(canvas.drawer);
     if (!PixelsMatch(canvas.target, recorded.target)) {
         state.SkipWithError("the replay leaves other pixels than the paint");
@@ -305,7 +293,7 @@ struct EnvelopeScene {
 void BM_EnvelopeGraphPaint(benchmark::State& state)
 {
     EnvelopeScene scene(TheScene(), int32_t(state.range(0)));
-    PlotCanvas canvas(scene.editor, EnvelopeWidth, EnvelopeHeight);
+    ControlCanvas canvas(scene.editor, EnvelopeWidth, EnvelopeHeight);
     // One untimed paint first, as the replay records one before its loop: the first paint of a
     // new envelope compiles it and fills the drawer's caches.
     scene.editor.Paint(canvas.drawer);

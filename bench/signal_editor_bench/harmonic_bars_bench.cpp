@@ -14,11 +14,10 @@
 #include "audio/editor/HarmonicBarGraph.h"
 #include "bench/BenchStyledGui.h"
 #include "bench/BenchWindows.h"
+#include "bench/ControlCanvas.h"
 #include "bench/ReplayDrawer.h"
-#include "controls/ControlInternals.h"
 #include "controls/YControl.h"
 #include "graphics/bitmaps/YBitmap.h"
-#include "graphics/software/YDrawerToYBitmap.h"
 #include "graphs/editor/YGraphEditor.h"
 
 namespace {
@@ -77,22 +76,11 @@ Scene& TheScene()
     return scene;
 }
 
-// A bitmap drawer over a target of the plot's size with the editor's style answers.
-struct PlotCanvas {
-    explicit PlotCanvas(YControl& control)
-        : target(PlotWidth, PlotHeight), drawer(&target, controlinternals::StyleContextOf(control))
-    {
-        drawer.SetClip(YRect{0, 0, PlotWidth - 1, PlotHeight - 1});
-    }
-    YBitmap target;
-    YDrawerToYBitmap drawer;
-};
-
 void BM_HarmonicBarsPaint(benchmark::State& state)
 {
     Scene& scene = TheScene();
     scene.count = int32_t(state.range(0));
-    PlotCanvas canvas(*scene.editors[0]);
+    ControlCanvas canvas(*scene.editors[0], PlotWidth, PlotHeight);
     scene.Paint(canvas.drawer);  // the labels rendered once
     for (auto _ : state) {
         scene.Paint(canvas.drawer);
@@ -108,14 +96,14 @@ void BM_HarmonicBarsReplay(benchmark::State& state)
 {
     Scene& scene = TheScene();
     scene.count = int32_t(state.range(0));
-    PlotCanvas recorded(*scene.editors[0]);
+    ControlCanvas recorded(*scene.editors[0], PlotWidth, PlotHeight);
     ReplayDrawer recorder(&recorded.drawer);
     scene.Paint(recorder);
     if (recorder.unkept != 0) {
         state.SkipWithError("the paint made calls that the replay cannot keep");
         return;
     }
-    PlotCanvas canvas(*scene.editors[0]);
+    ControlCanvas canvas(*scene.editors[0], PlotWidth, PlotHeight);
     recorder.Replay(canvas.drawer);
     if (!PixelsMatch(canvas.target, recorded.target)) {
         state.SkipWithError("the replay leaves other pixels than the paint");

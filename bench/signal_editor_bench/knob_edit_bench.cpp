@@ -19,11 +19,10 @@
 #include "audio/editor/SignalGeneratorEditor.h"
 #include "bench/BenchStyledGui.h"
 #include "bench/BenchWindows.h"
+#include "bench/ControlCanvas.h"
 #include "bench/ReplayDrawer.h"
-#include "controls/ControlInternals.h"
 #include "controls/standard/YKnob.h"
 #include "graphics/bitmaps/YBitmap.h"
-#include "graphics/software/YDrawerToYBitmap.h"
 
 namespace {
 
@@ -56,18 +55,6 @@ Scene& TheScene()
     return scene;
 }
 
-// A bitmap drawer of a control's size in its style.
-struct Canvas {
-    explicit Canvas(YControl& control)
-        : target(std::max(1, control.Size.x), std::max(1, control.Size.y)),
-          drawer(&target, controlinternals::StyleContextOf(control))
-    {
-        drawer.SetClip(YRect{0, 0, target.width - 1, target.height - 1});
-    }
-    YBitmap target;
-    YDrawerToYBitmap drawer;
-};
-
 // The shown controls of the page with a size, in painting order.
 void CollectPainted(YControl& control, std::vector<YControl*>& out)
 {
@@ -87,13 +74,13 @@ void PaintControl(YControl& control, YDrawer& drawer)
 
 struct PagePaint {
     std::vector<YControl*> controls;
-    std::vector<std::unique_ptr<Canvas>> canvases;
+    std::vector<std::unique_ptr<ControlCanvas>> canvases;
 
     explicit PagePaint(YControl& page)
     {
         CollectPainted(page, controls);
         for (YControl* control : controls)
-            canvases.push_back(std::make_unique<Canvas>(*control));
+            canvases.push_back(std::make_unique<ControlCanvas>(*control));
     }
     void Paint()
     {
@@ -137,9 +124,9 @@ void BM_SignalEditorRebuildReplay(benchmark::State& state)
             return;
         }
     }
-    std::vector<std::unique_ptr<Canvas>> canvases;
+    std::vector<std::unique_ptr<ControlCanvas>> canvases;
     for (YControl* control : page.controls)
-        canvases.push_back(std::make_unique<Canvas>(*control));
+        canvases.push_back(std::make_unique<ControlCanvas>(*control));
     double step = 0.03;
     for (auto _ : state) {
         generator.Edited.Smoothness += step;
