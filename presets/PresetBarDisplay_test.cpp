@@ -15,8 +15,6 @@
 
 namespace {
 
-using presettest::ScaledName;
-
 class PresetBarDisplay : public presettest::PresetDisplayTest {
 protected:
     void ReleaseWindows() override

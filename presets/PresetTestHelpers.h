@@ -66,12 +66,6 @@ inline std::string Outline(const YElement& tree)
     return out;
 }
 
-// A display check's golden name at the DPI of its scale: "-1", "-1.5" or "-2" after the name.
-inline std::string ScaledName(const char* name, double dpi)
-{
-    return std::string(name) + (dpi == 96 ? "-1" : dpi == 144 ? "-1.5" : "-2");
-}
-
 // What BindPresets bound, unbound again.
 inline void UnbindPresetHooks()
 {

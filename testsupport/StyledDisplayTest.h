@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/YControl.h"
@@ -78,6 +79,11 @@ inline YBitmap Crop(const YBitmap& source, const YRect& rect)
 
 class StyledDisplayTest : public GuiSettingsTest {
 protected:
+    // A golden's name at the DPI of its scale: "-1", "-1.5" or "-2" after the name.
+    static std::string ScaledName(const std::string& name, double dpi)
+    {
+        return name + (dpi == 96 ? "-1" : dpi == 144 ? "-1.5" : "-2");
+    }
     void SetUp() override
     {
         GuiSettingsTest::SetUp();
@@ -224,6 +230,38 @@ protected:
             StopGui();
         } catch (const YException& e) {
             FAIL() << name << ": " << e.message.ToUTF8StdString();
+        }
+    }
+    // The named pictures that take makes (at scale 1 when its argument is true), taken on X11 with
+    // the pointer parked away from every window and headless, at each of the three scales: each
+    // X11 picture against its golden of the area (its name and ScaledName) and on the area's
+    // contact sheet, the headless one equal to it.
+    using NamedPictures = std::vector<std::pair<std::string, YBitmap>>;
+    void ExpectTheGoldensAtEachScale(const std::function<NamedPictures(bool atScaleOne)>& take, const std::string& area)
+    {
+        for (double dpi : {96.0, 144.0, 192.0}) {
+            SCOPED_TRACE(dpi);
+            try {
+                ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
+                XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
+                XSync(x, False);
+                MakeBuiltInStyle();
+                const NamedPictures shown = take(dpi == 96);
+                StopGui();
+                ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
+                MakeBuiltInStyle();
+                const NamedPictures painted = take(dpi == 96);
+                StopGui();
+                ASSERT_EQ(shown.size(), painted.size());
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    const std::string name = ScaledName(shown[i].first, dpi);
+                    ContactSheet::For(area).Add(name, shown[i].second);
+                    CompareWithGolden(shown[i].second, area, name);
+                    ExpectTheSamePicture(painted[i].second, shown[i].second, area, name);
+                }
+            } catch (const YException& e) {
+                FAIL() << e.message.ToUTF8StdString();
+            }
         }
     }
     // Several windows shown together (a window and the popups open over it, lowest first) as one

@@ -34,11 +34,6 @@ namespace {
 
 constexpr const char* Area = "signalgen";
 
-std::string ScaledName(const std::string& name, double dpi)
-{
-    return name + (dpi == 96 ? "-1" : dpi == 144 ? "-1.5" : "-2");
-}
-
 // A saw tooth of 200 Hz at 48 kHz, 0.2 s.
 void FillSaw(YSampleBuffer& buffer)
 {
@@ -176,30 +171,7 @@ protected:
 
 TEST_F(ToolWindowsDisplay, TheToolWindowsAtEachScale)
 {
-    for (double dpi : {96.0, 144.0, 192.0}) {
-        SCOPED_TRACE(dpi);
-        try {
-            ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
-            XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
-            XSync(x, False);
-            MakeBuiltInStyle();
-            const auto captured = Pictures(dpi == 96);
-            StopGui();
-            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
-            MakeBuiltInStyle();
-            const auto painted = Pictures(dpi == 96);
-            StopGui();
-            ASSERT_EQ(captured.size(), painted.size());
-            for (size_t i = 0; i < captured.size(); ++i) {
-                const std::string name = ScaledName(captured[i].first, dpi);
-                testsupport::ContactSheet::For(Area).Add(name, captured[i].second);
-                testsupport::CompareWithGolden(captured[i].second, Area, name);
-                ExpectTheSamePicture(painted[i].second, captured[i].second, Area, name);
-            }
-        } catch (const YException& e) {
-            FAIL() << e.message.ToUTF8StdString();
-        }
-    }
+    ExpectTheGoldensAtEachScale([this](bool atScaleOne) { return Pictures(atScaleOne); }, Area);
 }
 
 TEST_F(ToolWindowsDisplay, ThePointerUsesTheAdvancedWindowsSwitchesAndCaptionSwitches)

@@ -51,11 +51,6 @@ namespace {
 constexpr const char* Area = "graphs";
 using keystate::LeftButton;
 
-std::string ScaledName(const std::string& name, double dpi)
-{
-    return name + (dpi == 96 ? "-1" : dpi == 144 ? "-1.5" : "-2");
-}
-
 // Seven points of several types: Mode 1 with smoothing, a curved Mode 2, Smooth 1, Stairs,
 // Sines, a curved Mode 3 and the end point; point 3 locked, points 1 and 4 selected.
 void FillSevenPoints(YEnvelope& envelope)
@@ -427,31 +422,7 @@ protected:
 
 TEST_F(GraphEditorDisplay, TheEnvelopeEditorAndItsWindowAtEachScale)
 {
-    for (double dpi : {96.0, 144.0, 192.0}) {
-        SCOPED_TRACE(dpi);
-        try {
-            ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
-            // The real pointer parked in the screen's last pixel, away from every window.
-            XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
-            XSync(x, False);
-            MakeBuiltInStyle();
-            const auto shown = Pictures(dpi == 96);
-            StopGui();
-            ASSERT_NO_FATAL_FAILURE(StartHeadless(dpi));
-            MakeBuiltInStyle();
-            const auto painted = Pictures(dpi == 96);
-            StopGui();
-            ASSERT_EQ(shown.size(), painted.size());
-            for (size_t i = 0; i < shown.size(); ++i) {
-                const std::string name = ScaledName(shown[i].first, dpi);
-                testsupport::ContactSheet::For(Area).Add(name, shown[i].second);
-                testsupport::CompareWithGolden(shown[i].second, Area, name);
-                ExpectTheSamePicture(painted[i].second, shown[i].second, Area, name);
-            }
-        } catch (const YException& e) {
-            FAIL() << e.message.ToUTF8StdString();
-        }
-    }
+    ExpectTheGoldensAtEachScale([this](bool atScaleOne) { return Pictures(atScaleOne); }, Area);
 }
 
 TEST_F(GraphEditorDisplay, APointDraggedByThePointerLandsOnTheValuesOfItsPixel)

@@ -21,11 +21,6 @@ namespace {
 
 constexpr const char* Area = "graphs";
 
-std::string ScaledName(const std::string& name, double dpi)
-{
-    return name + (dpi == 96 ? "-1" : dpi == 144 ? "-1.5" : "-2");
-}
-
 class LevelAnalyserDisplay : public testsupport::StyledDisplayTest {
 protected:
     void ReleaseWindows() override { analyser.reset(); }

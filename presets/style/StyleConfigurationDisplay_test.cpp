@@ -27,7 +27,6 @@
 
 namespace {
 
-using presettest::ScaledName;
 using testsupport::DifferingPixels;
 
 constexpr const char* Area = "presets";

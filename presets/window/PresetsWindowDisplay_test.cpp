@@ -24,7 +24,6 @@
 
 namespace {
 
-using presettest::ScaledName;
 using presetwindowtest::Names;
 using presetwindowtest::ScopedSecretFeatures;
 
