@@ -187,7 +187,9 @@ bool YControl::SaveWindowState(YElement& node)
             wrote = true;
         }
         if (Flags.Test(ControlFlag::savewindowsize)) {
-            YPoint size = GetEffectiveSize();
+            // A collapsed window keeps the size it opens to, not its caption strip: read back,
+            // the caption height would become the height the window expands to.
+            YPoint size = IsCollapsed() ? YPoint{std::max(Size.x, CollapsedSize.x), Size.y} : GetEffectiveSize();
             double scale = StyleScale(*this);
             node.SetAttribute(WindowSizeKey, FormatPair(RoundToInt(size.x / scale), RoundToInt(size.y / scale)));
             if (IsMaximized())

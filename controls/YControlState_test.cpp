@@ -197,6 +197,28 @@ TEST_F(WindowTest, ChildrenKeepTheirStateUnderTheirIds)
     EXPECT_FALSE(panel->IsCollapsed());
 }
 
+TEST_F(WindowTest, ACollapsedWindowKeepsTheSizeItExpandsTo)
+{
+    auto window = NewWindow("main", {400, 300}, nullptr, YPoint{100, 100});
+    window->SetFlag(ControlFlag::collapsable, true);
+    window->ToggleCollapsed();
+    ASSERT_TRUE(window->IsCollapsed());
+    ASSERT_LT(window->GetEffectiveSize().y, 300);
+
+    YElement state(YString("ControlState"));
+    window->SaveWindowState(state);
+    EXPECT_EQ(Attribute(state, "WindowSize"), "400,300");
+    EXPECT_EQ(Attribute(state, "collapsed"), "1");
+
+    // Opened again, the window is collapsed and expands to its former size.
+    auto again = NewWindow("main", {200, 100});
+    again->SetFlag(ControlFlag::collapsable, true);
+    again->LoadWindowState(state);
+    EXPECT_TRUE(again->IsCollapsed());
+    again->ToggleCollapsed();
+    EXPECT_EQ(again->GetEffectiveSize(), (YPoint{400, 300}));
+}
+
 TEST_F(WindowTest, APresetNeitherMovesTheWindowNorBreaksACollapseLink)
 {
     auto window = NewWindow("main", {400, 300}, nullptr, YPoint{100, 100});
