@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,12 +54,22 @@ protected:
         GuiSettingsTest::SetUp();
         ShownBoxes().clear();
         BindFatalMessageBox(&RecordBox);
+        // Without a given system the start picks X11 when a display is named: these cases are
+        // about the headless one, also when the program runs inside a desktop session.
+        if (const char* display = std::getenv("DISPLAY")) {
+            savedDisplay = display;
+            unsetenv("DISPLAY");
+        }
     }
     void TearDown() override
     {
+        if (savedDisplay)
+            setenv("DISPLAY", savedDisplay->c_str(), 1);
         BindFatalMessageBox(nullptr);
         GuiSettingsTest::TearDown();
     }
+
+    std::optional<std::string> savedDisplay;
 };
 
 }  // namespace
