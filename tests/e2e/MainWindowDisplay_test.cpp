@@ -744,6 +744,7 @@ TEST_F(MainWindowDisplay, FirstStartTourTilesSearchHelpAndClose)
         });
         tour = FindWindow("^Tour$");
     }
+    AfterAWindowCloses();  // the export's click would be taken for one on the closing tour
     ExportedControl root = Export();
     EXPECT_EQ(steps, 12);
     ParkPointer();
