@@ -474,4 +474,23 @@ TEST_F(StepSequencerInputDisplay, TheStepMenuStaysInsideASmallWorkArea)
     ExpectTheGolden(picture, "step-menu-work-area-1");
 }
 
+// On a screen of 800 x 600, narrower than the sequencer with a generator wants at scale 1, the
+// window opens inside the screen.
+TEST_F(StepSequencerInputDisplay, TheSequencerWithAGeneratorOpensInsideASmallScreen)
+{
+    screen.width = 800;
+    screen.height = 600;
+    YStepSequence& window = OpenSequencer(true);
+    YRect shown{};
+    const int32_t result = RunModal(window, [&] {
+        shown = System()->GetWindowRect(&window);
+        Key(window, "Escape");
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_GE(shown.x0, 0);
+    EXPECT_GE(shown.y0, 0);
+    EXPECT_LE(shown.x1, 799);
+    EXPECT_LE(shown.y1, 599);
+}
+
 }  // namespace
