@@ -230,6 +230,53 @@ TEST_F(StepSequencerInputDisplay, DragsAndRightClicksEditTheStepsAndCancelPutsTh
     EXPECT_EQ(count, 8);
 }
 
+// The "RightClickDefault" setting swaps what the right button does with Ctrl alone, and Ctrl+Shift
+// does not count as Ctrl alone: each click either resets the step at once or opens its menu.
+TEST_F(StepSequencerInputDisplay, TheRightClickSettingSwapsTheResetAndTheMenu)
+{
+    struct Case {
+        bool setting;
+        const char* keys;
+        bool resets;
+    } cases[] = {{false, "", false}, {false, "ctrl", true}, {false, "ctrl+shift", false},
+                 {true, "", true},   {true, "ctrl", false}, {true, "ctrl+shift", true}};
+    YStepSequence& window = OpenSequencer(false);
+    const int32_t result = RunModal(window, [&] {
+        Display* display = x11->GetDisplay().GetXDisplay();
+        const auto menuShown = [&] {
+            auto* popup = dynamic_cast<PopupList*>(window.Gui->popupWindow);
+            return popup != nullptr && IsMapped(display, static_cast<Window>(x11->GetNativeHandle(popup)));
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.setting ? "on, " : "off, ") + (*c.keys != 0 ? c.keys : "alone"));
+            RightClickDefault = c.setting;
+            values[4] = 0.5;
+            const YPoint at = StepPoint(window, 4, 0.5);
+            std::vector<std::string> click{"mousemove", "--window", WindowId(window), std::to_string(at.x),
+                                           std::to_string(at.y)};
+            if (*c.keys != 0)
+                click.insert(click.end(), {"keydown", c.keys, "click", "3", "keyup", c.keys});
+            else
+                click.insert(click.end(), {"click", "3"});
+            Xdotool(click);
+            if (c.resets) {
+                EXPECT_EQ(values[4], 0);
+                EXPECT_FALSE(menuShown());
+                continue;
+            }
+            PopupList* menu = OpenStepMenu(window);
+            EXPECT_NE(menu, nullptr) << "no menu opened";
+            EXPECT_EQ(values[4], 0.5);
+            if (menu == nullptr)
+                continue;
+            Key(*menu, "Escape");
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return !menuShown(); }, [&](int32_t ms) { Take(ms); }));
+        }
+        Key(window, "Escape");
+    });
+    EXPECT_EQ(result, 2);
+}
+
 // Through the envelope menu: a drag changes the steps, and then Cancel or Escape leaves the
 // envelope's three points as they were and the menu's steps as the window found them, so that
 // the next opening starts from those.
