@@ -47,11 +47,11 @@ protected:
     }
     // The sequencer at scale 1 on a server of its own (whose root names the work area, when one
     // is given), built and not shown.
-    YStepSequence& OpenSequencer(bool withGenerator, int32_t quantisation = 1, const std::vector<long>& area = {})
+    void OpenSequencer(bool withGenerator, int32_t quantisation = 1, const std::vector<long>& area = {})
     {
-        StartX11(96, area);
+        ASSERT_NO_FATAL_FAILURE(StartX11(96, area));
         MakeBuiltInStyle();
-        return MakeSequencer(withGenerator, quantisation);
+        MakeSequencer(withGenerator, quantisation);
     }
     double* Steps() { return generator != nullptr ? generator->Edited.Item : values; }
 
@@ -132,7 +132,7 @@ protected:
         XSync(x11->GetDisplay().GetXDisplay(), False);
         return Capture(window);
     }
-    void ExpectTheGolden(const YBitmap& shown, const std::string& name)
+    void ExpectThePicture(const YBitmap& shown, const std::string& name)
     {
         testsupport::ContactSheet::For(Area).Add(name, shown);
         testsupport::CompareWithGolden(shown, Area, name);
@@ -162,7 +162,8 @@ protected:
 // pointer in place. Cancel then puts all eight back.
 TEST_F(StepSequencerInputDisplay, DragsAndRightClicksEditTheStepsAndCancelPutsThemBack)
 {
-    YStepSequence& window = OpenSequencer(false);
+    ASSERT_NO_FATAL_FAILURE(OpenSequencer(false));
+    YStepSequence& window = *sequence;
     std::vector<double> dragged;
     std::vector<int32_t> rows;
     double afterMenu = 1, afterCtrlClick = 1, fine = 0, beforeFine = 0;
@@ -180,7 +181,7 @@ TEST_F(StepSequencerInputDisplay, DragsAndRightClicksEditTheStepsAndCancelPutsTh
         }
         Xdotool({"mouseup", "1"});
         dragged.assign(values, values + 8);
-        ExpectTheGolden(Settled(window), "step-sequencer-dragged-1");
+        ExpectThePicture(Settled(window), "step-sequencer-dragged-1");
 
         // The menu of step 2 at the pointer, its "Default value" chosen.
         ClickAt(window, StepPoint(window, 2, 0.5), "3");
@@ -240,7 +241,8 @@ TEST_F(StepSequencerInputDisplay, TheRightClickSettingSwapsTheResetAndTheMenu)
         bool resets;
     } cases[] = {{false, "", false}, {false, "ctrl", true}, {false, "ctrl+shift", false},
                  {true, "", true},   {true, "ctrl", false}, {true, "ctrl+shift", true}};
-    YStepSequence& window = OpenSequencer(false);
+    ASSERT_NO_FATAL_FAILURE(OpenSequencer(false));
+    YStepSequence& window = *sequence;
     const int32_t result = RunModal(window, [&] {
         Display* display = x11->GetDisplay().GetXDisplay();
         const auto menuShown = [&] {
@@ -318,7 +320,8 @@ TEST_F(StepSequencerInputDisplay, ThroughTheMenuCancelAndEscapeLeaveTheEnvelopeA
 // the button is pressed again a click changes the value alone. Cancel restores values and types.
 TEST_F(StepSequencerInputDisplay, ATypeButtonPaintsShapesAndDragsSnapToTheLevels)
 {
-    YStepSequence& window = OpenSequencer(true, 5);
+    ASSERT_NO_FATAL_FAILURE(OpenSequencer(true, 5));
+    YStepSequence& window = *sequence;
     ASSERT_NE(window.typeButtons[5], nullptr);
     std::vector<double> snapped;
     std::vector<int32_t> painted;
@@ -335,7 +338,7 @@ TEST_F(StepSequencerInputDisplay, ATypeButtonPaintsShapesAndDragsSnapToTheLevels
         Xdotool({"mouseup", "1"});
         snapped.assign(Steps(), Steps() + 8);
         painted.assign(generator->Types, generator->Types + 8);
-        ExpectTheGolden(Settled(window), "step-sequencer-painted-1");
+        ExpectThePicture(Settled(window), "step-sequencer-painted-1");
 
         Click(window, *window.typeButtons[5]);
         selectedAfterSecondPress = window.graph.currentType;
@@ -403,7 +406,8 @@ TEST_F(StepSequencerInputDisplay, TheStepSequencerByKeysAlone)
 // "Random values" then leaves only -1 and 1 in the steps, and Enter on Ok keeps them.
 TEST_F(StepSequencerInputDisplay, TheGeneratorsControlsByKeysAlone)
 {
-    YStepSequence& window = OpenSequencer(true);
+    ASSERT_NO_FATAL_FAILURE(OpenSequencer(true));
+    YStepSequence& window = *sequence;
     auto* random = dynamic_cast<YButton*>(window.FindById(YString("RandomValues")));
     YButton* ok = ModalButton(window, 1);
     ASSERT_NE(random, nullptr);
@@ -495,7 +499,8 @@ TEST_F(StepSequencerInputDisplay, TheAnalyserByKeysAlone)
 TEST_F(StepSequencerInputDisplay, TheStepMenuStaysInsideASmallWorkArea)
 {
     const YRect area{40, 30, 839, 629};  // 800 x 600 on the 1280 x 800 screen
-    YStepSequence& window = OpenSequencer(false, 1, {40, 30, 800, 600});
+    ASSERT_NO_FATAL_FAILURE(OpenSequencer(false, 1, {40, 30, 800, 600}));
+    YStepSequence& window = *sequence;
     YRect menuRect{};
     YPoint pointer;
     std::vector<YControl*> together;
@@ -518,7 +523,7 @@ TEST_F(StepSequencerInputDisplay, TheStepMenuStaysInsideASmallWorkArea)
     EXPECT_GE(menuRect.y0, area.y0);
     EXPECT_EQ(menuRect.x1, area.x1) << "the menu is shifted back to the area's edge";
     EXPECT_LE(menuRect.y1, area.y1);
-    ExpectTheGolden(picture, "step-menu-work-area-1");
+    ExpectThePicture(picture, "step-menu-work-area-1");
 }
 
 // On a screen of 800 x 600, narrower than the sequencer with a generator wants at scale 1, the
@@ -527,7 +532,8 @@ TEST_F(StepSequencerInputDisplay, TheSequencerWithAGeneratorOpensInsideASmallScr
 {
     screen.width = 800;
     screen.height = 600;
-    YStepSequence& window = OpenSequencer(true);
+    ASSERT_NO_FATAL_FAILURE(OpenSequencer(true));
+    YStepSequence& window = *sequence;
     YRect shown{};
     const int32_t result = RunModal(window, [&] {
         shown = System()->GetWindowRect(&window);
