@@ -32,13 +32,13 @@
 #include "windows/dialogs/EditDialogs.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
-#include "testsupport/StyledDisplayTest.h"
+#include "audio/graphs/EnvelopeToolsDisplayTest.h"
 
 namespace {
 
 constexpr const char* Area = "graphs";
 
-class EnvelopeToolsDisplay : public testsupport::StyledDisplayTest {
+class EnvelopeToolsDisplay : public EnvelopeToolsDisplayTest {
 protected:
     void SetUp() override
     {
@@ -52,9 +52,7 @@ protected:
     }
     void ReleaseWindows() override
     {
-        menu.reset();
-        owner.reset();
-        sequence.reset();
+        EnvelopeToolsDisplayTest::ReleaseWindows();
         expression.reset();
         csv.reset();
     }
@@ -92,35 +90,16 @@ protected:
         return window;
     }
 
-    // The sequencer over 8 steps rising and falling in -1..1; with the generator its third type
-    // pressed and the count knob focused.
+    // The sequencer over 8 steps rising and falling in -1..1; with the generator its steps' types
+    // 0 to 3 in turn, its third type pressed and the count knob focused.
     YControl& ShowSequencer(bool withGenerator)
     {
-        static constexpr double Steps[8] = {-0.75, -0.25, 0.25, 0.75, 1, 0.5, 0, -0.5};
-        count = 8;
-        std::copy(std::begin(Steps), std::end(Steps), values);
-        YSignalGenerator* source = nullptr;
+        MakeSequencer(withGenerator);
         if (withGenerator) {
-            generator = std::make_unique<YSignalGenerator>();
-            generator->StepItemCount = 8;
-            for (int32_t i = 0; i < 8; ++i) {
-                generator->Edited.Item[i] = Steps[i];
+            for (int32_t i = 0; i < 8; ++i)
                 generator->Types[i] = i % 4;
-            }
-            source = generator.get();
-        }
-        // The application's GUI holds its style, which the type icons take their colour from at
-        // the build; this module holds none, so it lends the built-in one for the build.
-        module->style = style.get();
-        sequence = std::make_unique<YStepSequence>(
-            Root(), withGenerator ? YString("SignalGenerator_StepSequencer") : YString("EnvelopeStepSequencerEditor"),
-            YString("Step sequencer"), withGenerator ? generator->StepItemCount : count,
-            withGenerator ? generator->Edited.Item : values, source);
-        module->style = nullptr;
-        sequence->SetFlag(ControlFlag::autosavestate, false);
-        sequence->SetWindowStyle(style.get());
-        if (withGenerator)
             sequence->graph.currentType = 2;
+        }
         ShowAt(*sequence);
         if (withGenerator) {
             sequence->countKnob->SetFocus();
@@ -161,100 +140,6 @@ protected:
     }
 
     testsupport::TempFolder folder{"quarrio-csv-"};
-    // On X11 at scale 1: an envelope editor over three points and the envelope menu of all of
-    // them, shown, with the tool windows bound.
-    void ShowMenu()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartX11(96));
-        MakeBuiltInStyle();
-        BindAudioGraphTools();
-        const YPoint size{380, 260};
-        owner = MakeTestWindow(Root(), *style, YString("envelope"), YPoint{20, 20}, size, size);
-        editor = static_cast<EnvelopeEditor*>(MakeEnvelopeEditorControl(*owner));
-        owner->SetClientControl(editor);
-        YEnvelope& points = *editor->graph.GetEnvelope();
-        points.DeleteAllPoints();
-        for (double x : {0.0, 0.5, 1.0})
-            points.AppendPoint(EnvelopePoint(x, 0.5));
-        editor->graph.NotifyChanged();
-        owner->ShowWindow();
-        Pump();
-        std::vector<EnvelopePoint*> targets;
-        for (int32_t i = 0; i < points.GetPointCount(); ++i)
-            targets.push_back(&points.GetPoint(i));
-        menu = std::make_unique<YEnvelopeGraphMenu>(*editor->editor, editor->graph, YPoint{40, 40}, targets, true);
-        menu->SetWindowStyle(style.get());
-        menu->ShowWindow();
-        menu->MoveNativeWindowTo(YPoint{420, 20});
-        Pump();
-    }
-    YEnvelope& Points() { return *editor->graph.GetEnvelope(); }
-    // A click of the real pointer at the middle of the control, or at a point inside it.
-    void Click(YControl& window, YControl& control, YPoint at = YPoint{-1, -1})
-    {
-        const YPoint origin = control.GetWindowOrigin();
-        if (at.x < 0)
-            at = YPoint{control.Size.x / 2, control.Size.y / 2};
-        Xdotool({"mousemove", "--window", WindowId(window), std::to_string(origin.x + at.x),
-                 std::to_string(origin.y + at.y), "click", "1"});
-    }
-    // The act runs inside the modal loop of the next window opened other than the menu and the
-    // one passed, once that window is on the screen.
-    void WhenOpen(std::function<void(YControl& window)> act, YControl* besides = nullptr)
-    {
-        auto handle = std::make_shared<uint64_t>(0);
-        auto ticks = std::make_shared<int32_t>(0);
-        *handle = x11->StartEventTimer(1, [this, handle, ticks, act, besides] {
-            YControl* window = FindNewestOpenDialog();
-            bool shown = false;
-            if (window != nullptr && window != menu.get() && window != besides) {
-                XWindowAttributes attributes{};
-                XGetWindowAttributes(x11->GetDisplay().GetXDisplay(), static_cast<Window>(x11->GetNativeHandle(window)),
-                                     &attributes);
-                shown = attributes.map_state == IsViewable;
-            }
-            if (!shown && ++*ticks < 5000)
-                return;
-            x11->StopEventTimer(*handle);
-            if (!shown) {
-                ADD_FAILURE() << "no tool window opened";
-                return;
-            }
-            Pump();
-            act(*window);
-            // A failed act must not leave the test in the modal loop.
-            if (::testing::Test::HasFailure() && window->TestFlag(ControlFlag::WindowOpen))
-                window->EndModal(2);
-        });
-    }
-    // The first button of the window whose modal value is the value (1 "Ok").
-    static YButton* ModalButton(YControl& window, int32_t value)
-    {
-        std::vector<YControl*> pending{&window};
-        while (!pending.empty()) {
-            YControl* control = pending.front();
-            pending.erase(pending.begin());
-            if (auto* button = dynamic_cast<YButton*>(control); button != nullptr && button->ModalValue == value)
-                return button;
-            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-                pending.push_back(control->Children[i]);
-        }
-        return nullptr;
-    }
-    void ClickOk(YControl& window, int32_t value = 1)
-    {
-        YButton* ok = ModalButton(window, value);
-        ASSERT_NE(ok, nullptr);
-        Click(window, *ok);
-    }
-
-    std::unique_ptr<YControl> owner;
-    EnvelopeEditor* editor = nullptr;
-    std::unique_ptr<YEnvelopeGraphMenu> menu;
-    int32_t count = 8;
-    double values[32] = {};
-    std::unique_ptr<YSignalGenerator> generator;
-    std::unique_ptr<YStepSequence> sequence;
     std::unique_ptr<YEnvelope> envelope;
     EnvelopeGraph graph;
     std::unique_ptr<YGraphExpressionDialog> expression;

@@ -294,6 +294,16 @@ void YStepSequence::OnQuantisationChanged(ControlEventArgs&)
 void YStepSequence::OnCancel(ControlEventArgs&)
 {
     RestoreSaved();
+    restoredByCancel = true;
+}
+
+int32_t YStepSequence::ShowModal()
+{
+    restoredByCancel = false;
+    const int32_t result = YControl::ShowModal();
+    if (result != 1 && !restoredByCancel)
+        RestoreSaved();
+    return result;
 }
 
 void YStepSequence::OnTypeButton(ControlEventArgs&)

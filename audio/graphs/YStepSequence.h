@@ -16,7 +16,8 @@
 // - The count is kept within 2..32 (a count outside is clamped at construction); the count knob's
 //   default is the count as passed. Values beyond the count keep theirs.
 // - Cancel puts back the values, the count and (with a generator) the types found at
-//   construction; the quantisation and "Base on 0%" keep their new settings.
+//   construction; the quantisation and "Base on 0%" keep their new settings. Shown modally, any
+//   end other than Ok (Escape, the title bar's close) restores as Cancel does.
 // - "Random values" lie in -1..1 whatever the graph's range (snapped to the quantisation);
 //   "Random shapes" draws a type 0..36 for each step. Both draw from FrameworkRandom.
 // - Presets (type "YStepSequence"): "Count", "Quantization" (only when not 1), "Item0".."Item31",
@@ -52,6 +53,9 @@ public:
                   YSignalGenerator* generator);
     ~YStepSequence() override;
 
+    // Shown modally, an end other than Ok (Escape, the title bar's close) puts the steps back as
+    // Cancel does.
+    int32_t ShowModal() override;
     bool SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name) override;
     bool LoadPreset(YElement& preset, YControl* window) override;
 
@@ -99,6 +103,7 @@ private:
 
     YSignalGenerator* generator;
     double baseLevel = 0;
+    bool restoredByCancel = false;
     int32_t* countVariable;
     double* valueArray;
 };

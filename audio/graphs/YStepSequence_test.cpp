@@ -239,9 +239,9 @@ TEST_F(StepSequenceTest, TheBoundToolRunsTheSequencerModallyOnTheCallersSteps)
 {
     BindAudioGraphTools();
     struct Case {
-        int32_t button;  // the index among the window's dialog buttons: 0 OK, 1 Cancel
+        int32_t button;  // the index among the window's dialog buttons: 0 OK, 1 Cancel; -1 Escape's end
         int32_t result;
-    } cases[] = {{0, ToolWindowOk}, {1, ToolWindowCancel}};
+    } cases[] = {{0, ToolWindowOk}, {1, ToolWindowCancel}, {-1, ToolWindowCancel}};
     for (const Case& c : cases) {
         count = 40;
         for (int32_t i = 0; i < 32; ++i)
@@ -256,6 +256,10 @@ TEST_F(StepSequenceTest, TheBoundToolRunsTheSequencerModallyOnTheCallersSteps)
             EXPECT_EQ(sequence->Id, YString("EnvelopeStepSequencerEditor"));
             EXPECT_EQ(sequence->graph.baseValue, 0.25);
             sequence->graph.ResetStep(*sequence->graphEditor, 1);
+            if (c.button < 0) {
+                sequence->Dismiss();  // Escape or the title bar's close: no Cancel button
+                return;
+            }
             std::vector<YButton*> buttons = standardtest::ButtonsOf(*sequence);
             ASSERT_GE(buttons.size(), 2u);
             buttons[c.button]->Click(YPoint{0, 0});
