@@ -355,10 +355,14 @@ TEST_F(ToolWindowsInputDisplay, TheAnalysisMarkerFollowsTheDragAndAnalyses)
         ParkPointer();
         EXPECT_TRUE(Generator().SampleAvailable);
         EXPECT_EQ(Generator().Mode, YSignalGenerator::ModeHarmonics) << "an analysis leaves the Harmonics mode";
+        EXPECT_TRUE(editor->harmonicsPage->IsVisible()) << "the editor shows the Harmonics page";
+        EXPECT_TRUE(editor->harmonicsModeButton->IsOn());
         EXPECT_GT(Generator().EditedHarmonics.Magnitudes[1], 0.0f);
         EXPECT_EQ(Generator().WorkingHarmonics.Magnitudes[1], Generator().EditedHarmonics.Magnitudes[1]) << "applied";
         EXPECT_GT(testsupport::DifferingPixels(Shown(sample), sampleBefore), 0) << "the marker moved";
         EXPECT_GT(testsupport::DifferingPixels(Shown(*harmonics.periodGraph), periodBefore), 0) << "a period shown";
+        ExpectTheGolden(harmonics, "input-marker-dragged-1.0");
+        ExpectTheGolden(*window, "input-marker-analysed-editor-1.0");
     } catch (const YException& e) {
         FAIL() << e.message.ToUTF8StdString();
     }
