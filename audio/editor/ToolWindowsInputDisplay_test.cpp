@@ -1,15 +1,17 @@
 // The signal-generator editor's Harmonics zoom and its tool windows driven by the real pointer
 // and keyboard of a private X server (xdotool, through XTest), at scale 1: the lower zoomer of
-// the Harmonics page moving both bar graphs, an audio file chosen in the harmonics generator's
-// file window by a typed folder name, the analysis marker dragged, and a point drawn in the
-// custom shape window that Cancel takes back and Ok keeps. Each step is checked on the
-// generator and on the window's pixels; the zoomed page and the loaded sample against their
-// goldens of the "signalgen" area (QUARRIO_UPDATE_GOLDEN=1 rewrites them).
+// the Harmonics page moving both bar graphs; "Klang_ö.wav" loaded through the file window, in the
+// list of a typed folder by the harmonics generator and the advanced settings, and dropped by
+// another client on the advanced settings' one; the analysis marker dragged; and a point drawn
+// in the custom shape window that Cancel takes back and Ok keeps. Each step is checked on the
+// generator and on the windows' pixels, several pictures against their goldens of the
+// "signalgen" area (QUARRIO_UPDATE_GOLDEN=1 rewrites them).
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -45,7 +47,9 @@
 #include "windows/browser/YFileListBox.h"
 #include "windows/browser/YFileSelector.h"
 #include "windows/browser/YFileWindow.h"
-// The display fixture last: it brings Xlib, whose macros would break the headers above.
+// The display fixture and the drag source last: they bring Xlib, whose macros would break the
+// headers above.
+#include "platform/X11DragSourceTestSupport.h"
 #include "testsupport/StyledDisplayTest.h"
 
 namespace {
@@ -177,6 +181,42 @@ protected:
         Click(*files.okButton);
     }
 
+    // In the audio file window: the URI list dropped onto the file list, under the pointer, by
+    // an XDND source on the server; the window takes its first file as the chosen one.
+    void DropOnTheFileList(YControl& dialog, const std::string& uris)
+    {
+        auto& files = dynamic_cast<YFileWindow&>(dialog);
+        YFileListBox& list = *files.selector->GetFileList();
+        const YRect screenRect = System()->GetWindowRect(&dialog);
+        const YPoint origin = list.GetWindowOrigin();
+        const YPoint at{origin.x + list.Size.x / 2, origin.y + list.Size.y / 2};
+        MoveTo(list);
+        // The source opens its connection on the display of the environment.
+        const char* previous = std::getenv("DISPLAY");
+        const std::string saved = previous != nullptr ? previous : "";
+        setenv("DISPLAY", server->GetDisplayName().c_str(), 1);
+        {
+            platform::DragSource source(uris);
+            const auto serve = [&](int32_t) {
+                Pump();
+                while (source.Handle()) {
+                }
+            };
+            const auto handle = static_cast<Window>(x11->GetNativeHandle(&dialog));
+            source.Send(handle, "XdndEnter", 5l << 24, static_cast<long>(source.Atom("text/uri-list")), 0, 0);
+            source.Send(handle, "XdndPosition", 0, (long(screenRect.x0 + at.x) << 16) | long(screenRect.y0 + at.y),
+                        CurrentTime, static_cast<long>(source.Atom("XdndActionCopy")));
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return source.status.has_value(); }, serve));
+            source.Send(handle, "XdndDrop", 0, CurrentTime, 0, 0);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return source.finished.has_value(); }, serve));
+            EXPECT_EQ(source.finished.value_or(false), true) << "the file window took the file";
+        }
+        if (previous != nullptr)
+            setenv("DISPLAY", saved.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
     AudioFileLoader savedLoader = nullptr;
     std::unique_ptr<YControl> window;
     SignalGeneratorEditor* editor = nullptr;  // owned by the window
@@ -285,42 +325,57 @@ TEST_F(ToolWindowsInputDisplay, TheHarmonicsGeneratorLoadsAFileFromATypedFolder)
     }
 }
 
-// "Load sample" in the advanced settings: "Klang_ö.wav" chosen in the file window of the typed
-// folder becomes the custom sample, which enables "Depth" and "Clear sample" and changes the
-// wave once the depth is turned up.
-TEST_F(ToolWindowsInputDisplay, TheAdvancedWindowLoadsACustomSampleFromATypedFolder)
+// "Load sample" in the advanced settings: "Klang_ö.wav" chosen in the file window, in the list
+// of a typed folder or dropped from another client, becomes the custom sample, which enables
+// "Depth" and "Clear sample" and changes the wave once the depth is turned up.
+TEST_F(ToolWindowsInputDisplay, TheAdvancedWindowLoadsACustomSampleChosenOrDroppedInTheFileWindow)
 {
     testsupport::TempFolder dir("signalgen-sample-");
     dir.Write("Klänge/Klang_ö.wav", SawToothWav());
-    ASSERT_NO_FATAL_FAILURE(ShowEditor());
-    try {
-        Click(*Find(*editor, "Advanced").ClientControl);
-        ASSERT_NE(editor->advancedWindow, nullptr);
-        YControl& advanced = *editor->advancedWindow;
-        advanced.MoveNativeWindowTo(YPoint{20, 20});  // wider than the room beside the editor
-        ParkPointer();
-        YControl& depth = Find(advanced, "Depth");
-        YControl& clear = Find(advanced, "Clear");
-        EXPECT_FALSE(depth.IsEffectivelyEnabled());
-        EXPECT_FALSE(clear.IsEffectivelyEnabled());
-        const YBitmap depthBefore = Shown(depth);
-        const std::vector<float> sineWave(Generator().Wave, Generator().Wave + 8192);
+    const struct {
+        const char* way;
+        std::function<void(YControl& dialog)> choose;
+    } ways[] = {
+        {"typed folder",
+         [&](YControl& dialog) { ChooseTheFirstFileOfATypedFolder(dialog, dir.Path() + "/Kl", "änge"); }},
+        // A file manager's URI: the characters beyond ASCII percent-encoded.
+        {"dropped file",
+         [&](YControl& dialog) {
+             DropOnTheFileList(dialog, "file://" + dir.Path() + "/Kl%C3%A4nge/Klang_%C3%B6.wav\r\n");
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        StopGui();
+        ASSERT_NO_FATAL_FAILURE(ShowEditor());
+        try {
+            Click(*Find(*editor, "Advanced").ClientControl);
+            ASSERT_NE(editor->advancedWindow, nullptr);
+            YControl& advanced = *editor->advancedWindow;
+            advanced.MoveNativeWindowTo(YPoint{20, 20});  // wider than the room beside the editor
+            ParkPointer();
+            YControl& depth = Find(advanced, "Depth");
+            YControl& clear = Find(advanced, "Clear");
+            EXPECT_FALSE(depth.IsEffectivelyEnabled());
+            EXPECT_FALSE(clear.IsEffectivelyEnabled());
+            const YBitmap depthBefore = Shown(depth);
+            const std::vector<float> sineWave(Generator().Wave, Generator().Wave + 8192);
 
-        WhenDialogOpens(
-            advanced, [&](YControl& dialog) { ChooseTheFirstFileOfATypedFolder(dialog, dir.Path() + "/Kl", "änge"); });
-        Click(Find(advanced, "Load"));
-        ParkPointer();
-        EXPECT_TRUE(Generator().CustomSampleLoaded);
-        EXPECT_TRUE(depth.IsEffectivelyEnabled());
-        EXPECT_TRUE(clear.IsEffectivelyEnabled());
-        EXPECT_GT(testsupport::DifferingPixels(Shown(depth), depthBefore), 0) << "\"Depth\" drawn enabled";
+            WhenDialogOpens(advanced, way.choose);
+            Click(Find(advanced, "Load"));
+            ParkPointer();
+            EXPECT_TRUE(Generator().CustomSampleLoaded);
+            EXPECT_TRUE(depth.IsEffectivelyEnabled());
+            EXPECT_TRUE(clear.IsEffectivelyEnabled());
+            EXPECT_GT(testsupport::DifferingPixels(Shown(depth), depthBefore), 0) << "\"Depth\" drawn enabled";
 
-        Generator().Edited.Depth = 1;
-        Generator().ApplySettings();
-        Generator().Rebuild();
-        EXPECT_NE(std::vector<float>(Generator().Wave, Generator().Wave + 8192), sineWave) << "the sample is used";
-    } catch (const YException& e) {
-        FAIL() << e.message.ToUTF8StdString();
+            Generator().Edited.Depth = 1;
+            Generator().ApplySettings();
+            Generator().Rebuild();
+            EXPECT_NE(std::vector<float>(Generator().Wave, Generator().Wave + 8192), sineWave) << "the sample is used";
+        } catch (const YException& e) {
+            FAIL() << e.message.ToUTF8StdString();
+        }
     }
 }
 
