@@ -29,6 +29,7 @@
 #include "audio/editor/HarmonicsPage.h"
 #include "audio/editor/ShapeView.h"
 #include "audio/editor/SignalGeneratorEditor.h"
+#include "audio/editor/StepSequencerWindow.h"
 #include "audio/generator/ShapeTables.h"
 #include "controls/WindowTestSupport.h"
 #include "controls/standard/YButton.h"
@@ -93,10 +94,11 @@ protected:
         window.reset();
     }
 
-    // The editor in its 800 x 500 window, shown and painted, the pointer away.
+    // The editor in its 800 x 500 window, shown and painted, the pointer away; the server's
+    // root names the work area when the test gives one.
     void ShowEditor()
     {
-        ASSERT_NO_FATAL_FAILURE(StartX11(96));
+        ASSERT_NO_FATAL_FAILURE(StartX11(96, workArea));
         MakeBuiltInStyle();
         window = MakeEditorWindow(Root(), *style, YPoint{800, 500}, editor);
         window->ShowWindow();
@@ -488,6 +490,44 @@ TEST_F(ToolWindowsInputDisplay, ThePointerDrawsACustomShapePointThatCancelTakesB
         EXPECT_EQ(wave(), drawnWave);
         EXPECT_TRUE(editor->customShapeWindow == nullptr || !editor->customShapeWindow->IsShownInTree(true))
             << "Ok closes the window";
+    } catch (const YException& e) {
+        FAIL() << e.message.ToUTF8StdString();
+    }
+}
+
+// With a work area smaller than the screen (a panel at the right and at the bottom) and the
+// editor's window in its lower right corner, every tool window its buttons open lies inside the
+// work area.
+TEST_F(ToolWindowsInputDisplay, TheToolWindowsOpenInsideASmallerWorkArea)
+{
+    const YRect area{0, 0, 1199, 859};
+    workArea = {long(area.x0), long(area.y0), long(area.x1 - area.x0 + 1), long(area.y1 - area.y0 + 1)};
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    const YRect shown = System()->GetWindowRect(window.get());
+    window->MoveNativeWindowTo(YPoint{area.x1 - (shown.x1 - shown.x0) - 10, area.y1 - (shown.y1 - shown.y0) - 10});
+    Pump();
+    try {
+        // Each window opened by its button, checked, and closed (it covers the editor's buttons).
+        const auto expectInside = [&](YControl& button, const std::function<YControl*()>& held, const char* name) {
+            Click(button);
+            YControl* opened = held();
+            ASSERT_NE(opened, nullptr) << name;
+            ASSERT_TRUE(opened->IsShownInTree(true)) << name;
+            const YRect r = System()->GetWindowRect(opened);
+            EXPECT_TRUE(r.x0 >= area.x0 && r.y0 >= area.y0 && r.x1 <= area.x1 && r.y1 <= area.y1)
+                << name << " at " << r.x0 << ", " << r.y0 << " .. " << r.x1 << ", " << r.y1;
+            opened->CloseWindow();
+            Pump();
+        };
+        expectInside(
+            *Find(*editor, "Advanced").ClientControl, [&] { return editor->advancedWindow; }, "advanced settings");
+        expectInside(
+            Find(Find(*editor, "Custom"), "edit"), [&] { return editor->customShapeWindow; }, "custom shape");
+        expectInside(
+            Find(Find(*editor, "Step"), "edit"), [&] { return editor->stepSequencerWindow.get(); }, "step sequencer");
+        Click(*editor->harmonicsModeButton);
+        expectInside(
+            *editor->harmonics->generatorButton, [&] { return editor->harmonicsWindow; }, "harmonics generator");
     } catch (const YException& e) {
         FAIL() << e.message.ToUTF8StdString();
     }
