@@ -2,10 +2,11 @@
 // and keyboard of a private X server (xdotool, through XTest), at scale 1: the lower zoomer of
 // the Harmonics page moving both bar graphs; "Klang_ö.wav" loaded through the file window, in the
 // list of a typed folder by the harmonics generator and the advanced settings, and dropped by
-// another client on the advanced settings' one; the analysis marker dragged; and a point drawn
-// in the custom shape window that Cancel takes back and Ok keeps. Each step is checked on the
-// generator and on the windows' pixels, several pictures against their goldens of the
-// "signalgen" area (QUARRIO_UPDATE_GOLDEN=1 rewrites them).
+// another client on the advanced settings' one; the analysis marker dragged; a point drawn in
+// the custom shape window that Cancel takes back and Ok keeps; and every tool window opened
+// inside a work area smaller than the screen. Each step is checked on the generator and on the
+// windows' pixels, several pictures against their goldens of the "signalgen" area
+// (QUARRIO_UPDATE_GOLDEN=1 rewrites them).
 
 #include <gtest/gtest.h>
 
