@@ -437,6 +437,35 @@ protected:
         pollfd fd{ConnectionNumber(x11->GetDisplay().GetXDisplay()), POLLIN, 0};
         poll(&fd, 1, ms);
     }
+    // The act runs from the X11 system's loop (the modal loop of a dialog, say) once the window
+    // that find gives is on the screen; after 5000 ticks without one the test fails. An act that
+    // fails the test ends a modal window it leaves open with 2 (Cancel).
+    void WhenShown(std::function<YControl*()> find, std::function<void(YControl& window)> act)
+    {
+        auto handle = std::make_shared<uint64_t>(0);
+        auto ticks = std::make_shared<int32_t>(0);
+        *handle = x11->StartEventTimer(1, [this, handle, ticks, find, act] {
+            YControl* window = find();
+            bool shown = false;
+            if (window != nullptr) {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(x11->GetDisplay().GetXDisplay(), static_cast<Window>(x11->GetNativeHandle(window)),
+                                     &attributes);
+                shown = attributes.map_state == IsViewable;
+            }
+            if (!shown && ++*ticks < 5000)
+                return;
+            x11->StopEventTimer(*handle);
+            if (!shown) {
+                ADD_FAILURE() << "no window opened";
+                return;
+            }
+            Pump();
+            act(*window);
+            if (::testing::Test::HasFailure() && window->TestFlag(ControlFlag::WindowOpen))
+                window->EndModal(2);
+        });
+    }
 
     PrivateXServerOptions screen;  // of the servers StartX11 starts
     // The root's _NET_WORKAREA for the goldens' servers (none when empty), and the headless

@@ -391,8 +391,13 @@ void HarmonicsGeneratorWindow::OnNewSeed(ControlEventArgs&)
 
 void HarmonicsGeneratorWindow::OnAnalysisChange(ControlEventArgs&)
 {
+    const auto mode = generator->Mode;
     generator->AnalyzeHarmonicsSample();
     UpdateHarmonics(true);
+    // A successful analysis leaves the generator in the Harmonics mode, which the editor's mode
+    // buttons and pages must show.
+    if (generator->Mode != mode)
+        editor->Actualise();
 }
 
 void HarmonicsGeneratorWindow::OnMarkerMoved(MarkerChangeArgs&)

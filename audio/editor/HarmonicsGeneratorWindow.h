@@ -15,7 +15,9 @@
 //   the next rebuild (SettingsChanged posted as the generator's randomize handler does), the
 //   settings are applied, and the editor is invalidated and its on-change event run.
 // - Loading a file does not analyse it: the analysed harmonics change only when the position
-//   marker moves or "Averaging" or "Detection mode" changes (every marker move analyses).
+//   marker moves or "Averaging" or "Detection mode" changes (every marker move analyses). An
+//   analysis that switches the generator to the Harmonics mode actualises the editor, so its
+//   mode buttons and pages show that mode.
 // - A sample path that comes with the settings or a preset is opened only when it names a
 //   regular file (links followed) of at most StoredSampleSizeLimit bytes; anything else, and a
 //   file that does not load, leaves the analysis sample empty (or as it was), silently. A file

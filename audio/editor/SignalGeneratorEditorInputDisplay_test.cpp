@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/editor/EditorWindowTestSupport.h"
 #include "audio/editor/HarmonicBarGraph.h"
 #include "audio/editor/HarmonicsPage.h"
 #include "audio/editor/ShapeView.h"
@@ -39,11 +40,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartX11(96));
         MakeBuiltInStyle();
-        window =
-            MakeTestWindow(Root(), *style, YString("signalgen"), YPoint{20, 20}, YPoint{800, 500}, YPoint{800, 500});
-        editor = new SignalGeneratorEditor(window.get(), YString("editor"));
-        window->SetClientControl(editor);
-        editor->Actualise();
+        window = MakeEditorWindow(Root(), *style, YPoint{800, 500}, editor);
         window->ShowWindow();
         ParkPointer();
     }

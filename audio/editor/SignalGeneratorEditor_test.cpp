@@ -703,6 +703,33 @@ TEST_F(SignalGeneratorEditorTest, AdvancedAndGeneratorShowTheSameWindowAgainOnTh
     EXPECT_NE(dynamic_cast<HarmonicsGeneratorWindow*>(editor->harmonicsWindow), nullptr);
 }
 
+// An analysis in the harmonics generator leaves the generator in the Harmonics mode: the
+// editor's mode buttons and pages show it; an analysis in that mode changes no page.
+TEST_F(SignalGeneratorEditorTest, AnAnalysisThatSwitchesToTheHarmonicsModeShowsTheHarmonicsPage)
+{
+    editor->harmonics->generatorButton->Click(YPoint{0, 0});
+    Pump();
+    auto* harmonics = dynamic_cast<HarmonicsGeneratorWindow*>(editor->harmonicsWindow);
+    ASSERT_NE(harmonics, nullptr);
+    YSampleBuffer& sample = Generator().AnalysisSample;
+    sample.Configure(1, 48000.0, 9600, false);
+    for (int32_t i = 0; i < 9600; ++i)
+        sample.GetChannel(0)[i] = float((i % 240) / 120.0 - 1.0) * 0.8f;  // a saw of 200 Hz
+    ASSERT_EQ(Generator().Mode, YSignalGenerator::ModeNormal);
+    ASSERT_TRUE(editor->shapeModeButton->IsOn());
+
+    MarkerChangeArgs moved;
+    harmonics->positionMarker.OnChange.ExecuteImmediately(moved);
+    ASSERT_EQ(Generator().Mode, YSignalGenerator::ModeHarmonics);
+    EXPECT_TRUE(editor->harmonicsModeButton->IsOn());
+    EXPECT_FALSE(editor->shapeModeButton->IsOn());
+    EXPECT_TRUE(editor->harmonicsPage->IsVisible());
+    EXPECT_FALSE(editor->normalPage->IsVisible());
+
+    harmonics->positionMarker.OnChange.ExecuteImmediately(moved);
+    EXPECT_TRUE(editor->harmonicsPage->IsVisible()) << "again in the Harmonics mode";
+}
+
 TEST_F(SignalGeneratorEditorTest, DeletingTheEditorWithAllFourToolWindowsOpenDeletesThem)
 {
     AdvancedButton()->Click(YPoint{0, 0});

@@ -5,6 +5,9 @@
 //
 //     ToggleKeptWindow(advancedWindow, [&] { return new AdvancedSettingsWindow(...); });
 //
+// A new window is shown inside the work area of its monitor (moved in where centring it on the
+// editor's window would leave part of it outside); a window shown again stays where it was.
+//
 // A window counts as usable while the size its state would store ("WindowSize": the expanded
 // size of a collapsed window) is positive both ways (HasUsableWindowSize, StepSequencerWindow.h).
 //

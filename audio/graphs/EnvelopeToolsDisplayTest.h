@@ -114,26 +114,12 @@ protected:
     // one passed, once that window is on the screen.
     void WhenOpen(std::function<void(YControl& window)> act, YControl* besides = nullptr)
     {
-        auto handle = std::make_shared<uint64_t>(0);
-        auto ticks = std::make_shared<int32_t>(0);
-        *handle = x11->StartEventTimer(1, [this, handle, ticks, act, besides] {
-            YControl* window = FindNewestOpenDialog();
-            bool shown = false;
-            if (window != nullptr && window != menu.get() && window != besides)
-                shown = IsMapped(x11->GetDisplay().GetXDisplay(), static_cast<Window>(x11->GetNativeHandle(window)));
-            if (!shown && ++*ticks < 5000)
-                return;
-            x11->StopEventTimer(*handle);
-            if (!shown) {
-                ADD_FAILURE() << "no tool window opened";
-                return;
-            }
-            Pump();
-            act(*window);
-            // A failed act must not leave the test in the modal loop.
-            if (::testing::Test::HasFailure() && window->TestFlag(ControlFlag::WindowOpen))
-                window->EndModal(2);
-        });
+        WhenShown(
+            [this, besides]() -> YControl* {
+                YControl* window = FindNewestOpenDialog();
+                return window != menu.get() && window != besides ? window : nullptr;
+            },
+            std::move(act));
     }
     // The first button of the window whose modal value is the value (1 "Ok").
     static YButton* ModalButton(YControl& window, int32_t value)
