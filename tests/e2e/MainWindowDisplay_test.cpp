@@ -352,6 +352,16 @@ protected:
         return 0;
     }
 
+    // The visible windows of the program whose names match.
+    int WindowsNamed(const std::string& pattern)
+    {
+        std::string output;
+        if (testsupport::RunProgram({"xdotool", "search", "--onlyvisible", "--name", pattern}, DisplayEnvironmentX(),
+                                    &output) != 0)
+            return 0;
+        return int(std::count(output.begin(), output.end(), '\n'));
+    }
+
     ScreenRect WindowRect(unsigned long id)
     {
         XWindowAttributes attributes{};
@@ -930,6 +940,30 @@ TEST_F(MainWindowDisplay, ScalesDpiAndWorkArea)
     const ScreenRect again = WindowRect(window);
     EXPECT_LT(again.width, 900);
     EXPECT_LT(again.height, 560);
+
+    // Ctrl+Shift+Alt with Scale up opens the style's configuration window over the main window
+    // and leaves the scale (the window covers Scale up: a second press replacing it is a test of
+    // the window's own). Its Ok closes it.
+    const ExportedControl atOne = Export();
+    const ExportedControl& up = Control(atOne, "ScaleUp");
+    const ScreenRect w = WindowRect(window);
+    const YBitmap beforeStyle = Capture();
+    Xdotool({"mousemove", std::to_string(w.x + up.MiddleX()), std::to_string(w.y + up.MiddleY()), "keydown", "ctrl",
+             "keydown", "shift", "keydown", "alt", "click", "1"});
+    unsigned long styleWindow = 0;
+    const bool opened = WaitFor([&] {
+        return (styleWindow = FindWindow("^Style configuration$")) != 0 && PaintedOver(styleWindow, beforeStyle);
+    });
+    Xdotool({"keyup", "alt", "keyup", "shift", "keyup", "ctrl"});
+    ASSERT_TRUE(opened) << "Ctrl+Shift+Alt with Scale up opened no style window";
+    EXPECT_EQ(WindowsNamed("^Style configuration$"), 1);
+    // The export answers once the window takes input, after its first paint.
+    const ExportedControl styleControls = ExportOf(styleWindow, "ControlStructure_YBaseStyleConfiguration.xml");
+    Golden("style-configuration-open");
+    EXPECT_EQ(WindowRect(window).width, again.width) << "the chord changed the scale";
+    ClickIn(styleWindow, Control(styleControls, "ok"));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("^Style configuration$") == 0; })) << "Ok left the style window open";
+    AfterAWindowCloses();
     Click(CloseButton(Export()));
     ASSERT_EQ(WaitForExit(), 0);
 
