@@ -611,7 +611,8 @@ protected:
     // program, so it is sent only to a help window that came).
     void HelpByF1(const std::string& step)
     {
-        const YBitmap before = Capture();
+        // Settled first: the hover of the control under the pointer must not pass for the help.
+        const YBitmap before = Settled();
         Keys({"F1"});
         unsigned long help = 0;
         EXPECT_TRUE(WaitFor([&] { return (help = FindWindow("^Help$")) != 0 && PaintedOver(help, before); }))
@@ -1062,6 +1063,25 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
         Xdotool({"mousemove", std::to_string(r0.x + tile.x + 6), std::to_string(r0.y + tile.y + 6)});
     }
     HelpByF1("help-of-a-tile");
+    // And over each of its parts: the picture, the name, the status text and the web button.
+    {
+        const auto child = [&](size_t i) -> const ExportedControl& {
+            static const ExportedControl none;
+            EXPECT_LT(i, tile.children.size());
+            return i < tile.children.size() ? tile.children[i] : none;
+        };
+        const struct {
+            const char* step;
+            size_t child;
+        } parts[] = {{"help-of-a-tile-picture", 0},
+                     {"help-of-a-tile-name", 1},
+                     {"help-of-a-tile-status", 2},
+                     {"help-of-a-tile-web-button", 3}};
+        for (const auto& part : parts) {
+            HoverOver(child(part.child));
+            HelpByF1(part.step);
+        }
+    }
 
     // Selected by a click, then Install / Change held down for its pressed look.
     Click(tile);
