@@ -872,6 +872,14 @@ TEST_F(MainWindowDisplay, SettingsTabFolderRowAndOfflinePanel)
     Xdotool({"mousemove", std::to_string(c.x + tree.x + tree.width / 3),
              std::to_string(c.y + tree.y + TreeFirstRow + TreeRowPitch), "click", "1"});
     Shot("vst3-browse-prepared-folder");
+    // The tree's keys: End goes to the last folder, Home to the top row, Down to the prepared
+    // folder again, which Ok then stores.
+    for (const char* key : {"End", "Home", "Down"}) {
+        const YBitmap beforeKey = Capture();
+        Keys({key});
+        EXPECT_TRUE(ChangedFrom(beforeKey)) << key << " did not move the selection";
+        Shot(std::string("vst3-browse-key-") + key);
+    }
     ClickIn(chooser, Control(chooserControls, "Ok"));
     EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "Ok left the directory window open";
     EXPECT_TRUE(WaitFor([&] {
