@@ -222,6 +222,10 @@ void QuarriosMainWindow::BuildTile(int32_t index, TilePictures& pictures)
     tile->RightClickEvent.Connect(this, &QuarriosMainWindow::OnTileContextMenu);
     tileOfControl[parts.web] = index;
     parts.web->ClickEvent.Connect(this, &QuarriosMainWindow::OnWebButtonClicked);
+    // The parts have no help of their own: F1 over any of them shows the tile's.
+    for (YControl* part : {static_cast<YControl*>(parts.picture), static_cast<YControl*>(parts.name),
+                           static_cast<YControl*>(parts.status), static_cast<YControl*>(parts.web)})
+        part->SetFlag(ControlFlag::UseParentHelp, true);
 }
 
 // --- tiles: state and looks ---------------------------------------------------------------------

@@ -99,11 +99,27 @@ void QuarriosMainWindow::OnScaleDown(EventArgument&)
 
 void QuarriosMainWindow::OnScaleUp(EventArgument&)
 {
-    // The developer's chord opens the style's configuration window, which this program does not
-    // bind: the scale stays as it is.
-    if ((GetKeyModifiers(*this) & CtrlShiftAlt) == CtrlShiftAlt)
+    // The developer's chord opens the style's configuration window; the scale stays as it is.
+    if ((GetKeyModifiers(*this) & CtrlShiftAlt) == CtrlShiftAlt) {
+        OpenStyleConfiguration();
         return;
+    }
     UpdateScale(0.1);
+}
+
+void QuarriosMainWindow::OpenStyleConfiguration()
+{
+    auto* style = Gui != nullptr ? dynamic_cast<YStyles*>(Gui->style) : nullptr;
+    if (style == nullptr)
+        return;
+    std::unique_ptr<YControl> made(style->CreateConfigurationWindow(this));
+    if (colorSettingsWindow != nullptr) {
+        colorSettingsWindow->DestroyNativeWindow();
+        colorSettingsWindow.reset();
+    }
+    colorSettingsWindow = std::move(made);
+    if (colorSettingsWindow != nullptr)
+        colorSettingsWindow->ShowWindow();
 }
 
 void QuarriosMainWindow::OnTourClicked(EventArgument&)

@@ -134,6 +134,77 @@ TEST_F(MainWindowCaptionTest, TheScaleButtonsStepTheScaleAndStoreIt)
     EXPECT_TRUE(log.Contains("\nUpdating scale to : 0.4000"));
 }
 
+// A style that makes a plain window for each configuration request and keeps what it was asked.
+class ConfigurableStyle : public TestStyle {
+public:
+    YControl* CreateConfigurationWindow(YControl* opener) override
+    {
+        openers.push_back(opener);
+        return MakeTestWindow(root, *this, YString("YBaseStyleConfiguration"), YPoint{40, 40}, YPoint{300, 200},
+                              YPoint{50, 40}, opener)
+            .release();
+    }
+    YControl* root = nullptr;
+    std::vector<YControl*> openers;
+};
+
+// Ctrl, Shift and Alt held, Scale up opens the module style's configuration window over the main
+// window instead of a scale step; a second press replaces the window kept before, so one stays.
+TEST_F(MainWindowCaptionTest, ScaleUpWithCtrlShiftAltOpensOneStyleConfigurationWindow)
+{
+    BuildFrom(Definition);
+    ConfigurableStyle configurable;
+    configurable.root = Root();
+    GuiStyle* const moduleStyle = module->style;
+    module->style = &configurable;
+    const auto holdKeys = [this](uint8_t keys) {
+        platform::NativeMessage message;
+        message.window = Native(*window);
+        message.code = platform::NativeMessageCode::MouseMove;
+        message.x = 5;
+        message.y = 5;
+        message.keyState = keys;
+        Display().Inject(message);
+        Pump();
+    };
+    const auto openWindows = [] {
+        int32_t open = 0;
+        for (GuiControl* native : GetGuiObject()->GetTopLevelWindows()) {
+            const YControl* control = native->GetControl();
+            open += control != nullptr && control->Id == YString("YBaseStyleConfiguration") &&
+                    control->TestFlag(ControlFlag::WindowOpen);
+        }
+        return open;
+    };
+
+    const uint8_t chord = platform::KeyStateControl | platform::KeyStateShift | platform::KeyStateAlt;
+    holdKeys(chord & ~platform::KeyStateAlt);  // Ctrl+Shift alone is no chord
+    Press(Item("ScaleUp"));
+    EXPECT_DOUBLE_EQ(window->windowScale, 1.1);
+    EXPECT_TRUE(configurable.openers.empty());
+
+    holdKeys(chord);
+    Press(Item("ScaleUp"));
+    Pump();
+    EXPECT_DOUBLE_EQ(window->windowScale, 1.1) << "the chord does not scale";
+    EXPECT_EQ(configurable.openers, (std::vector<YControl*>{window.get()}));
+    ASSERT_NE(window->colorSettingsWindow, nullptr);
+    YControl* const first = window->colorSettingsWindow.get();
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_EQ(openWindows(), 1);
+
+    Press(Item("ScaleUp"));
+    Pump();
+    EXPECT_EQ(configurable.openers.size(), 2u);
+    EXPECT_EQ(openWindows(), 1) << "the earlier window is closed and deleted";
+    EXPECT_TRUE(window->colorSettingsWindow->IsVisible());
+
+    // The main window takes its style's window with it.
+    window.reset();
+    EXPECT_EQ(openWindows(), 0);
+    module->style = moduleStyle;
+}
+
 // A scale step measures the laid-out controls afresh: sizes that a larger scale gave them do not
 // stay when the scale goes down again (a laid-out control otherwise keeps the larger of its size
 // and its minimum); the window takes its size times the change of scale, at least its minimum.

@@ -69,6 +69,8 @@ QuarriosMainWindow::~QuarriosMainWindow()
 {
     // The tour goes first: it undoes its changes on controls that still exist.
     tour.reset();
+    // The style's window opened over this one goes before it.
+    colorSettingsWindow.reset();
     // The exchange must not ask an account that is gone.
     if (account != nullptr)
         BindPresetExchangeAccountEmail(nullptr);

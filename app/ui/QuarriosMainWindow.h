@@ -183,9 +183,12 @@ public:
 
     // The caption items.
     void OnScaleDown(EventArgument& args);
-    // With Ctrl, Shift and Alt held nothing happens (the style's configuration window is not
-    // bound); else the scale grows by 0.1.
+    // With Ctrl, Shift and Alt held it opens the style's configuration window
+    // (OpenStyleConfiguration) and the scale stays; else the scale grows by 0.1.
     void OnScaleUp(EventArgument& args);
+    // The configuration window of the GUI module's style, made for this window and shown as a
+    // plain window; the one kept before is closed and deleted, so one at most is open.
+    void OpenStyleConfiguration();
     void OnTourClicked(EventArgument& args);
     void OnSignInClicked(EventArgument& args);
     // The window scale changed by the step (UpdateWindowScale with ApplyWindowScale).
@@ -304,6 +307,8 @@ public:
     YControlAttachment* signInItem = nullptr;
     // The account area; made with the caption items.
     std::unique_ptr<AccountArea> account;
+    // The style's configuration window opened last (Ctrl+Shift+Alt with Scale up), or none.
+    std::unique_ptr<YControl> colorSettingsWindow;
     // The picture step's settings; unset: TilePictureSettings::OfThisRun. Tests give a folder
     // and a fetch of their own.
     std::function<TilePictureSettings()> pictureSettings;

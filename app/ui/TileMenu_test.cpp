@@ -468,7 +468,7 @@ TEST_F(TileMenuTest, AChoiceAfterAJobBeganIsRefused)
     EXPECT_EQ(manager->pluginJobMode.load(), 2);
 }
 
-// "Help" in the menu, and F1 over a tile, show the tile's help.
+// "Help" in the menu, and F1 over a tile or any of its parts, show the tile's help.
 TEST_F(TileMenuTest, HelpAndF1OverATileShowTheTilesHelp)
 {
     Build();
@@ -479,13 +479,30 @@ TEST_F(TileMenuTest, HelpAndF1OverATileShowTheTilesHelp)
     EXPECT_EQ(ShownHelp()[0].rfind("Quarrios: ", 0), 0u);
     EXPECT_NE(ShownHelp()[0].find("By right-clicking the plugin"), std::string::npos);
 
-    const YPoint origin = Tile(1).status->GetWindowOrigin();
+    // F1 over the tile's background shows its help.
+    const PluginTileParts& tile = Tile(1);
+    const YPoint origin = tile.tile->GetWindowOrigin();
     const YRect frame = NativeRect(*window);
-    Display().MovePointer(platform::NativePoint{frame.x0 + origin.x + 2, frame.y0 + origin.y + 2});
+    Display().MovePointer(platform::NativePoint{frame.x0 + origin.x + 3, frame.y0 + origin.y + 3});
+    ASSERT_EQ(window->FindDeepestAt(window->GetMousePosInWindow(), false), tile.tile);
     PressKey(*window, vk::F1);
     Pump();
     ASSERT_EQ(ShownHelp().size(), 2u);
     EXPECT_NE(ShownHelp()[1].find("By right-clicking the plugin"), std::string::npos) << ShownHelp()[1];
+
+    // Over one of its parts (the test style gives them no area to point at), F1's help asks the
+    // part, which has none of its own and takes the tile's.
+    const struct {
+        const char* part;
+        YControl* control;
+    } parts[] = {{"picture", tile.picture}, {"name", tile.name}, {"status", tile.status}, {"web button", tile.web}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.part);
+        ShownHelp().clear();
+        ShowHelpPopup(part.control, false);
+        ASSERT_EQ(ShownHelp().size(), 1u);
+        EXPECT_NE(ShownHelp()[0].find("By right-clicking the plugin"), std::string::npos) << ShownHelp()[0];
+    }
 }
 
 }  // namespace

@@ -352,6 +352,16 @@ protected:
         return 0;
     }
 
+    // The visible windows of the program whose names match.
+    int WindowsNamed(const std::string& pattern)
+    {
+        std::string output;
+        if (testsupport::RunProgram({"xdotool", "search", "--onlyvisible", "--name", pattern}, DisplayEnvironmentX(),
+                                    &output) != 0)
+            return 0;
+        return int(std::count(output.begin(), output.end(), '\n'));
+    }
+
     ScreenRect WindowRect(unsigned long id)
     {
         XWindowAttributes attributes{};
@@ -601,7 +611,8 @@ protected:
     // program, so it is sent only to a help window that came).
     void HelpByF1(const std::string& step)
     {
-        const YBitmap before = Capture();
+        // Settled first: the hover of the control under the pointer must not pass for the help.
+        const YBitmap before = Settled();
         Keys({"F1"});
         unsigned long help = 0;
         EXPECT_TRUE(WaitFor([&] { return (help = FindWindow("^Help$")) != 0 && PaintedOver(help, before); }))
@@ -862,6 +873,14 @@ TEST_F(MainWindowDisplay, SettingsTabFolderRowAndOfflinePanel)
     Xdotool({"mousemove", std::to_string(c.x + tree.x + tree.width / 3),
              std::to_string(c.y + tree.y + TreeFirstRow + TreeRowPitch), "click", "1"});
     Shot("vst3-browse-prepared-folder");
+    // The tree's keys: End goes to the last folder, Home to the top row, Down to the prepared
+    // folder again, which Ok then stores.
+    for (const char* key : {"End", "Home", "Down"}) {
+        const YBitmap beforeKey = Capture();
+        Keys({key});
+        EXPECT_TRUE(ChangedFrom(beforeKey)) << key << " did not move the selection";
+        Shot(std::string("vst3-browse-key-") + key);
+    }
     ClickIn(chooser, Control(chooserControls, "Ok"));
     EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "Ok left the directory window open";
     EXPECT_TRUE(WaitFor([&] {
@@ -931,6 +950,30 @@ TEST_F(MainWindowDisplay, ScalesDpiAndWorkArea)
     const ScreenRect again = WindowRect(window);
     EXPECT_LT(again.width, 900);
     EXPECT_LT(again.height, 560);
+
+    // Ctrl+Shift+Alt with Scale up opens the style's configuration window over the main window
+    // and leaves the scale (the window covers Scale up: a second press replacing it is a test of
+    // the window's own). Its Ok closes it.
+    const ExportedControl atOne = Export();
+    const ExportedControl& up = Control(atOne, "ScaleUp");
+    const ScreenRect w = WindowRect(window);
+    const YBitmap beforeStyle = Capture();
+    Xdotool({"mousemove", std::to_string(w.x + up.MiddleX()), std::to_string(w.y + up.MiddleY()), "keydown", "ctrl",
+             "keydown", "shift", "keydown", "alt", "click", "1"});
+    unsigned long styleWindow = 0;
+    const bool opened = WaitFor([&] {
+        return (styleWindow = FindWindow("^Style configuration$")) != 0 && PaintedOver(styleWindow, beforeStyle);
+    });
+    Xdotool({"keyup", "alt", "keyup", "shift", "keyup", "ctrl"});
+    ASSERT_TRUE(opened) << "Ctrl+Shift+Alt with Scale up opened no style window";
+    EXPECT_EQ(WindowsNamed("^Style configuration$"), 1);
+    // The export answers once the window takes input, after its first paint.
+    const ExportedControl styleControls = ExportOf(styleWindow, "ControlStructure_YBaseStyleConfiguration.xml");
+    Golden("style-configuration-open");
+    EXPECT_EQ(WindowRect(window).width, again.width) << "the chord changed the scale";
+    ClickIn(styleWindow, Control(styleControls, "ok"));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("^Style configuration$") == 0; })) << "Ok left the style window open";
+    AfterAWindowCloses();
     Click(CloseButton(Export()));
     ASSERT_EQ(WaitForExit(), 0);
 
@@ -1029,6 +1072,25 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
         Xdotool({"mousemove", std::to_string(r0.x + tile.x + 6), std::to_string(r0.y + tile.y + 6)});
     }
     HelpByF1("help-of-a-tile");
+    // And over each of its parts: the picture, the name, the status text and the web button.
+    {
+        const auto child = [&](size_t i) -> const ExportedControl& {
+            static const ExportedControl none;
+            EXPECT_LT(i, tile.children.size());
+            return i < tile.children.size() ? tile.children[i] : none;
+        };
+        const struct {
+            const char* step;
+            size_t child;
+        } parts[] = {{"help-of-a-tile-picture", 0},
+                     {"help-of-a-tile-name", 1},
+                     {"help-of-a-tile-status", 2},
+                     {"help-of-a-tile-web-button", 3}};
+        for (const auto& part : parts) {
+            HoverOver(child(part.child));
+            HelpByF1(part.step);
+        }
+    }
 
     // Selected by a click, then Install / Change held down for its pressed look.
     Click(tile);
