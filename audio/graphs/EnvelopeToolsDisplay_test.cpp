@@ -32,17 +32,17 @@
 #include "windows/dialogs/EditDialogs.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
-#include "testsupport/StyledDisplayTest.h"
+#include "audio/graphs/EnvelopeToolsDisplayFixture.h"
 
 namespace {
 
 constexpr const char* Area = "graphs";
 
-class EnvelopeToolsDisplay : public testsupport::StyledDisplayTest {
+class EnvelopeToolsDisplay : public EnvelopeToolWindowsDisplayTest {
 protected:
     void SetUp() override
     {
-        testsupport::StyledDisplayTest::SetUp();
+        EnvelopeToolWindowsDisplayTest::SetUp();
         // The file window at scale 2 is wider than the usual screen.
         screen.width = 2560;
         screen.height = 1600;
@@ -52,38 +52,12 @@ protected:
     }
     void ReleaseWindows() override
     {
-        menu.reset();
-        owner.reset();
+        EnvelopeToolWindowsDisplayTest::ReleaseWindows();
         sequence.reset();
         expression.reset();
         csv.reset();
     }
 
-    // The pointer away from every window (no hover, which headless has not), the focused edit's
-    // cursor shown and the others' hidden, then everything painted without taking a blink tick.
-    void Settle(YControl& window)
-    {
-        if (x != nullptr) {
-            XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
-            XSync(x, False);
-        }
-        Pump();
-        std::vector<YControl*> pending{&window};
-        while (!pending.empty()) {
-            YControl* control = pending.back();
-            pending.pop_back();
-            if (auto* edit = dynamic_cast<YEdit*>(control))
-                edit->BlinkPhase = edit == window.FocusedControl ? 1 : 0;
-            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-                pending.push_back(control->Children[i]);
-        }
-        window.InvalidateTree();
-        window.UpdateWindow();
-        if (x11 != nullptr) {
-            XSync(x11->GetDisplay().GetXDisplay(), False);
-            XSync(x, False);
-        }
-    }
     YControl& ShowAt(YControl& window)
     {
         window.ShowWindow();
@@ -160,97 +134,6 @@ protected:
         return window;
     }
 
-    testsupport::TempFolder folder{"quarrio-csv-"};
-    // On X11 at scale 1: an envelope editor over three points and the envelope menu of all of
-    // them, shown, with the tool windows bound.
-    void ShowMenu()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartX11(96));
-        MakeBuiltInStyle();
-        BindAudioGraphTools();
-        const YPoint size{380, 260};
-        owner = MakeTestWindow(Root(), *style, YString("envelope"), YPoint{20, 20}, size, size);
-        editor = static_cast<EnvelopeEditor*>(MakeEnvelopeEditorControl(*owner));
-        owner->SetClientControl(editor);
-        YEnvelope& points = *editor->graph.GetEnvelope();
-        points.DeleteAllPoints();
-        for (double x : {0.0, 0.5, 1.0})
-            points.AppendPoint(EnvelopePoint(x, 0.5));
-        editor->graph.NotifyChanged();
-        owner->ShowWindow();
-        Pump();
-        std::vector<EnvelopePoint*> targets;
-        for (int32_t i = 0; i < points.GetPointCount(); ++i)
-            targets.push_back(&points.GetPoint(i));
-        menu = std::make_unique<YEnvelopeGraphMenu>(*editor->editor, editor->graph, YPoint{40, 40}, targets, true);
-        menu->SetWindowStyle(style.get());
-        menu->ShowWindow();
-        menu->MoveNativeWindowTo(YPoint{420, 20});
-        Pump();
-    }
-    YEnvelope& Points() { return *editor->graph.GetEnvelope(); }
-    // A click of the real pointer at the middle of the control, or at a point inside it.
-    void Click(YControl& window, YControl& control, YPoint at = YPoint{-1, -1})
-    {
-        const YPoint origin = control.GetWindowOrigin();
-        if (at.x < 0)
-            at = YPoint{control.Size.x / 2, control.Size.y / 2};
-        Xdotool({"mousemove", "--window", WindowId(window), std::to_string(origin.x + at.x),
-                 std::to_string(origin.y + at.y), "click", "1"});
-    }
-    // The act runs inside the modal loop of the next window opened other than the menu and the
-    // one passed, once that window is on the screen.
-    void WhenOpen(std::function<void(YControl& window)> act, YControl* besides = nullptr)
-    {
-        auto handle = std::make_shared<uint64_t>(0);
-        auto ticks = std::make_shared<int32_t>(0);
-        *handle = x11->StartEventTimer(1, [this, handle, ticks, act, besides] {
-            YControl* window = FindNewestOpenDialog();
-            bool shown = false;
-            if (window != nullptr && window != menu.get() && window != besides) {
-                XWindowAttributes attributes{};
-                XGetWindowAttributes(x11->GetDisplay().GetXDisplay(), static_cast<Window>(x11->GetNativeHandle(window)),
-                                     &attributes);
-                shown = attributes.map_state == IsViewable;
-            }
-            if (!shown && ++*ticks < 5000)
-                return;
-            x11->StopEventTimer(*handle);
-            if (!shown) {
-                ADD_FAILURE() << "no tool window opened";
-                return;
-            }
-            Pump();
-            act(*window);
-            // A failed act must not leave the test in the modal loop.
-            if (::testing::Test::HasFailure() && window->TestFlag(ControlFlag::WindowOpen))
-                window->EndModal(2);
-        });
-    }
-    // The first button of the window whose modal value is the value (1 "Ok").
-    static YButton* ModalButton(YControl& window, int32_t value)
-    {
-        std::vector<YControl*> pending{&window};
-        while (!pending.empty()) {
-            YControl* control = pending.front();
-            pending.erase(pending.begin());
-            if (auto* button = dynamic_cast<YButton*>(control); button != nullptr && button->ModalValue == value)
-                return button;
-            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-                pending.push_back(control->Children[i]);
-        }
-        return nullptr;
-    }
-    void ClickOk(YControl& window, int32_t value = 1)
-    {
-        YButton* ok = ModalButton(window, value);
-        ASSERT_NE(ok, nullptr);
-        Click(window, *ok);
-    }
-
-    std::unique_ptr<YControl> owner;
-    EnvelopeEditor* editor = nullptr;
-    std::unique_ptr<YEnvelopeGraphMenu> menu;
     int32_t count = 8;
     double values[32] = {};
     std::unique_ptr<YSignalGenerator> generator;
@@ -330,25 +213,7 @@ TEST_F(EnvelopeToolsDisplay, TheMenusModalToolsWorkByTheRealPointerAndKeyboard)
     ASSERT_NO_FATAL_FAILURE(ShowMenu());
     folder.Write("Imported/Ramp.csv", "0;0.25\r\n0.5;0.75\r\n1;0.5\r\n0.25;1\r\n");
     const auto import = [this](bool replace) {
-        WhenOpen([this, replace](YControl& window) {
-            auto& files = dynamic_cast<YFileWindow&>(window);
-            Click(window, *files.pathField);
-            Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
-            XdotoolLive({"type", "--delay", "10", folder / "Imported"});
-            Xdotool({"key", "--window", WindowId(window), "Return"});
-            YFileListBox& list = *files.selector->GetFileList();
-            ASSERT_GE(list.GetCount(), 1);
-            const YRect row = list.GetItemRect(0);
-            Click(window, list, YPoint{(row.x0 + row.x1) / 2, (row.y0 + row.y1) / 2});
-            if (!replace) {
-                YControl* box = window.FindById(YString("Replace"));
-                ASSERT_NE(box, nullptr);
-                Click(window, *box);
-            }
-            WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
-            Click(window, *files.okButton);
-        });
-        Click(*menu, *menu->importButton);
+        ImportFromMenu(folder / "Imported", "Ramp.csv", replace);
         Pump();
     };
     import(true);
