@@ -1,10 +1,14 @@
 // The person's check of the envelope menu's file tools by real input on the X11 window system of
 // a private server: a CSV export under a typed non-ASCII name, checked on disk, and its import
 // with "Replace existing points" on and off, the menu staying open throughout as it does in the
-// program (shown modally over the editor).
+// program (shown modally over the editor); the level analyser loading a WAV file from a typed
+// folder, its points checked on the envelope and its picture against its golden of the graphs
+// area (QUARRIO_UPDATE_GOLDEN=1 rewrites it) and on the area's contact sheet.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +16,10 @@
 #include <vector>
 
 #include "windows/browser/YFileWindow.h"
+#include "audio/AudioFileDialogBinding.h"
+#include "audio/graphs/YSampleLevelAnalyzer.h"
+#include "testsupport/AudioFixtures.h"
+#include "windows/browser/LoadAudioFileDialog.h"
 // The fixture last: it brings Xlib, whose macros would break the headers above.
 #include "audio/graphs/EnvelopeToolsDisplayFixture.h"
 
@@ -19,6 +27,20 @@ namespace {
 
 class EnvelopeFilesDisplay : public EnvelopeToolWindowsDisplayTest {
 protected:
+    void SetUp() override
+    {
+        EnvelopeToolWindowsDisplayTest::SetUp();
+        // Room for the whole menu beside the editor.
+        screen.width = 1920;
+        screen.height = 1080;
+        savedLoader = GetAudioFileLoader();
+        BindAudioFileDialogLoader();
+    }
+    void TearDown() override
+    {
+        EnvelopeToolWindowsDisplayTest::TearDown();
+        BindAudioFileLoader(savedLoader);
+    }
     // The menu is open and on the screen.
     void ExpectTheMenuOpen(const char* after)
     {
@@ -33,6 +55,8 @@ protected:
             out.emplace_back(envelope.GetPoint(i).x, envelope.GetPoint(i).y);
         return out;
     }
+    AudioFileLoader savedLoader = nullptr;
+
     static std::string ReadBytes(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -97,6 +121,64 @@ TEST_F(EnvelopeFilesDisplay, AnExportUnderATypedNameImportsBackWhileTheMenuStays
         nullptr, true);
     menu->ShowModal();
     EXPECT_TRUE(ran);
+}
+
+// A mono 32-bit float WAV of 3 s at 8 kHz: a 400 Hz tone whose level in the 10 ms window k of
+// the first second is (k + 1) / 125 (a sample of each period at its crest), falling off after.
+std::string RampingToneWav()
+{
+    constexpr int32_t Rate = 8000;
+    std::vector<float> samples(3 * Rate);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const int32_t window = int32_t(i / 80);
+        const double level = window < 100 ? (window + 1) / 125.0 : 0.8 * std::exp(-(window - 100) / 60.0);
+        samples[i] = float(level * std::sin(3.141592653589793 * double(i % 20) / 10));
+    }
+    std::string data(samples.size() * sizeof(float), '\0');
+    std::memcpy(data.data(), samples.data(), data.size());
+    return testsupport::WavFile({3, 1, Rate, 32}, data);
+}
+
+TEST_F(EnvelopeFilesDisplay, TheAnalyserLoadsAWavFromATypedFolderIntoThePoints)
+{
+    folder.Write("Audio/tone.wav", RampingToneWav());
+    folder.Write("Audio/notes.txt", "not audio\n");
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    bool loaded = false;
+    WhenOpen([&](YControl& window) {
+        auto& analyser = dynamic_cast<YSampleLevelAnalyzer&>(window);
+        EXPECT_FALSE(analyser.graphEditor->TestFlag(ControlFlag::Visible)) << "no audio yet";
+        WhenOpen(
+            [&](YControl& files) {
+                auto& chooser = dynamic_cast<YFileWindow&>(files);
+                TypeFolder(chooser, folder / "Audio");
+                EXPECT_LT(chooser.selector->GetFileList()->FindByName(YString("notes.txt")), 0) << "audio files only";
+                ASSERT_NO_FATAL_FAILURE(ClickFile(chooser, "tone.wav"));
+                Click(files, *chooser.okButton);
+            },
+            &window);
+        Click(window, *analyser.loadButton);
+        loaded = analyser.sample.frames == 3 * 8000;
+        ASSERT_TRUE(loaded) << analyser.sample.frames;
+        EXPECT_TRUE(analyser.graphEditor->TestFlag(ControlFlag::Visible));
+        // Start 0 and End 1 s in windows of 10 ms: 100 points over the envelope's x range, each at
+        // its window's level against the loudest, which reaches the top.
+        YEnvelope& points = Points();
+        ASSERT_EQ(points.GetPointCount(), 100);
+        for (int32_t k = 0; k < 100; ++k) {
+            EXPECT_NEAR(points.GetPoint(k).x, k / 100.0, 1e-12) << k;
+            EXPECT_NEAR(points.GetPoint(k).y, (k + 1) / 100.0, 1e-6) << k;
+        }
+        window.MoveNativeWindowTo(YPoint{20, 20});
+        Settle(window);
+        const YBitmap shown = Capture(window);
+        testsupport::ContactSheet::For("graphs").Add("level-analyser-loaded-1", shown);
+        testsupport::CompareWithGolden(shown, "graphs", "level-analyser-loaded-1");
+        ClickOk(window);
+    });
+    Click(*menu, *menu->analyseButton);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(Points().GetPointCount(), 100) << "Close keeps the points";
 }
 
 }  // namespace
