@@ -3,25 +3,34 @@
 // with "Replace existing points" on and off, the menu staying open throughout as it does in the
 // program (shown modally over the editor); the level analyser loading a WAV file from a typed
 // folder, its points checked on the envelope and its picture against its golden of the graphs
-// area (QUARRIO_UPDATE_GOLDEN=1 rewrites it) and on the area's contact sheet.
+// area (QUARRIO_UPDATE_GOLDEN=1 rewrites it) and on the area's contact sheet. A CSV file dropped
+// onto the import window by an XDND source; the step sequencer's preset and a formula through
+// the CLIPBOARD of another client (xclip).
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "windows/browser/YFileWindow.h"
 #include "audio/AudioFileDialogBinding.h"
 #include "audio/graphs/YSampleLevelAnalyzer.h"
+#include "audio/graphs/YStepSequence.h"
+#include "graphs/tools/GraphExpressionDialog.h"
+#include "testsupport/DisplayWait.h"
+#include "windows/dialogs/EditDialogs.h"
 #include "testsupport/AudioFixtures.h"
 #include "windows/browser/LoadAudioFileDialog.h"
 // The fixture last: it brings Xlib, whose macros would break the headers above.
 #include "audio/graphs/EnvelopeToolsDisplayFixture.h"
+#include "platform/X11DragSourceTestSupport.h"
 
 namespace {
 
@@ -55,6 +64,25 @@ protected:
             out.emplace_back(envelope.GetPoint(i).x, envelope.GetPoint(i).y);
         return out;
     }
+    // A click on the caption button of the window's item with the id.
+    void ClickItem(YControl& window, const char* id)
+    {
+        YControl* button = nullptr;
+        for (int32_t i = 0; i < window.Attachments.GetCount(); ++i)
+            if (window.Attachments[i]->id == YString::FromLatin1(id))
+                button = window.Attachments[i]->button;
+        ASSERT_NE(button, nullptr) << id;
+        Click(window, *button);
+    }
+    // The text handed to xclip, which then owns the clipboard.
+    void GiveToClipboard(const std::string& text)
+    {
+        const std::string file = folder.Write("clip.txt", text);
+        Xclip({"-i", file});
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return !x11->GetDisplay().OwnsClipboard(); }, [&](int32_t ms) { Take(ms); }));
+    }
+
     AudioFileLoader savedLoader = nullptr;
 
     static std::string ReadBytes(const std::string& path)
@@ -179,6 +207,122 @@ TEST_F(EnvelopeFilesDisplay, TheAnalyserLoadsAWavFromATypedFolderIntoThePoints)
     Click(*menu, *menu->analyseButton);
     EXPECT_TRUE(loaded);
     EXPECT_EQ(Points().GetPointCount(), 100) << "Close keeps the points";
+}
+
+// The drag source connects to the private server named by DISPLAY.
+class DisplayFor {
+public:
+    explicit DisplayFor(const std::string& name)
+    {
+        if (const char* previous = std::getenv("DISPLAY"))
+            saved = previous;
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~DisplayFor()
+    {
+        if (saved.has_value())
+            setenv("DISPLAY", saved->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+
+class EnvelopeCsvDropDisplay : public EnvelopeFilesDisplay {};
+
+// A CSV file dropped onto the import window's file list is chosen as a double click chooses it:
+// the window ends with Ok and the file's points replace the three.
+TEST_F(EnvelopeCsvDropDisplay, ACsvFileDroppedOnTheImportWindowIsImported)
+{
+    const std::string dropped = folder.Write("Drops/Ramp.csv", "0;0.25\r\n0.5;0.75\r\n1;0.5\r\n");
+    folder.Write("Drops/Other.csv", "0;1\r\n");
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    int32_t result = -1;
+    WhenOpen([&](YControl& window) {
+        auto& files = dynamic_cast<YFileWindow&>(window);
+        YControl& list = *files.selector->GetFileList();
+        const YRect screen = System()->GetWindowRect(&window);
+        const YPoint origin = list.GetWindowOrigin();
+        const YPoint at{origin.x + list.Size.x / 2, origin.y + list.Size.y / 2};
+        DisplayFor display(server->GetDisplayName());
+        platform::DragSource source("file://" + dropped + "\r\n");
+        const auto serve = [&](int32_t) {
+            Pump();
+            while (source.Handle()) {
+            }
+        };
+        const auto handle = static_cast<Window>(x11->GetNativeHandle(&window));
+        source.Send(handle, "XdndEnter", 5l << 24, static_cast<long>(source.Atom("text/uri-list")), 0, 0);
+        source.Send(handle, "XdndPosition", 0, (long(screen.x0 + at.x) << 16) | long(screen.y0 + at.y), CurrentTime,
+                    static_cast<long>(source.Atom("XdndActionCopy")));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return source.status.has_value(); }, serve));
+        EXPECT_EQ(source.status.value_or(false), true) << "the list takes files";
+        // The information box of the import that follows is closed from inside its loop.
+        WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
+        source.Send(handle, "XdndDrop", 0, CurrentTime, 0, 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return source.finished.has_value(); }, serve));
+        EXPECT_EQ(source.finished.value_or(false), true) << "the selector took the file";
+        result = window.ModalResult;
+    });
+    Click(*menu, *menu->importButton);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(PairsOf(Points()), (Pairs{{0, 0.25}, {0.5, 0.75}, {1, 0.5}}));
+}
+
+class EnvelopeToolsClipboardDisplay : public EnvelopeFilesDisplay {};
+
+// The step sequencer's Copy (with Alt: as XML) puts its preset on the clipboard, where another
+// client reads it; the text changed there and pasted back sets the steps, which Ok turns into points.
+TEST_F(EnvelopeToolsClipboardDisplay, TheStepSequencersPresetGoesOutAndComesBackChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    std::string copied;
+    WhenOpen([&](YControl& window) {
+        auto& sequencer = dynamic_cast<YStepSequence&>(window);
+        // Alt held: the preset as XML, which the other client can change.
+        Xdotool({"keydown", "alt"});
+        ClickItem(window, "Copy");
+        Xdotool({"keyup", "alt"});
+        copied = Xclip({"-o"});
+        std::string changed = copied;
+        // Four steps, the first and the last of them set (the steps at 0 are left out).
+        const std::string count = "Count=\"8\"";
+        const size_t at = changed.find(count);
+        ASSERT_NE(at, std::string::npos) << copied;
+        changed.replace(at, count.size(), "Count=\"4\" Item0=\"0.125\" Item3=\"0,875\"");
+        ASSERT_NO_FATAL_FAILURE(GiveToClipboard(changed));
+        ASSERT_NO_FATAL_FAILURE(ClickItem(window, "Paste"));
+        EXPECT_EQ(sequencer.countValue.GetValue(), 4);
+        ClickOk(window);
+    });
+    Click(*menu, *menu->stepSequencerButton);
+    ASSERT_FALSE(copied.empty());
+    EXPECT_EQ(PairsOf(Points()), (Pairs{{0, 0.125}, {0.25, 0}, {0.5, 0}, {0.75, 0.875}, {1, 0.875}}));
+}
+
+// A formula given to the clipboard by another client and pasted into the expression tool's edit
+// with Ctrl+V replaces the points; Ok keeps them.
+TEST_F(EnvelopeToolsClipboardDisplay, AFormulaPastedIntoTheExpressionToolReplacesThePoints)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
+    ASSERT_NO_FATAL_FAILURE(GiveToClipboard("1-x*x"));
+    WhenOpen([&](YControl& window) {
+        auto& dialog = dynamic_cast<EditorDialog&>(window);
+        Click(window, *dialog.Edit);
+        Xdotool({"keydown", "ctrl"});
+        Key(window, "v");
+        Xdotool({"keyup", "ctrl"});
+        Take(50);
+        EXPECT_EQ(dialog.Edit->GetText().ToUTF8StdString(), "1-x*x");
+        ClickOk(window);
+    });
+    Click(*menu, *menu->expressionButton);
+    YEnvelope& points = Points();
+    ASSERT_EQ(points.GetPointCount(), 16);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(points.GetPoint(i).y, 1 - (i / 15.0) * (i / 15.0), 1e-9) << i;
 }
 
 }  // namespace
