@@ -64,16 +64,6 @@ protected:
             out.emplace_back(envelope.GetPoint(i).x, envelope.GetPoint(i).y);
         return out;
     }
-    // A click on the caption button of the window's item with the id.
-    void ClickItem(YControl& window, const char* id)
-    {
-        YControl* button = nullptr;
-        for (int32_t i = 0; i < window.Attachments.GetCount(); ++i)
-            if (window.Attachments[i]->id == YString::FromLatin1(id))
-                button = window.Attachments[i]->button;
-        ASSERT_NE(button, nullptr) << id;
-        Click(window, *button);
-    }
     // The text handed to xclip, which then owns the clipboard.
     void GiveToClipboard(const std::string& text)
     {

@@ -110,6 +110,16 @@ protected:
         Xdotool({"mousemove", "--window", WindowId(window), std::to_string(origin.x + at.x),
                  std::to_string(origin.y + at.y), "click", "1"});
     }
+    // A click on the caption button of the window's item with the id.
+    void ClickItem(YControl& window, const char* id)
+    {
+        YControl* button = nullptr;
+        for (int32_t i = 0; i < window.Attachments.GetCount(); ++i)
+            if (window.Attachments[i]->id == YString::FromLatin1(id))
+                button = window.Attachments[i]->button;
+        ASSERT_NE(button, nullptr) << id;
+        Click(window, *button);
+    }
     // The window is mapped on the server.
     bool IsShown(YControl& window)
     {
