@@ -223,42 +223,63 @@ private:
 class EnvelopeCsvDropDisplay : public EnvelopeFilesDisplay {};
 
 // A CSV file dropped onto the import window's file list is chosen as a double click chooses it:
-// the window ends with Ok and the file's points replace the three.
-TEST_F(EnvelopeCsvDropDisplay, ACsvFileDroppedOnTheImportWindowIsImported)
+// the window ends with Ok and the file's points replace the three. An audio file dropped by
+// mistake, which the list does not show, is refused: the file selected before (the last import's)
+// is not taken for it, the window stays open, and Cancel leaves the points.
+TEST_F(EnvelopeCsvDropDisplay, AFileDroppedOnTheImportWindowIsImported)
 {
-    const std::string dropped = folder.Write("Drops/Ramp.csv", "0;0.25\r\n0.5;0.75\r\n1;0.5\r\n");
+    struct Case {
+        const char* file;
+        std::string bytes;
+        bool chosen;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"Ramp.csv", "0;0.25\r\n0.5;0.75\r\n1;0.5\r\n", true, {{0, 0.25}, {0.5, 0.75}, {1, 0.5}}},
+        {"Take.wav", RampingToneWav().substr(0, 400), false, {{0, 0.5}, {0.5, 0.5}, {1, 0.5}}},
+    };
     folder.Write("Drops/Other.csv", "0;1\r\n");
-    ASSERT_NO_FATAL_FAILURE(ShowMenu());
-    int32_t result = -1;
-    WhenOpen([&](YControl& window) {
-        auto& files = dynamic_cast<YFileWindow&>(window);
-        YControl& list = *files.selector->GetFileList();
-        const YRect screen = System()->GetWindowRect(&window);
-        const YPoint origin = list.GetWindowOrigin();
-        const YPoint at{origin.x + list.Size.x / 2, origin.y + list.Size.y / 2};
-        DisplayFor display(server->GetDisplayName());
-        platform::DragSource source("file://" + dropped + "\r\n");
-        const auto serve = [&](int32_t) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string dropped = folder.Write(std::string("Drops/") + c.file, c.bytes);
+        StopGui();
+        ASSERT_NO_FATAL_FAILURE(ShowMenu());
+        int32_t result = -1;
+        WhenOpen([&](YControl& window) {
+            auto& files = dynamic_cast<YFileWindow&>(window);
+            YControl& list = *files.selector->GetFileList();
+            const YRect screen = System()->GetWindowRect(&window);
+            const YPoint origin = list.GetWindowOrigin();
+            const YPoint at{origin.x + list.Size.x / 2, origin.y + list.Size.y / 2};
+            DisplayFor display(server->GetDisplayName());
+            platform::DragSource source("file://" + dropped + "\r\n");
+            const auto serve = [&](int32_t) {
+                Pump();
+                while (source.Handle()) {
+                }
+            };
+            const auto handle = static_cast<Window>(x11->GetNativeHandle(&window));
+            source.Send(handle, "XdndEnter", 5l << 24, static_cast<long>(source.Atom("text/uri-list")), 0, 0);
+            source.Send(handle, "XdndPosition", 0, (long(screen.x0 + at.x) << 16) | long(screen.y0 + at.y), CurrentTime,
+                        static_cast<long>(source.Atom("XdndActionCopy")));
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return source.status.has_value(); }, serve));
+            EXPECT_EQ(source.status.value_or(false), true) << "the list takes files";
+            // The information box of the import that follows is closed from inside its loop.
+            if (c.chosen)
+                WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
+            source.Send(handle, "XdndDrop", 0, CurrentTime, 0, 0);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return source.finished.has_value(); }, serve));
+            EXPECT_EQ(source.finished.value_or(!c.chosen), c.chosen) << "the selector took the file";
             Pump();
-            while (source.Handle()) {
-            }
-        };
-        const auto handle = static_cast<Window>(x11->GetNativeHandle(&window));
-        source.Send(handle, "XdndEnter", 5l << 24, static_cast<long>(source.Atom("text/uri-list")), 0, 0);
-        source.Send(handle, "XdndPosition", 0, (long(screen.x0 + at.x) << 16) | long(screen.y0 + at.y), CurrentTime,
-                    static_cast<long>(source.Atom("XdndActionCopy")));
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return source.status.has_value(); }, serve));
-        EXPECT_EQ(source.status.value_or(false), true) << "the list takes files";
-        // The information box of the import that follows is closed from inside its loop.
-        WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
-        source.Send(handle, "XdndDrop", 0, CurrentTime, 0, 0);
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return source.finished.has_value(); }, serve));
-        EXPECT_EQ(source.finished.value_or(false), true) << "the selector took the file";
-        result = window.ModalResult;
-    });
-    Click(*menu, *menu->importButton);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(PairsOf(Points()), (Pairs{{0, 0.25}, {0.5, 0.75}, {1, 0.5}}));
+            EXPECT_EQ(window.ModalEndRequested, c.chosen) << "the window ends";
+            if (!c.chosen)
+                ClickOk(window, 2);
+            result = window.ModalResult;
+        });
+        Click(*menu, *menu->importButton);
+        EXPECT_EQ(result, c.chosen ? 1 : 2);
+        EXPECT_EQ(PairsOf(Points()), c.expected);
+    }
 }
 
 class EnvelopeToolsClipboardDisplay : public EnvelopeFilesDisplay {};
