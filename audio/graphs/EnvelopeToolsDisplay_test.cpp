@@ -43,7 +43,7 @@ class EnvelopeToolsDisplay : public EnvelopeToolsDisplayTest {
 protected:
     void SetUp() override
     {
-        testsupport::StyledDisplayTest::SetUp();
+        EnvelopeToolWindowsDisplayTest::SetUp();
         // The file window at scale 2 is wider than the usual screen.
         screen.width = 2560;
         screen.height = 1600;
@@ -58,31 +58,6 @@ protected:
         csv.reset();
     }
 
-    // The pointer away from every window (no hover, which headless has not), the focused edit's
-    // cursor shown and the others' hidden, then everything painted without taking a blink tick.
-    void Settle(YControl& window)
-    {
-        if (x != nullptr) {
-            XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
-            XSync(x, False);
-        }
-        Pump();
-        std::vector<YControl*> pending{&window};
-        while (!pending.empty()) {
-            YControl* control = pending.back();
-            pending.pop_back();
-            if (auto* edit = dynamic_cast<YEdit*>(control))
-                edit->BlinkPhase = edit == window.FocusedControl ? 1 : 0;
-            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-                pending.push_back(control->Children[i]);
-        }
-        window.InvalidateTree();
-        window.UpdateWindow();
-        if (x11 != nullptr) {
-            XSync(x11->GetDisplay().GetXDisplay(), False);
-            XSync(x, False);
-        }
-    }
     YControl& ShowAt(YControl& window)
     {
         window.ShowWindow();
@@ -140,7 +115,6 @@ protected:
         return window;
     }
 
-    testsupport::TempFolder folder{"quarrio-csv-"};
     std::unique_ptr<YEnvelope> envelope;
     EnvelopeGraph graph;
     std::unique_ptr<YGraphExpressionDialog> expression;
@@ -216,25 +190,7 @@ TEST_F(EnvelopeToolsDisplay, TheMenusModalToolsWorkByTheRealPointerAndKeyboard)
     ASSERT_NO_FATAL_FAILURE(ShowMenu());
     folder.Write("Imported/Ramp.csv", "0;0.25\r\n0.5;0.75\r\n1;0.5\r\n0.25;1\r\n");
     const auto import = [this](bool replace) {
-        WhenOpen([this, replace](YControl& window) {
-            auto& files = dynamic_cast<YFileWindow&>(window);
-            Click(window, *files.pathField);
-            Xdotool({"key", "--window", WindowId(window), "ctrl+a"});
-            XdotoolLive({"type", "--delay", "10", folder / "Imported"});
-            Xdotool({"key", "--window", WindowId(window), "Return"});
-            YFileListBox& list = *files.selector->GetFileList();
-            ASSERT_GE(list.GetCount(), 1);
-            const YRect row = list.GetItemRect(0);
-            Click(window, list, YPoint{(row.x0 + row.x1) / 2, (row.y0 + row.y1) / 2});
-            if (!replace) {
-                YControl* box = window.FindById(YString("Replace"));
-                ASSERT_NE(box, nullptr);
-                Click(window, *box);
-            }
-            WhenOpen([this](YControl& box) { ClickOk(box, ModalButton(box, 1) != nullptr ? 1 : 0); }, &window);
-            Click(window, *files.okButton);
-        });
-        Click(*menu, *menu->importButton);
+        ImportFromMenu(folder / "Imported", "Ramp.csv", replace);
         Pump();
     };
     import(true);

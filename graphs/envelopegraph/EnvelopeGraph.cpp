@@ -237,8 +237,12 @@ bool EnvelopeGraph::GetPresetCaption(YElement& preset, YTextPainterPtr& painter,
     return EnvelopeHolder::GetPresetCaption(preset, painter, window);
 }
 
-bool EnvelopeGraph::SavePreset(YElement& preset, int32_t, YControl*, bool, YString&)
+// The name is asked as for every presetable (unless quiet): "Add" of the preset menu and of the
+// Presets window rely on it.
+bool EnvelopeGraph::SavePreset(YElement& preset, int32_t count, YControl* window, bool quiet, YString& name)
 {
+    if (!GraphSource::SavePreset(preset, count, window, quiet, name))
+        return false;
     return EnvelopeHolder::SavePreset(preset);
 }
 

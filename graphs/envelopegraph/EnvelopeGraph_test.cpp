@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/YPresetable.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "graphics/bitmaps/YBitmap.h"
@@ -273,6 +274,37 @@ TEST_F(EnvelopeGraphTest, NotifyDragRunsOncePerSelectedPointOrForBothSegmentEnds
     graph->NotifyChanged();
     EXPECT_EQ(lock.log, (std::vector<std::string>{"X", "x"}));
     env->OnChange.Disconnect(&receiver);
+}
+
+// A preset saved other than quietly ("Add" of the preset menu and of the Presets window) asks
+// for its name and information first; a cancelled question stores nothing.
+TEST_F(EnvelopeGraphTest, APresetSavedAloudAsksItsNameFirst)
+{
+    SetPoints({{0, 0.25}, {1, 0.75}});
+    struct Case {
+        bool answer;
+        const char* name;
+    };
+    for (const Case& c : {Case{true, "Swell"}, Case{false, ""}}) {
+        static bool answer = false;
+        answer = c.answer;
+        SetPresetNameQuestion([](YControl*, YString& name, YString& info) {
+            EXPECT_EQ(name, YString("Preset 4")) << "the proposal after three presets";
+            name = YString("Swell");
+            info = YString("slow rise");
+            return answer;
+        });
+        YElement preset;
+        YString name;
+        EXPECT_EQ(graph->SavePreset(preset, 3, nullptr, false, name), c.answer);
+        SetPresetNameQuestion(nullptr);
+        EXPECT_EQ(preset.GetAttributeText("name"), YString::FromLatin1(c.name));
+        EXPECT_EQ(preset.FindAttribute("maxx") != nullptr, c.answer) << "the envelope only when named";
+        if (c.answer) {
+            EXPECT_EQ(name, YString("Swell"));
+            EXPECT_EQ(preset.GetAttributeText("info"), YString("slow rise"));
+        }
+    }
 }
 
 TEST_F(EnvelopeGraphTest, PresetsCarryRangesAndDrawThumbnailsWithThem)

@@ -170,6 +170,13 @@ bool YFileSelector::AcceptFiles(const YStringArray& files)
         ReportSystemException(YString("YFileSelector::AcceptFiles"));
         return false;
     }
+    // A dropped file that the list does not show (of another type, or gone) is not chosen: the
+    // selection left in the list would be another file's.
+    if (!YFile::FolderExists(files[0])) {
+        const YFileListItem* item = fileList->GetFileItem(fileList->GetCurrentIndex());
+        if (item == nullptr || item->IsFolder() || item->name != GetFileNamePart(files[0]))
+            return false;
+    }
     PostFrom(*this, OnChangeEvent);
     PostFrom(*this, OnFileChosen);
     return true;

@@ -271,6 +271,29 @@ TEST_F(FileSelectorTest, OneTypeOfOneExtensionShowsNamesWithoutItAndNoIcons)
     }
 }
 
+// A dropped file that the list does not show is refused and chooses nothing, so the file selected
+// before is not taken for it; the view still goes to the file's folder.
+TEST_F(FileSelectorTest, ADroppedFileTheListDoesNotShowChoosesNothing)
+{
+    const auto wave = Types({{"Wave", "wav"}});
+    for (const char* dropped : {"Songs/notes.txt", "Songs/gone.wav", "Songs/Studio/take.flac"}) {
+        SCOPED_TRACE(dropped);
+        BuildSongs(wave.get());
+        selector->Navigate(YString(), YString("two.wav"));
+        Settle();
+        events.Reset();
+        YStringArray files;
+        files.Add(fixture.Path(dropped));
+        EXPECT_FALSE(selector->AcceptFiles(files));
+        Settle();
+        EXPECT_EQ(events.chosen, 0);
+        EXPECT_EQ(Folder(), MakeRelativePath(GetFolderPart(fixture.Path(dropped)), fixture.Path()).ToUTF8StdString());
+        if (Folder() == "Songs") {
+            EXPECT_EQ(Selected(), "two.wav");
+        }
+    }
+}
+
 TEST_F(FileSelectorTest, ATypeChangeKeepsTheSelectedFileWhenStillListed)
 {
     const auto audio = Types({{"Audio", "wav;flac"}});
