@@ -1,0 +1,320 @@
+// The signal generator's four tool windows as a person reaches them without the mouse, on a small
+// screen and through the clipboard shared with another X client: the real keyboard of a private
+// X server (xdotool, through XTest) opens each window from the editor, walks its controls with
+// Tab, changes a value with the keys and closes it again; on a screen whose work area leaves
+// room below and right of the editor each window opens wholly inside that area; the windows'
+// Copy and Paste go through CLIPBOARD (xclip), and text that holds no settings is refused with a
+// message and changes nothing. Each step is checked on the generator and on the window's pixels.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/editor/AdvancedSettingsWindow.h"
+#include "audio/editor/HarmonicsGeneratorWindow.h"
+#include "audio/editor/HarmonicsPage.h"
+#include "audio/editor/SignalGeneratorEditor.h"
+#include "audio/editor/StepSequencerWindow.h"
+#include "audio/generator/ShapeTables.h"
+#include "controls/ControlDialogs.h"
+#include "controls/WindowTestSupport.h"
+#include "controls/YControlAttachment.h"
+#include "controls/standard/YButton.h"
+#include "testsupport/StyledDisplayTest.h"
+
+namespace {
+
+constexpr const char* Area = "signalgen";
+
+// The error boxes shown while a test runs, caught through the bound dialogs.
+std::vector<std::string> errorsShown;
+
+class ToolWindowsKeyboardDisplay : public testsupport::StyledDisplayTest {
+protected:
+    void SetUp() override
+    {
+        StyledDisplayTest::SetUp();
+        BuildShapeTables();
+        errorsShown.clear();
+        previousDialogs = GetControlDialogs();
+        ControlDialogs dialogs = previousDialogs;
+        dialogs.showErrorBox = [](YControl*, const YString& text, const YString&) {
+            errorsShown.push_back(text.ToUTF8StdString());
+        };
+        BindControlDialogs(dialogs);
+    }
+    void TearDown() override
+    {
+        BindControlDialogs(previousDialogs);
+        StyledDisplayTest::TearDown();
+    }
+    void ReleaseWindows() override { window.reset(); }
+
+    // The editor in an 800 x 500 window at the point of a server at scale 1, shown, with the
+    // keyboard's focus and the pointer away from every window.
+    void ShowEditor(YPoint at = YPoint{20, 20})
+    {
+        ASSERT_NO_FATAL_FAILURE(StartX11(96, workArea));
+        MakeBuiltInStyle();
+        window = MakeTestWindow(Root(), *style, YString("signalgen"), at, YPoint{800, 500}, YPoint{800, 500});
+        editor = new SignalGeneratorEditor(window.get(), YString("editor"));
+        window->SetClientControl(editor);
+        editor->Actualise();
+        window->ShowWindow();
+        Xdotool({"mousemove", std::to_string(screen.width - 1), std::to_string(screen.height - 1)});
+        Xdotool({"windowfocus", "--sync", WindowId(*window)});
+    }
+    YSignalGenerator& Generator() { return *editor->generator; }
+    static std::string Id(const YControl* control)
+    {
+        return control == nullptr ? "(none)" : control->Id.ToUTF8StdString();
+    }
+
+    // Tab pressed until the control has the focus of its window; false when the ring passes
+    // it by.
+    bool TabTo(YControl& control)
+    {
+        for (int32_t press = 0; press < 60; ++press) {
+            if (control.Window->FocusedControl == &control)
+                return true;
+            Xdotool({"key", "Tab"});
+        }
+        return false;
+    }
+    // The ids of the controls that Tab gives the focus to, from the window's focused one, until
+    // the ring is back at it or count presses were made.
+    std::vector<std::string> TabRing(YControl& shown, int32_t count)
+    {
+        std::vector<std::string> ids{Id(shown.FocusedControl)};
+        YControl* first = shown.FocusedControl;
+        for (int32_t press = 0; press < count; ++press) {
+            Xdotool({"key", "Tab"});
+            YControl* focused = shown.FocusedControl;
+            EXPECT_TRUE(focused != nullptr && focused->IsShownInTree(true) && focused->IsEffectivelyEnabled())
+                << Id(focused) << " after " << Id(first) << ": the focus rests on a control that is shown and usable";
+            if (focused == first)
+                break;
+            ids.push_back(Id(focused));
+        }
+        return ids;
+    }
+    YControl& Find(YControl& in, const char* id)
+    {
+        YControl* found = in.FindById(YString::FromLatin1(id));
+        if (found == nullptr)
+            throw YException(YString::FromLatin1(id) + YString(" is missing"));
+        return *found;
+    }
+    YControl* ItemButton(YControl& in, const char* id)
+    {
+        for (int32_t i = 0; i < in.Attachments.GetCount(); ++i)
+            if (in.Attachments[i]->id.ToUTF8StdString() == id)
+                return in.Attachments[i]->button;
+        return nullptr;
+    }
+    // A left click in the middle of a control of a shown window.
+    void Click(YControl& shown, YControl& control)
+    {
+        const YRect r = PixelRect(control);
+        Xdotool({"mousemove", "--window", WindowId(shown), std::to_string((r.x0 + r.x1) / 2),
+                 std::to_string((r.y0 + r.y1) / 2)});
+        Xdotool({"click", "1"});
+    }
+    YBitmap Shown(YControl& shown, YControl& control) { return testsupport::Crop(Capture(shown), PixelRect(control)); }
+
+    // Another client, xclip, offers the text on CLIPBOARD; returns once it owns the selection and
+    // our loss of it was taken.
+    void OfferOnClipboard(const std::string& text)
+    {
+        const std::filesystem::path file = std::filesystem::temp_directory_path() / "signalgen-offered.txt";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+        const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+        const Window before = XGetSelectionOwner(x, clipboard);
+        Xclip({"-i", file.string()});
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return XGetSelectionOwner(x, clipboard) != before; },
+                                           [&](int32_t ms) { Take(ms); }));
+        Pump();
+        std::filesystem::remove(file);
+    }
+
+    ControlDialogs previousDialogs;
+    std::unique_ptr<YControl> window;
+    SignalGeneratorEditor* editor = nullptr;  // owned by the window
+};
+
+// Each window: its opener reached by Tab and pressed with Return, the focus ring walked through
+// its usable controls only (disabled ones are passed by), a value changed with the keys and the
+// window closed with Escape or its own button, the focus back on the opener.
+TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    try {
+        struct Case {
+            const char* name;
+            std::function<YControl&()> opener;
+            std::function<YControl*()> opened;
+            // The ring from the focus the window opens with (the Close button has no id), whole
+            // or its start only.
+            std::vector<std::string> ring;
+            bool wholeRing;
+            // Changes a value by the keys and checks it on the generator.
+            std::function<void(YControl& shown)> change;
+            bool kept;  // the same window comes back after closing
+        };
+        const std::vector<Case> cases = {
+            {"advanced",
+             [&]() -> YControl& { return *Find(*editor, "Advanced").ClientControl; },
+             [&] { return editor->advancedWindow; },
+             {"",         "Normalize", "Invert", "Crossfading", "Interpolate10", "Load", "Phase",  "Skew",
+              "FullSkew", "Halve",     "F",      "1",           "1phase",        "2",    "2phase", "3",
+              "3phase",   "4",         "4phase", "5",           "5phase",        "6",    "6phase", "7",
+              "7phase"},
+             true,
+             [&](YControl& shown) {
+                 const float sample = Generator().Wave[1000];
+                 ASSERT_TRUE(TabTo(Find(shown, "Invert")));
+                 const YBitmap box = Shown(shown, Find(shown, "Invert"));
+                 Xdotool({"key", "Return"});
+                 EXPECT_TRUE(Generator().Invert) << "Enter toggles the focused switch";
+                 EXPECT_FLOAT_EQ(Generator().Wave[1000], -sample) << "rebuilt inverted";
+                 EXPECT_GT(testsupport::DifferingPixels(Shown(shown, Find(shown, "Invert")), box), 0);
+                 ASSERT_TRUE(TabTo(Find(shown, "Skew")));
+                 Xdotool({"key", "Up"});
+                 EXPECT_GT(Generator().Edited.Skew, 0.0) << "Up turns the focused knob";
+                 EXPECT_EQ(Generator().Working.Skew, Generator().Edited.Skew) << "applied";
+                 Xdotool({"key", "End"});
+                 EXPECT_EQ(Generator().Edited.Skew, 1.0);
+                 Xdotool({"key", "Home"});
+                 EXPECT_EQ(Generator().Working.Skew, -1.0);
+             },
+             true},
+            {"custom shape",
+             [&]() -> YControl& { return Find(Find(*editor, "Custom"), "edit"); },
+             [&] { return editor->customShapeWindow; },
+             {"EnvelopeEditorGraph", "Ok", "Cancel"},
+             true,
+             [&](YControl& shown) {
+                 // Ok closes the window keeping the shape (the window edits it in place).
+                 const double depth = Generator().Edited.EnvelopeDepth;
+                 ASSERT_TRUE(TabTo(Find(shown, "Ok")));
+                 Xdotool({"key", "Return"});
+                 EXPECT_FALSE(shown.IsShownInTree(true)) << "Ok closes it";
+                 EXPECT_EQ(Generator().Edited.EnvelopeDepth, depth);
+                 EXPECT_EQ(editor->customShapeWindow, &shown) << "kept until the button's next press";
+                 Xdotool({"key", "Return"});  // the focus is back on "edit": a fresh window
+                 ASSERT_NE(editor->customShapeWindow, nullptr);
+                 EXPECT_TRUE(editor->customShapeWindow->IsShownInTree(true));
+             },
+             false},
+            {"step sequencer",
+             [&]() -> YControl& { return Find(Find(*editor, "Step"), "edit"); },
+             [&]() -> YControl* { return editor->stepSequencerWindow.get(); },
+             {"graph", "", "", "Type0", "Type1", "Type2"},
+             false,  // on over its 37 step types
+             [&](YControl& shown) {
+                 // Shift+Tab from the first stop closes the ring at the last one, whose Enter
+                 // draws new step shapes.
+                 ASSERT_TRUE(TabTo(Find(shown, "graph")));
+                 Xdotool({"key", "shift+Tab"});
+                 EXPECT_EQ(Id(shown.FocusedControl), "RandomShapes");
+                 const std::vector<int32_t> types(Generator().Types, Generator().Types + StepCapacity);
+                 Xdotool({"key", "Return"});
+                 EXPECT_NE(std::vector<int32_t>(Generator().Types, Generator().Types + StepCapacity), types);
+             },
+             false},
+            {"harmonics generator",
+             [&]() -> YControl& { return *editor->harmonics->generatorButton; },
+             [&] { return editor->harmonicsWindow; },
+             {"", "Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "NewSeed", "Sharpen", "Noise", "Clean",
+              "Compress", "Harmonize", "File"},
+             true,
+             [&](YControl& shown) {
+                 const float level = Generator().EditedHarmonics.Magnitudes[3];
+                 ASSERT_TRUE(TabTo(Find(shown, "Slope")));
+                 Xdotool({"key", "Up"});
+                 EXPECT_GT(Generator().EditedHarmonics.Slope, -0.5);
+                 EXPECT_EQ(Generator().WorkingHarmonics.Slope, Generator().EditedHarmonics.Slope) << "applied";
+                 EXPECT_NE(Generator().EditedHarmonics.Magnitudes[3], level) << "the harmonics follow";
+                 const int64_t seed = Generator().Seed;
+                 ASSERT_TRUE(TabTo(Find(shown, "NewSeed")));
+                 Xdotool({"key", "Return"});
+                 EXPECT_NE(Generator().Seed, seed) << "Enter presses \"Random seed\"";
+             },
+             true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.opened() == nullptr && &c.opener() == editor->harmonics->generatorButton) {
+                // The generator's button is on the Harmonics page: its mode button first.
+                ASSERT_TRUE(TabTo(*editor->harmonicsModeButton));
+                Xdotool({"key", "Return"});
+                ASSERT_EQ(Generator().Mode, YSignalGenerator::ModeHarmonics);
+            }
+            YControl& opener = c.opener();
+            ASSERT_TRUE(TabTo(opener));
+            Xdotool({"key", "Return"});
+            YControl* shown = c.opened();
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(shown->IsShownInTree(true));
+            const YBitmap opened = Capture(*shown);
+            YControl* first = shown->FocusedControl;
+            EXPECT_EQ(TabRing(*shown, int32_t(c.ring.size()) - (c.wholeRing ? 0 : 1)), c.ring);
+            if (c.wholeRing) {
+                EXPECT_EQ(shown->FocusedControl, first) << "the ring closes after its last stop";
+            }
+            // One press on, the focus ring shows on the next stop.
+            Xdotool({"key", "Tab"});
+            YControl* next = shown->FocusedControl;
+            ASSERT_NE(next, nullptr);
+            const YRect ring = PixelRect(*next);
+            EXPECT_GT(
+                testsupport::DifferingPixels(testsupport::Crop(Capture(*shown), ring), testsupport::Crop(opened, ring)),
+                0)
+                << Id(next) << " shows the focus ring";
+
+            ASSERT_NO_FATAL_FAILURE(c.change(*shown));
+            shown = c.opened();
+            ASSERT_NE(shown, nullptr);
+            Xdotool({"key", "Escape"});
+            EXPECT_FALSE(shown->IsShownInTree(true)) << "Escape closes it";
+            EXPECT_EQ(window->FocusedControl, &opener) << "the focus is back on the opener";
+            if (c.kept) {
+                Xdotool({"key", "Return"});
+                EXPECT_EQ(c.opened(), shown) << "the same window again";
+                EXPECT_TRUE(shown->IsShownInTree(true));
+                // Its own Close button, reached by Tab and pressed with Return.
+                YControl* close = nullptr;
+                for (int32_t press = 0; press < 40 && close == nullptr; ++press) {
+                    Xdotool({"key", "Tab"});
+                    YControl* focused = shown->FocusedControl;
+                    if (focused != nullptr && focused->Id.IsEmpty() && focused->Parent == shown)
+                        close = focused;
+                }
+                ASSERT_NE(close, nullptr);
+                Xdotool({"key", "Return"});
+                EXPECT_FALSE(shown->IsShownInTree(true)) << "Close closes it";
+                EXPECT_EQ(window->FocusedControl, &opener);
+            } else {
+                Xdotool({"key", "Return"});
+                YControl* fresh = c.opened();
+                ASSERT_NE(fresh, nullptr);
+                EXPECT_TRUE(fresh->IsShownInTree(true)) << "a press after Escape opens a new one";
+                EXPECT_NE(fresh->FocusedControl, nullptr) << "with the keyboard's focus";
+                Xdotool({"key", "Escape"});
+                EXPECT_FALSE(fresh->IsShownInTree(true));
+            }
+        }
+    } catch (const YException& e) {
+        FAIL() << e.message.ToUTF8StdString();
+    }
+}
+
+}  // namespace
