@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,13 +62,19 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartX11(96, workArea));
         MakeBuiltInStyle();
+        MakeEditor(at);
+        Xdotool({"mousemove", std::to_string(screen.width - 1), std::to_string(screen.height - 1)});
+        Xdotool({"windowfocus", "--sync", WindowId(*window)});
+    }
+    // The editor's window at the point, shown and painted.
+    void MakeEditor(YPoint at)
+    {
         window = MakeTestWindow(Root(), *style, YString("signalgen"), at, YPoint{800, 500}, YPoint{800, 500});
         editor = new SignalGeneratorEditor(window.get(), YString("editor"));
         window->SetClientControl(editor);
         editor->Actualise();
         window->ShowWindow();
-        Xdotool({"mousemove", std::to_string(screen.width - 1), std::to_string(screen.height - 1)});
-        Xdotool({"windowfocus", "--sync", WindowId(*window)});
+        Pump();
     }
     YSignalGenerator& Generator() { return *editor->generator; }
     static std::string Id(const YControl* control)
@@ -315,6 +322,81 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
     } catch (const YException& e) {
         FAIL() << e.message.ToUTF8StdString();
     }
+}
+
+// A work area that leaves a panel right of and below the screen (1024 x 768), the editor in its
+// bottom right corner: each tool window opens over the editor and wholly inside the work area.
+class ToolWindowsInASmallWorkArea : public ToolWindowsKeyboardDisplay {
+protected:
+    void SetUp() override
+    {
+        ToolWindowsKeyboardDisplay::SetUp();
+        screen.width = 1024;
+        screen.height = 768;
+        workArea = {0, 0, 984, 728};
+    }
+    static constexpr YPoint Corner{184, 228};  // the editor's window ends at the work area's corner
+    const YRect inside{0, 0, 983, 727};
+};
+
+TEST_F(ToolWindowsInASmallWorkArea, EachToolWindowOpensInsideIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor(Corner));
+    try {
+        const YRect editorRect = System()->GetWindowRect(window.get());
+        ASSERT_EQ(editorRect.x1, inside.x1);
+        ASSERT_EQ(editorRect.y1, inside.y1);
+        struct Case {
+            const char* name;
+            std::function<YControl&()> opener;
+            std::function<YControl*()> opened;
+        } cases[] = {
+            {"advanced", [&]() -> YControl& { return *Find(*editor, "Advanced").ClientControl; },
+             [&] { return editor->advancedWindow; }},
+            {"custom shape", [&]() -> YControl& { return Find(Find(*editor, "Custom"), "edit"); },
+             [&] { return editor->customShapeWindow; }},
+            {"step sequencer", [&]() -> YControl& { return Find(Find(*editor, "Step"), "edit"); },
+             [&]() -> YControl* { return editor->stepSequencerWindow.get(); }},
+            {"mode", [&]() -> YControl& { return *editor->harmonicsModeButton; }, [] { return nullptr; }},
+            {"harmonics generator", [&]() -> YControl& { return *editor->harmonics->generatorButton; },
+             [&] { return editor->harmonicsWindow; }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.opener().SetFocus();
+            Pump();
+            Xdotool({"key", "Return"});
+            YControl* shown = c.opened();
+            if (shown == nullptr)
+                continue;
+            ASSERT_TRUE(shown->IsShownInTree(true));
+            const YRect r = System()->GetWindowRect(shown);
+            EXPECT_TRUE(r.x0 >= inside.x0 && r.y0 >= inside.y0 && r.x1 <= inside.x1 && r.y1 <= inside.y1)
+                << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1;
+            EXPECT_TRUE(r.x0 < editorRect.x1 && r.x1 > editorRect.x0 && r.y0 < editorRect.y1 && r.y1 > editorRect.y0)
+                << "over its editor";
+            const YBitmap pixels = Capture(*shown);
+            EXPECT_EQ(pixels.width, r.x1 - r.x0 + 1) << "wholly shown";
+            Xdotool({"key", "Escape"});
+        }
+    } catch (const YException& e) {
+        FAIL() << e.message.ToUTF8StdString();
+    }
+}
+
+// The picture a person sees: the editor in the corner with the advanced settings over it, moved
+// in from the screen's edges.
+TEST_F(ToolWindowsInASmallWorkArea, TheAdvancedSettingsOverTheEditorInTheCorner)
+{
+    ExpectTheGoldenOfWindows(
+        [this]() -> std::vector<YControl*> {
+            MakeEditor(Corner);
+            ControlEventArgs args;
+            editor->OpenAdvancedSettings(args);
+            Pump();
+            return {window.get(), editor->advancedWindow};
+        },
+        96, Area, "workarea-advanced-1");
 }
 
 }  // namespace
