@@ -324,6 +324,97 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
     }
 }
 
+// The two windows' Copy and Paste through CLIPBOARD, shared with another client (xclip): Copy
+// with Alt gives the readable text, a changed text pasted changes the generator and the knob;
+// text that holds no settings, pasted into either window or the editor, is refused with a
+// message and changes nothing.
+TEST_F(ToolWindowsKeyboardDisplay, TheWindowsCopyAndPasteThroughTheClipboardAndRefuseForeignText)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    try {
+        struct Case {
+            const char* name;
+            std::function<YControl*()> open;
+            const char* knob;
+            double* edited;
+            double* working;
+            const char* copied;  // the attribute as copied, then as another client changes it
+            const char* changed;
+            double pasted;
+            const char* broken;
+        };
+        ControlEventArgs args;
+        const Case cases[] = {
+            {"advanced",
+             [&] {
+                 editor->OpenAdvancedSettings(args);
+                 return editor->advancedWindow;
+             },
+             "Skew", &Generator().Edited.Skew, &Generator().Working.Skew, "Skew=\"0.25\"", "Skew=\"-0.5\"", -0.5,
+             "<YOscillator_AdvancedSettings Skew=\"0.9\""},
+            {"harmonics generator",
+             [&] {
+                 editor->OpenHarmonicsGenerator(args);
+                 return editor->harmonicsWindow;
+             },
+             "Slope", &Generator().EditedHarmonics.Slope, &Generator().WorkingHarmonics.Slope, "Slope=\"0.25\"",
+             "Slope=\"0.75\"", 0.75, "Slope=0.9"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            YControl* shown = c.open();
+            ASSERT_NE(shown, nullptr);
+            Pump();
+            *c.edited = 0.25;
+            Generator().ApplySettings();
+            shown->Actualise();
+            YControl* copy = ItemButton(*shown, "Copy");
+            YControl* paste = ItemButton(*shown, "Paste");
+            ASSERT_NE(copy, nullptr);
+            ASSERT_NE(paste, nullptr);
+            Xdotool({"keydown", "alt"});
+            Click(*shown, *copy);
+            Xdotool({"keyup", "alt"});
+            const std::string text = Xclip({"-o"});
+            const size_t at = text.find(c.copied);
+            ASSERT_NE(at, std::string::npos) << text;
+
+            std::string changed = text;
+            changed.replace(at, std::strlen(c.copied), c.changed);
+            ASSERT_NO_FATAL_FAILURE(OfferOnClipboard(changed));
+            const YBitmap knob = Shown(*shown, Find(*shown, c.knob));
+            Click(*shown, *paste);
+            EXPECT_EQ(*c.edited, c.pasted);
+            EXPECT_EQ(*c.working, c.pasted) << "applied";
+            EXPECT_GT(testsupport::DifferingPixels(Shown(*shown, Find(*shown, c.knob)), knob), 0) << "the knob turned";
+            EXPECT_TRUE(errorsShown.empty());
+
+            ASSERT_NO_FATAL_FAILURE(OfferOnClipboard(c.broken));
+            const YBitmap before = Capture(*shown);
+            Click(*shown, *paste);
+            EXPECT_EQ(*c.edited, c.pasted) << "nothing changed";
+            EXPECT_EQ(*c.working, c.pasted);
+            EXPECT_EQ(testsupport::DifferingPixels(Capture(*shown), before), 0);
+            ASSERT_EQ(errorsShown.size(), 1u) << "a clear refusal";
+            EXPECT_NE(errorsShown[0].find("Nothing was changed"), std::string::npos) << errorsShown[0];
+            errorsShown.clear();
+            shown->CloseWindow();
+        }
+
+        // The editor's own paste: the generator refuses the text in the same way.
+        Generator().Edited.value = 3;
+        Generator().Edited.Smoothness = 0.5;
+        Generator().ApplySettings();
+        ASSERT_NO_FATAL_FAILURE(OfferOnClipboard("value=11"));
+        EXPECT_FALSE(Generator().Presets.ClipboardPaste(window.get()));
+        EXPECT_EQ(errorsShown.size(), 1u);
+        EXPECT_EQ(Generator().Edited.value, 3.0);
+        EXPECT_EQ(Generator().Edited.Smoothness, 0.5);
+    } catch (const YException& e) {
+        FAIL() << e.message.ToUTF8StdString();
+    }
+}
+
 // A work area that leaves a panel right of and below the screen (1024 x 768), the editor in its
 // bottom right corner: each tool window opens over the editor and wholly inside the work area.
 class ToolWindowsInASmallWorkArea : public ToolWindowsKeyboardDisplay {
