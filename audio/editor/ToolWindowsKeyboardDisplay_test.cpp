@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,7 +27,15 @@
 #include "controls/WindowTestSupport.h"
 #include "controls/YControlAttachment.h"
 #include "controls/standard/YButton.h"
+#include "audio/AudioFileDialogBinding.h"
+#include "testsupport/AudioFixtures.h"
+#include "testsupport/TestData.h"
+#include "windows/browser/LoadAudioFileDialog.h"
+#include "windows/browser/YFileListBox.h"
+#include "windows/browser/YFileSelector.h"
+#include "windows/browser/YFileWindow.h"
 #include "testsupport/StyledDisplayTest.h"
+#include "platform/X11DragSourceTestSupport.h"
 
 namespace {
 
@@ -244,12 +253,16 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
               "Compress", "Harmonize", "File"},
              true,
              [&](YControl& shown) {
-                 const float level = Generator().EditedHarmonics.Magnitudes[3];
+                 const auto levels = [&] {
+                     const float* m = Generator().EditedHarmonics.Magnitudes;
+                     return std::vector<float>(m, m + HarmonicCapacity);
+                 };
+                 const std::vector<float> before = levels();
                  ASSERT_TRUE(TabTo(Find(shown, "Slope")));
                  Xdotool({"key", "Up"});
                  EXPECT_GT(Generator().EditedHarmonics.Slope, -0.5);
                  EXPECT_EQ(Generator().WorkingHarmonics.Slope, Generator().EditedHarmonics.Slope) << "applied";
-                 EXPECT_NE(Generator().EditedHarmonics.Magnitudes[3], level) << "the harmonics follow";
+                 EXPECT_NE(levels(), before) << "the harmonics follow";
                  const int64_t seed = Generator().Seed;
                  ASSERT_TRUE(TabTo(Find(shown, "NewSeed")));
                  Xdotool({"key", "Return"});
@@ -413,6 +426,87 @@ TEST_F(ToolWindowsKeyboardDisplay, TheWindowsCopyAndPasteThroughTheClipboardAndR
     } catch (const YException& e) {
         FAIL() << e.message.ToUTF8StdString();
     }
+}
+
+// A WAV file dragged by another client (XDND) onto the file list of the "Load sample" dialog
+// becomes the custom sample: the dialog takes the first file dropped, closes, and "Depth" and
+// "Clear sample" are usable.
+TEST_F(ToolWindowsKeyboardDisplay, AWavDroppedOnTheLoadSampleDialogBecomesTheCustomSample)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEditor());
+    const AudioFileLoader savedLoader = GetAudioFileLoader();
+    BindAudioFileDialogLoader();
+    testsupport::TempFolder folder;
+    folder.Write("Klang_\xC3\xB6.wav", testsupport::WavFile({}, testsupport::SeededSampleBytes(16, false, 4800, 7)));
+    const char* previous = std::getenv("DISPLAY");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("DISPLAY", server->GetDisplayName().c_str(), 1);
+    try {
+        ControlEventArgs args;
+        editor->OpenAdvancedSettings(args);
+        YControl& shown = *editor->advancedWindow;
+        Pump();
+        const YBitmap before = Capture(shown);
+        ASSERT_FALSE(Find(shown, "Depth").IsEffectivelyEnabled());
+
+        // The drag runs from a timer while the dialog's own loop takes the events.
+        platform::DragSource source("file://" + folder.Path() + "/Klang_%C3%B6.wav\r\n");
+        YFileWindow* dialog = nullptr;
+        bool entered = false, dropped = false;
+        int32_t settled = 0;  // ticks with the dialog shown, so that it is laid out
+        uint64_t timer = 0;
+        timer = x11->StartTimer(0, 0, 10, [&] {
+            while (source.Handle()) {
+            }
+            if (source.finished.has_value()) {
+                // The dialog's choice arrives through the event queue, which the program's
+                // event timer empties; here this timer does.
+                GetGlobalEventDispatcher().Drain();
+                return;
+            }
+            if (dialog == nullptr) {
+                dialog = dynamic_cast<YFileWindow*>(shown.FindOpenDialog());
+                if (dialog == nullptr)
+                    return;
+            }
+            const auto handle = static_cast<Window>(x11->GetNativeHandle(dialog));
+            if (!dialog->IsShownInTree(true) || ++settled < 5)
+                return;
+            if (!entered) {
+                YFileListBox& list = *dialog->selector->GetFileList();
+                const YRect screenRect = System()->GetWindowRect(dialog);
+                const YPoint at = list.GetWindowOrigin();
+                const long px = screenRect.x0 + at.x + list.Size.x / 2, py = screenRect.y0 + at.y + list.Size.y / 2;
+                // The pointer carries the drag: the window takes the files where it is.
+                XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, int(px), int(py));
+                XSync(x, False);
+                source.Send(handle, "XdndEnter", 5l << 24, static_cast<long>(source.Atom("text/uri-list")), 0, 0);
+                source.Send(handle, "XdndPosition", 0, (px << 16) | py, CurrentTime,
+                            static_cast<long>(source.Atom("XdndActionCopy")));
+                entered = true;
+            } else if (!dropped && source.status.has_value()) {
+                source.Send(handle, "XdndDrop", 0, CurrentTime, 0, 0);
+                dropped = true;
+            }
+        });
+        Click(shown, Find(shown, "Load"));  // returns when the dialog has ended
+        Pump();
+        x11->StopTimer(timer);
+        EXPECT_NE(dialog, nullptr) << "the dialog opened";
+        EXPECT_TRUE(dropped);
+        EXPECT_EQ(source.finished.value_or(false), true) << "the dialog took the file";
+        EXPECT_TRUE(Generator().CustomSampleLoaded);
+        EXPECT_TRUE(Find(shown, "Depth").IsEffectivelyEnabled());
+        EXPECT_TRUE(Find(shown, "Clear").IsEffectivelyEnabled());
+        EXPECT_GT(testsupport::DifferingPixels(Capture(shown), before), 0) << "drawn enabled";
+    } catch (const YException& e) {
+        ADD_FAILURE() << e.message.ToUTF8StdString();
+    }
+    if (previous != nullptr)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    BindAudioFileLoader(savedLoader);
 }
 
 // A work area that leaves a panel right of and below the screen (1024 x 768), the editor in its
