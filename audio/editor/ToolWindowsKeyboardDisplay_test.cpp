@@ -4,7 +4,8 @@
 // Tab, changes a value with the keys and closes it again; on a screen whose work area leaves
 // room below and right of the editor each window opens wholly inside that area; the windows'
 // Copy and Paste go through CLIPBOARD (xclip), and text that holds no settings is refused with a
-// message and changes nothing. Each step is checked on the generator and on the window's pixels.
+// message and changes nothing; a WAV dragged by another client onto the "Load sample" dialog
+// becomes the custom sample. Each step is checked on the generator and on the window's pixels.
 
 #include <gtest/gtest.h>
 
