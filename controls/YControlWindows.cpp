@@ -659,7 +659,17 @@ void YControl::MoveToCenter()
         return;
     YRect reference =
         Owner != nullptr ? RectOf(Owner->Position, Owner->GetEffectiveSize()) : system->GetWorkAreaAt(std::nullopt);
-    system->MoveWindow(this, CenteredPosition(reference, GetEffectiveSize()));
+    const YPoint size = GetEffectiveSize();
+    YPoint at = CenteredPosition(reference, size);
+    // Over an owner near the screen's edge a larger window would reach past it: it is kept
+    // inside the work area there.
+    const YRect area = system->GetWorkAreaAt(
+        YPoint{reference.x0 + (reference.x1 - reference.x0) / 2, reference.y0 + (reference.y1 - reference.y0) / 2});
+    if (!area.IsEmpty()) {
+        const YRect fitted = FitRectIntoArea(RectOf(at, size), area, false);
+        at = YPoint{fitted.x0, fitted.y0};
+    }
+    system->MoveWindow(this, at);
 }
 
 void YControl::SyncNativeWindow()

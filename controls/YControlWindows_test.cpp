@@ -287,6 +287,26 @@ TEST_F(WindowTest, CentredOnTheFirstRelayoutOnly)
     EXPECT_EQ(window->Position, (YPoint{10, 20}));
 }
 
+TEST_F(WindowTest, CentredOverAnOwnerAtTheWorkAreasCornerItStaysInside)
+{
+    Display().SetMonitors({Monitor(0, 0, 1920, 1080, 1040, true)});
+    // The owner's bottom right corner at the work area's: centred over it, the larger window
+    // would reach 100 pixels past both edges.
+    auto owner = NewWindow("owner", {400, 300}, nullptr, YPoint{1520, 740});
+    owner->ShowWindow();
+    auto tool = NewWindow("tool", {600, 500}, owner.get(), YPoint{1, 1});
+    tool->SetFlag(ControlFlag::movetoscreencenter, true);
+    tool->ShowWindow();
+    EXPECT_EQ(NativeRect(*tool), (YRect{1320, 540, 1919, 1039}));
+    // Where it fits, it stays centred.
+    owner->MoveNativeWindowTo(YPoint{500, 300});
+    auto centred = NewWindow("centred", {200, 100}, owner.get(), YPoint{1, 1});
+    centred->SetFlag(ControlFlag::movetoscreencenter, true);
+    centred->ShowWindow();
+    EXPECT_EQ(NativeRect(*centred).x0, 599);
+    EXPECT_EQ(NativeRect(*centred).y0, 399);
+}
+
 TEST_F(WindowTest, TheNativeWindowStaysInTheWorkAreaAndFollowsTheSizeStep)
 {
     auto wide = NewWindow("wide", {2000, 300}, nullptr, YPoint{100, 100});

@@ -2,6 +2,7 @@
 
 #include "audio/editor/ControlTags.h"
 #include "audio/YSampleBuffer.h"
+#include "audio/generator/PastedSettings.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/ControlDialogs.h"
 #include "controls/layouts/YGridLayout.h"
@@ -468,8 +469,10 @@ bool AdvancedSettingsWindow::SavePreset(YElement& preset, int32_t count, YContro
     return true;
 }
 
-bool AdvancedSettingsWindow::LoadPreset(YElement& preset, YControl*)
+bool AdvancedSettingsWindow::LoadPreset(YElement& preset, YControl* commandWindow)
 {
+    if (RefusePastedText(preset, commandWindow != nullptr ? commandWindow : this))
+        return false;
     YElementIO io{0, &preset};
     generator->SerializeOperations(io);
     AfterSettingsLoaded();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/YSampleBuffer.h"
+#include "audio/generator/PastedSettings.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/ControlDialogs.h"
 #include "controls/ControlKind.h"
@@ -440,8 +441,10 @@ bool HarmonicsGeneratorWindow::SavePreset(YElement& preset, int32_t count, YCont
     return true;
 }
 
-bool HarmonicsGeneratorWindow::LoadPreset(YElement& preset, YControl*)
+bool HarmonicsGeneratorWindow::LoadPreset(YElement& preset, YControl* commandWindow)
 {
+    if (RefusePastedText(preset, commandWindow != nullptr ? commandWindow : this))
+        return false;
     YElementIO io{0, &preset};
     generator->SerializeHarmonicsGenerator(io);
     if (generator->SampleFilePath.IsEmpty())

@@ -29,6 +29,24 @@ TEST_F(GeneratorPresets, RandomSettingsReachOnRandomized)
     g.SettingsChanged.ClearPending();
 }
 
+// Text on the clipboard that holds no element file reaches the generator as an empty element:
+// refused, nothing changed; an element of its type without attributes is the defaults.
+TEST_F(GeneratorPresets, AnEmptyPastedElementIsRefusedAndChangesNothing)
+{
+    YSignalGenerator g;
+    g.Edited.value = 3;
+    g.Edited.Smoothness = 0.5;
+    YElement foreign;
+    EXPECT_FALSE(g.LoadPreset(foreign, nullptr));
+    EXPECT_EQ(g.Edited.value, 3.0);
+    EXPECT_EQ(g.Edited.Smoothness, 0.5);
+
+    YElement defaults(YString("YSignalGenerator"));
+    EXPECT_TRUE(g.LoadPreset(defaults, nullptr));
+    EXPECT_EQ(g.Edited.value, 5.0);
+    EXPECT_EQ(g.Edited.Smoothness, 0.0);
+}
+
 TEST_F(GeneratorPresets, TheCurrentPresetIdRoundTripsThroughTheManagersRecord)
 {
     YSignalGenerator g;

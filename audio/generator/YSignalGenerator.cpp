@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/generator/PastedSettings.h"
 #include "audio/generator/ShapeTables.h"
 #include "text/FrameworkRandom.h"
 #include "text/YElement.h"
@@ -163,8 +164,10 @@ bool YSignalGenerator::SavePreset(YElement& preset, int32_t count, YControl* win
     return true;
 }
 
-bool YSignalGenerator::LoadPreset(YElement& preset, YControl*)
+bool YSignalGenerator::LoadPreset(YElement& preset, YControl* commandWindow)
 {
+    if (RefusePastedText(preset, commandWindow))
+        return false;
     YElementIO io{0, &preset};
     Serialize(io);
     return true;

@@ -162,6 +162,8 @@ bool UpdateCaptionButton(CaptionDecoration& decoration, YControl& window, Captio
             slot->spacer->ControlType = EmptyControlType;
             slot->spacer->MinClientSize = YPoint{CaptionGap, 1};
             slot->spacer->LayoutRatio = YPoint{0, 0};
+            // A gap, no control: Tab passes it by.
+            slot->spacer->SetFlag(ControlFlag::tabstop, false);
         }
         slot->spacer->RecalcLayout();
         panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(slot->spacer);

@@ -180,6 +180,7 @@ TEST_F(CaptionControlsTest, ItemsAreOrderedByKeyAndGetTheirGaps)
     ASSERT_NE(middle, nullptr);
     ASSERT_NE(middle->spacer, nullptr);
     EXPECT_EQ(middle->spacer->MinClientSize, (YPoint{8, 1}));
+    EXPECT_FALSE(middle->spacer->TestFlag(ControlFlag::tabstop)) << "the focus never rests on a gap";
     EXPECT_EQ(middle->ControlType, 9);
     EXPECT_EQ(middle->panel, d.panel);
     EXPECT_EQ(Window().Attachments[1]->button, middle);
