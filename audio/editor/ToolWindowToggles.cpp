@@ -1,9 +1,7 @@
 #include "audio/editor/ToolWindowToggles.h"
 
 #include "audio/editor/StepSequencerWindow.h"
-#include "controls/WindowGeometry.h"
 #include "controls/YControl.h"
-#include "gui/WindowSystem.h"
 
 void DiscardToolWindow(YControl*& slot)
 {
@@ -18,24 +16,7 @@ void DiscardToolWindow(YControl*& slot)
 
 namespace {
 
-// A window its first placement (centred on the editor's window) left partly outside the work
-// area of its monitor is moved inside it; one larger than the area starts at its near edges.
-void KeepInsideWorkArea(YControl& window)
-{
-    YWindows* gui = GetGuiObject();
-    YWindowSystem* system = gui != nullptr ? gui->GetWindowSystem() : nullptr;
-    if (system == nullptr || !window.HasNativeWindow())
-        return;
-    const YRect rect = system->GetWindowRect(&window);
-    const YRect area = system->GetWorkArea(&window);
-    if (rect.IsEmpty() || area.IsEmpty())
-        return;
-    const YRect inside = FitRectIntoArea(rect, area, false);
-    if (inside.x0 != rect.x0 || inside.y0 != rect.y0)
-        window.MoveNativeWindowTo(YPoint{inside.x0, inside.y0});
-}
-
-// A new window into the empty slot, shown inside the work area.
+// A new window into the empty slot, shown (centred on the editor's window, inside the work area).
 void OpenNewWindow(YControl*& slot, const ToolWindowFactory& make)
 {
     YControl* made = make();
@@ -43,7 +24,6 @@ void OpenNewWindow(YControl*& slot, const ToolWindowFactory& make)
         return;
     slot = made;
     made->ShowWindow();
-    KeepInsideWorkArea(*made);
 }
 
 }  // namespace
