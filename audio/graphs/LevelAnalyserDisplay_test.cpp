@@ -2,7 +2,7 @@
 // private server, at scales 1.0, 1.5 and 2.0: the window with three seconds of a decaying
 // two-tone signal loaded and its "Start" and "End" lines moved in, compared with its golden of
 // the graphs area (QUARRIO_UPDATE_GOLDEN=1 rewrites them), put on the area's contact sheet and
-// painted the same headless. On a server of its own, xdotool's pointer drags the "End" line and
+// painted the same headless. On a server of its own, xdotool's pointer drags the "End" line, then the "Start" line, and
 // the envelope follows.
 
 #include <gtest/gtest.h>
@@ -51,6 +51,12 @@ protected:
     }
     // The "End" line's column in the editor.
     int32_t EndColumn() { return int32_t(std::lrint(analyser->endMarker.LineColumn())); }
+    int32_t StartColumn() { return int32_t(std::lrint(analyser->startMarker.LineColumn())); }
+    // One point per 50 ms of the part marked (8 kHz, windows of 400 frames).
+    int32_t PointsOfTheMarkedPart()
+    {
+        return int32_t(std::ceil((std::lrint(8000 * analyser->end) - std::lrint(8000 * analyser->start)) / 400.0));
+    }
 
     YEnvelope envelope;
     EnvelopeGraph graph;
@@ -65,7 +71,7 @@ TEST_F(LevelAnalyserDisplay, TheAnalyserWithALoadedFileAndBothMarkersAtEachScale
     }
 }
 
-TEST_F(LevelAnalyserDisplay, DraggingTheEndLineAnalysesTheNewPart)
+TEST_F(LevelAnalyserDisplay, DraggingTheStartAndEndLinesAnalysesTheNewPart)
 {
     ASSERT_NO_FATAL_FAILURE(StartX11(96));
     MakeBuiltInStyle();
@@ -74,24 +80,35 @@ TEST_F(LevelAnalyserDisplay, DraggingTheEndLineAnalysesTheNewPart)
     YGraphEditor& editor = *analyser->graphEditor;
     const YPoint origin = editor.GetWindowOrigin();
     const int32_t row = origin.y + editor.Size.y / 2;
-    const int32_t from = origin.x + EndColumn();
     const auto move = [&](int32_t x) {
         Xdotool({"mousemove", "--window", WindowId(*analyser), std::to_string(x), std::to_string(row)});
     };
-    move(from);
-    Xdotool({"mousedown", "1"});
-    move(from - 20);
-    move(from - 60);
-    Xdotool({"mouseup", "1"});
+    const auto drag = [&](int32_t from, int32_t by) {
+        move(from);
+        Xdotool({"mousedown", "1"});
+        move(from + by / 3);
+        move(from + by);
+        Xdotool({"mouseup", "1"});
+    };
+    const auto expectTheMarkedPart = [&] {
+        // One point per window of the part now marked, the loudest at the top.
+        EXPECT_EQ(envelope.GetPointCount(), PointsOfTheMarkedPart());
+        double top = 0;
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+            top = std::max(top, envelope.GetPoint(i).y);
+        EXPECT_EQ(top, envelope.MaxY);
+    };
+    drag(origin.x + EndColumn(), -60);
     EXPECT_LT(analyser->end, 2.2);
     EXPECT_GT(analyser->end, analyser->start);
-    // One point per 50 ms of the part now marked, the loudest at the top.
-    const int32_t expected = int32_t(std::ceil((std::lrint(8000 * analyser->end) - 3200) / 400.0));
-    EXPECT_EQ(envelope.GetPointCount(), expected);
-    double top = 0;
-    for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
-        top = std::max(top, envelope.GetPoint(i).y);
-    EXPECT_EQ(top, envelope.MaxY);
+    expectTheMarkedPart();
+
+    const double end = analyser->end;
+    drag(origin.x + StartColumn(), 40);
+    EXPECT_GT(analyser->start, 0.4);
+    EXPECT_LT(analyser->start, end);
+    EXPECT_EQ(analyser->end, end);
+    expectTheMarkedPart();
 }
 
 }  // namespace
