@@ -138,6 +138,10 @@ public:
     virtual void OnSizeChanged(const YPoint& oldSize, const YPoint& newSize);
     // Bits: 1 enabled, 2 focused, 4 highlighted, 8 pressed.
     uint8_t GetDrawState() override;
+    // True when the control's picture shows the highlighted bit, so that the pointer coming or
+    // going repaints it; the base answers false (a control showing its pressed state repaints
+    // then anyway).
+    virtual bool ShowsHover();
     // Answers whether Paint should follow.
     bool PaintBackground(YDrawer& drawer) override;
     void Paint(YDrawer& drawer) override;
@@ -467,6 +471,7 @@ private:
     void PostDispatch(ControlMessage& message);
     void PostControlEvent(YEvent<ControlEventArgs>& event, const ControlMessage& message);
     void RepaintPressedState();
+    void RepaintHoverState();
     void TakeCaptureChain(bool clearOwn);
     int32_t OnKeyDown(ControlMessage& message);
     int32_t ChooseCursor(const YPoint& point, StyleCursor*& cursor);

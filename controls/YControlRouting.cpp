@@ -252,6 +252,21 @@ void YControl::RepaintPressedState()
         Invalidate();
 }
 
+// The pointer coming or going changes the highlighted bit of the draw state: a control whose
+// picture shows it is repainted, as one showing its pressed state is.
+void YControl::RepaintHoverState()
+{
+    if (Flags.Test(ControlFlag::Passive))
+        return;
+    if (Flags.Test(ControlFlag::ShowsPressedState) || (Flags.Test(ControlFlag::DrawState46) && ShowsHover()))
+        Invalidate();
+}
+
+bool YControl::ShowsHover()
+{
+    return false;
+}
+
 void YControl::TakeCaptureChain(bool clearOwn)
 {
     if (clearOwn)
@@ -295,7 +310,7 @@ void YControl::PreDispatch(ControlMessage& message)
                   true);
         RepaintPressedState();
         break;
-    case MessageMouseEntered: RepaintPressedState(); break;
+    case MessageMouseEntered: RepaintHoverState(); break;
     case MessageFocusGained:
     case MessageFocusLost:
         if (!Flags.Test(ControlFlag::Passive))
@@ -356,7 +371,7 @@ void YControl::PostDispatch(ControlMessage& message)
         Flags.Set(ControlFlag::LeftPressed, false);
         Flags.Set(ControlFlag::MiddlePressed, false);
         Flags.Set(ControlFlag::RightPressed, false);
-        RepaintPressedState();
+        RepaintHoverState();
         break;
     default: break;
     }

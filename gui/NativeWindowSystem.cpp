@@ -955,6 +955,30 @@ bool YNativeWindowSystem::NextPaint(NativeMessage& message)
     return false;
 }
 
+bool YNativeWindowSystem::NextDeferredPointerMessage(NativeMessage& message)
+{
+    GuiControl* exclusive = GetExclusiveWindow();
+    for (auto& [window, control] : controls) {
+        NativeWindowRecord* record = FindRecord(control);
+        if (record == nullptr || (exclusive != nullptr && exclusive != control))
+            continue;
+        if (!record->captureLossDeferred && !record->leaveDeferred)
+            continue;
+        message = NativeMessage{};
+        message.window = window;
+        message.time = display->Now();
+        if (record->captureLossDeferred) {
+            record->captureLossDeferred = false;
+            message.code = NativeMessageCode::CaptureChanged;
+        } else {
+            record->leaveDeferred = false;
+            message.code = NativeMessageCode::MouseLeave;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool YNativeWindowSystem::NextTimer(NativeMessage& message)
 {
     uint32_t now = display->Now();
@@ -999,6 +1023,9 @@ YNativeWindowSystem::Retrieved YNativeWindowSystem::Retrieve(NativeMessage& mess
                 return Retrieved::Quit;
             }
         }
+        // Before newer input, which would otherwise be undone by the older leave.
+        if (NextDeferredPointerMessage(message))
+            return Retrieved::Message;
         while (display->NextInput(message)) {
             if (message.code != NativeMessageCode::Paint)
                 return Retrieved::Message;
@@ -1109,8 +1136,17 @@ intptr_t YNativeWindowSystem::WindowProc(const NativeMessage& message)
     if (control == nullptr)
         return DefWindowProc(message);
     GuiControl* exclusive = GetExclusiveWindow();
-    if (exclusive != nullptr && exclusive != control)
-        return DefWindowProc(message);  // a paint keeps its rectangle for later
+    if (exclusive != nullptr && exclusive != control) {
+        // A paint keeps its rectangle for later; a leave or a capture loss is kept as well, as
+        // the display tells each only once.
+        if (NativeWindowRecord* record = FindRecord(control)) {
+            if (message.code == NativeMessageCode::MouseLeave)
+                record->leaveDeferred = true;
+            else if (message.code == NativeMessageCode::CaptureChanged)
+                record->captureLossDeferred = true;
+        }
+        return DefWindowProc(message);
+    }
     std::optional<ScopedLock> guiLock;
     std::optional<MessageLoopCounter> counter;
     try {
@@ -1229,6 +1265,8 @@ void YNativeWindowSystem::HandleSize(GuiControl* window, const NativeMessage& me
         }
     }
     UpdateWindowScale(window, false);
+    // The controls may have moved under a pointer that stood still: what it is over now is hovered.
+    window->UpdateHover();
 }
 
 void YNativeWindowSystem::FollowManagedSize(GuiControl* window, const NativeMessage& message)

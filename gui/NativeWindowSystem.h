@@ -77,6 +77,10 @@ public:
     // The invalid region (exclusive right and bottom; empty when nothing waits).
     platform::NativeRect invalid;
     bool paintDeferred = false;  // refused by the lock or the loop counter: wait for the tick
+    // A leave or a capture loss that came while another window was the exclusive one: told once
+    // the window is served again, so that its hover and capture do not stay as they were.
+    bool leaveDeferred = false;
+    bool captureLossDeferred = false;
     uint64_t hostedTimer = 0;
 };
 
@@ -251,6 +255,7 @@ private:
     void MergeInvalid(platform::NativeWindow window, const platform::NativeRect& rect);
     bool PaintRunnable(GuiControl* control, const NativeWindowRecord& record) const;
     bool NextPaint(platform::NativeMessage& message);
+    bool NextDeferredPointerMessage(platform::NativeMessage& message);
     bool NextTimer(platform::NativeMessage& message);
     int32_t TimeToNextTimer();
     void ShowNative(GuiControl* window, NativeWindowRecord& record);

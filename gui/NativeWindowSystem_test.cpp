@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/Upward.h"
@@ -579,6 +580,62 @@ TEST_F(NativeWindowSystemTest, APaintHeldBackByTheExclusiveWindowRunsLater)
     EXPECT_EQ(b->paints, bPaints + 1);
     EXPECT_EQ(Display().FindWindow(Handle(*b))->presents, presents + 1);
     EXPECT_TRUE(YNativeWindowSystem::FindRecord(b.get())->invalid.IsEmpty());
+}
+
+// The display tells a leave or a capture loss once: one that comes while another window is the
+// exclusive one reaches the window when it is served again, before its newer input, and only
+// once. Other messages held back then are not kept.
+TEST_F(NativeWindowSystemTest, ALeaveOrCaptureLossHeldBackByTheExclusiveWindowComesLater)
+{
+    struct Case {
+        NativeMessageCode code;
+        const char* call;
+    } cases[] = {
+        {NativeMessageCode::MouseLeave, "OnMouseLeave"},
+        {NativeMessageCode::CaptureChanged, "OnCaptureLost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        auto exclusive = MakeWindow({0, 0}, {30, 30});
+        auto window = MakeWindow({40, 0}, {30, 30});
+        window->active = true;
+        Drain();
+        SetExclusiveWindow(exclusive.get());
+        Inject(*window, c.code);
+        Inject(*window, NativeMessageCode::KeyDown);
+        Drain();
+        EXPECT_EQ(window->CallCount(c.call), 0);
+        SetExclusiveWindow(nullptr);
+        std::vector<std::string> order;
+        window->onRoute = [&order](TestGuiControl&, const ControlMessage& m) {
+            if (m.type == MessagePointerMove)
+                order.push_back("move");
+        };
+        Inject(*window, NativeMessageCode::MouseMove);
+        Drain();
+        EXPECT_EQ(window->CallCount(c.call), 1);
+        EXPECT_EQ(window->CallCount("RouteMessage"), 1);  // the move; the held-back key is gone
+        ASSERT_EQ(order.size(), 1u);
+        const auto call = std::find(window->calls.begin(), window->calls.end(), c.call);
+        const auto routed = std::find(window->calls.begin(), window->calls.end(), "RouteMessage");
+        EXPECT_LT(call, routed) << "the older message comes first";
+    }
+}
+
+// A window resized under a pointer that stands still looks again at what the pointer is over.
+TEST_F(NativeWindowSystemTest, AResizeLooksAgainAtTheHover)
+{
+    auto window = MakeWindow({0, 0}, {30, 30});
+    Drain();
+    window->calls.clear();
+    NativeMessage size = Message(Handle(*window), NativeMessageCode::Size);
+    size.width = 60;
+    size.height = 50;
+    Display().Inject(size);
+    Drain();
+    const auto resized = std::find(window->calls.begin(), window->calls.end(), "OnNativeResize");
+    ASSERT_NE(resized, window->calls.end());
+    EXPECT_NE(std::find(resized, window->calls.end(), "UpdateHover"), window->calls.end());
 }
 
 TEST_F(NativeWindowSystemTest, APaintRefusedByTheLoopCounterWaitsForTheTick)

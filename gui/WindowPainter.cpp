@@ -389,7 +389,7 @@ void YSoftwareWindowPainter::DropLayer(GuiControl* control)
 YOpenGLWindowPainter::YOpenGLWindowPainter()
 {
     firstOption = true;
-    clearWindows = false;
+    clearWindows = true;
 }
 
 bool YOpenGLWindowPainter::InvalidateRect(GuiControl* control, const YRect& rect)
@@ -415,6 +415,13 @@ void YOpenGLWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
     YPoint origin = control->GetWindowOrigin();
     YControlDrawer drawer(windowDrawer, origin, StyleContextOf(control));
     windowDrawer->SetClip(Moved(rect, origin));
+    // The frame buffer keeps the last frame: a top-level window other than type 2 starts from
+    // black, as in the software painter's layer, so that a translucent background (a popup's
+    // rounded corners) is never blended into its own earlier pixels.
+    if (control->GetParent() == nullptr && control->GetControlType() != ControlTypeWindow && clearWindows) {
+        YRect black = rect;
+        drawer.FillRectangle(black, OpaqueBlack, BlendMode::Copy);
+    }
     if (control->PaintBackground(drawer) && !control->IsCollapsed())
         control->Paint(drawer);
 }

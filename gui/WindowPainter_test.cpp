@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -240,6 +241,46 @@ struct TranslucentOverlay : GuiWindowOverlay {
         drawer.FillRectangle(area, 0x40FFFFFFu, BlendMode::AlphaBlend);
     }
 };
+
+// A top-level window whose background is translucent throughout (as a popup's rounded corners
+// are), over whatever its drawer holds.
+class TranslucentWindow : public TestGuiControl {
+public:
+    using TestGuiControl::TestGuiControl;
+    bool PaintBackground(YDrawer& drawer) override
+    {
+        YRect whole{0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1};
+        drawer.FillRectangle(whole, 0x80FFFFFFu, BlendMode::AlphaBlend);
+        return false;
+    }
+};
+
+// Either painter paints a translucent menu window over black every time, so that a repaint
+// (whole or in part) leaves the pixels of the first paint: the window's drawer keeps the last
+// frame, as the OpenGL frame buffer does, and must not be blended into.
+TEST_F(WindowPainterTest, ATranslucentWindowLooksTheSameAfterEveryRepaint)
+{
+    for (bool openGL : {false, true}) {
+        SCOPED_TRACE(openGL ? "OpenGL painter" : "software painter");
+        auto window = std::make_unique<TranslucentWindow>(system);
+        window->width = 20;
+        window->height = 10;
+        window->controlType = ControlTypeMenu;
+        if (openGL)
+            window->painter = std::make_unique<YOpenGLWindowPainter>();
+        system->CreateNativeWindow(window.get(), YString("menu"), true, {0, 0}, {20, 10}, false);
+        GetGuiObject()->RegisterControl(window.get());
+        system->ShowWindow(window.get());
+        Repaint(*window);
+        const uint32_t first = BackBuffer(*window).At(5, 5);
+        EXPECT_EQ(first & 0xFFFFFFu, 0x7F7F7Fu) << "half white over black";
+        Repaint(*window);
+        system->InvalidateWindowRect(window.get(), YRect{4, 4, 6, 6});
+        system->UpdateWindow(window.get());
+        EXPECT_EQ(BackBuffer(*window).At(5, 5), first);
+        EXPECT_EQ(BackBuffer(*window).At(15, 8), first);
+    }
+}
 
 TEST_F(WindowPainterTest, APaintPassLeavesThePixelsOfSeparatePaints)
 {

@@ -1610,19 +1610,42 @@ void X11Display::State::Translate(XEvent& event)
         Queue(std::move(move));
         break;
     }
-    case EnterNotify: record->leaveHeld = false; break;
-    case LeaveNotify:
-        if (event.xcrossing.mode != NotifyNormal || !record->trackingLeave)
+    case EnterNotify: {
+        record->leaveHeld = false;
+        // The pointer came in without moving (a window over it closed, this one grew or was
+        // mapped under it, a grab elsewhere ended): a move where it stands lets the window find
+        // what lies under it, as a move into the window would. A warp's entry goes with its move.
+        const XCrossingEvent& crossing = event.xcrossing;
+        if (crossing.mode == NotifyGrab ||
+            (warpPending && crossing.x_root == warpTarget.x && crossing.y_root == warpTarget.y))
+            break;
+        NativeMessage move = Message(window, NativeMessageCode::MouseMove);
+        move.x = crossing.x;
+        move.y = crossing.y;
+        move.keyState = KeyStateOfMask(crossing.state);
+        Queue(std::move(move));
+        break;
+    }
+    case LeaveNotify: {
+        if (!record->trackingLeave)
+            break;
+        // A grab that another window (of ours or another client's) takes, or ends, moves the pointer
+        // away from this window as far as its input goes: that is a leave too. This window's own
+        // grab keeps every move and the release here.
+        const bool grab = event.xcrossing.mode != NotifyNormal;
+        if (grab && capture == window)
             break;
         // While a button is down or the window holds the pointer, the window still owns every move
         // and the release: a leave now would end a drag half way. It is told after the release.
-        if (capture == window || (event.xcrossing.state & AnyButtonMasks) != 0) {
+        if (!grab && (capture == window || (event.xcrossing.state & AnyButtonMasks) != 0)) {
             record->leaveHeld = true;
             break;
         }
         record->trackingLeave = false;
+        record->leaveHeld = false;
         Queue(Message(window, NativeMessageCode::MouseLeave));
         break;
+    }
     case KeyPress:
     case KeyRelease:
         lastInputTime = event.xkey.time;

@@ -648,6 +648,59 @@ TEST_F(X11WindowInputDisplay, WarpsAreDroppedAndLeavingIsTrackedOnce)
     EXPECT_EQ(std::count_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::MouseLeave; }), 1);
 }
 
+// The pointer taken away by a grab of another window is a leave; a window closed over the pointer
+// gives the window below a move where the pointer stands, as does the end of the grab.
+TEST_F(X11WindowInputDisplay, AGrabElsewhereLeavesAndAnEntryWithoutMotionMoves)
+{
+    MakeWindow({900, 400, 1000, 460});
+    const NativeWindow below = window;
+    ShowAndFocus();
+    Xdotool({"mousemove", "920", "415"});
+    const auto count = [&](Code code, NativeWindow of) {
+        return std::count_if(received.begin(), received.end(),
+                             [&](const NativeMessage& m) { return m.code == code && m.window == of; });
+    };
+    const auto settle = [&] { Pump([](const std::vector<NativeMessage>&) { return false; }, 200); };
+    settle();
+    received.clear();
+
+    // Another of our windows takes the pointer, away from under it: the window below leaves.
+    MakeWindow({100, 100, 140, 140});
+    const NativeWindow grabber = window;
+    display->ShowWindow(grabber, NativeShow::Normal);
+    WaitShown();
+    display->TrackMouseLeave(below);
+    ASSERT_TRUE(display->SetCapture(grabber));
+    ASSERT_TRUE(Pump([&](const std::vector<NativeMessage>&) { return count(Code::MouseLeave, below) == 1; }))
+        << "no leave for the grab";
+    // The grab ends over the window below: a move where the pointer stands.
+    received.clear();
+    display->ReleaseCapture();
+    ASSERT_TRUE(Pump([&](const std::vector<NativeMessage>&) { return count(Code::MouseMove, below) >= 1; }))
+        << "no move at the end of the grab";
+    const auto lastMove = [&] {
+        NativePoint at{-1, -1};
+        for (const NativeMessage& m : received)
+            if (m.code == Code::MouseMove && m.window == below)
+                at = {m.x, m.y};
+        return at;
+    };
+    EXPECT_EQ(lastMove(), (NativePoint{20, 15}));
+
+    // A window shown over the pointer and hidden again: the window below hears a move, no more.
+    MakeWindow({880, 380, 960, 440});
+    const NativeWindow over = window;
+    display->ShowWindow(over, NativeShow::Normal);
+    WaitShown();
+    settle();
+    received.clear();
+    display->ShowWindow(over, NativeShow::Hide);
+    ASSERT_TRUE(Pump([&](const std::vector<NativeMessage>&) { return count(Code::MouseMove, below) >= 1; }))
+        << "no move when the window over the pointer went";
+    EXPECT_EQ(lastMove(), (NativePoint{20, 15}));
+    EXPECT_EQ(count(Code::MouseLeave, below), 0);
+}
+
 TEST_F(X11WindowDisplay, WindowManagerStatesGiveMaximisedSizesAndMinimisedWindows)
 {
     if (display->HasWindowManager())

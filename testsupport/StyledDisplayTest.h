@@ -128,6 +128,9 @@ protected:
             XChangeProperty(x, DefaultRootWindow(x), area, XA_CARDINAL, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(workArea.data()), int(workArea.size()));
         }
+        // The pointer waits in the screen's last pixel, away from the windows the tests place: a
+        // window shown under it would show its hover.
+        XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
         XSync(x, False);
         auto made = std::make_unique<YX11WindowSystem>(server->GetDisplayName());
         x11 = made.get();
@@ -243,8 +246,6 @@ protected:
             SCOPED_TRACE(dpi);
             try {
                 ASSERT_NO_FATAL_FAILURE(StartX11(dpi));
-                XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, screen.width - 1, screen.height - 1);
-                XSync(x, False);
                 MakeBuiltInStyle();
                 const NamedPictures shown = take(dpi == 96);
                 StopGui();

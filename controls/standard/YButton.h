@@ -83,6 +83,7 @@ public:
     void UpdateVisualState() override;
     // Enabled and focused as the core's, hot while hovered, pressed while on or held.
     uint8_t GetDrawState() override;
+    bool ShowsHover() override { return true; }
     bool PaintBackground(YDrawer& drawer) override;
     // The default button's share of the messages no control handled: Enter down and up.
     int32_t HandleWindowMessage(ControlMessage& message) override;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/RoutingTestHelpers.h"
@@ -44,6 +46,12 @@ protected:
         return button;
     }
     void Drain() { GetGlobalEventDispatcher().Drain(); }
+    // The GUI's event tick hands the invalid windows over; the paints follow.
+    void Repaint()
+    {
+        GetGuiObject()->ProcessEvents();
+        Pump();
+    }
     Heard clicks;
     Heard changes;
 };
@@ -259,6 +267,66 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
     button->PaintBackground(drawer);
     EXPECT_TRUE(drawer.calls.empty());
     EXPECT_FALSE(button->Highlighted);
+}
+
+// The font style, noting each control it paints and whether it painted it hovered.
+class StatesSeenStyle : public standardtest::FontStyle {
+public:
+    bool PaintControl(YControl* control, YDrawer& drawer) override
+    {
+        seen.push_back({control, control->GetDrawState()});
+        return FontStyle::PaintControl(control, drawer);
+    }
+    // Whether each paint of the control showed the hover, oldest first.
+    std::vector<bool> HoversOf(YControl* control) const
+    {
+        std::vector<bool> hovers;
+        for (const auto& [painted, state] : seen)
+            if (painted == control)
+                hovers.push_back((state & YControl::DrawStateHover) != 0);
+        return hovers;
+    }
+    std::vector<std::pair<YControl*, uint8_t>> seen;
+};
+
+// The pointer arriving over a shown button repaints it hovered; leaving it, onto the window or
+// out of the window, repaints it plain again. Buttons that show nothing of the hover are not
+// repainted.
+TEST_F(ButtonTest, ThePointerComingAndGoingRepaintsTheButtonsHover)
+{
+    StatesSeenStyle states;
+    states.font = &small;
+    window->SetWindowStyle(&states);
+    YButton* button = NewButton();
+    window->ShowWindow();
+    Pump();
+    struct Case {
+        const char* name;
+        bool showsHover;  // the draw state reports the hover
+        std::function<void()> leave;
+    } cases[] = {
+        {"onto the window", true,
+         [&] {
+             ControlMessage away = Message(MessagePointerMove, 200, 150);
+             window->RouteMessage(away);
+         }},
+        {"out of the window", true, [&] { window->OnMouseLeave(); }},
+        {"without a hover picture", false, [&] { window->OnMouseLeave(); }},
+    };
+    for (const Case& c : cases) {
+        button->SetFlag(ControlFlag::DrawState46, c.showsHover);
+        states.seen.clear();
+        ControlMessage over = Message(MessagePointerMove, 20, 10);
+        window->RouteMessage(over);
+        EXPECT_TRUE(button->TestFlag(ControlFlag::Hovered)) << c.name;
+        Repaint();
+        c.leave();
+        EXPECT_FALSE(button->TestFlag(ControlFlag::Hovered)) << c.name;
+        Repaint();
+        const std::vector<bool> expected = c.showsHover ? std::vector<bool>{true, false} : std::vector<bool>{};
+        EXPECT_EQ(states.HoversOf(button), expected) << c.name;
+    }
+    window->SetWindowStyle(&fontStyle);
 }
 
 TEST_F(ButtonTest, TheAlternateContentShowsOnlyWhenItFits)

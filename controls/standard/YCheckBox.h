@@ -62,6 +62,7 @@ public:
     int32_t OnMessage(ControlMessage& message) override;
     // The "link" cursor everywhere on the box.
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    bool ShowsHover() override { return true; }
     // The core's state, then "check" as a 32-bit integer.
     bool SaveWindowState(YElement& node) override;
     // The core's state, then the low byte of "check", or the default state without it; no

@@ -95,6 +95,7 @@ public:
     int32_t OnMessage(ControlMessage& message) override;
     // The I-beam everywhere.
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    bool ShowsHover() override { return true; }
     bool SaveWindowState(YElement& node) override;
     // "text" replaces the text; cursor, anchor and selection end are clamped to it and the lines
     // laid out again; then the state-loaded event runs at once.

@@ -49,6 +49,7 @@ public:
     int32_t OnMessage(ControlMessage& message) override;
     // The style's scroll-bar cursor for the point (relative to the bar).
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    bool ShowsHover() override { return true; }
     // The control's state, then "mmin", "mmax", "pos" and "pagesize".
     bool SaveWindowState(YElement& node) override;
     // The control's state, then the four numbers (each absent one keeps its value) stored with the

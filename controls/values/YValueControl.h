@@ -67,6 +67,7 @@ public:
     // UpdateDisplay, then the captioned size.
     void GetContentSize(int32_t& width, int32_t& height) override;
     void UpdateVisualState() override;
+    bool ShowsHover() override { return true; }
     // UpdateDisplay, the value bar, then the caption with the upper-case flag off.
     void Paint(YDrawer& drawer) override;
     // Invalidate, then UpdateDisplay.

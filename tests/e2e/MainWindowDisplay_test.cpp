@@ -930,12 +930,7 @@ TEST_F(MainWindowDisplay, ScalesDpiAndWorkArea)
     for (const char* golden : {"scale-1.5", "scale-2.0"}) {
         for (int i = 0; i < 5; ++i)
             ASSERT_NO_FATAL_FAILURE(step("ScaleUp", 0.1));
-        // At 1.5 the Close button shows its hover look in some runs and not in others (a fault
-        // of the window's hover after a scale step, not of this check): kept as a picture.
-        if (std::string(golden) == "scale-1.5")
-            Shot(golden);
-        else
-            Golden(golden, {}, GoldenArea::Window);
+        Golden(golden, {}, GoldenArea::Window);
         const ScreenRect r = WindowRect(window);
         EXPECT_GE(r.x, 0);
         EXPECT_GE(r.y, 0);
