@@ -27,6 +27,15 @@ bool Overlap(const YRect& a, const YRect& b)
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
+YRect Bounding(const YRect& a, const YRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return YRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 YRect Intersection(const YRect& a, const YRect& b)
 {
     return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -154,11 +163,38 @@ bool YSoftwareWindowPainter::InvalidateRect(GuiControl* control, const YRect& re
 namespace {
 
 // A layer and the part of it that is out of date: a top-level window painted straight onto its
-// drawer leaves its layer as it was there (its children find its pixels on the drawer in the same
-// pass); the part a child needs is painted into the layer when the child reads it.
+// drawer leaves its layer as it was there. A child painted straight onto the drawer in the same
+// pass first takes the window's pixels beneath it from the drawer into the layer (those parts
+// are kept, up to date, in fresh); any other part a child reads is painted into the layer then.
 class PaintLayer final : public YBitmap {
 public:
+    void MarkStale(const YRect& rect)
+    {
+        stale = Bounding(stale, rect);
+        std::erase_if(fresh, [&](const YRect& part) { return Overlap(part, rect); });
+    }
+    void Forget()
+    {
+        stale = NoRect;
+        fresh.clear();
+    }
+    bool UpToDate(const YRect& part) const
+    {
+        return !Overlap(part, stale) ||
+               std::any_of(fresh.begin(), fresh.end(), [&](const YRect& kept) { return Inside(part, kept); });
+    }
+    void Keep(const YRect& part)
+    {
+        if (fresh.size() >= MaxFresh)
+            fresh.clear();  // those parts are painted again when read
+        fresh.push_back(part);
+    }
+
     YRect stale = NoRect;
+    std::vector<YRect> fresh;  // parts of stale that are up to date
+
+private:
+    static constexpr size_t MaxFresh = 1024;
 };
 
 }  // namespace
@@ -171,7 +207,7 @@ YBitmap& EnsureLayerBitmap(GuiControl* control)
         auto* layer = static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer));
         if (layer->width != size.x || layer->height != size.y)
             if (auto* tracked = dynamic_cast<PaintLayer*>(layer))
-                tracked->stale = NoRect;  // new pixels
+                tracked->Forget();  // new pixels
         layer->SetSizeAsDIBSection(size.x, size.y);
         return *layer;
     }
@@ -224,21 +260,12 @@ private:
 
 // Copies the pixels of the part, which lies inside both bitmaps, between them, row by row (the
 // parts are mostly thin: a border's columns).
-void CopyPart(YBitmap& to, const YBitmap& from, const YRect& part)
+void CopyPart(YBitmap& to, const YRect& part, const YBitmap& from, YPoint at)
 {
     const int32_t width = part.x1 - part.x0 + 1;
     for (int32_t y = part.y0; y <= part.y1; ++y)
-        std::copy_n(from.Row(y) + part.x0, width, to.Row(y) + part.x0);
+        std::copy_n(from.Row(at.y + y - part.y0) + at.x, width, to.Row(y) + part.x0);
     to.SetModified();
-}
-
-YRect Bounding(const YRect& a, const YRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return YRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 // The drawer of a top-level window, which paints over its own layer: its pixels depend on that
@@ -280,7 +307,7 @@ public:
             return;
         for (const YRect& part : ring)
             if (!part.IsEmpty())
-                CopyPart(*layer, *windowBitmap, part);
+                CopyPart(*layer, part, *windowBitmap, YPoint{part.x0, part.y0});
     }
 
     YRect GetClip() override { return target == Target::Layer ? YControlDrawer::GetClip() : clip; }
@@ -483,8 +510,8 @@ private:
         ring[3] = YRect{stored.x1 + 1, stored.y0, rect.x1, stored.y1};
         for (const YRect& part : ring)
             if (!part.IsEmpty())
-                CopyPart(*windowBitmap, *layer, part);
-        layer->stale = Bounding(layer->stale, stored);
+                CopyPart(*windowBitmap, part, *layer, YPoint{part.x0, part.y0});
+        layer->MarkStale(stored);
     }
 
     void IntoLayer()
@@ -577,7 +604,7 @@ bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect,
     restore();
     drawer.KeepRing();
     if (tracked != nullptr && !drawer.OnWindow() && !drawer.Covered() && Overlap(rect, tracked->stale))
-        tracked->stale = NoRect;
+        tracked->Forget();
     return drawer.OnWindow();
 }
 
@@ -589,11 +616,28 @@ void YSoftwareWindowPainter::RefreshLayer(GuiControl* control, const YRect& area
     if (layer == nullptr)
         return;
     const YRect part = Intersection(area, layer->stale);
-    if (part.IsEmpty())
+    if (part.IsEmpty() || layer->UpToDate(part))
         return;
-    if (Inside(layer->stale, part))
-        layer->stale = NoRect;
     PaintWindow(control, part, nullptr);
+    layer->Keep(part);
+}
+
+// Before a child paints straight onto the drawer over its ancestor's pixels there: those pixels
+// into the ancestor's layer where it is out of date (the drawer holds the rectangle whole).
+void YSoftwareWindowPainter::KeepAncestorPixels(GuiControl* ancestor, const YRect& source, const YRect& windowRect,
+                                                YDrawer& window)
+{
+    auto* layer = dynamic_cast<PaintLayer*>(LayerOf(ancestor));
+    if (layer == nullptr || layer->UpToDate(source))
+        return;
+    auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(&window);
+    YBitmap* bitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
+    if (bitmap == nullptr || !Inside(windowRect, WholeOf(YPoint{bitmap->width, bitmap->height}))) {
+        RefreshLayer(ancestor, source);
+        return;
+    }
+    CopyPart(*layer, source, *bitmap, YPoint{windowRect.x0, windowRect.y0});
+    layer->Keep(source);
 }
 
 // A control without children and without a layer needs none: no other control reads it. Its
@@ -619,7 +663,9 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     YPoint ancestorOrigin = ancestor->GetWindowOrigin();
     bool onDrawer = origin == YPoint{ancestorOrigin.x + offset.x, ancestorOrigin.y + offset.y} &&
                     AncestorPixelsOnDrawer(ancestor, windowRect, window);
-    if (!onDrawer) {
+    if (onDrawer) {
+        KeepAncestorPixels(ancestor, source, windowRect, window);
+    } else {
         RefreshLayer(ancestor, source);
         window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
     }

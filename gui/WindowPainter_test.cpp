@@ -341,8 +341,10 @@ TEST_F(WindowPainterTest, AWindowPaintedStraightOntoItsDrawerLeavesThePixelsOfIt
     // A window whose paint stores its inside paints it straight onto the drawer, its edge through
     // its layer's pixels, and leaves its layer to be brought up to date when a child reads it.
     // Each sequence of paints, whole passes and controls painted alone, leaves after every step
-    // the pixels of the same paints with the window always painted into its layer.
-    enum Who { Window, A, Panel, Inner };
+    // the pixels of the same paints with the window always painted into its layer; a child
+    // painted alone shows the window's pixels of its last paint, even where the window would now
+    // paint others.
+    enum Who { Window, A, Panel, Inner, Recolour };
     struct Step {
         Who who;
         YRect rect;  // empty: a whole pass through the window's dispatch
@@ -378,6 +380,17 @@ TEST_F(WindowPainterTest, AWindowPaintedStraightOntoItsDrawerLeavesThePixelsOfIt
          BlendMode::Copy,
          {{Window, whole}, {Window, YRect{0, 0, 139, 99}}, {Panel, YRect{0, 0, 15, 13}}, {Inner, YRect{1, 1, 3, 3}}}},
         {"blended, a child alone", translucent, BlendMode::AlphaBlend, {{Window, whole}, {A, YRect{0, 0, 9, 7}}}},
+        {"recoloured unseen, then children alone",
+         opaque,
+         BlendMode::Copy,
+         {{Window, whole},
+          {Recolour, whole},
+          {A, YRect{0, 0, 9, 7}},
+          {Panel, YRect{0, 0, 15, 13}},
+          {Window, whole},
+          {Recolour, whole},
+          {A, YRect{0, 0, 9, 7}},
+          {Inner, YRect{0, 0, 5, 4}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,7 +408,9 @@ TEST_F(WindowPainterTest, AWindowPaintedStraightOntoItsDrawerLeavesThePixelsOfIt
                     back.At(x, y) = 0xFF000000u | uint32_t(x * 5 + y * 3);
             TestGuiControl* controls[] = {window.get(), &a, &panel, &inner};
             for (const Step& step : c.steps) {
-                if (step.rect.IsEmpty())
+                if (step.who == Recolour)
+                    window->fill ^= 0x00FFFFFFu;
+                else if (step.rect.IsEmpty())
                     window->PerformPaintDispatch();
                 else
                     window->painter->PaintControl(controls[step.who], step.rect);
