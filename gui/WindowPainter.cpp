@@ -263,8 +263,13 @@ private:
 void CopyPart(YBitmap& to, const YRect& part, const YBitmap& from, YPoint at)
 {
     const int32_t width = part.x1 - part.x0 + 1;
-    for (int32_t y = part.y0; y <= part.y1; ++y)
-        std::copy_n(from.Row(at.y + y - part.y0) + at.x, width, to.Row(y) + part.x0);
+    if (width == 1) {  // a column: no call a row
+        for (int32_t y = part.y0; y <= part.y1; ++y)
+            to.Row(y)[part.x0] = from.Row(at.y + y - part.y0)[at.x];
+    } else {
+        for (int32_t y = part.y0; y <= part.y1; ++y)
+            std::copy_n(from.Row(at.y + y - part.y0) + at.x, width, to.Row(y) + part.x0);
+    }
     to.SetModified();
 }
 
