@@ -628,12 +628,13 @@ void YSoftwareWindowPainter::RefreshLayer(GuiControl* control, const YRect& area
 }
 
 // Before a child paints straight onto the drawer over its ancestor's pixels there: those pixels
-// into the ancestor's layer where it is out of date (the drawer holds the rectangle whole).
+// into the ancestor's layer where it is out of date (the drawer holds the rectangle whole, so
+// the copy is right even where the layer was up to date already).
 void YSoftwareWindowPainter::KeepAncestorPixels(GuiControl* ancestor, const YRect& source, const YRect& windowRect,
                                                 YDrawer& window)
 {
     auto* layer = dynamic_cast<PaintLayer*>(LayerOf(ancestor));
-    if (layer == nullptr || layer->UpToDate(source))
+    if (layer == nullptr || !Overlap(source, layer->stale))
         return;
     auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(&window);
     YBitmap* bitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
