@@ -438,7 +438,12 @@ protected:
     // first paint done unless told otherwise.
     std::unique_ptr<TestGuiControl> MakeWindow(YPoint at = {100, 100}, YPoint size = {64, 48}, bool show = true)
     {
-        auto control = std::make_unique<TestGuiControl>(system);
+        return MakeWindowOf(std::make_unique<TestGuiControl>(system), at, size, show);
+    }
+    // The same for a window of a class of the test's own.
+    template <typename Control>
+    std::unique_ptr<Control> MakeWindowOf(std::unique_ptr<Control> control, YPoint at, YPoint size, bool show = true)
+    {
         control->width = size.x;
         control->height = size.y;
         control->position = at;

@@ -22,6 +22,20 @@ YRect Moved(const YRect& rect, const YPoint& by)
     return YRect{rect.x0 + by.x, rect.y0 + by.y, rect.x1 + by.x, rect.y1 + by.y};
 }
 
+bool Overlap(const YRect& a, const YRect& b)
+{
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+YRect Bounding(const YRect& a, const YRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return YRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 YRect Intersection(const YRect& a, const YRect& b)
 {
     return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -54,6 +68,12 @@ YDrawer* WindowDrawerOf(GuiControl* window)
     if (windows == nullptr || windows->GetWindowSystem() == nullptr)
         return nullptr;
     return windows->GetWindowSystem()->GetWindowDrawer(window);
+}
+
+// A window without a parent: it paints over its own layer, which nothing clears.
+bool IsTopLevelWindow(GuiControl* control)
+{
+    return control->GetParent() == nullptr && control->GetControlType() == ControlTypeWindow;
 }
 
 // The nearest ancestor that paints itself, with the control's offset in it.
@@ -140,16 +160,58 @@ bool YSoftwareWindowPainter::InvalidateRect(GuiControl* control, const YRect& re
     return true;
 }
 
+namespace {
+
+// A layer and the part of it that is out of date: a top-level window painted straight onto its
+// drawer leaves its layer as it was there. A child painted straight onto the drawer in the same
+// pass first takes the window's pixels beneath it from the drawer into the layer (those parts
+// are kept, up to date, in fresh); any other part a child reads is painted into the layer then.
+class PaintLayer final : public YBitmap {
+public:
+    void MarkStale(const YRect& rect)
+    {
+        stale = Bounding(stale, rect);
+        std::erase_if(fresh, [&](const YRect& part) { return Overlap(part, rect); });
+    }
+    void Forget()
+    {
+        stale = NoRect;
+        fresh.clear();
+    }
+    bool UpToDate(const YRect& part) const
+    {
+        return !Overlap(part, stale) ||
+               std::any_of(fresh.begin(), fresh.end(), [&](const YRect& kept) { return Inside(part, kept); });
+    }
+    void Keep(const YRect& part)
+    {
+        if (fresh.size() >= MaxFresh)
+            fresh.clear();  // those parts are painted again when read
+        fresh.push_back(part);
+    }
+
+    YRect stale = NoRect;
+    std::vector<YRect> fresh;  // parts of stale that are up to date
+
+private:
+    static constexpr size_t MaxFresh = 1024;
+};
+
+}  // namespace
+
 YBitmap& EnsureLayerBitmap(GuiControl* control)
 {
     YPoint size = PaintingSize(control);
     HashSetSlot* slot = control->GetAttachments().Find(LayerBitmapTag);
     if (slot != nullptr) {
         auto* layer = static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer));
+        if (layer->width != size.x || layer->height != size.y)
+            if (auto* tracked = dynamic_cast<PaintLayer*>(layer))
+                tracked->Forget();  // new pixels
         layer->SetSizeAsDIBSection(size.x, size.y);
         return *layer;
     }
-    auto* layer = new YBitmap();
+    auto* layer = new PaintLayer();
     control->GetAttachments().Insert(LayerBitmapTag,
                                      HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(layer), 1});
     layer->SetSizeAsDIBSection(size.x, size.y);
@@ -196,6 +258,287 @@ private:
     YRect clip = NoRect;
 };
 
+// Copies the pixels of the part, which lies inside both bitmaps, between them, row by row (the
+// parts are mostly thin: a border's columns).
+void CopyPart(YBitmap& to, const YRect& part, const YBitmap& from, YPoint at)
+{
+    const int32_t width = part.x1 - part.x0 + 1;
+    if (width == 1) {  // a column: no call a row
+        for (int32_t y = part.y0; y <= part.y1; ++y)
+            to.Row(y)[part.x0] = from.Row(at.y + y - part.y0)[at.x];
+    } else {
+        for (int32_t y = part.y0; y <= part.y1; ++y)
+            std::copy_n(from.Row(at.y + y - part.y0) + at.x, width, to.Row(y) + part.x0);
+    }
+    to.SetModified();
+}
+
+// The drawer of a top-level window, which paints over its own layer: its pixels depend on that
+// layer only where its paint lets them show through. Nothing shows through where its first
+// drawing operation is a storing fill (a copy, or an opaque blend). When that fill meets the
+// rectangle being painted, the paint goes straight onto the window's drawer, answering as a
+// LayerlessDrawer does: the rest of the rectangle (a frame's border, say) first takes the
+// layer's pixels there, and gives them back after the paint (KeepRing), and the layer is marked
+// out of date where the fill stored. Any other first operation, and a paint without a window
+// bitmap, goes into the layer as before (the layer's drawer then answers the clip). Until the
+// first operation the paint may only measure and clip.
+class WindowLayerDrawer final : public YControlDrawer {
+public:
+    // window and windowBitmap: the window's drawer and its bitmap, whose clip holds the
+    // rectangle; both null for a paint into the layer.
+    WindowLayerDrawer(YDrawer* window, YBitmap* windowBitmap, YDrawerToYBitmap& layerDrawer, PaintLayer* layer,
+                      const DrawerStyleContext& context, YPoint size, const YRect& rect)
+        : YControlDrawer(window, YPoint{0, 0}, context), windowBitmap(windowBitmap), layerDrawer(layerDrawer),
+          layer(layer), size(size), rect(rect), requested(rect), clip(Intersection(rect, WholeOf(size)))
+    {
+        sizeOverrideWidth = size.x;
+        sizeOverrideHeight = size.y;
+        if (window == nullptr || windowBitmap == nullptr || layer == nullptr)
+            IntoLayer();
+        else
+            window->SetClip(Intersection(clip, rect));
+    }
+
+    // Whether the paint went onto the window's drawer, and whether its first operation stored
+    // the whole rectangle (false while it drew nothing).
+    bool OnWindow() const { return target == Target::Window; }
+    bool Covered() const { return covered; }
+
+    // After a paint onto the window's drawer: the pixels of the rectangle outside the first fill
+    // back into the layer.
+    void KeepRing()
+    {
+        if (target != Target::Window)
+            return;
+        for (const YRect& part : ring)
+            if (!part.IsEmpty())
+                CopyPart(*layer, part, *windowBitmap, YPoint{part.x0, part.y0});
+    }
+
+    YRect GetClip() override { return target == Target::Layer ? YControlDrawer::GetClip() : clip; }
+    void SetClip(const YRect& area) override
+    {
+        if (target == Target::Layer) {
+            YControlDrawer::SetClip(area);
+            return;
+        }
+        requested = area;
+        clip = Intersection(area, WholeOf(size));
+        YControlDrawer::SetClip(Intersection(clip, rect));
+    }
+
+    void PatBlt(const YRect& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
+    {
+        First();
+        YControlDrawer::PatBlt(d, s, r, a, m);
+    }
+    void BitBlt(YRect& d, YBitmap& s, const YPoint& p, uint8_t a, BlendMode m) override
+    {
+        First();
+        YControlDrawer::BitBlt(d, s, p, a, m);
+    }
+    void AlphaMask(YRect& d, YAlphaMask& mask, const YPoint& p, YColor c, BlendMode m) override
+    {
+        First();
+        YControlDrawer::AlphaMask(d, mask, p, c, m);
+    }
+    void StretchBlt(const YRect& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
+    {
+        First();
+        YControlDrawer::StretchBlt(d, s, r, a, m);
+    }
+    void StretchBlt(const YRectD& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
+    {
+        First();
+        YControlDrawer::StretchBlt(d, s, r, a, m);
+    }
+    void StretchBltH(const YRect& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
+    {
+        First();
+        YControlDrawer::StretchBltH(d, s, r, a, m);
+    }
+    void StretchBltV(const YRect& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
+    {
+        First();
+        YControlDrawer::StretchBltV(d, s, r, a, m);
+    }
+    void RotatedBlt(const YRect& d, YBitmap& s, const YRect& r, float angle, uint8_t a, BlendMode m) override
+    {
+        First();
+        YControlDrawer::RotatedBlt(d, s, r, angle, a, m);
+    }
+    void StretchBltArc(const YRect& d, YBitmap& s, const YRect& r, double a1, double a2, uint8_t a,
+                       BlendMode m) override
+    {
+        First();
+        YControlDrawer::StretchBltArc(d, s, r, a1, a2, a, m);
+    }
+    int32_t AlignedTextOutDirect(YFont& font, const YRect& r, const YString& text, uint8_t flags, YColor c,
+                                 BlendMode m) override
+    {
+        First();
+        return YControlDrawer::AlignedTextOutDirect(font, r, text, flags, c, m);
+    }
+    void LineTo(const YPoint& p, const YPen& pen) override
+    {
+        First();
+        YControlDrawer::LineTo(p, pen);
+    }
+    void Line(const YPoint& from, const YPoint& to, const YPen& pen) override
+    {
+        First();
+        YControlDrawer::Line(from, to, pen);
+    }
+    void LineToF(const YPointD& p, const YPen& pen) override
+    {
+        First();
+        YControlDrawer::LineToF(p, pen);
+    }
+    void Line(const YPointD& from, const YPointD& to, const YPen& pen) override
+    {
+        First();
+        YControlDrawer::Line(from, to, pen);
+    }
+    void EndLineTo() override
+    {
+        First();
+        YControlDrawer::EndLineTo();
+    }
+    void Rectangle(YRect& r, YColor c, BlendMode m) override
+    {
+        First();
+        YControlDrawer::Rectangle(r, c, m);
+    }
+    void FillRectangle(YRect& r, YColor c, BlendMode m) override
+    {
+        if (!decided && (m == BlendMode::Copy || (m == BlendMode::AlphaBlend && ColorAlpha(c) == 255))) {
+            const YRect ordered{std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1)};
+            First(Intersection(Intersection(ordered, GetClip()), rect));
+        }
+        First();
+        YControlDrawer::FillRectangle(r, c, m);
+    }
+    void FillRectangleGradient(const YRect& r, YColor from, YColor to, int32_t direction, BlendMode m) override
+    {
+        First();
+        YControlDrawer::FillRectangleGradient(r, from, to, direction, m);
+    }
+    void RoundRectangle(const YRect& r, int32_t radius, YColor c, BlendMode m) override
+    {
+        First();
+        YControlDrawer::RoundRectangle(r, radius, c, m);
+    }
+    void FillRoundRectangle(YRect& r, int32_t radius, YColor c, BlendMode m) override
+    {
+        First();
+        YControlDrawer::FillRoundRectangle(r, radius, c, m);
+    }
+    void Circle(const YPoint& centre, int32_t radius, YColor c, BlendMode m) override
+    {
+        First();
+        YControlDrawer::Circle(centre, radius, c, m);
+    }
+    void FillCircle(const YPoint& centre, int32_t radius, YColor c, BlendMode m) override
+    {
+        First();
+        YControlDrawer::FillCircle(centre, radius, c, m);
+    }
+    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode m) override
+    {
+        First();
+        YControlDrawer::FillTriangle(a, b, c, color, m);
+    }
+    void PolyLine(YPointArray& points, const YPen& pen, const YPoint& offset) override
+    {
+        First();
+        YControlDrawer::PolyLine(points, pen, offset);
+    }
+    void PolyLineF(YPointDArray& points, const YPen& pen, const YPoint& offset) override
+    {
+        First();
+        YControlDrawer::PolyLineF(points, pen, offset);
+    }
+    void FillPolygon(YPointArray& points, YColor c, BlendMode m, const YPoint& offset) override
+    {
+        First();
+        YControlDrawer::FillPolygon(points, c, m, offset);
+    }
+    void FillPolygon(YPointDArray& points, YColor c, BlendMode m, const YPoint& offset) override
+    {
+        First();
+        YControlDrawer::FillPolygon(points, c, m, offset);
+    }
+    void PaintHorizontalPolyLine(YPointDArray& points, const YPen& pen, const YPoint& offset) override
+    {
+        First();
+        YControlDrawer::PaintHorizontalPolyLine(points, pen, offset);
+    }
+    void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors, BlendMode m,
+                              const YPoint& offset) override
+    {
+        First();
+        YControlDrawer::PaintHorizontalGraph(points, baselineY, colors, m, offset);
+    }
+    void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor c, BlendMode m,
+                                      const YPoint& offset) override
+    {
+        First();
+        YControlDrawer::PaintHorizontalIntervalGraph(upper, lower, c, m, offset);
+    }
+    void SetPixel(const YPoint& p, YColor c) override
+    {
+        First();
+        YControlDrawer::SetPixel(p, c);
+    }
+
+private:
+    enum class Target { Undecided, Window, Layer };
+
+    // Settles the target at the first drawing operation, given the part of the rectangle that
+    // operation stores (none by default).
+    void First(const YRect& stored = NoRect)
+    {
+        if (decided)
+            return;
+        decided = true;
+        covered = !stored.IsEmpty() && Inside(rect, stored);
+        if (target == Target::Layer)
+            return;
+        if (stored.IsEmpty()) {
+            IntoLayer();
+            return;
+        }
+        target = Target::Window;
+        ring[0] = YRect{rect.x0, rect.y0, rect.x1, stored.y0 - 1};
+        ring[1] = YRect{rect.x0, stored.y1 + 1, rect.x1, rect.y1};
+        ring[2] = YRect{rect.x0, stored.y0, stored.x0 - 1, stored.y1};
+        ring[3] = YRect{stored.x1 + 1, stored.y0, rect.x1, stored.y1};
+        for (const YRect& part : ring)
+            if (!part.IsEmpty())
+                CopyPart(*windowBitmap, part, *layer, YPoint{part.x0, part.y0});
+        layer->MarkStale(stored);
+    }
+
+    void IntoLayer()
+    {
+        target = Target::Layer;
+        targetDrawer = &layerDrawer;
+        layerDrawer.SetClip(requested);
+    }
+
+    YBitmap* windowBitmap;
+    YDrawerToYBitmap& layerDrawer;
+    PaintLayer* layer;  // null: the paint goes into the layer
+    YPoint size;
+    YRect rect;       // the rectangle being painted
+    YRect requested;  // the last clip asked for
+    YRect clip;
+    Target target = Target::Undecided;
+    bool decided = false;
+    bool covered = false;
+    YRect ring[4];  // the rectangle outside the first fill, on the window's drawer
+};
+
 }  // namespace
 
 // The part of the control in its layer, over the pixels of its painting ancestor's layer. An
@@ -203,6 +546,10 @@ private:
 // straight onto the window) paints that part into a new layer first.
 YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect& rect)
 {
+    if (IsTopLevelWindow(control)) {
+        PaintWindow(control, rect, nullptr);
+        return *LayerOf(control);
+    }
     YBitmap& layer = EnsureLayerBitmap(control);
     layer.SetClipRect(rect);
     if (control->GetParent() != nullptr) {
@@ -212,11 +559,13 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
             YBitmap* below = LayerOf(ancestor);
             if (below == nullptr && !source.IsEmpty())
                 below = &PaintIntoLayer(ancestor, source);
+            else if (below != nullptr)
+                RefreshLayer(ancestor, source);
             if (below != nullptr)
                 layer.CopyRect(rect, *below, YPoint{rect.x0 + offset.x, rect.y0 + offset.y});
             layer.SetClipRect(rect);
         }
-    } else if (control->GetControlType() != ControlTypeWindow && clearWindows) {
+    } else if (clearWindows) {
         layer.FillRect(rect, OpaqueBlack);
     }
     YDrawerToYBitmap drawer(&layer, StyleContextOf(control));
@@ -225,6 +574,76 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
         control->Paint(drawer);
     layer.SetWholeClip();
     return layer;
+}
+
+// A top-level window paints over its own layer, through a WindowLayerDrawer: straight onto the
+// window's drawer (true) when its first operation stores part of the rectangle and the drawer
+// draws into a bitmap whose clip holds the rectangle, else into its layer. A paint into the
+// layer that lets the layer show through where it is out of date makes that part a guess: it
+// is left as it is from then on rather than painted over again and again.
+bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect, YDrawer* window)
+{
+    YBitmap& layer = EnsureLayerBitmap(control);
+    auto* tracked = dynamic_cast<PaintLayer*>(&layer);
+    auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(window);
+    YBitmap* windowBitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
+    const YRect saved = window != nullptr ? window->GetClip() : NoRect;
+    if (windowBitmap == nullptr || !Inside(rect, saved) || !Inside(rect, WholeOf(PaintingSize(control))))
+        window = nullptr;
+    const DrawerStyleContext context = StyleContextOf(control);
+    YDrawerToYBitmap layerDrawer(&layer, context);
+    layer.SetClipRect(rect);
+    WindowLayerDrawer drawer(window, windowBitmap, layerDrawer, tracked, context, PaintingSize(control), rect);
+    auto restore = [&] {
+        if (window != nullptr)
+            window->SetClip(saved);
+        layer.SetWholeClip();
+    };
+    try {
+        if (control->PaintBackground(drawer) && !control->IsCollapsed())
+            control->Paint(drawer);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    drawer.KeepRing();
+    if (tracked != nullptr && !drawer.OnWindow() && !drawer.Covered() && Overlap(rect, tracked->stale))
+        tracked->Forget();
+    return drawer.OnWindow();
+}
+
+// Paints the out-of-date part of a top-level window's layer that lies in the area (the window's
+// coordinates) into it before a child reads it.
+void YSoftwareWindowPainter::RefreshLayer(GuiControl* control, const YRect& area)
+{
+    auto* layer = dynamic_cast<PaintLayer*>(LayerOf(control));
+    if (layer == nullptr)
+        return;
+    const YRect part = Intersection(area, layer->stale);
+    if (part.IsEmpty() || layer->UpToDate(part))
+        return;
+    PaintWindow(control, part, nullptr);
+    layer->Keep(part);
+}
+
+// Before a child paints straight onto the drawer over its ancestor's pixels there: those pixels
+// into the ancestor's layer where it is out of date (the drawer holds the rectangle whole, so
+// the copy is right even where the layer was up to date already).
+void YSoftwareWindowPainter::KeepAncestorPixels(GuiControl* ancestor, const YRect& source, const YRect& windowRect,
+                                                YDrawer& window)
+{
+    auto* layer = dynamic_cast<PaintLayer*>(LayerOf(ancestor));
+    if (layer == nullptr || !Overlap(source, layer->stale))
+        return;
+    auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(&window);
+    YBitmap* bitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
+    if (bitmap == nullptr || !Inside(windowRect, WholeOf(YPoint{bitmap->width, bitmap->height}))) {
+        RefreshLayer(ancestor, source);
+        return;
+    }
+    CopyPart(*layer, source, *bitmap, YPoint{windowRect.x0, windowRect.y0});
+    layer->Keep(source);
 }
 
 // A control without children and without a layer needs none: no other control reads it. Its
@@ -250,8 +669,12 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     YPoint ancestorOrigin = ancestor->GetWindowOrigin();
     bool onDrawer = origin == YPoint{ancestorOrigin.x + offset.x, ancestorOrigin.y + offset.y} &&
                     AncestorPixelsOnDrawer(ancestor, windowRect, window);
-    if (!onDrawer)
+    if (onDrawer) {
+        KeepAncestorPixels(ancestor, source, windowRect, window);
+    } else {
+        RefreshLayer(ancestor, source);
         window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
+    }
     YRect saved = window.GetClip();
     LayerlessDrawer drawer(&window, origin, StyleContextOf(control), size,
                            Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));
@@ -270,11 +693,6 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
 namespace {
 
 constexpr int32_t CellShift = 6;  // cells of 64 x 64 pixels
-
-bool Overlap(const YRect& a, const YRect& b)
-{
-    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
 
 }  // namespace
 
@@ -362,7 +780,11 @@ void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect
     GuiControl* window = control->GetWindow();
     YDrawer* windowDrawer = WindowDrawerOf(window);
     YRect windowRect = Moved(rect, control->GetWindowOrigin());
-    if (windowDrawer == nullptr || !PaintStraightOntoWindow(control, rect, windowRect, *windowDrawer)) {
+    if (IsTopLevelWindow(control)) {
+        YDrawer* straight = windowsOntoDrawer && control->GetWindowOrigin() == YPoint{0, 0} ? windowDrawer : nullptr;
+        if (!PaintWindow(control, rect, straight) && windowDrawer != nullptr)
+            windowDrawer->BitBlt(windowRect, *LayerOf(control), YPoint{rect.x0, rect.y0}, 255, BlendMode::Copy);
+    } else if (windowDrawer == nullptr || !PaintStraightOntoWindow(control, rect, windowRect, *windowDrawer)) {
         YBitmap& layer = PaintIntoLayer(control, rect);
         if (windowDrawer != nullptr)
             windowDrawer->BitBlt(windowRect, layer, YPoint{rect.x0, rect.y0}, 255, BlendMode::Copy);

@@ -8,6 +8,11 @@
 // ancestor's pixels go straight to the window's drawer and the control paints over them there,
 // with the same result. A control that gains children while it has no layer gets one from the
 // first child's paint, which paints the part beneath that child into it first.
+// A top-level window paints over its own layer (nothing clears it); when its paint begins with a
+// fill that stores its background, that part cannot depend on the layer, and the window paints
+// straight onto its drawer instead, leaving its layer out of date there: a child painted straight
+// onto the drawer after it takes the window's pixels beneath it into the layer first, and any
+// other part a child reads is painted into the layer when it reads it.
 // Within one paint pass the software painter remembers what it put on the window's drawer: a
 // control without children whose painting ancestor was copied out in this pass, over a rectangle
 // nothing painted since has touched, finds its background on the drawer already and paints over
@@ -86,6 +91,10 @@ class YSoftwareWindowPainter : public YWindowPainter {
 public:
     YSoftwareWindowPainter();
 
+    // Whether a top-level window whose paint stores its background may paint straight onto its
+    // drawer; false: it always paints into its layer, which is then copied out.
+    bool windowsOntoDrawer = true;
+
     void FinishWindowPaint(GuiControl*) override {}
     void BeginWindowPaint(GuiControl* window) override;
     void EndWindowPaint(GuiControl* window) override;
@@ -104,6 +113,9 @@ private:
     };
 
     YBitmap& PaintIntoLayer(GuiControl* control, const YRect& rect);
+    bool PaintWindow(GuiControl* control, const YRect& rect, YDrawer* window);
+    void RefreshLayer(GuiControl* control, const YRect& area);
+    void KeepAncestorPixels(GuiControl* ancestor, const YRect& source, const YRect& windowRect, YDrawer& window);
     bool PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect, YDrawer& window);
     bool AncestorPixelsOnDrawer(GuiControl* ancestor, const YRect& windowRect, YDrawer& window) const;
     void NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window);

@@ -355,6 +355,117 @@ TEST_F(WindowPainterTest, APaintPassLeavesThePixelsOfSeparatePaints)
     }
 }
 
+// A top-level window that first fills its inside (one pixel in from its edge) in the mode, then
+// blends a border over its edge and a band across it, edge to edge: where it blends, what its
+// layer held shows, and every repaint of the edge blends over the last one.
+class FramedWindow : public TestGuiControl {
+public:
+    FramedWindow(YWindowSystem* system, YColor fill, BlendMode mode) : TestGuiControl(system), fill(fill), mode(mode) {}
+    bool PaintBackground(YDrawer& drawer) override
+    {
+        const int32_t w = drawer.GetWidth();
+        const int32_t h = drawer.GetHeight();
+        YRect inside{1, 1, w - 2, h - 2};
+        drawer.FillRectangle(inside, fill, mode);
+        YRect edge{0, 0, w - 1, h - 1};
+        drawer.Rectangle(edge, 0x60FFFFFFu, BlendMode::AlphaBlend);
+        YRect band{0, h / 3, w - 1, h / 3 + 9};
+        drawer.FillRectangle(band, 0x5040A0FFu, BlendMode::AlphaBlend);
+        return false;
+    }
+    YColor fill;
+    BlendMode mode;
+};
+
+TEST_F(WindowPainterTest, AWindowPaintedStraightOntoItsDrawerLeavesThePixelsOfItsLayer)
+{
+    // A window whose paint stores its inside paints it straight onto the drawer, its edge through
+    // its layer's pixels, and leaves its layer to be brought up to date when a child reads it.
+    // Each sequence of paints, whole passes and controls painted alone, leaves after every step
+    // the pixels of the same paints with the window always painted into its layer; a child
+    // painted alone shows the window's pixels of its last paint, even where the window would now
+    // paint others.
+    enum Who { Window, A, Panel, Inner, Recolour };
+    struct Step {
+        Who who;
+        YRect rect;  // empty: a whole pass through the window's dispatch
+    };
+    struct Case {
+        const char* name;
+        YColor fill;
+        BlendMode mode;
+        std::vector<Step> steps;
+    };
+    const YRect whole = NoRect;
+    const YColor opaque = 0xFF203040u;
+    const YColor translucent = 0x80203040u;
+    const std::vector<Case> cases = {
+        {"stored, whole twice", opaque, BlendMode::Copy, {{Window, whole}, {Window, whole}}},
+        {"blended, whole twice", translucent, BlendMode::AlphaBlend, {{Window, whole}, {Window, whole}}},
+        {"opaque blend, then a child alone", opaque, BlendMode::AlphaBlend, {{Window, whole}, {A, YRect{0, 0, 9, 7}}}},
+        {"a panel's child alone", opaque, BlendMode::Copy, {{Window, whole}, {Inner, YRect{0, 0, 5, 4}}}},
+        {"the window in part across its edge, then a child alone",
+         opaque,
+         BlendMode::Copy,
+         {{Window, whole}, {Window, YRect{0, 20, 30, 60}}, {A, YRect{0, 0, 9, 7}}}},
+        {"the window's edge alone, then the window",
+         opaque,
+         BlendMode::Copy,
+         {{Window, whole}, {Window, YRect{0, 0, 139, 0}}, {A, YRect{2, 2, 5, 5}}, {Window, whole}}},
+        {"a child alone first",
+         opaque,
+         BlendMode::Copy,
+         {{A, YRect{0, 0, 9, 7}}, {Window, whole}, {A, YRect{0, 0, 9, 7}}}},
+        {"the window alone, then the panel alone",
+         opaque,
+         BlendMode::Copy,
+         {{Window, whole}, {Window, YRect{0, 0, 139, 99}}, {Panel, YRect{0, 0, 15, 13}}, {Inner, YRect{1, 1, 3, 3}}}},
+        {"blended, a child alone", translucent, BlendMode::AlphaBlend, {{Window, whole}, {A, YRect{0, 0, 9, 7}}}},
+        {"recoloured unseen, then children alone",
+         opaque,
+         BlendMode::Copy,
+         {{Window, whole},
+          {Recolour, whole},
+          {A, YRect{0, 0, 9, 7}},
+          {Panel, YRect{0, 0, 15, 13}},
+          {Window, whole},
+          {Recolour, whole},
+          {A, YRect{0, 0, 9, 7}},
+          {Inner, YRect{0, 0, 5, 4}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint32_t>> pixels[2];
+        for (int onto = 0; onto < 2; ++onto) {
+            auto window = MakeWindowOf(std::make_unique<FramedWindow>(system, c.fill, c.mode), {0, 0}, {140, 100});
+            static_cast<YSoftwareWindowPainter&>(*window->painter).windowsOntoDrawer = onto == 1;
+            TranslucentChild a(0x80FF0000u), panel(0x60FFFF00u), inner(0x9000FFFFu);
+            Attach(a, *window, {0, 30}, {10, 8});  // across the window's edge and its band
+            Attach(panel, *window, {60, 70}, {16, 14});
+            Attach(inner, panel, {2, 2}, {6, 5});
+            YBitmap& back = BackBuffer(*window);
+            for (int32_t y = 0; y < back.height; ++y)  // what a copy left out would leave showing
+                for (int32_t x = 0; x < back.width; ++x)
+                    back.At(x, y) = 0xFF000000u | uint32_t(x * 5 + y * 3);
+            TestGuiControl* controls[] = {window.get(), &a, &panel, &inner};
+            for (const Step& step : c.steps) {
+                if (step.who == Recolour)
+                    window->fill ^= 0x00FFFFFFu;
+                else if (step.rect.IsEmpty())
+                    window->PerformPaintDispatch();
+                else
+                    window->painter->PaintControl(controls[step.who], step.rect);
+                pixels[onto].emplace_back(back.pixels, back.pixels + int64_t(back.width) * back.height);
+            }
+            panel.children.clear();
+            window->children.clear();
+        }
+        ASSERT_EQ(pixels[0].size(), pixels[1].size());
+        for (size_t k = 0; k < pixels[0].size(); ++k)
+            EXPECT_EQ(pixels[0][k], pixels[1][k]) << "after step " << k;
+    }
+}
+
 struct CountingOverlay : GuiWindowOverlay {
     void Paint(GuiControl*, YDrawer& drawer, const YRect& rect) override
     {

@@ -8,11 +8,13 @@
 // sides, frames and contents alike. The window lives on the headless window system, whose window
 // drawer is swapped for the benchmark's bitmap drawer, so nothing is presented and no back
 // buffer is copied; both sides end with the same pixels (the reference checks it once before
-// timing). The gap is what the dispatch adds per control: its background copied from the
-// window's layer to the drawer (a control without children has no layer of its own and paints
-// straight onto the drawer), its clip, its draw state, the style call and the paint bookkeeping.
-// The window is a control too: its frame goes into a 1280 x 800 layer that is copied whole into
-// the drawer (its children paint their backgrounds from it), the largest single part of the gap.
+// timing). The gap is what the dispatch adds per control: its clip, its draw state, the style
+// call and the paint bookkeeping (a control without children has no layer of its own and paints
+// straight onto the drawer over the window's pixels there). The window is a control too: its
+// frame begins with a fill that stores its background, so it paints straight onto the drawer as
+// well, and each child first keeps the window's pixels beneath it in the window's 1280 x 800
+// layer (where a child repainted alone takes its background from): a copy of the children's area
+// rather than of the whole window.
 
 #include <benchmark/benchmark.h>
 
