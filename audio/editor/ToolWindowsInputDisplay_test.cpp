@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,12 +63,6 @@ std::string SawToothWav()
     for (int32_t i = 0; i < 9600; ++i)
         data += testsupport::Le16(uint16_t(int16_t(std::lrint(((i % 240) / 120.0 - 1.0) * 0.8 * 32767))));
     return testsupport::WavFile({}, data);
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class ToolWindowsInputDisplay : public testsupport::StyledDisplayTest {
@@ -321,7 +313,7 @@ TEST_F(ToolWindowsInputDisplay, TheHarmonicsGeneratorLoadsAFileFromATypedFolder)
         ASSERT_TRUE(harmonics.SavePreset(preset, 0, &harmonics, true, name));
         const std::string file = dir.Path() + "/preset.xml";
         SaveXmlDocumentFile(preset, testsupport::FromSystemPath(file), false);
-        const std::string saved = ReadBytes(file);
+        const std::string saved = testsupport::ReadFileBytes(file);
         EXPECT_NE(saved.find("SampleFilePath=\"" + wav + "\""), std::string::npos) << saved;
     } catch (const YException& e) {
         FAIL() << e.message.ToUTF8StdString();

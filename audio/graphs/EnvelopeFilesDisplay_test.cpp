@@ -13,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,12 +72,6 @@ protected:
     }
 
     AudioFileLoader savedLoader = nullptr;
-
-    static std::string ReadBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 };
 
 using Pairs = std::vector<std::pair<double, double>>;
@@ -108,7 +100,8 @@ TEST_F(EnvelopeFilesDisplay, AnExportUnderATypedNameImportsBackWhileTheMenuStays
                 Click(window, *files.okButton);
             });
             Click(*menu, *menu->exportButton);
-            EXPECT_EQ(ReadBytes(folder / name), "0.000000;0.000000\r\n0.500000;1.000000\r\n1.000000;0.250000\r\n");
+            EXPECT_EQ(testsupport::ReadFileBytes(folder / name),
+                      "0.000000;0.000000\r\n0.500000;1.000000\r\n1.000000;0.250000\r\n");
             std::vector<std::string> names;
             for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
                 names.push_back(entry.path().filename().string());

@@ -120,13 +120,15 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         Click(window, *button);
     }
-    // The window is mapped on the server.
-    bool IsShown(YControl& window)
+    // The window is mapped (and its ancestors are) on the server.
+    static bool IsMapped(Display* display, Window window)
     {
         XWindowAttributes attributes{};
-        XGetWindowAttributes(x11->GetDisplay().GetXDisplay(), static_cast<Window>(x11->GetNativeHandle(&window)),
-                             &attributes);
-        return attributes.map_state == IsViewable;
+        return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+    bool IsShown(YControl& window)
+    {
+        return IsMapped(x11->GetDisplay().GetXDisplay(), static_cast<Window>(x11->GetNativeHandle(&window)));
     }
     // The act runs inside the modal loop of the next window opened other than the one passed
     // (and, unless withMenu, the menu), once that window is on the screen.

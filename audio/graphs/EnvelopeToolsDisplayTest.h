@@ -55,12 +55,6 @@ protected:
         return *sequence;
     }
 
-    static bool IsMapped(Display* display, Window window)
-    {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-    }
-
     int32_t count = 8;
     double values[32] = {};
     std::unique_ptr<YSignalGenerator> generator;

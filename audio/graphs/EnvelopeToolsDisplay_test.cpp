@@ -43,7 +43,7 @@ class EnvelopeToolsDisplay : public EnvelopeToolsDisplayTest {
 protected:
     void SetUp() override
     {
-        EnvelopeToolWindowsDisplayTest::SetUp();
+        EnvelopeToolsDisplayTest::SetUp();
         // The file window at scale 2 is wider than the usual screen.
         screen.width = 2560;
         screen.height = 1600;
