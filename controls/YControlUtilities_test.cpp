@@ -243,13 +243,20 @@ TEST_F(VisibilityTest, SetVisibleAnswersWhetherTheStateChanged)
 
 TEST_F(VisibilityTest, HidingASeenControlDropsItsPaintLayer)
 {
-    // Only a control with children keeps a layer: theirs is painted over its pixels.
+    // A control keeps a layer once a child painted alone reads its pixels from it.
     YControl* first = controls[0];
     EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);  // shown, painted without one
-    new YControl(first, YString("inner"));
+    auto* inner = new YControl(first, YString("inner"));
+    inner->MinClientSize = YPoint{10, 10};
+    (new YStackLayout(first, 0))->AddControl(inner);
+    window->InvalidateLayout();
     window->RefreshAndUpdateWindow();
     Pump();
-    ASSERT_NE(first->TaggedData.Find(LayerBitmapTag), nullptr);  // painted again with its child
+    EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);  // its child read the window's drawer
+    inner->Invalidate();
+    window->UpdateWindow();
+    Pump();
+    ASSERT_NE(first->TaggedData.Find(LayerBitmapTag), nullptr);
     first->SetVisible(false);
     EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);
 }

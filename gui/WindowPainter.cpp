@@ -162,10 +162,12 @@ bool YSoftwareWindowPainter::InvalidateRect(GuiControl* control, const YRect& re
 
 namespace {
 
-// A layer and the part of it that is out of date: a top-level window painted straight onto its
-// drawer leaves its layer as it was there. A child painted straight onto the drawer in the same
-// pass first takes the window's pixels beneath it from the drawer into the layer (those parts
-// are kept, up to date, in fresh); any other part a child reads is painted into the layer then.
+// A layer and the part of it that is out of date: a control painted straight onto its window's
+// drawer leaves its layer as it was there, and a new or re-sized layer of a control in a window
+// holds nothing yet. A child painted straight onto the drawer in the same pass as a top-level
+// window first takes the window's pixels beneath it from the drawer into the window's layer;
+// any other part a child reads is painted into the layer then. The parts made up to date so are
+// kept in fresh.
 class PaintLayer final : public YBitmap {
 public:
     void MarkStale(const YRect& rect)
@@ -185,6 +187,10 @@ public:
     }
     void Keep(const YRect& part)
     {
+        if (Inside(stale, part)) {
+            Forget();
+            return;
+        }
         if (fresh.size() >= MaxFresh)
             fresh.clear();  // those parts are painted again when read
         fresh.push_back(part);
@@ -197,17 +203,23 @@ private:
     static constexpr size_t MaxFresh = 1024;
 };
 
-}  // namespace
+// A control's layer, if it has one (every layer is a PaintLayer: only EnsurePaintLayer makes them).
+PaintLayer* LayerOf(GuiControl* control)
+{
+    HashSetSlot* slot = control->GetAttachments().Find(LayerBitmapTag);
+    return slot != nullptr ? static_cast<PaintLayer*>(static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer)))
+                           : nullptr;
+}
 
-YBitmap& EnsureLayerBitmap(GuiControl* control)
+PaintLayer& EnsurePaintLayer(GuiControl* control)
 {
     YPoint size = PaintingSize(control);
-    HashSetSlot* slot = control->GetAttachments().Find(LayerBitmapTag);
-    if (slot != nullptr) {
-        auto* layer = static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer));
-        if (layer->width != size.x || layer->height != size.y)
-            if (auto* tracked = dynamic_cast<PaintLayer*>(layer))
-                tracked->Forget();  // new pixels
+    if (PaintLayer* layer = LayerOf(control)) {
+        if (layer->width != size.x || layer->height != size.y) {
+            layer->Forget();  // new pixels
+            if (!IsTopLevelWindow(control))
+                layer->MarkStale(YRect{0, 0, size.x - 1, size.y - 1});
+        }
         layer->SetSizeAsDIBSection(size.x, size.y);
         return *layer;
     }
@@ -216,16 +228,19 @@ YBitmap& EnsureLayerBitmap(GuiControl* control)
                                      HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(layer), 1});
     layer->SetSizeAsDIBSection(size.x, size.y);
     layer->FillRect(YRect{0, 0, size.x - 1, size.y - 1}, OpaqueBlack);
+    if (!IsTopLevelWindow(control))
+        layer->MarkStale(YRect{0, 0, size.x - 1, size.y - 1});
     return *layer;
 }
 
-namespace {
+}  // namespace
 
-YBitmap* LayerOf(GuiControl* control)
+YBitmap& EnsureLayerBitmap(GuiControl* control)
 {
-    HashSetSlot* slot = control->GetAttachments().Find(LayerBitmapTag);
-    return slot != nullptr ? static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer)) : nullptr;
+    return EnsurePaintLayer(control);
 }
+
+namespace {
 
 YRect WholeOf(const YPoint& size)
 {
@@ -550,7 +565,7 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
         PaintWindow(control, rect, nullptr);
         return *LayerOf(control);
     }
-    YBitmap& layer = EnsureLayerBitmap(control);
+    PaintLayer& layer = EnsurePaintLayer(control);
     layer.SetClipRect(rect);
     if (control->GetParent() != nullptr) {
         YPoint offset;
@@ -573,6 +588,8 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
     if (control->PaintBackground(drawer) && !control->IsCollapsed())
         control->Paint(drawer);
     layer.SetWholeClip();
+    if (Overlap(rect, layer.stale))
+        layer.Keep(Intersection(rect, WholeOf(PaintingSize(control))));
     return layer;
 }
 
@@ -583,8 +600,7 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
 // is left as it is from then on rather than painted over again and again.
 bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect, YDrawer* window)
 {
-    YBitmap& layer = EnsureLayerBitmap(control);
-    auto* tracked = dynamic_cast<PaintLayer*>(&layer);
+    PaintLayer& layer = EnsurePaintLayer(control);
     auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(window);
     YBitmap* windowBitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
     const YRect saved = window != nullptr ? window->GetClip() : NoRect;
@@ -593,7 +609,7 @@ bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect,
     const DrawerStyleContext context = StyleContextOf(control);
     YDrawerToYBitmap layerDrawer(&layer, context);
     layer.SetClipRect(rect);
-    WindowLayerDrawer drawer(window, windowBitmap, layerDrawer, tracked, context, PaintingSize(control), rect);
+    WindowLayerDrawer drawer(window, windowBitmap, layerDrawer, &layer, context, PaintingSize(control), rect);
     auto restore = [&] {
         if (window != nullptr)
             window->SetClip(saved);
@@ -608,33 +624,39 @@ bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect,
     }
     restore();
     drawer.KeepRing();
-    if (tracked != nullptr && !drawer.OnWindow() && !drawer.Covered() && Overlap(rect, tracked->stale))
-        tracked->Forget();
+    if (!drawer.OnWindow() && !drawer.Covered() && Overlap(rect, layer.stale))
+        layer.Forget();
     return drawer.OnWindow();
 }
 
-// Paints the out-of-date part of a top-level window's layer that lies in the area (the window's
+// Paints the out-of-date part of a control's layer that lies in the area (the control's
 // coordinates) into it before a child reads it.
 void YSoftwareWindowPainter::RefreshLayer(GuiControl* control, const YRect& area)
 {
-    auto* layer = dynamic_cast<PaintLayer*>(LayerOf(control));
+    PaintLayer* layer = LayerOf(control);
     if (layer == nullptr)
         return;
     const YRect part = Intersection(area, layer->stale);
     if (part.IsEmpty() || layer->UpToDate(part))
         return;
+    if (!IsTopLevelWindow(control)) {
+        PaintIntoLayer(control, part);  // keeps the part
+        return;
+    }
     PaintWindow(control, part, nullptr);
     layer->Keep(part);
 }
 
-// Before a child paints straight onto the drawer over its ancestor's pixels there: those pixels
-// into the ancestor's layer where it is out of date (the drawer holds the rectangle whole, so
-// the copy is right even where the layer was up to date already).
+// Before a child paints straight onto the drawer over a top-level window's pixels there: those
+// pixels into the window's layer where it is out of date (the drawer holds the rectangle whole,
+// so the copy is right even where the layer was up to date already). The layer of any other
+// ancestor is left out of date: painting a part of it into its layer later, when a child reads
+// it, gives the same pixels.
 void YSoftwareWindowPainter::KeepAncestorPixels(GuiControl* ancestor, const YRect& source, const YRect& windowRect,
                                                 YDrawer& window)
 {
-    auto* layer = dynamic_cast<PaintLayer*>(LayerOf(ancestor));
-    if (layer == nullptr || !Overlap(source, layer->stale))
+    PaintLayer* layer = LayerOf(ancestor);
+    if (layer == nullptr || !IsTopLevelWindow(ancestor) || !Overlap(source, layer->stale))
         return;
     auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(&window);
     YBitmap* bitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
@@ -646,24 +668,34 @@ void YSoftwareWindowPainter::KeepAncestorPixels(GuiControl* ancestor, const YRec
     layer->Keep(source);
 }
 
-// A control without children and without a layer needs none: no other control reads it. Its
-// ancestor's pixels go straight to the window's drawer and the control paints over them there,
-// which leaves the pixels its layer would have left, less one copy. False when the control
-// needs the layer path: it has children or a layer, or the rectangle leaves its layer's or its
-// ancestor's layer's bounds (where the layer would have kept pixels of its own).
+// A control in a window paints straight onto the window's drawer over its ancestor's pixels
+// there, which leaves the pixels its layer would have left, less two copies. Its children read
+// those pixels from the drawer in the same pass; its layer, where it has one, is out of date
+// there from then on and painted again where a child reads it later. The ancestor's pixels are
+// on the drawer already when the ancestor was painted there in this pass, else they come from
+// the ancestor's layer. False when the control needs the layer path: it keeps a layer but has no
+// children (the layer path keeps that layer up to date), or the rectangle leaves its bounds or
+// its ancestor's layer's (where the layer would have kept pixels of its own), or the ancestor's
+// pixels are neither on the drawer nor in a layer.
 bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect,
                                                      YDrawer& window)
 {
-    if (control->GetParent() == nullptr || control->HasChildren() || LayerOf(control) != nullptr)
+    if (control->GetParent() == nullptr)
+        return false;
+    PaintLayer* own = LayerOf(control);
+    if (own != nullptr && !control->HasChildren())
         return false;
     YPoint size = PaintingSize(control);
     if (size.x <= 0 || size.y <= 0 || !Inside(rect, WholeOf(size)))
         return false;
     YPoint offset;
     GuiControl* ancestor = PaintingAncestor(control, offset);
-    YBitmap* below = ancestor != nullptr ? LayerOf(ancestor) : nullptr;
+    if (ancestor == nullptr)
+        return false;
+    YBitmap* below = LayerOf(ancestor);
     YRect source = Moved(rect, offset);
-    if (below == nullptr || !Inside(source, WholeOf(YPoint{below->width, below->height})))
+    if (!Inside(source,
+                below != nullptr ? WholeOf(YPoint{below->width, below->height}) : WholeOf(PaintingSize(ancestor))))
         return false;
     YPoint origin = control->GetWindowOrigin();
     YPoint ancestorOrigin = ancestor->GetWindowOrigin();
@@ -671,10 +703,14 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
                     AncestorPixelsOnDrawer(ancestor, windowRect, window);
     if (onDrawer) {
         KeepAncestorPixels(ancestor, source, windowRect, window);
+    } else if (below == nullptr) {
+        return false;
     } else {
         RefreshLayer(ancestor, source);
         window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
     }
+    if (own != nullptr)
+        own->MarkStale(rect);
     YRect saved = window.GetClip();
     LayerlessDrawer drawer(&window, origin, StyleContextOf(control), size,
                            Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));

@@ -93,9 +93,9 @@ TEST_F(WindowPainterTest, WindowsOtherThanType2AreClearedAndType0PaintsNothing)
 
 TEST_F(WindowPainterTest, AChildThatPaintsNothingShowsItsParentsPixels)
 {
-    // A child with children of its own keeps a layer holding its parent's pixels; a child
-    // without children is painted straight onto the window and keeps none. Both show the
-    // parent's pixels.
+    // A child is painted straight onto the window and keeps no layer, with children of its own
+    // or without; it shows the parent's pixels. A grandchild painted alone reads them from the
+    // child's layer, made then.
     for (bool withGrandchild : {true, false}) {
         SCOPED_TRACE(withGrandchild);
         auto window = MakeWindow({0, 0}, {40, 30});
@@ -103,19 +103,25 @@ TEST_F(WindowPainterTest, AChildThatPaintsNothingShowsItsParentsPixels)
         Attach(child, *window, {10, 5}, {8, 6});
         child.paintsPattern = false;
         TestGuiControl grandchild;
-        if (withGrandchild)
-            Attach(grandchild, child, {0, 0}, {0, 0});
+        if (withGrandchild) {
+            Attach(grandchild, child, {2, 1}, {3, 3});
+            grandchild.paintsPattern = false;
+        }
         Repaint(*window);
         int32_t n = int32_t(window->messages.size());
         EXPECT_EQ(BackBuffer(*window).At(12, 7), TestPatternPixel(12, 7, n));
-        YBitmap* layer = Layer(child);
+        EXPECT_EQ(Layer(child), nullptr);
         if (!withGrandchild) {
-            EXPECT_EQ(layer, nullptr);
             window->children.clear();
             continue;
         }
+        BackBuffer(*window).FillRect(YRect{0, 0, 39, 29}, 0xFF0000FFu);
+        window->painter->PaintControl(&grandchild, YRect{0, 0, 2, 2});
+        YBitmap* layer = Layer(child);
         ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->At(0, 0), TestPatternPixel(10, 5, n));
+        EXPECT_EQ(layer->At(2, 1), TestPatternPixel(12, 6, n));
+        EXPECT_EQ(BackBuffer(*window).At(13, 7), TestPatternPixel(13, 7, n));
+        EXPECT_EQ(BackBuffer(*window).At(11, 6), 0xFF0000FFu);  // the child was not copied out
 
         window->painter->DropLayer(&child);
         EXPECT_EQ(Layer(child), nullptr);
@@ -149,25 +155,28 @@ public:
 
 TEST_F(WindowPainterTest, AChildWithoutChildrenLeavesThePixelsOfItsLayer)
 {
-    // The same child painted through a layer (it has a child of its own) and straight onto the
-    // window, whole and in part: the same pixels, the same size and clips seen by its paint,
-    // nothing outside the painted rectangle.
+    // The same child painted through a layer (made for it before, while it has no children)
+    // and straight onto the window, without children and with one: the same pixels, the same
+    // size and clips seen by its paint, whole and in part, nothing outside the painted
+    // rectangle.
     struct Case {
         YRect painted;  // in the child's coordinates
     };
     for (Case c : {Case{YRect{0, 0, 7, 5}}, Case{YRect{2, 1, 5, 3}}, Case{YRect{0, 3, 7, 5}}}) {
         SCOPED_TRACE(testing::Message() << c.painted.x0 << "," << c.painted.y0 << " " << c.painted.x1 << ","
                                         << c.painted.y1);
-        std::vector<uint32_t> pixels[2];
-        YRect clips[2][2];
-        for (int through = 0; through < 2; ++through) {
+        std::vector<uint32_t> pixels[3];
+        YRect clips[3][2];
+        for (int through = 0; through < 3; ++through) {
             auto window = MakeWindow({0, 0}, {40, 30});
             ClippingChild child;
             Attach(child, *window, {10, 5}, {8, 6});
             TestGuiControl grandchild;
-            if (through == 0)
+            if (through == 2)
                 Attach(grandchild, child, {0, 0}, {0, 0});
             Repaint(*window);
+            if (through == 0)
+                EnsureLayerBitmap(&child);
             YBitmap& back = BackBuffer(*window);
             for (int32_t y = 0; y < back.height; ++y)  // marks what the partial paint must leave
                 for (int32_t x = 0; x < back.width; ++x)
@@ -188,11 +197,12 @@ TEST_F(WindowPainterTest, AChildWithoutChildrenLeavesThePixelsOfItsLayer)
                 }
             window->children.clear();
         }
-        EXPECT_EQ(pixels[0], pixels[1]);
-        EXPECT_EQ(clips[0][0], c.painted);
-        EXPECT_EQ(clips[1][0], c.painted);
-        EXPECT_EQ(clips[0][1], (YRect{0, 0, 7, 5}));  // clamped into the child, as a layer clamps it
-        EXPECT_EQ(clips[1][1], (YRect{0, 0, 7, 5}));
+        for (int through = 0; through < 3; ++through) {
+            SCOPED_TRACE(through);
+            EXPECT_EQ(pixels[through], pixels[0]);
+            EXPECT_EQ(clips[through][0], c.painted);
+            EXPECT_EQ(clips[through][1], (YRect{0, 0, 7, 5}));  // clamped into the child, as a layer clamps it
+        }
     }
 }
 
@@ -241,6 +251,32 @@ struct TranslucentOverlay : GuiWindowOverlay {
         drawer.FillRectangle(area, 0x40FFFFFFu, BlendMode::AlphaBlend);
     }
 };
+
+TEST_F(WindowPainterTest, AChildPaintedAloneShowsItsParentsLookOfNow)
+{
+    // The panel, painted straight onto the window, leaves its layer out of date: its child,
+    // painted alone after the panel changed its colour, shows the new colour and not the one
+    // the layer held.
+    auto window = MakeWindow({0, 0}, {40, 30});
+    TranslucentChild panel(0x80FF2040u);
+    Attach(panel, *window, {10, 5}, {12, 10});
+    TestGuiControl child;
+    Attach(child, panel, {3, 2}, {4, 4});
+    child.paintsPattern = false;
+    Repaint(*window);
+    window->painter->PaintControl(&child, YRect{0, 0, 3, 3});  // the panel's layer is made
+    ASSERT_NE(Layer(panel), nullptr);
+    panel.color = 0x8020F040u;
+    Repaint(*window);
+    YBitmap& back = BackBuffer(*window);
+    const uint32_t now = back.At(14, 8);
+    ASSERT_NE(now, Layer(panel)->At(4, 3)) << "the new colour shows";
+    back.FillRect(YRect{0, 0, 39, 29}, 0xFF0000FFu);
+    window->painter->PaintControl(&child, YRect{0, 0, 3, 3});
+    EXPECT_EQ(back.At(14, 8), now);
+    EXPECT_EQ(back.At(12, 7), 0xFF0000FFu);  // the panel itself was not copied out again
+    window->children.clear();
+}
 
 // A top-level window whose background is translucent throughout (as a popup's rounded corners
 // are), over whatever its drawer holds.
