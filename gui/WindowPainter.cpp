@@ -5,6 +5,7 @@
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/DrawerStyle.h"
 #include "graphics/drawing/YDrawerOffset.h"
+#include "graphics/software/SoftwareRoundRect.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/WindowSystem.h"
 
@@ -290,21 +291,26 @@ void CopyPart(YBitmap& to, const YRect& part, const YBitmap& from, YPoint at)
 
 // The drawer of a top-level window, which paints over its own layer: its pixels depend on that
 // layer only where its paint lets them show through. Nothing shows through where its first
-// drawing operation is a storing fill (a copy, or an opaque blend). When that fill meets the
+// drawing operation is a storing fill (a copy, or an opaque blend, of a rectangle or of the rows
+// of a rounded one between its corners). When that fill meets the
 // rectangle being painted, the paint goes straight onto the window's drawer, answering as a
 // LayerlessDrawer does: the rest of the rectangle (a frame's border, say) first takes the
 // layer's pixels there, and gives them back after the paint (KeepRing), and the layer is marked
 // out of date where the fill stored. Any other first operation, and a paint without a window
 // bitmap, goes into the layer as before (the layer's drawer then answers the clip). Until the
 // first operation the paint may only measure and clip.
+//
+// A control in a window paints through one the same way over its ancestor's layer, always onto
+// the window's drawer: the part of the rectangle its first fill leaves (all of it without one,
+// or when it draws nothing) takes the ancestor's pixels from that layer first (Finish).
 class WindowLayerDrawer final : public YControlDrawer {
 public:
     // window and windowBitmap: the window's drawer and its bitmap, whose clip holds the
     // rectangle; both null for a paint into the layer.
     WindowLayerDrawer(YDrawer* window, YBitmap* windowBitmap, YDrawerToYBitmap& layerDrawer, PaintLayer* layer,
                       const DrawerStyleContext& context, YPoint size, const YRect& rect)
-        : YControlDrawer(window, YPoint{0, 0}, context), windowBitmap(windowBitmap), layerDrawer(layerDrawer),
-          layer(layer), size(size), rect(rect), requested(rect), clip(Intersection(rect, WholeOf(size)))
+        : YControlDrawer(window, YPoint{0, 0}, context), windowBitmap(windowBitmap), layerDrawer(&layerDrawer),
+          layer(layer), beneath(layer), size(size), rect(rect), requested(rect), clip(Intersection(rect, WholeOf(size)))
     {
         sizeOverrideWidth = size.x;
         sizeOverrideHeight = size.y;
@@ -312,6 +318,28 @@ public:
             IntoLayer();
         else
             window->SetClip(Intersection(clip, rect));
+    }
+    // A control at origin in the window, over its ancestor's layer below, the rectangle at
+    // belowOffset in it; the window drawer's clip and its bitmap hold the rectangle at origin.
+    WindowLayerDrawer(YDrawer* window, YBitmap* windowBitmap, YPoint origin, const YBitmap& below, YPoint belowOffset,
+                      const DrawerStyleContext& context, YPoint size, const YRect& rect)
+        : YControlDrawer(window, origin, context), windowBitmap(windowBitmap), beneath(&below), at(origin),
+          beneathOffset(belowOffset), size(size), rect(rect), requested(rect), clip(Intersection(rect, WholeOf(size)))
+    {
+        sizeOverrideWidth = size.x;
+        sizeOverrideHeight = size.y;
+        YControlDrawer::SetClip(Intersection(clip, rect));
+    }
+
+    // After the paint of a control over its ancestor's layer that drew nothing: the ancestor's
+    // pixels onto the window's drawer.
+    void Finish()
+    {
+        if (decided || layer != nullptr)
+            return;
+        decided = true;
+        target = Target::Window;
+        TakeBeneath(rect);
     }
 
     // Whether the paint went onto the window's drawer, and whether its first operation stored
@@ -323,7 +351,7 @@ public:
     // back into the layer.
     void KeepRing()
     {
-        if (target != Target::Window)
+        if (target != Target::Window || layer == nullptr)
             return;
         for (const YRect& part : ring)
             if (!part.IsEmpty())
@@ -426,10 +454,8 @@ public:
     }
     void FillRectangle(YRect& r, YColor c, BlendMode m) override
     {
-        if (!decided && (m == BlendMode::Copy || (m == BlendMode::AlphaBlend && ColorAlpha(c) == 255))) {
-            const YRect ordered{std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1)};
-            First(Intersection(Intersection(ordered, GetClip()), rect));
-        }
+        if (!decided && Stores(c, m))
+            First(Intersection(Intersection(Ordered(r), GetClip()), rect));
         First();
         YControlDrawer::FillRectangle(r, c, m);
     }
@@ -445,6 +471,13 @@ public:
     }
     void FillRoundRectangle(YRect& r, int32_t radius, YColor c, BlendMode m) override
     {
+        if (!decided && Stores(c, m)) {
+            // The rows between the corners are filled whole (a radius of 0: every row).
+            const YRect ordered = Ordered(r);
+            const auto inset = int32_t(RoundRectRadius(ordered, radius));
+            const YRect rows{ordered.x0, ordered.y0 + inset, ordered.x1, ordered.y1 - inset - (inset > 0 ? 1 : 0)};
+            First(Intersection(Intersection(rows, GetClip()), rect));
+        }
         First();
         YControlDrawer::FillRoundRectangle(r, radius, c, m);
     }
@@ -509,6 +542,16 @@ public:
 private:
     enum class Target { Undecided, Window, Layer };
 
+    // Whether a fill of the colour stores it (a copy, or an opaque blend).
+    static bool Stores(YColor color, BlendMode mode)
+    {
+        return mode == BlendMode::Copy || (mode == BlendMode::AlphaBlend && ColorAlpha(color) == 255);
+    }
+    static YRect Ordered(const YRect& r)
+    {
+        return YRect{std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1)};
+    }
+
     // Settles the target at the first drawing operation, given the part of the rectangle that
     // operation stores (none by default).
     void First(const YRect& stored = NoRect)
@@ -519,31 +562,46 @@ private:
         covered = !stored.IsEmpty() && Inside(rect, stored);
         if (target == Target::Layer)
             return;
-        if (stored.IsEmpty()) {
+        if (stored.IsEmpty() && layer != nullptr) {
             IntoLayer();
             return;
         }
         target = Target::Window;
+        if (stored.IsEmpty()) {
+            TakeBeneath(rect);
+            return;
+        }
         ring[0] = YRect{rect.x0, rect.y0, rect.x1, stored.y0 - 1};
         ring[1] = YRect{rect.x0, stored.y1 + 1, rect.x1, rect.y1};
         ring[2] = YRect{rect.x0, stored.y0, stored.x0 - 1, stored.y1};
         ring[3] = YRect{stored.x1 + 1, stored.y0, rect.x1, stored.y1};
         for (const YRect& part : ring)
             if (!part.IsEmpty())
-                CopyPart(*windowBitmap, part, *layer, YPoint{part.x0, part.y0});
-        layer->MarkStale(stored);
+                TakeBeneath(part);
+        if (layer != nullptr)
+            layer->MarkStale(stored);
+    }
+
+    // The pixels beneath the part (the control's coordinates) onto the window's bitmap.
+    void TakeBeneath(const YRect& part)
+    {
+        CopyPart(*windowBitmap, Moved(part, at), *beneath,
+                 YPoint{part.x0 + beneathOffset.x, part.y0 + beneathOffset.y});
     }
 
     void IntoLayer()
     {
         target = Target::Layer;
-        targetDrawer = &layerDrawer;
-        layerDrawer.SetClip(requested);
+        targetDrawer = layerDrawer;
+        layerDrawer->SetClip(requested);
     }
 
     YBitmap* windowBitmap;
-    YDrawerToYBitmap& layerDrawer;
-    PaintLayer* layer;  // null: the paint goes into the layer
+    YDrawerToYBitmap* layerDrawer = nullptr;  // a top-level window's
+    PaintLayer* layer = nullptr;              // a top-level window's, which it paints over
+    const YBitmap* beneath;                   // the pixels the paint goes over
+    YPoint at{0, 0};                          // the control's origin in the window
+    YPoint beneathOffset{0, 0};               // of the control's coordinates in beneath
     YPoint size;
     YRect rect;       // the rectangle being painted
     YRect requested;  // the last clip asked for
@@ -707,6 +765,14 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
         return false;
     } else {
         RefreshLayer(ancestor, source);
+        auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(&window);
+        YBitmap* bitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
+        if (bitmap != nullptr && Inside(windowRect, window.GetClip()) &&
+            Inside(windowRect, WholeOf(YPoint{bitmap->width, bitmap->height}))) {
+            if (own != nullptr)
+                own->MarkStale(rect);
+            return PaintOverAncestorLayer(control, rect, window, *bitmap, *below, offset);
+        }
         window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
     }
     if (own != nullptr)
@@ -722,6 +788,27 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
         window.SetClip(saved);
         throw;
     }
+    window.SetClip(saved);
+    return true;
+}
+
+// A control painted straight onto the window's drawer, whose bitmap holds the rectangle, over
+// its ancestor's layer: the ancestor's pixels go onto the drawer only where the control's first
+// fill leaves them showing.
+bool YSoftwareWindowPainter::PaintOverAncestorLayer(GuiControl* control, const YRect& rect, YDrawer& window,
+                                                    YBitmap& windowBitmap, const YBitmap& below, YPoint offset)
+{
+    const YRect saved = window.GetClip();
+    WindowLayerDrawer drawer(&window, &windowBitmap, control->GetWindowOrigin(), below, offset, StyleContextOf(control),
+                             PaintingSize(control), rect);
+    try {
+        if (control->PaintBackground(drawer) && !control->IsCollapsed())
+            control->Paint(drawer);
+    } catch (...) {
+        window.SetClip(saved);
+        throw;
+    }
+    drawer.Finish();
     window.SetClip(saved);
     return true;
 }

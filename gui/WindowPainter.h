@@ -117,6 +117,8 @@ private:
     void RefreshLayer(GuiControl* control, const YRect& area);
     void KeepAncestorPixels(GuiControl* ancestor, const YRect& source, const YRect& windowRect, YDrawer& window);
     bool PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect, YDrawer& window);
+    bool PaintOverAncestorLayer(GuiControl* control, const YRect& rect, YDrawer& window, YBitmap& windowBitmap,
+                                const YBitmap& below, YPoint offset);
     bool AncestorPixelsOnDrawer(GuiControl* ancestor, const YRect& windowRect, YDrawer& window) const;
     void NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window);
     // The cells a rectangle touches on the drawer; false when it lies off the drawer.

@@ -132,8 +132,9 @@ TEST_F(WindowPainterTest, AChildThatPaintsNothingShowsItsParentsPixels)
     }
 }
 
-// A child that paints a translucent square over its parent's pixels and sets a clip larger than
-// itself before painting a frame, noting the clip its drawer reports.
+// A child that paints a square, or a rounded rectangle of its size, over its parent's pixels
+// (translucent, or opaque as a frame's inside is) and sets a clip larger than itself before
+// painting a frame, noting the clip its drawer reports.
 class ClippingChild : public TestGuiControl {
 public:
     bool PaintBackground(YDrawer& drawer) override
@@ -141,7 +142,11 @@ public:
         clipBefore = drawer.GetClip();
         size = YPoint{drawer.GetWidth(), drawer.GetHeight()};
         YRect square{1, 1, 6, 4};
-        drawer.FillRectangle(square, 0x80FF2040u, BlendMode::AlphaBlend);
+        YRect whole{0, 0, 7, 5};  // its corners show what lies beneath
+        if (rounded)
+            drawer.FillRoundRectangle(whole, 3, opaque ? 0xFFFF2040u : 0x80FF2040u, BlendMode::AlphaBlend);
+        else
+            drawer.FillRectangle(square, opaque ? 0xFFFF2040u : 0x80FF2040u, BlendMode::AlphaBlend);
         drawer.SetClip(YRect{-20, -20, 60, 60});
         clipAfter = drawer.GetClip();
         YRect frame{-1, -1, 8, 6};
@@ -149,6 +154,8 @@ public:
         drawer.SetClip(clipBefore);
         return false;
     }
+    bool opaque = false;
+    bool rounded = false;
     YRect clipBefore, clipAfter;
     YPoint size;
 };
@@ -161,15 +168,25 @@ TEST_F(WindowPainterTest, AChildWithoutChildrenLeavesThePixelsOfItsLayer)
     // rectangle.
     struct Case {
         YRect painted;  // in the child's coordinates
+        bool opaque;    // its first fill stores: only the rest takes the parent's pixels
+        bool rounded;
     };
-    for (Case c : {Case{YRect{0, 0, 7, 5}}, Case{YRect{2, 1, 5, 3}}, Case{YRect{0, 3, 7, 5}}}) {
+    std::vector<Case> cases;
+    for (YRect painted : {YRect{0, 0, 7, 5}, YRect{2, 1, 5, 3}, YRect{0, 3, 7, 5}})
+        for (bool opaque : {false, true})
+            for (bool rounded : {false, true})
+                cases.push_back(Case{painted, opaque, rounded});
+    for (Case c : cases) {
         SCOPED_TRACE(testing::Message() << c.painted.x0 << "," << c.painted.y0 << " " << c.painted.x1 << ","
-                                        << c.painted.y1);
+                                        << c.painted.y1 << (c.opaque ? " opaque" : "")
+                                        << (c.rounded ? " rounded" : ""));
         std::vector<uint32_t> pixels[3];
         YRect clips[3][2];
         for (int through = 0; through < 3; ++through) {
             auto window = MakeWindow({0, 0}, {40, 30});
             ClippingChild child;
+            child.opaque = c.opaque;
+            child.rounded = c.rounded;
             Attach(child, *window, {10, 5}, {8, 6});
             TestGuiControl grandchild;
             if (through == 2)
