@@ -781,6 +781,14 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     LayerlessDrawer drawer(&window, origin, StyleContextOf(control), size,
                            Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));
     drawer.SetClip(rect);
+    PaintKeepingClip(control, drawer, window, saved);
+    return true;
+}
+
+// The control's paint through the drawer, which draws onto the window's drawer; that drawer's
+// clip is set back to saved afterwards, also when the paint throws.
+void YSoftwareWindowPainter::PaintKeepingClip(GuiControl* control, YDrawer& drawer, YDrawer& window, const YRect& saved)
+{
     try {
         if (control->PaintBackground(drawer) && !control->IsCollapsed())
             control->Paint(drawer);
@@ -789,7 +797,6 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
         throw;
     }
     window.SetClip(saved);
-    return true;
 }
 
 // A control painted straight onto the window's drawer, whose bitmap holds the rectangle, over
@@ -801,15 +808,8 @@ bool YSoftwareWindowPainter::PaintOverAncestorLayer(GuiControl* control, const Y
     const YRect saved = window.GetClip();
     WindowLayerDrawer drawer(&window, &windowBitmap, control->GetWindowOrigin(), below, offset, StyleContextOf(control),
                              PaintingSize(control), rect);
-    try {
-        if (control->PaintBackground(drawer) && !control->IsCollapsed())
-            control->Paint(drawer);
-    } catch (...) {
-        window.SetClip(saved);
-        throw;
-    }
+    PaintKeepingClip(control, drawer, window, saved);
     drawer.Finish();
-    window.SetClip(saved);
     return true;
 }
 

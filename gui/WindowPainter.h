@@ -119,6 +119,7 @@ private:
     bool PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect, YDrawer& window);
     bool PaintOverAncestorLayer(GuiControl* control, const YRect& rect, YDrawer& window, YBitmap& windowBitmap,
                                 const YBitmap& below, YPoint offset);
+    static void PaintKeepingClip(GuiControl* control, YDrawer& drawer, YDrawer& window, const YRect& saved);
     bool AncestorPixelsOnDrawer(GuiControl* ancestor, const YRect& windowRect, YDrawer& window) const;
     void NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window);
     // The cells a rectangle touches on the drawer; false when it lies off the drawer.
