@@ -214,23 +214,24 @@ PaintLayer* LayerOf(GuiControl* control)
 
 PaintLayer& EnsurePaintLayer(GuiControl* control)
 {
-    YPoint size = PaintingSize(control);
-    if (PaintLayer* layer = LayerOf(control)) {
-        if (layer->width != size.x || layer->height != size.y) {
-            layer->Forget();  // new pixels
-            if (!IsTopLevelWindow(control))
-                layer->MarkStale(YRect{0, 0, size.x - 1, size.y - 1});
-        }
+    const YPoint size = PaintingSize(control);
+    const YRect whole{0, 0, size.x - 1, size.y - 1};
+    PaintLayer* layer = LayerOf(control);
+    bool newPixels = true;
+    if (layer == nullptr) {
+        layer = new PaintLayer();
+        control->GetAttachments().Insert(LayerBitmapTag,
+                                         HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(layer), 1});
         layer->SetSizeAsDIBSection(size.x, size.y);
-        return *layer;
+        layer->FillRect(whole, OpaqueBlack);
+    } else {
+        newPixels = layer->width != size.x || layer->height != size.y;
+        if (newPixels)
+            layer->Forget();
+        layer->SetSizeAsDIBSection(size.x, size.y);
     }
-    auto* layer = new PaintLayer();
-    control->GetAttachments().Insert(LayerBitmapTag,
-                                     HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(layer), 1});
-    layer->SetSizeAsDIBSection(size.x, size.y);
-    layer->FillRect(YRect{0, 0, size.x - 1, size.y - 1}, OpaqueBlack);
-    if (!IsTopLevelWindow(control))
-        layer->MarkStale(YRect{0, 0, size.x - 1, size.y - 1});
+    if (newPixels && !IsTopLevelWindow(control))
+        layer->MarkStale(whole);
     return *layer;
 }
 
@@ -246,6 +247,20 @@ namespace {
 YRect WholeOf(const YPoint& size)
 {
     return YRect{0, 0, size.x - 1, size.y - 1};
+}
+
+// The bitmap a drawer draws into, if it is a bitmap drawer.
+YBitmap* BitmapOf(YDrawer* drawer)
+{
+    auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(drawer);
+    return bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
+}
+
+// The drawer's bitmap when it holds the rectangle whole, else null.
+YBitmap* BitmapHolding(YDrawer& drawer, const YRect& rect)
+{
+    YBitmap* bitmap = BitmapOf(&drawer);
+    return bitmap != nullptr && Inside(rect, WholeOf(YPoint{bitmap->width, bitmap->height})) ? bitmap : nullptr;
 }
 
 // The drawer of a control painted straight onto its window's drawer, answering as a drawer on
@@ -659,8 +674,7 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
 bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect, YDrawer* window)
 {
     PaintLayer& layer = EnsurePaintLayer(control);
-    auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(window);
-    YBitmap* windowBitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
+    YBitmap* windowBitmap = BitmapOf(window);
     const YRect saved = window != nullptr ? window->GetClip() : NoRect;
     if (windowBitmap == nullptr || !Inside(rect, saved) || !Inside(rect, WholeOf(PaintingSize(control))))
         window = nullptr;
@@ -716,9 +730,8 @@ void YSoftwareWindowPainter::KeepAncestorPixels(GuiControl* ancestor, const YRec
     PaintLayer* layer = LayerOf(ancestor);
     if (layer == nullptr || !IsTopLevelWindow(ancestor) || !Overlap(source, layer->stale))
         return;
-    auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(&window);
-    YBitmap* bitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
-    if (bitmap == nullptr || !Inside(windowRect, WholeOf(YPoint{bitmap->width, bitmap->height}))) {
+    YBitmap* bitmap = BitmapHolding(window, windowRect);
+    if (bitmap == nullptr) {
         RefreshLayer(ancestor, source);
         return;
     }
@@ -759,24 +772,19 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     YPoint ancestorOrigin = ancestor->GetWindowOrigin();
     bool onDrawer = origin == YPoint{ancestorOrigin.x + offset.x, ancestorOrigin.y + offset.y} &&
                     AncestorPixelsOnDrawer(ancestor, windowRect, window);
-    if (onDrawer) {
-        KeepAncestorPixels(ancestor, source, windowRect, window);
-    } else if (below == nullptr) {
+    if (!onDrawer && below == nullptr)
         return false;
-    } else {
-        RefreshLayer(ancestor, source);
-        auto* bitmapDrawer = dynamic_cast<YDrawerToYBitmap*>(&window);
-        YBitmap* bitmap = bitmapDrawer != nullptr ? bitmapDrawer->DrawTarget() : nullptr;
-        if (bitmap != nullptr && Inside(windowRect, window.GetClip()) &&
-            Inside(windowRect, WholeOf(YPoint{bitmap->width, bitmap->height}))) {
-            if (own != nullptr)
-                own->MarkStale(rect);
-            return PaintOverAncestorLayer(control, rect, window, *bitmap, *below, offset);
-        }
-        window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
-    }
     if (own != nullptr)
         own->MarkStale(rect);
+    if (onDrawer) {
+        KeepAncestorPixels(ancestor, source, windowRect, window);
+    } else {
+        RefreshLayer(ancestor, source);
+        YBitmap* bitmap = BitmapHolding(window, windowRect);
+        if (bitmap != nullptr && Inside(windowRect, window.GetClip()))
+            return PaintOverAncestorLayer(control, rect, window, *bitmap, *below, offset);
+        window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
+    }
     YRect saved = window.GetClip();
     LayerlessDrawer drawer(&window, origin, StyleContextOf(control), size,
                            Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));
