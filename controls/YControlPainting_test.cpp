@@ -390,12 +390,18 @@ TEST_F(PaintedWindowTest, NestedLayoutsPaintEveryControlInItsRectangle)
                               << expected.At(x, y);
     EXPECT_EQ(differing, 0);
 
-    // A repaint of one control after a change paints only its rectangle again.
+    // A repaint of one control after a change paints only its rectangle again: the control, and
+    // where the layers of its ancestors are out of date behind it (the whole paint went straight
+    // onto the back buffer), each of them there; a second repaint finds those layers up to date.
     int32_t before = style.paintCalls;
     right->Children[0]->Invalidate();
     window->UpdateWindow();
     EXPECT_GT(style.paintCalls, before);
-    EXPECT_LE(style.paintCalls - before, 2);  // the control, and the ancestor layer behind it at most
+    EXPECT_LE(style.paintCalls - before, 3);
+    before = style.paintCalls;
+    right->Children[0]->Invalidate();
+    window->UpdateWindow();
+    EXPECT_EQ(style.paintCalls - before, 1);
 }
 
 namespace {

@@ -50,17 +50,26 @@ YPoint PaintingSize(GuiControl* control)
     return YPoint{control->GetWidth(), control->GetHeight()};
 }
 
-// The style context of a control: the control, its draw state and its window's style at the
-// window's scale.
-DrawerStyleContext StyleContextOf(GuiControl* control)
+// A window's style at the window's display scale.
+DrawerStyle* ScaledStyleOf(GuiControl* window)
+{
+    DrawerStyle* style = window != nullptr ? window->GetWindowStyle() : nullptr;
+    return style != nullptr ? style->GetScaledStyle(window->GetWindowControl()) : nullptr;
+}
+
+// The style context of a control: the control, its draw state and its window's scaled style.
+DrawerStyleContext StyleContextWith(GuiControl* control, DrawerStyle* scaledStyle)
 {
     DrawerStyleContext context;
     context.control = control->GetControl();
     context.state = control->GetDrawState();
-    GuiControl* window = control->GetWindow();
-    DrawerStyle* style = window != nullptr ? window->GetWindowStyle() : nullptr;
-    context.style = style != nullptr ? style->GetScaledStyle(window->GetWindowControl()) : nullptr;
+    context.style = scaledStyle;
     return context;
+}
+
+DrawerStyleContext StyleContextOf(GuiControl* control)
+{
+    return StyleContextWith(control, ScaledStyleOf(control->GetWindow()));
 }
 
 YDrawer* WindowDrawerOf(GuiControl* window)
@@ -656,7 +665,7 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
     } else if (clearWindows) {
         layer.FillRect(rect, OpaqueBlack);
     }
-    YDrawerToYBitmap drawer(&layer, StyleContextOf(control));
+    YDrawerToYBitmap drawer(&layer, ContextOf(control));
     layer.SetClipRect(rect);
     if (control->PaintBackground(drawer) && !control->IsCollapsed())
         control->Paint(drawer);
@@ -678,7 +687,7 @@ bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect,
     const YRect saved = window != nullptr ? window->GetClip() : NoRect;
     if (windowBitmap == nullptr || !Inside(rect, saved) || !Inside(rect, WholeOf(PaintingSize(control))))
         window = nullptr;
-    const DrawerStyleContext context = StyleContextOf(control);
+    const DrawerStyleContext context = ContextOf(control);
     YDrawerToYBitmap layerDrawer(&layer, context);
     layer.SetClipRect(rect);
     WindowLayerDrawer drawer(window, windowBitmap, layerDrawer, &layer, context, PaintingSize(control), rect);
@@ -719,26 +728,6 @@ void YSoftwareWindowPainter::RefreshLayer(GuiControl* control, const YRect& area
     layer->Keep(part);
 }
 
-// Before a child paints straight onto the drawer over a top-level window's pixels there: those
-// pixels into the window's layer where it is out of date (the drawer holds the rectangle whole,
-// so the copy is right even where the layer was up to date already). The layer of any other
-// ancestor is left out of date: painting a part of it into its layer later, when a child reads
-// it, gives the same pixels.
-void YSoftwareWindowPainter::KeepAncestorPixels(GuiControl* ancestor, const YRect& source, const YRect& windowRect,
-                                                YDrawer& window)
-{
-    PaintLayer* layer = LayerOf(ancestor);
-    if (layer == nullptr || !IsTopLevelWindow(ancestor) || !Overlap(source, layer->stale))
-        return;
-    YBitmap* bitmap = BitmapHolding(window, windowRect);
-    if (bitmap == nullptr) {
-        RefreshLayer(ancestor, source);
-        return;
-    }
-    CopyPart(*layer, source, *bitmap, YPoint{windowRect.x0, windowRect.y0});
-    layer->Keep(source);
-}
-
 // A control in a window paints straight onto the window's drawer over its ancestor's pixels
 // there, which leaves the pixels its layer would have left, less two copies. Its children read
 // those pixels from the drawer in the same pass; its layer, where it has one, is out of date
@@ -776,9 +765,7 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
         return false;
     if (own != nullptr)
         own->MarkStale(rect);
-    if (onDrawer) {
-        KeepAncestorPixels(ancestor, source, windowRect, window);
-    } else {
+    if (!onDrawer) {
         RefreshLayer(ancestor, source);
         YBitmap* bitmap = BitmapHolding(window, windowRect);
         if (bitmap != nullptr && Inside(windowRect, window.GetClip()))
@@ -786,7 +773,7 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
         window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
     }
     YRect saved = window.GetClip();
-    LayerlessDrawer drawer(&window, origin, StyleContextOf(control), size,
+    LayerlessDrawer drawer(&window, origin, ContextOf(control), size,
                            Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));
     drawer.SetClip(rect);
     PaintKeepingClip(control, drawer, window, saved);
@@ -814,7 +801,7 @@ bool YSoftwareWindowPainter::PaintOverAncestorLayer(GuiControl* control, const Y
                                                     YBitmap& windowBitmap, const YBitmap& below, YPoint offset)
 {
     const YRect saved = window.GetClip();
-    WindowLayerDrawer drawer(&window, &windowBitmap, control->GetWindowOrigin(), below, offset, StyleContextOf(control),
+    WindowLayerDrawer drawer(&window, &windowBitmap, control->GetWindowOrigin(), below, offset, ContextOf(control),
                              PaintingSize(control), rect);
     PaintKeepingClip(control, drawer, window, saved);
     drawer.Finish();
@@ -886,6 +873,8 @@ void YSoftwareWindowPainter::BeginWindowPaint(GuiControl* window)
     drawerPaints.clear();
     for (std::vector<uint32_t>& paints : cellPaints)
         paints.clear();
+    passWindow = passDepth == 1 ? window : nullptr;
+    passStyle = passDepth == 1 ? ScaledStyleOf(window) : nullptr;
     passDrawer = passDepth == 1 ? WindowDrawerOf(window) : nullptr;
     if (passDrawer == nullptr)
         return;
@@ -902,6 +891,15 @@ void YSoftwareWindowPainter::EndWindowPaint(GuiControl*)
     for (std::vector<uint32_t>& paints : cellPaints)
         paints.clear();
     passDrawer = nullptr;
+    passWindow = nullptr;
+    passStyle = nullptr;
+}
+
+// The style context of a control; in a pass, the pass window's scaled style is asked for once.
+DrawerStyleContext YSoftwareWindowPainter::ContextOf(GuiControl* control) const
+{
+    GuiControl* window = control->GetWindow();
+    return StyleContextWith(control, passDepth == 1 && window == passWindow ? passStyle : ScaledStyleOf(window));
 }
 
 void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
@@ -909,7 +907,7 @@ void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect
     if (control->GetControlType() == ControlTypeEmpty)
         return;
     GuiControl* window = control->GetWindow();
-    YDrawer* windowDrawer = WindowDrawerOf(window);
+    YDrawer* windowDrawer = passDepth == 1 && window == passWindow ? passDrawer : WindowDrawerOf(window);
     YRect windowRect = Moved(rect, control->GetWindowOrigin());
     if (IsTopLevelWindow(control)) {
         YDrawer* straight = windowsOntoDrawer && control->GetWindowOrigin() == YPoint{0, 0} ? windowDrawer : nullptr;

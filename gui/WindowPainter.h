@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/DrawerStyleContext.h"
 #include "gui/GuiControl.h"
 
 class YBitmap;
@@ -115,7 +116,6 @@ private:
     YBitmap& PaintIntoLayer(GuiControl* control, const YRect& rect);
     bool PaintWindow(GuiControl* control, const YRect& rect, YDrawer* window);
     void RefreshLayer(GuiControl* control, const YRect& area);
-    void KeepAncestorPixels(GuiControl* ancestor, const YRect& source, const YRect& windowRect, YDrawer& window);
     bool PaintStraightOntoWindow(GuiControl* control, const YRect& rect, YRect& windowRect, YDrawer& window);
     bool PaintOverAncestorLayer(GuiControl* control, const YRect& rect, YDrawer& window, YBitmap& windowBitmap,
                                 const YBitmap& below, YPoint offset);
@@ -124,6 +124,7 @@ private:
     void NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window);
     // The cells a rectangle touches on the drawer; false when it lies off the drawer.
     bool CellsOf(const YRect& windowRect, YRect& cellRange) const;
+    DrawerStyleContext ContextOf(GuiControl* control) const;
 
     std::vector<DrawerPaint> drawerPaints;  // in painting order
     // For each square cell of the drawer, the paints that touched it, oldest first.
@@ -131,6 +132,8 @@ private:
     YPoint drawerSize{0, 0};
     int32_t cellColumns = 0;
     YDrawer* passDrawer = nullptr;
+    GuiControl* passWindow = nullptr;
+    DrawerStyle* passStyle = nullptr;  // the pass window's, at its display scale
     int32_t passDepth = 0;
 };
 

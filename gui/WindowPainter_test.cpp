@@ -435,10 +435,8 @@ TEST_F(WindowPainterTest, AWindowPaintedStraightOntoItsDrawerLeavesThePixelsOfIt
     // A window whose paint stores its inside paints it straight onto the drawer, its edge through
     // its layer's pixels, and leaves its layer to be brought up to date when a child reads it.
     // Each sequence of paints, whole passes and controls painted alone, leaves after every step
-    // the pixels of the same paints with the window always painted into its layer; a child
-    // painted alone shows the window's pixels of its last paint, even where the window would now
-    // paint others.
-    enum Who { Window, A, Panel, Inner, Recolour };
+    // the pixels of the same paints with the window always painted into its layer.
+    enum Who { Window, A, Panel, Inner };
     struct Step {
         Who who;
         YRect rect;  // empty: a whole pass through the window's dispatch
@@ -474,17 +472,6 @@ TEST_F(WindowPainterTest, AWindowPaintedStraightOntoItsDrawerLeavesThePixelsOfIt
          BlendMode::Copy,
          {{Window, whole}, {Window, YRect{0, 0, 139, 99}}, {Panel, YRect{0, 0, 15, 13}}, {Inner, YRect{1, 1, 3, 3}}}},
         {"blended, a child alone", translucent, BlendMode::AlphaBlend, {{Window, whole}, {A, YRect{0, 0, 9, 7}}}},
-        {"recoloured unseen, then children alone",
-         opaque,
-         BlendMode::Copy,
-         {{Window, whole},
-          {Recolour, whole},
-          {A, YRect{0, 0, 9, 7}},
-          {Panel, YRect{0, 0, 15, 13}},
-          {Window, whole},
-          {Recolour, whole},
-          {A, YRect{0, 0, 9, 7}},
-          {Inner, YRect{0, 0, 5, 4}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,9 +489,7 @@ TEST_F(WindowPainterTest, AWindowPaintedStraightOntoItsDrawerLeavesThePixelsOfIt
                     back.At(x, y) = 0xFF000000u | uint32_t(x * 5 + y * 3);
             TestGuiControl* controls[] = {window.get(), &a, &panel, &inner};
             for (const Step& step : c.steps) {
-                if (step.who == Recolour)
-                    window->fill ^= 0x00FFFFFFu;
-                else if (step.rect.IsEmpty())
+                if (step.rect.IsEmpty())
                     window->PerformPaintDispatch();
                 else
                     window->painter->PaintControl(controls[step.who], step.rect);
@@ -517,6 +502,27 @@ TEST_F(WindowPainterTest, AWindowPaintedStraightOntoItsDrawerLeavesThePixelsOfIt
         for (size_t k = 0; k < pixels[0].size(); ++k)
             EXPECT_EQ(pixels[0][k], pixels[1][k]) << "after step " << k;
     }
+}
+
+TEST_F(WindowPainterTest, AChildPaintedAloneShowsItsWindowsLookOfNow)
+{
+    // The window, painted straight onto its drawer, leaves its layer out of date under its
+    // children: a child painted alone after the window changed its fill, unseen, shows the new
+    // fill beneath it, as the next whole paint does, and not the fill of the window's last paint.
+    auto window =
+        MakeWindowOf(std::make_unique<FramedWindow>(system, 0xFF203040u, BlendMode::Copy), {0, 0}, {140, 100});
+    TranslucentChild child(0x80FF0000u);
+    Attach(child, *window, {20, 60}, {10, 8});
+    window->PerformPaintDispatch();
+    window->fill ^= 0x00FFFFFFu;
+    YBitmap& back = BackBuffer(*window);
+    back.FillRect(YRect{0, 0, 139, 99}, 0xFF0000FFu);
+    window->painter->PaintControl(&child, YRect{0, 0, 9, 7});
+    const uint32_t alone = back.At(24, 63);
+    EXPECT_EQ(back.At(40, 63), 0xFF0000FFu);  // nothing outside the child was painted
+    window->PerformPaintDispatch();
+    EXPECT_EQ(alone, back.At(24, 63));
+    window->children.clear();
 }
 
 struct CountingOverlay : GuiWindowOverlay {

@@ -12,9 +12,8 @@
 // call and the paint bookkeeping (a control without children has no layer of its own and paints
 // straight onto the drawer over the window's pixels there). The window is a control too: its
 // frame begins with a fill that stores its background, so it paints straight onto the drawer as
-// well, and each child first keeps the window's pixels beneath it in the window's 1280 x 800
-// layer (where a child repainted alone takes its background from): a copy of the children's area
-// rather than of the whole window.
+// well; its 1280 x 800 layer, where a child repainted alone takes its background from, is left
+// out of date where it stored and painted again, part by part, only when such a child reads it.
 
 #include <benchmark/benchmark.h>
 

@@ -250,8 +250,10 @@ void ApplyInversion(const ImageRecord& record, YControl& control)
     YStyles* style = control.GetScaledStyle();
     if (style == nullptr)
         return;
-    const int32_t limit = style->GetMetric(StyleMetricKeywords.Find(YString("AutoColorInvertLimit")));
-    const bool physical = style->GetMetric(StyleMetricKeywords.Find(YString("AutoColorInvertPhysical"))) != 0;
+    static const int32_t limitMetric = StyleMetricKeywords.Find(YString("AutoColorInvertLimit"));
+    static const int32_t physicalMetric = StyleMetricKeywords.Find(YString("AutoColorInvertPhysical"));
+    const int32_t limit = style->GetMetric(limitMetric);
+    const bool physical = style->GetMetric(physicalMetric) != 0;
     const uint32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
     const int32_t lightness =
         physical ? int32_t((r * 19595 + g * 38469 + b * 7471) >> 16) : int32_t(std::max({r, g, b}));
