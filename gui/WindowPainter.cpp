@@ -895,11 +895,17 @@ void YSoftwareWindowPainter::EndWindowPaint(GuiControl*)
     passStyle = nullptr;
 }
 
+// Whether the window is the one whose pass (not a nested one) is under way.
+bool YSoftwareWindowPainter::IsPassWindow(GuiControl* window) const
+{
+    return passDepth == 1 && window != nullptr && window == passWindow;
+}
+
 // The style context of a control; in a pass, the pass window's scaled style is asked for once.
 DrawerStyleContext YSoftwareWindowPainter::ContextOf(GuiControl* control) const
 {
     GuiControl* window = control->GetWindow();
-    return StyleContextWith(control, passDepth == 1 && window == passWindow ? passStyle : ScaledStyleOf(window));
+    return StyleContextWith(control, IsPassWindow(window) ? passStyle : ScaledStyleOf(window));
 }
 
 void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
@@ -907,7 +913,7 @@ void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect
     if (control->GetControlType() == ControlTypeEmpty)
         return;
     GuiControl* window = control->GetWindow();
-    YDrawer* windowDrawer = passDepth == 1 && window == passWindow ? passDrawer : WindowDrawerOf(window);
+    YDrawer* windowDrawer = IsPassWindow(window) ? passDrawer : WindowDrawerOf(window);
     YRect windowRect = Moved(rect, control->GetWindowOrigin());
     if (IsTopLevelWindow(control)) {
         YDrawer* straight = windowsOntoDrawer && control->GetWindowOrigin() == YPoint{0, 0} ? windowDrawer : nullptr;

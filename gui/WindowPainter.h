@@ -124,6 +124,7 @@ private:
     void NoteDrawerPaint(GuiControl* control, const YRect& windowRect, YDrawer* window);
     // The cells a rectangle touches on the drawer; false when it lies off the drawer.
     bool CellsOf(const YRect& windowRect, YRect& cellRange) const;
+    bool IsPassWindow(GuiControl* window) const;
     DrawerStyleContext ContextOf(GuiControl* control) const;
 
     std::vector<DrawerPaint> drawerPaints;  // in painting order

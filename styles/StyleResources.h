@@ -20,6 +20,7 @@ enum StyleMetricId : int32_t {
     MetricDefLayoutSpace = 4,
     MetricNoColor2ForTextAndShapes = 26,
     MetricAutoColorInvertLimit = 27,
+    MetricAutoColorInvertPhysical = 28,
 };
 
 // The alphas that scale a colour's alpha by draw state ("disabledalpha", "focusedalpha",

@@ -2,10 +2,10 @@
 
 #include "controls/YControl.h"
 #include "controls/YStyles.h"
-#include "core/KeywordSwitch.h"
 #include "core/FloatConversion.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/drawing/YShape.h"
+#include "styles/StyleResources.h"
 #include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
 #include "text/Colours.h"
@@ -250,10 +250,8 @@ void ApplyInversion(const ImageRecord& record, YControl& control)
     YStyles* style = control.GetScaledStyle();
     if (style == nullptr)
         return;
-    static const int32_t limitMetric = StyleMetricKeywords.Find(YString("AutoColorInvertLimit"));
-    static const int32_t physicalMetric = StyleMetricKeywords.Find(YString("AutoColorInvertPhysical"));
-    const int32_t limit = style->GetMetric(limitMetric);
-    const bool physical = style->GetMetric(physicalMetric) != 0;
+    const int32_t limit = style->GetMetric(MetricAutoColorInvertLimit);
+    const bool physical = style->GetMetric(MetricAutoColorInvertPhysical) != 0;
     const uint32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
     const int32_t lightness =
         physical ? int32_t((r * 19595 + g * 38469 + b * 7471) >> 16) : int32_t(std::max({r, g, b}));
