@@ -215,7 +215,8 @@ YTreeItem* YTreeControl::FindChildByText(YTreeItem* item, const YString& text) c
 
 YTreeItem* YTreeControl::FindChildByStateName(YTreeItem* item, const YString& name)
 {
-    if (item == nullptr)
+    // An item without a name has no stored state: an empty name finds nothing.
+    if (item == nullptr || name.IsEmpty())
         return nullptr;
     // Exact first: siblings whose names differ only in case each find their own state.
     YTreeItem* ignoringCase = nullptr;

@@ -139,10 +139,14 @@ bool YTreeControl::SaveWindowState(YElement& node)
     bool wrote = YListControl::SaveWindowState(node);
     if (root == nullptr)
         return wrote;
+    // The path names each step from the root down; an item without a name cannot be found again,
+    // so the path ends above the first one (a path that skipped it would name another item).
     YStringArray path;
     for (YTreeItem* item = current; item != nullptr && item != root; item = item->parent) {
         const YString text = GetStateName(item);
-        if (!text.IsEmpty())
+        if (text.IsEmpty())
+            path.Free();
+        else
             path.Add(text);
     }
     if (path.count > 0) {

@@ -338,6 +338,40 @@ TEST_F(TreeControlTest, ABrokenSavedPathSelectsTheDeepestMatch)
     }
 }
 
+TEST_F(TreeControlTest, ItemsWithoutANameKeepNoStateAndEndTheSavedPath)
+{
+    // Rows: Root, X, (unnamed) open, its X, B.
+    constexpr const char* unnamed = "<treecontrol><item text=\"Root\"><item text=\"X\"/>"
+                                    "<item><item text=\"X\"/></item><item text=\"B\"/></item></treecontrol>";
+    Build(unnamed);
+    ASSERT_EQ(RowTexts(), (Texts{"Root", "X", "", "X", "B"}));
+
+    // An empty id names no item: neither the selection nor the open flags reach the unnamed one.
+    YElement state;
+    controltree::LoadXml(state, "<tree open=\"1\"><selected><item id=\"\"/><item id=\"X\"/></selected>"
+                                "<item/><item id=\"\" open=\"1\"/></tree>");
+    tree->LoadWindowState(state);
+    EXPECT_EQ(CurrentText(), "Root");
+    EXPECT_EQ(RowTexts(), (Texts{"Root", "X", "", "B"}));
+    YElement saved(YString("tree"));
+    tree->SaveWindowState(saved);
+    tree->LoadWindowState(saved);
+    YElement again(YString("tree"));
+    tree->SaveWindowState(again);
+    EXPECT_EQ(XmlText(again), XmlText(saved)) << "save, load, save gives the same element";
+
+    // The X under the unnamed item: a path of "X" alone would select the other X.
+    Build(unnamed);
+    tree->SelectRow(3, true);
+    YElement deep(YString("tree"));
+    tree->SaveWindowState(deep);
+    EXPECT_EQ(deep.FindSubItem(YString("selected")), nullptr) << XmlText(deep);
+    Build(unnamed);
+    tree->SelectRow(4, true);
+    tree->LoadWindowState(deep);
+    EXPECT_EQ(tree->RowOf(tree->current), 0) << "no stored selection: the first row";
+}
+
 TEST_F(TreeControlTest, AHiddenRootStaysOpenUnderAStateThatDoesNotNameIt)
 {
     Build("<treecontrol showroot=\"0\"><item><item text=\"A\"><item text=\"A1\"/></item><item text=\"B\"/>"
