@@ -2,8 +2,12 @@
 // Shared helpers of the list controls' tests (header only, tests only).
 
 #include <cstdint>
+#include <string>
 
 #include "core/YArray.h"
+#include "core/YFileStream.h"
+#include "text/XmlWriter.h"
+#include "text/YElement.h"
 
 namespace listtest {
 
@@ -13,5 +17,13 @@ struct CountedObject : YOwnedObject {
     ~CountedObject() override { ++deleted; }
     int32_t& deleted;
 };
+
+// A saved state as compact XML text, to compare two saves.
+inline std::string XmlText(const YElement& element)
+{
+    YMemoryStream stream;
+    WriteXmlDocument(element, stream, XmlLayout::Compact);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetLength()));
+}
 
 }  // namespace listtest

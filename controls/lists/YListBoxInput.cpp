@@ -2,6 +2,7 @@
 // window state.
 
 #include <algorithm>
+#include <vector>
 
 #include "controls/ControlInternals.h"
 #include "controls/YListBoxItem.h"
@@ -461,12 +462,29 @@ void YListBox::LoadWindowState(YElement& node)
         if (IsMultiSelect())
             SetItemSelected(i, false, true);
     }
+    // Items of the same text are stored one entry each, in their order: every entry takes the
+    // first item of its text that no earlier entry took, the exact text before another case.
+    std::vector<bool> taken(size_t(count), false);
+    auto untakenItemOf = [this, count, &taken](const YString& text) {
+        int32_t ignoringCase = -1;
+        for (int32_t i = 0; i < count && !text.IsEmpty(); ++i) {
+            if (taken[size_t(i)])
+                continue;
+            const YString own = itemSource->GetItem(i)->GetText();
+            if (own == text)
+                return i;
+            if (ignoringCase < 0 && own.CompareNoCase(text) == 0)
+                ignoringCase = i;
+        }
+        return ignoringCase;
+    };
     for (YElement* child = node.firstChild; child != nullptr; child = child->nextSibling) {
         if (child->name.CompareNoCase(YString("item")) != 0)
             continue;
-        const int32_t found = FindItemByText(child->GetAttributeText(YKey("id")));
+        const int32_t found = untakenItemOf(child->GetAttributeText(YKey("id")));
         if (found < 0)
             continue;
+        taken[size_t(found)] = true;
         YListBoxItem* item = itemSource->GetItem(found);
         if (ShowsCheckBoxes() && item->HasCheckBox()) {
             const int32_t check = child->HasAttribute(YKey("check")) ? child->GetAttribute().ToInt() : 0;

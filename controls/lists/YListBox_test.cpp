@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/lists/ListBoxTestHelpers.h"
+#include "controls/lists/ListTestHelpers.h"
 #include "controls/standard/YScrollBar.h"
 #include "graphics/fonts/FontFace.h"
 #include "gui/VirtualKeys.h"
@@ -13,6 +14,7 @@ namespace {
 
 using listtest::ListBoxTest;
 using listtest::ListEvents;
+using listtest::XmlText;
 using namespace vk;
 using namespace keystate;
 
@@ -473,6 +475,41 @@ TEST_F(ListBoxTest, TheStateKeepsSelectionAndChecksByText)
     EXPECT_EQ(Text(1)->GetCheckState(), 2);
     EXPECT_EQ(Text(0)->GetCheckState(), 0);
     EXPECT_EQ(Selected(), (std::vector<int32_t>{3}));
+}
+
+TEST_F(ListBoxTest, ItemsOfOneTextKeepTheirOwnStates)
+{
+    // "Item 0", then "Delay" three times, the second of another case.
+    MakeList(4, YPoint{200, 200}, YListBox::MultiSelect);
+    list->listFlags |= YListControl::ItemChecks;
+    for (int32_t i : {1, 2, 3})
+        Text(i)->painter.SetText(YString(i == 2 ? "delay" : "Delay"));
+    auto restore = [&](const char* what) {
+        YElement state(YString("state"));
+        list->SaveWindowState(state);
+        const std::string first = XmlText(state);
+        list->LoadWindowState(state);
+        YElement again(YString("state"));
+        list->SaveWindowState(again);
+        EXPECT_EQ(XmlText(again), first) << what;
+    };
+    Text(0)->SetSelected(false);
+    Text(1)->SetCheckState(1);
+    Text(1)->SetSelected(true);
+    Text(3)->SetSelected(true);
+    restore("the first and the last Delay");
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(Text(1)->GetCheckState(), 1);
+    EXPECT_EQ(Text(3)->GetCheckState(), 0);
+
+    for (int32_t i = 0; i < 4; ++i) {
+        Text(i)->SetSelected(false);
+        Text(i)->SetCheckState(0);
+    }
+    Text(2)->SetCheckState(1);
+    restore("the other case alone");
+    EXPECT_EQ(Text(2)->GetCheckState(), 1);
+    EXPECT_EQ(Text(1)->GetCheckState(), 0);
 }
 
 }  // namespace

@@ -12,9 +12,7 @@
 #include "controls/standard/YScrollBar.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
-#include "core/YFileStream.h"
 #include "gui/VirtualKeys.h"
-#include "text/XmlWriter.h"
 #include "text/YElement.h"
 
 namespace {
@@ -140,12 +138,7 @@ protected:
 
 using Texts = std::vector<std::string>;
 
-std::string XmlText(const YElement& element)
-{
-    YMemoryStream stream;
-    WriteXmlDocument(element, stream, XmlLayout::Compact);
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetLength()));
-}
+using listtest::XmlText;
 
 TEST_F(TreeControlTest, ANodeBuildsTheItemsAndTheRowsOfOpenBranches)
 {
