@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/generator/FiniteValues.h"
 #include "audio/generator/ShapeTables.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "core/KeywordSwitch.h"
@@ -89,13 +90,6 @@ void RemoveIfEmpty(YElement& parent, YElement* child)
 {
     if (child->attributeCount == 0 && !child->HasChildren())
         parent.RemoveChild(child);
-}
-
-void ZeroNonFinite(float* values, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        if (!std::isfinite(values[i]))
-            values[i] = 0;
 }
 
 // count floats as a compressed byte buffer in the child, or back from it (missing bytes and

@@ -7,6 +7,7 @@
 
 #include "audio/PitchDetector.h"
 #include "audio/Spectrogram.h"
+#include "audio/generator/FiniteValues.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "core/BlockPool.h"
 #include "core/YException.h"
@@ -19,13 +20,6 @@ namespace {
 constexpr int32_t N = WaveLength;
 // Below this many samples a period gives no usable crossing search.
 constexpr int32_t kShortestPeriod = 4;
-
-void ZeroNonFinite(float* values, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        if (!std::isfinite(values[i]))
-            values[i] = 0;
-}
 
 class ScratchBlock {
 public:

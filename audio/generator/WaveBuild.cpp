@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/generator/FiniteValues.h"
 #include "audio/generator/ShapeTables.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "core/BlockPool.h"
@@ -292,6 +293,9 @@ void YSignalGenerator::TransformShapeWave(float* w, float* g, float* h)
 
 void YSignalGenerator::FinishShapeWave(float* out, float* w, const GeneratorSettings& s)
 {
+    // Stored levels and factors are any finite double, and beyond what a float holds they come
+    // out infinite: such samples fall silent before the smoothing would spread them.
+    ZeroNonFinite(w, N);
     if (s.Smoothness > 1e-10) {
         ScopedLock lock(SmoothingLock);
         Smoothing.SetWidth(std::clamp(s.Smoothness * 256, 1.0, 256.0), 0);
@@ -323,4 +327,5 @@ void YSignalGenerator::FinishShapeWave(float* out, float* w, const GeneratorSett
 
     if (Invert)
         NegateBuffer(out, N);
+    ZeroNonFinite(out, N);
 }

@@ -220,6 +220,26 @@ TEST(SignalGenerator, StepSequence)
     g.StepItemCount = -3;
     g.RenderSteps(g.Edited, steps.data(), 1);
     EXPECT_TRUE(AllFinite(steps.data(), N));
+
+    // A stored level beyond what a float holds falls silent; the other steps keep their levels,
+    // through the smoothing and the post-processing as well.
+    g.StepItemCount = 2;
+    g.Types[0] = g.Types[1] = 0;
+    g.StepBaseLowest = true;
+    for (const double smoothness : {0.0, 0.5}) {
+        w = Build(g, [&](GeneratorSettings& s) {
+            s.Item[0] = -1e300;
+            s.Item[1] = -0.5;
+            s.Smoothness = smoothness;
+            s.PostEnable = smoothness > 0;
+            s.PostScale = 1e300;
+        });
+        EXPECT_TRUE(AllFinite(g.Wave - 1, N + 3)) << smoothness;
+        if (smoothness == 0) {
+            EXPECT_EQ(w[100], 0);
+            EXPECT_EQ(w[N - 100], -1) << "normalised by the finite step";
+        }
+    }
 }
 
 TEST(SignalGenerator, ShapeOperations)
