@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/ControlInternals.h"
 #include "core/YException.h"
 
 namespace {
@@ -163,25 +164,29 @@ YRect ArrangeStackLine(LinePlacement& line, int32_t orientation, const YRect& ar
 
 void MeasureStackLine(LinePlacement& line, int32_t orientation, LayoutAccumulators& a, const LayoutExtentQuery& query)
 {
+    using controlinternals::ClampToInt32;
     if (line.items.empty())
         return;
     const bool column = orientation == StackVertical;
     const int32_t t = Thickness(line, query, column);
     if (t >= 0) {
+        // A control may measure up to the whole coordinate range: the sums saturate there.
         LineSums sums;
-        const int32_t step = t + line.gap;
+        const int32_t step = ClampToInt32(int64_t(t) + line.gap);
         if (column) {
             line.MeasureColumn(t, query, sums);
             const int32_t length = line.ColumnMinimumLength(
-                sums.plasticWeightedSum + sums.fixedSum + sums.plasticFixedSum, sums.ratioSum, query);
-            a.fixedWidth += step;
+                ClampToInt32(int64_t(sums.plasticWeightedSum) + sums.fixedSum + sums.plasticFixedSum), sums.ratioSum,
+                query);
+            a.fixedWidth = ClampToInt32(int64_t(a.fixedWidth) + step);
             a.flexibleWidth = std::max(0, a.flexibleWidth - step);
             a.flexibleHeight = std::max(a.flexibleHeight, length);
         } else {
             line.MeasureRow(t, query, sums);
-            const int32_t length = sums.plasticWeightedSum + sums.fixedSum + sums.plasticFixedSum - line.gap +
-                                   line.RowRatioTerm(sums.ratioSum, query);
-            a.fixedHeight += step;
+            const int32_t length =
+                ClampToInt32(int64_t(sums.plasticWeightedSum) + sums.fixedSum + sums.plasticFixedSum - line.gap +
+                             line.RowRatioTerm(sums.ratioSum, query));
+            a.fixedHeight = ClampToInt32(int64_t(a.fixedHeight) + step);
             a.flexibleHeight = std::max(0, a.flexibleHeight - step);
             a.flexibleWidth = std::max({0, a.flexibleWidth, length});
         }

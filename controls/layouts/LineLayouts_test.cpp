@@ -148,6 +148,19 @@ TEST(LineLayouts, StacksTakeTheWholeArea)
     MeasureStackLine(column, StackVertical, hiddenOnly, MinimumExtents());
     EXPECT_EQ(hiddenOnly.marginTop, 0);
     EXPECT_EQ(hiddenOnly.fixedWidth, 9);
+
+    // A control as wide as the whole coordinate range (a list of countless columns): the sums
+    // stop at its end, in both directions.
+    for (const int32_t orientation : {StackVertical, StackHorizontal}) {
+        std::vector<TestItem> huge(1);
+        huge[0].minimal[0] = huge[0].minimal[1] = INT32_MAX;
+        LinePlacement line = Line(huge, 2);
+        LayoutAccumulators whole;
+        whole.fixedWidth = whole.fixedHeight = 7;
+        MeasureStackLine(line, orientation, whole, MinimumExtents());
+        EXPECT_EQ(orientation == StackVertical ? whole.fixedWidth : whole.fixedHeight, INT32_MAX) << orientation;
+        EXPECT_GE(orientation == StackVertical ? whole.flexibleHeight : whole.flexibleWidth, 0) << orientation;
+    }
 }
 
 TEST(LineLayouts, ResizableFlagsFollowTheWeightedControls)
