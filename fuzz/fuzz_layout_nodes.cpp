@@ -70,14 +70,17 @@ std::string StateText(YControl& control)
 // Escape, Ctrl+A and wheel turns over the control.
 void SendScript(YControl& control)
 {
+    // A control may be as large as the coordinate range: the points saturate at its ends.
+    auto add = [](int32_t a, int32_t b) { return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX)); };
     const YPoint size = control.Size;
-    const YPoint points[] = {{1, 1}, {size.x / 2, size.y / 2}, {size.x - 2, size.y - 2}, {-5, size.y + 5}};
-    auto send = [&control](int32_t type, YPoint at, uint8_t keys, int32_t key, int32_t wheel) {
+    const YPoint points[] = {
+        {1, 1}, {size.x / 2, size.y / 2}, {add(size.x, -2), add(size.y, -2)}, {-5, add(size.y, 5)}};
+    auto send = [&control, add](int32_t type, YPoint at, uint8_t keys, int32_t key, int32_t wheel) {
         ControlMessage message;
         message.target = &control;
         message.type = type;
-        message.x = at.x + control.WindowOrigin.x;
-        message.y = at.y + control.WindowOrigin.y;
+        message.x = add(at.x, control.WindowOrigin.x);
+        message.y = add(at.y, control.WindowOrigin.y);
         message.keyState = keys;
         message.key = key;
         message.wheelDelta = wheel;
@@ -86,7 +89,7 @@ void SendScript(YControl& control)
     for (const YPoint& at : points) {
         send(MessageLeftDown, at, keystate::LeftButton, 0, 0);
         control.SetFlag(ControlFlag::LeftPressed, true);
-        send(MessagePointerMove, YPoint{at.x + 7, at.y + 9}, keystate::LeftButton, 0, 0);
+        send(MessagePointerMove, YPoint{add(at.x, 7), add(at.y, 9)}, keystate::LeftButton, 0, 0);
         send(MessageLeftUp, at, 0, 0, 0);
         control.SetFlag(ControlFlag::LeftPressed, false);
         send(MessagePointerMove, at, 0, 0, 0);
