@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/ControlInternals.h"
 #include "controls/TestStyle.h"
 #include "controls/YControl.h"
 #include "controls/lists/YListBox.h"
@@ -71,7 +72,7 @@ std::string StateText(YControl& control)
 void SendScript(YControl& control)
 {
     // A control may be as large as the coordinate range: the points saturate at its ends.
-    auto add = [](int32_t a, int32_t b) { return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX)); };
+    auto add = [](int32_t a, int32_t b) { return controlinternals::ClampToInt32(int64_t(a) + b); };
     const YPoint size = control.Size;
     const YPoint points[] = {
         {1, 1}, {size.x / 2, size.y / 2}, {add(size.x, -2), add(size.y, -2)}, {-5, add(size.y, 5)}};
