@@ -94,10 +94,15 @@ void YScrollBar::LoadProperties(YElement& node)
 bool YScrollBar::SaveWindowState(YElement& node)
 {
     YControl::SaveWindowState(node);
+    // Properties may store a page and position outside the range rules; the state holds what a
+    // load makes of them, so that it reads back as written.
+    int64_t pos = position;
+    int64_t page = pageSize;
+    ApplyRangeRules(minimum, maximum, pos, page);
     node.SetAttribute(MinimumKey, YVariant(minimum));
     node.SetAttribute(MaximumKey, YVariant(maximum));
-    node.SetAttribute(StatePositionKey, YVariant(position));
-    node.SetAttribute(PageSizeKey, YVariant(pageSize));
+    node.SetAttribute(StatePositionKey, YVariant(ToInt32(pos)));
+    node.SetAttribute(PageSizeKey, YVariant(ToInt32(page)));
     return true;
 }
 
@@ -148,15 +153,20 @@ bool YScrollBar::MoveTo(int64_t target, ChangeNotification notify)
     return true;
 }
 
+void YScrollBar::ApplyRangeRules(int64_t low, int64_t high, int64_t& pos, int64_t& page)
+{
+    page = std::min(page, high - low + 1);
+    if (page < 2)
+        page = 1;
+    pos = std::max(std::min(pos, high - page + 1), low);
+}
+
 void YScrollBar::StoreRange(int64_t low, int64_t high, int64_t pos, int64_t page)
 {
     minimum = ToInt32(low);
     maximum = ToInt32(high);
-    page = std::min(page, high - low + 1);
-    if (page < 2)
-        page = 1;
+    ApplyRangeRules(low, high, pos, page);
     pageSize = ToInt32(page);
-    pos = std::max(std::min(pos, high - page + 1), low);
     position = ToInt32(pos);
     SetEnabled(high >= low + page);
 }

@@ -107,6 +107,8 @@ private:
     int32_t ClampPosition(int64_t v) const;
     // Moves to the clamped position; a change invalidates and, when asked, runs on-change.
     bool MoveTo(int64_t target, ChangeNotification notify);
+    // The page and position the rules of SetRange give a range, page and position.
+    static void ApplyRangeRules(int64_t minimum, int64_t maximum, int64_t& position, int64_t& pageSize);
     // Stores a range, page and position by the rules of SetRange and sets the enabled state.
     void StoreRange(int64_t minimum, int64_t maximum, int64_t position, int64_t pageSize);
     void EndDrag();

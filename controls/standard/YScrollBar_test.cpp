@@ -526,6 +526,17 @@ TEST_F(ScrollBarTest, ExtremeNumbersKeepTheRulesOnABarShorterThanItsArrows)
                 bar->LoadProperties(node);
                 EXPECT_EQ(bar->GetPageSize(), c.pageSize) << where;
                 EXPECT_EQ(bar->GetScrollPosition(), c.position) << where;
+                // The state of such a bar holds what a load makes of it, and reads back so.
+                CountingBar* copy = NewBar(ScrollOrientation::Vertical, 100);
+                copy->LoadProperties(node);
+                YElement saved;
+                copy->SaveWindowState(saved);
+                copy->LoadWindowState(saved);
+                ExpectRangeInvariants(*copy, where + ", its state loaded");
+                YElement again;
+                copy->SaveWindowState(again);
+                for (const YKey& key : {YKey("mmin"), YKey("mmax"), YKey("pos"), YKey("pagesize")})
+                    EXPECT_EQ(again.GetAttributeText(key), saved.GetAttributeText(key)) << where;
             }
 
             // A drag begun on the long bar, which then shrinks to two pixels under the arrows.
