@@ -162,7 +162,7 @@ void YNativeWindowSystem::Init(WindowSystemHost& host)
     // the switch can have an effect here.
     openGLClassName = plainClassName + YString("GL");
     if (display->GetXDisplay() == nullptr)
-        GiveUpOpenGL();
+        openGLClassName = plainClassName;
     else if (GpuEnabled.load() != 0)
         ReadGlOutlook();
     systemCursorsAvailable = true;
@@ -201,24 +201,14 @@ void YNativeWindowSystem::ReadGlOutlook()
 {
     if (openGL != OpenGLChoice::Undecided)
         return;
-    switch (display->GetGlOutlook()) {
-    case platform::GlOutlook::NoGlx: GiveUpOpenGL(); return;
-    case platform::GlOutlook::Software:
-        if (!SoftwareOpenGLAllowed()) {
-            GiveUpOpenGL();
-            SoftwareRasteriserOnly = true;
-            return;
-        }
-        break;
-    case platform::GlOutlook::Unknown: break;
+    // Without GLX the set-up is tried all the same: its failure is reported as the set-up's.
+    if (display->GetGlOutlook() == platform::GlOutlook::Software && !SoftwareOpenGLAllowed()) {
+        openGL = OpenGLChoice::SoftwareRasteriser;
+        openGLClassName = plainClassName;
+        SoftwareRasteriserOnly = true;
+        return;
     }
     openGL = OpenGLChoice::Probe;
-}
-
-void YNativeWindowSystem::GiveUpOpenGL()
-{
-    openGL = OpenGLChoice::Unusable;
-    openGLClassName = plainClassName;
 }
 
 bool YNativeWindowSystem::OpenGLWanted()
@@ -228,13 +218,14 @@ bool YNativeWindowSystem::OpenGLWanted()
         return false;
     ReadGlOutlook();
     if (openGL == OpenGLChoice::Probe) {
-        if (display->RegisterWindowClass(openGLClassName.ToUTF8StdString(), true))
-            openGL = OpenGLChoice::Usable;
-        else
-            GiveUpOpenGL();
+        openGL = OpenGLChoice::Registered;
+        // A display that refuses the class gives the window the plain one; the set-up then fails
+        // and says so.
+        if (!display->RegisterWindowClass(openGLClassName.ToUTF8StdString(), true))
+            openGLClassName = plainClassName;
     }
     ReportSoftwareRasteriser();
-    return openGL == OpenGLChoice::Usable;
+    return openGL == OpenGLChoice::Registered;
 }
 
 void YNativeWindowSystem::ReportSoftwareRasteriser()
@@ -308,7 +299,8 @@ void YNativeWindowSystem::SetUpOpenGL(GuiControl* control, NativeWindowRecord& r
             ThrowException(record.openGLDrawer.lastError);
         if (RendersInSoftware(record.openGLDrawer)) {
             // As after a failed set-up, without the box: nothing failed, and the switch stays.
-            GiveUpOpenGL();
+            openGL = OpenGLChoice::SoftwareRasteriser;
+            openGLClassName = plainClassName;
             SoftwareRasteriserOnly = true;
             ReportSoftwareRasteriser();
             record.openGLDrawer.ReleaseContext();

@@ -250,13 +250,13 @@ private:
     // A first context that renders in software leaves the switch alone but paints every
     // window by software (SoftwareRasteriserOnly).
     void SetUpOpenGL(GuiControl* control, NativeWindowRecord& record);
-    // Whether new windows draw with OpenGL: the GPU switch is on, the display's GL outlook is
-    // not a software rasteriser (unless QUARRIO_ALLOW_SOFTWARE_GL=1 allows one), and the GL
-    // class registers. The class is registered (and the GL driver loaded) at the first call
-    // that gets that far; the software-rasteriser finding is logged once, here.
+    // Whether new windows try OpenGL: the GPU switch is on, the display has a connection for
+    // GLX, and its OpenGL is not known to be a software rasteriser (unless
+    // QUARRIO_ALLOW_SOFTWARE_GL=1 allows one). The GL class is registered (and the GL driver
+    // loaded) at the first call that gets that far; the software-rasteriser finding is logged
+    // once, here.
     bool OpenGLWanted();
     void ReadGlOutlook();
-    void GiveUpOpenGL();
     void ReportSoftwareRasteriser();
     bool RendersInSoftware(YDrawerOpenGL& drawer);
     void PaintWindow(GuiControl* window, NativeWindowRecord& record, platform::NativeRect update);
@@ -290,8 +290,9 @@ private:
     std::atomic<uint32_t> lastShowTime{0};
     YString plainClassName;
     YString openGLClassName;
-    // Probe: the outlook allows OpenGL, the GL class is not registered yet.
-    enum class OpenGLChoice { Undecided, Probe, Usable, Unusable };
+    // Probe: the outlook allows OpenGL, the GL class is not asked for yet; Registered: it was
+    // (the display may have refused it, which the set-up then reports).
+    enum class OpenGLChoice { Undecided, Probe, Registered, SoftwareRasteriser };
     OpenGLChoice openGL = OpenGLChoice::Undecided;
     bool rendererChecked = false;
     bool softwareRasteriserReported = false;

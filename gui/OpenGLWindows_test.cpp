@@ -203,7 +203,6 @@ TEST_F(OpenGLWindowsTest, ASoftwareRasteriserPaintsBySoftwareAndKeepsTheSwitch)
         {"software by the renderer", GlOutlook::Unknown, true, false, false, 1, 2},
         {"software by the outlook, allowed", GlOutlook::Software, true, true, true, 1, 3},
         {"software by the renderer, allowed", GlOutlook::Unknown, true, true, true, 1, 3},
-        {"no GLX", GlOutlook::NoGlx, false, false, false, 0, 0},
     };
     BindLogSink(&RecordLogLine);
     for (const auto& c : cases) {

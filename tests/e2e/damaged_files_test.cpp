@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,6 +118,12 @@ const OwnFile OwnFiles[] = {
     {"CVINSTALLERDATABASE.ybx", Kind::TrustedCopy, nullptr},
     {"log.txt", Kind::Log, nullptr},
 };
+
+// The test's name in its parameter's place.
+void PrintTo(const OwnFile& file, std::ostream* out)
+{
+    *out << file.name;
+}
 
 class DamagedFilesBase : public ::testing::Test {
 protected:
