@@ -77,7 +77,9 @@ function(quarrio_discover_suites target tests)
   # of a server of their own or of Xvfb, which the window system counts as no GPU unless
   # QUARRIO_ALLOW_SOFTWARE_GL=1 asks for it: every display test runs with it set, and a test of
   # what the product does with a software rasteriser unsets it.
-  set(software_gl "QUARRIO_ALLOW_SOFTWARE_GL=set:1")
+  # (A property of its own, before any list-valued one: gtest_discover_tests passes a list's
+  # items as separate words.)
+  set(software_gl ENVIRONMENT "QUARRIO_ALLOW_SOFTWARE_GL=1")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
@@ -95,24 +97,19 @@ function(quarrio_discover_suites target tests)
   endif()
   if(display_suites AND display_suites_on_private_servers)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Display.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS private-x
-      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;DBUS_SESSION_BUS_ADDRESS=unset:;${software_gl}")
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS private-x ${software_gl}
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;DBUS_SESSION_BUS_ADDRESS=unset:")
   elseif(display_suites)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*DropDisplay.*:*NoGlxDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input
-      ENVIRONMENT_MODIFICATION "${software_gl}")
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-input)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*NoGlxDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx
-      ENVIRONMENT_MODIFICATION "${software_gl}")
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx ${software_gl})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-clipboard
-      ENVIRONMENT_MODIFICATION "${software_gl}")
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-clipboard)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input
-      ENVIRONMENT_MODIFICATION "${software_gl}")
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-input)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*DropDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK "x-drop;x-input"
-      ENVIRONMENT_MODIFICATION "${software_gl}")
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK "x-drop;x-input")
   endif()
 endfunction()
