@@ -72,6 +72,14 @@ function(quarrio_discover_suites target tests)
   # display is theirs, so they carry the label "private-x" instead of "display", take no lock and
   # run side by side, once for each preset, without a DISPLAY. Every other test runs without a
   # session bus.
+  #
+  # The display tests exercise the OpenGL drawer on Mesa's software renderer, the only OpenGL
+  # of a server of their own or of Xvfb, which the window system counts as no GPU unless
+  # QUARRIO_ALLOW_SOFTWARE_GL=1 asks for it: every display test runs with it set, and a test of
+  # what the product does with a software rasteriser unsets it.
+  # (A property of its own, before any list-valued one: gtest_discover_tests passes a list's
+  # items as separate words.)
+  set(software_gl ENVIRONMENT "QUARRIO_ALLOW_SOFTWARE_GL=1")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
@@ -89,19 +97,19 @@ function(quarrio_discover_suites target tests)
   endif()
   if(display_suites AND display_suites_on_private_servers)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Display.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS private-x
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS private-x ${software_gl}
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:;DBUS_SESSION_BUS_ADDRESS=unset:")
   elseif(display_suites)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*DropDisplay.*:*NoGlxDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-input)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*NoGlxDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx)
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx ${software_gl})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-clipboard)
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-clipboard)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-input)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*DropDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK "x-drop;x-input")
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK "x-drop;x-input")
   endif()
 endfunction()

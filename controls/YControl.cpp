@@ -698,7 +698,7 @@ bool YControl::IsPluginKeyboardInputEnabled()
 
 int32_t YControl::GetGpuMode()
 {
-    return GpuEnabled.load();
+    return EffectiveGpuMode();
 }
 
 YWindowPainter* YControl::GetPainter()

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/Upward.h"
 #include "core/YException.h"
 #include "graphics/images/ImageFiles.h"
 #include "gui/GuiTestSupport.h"
@@ -95,6 +96,64 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     XFree(hint.res_name);
     XFree(hint.res_class);
     system->CloseNativeWindow(&control);
+}
+
+// Xvfb's OpenGL is Mesa's software rasteriser (the server offers GLX without direct rendering):
+// with the GPU switch on and the tests' allowance unset, the window is a plain one painted by
+// software, the switch keeps its value, the log says why once, and no GL driver (Mesa's GLX
+// vendor library, a DRI driver, LLVM) is ever loaded into the process.
+TEST_F(X11WindowSystemDisplay, OnASoftwareRasteriserTheWindowPaintsBySoftwareAndMesaStaysUnloaded)
+{
+    unsetenv("QUARRIO_ALLOW_SOFTWARE_GL");
+    GpuEnabled = 1;
+    static std::vector<std::string> logged;
+    logged.clear();
+    BindLogSink([](const YString& text) { logged.push_back(text.ToUTF8StdString()); });
+    YWindowsModule module;
+    auto made = std::make_unique<YX11WindowSystem>();
+    YX11WindowSystem* system = made.get();
+    module.InitGUI(nullptr, nullptr, std::move(made));
+    EXPECT_TRUE(SoftwareRasteriserOnly.load());  // known at the start, before any window
+    std::vector<std::unique_ptr<TestGuiControl>> windows;
+    for (int32_t i = 0; i < 2; ++i) {
+        auto& window = *windows.emplace_back(std::make_unique<TestGuiControl>(system));
+        window.width = 40;
+        window.height = 30;
+        system->CreateNativeWindow(&window, YString("software"), true, YPoint{100 + 50 * i, 80}, YPoint{40, 30}, false);
+        GetGuiObject()->RegisterControl(&window);
+        system->ShowWindow(&window);
+    }
+    Display* x = system->GetDisplay().GetXDisplay();
+    for (const auto& window : windows) {
+        const auto handle = static_cast<Window>(system->GetNativeHandle(window.get()));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, handle); },
+                                           [&](int32_t ms) { system->GetDisplay().Wait(ms); }));
+    }
+    for (int32_t round = 0, quiet = 0; round < 50 && quiet < 2; ++round) {
+        XSync(x, False);
+        quiet = system->ProcessPendingMessages() == 0 ? quiet + 1 : 0;
+    }
+    for (const auto& window : windows) {
+        const NativeWindowRecord* record = YNativeWindowSystem::FindRecord(window.get());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->openGLDrawer.context, nullptr);
+        EXPECT_TRUE(record->backBuffer.HasPixels());
+        EXPECT_GE(window->paints, 1);
+        XClassHint hint{};
+        ASSERT_TRUE(XGetClassHint(x, static_cast<Window>(system->GetNativeHandle(window.get())), &hint));
+        EXPECT_EQ(std::string(hint.res_class), system->GetPlainClassName().ToUTF8StdString());
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    EXPECT_EQ(GpuEnabled.load(), 1);
+    EXPECT_EQ(logged,
+              std::vector<std::string>{"GPU acceleration is off: the OpenGL renderer is a software rasteriser."});
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        for (const char* driver : {"libGLX_mesa", "_dri.so", "libLLVM", "libgallium"})
+            EXPECT_EQ(line.find(driver), std::string::npos) << line;
+    windows.clear();
+    BindLogSink(nullptr);
 }
 
 TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)

@@ -142,6 +142,10 @@ enum class NativeShow { Hide, Normal, Minimize, Restore };
 // The X11 selection targets the clipboard serves and reads.
 enum class ClipboardTarget { Utf8String, Latin1String };
 
+// What a display's OpenGL is known to be before any GL driver is loaded: none (no GLX on the
+// server), only a software rasteriser, or not known until a context names its renderer.
+enum class GlOutlook { NoGlx, Software, Unknown };
+
 // Standard cursor shapes (the cursor types 0 to 15): the display picks its own shape for each
 // type; type 13 hides the pointer.
 constexpr int32_t StandardCursorCount = 16;
@@ -167,6 +171,9 @@ public:
     virtual std::vector<NativeMonitor> GetMonitors() = 0;
     // The X connection for the GLX layer; null on a display without one.
     virtual _XDisplay* GetXDisplay() { return nullptr; }
+    // What its OpenGL will be, asked without loading a GL driver; a display that cannot tell
+    // says Unknown when it has a connection for the GLX layer.
+    virtual GlOutlook GetGlOutlook() { return GetXDisplay() != nullptr ? GlOutlook::Unknown : GlOutlook::NoGlx; }
 
     // ----- windows --------------------------------------------------------------------------
     // A class is a name (X11: the WM_CLASS) with its kind: withGl windows get the visual of

@@ -452,6 +452,11 @@ void X11Display::State::CheckDpi()
 
 // ----- windows -------------------------------------------------------------------------------
 
+GlOutlook X11Display::GetGlOutlook()
+{
+    return PredictGlOutlook(state->display);
+}
+
 bool X11Display::RegisterWindowClass(const std::string& className, bool withGl)
 {
     State& s = *state;

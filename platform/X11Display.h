@@ -30,6 +30,8 @@
 //   Escape, space or a close request end it too); meanwhile the other windows' events become
 //   messages and the caller's pump runs whenever some wait.
 // - Protocol errors are recorded, never fatal; a lost connection exits (X11Connection.h).
+// - The GL outlook is read from the server's extension names (PredictGlOutlook, GlxPlatform.h);
+//   only registering a GL class calls GLX, which loads the GL driver.
 // - A display whose GL class was registered keeps its connection open after it is destroyed,
 //   until the process ends: the OpenGL drawer releases its contexts on it later.
 
@@ -50,6 +52,7 @@ public:
     double GetWindowDpi(NativeWindow window) override;
     std::vector<NativeMonitor> GetMonitors() override;
     _XDisplay* GetXDisplay() override;
+    GlOutlook GetGlOutlook() override;
 
     bool RegisterWindowClass(const std::string& className, bool withGl) override;
     void UnregisterWindowClass(const std::string& className) override;

@@ -18,7 +18,9 @@
 #include "app/engine/Quarrios.h"
 #include "app/engine/UninstallDefinitions.h"
 #include "core/Paths.h"
+#include "core/UnreadableFiles.h"
 #include "core/Upward.h"
+#include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "core/YFileStream.h"
@@ -172,6 +174,27 @@ int CompareNamesNoCase(const YString& a, const YString& b)
     return a.CompareNoCase(b);
 }
 
+// A record that exists but cannot be read is kept aside, never written over: the installation
+// then records the package anew. One that cannot be renamed refuses the package (the rename's
+// exception).
+void SetAsideUnreadableRecord(const YString& recordPath)
+{
+    // A folder in the record's place counts: it cannot be read either.
+    if (recordPath.IsEmpty() || !YFile::Exists(recordPath))
+        return;
+    try {
+        YElement record;
+        YFileStream stream(recordPath, YFileStream::OpenRead);
+        record.LoadXML(stream);
+        return;
+    } catch (const YException&) {
+        // Unreadable: set aside below.
+    }
+    YDateTime now;
+    now.SetNow();
+    SetAsideUnreadableFile(recordPath, now, YString("Uninstall definition"));
+}
+
 void Install(Quarrios& manager, PackageItem& item, const YString& name)
 {
     FileOperationContext& context = manager.fileOperations;
@@ -180,6 +203,7 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     // found to be, unchanged, the file the download verified as it wrote it), and read through
     // the same one.
     const YString recordPath = GetUninstallDefinitionPath(manager, name, true);
+    SetAsideUnreadableRecord(recordPath);
     PackageHandle handle;
     OpenPackageExclusively(handle, item.LocalFilePath, manager.clock);
     if (IsUnchangedSinceItsVerifiedWrite(item, handle)) {

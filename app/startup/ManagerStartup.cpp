@@ -12,6 +12,7 @@
 #include "app/catalog/SelfUpdate.h"
 #include "app/engine/Md5Lists.h"
 #include "app/engine/Quarrios.h"
+#include "app/engine/UninstallDefinitions.h"
 #include "app/startup/OfflineDataLoading.h"
 #include "app/startup/SettingsFiles.h"
 #include "app/startup/StartupReset.h"
@@ -21,6 +22,7 @@
 #include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
+#include "core/YLock.h"
 #include "text/YElement.h"
 
 const YString ConnectionTestPath(u"/CVPKG/ConnectionTest.pkgm");
@@ -264,6 +266,44 @@ void LoadCatalogAtStart(Quarrios& manager, const ManagerStartupOptions& options)
         manager.LoadPackagesAndArchitecture();
 }
 
+namespace {
+
+// Whether a package is installed by its uninstall definition, the record of what it put on disc.
+bool HasUninstallDefinition(Quarrios& manager, const PackageItem& item)
+{
+    try {
+        return YFile::FileExists(GetUninstallDefinitionPath(manager, item.GetName(), false));
+    } catch (const YException&) {
+        return false;  // a package name that names no file of the folder
+    }
+}
+
+// The plug-ins' states when SettingsPlugins.xml could not be read: a plug-in whose package (not
+// its presets') has an uninstall definition is installed, at the version its package settings give; the others
+// keep the fresh state. Without this the damaged file would show installed plug-ins as missing
+// and save that over the truth.
+void RebuildPluginStates(Quarrios& manager)
+{
+    ScopedLock hold(manager.itemsLock);
+    for (const auto& item : manager.packageItems) {
+        PluginRecord* record = item->Plugin;
+        // A preset package alone installs no plug-in.
+        if (record == nullptr || item->GetName().FindNoCase(YString(u"-presets")) >= 0 ||
+            !HasUninstallDefinition(manager, *item))
+            continue;
+        record->Installed = true;
+        const YString& version =
+            item->InstalledPackageVersion.IsEmpty() ? item->Version : item->InstalledPackageVersion;
+        if (!version.IsEmpty())
+            record->SetVersion(version);
+        record->StoreState();
+    }
+    WriteToLog(FormatText(YString(u"Settings file \"{0}\" was rebuilt from the uninstall definitions."),
+                          JoinPath(UserDataFolder, YString(u"SettingsPlugins.xml"))));
+}
+
+}  // namespace
+
 void BuildPluginRecords(Quarrios& manager)
 {
     YElement& definition = manager.installerDefinition;
@@ -309,6 +349,8 @@ void BuildPluginRecords(Quarrios& manager)
         ++categoryIndex;
     }
     manager.LinkPackagesToPlugins();
+    if (manager.pluginSettingsUnreadable)
+        RebuildPluginStates(manager);
 }
 
 bool IsPluginHidden(const PluginRecord& record)

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -551,6 +552,54 @@ TEST_F(ManagerStartupTest, RecordsFollowTheRunAndReportNewPluginsAfterTheFirstRu
             ASSERT_NE(state, nullptr) << name;
             EXPECT_NE(state->FindAttribute("Installed"), nullptr) << name;
         }
+    }
+}
+
+// A SettingsPlugins.xml that cannot be read must not become a wrong state saved over the truth:
+// the window shows a plug-in installed where its package's uninstall definition says so, the
+// state file written at start says the same, the damaged file is kept aside, and the log says
+// the file was rebuilt. A readable file is taken as it is, whatever the records.
+TEST_F(ManagerStartupTest, AnUnreadablePluginStateFileIsRebuiltFromTheUninstallDefinitions)
+{
+    const struct {
+        const char* name;
+        std::string bytes;  // of SettingsPlugins.xml
+        bool rebuilt;
+    } cases[] = {
+        {"cut in half", "<?xml version=\"1.0\"?>\n<QuarrioPluginsSettings><item name=\"Al", true},
+        {"random bytes", std::string("\x8f\x01\xfe\x42garbage\x00\x13", 14), true},
+        {"readable, Alpha not installed",
+         "<?xml version=\"1.0\"?>\n<QuarrioPluginsSettings><item name=\"Alpha\" Installed=\"0\"/>"
+         "</QuarrioPluginsSettings>",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->StopDownloadThread();
+        manager = std::make_unique<Quarrios>();
+        manager->BindView(&view);
+        log.Clear();
+        std::filesystem::remove_all(env.userData);
+        env.temp.Write("user-data/SettingsPlugins.xml", c.bytes);
+        env.temp.Write("user-data/Uninstall/Alpha.state", "<?xml version=\"1.0\"?>\n<root name=\"Alpha\"/>\n");
+
+        BuildManager(*manager, options);
+
+        ASSERT_EQ(RecordNames(*manager), (std::vector<std::string>{"Alpha", "Beta"}));
+        EXPECT_EQ(manager->pluginRecords[0]->Installed, c.rebuilt);
+        EXPECT_FALSE(manager->pluginRecords[1]->Installed);  // no uninstall definition
+        YElement saved;
+        saved.LoadFile(Y(env.userData + "/SettingsPlugins.xml"));
+        const YElement* alpha = saved.FindSubItemWithAttribute(YString("item"), "name", Y("Alpha"));
+        ASSERT_NE(alpha, nullptr);
+        EXPECT_EQ(U(alpha->GetAttributeText("Installed")), c.rebuilt ? "1" : "0");
+        EXPECT_EQ(Logged("was rebuilt from the uninstall definitions."), c.rebuilt);
+        bool keptAside = false;
+        for (const auto& entry : std::filesystem::directory_iterator(env.userData))
+            keptAside =
+                keptAside || (entry.path().filename().string().rfind("SettingsPlugins.xml.unreadable-", 0) == 0 &&
+                              testsupport::ReadFileBytes(entry.path().string()) == c.bytes);
+        EXPECT_EQ(keptAside, c.rebuilt);
     }
 }
 

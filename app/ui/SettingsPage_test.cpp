@@ -272,6 +272,29 @@ TEST_F(SettingsOptionsTest, ASecondChangeAfterNoStoresThePreviousValueAndAsksAga
     EXPECT_FALSE(RestartRequested.load());
 }
 
+// Where the OpenGL is a software rasteriser the switch cannot change how the window is drawn: the
+// box still shows the stored switch (a computer with a GPU would use it), and its help says so.
+TEST_F(SettingsOptionsTest, OnASoftwareRasteriserTheGpuBoxShowsTheSwitchAndSaysItHasNoEffect)
+{
+    const struct {
+        bool software;
+        int32_t stored;
+    } cases[] = {{false, 1}, {false, 0}, {true, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "software " << c.software << ", stored " << c.stored);
+        manager->packageSettings.Clear();
+        SetSetting("GPUEnabled", c.stored);
+        SoftwareRasteriserOnly = c.software;
+        RemakePage();
+        SettingsPage& settings = MakePage();
+        EXPECT_EQ(settings.gpuCheck->GetState(), c.stored);
+        const std::string help = U(settings.gpuCheck->HelpText);
+        EXPECT_NE(help.find("lets CorvantaManager draw its window"), std::string::npos);
+        EXPECT_EQ(help.find("On this computer the setting has no effect") != std::string::npos, c.software);
+    }
+    SoftwareRasteriserOnly = false;
+}
+
 // The window's close asks while work started under the restart question: refused, the restart
 // flag stays clear, so the later ordinary close does not restart the program.
 TEST_F(SettingsOptionsTest, ARefusedCloseLeavesNoRestartForALaterClose)

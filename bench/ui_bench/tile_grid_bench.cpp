@@ -70,6 +70,9 @@ struct Gui {
             return;
         }
         BindLogSink(&QuietLog);
+        // The OpenGL side of each pair is Mesa's software renderer, which the window system
+        // counts as no GPU unless asked for it.
+        setenv("QUARRIO_ALLOW_SOFTWARE_GL", "1", 1);
         BindCompressionStreams();
         catalog = WriteDemoCatalog(catalogFolder.Path(), 1, ExtraPlugins);
         style = benchstyle::MakeBuiltInStyle();

@@ -84,7 +84,7 @@ struct Fixture {
             std::filesystem::copy_file(cookie, copy, std::filesystem::copy_options::overwrite_existing, ignored);
             windowEnvironment.push_back("XAUTHORITY=" + copy);
         }
-        for (const char* passed : {"LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER"})
+        for (const char* passed : {"LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER", "QUARRIO_ALLOW_SOFTWARE_GL"})
             if (const std::string value = EnvironmentValue(passed); !value.empty())
                 windowEnvironment.push_back(std::string(passed) + "=" + value);
     }

@@ -34,6 +34,7 @@ public:
     int failContextCreation = 0;      // the n-th context creation fails (1 = the first); 0: none
     uintptr_t failMakeCurrentOn = 0;  // a drawable that cannot be made current; 0: none
     uint32_t extensionsResult = 0;
+    bool softwareRenderer = false;  // what IsSoftwareRenderer answers
     std::string errorText;
     // The state.
     platform::GlxCurrent current;
@@ -63,6 +64,7 @@ public:
         contextsCreated = 0;
         failMakeCurrentOn = 0;
         extensionsResult = 0;
+        softwareRenderer = false;
         errorText.clear();
     }
 
@@ -163,6 +165,10 @@ private:
         api.InitExtensions = [] {
             Add("InitGlxExtensions");
             return R().extensionsResult;
+        };
+        api.IsSoftwareRenderer = [](platform::XDisplay*, platform::XId drawable, platform::GlxContext context) {
+            Add("IsSoftwareRenderer", drawable, reinterpret_cast<uintptr_t>(context));
+            return R().softwareRenderer;
         };
         api.TakeXErrorText = [](platform::XDisplay*) {
             std::string text;

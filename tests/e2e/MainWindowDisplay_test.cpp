@@ -266,9 +266,11 @@ protected:
                             reinterpret_cast<const unsigned char*>(workArea.data()), int(workArea.size()));
         XSync(x, False);
     }
+    // The windows paint through the OpenGL drawer on Mesa's software renderer, which the
+    // program counts as no GPU unless the tests ask for it.
     std::vector<std::string> DisplayEnvironment() const
     {
-        return {"DISPLAY=" + xserver->GetDisplayName(), "LIBGL_ALWAYS_SOFTWARE=1"};
+        return {"DISPLAY=" + xserver->GetDisplayName(), "LIBGL_ALWAYS_SOFTWARE=1", "QUARRIO_ALLOW_SOFTWARE_GL=1"};
     }
 
     // ----- the program ------------------------------------------------------------------------------
