@@ -338,8 +338,8 @@ void BM_WindowCloseCatalog(benchmark::State& state)
             break;
         }
         Clock::time_point reached;
-        const bool settled = watch.WaitForDrawing(StartLimitMs, &reached) &&
-                             watch.WaitUntilStill(200, 20, StartLimitMs, &reached);
+        const bool settled =
+            watch.WaitForDrawing(StartLimitMs, &reached) && watch.WaitUntilStill(200, 20, StartLimitMs, &reached);
         const Clock::time_point asked = Clock::now();
         const int code = settled && watch.CloseWindowsTitled(WindowTitle) > 0 ? WaitForEnd(pid) : KillNow(pid);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - asked).count());
