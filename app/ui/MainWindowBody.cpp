@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosCatalog.h"
@@ -157,6 +158,13 @@ void QuarriosMainWindow::BuildTiles()
     // The tiles of the records, by position; then each shows its record's state.
     tiles.resize(manager.pluginRecords.size());
     TilePictures pictures(pictureSettings ? pictureSettings() : TilePictureSettings::OfThisRun());
+    // Every missing picture at once, side by side: one after the other, a first start of a large
+    // catalogue would wait for each transfer in turn.
+    std::vector<YString> names;
+    names.reserve(manager.pluginRecords.size());
+    for (const auto& record : manager.pluginRecords)
+        names.push_back(record->Name);
+    pictures.FetchMissing(names);
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
         BuildTile(static_cast<int32_t>(i), pictures);
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)

@@ -63,6 +63,8 @@ void QuarriosMainWindow::BuildSearchBar()
     searchEdit->Colorize = SearchColorize;
     searchEdit->TextColorIndex = SearchTextColorIndex;
     searchEdit->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnSearchChanged);
+    // A search restored from the window's state filters the tiles as typed text does.
+    searchEdit->StateLoadedEvent.Connect(this, &QuarriosMainWindow::OnSearchChanged);
     searchEdit->SetHelpText(YString(
         u"<name>Search</name> filters the list of available plugins to those containing the keywords in their name."));
     row->AddControl(searchEdit);

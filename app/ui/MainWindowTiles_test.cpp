@@ -11,6 +11,7 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
 #include "io/ProgressState.h"
+#include "text/YElement.h"
 
 namespace {
 
@@ -262,6 +263,18 @@ TEST_F(MainWindowTilesTest, SearchShowsMatchingTilesAndTheirCategoryLabels)
     EXPECT_TRUE(window->searchEdit->GetText().IsEmpty());
     EXPECT_EQ(TilesShown(), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(LabelsShown(), (std::vector<bool>{true, true, true}));
+}
+
+// The window's state brings back the last search: it filters the tiles as typed text does.
+TEST_F(MainWindowTilesTest, ARestoredSearchFiltersTheTiles)
+{
+    BuildFrom(Definition);
+    YElement state;
+    state.SetAttribute(YKey("text"), YVariant(Y("cob")));
+    window->searchEdit->LoadWindowState(state);
+    EXPECT_EQ(U(window->searchEdit->GetText()), "cob");
+    EXPECT_EQ(TilesShown(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(LabelsShown(), (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(MainWindowTilesTest, LettersOutsideAsciiKeepTheirCase)
