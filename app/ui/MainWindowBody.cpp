@@ -68,6 +68,12 @@ YString AttributeText(const YElement* element, const YKey& name)
     return found != nullptr ? found->value.ToText() : YString();
 }
 
+// The "name" of the category that holds the item.
+YString CategoryNameOf(const YElement* item)
+{
+    return AttributeText(item != nullptr ? item->parent : nullptr, "name");
+}
+
 }  // namespace
 
 void QuarriosMainWindow::NameControl(const char16_t* fieldName, YControl* control)
@@ -165,29 +171,36 @@ void QuarriosMainWindow::BuildTiles()
     for (const auto& record : manager.pluginRecords)
         names.push_back(record->Name);
     pictures.FetchMissing(names);
-    for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
-        BuildTile(static_cast<int32_t>(i), pictures);
+    for (size_t i = 0; i < manager.pluginRecords.size(); ++i) {
+        const PluginRecord& record = *manager.pluginRecords[i];
+        const auto index = static_cast<int32_t>(i);
+        BuildTile(index, record.DefinitionElement, record.CategoryIndex, pictures, tiles[i]);
+        tiles[i].twins.resize(record.MorePlaces.size());
+        for (size_t p = 0; p < record.MorePlaces.size(); ++p)
+            BuildTile(index, record.MorePlaces[p].definitionElement, record.MorePlaces[p].categoryIndex, pictures,
+                      tiles[i].twins[p]);
+    }
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
         RefreshPluginTile(static_cast<int32_t>(i));
 }
 
-void QuarriosMainWindow::BuildTile(int32_t index, TilePictures& pictures)
+void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t categoryIndex,
+                                   TilePictures& pictures, PluginTileParts& parts)
 {
     PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
-    const YElement* item = record.DefinitionElement;
     YString displayName = AttributeText(item, "namevisual");
     if (item == nullptr || item->FindAttribute(YKey("namevisual")) == nullptr)
         displayName = record.Name;
-    PluginTileParts& parts = tiles[static_cast<size_t>(index)];
 
     auto* tile = new YClickablePanel(tileGrid->Inner, displayName);
     parts.tile = tile;
-    tileGrid->tiles.push_back({tile, record.CategoryIndex});
+    tileGrid->tiles.push_back({tile, categoryIndex});
     tile->FillColorIndex = UnselectedFillIndex;
     tile->FillOpacity = UnselectedFillOpacity;
     tile->MinClientSize.x = 210;
     tile->SetHelpText(YString(TileHelp));
-    tile->ToggleCallback = [this] { OnTileToggled(); };
+    // A toggle of any tile of the plug-in is the plug-in's: its other tiles follow.
+    tile->ToggleCallback = [this, index, tile] { ShowTileLook(index, tile->On); };
     tile->ClickCallback = [this](const YString& name) { OnTileInfoClicked(name); };
     tile->Text = record.Name;
     new YAbsoluteLayout(tile, 8, 8, 8, 8);
@@ -207,7 +220,7 @@ void QuarriosMainWindow::BuildTile(int32_t index, TilePictures& pictures)
 
     auto document = std::make_unique<YStmlDocument>();
     document->SetText(
-        FormatPluginNameMarkup(displayName, AttributeText(item, "postfix"), record.Free, record.Category));
+        FormatPluginNameMarkup(displayName, AttributeText(item, "postfix"), record.Free, CategoryNameOf(item)));
     parts.name = new YLabel(tile, YString(), MakeDocumentPainter(std::move(document)), LabelWidth::Natural);
     parts.name->LayoutPlacement = PlaceCentred;
     (new YSideLayout(tile, SideTop))->AddControl(parts.name);
@@ -254,6 +267,18 @@ const PluginTileParts* QuarriosMainWindow::TileAt(int32_t index) const
     return &tiles[static_cast<size_t>(index)];
 }
 
+std::vector<const PluginTileParts*> QuarriosMainWindow::TilesOf(int32_t index) const
+{
+    std::vector<const PluginTileParts*> all;
+    const PluginTileParts* first = TileAt(index);
+    if (first == nullptr)
+        return all;
+    all.push_back(first);
+    for (const PluginTileParts& twin : first->twins)
+        all.push_back(&twin);
+    return all;
+}
+
 int32_t QuarriosMainWindow::TileIndexOf(const YControl* control) const
 {
     const auto found = tileOfControl.find(control);
@@ -262,14 +287,17 @@ int32_t QuarriosMainWindow::TileIndexOf(const YControl* control) const
 
 void QuarriosMainWindow::ShowTileLook(int32_t index, bool selected)
 {
-    const PluginTileParts* parts = TileAt(index);
-    if (parts == nullptr)
+    const std::vector<const PluginTileParts*> all = TilesOf(index);
+    if (all.empty())
         return;
-    YClickablePanel* tile = parts->tile;
-    tile->On = selected;
-    tile->FillColorIndex = selected ? SelectedFillIndex : UnselectedFillIndex;
-    tile->FillOpacity = static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
-    tile->Invalidate();
+    for (const PluginTileParts* parts : all) {
+        YClickablePanel* tile = parts->tile;
+        tile->On = selected;
+        tile->FillColorIndex = selected ? SelectedFillIndex : UnselectedFillIndex;
+        tile->FillOpacity =
+            static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
+        tile->Invalidate();
+    }
     OnTileToggled();
 }
 
@@ -290,7 +318,8 @@ void QuarriosMainWindow::RefreshPluginTile(int32_t index)
         ShowTileLook(index, true);
     if (record.UninstallRequested)
         ShowTileLook(index, false);
-    parts->status->SetContent(status);
+    for (const PluginTileParts* shown : TilesOf(index))
+        shown->status->SetContent(status);
 }
 
 // --- tiles: clicks ------------------------------------------------------------------------------
@@ -320,7 +349,8 @@ void QuarriosMainWindow::OnTilePartClicked(ControlEventArgs& args)
     if (parts == nullptr)
         return;
     const PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
-    parts->tile->SetFlag(ControlFlag::ShowsPressedState, true);
+    for (const PluginTileParts* shown : TilesOf(index))
+        shown->tile->SetFlag(ControlFlag::ShowsPressedState, true);
     if (!offlineMode.load() || record.Installed || record.OfflineData) {
         parts->tile->Press(false);
         parts->tile->Invalidate();

@@ -104,6 +104,51 @@ TEST_F(MainWindowTilesTest, OneTilePerRecordByPositionAndOneLabelPerCategory)
     EXPECT_TRUE(window->IsRunning());  // the tick
 }
 
+// A plug-in listed under two categories is one plug-in: one record, one selection and one state,
+// shown by a tile in each category; whichever tile is used, both follow, and the count, the
+// search and the selection buttons count the plug-in once.
+TEST_F(MainWindowTilesTest, APlugInUnderTwoCategoriesIsOneSelectionAndOneState)
+{
+    BuildFrom(R"xml(<root>
+  <category name="Free effects" columns="3"><item name="Cobalt" free="1"/></category>
+  <category name="Instruments" columns="3"><item name="Aurora"/><item name="Cobalt" namevisual="Cobalt FX"/></category>
+</root>)xml");
+    ASSERT_EQ(manager->pluginRecords.size(), 2u);
+    ASSERT_EQ(window->tileGrid->tiles.size(), 3u);
+    const PluginTileParts& first = Tile(0);
+    ASSERT_EQ(first.twins.size(), 1u);
+    const PluginTileParts& twin = first.twins[0];
+    EXPECT_EQ(U(twin.tile->Id), "Cobalt FX");
+    EXPECT_EQ(window->tileGrid->tiles[2].category, 1);
+    auto bothOn = [&] { return std::vector<bool>{first.tile->On, twin.tile->On}; };
+
+    twin.tile->Press(false);  // the second category's tile
+    EXPECT_EQ(bothOn(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(SelectedCount(), "1");
+    first.tile->Press(false);
+    EXPECT_EQ(bothOn(), (std::vector<bool>{false, false}));
+    Press("SelectAll");
+    EXPECT_EQ(SelectedCount(), "2") << "two plug-ins";
+    Press("SelectNone");
+    EXPECT_EQ(bothOn(), (std::vector<bool>{false, false}));
+
+    // A stored state shows on every tile of the plug-in.
+    PluginRecord& cobalt = Record(0);
+    cobalt.Installed = true;
+    cobalt.Version = Y("1.0");
+    cobalt.StoreState();
+    window->OnTimer();
+    EXPECT_EQ(U(twin.status->ContentHandle().GetText()), StatusText(0));
+    EXPECT_NE(StatusText(0).find("Installed v1.0"), std::string::npos);
+    EXPECT_EQ(bothOn(), (std::vector<bool>{true, true}));
+
+    Search("cob");
+    EXPECT_TRUE(first.tile->IsVisible());
+    EXPECT_TRUE(twin.tile->IsVisible());
+    EXPECT_FALSE(Tile(1).tile->IsVisible());
+    EXPECT_EQ(LabelsShown(), (std::vector<bool>{true, true}));
+}
+
 TEST_F(MainWindowTilesTest, AnEmptyDefinitionLeavesTheGridEmptyAndTheBodyBuilt)
 {
     BuildFrom("<root/>");
@@ -216,16 +261,18 @@ TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
   <category name="Free effects" columns="3"><item name="Cobalt"/></category>
   <category name="Instruments" columns="3"><item name="Aurora"/><item name="Basalt"/><item name="Cobalt"/></category>
 </root>)xml");
+    // Every tile of the grid (Cobalt's second one among them).
     const auto widths = [&] {
         std::vector<int32_t> found;
-        for (size_t i = 0; i < 4; ++i)
-            found.push_back(Tile(i).tile->Size.x);
+        for (const PluginTileGrid::Tile& entry : window->tileGrid->tiles)
+            found.push_back(entry.tile->Size.x);
         return found;
     };
     const int32_t width = Tile(1).tile->Size.x;
     ASSERT_GT(width, 0);
     EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
-    EXPECT_EQ(Tile(0).tile->Position.x, Tile(1).tile->Position.x);
+    // The lone tile stands in the first column, as the first tile of "Instruments" does.
+    EXPECT_EQ(Tile(0).tile->Position.x, Tile(0).twins.at(0).tile->Position.x);
     Search("Aurora");
     Pump();
     Search("");
