@@ -184,8 +184,8 @@ void QuarriosMainWindow::BuildTiles()
         RefreshPluginTile(static_cast<int32_t>(i));
 }
 
-void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t categoryIndex,
-                                   TilePictures& pictures, PluginTileParts& parts)
+void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t categoryIndex, TilePictures& pictures,
+                                   PluginTileParts& parts)
 {
     PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
     YString displayName = AttributeText(item, "namevisual");

@@ -188,8 +188,8 @@ void QuarriosMainWindow::OnSelectAll(ControlEventArgs&)
     }
     for (size_t i = 0; i < records.size(); ++i) {
         const std::vector<const PluginTileParts*> shown = TilesOf(static_cast<int32_t>(i));
-        const bool inView = std::any_of(shown.begin(), shown.end(),
-                                        [](const PluginTileParts* parts) { return IsShown(*parts->tile); });
+        const bool inView =
+            std::any_of(shown.begin(), shown.end(), [](const PluginTileParts* parts) { return IsShown(*parts->tile); });
         if (shown.empty() || !shown.front()->tile->IsEffectivelyEnabled() || !inView)
             continue;
         if (offlineMode.load() && !records[i]->OfflineData)
