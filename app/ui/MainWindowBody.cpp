@@ -35,8 +35,10 @@ namespace {
 constexpr int32_t UnselectedFillIndex = 1;
 constexpr uint8_t UnselectedFillOpacity = 16;
 constexpr int32_t SelectedFillIndex = 3;
-// The style's text colour of the status line, and its alignment (centred both ways).
-constexpr int32_t StatusColorIndex = 4;
+// The style's text colour of the status line, and its alignment (centred both ways). The status
+// is written in the style's text colour: its blue stands at about 3:1 on an unselected tile's fill
+// and 1.9:1 on a selected one's, below what a text needs to be read.
+constexpr int32_t StatusColorIndex = 0;
 constexpr uint8_t StatusAlignment = 0;
 // The standard icon of the web button.
 constexpr int32_t WebIcon = 95;

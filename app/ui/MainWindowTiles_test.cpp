@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowTestSupport.h"
+#include "graphics/fonts/FontLibrary.h"
+#include "gui/WindowSystem.h"
+#include "io/BindCompressionStreams.h"
+#include "styles/BuiltInStyleTestHelpers.h"
+#include "styles/YTexturedStyles.h"
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
@@ -518,6 +526,118 @@ TEST_F(MainWindowTilesTest, AStoredTourVersionOrALaunchFromAPluginKeepsTheTourFr
     window->TourTick();
     EXPECT_EQ(begun, 0);
     EXPECT_FALSE(window->tourPending);
+}
+
+// --- the looks in the built-in style -----------------------------------------------------------
+
+double Channel(uint32_t c8)
+{
+    const double c = c8 / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// WCAG 2's contrast ratio of two opaque colours.
+double Ratio(YColor a, YColor b)
+{
+    const auto luminance = [](YColor c) {
+        return 0.2126 * Channel((c >> 16) & 0xFF) + 0.7152 * Channel((c >> 8) & 0xFF) + 0.0722 * Channel(c & 0xFF);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The window painted headless in the built-in style.
+class MainWindowLooksTest : public MainWindowTilesTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTilesTest::SetUp();
+        fontlibrary::Start();
+        BindCompressionStreams();
+        styletest::LoadBuiltInStyleBlock();
+        builtIn.ReadDefinition(module.get());
+        window->SetWindowStyle(&builtIn);
+    }
+    void TearDown() override
+    {
+        MainWindowTilesTest::TearDown();
+        fontlibrary::Stop();
+    }
+    YBitmap Shot()
+    {
+        Pump();
+        YBitmap shot;
+        system->TakeScreenshot(window.get(), shot);
+        return shot;
+    }
+    // The control's rectangle in the window's picture.
+    static YRect Area(YControl& control)
+    {
+        const YPoint at = control.GetWindowOrigin();
+        const YPoint size = control.GetEffectiveSize();
+        return YRect{at.x, at.y, at.x + size.x - 1, at.y + size.y - 1};
+    }
+    // The most frequent colour of the rectangle: the fill under whatever is drawn there.
+    static YColor Fill(const YBitmap& shot, const YRect& r)
+    {
+        std::map<YColor, int32_t> counts;
+        for (int32_t y = std::max(r.y0, 0); y <= std::min(r.y1, shot.height - 1); ++y)
+            for (int32_t x = std::max(r.x0, 0); x <= std::min(r.x1, shot.width - 1); ++x)
+                ++counts[shot.At(x, y) | 0xFF000000u];
+        YColor best = 0;
+        int32_t most = -1;
+        for (const auto& [color, count] : counts)
+            if (count > most)
+                best = color, most = count;
+        return best;
+    }
+    // The strongest contrast of a pixel of the rectangle against its fill: the text drawn there.
+    static double Ink(const YBitmap& shot, const YRect& r)
+    {
+        const YColor fill = Fill(shot, r);
+        double best = 1;
+        for (int32_t y = std::max(r.y0, 0); y <= std::min(r.y1, shot.height - 1); ++y)
+            for (int32_t x = std::max(r.x0, 0); x <= std::min(r.x1, shot.width - 1); ++x)
+                best = std::max(best, Ratio(shot.At(x, y) | 0xFF000000u, fill));
+        return best;
+    }
+
+    YTexturedStyles builtIn;
+};
+
+// An installed plug-in's status reads at 4.5:1 on its tile, selected or not; the pointer over a
+// selectable tile (over one of its parts too) shows as a fill of its own, selected or not.
+TEST_F(MainWindowLooksTest, TheStatusReadsOnEveryLookAndTheHoveredTileShowsIt)
+{
+    BuildFrom(TwoSynthsDefinition);
+    for (size_t i = 0; i < 2; ++i) {
+        Record(i).Installed = true;
+        Record(i).Version = Y("1.0");
+        Record(i).StoreState();
+    }
+    window->OnTimer();
+    Tile(1).tile->Press(false);  // Cobalt stays installed but no longer selected
+    ASSERT_TRUE(Tile(0).tile->On);
+    ASSERT_FALSE(Tile(1).tile->On);
+    YBitmap shot = Shot();
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_GE(Ink(shot, Area(*Tile(i).status)), 4.5) << (i == 0 ? "selected" : "unselected");
+
+    // The tiles' own fill, beside their parts: a corner inside the tile's border.
+    const auto corner = [](const PluginTileParts& parts) {
+        const YRect r = Area(*parts.tile);
+        return YRect{r.x0 + 2, r.y1 - 5, r.x0 + 5, r.y1 - 2};
+    };
+    const YColor selected = Fill(shot, corner(Tile(0)));
+    const YColor unselected = Fill(shot, corner(Tile(1)));
+    for (size_t i = 0; i < 2; ++i) {
+        const YPoint over = Tile(i).name->GetWindowOrigin();
+        window->UpdateHoverAt(YPoint{over.x + 2, over.y + 2}, nullptr);
+        ASSERT_TRUE(Tile(i).tile->TestFlag(ControlFlag::Hovered)) << i;
+        shot = Shot();
+        EXPECT_GE(Ratio(Fill(shot, corner(Tile(i))), i == 0 ? selected : unselected), 1.3) << i;
+        EXPECT_EQ(Fill(shot, corner(Tile(1 - i))), i == 0 ? unselected : selected) << "only the tile under the pointer";
+    }
 }
 
 }  // namespace
