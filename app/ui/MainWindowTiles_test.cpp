@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ui/MainWindowControls.h"
@@ -638,6 +639,43 @@ TEST_F(MainWindowLooksTest, TheStatusReadsOnEveryLookAndTheHoveredTileShowsIt)
         EXPECT_GE(Ratio(Fill(shot, corner(Tile(i))), i == 0 ? selected : unselected), 1.3) << i;
         EXPECT_EQ(Fill(shot, corner(Tile(1 - i))), i == 0 ? unselected : selected) << "only the tile under the pointer";
     }
+}
+
+// At the window's smallest height (where its default size starts too), the grid holds whole
+// rows: no tile is cut by the grid's lower edge; a search that hides tiles leaves the minimum.
+TEST_F(MainWindowLooksTest, TheSmallestWindowShowsWholeRowsOfTiles)
+{
+    BuildFrom(R"xml(<root>
+  <category name="Free effects" columns="3"><item name="Cobalt"/></category>
+  <category name="Instruments" columns="3"><item name="A1"/><item name="A2"/><item name="A3"/>
+    <item name="A4"/><item name="A5"/><item name="A6"/><item name="A7"/></category>
+</root>)xml");
+    const auto cutTiles = [&] {
+        const PluginTileGrid& grid = *window->tileGrid;
+        const int32_t shown = grid.ClientArea.y1 - grid.ClientArea.y0 + 1;
+        int32_t cut = 0, whole = 0;
+        for (const PluginTileGrid::Tile& entry : grid.tiles) {
+            const int32_t top = entry.tile->Position.y + grid.Inner->ScrollOffset.y;
+            const int32_t bottom = top + entry.tile->Size.y;
+            cut += top < shown && bottom > shown ? 1 : 0;
+            whole += bottom <= shown ? 1 : 0;
+        }
+        return std::pair<int32_t, int32_t>{cut, whole};
+    };
+    for (int round = 0; round < 3; ++round) {
+        window->SetSize(1100, window->MinimalSize.y);
+        Pump();
+    }
+    const int32_t minimum = window->MinimalSize.y;
+    const auto [cut, whole] = cutTiles();
+    EXPECT_EQ(cut, 0);
+    EXPECT_GE(whole, 4) << "the first category's tile and a row of the second";
+    Search("A7");
+    Pump();
+    EXPECT_EQ(window->MinimalSize.y, minimum);
+    Search("");
+    Pump();
+    EXPECT_EQ(window->MinimalSize.y, minimum);
 }
 
 }  // namespace
