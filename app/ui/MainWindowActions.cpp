@@ -12,6 +12,7 @@
 #include "app/engine/Quarrios.h"
 #include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
+#include "app/ui/StatusLineLabel.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
@@ -144,7 +145,7 @@ void QuarriosMainWindow::BuildActionRow()
     auto* statusPanel = new YPanel(this, YString(), PanelFrame::Shown);
     (new YSideLayout(this, SideBottom))->AddControl(statusPanel);
     const YString waiting(u"Waiting...");
-    statusLabel = new YLabel(statusPanel, YString(), MakeTextPainter(waiting, SingleLine), LabelWidth::Stretch);
+    statusLabel = new StatusLineLabel(statusPanel, MakeTextPainter(waiting, SingleLine));
     {
         // The tick shows the shared status text: until the download thread has something to say,
         // that is the row's own first text, not an empty one written over it.

@@ -11,6 +11,7 @@
 
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowTestSupport.h"
+#include "controls/ControlInternals.h"
 #include "graphics/fonts/FontLibrary.h"
 #include "gui/WindowSystem.h"
 #include "io/BindCompressionStreams.h"
@@ -676,6 +677,32 @@ TEST_F(MainWindowLooksTest, TheSmallestWindowShowsWholeRowsOfTiles)
     Search("");
     Pump();
     EXPECT_EQ(window->MinimalSize.y, minimum);
+}
+
+// A status text too long for the row ends at a word with "..." and leaves the window's width and
+// minimum as they were.
+TEST_F(MainWindowLooksTest, ALongStatusEndsAtAWordAndLeavesTheWindowsWidth)
+{
+    BuildFrom(TwoSynthsDefinition);
+    const YPoint size = window->Size;
+    const int32_t minimum = window->MinimalSize.x;
+    std::string text = "Install/change of selected plugins finished, but some parts are missing:";
+    for (int i = 0; i < 40; ++i)
+        text += " Extra" + std::to_string(i);
+    window->SetStatusLabel(Y(text));
+    Pump();
+    EXPECT_EQ(window->Size, size);
+    EXPECT_EQ(window->MinimalSize.x, minimum);
+    controlinternals::MeasuringDrawer measuring(*window->statusLabel);
+    const YRect client = window->statusLabel->ClientArea;
+    auto* label = static_cast<YCaptionedControl*>(window->statusLabel);
+    const std::string shown =
+        U(label->GetContent(&measuring.Get(), client.x1 - client.x0 + 1, client.y1 - client.y0 + 1).GetText());
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << shown;
+    EXPECT_EQ(text[kept.size()], ' ') << "cut at a word: " << shown;
 }
 
 }  // namespace
