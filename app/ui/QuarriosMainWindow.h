@@ -21,6 +21,7 @@
 // Threads: GUI thread only, but for RefreshTile, which any thread may call: off the GUI thread it
 // only records the record's position under a lock, and the next tick refreshes the tile.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -306,6 +307,10 @@ public:
     double windowScale = 1.0;
     // The scale the window's style was last given (1.0 until a scale is applied).
     double appliedWindowScale = 1.0;
+    // The window's size at scale 1 and its size right after the last scale change (see
+    // ApplyWindowScale).
+    std::array<double, 2> unscaledSize{0, 0};
+    YPoint sizeAfterScale{0, 0};
     // The caption items, owned by the window as its attachments.
     YControlAttachment* scaleDownItem = nullptr;
     YControlAttachment* scaleUpItem = nullptr;
