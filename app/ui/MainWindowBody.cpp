@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/catalog/PluginRecord.h"
@@ -173,15 +174,33 @@ void QuarriosMainWindow::BuildTiles()
     for (const auto& record : manager.pluginRecords)
         names.push_back(record->Name);
     pictures.FetchMissing(names);
+    // The item each tile shows, for the grid's order below.
+    std::unordered_map<const YControl*, const YElement*> itemOfTile;
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i) {
         const PluginRecord& record = *manager.pluginRecords[i];
         const auto index = static_cast<int32_t>(i);
         BuildTile(index, record.DefinitionElement, record.CategoryIndex, pictures, tiles[i]);
+        itemOfTile[tiles[i].tile] = record.DefinitionElement;
         tiles[i].twins.resize(record.MorePlaces.size());
-        for (size_t p = 0; p < record.MorePlaces.size(); ++p)
+        for (size_t p = 0; p < record.MorePlaces.size(); ++p) {
             BuildTile(index, record.MorePlaces[p].definitionElement, record.MorePlaces[p].categoryIndex, pictures,
                       tiles[i].twins[p]);
+            itemOfTile[tiles[i].twins[p].tile] = record.MorePlaces[p].definitionElement;
+        }
     }
+    // The grid shows the tiles in the definition's order, a plug-in's further tiles among them.
+    std::unordered_map<const YElement*, size_t> itemOrder;
+    for (YElement* category = manager.installerDefinition.firstChild; category != nullptr;
+         category = category->nextSibling)
+        for (YElement* item = category->firstChild; item != nullptr; item = item->nextSibling)
+            itemOrder.emplace(item, itemOrder.size());
+    const auto orderOf = [&](const PluginTileGrid::Tile& entry) {
+        const auto found = itemOrder.find(itemOfTile[entry.tile]);
+        return found != itemOrder.end() ? found->second : itemOrder.size();
+    };
+    std::stable_sort(
+        tileGrid->tiles.begin(), tileGrid->tiles.end(),
+        [&](const PluginTileGrid::Tile& a, const PluginTileGrid::Tile& b) { return orderOf(a) < orderOf(b); });
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
         RefreshPluginTile(static_cast<int32_t>(i));
 }

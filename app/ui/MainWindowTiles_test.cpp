@@ -121,7 +121,7 @@ TEST_F(MainWindowTilesTest, APlugInUnderTwoCategoriesIsOneSelectionAndOneState)
 {
     BuildFrom(R"xml(<root>
   <category name="Free effects" columns="3"><item name="Cobalt" free="1"/></category>
-  <category name="Instruments" columns="3"><item name="Aurora"/><item name="Cobalt" namevisual="Cobalt FX"/></category>
+  <category name="Instruments" columns="3"><item name="Cobalt" namevisual="Cobalt FX"/><item name="Aurora"/></category>
 </root>)xml");
     ASSERT_EQ(manager->pluginRecords.size(), 2u);
     ASSERT_EQ(window->tileGrid->tiles.size(), 3u);
@@ -129,7 +129,10 @@ TEST_F(MainWindowTilesTest, APlugInUnderTwoCategoriesIsOneSelectionAndOneState)
     ASSERT_EQ(first.twins.size(), 1u);
     const PluginTileParts& twin = first.twins[0];
     EXPECT_EQ(U(twin.tile->Id), "Cobalt FX");
-    EXPECT_EQ(window->tileGrid->tiles[2].category, 1);
+    // The grid keeps the definition's order: the second Cobalt first among the instruments.
+    ASSERT_EQ(window->tileGrid->tiles[1].tile, twin.tile);
+    EXPECT_EQ(window->tileGrid->tiles[1].category, 1);
+    EXPECT_EQ(window->tileGrid->tiles[2].tile, Tile(1).tile);
     auto bothOn = [&] { return std::vector<bool>{first.tile->On, twin.tile->On}; };
 
     twin.tile->Press(false);  // the second category's tile
@@ -281,8 +284,7 @@ TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
     const int32_t width = Tile(1).tile->Size.x;
     ASSERT_GT(width, 0);
     EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
-    // The lone tile stands in the first column, as the first tile of "Instruments" does.
-    EXPECT_EQ(Tile(0).tile->Position.x, Tile(0).twins.at(0).tile->Position.x);
+    EXPECT_EQ(Tile(0).tile->Position.x, Tile(1).tile->Position.x);
     Search("Aurora");
     Pump();
     Search("");
