@@ -99,7 +99,9 @@ void PluginTileGrid::GetContentSize(int32_t& width, int32_t& height)
     }
     const int64_t wanted = int64_t(minimumColumns) * (WidestOuterTileWidth() + Spacing()) - Spacing();
     width = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, INT32_MAX));
-    height = std::max(height, wholeRowsHeight);
+    YStyles* style = GetScaledStyle();
+    if (style != nullptr && style->GetScale() == wholeRowsScale)
+        height = std::max(height, wholeRowsHeight);
 }
 
 int32_t PluginTileGrid::MeasureWholeRows()
@@ -192,9 +194,16 @@ void PluginTileGrid::UpdateVisualState()
         ScrollerContainer::UpdateVisualState();
     // The tiles stand where the last pass put them; a new height of the whole rows is a new
     // minimum, which the window measures again (one more pass, only when the rows change).
+    YStyles* style = GetScaledStyle();
+    const double scale = style != nullptr ? style->GetScale() : 0;
+    const bool samePass = scale == lastPassScale;
+    lastPassScale = scale;
+    if (!samePass)
+        return;  // the tiles still stand where the other scale put them
     const int32_t rows = MeasureWholeRows();
-    if (rows != 0 && rows != wholeRowsHeight) {
+    if (rows != 0 && (rows != wholeRowsHeight || scale != wholeRowsScale)) {
         wholeRowsHeight = rows;
+        wholeRowsScale = scale;
         if (Window != nullptr && Window != this) {
             Window->Flags.Set(ControlFlag::LayoutValid, false);
             Window->Refresh();

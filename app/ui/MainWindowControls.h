@@ -17,7 +17,8 @@
 // - The grid rebuilds its layouts only when the column count or a tile's visibility changed.
 // - Its minimal height holds whole rows: the minimal client height is raised to the bottom of
 //   the row of tiles that reaches it (measured while every tile is shown, so that a search does
-//   not change the window's minimum).
+//   not change the window's minimum, and from a pass at the style's present scale: the places
+//   of a pass at another scale measure nothing, and their height is not used).
 // - A grouped label leaves its group when it is destroyed, so a layout pass during a teardown
 //   never measures a label that is gone; a group destroyed first lets go of its labels.
 //
@@ -107,6 +108,8 @@ private:
 
     std::vector<uint8_t> visibility;  // at the last arrangement
     int32_t wholeRowsHeight = 0;      // MeasureWholeRows' last answer for every tile shown
+    double wholeRowsScale = 0;        // the style's scale it was measured at
+    double lastPassScale = 0;         // the style's scale at the last visual update
     // Empty cells of a category's first row: a grid gives the free width to the columns that
     // hold controls, so a category with fewer tiles than columns would stretch its tiles.
     std::vector<YControl*> fillers;  // children of the inner panel

@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,9 +132,9 @@ int KillNow(pid_t pid)
     return -SIGKILL;
 }
 
-// Waits for the program's end, polling every millisecond (asking nothing of the display, whose
-// windows are going); kills it after the limit. Its exit code, or -signal.
-int WaitForEnd(pid_t pid)
+// Waits for the program's end, polling every pollMs and running betweenPolls in each pause;
+// kills it after the limit. Its exit code, or -signal.
+int WaitForEnd(pid_t pid, int32_t pollMs, const std::function<void()>& betweenPolls)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CloseLimitMs);
     int status = 0;
@@ -145,7 +146,9 @@ int WaitForEnd(pid_t pid)
             return -1000;
         if (Clock::now() >= deadline)
             return KillNow(pid);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (betweenPolls)
+            betweenPolls();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
 }
 
@@ -153,19 +156,7 @@ int WaitForEnd(pid_t pid)
 // code, or -signal.
 int CloseAndWait(testsupport::ScreenWatch& watch, pid_t pid)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CloseLimitMs);
-    int status = 0;
-    for (;;) {
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid)
-            return ExitCodeOf(status);
-        if (ended < 0)
-            return -1000;
-        if (Clock::now() >= deadline)
-            return KillNow(pid);
-        watch.CloseWindowsTitled(WindowTitle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    return WaitForEnd(pid, 50, [&] { watch.CloseWindowsTitled(WindowTitle); });
 }
 
 enum class WindowMoment { FirstFrame, Idle };
@@ -341,7 +332,10 @@ void BM_WindowCloseCatalog(benchmark::State& state)
         const bool settled =
             watch.WaitForDrawing(StartLimitMs, &reached) && watch.WaitUntilStill(200, 20, StartLimitMs, &reached);
         const Clock::time_point asked = Clock::now();
-        const int code = settled && watch.CloseWindowsTitled(WindowTitle) > 0 ? WaitForEnd(pid) : KillNow(pid);
+        // Asked once, then polled every millisecond without asking the display anything while
+        // its windows go.
+        const int code =
+            settled && watch.CloseWindowsTitled(WindowTitle) > 0 ? WaitForEnd(pid, 1, nullptr) : KillNow(pid);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - asked).count());
         if (code != 0) {
             state.SkipWithError(settled ? ("the closed run ended with " + std::to_string(code)).c_str()
