@@ -268,6 +268,10 @@ public:
     // ----- sizes, areas and the layout pass ------------------------------------------------
     // Recomputes the minimal size of the control after those of its children.
     void RecalcLayout();
+    // RecalcLayout for a caller inside a pass over the tree that goes on to arrange this control
+    // and its parent: the sizes the measure changes start no pass of their own over either
+    // tree (a pass per resized child would make the measure of n children cost n passes).
+    void RecalcLayoutWithinPass();
     // Active, client, layout areas and window origin; the layouts arrange the children.
     void ComputeAreas();
     // Hands the client area through the layouts; the client control's area is what is left.

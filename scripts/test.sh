@@ -161,10 +161,11 @@ for program in build/release/bench/*_bench; do
   [ -x "$program" ] || continue
   # gui_bench presents windows: it runs on its own Xvfb screen of 1920 x 1080; ui_bench shows the
   # main window: on its own 1280 x 800 screen, OpenGL by Mesa's software renderer.
+  # QUARRIO_BENCH_SMOKE: the benchmarks that scale a catalogue take a small one.
   display=()
   [ "$(basename "$program")" = gui_bench ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
   [ "$(basename "$program")" = ui_bench ] && display=(env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset")
-  "${display[@]}" "$program" --benchmark_min_time=0.01 >/dev/null 2>"build/release/$(basename "$program").err" || { cat "build/release/$(basename "$program").err"; exit 1; }
+  QUARRIO_BENCH_SMOKE=1 "${display[@]}" "$program" --benchmark_min_time=0.01 >/dev/null 2>"build/release/$(basename "$program").err" || { cat "build/release/$(basename "$program").err"; exit 1; }
   echo "$(basename "$program"): ran"
 done
 step "all checks passed"

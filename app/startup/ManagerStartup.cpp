@@ -1,6 +1,7 @@
 #include "app/startup/ManagerStartup.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/DownloadFile.h"
@@ -318,6 +319,8 @@ void BuildPluginRecords(Quarrios& manager)
         for (YElement* state = states.firstChild; state != nullptr && !trackNew; state = state->nextSibling)
             trackNew = state->IsNamed(YString(u"item"));
 
+    // The record of each state element: a plug-in listed again is the same plug-in.
+    std::unordered_map<const YElement*, PluginRecord*> recordOfState;
     int32_t categoryIndex = 0;
     for (YElement* category = definition.firstChild; category != nullptr; category = category->nextSibling) {
         if (!category->IsNamed(YString(u"category")))
@@ -340,8 +343,13 @@ void BuildPluginRecords(Quarrios& manager)
             if (trackNew && states.FindSubItemWithAttribute(YString(u"item"), "name", pluginName) == nullptr)
                 manager.newPluginNames.Add(displayName);
             YElement* state = states.GetOrAddSubItemWithAttribute(YString(u"item"), "name", pluginName);
+            if (const auto known = recordOfState.find(state); known != recordOfState.end()) {
+                known->second->MorePlaces.push_back({item, categoryName, categoryIndex});
+                continue;
+            }
             manager.pluginRecords.push_back(
                 std::make_unique<PluginRecord>(&manager, item, state, categoryName, categoryIndex));
+            recordOfState[state] = manager.pluginRecords.back().get();
             if (silent && AllPluginsRun.load())
                 PluginList.Add(pluginName);
             manager.pluginRecords.back()->StoreState();

@@ -173,7 +173,12 @@ void QuarriosMainWindow::ApplyWindowScale(double scale)
     const double base = windows != nullptr ? windows->GetBaseScale() : 1.0;
     const double monitor = system != nullptr ? system->GetWindowScale(this) : base;
     const YPoint before = GetEffectiveSize();
-    const double change = appliedWindowScale > 0 ? scale / appliedWindowScale : 1.0;
+    // The size at scale 1 is taken again only when someone else (the user, the window manager)
+    // resized the window since the last scale change: a round trip of the scale then returns to
+    // the same size, whatever minimum or rounding held the window on the way.
+    const double previous = appliedWindowScale > 0 ? appliedWindowScale : 1.0;
+    if (unscaledSize[0] <= 0 || before != sizeAfterScale)
+        unscaledSize = {before.x / previous, before.y / previous};
     appliedWindowScale = scale;
     ResetWindowState();
     ForgetLaidOutSizes(*this);
@@ -189,10 +194,11 @@ void QuarriosMainWindow::ApplyWindowScale(double scale)
         windows->UpdateStyle(style);
     // The whole window grows or shrinks with the scale; the layout keeps it at least as large as
     // its new minimum.
-    Size = YPoint{static_cast<int32_t>(std::clamp(std::round(before.x * change), 1.0, double(INT32_MAX))),
-                  static_cast<int32_t>(std::clamp(std::round(before.y * change), 1.0, double(INT32_MAX)))};
+    Size = YPoint{static_cast<int32_t>(std::clamp(std::round(unscaledSize[0] * scale), 1.0, double(INT32_MAX))),
+                  static_cast<int32_t>(std::clamp(std::round(unscaledSize[1] * scale), 1.0, double(INT32_MAX)))};
     Flags.Set(ControlFlag::LayoutValid, false);
     Refresh();
+    sizeAfterScale = GetEffectiveSize();
     if (system == nullptr || !HasNativeWindow())
         return;
     const YPoint held = HoldWindowInWorkArea(GetPosition(), GetEffectiveSize(), system->GetWorkArea(this));

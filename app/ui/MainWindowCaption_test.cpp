@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -226,7 +228,8 @@ TEST_F(MainWindowCaptionTest, AScaleStepMeasuresTheControlsAfreshAndScalesTheWin
     EXPECT_EQ(window->GetEffectiveSize(),
               (YPoint{int32_t(std::lround(before.x * 0.9)), int32_t(std::lround(before.y * 0.9))}));
 
-    // Far down, the window stops at its minimum; back up, it grows by the same steps.
+    // Far down, the window stops at its minimum; back up, it takes its size at scale 1 times the
+    // scale (at least the minimum), and a round trip ends at the size it started with.
     for (int i = 0; i < 5; ++i)
         Press(Item("ScaleDown"));
     Pump();
@@ -234,8 +237,16 @@ TEST_F(MainWindowCaptionTest, AScaleStepMeasuresTheControlsAfreshAndScalesTheWin
     EXPECT_EQ(smallest, window->MinimalSize);
     Press(Item("ScaleUp"));
     Pump();
+    const YPoint half{int32_t(std::lround(before.x * 0.5)), int32_t(std::lround(before.y * 0.5))};
     EXPECT_EQ(window->GetEffectiveSize(),
-              (YPoint{int32_t(std::lround(smallest.x * 1.25)), int32_t(std::lround(smallest.y * 1.25))}));
+              (YPoint{std::max(half.x, window->MinimalSize.x), std::max(half.y, window->MinimalSize.y)}));
+    for (int i = 0; i < 15; ++i)
+        Press(Item("ScaleUp"));
+    for (int i = 0; i < 10; ++i)
+        Press(Item("ScaleDown"));
+    Pump();
+    EXPECT_NEAR(window->windowScale, 1.0, 1e-9);
+    EXPECT_EQ(window->GetEffectiveSize(), before) << "a round trip of the scale";
 }
 
 // The stored scale is applied at the end of the build: a number that is not finite counts as

@@ -15,6 +15,10 @@
 //   (a collapsed one by its collapsed size). Its outer width is its minimal width plus twice its
 //   horizontal layout border; the spacing is the style's metric 5.
 // - The grid rebuilds its layouts only when the column count or a tile's visibility changed.
+// - Its minimal height holds whole rows: the minimal client height is raised to the bottom of
+//   the row of tiles that reaches it (measured while every tile is shown, so that a search does
+//   not change the window's minimum, and from a pass at the style's present scale: the places
+//   of a pass at another scale measure nothing, and their height is not used).
 // - A grouped label leaves its group when it is destroyed, so a layout pass during a teardown
 //   never measures a label that is gone; a group destroyed first lets go of its labels.
 //
@@ -70,7 +74,8 @@ public:
     PluginTileGrid(YControl* parent, const YString& id);
     ~PluginTileGrid() override;
 
-    // The base's size, with the width of minimumColumns tiles and the spacings between them.
+    // The base's size, with the width of minimumColumns tiles and the spacings between them and
+    // at least the whole rows' height.
     void GetContentSize(int32_t& width, int32_t& height) override;
     // Keeps the columns and rebuilds only for a changed visibility; then the base's update, the
     // columns that fit the client width, and the base's update again when they changed.
@@ -95,10 +100,16 @@ public:
 
 private:
     std::vector<uint8_t> TileVisibility();
+    // The bottom of the row of tiles that reaches the minimal client height, from the tiles'
+    // places in the inner panel; 0 when the rows end above it or a tile is hidden.
+    int32_t MeasureWholeRows();
     // The unused filler of the inner panel for the arrangement's next empty cell.
     YControl* NextFiller(size_t& used);
 
     std::vector<uint8_t> visibility;  // at the last arrangement
+    int32_t wholeRowsHeight = 0;      // MeasureWholeRows' last answer for every tile shown
+    double wholeRowsScale = 0;        // the style's scale it was measured at
+    double lastPassScale = 0;         // the style's scale at the last visual update
     // Empty cells of a category's first row: a grid gives the free width to the columns that
     // hold controls, so a category with fewer tiles than columns would stretch its tiles.
     std::vector<YControl*> fillers;  // children of the inner panel

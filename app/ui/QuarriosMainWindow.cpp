@@ -272,7 +272,7 @@ bool QuarriosMainWindow::IsTileSelectable(PluginRecord* record)
 
 void QuarriosMainWindow::SetTileSelectable(PluginRecord* record, bool selectable)
 {
-    if (const PluginTileParts* parts = TileAt(IndexOf(record)))
+    for (const PluginTileParts* parts : TilesOf(IndexOf(record)))
         parts->tile->SetFlag(ControlFlag::ShowsPressedState, selectable);
 }
 

@@ -21,6 +21,7 @@
 // Threads: GUI thread only, but for RefreshTile, which any thread may call: off the GUI thread it
 // only records the record's position under a lock, and the next tick refreshes the tile.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,9 @@ struct PluginTileParts {
     YButton* web = nullptr;
     std::unique_ptr<YBitmap> pictureBitmap;  // never null once the tile is built
     YString webPage;
+    // The plug-in's further tiles, one per further place of its record (another category), in
+    // definition order: each shows the record's state and selection.
+    std::vector<PluginTileParts> twins;
 };
 
 class QuarriosMainWindow : public YControl, public YTimer, public QuarriosView {
@@ -171,6 +175,9 @@ public:
     int32_t IndexOf(const PluginRecord* record) const;
     // The tile parts at a position; null without a tile.
     const PluginTileParts* TileAt(int32_t index) const;
+    // Every tile of the record at the position: its first place's, then its twins; none for a
+    // position without a tile.
+    std::vector<const PluginTileParts*> TilesOf(int32_t index) const;
 
     // Search and selection.
     void OnSearchChanged(ControlEventArgs& args);
@@ -300,6 +307,10 @@ public:
     double windowScale = 1.0;
     // The scale the window's style was last given (1.0 until a scale is applied).
     double appliedWindowScale = 1.0;
+    // The window's size at scale 1 and its size right after the last scale change (see
+    // ApplyWindowScale).
+    std::array<double, 2> unscaledSize{0, 0};
+    YPoint sizeAfterScale{0, 0};
     // The caption items, owned by the window as its attachments.
     YControlAttachment* scaleDownItem = nullptr;
     YControlAttachment* scaleUpItem = nullptr;
@@ -321,7 +332,10 @@ private:
     void BuildCaptionItems();
     void BuildBody();
     void BuildTiles();
-    void BuildTile(int32_t index, TilePictures& pictures);
+    // One tile of the record at the position, for one place of the definition (its item and
+    // category index).
+    void BuildTile(int32_t index, const YElement* item, int32_t categoryIndex, TilePictures& pictures,
+                   PluginTileParts& parts);
     void AddVersionSection(YButtonMenu& menu, const PluginRecord& record, const PackageItem& package);
     void BuildSearchBar();
     void BuildSelectionColumn();
@@ -331,7 +345,8 @@ private:
     // The version label, the action row at the foot of the plug-ins page and the status row
     // above the Close button.
     void BuildActionRow();
-    // The tile's selected or unselected look and flag, then its change callback.
+    // The selected or unselected look and flag of every tile of the record, then the change
+    // callback.
     void ShowTileLook(int32_t index, bool selected);
     // Raises the tab control's change event with the tab set's argument.
     void OnTabsChanged(ControlEventArgs& args);

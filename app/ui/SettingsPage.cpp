@@ -251,6 +251,8 @@ YCheckBox* SettingsPage::AddOptionBox(YPanel& row, const char16_t* id, const cha
     row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
     box->LayoutRatio.x = 0;
     box->SetHelpText(help);
+    // The box shows its setting: the window's saved state must not tick it otherwise.
+    box->SetFlag(ControlFlag::enablesavestate, false);
     return box;
 }
 

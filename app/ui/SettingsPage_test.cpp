@@ -259,6 +259,43 @@ TEST_F(SettingsOptionsTest, TheGpuSwitchStoresAtOnceAndRestartsOnlyOnceTheCloseI
     GetProgressState().AbortRequested = false;
 }
 
+// A check box bound to a setting shows the setting: a saved window state in which every box was
+// ticked does not tick them again once their settings are off.
+TEST_F(SettingsOptionsTest, TheWindowStateLeavesTheSettingsBoxesAsTheirSettingsSay)
+{
+    manager->packageSettings.Clear();
+    for (const char* key : {"GPUEnabled", "CheckVST3", "CheckAAX", "CheckAutoPkgUpdate", "CheckAutoSelfUpdate",
+                            "CheckAutoClearPkgs", "CheckOffInstallerPC", "CheckOffInstallerMac", "CheckOffAllVersions"})
+        SetSetting(key, 1);
+    OfflinePanel& ticked = MakeOfflinePanel();
+    ASSERT_EQ(ticked.offInstallerMacCheck->GetState(), 1);
+    YElement state;
+    ASSERT_TRUE(window->SaveWindowState(state));
+
+    for (const char* key : {"GPUEnabled", "CheckVST3", "CheckAAX", "CheckAutoPkgUpdate", "CheckAutoSelfUpdate",
+                            "CheckAutoClearPkgs", "CheckOffInstallerPC", "CheckOffInstallerMac", "CheckOffAllVersions"})
+        SetSetting(key, 0);
+    RemakePage();
+    OfflinePanel& offline = MakeOfflinePanel();
+    window->LoadWindowState(state);
+    Pump();
+    const struct {
+        const char* name;
+        YCheckBox* box;
+    } boxes[] = {{"GPU", settings->gpuCheck},
+                 {"VST3", settings->vst3Check},
+                 {"AAX", settings->aaxCheck},
+                 {"Auto plugin updates", settings->autoPkgUpdateCheck},
+                 {"Auto installer updates", settings->autoSelfUpdateCheck},
+                 {"Auto clear packages", settings->autoClearPkgsCheck},
+                 {"PC installer", offline.offInstallerPcCheck},
+                 {"macOS installer", offline.offInstallerMacCheck},
+                 {"All plugin versions", offline.offAllVersionsCheck}};
+    for (const auto& b : boxes)
+        EXPECT_EQ(b.box->GetState(), 0) << b.name;
+    EXPECT_EQ(settings->vstCheck->GetState(), 1) << "the last format stays";
+}
+
 TEST_F(SettingsOptionsTest, ASecondChangeAfterNoStoresThePreviousValueAndAsksAgain)
 {
     SettingsPage& settings = MakePage();

@@ -1,5 +1,7 @@
 #include "controls/standard/YPanel.h"
 
+#include <algorithm>
+
 #include "controls/ControlInternals.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
@@ -94,6 +96,15 @@ YColor YClickablePanel::FillColorFor(YDrawer& drawer) const
     return ShapeColor(drawer, FillColor, FillColorIndex, FillOpacity);
 }
 
+bool YClickablePanel::ShowsHoverNow()
+{
+    if (!TestFlag(ControlFlag::ShowsPressedState) || !IsEffectivelyEnabled())
+        return false;
+    // The hover chain marks every control from the window down, so the pointer over one of the
+    // panel's parts is over the panel too.
+    return TestFlag(ControlFlag::Hovered) || (GetDrawState() & DrawStateHover) != 0;
+}
+
 YColor YClickablePanel::BorderColorFor(YDrawer& drawer) const
 {
     return ShapeColor(drawer, BorderColor, BorderColorIndex, BorderOpacity);
@@ -109,6 +120,10 @@ void YClickablePanel::Paint(YDrawer& drawer)
     shape.borderWidth = BorderWidth;
     shape.cornerSize = CornerSize;
     shape.fillColor = FillColorFor(drawer);
+    if (ShowsHoverNow()) {
+        const uint32_t alpha = std::min<uint32_t>(255, uint32_t(ColorAlpha(shape.fillColor)) + HoverFillOpacityStep);
+        shape.fillColor = (shape.fillColor & 0x00FFFFFFu) | (alpha << 24);
+    }
     shape.fillColor2 = shape.fillColor;
     shape.borderColor = BorderColorFor(drawer);
     shape.gradientType = 2;
