@@ -747,6 +747,27 @@ TEST_F(MainWindowDisplay, FirstStartTourTilesSearchHelpAndClose)
         else
             Shot("tour-step-" + std::to_string(steps));
         const ScreenRect r = WindowRect(tour);
+        if (steps == 1) {
+            // The step counter opens the menu of all steps, the current one checked; Enter
+            // chooses the entry under the selection, the current step, which changes nothing.
+            const YBitmap beforeMenu = Capture();
+            Xdotool({"mousemove", std::to_string(r.x + r.width / 2),
+                     std::to_string(r.y + r.height - TourNextFromBottom), "click", "1"});
+            // The menu has no title to be found by: it shows as pixels changed below the tour.
+            const auto menuShown = [&] {
+                const YBitmap now = Capture();
+                for (int32_t py = r.y + r.height; py < now.height; ++py)
+                    for (int32_t px = 0; px < now.width; ++px)
+                        if (now.At(px, py) != beforeMenu.At(px, py))
+                            return true;
+                return false;
+            };
+            EXPECT_TRUE(WaitFor(menuShown)) << "the counter opened no menu";
+            Shot("tour-step-menu");
+            Keys({"Return"});
+            EXPECT_TRUE(WaitFor([&] { return !menuShown(); })) << "the step menu stayed";
+            AfterAWindowCloses();
+        }
         Xdotool({"mousemove", std::to_string(r.x + r.width - TourNextFromRight),
                  std::to_string(r.y + r.height - TourNextFromBottom), "click", "1"});
         // The next step shows when the tour window moves or changes; the last one closes it.
