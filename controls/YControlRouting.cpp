@@ -736,6 +736,7 @@ void YControl::SetFocus()
     YControl* window = Window;
     if (window == nullptr || window->FocusedControl == this || !CanTakeFocus())
         return;
+    window->ParkedFocus = nullptr;
     YControl* previous = window->FocusedControl;
     window->FocusedControl = this;
     FocusChild = nullptr;

@@ -172,6 +172,7 @@ void PluginTileGrid::UpdateVisualState()
     const int32_t clientWidth = ClientArea.x1 - ClientArea.x0 + 1;
     if (Arrange(FittingColumns(clientWidth)))
         ScrollerContainer::UpdateVisualState();
+    UpdateTabStops();
 }
 
 // --- grouped labels ----------------------------------------------------------------------------

@@ -114,6 +114,18 @@ void YClickablePanel::Paint(YDrawer& drawer)
     shape.gradientType = 2;
     shape.cornerType = 1;
     drawer.PaintShape(shape);
+    if ((drawer.GetState() & DrawStateFocused) == 0)
+        return;
+    // The focus ring: three display pixels in the style's light blue, as the styled controls'
+    // rings are, whatever the panel's own border.
+    YShape ring;
+    ring.rect = shape.rect;
+    ring.borderMode = BlendModeAlphaBlend;
+    ring.borderWidth = FocusRingWidth;
+    ring.cornerSize = CornerSize;
+    ring.borderColor = drawer.GetColor(FocusRingColorIndex) | 0xFF000000u;
+    ring.cornerType = 1;
+    drawer.PaintShape(ring);
 }
 
 void YClickablePanel::Press(bool setOn)

@@ -36,6 +36,9 @@ public:
     static constexpr uint8_t OnFillOpacity = 55;
     static constexpr int32_t OffFillIndex = 1;
     static constexpr uint8_t OffFillOpacity = 16;
+    // The ring a focused panel shows around its frame: the colour index and the width in pixels.
+    static constexpr int32_t FocusRingColorIndex = 4;
+    static constexpr int32_t FocusRingWidth = 3;
 
     // Not a tab stop, a help root using its parent's help, type 1, layout borders 4 and 4,
     // mouse-transparent, the pressed state not shown. With the help button, the panel has help
