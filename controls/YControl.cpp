@@ -452,13 +452,7 @@ void YControl::ParkFocus()
     for (YControl* c = focused; c != nullptr && c != window; c = c->Parent)
         if (c->Parent != nullptr && c->Parent->FocusChild == c)
             c->Parent->FocusChild = nullptr;
-    const YPoint mouse = GetMousePosInWindow();
-    ControlMessage lost;
-    lost.target = window;
-    lost.type = MessageFocusLost;
-    lost.x = mouse.x;
-    lost.y = mouse.y;
-    focused->RouteMessage(lost);
+    TellFocus(*focused, MessageFocusLost);
 }
 
 void YControl::RestoreParkedFocus()

@@ -803,6 +803,8 @@ private:
     void MarkActivated();
     void ParkFocus();
     void RestoreParkedFocus();
+    // Routes a focus message of the type (lost or gained) to the control, at the mouse.
+    void TellFocus(YControl& control, int32_t type);
 
     // Set while ComputeAreas arranges the children: their size changes then need no new pass
     // over this control's tree.

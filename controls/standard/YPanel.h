@@ -36,7 +36,8 @@ public:
     static constexpr uint8_t OnFillOpacity = 55;
     static constexpr int32_t OffFillIndex = 1;
     static constexpr uint8_t OffFillOpacity = 16;
-    // The ring a focused panel shows around its frame: the colour index and the width in pixels.
+    // The ring a focused panel shows inside its edge: the colour index whose light shade it takes,
+    // and the width in pixels.
     static constexpr int32_t FocusRingColorIndex = 4;
     static constexpr int32_t FocusRingWidth = 3;
 
