@@ -252,6 +252,9 @@ public:
     // Gives the control's window a style of its own (null: the module's default).
     void SetWindowStyle(YStyles* style);
     void TakeStyleFrom(YControl* other);
+    // Disabling a control on the focus path leaves its window's focus nowhere (ParkedFocus keeps
+    // the control that had it); enabling gives the focus back to that control while the window's
+    // focus is still nowhere and it can take it. A focus set meanwhile forgets the parked one.
     void SetEnabled(bool enabled);
     // The control is the window, or each control from it up to the window is its parent's
     // FocusChild.
@@ -763,6 +766,9 @@ public:
     std::vector<ControlShortcut> Shortcuts;
     YCriticalSectionLock ShortcutsLock;
     YControl* FocusedControl = nullptr;
+    // The control that lost the focus by being disabled (on a window): it gets the focus back
+    // when it is enabled again while the window's focus is still nowhere.
+    YControl* ParkedFocus = nullptr;
     YControl* FocusChild = nullptr;
     YControl* Companion = nullptr;  // follows this control's enabled and visible states
     YControl* HoverChild = nullptr;
@@ -799,6 +805,10 @@ private:
     YWindowSystem* HandActivationOn();
     // The activation's last step: the window-activated message and the active flag.
     void MarkActivated();
+    void ParkFocus();
+    void RestoreParkedFocus();
+    // Routes a focus message of the type (lost or gained) to the control, at the mouse.
+    void TellFocus(YControl& control, int32_t type);
 
     // Set while ComputeAreas arranges the children: their size changes then need no new pass
     // over this control's tree.

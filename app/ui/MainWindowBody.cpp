@@ -130,6 +130,7 @@ void QuarriosMainWindow::BuildBody()
     bundlesPanel->SetCollapsedSource(expanded);
     bundles = new YDisplay(bundlesPanel, YString(u"Bundles"));
     bundles->ControlType = static_cast<int32_t>(ControlKind::Display);
+    bundles->SetFlag(ControlFlag::tabstop, false);  // a frame around its buttons shows no focus
     bundles->LayoutPlacement = PlaceCentred;
     (new YSideLayout(bundlesPanel, SideTop))->AddControl(bundles);
 
@@ -139,6 +140,7 @@ void QuarriosMainWindow::BuildBody()
 
     tileGrid = new PluginTileGrid(pluginsPage, YString(u"AddOns"));
     tileGrid->MinClientSize.y = 250;
+    tileGrid->TileKey = [this](YControl& tile) { PressTile(TileIndexOf(&tile)); };
     pluginsPage->SetClientControl(tileGrid);
     if (HasContent(manager.installerDefinition))
         BuildTiles();
@@ -365,7 +367,11 @@ void QuarriosMainWindow::ShowNoOfflineDataMessage(const YString& pluginName)
 
 void QuarriosMainWindow::OnTilePartClicked(ControlEventArgs& args)
 {
-    const int32_t index = TileIndexOf(static_cast<const YControl*>(args.sender));
+    PressTile(TileIndexOf(static_cast<const YControl*>(args.sender)));
+}
+
+void QuarriosMainWindow::PressTile(int32_t index)
+{
     const PluginTileParts* parts = TileAt(index);
     if (parts == nullptr)
         return;

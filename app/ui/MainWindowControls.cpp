@@ -192,6 +192,7 @@ void PluginTileGrid::UpdateVisualState()
     const int32_t clientWidth = ClientArea.x1 - ClientArea.x0 + 1;
     if (Arrange(FittingColumns(clientWidth)))
         ScrollerContainer::UpdateVisualState();
+    UpdateTabStops();
     // The tiles stand where the last pass put them; a new height of the whole rows is a new
     // minimum, which the window measures again (one more pass, only when the rows change).
     YStyles* style = GetScaledStyle();

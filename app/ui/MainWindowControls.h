@@ -19,12 +19,18 @@
 //   the row of tiles that reaches it (measured while every tile is shown, so that a search does
 //   not change the window's minimum, and from a pass at the style's present scale: the places
 //   of a pass at another scale measure nothing, and their height is not used).
+// - The grid is one Tab stop: its current tile (the first shown one until a key or a press
+//   makes another current), with the Tab stops inside that tile; the other tiles and their
+//   controls are no Tab stops. The arrow keys move the focus from a tile (or a control in it) to
+//   the neighbouring shown tile, Space and Enter on a focused tile run TileKey with it.
 // - A grouped label leaves its group when it is destroyed, so a layout pass during a teardown
 //   never measures a label that is gone; a group destroyed first lets go of its labels.
 //
 // Threads: GUI thread only.
 
 #include <cstdint>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "controls/standard/ScrollerContainer.h"
@@ -92,13 +98,34 @@ public:
     int32_t WidestOuterTileWidth();
     int32_t Spacing();
 
+    // Keyboard: the arrows among the tiles, Space and Enter on a focused tile; a left or right
+    // press on a tile makes it current (and focuses it while the focus is in the grid).
+    int32_t PreFilter(YControl* target, ControlMessage& message) override;
+    // The tile that Tab reaches (null without a shown tile), and making a tile the current one.
+    YControl* CurrentTile();
+    void SetCurrentTile(YControl* tile);
+
     std::vector<Category> categories;
     std::vector<Tile> tiles;
     int32_t minimumColumns = 3;
     int32_t maximumColumns = 5;
     int32_t currentColumns = 0;  // 0 until the first arrangement
+    // Space or Enter on the focused tile: what a click on the tile does.
+    std::function<void(YControl& tile)> TileKey;
 
 private:
+    // The shown tiles in reading order (top to bottom, left to right on the screen).
+    std::vector<YControl*> ShownTiles();
+    // The tile that holds the control (the tile itself or a control in it), or null.
+    YControl* TileOf(YControl* control);
+    // The neighbour of the tile for an arrow key; null at the edge.
+    YControl* Neighbour(YControl* tile, int32_t key);
+    // Only the current tile and the Tab stops inside it are Tab stops.
+    void UpdateTabStops();
+
+    YControl* current = nullptr;
+    // The controls inside tiles that are Tab stops of their own while their tile is current.
+    std::unordered_set<const YControl*> innerStops;
     std::vector<uint8_t> TileVisibility();
     // The bottom of the row of tiles that reaches the minimal client height, from the tiles'
     // places in the inner panel; 0 when the rows end above it or a tile is hidden.

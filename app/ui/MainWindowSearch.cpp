@@ -41,6 +41,7 @@ void AddSpacer(YControl* parent)
     spacer->ControlType = static_cast<int32_t>(ControlKind::Empty);
     spacer->MinClientSize = YPoint{8, 8};
     spacer->LayoutRatio = YPoint{0, 0};
+    spacer->SetFlag(ControlFlag::tabstop, false);
     (new YSideLayout(parent, SideTop))->AddControl(spacer);
 }
 

@@ -290,9 +290,14 @@ TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
     Search("");
     Pump();
     EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
-    // The empty cells beside the lone tile take no focus: Tab goes from tile to tile.
-    for (int32_t i = 0; i < window->tileGrid->Inner->Children.GetCount(); ++i)
-        EXPECT_FALSE(window->tileGrid->Inner->Children[i]->CanTakeFocus()) << i;
+    // The empty cells beside the lone tile take no focus (the tiles' own Tab stop is the grid's
+    // current tile).
+    for (int32_t i = 0; i < window->tileGrid->Inner->Children.GetCount(); ++i) {
+        YControl* child = window->tileGrid->Inner->Children[i];
+        if (dynamic_cast<YClickablePanel*>(child) == nullptr) {
+            EXPECT_FALSE(child->CanTakeFocus()) << i;
+        }
+    }
 }
 
 TEST_F(MainWindowTilesTest, SearchShowsMatchingTilesAndTheirCategoryLabels)

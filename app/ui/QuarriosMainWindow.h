@@ -215,6 +215,9 @@ public:
     void OnTileToggled();
     void OnTileInfoClicked(const YString& pluginName);
     void OnTilePartClicked(ControlEventArgs& args);
+    // What a click on the tile at the position does (Space and Enter on a focused tile too): it
+    // toggles, or, offline without the plug-in's data, says so.
+    void PressTile(int32_t index);
     void ShowNoOfflineDataMessage(const YString& pluginName);
 
     // The action row: the selection installed and the deselected plug-ins uninstalled; every

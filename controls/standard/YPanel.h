@@ -39,6 +39,10 @@ public:
     // What the pointer over a clickable panel (one showing its pressed state) adds to the fill's
     // opacity: hover shows as it does on the other clickable controls.
     static constexpr uint8_t HoverFillOpacityStep = 40;
+    // The ring a focused panel shows inside its edge: the colour index whose light shade it takes,
+    // and the width in pixels.
+    static constexpr int32_t FocusRingColorIndex = 4;
+    static constexpr int32_t FocusRingWidth = 3;
 
     // Not a tab stop, a help root using its parent's help, type 1, layout borders 4 and 4,
     // mouse-transparent, the pressed state not shown. With the help button, the panel has help

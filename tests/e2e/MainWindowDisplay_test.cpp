@@ -1196,18 +1196,16 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
         EXPECT_TRUE(ChangedFrom(before)) << step;
         Shot(step);
     }
-    // Backwards from the search field: the tiles' web buttons, last first, two stops that show
-    // no focus (the grid and its scroll bar), then the selection buttons from "Select free" to
-    // "Select all", whose Enter selects every tile.
+    // Backwards from the search field, every stop showing its focus: the tile grid's one stop
+    // (the current tile's web button, then the tile), then the selection buttons from "Select
+    // free" to "Select all", whose Enter selects every tile.
     Click(Control(root, "Search"));
     ParkPointer();
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= 5; ++i) {
         const YBitmap before = Capture();
         Keys({"shift+Tab"});
-        if (i != 5 && i != 6) {
-            EXPECT_TRUE(ChangedFrom(before)) << "Shift+Tab " << i;
-        }
-        if (i < 9)
+        EXPECT_TRUE(ChangedFrom(before)) << "Shift+Tab " << i;
+        if (i < 5)
             Shot("keyboard-back-" + std::to_string(i));
     }
     Golden("keyboard-select-all-focused");
