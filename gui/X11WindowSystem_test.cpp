@@ -215,6 +215,49 @@ TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)
     GetGuiObject()->UnregisterControl(&window);
 }
 
+// The window system keeps each window's rectangle: invalidating a window (which clips to its
+// size) and reading its rectangle or its screen origin ask the server nothing, so a window at
+// rest with a status row updating makes no round trip for it.
+TEST_F(X11WindowSystemDisplay, InvalidatingAndReadingTheRectangleAskTheServerNothing)
+{
+    YWindowsModule module;
+    auto made = std::make_unique<YX11WindowSystem>();
+    YX11WindowSystem* system = made.get();
+    module.InitGUI(nullptr, nullptr, std::move(made));
+    TestGuiControl window(system);
+    window.width = 90;
+    window.height = 40;
+    window.position = YPoint{1100, 200};
+    system->CreateNativeWindow(&window, YString("kept"), true, window.position, YPoint{90, 40}, false);
+    GetGuiObject()->RegisterControl(&window);
+    system->ShowWindow(&window);
+    Display* x = system->GetDisplay().GetXDisplay();
+    const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
+    const auto take = [&](int32_t ms) {
+        XSync(x, False);
+        if (system->ProcessPendingMessages() == 0)
+            system->GetDisplay().Wait(ms);
+    };
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, handle) && window.paints > 0; }, take));
+    testsupport::TakeFor(100, take);
+    const int32_t paints = window.paints;
+
+    XFlush(x);
+    const unsigned long next = NextRequest(x);
+    for (int32_t row = 0; row < 40; ++row)
+        system->InvalidateWindowRect(&window, YRect{0, row, 89, row});
+    EXPECT_EQ(system->GetWindowRect(&window), (YRect{1100, 200, 1189, 239}));
+    EXPECT_EQ(system->GetDisplay().ClientToScreen(handle, {3, 4}), (platform::NativePoint{1103, 204}));
+    EXPECT_EQ(NextRequest(x), next);
+    // What was invalidated is painted, once.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return window.paints > paints; }, take));
+    testsupport::TakeFor(100, take);
+    EXPECT_EQ(window.paints, paints + 1);
+    system->CloseNativeWindow(&window);
+    GetGuiObject()->UnregisterControl(&window);
+}
+
 namespace {
 
 // A TestGuiControl window on the X11 system, fed by xdotool (XTest). The suite's name ends in
