@@ -114,9 +114,11 @@ struct WindowRecord {
     // window's is on the screen, an embedded one's within its parent. Our own requests set it
     // at once; the events change it as they come, in their order: a real ConfigureNotify in
     // the coordinates of the X parent at its time, the window manager's synthetic one on the
-    // screen, a ReparentNotify in its new parent's.
+    // screen, a ReparentNotify in its new parent's. An event the server made before it took our
+    // last request is older than the request, and changes nothing.
     NativeRect rect;
-    Window xParent = 0;  // the X parent as the events last told (the root until then)
+    unsigned long requestSerial = 0;  // of our last request that moves, sizes or reparents it
+    Window xParent = 0;               // the X parent as the events last told (the root until then)
     // What Move and Size messages told last: a change of the kept rectangle is told once.
     bool reportedKnown = false;
     NativeRect reported;
@@ -288,6 +290,7 @@ struct X11Display::State {
     void Queue(NativeMessage message) { input.push_back(std::move(message)); }
 
     void Translate(XEvent& event);
+    bool HasLaterConfigure(const XConfigureEvent& event);
     void TranslateConfigure(const XConfigureEvent& event, WindowRecord& record);
     void TranslateReparent(const XReparentEvent& event, WindowRecord& record);
     void ReportRect(NativeWindow window, WindowRecord& record);
@@ -689,6 +692,7 @@ void X11Display::SetWindowPosition(NativeWindow window, NativePoint position)
     WindowRecord* record = s.Find(window);
     if (record == nullptr)
         return;
+    record->requestSerial = NextRequest(s.display);
     XMoveWindow(s.display, window, position.x, position.y);
     XFlush(s.display);
     record->rect = {position.x, position.y, position.x + record->rect.Width(), position.y + record->rect.Height()};
@@ -702,6 +706,7 @@ void X11Display::SetWindowSize(NativeWindow window, int32_t width, int32_t heigh
         return;
     width = std::max(1, width);
     height = std::max(1, height);
+    record->requestSerial = NextRequest(s.display);
     XResizeWindow(s.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(s.display);
     record->rect.right = record->rect.left + width;
@@ -715,6 +720,7 @@ void X11Display::SetWindowRect(NativeWindow window, const NativeRect& rect)
     if (record == nullptr)
         return;
     const int32_t width = std::max(1, rect.Width()), height = std::max(1, rect.Height());
+    record->requestSerial = NextRequest(s.display);
     XMoveResizeWindow(s.display, window, rect.left, rect.top, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
     XFlush(s.display);
@@ -786,10 +792,12 @@ bool X11Display::SetParent(NativeWindow window, NativeWindow parent)
     const int32_t x = at.x - base.x, y = at.y - base.y;
     const Window target = parent != 0 ? static_cast<Window>(parent) : s.root;
     const uint64_t errors = GetXErrorCount();
+    const unsigned long serial = NextRequest(s.display);
     XReparentWindow(s.display, window, target, x, y);
     if (RaisedXError(s.display, errors))
         return false;
     record->parent = parent;
+    record->requestSerial = serial;
     record->rect = {x, y, x + record->rect.Width(), y + record->rect.Height()};
     return true;
 }
@@ -1262,10 +1270,50 @@ uint8_t X11Display::GetKeyState()
 
 // ----- input ---------------------------------------------------------------------------------
 
+namespace {
+
+// What the look through the waiting events is after: a ConfigureNotify of the window of the same
+// kind (real or the window manager's) before any ReparentNotify of it.
+struct LaterConfigure {
+    Window window;
+    bool synthetic;
+    bool blocked = false;
+    bool found = false;
+};
+
+Bool FindLaterConfigure(Display*, XEvent* event, XPointer argument)
+{
+    auto& look = *reinterpret_cast<LaterConfigure*>(argument);
+    if (look.found || look.blocked || event->xany.window != look.window)
+        return False;
+    if (event->type == ReparentNotify)
+        look.blocked = true;
+    else if (event->type == ConfigureNotify && (event->xconfigure.send_event != 0) == look.synthetic)
+        look.found = true;
+    return False;  // takes none: the look only reads the queue
+}
+
+}  // namespace
+
+// A configuration that a later one of the same kind waiting already replaces is passed over: a
+// window manager answering two requests in a row would otherwise take the window to the first
+// place for a moment, and a relayout then would ask for it again.
+bool X11Display::State::HasLaterConfigure(const XConfigureEvent& event)
+{
+    LaterConfigure look{event.window, event.send_event != 0};
+    XEvent unused;
+    XCheckIfEvent(display, &unused, FindLaterConfigure, reinterpret_cast<XPointer>(&look));
+    return look.found;
+}
+
 void X11Display::State::TranslateConfigure(const XConfigureEvent& event, WindowRecord& record)
 {
     // Read from the event, not from the server now: a window manager taking the window over may
     // have put it into a frame that it has not placed yet, whose corner the server would give.
+    // An event older than our last request would take the window back where the request moved
+    // it from, and the window would ask for that place again.
+    if (event.serial < record.requestSerial)
+        return;
     NativePoint position{record.rect.left, record.rect.top};
     if (event.send_event) {
         // The window manager's word, on the screen; it says nothing of an embedded window.
@@ -1285,7 +1333,7 @@ void X11Display::State::TranslateReparent(const XReparentEvent& event, WindowRec
     record.xParent = event.parent;
     // A window manager's frame is placed where the window was; at its end the window goes back
     // to the root where the frame stood.
-    if (event.parent != root && event.parent != record.parent)
+    if ((event.parent != root && event.parent != record.parent) || event.serial < record.requestSerial)
         return;
     record.rect = {event.x, event.y, event.x + record.rect.Width(), event.y + record.rect.Height()};
     ReportRect(event.window, record);
@@ -1642,7 +1690,10 @@ void X11Display::State::Translate(XEvent& event)
     if (record == nullptr)
         return;
     switch (event.type) {
-    case ConfigureNotify: TranslateConfigure(event.xconfigure, *record); break;
+    case ConfigureNotify:
+        if (!HasLaterConfigure(event.xconfigure))
+            TranslateConfigure(event.xconfigure, *record);
+        break;
     case ReparentNotify: TranslateReparent(event.xreparent, *record); break;
     case PropertyNotify:
         // The maximised state is the window manager's; without one nobody keeps it.

@@ -23,6 +23,9 @@
 #include "testsupport/PrivateXServer.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <csignal>
@@ -913,15 +916,13 @@ public:
     bool honourConfigures = false;
 };
 
-// A private server with the stand-in managing it, and our display with one window on it, not
-// shown yet, at 100, 100, 200 x 150.
-class X11StandInWindowManagerDisplay : public ::testing::Test {
+// A private server and our display with one window on it, not shown yet, at 100, 100,
+// 200 x 150.
+class X11PrivateWindowDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.IsRunning()) << server.GetError();
-        wm = std::make_unique<StandInWindowManager>(server.GetDisplayName());
-        ASSERT_NE(wm->x, nullptr);
         display = X11Display::Open(server.GetDisplayName());
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(display->RegisterWindowClass("YWindowTest", false));
@@ -931,12 +932,55 @@ protected:
         window = display->CreateWindow(params);
         ASSERT_NE(window, 0u);
     }
+    // Takes every message of the events the server has sent so far.
+    void Settle()
+    {
+        XSync(display->GetXDisplay(), False);
+        NativeMessage message;
+        while (display->NextInput(message))
+            received.push_back(std::move(message));
+    }
+    // The places told by the Move messages received, or the sizes told by the Size messages.
+    std::vector<NativePoint> Told(Code code) const
+    {
+        std::vector<NativePoint> found;
+        for (const NativeMessage& m : received)
+            if (m.code == code)
+                found.push_back(code == Code::Move ? NativePoint{m.x, m.y} : NativePoint{m.width, m.height});
+        return found;
+    }
+    NativeRect Kept()
+    {
+        NativeRect kept;
+        EXPECT_TRUE(display->GetWindowRect(window, kept));
+        return kept;
+    }
 
     testsupport::PrivateXServer server;
-    std::unique_ptr<StandInWindowManager> wm;
     std::unique_ptr<X11Display> display;
     NativeWindow window = 0;
     std::vector<NativeMessage> received;
+};
+
+// The same with the stand-in managing the server.
+class X11StandInWindowManagerDisplay : public X11PrivateWindowDisplay {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.IsRunning()) << server.GetError();
+        wm = std::make_unique<StandInWindowManager>(server.GetDisplayName());
+        ASSERT_NE(wm->x, nullptr);
+        X11PrivateWindowDisplay::SetUp();
+    }
+    // The stand-in takes the requests that the server has for it, then our display its events.
+    void Settle()
+    {
+        XSync(display->GetXDisplay(), False);
+        wm->Take();
+        X11PrivateWindowDisplay::Settle();
+    }
+
+    std::unique_ptr<StandInWindowManager> wm;
 };
 
 }  // namespace
@@ -1043,33 +1087,12 @@ TEST_F(X11StandInWindowManagerDisplay, TheKeptRectangleFollowsTheEventsInTheirOr
     StandInWindowManager& wm = *this->wm;
     wm.honourConfigures = true;
     Display* x = display->GetXDisplay();
-    // Everything the server has sent by the time the stand-in's requests are done.
-    const auto settle = [&] {
-        wm.Take();
-        XSync(x, False);
-        NativeMessage message;
-        while (display->NextInput(message))
-            received.push_back(std::move(message));
-    };
-    const auto rect = [&] {
-        NativeRect kept;
-        EXPECT_TRUE(display->GetWindowRect(window, kept));
-        return kept;
-    };
-    // The places told by Move messages and the sizes told by Size messages.
-    const auto told = [&](Code code) {
-        std::vector<NativePoint> found;
-        for (const NativeMessage& m : received)
-            if (m.code == code)
-                found.push_back(code == Code::Move ? NativePoint{m.x, m.y} : NativePoint{m.width, m.height});
-        return found;
-    };
 
     // A request is the kept rectangle at once; reading it asks the server nothing.
     display->SetWindowRect(window, {260, 190, 460, 340});
     XFlush(x);
     const unsigned long next = NextRequest(x);
-    EXPECT_EQ(rect(), (NativeRect{260, 190, 460, 340}));
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 460, 340}));
     EXPECT_EQ(display->ClientToScreen(window, {5, 6}), (NativePoint{265, 196}));
     EXPECT_EQ(NextRequest(x), next);
 
@@ -1079,10 +1102,10 @@ TEST_F(X11StandInWindowManagerDisplay, TheKeptRectangleFollowsTheEventsInTheirOr
     const Window frame = XCreateSimpleWindow(wm.x, wm.root, 0, 0, 200, 150, 0, 0, 0);
     XReparentWindow(wm.x, window, frame, 0, 0);
     XSync(wm.x, False);
-    settle();
-    EXPECT_EQ(told(Code::Move), (std::vector<NativePoint>{{260, 190}}));
-    EXPECT_EQ(told(Code::Size), (std::vector<NativePoint>{{200, 150}}));
-    EXPECT_EQ(rect(), (NativeRect{260, 190, 460, 340}));
+    Settle();
+    EXPECT_EQ(Told(Code::Move), (std::vector<NativePoint>{{260, 190}}));
+    EXPECT_EQ(Told(Code::Size), (std::vector<NativePoint>{{200, 150}}));
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 460, 340}));
 
     struct Step {
         const char* name;
@@ -1138,10 +1161,64 @@ TEST_F(X11StandInWindowManagerDisplay, TheKeptRectangleFollowsTheEventsInTheirOr
         received.clear();
         step.act();
         XSync(wm.x, False);
-        settle();
-        EXPECT_EQ(told(Code::Move), step.moves);
-        EXPECT_EQ(told(Code::Size), step.sizes);
-        EXPECT_EQ(rect(), step.expected);
+        Settle();
+        EXPECT_EQ(Told(Code::Move), step.moves);
+        EXPECT_EQ(Told(Code::Size), step.sizes);
+        EXPECT_EQ(Kept(), step.expected);
     }
     display->DestroyWindow(window);
+}
+
+// Two requests in a row, the first one's event read before the server has taken the second: that
+// event is older than the second request and does not take the window back. Taken, it moved the
+// window there, and a relayout then asked for that place again.
+TEST_F(X11PrivateWindowDisplay, AnEventOlderThanTheLastRequestChangesNothing)
+{
+    Display* other = XOpenDisplay(server.GetDisplayName().c_str());
+    ASSERT_NE(other, nullptr);
+    display->SetWindowPosition(window, {150, 120});
+    XSync(display->GetXDisplay(), False);  // its event waits in our queue
+    // Another client holds the server, so the second request waits: a grab that ends at once
+    // when the event has been taken, or after half a second when taking it asked the server.
+    XGrabServer(other);
+    XSync(other, False);
+    std::mutex lock;
+    std::condition_variable taken;
+    bool done = false;
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        taken.wait_for(hold, std::chrono::milliseconds(500), [&] { return done; });
+        XUngrabServer(other);
+        XSync(other, False);
+    });
+    display->SetWindowRect(window, {260, 190, 480, 350});
+    NativeMessage message;
+    while (display->NextInput(message))
+        received.push_back(std::move(message));
+    EXPECT_TRUE(Told(Code::Move).empty());
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 480, 350}));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        done = true;
+    }
+    taken.notify_one();
+    holder.join();
+    XCloseDisplay(other);
+    Settle();
+    EXPECT_EQ(Told(Code::Move), (std::vector<NativePoint>{{260, 190}}));
+    EXPECT_EQ(Told(Code::Size), (std::vector<NativePoint>{{220, 160}}));
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 480, 350}));
+}
+
+// Two requests that the window manager grants in a row: the window is told the last place only.
+// Told both, it went to the first for a moment, and a relayout then asked for that place again.
+TEST_F(X11StandInWindowManagerDisplay, TwoRequestsGrantedInARowTellOnlyTheLastPlace)
+{
+    wm->honourConfigures = true;
+    display->SetWindowPosition(window, {150, 120});
+    display->SetWindowPosition(window, {260, 190});
+    Settle();
+    EXPECT_EQ(wm->configureRequests, 2);
+    EXPECT_EQ(Told(Code::Move), (std::vector<NativePoint>{{260, 190}}));
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 460, 340}));
 }
