@@ -74,7 +74,8 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     EXPECT_EQ(description.reserved, 0);
     EXPECT_EQ(description.name, YString("X11 native window-system"));
 
-    // Windows carry the system's class as their WM_CLASS; with GLX the GL class exists too.
+    // With GLX the GL class exists beside the plain one; a window of either carries the
+    // program's name as its WM_CLASS.
     auto* system = static_cast<YX11WindowSystem*>(started);
     const std::string plain = system->GetPlainClassName().ToUTF8StdString();
     ASSERT_EQ(plain.size(), 7u + 16u);
@@ -91,8 +92,8 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     ASSERT_NE(x, nullptr);
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(x, window, &hint));
-    // With the GPU on the window is a GL window (GLX is there under Xvfb).
-    EXPECT_EQ(std::string(hint.res_class), GpuEnabled.load() != 0 ? plain + "GL" : plain);
+    EXPECT_EQ(std::string(hint.res_name), "gui_tests");
+    EXPECT_EQ(std::string(hint.res_class), "gui_tests");
     XFree(hint.res_name);
     XFree(hint.res_class);
     system->CloseNativeWindow(&control);

@@ -176,7 +176,7 @@ public:
     virtual GlOutlook GetGlOutlook() { return GetXDisplay() != nullptr ? GlOutlook::Unknown : GlOutlook::NoGlx; }
 
     // ----- windows --------------------------------------------------------------------------
-    // A class is a name (X11: the WM_CLASS) with its kind: withGl windows get the visual of
+    // A class is a name with its kind: withGl windows get the visual of
     // the GLX layer's frame-buffer config. False when the display refuses the class (no such
     // config for a GL class).
     virtual bool RegisterWindowClass(const std::string& className, bool withGl) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/ClipboardBlocks.h"
 #include "platform/DisplayScale.h"
+#include "platform/Entry.h"
 #include "platform/GlxPlatform.h"
 #include "platform/UriList.h"
 #include "platform/WakeEvent.h"
@@ -31,6 +32,7 @@
 #include <set>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -42,7 +44,7 @@ constexpr int32_t DoubleClickDistance = 2;
 
 // The atoms the display uses, interned in one round trip.
 struct Atoms {
-    Atom wmProtocols, wmDeleteWindow, wmState, netWmState, netWmStateSkipTaskbar, netWmStateMaximizedVert,
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmPid, netWmState, netWmStateSkipTaskbar, netWmStateMaximizedVert,
         netWmStateMaximizedHorz, netWmName, utf8String, netActiveWindow, netSupportingWmCheck, netWorkArea,
         netCurrentDesktop, motifHints, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop,
         xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, uriList, dropProperty;
@@ -51,6 +53,7 @@ struct Atoms {
 const char* const atomNames[] = {"WM_PROTOCOLS",
                                  "WM_DELETE_WINDOW",
                                  "WM_STATE",
+                                 "_NET_WM_PID",
                                  "_NET_WM_STATE",
                                  "_NET_WM_STATE_SKIP_TASKBAR",
                                  "_NET_WM_STATE_MAXIMIZED_VERT",
@@ -224,6 +227,16 @@ std::u16string Utf16Units(const std::string& utf8)
 
 // Characters from the input context must be UTF-8: the C type locale is the environment's
 // when that is UTF-8, else "C.UTF-8"; numbers keep the "C" locale.
+// The executable's file name: both parts of every window's WM_CLASS, by which taskbars group
+// the windows of one program and pin it.
+std::string ProgramName()
+{
+    const std::string path = GetExecutablePathBytes();
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? std::string(program_invocation_short_name) : name;
+}
+
 void SetUpCharacterLocale()
 {
     if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
@@ -247,6 +260,8 @@ struct X11Display::State {
     bool hasShm = false;
     bool hasRandr = false;
     double dpi = DefaultDpi;
+    std::string programName;
+    std::string hostName;
     GlxConfig glConfig = nullptr;
     bool glChecked = false;
 
@@ -340,6 +355,10 @@ std::unique_ptr<X11Display> X11Display::Open(const std::string& name)
     s.hasRandr = XRRQueryExtension(display, &event, &error);
     XSelectInput(display, s.root, PropertyChangeMask);
     s.dpi = ReadXftDpi(ReadResourceManager(display));
+    s.programName = ProgramName();
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        s.hostName = host;
     return std::unique_ptr<X11Display>(new X11Display(std::move(state)));
 }
 
@@ -544,10 +563,17 @@ NativeWindow X11Display::CreateWindow(const NativeWindowParams& params)
     record.rect = {r.left, r.top, r.left + std::max(1, r.Width()), r.top + std::max(1, r.Height())};
     record.xParent = s.root;
 
-    // The class name is both parts of WM_CLASS.
-    std::string name = params.className;
+    // The program's name is both parts of WM_CLASS, whatever the class; with the process id and
+    // the machine, a window manager knows whose window it is.
+    std::string name = s.programName;
     XClassHint classHint{name.data(), name.data()};
     XSetClassHint(s.display, window, &classHint);
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(s.display, window, s.atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (!s.hostName.empty())
+        XChangeProperty(s.display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(s.hostName.data()), static_cast<int>(s.hostName.size()));
     XSetWMProtocols(s.display, window, &s.atoms.wmDeleteWindow, 1);
     // Undecorated: Motif hints with the decorations flag and no decorations.
     const long motif[5] = {2, 0, 0, 0, 0};

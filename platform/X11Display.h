@@ -4,7 +4,8 @@
 //
 // Forms on X:
 // - Windows are created unmapped and undecorated (no window-manager frame), placed by their
-//   client origin; the class name is the WM_CLASS; a window outside the task bar carries
+//   client origin; WM_CLASS is the executable's file name in both parts, whatever the class,
+//   with _NET_WM_PID and WM_CLIENT_MACHINE beside it; a window outside the task bar carries
 //   _NET_WM_STATE_SKIP_TASKBAR; windows of a GL class have the GLX layer's config visual.
 // - Each window's rectangle is kept, never asked of the server: a request sets it at once,
 //   then the events change it in their order. A real ConfigureNotify counts in its X parent's

@@ -32,6 +32,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -249,12 +250,20 @@ TEST_F(X11WindowDisplay, WindowsAreMadeUnmappedUndecoratedWithTheirClass)
     ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
     EXPECT_EQ(attributes.map_state, IsUnmapped);
     EXPECT_FALSE(display->IsWindowVisible(window));
+    // The program's name, not the class's, for the taskbars; the process and its machine.
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(x, window, &hint));
-    EXPECT_STREQ(hint.res_name, "YWindowTest");
-    EXPECT_STREQ(hint.res_class, "YWindowTest");
+    EXPECT_STREQ(hint.res_name, "platform_tests");
+    EXPECT_STREQ(hint.res_class, "platform_tests");
     XFree(hint.res_name);
     XFree(hint.res_class);
+    EXPECT_EQ(AtomList(x, window, "_NET_WM_PID"), std::vector<Atom>{static_cast<Atom>(getpid())});
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    XTextProperty machine{};
+    ASSERT_TRUE(XGetWMClientMachine(x, window, &machine));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), host);
+    XFree(machine.value);
     EXPECT_EQ(AtomList(x, window, "_NET_WM_STATE"),
               std::vector<Atom>{XInternAtom(x, "_NET_WM_STATE_SKIP_TASKBAR", False)});
     const std::vector<Atom> motif = AtomList(x, window, "_MOTIF_WM_HINTS");
