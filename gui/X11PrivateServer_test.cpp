@@ -437,6 +437,8 @@ TEST_F(X11PrivateDisplay, WithoutGlxAGpuWindowPaintsBySoftwareAndSaysSoOnce)
     TestGuiControl& second = MakeWindow({400, 200}, {20, 20});
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(second.CallCount("UseOpenGLPainter"), 0);
+    // Without GLX there is no GL class: every window is of the plain one.
+    EXPECT_EQ(system->GetOpenGLClassName(), system->GetPlainClassName());
 
     ASSERT_NO_FATAL_FAILURE(ShowAndPaint(window));
     EXPECT_TRUE(YNativeWindowSystem::FindRecord(&window)->backBuffer.HasPixels());  // by software
