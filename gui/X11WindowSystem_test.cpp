@@ -140,12 +140,12 @@ TEST_F(X11WindowSystemDisplay, OnASoftwareRasteriserTheWindowPaintsBySoftwareAnd
         EXPECT_EQ(record->openGLDrawer.context, nullptr);
         EXPECT_TRUE(record->backBuffer.HasPixels());
         EXPECT_GE(window->paints, 1);
-        XClassHint hint{};
-        ASSERT_TRUE(XGetClassHint(x, static_cast<Window>(system->GetNativeHandle(window.get())), &hint));
-        EXPECT_EQ(std::string(hint.res_class), system->GetPlainClassName().ToUTF8StdString());
-        XFree(hint.res_name);
-        XFree(hint.res_class);
+        // Of the plain class, on the screen's own visual, as no GL config was asked for.
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(x, static_cast<Window>(system->GetNativeHandle(window.get())), &attributes));
+        EXPECT_EQ(attributes.visual, DefaultVisual(x, DefaultScreen(x)));
     }
+    EXPECT_EQ(system->GetOpenGLClassName(), system->GetPlainClassName());
     EXPECT_EQ(GpuEnabled.load(), 1);
     EXPECT_EQ(logged,
               std::vector<std::string>{"GPU acceleration is off: the OpenGL renderer is a software rasteriser."});
