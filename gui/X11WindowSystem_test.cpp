@@ -74,7 +74,8 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     EXPECT_EQ(description.reserved, 0);
     EXPECT_EQ(description.name, YString("X11 native window-system"));
 
-    // Windows carry the system's class as their WM_CLASS; with GLX the GL class exists too.
+    // With GLX the GL class exists beside the plain one; a window of either carries the
+    // program's name as its WM_CLASS.
     auto* system = static_cast<YX11WindowSystem*>(started);
     const std::string plain = system->GetPlainClassName().ToUTF8StdString();
     ASSERT_EQ(plain.size(), 7u + 16u);
@@ -91,8 +92,8 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     ASSERT_NE(x, nullptr);
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(x, window, &hint));
-    // With the GPU on the window is a GL window (GLX is there under Xvfb).
-    EXPECT_EQ(std::string(hint.res_class), GpuEnabled.load() != 0 ? plain + "GL" : plain);
+    EXPECT_EQ(std::string(hint.res_name), "gui_tests");
+    EXPECT_EQ(std::string(hint.res_class), "gui_tests");
     XFree(hint.res_name);
     XFree(hint.res_class);
     system->CloseNativeWindow(&control);
@@ -139,12 +140,12 @@ TEST_F(X11WindowSystemDisplay, OnASoftwareRasteriserTheWindowPaintsBySoftwareAnd
         EXPECT_EQ(record->openGLDrawer.context, nullptr);
         EXPECT_TRUE(record->backBuffer.HasPixels());
         EXPECT_GE(window->paints, 1);
-        XClassHint hint{};
-        ASSERT_TRUE(XGetClassHint(x, static_cast<Window>(system->GetNativeHandle(window.get())), &hint));
-        EXPECT_EQ(std::string(hint.res_class), system->GetPlainClassName().ToUTF8StdString());
-        XFree(hint.res_name);
-        XFree(hint.res_class);
+        // Of the plain class, on the screen's own visual, as no GL config was asked for.
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(x, static_cast<Window>(system->GetNativeHandle(window.get())), &attributes));
+        EXPECT_EQ(attributes.visual, DefaultVisual(x, DefaultScreen(x)));
     }
+    EXPECT_EQ(system->GetOpenGLClassName(), system->GetPlainClassName());
     EXPECT_EQ(GpuEnabled.load(), 1);
     EXPECT_EQ(logged,
               std::vector<std::string>{"GPU acceleration is off: the OpenGL renderer is a software rasteriser."});
@@ -211,6 +212,49 @@ TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)
         for (int32_t px = 0; px < W; ++px)
             shotDiffering += shot.At(px, py) != expected.At(px, py);
     EXPECT_EQ(shotDiffering, 0);
+    system->CloseNativeWindow(&window);
+    GetGuiObject()->UnregisterControl(&window);
+}
+
+// The window system keeps each window's rectangle: invalidating a window (which clips to its
+// size) and reading its rectangle or its screen origin ask the server nothing, so a window at
+// rest with a status row updating makes no round trip for it.
+TEST_F(X11WindowSystemDisplay, InvalidatingAndReadingTheRectangleAskTheServerNothing)
+{
+    YWindowsModule module;
+    auto made = std::make_unique<YX11WindowSystem>();
+    YX11WindowSystem* system = made.get();
+    module.InitGUI(nullptr, nullptr, std::move(made));
+    TestGuiControl window(system);
+    window.width = 90;
+    window.height = 40;
+    window.position = YPoint{1100, 200};
+    system->CreateNativeWindow(&window, YString("kept"), true, window.position, YPoint{90, 40}, false);
+    GetGuiObject()->RegisterControl(&window);
+    system->ShowWindow(&window);
+    Display* x = system->GetDisplay().GetXDisplay();
+    const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
+    const auto take = [&](int32_t ms) {
+        XSync(x, False);
+        if (system->ProcessPendingMessages() == 0)
+            system->GetDisplay().Wait(ms);
+    };
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, handle) && window.paints > 0; }, take));
+    testsupport::TakeFor(100, take);
+    const int32_t paints = window.paints;
+
+    XFlush(x);
+    const unsigned long next = NextRequest(x);
+    for (int32_t row = 0; row < 40; ++row)
+        system->InvalidateWindowRect(&window, YRect{0, row, 89, row});
+    EXPECT_EQ(system->GetWindowRect(&window), (YRect{1100, 200, 1189, 239}));
+    EXPECT_EQ(system->GetDisplay().ClientToScreen(handle, {3, 4}), (platform::NativePoint{1103, 204}));
+    EXPECT_EQ(NextRequest(x), next);
+    // What was invalidated is painted, once.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return window.paints > paints; }, take));
+    testsupport::TakeFor(100, take);
+    EXPECT_EQ(window.paints, paints + 1);
     system->CloseNativeWindow(&window);
     GetGuiObject()->UnregisterControl(&window);
 }

@@ -176,7 +176,7 @@ public:
     virtual GlOutlook GetGlOutlook() { return GetXDisplay() != nullptr ? GlOutlook::Unknown : GlOutlook::NoGlx; }
 
     // ----- windows --------------------------------------------------------------------------
-    // A class is a name (X11: the WM_CLASS) with its kind: withGl windows get the visual of
+    // A class is a name with its kind: withGl windows get the visual of
     // the GLX layer's frame-buffer config. False when the display refuses the class (no such
     // config for a GL class).
     virtual bool RegisterWindowClass(const std::string& className, bool withGl) = 0;
@@ -200,8 +200,13 @@ public:
     virtual void SetWindowPosition(NativeWindow window, NativePoint position) = 0;
     virtual void SetWindowSize(NativeWindow window, int32_t width, int32_t height) = 0;
     virtual void SetWindowRect(NativeWindow window, const NativeRect& rect) = 0;
-    // The window's rectangle on the screen; false when the window does not exist.
+    // The window's rectangle on the screen as the display keeps it: what was last asked for,
+    // or what the events (the window manager's among them) told since, in their order. Never a
+    // question to the server, whose answer may come before the window manager has placed a
+    // window it is taking over. False when the window does not exist.
     virtual bool GetWindowRect(NativeWindow window, NativeRect& rect) = 0;
+    // A client point on the screen, from the same kept rectangle (the point itself when the
+    // window does not exist).
     virtual NativePoint ClientToScreen(NativeWindow window, NativePoint point) = 0;
     // The limits a user's resize keeps to (X11: WM_NORMAL_HINTS).
     virtual void SetSizeLimits(NativeWindow window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,

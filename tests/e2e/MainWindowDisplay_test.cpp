@@ -364,6 +364,28 @@ protected:
         return int(std::count(output.begin(), output.end(), '\n'));
     }
 
+    // A taskbar groups and pins the program's windows by their WM_CLASS, the executable's name,
+    // and finds the process by _NET_WM_PID.
+    void ExpectTheProgramsClassAndProcess(unsigned long id)
+    {
+        XClassHint hint{};
+        ASSERT_TRUE(XGetClassHint(x, id, &hint));
+        EXPECT_STREQ(hint.res_name, "CorvantaManager");
+        EXPECT_STREQ(hint.res_class, "CorvantaManager");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(x, id, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                                     &format, &count, &after, &data),
+                  Success);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(*reinterpret_cast<const unsigned long*>(data), static_cast<unsigned long>(program));
+        XFree(data);
+    }
+
     ScreenRect WindowRect(unsigned long id)
     {
         XWindowAttributes attributes{};
@@ -736,6 +758,8 @@ TEST_F(MainWindowDisplay, FirstStartTourTilesSearchHelpAndClose)
     unsigned long tour = 0;
     ASSERT_TRUE(WaitFor([&] { return (tour = FindWindow("^Tour$")) != 0 && PaintedOver(tour, opened); }))
         << "the tour did not start";
+    ExpectTheProgramsClassAndProcess(window);
+    ExpectTheProgramsClassAndProcess(tour);
     int steps = 0;
     while (tour != 0 && steps < 20) {
         ++steps;
