@@ -223,20 +223,20 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     // a failed update leaves that version whole, its record included.
     const bool updateInPlace = !previousFound && YFile::FileExists(recordPath);
     if (!previousFound && !updateInPlace)
-        record.SaveXMLFile(recordPath);
+        record.SaveXMLFile(recordPath, false, SameBytes::Keep);
 
     // The files, then the record of an update in place, the changed folders, and the removal from
     // the folders the previous installation used.
     const int32_t notInstalledBefore = FilesNotInstalledCount(context);
     ProcessPackageFileItems(manager, definition, &library, {});
     if (updateInPlace)
-        record.SaveXMLFile(recordPath);
+        record.SaveXMLFile(recordPath, false, SameBytes::Keep);
     if (changed)
         InstallIntoChangedFolders(manager, changedDefinition, library);
     if (previousFound) {
         if (FilesNotInstalledCount(context) <= notInstalledBefore &&
             RemoveFromOldFolders(manager, previous, definition, library))
-            record.SaveXMLFile(recordPath);
+            record.SaveXMLFile(recordPath, false, SameBytes::Keep);
         else
             WriteToLog(YString("  The plugins are not removed from all their old folders yet, the previous uninstall "
                                "definition is kept."));
