@@ -26,6 +26,7 @@
 #include "io/ProgressState.h"
 #include "io/YMd5.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "text/NumberText.h"
 
 namespace {
@@ -707,6 +708,67 @@ void SplitUrl(const YString& url, YString& host, YString& path, int16_t& port)
     }
 }
 
+// --- the handle keep ----------------------------------------------------------------------------
+
+namespace {
+
+// Idle easy handles, with their connections and caches; see the header. Handles kept by a
+// parent before a fork share its sockets and are never used by the child.
+class HandleKeep {
+public:
+    static constexpr size_t MaxIdle = 4;
+
+    // An idle handle with libcurl's default options, or a new one (null when none can be made).
+    CURL* Take()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (owner == platform::GetCurrentProcessId() && !idle.empty()) {
+                CURL* handle = idle.back();
+                idle.pop_back();
+                return handle;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    // Resets the handle's options (no pointer into the ending client stays) and keeps it.
+    void Give(CURL* handle)
+    {
+        curl_easy_reset(handle);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            const int64_t self = platform::GetCurrentProcessId();
+            if (owner != self) {
+                // The parent's handles hold the parent's connections: set aside, never used.
+                forsaken.insert(forsaken.end(), idle.begin(), idle.end());
+                idle.clear();
+                owner = self;
+            }
+            if (idle.size() < MaxIdle) {
+                idle.push_back(handle);
+                return;
+            }
+        }
+        curl_easy_cleanup(handle);
+    }
+
+private:
+    std::mutex lock;
+    std::vector<CURL*> idle;
+    std::vector<CURL*> forsaken;
+    int64_t owner = platform::GetCurrentProcessId();
+};
+
+HandleKeep& Handles()
+{
+    // Never destroyed: a client on another thread may still give its handle back at exit.
+    static HandleKeep* keep = new HandleKeep();
+    return *keep;
+}
+
+}  // namespace
+
 // --- construction and options -------------------------------------------------------------------
 
 long YHttpClient::ChooseHttpVersion(long features)
@@ -744,7 +806,7 @@ bool YHttpClient::IsPlatformTls(const char* sslVersion)
 
 YHttpClient::YHttpClient()
 {
-    Handle = curl_easy_init();
+    Handle = Handles().Take();
     if (!Handle)
         ThrowHttp(YString("Failed to initialize libcurl"));
     curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
@@ -820,9 +882,9 @@ YHttpClient::~YHttpClient()
 {
     // The helper thread ends before the file it writes is closed.
     verifier.reset();
-    // Always cleaned up, also after a failed host look-up (the handle would leak otherwise).
+    // Always given back, also after a failed host look-up (the handle would leak otherwise).
     if (Handle)
-        curl_easy_cleanup(Handle);
+        Handles().Give(Handle);
     Handle = nullptr;
     curl_slist_free_all(RequestHeaders);
     RequestHeaders = nullptr;

@@ -19,6 +19,14 @@
 // always verified. QUARRIO_CA_FILE (a PEM bundle) replaces the system's certificate store.
 // Every failure is a YException with code 513. A client lives for one request: options set by a
 // preparation stay on the handle.
+//
+// The libcurl handles outlive their clients: a client takes an idle one from a process-wide keep
+// (a few handles at most) and gives it back, every option reset, when it ends. A handle keeps
+// its open connections, TLS sessions and the certificate store it has read, so the next client
+// of the same thread or another reaches a server that keeps connections open without a new
+// connection and handshake, and reads the store once. A connection is only taken again for the
+// same host, port and TLS settings (the same certificate file among them); a process made by
+// fork starts a keep of its own.
 
 #include <atomic>
 #include <cstddef>

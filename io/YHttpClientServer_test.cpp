@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -306,6 +308,48 @@ TEST_F(HttpServerTest, CertificatesOfAnotherCaOrHostAreRefused)
     YHttpClient byName;
     byName.PrepareDownloadToMemory(FromSystemPath(server->LocalhostUrl("/x")), nullptr);
     EXPECT_TRUE(byName.Perform(5));
+}
+
+// Clients one after another, on one thread or another, reach a server that keeps connections
+// open over one connection; a server that closes them is reached afresh each time, and a child
+// made by fork never uses its parent's connection.
+TEST_F(HttpServerTest, ConsecutiveClientsShareAConnectionWhereTheServerKeepsIt)
+{
+    HttpsTestServer::Options options;
+    options.KeepAlive = true;
+    HttpsTestServer keeping(options);
+    keeping.AddFile("/a", "first");
+    keeping.AddFile("/b", "second");
+    const auto fetch = [](const std::string& url) {
+        YHttpClient client;
+        client.PrepareDownloadToMemory(FromSystemPath(url), nullptr);
+        const Thrown t = Catch([&] { client.Perform(5); });
+        return t.thrown ? std::string("(failed)") : Utf8(client.GetResponseText());
+    };
+    EXPECT_EQ(fetch(keeping.Url("/a")), "first");
+    EXPECT_EQ(fetch(keeping.Url("/missing")), "(failed)");
+    EXPECT_EQ(fetch(keeping.Url("/b")), "second");
+    std::string onAnotherThread;
+    std::thread([&] { onAnotherThread = fetch(keeping.Url("/a")); }).join();
+    EXPECT_EQ(onAnotherThread, "first");
+    const int kept = keeping.AcceptedConnections();
+    EXPECT_LE(kept, 2) << "one connection, and one more after the failed request at most";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(fetch(keeping.Url("/b")) == "second" ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(keeping.AcceptedConnections(), kept + 1) << "the child connects on its own";
+    EXPECT_EQ(fetch(keeping.Url("/a")), "first");
+    EXPECT_EQ(keeping.Requests().size(), 6u);
+
+    server->AddFile("/c", "closed");
+    EXPECT_EQ(fetch(server->Url("/c")), "closed");
+    EXPECT_EQ(fetch(server->Url("/c")), "closed");
+    EXPECT_EQ(server->AcceptedConnections(), 2);
 }
 
 TEST_F(HttpServerTest, ConnectionFailuresAreRetriedOnceThenFalse)
