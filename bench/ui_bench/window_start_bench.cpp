@@ -6,6 +6,11 @@
 // the GL driver's shader cache in the home, as a user's first start does, and closes). Each
 // iteration spawns the program:
 // - BM_SilentStartDemo: with "/silent", from the spawn to its end (with 0);
+// - BM_CurlCatalogDemo: its network work alone, the reference of BM_SilentStartDemo: the curl
+//   program, spawned once for every file a silent start fetches (the requests the server saw
+//   in the set-up's own silent start, in their order), with the program's TLS settings (the
+//   same certificate authority, TLS 1.2 at least, IPv4, https only), from the spawn to its end
+//   (with 0); curl keeps one connection for them where the server keeps it open;
 // - BM_WindowFirstFrameDemo: without it, on the display, from the spawn to the first drawing the
 //   X server reports (X Damage on the screen; the window has no background that the server
 //   paints, so that is the program's first frame);
@@ -14,7 +19,8 @@
 // A windowed run is then closed as by the window's close button (WM_DELETE_WINDOW) and must end
 // with 0; closing is not timed. All three time by the wall clock (UseManualTime): the work runs
 // in the child process, the server's threads and the X server. scripts/bench.sh prints
-// BM_SilentStartDemo / BM_WindowFirstFrameDemo and BM_SilentStartDemo / BM_WindowIdleDemo.
+// BM_SilentStartDemo / BM_WindowFirstFrameDemo, BM_SilentStartDemo / BM_WindowIdleDemo and
+// BM_CurlCatalogDemo / BM_SilentStartDemo.
 //
 // The windowed runs need DISPLAY (the scripts give the program an Xvfb screen of its own); a
 // benchmark without it skips itself.
@@ -36,6 +42,7 @@
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/ScreenWatch.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TestProcess.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tools/demo_catalog/DemoCatalog.h"
 
@@ -60,7 +67,8 @@ struct Fixture {
     e2e::Home home;
     std::string display = EnvironmentValue("DISPLAY");
     std::vector<std::string> windowEnvironment;
-    std::string error;  // why the fixture is unusable; empty when it is fine
+    std::vector<std::string> startRequests;  // what a silent start with nothing to install asks for
+    std::string error;                       // why the fixture is unusable; empty when it is fine
 
     Fixture()
     {
@@ -69,6 +77,14 @@ struct Fixture {
             error = "the installing silent run ended with " + std::to_string(run.exitCode) + ": " + run.err;
             return;
         }
+        server.ClearRequests();
+        const e2e::RunResult start = home.Run({"/silent"}, server.HostPort());
+        if (start.exitCode != 0) {
+            error = "the silent start ended with " + std::to_string(start.exitCode) + ": " + start.err;
+            return;
+        }
+        for (const testsupport::RecordedRequest& request : server.Requests())
+            startRequests.push_back(request.Target);
         if (display.empty())
             return;
         // The cache folder of the home, as a user's own runs have it: the GL driver keeps its
@@ -168,6 +184,36 @@ void BM_SilentStartDemo(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SilentStartDemo)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_CurlCatalogDemo(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    const std::string folder = f.home.root + "/curl-catalog";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> command = {"curl",        "--silent",  "--show-error", "--fail",  "--cacert",
+                                        f.home.caFile, "--tlsv1.2", "--ipv4",       "--proto", "=https"};
+    for (size_t i = 0; i < f.startRequests.size(); ++i) {
+        command.push_back(f.server.Url(f.startRequests[i]));
+        command.push_back("--output");
+        command.push_back(folder + "/" + std::to_string(i));
+    }
+    for (auto _ : state) {
+        const Clock::time_point spawned = Clock::now();
+        std::string output;
+        const int code = testsupport::RunProgram(command, {}, &output);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - spawned).count());
+        if (code != 0) {
+            state.SkipWithError(("curl ended with " + std::to_string(code) + ": " + output).c_str());
+            break;
+        }
+    }
+    state.counters["files"] = static_cast<double>(f.startRequests.size());
+}
+BENCHMARK(BM_CurlCatalogDemo)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void WindowedStart(benchmark::State& state, WindowMoment moment)
 {
