@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSkip.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/ScreenWatch.h"
 #include "testsupport/TestData.h"
@@ -170,7 +171,7 @@ void BM_SilentStartDemo(benchmark::State& state)
 {
     Fixture& f = Shared();
     if (!f.error.empty()) {
-        state.SkipWithError(f.error.c_str());
+        benchbits::SkipRun(state, f.error.c_str());
         return;
     }
     for (auto _ : state) {
@@ -189,7 +190,7 @@ void BM_CurlCatalogDemo(benchmark::State& state)
 {
     Fixture& f = Shared();
     if (!f.error.empty()) {
-        state.SkipWithError(f.error.c_str());
+        benchbits::SkipRun(state, f.error.c_str());
         return;
     }
     const std::string folder = f.home.root + "/curl-catalog";
@@ -219,12 +220,12 @@ void WindowedStart(benchmark::State& state, WindowMoment moment)
 {
     Fixture& f = Shared();
     if (!f.error.empty() || f.display.empty()) {
-        state.SkipWithError(f.error.empty() ? "no display (DISPLAY is not set)" : f.error.c_str());
+        benchbits::SkipRun(state, f.error.empty() ? "no display (DISPLAY is not set)" : f.error.c_str());
         return;
     }
     testsupport::ScreenWatch watch(f.display);
     if (!watch.IsOpen()) {
-        state.SkipWithError(watch.GetError().c_str());
+        benchbits::SkipRun(state, watch.GetError().c_str());
         return;
     }
     // Once per process: the first windowed run fetches the tile pictures and stores the window's
@@ -235,7 +236,7 @@ void WindowedStart(benchmark::State& state, WindowMoment moment)
         return TimeWindowedRun(f, watch, WindowMoment::FirstFrame, &ignored, &why) ? std::string() : why;
     }();
     if (!warmUp.empty()) {
-        state.SkipWithError(warmUp.c_str());
+        benchbits::SkipRun(state, warmUp.c_str());
         return;
     }
     for (auto _ : state) {
