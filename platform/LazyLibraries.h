@@ -25,7 +25,7 @@ struct LazyLibraryStub {
     const char* const* names;  // the functions, in slot order
     void** slots;              // each the address a call jumps to
     uint64_t count;
-    void* handle;              // dlopen's handle, once loaded
+    void* handle;  // dlopen's handle, once loaded
 };
 
 // Loads the stub's library (once), fills its slots and returns the function of slot index.
