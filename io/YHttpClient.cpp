@@ -16,6 +16,7 @@
 
 #include "core/PathCodec.h"
 #include "core/Paths.h"
+#include "core/ProcessorInfo.h"
 #include "core/Utf8.h"
 #include "core/YDateTime.h"
 #include "core/YException.h"
@@ -323,11 +324,19 @@ void DownloadBlock::GiveSpare()
 // blocks are compared and written strictly in sequence order, and after the first failure (a
 // mismatch or a write error) no later block is written. The client thread reads the results
 // only while no closed block is in work (the mutex orders both).
+//
+// Without helper threads (a process that may run on one processor, where a helper only adds a
+// switch of threads and a cold cache to every hand-off) the client thread does the same work
+// itself: it hashes the bytes as it stores them, and judges and writes a block as it closes it.
 class YHttpClient::BlockVerifier {
 public:
+    // threadCount 0: the client thread verifies (one slot, no thread).
     BlockVerifier(YHttpClient& owner, int32_t threadCount, int64_t blockBytes)
-        : client(owner), blockSize(blockBytes), slots(static_cast<size_t>(threadCount))
+        : client(owner), blockSize(blockBytes), inlineWork(threadCount == 0),
+          slots(static_cast<size_t>(threadCount == 0 ? 1 : threadCount))
     {
+        if (inlineWork)
+            return;
         for (Slot& slot : slots)
             slot.worker = std::thread([this, &slot] { Run(slot); });
     }
@@ -344,7 +353,8 @@ public:
         for (Slot& slot : slots)
             slot.wake.notify_all();
         for (Slot& slot : slots)
-            slot.worker.join();
+            if (slot.worker.joinable())
+                slot.worker.join();
         for (Slot& slot : slots)
             slot.block.GiveSpare();
     }
@@ -372,10 +382,20 @@ public:
             const int64_t take = std::min(count, blockSize - fillingSize);
             // Within the capacity reserved by Open: the buffer never moves while it is hashed.
             filling->block.Append(data, take);
+            if (inlineWork)
+                filling->md5.Write(filling->block.Data() + fillingSize, take);
             fillingSize += take;
             data += take;
             count -= take;
             const bool full = fillingSize == blockSize;
+            if (inlineWork) {
+                if (full) {
+                    client.submittedBytes += static_cast<uint64_t>(blockSize);
+                    JudgeInline(*filling, false);
+                    filling = nullptr;
+                }
+                continue;
+            }
             if (full || fillingSize - published >= PublishStep) {
                 Slot& slot = *filling;
                 {
@@ -462,6 +482,14 @@ private:
         if (!filling)
             return false;
         Slot& slot = *filling;
+        if (inlineWork) {
+            slot.filled = fillingSize;
+            if (!discard)
+                JudgeInline(slot, true);
+            slot.state = SlotState::Idle;
+            filling = nullptr;
+            return true;
+        }
         {
             std::lock_guard<std::mutex> hold(mutex);
             slot.filled = fillingSize;
@@ -472,6 +500,27 @@ private:
         slot.wake.notify_one();
         filling = nullptr;
         return true;
+    }
+
+    // The verdict and the write of the closed block on the client thread, as Run gives them.
+    void JudgeInline(Slot& slot, bool tail)
+    {
+        slot.filled = fillingSize;
+        slot.state = SlotState::Idle;
+        ++nextWrite;
+        if (mismatch || failure || tailMismatch)
+            return;
+        try {
+            slot.md5.Finish();
+            if (!client.DigestMatches(slot.index, slot.md5))
+                (tail ? tailMismatch : mismatch) = true;
+            else
+                client.WriteBlock(slot.block.Data(), slot.filled);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (mismatch || failure)
+            failed.store(true);
     }
 
     void Run(Slot& slot)
@@ -537,6 +586,7 @@ private:
 
     YHttpClient& client;
     const int64_t blockSize;
+    const bool inlineWork;
     std::mutex mutex;
     std::condition_variable changed;  // a slot became idle, or the write turn moved on
     uint64_t nextSubmit = 0;
@@ -577,9 +627,10 @@ bool YHttpClient::AppendToBlocks(const uint8_t* data, int64_t count)
     }
     if (!verifier) {
         // Several hashing threads keep up with a fast link (and absorb bursts from the socket
-        // buffer); one where the machine has few cores.
-        unsigned cores = std::thread::hardware_concurrency();
-        int32_t threads = cores >= 8 ? 4 : (cores >= 4 ? 2 : 1);
+        // buffer); one where the process may run on few processors, and none on one: the client
+        // thread then hashes what it receives itself.
+        const int32_t cores = GetLogicalProcessorCount();
+        const int32_t threads = cores >= 8 ? 4 : (cores >= 4 ? 2 : (cores >= 2 ? 1 : 0));
         verifier = std::make_unique<BlockVerifier>(*this, threads, static_cast<int64_t>(BlockSize));
     }
     if (verifier->failed.load() && !SyncVerifier())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -456,7 +457,39 @@ TEST_F(HttpServerTest, ACancelledProgressWindowEndsThePerform)
 
 // --- verified file downloads ------------------------------------------------------------------
 
-TEST_F(HttpServerTest, VerifiedDownloadsOfSeveralSizes)
+// The verified downloads run twice: on every processor the test may use (helper threads hash the
+// blocks) and on one (the client thread verifies and writes them itself).
+enum class Processors { All, One };
+
+class VerifiedDownloadTest : public HttpServerTest, public ::testing::WithParamInterface<Processors> {
+protected:
+    void SetUp() override
+    {
+        HttpServerTest::SetUp();
+        ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+        if (GetParam() == Processors::One) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        }
+    }
+    void TearDown() override
+    {
+        sched_setaffinity(0, sizeof saved, &saved);
+        HttpServerTest::TearDown();
+    }
+
+private:
+    cpu_set_t saved{};
+};
+
+INSTANTIATE_TEST_SUITE_P(Processors, VerifiedDownloadTest, ::testing::Values(Processors::All, Processors::One),
+                         [](const ::testing::TestParamInfo<Processors>& info) {
+                             return info.param == Processors::All ? "All" : "One";
+                         });
+
+TEST_P(VerifiedDownloadTest, VerifiedDownloadsOfSeveralSizes)
 {
     struct Case {
         size_t size;
@@ -493,7 +526,7 @@ TEST_F(HttpServerTest, VerifiedDownloadsOfSeveralSizes)
     }
 }
 
-TEST_F(HttpServerTest, AMissingLastDigestFailsAfterTheFullBlocks)
+TEST_P(VerifiedDownloadTest, AMissingLastDigestFailsAfterTheFullBlocks)
 {
     const std::string payload = testsupport::PatternBytes(2 * MiB + MiB / 2, 5);
     server->AddFile("/p.pkgm", payload);
@@ -512,7 +545,7 @@ TEST_F(HttpServerTest, AMissingLastDigestFailsAfterTheFullBlocks)
     EXPECT_EQ(std::filesystem::file_size(target), 2 * MiB);
 }
 
-TEST_F(HttpServerTest, ACorruptBlockStopsAtTheLastGoodOneAndResumeCompletes)
+TEST_P(VerifiedDownloadTest, ACorruptBlockStopsAtTheLastGoodOneAndResumeCompletes)
 {
     const std::string payload = testsupport::PatternBytes(3 * MiB + 1000, 6);
     server->AddFile("/p.pkgm", payload);
@@ -567,7 +600,7 @@ TEST_F(HttpServerTest, AServerIgnoringTheRangeGetsThePartialFileDeleted)
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST_F(HttpServerTest, AConnectionClosedMidBlockLeavesOnlyVerifiedBlocks)
+TEST_P(VerifiedDownloadTest, AConnectionClosedMidBlockLeavesOnlyVerifiedBlocks)
 {
     const std::string payload = testsupport::PatternBytes(3 * MiB, 8);
     server->AddFile("/p.pkgm", payload);
@@ -632,7 +665,7 @@ TEST_F(HttpServerTest, OpeningTheTargetFile)
     }
 }
 
-TEST_F(HttpServerTest, AFullDiskIsReportedAndNothingIsCounted)
+TEST_P(VerifiedDownloadTest, AFullDiskIsReportedAndNothingIsCounted)
 {
     const std::string payload = testsupport::PatternBytes(2 * MiB + 100, 9);
     server->AddFile("/p.pkgm", payload);
@@ -658,7 +691,7 @@ TEST_F(HttpServerTest, AFullDiskIsReportedAndNothingIsCounted)
     EXPECT_EQ(client.VerifiedBytes.load(), 0u);
 }
 
-TEST_F(HttpServerTest, AbortRequestsEndTheDownload)
+TEST_P(VerifiedDownloadTest, AbortRequestsEndTheDownload)
 {
     const std::string payload = testsupport::PatternBytes(2 * MiB, 10);
     server->AddFile("/p.pkgm", payload);
@@ -677,7 +710,7 @@ TEST_F(HttpServerTest, AbortRequestsEndTheDownload)
     }
 }
 
-TEST_F(HttpServerTest, ProgressTextsAndLogLinesOncePerMiB)
+TEST_P(VerifiedDownloadTest, ProgressTextsAndLogLinesOncePerMiB)
 {
     const std::string payload = testsupport::PatternBytes(10000000, 12);
     server->AddFile("/big.pkgm", payload);
