@@ -24,6 +24,7 @@
 #include "core/YFormatter.h"
 #include "core/YLock.h"
 #include "io/ProgressControls.h"
+#include "io/Md5Lanes.h"
 #include "io/ProgressState.h"
 #include "io/YMd5.h"
 #include "platform/FileSystem.h"
@@ -326,14 +327,17 @@ void DownloadBlock::GiveSpare()
 // only while no closed block is in work (the mutex orders both).
 //
 // Without helper threads (a process that may run on one processor, where a helper only adds a
-// switch of threads and a cold cache to every hand-off) the client thread does the same work
-// itself: it hashes the bytes as it stores them, and judges and writes a block as it closes it.
+// switch of threads and a cold cache to every hand-off) the client thread does the work itself:
+// it keeps up to Md5LaneCount complete blocks, hashes them side by side once that many are
+// there (io/Md5Lanes.h), and judges and writes them in order; the blocks still kept are taken
+// the same way whenever the results are read (WaitIdle) and with the file's last block. A
+// block's verdict then comes up to Md5LaneCount - 1 blocks after its last byte.
 class YHttpClient::BlockVerifier {
 public:
-    // threadCount 0: the client thread verifies (one slot, no thread).
+    // threadCount 0: the client thread verifies (Md5LaneCount slots, no thread).
     BlockVerifier(YHttpClient& owner, int32_t threadCount, int64_t blockBytes)
         : client(owner), blockSize(blockBytes), inlineWork(threadCount == 0),
-          slots(static_cast<size_t>(threadCount == 0 ? 1 : threadCount))
+          slots(static_cast<size_t>(threadCount == 0 ? Md5LaneCount : threadCount))
     {
         if (inlineWork)
             return;
@@ -362,6 +366,10 @@ public:
     // Waits until no closed block is in work (a block being filled stays as it is).
     void WaitIdle()
     {
+        if (inlineWork) {
+            JudgeKept();
+            return;
+        }
         std::unique_lock<std::mutex> hold(mutex);
         changed.wait(hold, [this] {
             for (const Slot& slot : slots)
@@ -382,8 +390,6 @@ public:
             const int64_t take = std::min(count, blockSize - fillingSize);
             // Within the capacity reserved by Open: the buffer never moves while it is hashed.
             filling->block.Append(data, take);
-            if (inlineWork)
-                filling->md5.Write(filling->block.Data() + fillingSize, take);
             fillingSize += take;
             data += take;
             count -= take;
@@ -391,8 +397,10 @@ public:
             if (inlineWork) {
                 if (full) {
                     client.submittedBytes += static_cast<uint64_t>(blockSize);
-                    JudgeInline(*filling, false);
+                    filling->filled = fillingSize;
                     filling = nullptr;
+                    if (++kept == static_cast<int32_t>(slots.size()))
+                        JudgeKept();
                 }
                 continue;
             }
@@ -453,7 +461,7 @@ private:
 
     bool Open()
     {
-        Slot& slot = slots[static_cast<size_t>(nextSubmit % slots.size())];
+        Slot& slot = slots[static_cast<size_t>(inlineWork ? kept : nextSubmit % slots.size())];
         std::unique_lock<std::mutex> hold(mutex);
         changed.wait(hold, [&] { return slot.state == SlotState::Idle; });
         if (mismatch || failure)
@@ -483,11 +491,14 @@ private:
             return false;
         Slot& slot = *filling;
         if (inlineWork) {
-            slot.filled = fillingSize;
-            if (!discard)
-                JudgeInline(slot, true);
             slot.state = SlotState::Idle;
             filling = nullptr;
+            if (discard)
+                return true;
+            slot.filled = fillingSize;
+            slot.tail = true;
+            ++kept;
+            JudgeKept();
             return true;
         }
         {
@@ -502,25 +513,51 @@ private:
         return true;
     }
 
-    // The verdict and the write of the closed block on the client thread, as Run gives them.
-    void JudgeInline(Slot& slot, bool tail)
+    // The verdicts and the writes of the kept blocks on the client thread, in file order, as Run
+    // gives them: hashed side by side, and after the first failure none is written.
+    void JudgeKept()
     {
-        slot.filled = fillingSize;
-        slot.state = SlotState::Idle;
-        ++nextWrite;
-        if (mismatch || failure || tailMismatch)
+        const int32_t count = kept;
+        kept = 0;
+        if (count == 0)
             return;
-        try {
-            slot.md5.Finish();
-            if (!client.DigestMatches(slot.index, slot.md5))
-                (tail ? tailMismatch : mismatch) = true;
-            else
-                client.WriteBlock(slot.block.Data(), slot.filled);
-        } catch (...) {
-            failure = std::current_exception();
+        const uint8_t* blocks[Md5LaneCount] = {};
+        int64_t sizes[Md5LaneCount] = {};
+        uint8_t digests[Md5LaneCount][Md5DigestBytes];
+        for (int32_t i = 0; i < count; ++i) {
+            blocks[i] = slots[static_cast<size_t>(i)].block.Data();
+            sizes[i] = slots[static_cast<size_t>(i)].filled;
+        }
+        Md5OfMessages(blocks, sizes, count, digests);
+        for (int32_t i = 0; i < count; ++i) {
+            Slot& slot = slots[static_cast<size_t>(i)];
+            slot.state = SlotState::Idle;
+            ++nextWrite;
+            if (mismatch || failure || tailMismatch)
+                continue;
+            try {
+                if (!client.DigestMatches(slot.index, digests[i]))
+                    (slot.tail ? tailMismatch : mismatch) = true;
+                else
+                    client.WriteBlock(slot.block.Data(), slot.filled);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         if (mismatch || failure)
             failed.store(true);
+        // A block still being filled (in the slot after the kept ones) moves to the first slot,
+        // where the next kept block begins.
+        if (filling != nullptr && filling != &slots[0]) {
+            Slot& first = slots[0];
+            first.block.Swap(filling->block);
+            first.index = filling->index;
+            first.sequence = filling->sequence;
+            first.tail = false;
+            first.state = SlotState::Filling;
+            filling->state = SlotState::Idle;
+            filling = &first;
+        }
     }
 
     void Run(Slot& slot)
@@ -587,6 +624,7 @@ private:
     YHttpClient& client;
     const int64_t blockSize;
     const bool inlineWork;
+    int32_t kept = 0;  // without helpers: the complete blocks not yet judged, in slots 0 to kept - 1
     std::mutex mutex;
     std::condition_variable changed;  // a slot became idle, or the write turn moved on
     uint64_t nextSubmit = 0;
@@ -1424,11 +1462,18 @@ bool YHttpClient::VerifyBlock(uint64_t index, const uint8_t* bytes, int64_t size
 
 bool YHttpClient::DigestMatches(uint64_t index, YMD5Stream& finished)
 {
+    uint8_t digest[YMD5Stream::DigestSize];
+    finished.GetDigest(digest);
+    return DigestMatches(index, digest);
+}
+
+bool YHttpClient::DigestMatches(uint64_t index, const uint8_t digest[16])
+{
     if (index >= static_cast<uint64_t>(BlockDigests.GetCount()))
         return false;
-    YMemoryStream digest;
-    finished.WriteDigest(digest);
-    YString hex = YStream::ReadAllHex(digest, true);
+    YMemoryStream bytes;
+    bytes.Write(digest, YMD5Stream::DigestSize);
+    YString hex = YStream::ReadAllHex(bytes, true);
     return hex.EqualsNoCase(BlockDigests[static_cast<int32_t>(index)]);
 }
 

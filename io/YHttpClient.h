@@ -241,8 +241,10 @@ public:
 
     // --- verification (file downloads) ----------------------------------------------------------
     bool VerifyBlock(uint64_t index, const uint8_t* bytes, int64_t size);
-    // Whether the finished hash equals the digest of block index (false past the list).
+    // Whether the finished hash (or the 16 digest bytes) equals the digest of block index (false
+    // past the list).
     bool DigestMatches(uint64_t index, YMD5Stream& finished);
+    bool DigestMatches(uint64_t index, const uint8_t digest[16]);
     // Verifies and writes the pending bytes after a complete transfer.
     void FlushLastBlock();
     // Writes "{local date and time} {text}" as a line to Log when it is set and open.

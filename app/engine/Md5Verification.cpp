@@ -69,7 +69,7 @@ YString HexDigest(const uint8_t digest[Md5DigestBytes])
 void MatchBlocks(const uint8_t* data, const int64_t sizes[], int32_t count, const YStringArray& digests, int32_t first,
                  bool matches[])
 {
-    const uint8_t* blocks[Md5LaneCount];
+    const uint8_t* blocks[Md5LaneCount] = {};
     uint8_t found[Md5LaneCount][Md5DigestBytes];
     for (int32_t done = 0; done < count; done += Md5LaneCount) {
         const int32_t group = std::min(Md5LaneCount, count - done);
