@@ -136,7 +136,7 @@ private:
 };
 
 // A growable byte block: the received bytes of a file download not yet verified. The storage of
-// blocks of the verifier's size is kept for the next download (at most a few blocks per
+// blocks of the verifier's size is kept for the next download (at most a group's worth per
 // process, see TakeSpare/GiveSpare), so a download does not fault in fresh memory each time.
 class DownloadBlock {
 public:
@@ -157,7 +157,7 @@ public:
     // last; the rest, and kept blocks of another size, are freed) and leaves the block empty
     // without storage.
     void GiveSpare();
-    static constexpr int32_t MaxSpares = 4;
+    static constexpr int32_t MaxSpares = 8;
 
     const uint8_t* Data() const { return bytes.get(); }
     int64_t Size() const { return size; }
@@ -345,8 +345,9 @@ private:
     bool writtenWhole = false;      // ... and Perform wrote it whole: writtenIdentity holds
     platform::FileIdentity writtenIdentity;
 
-    // Blocks are hashed on helper threads as their bytes arrive, verified once complete and
-    // written in file order; made with the first received bytes.
+    // Complete blocks are hashed in groups side by side (on a helper thread where the process may
+    // run on several processors), verified and written in file order; made with the first
+    // received bytes.
     class BlockVerifier;
     std::unique_ptr<BlockVerifier> verifier;
     // Hands received bytes to the verifier's blocks; false when an earlier block failed
