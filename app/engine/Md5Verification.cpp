@@ -175,8 +175,14 @@ int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCou
             }
             if (count == 0)
                 break;
-            if (!buffer)
-                buffer.reset(static_cast<uint8_t*>(::operator new (Md5LaneCount* Md5BlockSize, std::align_val_t{32})));
+            // Room for the blocks the file has, up to a group: fresh memory costs a fault a page.
+            if (!buffer) {
+                const int64_t blocks = std::min<int64_t>(
+                    std::min<int64_t>(digests.GetCount() - block, (limit - verified + Md5BlockSize - 1) / Md5BlockSize),
+                    Md5LaneCount);
+                buffer.reset(static_cast<uint8_t*>(
+                    ::operator new (static_cast<size_t>(blocks * Md5BlockSize), std::align_val_t{32})));
+            }
 
             int64_t mark = clock.NowMilliseconds();
             // A block that cannot be read ends the check after the blocks read before it.
