@@ -107,31 +107,47 @@ void FinishOne(uint32_t value[4], const uint8_t* message, int64_t size, int64_t 
             digest[4 * k + i] = static_cast<uint8_t>(value[k] >> (8 * i));
 }
 
-// One group of 1 to Md5LaneCount messages.
+// One group of 1 to Md5LaneCount messages: side by side while at least two of them have whole
+// blocks left (a message that runs out leaves the others to go on together), then each alone.
 void HashGroup(const uint8_t* const messages[], const int64_t sizes[], int32_t count,
                uint8_t (*digests)[Md5DigestBytes], bool lanes)
 {
-    uint32_t state[4][Md5LaneCount];
-    for (int k = 0; k < 4; ++k)
-        for (int lane = 0; lane < Md5LaneCount; ++lane)
-            state[k][lane] = InitialState[k];
-    int64_t common = 0;
-    if (lanes && count > 1) {
-        common = sizes[0] / 64;
-        for (int32_t i = 1; i < count; ++i)
-            common = std::min(common, sizes[i] / 64);
-    }
-    if (common > 0) {
-        // Lanes without a message repeat the first one; their results are not read.
+    uint32_t state[Md5LaneCount][4];
+    int64_t done[Md5LaneCount] = {};
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(state[i], InitialState, sizeof InitialState);
+    while (lanes) {
+        int32_t active[Md5LaneCount];
+        int32_t activeCount = 0;
+        int64_t step = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t left = sizes[i] / 64 - done[i];
+            if (left > 0) {
+                step = activeCount == 0 ? left : std::min(step, left);
+                active[activeCount++] = i;
+            }
+        }
+        if (activeCount < 2)
+            break;
+        // Lanes without a message repeat the first active one; their results are not read.
+        uint32_t vectors[4][Md5LaneCount];
         const uint8_t* pointers[Md5LaneCount];
-        for (int lane = 0; lane < Md5LaneCount; ++lane)
-            pointers[lane] = messages[lane < count ? lane : 0];
-        TransformLanesAvx2(state, pointers, common);
+        for (int32_t lane = 0; lane < Md5LaneCount; ++lane) {
+            const int32_t i = active[lane < activeCount ? lane : 0];
+            pointers[lane] = messages[i] + done[i] * 64;
+            for (int k = 0; k < 4; ++k)
+                vectors[k][lane] = state[i][k];
+        }
+        TransformLanesAvx2(vectors, pointers, step);
+        for (int32_t lane = 0; lane < activeCount; ++lane) {
+            const int32_t i = active[lane];
+            for (int k = 0; k < 4; ++k)
+                state[i][k] = vectors[k][lane];
+            done[i] += step;
+        }
     }
-    for (int32_t i = 0; i < count; ++i) {
-        uint32_t value[4] = {state[0][i], state[1][i], state[2][i], state[3][i]};
-        FinishOne(value, messages[i], sizes[i], common, digests[i]);
-    }
+    for (int32_t i = 0; i < count; ++i)
+        FinishOne(state[i], messages[i], sizes[i], done[i], digests[i]);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // MD5 of several messages at once, for the block checks of package files (1 MiB blocks, each
 // with its own digest): where the processor has AVX2 (instruction-set level 8 and up), the
 // messages' 64-byte blocks go through MD5's compression function side by side, one message in
-// each 32-bit lane of a 256-bit vector, as far as the shortest of a group has whole blocks; the
-// rest of each message, and every message on other processors, goes through YMD5Stream's own
-// transform. The digests are standard MD5 (YMD5Stream with seed 0), bit for bit, whichever way
+// each 32-bit lane of a 256-bit vector, while at least two messages of a group have whole
+// blocks left; the rest of each message, and every message on other processors, goes through
+// YMD5Stream's own transform. The digests are standard MD5 (YMD5Stream with seed 0), bit for bit, whichever way
 // they were made. One message is as fast either way; eight of a size take the time of about two.
 //
 //     const uint8_t* blocks[3] = {first, second, last};
