@@ -378,7 +378,7 @@ YStyles* YControl::GetStyle()
     if (Window != nullptr && Window->WindowStyle != nullptr)
         return Window->WindowStyle;
     if (Gui != nullptr)
-        return dynamic_cast<YStyles*>(Gui->style);
+        return dynamic_cast<YStyles*>(Gui->GetStyle());
     return nullptr;
 }
 

@@ -433,7 +433,7 @@ void SaveGpuSettingsFile(std::optional<int32_t> gpuSwitchForFile)
             root.SetAttribute("Enable", YVariant(*gpuSwitchForFile));
     }
     YFile::CreatePath(GetFolderPart(path));
-    root.SaveXMLFile(path);
+    root.SaveXMLFile(path, false, SameBytes::Keep);
 }
 
 int32_t EventTimerInterval(int32_t fps)

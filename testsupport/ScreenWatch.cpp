@@ -53,6 +53,31 @@ std::string TitleOf(Display* display, Window window)
     return title;
 }
 
+// For its lifetime an X error ends no request: a window of another client can go away between
+// the tree query that listed it and the next request about it, and its BadWindow is that
+// window's absence, not a fault (Xlib's own handler would end the process). The handler is the
+// process's, so the scope syncs the connection at both ends.
+class IgnoredWindowErrors {
+public:
+    explicit IgnoredWindowErrors(Display* display) : display(display)
+    {
+        XSync(display, False);
+        previous = XSetErrorHandler(&Ignore);
+    }
+    ~IgnoredWindowErrors()
+    {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    IgnoredWindowErrors(const IgnoredWindowErrors&) = delete;
+    IgnoredWindowErrors& operator=(const IgnoredWindowErrors&) = delete;
+
+private:
+    static int Ignore(Display*, XErrorEvent*) { return 0; }
+    Display* display;
+    XErrorHandler previous = nullptr;
+};
+
 }  // namespace
 
 ScreenWatch::ScreenWatch(const std::string& displayName)
@@ -180,6 +205,7 @@ int32_t ScreenWatch::CloseWindowsTitled(const std::string& title)
     Window* children = nullptr;
     unsigned int count = 0;
     int32_t asked = 0;
+    const IgnoredWindowErrors vanishing(display);
     if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0)
         return 0;
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);

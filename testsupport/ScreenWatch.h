@@ -48,7 +48,8 @@ public:
     // with *since the time of the first sample of that still stretch, false after limitMs.
     bool WaitUntilStill(int32_t stillMs, int32_t sampleMs, int32_t limitMs, Clock::time_point* since);
     // Sends WM_DELETE_WINDOW to every top-level window whose title (_NET_WM_NAME, else WM_NAME)
-    // is the title; returns how many were asked.
+    // is the title; returns how many were asked. A window that goes away meanwhile is passed
+    // over (its X errors are ignored).
     int32_t CloseWindowsTitled(const std::string& title);
 
 private:

@@ -465,7 +465,7 @@ void YElement::SaveYBX(YStream& stream, bool deflate) const
     writer.Flush();
 }
 
-void YElement::Save(const YString& path, bool deflate) const
+void YElement::Save(const YString& path, bool deflate, SameBytes same) const
 {
     // Encoded completely before the file is touched, so a failure leaves the old file.
     YMemoryStream memory;
@@ -474,7 +474,10 @@ void YElement::Save(const YString& path, bool deflate) const
     else
         SaveYBX(memory, deflate);
     memory.Seek(0, YStream::FromStart);
-    SafeWriteFile(path, memory);
+    if (same == SameBytes::Keep)
+        SafeWriteFileIfChanged(path, memory);
+    else
+        SafeWriteFile(path, memory);
 }
 
 // --- reading -------------------------------------------------------------------------------------

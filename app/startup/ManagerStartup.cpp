@@ -188,7 +188,7 @@ void LoadDatabase(Quarrios& manager)
         manager.installerDatabase.Assign(downloadedTree);
     }
     try {
-        manager.installerDatabase.Save(JoinPath(UserDataFolder, DatabaseFileName), false);
+        manager.installerDatabase.Save(JoinPath(UserDataFolder, DatabaseFileName), false, SameBytes::Keep);
     } catch (const YException& e) {
         WriteToLog(YString(u"Could not save INSTALLERDATABASE.ybx. Error: ") + e.message);
     }

@@ -109,7 +109,7 @@ void QuarriosMainWindow::OnScaleUp(EventArgument&)
 
 void QuarriosMainWindow::OpenStyleConfiguration()
 {
-    auto* style = Gui != nullptr ? dynamic_cast<YStyles*>(Gui->style) : nullptr;
+    auto* style = Gui != nullptr ? dynamic_cast<YStyles*>(Gui->GetStyle()) : nullptr;
     if (style == nullptr)
         return;
     std::unique_ptr<YControl> made(style->CreateConfigurationWindow(this));

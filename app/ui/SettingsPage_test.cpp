@@ -22,6 +22,7 @@
 #include "core/YFile.h"
 #include "io/ProgressState.h"
 #include "platform/Environment.h"
+#include "testsupport/TestProcess.h"
 
 namespace {
 
@@ -465,30 +466,62 @@ TEST_F(ClearPackagesTest, TheStandardQuestionBoxAsksWhenTheWindowGivesNoQuestion
     EXPECT_TRUE(styledQuestions.empty());
 }
 
+// A folder without write permission keeps its package, which root would delete all the same:
+// the click runs in a child as nobody then (testsupport::RunUnprivileged, a plain child
+// otherwise), and the child reports what the page and the records show.
 TEST_F(ClearPackagesTest, AFailedDeletionLeavesTheStatesOfTheFilesThatExist)
 {
-    if (TakeEnvironmentSnapshot().euid == 0)
-        GTEST_SKIP() << "root deletes from a read-only folder";
     PackageItem& a = AddPackage("Alpha");
     PackageItem& b = AddPackage("Beta");
     PackageItem& c = AddPackage("Gamma");
-    const std::filesystem::path kept = Cache() + "/Beta";
-    std::filesystem::permissions(kept, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    namespace fs = std::filesystem;
+    // Every file of the test's own folder is open to the child; only Beta's folder refuses it.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(env.temp.Path()))
+        fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(env.temp.Path(), fs::perms::all, fs::perm_options::add);
+    const fs::path kept = Cache() + "/Beta";
+    fs::permissions(kept, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     SettingsPage& settings = MakePage();
 
-    Click(*settings.clearPackagesButton);
-    std::filesystem::permissions(kept, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const std::string report = env.tempFolder + "/clear-report.txt";
+    std::string reason;
+    const int result = testsupport::RunUnprivileged(
+        [&] {
+            Click(*settings.clearPackagesButton);
+            std::ofstream out(report);
+            out << "error boxes " << view.errorBoxes.size() << "\n";
+            for (const std::string& box : view.errorBoxes)
+                out << "names the failure "
+                    << (box.rfind("Unable to delete plugin installation packages, error: ", 0) == 0) << "\n";
+            out << "boxes " << view.boxes.size() << "\n";
+            for (PackageItem* item : {&a, &b, &c})
+                out << U(item->Name) << " Downloaded " << StateOf(*item, "Downloaded") << ", offline data "
+                    << item->Plugin->OfflineData << ", stored "
+                    << U(item->Plugin->StateElement->GetAttributeText(YKey("OfflineData"), YString("(missing)")))
+                    << "\n";
+            return out.good() ? 0 : 1;
+        },
+        &reason);
+    fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(result, 0) << reason;
 
-    ASSERT_EQ(view.errorBoxes.size(), 1u);
-    EXPECT_EQ(view.errorBoxes[0].rfind("Unable to delete plugin installation packages, error: ", 0), 0u);
-    EXPECT_EQ(view.boxes.size(), 1u) << "no success box";
-    EXPECT_EQ(StateOf(a, "Downloaded"), "0");
-    EXPECT_EQ(StateOf(b, "Downloaded"), "1");
-    EXPECT_EQ(StateOf(c, "Downloaded"), "0");
-    EXPECT_FALSE(a.Plugin->OfflineData);
-    EXPECT_TRUE(b.Plugin->OfflineData);
-    EXPECT_FALSE(c.Plugin->OfflineData);
-    EXPECT_EQ(U(b.Plugin->StateElement->GetAttributeText(YKey("OfflineData"))), "1");
+    std::vector<std::string> lines;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "error boxes 1",
+        "names the failure 1",
+        "boxes 1",  // no success box
+        "Alpha Downloaded 0, offline data 0, stored 0",
+        "Beta Downloaded 1, offline data 1, stored 1",
+        "Gamma Downloaded 0, offline data 0, stored 0",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(fs::exists(Cache() + "/Alpha"));
+    EXPECT_TRUE(fs::exists(kept / "Beta_1.0.pkgm"));
+    EXPECT_FALSE(fs::exists(Cache() + "/Gamma"));
 }
 
 TEST_F(ClearPackagesTest, OfflineTheSelectionOfWhatIsNotInstalledGoesAndNothingCanBeSelected)

@@ -6,6 +6,11 @@
 // the GL driver's shader cache in the home, as a user's first start does, and closes). Each
 // iteration spawns the program:
 // - BM_SilentStartDemo: with "/silent", from the spawn to its end (with 0);
+// - BM_CurlCatalogDemo: its network work alone, the reference of BM_SilentStartDemo: the curl
+//   program, spawned once for every file a silent start fetches (the requests the server saw
+//   in the set-up's own silent start, in their order), with the program's TLS settings (the
+//   same certificate authority, TLS 1.2 at least, IPv4, https only), from the spawn to its end
+//   (with 0); curl keeps one connection for them where the server keeps it open;
 // - BM_WindowFirstFrameDemo: without it, on the display, from the spawn to the first drawing the
 //   X server reports (X Damage on the screen; the window has no background that the server
 //   paints, so that is the program's first frame);
@@ -20,7 +25,8 @@
 // - BM_WindowStartCatalog: from the spawn to the first frame;
 // - BM_WindowCloseCatalog: from the close request to a settled window to the program's end. All three time by the wall clock (UseManualTime): the work runs
 // in the child process, the server's threads and the X server. scripts/bench.sh prints
-// BM_SilentStartDemo / BM_WindowFirstFrameDemo and BM_SilentStartDemo / BM_WindowIdleDemo.
+// BM_SilentStartDemo / BM_WindowFirstFrameDemo, BM_SilentStartDemo / BM_WindowIdleDemo and
+// BM_CurlCatalogDemo / BM_SilentStartDemo.
 //
 // With QUARRIO_BENCH_SMOKE set (CI's single pass), the catalogue benchmarks take a small
 // catalogue. The windowed runs need DISPLAY (the scripts give the program an Xvfb screen of its own); a
@@ -43,9 +49,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSkip.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/ScreenWatch.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TestProcess.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tools/demo_catalog/DemoCatalog.h"
 
@@ -76,7 +84,8 @@ struct Fixture {
     e2e::Home home;
     std::string display = EnvironmentValue("DISPLAY");
     std::vector<std::string> windowEnvironment;
-    std::string error;  // why the fixture is unusable; empty when it is fine
+    std::vector<std::string> startRequests;  // what a silent start with nothing to install asks for
+    std::string error;                       // why the fixture is unusable; empty when it is fine
 
     Fixture(int extraPlugins, FirstRun first)
         : catalog(WriteDemoCatalog(catalogFolder.Path(), 1, extraPlugins)),
@@ -88,6 +97,15 @@ struct Fixture {
                 error = "the installing silent run ended with " + std::to_string(run.exitCode) + ": " + run.err;
                 return;
             }
+            // What a silent start with nothing left to install fetches, for BM_CurlCatalogDemo.
+            server.ClearRequests();
+            const e2e::RunResult start = home.Run({"/silent"}, server.HostPort());
+            if (start.exitCode != 0) {
+                error = "the silent start ended with " + std::to_string(start.exitCode) + ": " + start.err;
+                return;
+            }
+            for (const testsupport::RecordedRequest& request : server.Requests())
+                startRequests.push_back(request.Target);
         }
         if (display.empty())
             return;
@@ -194,7 +212,7 @@ void BM_SilentStartDemo(benchmark::State& state)
 {
     Fixture& f = Shared();
     if (!f.error.empty()) {
-        state.SkipWithError(f.error.c_str());
+        benchbits::SkipRun(state, f.error.c_str());
         return;
     }
     for (auto _ : state) {
@@ -209,16 +227,46 @@ void BM_SilentStartDemo(benchmark::State& state)
 }
 BENCHMARK(BM_SilentStartDemo)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+void BM_CurlCatalogDemo(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.error.empty()) {
+        benchbits::SkipRun(state, f.error.c_str());
+        return;
+    }
+    const std::string folder = f.home.root + "/curl-catalog";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> command = {"curl",        "--silent",  "--show-error", "--fail",  "--cacert",
+                                        f.home.caFile, "--tlsv1.2", "--ipv4",       "--proto", "=https"};
+    for (size_t i = 0; i < f.startRequests.size(); ++i) {
+        command.push_back(f.server.Url(f.startRequests[i]));
+        command.push_back("--output");
+        command.push_back(folder + "/" + std::to_string(i));
+    }
+    for (auto _ : state) {
+        const Clock::time_point spawned = Clock::now();
+        std::string output;
+        const int code = testsupport::RunProgram(command, {}, &output);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - spawned).count());
+        if (code != 0) {
+            state.SkipWithError(("curl ended with " + std::to_string(code) + ": " + output).c_str());
+            break;
+        }
+    }
+    state.counters["files"] = static_cast<double>(f.startRequests.size());
+}
+BENCHMARK(BM_CurlCatalogDemo)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void WindowedStart(benchmark::State& state, WindowMoment moment)
 {
     Fixture& f = Shared();
     if (!f.error.empty() || f.display.empty()) {
-        state.SkipWithError(f.error.empty() ? NoDisplay : f.error.c_str());
+        benchbits::SkipRun(state, f.error.empty() ? NoDisplay : f.error.c_str());
         return;
     }
     testsupport::ScreenWatch watch(f.display);
     if (!watch.IsOpen()) {
-        state.SkipWithError(watch.GetError().c_str());
+        benchbits::SkipRun(state, watch.GetError().c_str());
         return;
     }
     // Once per process: the first windowed run fetches the tile pictures and stores the window's
@@ -229,7 +277,7 @@ void WindowedStart(benchmark::State& state, WindowMoment moment)
         return TimeWindowedRun(f, watch, WindowMoment::FirstFrame, &ignored, &why) ? std::string() : why;
     }();
     if (!warmUp.empty()) {
-        state.SkipWithError(warmUp.c_str());
+        benchbits::SkipRun(state, warmUp.c_str());
         return;
     }
     for (auto _ : state) {
@@ -288,7 +336,7 @@ CatalogFixture* SharedCatalog(benchmark::State& state)
         f = std::make_unique<CatalogFixture>(static_cast<int>(state.range(0)));
     const std::string error = f->fixture.display.empty() ? NoDisplay : f->fixture.error;
     if (!error.empty()) {
-        state.SkipWithError(error.c_str());
+        benchbits::SkipRun(state, error.c_str());
         return nullptr;
     }
     state.counters["first_start_s"] = f->firstStartSeconds;
