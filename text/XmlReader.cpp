@@ -12,6 +12,7 @@
 #endif
 
 #include "core/ByteLanes.h"
+#include "core/CarvedStorage.h"
 #include "core/CompressionStream.h"
 #include "core/ProcessorInfo.h"
 #include "core/UnitLanes256.h"
@@ -2153,6 +2154,8 @@ bool LoadXmlInPlace(YElement& element, const uint8_t* bytes, int64_t size)
 void LoadXmlDocument(YElement& element, YStream& stream)
 {
     element.Clear();
+    // The tree's storage is carved in the order it is read (core/CarvedStorage.h).
+    CarvingScope carving;
     if (typeid(stream) == typeid(YMemoryStream)) {
         // The bytes are read where they lie; the stream counts them as read.
         auto& memory = static_cast<YMemoryStream&>(stream);
