@@ -27,17 +27,53 @@ const YElement* FindFolderNamed(const YElement& folder, const YString& name)
     return nullptr;
 }
 
-YElement* FindChild(const YElement& folder, bool wantFolder, const YKey& key, const YString& name)
+// The first folder of the name directly in the folder; a folder without a "Name" is the folder
+// named by the empty text, as the walk sorts it and a reference names it.
+YElement* FindFolder(const YElement& folder, const YString& name)
+{
+    for (YElement* child = folder.firstChild; child; child = child->nextSibling)
+        if (IsPresetFolder(*child) && FolderName(*child) == name)
+            return child;
+    return nullptr;
+}
+
+// The first preset of the name directly in the folder (a preset without a "name" has a
+// position reference instead).
+YElement* FindPreset(const YElement& folder, const YString& name)
 {
     for (YElement* child = folder.firstChild; child; child = child->nextSibling) {
-        const bool matches = wantFolder ? IsPresetFolder(*child) : IsPresetElement(*child);
-        if (!matches)
+        if (!IsPresetElement(*child))
             continue;
-        const AttributeNode* node = child->FindAttribute(key);
+        const AttributeNode* node = child->FindAttribute(PresetNameKey);
         if (node != nullptr && node->value.ToText() == name)
             return child;
     }
     return nullptr;
+}
+
+// '~', an optional '-' and at least one digit, and nothing else: the reference of a preset known
+// by its position. Any other text that begins with '~' is a path whose first folder has an empty
+// name.
+bool IsPositionReference(const YString& reference)
+{
+    if (reference.IsEmpty() || reference[0] != u'~')
+        return false;
+    int32_t i = 1;
+    if (i < reference.Length() && reference[i] == u'-')
+        ++i;
+    if (i >= reference.Length())
+        return false;
+    for (; i < reference.Length(); ++i)
+        if (reference[i] < u'0' || reference[i] > u'9')
+            return false;
+    return true;
+}
+
+YString PositionReference(const YElement& preset, const std::vector<YElement*>& list)
+{
+    const auto found = std::find(list.begin(), list.end(), &preset);
+    const int64_t position = found == list.end() ? -1 : found - list.begin();
+    return YString("~") + YString::FromInteger(position);
 }
 
 // An optional '-' and the digits up to the first other character; digits beyond the 32-bit
@@ -90,18 +126,18 @@ YString GetPresetReference(const YElement& preset, const std::vector<YElement*>&
         for (const YElement* folder = preset.parent; folder != nullptr && folder->parent != nullptr;
              folder = folder->parent)
             reference = FolderName(*folder) + YString("~") + reference;
-        return reference;
+        // An empty name on the top level would give the empty reference, which names nothing.
+        if (!reference.IsEmpty())
+            return reference;
     }
-    const auto found = std::find(list.begin(), list.end(), &preset);
-    const int64_t position = found == list.end() ? -1 : found - list.begin();
-    return YString("~") + YString::FromInteger(position);
+    return PositionReference(preset, list);
 }
 
 int32_t FindPresetIndex(const YElement& root, const std::vector<YElement*>& list, const YString& reference)
 {
     if (reference.IsEmpty())
         return -1;
-    if (reference[0] == u'~') {
+    if (IsPositionReference(reference)) {
         const int64_t position = ReadPosition(reference, 1);
         return position >= 0 && position < static_cast<int64_t>(list.size()) ? static_cast<int32_t>(position) : -1;
     }
@@ -111,12 +147,12 @@ int32_t FindPresetIndex(const YElement& root, const std::vector<YElement*>& list
         const int32_t tilde = reference.FindChar(u'~', start);
         if (tilde < 0)
             break;
-        folder = FindChild(*folder, true, FolderNameKey, reference.Mid(start, tilde - start));
+        folder = FindFolder(*folder, reference.Mid(start, tilde - start));
         if (folder == nullptr)
             return -1;
         start = tilde + 1;
     }
-    const YElement* preset = FindChild(*folder, false, PresetNameKey, reference.Mid(start));
+    const YElement* preset = FindPreset(*folder, reference.Mid(start));
     if (preset == nullptr)
         return -1;
     const auto found = std::find(list.begin(), list.end(), preset);
