@@ -9,7 +9,7 @@
 // - an element file (fuzzelements::LoadElement) is always loaded;
 // - in both walks every preset's reference finds, with FindPresetIndex, a preset of the same
 //   reference (one known by its position exactly that position), or none for a name holding
-//   '~' or a name of digits in a folder of the top level without a name;
+//   '~' (its own or a folder's) or a name of digits in a folder of the top level without a name;
 // - a second PackPresetTree of the loaded tree changes nothing;
 // - a save leaves no ".~tmp", and a fresh manager reading the file gets the same tree.
 
@@ -27,6 +27,7 @@
 #include "fuzz/FuzzElements.h"
 #include "fuzz/FuzzScratch.h"
 #include "presets/PresetPacking.h"
+#include "presets/PresetTree.h"
 #include "presets/PresetWalk.h"
 #include "presets/YPresetManager.h"
 
@@ -71,6 +72,18 @@ bool IsPositionReference(const YString& reference)
     return true;
 }
 
+// Whether the preset's name or the name of a folder above it holds '~', which a reference
+// cannot tell from its separators.
+bool PathHoldsTilde(const YElement& preset)
+{
+    for (const YElement* e = &preset; e != nullptr && e->parent != nullptr; e = e->parent) {
+        const YKey& key = e == &preset ? PresetNameKey : FolderNameKey;
+        if (e->GetAttributeText(key, YString()).Find(YString("~")) >= 0)
+            return true;
+    }
+    return false;
+}
+
 void CheckReferences(YElement& tree, SkipRandomizer skip)
 {
     std::vector<YElement*> list;
@@ -79,9 +92,10 @@ void CheckReferences(YElement& tree, SkipRandomizer skip)
         const YString reference = GetPresetReference(*list[i], list);
         const int32_t found = FindPresetIndex(tree, list, reference);
         const YString name = list[i]->GetAttributeText(YKey("name"), YString());
-        // A name holding '~' is never found again, and neither is a name of digits in a folder
-        // of the top level without a name (its reference reads as a position).
-        if (name.Find(YString("~")) >= 0 || (!name.IsEmpty() && IsPositionReference(reference)))
+        // A name holding '~' (the preset's or a folder's) is never found again, and neither is
+        // a name of digits in a folder of the top level without a name (its reference reads as
+        // a position).
+        if (PathHoldsTilde(*list[i]) || (!name.IsEmpty() && IsPositionReference(reference)))
             continue;
         if (IsPositionReference(reference)) {
             if (found != int32_t(i))

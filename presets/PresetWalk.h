@@ -18,8 +18,9 @@
 // walk list ("~0"; "~-1" when it is not in the list), and so for a preset of the top level whose
 // name is empty. A folder without a "Name" is named by the empty text, in the walk's order and in
 // references alike ("~Pads~Warm" below such a folder on the top level). Only '~' followed by a
-// number is a position; a name holding '~', and a name of digits in a folder of the top level
-// named by the empty text (its reference reads as a position), are never found again.
+// number is a position; a preset whose name or a folder's name holds '~', and a name of digits
+// in a folder of the top level named by the empty text (its reference reads as a position), are
+// never found again.
 
 #include <cstdint>
 #include <vector>
