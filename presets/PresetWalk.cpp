@@ -27,28 +27,59 @@ const YElement* FindFolderNamed(const YElement& folder, const YString& name)
     return nullptr;
 }
 
-// The first folder of the name directly in the folder; a folder without a "Name" is the folder
-// named by the empty text, as the walk sorts it and a reference names it.
-YElement* FindFolder(const YElement& folder, const YString& name)
+// A folder without a "Name" is the folder named by the empty text, as the walk sorts it and a
+// reference names it.
+bool IsFolderNamed(const YElement& child, const YString& name)
 {
-    for (YElement* child = folder.firstChild; child; child = child->nextSibling)
-        if (IsPresetFolder(*child) && FolderName(*child) == name)
-            return child;
-    return nullptr;
+    return IsPresetFolder(child) && FolderName(child) == name;
 }
 
-// The first preset of the name directly in the folder (a preset without a "name" has a
-// position reference instead).
-YElement* FindPreset(const YElement& folder, const YString& name)
+bool IsPresetNamed(const YElement& child, const YString& name)
 {
-    for (YElement* child = folder.firstChild; child; child = child->nextSibling) {
-        if (!IsPresetElement(*child))
+    if (!IsPresetElement(child))
+        return false;
+    const AttributeNode* node = child.FindAttribute(PresetNameKey);
+    return node != nullptr && node->value.ToText() == name;
+}
+
+int32_t PositionIn(const std::vector<YElement*>& list, const YElement* preset)
+{
+    const auto found = std::find(list.begin(), list.end(), preset);
+    return found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
+}
+
+// The list position of the first preset in document order whose folders below the root and own
+// name are the parts of the path (split at every '~'), or -1. Folders of one name are all looked
+// into, in stored order, so a folder that shares its name with an earlier one is still reached;
+// each folder is met at most once, and no recursion is needed for deep trees.
+int32_t FindPresetByPath(const YElement& root, const std::vector<YElement*>& list, const YString& path)
+{
+    struct Step {
+        const YElement* folder;
+        int32_t start;  // where the folder's part of the path begins
+    };
+    std::vector<Step> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        const int32_t tilde = path.FindChar(u'~', step.start);
+        if (tilde < 0) {
+            const YString name = path.Mid(step.start);
+            for (const YElement* child = step.folder->firstChild; child; child = child->nextSibling)
+                if (IsPresetNamed(*child, name))
+                    if (const int32_t position = PositionIn(list, child); position >= 0)
+                        return position;
             continue;
-        const AttributeNode* node = child->FindAttribute(PresetNameKey);
-        if (node != nullptr && node->value.ToText() == name)
-            return child;
+        }
+        // Pushed last to first, so that the first folder of the name is looked into first.
+        const YString part = path.Mid(step.start, tilde - step.start);
+        const size_t firstPushed = pending.size();
+        for (const YElement* child = step.folder->firstChild; child; child = child->nextSibling)
+            if (IsFolderNamed(*child, part))
+                pending.push_back({child, tilde + 1});
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstPushed), pending.end());
     }
-    return nullptr;
+    return -1;
 }
 
 // '~', an optional '-' and at least one digit, and nothing else: the reference of a preset known
@@ -71,9 +102,7 @@ bool IsPositionReference(const YString& reference)
 
 YString PositionReference(const YElement& preset, const std::vector<YElement*>& list)
 {
-    const auto found = std::find(list.begin(), list.end(), &preset);
-    const int64_t position = found == list.end() ? -1 : found - list.begin();
-    return YString("~") + YString::FromInteger(position);
+    return YString("~") + YString::FromInteger(PositionIn(list, &preset));
 }
 
 // An optional '-' and the digits up to the first other character; digits beyond the 32-bit
@@ -141,20 +170,5 @@ int32_t FindPresetIndex(const YElement& root, const std::vector<YElement*>& list
         const int64_t position = ReadPosition(reference, 1);
         return position >= 0 && position < static_cast<int64_t>(list.size()) ? static_cast<int32_t>(position) : -1;
     }
-    const YElement* folder = &root;
-    int32_t start = 0;
-    for (;;) {
-        const int32_t tilde = reference.FindChar(u'~', start);
-        if (tilde < 0)
-            break;
-        folder = FindFolder(*folder, reference.Mid(start, tilde - start));
-        if (folder == nullptr)
-            return -1;
-        start = tilde + 1;
-    }
-    const YElement* preset = FindPreset(*folder, reference.Mid(start));
-    if (preset == nullptr)
-        return -1;
-    const auto found = std::find(list.begin(), list.end(), preset);
-    return found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
+    return FindPresetByPath(root, list, reference);
 }

@@ -39,5 +39,7 @@ extern const YString RandomizerMultiFolderName;  // "Randomizer Multi"
 void CollectPresets(const YElement& folder, std::vector<YElement*>& list, SkipRandomizer skip);
 YString GetPresetReference(const YElement& preset, const std::vector<YElement*>& list);
 // The list position of the preset that the reference names, or -1 (also for an empty
-// reference and a position outside the list).
+// reference and a position outside the list). A path names the first preset in document order
+// whose folders and name are its parts and that the list holds: folders that share a name are
+// all looked into.
 int32_t FindPresetIndex(const YElement& root, const std::vector<YElement*>& list, const YString& reference);

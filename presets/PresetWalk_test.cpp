@@ -109,9 +109,14 @@ TEST(PresetWalk, PresetsInFoldersWithoutNamesAreFoundByTheirReferences)
         {"<t><Directory Name='z'><preset name='a'/></Directory><Directory><preset name='b'/></Directory>"
          "<Directory Name=''><preset name='c'/></Directory></t>",
          // The folder without a name and the one named by the empty text are folders of one name:
-         // they sort alike, first, and the second one's presets are shadowed by the first, as
-         // with any two folders of one name.
-         {{"~b", 0}, {"~c", -1}, {"z~a", 2}}},
+         // they sort alike, first, and both are looked into.
+         {{"~b", 0}, {"~c", 1}, {"z~a", 2}}},
+        // Folders of one name at every level: the preset is found in whichever holds it, and of
+        // two presets of one reference the first in document order.
+        {"<t><Directory Name='X'><Directory Name='Y'/></Directory><Directory Name='X'><Directory Name='Y'>"
+         "<preset name='p'/></Directory><Directory Name='Y'><preset name='q'/><preset name='p'/></Directory>"
+         "</Directory></t>",
+         {{"X~Y~p", 0}, {"X~Y~q", 1}, {"X~Y~p", 0}}},
     };
     for (const Case& c : cases) {
         YElement tree;
