@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "core/ByteLanes.h"
+#include "core/CarvedStorage.h"
 #include "core/CompressionStream.h"
 #include "core/Utf8.h"
 #include "core/YException.h"
@@ -484,6 +485,8 @@ void YElement::Save(const YString& path, bool deflate, SameBytes same) const
 
 void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset)
 {
+    // The tree's storage is carved in the order it is read (core/CarvedStorage.h).
+    CarvingScope carving;
     const uint8_t* data = bytes.GetData();
     const int64_t size = bytes.GetSize();
     YElement* current = nullptr;

@@ -16,8 +16,9 @@
 // for GetAttribute / GetSubItem (so even reading a tree writes to it).
 //
 // Storage: child elements and attribute nodes come from the process-wide pools ElementPool and
-// AttributeNodePool (1 MiB chunks kept to the end of the process, a shared free list under each
-// pool's lock, and up to 128 free slots cached per thread). A tree of any depth is destroyed and
+// AttributeNodePool (64 KiB chunks kept to the end of the process, a shared free list under each
+// pool's lock, and up to 128 free slots cached per thread); the trees that the readers build are
+// carved instead (core/CarvedStorage.h), their texts too. A tree of any depth is destroyed and
 // copied without recursion.
 //
 // Not synchronised: one thread works on a tree at a time.
