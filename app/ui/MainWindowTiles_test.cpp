@@ -556,16 +556,12 @@ protected:
     void SetUp() override
     {
         MainWindowTilesTest::SetUp();
-        fontlibrary::Start();
-        BindCompressionStreams();
-        styletest::LoadBuiltInStyleBlock();
-        builtIn.ReadDefinition(module.get());
-        window->SetWindowStyle(&builtIn);
+        builtIn.Start(*module, *window);
     }
     void TearDown() override
     {
         MainWindowTilesTest::TearDown();
-        fontlibrary::Stop();
+        builtIn.Stop();
     }
     YBitmap Shot()
     {
@@ -606,7 +602,7 @@ protected:
         return best;
     }
 
-    YTexturedStyles builtIn;
+    BuiltInWindowStyle builtIn;
 };
 
 // An installed plug-in's status reads at 4.5:1 on its tile, selected or not; the pointer over a
