@@ -24,6 +24,7 @@
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
 #include "core/YLock.h"
+#include "text/ChildIndex.h"
 #include "text/YElement.h"
 
 const YString ConnectionTestPath(u"/CVPKG/ConnectionTest.pkgm");
@@ -319,8 +320,10 @@ void BuildPluginRecords(Quarrios& manager)
         for (YElement* state = states.firstChild; state != nullptr && !trackNew; state = state->nextSibling)
             trackNew = state->IsNamed(YString(u"item"));
 
-    // The record of each state element: a plug-in listed again is the same plug-in.
+    // The record of each state element: a plug-in listed again is the same plug-in. The state
+    // elements by name, found as the tree's own search would find them, once each.
     std::unordered_map<const YElement*, PluginRecord*> recordOfState;
+    ChildAttributeIndex stateOfName(states, YString(u"item"), "name");
     int32_t categoryIndex = 0;
     for (YElement* category = definition.firstChild; category != nullptr; category = category->nextSibling) {
         if (!category->IsNamed(YString(u"category")))
@@ -340,9 +343,9 @@ void BuildPluginRecords(Quarrios& manager)
             const YString pluginName = item->GetRequiredAttribute("name").ToText();
             const AttributeNode* visual = item->FindAttribute("namevisual");
             const YString displayName = visual != nullptr ? visual->value.ToText() : pluginName;
-            if (trackNew && states.FindSubItemWithAttribute(YString(u"item"), "name", pluginName) == nullptr)
+            if (trackNew && stateOfName.Find(pluginName) == nullptr)
                 manager.newPluginNames.Add(displayName);
-            YElement* state = states.GetOrAddSubItemWithAttribute(YString(u"item"), "name", pluginName);
+            YElement* state = stateOfName.GetOrAdd(pluginName);
             if (const auto known = recordOfState.find(state); known != recordOfState.end()) {
                 known->second->MorePlaces.push_back({item, categoryName, categoryIndex});
                 continue;

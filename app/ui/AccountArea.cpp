@@ -148,7 +148,7 @@ void AccountArea::RememberAccount()
 void AccountArea::ShowSignedIn(bool signedIn)
 {
     if (showLabel)
-        showLabel(AccountLabelMarkup(signedIn, window->EmailField().GetText()));
+        showLabel(signedIn, window->EmailField().GetText());
 }
 
 void AccountArea::SignOut(bool forgetEmail)

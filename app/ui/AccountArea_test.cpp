@@ -64,8 +64,9 @@ protected:
 
     AccountArea& MakeArea()
     {
-        area = std::make_unique<AccountArea>(manager, *mainWindow,
-                                             [this](const YString& markup) { labels.push_back(U(markup)); });
+        area = std::make_unique<AccountArea>(manager, *mainWindow, [this](bool signedIn, const YString& email) {
+            labels.push_back(U(AccountLabelMarkup(signedIn, email)));
+        });
         return *area;
     }
     // Each run of the sign-in window types the next e-mail and password and answers the result.

@@ -561,16 +561,12 @@ protected:
     void SetUp() override
     {
         MainWindowTilesTest::SetUp();
-        fontlibrary::Start();
-        BindCompressionStreams();
-        styletest::LoadBuiltInStyleBlock();
-        builtIn.ReadDefinition(module.get());
-        window->SetWindowStyle(&builtIn);
+        builtIn.Start(*module, *window);
     }
     void TearDown() override
     {
         MainWindowTilesTest::TearDown();
-        fontlibrary::Stop();
+        builtIn.Stop();
     }
     YBitmap Shot()
     {
@@ -611,7 +607,7 @@ protected:
         return best;
     }
 
-    YTexturedStyles builtIn;
+    BuiltInWindowStyle builtIn;
 };
 
 // An installed plug-in's status reads at 4.5:1 on its tile, selected or not; the pointer over a

@@ -185,6 +185,8 @@ void QuarriosMainWindow::BuildWindow()
     BuildSelectionColumn();
     BuildActionRow();
     BuildSettingsTab();
+    // The remembered account's label, now that the window's content gives the caption its room.
+    FitAccountLabel();
     Start(100);
     UpdateSelectedCount();
     windowScale = ReadWindowScale(manager.packageSettings);

@@ -205,8 +205,17 @@ public:
     // The controls are measured afresh and the window takes its size times the change of scale
     // (at least its minimum).
     void ApplyWindowScale(double scale);
-    // The account item's label from styled-text mark-up; the caption buttons follow.
-    void ShowAccountLabel(const YString& markup);
+    // The account item's label, signed in or out (AccountLabelMarkup), laid out by
+    // FitAccountLabel.
+    void ShowAccountLabel(bool signedIn, const YString& email);
+    // The caption lays the account label out within the room it has at the window's smallest
+    // width (its content's, or the caption's with the signed-out label): an e-mail too long for
+    // it ends with "...". So signing in or out never changes the window's minimal width, and
+    // so never its size; the caption row closes up behind a shorter label.
+    void FitAccountLabel();
+    // The item's label from the mark-up, the caption row rebuilt; the caption panel's minimal
+    // width, or -1 when the window has no caption panel.
+    int32_t SetAccountMarkup(const YString& markup);
 
     // Clicks.
     void OnCloseClicked(ControlEventArgs& args);
@@ -321,6 +330,9 @@ public:
     YControlAttachment* signInItem = nullptr;
     // The account area; made with the caption items.
     std::unique_ptr<AccountArea> account;
+    // What the account label shows (ShowAccountLabel).
+    bool accountSignedIn = false;
+    YString accountEmail;
     // The style's configuration window opened last (Ctrl+Shift+Alt with Scale up), or none.
     std::unique_ptr<YControl> colorSettingsWindow;
     // The picture step's settings; unset: TilePictureSettings::OfThisRun. Tests give a folder

@@ -95,6 +95,7 @@ struct ExportedControl {
     int32_t x = 0, y = 0, width = 0, height = 0;
     bool visible = true;
     bool enabled = true;
+    bool collapsed = false;  // shows its caption only: its children are not on screen
     std::vector<ExportedControl> children;
 
     int32_t MiddleX() const { return x + width / 2; }
@@ -114,6 +115,7 @@ ExportedControl ReadControl(const YElement& element)
     ReadPair(element.GetAttributeText("Size").ToUTF8StdString(), control.width, control.height);
     control.visible = element.GetAttributeText("Visible", YString("1")).ToUTF8StdString() != "0";
     control.enabled = element.GetAttributeText("Enabled", YString("1")).ToUTF8StdString() != "0";
+    control.collapsed = element.GetAttributeText("Collapsed", YString("0")).ToUTF8StdString() != "0";
     for (const YElement* child = element.firstChild; child != nullptr; child = child->nextSibling)
         if (child->GetName().ToUTF8StdString() == "control")
             control.children.push_back(ReadControl(*child));
@@ -150,6 +152,18 @@ void FindAll(const ExportedControl& control, const std::string& id, std::vector<
         found.push_back(&control);
     for (const ExportedControl& child : control.children)
         FindAll(child, id, found);
+}
+
+// The same, leaving out what a collapsed control hides (its children keep their places in the
+// export, but none is painted).
+void FindAllShown(const ExportedControl& control, const std::string& id, std::vector<const ExportedControl*>& found)
+{
+    if (control.id == id)
+        found.push_back(&control);
+    if (control.collapsed)
+        return;
+    for (const ExportedControl& child : control.children)
+        FindAllShown(child, id, found);
 }
 
 // Starts the program with our environment plus the entries, its standard streams on /dev/null,
@@ -571,14 +585,15 @@ protected:
     // both of its phases in that time); with QUARRIO_UPDATE_GOLDEN=1 the settled screen is the
     // golden.
     // The folder fields of the settings page and the offline panel, where they are shown: they
-    // show the test's temporary home. The export names the places the fields have in it.
+    // show the test's temporary home. The export names the places the fields have in it; a
+    // field in a collapsed panel is not shown, and masking it would paint over what is.
     std::vector<ExportedControl> FolderFields(const ExportedControl& root)
     {
         std::vector<const ExportedControl*> found;
         if (const ExportedControl* page = FindId(root, "PluginSettingsPanel"))
-            FindAll(*page, "path", found);
+            FindAllShown(*page, "path", found);
         if (const ExportedControl* panel = FindId(root, "PluginOfflinePanel"))
-            FindAll(*panel, "path", found);
+            FindAllShown(*panel, "path", found);
         std::vector<ExportedControl> fields;
         for (const ExportedControl* field : found)
             if (field->visible && field->width > 0)
