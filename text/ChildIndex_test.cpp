@@ -16,12 +16,12 @@ void AddChildren(YElement& parent)
     };
     add("item", YVariant(YString(u"T\u00eate \u00e0 t\u00eate")));
     add("Item", YVariant(YString(u"tete a tete")));
-    add("item", YVariant(YString(u"Tete a tete")));    // the first one's text, folded
+    add("item", YVariant(YString(u"Tete a tete")));  // the first one's text, folded
     add("other", YVariant(YString(u"Basalt")));
     add("item", YVariant(int32_t(42)));
     add("item", YVariant(YString(u"")));
     add("item", YVariant(YString(u"Ab\0cd", 5)));
-    add("item", YVariant(YString(u"\u01fa")));          // A with ring and acute: folds to A
+    add("item", YVariant(YString(u"\u01fa")));  // A with ring and acute: folds to A
     parent.AddChild(YString("item"))->SetAttribute("other", YVariant(YString(u"Cobalt")));
 }
 
@@ -31,11 +31,23 @@ TEST(ChildAttributeIndexTest, FindsWhatTheSearchFinds)
     YElement parent;
     AddChildren(parent);
     const ChildAttributeIndex index(parent, YString("item"), "name");
-    const std::vector<YString> queries = {
-        YString(u"T\u00eate \u00e0 t\u00eate"), YString(u"Tete a tete"), YString(u"tete a tete"),
-        YString(u"TETE A TETE"), YString(u"t\u00eate \u00e0 t\u00eate"), YString(u"Basalt"), YString(u"42"),
-        YString(u"042"), YString(u""), YString(u"Ab"), YString(u"Ab\0xy", 5), YString(u"Abcd"), YString(u"A"),
-        YString(u"\u00c5"), YString(u"a"), YString(u"Cobalt"), YString(u"missing")};
+    const std::vector<YString> queries = {YString(u"T\u00eate \u00e0 t\u00eate"),
+                                          YString(u"Tete a tete"),
+                                          YString(u"tete a tete"),
+                                          YString(u"TETE A TETE"),
+                                          YString(u"t\u00eate \u00e0 t\u00eate"),
+                                          YString(u"Basalt"),
+                                          YString(u"42"),
+                                          YString(u"042"),
+                                          YString(u""),
+                                          YString(u"Ab"),
+                                          YString(u"Ab\0xy", 5),
+                                          YString(u"Abcd"),
+                                          YString(u"A"),
+                                          YString(u"\u00c5"),
+                                          YString(u"a"),
+                                          YString(u"Cobalt"),
+                                          YString(u"missing")};
     for (const YString& query : queries) {
         SCOPED_TRACE(query.ToUTF8StdString());
         EXPECT_EQ(index.Find(query), parent.FindSubItemWithAttribute(YString("item"), "name", query));
@@ -60,7 +72,8 @@ TEST(ChildAttributeIndexTest, GetOrAddAppendsWhatIsMissingOnce)
         YElement* got = index.GetOrAdd(YString(name));
         YElement* expected = searched.GetOrAddSubItemWithAttribute(YString("item"), "name", YString(name));
         EXPECT_EQ(got->name.ToUTF8StdString(), expected->name.ToUTF8StdString());
-        EXPECT_EQ(got->GetAttributeText("name").ToUTF8StdString(), expected->GetAttributeText("name").ToUTF8StdString());
+        EXPECT_EQ(got->GetAttributeText("name").ToUTF8StdString(),
+                  expected->GetAttributeText("name").ToUTF8StdString());
         EXPECT_EQ(got->nextSibling == nullptr, expected->nextSibling == nullptr);
     }
     int32_t a = 0, b = 0;
