@@ -467,14 +467,8 @@ protected:
         const std::string path = home.dataHome + "/Corvanta/!temp/" + fileName;
         std::error_code ignored;
         fs::remove(path, ignored);
-        const ScreenRect r = WindowRect(id);
-        // The keys stay down until the file is there: the window asks for the keys' state when it
-        // takes the click, which on a busy machine comes after xdotool has sent everything.
-        Xdotool({"mousemove", std::to_string(r.x + r.width - int32_t(CaptionButtonFromRight * scale)),
-                 std::to_string(r.y + int32_t(CaptionButtonFromTop * scale)), "keydown", "ctrl", "keydown", "shift",
-                 "keydown", "alt", "click", "3"});
         ExportedControl root;
-        const bool written = WaitFor([&] {
+        const auto read = [&] {
             if (!fs::exists(path))
                 return false;
             try {
@@ -485,8 +479,20 @@ protected:
             } catch (const YException&) {
                 return false;  // still being written
             }
-        });
-        Xdotool({"keyup", "alt", "keyup", "shift", "keyup", "ctrl"});
+        };
+        // The keys stay down until the file is there: the window asks for the keys' state when it
+        // takes the click, which on a busy machine comes after xdotool has sent everything. A
+        // click that the window dropped (one within its guard time after another window of the
+        // program went) is given again, up to three times within the step's limit.
+        bool written = false;
+        for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+            const ScreenRect r = WindowRect(id);
+            Xdotool({"mousemove", std::to_string(r.x + r.width - int32_t(CaptionButtonFromRight * scale)),
+                     std::to_string(r.y + int32_t(CaptionButtonFromTop * scale)), "keydown", "ctrl", "keydown", "shift",
+                     "keydown", "alt", "click", "3"});
+            written = WaitFor(read, StepLimit / 3);
+            Xdotool({"keyup", "alt", "keyup", "shift", "keyup", "ctrl"});
+        }
         EXPECT_TRUE(written) << "no control-structure export at " << path;
         ParkPointer();
         return root;
@@ -672,10 +678,10 @@ protected:
     // below); a person's next click comes later, and so does this check's.
     static void AfterAWindowCloses() { std::this_thread::sleep_for(ClickGuardWait); }
 
-    // Polls the condition every 50 ms until it holds or the step's limit has passed.
-    static bool WaitFor(const std::function<bool()>& condition)
+    // Polls the condition every 50 ms until it holds or the limit (the step's) has passed.
+    static bool WaitFor(const std::function<bool()>& condition, std::chrono::steady_clock::duration limit = StepLimit)
     {
-        const auto until = std::chrono::steady_clock::now() + StepLimit;
+        const auto until = std::chrono::steady_clock::now() + limit;
         while (!condition()) {
             if (std::chrono::steady_clock::now() >= until)
                 return false;
