@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -33,6 +34,8 @@
 #include "testsupport/TestData.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using testsupport::Fault;
 using testsupport::HttpsTestServer;
@@ -199,16 +202,25 @@ TEST_F(TilePicturesTest, AFailureAmongSideBySideFetchesStopsTheRest)
     for (int i = 1; i <= 40; ++i)
         names.push_back(Y("Extra" + std::to_string(i)));
     std::mutex askedLock;
+    std::condition_variable failed;
+    bool failureGiven = false;
     std::vector<std::string> asked;
     TilePictureSettings settings = Settings();
     settings.download = [&](const YString& serverPath, YMemoryStream& target) {
         const std::string path = U(serverPath);
-        {
-            std::lock_guard<std::mutex> hold(askedLock);
-            asked.push_back(path);
-        }
-        if (path == ServerPathOf("Extra3"))
+        std::unique_lock<std::mutex> hold(askedLock);
+        asked.push_back(path);
+        if (path == ServerPathOf("Extra3")) {
+            failureGiven = true;
+            failed.notify_all();
             return Y("Cannot contact the server. Connection refused");
+        }
+        // The fetches under way end after the failure has been taken in, as over a network they
+        // would: an answer in no time would let each connection ask for name after name before
+        // the failing one's thread records the stop.
+        failed.wait_for(hold, 5s, [&] { return failureGiven; });
+        hold.unlock();
+        std::this_thread::sleep_for(50ms);
         const std::string bytes = PngOf(2, 2);
         target.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
         return YString();
