@@ -277,8 +277,11 @@ public:
     void RecalcLayoutWithinPass();
     // Active, client, layout areas and window origin; the layouts arrange the children.
     void ComputeAreas();
-    // Hands the client area through the layouts; the client control's area is what is left.
+    // Hands the client area through the layouts inside the frame; the client control's area is
+    // what is left.
     YRect ArrangeLayouts(const YRect& client);
+    // The control's rectangle without the bands of the layouts outside the frame.
+    YRect GetFrameRect();
     // Every client control in the subtree with SizeFromLayout gets size 0.
     void ResetClientSizes();
     // Relayout with the window's painting held off; with grow the control grows to fit.
@@ -714,6 +717,9 @@ public:
     YRect ActiveArea = NoRect;
     YRect ClientArea = NoRect;
     YRect LayoutArea = NoRect;
+    // What the layouts outside the frame take from each side (x0 left, y0 top, x1 right, y1
+    // bottom); the style frames the rest.
+    YRect FrameBands{0, 0, 0, 0};
     YRect VisibleArea = NoRect;
     float PlasticFactor = 1.0f;  // the aspect factor of the plastic size adaptation
     CollapsedBinding Collapsed;

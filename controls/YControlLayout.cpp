@@ -301,9 +301,30 @@ void YControl::ComputeAreas()
     if (style != nullptr)
         style->GetContentRects(this, active, client);
     AdjustAreas(active, client);
+    // Layouts outside the frame take their bands of the whole control first; the frame, the
+    // active and the client areas lie inside what they leave.
+    FrameBands = YRect{0, 0, 0, 0};
+    if (Flags.Test(ControlFlag::UseLayouts)) {
+        const YRect whole{0, 0, Add(size.x, -1), Add(size.y, -1)};
+        YRect rest = whole;
+        for (int32_t i = 0; i < Layouts.GetCount(); ++i)
+            if (Layouts[i]->outsideFrame)
+                rest = Layouts[i]->Arrange(this, rest);
+        FrameBands = YRect{Add(rest.x0, -int64_t(whole.x0)), Add(rest.y0, -int64_t(whole.y0)),
+                           Add(whole.x1, -int64_t(rest.x1)), Add(whole.y1, -int64_t(rest.y1))};
+        const auto inset = [this](const YRect& r) {
+            return YRect{Add(r.x0, FrameBands.x0), Add(r.y0, FrameBands.y0), Add(r.x1, -int64_t(FrameBands.x1)),
+                         Add(r.y1, -int64_t(FrameBands.y1))};
+        };
+        active = inset(active);
+        client = inset(client);
+    }
     ActiveArea = active;
     ClientArea = client;
-    LayoutArea = client;
+    // The laid-out children show inside the client area and in the bands outside the frame.
+    LayoutArea =
+        YRect{FrameBands.x0 > 0 ? 0 : client.x0, FrameBands.y0 > 0 ? 0 : client.y0,
+              FrameBands.x1 > 0 ? Add(size.x, -1) : client.x1, FrameBands.y1 > 0 ? Add(size.y, -1) : client.y1};
 
     WindowOrigin = YPoint{0, 0};
     if (Parent != nullptr) {
@@ -335,8 +356,16 @@ YRect YControl::ArrangeLayouts(const YRect& client)
 {
     YRect area = client;
     for (int32_t i = 0; i < Layouts.GetCount(); ++i)
-        area = Layouts[i]->Arrange(this, area);
+        if (!Layouts[i]->outsideFrame)
+            area = Layouts[i]->Arrange(this, area);
     return area;
+}
+
+YRect YControl::GetFrameRect()
+{
+    const YPoint extent = GetEffectiveSize();
+    return YRect{FrameBands.x0, FrameBands.y0, Add(int64_t(extent.x) - 1, -int64_t(FrameBands.x1)),
+                 Add(int64_t(extent.y) - 1, -int64_t(FrameBands.y1))};
 }
 
 void YControl::ResetClientSizes()

@@ -12,6 +12,7 @@
 // The owner's relayout calls MeasureMinimum of every layout in list order with the same
 // accumulators; its arrange pass hands its client rectangle to the first layout's Arrange, what
 // that one leaves to the second, and so on; what the last leaves is the client control's area.
+// Layouts outside the frame come first, in list order, with the whole control.
 //
 // Rules: a control stands in at most one layout and at most once in it (callers insert only
 // controls that no layout lists); its OwnerLayout names the layout that inserted it. Values read
@@ -88,6 +89,9 @@ public:
     int32_t spacing = 0;          // "layoutspace", added to the style's layout space
     int32_t defaultBorderX = -1;  // "deflayoutborderx"; -1: none
     int32_t defaultBorderY = -1;  // "deflayoutbordery"
+    // Arranged before the others against the whole control, outside its frame: the style frames
+    // and the client area take only what such layouts leave (a button row under a list's rows).
+    bool outsideFrame = false;
 
 protected:
     // The base removal, which the destructor uses whatever the kind.

@@ -30,10 +30,10 @@ int32_t Clamp32(int64_t value) noexcept
 }
 
 // The paint rectangle: the control's extent from (0, 0), inclusive.
+// The control without the bands of its layouts outside the frame.
 YRect PaintRect(YControl& control)
 {
-    const YPoint extent = control.GetEffectiveSize();
-    return YRect{0, 0, Clamp32(int64_t(extent.x) - 1), Clamp32(int64_t(extent.y) - 1)};
+    return control.GetFrameRect();
 }
 
 }  // namespace

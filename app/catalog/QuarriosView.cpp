@@ -44,6 +44,28 @@ int32_t QuarriosView::ShowChoiceBox(const YString& content, const YString&, cons
     return defaultButton;
 }
 
+void QuarriosView::ShowStyledErrorBox(const YString& markup, const YString& title)
+{
+    ShowErrorBox(markup, title);
+}
+
+void QuarriosView::ShowStyledInformationBox(const YString& markup, const YString& title)
+{
+    ShowInformationBox(markup, title);
+}
+
+void QuarriosView::ShowStyledInformationOkBox(const YString& markup, const YString& title)
+{
+    ShowInformationOkBox(markup, title);
+}
+
+int32_t QuarriosView::ShowStyledChoiceBox(const YString& markup, const YString& button1, const YString& button2,
+                                          const YString& button3, int32_t recommendedButton, const YString& title,
+                                          int32_t defaultButton)
+{
+    return ShowChoiceBox(markup, button1, button2, button3, recommendedButton, title, defaultButton);
+}
+
 YString QuarriosView::ShowHelpWindow(const YString& content, const YString&, const YStringArray&)
 {
     LogDialogNotShown(content);

@@ -52,6 +52,14 @@ public:
     virtual int32_t ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
                                   const YString& button3, int32_t recommendedButton, const YString& title,
                                   int32_t defaultButton);
+    // The same boxes with a message of styled-text mark-up, shown as a styled document. The
+    // defaults hand the mark-up to the plain boxes: a view without windows logs or records it.
+    virtual void ShowStyledErrorBox(const YString& markup, const YString& title);
+    virtual void ShowStyledInformationBox(const YString& markup, const YString& title);
+    virtual void ShowStyledInformationOkBox(const YString& markup, const YString& title);
+    virtual int32_t ShowStyledChoiceBox(const YString& markup, const YString& button1, const YString& button2,
+                                        const YString& button3, int32_t recommendedButton, const YString& title,
+                                        int32_t defaultButton);
     // The help-style window with the given buttons; returns the text of the button chosen
     // ("Later" in a silent run).
     virtual YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray& buttons);

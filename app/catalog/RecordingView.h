@@ -23,6 +23,7 @@ public:
         std::string kind;  // "error", "information", "informationOk", "question", "choice", "help"
         std::string content;
         std::string title;
+        bool styled = false;  // shown as styled-text mark-up
     };
 
     static std::string Text(const YString& text) { return text.ToUTF8StdString(); }
@@ -58,6 +59,30 @@ public:
             return defaultButton;
         const int32_t answer = choiceAnswers.front();
         choiceAnswers.pop_front();
+        return answer;
+    }
+    // A styled box is recorded as its plain kind, marked styled.
+    void ShowStyledErrorBox(const YString& markup, const YString& title) override
+    {
+        ShowErrorBox(markup, title);
+        boxes.back().styled = true;
+    }
+    void ShowStyledInformationBox(const YString& markup, const YString& title) override
+    {
+        ShowInformationBox(markup, title);
+        boxes.back().styled = true;
+    }
+    void ShowStyledInformationOkBox(const YString& markup, const YString& title) override
+    {
+        ShowInformationOkBox(markup, title);
+        boxes.back().styled = true;
+    }
+    int32_t ShowStyledChoiceBox(const YString& markup, const YString& button1, const YString& button2,
+                                const YString& button3, int32_t recommended, const YString& title,
+                                int32_t defaultButton) override
+    {
+        const int32_t answer = ShowChoiceBox(markup, button1, button2, button3, recommended, title, defaultButton);
+        boxes.back().styled = true;
         return answer;
     }
     YString ShowHelpWindow(const YString& content, const YString& title, const YStringArray&) override
@@ -143,7 +168,7 @@ public:
 private:
     void Record(const char* kind, const YString& content, const YString& title)
     {
-        boxes.push_back({kind, Text(content), Text(title)});
+        boxes.push_back({kind, Text(content), Text(title), false});
     }
 
     std::mutex tileLock;

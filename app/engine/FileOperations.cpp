@@ -26,6 +26,7 @@
 #include "platform/ContainedFiles.h"
 #include "platform/FileSystem.h"
 #include "text/DateTimeParse.h"
+#include "text/XmlEscape.h"
 #include "text/YElement.h"
 
 namespace {
@@ -242,8 +243,9 @@ OpenDecision HandleOpenFailure(FileOperationContext& context, const YString& des
     }
     int32_t answer = 3;
     if (context.AskQuestion)
-        answer = context.AskQuestion(FormatText(RewriteFailedMessage, destination, message), true, YString("Try again"),
-                                     YString("Ignore"), YString("Cancel"), 3);
+        answer =
+            context.AskQuestion(FormatText(RewriteFailedMessage, EscapeXmlText(destination), EscapeXmlText(message)),
+                                true, YString("Try again"), YString("Ignore"), YString("Cancel"), 3);
     if (answer == 1)
         return OpenDecision::Retry;
     if (answer == 2) {

@@ -303,7 +303,7 @@ void ReportCreatedOfflineData(Quarrios& manager)
                 .Result(),
             true, 0);
         // The folder is shown inside mark-up: its own '<' and '&' must stay text.
-        view.ShowInformationOkBox(
+        view.ShowStyledInformationOkBox(
             YFormatter(YString("Offline installation data successfully created at: <p><p singleline=1><b>{0}</b><p><p>"
                                "Copy this folder i.e. to an external drive, and on the target computer, click the "
                                "<cgreen>Load offline installation data</cgreen> button "))

@@ -304,6 +304,7 @@ TEST_F(OfflineReportTest, TheFolderShowsLiterallyInTheMarkUp)
     ReportCreatedOfflineData(*manager);
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].kind, "informationOk");
+    EXPECT_TRUE(view.boxes[0].styled) << "the report is mark-up";
     EXPECT_NE(view.boxes[0].content.find("<b>/data/a&lt;b&amp;c</b>"), std::string::npos) << view.boxes[0].content;
     EXPECT_TRUE(log.Contains("Offline folder successfully created!"));
     EXPECT_DOUBLE_EQ(manager->GetProgress(), 0);

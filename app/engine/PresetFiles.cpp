@@ -18,6 +18,7 @@
 #include "io/YResourceLibrary.h"
 #include "presets/PresetMerge.h"
 #include "presets/PresetTree.h"
+#include "text/XmlEscape.h"
 #include "text/YElement.h"
 
 PresetQuestionOwner::~PresetQuestionOwner() = default;
@@ -87,8 +88,8 @@ bool PrepareExistingPresetFile(FileOperationContext& context, const YString& des
             LogCorruptLeftAlone(path, error);
             return false;
         }
-        const int32_t answer = Ask(context, FormatText(CorruptPresetMessage, path, error), YString("Rewrite"),
-                                   YString("Ignore"), YString("Cancel"), AnswerSecond);
+        const int32_t answer = Ask(context, FormatText(CorruptPresetMessage, EscapeXmlText(path), EscapeXmlText(error)),
+                                   YString("Rewrite"), YString("Ignore"), YString("Cancel"), AnswerSecond);
         if (answer == AnswerFirst) {
             WriteToLog(YString("    Existing presets file ") + path + YString(" is corrupt, rewriting it. ") + error);
             try {
@@ -147,8 +148,9 @@ void RunMerge(FileOperationContext& context, YMemoryStream& presets, const YStri
             NoteFileNotInstalled(context, destination);
             return;
         }
-        const int32_t answer = Ask(context, FormatText(RewriteFailedMessage, destination, error), YString("Try again"),
-                                   YString("Ignore"), YString("Cancel"), AnswerThird);
+        const int32_t answer =
+            Ask(context, FormatText(RewriteFailedMessage, EscapeXmlText(destination), EscapeXmlText(error)),
+                YString("Try again"), YString("Ignore"), YString("Cancel"), AnswerThird);
         if (answer == AnswerFirst)
             continue;
         if (answer == AnswerSecond) {

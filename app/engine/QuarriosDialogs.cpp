@@ -56,16 +56,19 @@ int32_t Quarrios::ShowDialogOrLog(const YString& message, bool styled, const YSt
 int32_t Quarrios::ShowDialog(const YString& message, bool styled, const YString& button1, const YString& button2,
                              const YString& button3, bool information, const YString& title, int32_t defaultAnswer)
 {
-    // The view takes the message as it is given; a styled message keeps its mark-up.
-    (void)styled;
     QuarriosView& view = GetView();
     if (information) {
         view.ShowHelpWindow(message, title, YStringArray());
         return 1;
     }
-    if (!button1.IsEmpty())
-        return view.ShowChoiceBox(message, button1, button2, button3, 0, YString(), defaultAnswer);
-    view.ShowErrorBox(message, YString());
+    if (!button1.IsEmpty()) {
+        return styled ? view.ShowStyledChoiceBox(message, button1, button2, button3, 0, YString(), defaultAnswer)
+                      : view.ShowChoiceBox(message, button1, button2, button3, 0, YString(), defaultAnswer);
+    }
+    if (styled)
+        view.ShowStyledErrorBox(message, YString());
+    else
+        view.ShowErrorBox(message, YString());
     return 1;
 }
 

@@ -47,27 +47,27 @@ TEST_F(QuarriosDialogsTest, OnTheGuiThreadTheBoxIsShownAtOnce)
 {
     struct Case {
         bool information;
+        bool styled;
         std::string button1;
         std::string kind;
         int32_t scriptedChoice;
         int32_t answer;
     };
     const Case cases[] = {
-        {true, "", "help", 0, 1},
-        {true, "Yes", "help", 0, 1},
-        {false, "Yes", "choice", 3, 3},
-        {false, "", "error", 0, 1},
+        {true, false, "", "help", 0, 1},      {true, false, "Yes", "help", 0, 1}, {false, false, "Yes", "choice", 3, 3},
+        {false, true, "Yes", "choice", 3, 3}, {false, false, "", "error", 0, 1},  {false, true, "", "error", 0, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind + " " + c.button1);
+        SCOPED_TRACE(c.kind + " " + c.button1 + (c.styled ? " styled" : ""));
         view.boxes.clear();
         if (c.scriptedChoice)
             view.choiceAnswers.push_back(c.scriptedChoice);
-        const int32_t answer = manager->ShowDialogOrLog(Y("Message"), false, Y(c.button1), Y("No"), Y("Later"), 2,
+        const int32_t answer = manager->ShowDialogOrLog(Y("Message"), c.styled, Y(c.button1), Y("No"), Y("Later"), 2,
                                                         c.information, Y("Some errors occurred"));
         EXPECT_EQ(answer, c.answer);
         ASSERT_EQ(view.boxes.size(), 1u);
         EXPECT_EQ(view.boxes[0].kind, c.kind);
+        EXPECT_EQ(view.boxes[0].styled, c.styled) << "the box shows the message in the form it was given";
         EXPECT_EQ(view.boxes[0].content, "Message");
         // Only the information window carries the title; the other boxes show their own.
         EXPECT_EQ(view.boxes[0].title, c.kind == "help" ? "Some errors occurred" : "");
@@ -77,9 +77,10 @@ TEST_F(QuarriosDialogsTest, OnTheGuiThreadTheBoxIsShownAtOnce)
     // The file operations ask through the same road, without title or information window.
     view.boxes.clear();
     view.choiceAnswers.push_back(2);
-    EXPECT_EQ(manager->fileOperations.AskQuestion(Y("Replace?"), false, Y("A"), Y("B"), Y("C"), 1), 2);
+    EXPECT_EQ(manager->fileOperations.AskQuestion(Y("<b>Replace?</b>"), true, Y("A"), Y("B"), Y("C"), 1), 2);
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].kind, "choice");
+    EXPECT_TRUE(view.boxes[0].styled);
     EXPECT_EQ(view.choiceButtons.back(), "A|B|C");
 }
 

@@ -29,7 +29,7 @@ std::atomic<SampleRootSetting*> boundSetting{nullptr};
 // the chosen folder, empty for none. GUI thread only.
 YString AskForSampleRoot(QuarriosView& view)
 {
-    view.ShowInformationBox(SampleRootInformation, YString());
+    view.ShowStyledInformationBox(SampleRootInformation, YString());
     YString folder = view.ShowDirectoryWindow(YString("SampleRoot"), YString("Select sample root path"), YString());
     if (folder.IsEmpty())
         return folder;

@@ -136,6 +136,7 @@ TEST_F(SampleRootTest, ChoiceOnTheGuiThread)
         EXPECT_EQ(BoxKinds(), c.boxes) << c.name;
         ASSERT_GE(view.boxes.size(), 2u);
         EXPECT_EQ(view.boxes[0].content, U(SampleRootInformation));
+        EXPECT_TRUE(view.boxes[0].styled) << "the information is mark-up";
         EXPECT_EQ(view.boxes[1].content, "SampleRoot");
         EXPECT_EQ(view.boxes[1].title, "Select sample root path");
         EXPECT_EQ(U(setting->Get()), c.chosen ? "/chosen" : "") << c.name;

@@ -100,7 +100,7 @@ std::vector<ProgramMessage> ProgramMessages()
         {"move installed plug-ins", Box::Question, Form::Plain,
          u"Do you want to move the installed plugins now?\n\nOtherwise the next Install / change moves them."},
         // app/engine
-        {"offline data created", Box::InformationOk, Form::Plain,
+        {"offline data created", Box::InformationOk, Form::Markup,
          u"Offline installation data successfully created at: <p><p singleline=1><b>" + LongFolder +
              u"</b><p><p>Copy this folder i.e. to an external drive, and on the target computer, click the "
              u"<cgreen>Load offline installation data</cgreen> button "},
@@ -149,18 +149,18 @@ std::vector<ProgramMessage> ProgramMessages()
          u"The VST3 plugins cannot be installed to " + LongFolder +
              u".\n\nThe drive of the folder is not available.\n\nPlease connect the disk, or choose another VST3 "
              u"plugins directory in the settings."},
-        {"sample root", Box::Information, Form::Plain,
+        {"sample root", Box::Information, Form::Markup,
          u"<l1><cgreen>Sample root folder hasn't been selected yet, please do that now.</cgreen></l1><p><p>Sample "
          u"root defines the main path for samples and sample banks. By placing all factory content in a single "
          u"folder the plugin always knows where the data is, since these may be referenced from various places. It "
          u"is recommended to use a high-speed SSD drive for this data for optimal performance."},
-        {"file could not be rewritten", Box::Choice, Form::Plain,
+        {"file could not be rewritten", Box::Choice, Form::Markup,
          u"<b>Could not rewrite file</b><p><p singleline=1>" + LongFolder +
              u"/Aurora.vst3/Contents/x86_64-linux/Aurora.so<p><p>Make sure all applications have been closed. Try "
              u"switching off your DAW or restarting your computer and trying again.<p><p>Click <cred>Try "
              u"again</cred> to retry installing the file.<p>Click <cred>Ignore</cred> to continue without installing "
              u"the file.<p>Click <cred>Cancel</cred> to abort the installation."},
-        {"preset file corrupt", Box::Choice, Form::Plain,
+        {"preset file corrupt", Box::Choice, Form::Markup,
          u"<b>Preset file seems to be corrupt</b><p><p singleline=1>" + LongFolder +
              u"/Presets.ypresets<p><p>Click <cred>Rewrite</cred> to replace it with the new one. That will destroy "
              u"any presets that you have created in it.<p>Click <cred>Ignore</cred> to continue without installing "
@@ -326,6 +326,18 @@ std::vector<ProgramMessage> ProgramMessages()
     };
 }
 
+// Whether the text holds a tag of the mark-up: a '<' before a letter or '/', closed by a '>'.
+bool HoldsTag(const std::u16string& text)
+{
+    for (size_t at = text.find(u'<'); at != std::u16string::npos; at = text.find(u'<', at + 1)) {
+        const char16_t next = at + 1 < text.size() ? text[at + 1] : u' ';
+        const bool opens = next == u'/' || (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z');
+        if (opens && text.find(u'>', at) != std::u16string::npos)
+            return true;
+    }
+    return false;
+}
+
 YTextPainterPtr Content(const ProgramMessage& message)
 {
     const YString text = YString(message.text);
@@ -356,6 +368,16 @@ YRect InWindow(YControl& control)
 {
     const YPoint origin = control.GetWindowOrigin();
     return YRect{origin.x, origin.y, origin.x + control.Size.x - 1, origin.y + control.Size.y - 1};
+}
+
+// The program shows each of these texts as the table says: a plain text with a tag in it would
+// show the tag.
+TEST(ProgramMessageForms, NoPlainMessageHoldsMarkUp)
+{
+    for (const ProgramMessage& message : ProgramMessages())
+        EXPECT_TRUE(message.form == Form::Markup || !HoldsTag(message.text)) << message.where;
+    EXPECT_TRUE(HoldsTag(u"a <b>bold</b> word"));
+    EXPECT_FALSE(HoldsTag(u"1 < 2 and 3 > 2"));
 }
 
 class ProgramMessageBoxes : public StandardWindowsTest {};

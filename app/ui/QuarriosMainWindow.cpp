@@ -1,6 +1,7 @@
 #include "app/ui/QuarriosMainWindow.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/PluginRecord.h"
@@ -52,6 +53,13 @@ const char16_t* const WindowHelpText =
 YTextPainterPtr Message(const YString& text)
 {
     return MakeTextPainter(text, MessageLayout);
+}
+
+YTextPainterPtr StyledMessage(const YString& markup)
+{
+    auto document = std::make_unique<YStmlDocument>();
+    document->SetText(markup);
+    return MakeDocumentPainter(std::move(document));
 }
 
 }  // namespace
@@ -317,6 +325,29 @@ int32_t QuarriosMainWindow::ShowChoiceBox(const YString& content, const YString&
                                           int32_t)
 {
     return ::ShowChoiceBox(*this, Message(content), Message(button1), Message(button2), Message(button3),
+                           recommendedButton, title);
+}
+
+void QuarriosMainWindow::ShowStyledErrorBox(const YString& markup, const YString& title)
+{
+    ::ShowErrorBox(*this, StyledMessage(markup), title);
+}
+
+void QuarriosMainWindow::ShowStyledInformationBox(const YString& markup, const YString& title)
+{
+    ::ShowInformationBox(*this, StyledMessage(markup), title);
+}
+
+void QuarriosMainWindow::ShowStyledInformationOkBox(const YString& markup, const YString& title)
+{
+    ::ShowInformationOkBox(*this, StyledMessage(markup), title);
+}
+
+int32_t QuarriosMainWindow::ShowStyledChoiceBox(const YString& markup, const YString& button1, const YString& button2,
+                                                const YString& button3, int32_t recommendedButton, const YString& title,
+                                                int32_t)
+{
+    return ::ShowChoiceBox(*this, StyledMessage(markup), Message(button1), Message(button2), Message(button3),
                            recommendedButton, title);
 }
 

@@ -110,6 +110,12 @@ public:
     int32_t ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
                           const YString& button3, int32_t recommendedButton, const YString& title,
                           int32_t defaultButton) override;
+    void ShowStyledErrorBox(const YString& markup, const YString& title) override;
+    void ShowStyledInformationBox(const YString& markup, const YString& title) override;
+    void ShowStyledInformationOkBox(const YString& markup, const YString& title) override;
+    int32_t ShowStyledChoiceBox(const YString& markup, const YString& button1, const YString& button2,
+                                const YString& button3, int32_t recommendedButton, const YString& title,
+                                int32_t defaultButton) override;
     // The help-style window: no buttons, a Close button; one, that face on it; two, Ok and Cancel
     // with those faces. Answers the first button's text after Ok (Close), else the last one's
     // ("" without buttons).

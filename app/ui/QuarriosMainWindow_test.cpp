@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/catalog/QuarriosCatalog.h"
+#include "app/engine/Quarrios.h"
 #include "app/startup/QuarrioModule.h"
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowTestSupport.h"
@@ -16,7 +17,11 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YEdit.h"
+#include "controls/standard/YLabel.h"
 #include "core/YFile.h"
+#include "graphics/text/StmlDocument.h"
+#include "graphics/text/TextPainter.h"
+#include "windows/dialogs/MessageBoxes.h"
 #include "windows/tour/YTour.h"
 
 namespace {
@@ -75,6 +80,47 @@ TEST_F(MainWindowShellTest, BoxesOpenOverTheWindowAndAnswer)
     EXPECT_EQ(Answered()[0].title.ToUTF8StdString(), "Question");
     EXPECT_EQ(Answered()[0].message.ToUTF8StdString(), "Proceed?");
     EXPECT_EQ(Answered()[3].title.ToUTF8StdString(), "Error");
+}
+
+// A message of mark-up reaches its box as a styled document, through the window's boxes and the
+// manager's questions alike, and a plain one as its text: no box shows a tag as text.
+TEST_F(MainWindowShellTest, MarkUpIsShownStyledAndPlainTextAsText)
+{
+    window->ShowWindow();
+    Pump();
+    const auto expect = [this](bool styled, const char* button) {
+        InspectThenAnswer<MessageBoxWindow>(
+            [styled](MessageBoxWindow& box) {
+                const YTextPainterPtr& content = box.Info->ContentHandle();
+                EXPECT_EQ(content->document != nullptr, styled);
+                if (!styled) {
+                    EXPECT_EQ(content->text.ToUTF8StdString(), "Rewrite <the file>?");
+                }
+            },
+            DialogAnswer::Press(button));
+    };
+    const YString markup("<b>Preset file seems to be corrupt</b><p>Click <cred>Rewrite</cred> to replace it.");
+    expect(true, "Button0");
+    window->ShowStyledErrorBox(markup, YString());
+    expect(true, "Button0");
+    window->ShowStyledInformationBox(markup, YString());
+    expect(true, "Button0");
+    window->ShowStyledInformationOkBox(markup, YString());
+    expect(true, "Button1");
+    EXPECT_EQ(
+        window->ShowStyledChoiceBox(markup, YString("Rewrite"), YString("Ignore"), YString("Cancel"), 0, YString(), 2),
+        2);
+    expect(true, "Button2");
+    EXPECT_EQ(manager->ShowDialog(markup, true, YString("Rewrite"), YString("Ignore"), YString("Cancel"), false,
+                                  YString(), 2),
+              3);
+    expect(true, "Button0");
+    EXPECT_EQ(manager->ShowDialog(markup, true, YString(), YString(), YString(), false, YString()), 1);
+    expect(false, "Button0");
+    EXPECT_EQ(manager->ShowDialog(YString("Rewrite <the file>?"), false, YString("Yes"), YString("No"),
+                                  YString("Cancel"), false, YString(), 2),
+              1);
+    EXPECT_EQ(Answered().size(), 7u);
 }
 
 // Check boxes the window does not show answer from the manager's option source.

@@ -22,6 +22,13 @@ bool IsPathSeparator(char16_t c)
 // The rectangle of the measuring helpers: as wide and tall as any text.
 constexpr int32_t Unbounded = 0x7FFFFFFD;
 
+// Punctuation that closes what stands before it: it never starts a line after an inline object.
+bool IsClosingPunctuation(char16_t c)
+{
+    return c == u'.' || c == u',' || c == u';' || c == u':' || c == u'!' || c == u'?' || c == u')' || c == u']' ||
+           c == u'}' || c == u'\'' || c == u'"';
+}
+
 }  // namespace
 
 YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, uint8_t layoutFlags)
@@ -98,6 +105,9 @@ void YTextLayout::MeasureLine(int32_t available)
     int32_t bw = 0, ba = 0, bh = 0, bv = 0, bf = 0;
     // The last separator inside the line's first word: items up to it, their extent.
     int32_t s = 0, sw = 0, sa = 0, sh = 0, sv = 0, sf = 0;
+    // The last inline object when it is the item just before: its index and the extent before it.
+    int32_t o = -1, ow0 = 0, oa = 0, oh0 = 0, ov = 0, of = 0;
+    bool objectBeforeCut = false;
     int32_t wp = 0;
     bool atBreak = false;
     bool overflow = false;
@@ -106,6 +116,7 @@ void YTextLayout::MeasureLine(int32_t available)
         if (source->IsCharacter()) {
             char16_t c = 0;
             YFont* font = source->NextCharacter(c);
+            objectBeforeCut = o >= 0 && o == n - 1 && IsClosingPunctuation(c);
             if (font->face) {
                 const YFontFace& face = *font->face;
                 h = std::max(h, face.lineHeight);
@@ -136,6 +147,8 @@ void YTextLayout::MeasureLine(int32_t available)
                 }
             }
         } else {
+            objectBeforeCut = false;
+            o = n, ow0 = wp, oa = a, oh0 = h, ov = v, of = f;
             int32_t ow = 0, oh = 0;
             source->GetObjectSize(ow, oh);
             if (int64_t(wp) + ow <= available) {
@@ -164,6 +177,11 @@ void YTextLayout::MeasureLine(int32_t available)
         itemsLeft = b - 1;
         consumed = b;
         blanks = std::max(0, blanks - 1);
+    } else if (overflow && objectBeforeCut && o > 0) {
+        // A word wider than the line cut at punctuation right after an inline object ("?."):
+        // the object goes to the next line with it.
+        lineWidth = ow0, lineAscender = oa, lineHeight = oh0, lineAdvance = ov, lineFaceHeight = of;
+        itemsLeft = consumed = o;
     } else if (overflow && s > 1) {
         // A word wider than the line with a separator after its first character: the
         // separator ends the line (a line of the separator alone would help nobody).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,31 @@ TEST_F(TextLayoutTest, InlineObjects)
 
     MixedSource words(u"ab#cd", &mono, 7, 3);
     EXPECT_EQ(GetWidestWordWidth(words), 47);
+}
+
+// Punctuation right after an inline object (an icon in running text) stays on the object's line
+// at every width the two fit in, with no gap between them, also inside a word cut for a narrow
+// box; the object then starts the next line.
+TEST_F(TextLayoutTest, PunctuationStaysWithTheObjectBeforeIt)
+{
+    for (const char16_t* text : {u"or click #. Tour", u"or click#. Tour", u"(see#), then"}) {
+        const std::u16string items(text);
+        for (int32_t width = 22; width <= 180; ++width) {
+            SCOPED_TRACE(testing::Message() << std::string(items.begin(), items.end()) << " at " << width);
+            MixedSource source(text, &mono, 12, 8);
+            YTextLayout layout(source, YRect{0, 0, width - 1, 999}, 0);
+            std::vector<YRect> cells;
+            LayoutItem item;
+            while (layout.NextGlyph(item))
+                cells.push_back(item.cell);
+            // Blanks at a break are not handed out: find the object by its width.
+            auto found = std::find_if(cells.begin(), cells.end(), [](const YRect& c) { return c.x1 - c.x0 == 11; });
+            ASSERT_NE(found, cells.end());
+            ASSERT_NE(found + 1, cells.end());
+            EXPECT_EQ(found[1].y0, found->y0) << "the punctuation starts a line of its own";
+            EXPECT_EQ(found[1].x0, found->x1 + 1);
+        }
+    }
 }
 
 // The measurements that skip work (a single line's height without its advances, a measure that

@@ -189,6 +189,8 @@ void PresetsWindow::BuildTree(bool secret)
         ->pressEvent.Connect(this, &PresetsWindow::OnCloseAll);
 
     auto* first = new YSideLayout(&tree, SideBottom);
+    // The button rows stand under the tree's frame, which holds the rows and their scroll bar.
+    first->outsideFrame = true;
     AddRowButton(tree, *first, "export", Text("Export"),
                  "<name><img icon=export> Export</name> button exports the selected folder including all its presets "
                  "and sub-folders into a file, which you can transfer to another computer or keep as a backup.")
@@ -210,6 +212,7 @@ void PresetsWindow::BuildTree(bool secret)
             ->ClickEvent.Connect(this, &PresetsWindow::OnAuthors);
     }
     auto* second = new YSideLayout(&tree, SideBottom);
+    second->outsideFrame = true;
     addFolderButton = AddRowButton(tree, *second, "add", Text("Add"),
                                    "<name>Add</name> button creates a new sub-folder in the selected folder.");
     addFolderButton->ClickEvent.Connect(this, &PresetsWindow::OnAddFolder);
@@ -274,6 +277,8 @@ void PresetsWindow::BuildList(bool secret)
     nextItem->pressEvent.Connect(this, &PresetsWindow::OnNextPreset);
 
     auto* first = new YSideLayout(&list, SideBottom);
+    // The button rows stand under the list's frame, which holds the rows and their scroll bar.
+    first->outsideFrame = true;
     submitButton = AddRowButton(list, *first, "OnlinePresetExchange", Text("Submit preset"),
                                 "<name><img icon=network> Submit preset</name> button uploads the selected preset to "
                                 "the online preset exchange and downloads all the presets currently in its database. "
@@ -286,6 +291,7 @@ void PresetsWindow::BuildList(bool secret)
         ->ClickEvent.Connect(this, &PresetsWindow::OnDownloadPresets);
 
     auto* second = new YSideLayout(&list, SideBottom);
+    second->outsideFrame = true;
     loadButton = AddRowButton(list, *second, "load", Text("Load"),
                               "<name>Load</name> button loads the selected preset. You can do the same by "
                               "double-clicking the preset or pressing <control>Enter</control>.");

@@ -201,8 +201,11 @@ void RemoveFavourite(YDirectoryTree& tree, const YString& path, WhenAbsent whenA
 
 void YDirectoryTree::AddDirectoryButtons(YLayout* layout, bool flat)
 {
-    if (layout == nullptr)
+    if (layout == nullptr) {
+        // The row stands under the tree's frame, which holds the rows and their scroll bar.
         layout = new YSideLayout(this, SideBottom);
+        layout->outsideFrame = true;
+    }
     AddButton(*this, *layout, YString("create"), MakeTextPainter(YString("Create"), RowTextFlags),
               &YDirectoryTree::OnCreateDirectory, flat);
     AddButton(*this, *layout, YString("rename"), MakeTextPainter(YString("Rename"), RowTextFlags),
@@ -214,6 +217,7 @@ void YDirectoryTree::AddDirectoryButtons(YLayout* layout, bool flat)
 
     shortcutPaths.Free();
     auto* column = new YSideLayout(this, SideLeft);
+    column->outsideFrame = true;
     for (const Shortcut& shortcut : ShortcutButtons) {
         const int32_t index = shortcutPaths.Add(shortcut.folder < 0 ? YString() : GetSpecialFolder(shortcut.folder));
         YButton* button = AddButton(*this, *column, YString::FromLatin1(shortcut.label),

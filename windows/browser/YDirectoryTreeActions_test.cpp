@@ -18,11 +18,16 @@
 
 #include "controls/lists/PopupList.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YScrollBar.h"
 #include "core/PathCodec.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/YFile.h"
 #include "text/YElement.h"
+#include "graphics/fonts/FontLibrary.h"
+#include "graphics/fonts/FontTestHelpers.h"
+#include "styles/BuiltInStyleTestHelpers.h"
+#include "styles/YTexturedStyles.h"
 #include "windows/browser/BrowserTestHelpers.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 
@@ -577,6 +582,48 @@ TEST_F(DirectoryActionsTest, ButtonsAndShortcutsOfTheDriveList)
     dynamic_cast<YButton*>(tree->FindById(YString("Root")))->Click(YPoint{1, 1});
     Pump();
     EXPECT_EQ(tree->GetRootPath(), YString());
+}
+
+// The button row (and the drive list's shortcut column) stands outside the tree's frame in the
+// built-in style: the frame, the rows and the scroll bar end before the buttons start.
+TEST_F(DirectoryActionsTest, TheButtonsStandOutsideTheFrameOfTheRows)
+{
+    browsertest::ScopedUserFolders folders(fixture.Sys("home"));
+    fixture.Folder("f");
+    fonttest::FontSet::Get();
+    fontlibrary::Start();
+    styletest::LoadBuiltInStyleBlock();
+    YTexturedStyles builtIn;
+    builtIn.ReadDefinition(module.get());
+    std::unique_ptr<YControl> styled =
+        MakeTestWindow(Root(), builtIn, YString("styled"), YPoint{100, 100}, YPoint{400, 300}, YPoint{50, 40});
+    styled->ShowWindow();
+    Pump();
+    for (const bool driveList : {false, true}) {
+        SCOPED_TRACE(driveList ? "drive list" : "folder");
+        auto shown = std::make_unique<YDirectoryTree>(styled.get(), YString("tree"),
+                                                      driveList ? YString() : fixture.Path("f"), false, false);
+        shown->AddDirectoryButtons(nullptr, false);
+        shown->RecalcLayout();
+        shown->Size = YPoint{360, 280};
+        shown->ComputeAreas();
+        const YRect frame = shown->GetFrameRect();
+        const YControl& create = *shown->FindById(YString("create"));
+        const YControl& bar = *shown->scrollBar;
+        ASSERT_GT(create.Size.y, 0);
+        EXPECT_LT(frame.y1, create.Position.y) << "the frame runs round the buttons";
+        EXPECT_LT(shown->ClientArea.y1, create.Position.y);
+        EXPECT_LT(bar.Position.y + bar.Size.y - 1, create.Position.y) << "the scroll bar runs down beside them";
+        EXPECT_LE(create.Position.y + create.Size.y, shown->Size.y);
+        EXPECT_EQ(frame.x0 > 0, driveList) << "only the drive list has a column at the left";
+        if (driveList) {
+            const YControl& home = *shown->FindById(YString("Home"));
+            EXPECT_LT(home.Position.x + home.Size.x - 1, frame.x0);
+            EXPECT_LT(home.Position.x + home.Size.x - 1, shown->ClientArea.x0);
+        }
+    }
+    styled.reset();
+    fontlibrary::Stop();
 }
 
 TEST_F(DirectoryActionsTest, TheDrivesMenuListsTheDrivesAndAChoiceBecomesTheRoot)

@@ -261,8 +261,11 @@ void YFileListBox::RenameSelected()
 
 void YFileListBox::AddRenameDeleteButtons(YLayout* layout, bool flat)
 {
-    if (layout == nullptr)
+    if (layout == nullptr) {
+        // The row stands under the list's frame, which holds the rows and their scroll bar.
         layout = new YSideLayout(this, SideBottom);
+        layout->outsideFrame = true;
+    }
     auto* rename = new YButton(this, YString("rename"), MakeTextPainter(YString("Rename"), ButtonTextFlags));
     rename->ClickEvent.Connect(this, &YFileListBox::OnRenameClicked);
     auto* remove = new YButton(this, YString("delete"), MakeTextPainter(YString("Delete"), ButtonTextFlags));

@@ -10,6 +10,7 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
 #include "graphics/text/StmlDocument.h"
+#include "graphics/text/StmlElements.h"
 #include "gui/WindowSystem.h"
 
 namespace {
@@ -63,6 +64,22 @@ public:
     int32_t textWidth = 0;  // pixels: the width the message wraps at
 };
 
+// A single-line paragraph of a styled message (a path on a line of its own) keeps its line where
+// it fits; a box is no wider than its limit, and a longer line would be cut at the box's edge,
+// so it wraps there as the rest of the message does, a path at its separators.
+void LetSingleLinesWrap(StmlBlock& block)
+{
+    for (const std::unique_ptr<StmlElement>& child : block.children) {
+        if (auto* paragraph = dynamic_cast<StmlParagraph*>(child.get()))
+            paragraph->flags &= static_cast<uint8_t>(~StmlParagraph::SingleLine);
+        else if (auto* inner = dynamic_cast<StmlBlock*>(child.get()))
+            LetSingleLinesWrap(*inner);
+        else if (auto* row = dynamic_cast<StmlTableRow*>(child.get()))
+            for (const std::unique_ptr<StmlTableCell>& cell : row->cells)
+                LetSingleLinesWrap(*cell);
+    }
+}
+
 // The message as the box shows it: centred, and wrapping where it was one line.
 YTextPainterPtr PrepareMessage(const YTextPainterPtr& message)
 {
@@ -71,6 +88,8 @@ YTextPainterPtr PrepareMessage(const YTextPainterPtr& message)
     painter.alignment = CentredBothWays;
     if (painter.layoutFlags == SingleLineText)
         painter.layoutFlags = WrappedText;
+    if (painter.document)
+        LetSingleLinesWrap(*painter.document);
     return prepared;
 }
 

@@ -14,8 +14,8 @@
 //   box's default: "Error", "Information" or "Question".
 // - The box is made as wide as the message's natural width (its widest line) and the room
 //   beside it, at most 800 pixels scaled by the style and at most the work area's width, before
-//   it is shown; the message wraps within that, keeps its letter case, and the box is as high as
-//   all its lines. A message that would then be taller than the work area takes more of the
+//   it is shown; the message wraps within that (a single-line paragraph of a styled message
+//   too, where it is longer), keeps its letter case, and the box is as high as all its lines. A message that would then be taller than the work area takes more of the
 //   area's width, as little as lets it fit. A box is centred on its owner's window at its final
 //   size.
 // - The recommended answer's button is green, the discouraged ones red; a button without a
