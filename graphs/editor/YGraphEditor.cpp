@@ -137,11 +137,11 @@ void YGraphEditor::UpdateLayout()
     const YRect m = GetMargins();
     plotRect = YRect{client.x0 + m.x0, client.y0 + m.y0, client.x1 - m.x1, client.y1 - m.y1};
     plotFrame = YRect{plotRect.x0 - 2, plotRect.y0 - 2, plotRect.x1 + 2, plotRect.y1 + 2};
-    layerRect = YRect{plotRect.x0 - 2, client.y0, client.x1, plotRect.y1 + 2};
 
     zoomerY->SetVisible((zoomFlags & ZoomY) != 0);
     zoomerX->SetVisible((zoomFlags & ZoomX) != 0 && (zoomFlags & ShowZoomerX) != 0);
     zoomerY->SetVisible((zoomFlags & ZoomY) != 0 && (zoomFlags & ShowZoomerY) != 0);
+    layerRect = GetLayerRect();
     if (zoomFlags & ZoomX)
         zoomerX->SetRange(0, 1, viewMinX.Get(), viewMaxX.Get() - viewMinX.Get(), ChangeNotification::Off);
     if (zoomFlags & ZoomY)
@@ -157,6 +157,24 @@ void YGraphEditor::UpdateLayout()
             overlay->ComputeAreas();
         }
     }
+}
+
+YRect YGraphEditor::GetLayerRect()
+{
+    const YRect client = ClientArea;
+    // One pixel more for an outline and for a centre rounded either way.
+    const int32_t reach = Scale(LayoutAxis::X, markerReach) + 1;
+    YRect layer{plotRect.x0 - reach, std::min(client.y0, plotRect.y0 - reach), std::max(client.x1, plotRect.x1 + reach),
+                plotRect.y1 + reach};
+    // The gaps between the client area and the zoomers belong to the editor; the zoomers do not
+    // (one not yet placed beside the client area leaves the client edge).
+    YRect free{0, 0, Size.x - 1, Size.y - 1};
+    if (zoomerY->IsVisible())
+        free.x1 = std::min(free.x1, std::max(client.x1, zoomerY->GetOffsetInParent().x - 1));
+    if (zoomerX->IsVisible())
+        free.y1 = std::min(free.y1, std::max(client.y1, zoomerX->GetOffsetInParent().y - 1));
+    return YRect{std::max(layer.x0, free.x0), std::max(layer.y0, free.y0), std::min(layer.x1, free.x1),
+                 std::min(layer.y1, free.y1)};
 }
 
 void YGraphEditor::SetZoomFlags(uint8_t bits, bool on)

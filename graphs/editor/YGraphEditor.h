@@ -138,6 +138,8 @@ public:
     void SetZoomFlags(uint8_t bits, bool on);
     // The margins around the plot (left, top, right, bottom).
     YRect GetMargins();
+    // The layerRect of the current plot, client area and zoomers.
+    YRect GetLayerRect();
 
     // Nearest grid fraction of the last paint (the upper one of two equally near); the value
     // itself while the list is empty.
@@ -160,6 +162,9 @@ public:
     PtrArray<GraphSource> sources;
     YRect plotRect = NoRect;
     YRect plotFrame = NoRect;
+    // Where sources draw their markers, and the rectangle of every own-layer child: from the
+    // client top to the client right, grown so that a marker of markerReach centred on any edge
+    // of the plot shows whole, and kept off the zoomers and inside the control.
     YRect layerRect = NoRect;
     DoubleBinding viewMinX{0};
     DoubleBinding viewMaxX{1};
@@ -180,6 +185,9 @@ public:
     int32_t bandGap = 5;
     int32_t bandHeight = 12;
     int32_t bandWidth = 36;
+    // Unscaled: how far the largest marker a source centres on a point of the plot reaches from
+    // that point (the envelope graph's smoothing-bar ticks; its curvature circles reach 4).
+    int32_t markerReach = 5;
     YEvent<GraphEditorEventArgs> OnBeforePaint;
     YEvent<ControlEventArgs> OnZoomChanged;
     uint8_t zoomFlags = 0xFC;

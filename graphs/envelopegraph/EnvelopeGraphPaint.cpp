@@ -217,8 +217,11 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
                p.y <= maxSY + Tolerance;
     };
 
-    // Points and smoothing bars.
-    drawer.SetClip(Intersect(incoming, editor.layerRect));
+    // Points and smoothing bars, and after them the curvature circles, in the layer: a marker
+    // centred on an edge of the plot shows whole. A bar runs on out of view at the plot's sides
+    // as the curve does; its ticks show whole above and below.
+    const YRect layer = Intersect(incoming, editor.layerRect);
+    const YRect barClip{std::max(layer.x0, framed.x0), layer.y0, std::min(layer.x1, framed.x1), layer.y1};
     const bool bars = paintMode != YEnvelope::ModeDrawing && editable && count >= 2;
     for (int32_t i = 0; i < count; ++i) {
         const EnvelopePoint& p = paintCopy.GetPoint(i);
@@ -232,6 +235,7 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
             YRect bar{l, py - t, r, py + t};
             YRect leftTick{l - t, py - h, l + t, py + h};
             YRect rightTick{r - t, py - h, r + t, py + h};
+            drawer.SetClip(barClip);
             drawer.FillRectangle(bar, g78, BlendMode::AlphaBlend);
             drawer.FillRectangle(leftTick, g78, BlendMode::AlphaBlend);
             drawer.FillRectangle(rightTick, g78, BlendMode::AlphaBlend);
@@ -244,6 +248,7 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
                 color = SelectedColor;
             else if ((p.Flags & EnvelopePoint::Locked) || p.Has(EnvelopePoint::FixedX | EnvelopePoint::FixedY))
                 color = LockedColor;
+            drawer.SetClip(layer);
             drawer.FillCircle(YPoint{px, py}, sizes.pointRadius, color, BlendMode::AlphaBlend);
         }
     }
@@ -252,7 +257,7 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
 
     // Curvature circles.
     if (envelope->Mode == YEnvelope::ModeNormal) {
-        drawer.SetClip(framed);
+        drawer.SetClip(layer);
         for (int32_t i = 0; i + 1 < count; ++i) {
             if (!HasCurvatureCircle(paintCopy.GetPoint(i).Type))
                 continue;

@@ -679,6 +679,66 @@ TEST_F(EnvelopeGraphTest, PaintColoursPointsAndDrawsCirclesInContrast)
     EXPECT_EQ(circles, 3);
 }
 
+// A software drawer whose style colours are all opaque white.
+class WhiteBitmapDrawer : public YDrawerToYBitmap {
+public:
+    using YDrawerToYBitmap::YDrawerToYBitmap;
+    YColor GetColor(int32_t) override { return 0xFFFFFFFF; }
+};
+
+TEST_F(EnvelopeGraphTest, MarkersOnTheEdgesOfThePlotArePaintedWhole)
+{
+    // Each case puts points, or the curvature circle of a segment, on one edge of the plot.
+    struct Case {
+        const char* edges;
+        std::initializer_list<Pt> points;
+    };
+    const Case cases[] = {
+        {"points left and right", {{0, 0.5}, {1, 0.5}}},   {"points and circle top", {{0, 1}, {1, 1}}},
+        {"points and circle bottom", {{0, 0}, {1, 0}}},    {"circle right", {{0.2, 0.2}, {1, 0.2}, {1, 0.8}}},
+        {"circle left", {{0, 0.2}, {0, 0.8}, {0.5, 0.5}}},
+    };
+    constexpr YColor Background = 0xFF808080;
+    LayOutPlot(101, 101);
+    const YRect& layer = editor->layerRect;
+    EXPECT_LT(layer.x1, editor->zoomerY->GetOffsetInParent().x) << "over the vertical zoomer";
+    EXPECT_LT(layer.y1, editor->zoomerX->GetOffsetInParent().y) << "over the horizontal zoomer";
+    EXPECT_GE(layer.x0, 0);
+    EXPECT_GE(layer.y0, 0);
+    // A point's disc, and a curvature circle's ring: the pixels at its radius from its centre.
+    auto expectWhole = [&](const YBitmap& shown, YPoint centre, int32_t radius, const char* what) {
+        for (int32_t dy = -radius; dy <= radius; ++dy)
+            for (int32_t dx = -radius; dx <= radius; ++dx) {
+                const double distance = std::hypot(dx, dy);
+                if (std::abs(distance - radius) >= 0.3)
+                    continue;
+                const int32_t x = centre.x + dx, y = centre.y + dy;
+                ASSERT_TRUE(x >= 0 && y >= 0 && x < shown.width && y < shown.height);
+                EXPECT_NE(shown.Row(y)[x], Background)
+                    << what << " at " << centre.x << ", " << centre.y << ": pixel " << x << ", " << y;
+            }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edges);
+        SetPoints(c.points);
+        YBitmap shown(editor->Size.x, editor->Size.y);
+        shown.Fill(Background);
+        WhiteBitmapDrawer software(&shown);
+        graph->Paint(*editor, software);
+        EnvelopeCurve curve;
+        curve.Build(env, true, false);
+        for (int32_t i = 0; i < env->GetPointCount(); ++i) {
+            const EnvelopePoint& p = env->GetPoint(i);
+            expectWhole(shown, At(p.x, p.y), 3, "point");
+            if (i + 1 < env->GetPointCount()) {
+                double hx = 0, hy = 0;
+                GetCurvatureHandle(*env, curve, i, hx, hy);
+                expectWhole(shown, YPoint{int32_t(graph->Column(hx)), int32_t(graph->Row(hy))}, 4, "curvature circle");
+            }
+        }
+    }
+}
+
 TEST_F(EnvelopeGraphTest, ThreadCompilesSeeWholeSteps)
 {
     LayOutPlot(201, 201);
