@@ -518,6 +518,7 @@ protected:
         FindAll(Control(root, "AddOns"), plugin, found);
         return found;
     }
+    void RightAndSpaceOnTheTileGrid(const ExportedControl& current);
     int VisibleTiles(const ExportedControl& root, const std::string& plugin)
     {
         int count = 0;
@@ -1107,6 +1108,50 @@ std::vector<const ExportedControl*> ActionButtons(const ExportedControl& root)
     return buttons;
 }
 
+// With the focus on the tile grid's current tile: Right makes the next tile current (its look
+// changes, the focus ring moving onto it) and Space selects it (its look changes again); Space
+// and Left then put selection and focus back as they were.
+void MainWindowDisplay::RightAndSpaceOnTheTileGrid(const ExportedControl& current)
+{
+    const ExportedControl root = Export();
+    // The next tile in reading order among the current one's siblings: the grid's arrows walk
+    // the shown tiles so.
+    const ExportedControl* grid = nullptr;
+    const auto findGrid = [&](const auto& self, const ExportedControl& control) -> void {
+        for (const ExportedControl& child : control.children) {
+            if (child.id == current.id && child.x == current.x && child.y == current.y)
+                grid = &control;
+            self(self, child);
+        }
+    };
+    findGrid(findGrid, Control(root, "AddOns"));
+    ASSERT_NE(grid, nullptr) << "no grid holds " << current.id;
+    const ExportedControl* next = nullptr;
+    for (const ExportedControl& t : grid->children) {
+        const bool shown = t.visible && t.width > 0 && t.height > 0;
+        const bool after = t.y > current.y || (t.y == current.y && t.x > current.x);
+        const bool nearer = next == nullptr || t.y < next->y || (t.y == next->y && t.x < next->x);
+        if (shown && after && nearer)
+            next = &t;
+    }
+    ASSERT_NE(next, nullptr) << "no tile after " << current.id;
+    const ScreenRect w = WindowRect(window);
+    const YRect area{w.x + next->x, w.y + next->y, w.x + next->x + next->width - 1, w.y + next->y + next->height - 1};
+    const auto look = [&] { return testsupport::Crop(Capture(), area); };
+    const auto becomes = [&](const YBitmap& from) { return WaitFor([&] { return !Same(look(), from); }); };
+    const YBitmap plain = look();
+    Keys({"Right"});
+    ASSERT_TRUE(becomes(plain)) << next->id << " did not become current";
+    const YBitmap focused = look();
+    Keys({"space"});
+    EXPECT_TRUE(becomes(focused)) << next->id << " was not selected";
+    EXPECT_FALSE(Same(look(), plain));
+    Keys({"space"});
+    EXPECT_TRUE(WaitFor([&] { return Same(look(), focused); })) << next->id << " stayed selected";
+    Keys({"Left"});
+    EXPECT_TRUE(WaitFor([&] { return Same(look(), plain); })) << next->id << " stayed current";
+}
+
 // Basalt installed for real from the paced server (about 3 s): the pressed button, the progress
 // on the way with the action buttons disabled, the finish box, the files of its manifest; then
 // deselected and uninstalled through the question; the tile menu; the keyboard alone from the
@@ -1252,6 +1297,8 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
         EXPECT_TRUE(ChangedFrom(before)) << "Shift+Tab " << i;
         if (i < 5)
             Shot("keyboard-back-" + std::to_string(i));
+        if (i == 2)
+            RightAndSpaceOnTheTileGrid(tile);
     }
     Golden("keyboard-select-all-focused");
     // A button takes Enter; Space does not press it.
