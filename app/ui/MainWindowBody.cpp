@@ -258,10 +258,15 @@ void QuarriosMainWindow::ShowTileLook(int32_t index, bool selected)
     if (parts == nullptr)
         return;
     YClickablePanel* tile = parts->tile;
-    tile->On = selected;
-    tile->FillColorIndex = selected ? SelectedFillIndex : UnselectedFillIndex;
-    tile->FillOpacity = static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
-    tile->Invalidate();
+    const int32_t fill = selected ? SelectedFillIndex : UnselectedFillIndex;
+    const auto opacity = static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
+    // A tile that has the look already is not repainted; the notification runs all the same.
+    if (tile->On != selected || tile->FillColorIndex != fill || tile->FillOpacity != opacity) {
+        tile->On = selected;
+        tile->FillColorIndex = fill;
+        tile->FillOpacity = opacity;
+        tile->Invalidate();
+    }
     OnTileToggled();
 }
 
