@@ -781,13 +781,20 @@ void YNativeWindowSystem::UpdateWindow(GuiControl* control)
 {
     GuiControl* window = control != nullptr ? control->GetWindow() : nullptr;
     NativeWindowRecord* record = FindRecord(window);
-    if (record == nullptr || record->nativeWindow == 0 || record->invalid.IsEmpty())
+    // A window nobody can see keeps its invalid region: it is painted once, when it is shown.
+    if (record == nullptr || record->nativeWindow == 0 || record->invalid.IsEmpty() ||
+        !display->IsWindowViewable(record->nativeWindow))
         return;
+    PaintInvalidNow(*record);
+}
+
+void YNativeWindowSystem::PaintInvalidNow(const NativeWindowRecord& record)
+{
     MessageLoopCounter guard(*this, false);
     NativeMessage paint;
-    paint.window = record->nativeWindow;
+    paint.window = record.nativeWindow;
     paint.code = NativeMessageCode::Paint;
-    paint.rect = record->invalid;
+    paint.rect = record.invalid;
     WindowProc(paint);
 }
 
@@ -795,7 +802,7 @@ bool YNativeWindowSystem::PaintRunnable(GuiControl* control, const NativeWindowR
 {
     GuiControl* exclusive = GetExclusiveWindow();
     return !record.invalid.IsEmpty() && !record.paintDeferred && (exclusive == nullptr || exclusive == control) &&
-           display->IsWindowVisible(record.nativeWindow);
+           display->IsWindowViewable(record.nativeWindow);
 }
 
 void YNativeWindowSystem::ReleaseDeferredPaints()
@@ -830,7 +837,9 @@ void YNativeWindowSystem::PaintWindow(GuiControl* window, NativeWindowRecord& re
         update = NativeRect{0, 0, size.x, size.y};
     }
     if (record.openGLDrawer.context != nullptr) {
-        if (record.openGLDrawer.BeginPaint(size.x, size.y, 1.0, 1.0)) {
+        // Only the update needs the screen (its copy reaches two pixels beyond it, as below).
+        const YRect shown{update.left, update.top, update.right + 1, update.bottom + 1};
+        if (record.openGLDrawer.BeginPaint(size.x, size.y, 1.0, 1.0, shown)) {
             record.beginPaintFailures = 0;
             window->PerformPaintDispatch();
             record.openGLDrawer.EndPaint();
@@ -875,8 +884,12 @@ void YNativeWindowSystem::TakeScreenshot(GuiControl* window, YBitmap& bitmap)
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr)
         return;
-    window->RefreshAndUpdateWindow();
-    window->RefreshAndUpdateWindow();
+    // A screenshot asks for the picture, not for the screen: a window nobody sees is painted too.
+    for (int pass = 0; pass < 2; ++pass) {
+        window->RefreshAndUpdateWindow();
+        if (!record->invalid.IsEmpty() && !display->IsWindowViewable(record->nativeWindow))
+            PaintInvalidNow(*record);
+    }
     if (record->openGLDrawer.context != nullptr) {
         record->openGLDrawer.GetScreenShot(bitmap);
         return;

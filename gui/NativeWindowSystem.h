@@ -17,6 +17,9 @@
 // does not run (another window is exclusive, the GUI lock or the loop counter refused it) keeps
 // its rectangle: the window is painted once the exclusive window is cleared or changes, or,
 // after a refusal, at the next event tick (YWindows::ProcessEvents calls ReleaseDeferredPaints).
+// A window that nobody can see (the display's IsWindowViewable: hidden, minimised, unmapped) is
+// painted neither by the queued paint nor by UpdateWindow: it keeps its rectangle and is painted
+// once, when it can be seen again. Only a screenshot paints it.
 //
 // Activation: a focus gain records the activation (or hands it to the dialog that keeps it)
 // without asking the display again; only requests (Activate, a press) bring a window forward.
@@ -254,6 +257,8 @@ private:
     void FollowOwner(platform::NativeWindow owner);
     void MergeInvalid(platform::NativeWindow window, const platform::NativeRect& rect);
     bool PaintRunnable(GuiControl* control, const NativeWindowRecord& record) const;
+    // Paints the window's invalid region at once, through the window procedure.
+    void PaintInvalidNow(const NativeWindowRecord& record);
     bool NextPaint(platform::NativeMessage& message);
     bool NextDeferredPointerMessage(platform::NativeMessage& message);
     bool NextTimer(platform::NativeMessage& message);

@@ -126,6 +126,7 @@ TEST_F(OpenGLWindowsTest, TheFifthFailingFrameInARowPaintsBySoftwareForGood)
     auto window = MakeWindow();
     NativeWindowRecord& record = Record(*window);
     glx.failMakeCurrentOn = record.openGLDrawer.deviceContext;
+    system->ShowWindow(window.get());
     for (int32_t i = 1; i <= 4; ++i) {
         Paint(*window);
         EXPECT_EQ(record.beginPaintFailures, i);

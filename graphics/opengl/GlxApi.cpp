@@ -15,6 +15,8 @@ GlxApi& RealGlxApi()
                         platform::GetGlxCurrent,
                         platform::SwapGlxBuffers,
                         platform::InitGlxExtensions,
-                        platform::TakeXErrorText};
+                        platform::TakeXErrorText,
+                        platform::HasGlxCopySubBuffer,
+                        platform::CopyGlxSubBuffer};
     return table;
 }

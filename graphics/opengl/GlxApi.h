@@ -29,6 +29,9 @@ struct GlxApi {
     void (*SwapBuffers)(platform::XDisplay* display, platform::XId drawable);
     uint32_t (*InitExtensions)();
     std::string (*TakeXErrorText)(platform::XDisplay* display);
+    bool (*HasCopySubBuffer)(platform::XDisplay* display);
+    void (*CopySubBuffer)(platform::XDisplay* display, platform::XId drawable, int32_t x, int32_t y, int32_t width,
+                          int32_t height);
 };
 
 // The binding to the GLX layer.

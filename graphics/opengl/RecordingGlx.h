@@ -35,12 +35,19 @@ public:
     uintptr_t failMakeCurrentOn = 0;  // a drawable that cannot be made current; 0: none
     uint32_t extensionsResult = 0;
     std::string errorText;
+    bool copySubBuffer = false;  // the display offers GLX_MESA_copy_sub_buffer
     // The state.
     platform::GlxCurrent current;
     uintptr_t nextHandle = 0x100;
     int contextsCreated = 0;
     int contextsLive = 0;
     int windowsLive = 0;
+    // Every CopySubBuffer's rectangle (GL's: x and y of the lower left corner), in call order.
+    struct Copied {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Copied&) const = default;
+    };
+    std::vector<Copied> copied;
 
     static platform::XDisplay* Display() { return reinterpret_cast<platform::XDisplay*>(uintptr_t(0xD15)); }
 
@@ -64,6 +71,7 @@ public:
         failMakeCurrentOn = 0;
         extensionsResult = 0;
         errorText.clear();
+        copySubBuffer = false;
     }
 
     int Count(const std::string& name) const
@@ -168,6 +176,12 @@ private:
             std::string text;
             text.swap(R().errorText);
             return text;
+        };
+        api.HasCopySubBuffer = [](platform::XDisplay*) { return R().copySubBuffer; };
+        api.CopySubBuffer = [](platform::XDisplay*, platform::XId drawable, int32_t x, int32_t y, int32_t width,
+                               int32_t height) {
+            Add("CopySubBuffer", drawable);
+            R().copied.push_back(Copied{x, y, width, height});
         };
     }
 };

@@ -199,6 +199,7 @@ void YDrawerOpenGL::SelectOpenGLContext(DrawerWindow& w)
             w.SetPainted(true);
         } else {
             glx.InitExtensions();
+            partialPresent = glx.HasCopySubBuffer(display);
             w.SetPainted(true);
             if (frameBuffer == 0 && s.maxTextureSize > 4096 && gl.HasFramebufferObject() && w.GetGpuMode() != 2) {
                 DrainGlErrors();
@@ -269,7 +270,7 @@ int32_t YDrawerOpenGL::PrepareFrameBuffer()
     return 0;
 }
 
-bool YDrawerOpenGL::BeginPaint(int32_t width, int32_t height, double sx, double sy)
+bool YDrawerOpenGL::BeginPaint(int32_t width, int32_t height, double sx, double sy, std::optional<YRect> update)
 {
     GlxApi& glx = Glx();
     SavePrevious();
@@ -294,18 +295,21 @@ bool YDrawerOpenGL::BeginPaint(int32_t width, int32_t height, double sx, double 
     const int32_t kept = PrepareFrameBuffer();
     if (windowControl != nullptr)
         windowControl->SetPainted(kept != 1);
-    clip = YRect{0, 0, logicalWidth - 1, logicalHeight - 1};
-    clipChanged = true;
-    ApplyClip();
+    const YRect whole{0, 0, logicalWidth - 1, logicalHeight - 1};
+    // A frame buffer that kept the last frame needs only the update painted and shown; every
+    // control's clip lies inside it, as its dirty rectangle lies inside the window's invalid one.
+    frameUpdate = kept == 1 && update ? IntersectRect(*update, whole) : whole;
     if (frameBuffer != 0) {
         gl.Viewport(0, 0, logicalWidth, logicalHeight);
-        gl.Scissor(0, 0, logicalWidth, logicalHeight);
     } else {
         gl.Viewport(0, 0, pixelWidth, pixelHeight);
         gl.Scissor(0, 0, pixelWidth, pixelHeight);
         gl.ClearColor(0, 0, 0, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
+    clip = frameUpdate;
+    clipChanged = true;
+    ApplyClip();
     // y downwards in logical units; an integer coordinate is a pixel's centre.
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
@@ -374,16 +378,23 @@ void YDrawerOpenGL::EndPaint()
     GlApi& gl = Gl();
     if (lineRun != 0)
         EndLineTo();
+    // Only the update reaches the screen when the display can bring a part of the back buffer
+    // there: the frame buffer is copied and covered within it alone (a frame of one pixel per
+    // unit, as the window system paints, so the update's units are the back buffer's pixels).
+    const YRect all{0, 0, pixelWidth - 1, pixelHeight - 1};
+    const YRect shown = frameBuffer != 0 && partialPresent && !scaled ? IntersectRect(frameUpdate, all) : all;
+    const bool part = shown != all;
     if (frameBuffer != 0) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.Viewport(0, 0, pixelWidth, pixelHeight);
-        clip = YRect{0, 0, pixelWidth - 1, pixelHeight - 1};
+        clip = shown;
         clipChanged = true;
         ApplyClip();
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
         gl.BlendFunc(GL_ONE, GL_ZERO);
-        gl.Disable(GL_SCISSOR_TEST);
+        if (!part)
+            gl.Disable(GL_SCISSOR_TEST);
         gl.Disable(GL_BLEND);
         gl.Color4ub(255, 255, 255, 255);
         gl.BindTexture(GL_TEXTURE_2D, frameTexture);
@@ -417,13 +428,19 @@ void YDrawerOpenGL::EndPaint()
                 style = style->GetScaledStyle(w.GetWindowControl());
             const YColor cover = style != nullptr ? style->GetInactiveOverlayColor(w.GetWindowControl()) : 0;
             if (ColorAlpha(cover) != 0) {
-                YRect whole{0, 0, pixelWidth - 1, pixelHeight - 1};
-                FillRectangle(whole, cover, BlendMode::AlphaBlend);
+                YRect covered = shown;
+                FillRectangle(covered, cover, BlendMode::AlphaBlend);
             }
         }
     }
     gl.Flush();
-    Glx().SwapBuffers(display, deviceContext);
+    if (part) {
+        if (!shown.IsEmpty())
+            Glx().CopySubBuffer(display, deviceContext, shown.x0, pixelHeight - 1 - shown.y1, shown.x1 - shown.x0 + 1,
+                                shown.y1 - shown.y0 + 1);
+    } else {
+        Glx().SwapBuffers(display, deviceContext);
+    }
     RestorePrevious();
 }
 

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -353,6 +355,61 @@ TEST_F(OpenGLDrawerTest, ScissorFollowsTheClipOnceAndFlipsItsRows)
     EXPECT_EQ(scissor[1].args[2], 0);
     EXPECT_EQ(scissor[1].args[3], 0);
     plain.EndPaint();
+}
+
+// A frame that kept the last one paints within its update (the scissor) and, where the display
+// can copy a part of the back buffer, brings only the update to the screen; every other frame
+// is copied whole and swapped.
+TEST_F(OpenGLDrawerTest, AKeptFrameIsPaintedAndPresentedOnlyWithinItsUpdate)
+{
+    using Copied = RecordingGlx::Copied;
+    const YRect row{10, 20, 59, 39};  // 50 x 20 of a 200 x 100 window
+    const struct {
+        const char* what;
+        GLint textureLimit;  // 4096 and below: no frame buffer
+        bool copySubBuffer;
+        bool firstFrame;  // the frame texture is made: everything is painted
+        std::optional<YRect> update;
+        std::vector<double> scissor;  // the frame's first scissor box
+        std::vector<Copied> copied;   // empty: swapped
+    } cases[] = {
+        // First, while the drawer has had no frame: then the frame texture is made.
+        {"the first frame", 8192, true, true, row, {0, 0, 200, 100}, {}},
+        {"kept, the display copies parts", 8192, true, false, row, {10, 60, 50, 20}, {Copied{10, 60, 50, 20}}},
+        {"kept, the update reaches beyond the window",
+         8192,
+         true,
+         false,
+         YRect{150, 90, 260, 130},
+         {150, 0, 50, 10},
+         {Copied{150, 0, 50, 10}}},
+        {"kept, the display copies no parts", 8192, false, false, row, {10, 60, 50, 20}, {}},
+        {"kept, the whole window", 8192, true, false, YRect{0, 0, 199, 99}, {0, 0, 200, 100}, {}},
+        {"kept, no update given", 8192, true, false, std::nullopt, {0, 0, 200, 100}, {}},
+        {"no frame buffer", 4096, true, false, row, {0, 0, 200, 100}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawer.ReleaseContext();
+        YDrawerOpenGL::ReleaseOpenGL();
+        gl.integers[GL_MAX_TEXTURE_SIZE] = c.textureLimit;
+        glx.copySubBuffer = c.copySubBuffer;
+        Select();
+        if (!c.firstFrame) {
+            Frame(200, 100);
+            drawer.EndPaint();
+        }
+        gl.calls.clear();
+        glx.calls.clear();
+        glx.copied.clear();
+        ASSERT_TRUE(drawer.BeginPaint(200, 100, 1.0, 1.0, c.update));
+        const auto scissor = gl.Of("Scissor");
+        ASSERT_FALSE(scissor.empty());
+        EXPECT_EQ(scissor.back().args, c.scissor);
+        drawer.EndPaint();
+        EXPECT_EQ(glx.copied, c.copied);
+        EXPECT_EQ(glx.Count("SwapBuffers"), c.copied.empty() ? 1 : 0);
+    }
 }
 
 TEST_F(OpenGLDrawerTest, BlendModesSetTheirFunctions)
