@@ -927,6 +927,40 @@ uint64_t YNativeWindowSystem::StartEventTimer(uint32_t intervalMs, std::function
 void YNativeWindowSystem::StopEventTimer(uint64_t timer)
 {
     StopTimer(timer);
+    uint64_t idle = timer;
+    idleEventTimer.compare_exchange_strong(idle, 0);
+}
+
+void YNativeWindowSystem::IdleEventTimer(uint64_t handle, uint32_t idleMs)
+{
+    // Marked idle before the wanted mark is read, as WakeEventTimer sets the mark before it
+    // reads this one: a wake on another thread now is seen by one side or the other.
+    idleEventTimer.store(handle);
+    if (eventWorkWaiting.load()) {
+        idleEventTimer.store(0);
+        return;  // the tick's interval stands
+    }
+    for (Timer& timer : timers)
+        if (timer.handle == handle)
+            timer.due = display->Now() + std::max<uint32_t>(idleMs, 1);
+}
+
+void YNativeWindowSystem::WakeEventTimer()
+{
+    eventWorkWaiting.store(true);
+    if (idleEventTimer.load() != 0)
+        display->Wake();
+}
+
+void YNativeWindowSystem::EndIdleWhenWanted()
+{
+    const uint64_t idle = idleEventTimer.load();
+    if (idle == 0 || !eventWorkWaiting.load())
+        return;
+    idleEventTimer.store(0);
+    for (Timer& timer : timers)
+        if (timer.handle == idle)
+            timer.due = display->Now();
 }
 
 bool YNativeWindowSystem::ShowMessageBox(const std::string& text, const std::string& title)
@@ -994,11 +1028,18 @@ bool YNativeWindowSystem::NextDeferredPointerMessage(NativeMessage& message)
 
 bool YNativeWindowSystem::NextTimer(NativeMessage& message)
 {
+    EndIdleWhenWanted();
     uint32_t now = display->Now();
     for (Timer& timer : timers) {
         if (int32_t(now - timer.due) < 0)
             continue;
         timer.due = now + timer.interval;  // one pending at a time: the next tick counts from here
+        if (timer.window == 0 && timer.id == 0) {
+            // An event timer's tick takes up what waits for it so far.
+            uint64_t idle = timer.handle;
+            idleEventTimer.compare_exchange_strong(idle, 0);
+            eventWorkWaiting.store(false);
+        }
         message = NativeMessage{};
         message.window = timer.window;
         message.code = NativeMessageCode::Timer;
@@ -1012,6 +1053,7 @@ bool YNativeWindowSystem::NextTimer(NativeMessage& message)
 
 int32_t YNativeWindowSystem::TimeToNextTimer()
 {
+    EndIdleWhenWanted();
     if (timers.empty())
         return -1;
     uint32_t now = display->Now();
@@ -1167,8 +1209,10 @@ intptr_t YNativeWindowSystem::WindowProc(const NativeMessage& message)
         counter.emplace(*this, true);
     } catch (const YException&) {
         if (message.code == NativeMessageCode::Paint)
-            if (NativeWindowRecord* record = FindRecord(control))
+            if (NativeWindowRecord* record = FindRecord(control)) {
                 record->paintDeferred = true;
+                WakeEventTimer();  // whose tick lets it run again
+            }
         return DefWindowProc(message);
     }
     intptr_t result = 0;

@@ -10,7 +10,9 @@
 // Message retrieval order (every loop and the pump): posted messages (other threads post
 // through the display's wake), the quit flag (taken by the loop that gets it; the pump leaves
 // it), display input, one paint per window with an invalid rectangle, due timers (one pending
-// each); otherwise the loop waits on the display until the next timer is due.
+// each); otherwise the loop waits on the display until the next timer is due. An idling event
+// timer (IdleEventTimer) is due only once its idle time is up, or at once after WakeEventTimer,
+// which any thread may call (it ends the wait).
 //
 // Invalid regions are bounding rectangles. InvalidateWindowRect and an expose from the display
 // merge into them; the paint handling takes and clears them. A paint that the window procedure
@@ -183,6 +185,8 @@ public:
     // The GUI object's services: a timer on no window, and the display's message box.
     uint64_t StartEventTimer(uint32_t intervalMs, std::function<void()> callback) override;
     void StopEventTimer(uint64_t timer) override;
+    void IdleEventTimer(uint64_t timer, uint32_t idleMs) override;
+    void WakeEventTimer() override;
     bool ShowMessageBox(const std::string& text, const std::string& title) override;
     uint32_t GetDisplayClock() override { return display->Now(); }
     // The window procedure, for one message (tests and the message box drive it).
@@ -262,6 +266,8 @@ private:
     bool NextPaint(platform::NativeMessage& message);
     bool NextDeferredPointerMessage(platform::NativeMessage& message);
     bool NextTimer(platform::NativeMessage& message);
+    // An idling event timer that work waits for becomes due now.
+    void EndIdleWhenWanted();
     int32_t TimeToNextTimer();
     void ShowNative(GuiControl* window, NativeWindowRecord& record);
     YRect WindowRectOf(const NativeWindowRecord& record);
@@ -291,6 +297,9 @@ private:
     bool quitPosted = false;
     std::vector<Timer> timers;
     uint64_t nextTimer = 1;
+    // The idling event timer (0: none idles) and whether work waits for it since its last tick.
+    std::atomic<uint64_t> idleEventTimer{0};
+    std::atomic<bool> eventWorkWaiting{false};
 };
 
 // Windows without a display: nothing to connect to, so starting cannot fail.

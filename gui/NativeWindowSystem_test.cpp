@@ -512,6 +512,69 @@ TEST_F(NativeWindowSystemTest, TheEventTimerRunsOnTheClock)
     EXPECT_EQ(window->paints, 2);  // the invalidation it handed over was painted
 }
 
+// A tick that leaves nothing for the next lets the event timer idle: it ticks again at once
+// when work waits for it (from any thread), else a second later; a GuiTimerTick handler keeps
+// it at every 25 ms. Each tick hands the window's invalidation over, so it counts them.
+TEST_F(NativeWindowSystemTest, TheEventTimerIdlesUntilWorkWaitsForIt)
+{
+    auto window = MakeWindow();
+    Drain();
+    const auto ticks = [&] { return window->CallCount("FlushInvalidation"); };
+    const auto run = [&](uint32_t ms) {
+        clock.Advance(ms);
+        Drain();
+    };
+    run(25);
+    int32_t counted = ticks();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int32_t ticks;
+    };
+    struct Receiver : YEventReceiver {
+        void OnTick(EventArgument&) {}
+    } receiver;
+    const Step steps[] = {
+        {"idle for 999 ms", [&] { run(999); }, 0},
+        {"a second after its last tick", [&] { run(1); }, 1},
+        {"idle again", [&] { run(500); }, 0},
+        {"work waits",
+         [&] {
+             NotifyEventWorkWaiting();
+             Drain();
+         },
+         1},
+        {"work waits, told by another thread",
+         [&] {
+             std::thread([] { NotifyEventWorkWaiting(); }).join();
+             Drain();
+         },
+         1},
+        {"a handler wants every tick",
+         [&] {
+             GetGuiObject()->GuiTimerTick.Connect(&receiver, &Receiver::OnTick);
+             NotifyEventWorkWaiting();
+             Drain();
+             for (int i = 0; i < 4; ++i)
+                 run(25);
+         },
+         5},
+        {"without it, idle after one more",
+         [&] {
+             GetGuiObject()->GuiTimerTick.Disconnect(&receiver);
+             for (int i = 0; i < 4; ++i)
+                 run(25);
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(ticks() - counted, step.ticks);
+        counted = ticks();
+    }
+}
+
 TEST_F(NativeWindowSystemTest, AShowFromAnotherThreadOnlyPosts)
 {
     auto window = MakeWindow({0, 0}, {20, 20}, false);
