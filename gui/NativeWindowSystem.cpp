@@ -843,6 +843,9 @@ void YNativeWindowSystem::PaintWindow(GuiControl* window, NativeWindowRecord& re
             record.beginPaintFailures = 0;
             window->PerformPaintDispatch();
             record.openGLDrawer.EndPaint();
+            // The first frame of a new size may not have reached the screen whole: one more.
+            if (!record.openGLDrawer.IsFrameSizeSettled())
+                MergeInvalid(record.nativeWindow, NativeRect{0, 0, INT32_MAX, INT32_MAX});
             return;
         }
         if (record.beginPaintFailures++ < BeginPaintRetries) {

@@ -128,6 +128,8 @@ void YDrawerOpenGL::ReleaseContext()
     pixelWidth = pixelHeight = 0;
     lineRun = 0;
     QueueFrameTexture();  // the frame buffer itself goes with its context
+    framesAtSize = 0;
+    framedWidth = framedHeight = -1;
     frameBuffer = 0;
     frameTexture = 0;
     frameTextureWidth = frameTextureHeight = 0;
@@ -292,6 +294,11 @@ bool YDrawerOpenGL::BeginPaint(int32_t width, int32_t height, double sx, double 
     scaled = !(std::fabs(sx - 1.0) < 1e-10) || !(std::fabs(sy - 1.0) < 1e-10);
     pixelWidth = std::max(RoundToInt32(logicalWidth * sx), 0);
     pixelHeight = std::max(RoundToInt32(logicalHeight * sy), 0);
+    if (pixelWidth != framedWidth || pixelHeight != framedHeight) {
+        framesAtSize = 0;
+        framedWidth = pixelWidth;
+        framedHeight = pixelHeight;
+    }
     const int32_t kept = PrepareFrameBuffer();
     if (windowControl != nullptr)
         windowControl->SetPainted(kept != 1);
@@ -299,6 +306,7 @@ bool YDrawerOpenGL::BeginPaint(int32_t width, int32_t height, double sx, double 
     // A frame buffer that kept the last frame needs only the update painted and shown; every
     // control's clip lies inside it, as its dirty rectangle lies inside the window's invalid one.
     frameUpdate = kept == 1 && update ? IntersectRect(*update, whole) : whole;
+    frameDrawn = NoRect;
     if (frameBuffer != 0) {
         gl.Viewport(0, 0, logicalWidth, logicalHeight);
     } else {
@@ -355,6 +363,9 @@ void YDrawerOpenGL::ApplyClip()
         y1 = RoundToInt32(double(y1) * scaleY);
     }
     const int64_t h = frameBuffer != 0 ? logicalHeight : pixelHeight;
+    // What the frame draws lies inside the clips it applied.
+    const YRect drawn = IntersectRect(clip, YRect{0, 0, logicalWidth - 1, logicalHeight - 1});
+    frameDrawn = BoundingRect(frameDrawn, drawn);
     // An empty clip is a box of no pixels (GL refuses a negative size and would keep the old box).
     Gl().Scissor(Clamp32(x0), Clamp32(h - 1 - y1), Clamp32(std::max<int64_t>(x1 - x0 + 1, 0)),
                  Clamp32(std::max<int64_t>(y1 - y0 + 1, 0)));
@@ -382,7 +393,9 @@ void YDrawerOpenGL::EndPaint()
     // there: the frame buffer is copied and covered within it alone (a frame of one pixel per
     // unit, as the window system paints, so the update's units are the back buffer's pixels).
     const YRect all{0, 0, pixelWidth - 1, pixelHeight - 1};
-    const YRect shown = frameBuffer != 0 && partialPresent && !scaled ? IntersectRect(frameUpdate, all) : all;
+    const YRect reached = BoundingRect(frameUpdate, frameDrawn);
+    const YRect shown =
+        frameBuffer != 0 && partialPresent && !scaled && IsFrameSizeSettled() ? IntersectRect(reached, all) : all;
     const bool part = shown != all;
     if (frameBuffer != 0) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -440,6 +453,7 @@ void YDrawerOpenGL::EndPaint()
                                 shown.y1 - shown.y0 + 1);
     } else {
         Glx().SwapBuffers(display, deviceContext);
+        framesAtSize = std::min(framesAtSize + 1, 2);
     }
     RestorePrevious();
 }

@@ -368,25 +368,28 @@ TEST_F(OpenGLDrawerTest, AKeptFrameIsPaintedAndPresentedOnlyWithinItsUpdate)
         const char* what;
         GLint textureLimit;  // 4096 and below: no frame buffer
         bool copySubBuffer;
-        bool firstFrame;  // the frame texture is made: everything is painted
+        int32_t framesBefore;  // whole frames of the window's size before this one
         std::optional<YRect> update;
         std::vector<double> scissor;  // the frame's first scissor box
         std::vector<Copied> copied;   // empty: swapped
     } cases[] = {
         // First, while the drawer has had no frame: then the frame texture is made.
-        {"the first frame", 8192, true, true, row, {0, 0, 200, 100}, {}},
-        {"kept, the display copies parts", 8192, true, false, row, {10, 60, 50, 20}, {Copied{10, 60, 50, 20}}},
+        {"the first frame", 8192, true, 0, row, {0, 0, 200, 100}, {}},
+        // The driver takes the drawable's new size at the swap after it: the frame after the
+        // first is swapped whole too.
+        {"the second frame of the size", 8192, true, 1, row, {10, 60, 50, 20}, {}},
+        {"kept, the display copies parts", 8192, true, 2, row, {10, 60, 50, 20}, {Copied{10, 60, 50, 20}}},
         {"kept, the update reaches beyond the window",
          8192,
          true,
-         false,
+         2,
          YRect{150, 90, 260, 130},
          {150, 0, 50, 10},
          {Copied{150, 0, 50, 10}}},
-        {"kept, the display copies no parts", 8192, false, false, row, {10, 60, 50, 20}, {}},
-        {"kept, the whole window", 8192, true, false, YRect{0, 0, 199, 99}, {0, 0, 200, 100}, {}},
-        {"kept, no update given", 8192, true, false, std::nullopt, {0, 0, 200, 100}, {}},
-        {"no frame buffer", 4096, true, false, row, {0, 0, 200, 100}, {}},
+        {"kept, the display copies no parts", 8192, false, 2, row, {10, 60, 50, 20}, {}},
+        {"kept, the whole window", 8192, true, 2, YRect{0, 0, 199, 99}, {0, 0, 200, 100}, {}},
+        {"kept, no update given", 8192, true, 2, std::nullopt, {0, 0, 200, 100}, {}},
+        {"no frame buffer", 4096, true, 2, row, {0, 0, 200, 100}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,7 +398,7 @@ TEST_F(OpenGLDrawerTest, AKeptFrameIsPaintedAndPresentedOnlyWithinItsUpdate)
         gl.integers[GL_MAX_TEXTURE_SIZE] = c.textureLimit;
         glx.copySubBuffer = c.copySubBuffer;
         Select();
-        if (!c.firstFrame) {
+        for (int32_t i = 0; i < c.framesBefore; ++i) {
             Frame(200, 100);
             drawer.EndPaint();
         }
@@ -409,7 +412,29 @@ TEST_F(OpenGLDrawerTest, AKeptFrameIsPaintedAndPresentedOnlyWithinItsUpdate)
         drawer.EndPaint();
         EXPECT_EQ(glx.copied, c.copied);
         EXPECT_EQ(glx.Count("SwapBuffers"), c.copied.empty() ? 1 : 0);
+        EXPECT_EQ(drawer.IsFrameSizeSettled(), c.framesBefore + (c.copied.empty() ? 1 : 0) >= 2);
     }
+    // What a frame draws beyond its update (an outline around a control) reaches the screen too.
+    glx.copySubBuffer = true;
+    drawer.ReleaseContext();
+    YDrawerOpenGL::ReleaseOpenGL();
+    gl.integers[GL_MAX_TEXTURE_SIZE] = 8192;
+    Select();
+    for (int32_t i = 0; i < 2; ++i) {
+        Frame(200, 100);
+        drawer.EndPaint();
+    }
+    glx.copied.clear();
+    ASSERT_TRUE(drawer.BeginPaint(200, 100, 1.0, 1.0, row));
+    drawer.SetClip(YRect{150, 80, 159, 89});
+    YRect beyond{150, 80, 159, 89};
+    drawer.FillRectangle(beyond, 0xFF000000, BlendMode::AlphaBlend);
+    drawer.EndPaint();
+    EXPECT_EQ(glx.copied, (std::vector<Copied>{Copied{10, 10, 150, 70}}));
+    // A new size starts over: its first two frames are swapped whole.
+    ASSERT_TRUE(drawer.BeginPaint(300, 100, 1.0, 1.0, row));
+    drawer.EndPaint();
+    EXPECT_FALSE(drawer.IsFrameSizeSettled());
 }
 
 TEST_F(OpenGLDrawerTest, BlendModesSetTheirFunctions)
