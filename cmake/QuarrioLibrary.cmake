@@ -50,6 +50,50 @@ function(quarrio_library name)
   endif()
 endfunction()
 
+# quarrio_discover_tests(<program> [TEST_FILTER <filter>] [<property> <value>]...)
+#
+# One CTest entry per test case of the GoogleTest program (those the filter selects), found when
+# ctest starts and run in the build folder, each with the properties given. A value may be a
+# list ("A=unset:;B=unset:", "lock-a;lock-b"). gtest_discover_tests itself would pass each item
+# of a list as a word of its own, so that the items after the first became property names and
+# every property after the list took the wrong value: the properties are set instead by a file of
+# this folder's test files, read after the one that adds the cases, on the cases it found.
+function(quarrio_discover_tests target)
+  set(filter "")
+  set(first 1)
+  if(ARGC GREATER 2 AND ARGV1 STREQUAL "TEST_FILTER")
+    set(filter "${ARGV2}")
+    set(first 3)
+  endif()
+  math(EXPR pairs "(${ARGC} - ${first}) % 2")
+  if(NOT pairs EQUAL 0)
+    message(FATAL_ERROR "quarrio_discover_tests(${target}): a property without a value")
+  endif()
+  set(properties "")
+  math(EXPR last "${ARGC} - 1")
+  if(first LESS_EQUAL last)
+    foreach(i RANGE ${first} ${last} 2)
+      math(EXPR j "${i} + 1")
+      # Each value in a bracket argument of its own, so that a list stays one value.
+      string(APPEND properties " ${ARGV${i}} [==[${ARGV${j}}]==]")
+    endforeach()
+  endif()
+  get_property(count TARGET ${target} PROPERTY QUARRIO_DISCOVERIES)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(TARGET ${target} PROPERTY QUARRIO_DISCOVERIES ${count})
+  set(found "quarrio_${target}_cases_${count}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "${filter}" TEST_LIST ${found}
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+  if(properties)
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}[${count}]_properties.cmake")
+    file(WRITE "${file}" "if(${found})\n  set_tests_properties(\${${found}} PROPERTIES${properties})\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+  endif()
+endfunction()
+
 # The CTest entries of a GoogleTest program whose sources are <tests>, by the suite-name rules
 # below; quarrio_library and the test-only programs (tests/controls) use it.
 function(quarrio_discover_suites target tests)
@@ -72,9 +116,14 @@ function(quarrio_discover_suites target tests)
   # display is theirs, so they carry the label "private-x" instead of "display", take no lock and
   # run side by side, once for each preset, without a DISPLAY. Every other test runs without a
   # session bus.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-Keyring*:*Display.*"
-    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-    PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
+  #
+  # The display tests exercise the OpenGL drawer on Mesa's software renderer, the only OpenGL
+  # of a server of their own or of Xvfb, which the window system counts as no GPU unless
+  # QUARRIO_ALLOW_SOFTWARE_GL=1 asks for it: every display test runs with it set, and a test of
+  # what the product does with a software rasteriser unsets it.
+  set(software_gl ENVIRONMENT "QUARRIO_ALLOW_SOFTWARE_GL=1")
+  quarrio_discover_tests(${target} TEST_FILTER "-Keyring*:*Display.*"
+    TIMEOUT 300 ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=unset:")
   set(keyring_suites "")
   set(display_suites "")
   foreach(f IN LISTS tests)
@@ -84,24 +133,21 @@ function(quarrio_discover_suites target tests)
     list(APPEND display_suites ${found})
   endforeach()
   if(keyring_suites)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "Keyring*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS keyring RESOURCE_LOCK keyring)
+    quarrio_discover_tests(${target} TEST_FILTER "Keyring*" TIMEOUT 300 LABELS keyring RESOURCE_LOCK keyring)
   endif()
   if(display_suites AND display_suites_on_private_servers)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Display.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS private-x
+    quarrio_discover_tests(${target} TEST_FILTER "*Display.*" TIMEOUT 300 LABELS private-x ${software_gl}
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:;DBUS_SESSION_BUS_ADDRESS=unset:")
   elseif(display_suites)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    quarrio_discover_tests(${target}
       TEST_FILTER "*Display.*:-*ClipboardDisplay.*:*InputDisplay.*:*DropDisplay.*:*NoGlxDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*NoGlxDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS noglx)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*ClipboardDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-clipboard)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*InputDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK x-input)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*DropDisplay.*"
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" PROPERTIES TIMEOUT 300 LABELS display RESOURCE_LOCK "x-drop;x-input")
+      TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-input)
+    quarrio_discover_tests(${target} TEST_FILTER "*NoGlxDisplay.*" TIMEOUT 300 LABELS noglx ${software_gl})
+    quarrio_discover_tests(${target} TEST_FILTER "*ClipboardDisplay.*"
+      TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-clipboard)
+    quarrio_discover_tests(${target} TEST_FILTER "*InputDisplay.*"
+      TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK x-input)
+    quarrio_discover_tests(${target} TEST_FILTER "*DropDisplay.*"
+      TIMEOUT 300 LABELS display ${software_gl} RESOURCE_LOCK "x-drop;x-input")
   endif()
 endfunction()

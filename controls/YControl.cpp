@@ -378,7 +378,7 @@ YStyles* YControl::GetStyle()
     if (Window != nullptr && Window->WindowStyle != nullptr)
         return Window->WindowStyle;
     if (Gui != nullptr)
-        return dynamic_cast<YStyles*>(Gui->style);
+        return dynamic_cast<YStyles*>(Gui->GetStyle());
     return nullptr;
 }
 
@@ -433,8 +433,34 @@ void YControl::SetEnabled(bool enabled)
     Invalidate();
     if (Companion != nullptr)
         Companion->SetEnabled(enabled);
-    if (!enabled && Window != nullptr && Window->FocusedControl != nullptr && IsOnFocusPath())
-        FocusNext();  // the first control after this one in the ring that can take the focus
+    if (Window == nullptr)
+        return;
+    if (!enabled && Window->FocusedControl != nullptr && IsOnFocusPath())
+        ParkFocus();
+    else if (enabled)
+        RestoreParkedFocus();
+}
+
+// The focus leaves for nowhere, not for the next control: the next Enter must not press a control
+// the user never chose (a Close button after the disabled Install).
+void YControl::ParkFocus()
+{
+    YControl* window = Window;
+    YControl* focused = window->FocusedControl;
+    window->FocusedControl = nullptr;
+    window->ParkedFocus = focused;
+    for (YControl* c = focused; c != nullptr && c != window; c = c->Parent)
+        if (c->Parent != nullptr && c->Parent->FocusChild == c)
+            c->Parent->FocusChild = nullptr;
+    TellFocus(*focused, MessageFocusLost);
+}
+
+void YControl::RestoreParkedFocus()
+{
+    YControl* parked = Window->ParkedFocus;
+    if (parked == nullptr || Window->FocusedControl != nullptr || parked->Window != Window || !parked->CanTakeFocus())
+        return;
+    parked->SetFocus();
 }
 
 bool YControl::IsOnFocusPath() const
@@ -698,7 +724,7 @@ bool YControl::IsPluginKeyboardInputEnabled()
 
 int32_t YControl::GetGpuMode()
 {
-    return GpuEnabled.load();
+    return EffectiveGpuMode();
 }
 
 YWindowPainter* YControl::GetPainter()

@@ -252,6 +252,9 @@ public:
     // Gives the control's window a style of its own (null: the module's default).
     void SetWindowStyle(YStyles* style);
     void TakeStyleFrom(YControl* other);
+    // Disabling a control on the focus path leaves its window's focus nowhere (ParkedFocus keeps
+    // the control that had it); enabling gives the focus back to that control while the window's
+    // focus is still nowhere and it can take it. A focus set meanwhile forgets the parked one.
     void SetEnabled(bool enabled);
     // The control is the window, or each control from it up to the window is its parent's
     // FocusChild.
@@ -268,6 +271,10 @@ public:
     // ----- sizes, areas and the layout pass ------------------------------------------------
     // Recomputes the minimal size of the control after those of its children.
     void RecalcLayout();
+    // RecalcLayout for a caller inside a pass over the tree that goes on to arrange this control
+    // and its parent: the sizes the measure changes start no pass of their own over either
+    // tree (a pass per resized child would make the measure of n children cost n passes).
+    void RecalcLayoutWithinPass();
     // Active, client, layout areas and window origin; the layouts arrange the children.
     void ComputeAreas();
     // Hands the client area through the layouts; the client control's area is what is left.
@@ -759,6 +766,9 @@ public:
     std::vector<ControlShortcut> Shortcuts;
     YCriticalSectionLock ShortcutsLock;
     YControl* FocusedControl = nullptr;
+    // The control that lost the focus by being disabled (on a window): it gets the focus back
+    // when it is enabled again while the window's focus is still nowhere.
+    YControl* ParkedFocus = nullptr;
     YControl* FocusChild = nullptr;
     YControl* Companion = nullptr;  // follows this control's enabled and visible states
     YControl* HoverChild = nullptr;
@@ -795,6 +805,10 @@ private:
     YWindowSystem* HandActivationOn();
     // The activation's last step: the window-activated message and the active flag.
     void MarkActivated();
+    void ParkFocus();
+    void RestoreParkedFocus();
+    // Routes a focus message of the type (lost or gained) to the control, at the mouse.
+    void TellFocus(YControl& control, int32_t type);
 
     // Set while ComputeAreas arranges the children: their size changes then need no new pass
     // over this control's tree.

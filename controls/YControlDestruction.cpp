@@ -76,9 +76,11 @@ YControl::~YControl()
 void YControl::ForgetInteraction(YControl* window)
 {
     window->FocusedControl = nullptr;
+    if (window->ParkedFocus == this)
+        window->ParkedFocus = nullptr;
     ScrollOffset = YPoint{0, 0};
     TabNext = TabPrevious = nullptr;
-    FocusedControl = FocusChild = HoverChild = CaptureChild = nullptr;
+    FocusedControl = ParkedFocus = FocusChild = HoverChild = CaptureChild = nullptr;
     WindowMessageReceivers.Free();
     if (window != this)
         RemoveEveryOccurrence(window->WindowMessageReceivers, this);

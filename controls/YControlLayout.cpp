@@ -132,6 +132,25 @@ void YControl::RecalcLayout()
         SizeFromMinimalSize();
 }
 
+void YControl::RecalcLayoutWithinPass()
+{
+    struct Arranging {
+        bool* flag;
+        bool before;
+        explicit Arranging(bool* f) : flag(f), before(f != nullptr && *f)
+        {
+            if (flag != nullptr)
+                *flag = true;
+        }
+        ~Arranging()
+        {
+            if (flag != nullptr)
+                *flag = before;
+        }
+    } own(&arranging), parent(Parent != nullptr ? &Parent->arranging : nullptr);
+    RecalcLayout();
+}
+
 YPoint YControl::ContentAroundClient(YControl& client, YPoint content)
 {
     if (client.IsPlastic()) {

@@ -82,7 +82,8 @@ uint8_t YControl::GetDrawState()
     uint8_t state = 0;
     if (IsEffectivelyEnabled())
         state |= DrawStateEnabled;
-    if (Window != nullptr && Window->FocusedControl == this)
+    // Only the active window shows its focus: the keys go there alone.
+    if (Window != nullptr && Window->FocusedControl == this && Window->Flags.Test(ControlFlag::Active))
         state |= DrawStateFocused;
     if (Flags.Test(ControlFlag::Hovered) && Flags.Test(ControlFlag::DrawState46))
         state |= DrawStateHover;

@@ -298,6 +298,9 @@ TEST_F(PaintingTest, DrawStateBits)
     EXPECT_EQ(child->GetDrawState(), 1);
     child->Flags.Set(ControlFlag::DrawState46, true);
     window->FocusedControl = child;
+    EXPECT_EQ(child->GetDrawState(), 5) << "only the active window shows its focus";
+    window->Flags.Set(ControlFlag::Active, true);
+    EXPECT_EQ(child->GetDrawState(), 7);
     window->Flags.Set(ControlFlag::Enabled, false);  // disabled through its parent
     EXPECT_EQ(child->GetDrawState(), 6);
     child->Flags.Set(ControlFlag::LeftPressed, true);

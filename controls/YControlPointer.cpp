@@ -146,6 +146,22 @@ int32_t YControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
     return CursorArrow;
 }
 
+namespace {
+
+// A control of a collapsed parent is shown only within the collapsed size (its caption strip);
+// the rest lies folded away.
+bool IsHiddenByCollapse(YControl& control)
+{
+    YControl* parent = control.Parent;
+    if (parent == nullptr || !parent->IsCollapsed())
+        return false;
+    const YPoint inner = control.GetWindowOrigin(), outer = parent->GetWindowOrigin();
+    const YPoint size = control.GetEffectiveSize(), shown = parent->GetEffectiveSize();
+    return int64_t(inner.x) - outer.x + size.x > shown.x || int64_t(inner.y) - outer.y + size.y > shown.y;
+}
+
+}  // namespace
+
 bool YControl::CanTakeFocus()
 {
     if (!Flags.Test(ControlFlag::tabstop) || !IsEffectivelyEnabled() || !Flags.Test(ControlFlag::AcceptsInput))
@@ -153,7 +169,7 @@ bool YControl::CanTakeFocus()
     YPoint size = GetEffectiveSize();
     bool shown = size.x > 0 && size.y > 0;
     for (YControl* control = this; shown && control != nullptr; control = control->Parent)
-        shown = control->Flags.Test(ControlFlag::Visible);
+        shown = control->Flags.Test(ControlFlag::Visible) && !IsHiddenByCollapse(*control);
     if (shown)
         return true;
     // While a window is being built and not yet on screen, its controls count as focusable

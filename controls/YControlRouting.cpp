@@ -736,27 +736,27 @@ void YControl::SetFocus()
     YControl* window = Window;
     if (window == nullptr || window->FocusedControl == this || !CanTakeFocus())
         return;
+    window->ParkedFocus = nullptr;
     YControl* previous = window->FocusedControl;
     window->FocusedControl = this;
     FocusChild = nullptr;
     YControl* child = this;
     for (YControl* ancestor = Parent; ancestor != nullptr; child = ancestor, ancestor = ancestor->Parent)
         ancestor->FocusChild = child;
-    YPoint mouse = GetMousePosInWindow();
-    if (previous != nullptr) {
-        ControlMessage lost;
-        lost.target = window;
-        lost.type = MessageFocusLost;
-        lost.x = mouse.x;
-        lost.y = mouse.y;
-        previous->RouteMessage(lost);
-    }
-    ControlMessage gained;
-    gained.target = window;
-    gained.type = MessageFocusGained;
-    gained.x = mouse.x;
-    gained.y = mouse.y;
-    RouteMessage(gained);
+    if (previous != nullptr)
+        TellFocus(*previous, MessageFocusLost);
+    TellFocus(*this, MessageFocusGained);
+}
+
+void YControl::TellFocus(YControl& control, int32_t type)
+{
+    const YPoint mouse = GetMousePosInWindow();
+    ControlMessage message;
+    message.target = Window;
+    message.type = type;
+    message.x = mouse.x;
+    message.y = mouse.y;
+    control.RouteMessage(message);
 }
 
 void YControl::MoveFocus(bool forward)

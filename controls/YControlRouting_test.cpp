@@ -183,6 +183,66 @@ TEST_F(FocusTest, TheOnlyFocusableControlKeepsTheFocus)
     EXPECT_EQ(window->FocusedControl, d);
 }
 
+// A control that loses the focus by being disabled (itself or a container of it) leaves its
+// window's focus nowhere, so the next key reaches no other control; enabled again, it gets the
+// focus back unless the user moved the focus meanwhile.
+TEST_F(FocusTest, ADisabledControlLeavesTheFocusNowhereAndGetsItBackWhenEnabled)
+{
+    struct Case {
+        const char* name;
+        bool disableGroup;  // else the control itself
+        bool tabMeanwhile;
+        const char* focusedAfter;
+    } cases[] = {
+        {"the control itself", false, false, "b"},
+        {"its container", true, false, "b"},
+        {"the focus moved meanwhile", false, true, "a"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        b->SetFocus();
+        ASSERT_EQ(window->FocusedControl, b);
+        const int32_t lost = b->Count(MessageFocusLost);
+        YControl* disabled = t.disableGroup ? static_cast<YControl*>(group) : b;
+        disabled->SetEnabled(false);
+        EXPECT_EQ(window->FocusedControl, nullptr);
+        EXPECT_EQ(b->Count(MessageFocusLost), lost + 1);
+        const int32_t keysAtC = c->Count(MessageKeyDown), keysAtD = d->Count(MessageKeyDown);
+        Key(window, vk::Enter);
+        EXPECT_EQ(c->Count(MessageKeyDown), keysAtC) << "Enter reaches no other control";
+        EXPECT_EQ(d->Count(MessageKeyDown), keysAtD);
+        if (t.tabMeanwhile) {
+            Key(window, vk::Tab);
+            ASSERT_EQ(window->FocusedControl, a);
+        }
+        disabled->SetEnabled(true);
+        EXPECT_EQ(window->FocusedControl->Id, GuiText(t.focusedAfter));
+    }
+}
+
+// A control of a collapsed container that lies outside the collapsed strip is folded away: no
+// Tab stop until the container opens again.
+TEST_F(FocusTest, ControlsFoldedAwayByACollapsedContainerAreNoTabStops)
+{
+    GiveNativeWindow(window);
+    group->CollapsedSize = YPoint{0, 10};
+    group->Collapsed.own = true;
+    group->Collapsed.value = &group->Collapsed.own;
+    std::vector<YControl*> order;
+    for (int32_t i = 0; i < 3; ++i) {
+        Key(window, vk::Tab);
+        order.push_back(window->FocusedControl);
+    }
+    EXPECT_EQ(order, (std::vector<YControl*>{a, d, a}));
+    group->Collapsed.own = false;
+    order.clear();
+    for (int32_t i = 0; i < 3; ++i) {
+        Key(window, vk::Tab);
+        order.push_back(window->FocusedControl);
+    }
+    EXPECT_EQ(order, (std::vector<YControl*>{b, c, d}));
+}
+
 // ----- keys ----------------------------------------------------------------------------------
 
 class KeyTest : public RoutingTest {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,14 @@ protected:
         return differing;
     }
     Window Native(YControl& window) { return static_cast<Window>(system->GetNativeHandle(&window)); }
+    // Where the server shows the window's client origin.
+    YPoint OnScreen(YControl& window)
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(X(), Native(window), DefaultRootWindow(X()), 0, 0, &x, &y, &child);
+        return YPoint{x, y};
+    }
     Window Focus()
     {
         Window focus = 0;
@@ -405,21 +414,45 @@ TEST_F(WindowInputDisplay, PlacementClosingAndTheFirstPaintHoldWithAndWithoutAWi
         std::function<void()> run;
     };
     const Check checks[] = {
-        {"five rounds of saving and reopening keep the place and the size",
+        {"five rounds of saving and reopening keep the place and the size, also after a move of the window "
+         "manager",
          [&] {
-             YRect first;
-             for (int32_t round = 0; round < 5; ++round) {
-                 auto window = NewWindow("Creeping", YPoint{230, 170}, YPoint{320, 240});
-                 window->SetFlag(ControlFlag::autosavestate, true);
-                 Show(*window);
-                 const YRect now = system->GetWindowRect(window.get());
-                 if (round == 0)
-                     first = now;
-                 EXPECT_EQ(now, first) << "round " << round;
-                 window->CloseWindow();
-                 Pump(std::chrono::milliseconds(50));
+             // A window reopened at its saved place and closed without a move once saved 0, 0: the
+             // window system read the place back from the server while the window manager had the
+             // window in a frame it had not placed yet.
+             struct Rounds {
+                 const char* id;
+                 YPoint asked;
+                 std::optional<YPoint> moved;  // by the window manager, in the first round
+             };
+             const Rounds table[] = {
+                 {"Creeping", {230, 170}, std::nullopt},
+                 {"Moved", {200, 150}, YPoint{260, 190}},
+             };
+             for (const Rounds& rounds : table) {
+                 SCOPED_TRACE(rounds.id);
+                 YPoint expected = rounds.asked;
+                 for (int32_t round = 0; round < 5; ++round) {
+                     auto window = NewWindow(rounds.id, rounds.asked, YPoint{320, 240});
+                     window->SetFlag(ControlFlag::autosavestate, true);
+                     Show(*window);
+                     const YRect place{expected.x, expected.y, expected.x + 319, expected.y + 239};
+                     EXPECT_EQ(system->GetWindowRect(window.get()), place) << "round " << round;
+                     EXPECT_EQ(window->Position, expected) << "round " << round;
+                     EXPECT_EQ(OnScreen(*window), expected) << "round " << round;
+                     if (round == 0 && rounds.moved) {
+                         // Without a window manager the move is another client's, as one would make it.
+                         Xdotool({"windowmove", std::to_string(Native(*window)), Number(rounds.moved->x),
+                                  Number(rounds.moved->y)});
+                         expected = *rounds.moved;
+                         ASSERT_TRUE(testsupport::WaitUntil(
+                             [&] { return window->Position == expected && OnScreen(*window) == expected; },
+                             [&](int32_t ms) { Take(ms); }));
+                     }
+                     window->CloseWindow();
+                     Pump(std::chrono::milliseconds(50));
+                 }
              }
-             EXPECT_EQ(first, (YRect{230, 170, 549, 409}));
          }},
         {"a close request of the window manager closes the window once",
          [&] {

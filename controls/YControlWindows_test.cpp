@@ -259,6 +259,30 @@ TEST_F(WindowTest, AFocusGainRecordsTheActivationOrHandsItToTheOpenDialog)
     dialog->CloseWindow();
 }
 
+// Only the active window shows its focus; the focused control stays and shows it again when its
+// window is activated again.
+TEST_F(WindowTest, OnlyTheActiveWindowShowsItsFocus)
+{
+    auto owner = NewWindow("owner", {400, 300});
+    auto* button = new YControl(owner.get(), YString("button"));
+    button->Size = YPoint{60, 20};
+    auto other = NewWindow("other", {300, 200}, nullptr, YPoint{600, 500});
+    owner->ShowWindow();
+    Pump();
+    button->SetFocus();
+    ASSERT_EQ(owner->FocusedControl, button);
+    const auto showsFocus = [&] { return (button->GetDrawState() & YControl::DrawStateFocused) != 0; };
+    EXPECT_TRUE(showsFocus());
+    other->ShowWindow();
+    Pump();
+    ASSERT_FALSE(owner->TestFlag(ControlFlag::Active));
+    EXPECT_EQ(owner->FocusedControl, button);
+    EXPECT_FALSE(showsFocus()) << "an inactive window shows no focus";
+    owner->Activate();
+    Pump();
+    EXPECT_TRUE(showsFocus());
+}
+
 TEST_F(WindowTest, WhileFlushingOnlyThisWindowIsActivated)
 {
     auto progress = NewWindow("progress", {300, 100});

@@ -52,6 +52,16 @@ int32_t CompareFolded(const A* a, const B* b, int32_t count) noexcept
     return 0;
 }
 
+template <class C>
+std::u16string FoldedKey(const C* text, int32_t count)
+{
+    std::u16string key;
+    key.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    for (int32_t i = 0; i < count && text[i] != 0; ++i)
+        key.push_back(Fold(text[i]));
+    return key;
+}
+
 class AcceptAllFilter final : public CharacterFilter {
 public:
     bool Accepts(char16_t) const noexcept override { return true; }
@@ -146,6 +156,15 @@ int32_t CompareAccentFolded(const char16_t* a, const char* b, int32_t count) noe
 int32_t CompareAccentFolded(const char16_t* a, const char16_t* b, int32_t count) noexcept
 {
     return CompareFolded<false>(a, b, count);
+}
+
+std::u16string AccentFoldedKey(const char* text, int32_t count)
+{
+    return FoldedKey(text, count);
+}
+std::u16string AccentFoldedKey(const char16_t* text, int32_t count)
+{
+    return FoldedKey(text, count);
 }
 
 const CharacterFilter& CharacterFilter::AcceptAll() noexcept

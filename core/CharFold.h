@@ -13,6 +13,7 @@
 // or after count characters (count <= 0 compares nothing and gives 0).
 
 #include <cstdint>
+#include <string>
 
 class YString;
 
@@ -38,6 +39,12 @@ int32_t CompareAccentFolded(const char* a, const char* b, int32_t count) noexcep
 int32_t CompareAccentFolded(const char* a, const char16_t* b, int32_t count) noexcept;
 int32_t CompareAccentFolded(const char16_t* a, const char* b, int32_t count) noexcept;
 int32_t CompareAccentFolded(const char16_t* a, const char16_t* b, int32_t count) noexcept;
+
+// The key of the folded, case-kept comparison, for indexes: two zero-terminated texts compare
+// equal (CompareAccentFolded with no limit gives 0) exactly when their keys are equal. The key
+// is the folded characters of the first count, up to the first terminator.
+std::u16string AccentFoldedKey(const char* text, int32_t count);
+std::u16string AccentFoldedKey(const char16_t* text, int32_t count);
 
 // Input character filters of text fields: an accept test and a kind code reported to the control.
 class CharacterFilter {

@@ -89,8 +89,10 @@ bool YFileFinder::Next(Entry& entry)
         while (specialStep >= 0 && specialStep < 4) {
             YString folder = GetSpecialFolder(special[specialStep]);
             specialStep = specialStep == 3 ? -1 : specialStep + 1;
-            if (folder.IsEmpty())
-                continue;  // the environment does not supply it
+            // The environment does not supply it, or it names a folder that is not there (a
+            // desktop folder of a system without a desktop).
+            if (folder.IsEmpty() || !YFile::FolderExists(folder))
+                continue;
             entry.name = folder;
             entry.isFolder = true;
             entry.isFullPath = true;

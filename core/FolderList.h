@@ -15,7 +15,8 @@ class FolderReader;
 }
 
 // Enumerates one folder, or for an empty path (with folders included) the drives and then the
-// home, desktop, documents and downloads folders. The names "." and ".." never come back.
+// home, desktop, documents and downloads folders that exist. The names "." and ".." never come
+// back.
 class YFileFinder {
 public:
     // What the system tells of an entry found.

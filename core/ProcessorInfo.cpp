@@ -107,6 +107,17 @@ bool HasWideTextKernels() noexcept
     return cached != 0;
 }
 
+bool HasAvx2TextKernels() noexcept
+{
+    if (!g_wideTextAllowed.load(std::memory_order_relaxed))
+        return false;
+#if defined(__x86_64__)
+    return GetInstructionSetLevel() >= 8;
+#else
+    return false;
+#endif
+}
+
 void AllowWideTextKernels(bool allowed) noexcept
 {
     g_wideTextAllowed.store(allowed, std::memory_order_relaxed);

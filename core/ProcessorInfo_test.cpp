@@ -146,10 +146,14 @@ TEST(ProcessorInfoTest, WideTextKernelsNeedTheByteAndWordInstructions)
     EXPECT_FALSE(ComputeWideTextKernels(&FakeCpuid, &FakeXgetbv));
 
     const bool here = HasWideTextKernels();
+    const bool avx2Here = HasAvx2TextKernels();
+    EXPECT_EQ(avx2Here, GetInstructionSetLevel() >= 8);
     AllowWideTextKernels(false);
     EXPECT_FALSE(HasWideTextKernels());
+    EXPECT_FALSE(HasAvx2TextKernels());
     AllowWideTextKernels(true);
     EXPECT_EQ(HasWideTextKernels(), here);
+    EXPECT_EQ(HasAvx2TextKernels(), avx2Here);
 }
 
 TEST(ProcessorInfoTest, ArchitectureIndexAndReport)

@@ -10,6 +10,7 @@
 
 #include "core/ByteLanes.h"
 #include "core/ProcessorInfo.h"
+#include "core/UnitLanes256.h"
 #include "core/YException.h"
 
 namespace {
@@ -411,6 +412,177 @@ QUARRIO_WIDE_TEXT int32_t DecodeUnitsWide(const uint8_t* bytes, int64_t size, ch
         }
     }
 }
+
+// The 256-bit form: WideBlock's rules on 32 bytes at a time.
+
+// The kept units of half H (lanes 16H to 16H + 15) of a block written at o; the end of them. The
+// values are those of the one-byte lanes, of the two-byte leads (given the bytes one further on)
+// and, with Three, of the three-byte leads (given the bytes two further on), whose byte-order
+// marks are left out.
+template <int H, bool Three>
+QUARRIO_AVX2_TEXT inline char16_t* PutAvx2Half(char16_t* o, __m256i v, __m256i next, __m256i after, __m256i twoLanes,
+                                               __m256i threeLanes, uint32_t keep) noexcept
+{
+    using namespace unitlanes;
+    const __m256i low6 = _mm256_set1_epi16(0x3F);
+    const __m256i a = WidenHalf<H>(v);
+    const __m256i b6 = _mm256_and_si256(WidenHalf<H>(next), low6);
+    // The five bits of 110xxxxx above the six of 10yyyyyy.
+    const __m256i v2 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 6), _mm256_set1_epi16(0x07C0)), b6);
+    __m256i r = _mm256_blendv_epi8(a, v2, WidenMaskHalf<H>(twoLanes));
+    if constexpr (Three) {
+        // The top of 1110xxxx falls out of the 16-bit lane.
+        const __m256i c6 = _mm256_and_si256(WidenHalf<H>(after), low6);
+        const __m256i v3 = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(a, 12), _mm256_slli_epi16(b6, 6)), c6);
+        r = _mm256_blendv_epi8(r, v3, WidenMaskHalf<H>(threeLanes));
+        // A byte-order mark is dropped, as the plain loops drop it.
+        keep &= ~_pext_u32(Bits(_mm256_cmpeq_epi16(r, _mm256_set1_epi16(static_cast<short>(0xFEFF)))), 0x55555555u);
+    }
+    o = PutKept(o, _mm256_castsi256_si128(r), keep & 0xFF);
+    return PutKept(o, _mm256_extracti128_si256(r, 1), (keep >> 8) & 0xFF);
+}
+
+// Takes the whole, well-formed sequences of one to three bytes at the start of in[0 .. 32) up to
+// the first that asks for more than the plain rules, as WideBlock does, writes their units at
+// out + count and returns the bytes taken: 0 when the first sequence is one for the general loop.
+// in[0 .. 34) lie inside the bytes, and out + count has room for 32 units.
+[[gnu::always_inline]] QUARRIO_AVX2_TEXT inline int Avx2Block(const uint8_t* in, char16_t* out, int32_t& count) noexcept
+{
+    using namespace unitlanes;
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i zeroLanes = _mm256_cmpeq_epi8(v, _mm256_setzero_si256());
+    const uint32_t highs = Bits(v);
+    const uint32_t zeros = Bits(zeroLanes);
+    if ((highs | zeros) == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count), WidenHalf<0>(v));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count + 16), WidenHalf<1>(v));
+        count += 32;
+        return 32;
+    }
+    const __m256i contLanes = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);  // 0x80 .. 0xBF
+    const __m256i threeLanes = AtLeast(v, 0xE0);
+    const uint32_t conts = Bits(contLanes);
+    const uint32_t leads = highs & ~conts;
+    const uint32_t three = Bits(threeLanes);
+    // Lanes that stop the block whatever their neighbours: a zero and the overlong leads C0, C1.
+    // (Every lead of F0 or more is a three-byte lead here, stopped below.)
+    const uint32_t alone = zeros | (leads & ~Bits(AtLeast(v, 0xC2)));
+    // The continuation bytes must be exactly those the leads ask for; a lead whose bytes are not
+    // all there (or lie past the block) stops the block before it.
+    uint32_t stops = alone | (leads & ~(conts >> 1)) | (conts & ~((leads << 1) | (three << 2)));
+    if (three != 0) {
+        const uint32_t overlongE0 = Bits(_mm256_and_si256(
+            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0))),
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(-96), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1)))));
+        stops |= Bits(AtLeast(v, 0xF0)) | (three & ~(conts >> 2)) | overlongE0;
+    }
+    const int taken = static_cast<int>(_tzcnt_u32(stops));
+    if (taken == 0)
+        return 0;
+    const uint32_t starts = ~conts & _bzhi_u32(~0u, static_cast<uint32_t>(taken));
+    // Lanes whose lead starts a two-byte sequence (C0 and C1 stop the block before them).
+    const __m256i twoLanes = _mm256_andnot_si256(threeLanes, _mm256_andnot_si256(contLanes, v));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+    char16_t* o = out + count;
+    if ((three & starts) == 0) {
+        o = PutAvx2Half<0, false>(o, v, next, next, twoLanes, threeLanes, starts);
+        if (taken > 16)
+            o = PutAvx2Half<1, false>(o, v, next, next, twoLanes, threeLanes, starts >> 16);
+    } else {
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2));
+        o = PutAvx2Half<0, true>(o, v, next, after, twoLanes, threeLanes, starts);
+        if (taken > 16)
+            o = PutAvx2Half<1, true>(o, v, next, after, twoLanes, threeLanes, starts >> 16);
+    }
+    count = static_cast<int32_t>(o - out);
+    return taken;
+}
+
+// The last n bytes of a text (fewer than 34) when they are plain ASCII without a zero: their
+// units written at out + count (room for n + 1 units) and true; false, with nothing written,
+// for the plain loops. Two overlapping loads of 16 (or 8) bytes cover them.
+QUARRIO_AVX2_TEXT inline bool Avx2Tail(const uint8_t* in, int64_t n, char16_t* out, int32_t& count) noexcept
+{
+    char16_t* o = out + count;
+    if (n >= 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i both = _mm_or_si128(_mm_cmpeq_epi8(first, zero), _mm_cmpeq_epi8(last, zero));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(first, last), both)) != 0 || n > 32)
+            return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu8_epi16(first));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + n - 16), _mm256_cvtepu8_epi16(last));
+    } else if (n >= 8) {
+        uint64_t first;
+        uint64_t last;
+        std::memcpy(&first, in, 8);
+        std::memcpy(&last, in + n - 8, 8);
+        constexpr uint64_t high = 0x8080808080808080ull;
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        if (((first | last) & high) != 0 || ((first - ones) & ~first & high) != 0 ||
+            ((last - ones) & ~last & high) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(first))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n - 8),
+                         _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(last))));
+    } else {
+        return false;
+    }
+    count += static_cast<int32_t>(n);
+    return true;
+}
+
+// 32 bytes a step while the text is well-formed and 34 bytes remain, the plain loops for a
+// stretch wherever it is not (growing fourfold while the blocks between keep stopping early),
+// and the plain loops for the last bytes.
+QUARRIO_AVX2_TEXT int32_t DecodeUnitsAvx2(const uint8_t* bytes, int64_t size, char16_t* out) noexcept
+{
+    int64_t i = 0;
+    int32_t count = 0;
+    int64_t stretch = 32;
+    for (;;) {
+        if (i + 34 > size) {
+            if (Avx2Tail(bytes + i, size - i, out, count))
+                return count;
+            if (i < size) {
+                // The block's rules on a copy padded with zeros, which stop it at the end; its
+                // units go through a local area too, since a block may write 32 of them.
+                alignas(32) uint8_t padded[64] = {};
+                alignas(32) char16_t units[32];
+                std::memcpy(padded, bytes + i, static_cast<size_t>(size - i));
+                int32_t put = 0;
+                const int taken = Avx2Block(padded, units, put);
+                std::memcpy(out + count, units, sizeof(char16_t) * static_cast<size_t>(put));
+                count += put;
+                i += taken;
+                if (i >= size)
+                    return count;
+            }
+            // (Every call into the plain loops is preceded by clearing the upper halves of the
+            // registers: the compilers leave them as they are before a call from a function
+            // compiled for AVX2, and plain SSE code that meets them costs hundreds of cycles.)
+            _mm256_zeroupper();
+            DecodeScalarFrom<false>(bytes, size, i, out, count, size);
+            return count;
+        }
+        const int taken = Avx2Block(bytes + i, out, count);
+        if (taken > 0) {
+            i += taken;
+            if (taken >= 24)
+                stretch = 32;
+            continue;
+        }
+        _mm256_zeroupper();
+        const Stretch plain = DecodeStretch(bytes, size, i, out, count, i + stretch);
+        stretch = std::min<int64_t>(stretch * 4, 4096);
+        if (plain.ended)
+            return plain.count;
+        i = plain.i;
+        count = plain.count;
+    }
+}
 #endif
 
 // Decodes bytes[0 .. size) into out (room for size + 1 units) and returns the units written.
@@ -421,6 +593,9 @@ int32_t DecodeUnits(const uint8_t* bytes, int64_t size, char16_t* out) noexcept
 #if defined(__x86_64__)
     if (HasWideTextKernels()) {
         return DecodeUnitsWide(bytes, size, out);
+    }
+    if (HasAvx2TextKernels()) {
+        return DecodeUnitsAvx2(bytes, size, out);
     }
 #endif
     return DecodeUnitsScalar(bytes, size, out);

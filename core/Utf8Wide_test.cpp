@@ -1,6 +1,7 @@
-// The wide UTF-8 decoder against the plain one: the same units for every input, well-formed or
-// not, wherever a sequence falls against the 64-byte blocks. On a processor without the wide
-// form both sides are the plain decoder and the tests still run.
+// The wide (512-bit) or the 256-bit UTF-8 decoder, whichever the processor takes, against the
+// plain one: the same units for every input, well-formed or not, wherever a sequence falls
+// against the 64- or 32-byte blocks and the last bytes. On a processor with neither form both
+// sides are the plain decoder and the tests still run.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -228,8 +228,16 @@ public:
 // half-written: "<path>.~tmp" is written and synced, then renamed over the path, then the
 // folder is synced. On any failure the old file stays as it was and no ".~tmp" file remains.
 void SafeWriteFile(const YString& path, YStream& source);
+// Whether the path is a regular file (a link is not followed) whose bytes are exactly the rest
+// of the stream from its position; the stream's position is left where it was.
+bool RegularFileHolds(const YString& path, YStream& content);
+// SafeWriteFile, except that a regular file that already holds exactly the stream's bytes is
+// left as it is (nothing written, synced or renamed; its times stay): for state files and
+// trusted copies that a run writes again unchanged. True when it wrote.
+bool SafeWriteFileIfChanged(const YString& path, YStream& source);
 // Creates the folder chain of the path, rewinds the stream and writes it whole to the path
-// through SafeWriteFile (an existing file or link is replaced; on failure the old file stays).
+// through SafeWriteFileIfChanged (an existing link, or a file with other bytes, is replaced; on
+// failure the old file stays).
 void WriteStreamToFile(const YString& path, YStream& source);
 // "mailto:" + address + "?subject=" + subject (the subject part only when not empty), both
 // percent-encoded as UTF-8 (RFC 6068); '@' stays in the address.

@@ -1,7 +1,9 @@
 // Copying files and folders, deleting trees and writing files that are never left half-written.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/PathCodec.h"
@@ -190,6 +192,46 @@ void SafeWriteFile(const YString& path, YStream& source)
     platform::SyncFolder(folder);
 }
 
+bool RegularFileHolds(const YString& path, YStream& content)
+{
+    std::string bytes;
+    int error = 0;
+    platform::FileStatus status;
+    if (!PathToSystemBytes(path, bytes, error) || platform::GetFileStatus(bytes, status) != 0 || status.isLink ||
+        !status.isRegular)
+        return false;
+    const int64_t start = content.GetPosition();
+    if (status.size != content.GetSize() - start)
+        return false;
+    int fd = -1;
+    if (platform::OpenFile(bytes, platform::OpenRead | platform::OpenNoFollow, fd) != 0)
+        return false;
+    constexpr int64_t Piece = 16384;
+    char onDisk[Piece];
+    char expected[Piece];
+    bool same = true;
+    for (int64_t offset = 0; same && offset < status.size; offset += Piece) {
+        const int64_t piece = std::min<int64_t>(Piece, status.size - offset);
+        int64_t count = 0;
+        same = platform::ReadAt(fd, onDisk, piece, offset, count) == 0 && count == piece &&
+               content.Read(expected, piece) == piece && std::memcmp(onDisk, expected, static_cast<size_t>(piece)) == 0;
+    }
+    // A file that grew since the status was taken holds more than the stream.
+    int64_t size = -1;
+    same = same && platform::GetDescriptorSize(fd, size) == 0 && size == status.size;
+    platform::CloseFile(fd);
+    content.Seek(start, YStream::FromStart);
+    return same;
+}
+
+bool SafeWriteFileIfChanged(const YString& path, YStream& source)
+{
+    if (RegularFileHolds(path, source))
+        return false;
+    SafeWriteFile(path, source);
+    return true;
+}
+
 void WriteStreamToFile(const YString& path, YStream& source)
 {
     const YString folder = GetFolderPart(path);
@@ -198,5 +240,5 @@ void WriteStreamToFile(const YString& path, YStream& source)
     source.Seek(0, YStream::FromStart);
     // Trusted copies of server lists are written this way: a crash or a full disk must leave
     // the old copy, never a truncated one.
-    SafeWriteFile(path, source);
+    SafeWriteFileIfChanged(path, source);
 }

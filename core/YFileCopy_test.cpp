@@ -308,6 +308,61 @@ TEST_F(YFileCopyTest, SafeWriteFileRenameFailureLeavesTheTargetAndNoTemporary)
     EXPECT_TRUE(StartsWith(noFolder, "File \"" + Sys("absent/f.~tmp") + "\" could not be created.")) << noFolder;
 }
 
+// A file that holds exactly the bytes is kept (same inode, nothing written); any other file,
+// a link (even to those bytes) or no file at all gets the safe write.
+TEST_F(YFileCopyTest, SafeWriteFileIfChangedKeepsOnlyAFileWithTheSameBytes)
+{
+    const std::string bytes = std::string(40000, 'a') + "tail";  // beyond one compared piece
+    std::string lastByteOff = bytes;
+    lastByteOff.back() = 'X';
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the same bytes", [&] { Put("f", bytes); }, false},
+        {"another last byte", [&] { Put("f", lastByteOff); }, true},
+        {"one byte more", [&] { Put("f", bytes + "!"); }, true},
+        {"one byte less", [&] { Put("f", bytes.substr(1)); }, true},
+        {"a link to the same bytes",
+         [&] {
+             Put("target", bytes);
+             fs::create_symlink(Sys("target"), Sys("f"));
+         },
+         true},
+        {"no file", [] {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Sys("f"));
+        fs::remove(Sys("target"));
+        c.plant();
+        struct stat before {};
+        const bool existed = ::lstat(Sys("f").c_str(), &before) == 0;
+        YMemoryStream m;
+        m.Write("skip", 4);
+        m.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        m.Seek(4, YStream::FromStart);  // the rest of the stream is what counts
+        EXPECT_EQ(SafeWriteFileIfChanged(P("f"), m), c.written);
+        EXPECT_EQ(Get("f"), bytes);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Sys("f"))));
+        EXPECT_FALSE(Exists("f.~tmp"));
+        struct stat after {};
+        ASSERT_EQ(::lstat(Sys("f").c_str(), &after), 0);
+        if (!c.written) {
+            EXPECT_TRUE(existed && after.st_ino == before.st_ino) << "the file was replaced";
+        }
+        if (Exists("target")) {
+            EXPECT_EQ(Get("target"), bytes);
+        }
+    }
+    // Empty bytes match an empty file.
+    Put("empty", "");
+    YMemoryStream none;
+    EXPECT_FALSE(SafeWriteFileIfChanged(P("empty"), none));
+}
+
 TEST_F(YFileCopyTest, WriteStreamToFileCreatesTheFoldersAndCopiesTheWholeStream)
 {
     YMemoryStream m;

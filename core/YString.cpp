@@ -1,5 +1,6 @@
 #include "core/YString.h"
 
+#include "core/CarvedStorage.h"
 #include "core/MemoryPoisoning.h"
 #include "core/Utf8.h"
 #include "core/YShortString.h"
@@ -447,9 +448,17 @@ inline void* AllocateCapacity(int32_t capacity)
     return block;
 }
 
+// A carved block's capacity is odd: one byte less than the bytes carved (CarvedStorage.h).
+inline bool IsCarvedCapacity(int32_t capacity) noexcept
+{
+    return (capacity & 1) != 0;
+}
+
 inline void FreeCapacity(void* block, int32_t capacity) noexcept
 {
-    if (capacity <= LargestPooledCapacity)
+    if (IsCarvedCapacity(capacity))
+        carving::GiveBack(block, static_cast<size_t>(capacity) + 1);
+    else if (capacity <= LargestPooledCapacity)
         GiveBlock(ClassOf(capacity), block);
     else
         std::free(block);
@@ -481,8 +490,31 @@ int32_t YStringBlock::CapacityFor(int32_t n)
     return BlockCapacityFor(n);
 }
 
+namespace {
+
+// A block carved to fit n characters (CarvedStorage.h), or null when it would be too large: the
+// bytes are 2n + 12 rounded up to 16 and the capacity one less, which still holds n characters
+// and the zero.
+[[gnu::noinline]] YStringBlock::HeaderFields* CarveFitting(int32_t n)
+{
+    const int64_t bytes = (2 * static_cast<int64_t>(n < 0 ? 0 : n) + 12 + 15) / 16 * 16;
+    if (bytes > static_cast<int64_t>(carving::LargestBlockBytes))
+        return nullptr;
+    auto* header = static_cast<YStringBlock::HeaderFields*>(carving::CarveBlock(static_cast<size_t>(bytes)));
+    header->capacity = static_cast<int32_t>(bytes) - 1;
+    return header;
+}
+
+}  // namespace
+
 char16_t* YStringBlock::Allocate(int32_t n)
 {
+    if (carving::IsCarving()) [[unlikely]] {
+        if (HeaderFields* header = CarveFitting(n)) {
+            header->refCount = 1;
+            return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(header) + HeaderBytes);
+        }
+    }
     const int32_t capacity = BlockCapacityFor(n);
     auto* header = static_cast<HeaderFields*>(AllocateCapacity(capacity));
     header->capacity = capacity;
@@ -498,7 +530,12 @@ char16_t* YStringBlock::Grow(char16_t* chars, int32_t n)
     if (old >= capacity)
         return chars;
     HeaderFields* grown;
-    if (old > LargestPooledCapacity) {
+    if (IsCarvedCapacity(old)) {
+        // A carved block fits what it was made for: it moves into a block of the usual kind.
+        grown = static_cast<HeaderFields*>(AllocateCapacity(capacity));
+        std::memcpy(grown, header, static_cast<size_t>(old) + 1);
+        FreeCapacity(header, old);
+    } else if (old > LargestPooledCapacity) {
         grown = static_cast<HeaderFields*>(std::realloc(header, static_cast<size_t>(capacity)));
         if (!grown)
             throw std::bad_alloc();

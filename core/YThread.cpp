@@ -1,5 +1,7 @@
 #include "core/YThread.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "core/YException.h"
@@ -182,13 +184,26 @@ int32_t YThread::ThreadProc(void* self)
     }
 }
 
+bool YThread::WaitForStopRequest(int32_t milliseconds)
+{
+    std::unique_lock<std::mutex> hold(m_stopMutex);
+    return m_stopWake.wait_for(hold, std::chrono::milliseconds(std::max(milliseconds, 0)),
+                               [this] { return IsStopRequested(); });
+}
+
 void AtomicIncrementCounter(YThread& thread)
 {
-    thread.stopCounter.fetch_add(1);
+    {
+        // Raised under the waiters' mutex, so that a waiter between its test and its sleep
+        // cannot miss the wake.
+        std::lock_guard<std::mutex> hold(thread.m_stopMutex);
+        thread.stopCounter.fetch_add(1);
+    }
+    thread.m_stopWake.notify_all();
 }
 
 void AtomicIncrementCounter(YThread* thread)
 {
     if (thread)
-        thread->stopCounter.fetch_add(1);
+        AtomicIncrementCounter(*thread);
 }

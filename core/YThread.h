@@ -4,8 +4,10 @@
 // thread runs, an atomic stop counter that the run polls, and the Started and Finished events.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "core/YEvent.h"
@@ -52,6 +54,10 @@ public:
 
     int32_t GetExitCode() const { return m_exitCode.load(); }
     bool IsStopRequested() const { return stopCounter.load() > 0; }
+    // For the run's idle waits: waits up to the time (below 0 counts as 0) or until a stop is
+    // requested through AtomicIncrementCounter, which wakes it at once; true when a stop is
+    // requested. A stop counter raised directly is seen at the end of the time.
+    bool WaitForStopRequest(int32_t milliseconds);
     bool HasSystemThread() const;
 
     // The function object of the default run.
@@ -71,15 +77,20 @@ protected:
     void StopAndWait();
 
 private:
+    friend void AtomicIncrementCounter(YThread& thread);
     static int32_t ThreadProc(void* self);
     void ReleaseHandleLocked();
 
     platform::SystemThread* m_handle = nullptr;
     std::atomic<int32_t> m_exitCode{ThreadNotRunning};
     YCriticalSectionLock m_lock;
+    // Wakes WaitForStopRequest when a stop is requested.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopWake;
 };
 
-// The stop request: increments the stop counter atomically. It does not wait.
+// The stop request: increments the stop counter atomically and wakes WaitForStopRequest. It does
+// not wait.
 void AtomicIncrementCounter(YThread& thread);
 void AtomicIncrementCounter(YThread* thread);
 

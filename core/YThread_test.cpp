@@ -213,6 +213,31 @@ TEST(YThreadTest, StopRequestIsSeenByTheRunAndTheDestructorWaits)
     EXPECT_EQ(t.stopCounter.load(), 0);
 }
 
+// An idle wait of an hour ends at the stop request, and answers whether one came; a short wait
+// without a request answers false.
+TEST(YThreadTest, IdleWaitEndsAtTheStopRequest)
+{
+    YThread t;
+    std::atomic<bool> waiting{false};
+    t.function = [&] {
+        waiting = true;
+        return t.WaitForStopRequest(3600 * 1000) ? 1 : 0;
+    };
+    t.Start();
+    while (!waiting.load())
+        platform::YieldProcessor();
+    AtomicIncrementCounter(t);
+    AwaitResult(t);
+    EXPECT_EQ(t.GetExitCode(), 1);
+    EXPECT_TRUE(t.Wait(-1));
+
+    YThread idle;
+    EXPECT_FALSE(idle.WaitForStopRequest(1));
+    EXPECT_FALSE(idle.WaitForStopRequest(-5));
+    AtomicIncrementCounter(idle);
+    EXPECT_TRUE(idle.WaitForStopRequest(3600 * 1000));
+}
+
 TEST(YThreadTest, ThreadCreatedBySetPriorityButNeverStartedEndsOnDestruction)
 {
     FinishedLog log;

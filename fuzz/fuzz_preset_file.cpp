@@ -8,7 +8,8 @@
 //   renamed aside as unreadable, or the file is an element file that the manager read;
 // - an element file (fuzzelements::LoadElement) is always loaded;
 // - in both walks every preset's reference finds, with FindPresetIndex, a preset of the same
-//   reference (an unnamed one exactly its position), or none for a name holding '~';
+//   reference (one known by its position exactly that position), or none for a name holding
+//   '~' (its own or a folder's) or a name of digits in a folder of the top level without a name;
 // - a second PackPresetTree of the loaded tree changes nothing;
 // - a save leaves no ".~tmp", and a fresh manager reading the file gets the same tree.
 
@@ -26,6 +27,7 @@
 #include "fuzz/FuzzElements.h"
 #include "fuzz/FuzzScratch.h"
 #include "presets/PresetPacking.h"
+#include "presets/PresetTree.h"
 #include "presets/PresetWalk.h"
 #include "presets/YPresetManager.h"
 
@@ -56,6 +58,32 @@ bool SetAsideHolds(const std::string& folder, const std::string& bytes)
     return false;
 }
 
+// '~', an optional '-' and digits to the end: a reference to a position in the walk.
+bool IsPositionReference(const YString& reference)
+{
+    int32_t i = 1;
+    if (i < reference.Length() && reference[i] == u'-')
+        ++i;
+    if (reference.IsEmpty() || reference[0] != u'~' || i >= reference.Length())
+        return false;
+    for (; i < reference.Length(); ++i)
+        if (reference[i] < u'0' || reference[i] > u'9')
+            return false;
+    return true;
+}
+
+// Whether the preset's name or the name of a folder above it holds '~', which a reference
+// cannot tell from its separators.
+bool PathHoldsTilde(const YElement& preset)
+{
+    for (const YElement* e = &preset; e != nullptr && e->parent != nullptr; e = e->parent) {
+        const YKey& key = e == &preset ? PresetNameKey : FolderNameKey;
+        if (e->GetAttributeText(key, YString()).Find(YString("~")) >= 0)
+            return true;
+    }
+    return false;
+}
+
 void CheckReferences(YElement& tree, SkipRandomizer skip)
 {
     std::vector<YElement*> list;
@@ -63,25 +91,19 @@ void CheckReferences(YElement& tree, SkipRandomizer skip)
     for (size_t i = 0; i < list.size(); ++i) {
         const YString reference = GetPresetReference(*list[i], list);
         const int32_t found = FindPresetIndex(tree, list, reference);
-        // A name holding '~', or a named preset in folders without names, gives a reference that
-        // reads like an unnamed preset's "~n": the reference cannot tell them apart, so such a
-        // preset may find another one or none.
         const YString name = list[i]->GetAttributeText(YKey("name"), YString());
-        const bool startsWithTilde = !reference.IsEmpty() && reference[0] == u'~';
-        if (name.Find(YString("~")) >= 0 || (!name.IsEmpty() && startsWithTilde))
+        // A name holding '~' (the preset's or a folder's) is never found again, and neither is
+        // a name of digits in a folder of the top level without a name (its reference reads as
+        // a position).
+        if (PathHoldsTilde(*list[i]) || (!name.IsEmpty() && IsPositionReference(reference)))
             continue;
-        const bool unnamed = startsWithTilde;
-        if (unnamed) {
+        if (IsPositionReference(reference)) {
             if (found != int32_t(i))
                 fuzzscratch::Fail("an unnamed preset is not found at its position", reference);
             continue;
         }
-        if (found == -1) {
-            if (reference.Find(YString("~")) < 0 ||
-                list[i]->GetAttributeText(YKey("name"), YString()).Find(YString("~")) < 0)
-                fuzzscratch::Fail("a named preset is not found again", reference);
-            continue;
-        }
+        if (found == -1)
+            fuzzscratch::Fail("a named preset is not found again", reference);
         if (found < 0 || size_t(found) >= list.size() || GetPresetReference(*list[size_t(found)], list) != reference)
             fuzzscratch::Fail("a reference finds another preset", reference);
     }

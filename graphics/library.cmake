@@ -11,16 +11,17 @@ foreach(f IN LISTS graphics_sub_sources)
   target_sources(${name} PRIVATE "${f}")
 endforeach()
 
-# FreeType renders the fonts' glyphs.
+# FreeType renders the fonts' glyphs. Like the image libraries, it is loaded on its first call
+# (cmake/LazyLibraries.cmake): a silent run draws nothing.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-target_link_libraries(${name} PUBLIC PkgConfig::FREETYPE)
+quarrio_link_lazily(${name} PUBLIC PkgConfig::FREETYPE)
 
 # The image file libraries that graphics/images reads and writes through.
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
 find_package(GIF REQUIRED)
-target_link_libraries(${name} PUBLIC PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::LIBTIFF GIF::GIF)
+quarrio_link_lazily(${name} PUBLIC PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::LIBTIFF GIF::GIF)
 
 # The OpenGL drawer's real binding calls libGL, libGLU and GLEW.
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl glu glew)

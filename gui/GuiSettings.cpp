@@ -6,6 +6,8 @@
 #include "core/Paths.h"
 #include "core/ProcessorInfo.h"
 #include "core/SpecialFolders.h"
+#include "core/UnreadableFiles.h"
+#include "core/YDateTime.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YFile.h"
@@ -33,6 +35,13 @@ std::atomic<bool> DefaultCollapsePluginToolbar{true};
 std::atomic<bool> SilenceWhenBusy{false};
 std::atomic<bool> RightClickDefault{false};
 std::atomic<bool> StoreResampledFiles{true};
+
+std::atomic<bool> SoftwareRasteriserOnly{false};
+
+int32_t EffectiveGpuMode()
+{
+    return SoftwareRasteriserOnly.load() ? 0 : GpuEnabled.load();
+}
 
 std::atomic<int32_t> DocumentationMode{0};
 std::atomic<bool> CompatibilityCheck{false};
@@ -308,6 +317,7 @@ void InitGuiGlobals()
     for (int i = 0; i < 12; ++i)
         PianoKeyTable[i] = table[i];
     GpuEnabled = DefaultGpuSwitch();
+    SoftwareRasteriserOnly = false;
     HighDpiAware = true;
     EventsPerSecond = 40;
     EnablePluginKeyboardInput = true;
@@ -396,9 +406,18 @@ void SaveGpuSettingsFile(std::optional<int32_t> gpuSwitchForFile)
     const YString path = GetGpuSettingsPath();
     YElement root(YString("GPU"));
     try {
-        root.LoadFile(path);
+        if (YFile::Exists(path))
+            root.LoadFile(path);
     } catch (const YException&) {
+        // A file that cannot be read is kept aside, never written over; one that cannot be
+        // renamed stops the save (the rename's exception), as a folder in its place does (the
+        // write's).
         root.Clear();
+        if (YFile::FileExists(path)) {
+            YDateTime now;
+            now.SetNow();
+            SetAsideUnreadableFile(path, now, YString("Settings file"));
+        }
     }
     root.name = YString("GPU");
     // Writing normalises the sample root in place (as reading does), which is why the globals
@@ -414,7 +433,7 @@ void SaveGpuSettingsFile(std::optional<int32_t> gpuSwitchForFile)
             root.SetAttribute("Enable", YVariant(*gpuSwitchForFile));
     }
     YFile::CreatePath(GetFolderPart(path));
-    root.SaveXMLFile(path);
+    root.SaveXMLFile(path, false, SameBytes::Keep);
 }
 
 int32_t EventTimerInterval(int32_t fps)

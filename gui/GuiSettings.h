@@ -61,6 +61,14 @@ extern std::atomic<bool> SecretFeatures;
 extern std::atomic<bool> TestFeatures;
 extern std::atomic<bool> ToolbarAlways;
 
+// --- what the window system found (never stored) -----------------------------------------------
+// Set by the window system when the display's OpenGL is a software rasteriser: windows then paint
+// with the software drawer, as where an OpenGL set-up fails, while GpuEnabled keeps the switch
+// that the settings gave (and that is saved).
+extern std::atomic<bool> SoftwareRasteriserOnly;
+// The drawing mode that windows get: GpuEnabled, or 0 where the OpenGL is a software rasteriser.
+int32_t EffectiveGpuMode();
+
 // --- the piano keyboard's octave layout -----------------------------------------------------------
 // One row per semitone from C: two positions in 1/110 of an octave's width and the black-key flag.
 struct PianoKey {
@@ -72,7 +80,7 @@ extern PianoKey PianoKeyTable[12];
 
 // --- operations -----------------------------------------------------------------------------------
 // Sets every global to its value before "GPU.xml" is read (the piano table, the GPU switch by the
-// machine, an empty sample root and the default one, the developer switches at 0) and binds the
+// machine and no software-rasteriser finding, an empty sample root and the default one, the developer switches at 0) and binds the
 // core's "UsePerformanceCores" query to the global.
 void InitGuiGlobals();
 
@@ -95,11 +103,13 @@ YString GetGpuSettingsPath();
 // reported. Returns whether the file was read.
 bool LoadGpuSettingsFile();
 
-// Writes "GPU.xml": the existing file is loaded first (a missing or damaged one gives an empty
-// tree), so unknown attributes and the developer switches survive; then the settings are
+// Writes "GPU.xml": the existing file is loaded first (a missing one gives an empty tree; a damaged
+// or unreadable one is set aside as "GPU.xml.unreadable-<time>" with a log line, UnreadableFiles.h,
+// and gives an empty tree; a folder in its place makes the write fail), so unknown attributes and
+// the developer switches survive; then the settings are
 // written into it and it is saved as XML through a temporary file. With a value given, "Enable"
 // is written from it in place of the running switch (the application runs with its own choice
-// but keeps the file's). Throws YException when the file cannot be written.
+// but keeps the file's). Throws YException when the file cannot be written or a damaged one set aside.
 void SaveGpuSettingsFile(std::optional<int32_t> gpuSwitchForFile = std::nullopt);
 
 // The event timer's interval for a rate: 1000 / fps milliseconds; a rate below 1 (a hand-edited

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/ProcessorInfo.h"
+#include "core/Upward.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
 #include "gui/GuiTestSupport.h"
+#include "testsupport/TestData.h"
 #include "text/YElement.h"
 
 namespace {
@@ -182,6 +187,49 @@ TEST_F(GuiSettingsTest, GpuSwitchForTheFileReplacesTheRunningOne)
         EXPECT_EQ(AttributeText(root, "Enable"), c.stored) << c.running;
         EXPECT_EQ(GpuEnabled.load(), c.running);
     }
+}
+
+// A file that cannot be read is never written over: the save keeps it as
+// "GPU.xml.unreadable-<time>" with its bytes, logs that, and writes a fresh file. (A folder in
+// its place makes the save fail: SaveFailureIsThrown and the start-up reset's tests.)
+TEST_F(GuiSettingsTest, SaveSetsAnUnreadableFileAside)
+{
+    static std::vector<std::string> logged;
+    BindLogSink([](const YString& text) { logged.push_back(text.ToUTF8StdString()); });
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool unreadable;
+    } cases[] = {{"cut in half", "<?xml version=\"1.0\"?>\n<GPU FPS=\"6", false},
+                 {"random bytes", std::string("\x91\x02garbage\xff\0", 12), false},
+                 {"empty", "", false},
+                 {"no read permission", "<?xml version=\"1.0\"?>\n<GPU FPS=\"61\"/>\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unreadable && geteuid() == 0)
+            continue;  // root reads it all the same
+        logged.clear();
+        std::filesystem::remove_all(temp.Path() + "/user");
+        temp.Write("user/GPU.xml", c.bytes);
+        if (c.unreadable)
+            std::filesystem::permissions(GpuFile(), std::filesystem::perms::none);
+        EventsPerSecond = 60;
+        SaveGpuSettingsFile();
+        YElement root;
+        ReadGpuFile(root);
+        EXPECT_EQ(AttributeText(root, "FPS"), "60");
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.Path() + "/user"))
+            if (entry.path().filename().string().rfind("GPU.xml.unreadable-", 0) == 0)
+                aside.push_back(entry.path().string());
+        ASSERT_EQ(aside.size(), 1u);
+        std::filesystem::permissions(aside[0], std::filesystem::perms::owner_read);
+        EXPECT_EQ(testsupport::ReadFileBytes(aside[0]), c.bytes);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0],
+                  "Settings file \"" + GpuFile() + "\" could not be read and was kept as \"" + aside[0] + "\".");
+    }
+    BindLogSink(nullptr);
 }
 
 TEST_F(GuiSettingsTest, SaveFailureIsThrown)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "core/Upward.h"
 #include "core/Utf8.h"
@@ -36,6 +38,15 @@ const char OutOfGpuResourcesText[] =
     "buying a modern graphics card. If this occurs commonly, use software settings to disable GPU acceleration "
     "permanently.\n\nInformation: ";
 constexpr int32_t BeginPaintRetries = 4;
+const char SoftwareRasteriserText[] = "GPU acceleration is off: the OpenGL renderer is a software rasteriser.";
+
+// The tests and benchmarks that exercise the OpenGL drawer on Mesa ask for it where it renders
+// in software; the product's settings never do.
+bool SoftwareOpenGLAllowed()
+{
+    const char* value = std::getenv("QUARRIO_ALLOW_SOFTWARE_GL");
+    return value != nullptr && std::string_view(value) == "1";
+}
 
 NativeRect ToNative(const YRect& rect)
 {
@@ -146,9 +157,14 @@ void YNativeWindowSystem::Init(WindowSystemHost& host)
     std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
     plainClassName = YString("YWindow") + Utf8Text(digits);
     display->RegisterWindowClass(plainClassName.ToUTF8StdString(), false);
+    // The GL class is registered when the first window wants it (OpenGLWanted): registering it
+    // loads the GL driver. The outlook costs no driver, and tells the settings at once whether
+    // the switch can have an effect here.
     openGLClassName = plainClassName + YString("GL");
-    if (!display->RegisterWindowClass(openGLClassName.ToUTF8StdString(), true))
+    if (display->GetXDisplay() == nullptr)
         openGLClassName = plainClassName;
+    else if (GpuEnabled.load() != 0)
+        ReadGlOutlook();
     systemCursorsAvailable = true;
     if (HighDpiAware.load()) {
         dpiAwareness = 2;
@@ -177,6 +193,47 @@ YNativeWindowSystem::MessageLoopCounter::~MessageLoopCounter()
         return;
     ScopedLock hold(system.counterLock);
     --system.loopCounter;
+}
+
+// --- OpenGL or software ------------------------------------------------------------------------
+
+void YNativeWindowSystem::ReadGlOutlook()
+{
+    if (openGL != OpenGLChoice::Undecided)
+        return;
+    // Without GLX the set-up is tried all the same: its failure is reported as the set-up's.
+    if (display->GetGlOutlook() == platform::GlOutlook::Software && !SoftwareOpenGLAllowed()) {
+        openGL = OpenGLChoice::SoftwareRasteriser;
+        openGLClassName = plainClassName;
+        SoftwareRasteriserOnly = true;
+        return;
+    }
+    openGL = OpenGLChoice::Probe;
+}
+
+bool YNativeWindowSystem::OpenGLWanted()
+{
+    // GL needs a display with GLX; elsewhere every window paints by software.
+    if (GpuEnabled.load() == 0 || display->GetXDisplay() == nullptr)
+        return false;
+    ReadGlOutlook();
+    if (openGL == OpenGLChoice::Probe) {
+        openGL = OpenGLChoice::Registered;
+        // A display that refuses the class gives the window the plain one; the set-up then fails
+        // and says so.
+        if (!display->RegisterWindowClass(openGLClassName.ToUTF8StdString(), true))
+            openGLClassName = plainClassName;
+    }
+    ReportSoftwareRasteriser();
+    return openGL == OpenGLChoice::Registered;
+}
+
+void YNativeWindowSystem::ReportSoftwareRasteriser()
+{
+    if (!SoftwareRasteriserOnly.load() || softwareRasteriserReported)
+        return;
+    softwareRasteriserReported = true;
+    WriteToLog(YString(SoftwareRasteriserText));
 }
 
 // --- windows -----------------------------------------------------------------------------------
@@ -209,8 +266,7 @@ void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString&
     record->hosted = hosted;
     record->extraFlag = extraFlag;
     record->scale = control->GetOwnScale() > 0 ? control->GetOwnScale() : systemScale;
-    // GL needs a display with GLX; elsewhere every window paints by software.
-    bool gpu = GpuEnabled.load() != 0 && display->GetXDisplay() != nullptr;
+    const bool gpu = OpenGLWanted();
     platform::NativeWindowParams params;
     params.className = (gpu ? openGLClassName : plainClassName).ToUTF8StdString();
     params.title = title.ToUTF8StdString();
@@ -241,6 +297,17 @@ void YNativeWindowSystem::SetUpOpenGL(GuiControl* control, NativeWindowRecord& r
     try {
         if (!record.openGLDrawer.CreateContext(display->GetXDisplay(), record.nativeWindow))
             ThrowException(record.openGLDrawer.lastError);
+        if (RendersInSoftware(record.openGLDrawer)) {
+            // As after a failed set-up, without the box: nothing failed, and the switch stays.
+            openGL = OpenGLChoice::SoftwareRasteriser;
+            openGLClassName = plainClassName;
+            SoftwareRasteriserOnly = true;
+            ReportSoftwareRasteriser();
+            record.openGLDrawer.ReleaseContext();
+            if (control->GetPainter() != nullptr)
+                control->SetPainted(true);
+            return;
+        }
         control->UseOpenGLPainter(record.openGLDrawer);
     } catch (const YException& e) {
         // Every later window paints by software; this one goes on with its CPU drawer.
@@ -250,6 +317,15 @@ void YNativeWindowSystem::SetUpOpenGL(GuiControl* control, NativeWindowRecord& r
             control->SetPainted(true);
         FatalMessageBox(YString(OutOfGpuResourcesText) + e.message);
     }
+}
+
+bool YNativeWindowSystem::RendersInSoftware(YDrawerOpenGL& drawer)
+{
+    // The first context answers for the display; the tests of the drawer on Mesa allow it.
+    if (rendererChecked || SoftwareOpenGLAllowed())
+        return false;
+    rendererChecked = true;
+    return drawer.RendersInSoftware();
 }
 
 void YNativeWindowSystem::CloseNativeWindow(GuiControl* control)

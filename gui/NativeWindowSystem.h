@@ -5,7 +5,9 @@
 // messages, the quit flag, the invalid regions and the native timers, and paints windows by
 // software into their back buffers, which the display presents, or through their OpenGL drawers
 // on a display with GLX while the GPU switch is on; a window whose OpenGL set-up fails, or whose
-// fifth frame in a row cannot begin, paints by software from then on.
+// fifth frame in a row cannot begin, paints by software from then on. A display whose OpenGL is
+// a software rasteriser counts as one without a GPU: every window paints by software, and the GL
+// driver is never loaded where the server's extensions already tell.
 //
 // Message retrieval order (every loop and the pump): posted messages (other threads post
 // through the display's wake), the quit flag (taken by the loop that gets it; the pump leaves
@@ -252,7 +254,18 @@ private:
     void KeepRestoredRect(GuiControl* window, NativeWindowRecord& record, const platform::NativeMessage& message);
     void HandlePaint(GuiControl* window);
     // The window's OpenGL context and painter; a failure switches the GPU off for the process.
+    // A first context that renders in software leaves the switch alone but paints every
+    // window by software (SoftwareRasteriserOnly).
     void SetUpOpenGL(GuiControl* control, NativeWindowRecord& record);
+    // Whether new windows try OpenGL: the GPU switch is on, the display has a connection for
+    // GLX, and its OpenGL is not known to be a software rasteriser (unless
+    // QUARRIO_ALLOW_SOFTWARE_GL=1 allows one). The GL class is registered (and the GL driver
+    // loaded) at the first call that gets that far; the software-rasteriser finding is logged
+    // once, here.
+    bool OpenGLWanted();
+    void ReadGlOutlook();
+    void ReportSoftwareRasteriser();
+    bool RendersInSoftware(YDrawerOpenGL& drawer);
     void PaintWindow(GuiControl* window, NativeWindowRecord& record, platform::NativeRect update);
     bool ClickGuardDrops();
     int32_t FindTouchSlot(NativeWindowRecord& record, int64_t pointerId, bool allocate);
@@ -288,6 +301,12 @@ private:
     std::atomic<uint32_t> lastShowTime{0};
     YString plainClassName;
     YString openGLClassName;
+    // Probe: the outlook allows OpenGL, the GL class is not asked for yet; Registered: it was
+    // (the display may have refused it, which the set-up then reports).
+    enum class OpenGLChoice { Undecided, Probe, Registered, SoftwareRasteriser };
+    OpenGLChoice openGL = OpenGLChoice::Undecided;
+    bool rendererChecked = false;
+    bool softwareRasteriserReported = false;
     int32_t dpiAwareness = 0;
     YCriticalSectionLock paintLock;
 

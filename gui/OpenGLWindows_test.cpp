@@ -22,19 +22,41 @@ void RecordBox(const YString& text)
     Boxes().push_back(text.ToUTF8StdString());
 }
 
+std::vector<std::string>& LogLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void RecordLogLine(const YString& text)
+{
+    LogLines().push_back(text.ToUTF8StdString());
+}
+
 // A headless display with GLX: GL classes are accepted and the connection is the recording one.
+// Its GL outlook is the test's.
 class GlHeadlessDisplay : public platform::HeadlessDisplay {
 public:
-    bool RegisterWindowClass(const std::string& className, bool) override
+    explicit GlHeadlessDisplay(platform::GlOutlook outlook) : outlook(outlook) {}
+    platform::GlOutlook GetGlOutlook() override { return outlook; }
+    bool RegisterWindowClass(const std::string& className, bool withGl) override
     {
+        glClassRegistrations += withGl ? 1 : 0;
         return HeadlessDisplay::RegisterWindowClass(className, false);
     }
     _XDisplay* GetXDisplay() override { return RecordingGlx::Display(); }
+
+    platform::GlOutlook outlook;
+    int glClassRegistrations = 0;
 };
 
 class GlWindowSystem : public YNativeWindowSystem {
 public:
-    GlWindowSystem() : YNativeWindowSystem(std::make_unique<GlHeadlessDisplay>()) {}
+    explicit GlWindowSystem(platform::GlOutlook outlook = platform::GlOutlook::Unknown)
+        : YNativeWindowSystem(std::make_unique<GlHeadlessDisplay>(outlook))
+    {
+    }
+    GlHeadlessDisplay& GetGlDisplay() { return static_cast<GlHeadlessDisplay&>(GetDisplay()); }
     int32_t GetType() override { return 99; }
     void GetDescription(YWindowSystemDescription& description) override { description.name = YString("GL test"); }
 };
@@ -47,7 +69,13 @@ protected:
         SetOpenGLApi(gl.api, glx.api);
         Boxes().clear();
         GpuEnabled = 1;
-        auto made = std::make_unique<GlWindowSystem>();
+        StartSystem(platform::GlOutlook::Unknown);
+    }
+    // A new window system (the module's first) on a display with that outlook.
+    void StartSystem(platform::GlOutlook outlook)
+    {
+        module.reset();
+        auto made = std::make_unique<GlWindowSystem>(outlook);
         made->GetDisplay().SetClock(&clock);
         system = made.get();
         module = std::make_unique<YWindowsModule>();
@@ -58,6 +86,8 @@ protected:
     {
         module.reset();
         BindFatalMessageBox(nullptr);
+        BindLogSink(nullptr);
+        unsetenv("QUARRIO_ALLOW_SOFTWARE_GL");
         SetRealOpenGLApi();
         GuiSettingsTest::TearDown();
     }
@@ -152,6 +182,71 @@ TEST_F(OpenGLWindowsTest, TheFifthFailingFrameInARowPaintsBySoftwareForGood)
     EXPECT_EQ(window->paints, 3);
     EXPECT_EQ(record.openGLDrawer.context, nullptr);  // never OpenGL again
     EXPECT_EQ(GpuEnabled.load(), 1);                  // a paint failure leaves the switch alone
+}
+
+// A software rasteriser is no GPU: the windows paint by software as after a failed set-up, but
+// nothing failed, so no box is shown and the switch keeps its value; the log says why once. Where
+// the outlook already tells, the GL class is never registered (so the driver is never loaded);
+// otherwise the first context's renderer tells, and later windows make no context. The tests of
+// the drawer on Mesa ask for it with QUARRIO_ALLOW_SOFTWARE_GL=1.
+TEST_F(OpenGLWindowsTest, ASoftwareRasteriserPaintsBySoftwareAndKeepsTheSwitch)
+{
+    using platform::GlOutlook;
+    const struct {
+        const char* name;
+        GlOutlook outlook;
+        bool softwareRenderer;
+        bool allowed;
+        bool openGL;
+        int glClassRegistrations;
+        int contexts;  // the shared one and the windows'
+    } cases[] = {
+        {"a GPU", GlOutlook::Unknown, false, false, true, 1, 3},
+        {"software by the outlook", GlOutlook::Software, true, false, false, 0, 0},
+        {"software by the renderer", GlOutlook::Unknown, true, false, false, 1, 2},
+        {"software by the outlook, allowed", GlOutlook::Software, true, true, true, 1, 3},
+        {"software by the renderer, allowed", GlOutlook::Unknown, true, true, true, 1, 3},
+    };
+    BindLogSink(&RecordLogLine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.allowed)
+            setenv("QUARRIO_ALLOW_SOFTWARE_GL", "1", 1);
+        else
+            unsetenv("QUARRIO_ALLOW_SOFTWARE_GL");
+        SoftwareRasteriserOnly = false;
+        GpuEnabled = 1;
+        StartSystem(c.outlook);
+        glx.calls.clear();
+        glx.ResetScript();
+        glx.softwareRenderer = c.softwareRenderer;
+        LogLines().clear();
+        Boxes().clear();
+
+        auto first = MakeWindow();
+        auto second = MakeWindow();
+        for (TestGuiControl* window : {first.get(), second.get()}) {
+            EXPECT_EQ(Record(*window).openGLDrawer.context != nullptr, c.openGL);
+            EXPECT_EQ(window->CallCount("UseOpenGLPainter"), c.openGL ? 1 : 0);
+            system->ShowWindow(window);
+        }
+        system->ProcessPendingMessages();
+        EXPECT_EQ(Record(*second).backBuffer.HasPixels(), !c.openGL);  // painted by software
+        if (!c.openGL) {
+            EXPECT_EQ(Record(*first).backBuffer.At(3, 4), TestPatternPixel(3, 4, 0));
+        }
+        EXPECT_EQ(system->GetGlDisplay().glClassRegistrations, c.glClassRegistrations);
+        EXPECT_EQ(glx.Count("CreateContext"), c.contexts);
+        EXPECT_EQ(glx.contextsLive, c.openGL ? 3 : (c.contexts > 0 ? 1 : 0));  // the shared one stays
+        EXPECT_EQ(GpuEnabled.load(), 1);                                       // the stored switch, saved as it was
+        const bool found = !c.openGL && c.softwareRenderer;
+        EXPECT_EQ(SoftwareRasteriserOnly.load(), found);
+        EXPECT_EQ(EffectiveGpuMode(), found ? 0 : 1);
+        EXPECT_EQ(LogLines(), found ? std::vector<std::string>{"GPU acceleration is off: the OpenGL renderer is a "
+                                                               "software rasteriser."}
+                                    : std::vector<std::string>{});
+        EXPECT_TRUE(Boxes().empty());
+    }
 }
 
 }  // namespace

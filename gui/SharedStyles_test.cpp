@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/YFile.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiTestSupport.h"
@@ -268,9 +270,12 @@ GuiControl* MakeRoot(YWindowsModule&)
     return new CountedRoot();
 }
 
-void CreateModuleStyle(YWindowsModule& module, YElement*)
+std::string styleSettingsSeen;
+
+void CreateModuleStyle(YWindowsModule& module, YElement* settings)
 {
     ++stylesCreated;
+    styleSettingsSeen = settings != nullptr ? settings->GetAttributeText(YKey(YString("Style"))).ToUTF8StdString() : "";
     auto* style = new TestGuiStyle();
     module.style = style;
     GetGuiObject()->AddStyle(style);
@@ -297,6 +302,33 @@ TEST_F(SharedStylesTest, TheHooksGiveTheModuleItsRootControlAndStyleUntilThenNon
     EXPECT_EQ(module->style, nullptr);
     EXPECT_TRUE(GetGuiObject()->GetSharedStyles().empty());
     BindRootControlFactory(nullptr);
+    BindCreateStyle(nullptr);
+}
+
+// A style left to its first use is made by the first GetStyle, once, from a copy of the
+// settings InitGUI was given; a module closed before any use never makes one.
+TEST_F(SharedStylesTest, AStyleLeftToItsFirstUseIsMadeByTheFirstGetStyle)
+{
+    BindCreateStyle(&CreateModuleStyle);
+    stylesCreated = 0;
+    {
+        SettingsNamed zazi("Zazi");
+        module->InitGUI(&zazi, nullptr, nullptr, YWindowsModule::StyleTiming::OnFirstUse);
+    }
+    EXPECT_EQ(stylesCreated, 0);
+    EXPECT_EQ(module->style, nullptr);
+    GuiStyle* made = module->GetStyle();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(module->GetStyle(), made);
+    EXPECT_EQ(stylesCreated, 1);
+    EXPECT_EQ(styleSettingsSeen, "Zazi");
+    module->CloseYWindows();
+    EXPECT_TRUE(GetGuiObject()->GetSharedStyles().empty());
+
+    module->InitGUI(nullptr, nullptr, nullptr, YWindowsModule::StyleTiming::OnFirstUse);
+    module->CloseYWindows();
+    EXPECT_EQ(module->GetStyle(), nullptr);
+    EXPECT_EQ(stylesCreated, 1);
     BindCreateStyle(nullptr);
 }
 

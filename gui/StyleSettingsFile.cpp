@@ -38,13 +38,13 @@ bool YWindowsModule::LoadStyleSettings(YElement& settings)
 void YWindowsModule::WriteStyleSettings(YElement& settings)
 {
     settings.name = YString("StyleConfiguration");
-    if (style != nullptr)
-        style->StoreSettings(settings);
+    if (GuiStyle* made = GetStyle())
+        made->StoreSettings(settings);
 }
 
 void YWindowsModule::SaveStyleSettings(int32_t ownFile)
 {
-    if (style == nullptr)
+    if (GetStyle() == nullptr)
         ThrowException(YString("Style resources have not been loaded."));
     YElement settings;
     WriteStyleSettings(settings);

@@ -309,7 +309,14 @@ YWindowsModule::~YWindowsModule()
     }
 }
 
-void YWindowsModule::InitGUI(YElement* settings, GuiStyle* given, std::unique_ptr<YWindowSystem> windowSystem)
+namespace {
+
+const char16_t* const GuiStartFailure = u"Could not initialize the GUI subsystem.\n\nError: ";
+
+}  // namespace
+
+void YWindowsModule::InitGUI(YElement* settings, GuiStyle* given, std::unique_ptr<YWindowSystem> windowSystem,
+                             StyleTiming timing)
 {
     try {
         YWindows* windows = GetGuiObject();
@@ -321,26 +328,60 @@ void YWindowsModule::InitGUI(YElement* settings, GuiStyle* given, std::unique_pt
         if (rootControl == nullptr)
             if (RootControlFactory factory = GetRootControlFactory())
                 rootControl = factory(*this);
-        if (style == nullptr) {
-            if (given != nullptr) {
-                style = given;
-                windows->AddStyle(given);
-                given->ownerModule = this;
-                given->ReadDefinition(this);
-            } else if (CreateStyleFunction create = GetCreateStyle()) {
-                create(*this, settings);
+        if (style != nullptr)
+            return;
+        if (given != nullptr) {
+            style = given;
+            windows->AddStyle(given);
+            given->ownerModule = this;
+            given->ReadDefinition(this);
+            if (writeMissingStyleSettings && styleSettingsSource < 0)
+                SaveStyleSettings(-1);
+        } else if (timing == StyleTiming::OnFirstUse && GetCreateStyle() != nullptr) {
+            styleDeferred = true;
+            deferredStyleSettings.reset();
+            if (settings != nullptr) {
+                deferredStyleSettings = std::make_unique<YElement>();
+                deferredStyleSettings->Assign(*settings);
             }
+        } else {
+            CreateModuleStyle(settings);
         }
-        if (writeMissingStyleSettings && styleSettingsSource < 0 && style != nullptr)
-            SaveStyleSettings(-1);
     } catch (const YException& e) {
-        FatalMessageBox(YString("Could not initialize the GUI subsystem.\n\nError: ") + e.message);
+        FatalMessageBox(YString(GuiStartFailure) + e.message);
         throw;
     }
 }
 
+void YWindowsModule::CreateModuleStyle(YElement* settings)
+{
+    if (CreateStyleFunction create = GetCreateStyle())
+        create(*this, settings);
+    if (writeMissingStyleSettings && styleSettingsSource < 0 && style != nullptr)
+        SaveStyleSettings(-1);
+}
+
+GuiStyle* YWindowsModule::GetStyle()
+{
+    if (style != nullptr || !styleDeferred)
+        return style;
+    styleDeferred = false;
+    const std::unique_ptr<YElement> settings = std::move(deferredStyleSettings);
+    try {
+        CreateModuleStyle(settings.get());
+    } catch (const YException& e) {
+        // The caller meets a module without a style, as after a failed start.
+        FatalMessageBox(YString(GuiStartFailure) + e.message);
+        style = nullptr;
+    }
+    return style;
+}
+
 void YWindowsModule::CloseYWindows()
 {
+    // A style never asked for is not made for the close.
+    styleDeferred = false;
+    deferredStyleSettings.reset();
     try {
         CloseAndDelete(popupWindow);
         CloseAndDelete(rootControl);

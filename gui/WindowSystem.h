@@ -156,10 +156,20 @@ public:
     // Closes the module's windows and gives the reference back; the last one deletes the object.
     ~YWindowsModule() override;
 
-    // Starts the GUI for the module: the window system (none lets the GUI object choose). A
-    // YException shows "Could not initialize the GUI subsystem.\n\nError: " + its message through
-    // FatalMessageBox and is then thrown on. The application passes none for all three.
-    void InitGUI(YElement* settings, GuiStyle* style, std::unique_ptr<YWindowSystem> windowSystem);
+    // When InitGUI makes the module's style: at once, or at the first GetStyle (a silent run
+    // draws nothing and may never need the style's images and fonts).
+    enum class StyleTiming { AtStart, OnFirstUse };
+
+    // Starts the GUI for the module: the window system (none lets the GUI object choose) and the
+    // style (a given one, else the bound CreateStyle's, at the timing asked). A YException shows
+    // "Could not initialize the GUI subsystem.\n\nError: " + its message through
+    // FatalMessageBox and is then thrown on. The application passes none for the first three.
+    void InitGUI(YElement* settings, GuiStyle* style, std::unique_ptr<YWindowSystem> windowSystem,
+                 StyleTiming timing = StyleTiming::AtStart);
+    // The module's style; a style InitGUI deferred is made now (with the settings InitGUI was
+    // given). Null when there is none: no style was made, or the deferred one failed (the
+    // failure shown as InitGUI shows it). GUI thread only.
+    GuiStyle* GetStyle();
 
     // Closes the popup window and the root control and releases the style; never throws.
     void CloseYWindows();
@@ -180,12 +190,19 @@ public:
     void SaveStyleSettings(int32_t ownFile);
 
     GuiControl* rootControl = nullptr;  // owned
-    GuiStyle* style = nullptr;          // one use reference
+    GuiStyle* style = nullptr;          // one use reference; GetStyle for a style that may wait
     GuiControl* modalWindow = nullptr;  // the window running modally
     GuiControl* popupWindow = nullptr;  // owned
     int32_t styleSettingsSource = 0;
     bool preferModuleStyleSettings = true;
     bool writeMissingStyleSettings = false;
+
+private:
+    // Makes the style from the bound CreateStyle and writes missing settings as InitGUI does.
+    void CreateModuleStyle(YElement* settings);
+
+    bool styleDeferred = false;                       // InitGUI left the style to the first GetStyle
+    std::unique_ptr<YElement> deferredStyleSettings;  // a copy of InitGUI's settings, if any
 };
 
 // The path of a module's style settings file: in the module's own data folder (created when

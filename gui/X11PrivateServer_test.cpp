@@ -15,6 +15,7 @@
 #include <poll.h>
 
 #include "graphics/images/ImageFiles.h"
+#include "platform/GlxPlatform.h"
 #include "platform/GlxTestWindow.h"
 #include "gui/GuiTestSupport.h"
 #include "platform/X11Display.h"
@@ -393,13 +394,9 @@ TEST_P(X11OpenGLPrivateDisplay, AnOpenGLWindowShowsThePatternPixelForPixel)
     EXPECT_EQ(window.CallCount("UseOpenGLPainter"), 1);
     EXPECT_TRUE(Boxes().empty());
 
-    // The GL class, on a double-buffered GLX visual.
+    // The GL class, on the GLX layer's double-buffered visual.
     const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
-    XClassHint hint{};
-    ASSERT_TRUE(XGetClassHint(x, handle, &hint));
-    EXPECT_EQ(std::string(hint.res_class), system->GetOpenGLClassName().ToUTF8StdString());
-    XFree(hint.res_name);
-    XFree(hint.res_class);
+    EXPECT_TRUE(platform::WindowHasConfigVisual(x, platform::ChooseGlxConfig(x), handle));
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(x, handle, &attributes));
     XVisualInfo wanted{};
@@ -440,13 +437,9 @@ TEST_F(X11PrivateDisplay, WithoutGlxAGpuWindowPaintsBySoftwareAndSaysSoOnce)
     TestGuiControl& second = MakeWindow({400, 200}, {20, 20});
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(second.CallCount("UseOpenGLPainter"), 0);
+    // Without GLX there is no GL class: every window is of the plain one.
+    EXPECT_EQ(system->GetOpenGLClassName(), system->GetPlainClassName());
 
-    const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
-    XClassHint hint{};
-    ASSERT_TRUE(XGetClassHint(x, handle, &hint));
-    EXPECT_EQ(std::string(hint.res_class), system->GetPlainClassName().ToUTF8StdString());
-    XFree(hint.res_name);
-    XFree(hint.res_class);
     ASSERT_NO_FATAL_FAILURE(ShowAndPaint(window));
     EXPECT_TRUE(YNativeWindowSystem::FindRecord(&window)->backBuffer.HasPixels());  // by software
     ASSERT_NO_FATAL_FAILURE(ClickInside(window));

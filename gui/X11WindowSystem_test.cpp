@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/Upward.h"
 #include "core/YException.h"
 #include "graphics/images/ImageFiles.h"
 #include "gui/GuiTestSupport.h"
@@ -73,7 +74,8 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     EXPECT_EQ(description.reserved, 0);
     EXPECT_EQ(description.name, YString("X11 native window-system"));
 
-    // Windows carry the system's class as their WM_CLASS; with GLX the GL class exists too.
+    // With GLX the GL class exists beside the plain one; a window of either carries the
+    // program's name as its WM_CLASS.
     auto* system = static_cast<YX11WindowSystem*>(started);
     const std::string plain = system->GetPlainClassName().ToUTF8StdString();
     ASSERT_EQ(plain.size(), 7u + 16u);
@@ -90,11 +92,69 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     ASSERT_NE(x, nullptr);
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(x, window, &hint));
-    // With the GPU on the window is a GL window (GLX is there under Xvfb).
-    EXPECT_EQ(std::string(hint.res_class), GpuEnabled.load() != 0 ? plain + "GL" : plain);
+    EXPECT_EQ(std::string(hint.res_name), "gui_tests");
+    EXPECT_EQ(std::string(hint.res_class), "gui_tests");
     XFree(hint.res_name);
     XFree(hint.res_class);
     system->CloseNativeWindow(&control);
+}
+
+// Xvfb's OpenGL is Mesa's software rasteriser (the server offers GLX without direct rendering):
+// with the GPU switch on and the tests' allowance unset, the window is a plain one painted by
+// software, the switch keeps its value, the log says why once, and no GL driver (Mesa's GLX
+// vendor library, a DRI driver, LLVM) is ever loaded into the process.
+TEST_F(X11WindowSystemDisplay, OnASoftwareRasteriserTheWindowPaintsBySoftwareAndMesaStaysUnloaded)
+{
+    unsetenv("QUARRIO_ALLOW_SOFTWARE_GL");
+    GpuEnabled = 1;
+    static std::vector<std::string> logged;
+    logged.clear();
+    BindLogSink([](const YString& text) { logged.push_back(text.ToUTF8StdString()); });
+    YWindowsModule module;
+    auto made = std::make_unique<YX11WindowSystem>();
+    YX11WindowSystem* system = made.get();
+    module.InitGUI(nullptr, nullptr, std::move(made));
+    EXPECT_TRUE(SoftwareRasteriserOnly.load());  // known at the start, before any window
+    std::vector<std::unique_ptr<TestGuiControl>> windows;
+    for (int32_t i = 0; i < 2; ++i) {
+        auto& window = *windows.emplace_back(std::make_unique<TestGuiControl>(system));
+        window.width = 40;
+        window.height = 30;
+        system->CreateNativeWindow(&window, YString("software"), true, YPoint{100 + 50 * i, 80}, YPoint{40, 30}, false);
+        GetGuiObject()->RegisterControl(&window);
+        system->ShowWindow(&window);
+    }
+    Display* x = system->GetDisplay().GetXDisplay();
+    for (const auto& window : windows) {
+        const auto handle = static_cast<Window>(system->GetNativeHandle(window.get()));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, handle); },
+                                           [&](int32_t ms) { system->GetDisplay().Wait(ms); }));
+    }
+    for (int32_t round = 0, quiet = 0; round < 50 && quiet < 2; ++round) {
+        XSync(x, False);
+        quiet = system->ProcessPendingMessages() == 0 ? quiet + 1 : 0;
+    }
+    for (const auto& window : windows) {
+        const NativeWindowRecord* record = YNativeWindowSystem::FindRecord(window.get());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->openGLDrawer.context, nullptr);
+        EXPECT_TRUE(record->backBuffer.HasPixels());
+        EXPECT_GE(window->paints, 1);
+        // Of the plain class, on the screen's own visual, as no GL config was asked for.
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(x, static_cast<Window>(system->GetNativeHandle(window.get())), &attributes));
+        EXPECT_EQ(attributes.visual, DefaultVisual(x, DefaultScreen(x)));
+    }
+    EXPECT_EQ(system->GetOpenGLClassName(), system->GetPlainClassName());
+    EXPECT_EQ(GpuEnabled.load(), 1);
+    EXPECT_EQ(logged,
+              std::vector<std::string>{"GPU acceleration is off: the OpenGL renderer is a software rasteriser."});
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        for (const char* driver : {"libGLX_mesa", "_dri.so", "libLLVM", "libgallium"})
+            EXPECT_EQ(line.find(driver), std::string::npos) << line;
+    windows.clear();
+    BindLogSink(nullptr);
 }
 
 TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)
@@ -152,6 +212,49 @@ TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)
         for (int32_t px = 0; px < W; ++px)
             shotDiffering += shot.At(px, py) != expected.At(px, py);
     EXPECT_EQ(shotDiffering, 0);
+    system->CloseNativeWindow(&window);
+    GetGuiObject()->UnregisterControl(&window);
+}
+
+// The window system keeps each window's rectangle: invalidating a window (which clips to its
+// size) and reading its rectangle or its screen origin ask the server nothing, so a window at
+// rest with a status row updating makes no round trip for it.
+TEST_F(X11WindowSystemDisplay, InvalidatingAndReadingTheRectangleAskTheServerNothing)
+{
+    YWindowsModule module;
+    auto made = std::make_unique<YX11WindowSystem>();
+    YX11WindowSystem* system = made.get();
+    module.InitGUI(nullptr, nullptr, std::move(made));
+    TestGuiControl window(system);
+    window.width = 90;
+    window.height = 40;
+    window.position = YPoint{1100, 200};
+    system->CreateNativeWindow(&window, YString("kept"), true, window.position, YPoint{90, 40}, false);
+    GetGuiObject()->RegisterControl(&window);
+    system->ShowWindow(&window);
+    Display* x = system->GetDisplay().GetXDisplay();
+    const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
+    const auto take = [&](int32_t ms) {
+        XSync(x, False);
+        if (system->ProcessPendingMessages() == 0)
+            system->GetDisplay().Wait(ms);
+    };
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return testsupport::IsShownOnScreen(x, handle) && window.paints > 0; }, take));
+    testsupport::TakeFor(100, take);
+    const int32_t paints = window.paints;
+
+    XFlush(x);
+    const unsigned long next = NextRequest(x);
+    for (int32_t row = 0; row < 40; ++row)
+        system->InvalidateWindowRect(&window, YRect{0, row, 89, row});
+    EXPECT_EQ(system->GetWindowRect(&window), (YRect{1100, 200, 1189, 239}));
+    EXPECT_EQ(system->GetDisplay().ClientToScreen(handle, {3, 4}), (platform::NativePoint{1103, 204}));
+    EXPECT_EQ(NextRequest(x), next);
+    // What was invalidated is painted, once.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return window.paints > paints; }, take));
+    testsupport::TakeFor(100, take);
+    EXPECT_EQ(window.paints, paints + 1);
     system->CloseNativeWindow(&window);
     GetGuiObject()->UnregisterControl(&window);
 }

@@ -16,6 +16,7 @@
 
 #include "core/PathCodec.h"
 #include "core/Paths.h"
+#include "core/ProcessorInfo.h"
 #include "core/Utf8.h"
 #include "core/YDateTime.h"
 #include "core/YException.h"
@@ -23,9 +24,11 @@
 #include "core/YFormatter.h"
 #include "core/YLock.h"
 #include "io/ProgressControls.h"
+#include "io/Md5Lanes.h"
 #include "io/ProgressState.h"
 #include "io/YMd5.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "text/NumberText.h"
 
 namespace {
@@ -314,21 +317,23 @@ void DownloadBlock::GiveSpare()
 
 // --- the block verifier ------------------------------------------------------------------------
 
-// Helper threads that verify blocks while libcurl goes on receiving. Each thread has one block
-// slot. The client thread fills one slot at a time with the bytes of one block, in file order,
-// and the slot's thread hashes the bytes as they arrive, so a block's digest is ready moments
-// after its last byte (not a whole block's hashing later). A full block is closed and handed
-// over for its verdict; the last, short block of a file is closed by FlushLastBlock. Closed
-// blocks are compared and written strictly in sequence order, and after the first failure (a
-// mismatch or a write error) no later block is written. The client thread reads the results
-// only while no closed block is in work (the mutex orders both).
+// The blocks of a file download, verified in groups of up to Md5LaneCount: the client thread
+// fills the blocks of one group in file order, and once the group is full (or the results are
+// read, or the file's last, short block is closed by FlushLastBlock) it closes the group, whose
+// blocks are hashed side by side (io/Md5Lanes.h), judged and written strictly in file order.
+// After the first failure (a mismatch or a write error) no later block is written. Where the
+// process may run on more than one processor a helper thread takes a closed group while the
+// client thread fills the other one; on one processor the client thread takes it at once, since
+// a helper would only add a switch of threads to every hand-off. A block's verdict thus comes up
+// to Md5LaneCount - 1 blocks after its last byte. The client thread reads the results only while
+// no group is in work (the mutex orders both).
 class YHttpClient::BlockVerifier {
 public:
-    BlockVerifier(YHttpClient& owner, int32_t threadCount, int64_t blockBytes)
-        : client(owner), blockSize(blockBytes), slots(static_cast<size_t>(threadCount))
+    BlockVerifier(YHttpClient& owner, bool withHelper, int64_t blockBytes)
+        : client(owner), blockSize(blockBytes), hasHelper(withHelper)
     {
-        for (Slot& slot : slots)
-            slot.worker = std::thread([this, &slot] { Run(slot); });
+        if (hasHelper)
+            helper = std::thread([this] { Run(); });
     }
 
     ~BlockVerifier()
@@ -336,70 +341,77 @@ public:
         // A block still being filled is dropped: it was never complete, so never verified.
         DiscardFilling();
         WaitIdle();
-        {
-            std::lock_guard<std::mutex> hold(mutex);
-            stop = true;
+        if (helper.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            helper.join();
         }
-        for (Slot& slot : slots)
-            slot.wake.notify_all();
-        for (Slot& slot : slots)
-            slot.worker.join();
-        for (Slot& slot : slots)
-            slot.block.GiveSpare();
+        for (Group& group : groups)
+            for (Block& block : group.blocks)
+                block.bytes.GiveSpare();
     }
 
-    // Waits until no closed block is in work (a block being filled stays as it is).
+    // Judges and writes every complete block, then waits until no group is in work (a block
+    // being filled stays as it is).
     void WaitIdle()
     {
+        if (groups[current].count > 0)
+            CloseCurrent(false);
+        if (!hasHelper)
+            return;
         std::unique_lock<std::mutex> hold(mutex);
-        changed.wait(hold, [this] {
-            for (const Slot& slot : slots)
-                if (slot.state == SlotState::Closed)
-                    return false;
-            return true;
-        });
+        changed.wait(hold,
+                     [this] { return groups[0].state != GroupState::Closed && groups[1].state != GroupState::Closed; });
     }
 
-    // Appends received bytes to the blocks, opening the next slot where a block begins (the
-    // block of index client.submittedBytes / blockSize; waits for the slot) and closing a block
-    // once it is full. False when an earlier block failed; the bytes are then dropped.
+    // Appends received bytes to the blocks, starting the next block where one begins (the block
+    // of index client.submittedBytes / blockSize) and closing the group once its blocks are full.
+    // False when an earlier block failed; the bytes are then dropped.
     bool Append(const uint8_t* data, int64_t count)
     {
         while (count > 0) {
             if (!filling && !Open())
                 return false;
+            Group& group = groups[current];
+            Block& block = group.blocks[group.count];
             const int64_t take = std::min(count, blockSize - fillingSize);
-            // Within the capacity reserved by Open: the buffer never moves while it is hashed.
-            filling->block.Append(data, take);
+            // Within the capacity reserved by Open.
+            block.bytes.Append(data, take);
             fillingSize += take;
             data += take;
             count -= take;
-            const bool full = fillingSize == blockSize;
-            if (full || fillingSize - published >= PublishStep) {
-                Slot& slot = *filling;
-                {
-                    std::lock_guard<std::mutex> hold(mutex);
-                    slot.filled = fillingSize;
-                    if (full)
-                        slot.state = SlotState::Closed;
-                }
-                slot.wake.notify_one();
-                published = fillingSize;
-                if (full) {
-                    client.submittedBytes += static_cast<uint64_t>(blockSize);
-                    filling = nullptr;
-                }
-            }
+            if (fillingSize < blockSize)
+                continue;
+            block.size = blockSize;
+            ++group.count;
+            filling = false;
+            client.submittedBytes += static_cast<uint64_t>(blockSize);
+            if (group.count == Md5LaneCount)
+                CloseCurrent(false);
         }
         return true;
     }
 
     int64_t BlockBytes() const { return blockSize; }
 
-    // Closes the block being filled as the file's last, short block. False when none is.
-    bool CloseTail() { return CloseFilling(false); }
+    // Closes the block being filled as the file's last, short block and judges it with the rest.
+    // False when none is being filled.
+    bool CloseTail()
+    {
+        if (!filling)
+            return false;
+        Group& group = groups[current];
+        group.blocks[group.count].size = fillingSize;
+        ++group.count;
+        filling = false;
+        CloseCurrent(true);
+        return true;
+    }
     // Drops the block being filled: it is neither verified nor written.
-    void DiscardFilling() { CloseFilling(true); }
+    void DiscardFilling() { filling = false; }
 
     // Results, read and reset by the client thread while idle.
     bool mismatch = false;      // a full block did not match
@@ -409,143 +421,158 @@ public:
     std::atomic<bool> failed{false};
 
 private:
-    // Idle: free; Filling: the client thread appends, the slot's thread hashes what is
-    // published; Closed: complete (or dropped), waiting for its verdict and write.
-    enum class SlotState { Idle, Filling, Closed };
+    // Idle: free; Filling: the client thread fills it; Closed: complete, waiting for its
+    // verdicts and writes.
+    enum class GroupState { Idle, Filling, Closed };
 
-    struct Slot {
-        DownloadBlock block;
-        YMD5Stream md5{0};
+    struct Block {
+        DownloadBlock bytes;
         uint64_t index = 0;
-        uint64_t sequence = 0;
-        int64_t filled = 0;  // bytes published by the client thread
-        int64_t hashed = 0;  // bytes hashed by the slot's thread
-        SlotState state = SlotState::Idle;
-        bool tail = false;
-        bool discard = false;
-        std::condition_variable wake;
-        std::thread worker;
+        int64_t size = 0;
+    };
+    struct Group {
+        Block blocks[Md5LaneCount];
+        int32_t count = 0;  // complete blocks
+        bool tail = false;  // its last block is the file's last, short one
+        GroupState state = GroupState::Idle;
+        uint64_t sequence = 0;  // the order of closing
     };
 
-    // The slot's thread is woken for at least this much new data (and for a closed block).
-    static constexpr int64_t PublishStep = 131072;
-
+    // Starts the block after the current group's complete ones. False after a failure.
     bool Open()
     {
-        Slot& slot = slots[static_cast<size_t>(nextSubmit % slots.size())];
-        std::unique_lock<std::mutex> hold(mutex);
-        changed.wait(hold, [&] { return slot.state == SlotState::Idle; });
-        if (mismatch || failure)
-            return false;
-        // The slot is idle: its thread does not touch the block or the hash now.
-        slot.block.Clear();
-        if (slot.block.Data() == nullptr)
-            slot.block.TakeSpare(blockSize);
-        slot.block.Reserve(blockSize);
-        slot.md5.Reset();
-        slot.index = client.submittedBytes / static_cast<uint64_t>(blockSize);
-        slot.sequence = nextSubmit++;
-        slot.filled = 0;
-        slot.hashed = 0;
-        slot.tail = false;
-        slot.discard = false;
-        slot.state = SlotState::Filling;
-        filling = &slot;
-        fillingSize = 0;
-        published = 0;
-        return true;
-    }
-
-    bool CloseFilling(bool discard)
-    {
-        if (!filling)
-            return false;
-        Slot& slot = *filling;
         {
             std::lock_guard<std::mutex> hold(mutex);
-            slot.filled = fillingSize;
-            slot.tail = !discard;
-            slot.discard = discard;
-            slot.state = SlotState::Closed;
+            if (mismatch || failure)
+                return false;
         }
-        slot.wake.notify_one();
-        filling = nullptr;
+        Group& group = groups[current];
+        group.state = GroupState::Filling;
+        Block& block = group.blocks[group.count];
+        block.bytes.Clear();
+        if (block.bytes.Data() == nullptr)
+            block.bytes.TakeSpare(blockSize);
+        block.bytes.Reserve(blockSize);
+        block.index = client.submittedBytes / static_cast<uint64_t>(blockSize);
+        block.size = 0;
+        filling = true;
+        fillingSize = 0;
         return true;
     }
 
-    void Run(Slot& slot)
+    // Hands the current group (with at least one complete block) over, to the helper or to
+    // Judge at once, and makes the other group current; a block being filled moves along.
+    void CloseCurrent(bool tail)
+    {
+        Group& closing = groups[current];
+        Group& next = groups[current ^ 1];
+        if (hasHelper) {
+            std::unique_lock<std::mutex> hold(mutex);
+            changed.wait(hold, [&] { return next.state == GroupState::Idle; });
+        }
+        if (filling) {
+            Block& moving = closing.blocks[closing.count];
+            next.blocks[0].bytes.Swap(moving.bytes);
+            next.blocks[0].index = moving.index;
+            next.state = GroupState::Filling;
+        }
+        closing.tail = tail;
+        current ^= 1;
+        if (!hasHelper) {
+            Judge(closing);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            closing.state = GroupState::Closed;
+            closing.sequence = nextClose++;
+        }
+        changed.notify_all();
+    }
+
+    // Hashes the group's blocks side by side, then judges and writes them in order; sets the
+    // results and makes the group idle.
+    void Judge(Group& group)
+    {
+        const uint8_t* bytes[Md5LaneCount] = {};
+        int64_t sizes[Md5LaneCount] = {};
+        uint8_t digests[Md5LaneCount][Md5DigestBytes];
+        for (int32_t i = 0; i < group.count; ++i) {
+            bytes[i] = group.blocks[i].bytes.Data();
+            sizes[i] = group.blocks[i].size;
+        }
+        Md5OfMessages(bytes, sizes, group.count, digests);
+        bool earlier = false;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            earlier = mismatch || failure || tailMismatch;
+        }
+        bool refused = false;
+        bool tailRefused = false;
+        std::exception_ptr error;
+        for (int32_t i = 0; i < group.count && !earlier && !refused && !tailRefused && !error; ++i) {
+            const Block& block = group.blocks[i];
+            try {
+                if (client.DigestMatches(block.index, digests[i]))
+                    client.WriteBlock(block.bytes.Data(), block.size);
+                else if (group.tail && i == group.count - 1)
+                    tailRefused = true;
+                else
+                    refused = true;
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            mismatch = mismatch || refused;
+            tailMismatch = tailMismatch || tailRefused;
+            if (error)
+                failure = error;
+            if (mismatch || failure)
+                failed.store(true);
+            group.count = 0;
+            group.tail = false;
+            group.state = GroupState::Idle;
+        }
+        changed.notify_all();
+    }
+
+    // The helper: the closed groups, in the order they were closed.
+    void Run()
     {
         std::unique_lock<std::mutex> hold(mutex);
         for (;;) {
-            slot.wake.wait(hold, [&] {
-                return stop || slot.state == SlotState::Closed ||
-                       (slot.state == SlotState::Filling && slot.filled > slot.hashed);
+            Group* next = nullptr;
+            changed.wait(hold, [&] {
+                for (Group& group : groups)
+                    if (group.state == GroupState::Closed && group.sequence == nextJudge)
+                        next = &group;
+                return next != nullptr || stop;
             });
-            if (slot.state != SlotState::Closed && stop)
+            if (next == nullptr)
                 return;
-            // What arrived since the last look (a dropped block is not hashed any further).
-            if (!slot.discard && slot.filled > slot.hashed) {
-                const int64_t from = slot.hashed;
-                const int64_t to = slot.filled;
-                hold.unlock();
-                slot.md5.Write(slot.block.Data() + from, to - from);
-                hold.lock();
-                slot.hashed = to;
-                continue;
-            }
-            if (slot.state != SlotState::Closed)
-                continue;
-            bool good = false;
-            std::exception_ptr error;
-            if (!slot.discard) {
-                hold.unlock();
-                try {
-                    slot.md5.Finish();
-                    good = client.DigestMatches(slot.index, slot.md5);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                hold.lock();
-            }
-            changed.wait(hold, [&] { return slot.sequence == nextWrite; });
-            if (!slot.discard && !mismatch && !failure && !tailMismatch) {
-                if (error) {
-                    failure = error;
-                } else if (!good) {
-                    (slot.tail ? tailMismatch : mismatch) = true;
-                } else {
-                    // Our turn: no other slot writes until nextWrite moves on.
-                    hold.unlock();
-                    try {
-                        client.WriteBlock(slot.block.Data(), slot.filled);
-                    } catch (...) {
-                        error = std::current_exception();
-                    }
-                    hold.lock();
-                    if (error)
-                        failure = error;
-                }
-                if (mismatch || failure)
-                    failed.store(true);
-            }
-            ++nextWrite;
-            slot.state = SlotState::Idle;
-            changed.notify_all();
+            ++nextJudge;
+            hold.unlock();
+            Judge(*next);
+            hold.lock();
         }
     }
 
     YHttpClient& client;
     const int64_t blockSize;
+    const bool hasHelper;
     std::mutex mutex;
-    std::condition_variable changed;  // a slot became idle, or the write turn moved on
-    uint64_t nextSubmit = 0;
-    uint64_t nextWrite = 0;
+    std::condition_variable changed;  // a group was closed or became idle, or the stop
     bool stop = false;
-    // The client thread's block in filling (its own copies of the counts).
-    Slot* filling = nullptr;
+    uint64_t nextClose = 0;
+    uint64_t nextJudge = 0;
+    // The client thread's group and block in filling.
+    int32_t current = 0;
+    bool filling = false;
     int64_t fillingSize = 0;
-    int64_t published = 0;
-    std::vector<Slot> slots;  // last: the threads start once everything above exists
+    Group groups[2];
+    std::thread helper;  // last: it starts once everything above exists
 };
 
 bool YHttpClient::SyncVerifier()
@@ -575,11 +602,10 @@ bool YHttpClient::AppendToBlocks(const uint8_t* data, int64_t count)
         verifier.reset();
     }
     if (!verifier) {
-        // Several hashing threads keep up with a fast link (and absorb bursts from the socket
-        // buffer); one where the machine has few cores.
-        unsigned cores = std::thread::hardware_concurrency();
-        int32_t threads = cores >= 8 ? 4 : (cores >= 4 ? 2 : 1);
-        verifier = std::make_unique<BlockVerifier>(*this, threads, static_cast<int64_t>(BlockSize));
+        // A helper thread judges one group while the client thread fills the next; on one
+        // processor the client thread judges them itself.
+        const bool helper = GetLogicalProcessorCount() >= 2;
+        verifier = std::make_unique<BlockVerifier>(*this, helper, static_cast<int64_t>(BlockSize));
     }
     if (verifier->failed.load() && !SyncVerifier())
         return false;
@@ -707,6 +733,67 @@ void SplitUrl(const YString& url, YString& host, YString& path, int16_t& port)
     }
 }
 
+// --- the handle keep ----------------------------------------------------------------------------
+
+namespace {
+
+// Idle easy handles, with their connections and caches; see the header. Handles kept by a
+// parent before a fork share its sockets and are never used by the child.
+class HandleKeep {
+public:
+    static constexpr size_t MaxIdle = 4;
+
+    // An idle handle with libcurl's default options, or a new one (null when none can be made).
+    CURL* Take()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (owner == platform::GetCurrentProcessId() && !idle.empty()) {
+                CURL* handle = idle.back();
+                idle.pop_back();
+                return handle;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    // Resets the handle's options (no pointer into the ending client stays) and keeps it.
+    void Give(CURL* handle)
+    {
+        curl_easy_reset(handle);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            const int64_t self = platform::GetCurrentProcessId();
+            if (owner != self) {
+                // The parent's handles hold the parent's connections: set aside, never used.
+                forsaken.insert(forsaken.end(), idle.begin(), idle.end());
+                idle.clear();
+                owner = self;
+            }
+            if (idle.size() < MaxIdle) {
+                idle.push_back(handle);
+                return;
+            }
+        }
+        curl_easy_cleanup(handle);
+    }
+
+private:
+    std::mutex lock;
+    std::vector<CURL*> idle;
+    std::vector<CURL*> forsaken;
+    int64_t owner = platform::GetCurrentProcessId();
+};
+
+HandleKeep& Handles()
+{
+    // Never destroyed: a client on another thread may still give its handle back at exit.
+    static HandleKeep* keep = new HandleKeep();
+    return *keep;
+}
+
+}  // namespace
+
 // --- construction and options -------------------------------------------------------------------
 
 long YHttpClient::ChooseHttpVersion(long features)
@@ -744,7 +831,7 @@ bool YHttpClient::IsPlatformTls(const char* sslVersion)
 
 YHttpClient::YHttpClient()
 {
-    Handle = curl_easy_init();
+    Handle = Handles().Take();
     if (!Handle)
         ThrowHttp(YString("Failed to initialize libcurl"));
     curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
@@ -820,9 +907,9 @@ YHttpClient::~YHttpClient()
 {
     // The helper thread ends before the file it writes is closed.
     verifier.reset();
-    // Always cleaned up, also after a failed host look-up (the handle would leak otherwise).
+    // Always given back, also after a failed host look-up (the handle would leak otherwise).
     if (Handle)
-        curl_easy_cleanup(Handle);
+        Handles().Give(Handle);
     Handle = nullptr;
     curl_slist_free_all(RequestHeaders);
     RequestHeaders = nullptr;
@@ -1311,11 +1398,18 @@ bool YHttpClient::VerifyBlock(uint64_t index, const uint8_t* bytes, int64_t size
 
 bool YHttpClient::DigestMatches(uint64_t index, YMD5Stream& finished)
 {
+    uint8_t digest[YMD5Stream::DigestSize];
+    finished.GetDigest(digest);
+    return DigestMatches(index, digest);
+}
+
+bool YHttpClient::DigestMatches(uint64_t index, const uint8_t digest[16])
+{
     if (index >= static_cast<uint64_t>(BlockDigests.GetCount()))
         return false;
-    YMemoryStream digest;
-    finished.WriteDigest(digest);
-    YString hex = YStream::ReadAllHex(digest, true);
+    YMemoryStream bytes;
+    bytes.Write(digest, YMD5Stream::DigestSize);
+    YString hex = YStream::ReadAllHex(bytes, true);
     return hex.EqualsNoCase(BlockDigests[static_cast<int32_t>(index)]);
 }
 

@@ -19,6 +19,14 @@
 // always verified. QUARRIO_CA_FILE (a PEM bundle) replaces the system's certificate store.
 // Every failure is a YException with code 513. A client lives for one request: options set by a
 // preparation stay on the handle.
+//
+// The libcurl handles outlive their clients: a client takes an idle one from a process-wide keep
+// (a few handles at most) and gives it back, every option reset, when it ends. A handle keeps
+// its open connections, TLS sessions and the certificate store it has read, so the next client
+// of the same thread or another reaches a server that keeps connections open without a new
+// connection and handshake, and reads the store once. A connection is only taken again for the
+// same host, port and TLS settings (the same certificate file among them); a process made by
+// fork starts a keep of its own.
 
 #include <atomic>
 #include <cstddef>
@@ -128,7 +136,7 @@ private:
 };
 
 // A growable byte block: the received bytes of a file download not yet verified. The storage of
-// blocks of the verifier's size is kept for the next download (at most a few blocks per
+// blocks of the verifier's size is kept for the next download (at most a group's worth per
 // process, see TakeSpare/GiveSpare), so a download does not fault in fresh memory each time.
 class DownloadBlock {
 public:
@@ -149,7 +157,7 @@ public:
     // last; the rest, and kept blocks of another size, are freed) and leaves the block empty
     // without storage.
     void GiveSpare();
-    static constexpr int32_t MaxSpares = 4;
+    static constexpr int32_t MaxSpares = 8;
 
     const uint8_t* Data() const { return bytes.get(); }
     int64_t Size() const { return size; }
@@ -233,8 +241,10 @@ public:
 
     // --- verification (file downloads) ----------------------------------------------------------
     bool VerifyBlock(uint64_t index, const uint8_t* bytes, int64_t size);
-    // Whether the finished hash equals the digest of block index (false past the list).
+    // Whether the finished hash (or the 16 digest bytes) equals the digest of block index (false
+    // past the list).
     bool DigestMatches(uint64_t index, YMD5Stream& finished);
+    bool DigestMatches(uint64_t index, const uint8_t digest[16]);
     // Verifies and writes the pending bytes after a complete transfer.
     void FlushLastBlock();
     // Writes "{local date and time} {text}" as a line to Log when it is set and open.
@@ -335,8 +345,9 @@ private:
     bool writtenWhole = false;      // ... and Perform wrote it whole: writtenIdentity holds
     platform::FileIdentity writtenIdentity;
 
-    // Blocks are hashed on helper threads as their bytes arrive, verified once complete and
-    // written in file order; made with the first received bytes.
+    // Complete blocks are hashed in groups side by side (on a helper thread where the process may
+    // run on several processors), verified and written in file order; made with the first
+    // received bytes.
     class BlockVerifier;
     std::unique_ptr<BlockVerifier> verifier;
     // Hands received bytes to the verifier's blocks; false when an earlier block failed

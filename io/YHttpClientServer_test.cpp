@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -308,6 +311,48 @@ TEST_F(HttpServerTest, CertificatesOfAnotherCaOrHostAreRefused)
     EXPECT_TRUE(byName.Perform(5));
 }
 
+// Clients one after another, on one thread or another, reach a server that keeps connections
+// open over one connection; a server that closes them is reached afresh each time, and a child
+// made by fork never uses its parent's connection.
+TEST_F(HttpServerTest, ConsecutiveClientsShareAConnectionWhereTheServerKeepsIt)
+{
+    HttpsTestServer::Options options;
+    options.KeepAlive = true;
+    HttpsTestServer keeping(options);
+    keeping.AddFile("/a", "first");
+    keeping.AddFile("/b", "second");
+    const auto fetch = [](const std::string& url) {
+        YHttpClient client;
+        client.PrepareDownloadToMemory(FromSystemPath(url), nullptr);
+        const Thrown t = Catch([&] { client.Perform(5); });
+        return t.thrown ? std::string("(failed)") : Utf8(client.GetResponseText());
+    };
+    EXPECT_EQ(fetch(keeping.Url("/a")), "first");
+    EXPECT_EQ(fetch(keeping.Url("/missing")), "(failed)");
+    EXPECT_EQ(fetch(keeping.Url("/b")), "second");
+    std::string onAnotherThread;
+    std::thread([&] { onAnotherThread = fetch(keeping.Url("/a")); }).join();
+    EXPECT_EQ(onAnotherThread, "first");
+    const int kept = keeping.AcceptedConnections();
+    EXPECT_LE(kept, 2) << "one connection, and one more after the failed request at most";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(fetch(keeping.Url("/b")) == "second" ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(keeping.AcceptedConnections(), kept + 1) << "the child connects on its own";
+    EXPECT_EQ(fetch(keeping.Url("/a")), "first");
+    EXPECT_EQ(keeping.Requests().size(), 6u);
+
+    server->AddFile("/c", "closed");
+    EXPECT_EQ(fetch(server->Url("/c")), "closed");
+    EXPECT_EQ(fetch(server->Url("/c")), "closed");
+    EXPECT_EQ(server->AcceptedConnections(), 2);
+}
+
 TEST_F(HttpServerTest, ConnectionFailuresAreRetriedOnceThenFalse)
 {
     YHttpClient closed;
@@ -412,7 +457,39 @@ TEST_F(HttpServerTest, ACancelledProgressWindowEndsThePerform)
 
 // --- verified file downloads ------------------------------------------------------------------
 
-TEST_F(HttpServerTest, VerifiedDownloadsOfSeveralSizes)
+// The verified downloads run twice: on every processor the test may use (helper threads hash the
+// blocks) and on one (the client thread verifies and writes them itself).
+enum class Processors { All, One };
+
+class VerifiedDownloadTest : public HttpServerTest, public ::testing::WithParamInterface<Processors> {
+protected:
+    void SetUp() override
+    {
+        HttpServerTest::SetUp();
+        ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+        if (GetParam() == Processors::One) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        }
+    }
+    void TearDown() override
+    {
+        sched_setaffinity(0, sizeof saved, &saved);
+        HttpServerTest::TearDown();
+    }
+
+private:
+    cpu_set_t saved{};
+};
+
+INSTANTIATE_TEST_SUITE_P(Processors, VerifiedDownloadTest, ::testing::Values(Processors::All, Processors::One),
+                         [](const ::testing::TestParamInfo<Processors>& info) {
+                             return info.param == Processors::All ? "All" : "One";
+                         });
+
+TEST_P(VerifiedDownloadTest, VerifiedDownloadsOfSeveralSizes)
 {
     struct Case {
         size_t size;
@@ -449,7 +526,7 @@ TEST_F(HttpServerTest, VerifiedDownloadsOfSeveralSizes)
     }
 }
 
-TEST_F(HttpServerTest, AMissingLastDigestFailsAfterTheFullBlocks)
+TEST_P(VerifiedDownloadTest, AMissingLastDigestFailsAfterTheFullBlocks)
 {
     const std::string payload = testsupport::PatternBytes(2 * MiB + MiB / 2, 5);
     server->AddFile("/p.pkgm", payload);
@@ -468,7 +545,7 @@ TEST_F(HttpServerTest, AMissingLastDigestFailsAfterTheFullBlocks)
     EXPECT_EQ(std::filesystem::file_size(target), 2 * MiB);
 }
 
-TEST_F(HttpServerTest, ACorruptBlockStopsAtTheLastGoodOneAndResumeCompletes)
+TEST_P(VerifiedDownloadTest, ACorruptBlockStopsAtTheLastGoodOneAndResumeCompletes)
 {
     const std::string payload = testsupport::PatternBytes(3 * MiB + 1000, 6);
     server->AddFile("/p.pkgm", payload);
@@ -523,7 +600,7 @@ TEST_F(HttpServerTest, AServerIgnoringTheRangeGetsThePartialFileDeleted)
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST_F(HttpServerTest, AConnectionClosedMidBlockLeavesOnlyVerifiedBlocks)
+TEST_P(VerifiedDownloadTest, AConnectionClosedMidBlockLeavesOnlyVerifiedBlocks)
 {
     const std::string payload = testsupport::PatternBytes(3 * MiB, 8);
     server->AddFile("/p.pkgm", payload);
@@ -588,7 +665,7 @@ TEST_F(HttpServerTest, OpeningTheTargetFile)
     }
 }
 
-TEST_F(HttpServerTest, AFullDiskIsReportedAndNothingIsCounted)
+TEST_P(VerifiedDownloadTest, AFullDiskIsReportedAndNothingIsCounted)
 {
     const std::string payload = testsupport::PatternBytes(2 * MiB + 100, 9);
     server->AddFile("/p.pkgm", payload);
@@ -614,7 +691,7 @@ TEST_F(HttpServerTest, AFullDiskIsReportedAndNothingIsCounted)
     EXPECT_EQ(client.VerifiedBytes.load(), 0u);
 }
 
-TEST_F(HttpServerTest, AbortRequestsEndTheDownload)
+TEST_P(VerifiedDownloadTest, AbortRequestsEndTheDownload)
 {
     const std::string payload = testsupport::PatternBytes(2 * MiB, 10);
     server->AddFile("/p.pkgm", payload);
@@ -633,7 +710,7 @@ TEST_F(HttpServerTest, AbortRequestsEndTheDownload)
     }
 }
 
-TEST_F(HttpServerTest, ProgressTextsAndLogLinesOncePerMiB)
+TEST_P(VerifiedDownloadTest, ProgressTextsAndLogLinesOncePerMiB)
 {
     const std::string payload = testsupport::PatternBytes(10000000, 12);
     server->AddFile("/big.pkgm", payload);

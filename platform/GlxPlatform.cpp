@@ -7,7 +7,12 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -52,7 +57,88 @@ void KeepLoadedLibrariesResident()
         dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// Mesa's reading of a boolean switch: set only by one of its words for true.
+bool DriverSwitchIsOn(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr)
+        return false;
+    std::string word(value);
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return word == "1" || word == "true" || word == "y" || word == "yes";
+}
+
+bool HasGlxExtension(XDisplay* display, const char* name)
+{
+    const char* list = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (list == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + length, name)) {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+GlOutlook PredictGlOutlook(XDisplay* display)
+{
+    if (display == nullptr)
+        return GlOutlook::NoGlx;
+    InstallXErrorHandlers();
+    int count = 0;
+    char** names = XListExtensions(display, &count);
+    bool glx = false;
+    bool direct = false;
+    for (int i = 0; i < count; ++i) {
+        const std::string_view name(names[i]);
+        glx = glx || name == "GLX";
+        direct = direct || name == "DRI3" || name == "DRI2" || name == "NV-GLX";
+    }
+    if (names != nullptr)
+        XFreeExtensionList(names);
+    if (!glx)
+        return GlOutlook::NoGlx;
+    if (DriverSwitchIsOn("LIBGL_ALWAYS_SOFTWARE"))
+        return GlOutlook::Software;
+    // Indirect rendering draws in the server, whose renderer only a context can name.
+    if (DriverSwitchIsOn("LIBGL_ALWAYS_INDIRECT"))
+        return GlOutlook::Unknown;
+    return direct ? GlOutlook::Unknown : GlOutlook::Software;
+}
+
+bool IsSoftwareRendererName(std::string_view renderer)
+{
+    std::string lower(renderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    static constexpr std::array<std::string_view, 3> software{"llvmpipe", "softpipe", "swrast"};
+    return std::any_of(software.begin(), software.end(),
+                       [&lower](std::string_view name) { return lower.find(name) != std::string::npos; });
+}
+
+bool IsSoftwareRenderer(XDisplay* display, XId drawable, GlxContext context)
+{
+    const GlxCurrent before = GetGlxCurrent();
+    if (!MakeGlxCurrent(display, drawable, context))
+        return false;
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    bool software = renderer != nullptr && IsSoftwareRendererName(reinterpret_cast<const char*>(renderer));
+    if (!software && HasGlxExtension(display, "GLX_MESA_query_renderer")) {
+        const auto query = reinterpret_cast<PFNGLXQUERYCURRENTRENDERERINTEGERMESAPROC>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXQueryCurrentRendererIntegerMESA")));
+        unsigned int accelerated = 1;
+        software = query != nullptr && query(GLX_RENDERER_ACCELERATED_MESA, &accelerated) && accelerated == 0;
+    }
+    if (before.context != nullptr)
+        MakeGlxCurrent(before.display, before.drawable, before.context);
+    else
+        MakeGlxCurrent(display, 0, nullptr);
+    return software;
+}
 
 bool HasGlx13(XDisplay* display)
 {

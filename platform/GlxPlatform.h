@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/NativeDisplay.h"
 #include "platform/X11Connection.h"
 
 struct _XDisplay;
@@ -21,6 +23,23 @@ using XDisplay = ::_XDisplay;
 using GlxConfig = void*;
 using GlxContext = void*;
 using XId = unsigned long;
+
+// What the display's OpenGL will be, from the server's extension names and the GL driver's own
+// environment switches alone: no GLX function is called, so no GL driver is loaded. Software
+// where a client can render only on the processor: Mesa does so where the server offers no
+// direct rendering (neither DRI3, DRI2 nor NVIDIA's GLX) or where LIBGL_ALWAYS_SOFTWARE asks it
+// to. Unknown where a context must tell (IsSoftwareRenderer).
+GlOutlook PredictGlOutlook(XDisplay* display);
+
+// Whether a GL_RENDERER text names a software rasteriser: llvmpipe, softpipe or swrast, in any
+// letter case.
+bool IsSoftwareRendererName(std::string_view renderer);
+
+// Whether the context renders on the processor: its GL_RENDERER names a software rasteriser, or
+// GLX_MESA_query_renderer answers GLX_RENDERER_ACCELERATED_MESA with 0. The context is current
+// on the drawable while it is asked; the pair current before is current again afterwards (none,
+// when none was). False when the context cannot be made current.
+bool IsSoftwareRenderer(XDisplay* display, XId drawable, GlxContext context);
 
 // True when the display offers GLX 1.3 or later (the frame-buffer configs, GLX windows and
 // contexts made from configs).

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -96,6 +98,10 @@ TEST_F(GlxDisplay, SharedContextsDrawAndSwapOnTheHiddenWindow)
     ASSERT_TRUE(platform::MakeGlxCurrent(display, drawable, shared));
     EXPECT_TRUE(glIsTexture(texture));
     glDeleteTextures(1, &texture);
+    // Xvfb's OpenGL is Mesa's software rasteriser; asking leaves the current pair as it was.
+    EXPECT_TRUE(platform::IsSoftwareRenderer(display, drawable, context));
+    EXPECT_EQ(platform::GetGlxCurrent().context, shared);
+    EXPECT_EQ(platform::GetGlxCurrent().drawable, drawable);
     platform::SwapGlxBuffers(display, drawable);
 
     ASSERT_TRUE(platform::MakeGlxCurrent(display, 0, nullptr));
@@ -117,4 +123,59 @@ TEST_F(GlxDisplay, AFailedRequestGivesTheXErrorText)
     EXPECT_EQ(platform::CreateGlxWindow(display, config, 0x7FFFFFF0), 0u);
     EXPECT_NE(platform::TakeXErrorText(display), "");
     EXPECT_EQ(platform::TakeXErrorText(display), "");
+}
+
+// What the outlook reads, without loading a GL driver: Xvfb offers GLX without direct rendering,
+// so Mesa renders on the processor unless the server renders (indirect), where only a context
+// can tell; Mesa's own switch for software wins over both.
+TEST_F(GlxDisplay, TheOutlookOfXvfbIsASoftwareRasteriser)
+{
+    const struct {
+        const char* software;  // LIBGL_ALWAYS_SOFTWARE, null: unset
+        const char* indirect;  // LIBGL_ALWAYS_INDIRECT
+        platform::GlOutlook outlook;
+    } cases[] = {
+        {nullptr, nullptr, platform::GlOutlook::Software}, {"0", nullptr, platform::GlOutlook::Software},
+        {nullptr, "true", platform::GlOutlook::Unknown},   {nullptr, "no", platform::GlOutlook::Software},
+        {"yes", "1", platform::GlOutlook::Software},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.software ? c.software : "-") << " " << (c.indirect ? c.indirect : "-"));
+        for (const auto& [name, value] :
+             {std::pair{"LIBGL_ALWAYS_SOFTWARE", c.software}, std::pair{"LIBGL_ALWAYS_INDIRECT", c.indirect}}) {
+            if (value != nullptr)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+        EXPECT_EQ(platform::PredictGlOutlook(display), c.outlook);
+    }
+    unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    unsetenv("LIBGL_ALWAYS_INDIRECT");
+}
+
+TEST(GlxNoGlxDisplay, TheOutlookOfAServerWithoutGlxIsNone)
+{
+    Display* display = OpenDisplay();
+    ASSERT_NE(display, nullptr) << "no X display";
+    EXPECT_EQ(platform::PredictGlOutlook(display), platform::GlOutlook::NoGlx);
+    XCloseDisplay(display);
+}
+
+TEST(GlxRendererNames, SoftwareRasterisersAreToldByName)
+{
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer (SWRAST)", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::IsSoftwareRendererName(c.renderer), c.software) << c.renderer;
 }

@@ -142,6 +142,10 @@ enum class NativeShow { Hide, Normal, Minimize, Restore };
 // The X11 selection targets the clipboard serves and reads.
 enum class ClipboardTarget { Utf8String, Latin1String };
 
+// What a display's OpenGL is known to be before any GL driver is loaded: none (no GLX on the
+// server), only a software rasteriser, or not known until a context names its renderer.
+enum class GlOutlook { NoGlx, Software, Unknown };
+
 // Standard cursor shapes (the cursor types 0 to 15): the display picks its own shape for each
 // type; type 13 hides the pointer.
 constexpr int32_t StandardCursorCount = 16;
@@ -167,9 +171,12 @@ public:
     virtual std::vector<NativeMonitor> GetMonitors() = 0;
     // The X connection for the GLX layer; null on a display without one.
     virtual _XDisplay* GetXDisplay() { return nullptr; }
+    // What its OpenGL will be, asked without loading a GL driver; a display that cannot tell
+    // says Unknown when it has a connection for the GLX layer.
+    virtual GlOutlook GetGlOutlook() { return GetXDisplay() != nullptr ? GlOutlook::Unknown : GlOutlook::NoGlx; }
 
     // ----- windows --------------------------------------------------------------------------
-    // A class is a name (X11: the WM_CLASS) with its kind: withGl windows get the visual of
+    // A class is a name with its kind: withGl windows get the visual of
     // the GLX layer's frame-buffer config. False when the display refuses the class (no such
     // config for a GL class).
     virtual bool RegisterWindowClass(const std::string& className, bool withGl) = 0;
@@ -197,8 +204,13 @@ public:
     virtual void SetWindowPosition(NativeWindow window, NativePoint position) = 0;
     virtual void SetWindowSize(NativeWindow window, int32_t width, int32_t height) = 0;
     virtual void SetWindowRect(NativeWindow window, const NativeRect& rect) = 0;
-    // The window's rectangle on the screen; false when the window does not exist.
+    // The window's rectangle on the screen as the display keeps it: what was last asked for,
+    // or what the events (the window manager's among them) told since, in their order. Never a
+    // question to the server, whose answer may come before the window manager has placed a
+    // window it is taking over. False when the window does not exist.
     virtual bool GetWindowRect(NativeWindow window, NativeRect& rect) = 0;
+    // A client point on the screen, from the same kept rectangle (the point itself when the
+    // window does not exist).
     virtual NativePoint ClientToScreen(NativeWindow window, NativePoint point) = 0;
     // The limits a user's resize keeps to (X11: WM_NORMAL_HINTS).
     virtual void SetSizeLimits(NativeWindow window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,

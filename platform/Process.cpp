@@ -19,6 +19,11 @@
 extern char** environ;
 
 namespace platform {
+
+int64_t GetCurrentProcessId()
+{
+    return static_cast<int64_t>(::getpid());
+}
 namespace {
 
 const char kRootSearchPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";

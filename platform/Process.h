@@ -22,6 +22,9 @@ struct ProcessStart {
     bool wait = false;
 };
 
+// The running process's id (getpid).
+int64_t GetCurrentProcessId();
+
 // Starts the program. Returns 0 when it runs (exitCode: its exit code 0..255, or 128 + the
 // signal that ended it, when waited for; else 0), otherwise the errno value of the failure
 // (ENOENT when a bare name is not found). A child that is not waited for is reaped in the

@@ -2,6 +2,7 @@
 
 #include "platform/ClipboardBlocks.h"
 #include "platform/DisplayScale.h"
+#include "platform/Entry.h"
 #include "platform/GlxPlatform.h"
 #include "platform/UriList.h"
 #include "platform/WakeEvent.h"
@@ -31,6 +32,7 @@
 #include <set>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -42,7 +44,7 @@ constexpr int32_t DoubleClickDistance = 2;
 
 // The atoms the display uses, interned in one round trip.
 struct Atoms {
-    Atom wmProtocols, wmDeleteWindow, wmState, netWmState, netWmStateSkipTaskbar, netWmStateMaximizedVert,
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmPid, netWmState, netWmStateSkipTaskbar, netWmStateMaximizedVert,
         netWmStateMaximizedHorz, netWmStateHidden, netWmName, utf8String, netActiveWindow, netSupportingWmCheck,
         netWorkArea, netCurrentDesktop, motifHints, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop,
         xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, uriList, dropProperty;
@@ -51,6 +53,7 @@ struct Atoms {
 const char* const atomNames[] = {"WM_PROTOCOLS",
                                  "WM_DELETE_WINDOW",
                                  "WM_STATE",
+                                 "_NET_WM_PID",
                                  "_NET_WM_STATE",
                                  "_NET_WM_STATE_SKIP_TASKBAR",
                                  "_NET_WM_STATE_MAXIMIZED_VERT",
@@ -109,9 +112,20 @@ struct WindowRecord {
     bool trackingLeave = false;
     bool leaveHeld = false;  // the pointer left while held; the leave comes at the release
     bool acceptDrops = false;
-    NativeWindow parent = 0;
-    bool rectKnown = false;
+    NativeWindow parent = 0;  // ours, made so by SetParent; 0 for a top-level window
+    // The rectangle the window system keeps, so that no reader asks the server (whose answer
+    // may come before the window manager has placed a window it is taking over). A top-level
+    // window's is on the screen, an embedded one's within its parent. Our own requests set it
+    // at once; the events change it as they come, in their order: a real ConfigureNotify in
+    // the coordinates of the X parent at its time, the window manager's synthetic one on the
+    // screen, a ReparentNotify in its new parent's. An event the server made before it took our
+    // last request is older than the request, and changes nothing.
     NativeRect rect;
+    unsigned long requestSerial = 0;  // of our last request that moves, sizes or reparents it
+    Window xParent = 0;               // the X parent as the events last told (the root until then)
+    // What Move and Size messages told last: a change of the kept rectangle is told once.
+    bool reportedKnown = false;
+    NativeRect reported;
     bool maximized = false;  // both maximised atoms in _NET_WM_STATE when last looked at
     bool mapped = false;     // the last of MapNotify and UnmapNotify was a MapNotify
     bool hidden = false;     // _NET_WM_STATE_HIDDEN when last looked at (a minimised window)
@@ -216,6 +230,16 @@ std::u16string Utf16Units(const std::string& utf8)
 
 // Characters from the input context must be UTF-8: the C type locale is the environment's
 // when that is UTF-8, else "C.UTF-8"; numbers keep the "C" locale.
+// The executable's file name: both parts of every window's WM_CLASS, by which taskbars group
+// the windows of one program and pin it.
+std::string ProgramName()
+{
+    const std::string path = GetExecutablePathBytes();
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? std::string(program_invocation_short_name) : name;
+}
+
 void SetUpCharacterLocale()
 {
     if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
@@ -239,6 +263,8 @@ struct X11Display::State {
     bool hasShm = false;
     bool hasRandr = false;
     double dpi = DefaultDpi;
+    std::string programName;
+    std::string hostName;
     GlxConfig glConfig = nullptr;
     bool glChecked = false;
 
@@ -282,7 +308,11 @@ struct X11Display::State {
     void Queue(NativeMessage message) { input.push_back(std::move(message)); }
 
     void Translate(XEvent& event);
-    void TranslateConfigure(NativeWindow window, WindowRecord& record);
+    bool HasLaterConfigure(const XConfigureEvent& event);
+    void TranslateConfigure(const XConfigureEvent& event, WindowRecord& record);
+    void TranslateReparent(const XReparentEvent& event, WindowRecord& record);
+    void ReportRect(NativeWindow window, WindowRecord& record);
+    NativePoint ScreenOrigin(const WindowRecord& record);
     void TranslateButton(const XButtonEvent& event, bool press);
     void TranslateKey(XKeyEvent& event, bool press);
     void TranslateTouch(XGenericEventCookie& cookie);
@@ -333,6 +363,10 @@ std::unique_ptr<X11Display> X11Display::Open(const std::string& name)
     s.hasRandr = XRRQueryExtension(display, &event, &error);
     XSelectInput(display, s.root, PropertyChangeMask);
     s.dpi = ReadXftDpi(ReadResourceManager(display));
+    s.programName = ProgramName();
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        s.hostName = host;
     return std::unique_ptr<X11Display>(new X11Display(std::move(state)));
 }
 
@@ -460,6 +494,11 @@ void X11Display::State::CheckDpi()
 
 // ----- windows -------------------------------------------------------------------------------
 
+GlOutlook X11Display::GetGlOutlook()
+{
+    return PredictGlOutlook(state->display);
+}
+
 bool X11Display::RegisterWindowClass(const std::string& className, bool withGl)
 {
     State& s = *state;
@@ -530,11 +569,19 @@ NativeWindow X11Display::CreateWindow(const NativeWindowParams& params)
     record.visual = visual;
     record.depth = depth;
     record.rect = {r.left, r.top, r.left + std::max(1, r.Width()), r.top + std::max(1, r.Height())};
+    record.xParent = s.root;
 
-    // The class name is both parts of WM_CLASS.
-    std::string name = params.className;
+    // The program's name is both parts of WM_CLASS, whatever the class; with the process id and
+    // the machine, a window manager knows whose window it is.
+    std::string name = s.programName;
     XClassHint classHint{name.data(), name.data()};
     XSetClassHint(s.display, window, &classHint);
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(s.display, window, s.atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (!s.hostName.empty())
+        XChangeProperty(s.display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(s.hostName.data()), static_cast<int>(s.hostName.size()));
     XSetWMProtocols(s.display, window, &s.atoms.wmDeleteWindow, 1);
     // Undecorated: Motif hints with the decorations flag and no decorations.
     const long motif[5] = {2, 0, 0, 0, 0};
@@ -575,6 +622,7 @@ NativeWindow X11Display::CreateTemporaryWindow()
     WindowRecord& record = s.windows[window];
     record.temporary = true;
     record.rect = {-1, -1, 0, 0};
+    record.xParent = s.root;
     return window;
 }
 
@@ -680,59 +728,83 @@ bool X11Display::IsWindowMinimized(NativeWindow window)
     return !wmState.empty() && wmState[0] == IconicState;
 }
 
+// A request is kept at once as the window's rectangle; the events that answer it (the window
+// manager's own choice among them) follow in their order.
 void X11Display::SetWindowPosition(NativeWindow window, NativePoint position)
 {
     State& s = *state;
-    if (s.Find(window) == nullptr)
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr)
         return;
+    record->requestSerial = NextRequest(s.display);
     XMoveWindow(s.display, window, position.x, position.y);
     XFlush(s.display);
+    record->rect = {position.x, position.y, position.x + record->rect.Width(), position.y + record->rect.Height()};
 }
 
 void X11Display::SetWindowSize(NativeWindow window, int32_t width, int32_t height)
 {
     State& s = *state;
-    if (s.Find(window) == nullptr)
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr)
         return;
-    XResizeWindow(s.display, window, static_cast<unsigned>(std::max(1, width)),
-                  static_cast<unsigned>(std::max(1, height)));
+    width = std::max(1, width);
+    height = std::max(1, height);
+    record->requestSerial = NextRequest(s.display);
+    XResizeWindow(s.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(s.display);
+    record->rect.right = record->rect.left + width;
+    record->rect.bottom = record->rect.top + height;
 }
 
 void X11Display::SetWindowRect(NativeWindow window, const NativeRect& rect)
 {
     State& s = *state;
-    if (s.Find(window) == nullptr)
+    WindowRecord* record = s.Find(window);
+    if (record == nullptr)
         return;
-    XMoveResizeWindow(s.display, window, rect.left, rect.top, static_cast<unsigned>(std::max(1, rect.Width())),
-                      static_cast<unsigned>(std::max(1, rect.Height())));
+    const int32_t width = std::max(1, rect.Width()), height = std::max(1, rect.Height());
+    record->requestSerial = NextRequest(s.display);
+    XMoveResizeWindow(s.display, window, rect.left, rect.top, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
     XFlush(s.display);
+    record->rect = {rect.left, rect.top, rect.left + width, rect.top + height};
+}
+
+NativePoint X11Display::State::ScreenOrigin(const WindowRecord& record)
+{
+    NativePoint origin{record.rect.left, record.rect.top};
+    const WindowRecord* inner = &record;
+    // Parents are windows of ours (SetParent takes no other), and the server refuses a cycle.
+    for (int depth = 0; depth < 64 && inner->parent != 0; ++depth) {
+        inner = Find(inner->parent);
+        if (inner == nullptr)
+            break;
+        origin.x += inner->rect.left;
+        origin.y += inner->rect.top;
+    }
+    return origin;
 }
 
 bool X11Display::GetWindowRect(NativeWindow window, NativeRect& rect)
 {
     State& s = *state;
-    if (s.Find(window) == nullptr)
+    const WindowRecord* record = s.Find(window);
+    if (record == nullptr)
         return false;
-    Window root = 0, child = 0;
-    int x = 0, y = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(s.display, window, &root, &x, &y, &width, &height, &border, &depth))
-        return false;
-    if (!XTranslateCoordinates(s.display, window, s.root, 0, 0, &x, &y, &child))
-        return false;
-    rect = {x, y, x + static_cast<int32_t>(width), y + static_cast<int32_t>(height)};
+    const NativePoint origin = s.ScreenOrigin(*record);
+    rect = {origin.x, origin.y, origin.x + record->rect.Width(), origin.y + record->rect.Height()};
     return true;
 }
 
 NativePoint X11Display::ClientToScreen(NativeWindow window, NativePoint point)
 {
     State& s = *state;
-    Window child = 0;
-    int x = point.x, y = point.y;
-    if (s.Find(window) != nullptr)
-        XTranslateCoordinates(s.display, window, s.root, point.x, point.y, &x, &y, &child);
-    return {x, y};
+    const WindowRecord* record = s.Find(window);
+    if (record == nullptr)
+        return point;
+    const NativePoint origin = s.ScreenOrigin(*record);
+    return {origin.x + point.x, origin.y + point.y};
 }
 
 void X11Display::SetSizeLimits(NativeWindow window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
@@ -758,15 +830,19 @@ bool X11Display::SetParent(NativeWindow window, NativeWindow parent)
     WindowRecord* record = s.Find(window);
     if (record == nullptr || (parent != 0 && s.Find(parent) == nullptr) || parent == window)
         return false;
-    Window child = 0;
-    int x = 0, y = 0;
+    // The window keeps its place on the screen, in its new parent's coordinates.
+    const NativePoint at = s.ScreenOrigin(*record);
+    const NativePoint base = parent != 0 ? s.ScreenOrigin(*s.Find(parent)) : NativePoint{0, 0};
+    const int32_t x = at.x - base.x, y = at.y - base.y;
     const Window target = parent != 0 ? static_cast<Window>(parent) : s.root;
-    XTranslateCoordinates(s.display, window, target, 0, 0, &x, &y, &child);
     const uint64_t errors = GetXErrorCount();
+    const unsigned long serial = NextRequest(s.display);
     XReparentWindow(s.display, window, target, x, y);
     if (RaisedXError(s.display, errors))
         return false;
     record->parent = parent;
+    record->requestSerial = serial;
+    record->rect = {x, y, x + record->rect.Width(), y + record->rect.Height()};
     return true;
 }
 
@@ -1238,27 +1314,93 @@ uint8_t X11Display::GetKeyState()
 
 // ----- input ---------------------------------------------------------------------------------
 
-void X11Display::State::TranslateConfigure(NativeWindow window, WindowRecord& record)
+namespace {
+
+// What the look through the waiting events is after: a ConfigureNotify of the window of the same
+// kind (real or the window manager's) before any ReparentNotify of it.
+struct LaterConfigure {
+    Window window;
+    bool synthetic;
+    bool blocked = false;
+    bool found = false;
+};
+
+Bool FindLaterConfigure(Display*, XEvent* event, XPointer argument)
 {
-    Window child = 0;
-    int x = 0, y = 0;
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) ||
-        !XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+    auto& look = *reinterpret_cast<LaterConfigure*>(argument);
+    if (look.found || look.blocked || event->xany.window != look.window)
+        return False;
+    if (event->type == ReparentNotify)
+        look.blocked = true;
+    else if (event->type == ConfigureNotify && (event->xconfigure.send_event != 0) == look.synthetic)
+        look.found = true;
+    return False;  // takes none: the look only reads the queue
+}
+
+}  // namespace
+
+// A configuration that a later one of the same kind waiting already replaces is passed over: a
+// window manager answering two requests in a row would otherwise take the window to the first
+// place for a moment, and a relayout then would ask for it again.
+bool X11Display::State::HasLaterConfigure(const XConfigureEvent& event)
+{
+    LaterConfigure look{event.window, event.send_event != 0};
+    XEvent unused;
+    XCheckIfEvent(display, &unused, FindLaterConfigure, reinterpret_cast<XPointer>(&look));
+    return look.found;
+}
+
+void X11Display::State::TranslateConfigure(const XConfigureEvent& event, WindowRecord& record)
+{
+    // Read from the event, not from the server now: a window manager taking the window over may
+    // have put it into a frame that it has not placed yet, whose corner the server would give.
+    // An event older than our last request would take the window back where the request moved
+    // it from, and the window would ask for that place again.
+    if (event.serial < record.requestSerial)
         return;
-    const NativeRect now{x, y, x + attributes.width, y + attributes.height};
-    const bool moved = !record.rectKnown || now.left != record.rect.left || now.top != record.rect.top;
-    const bool sized = !record.rectKnown || now.Width() != record.rect.Width() || now.Height() != record.rect.Height();
-    record.rect = now;
-    record.rectKnown = true;
+    NativePoint position{record.rect.left, record.rect.top};
+    if (event.send_event) {
+        // The window manager's word, on the screen; it says nothing of an embedded window.
+        if (record.parent == 0)
+            position = {event.x, event.y};
+    } else if (record.xParent == root || (record.parent != 0 && record.xParent == record.parent)) {
+        position = {event.x, event.y};
+    }
+    // Else the place within a window manager's frame, which is not the place on the screen.
+    record.rect = {position.x, position.y, position.x + std::max(1, event.width),
+                   position.y + std::max(1, event.height)};
+    ReportRect(event.window, record);
+}
+
+void X11Display::State::TranslateReparent(const XReparentEvent& event, WindowRecord& record)
+{
+    record.xParent = event.parent;
+    // A window manager's frame is placed where the window was; at its end the window goes back
+    // to the root where the frame stood.
+    if ((event.parent != root && event.parent != record.parent) || event.serial < record.requestSerial)
+        return;
+    record.rect = {event.x, event.y, event.x + record.rect.Width(), event.y + record.rect.Height()};
+    ReportRect(event.window, record);
+}
+
+// Tells what changed of the kept rectangle since it was told last.
+void X11Display::State::ReportRect(NativeWindow window, WindowRecord& record)
+{
+    const NativeRect& now = record.rect;
+    const NativeRect& before = record.reported;
+    const bool moved = !record.reportedKnown || now.left != before.left || now.top != before.top;
+    const bool sized = !record.reportedKnown || now.Width() != before.Width() || now.Height() != before.Height();
+    record.reported = now;
+    record.reportedKnown = true;
     if (!moved && !sized)
         return;
     record.maximized = ReadWmStates(window).maximized;
     const uint32_t kind = record.maximized ? SizeMaximized : SizeRestored;
     if (moved) {
+        const NativePoint origin = ScreenOrigin(record);
         NativeMessage move = Message(window, NativeMessageCode::Move);
-        move.x = x;
-        move.y = y;
+        move.x = origin.x;
+        move.y = origin.y;
         move.sizeKind = kind;
         Queue(std::move(move));
     }
@@ -1597,7 +1739,11 @@ void X11Display::State::Translate(XEvent& event)
     if (record == nullptr)
         return;
     switch (event.type) {
-    case ConfigureNotify: TranslateConfigure(window, *record); break;
+    case ConfigureNotify:
+        if (!HasLaterConfigure(event.xconfigure))
+            TranslateConfigure(event.xconfigure, *record);
+        break;
+    case ReparentNotify: TranslateReparent(event.xreparent, *record); break;
     case PropertyNotify:
         // The maximised state is the window manager's; without one nobody keeps it.
         if (event.xproperty.atom == atoms.netWmState && HasWindowManager())

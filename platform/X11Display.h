@@ -4,8 +4,17 @@
 //
 // Forms on X:
 // - Windows are created unmapped and undecorated (no window-manager frame), placed by their
-//   client origin; the class name is the WM_CLASS; a window outside the task bar carries
+//   client origin; WM_CLASS is the executable's file name in both parts, whatever the class,
+//   with _NET_WM_PID and WM_CLIENT_MACHINE beside it; a window outside the task bar carries
 //   _NET_WM_STATE_SKIP_TASKBAR; windows of a GL class have the GLX layer's config visual.
+// - Each window's rectangle is kept, never asked of the server: a request sets it at once,
+//   then the events change it in their order. A real ConfigureNotify counts in its X parent's
+//   coordinates at its time (the root's, or ours for an embedded window; a window manager's
+//   frame gives only the size), the window manager's synthetic one on the screen, and a
+//   ReparentNotify to the root where the window was given back. An event the server made
+//   before it took the window's last request changes nothing, nor does a ConfigureNotify that a
+//   later one of its kind already waiting replaces. A change arrives as Move and Size messages,
+//   once.
 // - DPI = Xft.dpi of the root's RESOURCE_MANAGER (96 when it gives none); a change of it sends
 //   DpiChanged to every window. Monitors come from XRandR, work areas are the monitor within
 //   the current desktop's _NET_WORKAREA.
@@ -30,6 +39,8 @@
 //   Escape, space or a close request end it too); meanwhile the other windows' events become
 //   messages and the caller's pump runs whenever some wait.
 // - Protocol errors are recorded, never fatal; a lost connection exits (X11Connection.h).
+// - The GL outlook is read from the server's extension names (PredictGlOutlook, GlxPlatform.h);
+//   only registering a GL class calls GLX, which loads the GL driver.
 // - A display whose GL class was registered keeps its connection open after it is destroyed,
 //   until the process ends: the OpenGL drawer releases its contexts on it later.
 
@@ -50,6 +61,7 @@ public:
     double GetWindowDpi(NativeWindow window) override;
     std::vector<NativeMonitor> GetMonitors() override;
     _XDisplay* GetXDisplay() override;
+    GlOutlook GetGlOutlook() override;
 
     bool RegisterWindowClass(const std::string& className, bool withGl) override;
     void UnregisterWindowClass(const std::string& className) override;

@@ -23,17 +23,35 @@
 #include "testsupport/PrivateXServer.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 using namespace platform;
 using Code = NativeMessageCode;
+
+namespace platform {
+
+// Failures name the places and rectangles.
+void PrintTo(const NativePoint& point, std::ostream* out)
+{
+    *out << point.x << "," << point.y;
+}
+void PrintTo(const NativeRect& rect, std::ostream* out)
+{
+    *out << "{" << rect.left << "," << rect.top << " - " << rect.right << "," << rect.bottom << "}";
+}
+
+}  // namespace platform
 
 namespace {
 
@@ -232,12 +250,20 @@ TEST_F(X11WindowDisplay, WindowsAreMadeUnmappedUndecoratedWithTheirClass)
     ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
     EXPECT_EQ(attributes.map_state, IsUnmapped);
     EXPECT_FALSE(display->IsWindowVisible(window));
+    // The program's name, not the class's, for the taskbars; the process and its machine.
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(x, window, &hint));
-    EXPECT_STREQ(hint.res_name, "YWindowTest");
-    EXPECT_STREQ(hint.res_class, "YWindowTest");
+    EXPECT_STREQ(hint.res_name, "platform_tests");
+    EXPECT_STREQ(hint.res_class, "platform_tests");
     XFree(hint.res_name);
     XFree(hint.res_class);
+    EXPECT_EQ(AtomList(x, window, "_NET_WM_PID"), std::vector<Atom>{static_cast<Atom>(getpid())});
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    XTextProperty machine{};
+    ASSERT_TRUE(XGetWMClientMachine(x, window, &machine));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), host);
+    XFree(machine.value);
     EXPECT_EQ(AtomList(x, window, "_NET_WM_STATE"),
               std::vector<Atom>{XInternAtom(x, "_NET_WM_STATE_SKIP_TASKBAR", False)});
     const std::vector<Atom> motif = AtomList(x, window, "_MOTIF_WM_HINTS");
@@ -570,8 +596,17 @@ TEST_F(X11WindowDisplay, HintsOwnerAndGlClassReachTheWindowManager)
 
     EXPECT_TRUE(display->SetParent(window, first));
     EXPECT_EQ(display->GetRootWindow(window), first);
+    // An embedded window keeps its place on the screen: 20, 20 inside its parent.
+    NativeRect kept;
+    ASSERT_TRUE(display->GetWindowRect(window, kept));
+    EXPECT_EQ(kept, (NativeRect{220, 220, 260, 260}));
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+    EXPECT_EQ((NativePoint{attributes.x, attributes.y}), (NativePoint{20, 20}));
     EXPECT_TRUE(display->SetParent(window, 0));
     EXPECT_EQ(display->GetRootWindow(window), window);
+    ASSERT_TRUE(display->GetWindowRect(window, kept));
+    EXPECT_EQ(kept, (NativeRect{220, 220, 260, 260}));
 
     // A GL class takes the visual of the GLX layer's double-buffered config.
     ASSERT_TRUE(display->RegisterWindowClass("YWindowTestGL", true));
@@ -874,8 +909,37 @@ public:
             else if (event.type == ClientMessage)
                 messages.push_back(event.xclient);
             else if (event.type == ConfigureRequest)
-                ++configureRequests;
+                Configure(event.xconfigurerequest);
         }
+        XSync(x, False);
+    }
+    // As a window manager answers a request of a window it has not taken over yet.
+    void Configure(const XConfigureRequestEvent& request)
+    {
+        ++configureRequests;
+        if (!honourConfigures)
+            return;
+        XWindowChanges changes{};
+        changes.x = request.x;
+        changes.y = request.y;
+        changes.width = request.width;
+        changes.height = request.height;
+        XConfigureWindow(x, request.window,
+                         static_cast<unsigned>(request.value_mask) & (CWX | CWY | CWWidth | CWHeight), &changes);
+    }
+    // What a window manager's configuration of a window in its frame tells the window: its place
+    // on the screen and its size (ICCCM 4.1.5).
+    void TellPlace(Window window, int32_t left, int32_t top, int32_t width, int32_t height)
+    {
+        XEvent event{};
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.event = window;
+        event.xconfigure.window = window;
+        event.xconfigure.x = left;
+        event.xconfigure.y = top;
+        event.xconfigure.width = width;
+        event.xconfigure.height = height;
+        XSendEvent(x, window, False, StructureNotifyMask, &event);
         XSync(x, False);
     }
     const XClientMessageEvent* Find(const char* type) const
@@ -893,6 +957,74 @@ public:
     Window check = 0;
     std::vector<XClientMessageEvent> messages;
     int32_t configureRequests = 0;
+    bool honourConfigures = false;
+};
+
+// A private server and our display with one window on it, not shown yet, at 100, 100,
+// 200 x 150.
+class X11PrivateWindowDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.IsRunning()) << server.GetError();
+        display = X11Display::Open(server.GetDisplayName());
+        ASSERT_NE(display, nullptr);
+        ASSERT_TRUE(display->RegisterWindowClass("YWindowTest", false));
+        NativeWindowParams params;
+        params.className = "YWindowTest";
+        params.rect = {100, 100, 300, 250};
+        window = display->CreateWindow(params);
+        ASSERT_NE(window, 0u);
+    }
+    // Takes every message of the events the server has sent so far.
+    void Settle()
+    {
+        XSync(display->GetXDisplay(), False);
+        NativeMessage message;
+        while (display->NextInput(message))
+            received.push_back(std::move(message));
+    }
+    // The places told by the Move messages received, or the sizes told by the Size messages.
+    std::vector<NativePoint> Told(Code code) const
+    {
+        std::vector<NativePoint> found;
+        for (const NativeMessage& m : received)
+            if (m.code == code)
+                found.push_back(code == Code::Move ? NativePoint{m.x, m.y} : NativePoint{m.width, m.height});
+        return found;
+    }
+    NativeRect Kept()
+    {
+        NativeRect kept;
+        EXPECT_TRUE(display->GetWindowRect(window, kept));
+        return kept;
+    }
+
+    testsupport::PrivateXServer server;
+    std::unique_ptr<X11Display> display;
+    NativeWindow window = 0;
+    std::vector<NativeMessage> received;
+};
+
+// The same with the stand-in managing the server.
+class X11StandInWindowManagerDisplay : public X11PrivateWindowDisplay {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.IsRunning()) << server.GetError();
+        wm = std::make_unique<StandInWindowManager>(server.GetDisplayName());
+        ASSERT_NE(wm->x, nullptr);
+        X11PrivateWindowDisplay::SetUp();
+    }
+    // The stand-in takes the requests that the server has for it, then our display its events.
+    void Settle()
+    {
+        XSync(display->GetXDisplay(), False);
+        wm->Take();
+        X11PrivateWindowDisplay::Settle();
+    }
+
+    std::unique_ptr<StandInWindowManager> wm;
 };
 
 }  // namespace
@@ -902,22 +1034,10 @@ public:
 // focus set by the program races its answer; maximising asks it, or, for a window not mapped
 // yet, writes the state it takes up at the mapping; a maximised state it writes comes back as a
 // maximised Size. Once it has gone, the window raises itself and takes the focus.
-TEST(X11StandInWindowManagerDisplay, RequestsGoToTheWindowManagerWhileOneRuns)
+TEST_F(X11StandInWindowManagerDisplay, RequestsGoToTheWindowManagerWhileOneRuns)
 {
-    testsupport::PrivateXServer server;
-    ASSERT_TRUE(server.IsRunning()) << server.GetError();
-    StandInWindowManager wm(server.GetDisplayName());
-    ASSERT_NE(wm.x, nullptr);
-    std::unique_ptr<X11Display> display = X11Display::Open(server.GetDisplayName());
-    ASSERT_NE(display, nullptr);
+    StandInWindowManager& wm = *this->wm;
     EXPECT_TRUE(display->HasWindowManager());
-    ASSERT_TRUE(display->RegisterWindowClass("YWindowTest", false));
-    NativeWindowParams params;
-    params.className = "YWindowTest";
-    params.rect = {100, 100, 300, 250};
-    const NativeWindow window = display->CreateWindow(params);
-    ASSERT_NE(window, 0u);
-    std::vector<NativeMessage> received;
     const auto take = [&](int32_t ms) {
         wm.Take();
         NativeMessage message;
@@ -1000,4 +1120,149 @@ TEST(X11StandInWindowManagerDisplay, RequestsGoToTheWindowManagerWhileOneRuns)
     XSync(x, False);
     XGetInputFocus(wm.x, &focusAfter, &revert);
     EXPECT_EQ(focusAfter, window);
+}
+
+// The window system keeps each window's rectangle from its own requests and from the events in
+// their order, and asks the server for none of it. Read from the server when an event is taken,
+// a window that a window manager had just put into a frame it had not placed yet stood at the
+// frame's corner, 0, 0: a window reopened at its saved place went there and saved 0, 0.
+TEST_F(X11StandInWindowManagerDisplay, TheKeptRectangleFollowsTheEventsInTheirOrder)
+{
+    StandInWindowManager& wm = *this->wm;
+    wm.honourConfigures = true;
+    Display* x = display->GetXDisplay();
+
+    // A request is the kept rectangle at once; reading it asks the server nothing.
+    display->SetWindowRect(window, {260, 190, 460, 340});
+    XFlush(x);
+    const unsigned long next = NextRequest(x);
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 460, 340}));
+    EXPECT_EQ(display->ClientToScreen(window, {5, 6}), (NativePoint{265, 196}));
+    EXPECT_EQ(NextRequest(x), next);
+
+    // The stand-in grants the request, then takes the window into a frame at 0, 0 before the
+    // window system has read the request's event.
+    wm.Take();
+    const Window frame = XCreateSimpleWindow(wm.x, wm.root, 0, 0, 200, 150, 0, 0, 0);
+    XReparentWindow(wm.x, window, frame, 0, 0);
+    XSync(wm.x, False);
+    Settle();
+    EXPECT_EQ(Told(Code::Move), (std::vector<NativePoint>{{260, 190}}));
+    EXPECT_EQ(Told(Code::Size), (std::vector<NativePoint>{{200, 150}}));
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 460, 340}));
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        NativeRect expected;
+        std::vector<NativePoint> moves, sizes;  // told by the step
+    };
+    const Step steps[] = {
+        {"the frame placed and shown where the window was",
+         [&] {
+             XMoveWindow(wm.x, frame, 260, 190);
+             XMapWindow(wm.x, window);
+             XMapWindow(wm.x, frame);
+             wm.TellPlace(window, 260, 190, 200, 150);
+         },
+         {260, 190, 460, 340},
+         {},
+         {}},
+        {"the frame moved by the window manager",
+         [&] {
+             XMoveWindow(wm.x, frame, 300, 220);
+             wm.TellPlace(window, 300, 220, 200, 150);
+         },
+         {300, 220, 500, 370},
+         {{300, 220}},
+         {}},
+        {"the window resized inside its frame (a real event at the frame's corner)",
+         [&] {
+             XResizeWindow(wm.x, frame, 250, 160);
+             XResizeWindow(wm.x, window, 250, 160);
+             XSync(wm.x, False);
+         },
+         {300, 220, 550, 380},
+         {},
+         {{250, 160}}},
+        {"the window given back to the root where its frame stood",
+         [&] {
+             XUnmapWindow(wm.x, window);
+             XReparentWindow(wm.x, window, wm.root, 300, 220);
+             XDestroyWindow(wm.x, frame);
+         },
+         {300, 220, 550, 380},
+         {},
+         {}},
+        {"the window moved on the root by another client",
+         [&] { XMoveWindow(wm.x, window, 40, 30); },
+         {40, 30, 290, 190},
+         {{40, 30}},
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        received.clear();
+        step.act();
+        XSync(wm.x, False);
+        Settle();
+        EXPECT_EQ(Told(Code::Move), step.moves);
+        EXPECT_EQ(Told(Code::Size), step.sizes);
+        EXPECT_EQ(Kept(), step.expected);
+    }
+    display->DestroyWindow(window);
+}
+
+// Two requests in a row, the first one's event read before the server has taken the second: that
+// event is older than the second request and does not take the window back. Taken, it moved the
+// window there, and a relayout then asked for that place again.
+TEST_F(X11PrivateWindowDisplay, AnEventOlderThanTheLastRequestChangesNothing)
+{
+    Display* other = XOpenDisplay(server.GetDisplayName().c_str());
+    ASSERT_NE(other, nullptr);
+    display->SetWindowPosition(window, {150, 120});
+    XSync(display->GetXDisplay(), False);  // its event waits in our queue
+    // Another client holds the server, so the second request waits: a grab that ends at once
+    // when the event has been taken, or after half a second when taking it asked the server.
+    XGrabServer(other);
+    XSync(other, False);
+    std::mutex lock;
+    std::condition_variable taken;
+    bool done = false;
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        taken.wait_for(hold, std::chrono::milliseconds(500), [&] { return done; });
+        XUngrabServer(other);
+        XSync(other, False);
+    });
+    display->SetWindowRect(window, {260, 190, 480, 350});
+    NativeMessage message;
+    while (display->NextInput(message))
+        received.push_back(std::move(message));
+    EXPECT_TRUE(Told(Code::Move).empty());
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 480, 350}));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        done = true;
+    }
+    taken.notify_one();
+    holder.join();
+    XCloseDisplay(other);
+    Settle();
+    EXPECT_EQ(Told(Code::Move), (std::vector<NativePoint>{{260, 190}}));
+    EXPECT_EQ(Told(Code::Size), (std::vector<NativePoint>{{220, 160}}));
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 480, 350}));
+}
+
+// Two requests that the window manager grants in a row: the window is told the last place only.
+// Told both, it went to the first for a moment, and a relayout then asked for that place again.
+TEST_F(X11StandInWindowManagerDisplay, TwoRequestsGrantedInARowTellOnlyTheLastPlace)
+{
+    wm->honourConfigures = true;
+    display->SetWindowPosition(window, {150, 120});
+    display->SetWindowPosition(window, {260, 190});
+    Settle();
+    EXPECT_EQ(wm->configureRequests, 2);
+    EXPECT_EQ(Told(Code::Move), (std::vector<NativePoint>{{260, 190}}));
+    EXPECT_EQ(Kept(), (NativeRect{260, 190, 460, 340}));
 }

@@ -27,17 +27,82 @@ const YElement* FindFolderNamed(const YElement& folder, const YString& name)
     return nullptr;
 }
 
-YElement* FindChild(const YElement& folder, bool wantFolder, const YKey& key, const YString& name)
+// A folder without a "Name" is the folder named by the empty text, as the walk sorts it and a
+// reference names it.
+bool IsFolderNamed(const YElement& child, const YString& name)
 {
-    for (YElement* child = folder.firstChild; child; child = child->nextSibling) {
-        const bool matches = wantFolder ? IsPresetFolder(*child) : IsPresetElement(*child);
-        if (!matches)
+    return IsPresetFolder(child) && FolderName(child) == name;
+}
+
+bool IsPresetNamed(const YElement& child, const YString& name)
+{
+    if (!IsPresetElement(child))
+        return false;
+    const AttributeNode* node = child.FindAttribute(PresetNameKey);
+    return node != nullptr && node->value.ToText() == name;
+}
+
+int32_t PositionIn(const std::vector<YElement*>& list, const YElement* preset)
+{
+    const auto found = std::find(list.begin(), list.end(), preset);
+    return found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
+}
+
+// The list position of the first preset in document order whose folders below the root and own
+// name are the parts of the path (split at every '~'), or -1. Folders of one name are all looked
+// into, in stored order, so a folder that shares its name with an earlier one is still reached;
+// each folder is met at most once, and no recursion is needed for deep trees.
+int32_t FindPresetByPath(const YElement& root, const std::vector<YElement*>& list, const YString& path)
+{
+    struct Step {
+        const YElement* folder;
+        int32_t start;  // where the folder's part of the path begins
+    };
+    std::vector<Step> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        const int32_t tilde = path.FindChar(u'~', step.start);
+        if (tilde < 0) {
+            const YString name = path.Mid(step.start);
+            for (const YElement* child = step.folder->firstChild; child; child = child->nextSibling)
+                if (IsPresetNamed(*child, name))
+                    if (const int32_t position = PositionIn(list, child); position >= 0)
+                        return position;
             continue;
-        const AttributeNode* node = child->FindAttribute(key);
-        if (node != nullptr && node->value.ToText() == name)
-            return child;
+        }
+        // Pushed last to first, so that the first folder of the name is looked into first.
+        const YString part = path.Mid(step.start, tilde - step.start);
+        const size_t firstPushed = pending.size();
+        for (const YElement* child = step.folder->firstChild; child; child = child->nextSibling)
+            if (IsFolderNamed(*child, part))
+                pending.push_back({child, tilde + 1});
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstPushed), pending.end());
     }
-    return nullptr;
+    return -1;
+}
+
+// '~', an optional '-' and at least one digit, and nothing else: the reference of a preset known
+// by its position. Any other text that begins with '~' is a path whose first folder has an empty
+// name.
+bool IsPositionReference(const YString& reference)
+{
+    if (reference.IsEmpty() || reference[0] != u'~')
+        return false;
+    int32_t i = 1;
+    if (i < reference.Length() && reference[i] == u'-')
+        ++i;
+    if (i >= reference.Length())
+        return false;
+    for (; i < reference.Length(); ++i)
+        if (reference[i] < u'0' || reference[i] > u'9')
+            return false;
+    return true;
+}
+
+YString PositionReference(const YElement& preset, const std::vector<YElement*>& list)
+{
+    return YString("~") + YString::FromInteger(PositionIn(list, &preset));
 }
 
 // An optional '-' and the digits up to the first other character; digits beyond the 32-bit
@@ -90,35 +155,20 @@ YString GetPresetReference(const YElement& preset, const std::vector<YElement*>&
         for (const YElement* folder = preset.parent; folder != nullptr && folder->parent != nullptr;
              folder = folder->parent)
             reference = FolderName(*folder) + YString("~") + reference;
-        return reference;
+        // An empty name on the top level would give the empty reference, which names nothing.
+        if (!reference.IsEmpty())
+            return reference;
     }
-    const auto found = std::find(list.begin(), list.end(), &preset);
-    const int64_t position = found == list.end() ? -1 : found - list.begin();
-    return YString("~") + YString::FromInteger(position);
+    return PositionReference(preset, list);
 }
 
 int32_t FindPresetIndex(const YElement& root, const std::vector<YElement*>& list, const YString& reference)
 {
     if (reference.IsEmpty())
         return -1;
-    if (reference[0] == u'~') {
+    if (IsPositionReference(reference)) {
         const int64_t position = ReadPosition(reference, 1);
         return position >= 0 && position < static_cast<int64_t>(list.size()) ? static_cast<int32_t>(position) : -1;
     }
-    const YElement* folder = &root;
-    int32_t start = 0;
-    for (;;) {
-        const int32_t tilde = reference.FindChar(u'~', start);
-        if (tilde < 0)
-            break;
-        folder = FindChild(*folder, true, FolderNameKey, reference.Mid(start, tilde - start));
-        if (folder == nullptr)
-            return -1;
-        start = tilde + 1;
-    }
-    const YElement* preset = FindChild(*folder, false, PresetNameKey, reference.Mid(start));
-    if (preset == nullptr)
-        return -1;
-    const auto found = std::find(list.begin(), list.end(), preset);
-    return found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
+    return FindPresetByPath(root, list, reference);
 }

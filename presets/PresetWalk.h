@@ -15,7 +15,12 @@
 //
 // A reference: for a named preset the "Name"s of its folders from the top down, then its own
 // name, joined with '~' ("Synth~Pads~Warm"); for an unnamed preset '~' and its position in the
-// walk list ("~0"; "~-1" when it is not in the list). A name holding '~' is never found again.
+// walk list ("~0"; "~-1" when it is not in the list), and so for a preset of the top level whose
+// name is empty. A folder without a "Name" is named by the empty text, in the walk's order and in
+// references alike ("~Pads~Warm" below such a folder on the top level). Only '~' followed by a
+// number is a position; a preset whose name or a folder's name holds '~', and a name of digits
+// in a folder of the top level named by the empty text (its reference reads as a position), are
+// never found again.
 
 #include <cstdint>
 #include <vector>
@@ -34,5 +39,7 @@ extern const YString RandomizerMultiFolderName;  // "Randomizer Multi"
 void CollectPresets(const YElement& folder, std::vector<YElement*>& list, SkipRandomizer skip);
 YString GetPresetReference(const YElement& preset, const std::vector<YElement*>& list);
 // The list position of the preset that the reference names, or -1 (also for an empty
-// reference and a position outside the list).
+// reference and a position outside the list). A path names the first preset in document order
+// whose folders and name are its parts and that the list holds: folders that share a name are
+// all looked into.
 int32_t FindPresetIndex(const YElement& root, const std::vector<YElement*>& list, const YString& reference);

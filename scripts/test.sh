@@ -2,8 +2,8 @@
 # Builds everything and runs every test: installs what is missing, checks the layers, builds and
 # tests the release and the sanitizer builds (the end-to-end tests of the release build also in a
 # time zone off UTC with daylight saving), builds the program as a plain Release build without
-# the presets, runs each fuzz target briefly on its seeds and each benchmark once as a smoke
-# test. Exits non-zero on any failure.
+# the presets, runs each fuzz target briefly on its seeds and each benchmark twice in one process
+# as a smoke test. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -153,18 +153,23 @@ for pid in "${pids[@]}"; do
 done
 [ $fuzz_failed -eq 0 ] || exit 1
 
-step "benchmarks: smoke run"
-# A benchmark of a form this run leaves out skips itself (and its pairs print "not run" in
+step "benchmarks: smoke run, two repetitions each"
+# Every benchmark runs twice in one process, as scripts/bench.sh repeats them, so a benchmark
+# whose repetitions cannot be put together (a set-up that fails in one of them) fails here. A
+# benchmark of a form this run leaves out skips itself (and its pairs print "not run" in
 # scripts/bench.sh).
 [ -z "$kernel_forms_left" ] || echo "$kernel_forms_left"
 for program in build/release/bench/*_bench; do
   [ -x "$program" ] || continue
   # gui_bench presents windows: it runs on its own Xvfb screen of 1920 x 1080; ui_bench shows the
   # main window: on its own 1280 x 800 screen, OpenGL by Mesa's software renderer.
+  # QUARRIO_BENCH_SMOKE: the benchmarks that scale a catalogue take a small one.
   display=()
   [ "$(basename "$program")" = gui_bench ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
   [ "$(basename "$program")" = ui_bench ] && display=(env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset")
-  "${display[@]}" "$program" --benchmark_min_time=0.01 >/dev/null 2>"build/release/$(basename "$program").err" || { cat "build/release/$(basename "$program").err"; exit 1; }
+  # Google Benchmark 1.7 spells the minimum time in seconds without a unit.
+  QUARRIO_BENCH_SMOKE=1 "${display[@]}" "$program" --benchmark_repetitions=2 --benchmark_min_time=0.01 >/dev/null \
+    2>"build/release/$(basename "$program").err" || { cat "build/release/$(basename "$program").err"; exit 1; }
   echo "$(basename "$program"): ran"
 done
 step "all checks passed"

@@ -39,27 +39,17 @@
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/StyleSheet.h"
 #include "styles/YTexturedStyles.h"
+#include "testsupport/ContrastRatio.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
 
 namespace {
 
-double Channel(uint32_t c8)
-{
-    const double c = c8 / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-// WCAG 2's relative luminance of an opaque colour.
-double Luminance(YColor c)
-{
-    return 0.2126 * Channel((c >> 16) & 0xFF) + 0.7152 * Channel((c >> 8) & 0xFF) + 0.0722 * Channel(c & 0xFF);
-}
+using testsupport::ContrastRatio;
 
 double Ratio(YColor a, YColor b)
 {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ContrastRatio(a, b);
 }
 
 YRect Clipped(const YBitmap& shot, YRect r)
@@ -359,10 +349,10 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
         if (StatelessIn(c, cell.row))
             continue;
         const char* what = down ? "down mark" : "focus cue";
-        // A knob shows its state on its face and a slider on its handle, their parts; a box's
-        // part is its mark, and the cue is around the whole box.
+        // A knob shows its state on its face, a slider on its handle and a tab on its item, their
+        // parts; a box's part is its mark, and the cue is around the whole box.
         const StyleSheetCell& plain = *normal[cell.row];
-        const bool onPart = cell.row == "knob" || cell.row == "slider";
+        const bool onPart = cell.row == "knob" || cell.row == "slider" || cell.row == "tab";
         const StateCue cue = MeasureCue(shot, Shown(cell, onPart ? cell.part : cell.rect),
                                         Shown(plain, onPart ? plain.part : plain.rect), 4 * px);
         expect(cell, what, cue.ratio, 3);
@@ -439,6 +429,59 @@ TEST_P(StyleContrast, EveryStateDiffersFromNormal)
     if (!c.contrastPackage) {
         EXPECT_EQ(pairs, 4 * 5) << "off, on and grayed check boxes and off and on radio buttons in five states";
     }
+}
+
+// The states a person must tell apart where they follow each other (the pointer arriving, a press
+// on a switch that is on, a drag starting, the focus arriving on the chosen tab): the fill of the
+// part that changes (a shape's own colour) differs by at least 1.3:1 in luminance, or the state
+// draws an outline of at least 3:1 against what was there.
+TEST_P(StyleContrast, NeighbouringStatesDifferByLuminanceOrAnOutline)
+{
+    const Case c = GetParam();
+    if (c.contrastPackage)
+        GTEST_SKIP() << "a rule of the default style; the Contrast package tells its states apart by its own";
+    ASSERT_NO_FATAL_FAILURE(Paint(c));
+    std::map<std::string, std::map<std::string, const StyleSheetCell*>> rows;
+    for (const StyleSheetCell& cell : sheet->GetCells())
+        rows[cell.row][cell.column] = &cell;
+    const struct Pair {
+        const char* row;
+        const char* from;
+        const char* to;
+    } pairs[] = {
+        {"value", "normal", "hover"},          {"switcher", "normal", "hover"},
+        {"selector", "normal", "hover"},       {"edit", "normal", "hover"},
+        {"value button", "normal", "hover"},   {"value switcher", "normal", "hover"},
+        {"value selector", "normal", "hover"}, {"button", "switched", "pressed"},
+        {"splitter", "hover", "dragging"},     {"vertical splitter", "hover", "dragging"},
+        {"tab", "selected", "focused"},
+    };
+    const int32_t px = std::max(1, int32_t(std::lround(c.scale)));
+    std::ostringstream below;
+    for (const Pair& pair : pairs) {
+        if (!rows.count(pair.row) || !rows[pair.row].count(pair.from) || !rows[pair.row].count(pair.to)) {
+            ADD_FAILURE() << "the sheet has no " << pair.row << " / " << pair.from << " and " << pair.to;
+            continue;
+        }
+        const StyleSheetCell& a = *rows[pair.row][pair.from];
+        const StyleSheetCell& b = *rows[pair.row][pair.to];
+        // A shape (a splitter's line) is the part's pixels that are not what surrounds it.
+        const auto colourOf = [&](const StyleSheetCell& cell) {
+            const YRect part = Shown(cell, cell.part);
+            if (cell.content != StyleSheetContent::Shape)
+                return Fill(shot, part);
+            const YColor around = Surround(shot, part, 2 * px);
+            return Mode(shot, part, [&](int32_t x, int32_t y) { return (shot.At(x, y) | 0xFF000000u) != around; });
+        };
+        const double fill = Ratio(colourOf(a), colourOf(b));
+        const StateCue outline = MeasureCue(shot, Shown(b, b.rect), Shown(a, a.rect), 4 * px);
+        if (fill + 1e-9 >= 1.3 || (outline.ratio + 1e-9 >= 3 && outline.thickness >= 1))
+            continue;
+        below << "  " << pair.row << " / " << pair.from << " to " << pair.to << " at " << c.scale << ": fill "
+              << std::round(fill * 100) / 100 << ":1, outline " << std::round(outline.ratio * 100) / 100 << ":1 "
+              << outline.thickness << " px\n";
+    }
+    EXPECT_TRUE(below.str().empty()) << "states that look alike:\n" << below.str();
 }
 
 // Every cell as shown and the window at the scale are the scale times their size at 1, within a

@@ -79,10 +79,12 @@ const ItemColumn ItemStates[] = {{"normal", Enabled, false, true},
                                  {"hover", Enabled | Hover, false, true},
                                  {"selected", Enabled, true, true},
                                  {"disabled", Enabled, false, false}};
-// A tab has no state of its own: it is shown disabled in a disabled tab set.
+// A tab has no state of its own: it is shown disabled in a disabled tab set, and the chosen one
+// shows the focus of a focused tab set.
 const ItemColumn TabStates[] = {{"normal", Enabled, false, true},
                                 {"hover", Enabled | Hover, false, true},
                                 {"selected", Enabled, true, true},
+                                {"focused", Enabled | Focused, true, true},
                                 {"disabled", 0, false, true}};
 const ItemColumn MenuBarStates[] = {{"normal", Enabled, false, true},
                                     {"hover", Enabled | Hover, false, true},

@@ -205,6 +205,18 @@ bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRe
         const YRect plate{Clamp32(int64_t(place.area.x0) - ScaleX(2)), rect.y0,
                           Clamp32(int64_t(place.area.x1) + ScaleX(2)), rect.y1};
         tracker.valueButton.Paint(paint.colorize, drawer, plate, DrawStateEnabled, LayerDrawing::Layout);
+        // The plate would hide a range's bar: the bar runs on along the plate's bottom edge,
+        // under the text, between the handles' places.
+        if (paint.twoValues) {
+            const int32_t thickness = std::max(ScaleY(2), 1);
+            const int32_t a = SelectorPosition(g, paint.first), b = SelectorPosition(g, paint.second);
+            const YRect under{std::min(a, b), Clamp32(int64_t(plate.y1) - thickness + 1), std::max(a, b), plate.y1};
+            const YRect clip = drawer.GetClip();
+            drawer.SetClip(YRect{std::max(clip.x0, plate.x0), std::max(clip.y0, plate.y0), std::min(clip.x1, plate.x1),
+                                 std::min(clip.y1, plate.y1)});
+            tracker.selector.Paint(paint.colorize, drawer, under, paint.drawState, LayerDrawing::Layout);
+            drawer.SetClip(clip);
+        }
     }
     paintText();
     const YRect saved = drawer.GetClip();

@@ -1,6 +1,7 @@
 // The contact sheet of a display test program: every capture a test takes, side by side on one
 // picture, for a person to look over in one go. The sheet of an area is
-// test-output/<area>/contact-sheet.png in the build tree, rewritten after each capture added, with
+// test-output/<area>/contact-sheet.png in the build tree, rewritten at the end of each test that
+// added captures (a test that crashes leaves the sheet as the test before it wrote it), with
 // contact-sheet.txt beside it naming each capture and where it lies (x, y, width, height).
 // Captures are laid out left to right in rows at most 2400 pixels wide, 8 pixels apart, on grey.
 //
@@ -8,6 +9,8 @@
 //
 // Header-only: the test programs that use it link the graphics library; testsupport does not.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -34,18 +37,24 @@ public:
     // The sheet of the area for this program run.
     static ContactSheet& For(const std::string& area)
     {
-        static std::map<std::string, ContactSheet> sheets;
-        auto [it, made] = sheets.try_emplace(area);
+        // A sheet is written once when the test ends, not after each capture: a sheet of many
+        // captures, compressed again for each, took most of a display test's time.
+        static const bool writesAtTestEnds = [] {
+            ::testing::UnitTest::GetInstance()->listeners().Append(new Writer);
+            return true;
+        }();
+        (void)writesAtTestEnds;
+        auto [it, made] = Sheets().try_emplace(area);
         if (made)
             it->second.area = area;
         return it->second;
     }
 
-    // Adds a copy of the capture under the label and writes the sheet again.
+    // Adds a copy of the capture under the label; the sheet is written again when the test ends.
     void Add(const std::string& label, const YBitmap& capture)
     {
         entries.push_back(Entry{label, YBitmap(capture)});
-        Write();
+        changed = true;
     }
 
     int32_t GetCount() const { return int32_t(entries.size()); }
@@ -109,6 +118,23 @@ public:
     }
 
 private:
+    static std::map<std::string, ContactSheet>& Sheets()
+    {
+        static std::map<std::string, ContactSheet> sheets;
+        return sheets;
+    }
+    // Writes the sheets that gained captures during the test.
+    class Writer : public ::testing::EmptyTestEventListener {
+        void OnTestEnd(const ::testing::TestInfo&) override
+        {
+            for (auto& [area, sheet] : Sheets())
+                if (sheet.changed) {
+                    sheet.Write();
+                    sheet.changed = false;
+                }
+        }
+    };
+
     struct Entry {
         std::string label;
         YBitmap picture;
@@ -171,6 +197,7 @@ private:
 
     std::string area;
     std::vector<Entry> entries;
+    bool changed = false;
 };
 
 }  // namespace testsupport

@@ -751,6 +751,9 @@ void HttpsTestServer::State::Install(httplib::Server& server, bool tls, bool kee
     // worker, and so the stop, for the keep-alive time-out.
     server.set_keep_alive_max_count(keepAlive ? 100 : 1);
     server.set_keep_alive_timeout(keepAlive ? 1 : 5);
+    // A closing response is flushed by its close; a kept one would wait for the client's
+    // delayed acknowledgement of the headers (40 ms) before its body left.
+    server.set_tcp_nodelay(keepAlive);
     server.set_read_timeout(5);
     server.set_write_timeout(5);
     // Request bodies up to 64 MiB: the clients' own size limits are what tests check.

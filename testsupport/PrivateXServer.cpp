@@ -8,11 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -22,9 +29,9 @@ constexpr int DisplayFd = 3;  // the server writes its display number here
 constexpr int StartTimeoutMs = 20000;
 constexpr int StopTimeoutMs = 5000;
 
-// The first executable "Xvfb" along PATH, looked up before forking (the child may only make
+// The first executable of the name along PATH, looked up before forking (the child may only make
 // async-signal-safe calls).
-std::string FindServer()
+std::string FindProgram(const std::string& name)
 {
     const char* path = std::getenv("PATH");
     std::string folders = path != nullptr ? path : "/usr/bin:/bin";
@@ -34,7 +41,7 @@ std::string FindServer()
         if (end == std::string::npos)
             end = folders.size();
         std::string candidate = folders.substr(start, end - start);
-        candidate = (candidate.empty() ? std::string(".") : candidate) + "/Xvfb";
+        candidate = (candidate.empty() ? std::string(".") : candidate) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
         start = end + 1;
@@ -150,7 +157,7 @@ std::string ReadDisplayNumber(int readEnd, bool& ended)
 
 PrivateXServer::PrivateXServer(const PrivateXServerOptions& options)
 {
-    const std::string server = FindServer();
+    const std::string server = FindProgram("Xvfb");
     if (server.empty()) {
         error = "Xvfb is not on PATH";
         return;
@@ -200,6 +207,132 @@ PrivateXServer::PrivateXServer(const PrivateXServerOptions& options)
     }
     close(log);
     displayName = ":" + number.substr(0, newline);
+    if (options.windowManager)
+        StartWindowManager();
+}
+
+namespace {
+
+// The window that _NET_SUPPORTING_WM_CHECK names on the window, else 0.
+Window CheckWindow(Display* display, Window window)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (count == 1 && format == 32)
+            named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    return named;
+}
+
+// Whether a window manager has announced itself: the root names a window that names itself.
+bool Announced(Display* display)
+{
+    const Window named = CheckWindow(display, DefaultRootWindow(display));
+    if (named == 0)
+        return false;
+    // The named window may be gone (a manager that ended): asking after it is an error.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool announced = CheckWindow(display, named) == named;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return announced;
+}
+
+// Whether the window manager takes windows over: openbox announces itself before it has started
+// its event loop, and drops a map asked for meanwhile. A probe window is mapped until the
+// manager has put it into a frame (asked again every 100 ms), then it goes.
+bool TakesWindows(Display* display, std::chrono::steady_clock::time_point deadline)
+{
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    Window parent = root;
+    for (int32_t round = 0; parent == root && std::chrono::steady_clock::now() < deadline; ++round) {
+        if (round % 5 == 0)
+            XMapWindow(display, probe);
+        XSync(display, False);
+        Window found = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, probe, &found, &parent, &children, &count) && children != nullptr)
+            XFree(children);
+        if (parent == root)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return parent != root;
+}
+
+}  // namespace
+
+void PrivateXServer::StartWindowManager()
+{
+    const std::string program = FindProgram("openbox");
+    char home[] = "/tmp/quarrio-openbox-XXXXXX";
+    if (program.empty() || mkdtemp(home) == nullptr) {
+        const std::string reason = program.empty() ? "openbox is not on PATH" : "cannot make openbox's home";
+        Stop();
+        error = reason;
+        return;
+    }
+    managerHome = home;
+    // Its environment: ours, on this server, in its own home (it keeps its state there).
+    std::vector<std::string> environment = {"DISPLAY=" + displayName, "HOME=" + managerHome};
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "DISPLAY=", 8) != 0 && std::strncmp(*entry, "HOME=", 5) != 0)
+            environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string name = "openbox", option = "--sm-disable";
+    char* argv[] = {name.data(), option.data(), nullptr};
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+            _exit(127);
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    if (child < 0) {
+        Stop();
+        error = std::string("cannot start openbox: ") + std::strerror(errno);
+        return;
+    }
+    managerPid = child;
+    Display* display = XOpenDisplay(displayName.c_str());
+    bool announced = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
+    while (display != nullptr && !announced && std::chrono::steady_clock::now() < deadline) {
+        announced = Announced(display);
+        int status = 0;
+        if (!announced && waitpid(managerPid, &status, WNOHANG) == managerPid) {
+            managerPid = -1;
+            break;
+        }
+        if (!announced)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool taking = announced && TakesWindows(display, deadline);
+    if (display != nullptr)
+        XCloseDisplay(display);
+    if (!taking) {
+        Stop();
+        error = announced ? "openbox took no window in time" : "openbox did not announce itself on the server in time";
+    }
 }
 
 PrivateXServer::~PrivateXServer()
@@ -209,6 +342,19 @@ PrivateXServer::~PrivateXServer()
 
 void PrivateXServer::Stop()
 {
+    if (managerPid > 0) {
+        kill(managerPid, SIGTERM);
+        if (!WaitForEnd(managerPid, StopTimeoutMs)) {
+            kill(managerPid, SIGKILL);
+            WaitForEnd(managerPid, -1);
+        }
+        managerPid = -1;
+    }
+    if (!managerHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(managerHome, ignored);
+        managerHome.clear();
+    }
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);

@@ -13,6 +13,12 @@
 // the pipe once clients can connect. The object stops the server when it goes (SIGTERM, then
 // SIGKILL after 5 s), also when the test fails; a test program that dies takes its server with it
 // (the server gets SIGKILL when the thread that started it ends).
+//
+// With windowManager, openbox manages the server (`openbox --sm-disable` in a home of its own,
+// as scripts/with-openbox.sh runs it on the shared display): the server counts as running once
+// openbox has announced itself (_NET_SUPPORTING_WM_CHECK on the root naming a window that names
+// itself), and openbox goes before the server. Tests with and without one cover both kinds of
+// desktop on servers of their own.
 
 #include <string>
 #include <sys/types.h>
@@ -23,6 +29,7 @@ struct PrivateXServerOptions {
     int width = 1280;
     int height = 800;
     bool glx = true;
+    bool windowManager = false;
 };
 
 class PrivateXServer {
@@ -42,7 +49,11 @@ public:
     void Stop();
 
 private:
+    void StartWindowManager();
+
     pid_t pid = -1;
+    pid_t managerPid = -1;
+    std::string managerHome;
     std::string displayName;
     std::string error;
 };

@@ -4,8 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -51,4 +55,32 @@ TEST(PrivateXServerTest, WithoutTheServerProgramNothingStartsAndTheErrorSaysWhy)
     EXPECT_FALSE(server.IsRunning());
     EXPECT_EQ(server.GetDisplayName(), "");
     EXPECT_EQ(server.GetError(), "Xvfb is not on PATH");
+}
+
+// With a window manager the server is managed once it runs: a window mapped on it goes into the
+// manager's frame, as on a desktop.
+TEST(PrivateXServerTest, WithAWindowManagerAMappedWindowIsFramed)
+{
+    testsupport::PrivateXServer server({.windowManager = true});
+    ASSERT_TRUE(server.IsRunning()) << server.GetError();
+    Display* x = XOpenDisplay(server.GetDisplayName().c_str());
+    ASSERT_NE(x, nullptr);
+    const Window root = DefaultRootWindow(x);
+    const Window window = XCreateSimpleWindow(x, root, 100, 100, 200, 150, 0, 0, 0);
+    XMapWindow(x, window);
+    XSync(x, False);
+    Window parent = root;
+    for (int32_t tries = 0; tries < 500 && parent == root; ++tries) {
+        Window found = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(x, window, &found, &parent, &children, &count) && children != nullptr)
+            XFree(children);
+        if (parent == root)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(parent, root);
+    XCloseDisplay(x);
+    server.Stop();
+    EXPECT_FALSE(server.IsRunning());
 }

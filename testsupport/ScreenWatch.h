@@ -69,7 +69,8 @@ public:
     };
     Drawing WatchDrawing(int32_t ms);
     // Sends WM_DELETE_WINDOW to every top-level window whose title (_NET_WM_NAME, else WM_NAME)
-    // is the title; returns how many were asked.
+    // is the title; returns how many were asked. A window that goes away meanwhile is passed
+    // over (its X errors are ignored).
     int32_t CloseWindowsTitled(const std::string& title);
 
 private:

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "core/ByteLanes.h"
+#include "core/CarvedStorage.h"
 #include "core/CompressionStream.h"
 #include "core/Utf8.h"
 #include "core/YException.h"
@@ -465,7 +466,7 @@ void YElement::SaveYBX(YStream& stream, bool deflate) const
     writer.Flush();
 }
 
-void YElement::Save(const YString& path, bool deflate) const
+void YElement::Save(const YString& path, bool deflate, SameBytes same) const
 {
     // Encoded completely before the file is touched, so a failure leaves the old file.
     YMemoryStream memory;
@@ -474,13 +475,18 @@ void YElement::Save(const YString& path, bool deflate) const
     else
         SaveYBX(memory, deflate);
     memory.Seek(0, YStream::FromStart);
-    SafeWriteFile(path, memory);
+    if (same == SameBytes::Keep)
+        SafeWriteFileIfChanged(path, memory);
+    else
+        SafeWriteFile(path, memory);
 }
 
 // --- reading -------------------------------------------------------------------------------------
 
 void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset)
 {
+    // The tree's storage is carved in the order it is read (core/CarvedStorage.h).
+    CarvingScope carving;
     const uint8_t* data = bytes.GetData();
     const int64_t size = bytes.GetSize();
     YElement* current = nullptr;

@@ -12,8 +12,10 @@
 #endif
 
 #include "core/ByteLanes.h"
+#include "core/CarvedStorage.h"
 #include "core/CompressionStream.h"
 #include "core/ProcessorInfo.h"
+#include "core/UnitLanes256.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
@@ -1417,12 +1419,158 @@ XML_WIDE_KERNEL int32_t TakeQuotedValueWide(const uint8_t* p, const uint8_t* con
 }
 #endif
 
+#if defined(__x86_64__)
+// The character data from q towards stop, 32 bytes a step, by the rules of TakeTextWide (on 32
+// lanes; the same units, the same blank runs collapsed, the same bytes left to the one-byte
+// loop). A step runs only while 34 bytes remain before end (it loads 32 and the bytes one and two
+// further on) and takes its bytes up to stop or up to the first it cannot judge alone; the return
+// is where a step took nothing (stop when all was taken), for the block and one-byte loops to go
+// on from. Units go to out (advanced); a step of 32 bytes writes up to 32 units from where its
+// units begin, a shorter one only its own.
+QUARRIO_AVX2_TEXT const uint8_t* TakeTextAvx2(const uint8_t* q, const uint8_t* const stop, const uint8_t* const end,
+                                              char16_t*& out, bool& previousBlank, bool& ampersand) noexcept
+{
+    using namespace unitlanes;
+    const __m256i space = _mm256_set1_epi8(32);
+    char16_t* o = out;
+    uint32_t blankBefore = previousBlank ? 1 : 0;
+    uint32_t ampersands = 0;
+    // The last step, with fewer than 32 bytes before stop, puts its units into a local area and
+    // copies those it kept: its lanes past stop would otherwise be written past the room.
+    char16_t last[40];
+    while (q < stop && end - q >= 34) {
+        const int32_t left = static_cast<int32_t>(std::min<ptrdiff_t>(stop - q, 32));
+        char16_t* const put = left == 32 ? o : last;
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const uint32_t high = Bits(v);
+        const __m256i blankLanes = AtMost(v, 32);
+        const uint32_t blank = Bits(blankLanes);
+        uint32_t cont = 0;
+        uint32_t lead2 = 0;
+        uint32_t lead3 = 0;
+        uint32_t bad = 0;
+        __m256i lead2Lanes = _mm256_setzero_si256();
+        __m256i lead3Lanes = _mm256_setzero_si256();
+        if (high != 0) {
+            cont = Bits(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v));  // 0x80 .. 0xBF
+            lead2Lanes = AtMost(_mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(0xC2))), 0xDF - 0xC2);
+            lead3Lanes = AtMost(_mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE1))), 0xEE - 0xE1);
+            lead2 = Bits(lead2Lanes);
+            lead3 = Bits(lead3Lanes);
+            // Flagged at the lead (or the lone byte), so that what comes before is whole.
+            bad = (high & ~(cont | lead2 | lead3)) | (lead2 & ~(cont >> 1)) | (lead3 & ~(cont >> 1 & cont >> 2)) |
+                  (cont & ~(((lead2 | lead3) << 1) | (lead3 << 2)));
+        }
+        const uint32_t cr = Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
+        if (cr != 0)
+            bad |= cr & ~(Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))) >> 1);
+        int n = left;
+        if (bad != 0) {
+            n = std::min(n, static_cast<int>(_tzcnt_u32(bad)));
+            if (n == 0)
+                break;
+        }
+        const uint32_t taken = _bzhi_u32(~0u, static_cast<uint32_t>(n));
+        const uint32_t keep = taken & ~cont & ~(blank & ((blank << 1) | blankBefore));
+        blankBefore = (blank >> (n - 1)) & 1;
+        ampersands |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('&'))) & taken;
+        const __m256i plain = _mm256_blendv_epi8(v, space, blankLanes);
+        __m128i units[4];
+        if ((high & taken) == 0) {
+            const __m256i first = WidenHalf<0>(plain);
+            const __m256i second = WidenHalf<1>(plain);
+            units[0] = _mm256_castsi256_si128(first);
+            units[1] = _mm256_extracti128_si256(first, 1);
+            units[2] = _mm256_castsi256_si128(second);
+            units[3] = _mm256_extracti128_si256(second, 1);
+        } else {
+            // The low and the high byte of each lead's unit, made in its lane from the bytes one
+            // and two further on (the 16-bit shifts' spill into the neighbour byte is masked off).
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+            const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 2));
+            const __m256i low6 = _mm256_set1_epi8(0x3F);
+            const __m256i top2 = _mm256_set1_epi8(static_cast<char>(0xC0));
+            // ((b0 & 3) << 6) | (b1 & 0x3F), and ((b1 & 3) << 6) | (b2 & 0x3F)
+            const __m256i low2 =
+                _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), top2), _mm256_and_si256(v1, low6));
+            const __m256i low3 =
+                _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v1, 6), top2), _mm256_and_si256(v2, low6));
+            // (b0 & 0x1F) >> 2, and ((b0 & 0x0F) << 4) | ((b1 & 0x3F) >> 2)
+            const __m256i high2 = _mm256_and_si256(_mm256_srli_epi16(v, 2), _mm256_set1_epi8(0x07));
+            const __m256i high3 =
+                _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 4), _mm256_set1_epi8(static_cast<char>(0xF0))),
+                                _mm256_and_si256(_mm256_srli_epi16(v1, 2), _mm256_set1_epi8(0x0F)));
+            const __m256i lowBytes = _mm256_blendv_epi8(_mm256_blendv_epi8(plain, low2, lead2Lanes), low3, lead3Lanes);
+            const __m256i highBytes =
+                _mm256_or_si256(_mm256_and_si256(high2, lead2Lanes), _mm256_and_si256(high3, lead3Lanes));
+            // Interleaved within each half: lanes 0 to 7 and 16 to 23, then 8 to 15 and 24 to 31.
+            const __m256i lowerUnits = _mm256_unpacklo_epi8(lowBytes, highBytes);
+            const __m256i upperUnits = _mm256_unpackhi_epi8(lowBytes, highBytes);
+            units[0] = _mm256_castsi256_si128(lowerUnits);
+            units[1] = _mm256_castsi256_si128(upperUnits);
+            units[2] = _mm256_extracti128_si256(lowerUnits, 1);
+            units[3] = _mm256_extracti128_si256(upperUnits, 1);
+        }
+        char16_t* w = PutKept(put, units[0], keep & 0xFF);
+        w = PutKept(w, units[1], (keep >> 8) & 0xFF);
+        w = PutKept(w, units[2], (keep >> 16) & 0xFF);
+        w = PutKept(w, units[3], keep >> 24);
+        if (put == last) {
+            std::memcpy(o, last, sizeof(char16_t) * static_cast<size_t>(w - last));
+            o += w - last;
+        } else {
+            o = w;
+        }
+        q += n;
+    }
+    out = o;
+    previousBlank = blankBefore != 0;
+    ampersand = ampersand || ampersands != 0;
+    return q;
+}
+#endif
+
+#if defined(__x86_64__)
+// After the opening quote at p: a value that ends within the next 64 bytes and holds only ASCII
+// that is copied as it is (nothing of 13 or less), as TakeQuotedValueWide takes it, widened into
+// local (64 units, all written); the value's length, or -1 for the one-byte loop. 64 bytes from
+// p must lie inside the document.
+QUARRIO_AVX2_TEXT int32_t TakeQuotedValueAvx2(const uint8_t* p, char16_t* local, bool& ampersand) noexcept
+{
+    using namespace unitlanes;
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i quote = _mm256_set1_epi8('"');
+    const uint64_t quotes =
+        Bits(_mm256_cmpeq_epi8(v0, quote)) | static_cast<uint64_t>(Bits(_mm256_cmpeq_epi8(v1, quote))) << 32;
+    if (quotes == 0)
+        return -1;
+    const uint32_t span = static_cast<uint32_t>(_tzcnt_u64(quotes));
+    const uint64_t before = _bzhi_u64(~uint64_t(0), span);
+    const uint64_t held = (Bits(v0) | Bits(AtMost(v0, 13))) | static_cast<uint64_t>(Bits(v1) | Bits(AtMost(v1, 13)))
+                                                                  << 32;
+    if ((held & before) != 0)
+        return -1;
+    const __m256i amp = _mm256_set1_epi8('&');
+    const uint64_t ampersands =
+        Bits(_mm256_cmpeq_epi8(v0, amp)) | static_cast<uint64_t>(Bits(_mm256_cmpeq_epi8(v1, amp))) << 32;
+    ampersand = (ampersands & before) != 0;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(local), WidenHalf<0>(v0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(local + 16), WidenHalf<1>(v0));
+    if (span > 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(local + 32), WidenHalf<0>(v1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(local + 48), WidenHalf<1>(v1));
+    }
+    return static_cast<int32_t>(span);
+}
+#endif
+
 enum class InPlaceOutcome { Unsupported, RootClosed };
 
 class InPlaceReader {
 public:
     InPlaceReader(const uint8_t* begin, const uint8_t* end, XmlTreeBuilder& builder) noexcept
-        : p(begin), end(end), builder(builder), wide(HasWideTextKernels())
+        : p(begin), end(end), builder(builder), wide(HasWideTextKernels()), avx2(!wide && HasAvx2TextKernels())
     {
     }
     ~InPlaceReader() { attributes.Release(); }
@@ -1433,8 +1581,9 @@ private:
     const uint8_t* p;
     const uint8_t* const end;
     XmlTreeBuilder& builder;
-    // The scans take their 512-bit form (chosen once per document).
+    // The scans take their 512-bit form, or their 256-bit one (chosen once per document).
     const bool wide;
+    const bool avx2;
     XmlAttributeList attributes;
     // Keys of attribute names met before (documents repeat a few names over and over), each in
     // the place its length and end bytes choose; a name of at most 23 bytes, zero-padded.
@@ -1662,6 +1811,15 @@ bool InPlaceReader::ReadText(bool& found)
             q = TakeTextWide(q, stop, o, previousBlank, ampersands);
             if (q >= stop)
                 break;
+        } else if (avx2) {
+            const uint8_t* const from = q;
+            q = TakeTextAvx2(q, stop, end, o, previousBlank, ampersands);
+            if (q >= stop)
+                break;
+            // Progress: the steps go on from there; otherwise a byte for the one-byte loop (or
+            // fewer than 32 left, for the blocks of sixteen).
+            if (q != from)
+                continue;
         }
 #endif
         if (!wide && q >= singleUntil && end - q >= 18) {
@@ -1743,6 +1901,21 @@ bool InPlaceReader::ReadQuotedValue(YShortString& value)
         if (length >= 0) {
             if (ampersand)
                 value.SetLength(XmlEntityTable::UnescapeInPlace(value.GetWritableChars(), value.Length()));
+            p += length + 1;
+            return true;
+        }
+    } else if (avx2 && end - p >= 64) {
+        alignas(32) char16_t local[64];
+        bool ampersand = false;
+        const int32_t length = TakeQuotedValueAvx2(p, local, ampersand);
+        if (length >= 0) {
+            if (length > 0) {
+                value.Reserve(length);
+                std::memcpy(value.GetWritableChars(), local, sizeof(char16_t) * static_cast<size_t>(length));
+                value.SetLength(length);
+                if (ampersand)
+                    value.SetLength(XmlEntityTable::UnescapeInPlace(value.GetWritableChars(), value.Length()));
+            }
             p += length + 1;
             return true;
         }
@@ -1981,6 +2154,8 @@ bool LoadXmlInPlace(YElement& element, const uint8_t* bytes, int64_t size)
 void LoadXmlDocument(YElement& element, YStream& stream)
 {
     element.Clear();
+    // The tree's storage is carved in the order it is read (core/CarvedStorage.h).
+    CarvingScope carving;
     if (typeid(stream) == typeid(YMemoryStream)) {
         // The bytes are read where they lie; the stream counts them as read.
         auto& memory = static_cast<YMemoryStream&>(stream);

@@ -1,5 +1,5 @@
-// The reader's 512-bit scans against its baseline form: every document, well-formed or not, must
-// give the same tree (or the same error) whichever form the processor takes.
+// The reader's 512-bit or 256-bit scans, whichever the processor takes, against its baseline
+// form: every document, well-formed or not, must give the same tree (or the same error).
 #include "text/XmlReader.h"
 
 #include <gtest/gtest.h>

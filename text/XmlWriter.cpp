@@ -1020,12 +1020,15 @@ void WriteXmlDocument(const YElement& element, YStream& stream, XmlLayout layout
     out.Flush();
 }
 
-void SaveXmlDocumentFile(const YElement& element, const YString& path, bool deflate)
+void SaveXmlDocumentFile(const YElement& element, const YString& path, bool deflate, SameBytes same)
 {
     YMemoryStream memory;
     WriteXmlDocument(element, memory, deflate ? XmlLayout::Deflated : XmlLayout::Indented);
     memory.Seek(0, YStream::FromStart);
-    SafeWriteFile(path, memory);
+    if (same == SameBytes::Keep)
+        SafeWriteFileIfChanged(path, memory);
+    else
+        SafeWriteFile(path, memory);
 }
 
 void YElement::WriteXML(YStream& stream, XmlLayout layout) const
@@ -1033,7 +1036,7 @@ void YElement::WriteXML(YStream& stream, XmlLayout layout) const
     WriteXmlDocument(*this, stream, layout);
 }
 
-void YElement::SaveXMLFile(const YString& path, bool deflate) const
+void YElement::SaveXMLFile(const YString& path, bool deflate, SameBytes same) const
 {
-    SaveXmlDocumentFile(*this, path, deflate);
+    SaveXmlDocumentFile(*this, path, deflate, same);
 }

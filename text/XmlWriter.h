@@ -24,6 +24,7 @@
 class YElement;
 class YStream;
 enum class XmlLayout : int32_t;  // text/YElement.h
+enum class SameBytes : int32_t;  // text/YElement.h
 
 // The 38-character declaration line (without its line feed).
 inline constexpr char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
@@ -33,8 +34,9 @@ inline constexpr char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8
 // stream.
 void WriteXmlDocument(const YElement& element, YStream& stream, XmlLayout layout);
 // Encodes the document in memory, then stores it with SafeWriteFile, so a failure leaves the
-// old file as it was.
-void SaveXmlDocumentFile(const YElement& element, const YString& path, bool deflate);
+// old file as it was (SameBytes::Keep: SafeWriteFileIfChanged, which keeps a file that holds
+// those bytes already).
+void SaveXmlDocumentFile(const YElement& element, const YString& path, bool deflate, SameBytes same);
 
 // Throws as described above when the name cannot be written (element names also refuse a
 // leading '?').

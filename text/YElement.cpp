@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CarvedStorage.h"
 #include "core/MemoryPoisoning.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
@@ -18,10 +19,12 @@
 
 namespace {
 
-constexpr size_t ChunkBytes = 1048576;
-// The first 8 bytes of a chunk link the previous chunk; slots start 16 bytes in so that they
-// keep 16-byte alignment.
+// Chunks are the size and alignment of carved ones and begin with their kind (CarvedStorage.h),
+// so that a slot tells which of the two it came from; bytes 8 to 15 link the previous chunk, and
+// slots start 16 bytes in so that they keep 16-byte alignment.
+constexpr size_t ChunkBytes = carving::ChunkBytes;
 constexpr size_t ChunkHeaderBytes = 16;
+constexpr size_t ChunkLinkOffset = 8;
 
 constexpr size_t SlotSizeFor(size_t objectSize)
 {
@@ -74,6 +77,8 @@ public:
     // next slot to go out is asked for (for writing) while the caller fills this one.
     [[gnu::always_inline]] void* Allocate()
     {
+        if (carving::IsCarving()) [[unlikely]]
+            return carving::CarveSlot(slotSize);
         ThreadSlots& own = tThreadSlots[index];
         const int32_t n = own.count - 1;
         if (n < 0) [[unlikely]]
@@ -89,6 +94,10 @@ public:
 
     [[gnu::always_inline]] void Free(void* slot) noexcept
     {
+        if (slot != nullptr && carving::IsCarvedSlot(slot)) {
+            carving::GiveBack(slot, slotSize);
+            return;
+        }
         ThreadSlots& own = tThreadSlots[index];
         const int32_t n = own.count;
         if (own.state != ThreadSlots::Registered || n == ThreadSlots::Capacity || slot == nullptr) [[unlikely]] {
@@ -114,7 +123,7 @@ public:
         char* chunk = chunks;
         while (chunk != nullptr) {
             UNPOISON_MEMORY(chunk, ChunkBytes);
-            char* previous = *reinterpret_cast<char**>(chunk);
+            char* previous = PreviousChunk(chunk);
             std::free(chunk);
             chunk = previous;
         }
@@ -165,6 +174,7 @@ public:
 
 private:
     static void*& Link(void* slot) noexcept { return *static_cast<void**>(slot); }
+    static char*& PreviousChunk(char* chunk) noexcept { return *reinterpret_cast<char**>(chunk + ChunkLinkOffset); }
 
     // Every line of the slot, so that filling it does not wait for memory line by line.
     void PrefetchForWrite(const void* slot) const noexcept
@@ -255,10 +265,11 @@ private:
 
     void NewChunk()
     {
-        char* chunk = static_cast<char*>(std::malloc(ChunkBytes));
+        char* chunk = static_cast<char*>(std::aligned_alloc(ChunkBytes, ChunkBytes));
         if (chunk == nullptr)
             throw std::bad_alloc();
-        *reinterpret_cast<char**>(chunk) = chunks;
+        new (chunk) carving::ChunkHead{carving::ChunkKind::Pool};
+        PreviousChunk(chunk) = chunks;
         chunks = chunk;
         carve = chunk + ChunkHeaderBytes;
         carveEnd = chunk + ChunkBytes;
@@ -621,6 +632,9 @@ void YElement::DeleteChildList(YElement* first) noexcept
             element->DestroyOwnContent();
         }
     }
+    // What a carved tree gave back reaches its chunks now, not at some later give-back.
+    if (first != nullptr)
+        carving::Flush();
 }
 
 void YElement::ReleaseContent() noexcept

@@ -16,8 +16,9 @@
 // for GetAttribute / GetSubItem (so even reading a tree writes to it).
 //
 // Storage: child elements and attribute nodes come from the process-wide pools ElementPool and
-// AttributeNodePool (1 MiB chunks kept to the end of the process, a shared free list under each
-// pool's lock, and up to 128 free slots cached per thread). A tree of any depth is destroyed and
+// AttributeNodePool (64 KiB chunks kept to the end of the process, a shared free list under each
+// pool's lock, and up to 128 free slots cached per thread); the trees that the readers build are
+// carved instead (core/CarvedStorage.h), their texts too. A tree of any depth is destroyed and
 // copied without recursion.
 //
 // Not synchronised: one thread works on a tree at a time.
@@ -40,6 +41,10 @@ class SearchFilter;
 // The layouts of an XML document (text/XmlWriter.h): indented, compact, or compact through a
 // deflate stream.
 enum class XmlLayout : int32_t { Indented, Compact, Deflated };
+
+// What a save does with a file that already holds exactly the bytes it would write: write it
+// again (new file, synced), or keep it as it is (state files a run saves unchanged).
+enum class SameBytes : int32_t { Rewrite, Keep };
 
 // One attribute: its key (name and case-insensitive hash) and its value.
 struct AttributeNode {
@@ -296,8 +301,8 @@ public:
     // disableYBX is set.
     void SaveYBX(YStream& stream, bool deflate) const;
     // Encodes the tree into memory (SaveYBX, or WriteXML while disableYBX is set) and writes the
-    // file with SafeWriteFile.
-    void Save(const YString& path, bool deflate) const;
+    // file with SafeWriteFile (SafeWriteFileIfChanged with SameBytes::Keep).
+    void Save(const YString& path, bool deflate, SameBytes same = SameBytes::Rewrite) const;
     // Clear, then one plain YBX tree from the stream.
     void LoadYBX(YStream& stream);
     // Deflated YBX, else plain YBX from the remembered position.
@@ -312,7 +317,7 @@ public:
     void LoadXMLMaybeDeflated(YStream& stream);
     // The tree as one XML document in the layout given (text/XmlWriter.h).
     void WriteXML(YStream& stream, XmlLayout layout = XmlLayout::Indented) const;
-    void SaveXMLFile(const YString& path, bool deflate = false) const;
+    void SaveXMLFile(const YString& path, bool deflate = false, SameBytes same = SameBytes::Rewrite) const;
 
     // --- reading --------------------------------------------------------------------------------
     const YString& GetName() const noexcept { return name; }

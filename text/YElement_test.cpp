@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/CarvedStorage.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "text/ElementTestHelpers.h"
@@ -633,7 +634,7 @@ TEST(YElementTest, PoolsGrowByWholeChunks)
 {
     // Every slot of the chunks there are now taken, then half a chunk more: exactly one new chunk.
     const int64_t slot = (int64_t(sizeof(YElement)) + 15) / 16 * 16;
-    const int64_t perChunk = (1048576 - 16) / slot;
+    const int64_t perChunk = (int64_t(carving::ChunkBytes) - 16) / slot;
     const int64_t chunks = ElementPool::GetChunkCount();
     const int64_t wanted = chunks * perChunk - ElementPool::GetLiveCount() + perChunk / 2;
     YElement root;
@@ -641,6 +642,143 @@ TEST(YElementTest, PoolsGrowByWholeChunks)
         root.AddChild("x");
     EXPECT_EQ(ElementPool::GetChunkCount(), chunks + 1);
     EXPECT_EQ(root.childCount, wanted);
+}
+
+// --- carved trees ----------------------------------------------------------------------------------
+
+// A tree of 300 packages with texts too long to be held inline, as YBX or as XML bytes.
+void SavePackages(bool ybx, YMemoryStream& saved)
+{
+    YElement tree;
+    tree.name = "Packages";
+    for (int p = 0; p < 300; ++p) {
+        YElement* package = tree.AddChild("Package");
+        package->SetAttribute("name", YString(u"a package name long enough for a block ") + YString::FromInteger(p));
+        package->SetAttribute("id", p);
+        package->value = YString(u"Klang f\u00FCr die Stra\u00DFe, 12,50\u20AC, ") + YString::FromInteger(p * 7);
+        package->AddChild("Version")->SetAttribute("md5", YString(u"0123456789abcdef0123456789abcdef"));
+    }
+    if (ybx)
+        tree.SaveYBX(saved, false);
+    else
+        tree.WriteXML(saved);
+    saved.Seek(0, YStream::FromStart);
+}
+
+std::string XmlOf(const YElement& tree)
+{
+    YMemoryStream text;
+    tree.WriteXML(text);
+    return std::string(reinterpret_cast<const char*>(text.GetData()), static_cast<size_t>(text.GetLength()));
+}
+
+TEST(YElementTest, ALoadedTreeIsCarvedAndItsChunksGoBackWithIt)
+{
+    for (const bool ybx : {true, false}) {
+        SCOPED_TRACE(ybx ? "YBX" : "XML");
+        {
+            YMemoryStream warm;
+            SavePackages(ybx, warm);
+            YElement first;
+            first.Load(warm);
+        }
+        const int64_t base = carving::GetLiveChunkCount();
+        const int64_t elements = ElementPool::GetLiveCount();
+        const int64_t nodes = AttributeNodePool::GetLiveCount();
+        YMemoryStream saved;
+        SavePackages(ybx, saved);
+        const std::string expected = [&] {
+            YElement reference;
+            reference.Load(saved);
+            saved.Seek(0, YStream::FromStart);
+            return XmlOf(reference);
+        }();
+        {
+            YElement root;
+            root.Load(saved);
+            EXPECT_EQ(XmlOf(root), expected);
+            const YElement* package = root.firstChild;
+            ASSERT_NE(package, nullptr);
+            EXPECT_TRUE(carving::IsCarvedSlot(package));
+            EXPECT_TRUE(carving::IsCarvedSlot(package->firstAttribute));
+            EXPECT_EQ(package->value.GetText().GetBlockCapacity() & 1, 1);
+            // The pools lent nothing; the chunks hold the tree.
+            EXPECT_EQ(ElementPool::GetLiveCount(), elements);
+            EXPECT_EQ(AttributeNodePool::GetLiveCount(), nodes);
+            EXPECT_GE(carving::GetLiveChunkCount(), base + 4);
+        }
+        // At most the two chunks the thread now carves from are new.
+        EXPECT_LE(carving::GetLiveChunkCount(), base + 2);
+    }
+}
+
+TEST(YElementTest, PiecesOfALoadedTreeOutliveItWhereTheyAreKept)
+{
+    const int64_t base = carving::GetLiveChunkCount();
+    YShortString sharedValue;
+    YString grownName;
+    YElement kept;
+    kept.name = "Kept";
+    {
+        YMemoryStream saved;
+        SavePackages(true, saved);
+        YElement root;
+        root.Load(saved);
+        YElement* package = root.firstChild->nextSibling;
+        sharedValue = package->value.GetText();
+        EXPECT_EQ(sharedValue.GetRefCount(), 2);
+        grownName = package->GetAttributeText("name");
+        grownName.Append(YString(u" and more"));
+        root.RemoveChild(package, true);
+        kept.AppendChild(package);
+        // A value of the tree replaced by a text of the pool, and one appended to.
+        root.firstChild->firstAttribute->value = YString(std::u16string(70, u'x'));
+        root.firstChild->value.AppendText(YString(u" (appended)"));
+        EXPECT_EQ(root.firstChild->value.GetText().GetBlockCapacity() & 1, 0);
+    }
+    EXPECT_EQ(YString(sharedValue).ToUTF8StdString(), "Klang f\xC3\xBCr die Stra\xC3\x9F"
+                                                      "e, 12,50\xE2\x82\xAC, 7");
+    EXPECT_EQ(grownName.ToUTF8StdString(), "a package name long enough for a block 1 and more");
+    ASSERT_NE(kept.firstChild, nullptr);
+    EXPECT_EQ(kept.firstChild->GetRequiredAttribute("id").ToInt(), 1);
+    EXPECT_EQ(kept.firstChild->firstChild->GetAttributeText("md5").ToUTF8StdString(),
+              "0123456789abcdef0123456789abcdef");
+    EXPECT_GT(carving::GetLiveChunkCount(), base);
+    kept.RemoveSubItems();
+    sharedValue.Clear();
+    EXPECT_LE(carving::GetLiveChunkCount(), base + 2);
+}
+
+TEST(YElementTest, TreesLoadedAndDestroyedOnOtherThreadsGiveTheirChunksBack)
+{
+    {
+        YMemoryStream warm;
+        SavePackages(true, warm);
+        YElement first;
+        first.Load(warm);
+    }
+    const int64_t base = carving::GetLiveChunkCount();
+    // Loaded here, destroyed on another thread.
+    auto* here = YElement::New();
+    {
+        YMemoryStream saved;
+        SavePackages(false, saved);
+        here->Load(saved);
+    }
+    std::thread([here] { YElement::Destroy(here); }).join();
+    EXPECT_LE(carving::GetLiveChunkCount(), base + 2);
+    // Loaded on a thread that then ends, destroyed here: the chunks that thread carved from go
+    // back with the tree.
+    YElement* there = nullptr;
+    std::thread([&there] {
+        YMemoryStream saved;
+        SavePackages(true, saved);
+        there = YElement::New();
+        there->Load(saved);
+    }).join();
+    EXPECT_EQ(there->childCount, 300);
+    YElement::Destroy(there);
+    EXPECT_LE(carving::GetLiveChunkCount(), base + 2);
 }
 
 TEST(YElementTest, ThreadsBuildSeparateTreesAtOnce)

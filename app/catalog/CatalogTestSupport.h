@@ -47,6 +47,11 @@ public:
         std::lock_guard<std::mutex> hold(Lock());
         return Lines();
     }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        Lines().clear();
+    }
     bool Contains(const std::string& part)
     {
         for (const std::string& line : Get())

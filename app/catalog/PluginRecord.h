@@ -4,10 +4,15 @@
 // asked for, what is installed and which version; StoreState writes that back into the state
 // element and asks the window to refresh the plug-in's tile (the caller saves the file).
 //
+// A plug-in that the definition lists more than once (under several categories) is one record,
+// made at its first item: one selection and one state, shown by one tile per item. The further
+// items are its MorePlaces.
+//
 // Records are changed on the GUI thread and by the download thread; they take no lock of their
 // own, the callers hold the locks their operations need.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/YString.h"
 
@@ -59,4 +64,12 @@ public:
     YString Category;        // the "name" of the plug-in's "category"
     YString Bundles;         // "bundles"
     int32_t CategoryIndex = 0;
+
+    // A further item of the definition that lists this plug-in, with its category.
+    struct Place {
+        YElement* definitionElement = nullptr;
+        YString category;
+        int32_t categoryIndex = 0;
+    };
+    std::vector<Place> MorePlaces;  // in definition order
 };

@@ -131,32 +131,6 @@ void QuarriosCatalog::BindView(QuarriosView* window)
 
 void QuarriosCatalog::InstallChange() {}
 
-namespace {
-
-// True when path is a regular file (a link is not followed) whose bytes are exactly the stream's.
-bool RegularFileHolds(const YString& path, YMemoryStream& content)
-{
-    std::string bytes;
-    int error = 0;
-    int fd = -1;
-    if (!PathToSystemBytes(path, bytes, error) ||
-        platform::OpenFile(bytes, platform::OpenRead | platform::OpenNoFollow, fd) != 0)
-        return false;
-    const int64_t expected = content.GetSize();
-    int64_t size = -1;
-    bool same = platform::GetDescriptorSize(fd, size) == 0 && size == expected;
-    if (same && expected > 0) {
-        std::string onDisk(static_cast<size_t>(expected), '\0');
-        int64_t count = 0;
-        same = platform::ReadAt(fd, onDisk.data(), expected, 0, count) == 0 && count == expected &&
-               std::memcmp(onDisk.data(), content.GetData(), static_cast<size_t>(expected)) == 0;
-    }
-    platform::CloseFile(fd);
-    return same;
-}
-
-}  // namespace
-
 void QuarriosCatalog::SaveStateFiles(int32_t which)
 {
     // 1 the package file, 2 the plug-in file, 3 both; anything else writes nothing.
@@ -171,10 +145,8 @@ void QuarriosCatalog::SaveStateFiles(int32_t which)
             tree.WriteXML(xml, XmlLayout::Indented);
             // A file that holds these bytes already is left alone: writing it again would only
             // cost a sync (the end of a run saves what its last step saved).
-            if (RegularFileHolds(path, xml))
-                return;
             xml.Seek(0, YStream::FromStart);
-            SafeWriteFile(path, xml);
+            SafeWriteFileIfChanged(path, xml);
         } catch (const YException& e) {
             // Written again at the next change; the log says why it failed this time.
             WriteToLog(FormatText(YString("Settings file \"{0}\" could not be written: {1}"), path, e.message));

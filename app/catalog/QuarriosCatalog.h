@@ -108,9 +108,12 @@ public:
     YElement pluginSettings;      // root "QuarrioPluginsSettings"
     YString packageSettingsPath;  // full path of "SettingsPackage.xml"
     YString pluginSettingsPath;   // full path of "SettingsPlugins.xml"
-    YElement VersionListTree;     // the version list of the manager's setups
-    YString uninstallFolder;      // the per-user "Uninstall" folder
-    YString OldUninstallFolder;   // where older versions kept uninstall definitions
+    // "SettingsPlugins.xml" existed but could not be read: the plug-ins' states are rebuilt from
+    // the uninstall definitions (BuildPluginRecords).
+    bool pluginSettingsUnreadable = false;
+    YElement VersionListTree;    // the version list of the manager's setups
+    YString uninstallFolder;     // the per-user "Uninstall" folder
+    YString OldUninstallFolder;  // where older versions kept uninstall definitions
 
     // --- path macros (written by CreatePathMacros only) -----------------------------------------
     YStringArray pathMacroNames;  // each "{" + name + "}"

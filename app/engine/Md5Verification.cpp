@@ -11,8 +11,8 @@
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
 #include "core/YLock.h"
+#include "io/Md5Lanes.h"
 #include "io/ProgressState.h"
-#include "io/YMd5.h"
 
 namespace {
 
@@ -52,7 +52,36 @@ void ReadFully(YStream& stream, uint8_t* buffer, int64_t count)
     }
 }
 
+// The digest as 32 hexadecimal digits.
+YString HexDigest(const uint8_t digest[Md5DigestBytes])
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char text[2 * Md5DigestBytes];
+    for (int32_t i = 0; i < Md5DigestBytes; ++i) {
+        text[2 * i] = digits[digest[i] >> 4];
+        text[2 * i + 1] = digits[digest[i] & 15];
+    }
+    return YString::FromLatin1(text, 2 * Md5DigestBytes);
+}
+
 }  // namespace
+
+void MatchBlocks(const uint8_t* data, const int64_t sizes[], int32_t count, const YStringArray& digests, int32_t first,
+                 bool matches[])
+{
+    const uint8_t* blocks[Md5LaneCount] = {};
+    uint8_t found[Md5LaneCount][Md5DigestBytes];
+    for (int32_t done = 0; done < count; done += Md5LaneCount) {
+        const int32_t group = std::min(Md5LaneCount, count - done);
+        for (int32_t i = 0; i < group; ++i)
+            blocks[i] = data + static_cast<int64_t>(done + i) * Md5BlockSize;
+        Md5OfMessages(blocks, sizes + done, group, found);
+        for (int32_t i = 0; i < group; ++i) {
+            const int32_t index = first + done + i;
+            matches[done + i] = index < digests.GetCount() && HexDigest(found[i]).CompareNoCase(digests[index]) == 0;
+        }
+    }
+}
 
 bool ReadMd5List(YStream& stream, YStringArray& digests, int64_t& total)
 {
@@ -99,10 +128,11 @@ int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCou
         std::unique_ptr<uint8_t, BlockBufferDelete> buffer;
         int32_t block = 0;
         int64_t lastPercent = -1;
-        while (limit - verified > 0 && block < digests.GetCount()) {
+        // Before each block: the stop requests, then the status text. False: stop.
+        const auto checkpoint = [&] {
             if (threadStopping()) {
                 stopRequested = true;
-                break;
+                return false;
             }
             {
                 ScopedLock hold(progress.ProgressLock);
@@ -112,7 +142,7 @@ int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCou
                 }
             }
             if (stopRequested)
-                break;
+                return false;
             if (!name.IsEmpty()) {
                 const int64_t percent = static_cast<int64_t>(static_cast<__int128>(verified) * 100 / limit);
                 if (percent != lastPercent) {
@@ -121,32 +151,71 @@ int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCou
                     lastPercent = percent;
                 }
             }
-            const int64_t chunk = std::min(limit - verified, Md5BlockSize);
-            // A short piece is hashed only when it is the true end of the file: otherwise it
-            // would be compared with the digest of a whole block and always fail.
-            if (chunk < Md5BlockSize && verified + chunk != expectedSize)
+            return true;
+        };
+        bool ended = false;
+        while (!ended && limit - verified > 0 && block < digests.GetCount()) {
+            if (!checkpoint())
                 break;
-            if (!buffer)
-                buffer.reset(static_cast<uint8_t*>(::operator new (Md5BlockSize, std::align_val_t{32})));
+            // The next group of blocks. A short piece is hashed only when it is the true end of
+            // the file: otherwise it would be compared with the digest of a whole block and
+            // always fail.
+            int64_t sizes[Md5LaneCount] = {};
+            int32_t count = 0;
+            int64_t end = verified;
+            bool shortPiece = false;
+            while (count < Md5LaneCount && limit - end > 0 && block + count < digests.GetCount()) {
+                const int64_t chunk = std::min(limit - end, Md5BlockSize);
+                if (chunk < Md5BlockSize && end + chunk != expectedSize) {
+                    shortPiece = true;
+                    break;
+                }
+                sizes[count++] = chunk;
+                end += chunk;
+            }
+            if (count == 0)
+                break;
+            // Room for the blocks the file has, up to a group: fresh memory costs a fault a page.
+            if (!buffer) {
+                const int64_t blocks = std::min<int64_t>(
+                    std::min<int64_t>(digests.GetCount() - block, (limit - verified + Md5BlockSize - 1) / Md5BlockSize),
+                    Md5LaneCount);
+                buffer.reset(static_cast<uint8_t*>(
+                    ::operator new (static_cast<size_t>(blocks * Md5BlockSize), std::align_val_t{32})));
+            }
 
             int64_t mark = clock.NowMilliseconds();
-            ReadFully(file, buffer.get(), chunk);
+            // A block that cannot be read ends the check after the blocks read before it.
+            int32_t read = 0;
+            try {
+                for (; read < count; ++read)
+                    ReadFully(file, buffer.get() + read * Md5BlockSize, sizes[read]);
+            } catch (const YException&) {
+                // Handled below: the blocks after the last one read are not taken.
+            }
             int64_t now = clock.NowMilliseconds();
             readMilliseconds += static_cast<double>(now - mark);
             mark = now;
 
-            YMD5Stream md5;
-            md5.Write(buffer.get(), chunk);
-            md5.Finish();
-            YMemoryStream digest;
-            md5.WriteDigest(digest);
-            const YString hex = YStream::ReadAllHex(digest, true);
+            bool matches[Md5LaneCount] = {};
+            MatchBlocks(buffer.get(), sizes, read, digests, block, matches);
             md5Milliseconds += static_cast<double>(clock.NowMilliseconds() - mark);
 
-            if (hex.CompareNoCase(digests[block]) != 0)
+            // The group's blocks are taken one at a time, as they were read: each after the stop
+            // requests and the status text, and the first that does not match ends the check.
+            for (int32_t i = 0; i < read && !ended; ++i) {
+                if (i > 0 && !checkpoint())
+                    break;
+                if (!matches[i]) {
+                    ended = true;
+                    break;
+                }
+                verified += sizes[i];
+                ++block;
+            }
+            if (stopRequested)
                 break;
-            verified += chunk;
-            ++block;
+            ended = ended || shortPiece || read < count;
         }
     } catch (const YException&) {
         // Missing, unreadable or short file: what was verified so far stands.

@@ -44,6 +44,14 @@ bool ReadMd5ListFile(const YString& path, YStringArray& digests, int64_t& expect
 // display name the status text shows "Verifying MD5 of {0}: {1}%". A stop request (the stop
 // counter above 0, or AbortRequested in the progress record, which is consumed) throws
 // "Download manager is being closed." or "Download has been stopped." (code 0). The time
-// readings come from the clock; stopCounter may be null (no thread to watch).
+// readings come from the clock; stopCounter may be null (no thread to watch). The blocks are
+// read and hashed Md5LaneCount at a time (io/Md5Lanes.h), so the status and the stop request are
+// looked at before each such group.
 int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCounter, const YString& path,
                   const YStringArray& digests, int64_t expectedSize, const YString& name);
+
+// Whether each of count blocks in memory (block i at data + i * Md5BlockSize, sizes[i] bytes)
+// has the digest digests[first + i] (hexadecimal, any case; false past the list); the blocks are
+// hashed side by side (io/Md5Lanes.h).
+void MatchBlocks(const uint8_t* data, const int64_t sizes[], int32_t count, const YStringArray& digests, int32_t first,
+                 bool matches[]);

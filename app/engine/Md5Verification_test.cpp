@@ -173,6 +173,10 @@ TEST_F(Md5VerificationTest, PrefixesAndDamageStopAtTheLastGoodBlock)
     damaged[3 * MiB + 17] ^= 0x20;
     const std::string bad = temp.Write("damaged.bin", damaged);
     EXPECT_EQ(Verify(bad, list.digests, list.total), 3145728);
+    // The first block after a group of eight hashed together.
+    damaged = payload;
+    damaged[8 * MiB + 3] ^= 0x01;
+    EXPECT_EQ(Verify(temp.Write("damaged8.bin", damaged), list.digests, list.total), 8 * MiB);
 
     // A longer file is checked up to the expected size only.
     const std::string longer = temp.Write("longer.bin", payload + "trailing bytes");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,13 +19,16 @@
 #include "app/engine/Quarrios.h"
 #include "app/engine/UninstallDefinitions.h"
 #include "core/Paths.h"
+#include "core/UnreadableFiles.h"
+#include "core/ProcessorInfo.h"
 #include "core/Upward.h"
+#include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
 #include "io/ProgressState.h"
-#include "io/YMd5.h"
+#include "io/Md5Lanes.h"
 #include "io/YResourceLibrary.h"
 #include "platform/FileSystem.h"
 #include "text/YElement.h"
@@ -40,37 +44,66 @@ YString MismatchMessage(const YString& path)
                       path);
 }
 
-// Whether block `block` of the open file (chunk bytes at block * Md5BlockSize) has the digest.
-bool BlockMatches(int descriptor, const YString& digest, int64_t block, int64_t chunk, std::vector<uint8_t>& buffer)
+// The size of block `block` of a file of expectedSize bytes.
+int64_t BlockBytes(int64_t expectedSize, int64_t block)
 {
-    int64_t count = 0;
-    if (platform::ReadAt(descriptor, buffer.data(), chunk, block * Md5BlockSize, count) != 0 || count != chunk)
-        return false;
-    YMD5Stream md5;
-    md5.Write(buffer.data(), chunk);
-    md5.Finish();
-    YMemoryStream digestBytes;
-    md5.WriteDigest(digestBytes);
-    return YStream::ReadAllHex(digestBytes, true).CompareNoCase(digest) == 0;
+    return std::min(expectedSize - block * Md5BlockSize, Md5BlockSize);
 }
 
-// VerifyDescriptor without a status line: the blocks are independent, so a few threads hash
-// them at once (as the download's own check does); the count is the same prefix of matching
+// Whether each of count blocks from block `first` of the open file has its digest: read into the
+// buffer (room for Md5LaneCount blocks), then hashed side by side. A block that cannot be read
+// whole does not match.
+void MatchFileBlocks(int descriptor, const YStringArray& digests, int64_t expectedSize, int64_t first, int32_t count,
+                     uint8_t* buffer, bool matches[])
+{
+    int64_t sizes[Md5LaneCount] = {};
+    bool read[Md5LaneCount] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        sizes[i] = BlockBytes(expectedSize, first + i);
+        int64_t got = 0;
+        read[i] =
+            platform::ReadAt(descriptor, buffer + i * Md5BlockSize, sizes[i], (first + i) * Md5BlockSize, got) == 0 &&
+            got == sizes[i];
+    }
+    MatchBlocks(buffer, sizes, count, digests, static_cast<int32_t>(first), matches);
+    for (int32_t i = 0; i < count; ++i)
+        matches[i] = matches[i] && read[i];
+}
+
+struct BlockBufferDelete {
+    void operator()(uint8_t* block) const { ::operator delete (block, std::align_val_t{32}); }
+};
+using BlockBuffer = std::unique_ptr<uint8_t, BlockBufferDelete>;
+
+BlockBuffer MakeBlockBuffer(int64_t blocks)
+{
+    return BlockBuffer(static_cast<uint8_t*>(::operator new (
+        static_cast<size_t>(std::min<int64_t>(blocks, Md5LaneCount) * Md5BlockSize), std::align_val_t{32})));
+}
+
+// VerifyDescriptor without a status line: the blocks are independent, so groups of them are
+// hashed side by side, and where the process may run on several processors a few threads take
+// a group each (as the download's own check does); the count is the same prefix of matching
 // blocks the sequential walk finds.
 int64_t VerifyDescriptorInParallel(int descriptor, const YStringArray& digests, int64_t expectedSize)
 {
     const int64_t blocks = std::min<int64_t>(digests.GetCount(), (expectedSize + Md5BlockSize - 1) / Md5BlockSize);
     if (blocks <= 0)
         return 0;
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int64_t threads = std::min<int64_t>(blocks, cores >= 8 ? 4 : (cores >= 4 ? 2 : 1));
+    const int64_t groups = (blocks + Md5LaneCount - 1) / Md5LaneCount;
+    // The processors the process may run on, not the machine's: pinned to one, no helper.
+    const int32_t cores = GetLogicalProcessorCount();
+    const int64_t threads = std::min<int64_t>(groups, cores >= 8 ? 4 : (cores >= 4 ? 2 : 1));
     std::vector<uint8_t> matches(static_cast<size_t>(blocks), 0);
-    const auto hashEvery = [&](int64_t first) {
-        std::vector<uint8_t> buffer(static_cast<size_t>(Md5BlockSize));
-        for (int64_t block = first; block < blocks; block += threads) {
-            const int64_t chunk = std::min(expectedSize - block * Md5BlockSize, Md5BlockSize);
-            matches[static_cast<size_t>(block)] =
-                BlockMatches(descriptor, digests[static_cast<int32_t>(block)], block, chunk, buffer) ? 1 : 0;
+    const auto hashEvery = [&](int64_t firstGroup) {
+        BlockBuffer buffer = MakeBlockBuffer(blocks);
+        for (int64_t group = firstGroup; group < groups; group += threads) {
+            const int64_t first = group * Md5LaneCount;
+            const int32_t count = static_cast<int32_t>(std::min<int64_t>(Md5LaneCount, blocks - first));
+            bool found[Md5LaneCount] = {};
+            MatchFileBlocks(descriptor, digests, expectedSize, first, count, buffer.get(), found);
+            for (int32_t i = 0; i < count; ++i)
+                matches[static_cast<size_t>(first + i)] = found[i] ? 1 : 0;
         }
     };
     std::vector<std::thread> helpers;
@@ -86,16 +119,24 @@ int64_t VerifyDescriptorInParallel(int descriptor, const YStringArray& digests, 
 }
 
 // How many bytes from the start of the open file match the digests (whole blocks, and a short
-// last block only when it ends at expectedSize). Read errors end the count.
+// last block only when it ends at expectedSize). Read errors end the count. The status line
+// follows each group of blocks hashed side by side.
 int64_t VerifyDescriptor(int descriptor, const YStringArray& digests, int64_t expectedSize, const YString& name)
 {
     if (name.IsEmpty())
         return VerifyDescriptorInParallel(descriptor, digests, expectedSize);
-    std::vector<uint8_t> buffer(static_cast<size_t>(Md5BlockSize));
+    const int64_t blocks = std::min<int64_t>(digests.GetCount(), (expectedSize + Md5BlockSize - 1) / Md5BlockSize);
+    if (blocks <= 0)
+        return 0;
+    BlockBuffer buffer = MakeBlockBuffer(blocks);
     int64_t verified = 0;
     int64_t lastPercent = -1;
-    for (int32_t block = 0; block < digests.GetCount() && verified < expectedSize; ++block) {
-        if (!name.IsEmpty()) {
+    for (int64_t first = 0; first < blocks; first += Md5LaneCount) {
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(Md5LaneCount, blocks - first));
+        bool found[Md5LaneCount] = {};
+        MatchFileBlocks(descriptor, digests, expectedSize, first, count, buffer.get(), found);
+        // The status text before each block, as a walk of one block at a time shows it.
+        for (int32_t i = 0; i < count; ++i) {
             const int64_t percent = static_cast<int64_t>(static_cast<__int128>(verified) * 100 / expectedSize);
             if (percent != lastPercent) {
                 ProgressState& progress = GetProgressState();
@@ -103,11 +144,10 @@ int64_t VerifyDescriptor(int descriptor, const YStringArray& digests, int64_t ex
                 progress.StatusText = FormatText(YString("Verifying MD5 of {0}: {1}%"), name, percent);
                 lastPercent = percent;
             }
+            if (!found[i])
+                return verified;
+            verified += BlockBytes(expectedSize, first + i);
         }
-        const int64_t chunk = std::min(expectedSize - verified, Md5BlockSize);
-        if (!BlockMatches(descriptor, digests[block], block, chunk, buffer))
-            break;
-        verified += chunk;
     }
     return verified;
 }
@@ -172,6 +212,27 @@ int CompareNamesNoCase(const YString& a, const YString& b)
     return a.CompareNoCase(b);
 }
 
+// A record that exists but cannot be read is kept aside, never written over: the installation
+// then records the package anew. One that cannot be renamed refuses the package (the rename's
+// exception).
+void SetAsideUnreadableRecord(const YString& recordPath)
+{
+    // A folder in the record's place counts: it cannot be read either.
+    if (recordPath.IsEmpty() || !YFile::Exists(recordPath))
+        return;
+    try {
+        YElement record;
+        YFileStream stream(recordPath, YFileStream::OpenRead);
+        record.LoadXML(stream);
+        return;
+    } catch (const YException&) {
+        // Unreadable: set aside below.
+    }
+    YDateTime now;
+    now.SetNow();
+    SetAsideUnreadableFile(recordPath, now, YString("Uninstall definition"));
+}
+
 void Install(Quarrios& manager, PackageItem& item, const YString& name)
 {
     FileOperationContext& context = manager.fileOperations;
@@ -180,6 +241,7 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     // found to be, unchanged, the file the download verified as it wrote it), and read through
     // the same one.
     const YString recordPath = GetUninstallDefinitionPath(manager, name, true);
+    SetAsideUnreadableRecord(recordPath);
     PackageHandle handle;
     OpenPackageExclusively(handle, item.LocalFilePath, manager.clock);
     if (IsUnchangedSinceItsVerifiedWrite(item, handle)) {
@@ -223,20 +285,20 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     // a failed update leaves that version whole, its record included.
     const bool updateInPlace = !previousFound && YFile::FileExists(recordPath);
     if (!previousFound && !updateInPlace)
-        record.SaveXMLFile(recordPath);
+        record.SaveXMLFile(recordPath, false, SameBytes::Keep);
 
     // The files, then the record of an update in place, the changed folders, and the removal from
     // the folders the previous installation used.
     const int32_t notInstalledBefore = FilesNotInstalledCount(context);
     ProcessPackageFileItems(manager, definition, &library, {});
     if (updateInPlace)
-        record.SaveXMLFile(recordPath);
+        record.SaveXMLFile(recordPath, false, SameBytes::Keep);
     if (changed)
         InstallIntoChangedFolders(manager, changedDefinition, library);
     if (previousFound) {
         if (FilesNotInstalledCount(context) <= notInstalledBefore &&
             RemoveFromOldFolders(manager, previous, definition, library))
-            record.SaveXMLFile(recordPath);
+            record.SaveXMLFile(recordPath, false, SameBytes::Keep);
         else
             WriteToLog(YString("  The plugins are not removed from all their old folders yet, the previous uninstall "
                                "definition is kept."));

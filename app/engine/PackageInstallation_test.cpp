@@ -551,12 +551,13 @@ TEST_F(PackageInstallationTest, APackageWrittenWholeInThisRunIsCheckedAgainWhenI
     }
 }
 
-// A package of several blocks (3.5 MiB) is checked block by block, with and without the status
-// line: every block must match, a wrong digest in the first, a middle or the short last block
-// refuses it, and so does a digest list shorter than the file.
+// A package of several blocks (9.5 MiB, more than one group of blocks hashed side by side) is
+// checked block by block, with and without the status line: every block must match, a wrong
+// digest in the first, a middle, the first of the second group or the short last block refuses
+// it, and so does a digest list shorter than the file.
 TEST_F(PackageInstallationTest, EveryBlockOfAPackageIsChecked)
 {
-    const int64_t size = 3 * Md5BlockSize + Md5BlockSize / 2;
+    const int64_t size = 9 * Md5BlockSize + Md5BlockSize / 2;
     const std::string bytes = testsupport::PatternBytes(static_cast<size_t>(size), 7);
     const std::string path = downloads + "/Blocks.pkgm";
     testsupport::TempFolder scratch;
@@ -564,7 +565,7 @@ TEST_F(PackageInstallationTest, EveryBlockOfAPackageIsChecked)
     YStringArray good;
     for (const std::string& digest : testsupport::BlockMd5Hex(bytes, Md5BlockSize))
         good.Add(Y(digest));
-    ASSERT_EQ(good.GetCount(), 4);
+    ASSERT_EQ(good.GetCount(), 10);
     PackageHandle handle;
     OpenPackageExclusively(handle, Y(path), manager->clock);
     struct Case {
@@ -574,11 +575,9 @@ TEST_F(PackageInstallationTest, EveryBlockOfAPackageIsChecked)
         bool accepted;
     };
     const Case cases[] = {
-        {"all blocks match", -1, 4, true},
-        {"first block wrong", 0, 4, false},
-        {"middle block wrong", 2, 4, false},
-        {"short last block wrong", 3, 4, false},
-        {"list shorter than the file", -1, 3, false},
+        {"all blocks match", -1, 10, true},       {"first block wrong", 0, 10, false},
+        {"middle block wrong", 2, 10, false},     {"first block of the second group wrong", 8, 10, false},
+        {"short last block wrong", 9, 10, false}, {"list shorter than the file", -1, 9, false},
     };
     for (const Case& c : cases) {
         for (const char* name : {"", "Blocks"}) {

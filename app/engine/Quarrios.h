@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "core/YLock.h"
 #include "core/YString.h"
 #include "core/YThread.h"
+#include "platform/FolderWatch.h"
 #include "text/YElement.h"
 
 class Quarrios;
@@ -97,6 +99,11 @@ public:
     YCriticalSectionLock queueLock;
     YStringArray addonFileQueue;  // add-on files chosen for installation
     std::vector<std::unique_ptr<YElement>> AddonUninstallElements;
+    // The idle step's watch for "AddonsInstall.xml" (download thread only), on the folder it
+    // was made for, and whether the last look found the file.
+    std::unique_ptr<platform::FolderWatch> addonsInstallWatch;
+    std::string addonsInstallWatchFolder;
+    bool addonsInstallFileFound = false;
     YStringArray AddonUninstallNames;
     uint8_t AddonUninstallPending = 0;
 
@@ -308,7 +315,9 @@ public:
     // Download thread: installs one add-on file (the item is null for a file the user chose).
     // Failures are reported in the status line, never thrown.
     void InstallAddons(InstallItem* item, const YString& path);
-    // Download thread, idle step: consumes "AddonsInstall.xml" of the per-user data folder.
+    // Download thread, idle step: consumes "AddonsInstall.xml" of the per-user data folder. The
+    // file is looked for only when a watch on the folder saw it appear (platform/FolderWatch.h),
+    // at every step where no watch can be made, and at the step after one that found it.
     void CheckAddonsInstallFile();
     // Download thread: uninstalls every add-on whose installation log carries "uninstallflag"
     // and deletes its log (names: the logs' file names in the install-log folder, same order).

@@ -3,6 +3,7 @@
 // download thread.
 
 #include <cerrno>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/engine/ContentPacks.h"
 #include "app/engine/Quarrios.h"
 #include "app/engine/SampleRoot.h"
+#include "core/PathCodec.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
 #include "core/YException.h"
@@ -141,12 +143,35 @@ void Quarrios::InstallAddons(InstallItem* item, const YString& path)
     }
 }
 
+namespace {
+
+// Whether the idle step must look for the add-on request file: its folder's watch saw the name
+// appear (or cannot tell), or the last look found the file (one that could not be deleted is
+// taken again, as a poll would).
+bool AddonsInstallFileMayExist(Quarrios& manager)
+{
+    std::string folder;
+    if (!PathToSystem(UserDataFolder, folder))
+        return true;
+    if (manager.addonsInstallWatch == nullptr || manager.addonsInstallWatchFolder != folder) {
+        manager.addonsInstallWatch = std::make_unique<platform::FolderWatch>(folder, "AddonsInstall.xml");
+        manager.addonsInstallWatchFolder = folder;
+    }
+    const bool appeared = manager.addonsInstallWatch->TakeAppearance();
+    return appeared || manager.addonsInstallFileFound;
+}
+
+}  // namespace
+
 void Quarrios::CheckAddonsInstallFile()
 {
     if (SilentRun)
         return;
     const YString path = JoinPath(UserDataFolder, YString("AddonsInstall.xml"));
-    if (!YFile::FileExists(path))
+    if (!AddonsInstallFileMayExist(*this))
+        return;
+    addonsInstallFileFound = YFile::FileExists(path);
+    if (!addonsInstallFileFound)
         return;
     try {
         WriteToLog(YString("\nAddonsInstall.xml exists."));

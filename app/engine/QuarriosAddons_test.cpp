@@ -218,6 +218,48 @@ TEST_F(AddonsTest, UnreadableRequestFileIsReportedAndStillDeleted)
     EXPECT_TRUE(view.errorBoxes.empty());
 }
 
+// The idle step looks for the request file when the folder's watch saw it appear: every request
+// is still taken at the first step after it was written (or moved in), in whichever folder the
+// per-user data is, also a folder that did not exist when the steps began.
+TEST_F(AddonsTest, RequestsThatAppearLaterAreTakenAtTheNextIdleStep)
+{
+    const YString userData = UserDataFolder;
+    const std::string later = env.temp / "later-data";
+    const struct {
+        const char* name;
+        std::string folder;
+        bool writeBeforeFirstStep;
+        bool moveIn;
+    } cases[] = {
+        {"written after idle steps", env.userData, false, false},
+        {"moved in after idle steps", env.userData, false, true},
+        {"another folder that already holds one", env.temp / "other-data", true, false},
+        {"a folder made after the steps began", later, false, false},
+    };
+    int requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDataFolder = Y(c.folder);
+        const std::string path = c.folder + "/AddonsInstall.xml";
+        const std::string text = "<Requests Requirements=\"Kit " + std::to_string(++requests) + "\"/>";
+        if (c.writeBeforeFirstStep)
+            env.temp.Write(fs::relative(path, env.temp.Path()).string(), text);
+        for (int step = 0; step < 3; ++step)
+            manager->CheckAddonsInstallFile();
+        if (!c.writeBeforeFirstStep) {
+            EXPECT_FALSE(log.Contains("List of addons to install: Kit " + std::to_string(requests)));
+            const std::string written = c.moveIn ? path + ".~tmp" : path;
+            env.temp.Write(fs::relative(written, env.temp.Path()).string(), text);
+            if (c.moveIn)
+                fs::rename(written, path);
+            manager->CheckAddonsInstallFile();
+        }
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_TRUE(log.Contains("List of addons to install: Kit " + std::to_string(requests)));
+    }
+    UserDataFolder = userData;
+}
+
 // --- UninstallFromInstallLog ------------------------------------------------------------------------
 
 TEST_F(AddonsTest, LogEntriesNeverReachOutsideTheirFolder)

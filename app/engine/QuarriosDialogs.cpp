@@ -7,6 +7,7 @@
 #include "app/engine/Quarrios.h"
 #include "app/engine/QuarriosRetries.h"
 #include "core/Upward.h"
+#include "core/YFileStream.h"
 #include "io/ProgressState.h"
 
 int32_t Quarrios::ShowDialogOrLog(const YString& message, bool styled, const YString& button1, const YString& button2,
@@ -77,6 +78,9 @@ int32_t Quarrios::AskThroughMainWindow(const YString& message, bool styled, cons
 void Quarrios::ReportOperationAborted(const YString& message)
 {
     WriteToLog(YString(u"  Package operation aborted: ") + message);
+    // A silent run's console says why it ends with 1, as the log does.
+    if (SilentRun && !FLCloudRun)
+        GetStdConsoleStream().WriteLine(YString(u"Package operation aborted: ") + message);
     FailedAttempts = 0;
     {
         ScopedLock hold(fileOperations.lock);

@@ -43,7 +43,13 @@ void RequestAbortOfRunningWork()
 int32_t DownloadThread::Run()
 {
     while (!IsStopRequested()) {
-        manager->clock.SleepMilliseconds(manager->pollingInterval.load());
+        // In real time the idle wait ends at a stop request, so that closing the window does not
+        // wait out the interval; a test clock is slept as before.
+        const int32_t interval = manager->pollingInterval.load();
+        if (manager->clock.SleepsInRealTime())
+            WaitForStopRequest(interval);
+        else
+            manager->clock.SleepMilliseconds(interval);
         // A stop raised during the sleep starts no new work.
         if (IsStopRequested())
             break;

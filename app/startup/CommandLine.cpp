@@ -14,6 +14,12 @@ bool IsOption(const YString& argument, const YString& option)
     return argument.EqualsNoCase(option);
 }
 
+// "/help", or the forms every Linux program takes for it (never a plug-in's name).
+bool IsHelpOption(const YString& argument)
+{
+    return IsOption(argument, YString("/help")) || argument == YString("--help") || argument == YString("-h");
+}
+
 // Whatever is bound, nobody answers a box in a silent run: it only goes to the log.
 QuarriosView& GetBoxView(QuarriosView* window)
 {
@@ -59,7 +65,7 @@ CommandLineOutcome ReadCommandLineSecondPass(const YStringArray& arguments, YStr
 {
     for (int32_t i = 0; i < arguments.GetCount(); ++i) {
         const YString& argument = arguments[i];
-        if (IsOption(argument, YString("/help"))) {
+        if (IsHelpOption(argument)) {
             WriteConsoleLine(console, GetUsageText());
             return CommandLineOutcome::Help;
         }

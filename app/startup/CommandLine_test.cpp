@@ -160,7 +160,10 @@ TEST_F(CommandLineTest, HelpPrintsUsageAndStopsTheSecondPass)
 {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"/bin/CorvantaManager", "/help", "/silent", "/uninstall", "Alpha"},
-          std::vector<std::string>{"/bin/CorvantaManager", "/silent", "/HELP", "/uninstall", "Alpha"}}) {
+          std::vector<std::string>{"/bin/CorvantaManager", "/silent", "/HELP", "/uninstall", "Alpha"},
+          // As every Linux program takes them, never as plug-in names.
+          std::vector<std::string>{"/bin/CorvantaManager", "--help", "/silent", "/uninstall", "Alpha"},
+          std::vector<std::string>{"/bin/CorvantaManager", "/silent", "-h", "/uninstall", "Alpha"}}) {
         Reset();
         CommandLineOutcome outcome{};
         EXPECT_EQ(RunBoth(arguments, outcome), Usage);

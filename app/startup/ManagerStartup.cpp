@@ -1,6 +1,7 @@
 #include "app/startup/ManagerStartup.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/DownloadFile.h"
@@ -12,6 +13,7 @@
 #include "app/catalog/SelfUpdate.h"
 #include "app/engine/Md5Lists.h"
 #include "app/engine/Quarrios.h"
+#include "app/engine/UninstallDefinitions.h"
 #include "app/startup/OfflineDataLoading.h"
 #include "app/startup/SettingsFiles.h"
 #include "app/startup/StartupReset.h"
@@ -21,6 +23,8 @@
 #include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "core/YFormatter.h"
+#include "core/YLock.h"
+#include "text/ChildIndex.h"
 #include "text/YElement.h"
 
 const YString ConnectionTestPath(u"/CVPKG/ConnectionTest.pkgm");
@@ -185,7 +189,7 @@ void LoadDatabase(Quarrios& manager)
         manager.installerDatabase.Assign(downloadedTree);
     }
     try {
-        manager.installerDatabase.Save(JoinPath(UserDataFolder, DatabaseFileName), false);
+        manager.installerDatabase.Save(JoinPath(UserDataFolder, DatabaseFileName), false, SameBytes::Keep);
     } catch (const YException& e) {
         WriteToLog(YString(u"Could not save INSTALLERDATABASE.ybx. Error: ") + e.message);
     }
@@ -264,6 +268,44 @@ void LoadCatalogAtStart(Quarrios& manager, const ManagerStartupOptions& options)
         manager.LoadPackagesAndArchitecture();
 }
 
+namespace {
+
+// Whether a package is installed by its uninstall definition, the record of what it put on disc.
+bool HasUninstallDefinition(Quarrios& manager, const PackageItem& item)
+{
+    try {
+        return YFile::FileExists(GetUninstallDefinitionPath(manager, item.GetName(), false));
+    } catch (const YException&) {
+        return false;  // a package name that names no file of the folder
+    }
+}
+
+// The plug-ins' states when SettingsPlugins.xml could not be read: a plug-in whose package (not
+// its presets') has an uninstall definition is installed, at the version its package settings give; the others
+// keep the fresh state. Without this the damaged file would show installed plug-ins as missing
+// and save that over the truth.
+void RebuildPluginStates(Quarrios& manager)
+{
+    ScopedLock hold(manager.itemsLock);
+    for (const auto& item : manager.packageItems) {
+        PluginRecord* record = item->Plugin;
+        // A preset package alone installs no plug-in.
+        if (record == nullptr || item->GetName().FindNoCase(YString(u"-presets")) >= 0 ||
+            !HasUninstallDefinition(manager, *item))
+            continue;
+        record->Installed = true;
+        const YString& version =
+            item->InstalledPackageVersion.IsEmpty() ? item->Version : item->InstalledPackageVersion;
+        if (!version.IsEmpty())
+            record->SetVersion(version);
+        record->StoreState();
+    }
+    WriteToLog(FormatText(YString(u"Settings file \"{0}\" was rebuilt from the uninstall definitions."),
+                          JoinPath(UserDataFolder, YString(u"SettingsPlugins.xml"))));
+}
+
+}  // namespace
+
 void BuildPluginRecords(Quarrios& manager)
 {
     YElement& definition = manager.installerDefinition;
@@ -278,6 +320,10 @@ void BuildPluginRecords(Quarrios& manager)
         for (YElement* state = states.firstChild; state != nullptr && !trackNew; state = state->nextSibling)
             trackNew = state->IsNamed(YString(u"item"));
 
+    // The record of each state element: a plug-in listed again is the same plug-in. The state
+    // elements by name, found as the tree's own search would find them, once each.
+    std::unordered_map<const YElement*, PluginRecord*> recordOfState;
+    ChildAttributeIndex stateOfName(states, YString(u"item"), "name");
     int32_t categoryIndex = 0;
     for (YElement* category = definition.firstChild; category != nullptr; category = category->nextSibling) {
         if (!category->IsNamed(YString(u"category")))
@@ -297,11 +343,16 @@ void BuildPluginRecords(Quarrios& manager)
             const YString pluginName = item->GetRequiredAttribute("name").ToText();
             const AttributeNode* visual = item->FindAttribute("namevisual");
             const YString displayName = visual != nullptr ? visual->value.ToText() : pluginName;
-            if (trackNew && states.FindSubItemWithAttribute(YString(u"item"), "name", pluginName) == nullptr)
+            if (trackNew && stateOfName.Find(pluginName) == nullptr)
                 manager.newPluginNames.Add(displayName);
-            YElement* state = states.GetOrAddSubItemWithAttribute(YString(u"item"), "name", pluginName);
+            YElement* state = stateOfName.GetOrAdd(pluginName);
+            if (const auto known = recordOfState.find(state); known != recordOfState.end()) {
+                known->second->MorePlaces.push_back({item, categoryName, categoryIndex});
+                continue;
+            }
             manager.pluginRecords.push_back(
                 std::make_unique<PluginRecord>(&manager, item, state, categoryName, categoryIndex));
+            recordOfState[state] = manager.pluginRecords.back().get();
             if (silent && AllPluginsRun.load())
                 PluginList.Add(pluginName);
             manager.pluginRecords.back()->StoreState();
@@ -309,6 +360,8 @@ void BuildPluginRecords(Quarrios& manager)
         ++categoryIndex;
     }
     manager.LinkPackagesToPlugins();
+    if (manager.pluginSettingsUnreadable)
+        RebuildPluginStates(manager);
 }
 
 bool IsPluginHidden(const PluginRecord& record)

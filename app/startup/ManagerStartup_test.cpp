@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -551,6 +552,96 @@ TEST_F(ManagerStartupTest, RecordsFollowTheRunAndReportNewPluginsAfterTheFirstRu
             ASSERT_NE(state, nullptr) << name;
             EXPECT_NE(state->FindAttribute("Installed"), nullptr) << name;
         }
+    }
+}
+
+// A plug-in's state element is found by its name as the tree compares names: diacritics folded,
+// case kept. A name that differs from a known one only by its accents is that plug-in (a second
+// listing of it, and its earlier state); one that differs by case is a plug-in of its own.
+TEST_F(ManagerStartupTest, StateElementsAreFoundByNameWithAccentsFoldedAndCaseKept)
+{
+    SilentRun = false;
+    YElement& root = manager->installerDefinition;
+    root.name = "definition";
+    const auto category = [&root](const char* name, std::vector<const char16_t*> items) {
+        YElement* added = root.AddChild(YString("category"));
+        added->SetAttribute("name", Y(name));
+        added->SetAttribute("columns", 3);
+        for (const char16_t* item : items)
+            added->AddChild(YString("item"))->SetAttribute("name", YString(item));
+    };
+    category("Synths", {u"T\u00eate", u"TETE", u"Basalt"});
+    category("Favourites", {u"Tete", u"B\u00e1salt"});
+    // An earlier run knew the plug-in under its name without accents, installed.
+    YElement* earlier = manager->pluginSettings.AddChild(YString("item"));
+    earlier->SetAttribute("name", Y("Tete"));
+    earlier->SetAttribute("Installed", 1);
+
+    BuildPluginRecords(*manager);
+
+    ASSERT_EQ(RecordNames(*manager), (std::vector<std::string>{"T\u00eate", "TETE", "Basalt"}));
+    const PluginRecord& tete = *manager->pluginRecords[0];
+    EXPECT_EQ(tete.StateElement, earlier);
+    EXPECT_TRUE(tete.Installed);
+    ASSERT_EQ(tete.MorePlaces.size(), 1u);
+    EXPECT_EQ(tete.MorePlaces[0].categoryIndex, 1);
+    ASSERT_EQ(manager->pluginRecords[2]->MorePlaces.size(), 1u);  // "B\u00e1salt" is Basalt
+    EXPECT_TRUE(manager->pluginRecords[1]->MorePlaces.empty());
+    std::vector<std::string> newNames;
+    for (const YString& name : manager->newPluginNames)
+        newNames.push_back(U(name));
+    EXPECT_EQ(newNames, (std::vector<std::string>{"TETE", "Basalt"}));
+    int32_t states = 0;
+    for (const YElement* state = manager->pluginSettings.firstChild; state != nullptr; state = state->nextSibling)
+        ++states;
+    EXPECT_EQ(states, 3);
+}
+
+// A SettingsPlugins.xml that cannot be read must not become a wrong state saved over the truth:
+// the window shows a plug-in installed where its package's uninstall definition says so, the
+// state file written at start says the same, the damaged file is kept aside, and the log says
+// the file was rebuilt. A readable file is taken as it is, whatever the records.
+TEST_F(ManagerStartupTest, AnUnreadablePluginStateFileIsRebuiltFromTheUninstallDefinitions)
+{
+    const struct {
+        const char* name;
+        std::string bytes;  // of SettingsPlugins.xml
+        bool rebuilt;
+    } cases[] = {
+        {"cut in half", "<?xml version=\"1.0\"?>\n<QuarrioPluginsSettings><item name=\"Al", true},
+        {"random bytes", std::string("\x8f\x01\xfe\x42garbage\x00\x13", 14), true},
+        {"readable, Alpha not installed",
+         "<?xml version=\"1.0\"?>\n<QuarrioPluginsSettings><item name=\"Alpha\" Installed=\"0\"/>"
+         "</QuarrioPluginsSettings>",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->StopDownloadThread();
+        manager = std::make_unique<Quarrios>();
+        manager->BindView(&view);
+        log.Clear();
+        std::filesystem::remove_all(env.userData);
+        env.temp.Write("user-data/SettingsPlugins.xml", c.bytes);
+        env.temp.Write("user-data/Uninstall/Alpha.state", "<?xml version=\"1.0\"?>\n<root name=\"Alpha\"/>\n");
+
+        BuildManager(*manager, options);
+
+        ASSERT_EQ(RecordNames(*manager), (std::vector<std::string>{"Alpha", "Beta"}));
+        EXPECT_EQ(manager->pluginRecords[0]->Installed, c.rebuilt);
+        EXPECT_FALSE(manager->pluginRecords[1]->Installed);  // no uninstall definition
+        YElement saved;
+        saved.LoadFile(Y(env.userData + "/SettingsPlugins.xml"));
+        const YElement* alpha = saved.FindSubItemWithAttribute(YString("item"), "name", Y("Alpha"));
+        ASSERT_NE(alpha, nullptr);
+        EXPECT_EQ(U(alpha->GetAttributeText("Installed")), c.rebuilt ? "1" : "0");
+        EXPECT_EQ(Logged("was rebuilt from the uninstall definitions."), c.rebuilt);
+        bool keptAside = false;
+        for (const auto& entry : std::filesystem::directory_iterator(env.userData))
+            keptAside =
+                keptAside || (entry.path().filename().string().rfind("SettingsPlugins.xml.unreadable-", 0) == 0 &&
+                              testsupport::ReadFileBytes(entry.path().string()) == c.bytes);
+        EXPECT_EQ(keptAside, c.rebuilt);
     }
 }
 

@@ -255,11 +255,13 @@ int32_t QuarrioModule::Run()
     ApplyGpuEnabledSetting(JoinPath(UserDataFolder, YString(u"SettingsPackage.xml")));
     // The program name and the GUI (a failure leaves Run; WinMain ends with -1).
     programName = EditionProductName;
-    // A silent run shows nothing: it takes the headless window system whatever the display.
+    // A silent run shows nothing: it takes the headless window system whatever the display, and
+    // its style is made only if something asks for it.
     bool silentRun = false;
     for (int32_t i = 0; i < arguments.GetCount(); ++i)
         silentRun = silentRun || IsOption(arguments[i], u"/silent");
-    InitGUI(nullptr, nullptr, silentRun ? std::make_unique<YHeadlessWindowSystem>() : nullptr);
+    InitGUI(nullptr, nullptr, silentRun ? std::make_unique<YHeadlessWindowSystem>() : nullptr,
+            silentRun ? StyleTiming::OnFirstUse : StyleTiming::AtStart);
     BindGuiSampleRoot();
     // The elevated relaunch; its copy did the work.
     const int32_t elevatedResult = EnsureElevated(services.elevationLauncher);

@@ -373,6 +373,29 @@ TEST_F(QuarrioModuleTest, WindowedRunWithoutDisplayEndsWithOneBeforeTheManager)
     EXPECT_TRUE(lock.released);
 }
 
+// "--help" and "-h" give the usage as "/help" does, also for a windowed run without a display:
+// taken for plug-in names, they were echoed as the list and the run ended with the no-display
+// line and 1.
+TEST_F(QuarrioModuleTest, TheLinuxHelpOptionsGiveTheUsageEvenWithoutADisplay)
+{
+    const char* saved = std::getenv("DISPLAY");
+    const std::string savedDisplay = saved != nullptr ? saved : "";
+    unsetenv("DISPLAY");
+    module->services.makeView = [](Quarrios&) -> std::unique_ptr<QuarriosView> { return nullptr; };
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        ResetRunGlobals();
+        console.FreeBuffer();
+        EXPECT_EQ(Run({option}), 3);
+        EXPECT_EQ(ConsoleText().rfind("Usage: CorvantaManager [/silent {list_of_plugins}] [/uninstall]\n", 0), 0u)
+            << ConsoleText();
+        EXPECT_EQ(ConsoleText().find("Plugins to be"), std::string::npos) << ConsoleText();
+        EXPECT_EQ(ConsoleText().find("No display"), std::string::npos) << ConsoleText();
+    }
+    if (saved != nullptr)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
 TEST_F(QuarrioModuleTest, HelpAndSecondInstanceEndBeforeTheManagerExists)
 {
     bool built = false;

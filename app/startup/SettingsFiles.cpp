@@ -1,13 +1,12 @@
 #include "app/startup/SettingsFiles.h"
 
-#include <cstdio>
-
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/PluginFolders.h"
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/Quarrios.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
+#include "core/UnreadableFiles.h"
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFile.h"
@@ -127,11 +126,7 @@ YString DefaultDownloadFolder(const YString& name)
 
 YString UnreadableSettingsName(const YString& path, const YDateTime& now)
 {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", static_cast<int>(now.year),
-                  static_cast<int>(now.month), static_cast<int>(now.day), static_cast<int>(now.hour),
-                  static_cast<int>(now.minute), static_cast<int>(now.second));
-    return path + YString(".unreadable-") + YString::FromLatin1(stamp);
+    return UnreadableFileName(path, now);
 }
 
 SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YString& rootName, const YDateTime& now)
@@ -155,11 +150,8 @@ SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YS
         }
         if (!readable) {
             tree.Clear();
-            const YString aside = UnreadableSettingsName(path, now);
             try {
-                YFile::Rename(path, aside, false);
-                WriteToLog(FormatText(YString("Settings file \"{0}\" could not be read and was kept as \"{1}\"."), path,
-                                      aside));
+                SetAsideUnreadableFile(path, now, YString("Settings file"));
                 state = SettingsFileState::SetAside;
             } catch (const YException& e) {
                 WriteToLog(FormatText(YString("Settings file \"{0}\" could not be read and could not be set aside "
@@ -181,8 +173,11 @@ bool LoadStateFiles(Quarrios& manager, const YDateTime& now)
                          now) == SettingsFileState::Blocked)
         manager.packageSettingsPath = YString();
     manager.pluginSettingsPath = JoinPath(UserDataFolder, YString("SettingsPlugins.xml"));
-    if (LoadSettingsFile(manager.pluginSettingsPath, manager.pluginSettings, YString("QuarrioPluginsSettings"), now) ==
-        SettingsFileState::Blocked)
+    const SettingsFileState pluginState =
+        LoadSettingsFile(manager.pluginSettingsPath, manager.pluginSettings, YString("QuarrioPluginsSettings"), now);
+    manager.pluginSettingsUnreadable =
+        pluginState == SettingsFileState::SetAside || pluginState == SettingsFileState::Blocked;
+    if (pluginState == SettingsFileState::Blocked)
         manager.pluginSettingsPath = YString();
 
     const YElement& root = manager.packageSettings;

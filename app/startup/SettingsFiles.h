@@ -88,7 +88,7 @@ YString UnreadableSettingsName(const YString& path, const YDateTime& now);
 SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YString& rootName, const YDateTime& now);
 
 // The loading at start: both files from UserDataFolder (a blocked one leaves its path in the
-// manager empty), then the download folder ("DownloadPath", DownloadFolder), vstFolder
+// manager empty; an unreadable SettingsPlugins.xml sets pluginSettingsUnreadable), then the download folder ("DownloadPath", DownloadFolder), vstFolder
 // ("VST64PluginsPath", default the system's VST folder), vst3Folder ("VST3CustomPath", made
 // absolute when set), startVstFolder and offlineFolder ("OfflineFolderPath", the download folder
 // when missing or empty). Returns whether SettingsPackage.xml existed before anything was written.

@@ -238,8 +238,11 @@ TEST_F(SettingsFilesTest, AnUnreadableFileThatCannotBeSetAsideIsNeverWritten)
 {
     const std::string bytes = "broken <";
     WriteBytes(PluginFile(), bytes);
-    // The name it would be kept under is taken, so the rename is refused.
+    // Every name it could be kept under is taken (the second's name and its "-2" to "-9"), so
+    // the rename is refused.
     WriteBytes(PluginFile() + ".unreadable-20240102-030405", "taken");
+    for (int n = 2; n <= 9; ++n)
+        WriteBytes(PluginFile() + ".unreadable-20240102-030405-" + std::to_string(n), "taken");
     LoadStateFiles(*manager, now);
     EXPECT_TRUE(manager->pluginSettingsPath.IsEmpty());
     EXPECT_FALSE(manager->packageSettingsPath.IsEmpty());

@@ -22,6 +22,7 @@ const YKey EmailKey("Email");
 const YKey PasswordKey("Pwd");
 const YKey SignedInKey("SignedIn");
 constexpr int32_t FieldWidth = 260;
+constexpr int32_t FieldRowBorder = 4;
 
 YControl* RootOf(YControl& owner)
 {
@@ -54,6 +55,12 @@ SignInWindow::SignInWindow(YControl& mainWindow, const YString& remembered)
     password->MinClientSize.x = FieldWidth;
     password->SetHelpText(YString("<name>Password</name> field takes the password of your account."));
     AddLabeledControl(*this, YString("Password"), *password);
+    // The fields' rows keep room above and below, so that the password row does not touch the
+    // button row (nor the email row the caption).
+    for (YControl* field : {static_cast<YControl*>(email), static_cast<YControl*>(password)}) {
+        field->LayoutBorder.y = FieldRowBorder;
+        field->Companion->LayoutBorder.y = FieldRowBorder;
+    }
     AddOkCancelButtons(*this, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
 }
 
@@ -141,7 +148,7 @@ void AccountArea::RememberAccount()
 void AccountArea::ShowSignedIn(bool signedIn)
 {
     if (showLabel)
-        showLabel(AccountLabelMarkup(signedIn, window->EmailField().GetText()));
+        showLabel(signedIn, window->EmailField().GetText());
 }
 
 void AccountArea::SignOut(bool forgetEmail)

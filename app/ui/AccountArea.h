@@ -2,8 +2,9 @@
 // The account of the main window: the sign-in window, the caption item's two labels and the
 // sign-in, remember and sign-out operations, over the manager's package settings.
 //
-//     AccountArea account(manager, *this, [this](const YString& markup) { ... set the item's label,
-//                                                                          recompute the size ... });
+//     AccountArea account(manager, *this, [this](bool signedIn, const YString& email) {
+//         ... the item's label, AccountLabelMarkup(signedIn, email) or a shortened form ...
+//     });
 //     account.RestoreRememberedAccount();   // at construction, after the caption items
 //     account.OnSignInClicked();            // the "SignIn" item's action
 //
@@ -55,8 +56,8 @@ YString AccountLabelMarkup(bool signedIn, const YString& email);
 
 class AccountArea {
 public:
-    // Sets the account item's label (styled text) and recomputes the window's size.
-    using LabelSink = std::function<void(const YString& markup)>;
+    // Shows the account item's label for the state and the e-mail (AccountLabelMarkup).
+    using LabelSink = std::function<void(bool signedIn, const YString& email)>;
 
     // Builds the sign-in window with the remembered e-mail ("Email", "@" when none) and shows
     // the signed-out label.

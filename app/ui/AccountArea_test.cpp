@@ -22,6 +22,10 @@
 #include "controls/WindowTestSupport.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
+#include "graphics/fonts/FontLibrary.h"
+#include "graphics/fonts/FontTestHelpers.h"
+#include "styles/BuiltInStyleTestHelpers.h"
+#include "styles/YTexturedStyles.h"
 #include "testsupport/KeyringTestSupport.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
@@ -60,8 +64,9 @@ protected:
 
     AccountArea& MakeArea()
     {
-        area = std::make_unique<AccountArea>(manager, *mainWindow,
-                                             [this](const YString& markup) { labels.push_back(U(markup)); });
+        area = std::make_unique<AccountArea>(manager, *mainWindow, [this](bool signedIn, const YString& email) {
+            labels.push_back(U(AccountLabelMarkup(signedIn, email)));
+        });
         return *area;
     }
     // Each run of the sign-in window types the next e-mail and password and answers the result.
@@ -272,6 +277,43 @@ TEST_F(AccountAreaTest, TheSignInWindowRunsModallyAndOkSignsIn)
     EXPECT_TRUE(account.Account().signedIn);
     EXPECT_EQ(labels.back(), "ann@example.com<b> | Sign out</b>");
     EXPECT_TRUE(U(window.PasswordField().GetText()).empty());
+}
+
+// In the built-in style at each scale the field rows keep room: the password row ends above the
+// button row with a gap.
+class SignInWindowLayout : public WindowTest {};
+
+TEST_F(SignInWindowLayout, TheFieldRowsDoNotTouchTheButtonsOrTheCaption)
+{
+    fonttest::FontSet::Get();
+    fontlibrary::Start();
+    styletest::LoadBuiltInStyleBlock();
+    for (double dpi : {96.0, 144.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        StopGui();
+        StartGui(dpi);
+        YTexturedStyles builtIn;
+        builtIn.ReadDefinition(module.get());
+        auto owner =
+            MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{840, 523}, YPoint{50, 40});
+        owner->ShowWindow();
+        SignInWindow window(*owner, YString("anna@example.com"));
+        window.InvalidateWindow();
+        window.ShowWindow();
+        const auto rect = [](YControl& control) {
+            const YPoint at = control.GetWindowOrigin();
+            return YRect{at.x, at.y, at.x + control.Size.x - 1, at.y + control.Size.y - 1};
+        };
+        YButton* ok = nullptr;
+        for (int32_t i = 0; i < window.Children.GetCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
+                if (button->ContentHandle().GetText() == YString("Ok"))
+                    ok = button;
+        ASSERT_NE(ok, nullptr);
+        EXPECT_GE(rect(*ok).y0 - rect(window.PasswordField()).y1 - 1, 4) << "the password row touches the buttons";
+        EXPECT_GT(rect(window.PasswordField()).y0, rect(window.EmailField()).y1);
+    }
+    fontlibrary::Stop();
 }
 
 // Beside the private keyring, unlocked: the key of the remembered password is one keyring item

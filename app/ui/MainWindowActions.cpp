@@ -12,6 +12,7 @@
 #include "app/engine/Quarrios.h"
 #include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
+#include "app/ui/StatusLineLabel.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
@@ -20,6 +21,8 @@
 #include "core/Paths.h"
 #include "core/Upward.h"
 #include "core/YFile.h"
+#include "core/YLock.h"
+#include "io/ProgressState.h"
 #include "windows/dialogs/MessageBoxes.h"
 
 using namespace mainwindow;
@@ -141,8 +144,16 @@ void QuarriosMainWindow::BuildActionRow()
     // Made after the Close button's layout, so the row stands above it.
     auto* statusPanel = new YPanel(this, YString(), PanelFrame::Shown);
     (new YSideLayout(this, SideBottom))->AddControl(statusPanel);
-    statusLabel =
-        new YLabel(statusPanel, YString(), MakeTextPainter(YString(u"Waiting..."), SingleLine), LabelWidth::Stretch);
+    const YString waiting(u"Waiting...");
+    statusLabel = new StatusLineLabel(statusPanel, MakeTextPainter(waiting, SingleLine));
+    {
+        // The tick shows the shared status text: until the download thread has something to say,
+        // that is the row's own first text, not an empty one written over it.
+        ProgressState& progress = GetProgressState();
+        ScopedLock hold(progress.ProgressLock);
+        if (progress.StatusText.IsEmpty())
+            progress.StatusText = waiting;
+    }
     statusLabel->LayoutRatio.x = 100;
     (new YSideLayout(statusPanel, SideTop))->AddControl(statusLabel);
     progressBar = new YProgressBar(statusPanel, YString(), 0.0, 1.0);

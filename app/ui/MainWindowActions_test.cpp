@@ -192,6 +192,7 @@ TEST_F(MainWindowActionsTest, TheRowsAreBuiltWithTheBarDisabled)
     EXPECT_FALSE(window->progressBar->IsEffectivelyEnabled());
     window->OnTimer();
     EXPECT_FALSE(window->progressBar->IsEffectivelyEnabled()) << "no request, no change";
+    EXPECT_EQ(StatusRowText(), "Waiting...") << "a tick at rest keeps the first text";
 }
 
 // Repair: no installed plug-in refuses whatever is selected; with the cache the question decides

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosCatalog.h"
@@ -34,8 +36,10 @@ namespace {
 constexpr int32_t UnselectedFillIndex = 1;
 constexpr uint8_t UnselectedFillOpacity = 16;
 constexpr int32_t SelectedFillIndex = 3;
-// The style's text colour of the status line, and its alignment (centred both ways).
-constexpr int32_t StatusColorIndex = 4;
+// The style's text colour of the status line, and its alignment (centred both ways). The status
+// is written in the style's text colour: its blue stands at about 3:1 on an unselected tile's fill
+// and 1.9:1 on a selected one's, below what a text needs to be read.
+constexpr int32_t StatusColorIndex = 0;
 constexpr uint8_t StatusAlignment = 0;
 // The standard icon of the web button.
 constexpr int32_t WebIcon = 95;
@@ -65,6 +69,12 @@ YString AttributeText(const YElement* element, const YKey& name)
 {
     const AttributeNode* found = element != nullptr ? element->FindAttribute(name) : nullptr;
     return found != nullptr ? found->value.ToText() : YString();
+}
+
+// The "name" of the category that holds the item.
+YString CategoryNameOf(const YElement* item)
+{
+    return AttributeText(item != nullptr ? item->parent : nullptr, "name");
 }
 
 }  // namespace
@@ -120,6 +130,7 @@ void QuarriosMainWindow::BuildBody()
     bundlesPanel->SetCollapsedSource(expanded);
     bundles = new YDisplay(bundlesPanel, YString(u"Bundles"));
     bundles->ControlType = static_cast<int32_t>(ControlKind::Display);
+    bundles->SetFlag(ControlFlag::tabstop, false);  // a frame around its buttons shows no focus
     bundles->LayoutPlacement = PlaceCentred;
     (new YSideLayout(bundlesPanel, SideTop))->AddControl(bundles);
 
@@ -129,6 +140,7 @@ void QuarriosMainWindow::BuildBody()
 
     tileGrid = new PluginTileGrid(pluginsPage, YString(u"AddOns"));
     tileGrid->MinClientSize.y = 250;
+    tileGrid->TileKey = [this](YControl& tile) { PressTile(TileIndexOf(&tile)); };
     pluginsPage->SetClientControl(tileGrid);
     if (HasContent(manager.installerDefinition))
         BuildTiles();
@@ -157,29 +169,61 @@ void QuarriosMainWindow::BuildTiles()
     // The tiles of the records, by position; then each shows its record's state.
     tiles.resize(manager.pluginRecords.size());
     TilePictures pictures(pictureSettings ? pictureSettings() : TilePictureSettings::OfThisRun());
-    for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
-        BuildTile(static_cast<int32_t>(i), pictures);
+    // Every missing picture at once, side by side: one after the other, a first start of a large
+    // catalogue would wait for each transfer in turn.
+    std::vector<YString> names;
+    names.reserve(manager.pluginRecords.size());
+    for (const auto& record : manager.pluginRecords)
+        names.push_back(record->Name);
+    pictures.FetchMissing(names);
+    // The item each tile shows, for the grid's order below.
+    std::unordered_map<const YControl*, const YElement*> itemOfTile;
+    for (size_t i = 0; i < manager.pluginRecords.size(); ++i) {
+        const PluginRecord& record = *manager.pluginRecords[i];
+        const auto index = static_cast<int32_t>(i);
+        BuildTile(index, record.DefinitionElement, record.CategoryIndex, pictures, tiles[i]);
+        itemOfTile[tiles[i].tile] = record.DefinitionElement;
+        tiles[i].twins.resize(record.MorePlaces.size());
+        for (size_t p = 0; p < record.MorePlaces.size(); ++p) {
+            BuildTile(index, record.MorePlaces[p].definitionElement, record.MorePlaces[p].categoryIndex, pictures,
+                      tiles[i].twins[p]);
+            itemOfTile[tiles[i].twins[p].tile] = record.MorePlaces[p].definitionElement;
+        }
+    }
+    // The grid shows the tiles in the definition's order, a plug-in's further tiles among them.
+    std::unordered_map<const YElement*, size_t> itemOrder;
+    for (YElement* category = manager.installerDefinition.firstChild; category != nullptr;
+         category = category->nextSibling)
+        for (YElement* item = category->firstChild; item != nullptr; item = item->nextSibling)
+            itemOrder.emplace(item, itemOrder.size());
+    const auto orderOf = [&](const PluginTileGrid::Tile& entry) {
+        const auto found = itemOrder.find(itemOfTile[entry.tile]);
+        return found != itemOrder.end() ? found->second : itemOrder.size();
+    };
+    std::stable_sort(
+        tileGrid->tiles.begin(), tileGrid->tiles.end(),
+        [&](const PluginTileGrid::Tile& a, const PluginTileGrid::Tile& b) { return orderOf(a) < orderOf(b); });
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
         RefreshPluginTile(static_cast<int32_t>(i));
 }
 
-void QuarriosMainWindow::BuildTile(int32_t index, TilePictures& pictures)
+void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t categoryIndex, TilePictures& pictures,
+                                   PluginTileParts& parts)
 {
     PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
-    const YElement* item = record.DefinitionElement;
     YString displayName = AttributeText(item, "namevisual");
     if (item == nullptr || item->FindAttribute(YKey("namevisual")) == nullptr)
         displayName = record.Name;
-    PluginTileParts& parts = tiles[static_cast<size_t>(index)];
 
     auto* tile = new YClickablePanel(tileGrid->Inner, displayName);
     parts.tile = tile;
-    tileGrid->tiles.push_back({tile, record.CategoryIndex});
+    tileGrid->tiles.push_back({tile, categoryIndex});
     tile->FillColorIndex = UnselectedFillIndex;
     tile->FillOpacity = UnselectedFillOpacity;
     tile->MinClientSize.x = 210;
     tile->SetHelpText(YString(TileHelp));
-    tile->ToggleCallback = [this] { OnTileToggled(); };
+    // A toggle of any tile of the plug-in is the plug-in's: its other tiles follow.
+    tile->ToggleCallback = [this, index, tile] { ShowTileLook(index, tile->On); };
     tile->ClickCallback = [this](const YString& name) { OnTileInfoClicked(name); };
     tile->Text = record.Name;
     new YAbsoluteLayout(tile, 8, 8, 8, 8);
@@ -199,7 +243,7 @@ void QuarriosMainWindow::BuildTile(int32_t index, TilePictures& pictures)
 
     auto document = std::make_unique<YStmlDocument>();
     document->SetText(
-        FormatPluginNameMarkup(displayName, AttributeText(item, "postfix"), record.Free, record.Category));
+        FormatPluginNameMarkup(displayName, AttributeText(item, "postfix"), record.Free, CategoryNameOf(item)));
     parts.name = new YLabel(tile, YString(), MakeDocumentPainter(std::move(document)), LabelWidth::Natural);
     parts.name->LayoutPlacement = PlaceCentred;
     (new YSideLayout(tile, SideTop))->AddControl(parts.name);
@@ -246,6 +290,18 @@ const PluginTileParts* QuarriosMainWindow::TileAt(int32_t index) const
     return &tiles[static_cast<size_t>(index)];
 }
 
+std::vector<const PluginTileParts*> QuarriosMainWindow::TilesOf(int32_t index) const
+{
+    std::vector<const PluginTileParts*> all;
+    const PluginTileParts* first = TileAt(index);
+    if (first == nullptr)
+        return all;
+    all.push_back(first);
+    for (const PluginTileParts& twin : first->twins)
+        all.push_back(&twin);
+    return all;
+}
+
 int32_t QuarriosMainWindow::TileIndexOf(const YControl* control) const
 {
     const auto found = tileOfControl.find(control);
@@ -254,14 +310,16 @@ int32_t QuarriosMainWindow::TileIndexOf(const YControl* control) const
 
 void QuarriosMainWindow::ShowTileLook(int32_t index, bool selected)
 {
-    const PluginTileParts* parts = TileAt(index);
-    if (parts == nullptr)
+    const std::vector<const PluginTileParts*> all = TilesOf(index);
+    if (all.empty())
         return;
-    YClickablePanel* tile = parts->tile;
     const int32_t fill = selected ? SelectedFillIndex : UnselectedFillIndex;
     const auto opacity = static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
-    // A tile that has the look already is not repainted; the notification runs all the same.
-    if (tile->On != selected || tile->FillColorIndex != fill || tile->FillOpacity != opacity) {
+    for (const PluginTileParts* parts : all) {
+        YClickablePanel* tile = parts->tile;
+        // A tile that has the look already is not repainted; the notification runs all the same.
+        if (tile->On == selected && tile->FillColorIndex == fill && tile->FillOpacity == opacity)
+            continue;
         tile->On = selected;
         tile->FillColorIndex = fill;
         tile->FillOpacity = opacity;
@@ -287,7 +345,8 @@ void QuarriosMainWindow::RefreshPluginTile(int32_t index)
         ShowTileLook(index, true);
     if (record.UninstallRequested)
         ShowTileLook(index, false);
-    parts->status->SetContent(status);
+    for (const PluginTileParts* shown : TilesOf(index))
+        shown->status->SetContent(status);
 }
 
 // --- tiles: clicks ------------------------------------------------------------------------------
@@ -312,12 +371,17 @@ void QuarriosMainWindow::ShowNoOfflineDataMessage(const YString& pluginName)
 
 void QuarriosMainWindow::OnTilePartClicked(ControlEventArgs& args)
 {
-    const int32_t index = TileIndexOf(static_cast<const YControl*>(args.sender));
+    PressTile(TileIndexOf(static_cast<const YControl*>(args.sender)));
+}
+
+void QuarriosMainWindow::PressTile(int32_t index)
+{
     const PluginTileParts* parts = TileAt(index);
     if (parts == nullptr)
         return;
     const PluginRecord& record = *manager.pluginRecords[static_cast<size_t>(index)];
-    parts->tile->SetFlag(ControlFlag::ShowsPressedState, true);
+    for (const PluginTileParts* shown : TilesOf(index))
+        shown->tile->SetFlag(ControlFlag::ShowsPressedState, true);
     if (!offlineMode.load() || record.Installed || record.OfflineData) {
         parts->tile->Press(false);
         parts->tile->Invalidate();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/catalog/ApplicationValues.h"
 #include "app/catalog/QuarriosCatalog.h"
@@ -23,6 +25,7 @@
 #include "gui/YWindowSystem.h"
 #include "presets/PresetExchange.h"
 #include "styles/YTexturedStylesBase.h"
+#include "styles/captions/CaptionControls.h"
 #include "windows/dialogs/MessageBoxes.h"
 
 namespace {
@@ -71,24 +74,75 @@ void QuarriosMainWindow::BuildCaptionItems()
     signInItem->pressEvent.Connect(this, &QuarriosMainWindow::OnSignInClicked);
     AddAttachment(signInItem);
     // The account shows its signed-out label at once, then the remembered account, if any.
-    account =
-        std::make_unique<AccountArea>(manager, *this, [this](const YString& markup) { ShowAccountLabel(markup); });
+    account = std::make_unique<AccountArea>(
+        manager, *this, [this](bool signedIn, const YString& email) { ShowAccountLabel(signedIn, email); });
     account->RestoreRememberedAccount();
     // A preset submitted to the online exchange carries the signed-in account's e-mail.
     BindPresetExchangeAccountEmail(
         [this] { return account != nullptr && account->Account().signedIn ? account->Account().email : YString(); });
 }
 
-void QuarriosMainWindow::ShowAccountLabel(const YString& markup)
+void QuarriosMainWindow::ShowAccountLabel(bool signedIn, const YString& email)
 {
-    if (signInItem == nullptr)
-        return;
+    accountSignedIn = signedIn;
+    accountEmail = email;
+    FitAccountLabel();
+}
+
+int32_t QuarriosMainWindow::SetAccountMarkup(const YString& markup)
+{
     auto document = std::make_unique<YStmlDocument>();
     document->SetText(markup);
     signInItem->label = MakeDocumentPainter(std::move(document));
-    // The caption buttons take the new label and the caption its new width.
-    if (YStyles* style = GetStyle(); style != nullptr && signInItem->button != nullptr)
-        style->CreateCaptionControls(this);
+    YStyles* style = GetStyle();
+    if (style == nullptr)
+        return -1;
+    // A laid-out control keeps the larger of its size and its minimum: the button measures its
+    // new label afresh, so that a shorter one leaves no gap in the row.
+    if (signInItem->button != nullptr)
+        signInItem->button->Size = YPoint{0, 0};
+    style->CreateCaptionControls(this);
+    CaptionDecoration* decoration = FindCaptionDecoration(*this);
+    if (decoration == nullptr || decoration->panel == nullptr)
+        return -1;
+    decoration->panel->RecalcLayout();
+    return decoration->panel->MinimalSize.x;
+}
+
+void QuarriosMainWindow::FitAccountLabel()
+{
+    if (signInItem == nullptr)
+        return;
+    const int32_t signedOut = SetAccountMarkup(AccountLabelMarkup(false, accountEmail));
+    if (accountSignedIn && signedOut >= 0) {
+        // The window's smallest width with the signed-out label, and the caption panel's at it.
+        RecalcLayout();
+        const CaptionDecoration* decoration = FindCaptionDecoration(*this);
+        const int32_t frame = GetEffectiveSize().x - decoration->panel->Size.x;
+        const int32_t room = std::max(signedOut, MinimalSize.x - frame);
+        if (SetAccountMarkup(AccountLabelMarkup(true, accountEmail)) > room) {
+            // The longest start of the e-mail that fits with "...", by halving: a shorter one fits
+            // whenever a longer one does. Nothing of it when even the first character does not.
+            const std::u16string email = accountEmail.ToU16String();
+            const auto shortened = [&email](size_t length) {
+                if (length > 0 && length < email.size() && email[length - 1] >= 0xD800 && email[length - 1] < 0xDC00)
+                    --length;  // never half of a surrogate pair
+                return YString(std::u16string_view(email).substr(0, length)) + YString(u"...");
+            };
+            size_t low = 0;
+            size_t high = email.size();
+            while (low < high) {
+                const size_t middle = (low + high + 1) / 2;
+                if (SetAccountMarkup(AccountLabelMarkup(true, shortened(middle))) <= room)
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            SetAccountMarkup(AccountLabelMarkup(true, shortened(low)));
+        }
+    } else if (accountSignedIn) {
+        SetAccountMarkup(AccountLabelMarkup(true, accountEmail));
+    }
     InvalidateLayout();
 }
 
@@ -109,7 +163,7 @@ void QuarriosMainWindow::OnScaleUp(EventArgument&)
 
 void QuarriosMainWindow::OpenStyleConfiguration()
 {
-    auto* style = Gui != nullptr ? dynamic_cast<YStyles*>(Gui->style) : nullptr;
+    auto* style = Gui != nullptr ? dynamic_cast<YStyles*>(Gui->GetStyle()) : nullptr;
     if (style == nullptr)
         return;
     std::unique_ptr<YControl> made(style->CreateConfigurationWindow(this));
@@ -173,7 +227,12 @@ void QuarriosMainWindow::ApplyWindowScale(double scale)
     const double base = windows != nullptr ? windows->GetBaseScale() : 1.0;
     const double monitor = system != nullptr ? system->GetWindowScale(this) : base;
     const YPoint before = GetEffectiveSize();
-    const double change = appliedWindowScale > 0 ? scale / appliedWindowScale : 1.0;
+    // The size at scale 1 is taken again only when someone else (the user, the window manager)
+    // resized the window since the last scale change: a round trip of the scale then returns to
+    // the same size, whatever minimum or rounding held the window on the way.
+    const double previous = appliedWindowScale > 0 ? appliedWindowScale : 1.0;
+    if (unscaledSize[0] <= 0 || before != sizeAfterScale)
+        unscaledSize = {before.x / previous, before.y / previous};
     appliedWindowScale = scale;
     ResetWindowState();
     ForgetLaidOutSizes(*this);
@@ -187,12 +246,14 @@ void QuarriosMainWindow::ApplyWindowScale(double scale)
     }
     if (windows != nullptr && style != nullptr)
         windows->UpdateStyle(style);
+    FitAccountLabel();
     // The whole window grows or shrinks with the scale; the layout keeps it at least as large as
     // its new minimum.
-    Size = YPoint{static_cast<int32_t>(std::clamp(std::round(before.x * change), 1.0, double(INT32_MAX))),
-                  static_cast<int32_t>(std::clamp(std::round(before.y * change), 1.0, double(INT32_MAX)))};
+    Size = YPoint{static_cast<int32_t>(std::clamp(std::round(unscaledSize[0] * scale), 1.0, double(INT32_MAX))),
+                  static_cast<int32_t>(std::clamp(std::round(unscaledSize[1] * scale), 1.0, double(INT32_MAX)))};
     Flags.Set(ControlFlag::LayoutValid, false);
     Refresh();
+    sizeAfterScale = GetEffectiveSize();
     if (system == nullptr || !HasNativeWindow())
         return;
     const YPoint held = HoldWindowInWorkArea(GetPosition(), GetEffectiveSize(), system->GetWorkArea(this));

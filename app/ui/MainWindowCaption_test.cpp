@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "controls/standard/YButton.h"
 #include "core/YFile.h"
 #include "graphics/images/PngImage.h"
+#include "styles/captions/CaptionControls.h"
 #include "testsupport/RecordingOpener.h"
 
 namespace {
@@ -226,7 +229,8 @@ TEST_F(MainWindowCaptionTest, AScaleStepMeasuresTheControlsAfreshAndScalesTheWin
     EXPECT_EQ(window->GetEffectiveSize(),
               (YPoint{int32_t(std::lround(before.x * 0.9)), int32_t(std::lround(before.y * 0.9))}));
 
-    // Far down, the window stops at its minimum; back up, it grows by the same steps.
+    // Far down, the window stops at its minimum; back up, it takes its size at scale 1 times the
+    // scale (at least the minimum), and a round trip ends at the size it started with.
     for (int i = 0; i < 5; ++i)
         Press(Item("ScaleDown"));
     Pump();
@@ -234,8 +238,16 @@ TEST_F(MainWindowCaptionTest, AScaleStepMeasuresTheControlsAfreshAndScalesTheWin
     EXPECT_EQ(smallest, window->MinimalSize);
     Press(Item("ScaleUp"));
     Pump();
+    const YPoint half{int32_t(std::lround(before.x * 0.5)), int32_t(std::lround(before.y * 0.5))};
     EXPECT_EQ(window->GetEffectiveSize(),
-              (YPoint{int32_t(std::lround(smallest.x * 1.25)), int32_t(std::lround(smallest.y * 1.25))}));
+              (YPoint{std::max(half.x, window->MinimalSize.x), std::max(half.y, window->MinimalSize.y)}));
+    for (int i = 0; i < 15; ++i)
+        Press(Item("ScaleUp"));
+    for (int i = 0; i < 10; ++i)
+        Press(Item("ScaleDown"));
+    Pump();
+    EXPECT_NEAR(window->windowScale, 1.0, 1e-9);
+    EXPECT_EQ(window->GetEffectiveSize(), before) << "a round trip of the scale";
 }
 
 // The stored scale is applied at the end of the build: a number that is not finite counts as
@@ -268,6 +280,82 @@ TEST_F(MainWindowCaptionTest, TheStoredScaleIsAppliedAtTheEndOfTheBuild)
         if (c.logged) {
             EXPECT_DOUBLE_EQ(manager->packageSettings.FindAttribute(YKey("Scale"))->value.ToDouble(), c.scale);
         }
+    }
+}
+
+// The window in the built-in style, whose caption lays out the items' buttons.
+class MainWindowCaptionStyleTest : public MainWindowCaptionTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowCaptionTest::SetUp();
+        builtIn.Start(*module, *window);
+    }
+    void TearDown() override
+    {
+        MainWindowCaptionTest::TearDown();
+        builtIn.Stop();
+    }
+    YControl& AccountButton() { return *GetCaptionItemButton(*Item("SignIn")); }
+
+    BuiltInWindowStyle builtIn;
+};
+
+// Signing in and out changes neither the window's size nor its minimal width, at the window's
+// smallest width too: the caption lays the account label out in the room it has there (an
+// e-mail too long for it ends with "..."), and the row closes up behind the signed-out label.
+TEST_F(MainWindowCaptionStyleTest, SigningInAndOutKeepsTheWindowsSizeAndTheCaptionRow)
+{
+    const struct {
+        const char* email;
+        bool whole;  // shown whole at the window's smallest width
+    } cases[] = {{"ann@example.org", true},
+                 {"a.very.long.address.of.somebody.with.a.long.name@subdomain.of.an.example.org", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.email);
+        TearDown();
+        SetUp();
+        BuildFrom(Definition);
+        window->Size.x = window->MinimalSize.x;
+        window->InvalidateLayout();
+        Pump();
+        const YPoint size = window->GetEffectiveSize();
+        const YPoint minimal = window->MinimalSize;
+        const int32_t signedOutWidth = AccountButton().Size.x;
+        CaptionDecoration* caption = FindCaptionDecoration(*window);
+        ASSERT_NE(caption, nullptr);
+
+        window->account->runWindow = [&c](SignInWindow& signIn) {
+            signIn.EmailField().SetText(Y(c.email));
+            signIn.PasswordField().SetText(Y("pw"));
+            return int32_t(ModalOk);
+        };
+        Press(Item("SignIn"));
+        Pump();
+        ASSERT_TRUE(window->account->Account().signedIn);
+        EXPECT_EQ(window->GetEffectiveSize(), size);
+        EXPECT_EQ(window->MinimalSize, minimal);
+        EXPECT_GT(AccountButton().Size.x, signedOutWidth);
+        // The caption's row fits the caption: the title keeps its room beside the buttons.
+        EXPECT_LE(caption->panel->MinimalSize.x, caption->panel->Size.x);
+        EXPECT_GE(caption->panel->textArea->Size.x, caption->panel->textArea->MinimalSize.x);
+        // The e-mail is whole where its whole label fits, else shortened.
+        const int32_t fitted = AccountButton().MinimalSize.x;
+        window->SetAccountMarkup(AccountLabelMarkup(true, Y(c.email)));
+        const int32_t whole = AccountButton().MinimalSize.x;
+        window->FitAccountLabel();
+        EXPECT_EQ(AccountButton().MinimalSize.x, fitted);
+        EXPECT_EQ(fitted == whole, c.whole) << fitted << " of " << whole;
+
+        Pump();
+        AnswerNext(DialogAnswer::Press("Button0"));  // Yes, sign out
+        AnswerNext(DialogAnswer::Press("Button0"));  // Ok
+        Press(Item("SignIn"));
+        Pump();
+        ASSERT_FALSE(window->account->Account().signedIn);
+        EXPECT_EQ(window->GetEffectiveSize(), size);
+        EXPECT_EQ(window->MinimalSize, minimal);
+        EXPECT_EQ(AccountButton().Size.x, signedOutWidth) << "a gap after the signed-out label";
     }
 }
 

@@ -99,6 +99,26 @@ void PluginTileGrid::GetContentSize(int32_t& width, int32_t& height)
     }
     const int64_t wanted = int64_t(minimumColumns) * (WidestOuterTileWidth() + Spacing()) - Spacing();
     width = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, INT32_MAX));
+    YStyles* style = GetScaledStyle();
+    if (style != nullptr && style->GetScale() == wholeRowsScale)
+        height = std::max(height, wholeRowsHeight);
+}
+
+int32_t PluginTileGrid::MeasureWholeRows()
+{
+    YStyles* style = GetScaledStyle();
+    const int64_t wanted = style != nullptr ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
+    int64_t bottom = 0;
+    for (const Tile& entry : tiles) {
+        YControl* tile = entry.tile;
+        const YPoint size = tile->GetEffectiveSize();
+        if (!tile->IsShownInTree(true) || size.x <= 0 || size.y <= 0)
+            return 0;
+        const int64_t end = int64_t(tile->Position.y) + size.y + tile->GetEffectiveBorder(LayoutAxis::Y);
+        if (end >= wanted && (bottom == 0 || end < bottom))
+            bottom = end;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX));
 }
 
 int32_t PluginTileGrid::FittingColumns(int32_t clientWidth)
@@ -172,6 +192,24 @@ void PluginTileGrid::UpdateVisualState()
     const int32_t clientWidth = ClientArea.x1 - ClientArea.x0 + 1;
     if (Arrange(FittingColumns(clientWidth)))
         ScrollerContainer::UpdateVisualState();
+    UpdateTabStops();
+    // The tiles stand where the last pass put them; a new height of the whole rows is a new
+    // minimum, which the window measures again (one more pass, only when the rows change).
+    YStyles* style = GetScaledStyle();
+    const double scale = style != nullptr ? style->GetScale() : 0;
+    const bool samePass = scale == lastPassScale;
+    lastPassScale = scale;
+    if (!samePass)
+        return;  // the tiles still stand where the other scale put them
+    const int32_t rows = MeasureWholeRows();
+    if (rows != 0 && (rows != wholeRowsHeight || scale != wholeRowsScale)) {
+        wholeRowsHeight = rows;
+        wholeRowsScale = scale;
+        if (Window != nullptr && Window != this) {
+            Window->Flags.Set(ControlFlag::LayoutValid, false);
+            Window->Refresh();
+        }
+    }
 }
 
 // --- grouped labels ----------------------------------------------------------------------------

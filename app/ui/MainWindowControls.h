@@ -15,12 +15,22 @@
 //   (a collapsed one by its collapsed size). Its outer width is its minimal width plus twice its
 //   horizontal layout border; the spacing is the style's metric 5.
 // - The grid rebuilds its layouts only when the column count or a tile's visibility changed.
+// - Its minimal height holds whole rows: the minimal client height is raised to the bottom of
+//   the row of tiles that reaches it (measured while every tile is shown, so that a search does
+//   not change the window's minimum, and from a pass at the style's present scale: the places
+//   of a pass at another scale measure nothing, and their height is not used).
+// - The grid is one Tab stop: its current tile (the first shown one until a key or a press
+//   makes another current), with the Tab stops inside that tile; the other tiles and their
+//   controls are no Tab stops. The arrow keys move the focus from a tile (or a control in it) to
+//   the neighbouring shown tile, Space and Enter on a focused tile run TileKey with it.
 // - A grouped label leaves its group when it is destroyed, so a layout pass during a teardown
 //   never measures a label that is gone; a group destroyed first lets go of its labels.
 //
 // Threads: GUI thread only.
 
 #include <cstdint>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "controls/standard/ScrollerContainer.h"
@@ -70,7 +80,8 @@ public:
     PluginTileGrid(YControl* parent, const YString& id);
     ~PluginTileGrid() override;
 
-    // The base's size, with the width of minimumColumns tiles and the spacings between them.
+    // The base's size, with the width of minimumColumns tiles and the spacings between them and
+    // at least the whole rows' height.
     void GetContentSize(int32_t& width, int32_t& height) override;
     // Keeps the columns and rebuilds only for a changed visibility; then the base's update, the
     // columns that fit the client width, and the base's update again when they changed.
@@ -87,18 +98,45 @@ public:
     int32_t WidestOuterTileWidth();
     int32_t Spacing();
 
+    // Keyboard: the arrows among the tiles, Space and Enter on a focused tile; a left or right
+    // press on a tile makes it current (and focuses it while the focus is in the grid).
+    int32_t PreFilter(YControl* target, ControlMessage& message) override;
+    // The tile that Tab reaches (null without a shown tile), and making a tile the current one.
+    YControl* CurrentTile();
+    void SetCurrentTile(YControl* tile);
+
     std::vector<Category> categories;
     std::vector<Tile> tiles;
     int32_t minimumColumns = 3;
     int32_t maximumColumns = 5;
     int32_t currentColumns = 0;  // 0 until the first arrangement
+    // Space or Enter on the focused tile: what a click on the tile does.
+    std::function<void(YControl& tile)> TileKey;
 
 private:
+    // The shown tiles in reading order (top to bottom, left to right on the screen).
+    std::vector<YControl*> ShownTiles();
+    // The tile that holds the control (the tile itself or a control in it), or null.
+    YControl* TileOf(YControl* control);
+    // The neighbour of the tile for an arrow key; null at the edge.
+    YControl* Neighbour(YControl* tile, int32_t key);
+    // Only the current tile and the Tab stops inside it are Tab stops.
+    void UpdateTabStops();
+
+    YControl* current = nullptr;
+    // The controls inside tiles that are Tab stops of their own while their tile is current.
+    std::unordered_set<const YControl*> innerStops;
     std::vector<uint8_t> TileVisibility();
+    // The bottom of the row of tiles that reaches the minimal client height, from the tiles'
+    // places in the inner panel; 0 when the rows end above it or a tile is hidden.
+    int32_t MeasureWholeRows();
     // The unused filler of the inner panel for the arrangement's next empty cell.
     YControl* NextFiller(size_t& used);
 
     std::vector<uint8_t> visibility;  // at the last arrangement
+    int32_t wholeRowsHeight = 0;      // MeasureWholeRows' last answer for every tile shown
+    double wholeRowsScale = 0;        // the style's scale it was measured at
+    double lastPassScale = 0;         // the style's scale at the last visual update
     // Empty cells of a category's first row: a grid gives the free width to the columns that
     // hold controls, so a category with fewer tiles than columns would stretch its tiles.
     std::vector<YControl*> fillers;  // children of the inner panel

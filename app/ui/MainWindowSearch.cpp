@@ -1,6 +1,8 @@
 // The search row above the tiles and the selection column of the bundles panel: the tiles the
 // search shows, and the buttons that select all shown, none, or the free plug-ins.
 
+#include <algorithm>
+
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/Quarrios.h"
@@ -39,6 +41,7 @@ void AddSpacer(YControl* parent)
     spacer->ControlType = static_cast<int32_t>(ControlKind::Empty);
     spacer->MinClientSize = YPoint{8, 8};
     spacer->LayoutRatio = YPoint{0, 0};
+    spacer->SetFlag(ControlFlag::tabstop, false);
     (new YSideLayout(parent, SideTop))->AddControl(spacer);
 }
 
@@ -63,6 +66,8 @@ void QuarriosMainWindow::BuildSearchBar()
     searchEdit->Colorize = SearchColorize;
     searchEdit->TextColorIndex = SearchTextColorIndex;
     searchEdit->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnSearchChanged);
+    // A search restored from the window's state filters the tiles as typed text does.
+    searchEdit->StateLoadedEvent.Connect(this, &QuarriosMainWindow::OnSearchChanged);
     searchEdit->SetHelpText(YString(
         u"<name>Search</name> filters the list of available plugins to those containing the keywords in their name."));
     row->AddControl(searchEdit);
@@ -120,9 +125,9 @@ void QuarriosMainWindow::ApplySearchFilter()
     const YString text = searchEdit != nullptr ? searchEdit->GetText() : YString();
     const auto& records = manager.pluginRecords;
     if (text.IsEmpty()) {
-        for (const PluginTileParts& parts : tiles)
-            if (parts.tile != nullptr)
-                parts.tile->SetVisible(true);
+        for (size_t i = 0; i < tiles.size(); ++i)
+            for (const PluginTileParts* parts : TilesOf(static_cast<int32_t>(i)))
+                parts->tile->SetVisible(true);
         for (YLabel* label : categoryLabels)
             label->SetVisible(true);
         Refresh();
@@ -132,15 +137,23 @@ void QuarriosMainWindow::ApplySearchFilter()
     // out.
     for (size_t c = 0; c + 1 < categoryLabels.size(); ++c)
         categoryLabels[c]->SetVisible(false);
+    const auto showLabel = [this](int32_t category) {
+        if (category >= 0 && static_cast<size_t>(category) < categoryLabels.size())
+            categoryLabels[static_cast<size_t>(category)]->SetVisible(true);
+    };
     for (size_t i = 0; i < records.size(); ++i) {
-        const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
-        if (parts == nullptr)
+        const std::vector<const PluginTileParts*> shown = TilesOf(static_cast<int32_t>(i));
+        if (shown.empty())
             continue;
         const PluginRecord& record = *records[i];
         const bool found = record.Name.FindNoCase(text) >= 0;
-        parts->tile->SetVisible(found);
-        if (found && record.CategoryIndex >= 0 && static_cast<size_t>(record.CategoryIndex) < categoryLabels.size())
-            categoryLabels[static_cast<size_t>(record.CategoryIndex)]->SetVisible(true);
+        for (const PluginTileParts* parts : shown)
+            parts->tile->SetVisible(found);
+        if (found) {
+            showLabel(record.CategoryIndex);
+            for (const PluginRecord::Place& place : record.MorePlaces)
+                showLabel(place.categoryIndex);
+        }
         if (!found && IsPluginHidden(record) && !categoryLabels.empty())
             categoryLabels.back()->SetVisible(false);
     }
@@ -165,19 +178,20 @@ void QuarriosMainWindow::OnSelectAll(ControlEventArgs&)
     const auto& records = manager.pluginRecords;
     if ((GetKeyModifiers(*this) & DeveloperModifiers) == DeveloperModifiers) {
         // The developer's view: the tiles of the hidden categories come back, nothing is selected.
-        for (size_t i = 0; i < records.size(); ++i) {
-            const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
-            if (parts != nullptr && parts->tile->IsEffectivelyEnabled() && IsPluginHidden(*records[i]))
-                parts->tile->SetVisible(true);
-        }
+        for (size_t i = 0; i < records.size(); ++i)
+            for (const PluginTileParts* parts : TilesOf(static_cast<int32_t>(i)))
+                if (parts->tile->IsEffectivelyEnabled() && IsPluginHidden(*records[i]))
+                    parts->tile->SetVisible(true);
         if (!categoryLabels.empty())
             categoryLabels.back()->SetVisible(true);
         Refresh();
         return;
     }
     for (size_t i = 0; i < records.size(); ++i) {
-        const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
-        if (parts == nullptr || !parts->tile->IsEffectivelyEnabled() || !IsShown(*parts->tile))
+        const std::vector<const PluginTileParts*> shown = TilesOf(static_cast<int32_t>(i));
+        const bool inView =
+            std::any_of(shown.begin(), shown.end(), [](const PluginTileParts* parts) { return IsShown(*parts->tile); });
+        if (shown.empty() || !shown.front()->tile->IsEffectivelyEnabled() || !inView)
             continue;
         if (offlineMode.load() && !records[i]->OfflineData)
             continue;

@@ -23,6 +23,10 @@
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "core/YStream.h"
+#include "graphics/fonts/FontLibrary.h"
+#include "io/BindCompressionStreams.h"
+#include "styles/BuiltInStyleTestHelpers.h"
+#include "styles/YTexturedStyles.h"
 #include "windows/StandardWindows.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 
@@ -88,4 +92,20 @@ protected:
     LogCapture log;
     std::unique_ptr<Quarrios> manager;
     std::unique_ptr<QuarriosMainWindow> window;
+};
+
+// The built-in style on a test's window, for tests of what the style lays out or paints: Start
+// after the fixture's SetUp (fonts, the style's embedded block), Stop after its TearDown.
+struct BuiltInWindowStyle {
+    void Start(YWindowsModule& module, QuarriosMainWindow& window)
+    {
+        fontlibrary::Start();
+        BindCompressionStreams();
+        styletest::LoadBuiltInStyleBlock();
+        style.ReadDefinition(&module);
+        window.SetWindowStyle(&style);
+    }
+    void Stop() { fontlibrary::Stop(); }
+
+    YTexturedStyles style;
 };

@@ -1,16 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowTestSupport.h"
+#include "controls/ControlInternals.h"
+#include "graphics/fonts/FontLibrary.h"
+#include "gui/WindowSystem.h"
+#include "io/BindCompressionStreams.h"
+#include "styles/BuiltInStyleTestHelpers.h"
+#include "styles/YTexturedStyles.h"
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
 #include "io/ProgressState.h"
+#include "text/YElement.h"
 
 namespace {
 
@@ -101,6 +112,54 @@ TEST_F(MainWindowTilesTest, OneTilePerRecordByPositionAndOneLabelPerCategory)
     EXPECT_EQ(window->tabSet->GetTabCount(), 2) << "Plugins, then Settings";
     EXPECT_EQ(SelectedCount(), "0");
     EXPECT_TRUE(window->IsRunning());  // the tick
+}
+
+// A plug-in listed under two categories is one plug-in: one record, one selection and one state,
+// shown by a tile in each category; whichever tile is used, both follow, and the count, the
+// search and the selection buttons count the plug-in once.
+TEST_F(MainWindowTilesTest, APlugInUnderTwoCategoriesIsOneSelectionAndOneState)
+{
+    BuildFrom(R"xml(<root>
+  <category name="Free effects" columns="3"><item name="Cobalt" free="1"/></category>
+  <category name="Instruments" columns="3"><item name="Cobalt" namevisual="Cobalt FX"/><item name="Aurora"/></category>
+</root>)xml");
+    ASSERT_EQ(manager->pluginRecords.size(), 2u);
+    ASSERT_EQ(window->tileGrid->tiles.size(), 3u);
+    const PluginTileParts& first = Tile(0);
+    ASSERT_EQ(first.twins.size(), 1u);
+    const PluginTileParts& twin = first.twins[0];
+    EXPECT_EQ(U(twin.tile->Id), "Cobalt FX");
+    // The grid keeps the definition's order: the second Cobalt first among the instruments.
+    ASSERT_EQ(window->tileGrid->tiles[1].tile, twin.tile);
+    EXPECT_EQ(window->tileGrid->tiles[1].category, 1);
+    EXPECT_EQ(window->tileGrid->tiles[2].tile, Tile(1).tile);
+    auto bothOn = [&] { return std::vector<bool>{first.tile->On, twin.tile->On}; };
+
+    twin.tile->Press(false);  // the second category's tile
+    EXPECT_EQ(bothOn(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(SelectedCount(), "1");
+    first.tile->Press(false);
+    EXPECT_EQ(bothOn(), (std::vector<bool>{false, false}));
+    Press("SelectAll");
+    EXPECT_EQ(SelectedCount(), "2") << "two plug-ins";
+    Press("SelectNone");
+    EXPECT_EQ(bothOn(), (std::vector<bool>{false, false}));
+
+    // A stored state shows on every tile of the plug-in.
+    PluginRecord& cobalt = Record(0);
+    cobalt.Installed = true;
+    cobalt.Version = Y("1.0");
+    cobalt.StoreState();
+    window->OnTimer();
+    EXPECT_EQ(U(twin.status->ContentHandle().GetText()), StatusText(0));
+    EXPECT_NE(StatusText(0).find("Installed v1.0"), std::string::npos);
+    EXPECT_EQ(bothOn(), (std::vector<bool>{true, true}));
+
+    Search("cob");
+    EXPECT_TRUE(first.tile->IsVisible());
+    EXPECT_TRUE(twin.tile->IsVisible());
+    EXPECT_FALSE(Tile(1).tile->IsVisible());
+    EXPECT_EQ(LabelsShown(), (std::vector<bool>{true, true}));
 }
 
 TEST_F(MainWindowTilesTest, AnEmptyDefinitionLeavesTheGridEmptyAndTheBodyBuilt)
@@ -215,10 +274,11 @@ TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
   <category name="Free effects" columns="3"><item name="Cobalt"/></category>
   <category name="Instruments" columns="3"><item name="Aurora"/><item name="Basalt"/><item name="Cobalt"/></category>
 </root>)xml");
+    // Every tile of the grid (Cobalt's second one among them).
     const auto widths = [&] {
         std::vector<int32_t> found;
-        for (size_t i = 0; i < 4; ++i)
-            found.push_back(Tile(i).tile->Size.x);
+        for (const PluginTileGrid::Tile& entry : window->tileGrid->tiles)
+            found.push_back(entry.tile->Size.x);
         return found;
     };
     const int32_t width = Tile(1).tile->Size.x;
@@ -230,9 +290,14 @@ TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
     Search("");
     Pump();
     EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
-    // The empty cells beside the lone tile take no focus: Tab goes from tile to tile.
-    for (int32_t i = 0; i < window->tileGrid->Inner->Children.GetCount(); ++i)
-        EXPECT_FALSE(window->tileGrid->Inner->Children[i]->CanTakeFocus()) << i;
+    // The empty cells beside the lone tile take no focus (the tiles' own Tab stop is the grid's
+    // current tile).
+    for (int32_t i = 0; i < window->tileGrid->Inner->Children.GetCount(); ++i) {
+        YControl* child = window->tileGrid->Inner->Children[i];
+        if (dynamic_cast<YClickablePanel*>(child) == nullptr) {
+            EXPECT_FALSE(child->CanTakeFocus()) << i;
+        }
+    }
 }
 
 TEST_F(MainWindowTilesTest, SearchShowsMatchingTilesAndTheirCategoryLabels)
@@ -262,6 +327,18 @@ TEST_F(MainWindowTilesTest, SearchShowsMatchingTilesAndTheirCategoryLabels)
     EXPECT_TRUE(window->searchEdit->GetText().IsEmpty());
     EXPECT_EQ(TilesShown(), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(LabelsShown(), (std::vector<bool>{true, true, true}));
+}
+
+// The window's state brings back the last search: it filters the tiles as typed text does.
+TEST_F(MainWindowTilesTest, ARestoredSearchFiltersTheTiles)
+{
+    BuildFrom(Definition);
+    YElement state;
+    state.SetAttribute(YKey("text"), YVariant(Y("cob")));
+    window->searchEdit->LoadWindowState(state);
+    EXPECT_EQ(U(window->searchEdit->GetText()), "cob");
+    EXPECT_EQ(TilesShown(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(LabelsShown(), (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(MainWindowTilesTest, LettersOutsideAsciiKeepTheirCase)
@@ -458,6 +535,177 @@ TEST_F(MainWindowTilesTest, AStoredTourVersionOrALaunchFromAPluginKeepsTheTourFr
     window->TourTick();
     EXPECT_EQ(begun, 0);
     EXPECT_FALSE(window->tourPending);
+}
+
+// --- the looks in the built-in style -----------------------------------------------------------
+
+double Channel(uint32_t c8)
+{
+    const double c = c8 / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// WCAG 2's contrast ratio of two opaque colours.
+double Ratio(YColor a, YColor b)
+{
+    const auto luminance = [](YColor c) {
+        return 0.2126 * Channel((c >> 16) & 0xFF) + 0.7152 * Channel((c >> 8) & 0xFF) + 0.0722 * Channel(c & 0xFF);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The window painted headless in the built-in style.
+class MainWindowLooksTest : public MainWindowTilesTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTilesTest::SetUp();
+        builtIn.Start(*module, *window);
+    }
+    void TearDown() override
+    {
+        MainWindowTilesTest::TearDown();
+        builtIn.Stop();
+    }
+    YBitmap Shot()
+    {
+        Pump();
+        YBitmap shot;
+        system->TakeScreenshot(window.get(), shot);
+        return shot;
+    }
+    // The control's rectangle in the window's picture.
+    static YRect Area(YControl& control)
+    {
+        const YPoint at = control.GetWindowOrigin();
+        const YPoint size = control.GetEffectiveSize();
+        return YRect{at.x, at.y, at.x + size.x - 1, at.y + size.y - 1};
+    }
+    // The most frequent colour of the rectangle: the fill under whatever is drawn there.
+    static YColor Fill(const YBitmap& shot, const YRect& r)
+    {
+        std::map<YColor, int32_t> counts;
+        for (int32_t y = std::max(r.y0, 0); y <= std::min(r.y1, shot.height - 1); ++y)
+            for (int32_t x = std::max(r.x0, 0); x <= std::min(r.x1, shot.width - 1); ++x)
+                ++counts[shot.At(x, y) | 0xFF000000u];
+        YColor best = 0;
+        int32_t most = -1;
+        for (const auto& [color, count] : counts)
+            if (count > most)
+                best = color, most = count;
+        return best;
+    }
+    // The strongest contrast of a pixel of the rectangle against its fill: the text drawn there.
+    static double Ink(const YBitmap& shot, const YRect& r)
+    {
+        const YColor fill = Fill(shot, r);
+        double best = 1;
+        for (int32_t y = std::max(r.y0, 0); y <= std::min(r.y1, shot.height - 1); ++y)
+            for (int32_t x = std::max(r.x0, 0); x <= std::min(r.x1, shot.width - 1); ++x)
+                best = std::max(best, Ratio(shot.At(x, y) | 0xFF000000u, fill));
+        return best;
+    }
+
+    BuiltInWindowStyle builtIn;
+};
+
+// An installed plug-in's status reads at 4.5:1 on its tile, selected or not; the pointer over a
+// selectable tile (over one of its parts too) shows as a fill of its own, selected or not.
+TEST_F(MainWindowLooksTest, TheStatusReadsOnEveryLookAndTheHoveredTileShowsIt)
+{
+    BuildFrom(TwoSynthsDefinition);
+    for (size_t i = 0; i < 2; ++i) {
+        Record(i).Installed = true;
+        Record(i).Version = Y("1.0");
+        Record(i).StoreState();
+    }
+    window->OnTimer();
+    Tile(1).tile->Press(false);  // Cobalt stays installed but no longer selected
+    ASSERT_TRUE(Tile(0).tile->On);
+    ASSERT_FALSE(Tile(1).tile->On);
+    YBitmap shot = Shot();
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_GE(Ink(shot, Area(*Tile(i).status)), 4.5) << (i == 0 ? "selected" : "unselected");
+
+    // The tiles' own fill, beside their parts: a corner inside the tile's border.
+    const auto corner = [](const PluginTileParts& parts) {
+        const YRect r = Area(*parts.tile);
+        return YRect{r.x0 + 2, r.y1 - 5, r.x0 + 5, r.y1 - 2};
+    };
+    const YColor selected = Fill(shot, corner(Tile(0)));
+    const YColor unselected = Fill(shot, corner(Tile(1)));
+    for (size_t i = 0; i < 2; ++i) {
+        const YPoint over = Tile(i).name->GetWindowOrigin();
+        window->UpdateHoverAt(YPoint{over.x + 2, over.y + 2}, nullptr);
+        ASSERT_TRUE(Tile(i).tile->TestFlag(ControlFlag::Hovered)) << i;
+        shot = Shot();
+        EXPECT_GE(Ratio(Fill(shot, corner(Tile(i))), i == 0 ? selected : unselected), 1.3) << i;
+        EXPECT_EQ(Fill(shot, corner(Tile(1 - i))), i == 0 ? unselected : selected) << "only the tile under the pointer";
+    }
+}
+
+// At the window's smallest height (where its default size starts too), the grid holds whole
+// rows: no tile is cut by the grid's lower edge; a search that hides tiles leaves the minimum.
+TEST_F(MainWindowLooksTest, TheSmallestWindowShowsWholeRowsOfTiles)
+{
+    BuildFrom(R"xml(<root>
+  <category name="Free effects" columns="3"><item name="Cobalt"/></category>
+  <category name="Instruments" columns="3"><item name="A1"/><item name="A2"/><item name="A3"/>
+    <item name="A4"/><item name="A5"/><item name="A6"/><item name="A7"/></category>
+</root>)xml");
+    const auto cutTiles = [&] {
+        const PluginTileGrid& grid = *window->tileGrid;
+        const int32_t shown = grid.ClientArea.y1 - grid.ClientArea.y0 + 1;
+        int32_t cut = 0, whole = 0;
+        for (const PluginTileGrid::Tile& entry : grid.tiles) {
+            const int32_t top = entry.tile->Position.y + grid.Inner->ScrollOffset.y;
+            const int32_t bottom = top + entry.tile->Size.y;
+            cut += top < shown && bottom > shown ? 1 : 0;
+            whole += bottom <= shown ? 1 : 0;
+        }
+        return std::pair<int32_t, int32_t>{cut, whole};
+    };
+    for (int round = 0; round < 3; ++round) {
+        window->SetSize(1100, window->MinimalSize.y);
+        Pump();
+    }
+    const int32_t minimum = window->MinimalSize.y;
+    const auto [cut, whole] = cutTiles();
+    EXPECT_EQ(cut, 0);
+    EXPECT_GE(whole, 4) << "the first category's tile and a row of the second";
+    Search("A7");
+    Pump();
+    EXPECT_EQ(window->MinimalSize.y, minimum);
+    Search("");
+    Pump();
+    EXPECT_EQ(window->MinimalSize.y, minimum);
+}
+
+// A status text too long for the row ends at a word with "..." and leaves the window's width and
+// minimum as they were.
+TEST_F(MainWindowLooksTest, ALongStatusEndsAtAWordAndLeavesTheWindowsWidth)
+{
+    BuildFrom(TwoSynthsDefinition);
+    const YPoint size = window->Size;
+    const int32_t minimum = window->MinimalSize.x;
+    std::string text = "Install/change of selected plugins finished, but some parts are missing:";
+    for (int i = 0; i < 40; ++i)
+        text += " Extra" + std::to_string(i);
+    window->SetStatusLabel(Y(text));
+    Pump();
+    EXPECT_EQ(window->Size, size);
+    EXPECT_EQ(window->MinimalSize.x, minimum);
+    controlinternals::MeasuringDrawer measuring(*window->statusLabel);
+    const YRect client = window->statusLabel->ClientArea;
+    auto* label = static_cast<YCaptionedControl*>(window->statusLabel);
+    const std::string shown =
+        U(label->GetContent(&measuring.Get(), client.x1 - client.x0 + 1, client.y1 - client.y0 + 1).GetText());
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << shown;
+    EXPECT_EQ(text[kept.size()], ' ') << "cut at a word: " << shown;
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ YCheckBox* OfflinePanel::AddIncludeBox(YPanel& row, const char16_t* id, const ch
     row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
     box->LayoutRatio.x = 0;
     box->SetHelpText(YString(help));
+    // The box shows its setting: the window's saved state must not tick it otherwise.
+    box->SetFlag(ControlFlag::enablesavestate, false);
     // The stored state always replaces the initial one.
     const SettingsCheckBox* setting = FindSettingsCheckBox(YString(text));
     ScopedLock hold(manager.settingsLock);

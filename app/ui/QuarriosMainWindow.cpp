@@ -192,6 +192,8 @@ void QuarriosMainWindow::BuildWindow()
     BuildSelectionColumn();
     BuildActionRow();
     BuildSettingsTab();
+    // The remembered account's label, now that the window's content gives the caption its room.
+    FitAccountLabel();
     Start(100);
     UpdateSelectedCount();
     windowScale = ReadWindowScale(manager.packageSettings);
@@ -279,7 +281,7 @@ bool QuarriosMainWindow::IsTileSelectable(PluginRecord* record)
 
 void QuarriosMainWindow::SetTileSelectable(PluginRecord* record, bool selectable)
 {
-    if (const PluginTileParts* parts = TileAt(IndexOf(record)))
+    for (const PluginTileParts* parts : TilesOf(IndexOf(record)))
         parts->tile->SetFlag(ControlFlag::ShowsPressedState, selectable);
 }
 

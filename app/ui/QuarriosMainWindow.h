@@ -21,6 +21,7 @@
 // Threads: GUI thread only, but for RefreshTile, which any thread may call: off the GUI thread it
 // only records the record's position under a lock, and the next tick refreshes the tile.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +72,9 @@ struct PluginTileParts {
     YButton* web = nullptr;
     std::unique_ptr<YBitmap> pictureBitmap;  // never null once the tile is built
     YString webPage;
+    // The plug-in's further tiles, one per further place of its record (another category), in
+    // definition order: each shows the record's state and selection.
+    std::vector<PluginTileParts> twins;
 };
 
 class QuarriosMainWindow : public YControl, public YTimer, public QuarriosView {
@@ -172,6 +176,9 @@ public:
     int32_t IndexOf(const PluginRecord* record) const;
     // The tile parts at a position; null without a tile.
     const PluginTileParts* TileAt(int32_t index) const;
+    // Every tile of the record at the position: its first place's, then its twins; none for a
+    // position without a tile.
+    std::vector<const PluginTileParts*> TilesOf(int32_t index) const;
 
     // Search and selection.
     void OnSearchChanged(ControlEventArgs& args);
@@ -199,8 +206,17 @@ public:
     // The controls are measured afresh and the window takes its size times the change of scale
     // (at least its minimum).
     void ApplyWindowScale(double scale);
-    // The account item's label from styled-text mark-up; the caption buttons follow.
-    void ShowAccountLabel(const YString& markup);
+    // The account item's label, signed in or out (AccountLabelMarkup), laid out by
+    // FitAccountLabel.
+    void ShowAccountLabel(bool signedIn, const YString& email);
+    // The caption lays the account label out within the room it has at the window's smallest
+    // width (its content's, or the caption's with the signed-out label): an e-mail too long for
+    // it ends with "...". So signing in or out never changes the window's minimal width, and
+    // so never its size; the caption row closes up behind a shorter label.
+    void FitAccountLabel();
+    // The item's label from the mark-up, the caption row rebuilt; the caption panel's minimal
+    // width, or -1 when the window has no caption panel.
+    int32_t SetAccountMarkup(const YString& markup);
 
     // Clicks.
     void OnCloseClicked(ControlEventArgs& args);
@@ -209,6 +225,9 @@ public:
     void OnTileToggled();
     void OnTileInfoClicked(const YString& pluginName);
     void OnTilePartClicked(ControlEventArgs& args);
+    // What a click on the tile at the position does (Space and Enter on a focused tile too): it
+    // toggles, or, offline without the plug-in's data, says so.
+    void PressTile(int32_t index);
     void ShowNoOfflineDataMessage(const YString& pluginName);
 
     // The action row: the selection installed and the deselected plug-ins uninstalled; every
@@ -301,6 +320,10 @@ public:
     double windowScale = 1.0;
     // The scale the window's style was last given (1.0 until a scale is applied).
     double appliedWindowScale = 1.0;
+    // The window's size at scale 1 and its size right after the last scale change (see
+    // ApplyWindowScale).
+    std::array<double, 2> unscaledSize{0, 0};
+    YPoint sizeAfterScale{0, 0};
     // The caption items, owned by the window as its attachments.
     YControlAttachment* scaleDownItem = nullptr;
     YControlAttachment* scaleUpItem = nullptr;
@@ -308,6 +331,9 @@ public:
     YControlAttachment* signInItem = nullptr;
     // The account area; made with the caption items.
     std::unique_ptr<AccountArea> account;
+    // What the account label shows (ShowAccountLabel).
+    bool accountSignedIn = false;
+    YString accountEmail;
     // The style's configuration window opened last (Ctrl+Shift+Alt with Scale up), or none.
     std::unique_ptr<YControl> colorSettingsWindow;
     // The picture step's settings; unset: TilePictureSettings::OfThisRun. Tests give a folder
@@ -322,7 +348,10 @@ private:
     void BuildCaptionItems();
     void BuildBody();
     void BuildTiles();
-    void BuildTile(int32_t index, TilePictures& pictures);
+    // One tile of the record at the position, for one place of the definition (its item and
+    // category index).
+    void BuildTile(int32_t index, const YElement* item, int32_t categoryIndex, TilePictures& pictures,
+                   PluginTileParts& parts);
     void AddVersionSection(YButtonMenu& menu, const PluginRecord& record, const PackageItem& package);
     void BuildSearchBar();
     void BuildSelectionColumn();
@@ -332,7 +361,8 @@ private:
     // The version label, the action row at the foot of the plug-ins page and the status row
     // above the Close button.
     void BuildActionRow();
-    // The tile's selected or unselected look and flag, then its change callback.
+    // The selected or unselected look and flag of every tile of the record, then the change
+    // callback.
     void ShowTileLook(int32_t index, bool selected);
     // Raises the tab control's change event with the tab set's argument.
     void OnTabsChanged(ControlEventArgs& args);

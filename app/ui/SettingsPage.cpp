@@ -84,6 +84,9 @@ const char16_t* const GpuHelp =
     u"not drawn properly or the application crashes, which can happen with outdated graphics drivers. It affects "
     u"only {1}, not the plugins. Changing it requires a restart, so it cannot be changed while an installation is in "
     u"progress.";
+const char16_t* const SoftwareRasteriserHelp =
+    u"<p>On this computer the setting has no effect: its OpenGL is a software rasteriser, which draws no faster than "
+    u"{0} does without it, so the window is drawn without the graphics card either way.";
 const char16_t* const RestartQuestion =
     u"{0} has to be restarted for the change of GPU acceleration to take effect. Restart now?\n\nIf you choose No, "
     u"the change is applied the next time you start {1}.";
@@ -248,6 +251,8 @@ YCheckBox* SettingsPage::AddOptionBox(YPanel& row, const char16_t* id, const cha
     row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
     box->LayoutRatio.x = 0;
     box->SetHelpText(help);
+    // The box shows its setting: the window's saved state must not tick it otherwise.
+    box->SetFlag(ControlFlag::enablesavestate, false);
     return box;
 }
 
@@ -277,8 +282,11 @@ void SettingsPage::BuildAdditionalRow()
 void SettingsPage::BuildApplicationRow()
 {
     YPanel* application = AddOptionRow(u"Application", u"Application settings");
-    gpuCheck = AddOptionBox(*application, u"GPU", u"GPU acceleration",
-                            FormatText(YString(GpuHelp), EditionProductName, EditionProductName));
+    YString gpuHelp = FormatText(YString(GpuHelp), EditionProductName, EditionProductName);
+    // The box keeps showing the stored switch, which a computer with a GPU would use.
+    if (SoftwareRasteriserOnly.load())
+        gpuHelp += FormatText(YString(SoftwareRasteriserHelp), EditionProductName);
+    gpuCheck = AddOptionBox(*application, u"GPU", u"GPU acceleration", gpuHelp);
     gpuCheck->SetState(YBinding<int8_t>(StoredGpuSetting() ? 1 : 0));
     gpuCheck->OnChangeEvent.Connect(this, &SettingsPage::OnGpuChanged);
 }

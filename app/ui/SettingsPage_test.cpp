@@ -22,6 +22,7 @@
 #include "core/YFile.h"
 #include "io/ProgressState.h"
 #include "platform/Environment.h"
+#include "testsupport/TestProcess.h"
 
 namespace {
 
@@ -259,6 +260,43 @@ TEST_F(SettingsOptionsTest, TheGpuSwitchStoresAtOnceAndRestartsOnlyOnceTheCloseI
     GetProgressState().AbortRequested = false;
 }
 
+// A check box bound to a setting shows the setting: a saved window state in which every box was
+// ticked does not tick them again once their settings are off.
+TEST_F(SettingsOptionsTest, TheWindowStateLeavesTheSettingsBoxesAsTheirSettingsSay)
+{
+    manager->packageSettings.Clear();
+    for (const char* key : {"GPUEnabled", "CheckVST3", "CheckAAX", "CheckAutoPkgUpdate", "CheckAutoSelfUpdate",
+                            "CheckAutoClearPkgs", "CheckOffInstallerPC", "CheckOffInstallerMac", "CheckOffAllVersions"})
+        SetSetting(key, 1);
+    OfflinePanel& ticked = MakeOfflinePanel();
+    ASSERT_EQ(ticked.offInstallerMacCheck->GetState(), 1);
+    YElement state;
+    ASSERT_TRUE(window->SaveWindowState(state));
+
+    for (const char* key : {"GPUEnabled", "CheckVST3", "CheckAAX", "CheckAutoPkgUpdate", "CheckAutoSelfUpdate",
+                            "CheckAutoClearPkgs", "CheckOffInstallerPC", "CheckOffInstallerMac", "CheckOffAllVersions"})
+        SetSetting(key, 0);
+    RemakePage();
+    OfflinePanel& offline = MakeOfflinePanel();
+    window->LoadWindowState(state);
+    Pump();
+    const struct {
+        const char* name;
+        YCheckBox* box;
+    } boxes[] = {{"GPU", settings->gpuCheck},
+                 {"VST3", settings->vst3Check},
+                 {"AAX", settings->aaxCheck},
+                 {"Auto plugin updates", settings->autoPkgUpdateCheck},
+                 {"Auto installer updates", settings->autoSelfUpdateCheck},
+                 {"Auto clear packages", settings->autoClearPkgsCheck},
+                 {"PC installer", offline.offInstallerPcCheck},
+                 {"macOS installer", offline.offInstallerMacCheck},
+                 {"All plugin versions", offline.offAllVersionsCheck}};
+    for (const auto& b : boxes)
+        EXPECT_EQ(b.box->GetState(), 0) << b.name;
+    EXPECT_EQ(settings->vstCheck->GetState(), 1) << "the last format stays";
+}
+
 TEST_F(SettingsOptionsTest, ASecondChangeAfterNoStoresThePreviousValueAndAsksAgain)
 {
     SettingsPage& settings = MakePage();
@@ -270,6 +308,29 @@ TEST_F(SettingsOptionsTest, ASecondChangeAfterNoStoresThePreviousValueAndAsksAga
     EXPECT_EQ(view.boxes.size(), 2u);
     EXPECT_EQ(closeRequests, 0);
     EXPECT_FALSE(RestartRequested.load());
+}
+
+// Where the OpenGL is a software rasteriser the switch cannot change how the window is drawn: the
+// box still shows the stored switch (a computer with a GPU would use it), and its help says so.
+TEST_F(SettingsOptionsTest, OnASoftwareRasteriserTheGpuBoxShowsTheSwitchAndSaysItHasNoEffect)
+{
+    const struct {
+        bool software;
+        int32_t stored;
+    } cases[] = {{false, 1}, {false, 0}, {true, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "software " << c.software << ", stored " << c.stored);
+        manager->packageSettings.Clear();
+        SetSetting("GPUEnabled", c.stored);
+        SoftwareRasteriserOnly = c.software;
+        RemakePage();
+        SettingsPage& settings = MakePage();
+        EXPECT_EQ(settings.gpuCheck->GetState(), c.stored);
+        const std::string help = U(settings.gpuCheck->HelpText);
+        EXPECT_NE(help.find("lets CorvantaManager draw its window"), std::string::npos);
+        EXPECT_EQ(help.find("On this computer the setting has no effect") != std::string::npos, c.software);
+    }
+    SoftwareRasteriserOnly = false;
 }
 
 // The window's close asks while work started under the restart question: refused, the restart
@@ -405,30 +466,62 @@ TEST_F(ClearPackagesTest, TheStandardQuestionBoxAsksWhenTheWindowGivesNoQuestion
     EXPECT_TRUE(styledQuestions.empty());
 }
 
+// A folder without write permission keeps its package, which root would delete all the same:
+// the click runs in a child as nobody then (testsupport::RunUnprivileged, a plain child
+// otherwise), and the child reports what the page and the records show.
 TEST_F(ClearPackagesTest, AFailedDeletionLeavesTheStatesOfTheFilesThatExist)
 {
-    if (TakeEnvironmentSnapshot().euid == 0)
-        GTEST_SKIP() << "root deletes from a read-only folder";
     PackageItem& a = AddPackage("Alpha");
     PackageItem& b = AddPackage("Beta");
     PackageItem& c = AddPackage("Gamma");
-    const std::filesystem::path kept = Cache() + "/Beta";
-    std::filesystem::permissions(kept, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    namespace fs = std::filesystem;
+    // Every file of the test's own folder is open to the child; only Beta's folder refuses it.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(env.temp.Path()))
+        fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(env.temp.Path(), fs::perms::all, fs::perm_options::add);
+    const fs::path kept = Cache() + "/Beta";
+    fs::permissions(kept, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     SettingsPage& settings = MakePage();
 
-    Click(*settings.clearPackagesButton);
-    std::filesystem::permissions(kept, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const std::string report = env.tempFolder + "/clear-report.txt";
+    std::string reason;
+    const int result = testsupport::RunUnprivileged(
+        [&] {
+            Click(*settings.clearPackagesButton);
+            std::ofstream out(report);
+            out << "error boxes " << view.errorBoxes.size() << "\n";
+            for (const std::string& box : view.errorBoxes)
+                out << "names the failure "
+                    << (box.rfind("Unable to delete plugin installation packages, error: ", 0) == 0) << "\n";
+            out << "boxes " << view.boxes.size() << "\n";
+            for (PackageItem* item : {&a, &b, &c})
+                out << U(item->Name) << " Downloaded " << StateOf(*item, "Downloaded") << ", offline data "
+                    << item->Plugin->OfflineData << ", stored "
+                    << U(item->Plugin->StateElement->GetAttributeText(YKey("OfflineData"), YString("(missing)")))
+                    << "\n";
+            return out.good() ? 0 : 1;
+        },
+        &reason);
+    fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(result, 0) << reason;
 
-    ASSERT_EQ(view.errorBoxes.size(), 1u);
-    EXPECT_EQ(view.errorBoxes[0].rfind("Unable to delete plugin installation packages, error: ", 0), 0u);
-    EXPECT_EQ(view.boxes.size(), 1u) << "no success box";
-    EXPECT_EQ(StateOf(a, "Downloaded"), "0");
-    EXPECT_EQ(StateOf(b, "Downloaded"), "1");
-    EXPECT_EQ(StateOf(c, "Downloaded"), "0");
-    EXPECT_FALSE(a.Plugin->OfflineData);
-    EXPECT_TRUE(b.Plugin->OfflineData);
-    EXPECT_FALSE(c.Plugin->OfflineData);
-    EXPECT_EQ(U(b.Plugin->StateElement->GetAttributeText(YKey("OfflineData"))), "1");
+    std::vector<std::string> lines;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "error boxes 1",
+        "names the failure 1",
+        "boxes 1",  // no success box
+        "Alpha Downloaded 0, offline data 0, stored 0",
+        "Beta Downloaded 1, offline data 1, stored 1",
+        "Gamma Downloaded 0, offline data 0, stored 0",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(fs::exists(Cache() + "/Alpha"));
+    EXPECT_TRUE(fs::exists(kept / "Beta_1.0.pkgm"));
+    EXPECT_FALSE(fs::exists(Cache() + "/Gamma"));
 }
 
 TEST_F(ClearPackagesTest, OfflineTheSelectionOfWhatIsNotInstalledGoesAndNothingCanBeSelected)

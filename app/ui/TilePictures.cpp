@@ -1,7 +1,11 @@
 #include "app/ui/TilePictures.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/catalog/DownloadFile.h"
@@ -106,17 +110,69 @@ TilePicture TilePictures::Load(const YString& pluginName)
     return shown;
 }
 
+void TilePictures::FetchMissing(const std::vector<YString>& pluginNames)
+{
+    if (settings.silent || settings.offline || picturesStopped)
+        return;
+    std::vector<YString> missing;
+    for (const YString& name : pluginNames) {
+        if (!IsSafeFileNameComponent(name) || fetched.count(name.ToU16String()) != 0)
+            continue;
+        try {
+            if (YFile::FileExists(LocalPath(name)))
+                continue;
+        } catch (const YException&) {
+            continue;  // a folder that cannot be looked at gets no picture (Load says the same)
+        }
+        fetched.insert(name.ToU16String());
+        missing.push_back(name);
+    }
+    if (missing.empty())
+        return;
+    EnsureFolder();
+
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stopped{false};
+    auto fetchInTurn = [&] {
+        while (!stopped.load()) {
+            const size_t i = next.fetch_add(1);
+            if (i >= missing.size())
+                return;
+            if (!Fetch(ServerPath(missing[i]), LocalPath(missing[i])))
+                stopped.store(true);
+        }
+    };
+    std::vector<std::thread> connections;
+    const size_t count = std::min(missing.size(), FetchConnections);
+    try {
+        for (size_t c = 1; c < count; ++c)
+            connections.emplace_back(fetchInTurn);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the ones there (this one at least) fetch the rest.
+    }
+    fetchInTurn();
+    for (std::thread& connection : connections)
+        connection.join();
+    if (stopped.load())
+        picturesStopped = true;
+}
+
+void TilePictures::EnsureFolder()
+{
+    try {
+        if (!YFile::FolderExists(settings.picturesFolder))
+            YFile::CreatePath(settings.picturesFolder);
+    } catch (const YException&) {
+        // The fetch is tried anyway; writing the file then fails and is dropped.
+    }
+}
+
 void TilePictures::LoadFile(const YString& pluginName, YBitmap& picture)
 {
     const YString localPath = LocalPath(pluginName);
     try {
-        if (!YFile::FileExists(localPath)) {
-            try {
-                if (!YFile::FolderExists(settings.picturesFolder))
-                    YFile::CreatePath(settings.picturesFolder);
-            } catch (const YException&) {
-                // The fetch is tried anyway; writing the file then fails and is dropped.
-            }
+        if (!YFile::FileExists(localPath) && fetched.insert(pluginName.ToU16String()).second) {
+            EnsureFolder();
             DownloadTilePicture(ServerPath(pluginName), localPath);
         }
         if (!YFile::FileExists(localPath))
@@ -142,14 +198,18 @@ void TilePictures::DownloadTilePicture(const YString& serverPath, const YString&
 {
     if (settings.offline || picturesStopped)
         return;
+    if (!Fetch(serverPath, localPath))
+        picturesStopped = true;
+}
+
+bool TilePictures::Fetch(const YString& serverPath, const YString& localPath) const
+{
     YMemoryStream received;
     const YString error = settings.download(serverPath, received);
     if (!error.IsEmpty() || received.GetLength() == 0) {
         // A status error (a picture the server lacks) leaves the others to try; a connection
         // that fails, or answers nothing, would fail for every picture.
-        if (error.FindNoCase(YString("HTTP error")) < 0)
-            picturesStopped = true;
-        return;
+        return error.FindNoCase(YString("HTTP error")) >= 0;
     }
     try {
         YFileStream file(localPath, YFileStream::OpenCreate);
@@ -158,4 +218,5 @@ void TilePictures::DownloadTilePicture(const YString& serverPath, const YString&
     } catch (const YException&) {
         // A partly written file fails to load and is removed by the picture step.
     }
+    return true;
 }

@@ -2,6 +2,7 @@
 // The pictures of the plug-in tiles and the plug-ins' web-page addresses.
 //
 //     TilePictures pictures(TilePictureSettings::OfThisRun());
+//     pictures.FetchMissing(names);                         // every missing one, side by side
 //     for (each record, in the order of pluginRecords)
 //         TilePicture shown = pictures.Load(record.Name);   // shown.picture may be empty
 //
@@ -10,7 +11,10 @@
 // "/corvantamanager/pluginpictures/<name>.png" while the window is built; a file that does not
 // load is deleted, so the next start fetches it again. An HTTP error status (a picture the server
 // lacks) leaves later fetches on; any other failure, or an empty answer, stops every further fetch
-// of the run. A silent run touches nothing: no folder, no file, no request.
+// of the run. A silent run touches nothing: no folder, no file, no request. FetchMissing fetches
+// the missing pictures of a whole catalogue over several connections at once (each connection
+// one picture after the other); a failure that stops the fetches lets no further one start, and
+// those already under way end as they would. A picture is fetched at most once a run.
 //
 // Plug-in names come from the downloaded definition: only a name that is one safe file-name
 // component (not empty, "." or "..", no '/', '\\', NUL or control character) makes a picture;
@@ -18,9 +22,13 @@
 // page address the name is percent-encoded.
 //
 // Nothing here throws or shows a message. Threads: the GUI thread, before the download thread
-// starts.
+// starts; FetchMissing runs the download function on threads of its own meanwhile and returns
+// when they have ended.
 
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/YString.h"
@@ -43,7 +51,8 @@ struct TilePictureSettings {
     bool silent = false;
     bool offline = false;
     // Fetches a server path of the package server into memory; returns the error text (empty
-    // on success). Unset: DownloadFile from the download server.
+    // on success). Unset: DownloadFile from the download server. FetchMissing calls it from
+    // several threads at once.
     std::function<YString(const YString& serverPath, YMemoryStream& target)> download;
 
     // UserDataFolder, BrandWebSiteUrl, the built-in page-name table, SilentRun, offlineMode.
@@ -66,6 +75,12 @@ class TilePictures {
 public:
     explicit TilePictures(TilePictureSettings settings);
 
+    // The connections FetchMissing uses at most.
+    static constexpr size_t FetchConnections = 8;
+
+    // Fetches the pictures of the plug-ins (by name) that have no file yet, side by side, unless
+    // silent, offline or stopped; Load then finds them on disk.
+    void FetchMissing(const std::vector<YString>& pluginNames);
     // The picture step of one plug-in (by its name, not its display name).
     TilePicture Load(const YString& pluginName);
     // Fetches one picture into the local file, unless offline or stopped.
@@ -81,7 +96,12 @@ public:
 private:
     // Fetches the file when it is missing and loads it; a file that does not load is deleted.
     void LoadFile(const YString& pluginName, YBitmap& picture);
+    // Creates the pictures folder when it is missing (a failure is left to the file's write).
+    void EnsureFolder();
+    // One fetch into the local file; false when the failure stops every further fetch.
+    bool Fetch(const YString& serverPath, const YString& localPath) const;
 
     TilePictureSettings settings;
     bool picturesStopped = false;
+    std::unordered_set<std::u16string> fetched;  // plug-in names whose picture was asked for
 };

@@ -10,9 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/catalog/CatalogTestSupport.h"
 #include "app/catalog/DownloadFile.h"
@@ -28,6 +34,8 @@
 #include "testsupport/TestData.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using testsupport::Fault;
 using testsupport::HttpsTestServer;
@@ -134,6 +142,97 @@ TEST_F(TilePicturesTest, AStatusErrorKeepsFetchesOnAndAClosedConnectionStopsThem
     EXPECT_EQ(server.RequestsFor(ServerPathOf("Basalt")).size(), 1u);
     EXPECT_TRUE(server.RequestsFor(ServerPathOf("Cobalt")).empty());
     EXPECT_TRUE(FilesBelow(home.Path()).empty());
+}
+
+// The missing pictures of a catalogue come over several connections at once, each once (a
+// name listed twice, a file already there, a name that cannot be a file and a picture the
+// server lacks among them); the tiles' Load then finds them on disk.
+TEST_F(TilePicturesTest, MissingPicturesAreFetchedSideBySideEachOnce)
+{
+    std::vector<YString> names;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string name = "Extra" + std::to_string(i);
+        Serve(name, PngOf(4, i));
+        names.push_back(Y(name));
+    }
+    names.push_back(Y("Extra2"));
+    names.push_back(Y("../Extra3"));
+    names.push_back(Y("Missing"));
+    home.Write("data/user/PluginPictures/Extra1.png", PngOf(4, 1));
+
+    // Each transfer waits (boundedly) until another is under way too: one after the other, every
+    // one would wait out its bound.
+    std::atomic<int> underWay{0};
+    std::atomic<int> most{0};
+    TilePictureSettings settings = Settings();
+    settings.download = [&](const YString& serverPath, YMemoryStream& target) {
+        const int now = underWay.fetch_add(1) + 1;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        for (int wait = 0; wait < 2000 && most.load() < 2; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        YString error;
+        const YString result = DownloadFile(error, serverPath, target, true, nullptr);
+        underWay.fetch_sub(1);
+        return result;
+    };
+    TilePictures pictures(settings);
+    pictures.FetchMissing(names);
+    EXPECT_GE(most.load(), 2);
+    EXPECT_FALSE(pictures.Stopped());
+
+    EXPECT_TRUE(server.RequestsFor(ServerPathOf("Extra1")).empty());
+    for (int i = 2; i <= 12; ++i)
+        EXPECT_EQ(server.RequestsFor(ServerPathOf("Extra" + std::to_string(i))).size(), 1u) << i;
+    EXPECT_EQ(server.RequestsFor(ServerPathOf("Missing")).size(), 1u);
+    const size_t asked = RequestCount();
+    EXPECT_EQ(asked, 12u);
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_EQ(pictures.Load(Y("Extra" + std::to_string(i))).picture.height, i) << i;
+    EXPECT_FALSE(pictures.Load(Y("Missing")).picture.HasPixels());
+    EXPECT_EQ(RequestCount(), asked);
+}
+
+// A failure that stops the fetches lets no further one start: besides the ones under way, the
+// names after it are not asked for, by FetchMissing or by Load.
+TEST_F(TilePicturesTest, AFailureAmongSideBySideFetchesStopsTheRest)
+{
+    std::vector<YString> names;
+    for (int i = 1; i <= 40; ++i)
+        names.push_back(Y("Extra" + std::to_string(i)));
+    std::mutex askedLock;
+    std::condition_variable failed;
+    bool failureGiven = false;
+    std::vector<std::string> asked;
+    TilePictureSettings settings = Settings();
+    settings.download = [&](const YString& serverPath, YMemoryStream& target) {
+        const std::string path = U(serverPath);
+        std::unique_lock<std::mutex> hold(askedLock);
+        asked.push_back(path);
+        if (path == ServerPathOf("Extra3")) {
+            failureGiven = true;
+            failed.notify_all();
+            return Y("Cannot contact the server. Connection refused");
+        }
+        // The fetches under way end after the failure has been taken in, as over a network they
+        // would: an answer in no time would let each connection ask for name after name before
+        // the failing one's thread records the stop.
+        failed.wait_for(hold, 5s, [&] { return failureGiven; });
+        hold.unlock();
+        std::this_thread::sleep_for(50ms);
+        const std::string bytes = PngOf(2, 2);
+        target.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        return YString();
+    };
+    TilePictures pictures(settings);
+    pictures.FetchMissing(names);
+    EXPECT_TRUE(pictures.Stopped());
+    EXPECT_LE(asked.size(), 3 + TilePictures::FetchConnections);
+    EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
+    const size_t before = asked.size();
+    EXPECT_FALSE(pictures.Load(Y("Extra40")).picture.HasPixels());
+    EXPECT_EQ(asked.size(), before);
 }
 
 // A file that does not decode is deleted (so the next start fetches it again); an empty answer

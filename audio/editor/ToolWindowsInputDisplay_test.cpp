@@ -312,7 +312,7 @@ TEST_F(ToolWindowsInputDisplay, TheHarmonicsGeneratorLoadsAFileFromATypedFolder)
         YString name;
         ASSERT_TRUE(harmonics.SavePreset(preset, 0, &harmonics, true, name));
         const std::string file = dir.Path() + "/preset.xml";
-        SaveXmlDocumentFile(preset, testsupport::FromSystemPath(file), false);
+        SaveXmlDocumentFile(preset, testsupport::FromSystemPath(file), false, SameBytes::Rewrite);
         const std::string saved = testsupport::ReadFileBytes(file);
         EXPECT_NE(saved.find("SampleFilePath=\"" + wav + "\""), std::string::npos) << saved;
     } catch (const YException& e) {

@@ -115,7 +115,8 @@ void SampleWaveformGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
     YFont* font = text.IsEmpty() ? nullptr : drawer.GetFont(labelFont);
     if (font == nullptr)
         return;
-    const uint32_t index = uint32_t(colorIndex);
-    const YColor labelColor = 0xFF000000u | ((index & 0xFFu) << 16) | (index & 0xFF00u) | ((index >> 16) & 0xFFu);
+    // The style colour that the index names, opaque: the display's own text shade (the index's
+    // bytes taken as a colour were black on the dark plot of most styles).
+    const YColor labelColor = drawer.GetColor(colorIndex) | 0xFF000000u;
     drawer.AlignedTextOut(*font, editor.plotRect, text, LabelLayout, labelColor, BlendMode::AlphaBlend);
 }

@@ -15,9 +15,8 @@
 // a red and B a green at the style colour's value (at least 64).
 //
 // Caching: the drawing is redone at a paint only after a layout (every zoom or resize lays the
-// sources out), a new sample, or a change of the plot's size. The duration label's colour is made
-// of the bytes of colorIndex (red the low byte), not of the style colour it names; it is drawn
-// only for a finite sample rate of at least 1 Hz.
+// sources out), a new sample, or a change of the plot's size. The duration label is drawn in the
+// style colour colorIndex names, opaque, and only for a finite sample rate of at least 1 Hz.
 //
 // Threads: the thread that paints the editor; nothing is locked, so the owner changes the
 // buffer only between paints.

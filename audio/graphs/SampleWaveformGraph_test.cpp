@@ -116,7 +116,7 @@ TEST(SampleWaveformGraphLabel, DurationsInSecondsWithThreeDecimalsForUsableRates
     }
 }
 
-TEST_F(SampleWaveformGraphTest, TheDrawingIsCopiedOneToOneWithTheLabelInTheIndexBytesColour)
+TEST_F(SampleWaveformGraphTest, TheDrawingIsCopiedOneToOneWithTheLabelInTheStyleColourOpaque)
 {
     Fill(buffer, 2, 90000, [](int32_t c, int32_t k) { return float(c == 0 ? 0.5 : -0.5) * float(k % 7) / 6; });
     waveform.SetSample(&buffer);
@@ -136,7 +136,7 @@ TEST_F(SampleWaveformGraphTest, TheDrawingIsCopiedOneToOneWithTheLabelInTheIndex
     EXPECT_EQ(texts[0].text, "1.875");
     EXPECT_EQ(texts[0].rect, p);
     EXPECT_EQ(texts[0].value, 2) << "right-aligned at the top";
-    EXPECT_EQ(texts[0].color, 0xFF102030u) << "red from the low byte of the index, not the style colour";
+    EXPECT_EQ(texts[0].color, 0xFF808080u) << "the style colour of the index, opaque, readable on the plot";
 
     waveform.Set(GraphShowName, false);
     Paint();

@@ -3,6 +3,7 @@
 // Runs on a display (scripts run it under xvfb-run with a 1920 x 1080 screen); timed by the wall
 // clock, since the X server's share of the work runs in its own process.
 
+#include "bench/BenchSkip.h"
 #include "platform/X11Display.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +34,7 @@ void BM_PresentBackBuffer(benchmark::State& state)
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     auto display = platform::X11Display::Open("");
     if (display == nullptr || !display->RegisterWindowClass("YWindowBench", false)) {
-        state.SkipWithError("no X display");
+        benchbits::SkipRun(state, "no X display");
         return;
     }
     platform::NativeWindowParams params;
@@ -53,7 +54,9 @@ void BM_ShmPutReference(benchmark::State& state)
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     Display* x = XOpenDisplay(nullptr);
     if (x == nullptr || !XShmQueryExtension(x)) {
-        state.SkipWithError("no X display with MIT-SHM");
+        if (x != nullptr)
+            XCloseDisplay(x);
+        benchbits::SkipRun(state, "no X display with MIT-SHM");
         return;
     }
     const int screen = DefaultScreen(x);

@@ -1,4 +1,6 @@
-// MD5 of a 64 MiB buffer: our hash stream against OpenSSL's EVP_Digest on the same bytes.
+// MD5 of a 64 MiB buffer: our hash stream against OpenSSL's EVP_Digest on the same bytes; and the
+// same buffer as 64 blocks of 1 MiB with a digest each, as a package is checked: side by side in
+// groups of eight (Md5OfMessages) against OpenSSL's digest of one block after another.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "io/Md5Lanes.h"
 #include "io/YMd5.h"
 
 namespace {
@@ -56,5 +59,40 @@ void BM_OpenSslMd5(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
 }
 BENCHMARK(BM_OpenSslMd5)->Unit(benchmark::kMillisecond);
+
+constexpr size_t BlockBytes = 1048576;
+constexpr int32_t Blocks = static_cast<int32_t>(BufferBytes / BlockBytes);
+
+void BM_Md5Blocks(benchmark::State& state)
+{
+    const std::vector<uint8_t>& buffer = Buffer();
+    std::vector<const uint8_t*> blocks;
+    std::vector<int64_t> sizes(Blocks, static_cast<int64_t>(BlockBytes));
+    for (int32_t i = 0; i < Blocks; ++i)
+        blocks.push_back(buffer.data() + static_cast<size_t>(i) * BlockBytes);
+    std::vector<uint8_t> digests(static_cast<size_t>(Blocks) * Md5DigestBytes);
+    for (auto _ : state) {
+        Md5OfMessages(blocks.data(), sizes.data(), Blocks,
+                      reinterpret_cast<uint8_t(*)[Md5DigestBytes]>(digests.data()));
+        benchmark::DoNotOptimize(digests.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
+}
+BENCHMARK(BM_Md5Blocks)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSslMd5Blocks(benchmark::State& state)
+{
+    const std::vector<uint8_t>& buffer = Buffer();
+    for (auto _ : state) {
+        for (size_t offset = 0; offset < buffer.size(); offset += BlockBytes) {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            EVP_Digest(buffer.data() + offset, BlockBytes, digest, &length, EVP_md5(), nullptr);
+            benchmark::DoNotOptimize(digest);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
+}
+BENCHMARK(BM_OpenSslMd5Blocks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSkip.h"
 #include "app/catalog/CatalogTestSupport.h"
 #include "app/catalog/PluginRecord.h"
 #include "app/engine/Quarrios.h"
@@ -70,6 +71,9 @@ struct Gui {
             return;
         }
         BindLogSink(&QuietLog);
+        // The OpenGL side of each pair is Mesa's software renderer, which the window system
+        // counts as no GPU unless asked for it.
+        setenv("QUARRIO_ALLOW_SOFTWARE_GL", "1", 1);
         BindCompressionStreams();
         catalog = WriteDemoCatalog(catalogFolder.Path(), 1, ExtraPlugins);
         style = benchstyle::MakeBuiltInStyle();
@@ -274,7 +278,7 @@ YRect GridRect(MainWindowScene& scene)
 bool StartDrawer(benchmark::State& state, Gui& gui)
 {
     if (!gui.error.empty()) {
-        state.SkipWithError(gui.error.c_str());
+        benchbits::SkipRun(state, gui.error.c_str());
         return false;
     }
     GpuEnabled = static_cast<int32_t>(state.range(0));
@@ -288,7 +292,7 @@ bool HasDrawer(benchmark::State& state, YControl& window)
     const bool openGL = record != nullptr && record->openGLDrawer.context != nullptr;
     if (openGL == (state.range(0) != 0))
         return true;
-    state.SkipWithError(openGL ? "the window paints with OpenGL" : "no OpenGL context for the window");
+    benchbits::SkipRun(state, openGL ? "the window paints with OpenGL" : "no OpenGL context for the window");
     return false;
 }
 
@@ -304,7 +308,7 @@ void BM_TileGridScrollFrame(benchmark::State& state)
     scene.Wheel(-Notch);
     scene.window->UpdateWindow();
     if (scene.ScrollPosition() == top) {
-        state.SkipWithError("a wheel notch does not scroll the grid");
+        benchbits::SkipRun(state, "a wheel notch does not scroll the grid");
         return;
     }
     int32_t delta = Notch;
@@ -332,7 +336,7 @@ void BM_TileGridDirectPaint(benchmark::State& state)
     positions[1] = VisiblePieces(scene);
     YRect grid = GridRect(scene);
     if (positions[0].empty()) {
-        state.SkipWithError("no tile is visible");
+        benchbits::SkipRun(state, "no tile is visible");
         return;
     }
     // The page's colour under the tiles, from a gap left of the first column.

@@ -6,6 +6,11 @@
 // the GL driver's shader cache in the home, as a user's first start does, and closes). Each
 // iteration spawns the program:
 // - BM_SilentStartDemo: with "/silent", from the spawn to its end (with 0);
+// - BM_CurlCatalogDemo: its network work alone, the reference of BM_SilentStartDemo: the curl
+//   program, spawned once for every file a silent start fetches (the requests the server saw
+//   in the set-up's own silent start, in their order), with the program's TLS settings (the
+//   same certificate authority, TLS 1.2 at least, IPv4, https only), from the spawn to its end
+//   (with 0); curl keeps one connection for them where the server keeps it open;
 // - BM_WindowFirstFrameDemo: without it, on the display, from the spawn to the first drawing the
 //   X server reports (X Damage on the screen; the window has no background that the server
 //   paints, so that is the program's first frame);
@@ -13,11 +18,19 @@
 //   for 200 ms, sampled every 20 ms. A window at rest draws nothing: drawing reported (X Damage)
 //   from that moment on, within the still stretch or in the second after it, fails the run.
 // A windowed run is then closed as by the window's close button (WM_DELETE_WINDOW) and must end
-// with 0; closing is not timed. All three time by the wall clock (UseManualTime): the work runs
-// in the child process, the server's threads and the X server. scripts/bench.sh prints
-// BM_SilentStartDemo / BM_WindowFirstFrameDemo and BM_SilentStartDemo / BM_WindowIdleDemo.
+// with 0; closing is not timed there.
 //
-// The windowed runs need DISPLAY (the scripts give the program an Xvfb screen of its own); a
+// At catalogue scale, the demo catalogue with extra plug-ins (the argument is the number of
+// tiles), on a home of its own whose first windowed run fetched the pictures (counter
+// first_start_s: that run's spawn to first frame):
+// - BM_WindowStartCatalog: from the spawn to the first frame;
+// - BM_WindowCloseCatalog: from the close request to a settled window to the program's end. All three time by the wall clock (UseManualTime): the work runs
+// in the child process, the server's threads and the X server. scripts/bench.sh prints
+// BM_SilentStartDemo / BM_WindowFirstFrameDemo, BM_SilentStartDemo / BM_WindowIdleDemo and
+// BM_CurlCatalogDemo / BM_SilentStartDemo.
+//
+// With QUARRIO_BENCH_SMOKE set (CI's single pass), the catalogue benchmarks take a small
+// catalogue. The windowed runs need DISPLAY (the scripts give the program an Xvfb screen of its own); a
 // benchmark without it skips itself.
 
 #include <benchmark/benchmark.h>
@@ -30,13 +43,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSkip.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/ScreenWatch.h"
 #include "testsupport/TestData.h"
+#include "testsupport/TestProcess.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tools/demo_catalog/DemoCatalog.h"
 
@@ -56,21 +74,41 @@ std::string EnvironmentValue(const char* name)
     return value != nullptr ? value : "";
 }
 
+// The demo catalogue's own tiles: its three plug-ins, one of them under two categories.
+constexpr int DemoTiles = 4;
+
+// How the fixture's home first meets the catalogue.
+enum class FirstRun { InstallSilently, None };
+
 struct Fixture {
     testsupport::TempFolder catalogFolder{"quarrio-bench-ui-catalog-"};
-    DemoCatalog catalog = WriteDemoCatalog(catalogFolder.Path());
-    testsupport::HttpsTestServer server{e2e::ServingFolder(catalogFolder.Path())};
+    DemoCatalog catalog;
+    testsupport::HttpsTestServer server;
     e2e::Home home;
     std::string display = EnvironmentValue("DISPLAY");
     std::vector<std::string> windowEnvironment;
-    std::string error;  // why the fixture is unusable; empty when it is fine
+    std::vector<std::string> startRequests;  // what a silent start with nothing to install asks for
+    std::string error;                       // why the fixture is unusable; empty when it is fine
 
-    Fixture()
+    Fixture(int extraPlugins, FirstRun first)
+        : catalog(WriteDemoCatalog(catalogFolder.Path(), 1, extraPlugins)),
+          server(e2e::ServingFolder(catalogFolder.Path()))
     {
-        const e2e::RunResult run = home.Run({"/silent"}, server.HostPort());
-        if (run.exitCode != 0) {
-            error = "the installing silent run ended with " + std::to_string(run.exitCode) + ": " + run.err;
-            return;
+        if (first == FirstRun::InstallSilently) {
+            const e2e::RunResult run = home.Run({"/silent"}, server.HostPort());
+            if (run.exitCode != 0) {
+                error = "the installing silent run ended with " + std::to_string(run.exitCode) + ": " + run.err;
+                return;
+            }
+            // What a silent start with nothing left to install fetches, for BM_CurlCatalogDemo.
+            server.ClearRequests();
+            const e2e::RunResult start = home.Run({"/silent"}, server.HostPort());
+            if (start.exitCode != 0) {
+                error = "the silent start ended with " + std::to_string(start.exitCode) + ": " + start.err;
+                return;
+            }
+            for (const testsupport::RecordedRequest& request : server.Requests())
+                startRequests.push_back(request.Target);
         }
         if (display.empty())
             return;
@@ -87,7 +125,7 @@ struct Fixture {
             std::filesystem::copy_file(cookie, copy, std::filesystem::copy_options::overwrite_existing, ignored);
             windowEnvironment.push_back("XAUTHORITY=" + copy);
         }
-        for (const char* passed : {"LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER"})
+        for (const char* passed : {"LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER", "QUARRIO_ALLOW_SOFTWARE_GL"})
             if (const std::string value = EnvironmentValue(passed); !value.empty())
                 windowEnvironment.push_back(std::string(passed) + "=" + value);
     }
@@ -96,30 +134,50 @@ struct Fixture {
 // Destroyed at exit, which stops the server and removes the temporary folders.
 Fixture& Shared()
 {
-    static Fixture fixture;
+    static Fixture fixture(0, FirstRun::InstallSilently);
     return fixture;
 }
 
-// Asks the program's window to close until the program ends; kills it after the limit. Its exit
-// code, or -signal.
-int CloseAndWait(testsupport::ScreenWatch& watch, pid_t pid)
+const char* const NoDisplay = "no display (DISPLAY is not set)";
+
+int ExitCodeOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+int KillNow(pid_t pid)
+{
+    int status = 0;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -SIGKILL;
+}
+
+// Waits for the program's end, polling every pollMs and running betweenPolls in each pause;
+// kills it after the limit. Its exit code, or -signal.
+int WaitForEnd(pid_t pid, int32_t pollMs, const std::function<void()>& betweenPolls)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CloseLimitMs);
     int status = 0;
     for (;;) {
         const pid_t ended = waitpid(pid, &status, WNOHANG);
         if (ended == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            return ExitCodeOf(status);
         if (ended < 0)
             return -1000;
-        if (Clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -SIGKILL;
-        }
-        watch.CloseWindowsTitled(WindowTitle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (Clock::now() >= deadline)
+            return KillNow(pid);
+        if (betweenPolls)
+            betweenPolls();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
+}
+
+// Asks the program's window to close until the program ends; kills it after the limit. Its exit
+// code, or -signal.
+int CloseAndWait(testsupport::ScreenWatch& watch, pid_t pid)
+{
+    return WaitForEnd(pid, 50, [&] { watch.CloseWindowsTitled(WindowTitle); });
 }
 
 enum class WindowMoment { FirstFrame, Idle };
@@ -165,7 +223,7 @@ void BM_SilentStartDemo(benchmark::State& state)
 {
     Fixture& f = Shared();
     if (!f.error.empty()) {
-        state.SkipWithError(f.error.c_str());
+        benchbits::SkipRun(state, f.error.c_str());
         return;
     }
     for (auto _ : state) {
@@ -180,16 +238,46 @@ void BM_SilentStartDemo(benchmark::State& state)
 }
 BENCHMARK(BM_SilentStartDemo)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+void BM_CurlCatalogDemo(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.error.empty()) {
+        benchbits::SkipRun(state, f.error.c_str());
+        return;
+    }
+    const std::string folder = f.home.root + "/curl-catalog";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> command = {"curl",        "--silent",  "--show-error", "--fail",  "--cacert",
+                                        f.home.caFile, "--tlsv1.2", "--ipv4",       "--proto", "=https"};
+    for (size_t i = 0; i < f.startRequests.size(); ++i) {
+        command.push_back(f.server.Url(f.startRequests[i]));
+        command.push_back("--output");
+        command.push_back(folder + "/" + std::to_string(i));
+    }
+    for (auto _ : state) {
+        const Clock::time_point spawned = Clock::now();
+        std::string output;
+        const int code = testsupport::RunProgram(command, {}, &output);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - spawned).count());
+        if (code != 0) {
+            state.SkipWithError(("curl ended with " + std::to_string(code) + ": " + output).c_str());
+            break;
+        }
+    }
+    state.counters["files"] = static_cast<double>(f.startRequests.size());
+}
+BENCHMARK(BM_CurlCatalogDemo)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void WindowedStart(benchmark::State& state, WindowMoment moment)
 {
     Fixture& f = Shared();
     if (!f.error.empty() || f.display.empty()) {
-        state.SkipWithError(f.error.empty() ? "no display (DISPLAY is not set)" : f.error.c_str());
+        benchbits::SkipRun(state, f.error.empty() ? NoDisplay : f.error.c_str());
         return;
     }
     testsupport::ScreenWatch watch(f.display);
     if (!watch.IsOpen()) {
-        state.SkipWithError(watch.GetError().c_str());
+        benchbits::SkipRun(state, watch.GetError().c_str());
         return;
     }
     // Once per process: the first windowed run fetches the tile pictures and stores the window's
@@ -200,7 +288,7 @@ void WindowedStart(benchmark::State& state, WindowMoment moment)
         return TimeWindowedRun(f, watch, WindowMoment::FirstFrame, &ignored, &why) ? std::string() : why;
     }();
     if (!warmUp.empty()) {
-        state.SkipWithError(warmUp.c_str());
+        benchbits::SkipRun(state, warmUp.c_str());
         return;
     }
     for (auto _ : state) {
@@ -225,6 +313,116 @@ void BM_WindowIdleDemo(benchmark::State& state)
     WindowedStart(state, WindowMoment::Idle);
 }
 BENCHMARK(BM_WindowIdleDemo)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// --- the window at catalogue scale ---------------------------------------------------------------
+
+// The demo catalogue with extra plug-ins, as many tiles as the benchmark's argument, on a home that
+// has seen it once: the first windowed run fetched its pictures and stored the window's state.
+// One fixture per size and process; the first start's time is kept for the counters.
+struct CatalogFixture {
+    explicit CatalogFixture(int tiles) : fixture(tiles - DemoTiles, FirstRun::None)
+    {
+        if (!fixture.error.empty() || fixture.display.empty())
+            return;
+        watch = std::make_unique<testsupport::ScreenWatch>(fixture.display);
+        if (!watch->IsOpen()) {
+            fixture.error = watch->GetError();
+            return;
+        }
+        std::string why;
+        if (!TimeWindowedRun(fixture, *watch, WindowMoment::FirstFrame, &firstStartSeconds, &why))
+            fixture.error = "the first start: " + why;
+    }
+
+    Fixture fixture;
+    std::unique_ptr<testsupport::ScreenWatch> watch;
+    double firstStartSeconds = 0;
+};
+
+CatalogFixture* SharedCatalog(benchmark::State& state)
+{
+    static std::map<int64_t, std::unique_ptr<CatalogFixture>> fixtures;
+    std::unique_ptr<CatalogFixture>& f = fixtures[state.range(0)];
+    if (f == nullptr)
+        f = std::make_unique<CatalogFixture>(static_cast<int>(state.range(0)));
+    const std::string error = f->fixture.display.empty() ? NoDisplay : f->fixture.error;
+    if (!error.empty()) {
+        benchbits::SkipRun(state, error.c_str());
+        return nullptr;
+    }
+    state.counters["first_start_s"] = f->firstStartSeconds;
+    return f.get();
+}
+
+void BM_WindowStartCatalog(benchmark::State& state)
+{
+    CatalogFixture* f = SharedCatalog(state);
+    if (f == nullptr)
+        return;
+    for (auto _ : state) {
+        double seconds = 0;
+        std::string why;
+        if (!TimeWindowedRun(f->fixture, *f->watch, WindowMoment::FirstFrame, &seconds, &why)) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+// From the close request (WM_DELETE_WINDOW, once, to a window that has settled) to the program's
+// end, which must be with 0.
+void BM_WindowCloseCatalog(benchmark::State& state)
+{
+    CatalogFixture* f = SharedCatalog(state);
+    if (f == nullptr)
+        return;
+    Fixture& fixture = f->fixture;
+    testsupport::ScreenWatch& watch = *f->watch;
+    for (auto _ : state) {
+        watch.Reset();
+        const int run = fixture.home.NextRun();
+        const pid_t pid = fixture.home.Start({}, fixture.server.HostPort(), run, fixture.windowEnvironment);
+        if (pid <= 0) {
+            state.SkipWithError("the program could not be started");
+            break;
+        }
+        Clock::time_point reached;
+        const bool settled =
+            watch.WaitForDrawing(StartLimitMs, &reached) && watch.WaitUntilStill(200, 20, StartLimitMs, &reached);
+        const Clock::time_point asked = Clock::now();
+        // Asked once, then polled every millisecond without asking the display anything while
+        // its windows go.
+        const int code =
+            settled && watch.CloseWindowsTitled(WindowTitle) > 0 ? WaitForEnd(pid, 1, nullptr) : KillNow(pid);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - asked).count());
+        if (code != 0) {
+            state.SkipWithError(settled ? ("the closed run ended with " + std::to_string(code)).c_str()
+                                        : "the window did not settle");
+            break;
+        }
+    }
+}
+
+// The tile counts: the demo's four and 200 or 800 extra plug-ins. A smoke run (CI's single pass
+// over every benchmark) checks that the benchmarks work on a small catalogue instead: a first
+// start at 804 tiles alone would take seconds.
+void CatalogSizes(benchmark::internal::Benchmark* benchmark)
+{
+    if (!EnvironmentValue("QUARRIO_BENCH_SMOKE").empty()) {
+        benchmark->Arg(DemoTiles + 20);
+        return;
+    }
+    benchmark->Arg(DemoTiles + 200)->Arg(DemoTiles + 800);
+}
+
+void LargestCatalogSize(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(EnvironmentValue("QUARRIO_BENCH_SMOKE").empty() ? DemoTiles + 800 : DemoTiles + 20);
+}
+
+BENCHMARK(BM_WindowStartCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WindowCloseCatalog)->Apply(LargestCatalogSize)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

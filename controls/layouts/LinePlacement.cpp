@@ -23,6 +23,9 @@ int32_t Share(int32_t ratio, int32_t free, int32_t sum)
     return sum > 0 ? ToInt32(int64_t(ratio) * free / sum) : 0;
 }
 
+// A caption strip's width is the rest of its row, which the row placement gives it (see
+// ArrangeRow): it needs only its minimal width, else the caption would hold its window at any
+// width it once had and grow with every wider caption button.
 class MinimumExtentQuery : public LayoutExtentQuery {
 public:
     int32_t Width(LayoutItem& item) const override { return Extent(item, LayoutAxis::X); }
@@ -34,7 +37,8 @@ private:
         int32_t extent;
         if (item.IsCollapsed())
             extent = item.GetCollapsedSize(axis);
-        else if (item.GetLayoutRatio(axis) != 0 || item.IsPlastic())
+        else if (item.GetLayoutRatio(axis) != 0 || item.IsPlastic() ||
+                 (axis == LayoutAxis::X && item.HasCaptionStrip()))
             extent = item.GetMinimalSize(axis);
         else
             extent = std::max(item.GetMinimalSize(axis), item.GetSize(axis));

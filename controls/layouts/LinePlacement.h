@@ -72,7 +72,8 @@ protected:
 };
 
 // The extents a control needs at least: its collapsed size when collapsed; else the minimal size
-// along an axis where it is weighted or plastic, the larger of minimal size and size otherwise.
+// along an axis where it is weighted or plastic (and the width of a caption strip, which the row
+// stretches), the larger of minimal size and size otherwise.
 const LayoutExtentQuery& MinimumExtents();
 // The extents a control asks for: a plastic control its minimal size (height 0 when collapsed);
 // otherwise the larger of minimal size and size, where a collapsed control keeps at least its

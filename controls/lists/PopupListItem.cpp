@@ -17,12 +17,27 @@ constexpr char16_t IconHintRowFormat[] =
     u"<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 padding=3><center>"
     u"{0}</center></td><td valign=center autosize=1><left><b>{1}</b><p><alpha value=128>{2}</td></tr>";
 
+bool NamesAnIcon(int32_t icon)
+{
+    return icon >= 0 && icon < int32_t(std::size(StdIconNames));
+}
+
 // The icon cell's content: empty for a number that names no standard icon.
 YString IconPart(int32_t icon)
 {
-    if (icon < 0 || icon >= int32_t(std::size(StdIconNames)))
+    if (!NamesAnIcon(icon))
         return YString();
     return YFormatter(YString(IconCellFormat)).Arg(YString::FromLatin1(StdIconNames[icon])).Result();
+}
+
+// The row's format: an empty icon cell keeps its width but has no fill, so that a row without an
+// icon (or without a check mark) shows nothing there rather than an empty square.
+YString RowFormat(const char16_t* format, int32_t icon)
+{
+    YString row(format);
+    if (!NamesAnIcon(icon))
+        row.Replace(YString(u" fillalpha=50"), YString());
+    return row;
 }
 
 YString EscapedText(const YString& text, TextWeight weight)
@@ -46,12 +61,16 @@ YTextPainterPtr MarkupPainter(const YString& markup)
 
 YString FormatIconHintMarkup(const YString& text, int32_t icon, TextWeight weight)
 {
-    return YFormatter(YString(IconRowFormat)).Arg(IconPart(icon)).Arg(EscapedText(text, weight)).Result();
+    return YFormatter(RowFormat(IconRowFormat, icon)).Arg(IconPart(icon)).Arg(EscapedText(text, weight)).Result();
 }
 
 YString FormatIconTextHintMarkup(const YString& text, const YString& hint, int32_t icon, TextWeight weight)
 {
-    return YFormatter(YString(IconHintRowFormat)).Arg(IconPart(icon)).Arg(EscapedText(text, weight)).Arg(hint).Result();
+    return YFormatter(RowFormat(IconHintRowFormat, icon))
+        .Arg(IconPart(icon))
+        .Arg(EscapedText(text, weight))
+        .Arg(hint)
+        .Result();
 }
 
 // ----- PopupListItem ---------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 //
 // Mark-up rules: the text is always escaped (EscapeXmlText); the hint is put in as it stands, so
 // a hint may carry mark-up: a caller showing outside text as a hint escapes it first. An icon
-// number that names no standard icon (-1 among them) leaves the icon cell empty.
+// number that names no standard icon (-1 among them) leaves the icon cell empty and unfilled: the
+// column keeps its width, and nothing is drawn in it.
 // GUI thread only.
 
 #include <cstdint>

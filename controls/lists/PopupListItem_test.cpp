@@ -35,8 +35,11 @@ TEST(PopupItemMarkup, RowsEscapeTheTextAndNameTheIcon)
     };
     for (const Case& c : cases) {
         const std::string row = Utf8(FormatIconHintMarkup(YString(c.text), c.icon, c.weight));
-        EXPECT_EQ(row.rfind("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX "
-                            "fillalpha=50 padding=3>",
+        // The icon sits on a fill; a cell without an icon keeps its width and draws nothing.
+        const bool icon = std::string(c.iconCell) != "<center></center>";
+        EXPECT_EQ(row.rfind(std::string("<tr padding=0 cellspaces=0 height=100%><td valign=center "
+                                        "width=MaxStdIconSizeX ") +
+                                (icon ? "fillalpha=50 " : "") + "padding=3>",
                             0),
                   0u)
             << row;
@@ -48,7 +51,7 @@ TEST(PopupItemMarkup, RowsEscapeTheTextAndNameTheIcon)
 TEST(PopupItemMarkup, TheHintFormKeepsTheHintsMarkup)
 {
     const std::string empty = Utf8(FormatIconTextHintMarkup(YString(), YString(), -1, TextWeight::Normal));
-    EXPECT_EQ(empty.size(), 205u - 9u);  // the format less its three placeholders
+    EXPECT_EQ(empty.size(), 205u - 9u - 13u);  // the format less its three placeholders and the fill
     const std::string row = Utf8(
         FormatIconTextHintMarkup(YString(u"<Help>"), YString(u"Shows <i>more</i> &amp; less"), 30, TextWeight::Normal));
     EXPECT_NE(row.find("<left><b>&lt;Help&gt;</b><p><alpha value=128>Shows <i>more</i> &amp; less</td></tr>"),

@@ -81,8 +81,10 @@ void ScrollerContainer::UpdateVisualState()
         frame->spacing = style->GetMetric(ScrollerLayoutSpaceMetric);
     // A scroll only moves the inner panel: its measure stands (anything that changes the content
     // asks for a layout of its own).
+    // This runs inside a pass over the tree, which goes on into the inner panel and arranges it
+    // at its new measure.
     if (!measureKept)
-        Inner->RecalcLayout();
+        Inner->RecalcLayoutWithinPass();
     YControl::UpdateVisualState();
     if (!scrolling) {
         Inner->ScrollOffset = YPoint{0, 0};

@@ -1,5 +1,7 @@
 #include "controls/standard/YPanel.h"
 
+#include <algorithm>
+
 #include "controls/ControlInternals.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
@@ -94,6 +96,15 @@ YColor YClickablePanel::FillColorFor(YDrawer& drawer) const
     return ShapeColor(drawer, FillColor, FillColorIndex, FillOpacity);
 }
 
+bool YClickablePanel::ShowsHoverNow()
+{
+    if (!TestFlag(ControlFlag::ShowsPressedState) || !IsEffectivelyEnabled())
+        return false;
+    // The hover chain marks every control from the window down, so the pointer over one of the
+    // panel's parts is over the panel too.
+    return TestFlag(ControlFlag::Hovered) || (GetDrawState() & DrawStateHover) != 0;
+}
+
 YColor YClickablePanel::BorderColorFor(YDrawer& drawer) const
 {
     return ShapeColor(drawer, BorderColor, BorderColorIndex, BorderOpacity);
@@ -109,11 +120,31 @@ void YClickablePanel::Paint(YDrawer& drawer)
     shape.borderWidth = BorderWidth;
     shape.cornerSize = CornerSize;
     shape.fillColor = FillColorFor(drawer);
+    if (ShowsHoverNow()) {
+        const uint32_t alpha = std::min<uint32_t>(255, uint32_t(ColorAlpha(shape.fillColor)) + HoverFillOpacityStep);
+        shape.fillColor = (shape.fillColor & 0x00FFFFFFu) | (alpha << 24);
+    }
     shape.fillColor2 = shape.fillColor;
     shape.borderColor = BorderColorFor(drawer);
     shape.gradientType = 2;
     shape.cornerType = 1;
     drawer.PaintShape(shape);
+    if ((drawer.GetState() & DrawStateFocused) == 0)
+        return;
+    // The focus ring: three display pixels of a light shade of the style's blue (half-way to
+    // white), as the styled controls' rings are, over the panel's own border; nested outlines,
+    // since a rounded shape's border is one pixel wide.
+    const YColor blue = drawer.GetColor(FocusRingColorIndex);
+    const YColor ring = 0xFF000000u | (((blue & 0x00FEFEFEu) >> 1) + 0x007F7F7Fu);
+    for (int32_t i = 0; i < FocusRingWidth; ++i) {
+        YRect r{shape.rect.x0 + i, shape.rect.y0 + i, shape.rect.x1 - i, shape.rect.y1 - i};
+        if (r.x1 < r.x0 || r.y1 < r.y0)
+            break;
+        if (CornerSize - i > 0)
+            drawer.RoundRectangle(r, CornerSize - i, ring, BlendModeAlphaBlend);
+        else
+            drawer.Rectangle(r, ring, BlendModeAlphaBlend);
+    }
 }
 
 void YClickablePanel::Press(bool setOn)

@@ -36,6 +36,13 @@ public:
     static constexpr uint8_t OnFillOpacity = 55;
     static constexpr int32_t OffFillIndex = 1;
     static constexpr uint8_t OffFillOpacity = 16;
+    // What the pointer over a clickable panel (one showing its pressed state) adds to the fill's
+    // opacity: hover shows as it does on the other clickable controls.
+    static constexpr uint8_t HoverFillOpacityStep = 40;
+    // The ring a focused panel shows inside its edge: the colour index whose light shade it takes,
+    // and the width in pixels.
+    static constexpr int32_t FocusRingColorIndex = 4;
+    static constexpr int32_t FocusRingWidth = 3;
 
     // Not a tab stop, a help root using its parent's help, type 1, layout borders 4 and 4,
     // mouse-transparent, the pressed state not shown. With the help button, the panel has help
@@ -43,7 +50,8 @@ public:
     YClickablePanel(YControl* parent, const YString& id, PanelHelpButton help = PanelHelpButton::None);
     ~YClickablePanel() override;
 
-    // The frame and fill as one shape over the effective size.
+    // The frame and fill as one shape over the effective size; the fill stronger by
+    // HoverFillOpacityStep while the pointer is over a panel that shows its pressed state.
     void Paint(YDrawer& drawer) override;
     // Left press: Press(false). A left or right release while the matching click event has
     // handlers: consumed inside the client area; outside it the press ends here and the click
@@ -57,6 +65,8 @@ public:
     // The shape's colours: explicit (alpha above 0, scaled by the opacity and style colour 1's
     // alpha) or the index's colour scaled by the opacity.
     YColor FillColorFor(YDrawer& drawer) const;
+    // Whether the pointer's hover shows: over an enabled panel that shows its pressed state.
+    bool ShowsHoverNow();
     YColor BorderColorFor(YDrawer& drawer) const;
 
     std::function<void()> ToggleCallback;

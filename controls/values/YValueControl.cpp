@@ -157,15 +157,15 @@ bool YValueControl::GetBarRect(YRect& rect)
         return false;
     const double origin = value->GetOriginPosition();
     const double shown = value->GetDisplayPosition();
-    if (Bar == BarDirection::FromBottom) {
-        const int32_t p0 = AxisPoint(area.y1, area.y0, origin);
-        const int32_t p1 = AxisPoint(area.y1, area.y0, shown);
-        rect = YRect{area.x0, std::min(p0, p1), area.x1, std::max(p0, p1)};
-    } else {
-        const int32_t p0 = AxisPoint(area.x0, area.x1, origin);
-        const int32_t p1 = AxisPoint(area.x0, area.x1, shown);
-        rect = YRect{std::min(p0, p1), area.y0, std::max(p0, p1), area.y1};
-    }
+    const bool fromBottom = Bar == BarDirection::FromBottom;
+    const int32_t p0 = fromBottom ? AxisPoint(area.y1, area.y0, origin) : AxisPoint(area.x0, area.x1, origin);
+    const int32_t p1 = fromBottom ? AxisPoint(area.y1, area.y0, shown) : AxisPoint(area.x0, area.x1, shown);
+    // A value at the origin has no bar: one row or column would be a marker line through the
+    // text (a centred panorama's "cen|ter").
+    if (p0 == p1)
+        return false;
+    rect = fromBottom ? YRect{area.x0, std::min(p0, p1), area.x1, std::max(p0, p1)}
+                      : YRect{std::min(p0, p1), area.y0, std::max(p0, p1), area.y1};
     return true;
 }
 

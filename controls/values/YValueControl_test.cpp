@@ -151,11 +151,14 @@ TEST_F(ValueControlTest, TheBarRunsFromTheOriginToTheShownPosition)
         // 0 + 0.5 × 99 = 49.5, rounded away from zero.
         {"half of an integer", [] { return static_cast<YValueDescriptor*>(IntValue(0, 10, 5)); }, 255,
          BarDirection::Horizontal, true, YRect{0, 0, 50, 19}},
+        // A value at the origin has no bar, not a line of one column through its text.
         {"the minimum", [] { return static_cast<YValueDescriptor*>(IntValue(0, 10, 0)); }, 255,
-         BarDirection::Horizontal, true, YRect{0, 0, 0, 19}},
-        {"a centred panorama: the middle column",
+         BarDirection::Horizontal, false, NoRect},
+        {"a centred panorama",
          [] { return static_cast<YValueDescriptor*>(Make<YPanoramaValue>("panorama").release()); }, 255,
-         BarDirection::Horizontal, true, YRect{50, 0, 50, 19}},
+         BarDirection::Horizontal, false, NoRect},
+        {"one step from the minimum", [] { return static_cast<YValueDescriptor*>(IntValue(0, 99, 1)); }, 255,
+         BarDirection::Horizontal, true, YRect{0, 0, 1, 19}},
         {"from the bottom", [] { return static_cast<YValueDescriptor*>(IntValue(0, 10, 10)); }, -1,
          BarDirection::FromBottom, true, YRect{0, 0, 99, 19}},
     };
@@ -191,7 +194,13 @@ TEST_F(ValueControlTest, PositionsThatAreNotNumbersPaintTheBarAtTheStart)
             RecordingDrawer drawer;
             control->Paint(drawer);  // no undefined conversion (UBSan)
             auto fills = drawer.Of("FillRectangle");
-            ASSERT_EQ(fills.size(), 1u) << type;
+            // The start is the percents' origin: a bar from there to there has no length.
+            const bool atOrigin = std::string(type) == "percents" && !(outside > 0);
+            ASSERT_EQ(fills.size(), atOrigin ? 0u : 1u) << type << " " << outside;
+            if (atOrigin) {
+                delete control;
+                continue;
+            }
             EXPECT_GE(fills[0].rect.x0, 0) << type << " " << outside;
             EXPECT_LE(fills[0].rect.x1, 99) << type << " " << outside;
             EXPECT_LE(fills[0].rect.x0, fills[0].rect.x1) << type << " " << outside;

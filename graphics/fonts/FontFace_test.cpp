@@ -193,7 +193,13 @@ TEST_F(FontFaceTest, FreeTypeEndsWithTheLastFaceAfterTheLastStop)
     EXPECT_EQ(face->GetGlyph(u'x'), before);
     face->Release();
     EXPECT_FALSE(fontlibrary::IsFreeTypeAlive());
+    // A start alone makes no handle; the first face makes it, and it stays while started.
     fontlibrary::Start();
+    EXPECT_FALSE(fontlibrary::IsFreeTypeAlive());
+    YFontFace* again = Sans(12);
+    EXPECT_TRUE(fontlibrary::IsFreeTypeAlive());
+    EXPECT_GT(again->GetGlyph(u'x')->advanceX, 0);
+    again->Release();
     EXPECT_TRUE(fontlibrary::IsFreeTypeAlive());
 }
 

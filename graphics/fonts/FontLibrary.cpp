@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "core/Upward.h"
-#include "core/YException.h"
 #include "graphics/fonts/FontFace.h"
 #include "graphics/fonts/SystemFonts.h"
 
@@ -39,12 +38,10 @@ const bool bound = [] {
 
 void Start()
 {
+    // The handle (and FreeType itself, a library loaded on its first call) waits for the first
+    // face: a run that draws nothing never opens one.
     std::lock_guard<std::mutex> guard(libraryMutex);
-    if (startCount++ == 0 && !library && FT_Init_FreeType(&library) != 0) {
-        library = nullptr;
-        --startCount;
-        throw YException(YString("The font library could not be initialized."));
-    }
+    ++startCount;
 }
 
 void Stop()
@@ -66,8 +63,10 @@ int OpenFace(const void* data, long size, FT_FaceRec_** face)
 {
     std::lock_guard<std::mutex> guard(libraryMutex);
     *face = nullptr;
-    if (!library)
+    if (!library && (startCount == 0 || FT_Init_FreeType(&library) != 0)) {
+        library = nullptr;
         return FT_Err_Invalid_Library_Handle;
+    }
     const FT_Error error = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), size, 0, face);
     if (error != 0) {
         *face = nullptr;

@@ -12,6 +12,13 @@ bool IsBlank(char16_t c)
     return c == 9 || c == 32;
 }
 
+// A path's separators: a word too long for its line (a long path) breaks after one of them
+// rather than inside a name.
+bool IsPathSeparator(char16_t c)
+{
+    return c == u'/' || c == u'\\';
+}
+
 // The rectangle of the measuring helpers: as wide and tall as any text.
 constexpr int32_t Unbounded = 0x7FFFFFFD;
 
@@ -89,6 +96,8 @@ void YTextLayout::MeasureLine(int32_t available)
     }
     int32_t w = 0, a = 0, h = 0, v = 0, f = 0, n = 0, b = 0;
     int32_t bw = 0, ba = 0, bh = 0, bv = 0, bf = 0;
+    // The last separator inside the line's first word: items up to it, their extent.
+    int32_t s = 0, sw = 0, sa = 0, sh = 0, sv = 0, sf = 0;
     int32_t wp = 0;
     bool atBreak = false;
     bool overflow = false;
@@ -122,6 +131,8 @@ void YTextLayout::MeasureLine(int32_t available)
                         overflow = true;
                         break;
                     }
+                    if (b == 0 && IsPathSeparator(c))
+                        s = n + 1, sw = w, sa = a, sh = h, sv = v, sf = f;
                 }
             }
         } else {
@@ -153,6 +164,11 @@ void YTextLayout::MeasureLine(int32_t available)
         itemsLeft = b - 1;
         consumed = b;
         blanks = std::max(0, blanks - 1);
+    } else if (overflow && s > 1) {
+        // A word wider than the line with a separator after its first character: the
+        // separator ends the line (a line of the separator alone would help nobody).
+        lineWidth = sw, lineAscender = sa, lineHeight = sh, lineAdvance = sv, lineFaceHeight = sf;
+        itemsLeft = consumed = s;
     } else {
         lineWidth = overflow ? wp : w;
         lineAscender = a, lineHeight = h, lineAdvance = v, lineFaceHeight = f;
@@ -345,7 +361,13 @@ int32_t GetWidestWordWidth(YTextSource& source)
             widest = std::max(widest, running);
             running = 0;
         } else {
+            // A separator inside a word ends a piece the layout may put on a line of its own.
+            const bool ends = IsPathSeparator(c) && running > 0;
             running += font->CharacterAdvance(c);
+            if (ends) {
+                widest = std::max(widest, running);
+                running = 0;
+            }
         }
     }
     return SaturatingAdd(std::max(widest, running), 0);

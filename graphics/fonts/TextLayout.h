@@ -11,7 +11,9 @@
 //
 // Layout flags: 1 centred, 2 right, 3 justified, 4 bottom, 8 centred vertically (before 4),
 // 0x10 one line (no wrapping; the text up to the first line feed). A blank is a tab or a space;
-// a character whose font has no face takes no width. Rectangles are inclusive. Widths and
+// a character whose font has no face takes no width. Lines break after blanks; a word wider than
+// its line (a long path) breaks after its last '/' or '\' that fits, else after its last
+// character that fits. Rectangles are inclusive. Widths and
 // positions are whole pixels, summed in 64 bits and kept within 32 bits.
 // Nothing is allocated; a layout and its source belong to one thread, and a source serves one
 // layout at a time (the layout moves its position).
@@ -141,7 +143,8 @@ private:
 // Adds every glyph of the layout into the mask with the intensity (YAlphaMask::AddMask).
 void DrawTextLayout(YAlphaMask& mask, YTextLayout& layout, uint8_t intensity);
 
-// The widest run of characters between codes <= 32 (objects count to the run).
+// The widest run of characters between codes <= 32 (objects count to the run); a '/' or '\'
+// after a word's first character ends a run with it.
 int32_t GetWidestWordWidth(YTextSource& source);
 // The height of the text wrapped at the width (and its widest line when asked). With
 // LayoutSingleLine and no widest line asked for, no character is measured: a single line is as

@@ -7,6 +7,7 @@
 
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/fonts/FontTestHelpers.h"
+#include "testsupport/TextConversions.h"
 
 namespace {
 
@@ -87,6 +88,44 @@ TEST_F(TextLayoutTest, WrappingBreaksAfterBlanksAndCutsLongWords)
     p = Lay(u"abc", YRect{0, 0, 8, 99}, 0);
     EXPECT_TRUE(p.cells.empty());
     EXPECT_EQ(layout->GetLineCount(), 0);
+}
+
+// A word wider than its line that holds separators (a path) breaks after the last separator that
+// fits, never inside a name while a separator would do; blanks still come first.
+TEST_F(TextLayoutTest, ALongPathBreaksAtItsSeparators)
+{
+    struct Case {
+        const char16_t* text;
+        int32_t width;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {u"/home/user/.vst3", 110, {u"/home/user/", u".vst3"}},
+        {u"/home/user/.vst3", 60, {u"/home/", u"user/", u".vst3"}},
+        {u"C:\\Music\\Live", 90, {u"C:\\Music\\", u"Live"}},
+        {u"at /home/user/.vst3", 110, {u"at", u"/home/user/", u".vst3"}},
+        {u"/abcdefgh/x", 50, {u"/abcd", u"efgh/", u"x"}},  // no separator fits: cut as any word
+        {u"and/or", 100, {u"and/or"}},                     // fits: not broken
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testsupport::Utf8(YString(c.text)));
+        const Placed p = Lay(c.text, YRect{0, 0, c.width - 1, 999}, 0);
+        std::vector<std::u16string> lines;
+        const std::u16string text(c.text);
+        size_t next = 0;
+        int32_t top = -1;
+        for (const YRect& cell : p.cells) {
+            if (cell.y0 != top && !lines.empty() && text[next] == u' ')
+                ++next;  // the blank that ended a line is not handed out
+            if (cell.y0 != top)
+                lines.emplace_back();
+            top = cell.y0;
+            lines.back() += text[next++];
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+    // The narrowest width is the widest piece a line may hold: "/home/" of the path.
+    PlainTextSource path(YString(u"at /home/user/.vst3"), &mono);
+    EXPECT_EQ(GetWidestWordWidth(path), 60);
 }
 
 TEST_F(TextLayoutTest, LineFeedsAndControlCharacters)

@@ -15,6 +15,7 @@ GlxApi& RealGlxApi()
                         platform::GetGlxCurrent,
                         platform::SwapGlxBuffers,
                         platform::InitGlxExtensions,
+                        platform::IsSoftwareRenderer,
                         platform::TakeXErrorText,
                         platform::HasGlxCopySubBuffer,
                         platform::CopyGlxSubBuffer};

@@ -34,6 +34,7 @@ public:
     int failContextCreation = 0;      // the n-th context creation fails (1 = the first); 0: none
     uintptr_t failMakeCurrentOn = 0;  // a drawable that cannot be made current; 0: none
     uint32_t extensionsResult = 0;
+    bool softwareRenderer = false;  // what IsSoftwareRenderer answers
     std::string errorText;
     bool copySubBuffer = false;  // the display offers GLX_MESA_copy_sub_buffer
     // The state.
@@ -70,6 +71,7 @@ public:
         contextsCreated = 0;
         failMakeCurrentOn = 0;
         extensionsResult = 0;
+        softwareRenderer = false;
         errorText.clear();
         copySubBuffer = false;
     }
@@ -171,6 +173,10 @@ private:
         api.InitExtensions = [] {
             Add("InitGlxExtensions");
             return R().extensionsResult;
+        };
+        api.IsSoftwareRenderer = [](platform::XDisplay*, platform::XId drawable, platform::GlxContext context) {
+            Add("IsSoftwareRenderer", drawable, reinterpret_cast<uintptr_t>(context));
+            return R().softwareRenderer;
         };
         api.TakeXErrorText = [](platform::XDisplay*) {
             std::string text;

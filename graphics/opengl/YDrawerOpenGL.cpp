@@ -113,6 +113,11 @@ bool YDrawerOpenGL::CreateContext(platform::XDisplay* xDisplay, platform::XId xW
     }
 }
 
+bool YDrawerOpenGL::RendersInSoftware()
+{
+    return context != nullptr && Glx().IsSoftwareRenderer(display, deviceContext, context);
+}
+
 void YDrawerOpenGL::QueueFrameTexture()
 {
     OpenGLState& s = GetOpenGLState();

@@ -108,6 +108,8 @@ public:
     bool CreateContext(platform::XDisplay* display, platform::XId window);
     // Deletes the context and the GLX window; safe without them.
     void ReleaseContext();
+    // Whether the context renders on the processor (a software rasteriser); false without one.
+    bool RendersInSoftware();
     // Makes the context current once for the window: reads the texture limit, loads the GL
     // entry points, makes the frame buffer when the window may have one, and decides the
     // window's repaint mode. Throws YException "Error selecting OpenGL context. ..." when the

@@ -758,6 +758,33 @@ void ImageSource(const StmlContext& context, const StmlImage& image, YBitmap*& b
     }
 }
 
+// The columns of a standard icon that hold ink: a standard icon sits centred in a square of
+// the largest icon's size, and in running text that square's empty sides would stand as blanks
+// beside it ("click ? ."). The whole mask when it has no ink.
+YRect InkColumns(const YAlphaMask& mask)
+{
+    int32_t first = mask.width, last = -1;
+    for (int32_t y = 0; y < mask.height; ++y) {
+        const uint8_t* row = mask.Row(y);
+        for (int32_t x = 0; x < mask.width; ++x)
+            if (row[x] != 0) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    }
+    if (last < first)
+        return YRect{0, 0, mask.width - 1, mask.height - 1};
+    return YRect{first, 0, last, mask.height - 1};
+}
+
+// The part of the image that is laid out and painted.
+YRect ShownPart(const StmlImage& image, const YAlphaMask& mask)
+{
+    if (image.sourceKind == StmlImage::StdIcon)
+        return InkColumns(mask);
+    return YRect{0, 0, mask.width - 1, mask.height - 1};
+}
+
 }  // namespace
 
 void StmlImage::GetNaturalSize(const StmlContext& context, int32_t& w, int32_t& h)
@@ -771,6 +798,8 @@ void StmlImage::GetNaturalSize(const StmlContext& context, int32_t& w, int32_t& 
         return;
     w = image->width;
     h = image->height;
+    if (mask != nullptr && mask->HasPixels())
+        w = ShownPart(*this, *mask).x1 - ShownPart(*this, *mask).x0 + 1;
     if (sourceKind == DocumentImage && image->IsScalable()) {
         const int32_t density = std::max<int32_t>(1, image->density);
         w = context.drawer->ScaleX(w) / density;
@@ -789,8 +818,7 @@ void StmlImage::PaintContent(const StmlContext& context, const YRect& rect, bool
                           ColorAlpha(drawer.GetColor(1)), BlendMode::AlphaBlend);
     } else if (mask && mask->width > 0 && mask->height > 0) {
         const YColor color = inverted ? stmlcolor::FlipBrightness(context.defaultColor) : context.defaultColor;
-        drawer.DrawAlphaMaskFitted(rect, *mask, YRect{0, 0, mask->width - 1, mask->height - 1}, 0, color,
-                                   BlendMode::AlphaBlend);
+        drawer.DrawAlphaMaskFitted(rect, *mask, ShownPart(*this, *mask), 0, color, BlendMode::AlphaBlend);
     }
 }
 

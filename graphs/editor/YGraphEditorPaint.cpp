@@ -207,9 +207,21 @@ bool GraphEditorPainter::PaintWithGrid(Side side, GraphGrid& grid)
     const int32_t count = list.labels.GetCount();
     if (labels) {
         const uint8_t alignment = bottom ? AlignTop | AlignBottom : left ? AlignRight : AlignLeft;
-        for (int32_t i = 0; i < count; ++i)
-            PaintLabel(list.labels[i]->label, list.labels[i]->rect, bottom ? 5 : alignment,
-                       side == Side::Right ? LabelFont : -1);
+        for (int32_t i = 0; i < count; ++i) {
+            // A label belongs to a tick inside the plot and is shown whole: moved inward where it
+            // would run over the plot's end, not cut there.
+            const GraphLabel& label = *list.labels[i];
+            const int32_t low = bottom ? plot.x0 : plot.y0, high = bottom ? plot.x1 : plot.y1;
+            if (label.pixel < low || label.pixel > high + 1)
+                continue;
+            YRect rect = label.rect;
+            int32_t& from = bottom ? rect.x0 : rect.y0;
+            int32_t& to = bottom ? rect.x1 : rect.y1;
+            const int32_t shift = from < low ? low - from : to > high ? high - to : 0;
+            from += shift;
+            to += shift;
+            PaintLabel(label.label, rect, bottom ? 5 : alignment, side == Side::Right ? LabelFont : -1);
+        }
     }
     if (side == Side::Right)
         return true;

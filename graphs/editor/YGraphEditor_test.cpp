@@ -339,6 +339,39 @@ TEST_F(GraphEditorTest, GridsGiveLabelsGridLinesAndSnapValuesUnlessTheyRefuse)
     EXPECT_EQ(bottomTexts, 400 / 60 + 1);
 }
 
+// A label is shown whole inside the plot's extent along its axis: the labels at the plot's ends
+// move inward, and a tick outside the zoomed view has no label.
+TEST_F(GraphEditorTest, AxisLabelsLieWholeInsideThePlotAndOnlyForTicksInView)
+{
+    LayOutPlot(400, 200);
+    const YRect p = editor->plotRect;
+    GraphGrid bottom, left;
+    bottom.BuildGraphGrid(0, 100, 10);
+    left.BuildGraphGrid(0, 100, 10);
+    editor->gridBottom = &bottom;
+    editor->gridLeft = &left;
+    for (const double from : {0.0, 0.05}) {
+        SCOPED_TRACE(from);
+        editor->viewMinX.Set(from);
+        editor->viewMaxX.Set(from + 0.8);
+        Paint();
+        int32_t bottomLabels = 0, leftLabels = 0;
+        for (const auto& c : drawer.Of("AlignedTextOutDirect")) {
+            if (c.rect.y0 == p.y1 + 1) {
+                ++bottomLabels;
+                EXPECT_GE(c.rect.x0, p.x0) << c.text;
+                EXPECT_LE(c.rect.x1, p.x1) << c.text;
+            } else if (c.rect.x1 < p.x0) {
+                ++leftLabels;
+                EXPECT_GE(c.rect.y0, p.y0) << c.text;
+                EXPECT_LE(c.rect.y1, p.y1) << c.text;
+            }
+        }
+        EXPECT_GT(bottomLabels, 1);
+        EXPECT_GT(leftLabels, 1);
+    }
+}
+
 TEST_F(GraphEditorTest, TheReadoutStaysInsideThePlotAndContrastsWithTheBase)
 {
     LayOutPlot(300, 200);

@@ -35,7 +35,7 @@ YBaseStyleConfiguration::~YBaseStyleConfiguration() = default;
 void YBaseStyleConfiguration::DetachModuleStyle()
 {
     YWindows* windows = GetGuiObject();
-    if (Gui == nullptr || Gui->style == nullptr || windows == nullptr)
+    if (Gui == nullptr || Gui->GetStyle() == nullptr || windows == nullptr)
         return;
     Gui->style = windows->DetachSharedStyle(Gui->style);
 }

@@ -3,6 +3,7 @@
 #include "controls/ControlInternals.h"
 #include "controls/YControlAttachment.h"
 #include "controls/layouts/YLineLayouts.h"
+#include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/fonts/YFont.h"
 #include "gui/VirtualKeys.h"
 #include "styles/CaptionItemOrder.h"
@@ -24,8 +25,11 @@ constexpr uint8_t DimItemContentAlpha = 180;
 // The standard icons of the buttons.
 constexpr int32_t HelpIcon = 30;
 constexpr int32_t CollapseIcon = 31;
+// A collapsed area's button: the chevron that opens it again, so that open and closed differ.
+constexpr int32_t ExpandIcon = 7;  // "downthin"
 constexpr int32_t MinimizeIcon = 29;
 constexpr int32_t MaximizeIcon = 33;
+constexpr int32_t RestoreIcon = 28;  // "unmaximize"
 constexpr int32_t CloseIcon = 26;
 
 // The window's caption buttons bits.
@@ -266,7 +270,8 @@ void UpdateStandardButtons(CaptionDecoration& d, YControl& w)
                                        (bits & HelpBit) != 0 && !w.TestFlag(ControlFlag::UseParentHelp),
                                        &OnHelpPressed));
     UpdateCaptionButton(d, w, d.collapse,
-                        StandardButton("Collapse", CollapseIcon, w.HasCollapseButton(), &OnCollapsePressed));
+                        StandardButton("Collapse", w.IsCollapsed() ? ExpandIcon : CollapseIcon, w.HasCollapseButton(),
+                                       &OnCollapsePressed));
     UpdateCaptionButton(d, w, d.minimize,
                         StandardButton("Minimize", MinimizeIcon, (bits & MinimizeBit) != 0 && window && w.CanMinimize(),
                                        &OnMinimizePressed));
@@ -274,6 +279,11 @@ void UpdateStandardButtons(CaptionDecoration& d, YControl& w)
     UpdateCaptionButton(d, w, d.maximize, StandardButton("Maximize", MaximizeIcon, maximizable, &OnMaximizePressed));
     if (d.maximize != nullptr) {
         d.maximize->ButtonFlags |= YButton::Switchable;
+        // Maximised, the button shows the restore image, where the style has one.
+        YStyles* style = w.GetScaledStyle();
+        if (YAlphaMask* restore = style != nullptr ? style->GetStdIcon(RestoreIcon, &w, 0) : nullptr;
+            restore != nullptr && restore->width > 0 && restore->height > 0)
+            d.maximize->SetSwitchedContent(MakeTextPainter(RestoreIcon, uint8_t(0)));
         d.maximize->SetSwitched(w.IsMaximized());
     }
     UpdateCaptionButton(d, w, d.close,

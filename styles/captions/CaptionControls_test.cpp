@@ -6,6 +6,8 @@
 #include "styles/captions/CaptionControls.h"
 
 #include "controls/YControlAttachment.h"
+#include "controls/standard/YButton.h"
+#include "core/KeywordSwitch.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "graphics/drawing/RecordingDrawer.h"
 #include "graphics/fonts/FontTestHelpers.h"
@@ -388,3 +390,34 @@ TEST_F(CaptionControlsTest, AnItemsTextKeepsItsLinesInALowBar)
 }
 
 }  // namespace
+
+// The collapse button shows whether the area is open (the collapse image) or closed (the
+// chevron that opens it); the maximize button is a switch whose switched face is the style's
+// restore image, shown while the window is maximized.
+TEST_F(CaptionControlsTest, TheCollapseAndMaximizeButtonsShowTheirState)
+{
+    NewWindow();
+    Window().SetFlag(ControlFlag::collapsable, true);
+    CollapsedBinding collapsed;
+    collapsed.own = false;
+    collapsed.value = &collapsed.own;
+    collapsed.set = true;
+    Window().SetCollapsedSource(collapsed);
+    ASSERT_NE(Decoration().collapse, nullptr);
+    const int32_t open = Decoration().collapse->ContentHandle()->iconNumber;
+    *Window().Collapsed.value = true;
+    const int32_t closed = Decoration().collapse->ContentHandle()->iconNumber;
+    EXPECT_EQ(open, StdIconKeywords.Find(YString("collapse")));
+    EXPECT_EQ(closed, StdIconKeywords.Find(YString("downthin")));
+
+    NewWindow();
+    CaptionButton* maximize = Decoration().maximize;
+    ASSERT_NE(maximize, nullptr);
+    EXPECT_NE(maximize->ButtonFlags & YButton::Switchable, 0);
+    const int32_t restore = StdIconKeywords.Find(YString("unmaximize"));
+    const bool hasRestore = style.GetStdIcon(restore, &Window(), 0) != nullptr;
+    EXPECT_EQ(maximize->GetContent(nullptr, 0, 0)->iconNumber, StdIconKeywords.Find(YString("fullscreen")));
+    maximize->SetSwitched(true);
+    EXPECT_EQ(maximize->GetContent(nullptr, 0, 0)->iconNumber,
+              hasRestore ? restore : StdIconKeywords.Find(YString("fullscreen")));
+}

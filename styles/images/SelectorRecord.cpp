@@ -133,10 +133,14 @@ SelectorGeometryResult SelectorGeometry(const SelectorRecord& record, const YRec
                 r.x1 = Clamp32(int64_t(g.valueButton.x0) - 1);
             }
         } else {
+            // The box spans the control's width right under the track: the track ends its own
+            // width above it, so that the box never seems to cover the track's end (nor the
+            // pointer at the bottom of the range).
+            const int64_t gap = std::max(record.image.images[StateNormal].shape.width, 0);
             const int32_t b = std::max(button.height, minButtonHeight);
             g.valueButton = r;
             g.valueButton.y0 = Clamp32(int64_t(r.y1) - b);
-            r.y1 = Clamp32(int64_t(g.valueButton.y0) - 1);
+            r.y1 = Clamp32(int64_t(g.valueButton.y0) - 1 - gap);
         }
     }
     const int64_t border = record.borderSize;

@@ -120,6 +120,39 @@ TEST(SelectorTest, ValueButtonNeedsRoomAndAWidthOfSixty)
     EXPECT_TRUE(SelectorGeometry(record, YRect{0, 0, 99, 19}, true, 16).valueButton.IsEmpty());  // 100 < 104
 }
 
+// A vertical track ends its own width above the value box under it, so that the box never covers
+// the track's end; a track of no width keeps no room, and a horizontal track runs on to the box.
+TEST(SelectorTest, AVerticalTrackEndsItsWidthAboveTheValueBox)
+{
+    struct Case {
+        const char* name;
+        bool vertical;
+        const char* trackWidth;
+        const char* trackHeight;
+        YRect rect;
+        YRect box;
+        int32_t trackEnd;  // the track's last pixel toward the box
+    } cases[] = {
+        {"vertical, 4 wide", true, "4", "0", YRect{0, 0, 59, 99}, YRect{0, 83, 59, 99}, 78},
+        {"vertical, no width", true, "0", "0", YRect{0, 0, 59, 99}, YRect{0, 83, 59, 99}, 82},
+        {"horizontal, 4 high", false, "0", "4", YRect{0, 0, 199, 19}, YRect{139, 0, 199, 19}, 138},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeImageStyle style;
+        style.bitmaps["vb"] = YBitmap(40, 12);
+        auto element = MakeElement(c.vertical ? "vtracker" : "tracker", {{"enablevaluebutton", "1"}});
+        AddFlatSet(*element, "image", "FF0000", c.trackWidth, c.trackHeight);
+        AddNormalLayer(*element->GetOrAddSubItem(YString("valuebutton")), "vb");
+        SelectorRecord record;
+        record.vertical = c.vertical ? 1 : 0;
+        ReadSelectorRecord(record, *element, style);
+        const SelectorGeometryResult g = SelectorGeometry(record, c.rect, true, 16);
+        EXPECT_EQ(g.valueButton, c.box);
+        EXPECT_EQ(c.vertical ? g.rect.y1 : g.rect.x1, c.trackEnd);
+    }
+}
+
 // Shapes without bitmaps follow the display scale; a bitmap layer keeps its pixel size.
 TEST(SelectorTest, PlainShapesGrowWithTheScaleAndBitmapsKeepTheirSize)
 {

@@ -133,6 +133,14 @@ std::string DescribeDifference(const Snapshot& expected, const Snapshot& actual)
 // certificate: testsupport::HttpsTestServer server(ServingFolder(catalogFolder.Path()));
 testsupport::HttpsTestServer::Options ServingFolder(const std::string& root);
 
+// The demo catalogue in a folder of its own, served with the trusted certificate, for a test
+// suite's runs (made in its SetUpTestSuite).
+struct ServedDemoCatalog {
+    testsupport::TempFolder folder{"quarrio-e2e-catalog-"};
+    DemoCatalog catalog = WriteDemoCatalog(folder.Path());
+    testsupport::HttpsTestServer server{ServingFolder(folder.Path())};
+};
+
 // The plug-in folders hold exactly the catalogue's manifest (size, MD5, time), the uninstall
 // records are one per plug-in and the state files name the catalogue's version as installed.
 // Failures are test failures.

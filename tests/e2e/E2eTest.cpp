@@ -19,10 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/PathCodec.h"
@@ -197,6 +200,83 @@ TEST_F(EndToEndTest, SecondInstanceEndsAtOnce)
     EXPECT_TRUE(fs::exists(home.UserData() + "/log.secondinstance.txt"));
     EXPECT_TRUE(fs::exists(home.UserData() + "/log.txt"));
     EXPECT_FALSE(fs::exists(home.UserData() + "/log.1.txt"));
+}
+
+// The log of a silent installation of the demo catalogue, and of the start after it with
+// nothing to install, line by line as the program always wrote them: each run's messages, times
+// aside, against a golden kept in testdata/golden/e2e (QUARRIO_UPDATE_GOLDEN=1 rewrites them).
+// What a run cannot repeat is written as a mark: the program's path, the temporary folder, the
+// server's port, the processor's instruction sets and the speeds and durations of the transfers
+// and checks; the progress lines of a download, whose number follows the transfer's pace, are
+// left out, and the main thread's two lines after it starts the download thread, which the
+// download thread's first lines may overtake, stand where the main thread writes them.
+TEST_F(EndToEndTest, TheSilentDemoLogsTheLinesItAlwaysLogged)
+{
+    const std::string port = Server().substr(Server().rfind(':') + 1);
+    const std::vector<std::pair<std::regex, std::string>> marks = {
+        {std::regex(R"(GPU enabled: \d+)"), "GPU enabled: <switch>"},
+        {std::regex(R"(architecture index: \d+)"), "architecture index: <index>"},
+        {std::regex(R"(Instruction set support:.*)"), "Instruction set support: <this processor's>"},
+        {std::regex(R"(verified in \d+ s \(read \d+ s, MD5 \d+ s\), \d+ MB/s)"),
+         "verified in <s> s (read <s> s, MD5 <s> s), <speed> MB/s"},
+    };
+    const auto lines = [&](const std::string& log) {
+        std::vector<std::string> messages = LogMessages(log);
+        const std::vector<std::string> mainThreadLines = {"Download thread started.",
+                                                          "All Quarrio controls were created successfully."};
+        auto started = std::find(messages.begin(), messages.end(), "\nStarting download thread ...");
+        if (started != messages.end()) {
+            const size_t at = static_cast<size_t>(started - messages.begin()) + 1;
+            std::vector<std::string> moved;
+            for (const std::string& line : mainThreadLines) {
+                auto found = std::find(messages.begin() + static_cast<std::ptrdiff_t>(at), messages.end(), line);
+                if (found != messages.end()) {
+                    messages.erase(found);
+                    moved.push_back(line);
+                }
+            }
+            messages.insert(messages.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
+        }
+        std::string text;
+        for (std::string message : messages) {
+            if (message.rfind("Downloading package ", 0) == 0 &&
+                message.find(" MB/s, downloaded ") != std::string::npos)
+                continue;
+            for (const auto& [path, mark] : {std::pair{home.program, "<program>"}, std::pair{home.root, "<root>"}})
+                for (size_t at = message.find(path); at != std::string::npos; at = message.find(path, at))
+                    message.replace(at, path.size(), mark);
+            for (size_t at = message.find("127.0.0.1:" + port); at != std::string::npos;
+                 at = message.find("127.0.0.1:" + port, at))
+                message.replace(at + 10, port.size(), "<port>");
+            std::string flat;
+            for (char c : message)
+                flat += c == '\n' ? std::string("\\n") : std::string(1, c);
+            for (const auto& [pattern, mark] : marks)
+                flat = std::regex_replace(flat, pattern, mark);
+            text += flat + "\n";
+        }
+        return text;
+    };
+    const char* update = std::getenv("QUARRIO_UPDATE_GOLDEN");
+    const auto compare = [&](const std::string& name, const std::string& text) {
+        const std::string golden = std::string(QUARRIO_SOURCE_DIR) + "/testdata/golden/e2e/" + name;
+        if (update != nullptr && std::string(update) == "1") {
+            fs::create_directories(fs::path(golden).parent_path());
+            std::ofstream(golden, std::ios::binary) << text;
+        }
+        EXPECT_EQ(text, testsupport::ReadFileBytes(golden)) << name << " (QUARRIO_UPDATE_GOLDEN=1 rewrites it)";
+    };
+
+    const RunResult install = home.Run({"/silent"}, Server());
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    ExpectInstalled();
+    EXPECT_EQ(catalog->files.size(), 9u);
+    compare("silent-install-log.txt", lines(testsupport::ReadFileBytes(home.LogPath())));
+
+    const RunResult start = home.Run({"/silent"}, Server());
+    ASSERT_EQ(start.exitCode, 0) << start.out << start.err;
+    ExpectInstalled();
+    compare("silent-start-log.txt", lines(testsupport::ReadFileBytes(home.LogPath())));
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ struct ExportedControl {
     int32_t x = 0, y = 0, width = 0, height = 0;
     bool visible = true;
     bool enabled = true;
+    bool collapsed = false;  // shows its caption only: its children are not on screen
     std::vector<ExportedControl> children;
 
     int32_t MiddleX() const { return x + width / 2; }
@@ -118,6 +119,7 @@ ExportedControl ReadControl(const YElement& element)
     ReadPair(element.GetAttributeText("Size").ToUTF8StdString(), control.width, control.height);
     control.visible = element.GetAttributeText("Visible", YString("1")).ToUTF8StdString() != "0";
     control.enabled = element.GetAttributeText("Enabled", YString("1")).ToUTF8StdString() != "0";
+    control.collapsed = element.GetAttributeText("Collapsed", YString("0")).ToUTF8StdString() != "0";
     for (const YElement* child = element.firstChild; child != nullptr; child = child->nextSibling)
         if (child->GetName().ToUTF8StdString() == "control")
             control.children.push_back(ReadControl(*child));
@@ -154,6 +156,18 @@ void FindAll(const ExportedControl& control, const std::string& id, std::vector<
         found.push_back(&control);
     for (const ExportedControl& child : control.children)
         FindAll(child, id, found);
+}
+
+// The same, leaving out what a collapsed control hides (its children keep their places in the
+// export, but none is painted).
+void FindAllShown(const ExportedControl& control, const std::string& id, std::vector<const ExportedControl*>& found)
+{
+    if (control.id == id)
+        found.push_back(&control);
+    if (control.collapsed)
+        return;
+    for (const ExportedControl& child : control.children)
+        FindAllShown(child, id, found);
 }
 
 // Starts the program with our environment plus the entries, its standard streams on /dev/null,
@@ -200,10 +214,6 @@ protected:
             waitpid(program, nullptr, 0);
         }
         StopCatalogServer();
-        if (windowManager > 0) {
-            kill(windowManager, SIGTERM);
-            waitpid(windowManager, nullptr, 0);
-        }
         errorTrap.reset();
         if (x != nullptr)
             XCloseDisplay(x);
@@ -250,9 +260,10 @@ protected:
 
     // ----- the X server ---------------------------------------------------------------------------
     // A server of our own; its root carries the DPI and, when given, the work area.
-    void StartX(int dpi = 96, const std::vector<long>& workArea = {})
+    void StartX(int dpi = 96, const std::vector<long>& workArea = {},
+                const testsupport::PrivateXServerOptions& options = {})
     {
-        xserver = std::make_unique<testsupport::PrivateXServer>();
+        xserver = std::make_unique<testsupport::PrivateXServer>(options);
         ASSERT_TRUE(xserver->IsRunning()) << xserver->GetError();
         x = XOpenDisplay(xserver->GetDisplayName().c_str());
         ASSERT_NE(x, nullptr);
@@ -275,42 +286,11 @@ protected:
                             reinterpret_cast<const unsigned char*>(workArea.data()), int(workArea.size()));
         XSync(x, False);
     }
+    // The windows paint through the OpenGL drawer on Mesa's software renderer, which the
+    // program counts as no GPU unless the tests ask for it.
     std::vector<std::string> DisplayEnvironment() const
     {
-        std::vector<std::string> environment = {"DISPLAY=" + xserver->GetDisplayName(), "LIBGL_ALWAYS_SOFTWARE=1"};
-        environment.insert(environment.end(), programEnvironment.begin(), programEnvironment.end());
-        return environment;
-    }
-    // openbox on our server, as every desktop has a window manager (scripts/with-openbox.sh runs
-    // the shared display's tests under one the same way), in a home of its own; it has come up
-    // once it names its check window on the root and on that window itself.
-    void StartWindowManager()
-    {
-        const std::string wmHome = home.root + "/openbox-home";
-        fs::create_directories(wmHome);
-        windowManager = SpawnQuietly({"/usr/bin/setpriv", "--pdeathsig", "TERM", "--", "openbox", "--sm-disable"},
-                                     {"DISPLAY=" + xserver->GetDisplayName(), "HOME=" + wmHome});
-        ASSERT_GT(windowManager, 0);
-        const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-        const auto named = [&](Window on) -> Window {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            Window found = 0;
-            if (XGetWindowProperty(x, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-                    Success &&
-                data != nullptr) {
-                if (count == 1)
-                    found = *reinterpret_cast<Window*>(data);
-                XFree(data);
-            }
-            return found;
-        };
-        ASSERT_TRUE(WaitFor([&] {
-            const Window checkWindow = named(DefaultRootWindow(x));
-            return checkWindow != 0 && named(checkWindow) == checkWindow;
-        })) << "openbox did not come up";
+        return {"DISPLAY=" + xserver->GetDisplayName(), "LIBGL_ALWAYS_SOFTWARE=1", "QUARRIO_ALLOW_SOFTWARE_GL=1"};
     }
 
     // ----- the program ------------------------------------------------------------------------------
@@ -404,6 +384,28 @@ protected:
         return int(std::count(output.begin(), output.end(), '\n'));
     }
 
+    // A taskbar groups and pins the program's windows by their WM_CLASS, the executable's name,
+    // and finds the process by _NET_WM_PID.
+    void ExpectTheProgramsClassAndProcess(unsigned long id)
+    {
+        XClassHint hint{};
+        ASSERT_TRUE(XGetClassHint(x, id, &hint));
+        EXPECT_STREQ(hint.res_name, "CorvantaManager");
+        EXPECT_STREQ(hint.res_class, "CorvantaManager");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(x, id, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                                     &format, &count, &after, &data),
+                  Success);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(*reinterpret_cast<const unsigned long*>(data), static_cast<unsigned long>(program));
+        XFree(data);
+    }
+
     ScreenRect WindowRect(unsigned long id)
     {
         XWindowAttributes attributes{};
@@ -471,14 +473,8 @@ protected:
         const std::string path = home.dataHome + "/Corvanta/!temp/" + fileName;
         std::error_code ignored;
         fs::remove(path, ignored);
-        const ScreenRect r = WindowRect(id);
-        // The keys stay down until the file is there: the window asks for the keys' state when it
-        // takes the click, which on a busy machine comes after xdotool has sent everything.
-        Xdotool({"mousemove", std::to_string(r.x + r.width - int32_t(CaptionButtonFromRight * scale)),
-                 std::to_string(r.y + int32_t(CaptionButtonFromTop * scale)), "keydown", "ctrl", "keydown", "shift",
-                 "keydown", "alt", "click", "3"});
         ExportedControl root;
-        const bool written = WaitFor([&] {
+        const auto read = [&] {
             if (!fs::exists(path))
                 return false;
             try {
@@ -489,8 +485,20 @@ protected:
             } catch (const YException&) {
                 return false;  // still being written
             }
-        });
-        Xdotool({"keyup", "alt", "keyup", "shift", "keyup", "ctrl"});
+        };
+        // The keys stay down until the file is there: the window asks for the keys' state when it
+        // takes the click, which on a busy machine comes after xdotool has sent everything. A
+        // click that the window dropped (one within its guard time after another window of the
+        // program went) is given again, up to three times within the step's limit.
+        bool written = false;
+        for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+            const ScreenRect r = WindowRect(id);
+            Xdotool({"mousemove", std::to_string(r.x + r.width - int32_t(CaptionButtonFromRight * scale)),
+                     std::to_string(r.y + int32_t(CaptionButtonFromTop * scale)), "keydown", "ctrl", "keydown", "shift",
+                     "keydown", "alt", "click", "3"});
+            written = WaitFor(read, StepLimit / 3);
+            Xdotool({"keyup", "alt", "keyup", "shift", "keyup", "ctrl"});
+        }
         EXPECT_TRUE(written) << "no control-structure export at " << path;
         ParkPointer();
         return root;
@@ -589,14 +597,15 @@ protected:
     // both of its phases in that time); with QUARRIO_UPDATE_GOLDEN=1 the settled screen is the
     // golden.
     // The folder fields of the settings page and the offline panel, where they are shown: they
-    // show the test's temporary home. The export names the places the fields have in it.
+    // show the test's temporary home. The export names the places the fields have in it; a
+    // field in a collapsed panel is not shown, and masking it would paint over what is.
     std::vector<ExportedControl> FolderFields(const ExportedControl& root)
     {
         std::vector<const ExportedControl*> found;
         if (const ExportedControl* page = FindId(root, "PluginSettingsPanel"))
-            FindAll(*page, "path", found);
+            FindAllShown(*page, "path", found);
         if (const ExportedControl* panel = FindId(root, "PluginOfflinePanel"))
-            FindAll(*panel, "path", found);
+            FindAllShown(*panel, "path", found);
         std::vector<ExportedControl> fields;
         for (const ExportedControl* field : found)
             if (field->visible && field->width > 0)
@@ -675,10 +684,10 @@ protected:
     // below); a person's next click comes later, and so does this check's.
     static void AfterAWindowCloses() { std::this_thread::sleep_for(ClickGuardWait); }
 
-    // Polls the condition every 50 ms until it holds or the step's limit has passed.
-    static bool WaitFor(const std::function<bool()>& condition)
+    // Polls the condition every 50 ms until it holds or the limit (the step's) has passed.
+    static bool WaitFor(const std::function<bool()>& condition, std::chrono::steady_clock::duration limit = StepLimit)
     {
-        const auto until = std::chrono::steady_clock::now() + StepLimit;
+        const auto until = std::chrono::steady_clock::now() + limit;
         while (!condition()) {
             if (std::chrono::steady_clock::now() >= until)
                 return false;
@@ -693,9 +702,6 @@ protected:
     std::string catalog;
     std::string serverAddress;
     pid_t catalogServer = -1;
-    pid_t windowManager = -1;
-    // Environment entries of the program's runs beyond the display's.
-    std::vector<std::string> programEnvironment;
     std::unique_ptr<testsupport::PrivateXServer> xserver;
     Display* x = nullptr;
     std::optional<testsupport::XErrorTrap> errorTrap;  // while x is open
@@ -780,6 +786,8 @@ TEST_F(MainWindowDisplay, FirstStartTourTilesSearchHelpAndClose)
     unsigned long tour = 0;
     ASSERT_TRUE(WaitFor([&] { return (tour = FindWindow("^Tour$")) != 0 && PaintedOver(tour, opened); }))
         << "the tour did not start";
+    ExpectTheProgramsClassAndProcess(window);
+    ExpectTheProgramsClassAndProcess(tour);
     int steps = 0;
     while (tour != 0 && steps < 20) {
         ++steps;
@@ -791,6 +799,27 @@ TEST_F(MainWindowDisplay, FirstStartTourTilesSearchHelpAndClose)
         else
             Shot("tour-step-" + std::to_string(steps));
         const ScreenRect r = WindowRect(tour);
+        if (steps == 1) {
+            // The step counter opens the menu of all steps, the current one checked; Enter
+            // chooses the entry under the selection, the current step, which changes nothing.
+            const YBitmap beforeMenu = Capture();
+            Xdotool({"mousemove", std::to_string(r.x + r.width / 2),
+                     std::to_string(r.y + r.height - TourNextFromBottom), "click", "1"});
+            // The menu has no title to be found by: it shows as pixels changed below the tour.
+            const auto menuShown = [&] {
+                const YBitmap now = Capture();
+                for (int32_t py = r.y + r.height; py < now.height; ++py)
+                    for (int32_t px = 0; px < now.width; ++px)
+                        if (now.At(px, py) != beforeMenu.At(px, py))
+                            return true;
+                return false;
+            };
+            EXPECT_TRUE(WaitFor(menuShown)) << "the counter opened no menu";
+            Shot("tour-step-menu");
+            Keys({"Return"});
+            EXPECT_TRUE(WaitFor([&] { return !menuShown(); })) << "the step menu stayed";
+            AfterAWindowCloses();
+        }
         Xdotool({"mousemove", std::to_string(r.x + r.width - TourNextFromRight),
                  std::to_string(r.y + r.height - TourNextFromBottom), "click", "1"});
         // The next step shows when the tour window moves or changes; the last one closes it.
@@ -1219,18 +1248,16 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
         EXPECT_TRUE(ChangedFrom(before)) << step;
         Shot(step);
     }
-    // Backwards from the search field: the tiles' web buttons, last first, two stops that show
-    // no focus (the grid and its scroll bar), then the selection buttons from "Select free" to
-    // "Select all", whose Enter selects every tile.
+    // Backwards from the search field, every stop showing its focus: the tile grid's one stop
+    // (the current tile's web button, then the tile), then the selection buttons from "Select
+    // free" to "Select all", whose Enter selects every tile.
     Click(Control(root, "Search"));
     ParkPointer();
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= 5; ++i) {
         const YBitmap before = Capture();
         Keys({"shift+Tab"});
-        if (i != 5 && i != 6) {
-            EXPECT_TRUE(ChangedFrom(before)) << "Shift+Tab " << i;
-        }
-        if (i < 9)
+        EXPECT_TRUE(ChangedFrom(before)) << "Shift+Tab " << i;
+        if (i < 5)
             Shot("keyboard-back-" + std::to_string(i));
     }
     Golden("keyboard-select-all-focused");
@@ -1370,13 +1397,10 @@ TEST_P(MainWindowAtRest, PaintsNothingAtRestAndShowsTheWorkersChangesAtOnce)
 #endif
     prefix = "r";
     ASSERT_NO_FATAL_FAILURE(ServeCatalog({}, {"--rate", "1048576"}));
-    ASSERT_NO_FATAL_FAILURE(StartX());
-    if (c.windowManager) {
-        ASSERT_NO_FATAL_FAILURE(StartWindowManager());
-    }
-    if (c.openGL) {
-        programEnvironment.push_back("QUARRIO_ALLOW_SOFTWARE_GL=1");
-    } else {
+    ASSERT_NO_FATAL_FAILURE(StartX(96, {}, {.windowManager = c.windowManager}));
+    // The program is allowed Mesa's software renderer: with the GPU setting off it paints with
+    // the software drawer all the same.
+    if (!c.openGL) {
         fs::create_directories(home.UserData());
         std::ofstream(SettingsPackage()) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                             "<QuarrioPackagesSettings GPUEnabled=\"0\"/>\n";

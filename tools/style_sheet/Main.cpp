@@ -3,8 +3,8 @@
 // labelled) headless with the software drawer and writes it as PNG, for a person to look at.
 // Without --package the built-in default style is painted; a package is a style package file,
 // or a styles folder whose first package (in name order) is taken. Each --setting is a style
-// setting given to the style's Load (such as InvertColors=1 or MainColor3=D06000FF). The scale is the display's (1, 1.5, 2 ...; the
-// DPI is 96 times it). Exit code 1 on any failure, 2 on a wrong command line.
+// setting applied to the package, the built-in one without --package (such as InvertColors=1 or
+// MainColor3=D06000FF). The scale is the display's (1, 1.5, 2 ...; the DPI is 96 times it). Exit code 1 on any failure, 2 on a wrong command line.
 
 #include <algorithm>
 #include <cstdio>
@@ -109,13 +109,17 @@ void PaintSheet(const Options& options, const testsupport::TempFolder& work, YBi
     module->InitGUI(nullptr, nullptr, std::move(system));
 
     auto style = std::make_unique<YTexturedStyles>();
-    if (!options.package.empty() || !options.settings.empty()) {
-        YElement settings;
-        for (const auto& [name, value] : options.settings)
-            settings.SetAttribute(YKey(DecodeUTF8(std::string_view(name))), DecodeUTF8(std::string_view(value)));
-        if (!options.package.empty())
-            UsePackage(*style, PackageFile(options.package), work, settings);
+    YElement settings;
+    for (const auto& [name, value] : options.settings)
+        settings.SetAttribute(YKey(DecodeUTF8(std::string_view(name))), DecodeUTF8(std::string_view(value)));
+    if (!options.package.empty()) {
+        UsePackage(*style, PackageFile(options.package), work, settings);
         style->Load(settings);
+    } else if (!options.settings.empty()) {
+        // Without a package the settings tune the built-in style. The style's own Load would
+        // choose a package from a styles folder, and the run's has none.
+        style->LoadBuiltInStyle();
+        style->YTexturedStylesBase::Load(settings);
     }
     style->ReadDefinition(module.get());
 

@@ -171,7 +171,7 @@ void DirectoryNode::AppendEntries(FolderScan& scan, bool folders)
         ScanEntry entry;
         if (!finder.Next(entry))
             return;
-        if (folders && YFile::IsHiddenEntry(scan.path, entry.name))
+        if (folders && IsLeftOut(scan.path, entry.name))
             continue;
         AppendChild(new DirectoryNode(scan, entry));
     }
@@ -233,7 +233,7 @@ bool DirectoryNode::IsLeaf()
         finder.Open(path, true, false, nullptr);
         YFileFinder::Entry entry;
         while (finder.Next(entry)) {
-            if (!YFile::IsHiddenEntry(path, entry.name)) {
+            if (!IsLeftOut(path, entry.name)) {
                 scanState &= uint8_t(~ProbeFoundNone);
                 break;
             }
@@ -244,6 +244,37 @@ bool DirectoryNode::IsLeaf()
         return false;
     }
     return (scanState & ProbeFoundNone) != 0;
+}
+
+bool DirectoryNode::IsLeftOut(const YString& folderPath, const YString& name) const
+{
+    if (!YFile::IsHiddenEntry(folderPath, name))
+        return false;
+    const DirectoryNode* root = this;
+    while (root->parent != nullptr)
+        root = root->GetParent();
+    const YString& target = root->pathInEffect;
+    const YString full = JoinPath(folderPath, name);
+    const int32_t n = full.Length();
+    const bool onTheWay =
+        !target.IsEmpty() && target.Left(n) == full && (target.Length() == n || target.CharAt(n) == u'/');
+    return !onTheWay;
+}
+
+DirectoryNode* DirectoryNode::RevealChild(const YString& name)
+{
+    if (!IsScanned() || !isFolder)
+        return nullptr;
+    const YString path = GetDirectoryPath(this);
+    if (!YFile::IsHiddenEntry(path, name) || IsLeftOut(path, name) || !YFile::FolderExists(JoinPath(path, name)))
+        return nullptr;
+    YFileFinder::Entry entry;
+    entry.name = name;
+    entry.isFolder = true;
+    auto* child = new DirectoryNode(path, (scanFlags & LoadSettings) != 0, (scanFlags & ListFiles) != 0, entry);
+    AppendChild(child);
+    SortChildren();
+    return child;
 }
 
 // ----- painting --------------------------------------------------------------------------------

@@ -16,7 +16,9 @@
 //   and never touches a drive root.
 // - Siblings are ordered by rank (ascending), files before folders, then natural order of the
 //   names; equal keys keep the listing's order.
-// - Entries that YFile::IsHiddenEntry names (dot names) are not listed as folders. Links are
+// - Entries that YFile::IsHiddenEntry names (dot names) are not listed as folders, except those
+//   on the root's path in effect (the folder the tree was asked to show, such as "~/.vst3"),
+//   so that the way to it can be shown. Links are
 //   listed as what they lead to and followed only when their node is opened, so a link loop is
 //   as deep as the user opens it; a dangling link is a file.
 // - With settings loaded, a node takes its icon from GetPathIcon, and a folder's ".dirsettings"
@@ -67,6 +69,12 @@ public:
     void ScanSubdirectories();
     // True when the node has nothing to open; may read the folder once (never a drive root).
     bool IsLeaf();
+    // Whether the entry of the folder is left out of the tree: hidden and not on the root's
+    // path in effect.
+    bool IsLeftOut(const YString& folderPath, const YString& name) const;
+    // The child for a hidden folder of this one that lies on the root's path in effect, made
+    // now when the node was read before that path was set; null when there is no such folder.
+    DirectoryNode* RevealChild(const YString& name);
     bool IsScanned() const { return (scanState & Scanned) != 0; }
     // Deletes the children and clears the scanned bit, so that the next reader lists again.
     void ForgetChildren();
@@ -87,8 +95,11 @@ public:
 
     uint8_t scanState = 0;
     uint8_t scanFlags = 0;
-    int32_t font = -1;        // a standard font (StandardFontNames) for the row; -1 the tree's
-    YString rootPath;         // the root's absolute path, empty for the drive list; roots only
+    int32_t font = -1;  // a standard font (StandardFontNames) for the row; -1 the tree's
+    YString rootPath;   // the root's absolute path, empty for the drive list; roots only
+    // Roots only: the folder the tree shows the way to; its hidden ancestors (and itself) are
+    // listed as folders, other hidden entries are not. Empty: none.
+    YString pathInEffect;
     YBitmap ownBitmap;        // shown when it has pixels and the node has no icon
     YBitmap* icon = nullptr;  // from GetPathIcon; owned by its caches
 

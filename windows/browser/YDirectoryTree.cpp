@@ -212,15 +212,23 @@ DirectoryNode* YDirectoryTree::FindNode(const YString& relativePath, bool partia
             continue;
         node->EnsureScanned();
         const int32_t index = DirectoryNodeList::FindByName(*node, name);
-        if (index < 0)
+        if (index >= 0) {
+            node = node->GetChild(index);
+            continue;
+        }
+        DirectoryNode* revealed = node->RevealChild(name);
+        if (revealed == nullptr)
             return partial ? node : nullptr;
-        node = node->GetChild(index);
+        node = revealed;
     }
     return node;
 }
 
 void YDirectoryTree::SelectPath(const YString& relativePath, bool notify)
 {
+    // The hidden folders on the way to the path are shown (a setting's "~/.vst3"), no others.
+    if (DirectoryNode* root = GetRoot())
+        root->pathInEffect = JoinPath(root->rootPath, relativePath);
     DirectoryNode* node = FindNode(relativePath, true);
     if (node == nullptr)
         return;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -355,4 +357,45 @@ TEST_F(DirectoryTreeTest, TheTypeNameMakesATreeOfTheDriveListWithSettings)
     EXPECT_GE(made->itemHeight, 18);
     EXPECT_FALSE(made->ShowsRoot());
     EXPECT_TRUE(made->ShowsCheckBoxes());
+}
+
+// The tree asked for a hidden folder (a setting such as "~/.vst3") shows the hidden folders on
+// the way to it, also after its parent is closed and opened again, and no other hidden folder;
+// the drive list leaves out a standard folder that is not there.
+TEST_F(DirectoryTreeTest, TheHiddenFoldersOnThePathInEffectAreShownAndNoOthers)
+{
+    browsertest::ScopedUserFolders user(fixture.Sys("home/u"));
+    fixture.Folder("home/u/.vst3/Aurora");
+    fixture.Folder("home/u/.cache/thumbnails");
+    fixture.Folder("home/u/Music");
+    std::filesystem::remove(fixture.Sys("home/u/Desktop"));
+    const auto children = [](DirectoryNode* node) {
+        Names names;
+        for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+            std::string bytes;
+            PathToSystem(node->GetChild(i)->displayText.IsEmpty() ? node->GetChild(i)->name
+                                                                  : node->GetChild(i)->displayText,
+                         bytes);
+            names.push_back(bytes);
+        }
+        return names;
+    };
+
+    Build("home/u");
+    EXPECT_EQ(children(tree->GetRoot()), (Names{"Documents", "Downloads", "Music"}));
+    tree->SelectAbsolutePath(fixture.Path("home/u/.vst3/Aurora"), false);
+    EXPECT_EQ(Current(), "Aurora");
+    EXPECT_EQ(tree->GetPath(tree->GetCurrentNode()), fixture.Path("home/u/.vst3/Aurora"));
+    EXPECT_EQ(children(tree->GetRoot()), (Names{".vst3", "Documents", "Downloads", "Music"}));
+    tree->ToggleOpen(tree->GetRoot());
+    tree->ToggleOpen(tree->GetRoot());
+    EXPECT_EQ(children(tree->GetRoot()), (Names{".vst3", "Documents", "Downloads", "Music"}));
+
+    delete tree;
+    tree = new YDirectoryTree(window.get(), YString("tree"), YString(), false, false);
+    tree->SelectAbsolutePath(fixture.Path("home/u/.vst3"), false);
+    EXPECT_EQ(Current(), ".vst3");
+    Names top = children(tree->GetRoot());
+    EXPECT_EQ(std::count(top.begin(), top.end(), "Desktop"), 0) << "a desktop that is not there is listed";
+    EXPECT_EQ(std::count(top.begin(), top.end(), "Documents"), 1);
 }

@@ -319,6 +319,43 @@ std::vector<BoxCase> BoxCases()
 
 class DialogsDisplay : public DialogsDisplayTest {};
 
+// Four of the program's own messages as it shows them: one line, a question whose last line
+// used to be cut, two paragraphs, and a long folder that breaks at its separators.
+std::vector<BoxCase> ProgramBoxCases()
+{
+    return {
+        {"program-finished",
+         [](YControl& o) {
+             ShowInformationOkBox(o, Message("Install/change of selected plugins finished successfully."), YString());
+         }},
+        {"program-reinstall",
+         [](YControl& o) {
+             ShowQuestionBox(
+                 o,
+                 Message("Do you want to reinstall the Basalt plugin, version 1.0.0?\n\nUse this if some of "
+                         "its files were deleted or damaged. No other plugin is touched."),
+                 BoxDefault::Yes, YString(), CloseWhenInactive::No);
+         }},
+        {"program-gpu-restart",
+         [](YControl& o) {
+             ShowQuestionBox(o,
+                             Message("CorvantaManager has to be restarted for the change of GPU acceleration to take "
+                                     "effect. Restart now?\n\nIf you choose No, the change is applied the next time "
+                                     "you start CorvantaManager."),
+                             BoxDefault::Yes, YString(), CloseWhenInactive::No);
+         }},
+        {"program-offline-incomplete",
+         [](YControl& o) {
+             ShowErrorBox(o,
+                          Message("Offline installation data created at:\n/media/anna-maria/Studio-archive-2026/"
+                                  "Corvanta/offline-installation-data/for-the-computer-in-the-recording-room/"
+                                  "complete-set-with-installers\n\nSome parts are missing:\n- Aurora 1.0.0 (VST3)"
+                                  "\n\nPlease create the offline installation data again to include them."),
+                          YString());
+         }},
+    };
+}
+
 std::vector<BoxCase> EditCases()
 {
     return {
@@ -407,6 +444,15 @@ TEST_F(DialogsDisplay, MessageBoxesAtEachScale)
         for (const BoxCase& c : BoxCases()) {
             SCOPED_TRACE(c.name);
             ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi), &HoverOneButton);
+        }
+}
+
+TEST_F(DialogsDisplay, ProgramMessagesAtEachScale)
+{
+    for (double dpi : Dpis)
+        for (const BoxCase& c : ProgramBoxCases()) {
+            SCOPED_TRACE(c.name);
+            ExpectTheDialogGolden(c.show, dpi, Name(c.name, dpi));
         }
 }
 

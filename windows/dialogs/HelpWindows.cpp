@@ -9,7 +9,9 @@
 namespace {
 
 constexpr uint8_t SingleLineCentred = 24;
-constexpr uint8_t FullCaptionButtons = 0x01 | 0x02 | 0x04 | 0x10;  // close, maximize, minimize, collapse
+// The caption of the control help: Close alone. A modal help window has no use for minimising,
+// maximising or collapsing, and its own Help button would ask for help on the help.
+constexpr uint8_t HelpCaptionCloseOnly = 0x01;
 constexpr int32_t ModalGenerate = 3;
 constexpr int32_t ModalTour = 4;
 
@@ -56,7 +58,7 @@ std::unique_ptr<YControl> MakeControlHelpWindow(YControl& parent, const YTextPai
     window->MinClientSize.x = 400;
     window->SetFlag(ControlFlag::autosavestate, false);
     if (captionButtons == HelpCaptionButtons::Full)
-        window->CaptionButtons = FullCaptionButtons;
+        window->CaptionButtons = HelpCaptionCloseOnly;
     InsertRowButton(*window, "Generate", "Display in web browser", ModalGenerate,
                     "<name>Display in web browser</name> button generates the documentation as an HTML page and "
                     "opens it in your web browser. That way it may be easier for you to read and you can browse it "

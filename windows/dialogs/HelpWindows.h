@@ -13,8 +13,8 @@
 //   the standard faces; minimum client size 500 x 250. True for 1.
 // - BuildHelpWindow: one row "Display in web browser" (3), "Interactive tour" (4, only with a
 //   place for the tour answer), "Close" (1); minimum client width 400. True for 3; the tour answer
-//   is true for 4 only. With the full caption buttons the caption bar has Close, Maximize,
-//   Minimize and Collapse (never Help).
+//   is true for 4 only. With HelpCaptionButtons::Full the caption bar has Close alone (no Help,
+//   and nothing a modal help window has no use for: Minimize, Maximize, Collapse).
 //
 // Esc, and a window that got no native window, end either with 2: false, and no tour.
 //

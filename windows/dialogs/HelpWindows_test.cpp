@@ -106,7 +106,7 @@ TEST_F(HelpWindowTest, TheControlHelpWindowAnswersByItsButtonsAndEscAsksForNoTou
         }
         EXPECT_EQ(seen.row, c.row);
         EXPECT_EQ(seen.minClientSize.x, 400);
-        EXPECT_EQ(seen.captionButtons, 0x17) << "close, maximize, minimize and collapse; no help";
+        EXPECT_EQ(seen.captionButtons, 0x01) << "close alone: no minimize, maximize, collapse or help";
         EXPECT_FALSE(seen.autosavestate);
         EXPECT_EQ(FindHelpWindow(), nullptr) << "destroyed before the answer";
     }

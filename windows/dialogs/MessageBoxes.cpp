@@ -1,6 +1,7 @@
 #include "windows/dialogs/MessageBoxes.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "controls/ControlInternals.h"
@@ -24,7 +25,7 @@ constexpr int32_t CancelIcon = 46;
 constexpr int32_t CloseIcon = 26;
 constexpr int32_t HelpIcon = 30;
 
-// The message's natural width, measured with the box's drawing surface.
+// The message's natural width, measured with the box's drawing surface: its widest line.
 int32_t NaturalWidth(YControl& box, const YTextPainterPtr& message)
 {
     if (message.IsEmpty())
@@ -35,6 +36,32 @@ int32_t NaturalWidth(YControl& box, const YTextPainterPtr& message)
     message->GetSize(message, measuring.Get(), width, height);
     return width;
 }
+
+// The "Info" label of a box. Its minimal size is the message wrapped at the width the box gives
+// it, with every line in it: the plastic fit alone would aim at the screen's proportion, which
+// may leave the last line outside the label.
+class MessageLabel : public YLabel {
+public:
+    MessageLabel(YControl* parent, const YTextPainterPtr& content)
+        : YLabel(parent, YString("Info"), content, LabelWidth::Stretch)
+    {
+    }
+    void AdjustMinimalSize(YPoint& size) override
+    {
+        YStyles* style = GetScaledStyle();
+        const int32_t least = style != nullptr ? style->ScaleX(MinClientSize.x) : MinClientSize.x;
+        const int32_t width = std::max(textWidth, least);
+        const int32_t height = ComputePlasticSize(0, width);
+        // The box measures its client control without the layout border it then places the
+        // label inside: the border's room is part of the label's minimal size.
+        UpdateEffectiveBorder();
+        const YPoint room{2 * EffectiveBorder.x, 2 * EffectiveBorder.y};
+        size.x = (style != nullptr ? style->AddBorders(this, false, width) : width) + room.x;
+        size.y = (style != nullptr ? style->AddBorders(this, true, height) : height) + room.y;
+    }
+
+    int32_t textWidth = 0;  // pixels: the width the message wraps at
+};
 
 // The message as the box shows it: centred, and wrapping where it was one line.
 YTextPainterPtr PrepareMessage(const YTextPainterPtr& message)
@@ -117,10 +144,6 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
 {
     InitWindow(&parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
 
-    YStyles* style = GetScaledStyle();
-    const int32_t limit = style != nullptr ? style->ScaleX(MaximumStartWidth) : MaximumStartWidth;
-    Size.x = std::min(NaturalWidth(*this, message), limit);
-
     SetFlag(ControlFlag::ResizableFromContent, false);
     SetFlag(ControlFlag::ResizableX, false);
     SetFlag(ControlFlag::ResizableY, false);
@@ -129,7 +152,9 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
 
     Image = new YLabel(this, YString("Image"), image, LabelWidth::Natural);
 
-    Info = new YLabel(this, YString("Info"), PrepareMessage(message), LabelWidth::Stretch);
+    const YTextPainterPtr shown = PrepareMessage(message);
+    auto* info = new MessageLabel(this, shown);
+    Info = info;
     SetClientControl(Info);
     Info->SetFlag(ControlFlag::plasticadaptsize, true);
     Info->LayoutRatio = YPoint{100, 100};
@@ -156,9 +181,76 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
     left->AddControl(Image);
 
     CaptionButtons = 0;
+
+    FitToMessage(NaturalWidth(*this, shown));
 }
 
 MessageBoxWindow::~MessageBoxWindow() = default;
+
+YRect MessageBoxWindow::WorkArea()
+{
+    YWindowSystem* system = controlinternals::WindowSystem();
+    if (system == nullptr)
+        return YRect{0, 0, -1, -1};
+    return Owner != nullptr ? system->GetWorkArea(Owner) : system->GetWorkAreaAt(std::nullopt);
+}
+
+void MessageBoxWindow::FitToMessage(int32_t naturalWidth)
+{
+    YStyles* style = GetScaledStyle();
+    const YRect area = WorkArea();
+    int32_t limit = style != nullptr ? style->ScaleX(MaximumStartWidth) : MaximumStartWidth;
+    // A screen narrower than the limit would squeeze the box afterwards and cut its lines.
+    if (!area.IsEmpty())
+        limit = std::min(limit, area.x1 - area.x0 + 1);
+    auto* info = static_cast<MessageLabel*>(Info);
+    const auto measure = [this] {
+        ResetClientSizes();
+        RecalcLayout();
+        return MinimalSize.x;
+    };
+    // The message at its natural width first; a box wider than the limit gives its message
+    // what the limit leaves beside the image, the borders and the frame.
+    info->textWidth = naturalWidth;
+    const int32_t wide = measure();
+    if (wide > limit) {
+        info->textWidth = std::max(1, naturalWidth - (wide - limit));
+        measure();
+    }
+    if (!area.IsEmpty())
+        WidenToFitHeight(area);
+    Size = MinimalSize;
+    SetFlag(ControlFlag::LayoutValid, false);
+}
+
+void MessageBoxWindow::WidenToFitHeight(const YRect& area)
+{
+    const int32_t areaWidth = area.x1 - area.x0 + 1;
+    const int32_t areaHeight = area.y1 - area.y0 + 1;
+    if (MinimalSize.y <= areaHeight || MinimalSize.x >= areaWidth)
+        return;
+    // A message too tall for the screen at the limit takes more of the screen's width, as little
+    // as lets it fit: the smallest width that does, found by halving.
+    auto* info = static_cast<MessageLabel*>(Info);
+    const auto heightAt = [this, info](int32_t textWidth) {
+        info->textWidth = textWidth;
+        ResetClientSizes();
+        RecalcLayout();
+        return MinimalSize.y;
+    };
+    int32_t fits = info->textWidth + (areaWidth - MinimalSize.x);
+    int32_t tooNarrow = info->textWidth;
+    if (heightAt(fits) <= areaHeight) {
+        while (fits - tooNarrow > 1) {
+            const int32_t middle = tooNarrow + (fits - tooNarrow) / 2;
+            if (heightAt(middle) <= areaHeight)
+                fits = middle;
+            else
+                tooNarrow = middle;
+        }
+    }
+    heightAt(fits);
+}
 
 YButton* MessageBoxWindow::GetButton(int32_t index) const
 {

@@ -12,8 +12,12 @@
 // - The parent is required (the box finds its GUI through it). The box is a window of the GUI's
 //   root, owned by the parent's window (no owner for the root itself). An empty title is the
 //   box's default: "Error", "Information" or "Question".
-// - The box starts as wide as the message's natural width, at most 800 pixels scaled by the
-//   style; the message wraps within that and keeps its letter case.
+// - The box is made as wide as the message's natural width (its widest line) and the room
+//   beside it, at most 800 pixels scaled by the style and at most the work area's width, before
+//   it is shown; the message wraps within that, keeps its letter case, and the box is as high as
+//   all its lines. A message that would then be taller than the work area takes more of the
+//   area's width, as little as lets it fit. A box is centred on its owner's window at its final
+//   size.
 // - The recommended answer's button is green, the discouraged ones red; a button without a
 //   colour takes the style's.
 // - While a box runs, a forced cursor shape (the busy cursor of a long operation) is lifted and
@@ -64,6 +68,15 @@ public:
     YSideLayout* ExtraRow = nullptr;
 
 private:
+    // The box as wide as the message's natural width with the room around it, at most the
+    // limit (the message wraps inside that), and as high as the wrapped message and the rows.
+    // The limit is 800 scaled pixels, or the work area's width where that is less.
+    void FitToMessage(int32_t naturalWidth);
+    // A box taller than the work area gets wider, up to the area's width, until it fits.
+    void WidenToFitHeight(const YRect& area);
+    // The work area of the owner's window (of the screen without an owner); empty without one.
+    YRect WorkArea();
+
     int32_t buttonCount = 0;
 };
 

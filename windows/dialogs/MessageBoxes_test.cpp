@@ -294,4 +294,60 @@ TEST_F(MessageBoxTest, ABoxWithoutANativeWindowAnswersItsDefaultChoice)
             << int(c.kind) << " choice " << c.choice;
 }
 
+// A size the window system reports after the box was laid out (a window manager's late echo of
+// the native window's first, tiny size) leaves the box as large as its message: the box is
+// never smaller than its wrapped message with the image and the buttons.
+TEST_F(MessageBoxTest, ALateSmallSizeFromTheWindowSystemKeepsTheWholeMessage)
+{
+    fonttest::FontSet::Get();
+    fontlibrary::Start();
+    styletest::LoadBuiltInStyleBlock();
+    window.reset();
+    YTexturedStyles builtIn;
+    builtIn.ReadDefinition(module.get());
+    window = MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{840, 523}, YPoint{50, 40});
+    window->ShowWindow();
+    Pump();
+    struct Case {
+        const char* text;
+        int32_t lines;
+    } cases[] = {
+        {"Install/change of selected plugins finished successfully.", 1},
+        {"Invalid plugin interface configuration detected. At least one interface must be selected.", 1},
+        {"An (un)installation is in progress. Exiting now may result in an inconsistent data state. Please wait a "
+         "few seconds until the current process is finished, and then you can close the application. Are you sure "
+         "you want to exit now?",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        YPoint before, after;
+        int32_t needed = 0, room = 0, lineHeight = 0;
+        InspectThenAnswer(
+            [&](MessageBoxWindow& box) {
+                before = box.Size;
+                platform::NativeMessage size;
+                size.window = Native(box);
+                size.code = platform::NativeMessageCode::Size;
+                size.width = 16;
+                size.height = 16;
+                size.sizeKind = platform::SizeRestored;
+                Display().Inject(size);
+                Pump();
+                after = box.Size;
+                const YRect client = box.Info->ClientArea;
+                needed = box.Info->ComputePlasticSize(0, client.x1 - client.x0 + 1);
+                room = client.y1 - client.y0 + 1;
+                lineHeight = box.Info->ComputePlasticSize(0, 100000);
+            },
+            DialogAnswer::Press("Button0"));
+        ShowInformationOkBox(*window, Message(c.text), YString());
+        EXPECT_EQ(after, before);
+        EXPECT_LE(needed, room) << "the last line is cut";
+        EXPECT_EQ(needed, c.lines * lineHeight) << "the message wraps where it need not";
+    }
+    window.reset();
+    fontlibrary::Stop();
+}
+
 }  // namespace

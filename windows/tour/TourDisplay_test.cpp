@@ -375,4 +375,99 @@ TEST_F(TourInputDisplay, ADraggedTourWindowStaysUntilTheNextStep)
     }
 }
 
+// The places a person sees on a window that was reopened where it was saved, without and with a
+// window manager (which takes each window into a frame in its own time): the window is where it
+// was left, a step about the whole window is centred on it, and the step menu and a window
+// shown at the mouse open at the pointer. Under a window manager the reopened window once saved
+// 0, 0, and the tour step and the menus went to that corner.
+TEST_F(TourInputDisplay, OnAWindowReopenedAtItsSavedPlaceTheStepIsCentredAndMenusOpenAtTheMouse)
+{
+    // The window's rectangle where the server shows it.
+    const auto onScreen = [&](YControl& window) {
+        const auto handle = static_cast<Window>(x11->GetNativeHandle(&window));
+        XWindowAttributes attributes{};
+        int left = 0, top = 0;
+        Window child = 0;
+        XGetWindowAttributes(x, handle, &attributes);
+        XTranslateCoordinates(x, handle, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+        return YRect{left, top, left + attributes.width - 1, top + attributes.height - 1};
+    };
+    const auto shown = [&](YControl& window) {
+        return testsupport::WaitUntil(
+            [&] { return testsupport::IsShownOnScreen(x, static_cast<Window>(x11->GetNativeHandle(&window))); },
+            [&](int32_t ms) { Take(ms); });
+    };
+    const YPoint saved{300, 200}, mouse{420, 260};
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "bare");
+        screen.windowManager = managed;
+        ASSERT_NO_FATAL_FAILURE(StartX11(96));
+        MakeBuiltInStyle();
+        const YString id = YString::FromLatin1(managed ? "reopened-managed" : "reopened");
+        {
+            auto first = MakeTestWindow(Root(), *style, id, YPoint{40, 40}, WindowSize, WindowSize);
+            first->SetFlag(ControlFlag::autosavestate, true);
+            first->ShowWindow();
+            ASSERT_TRUE(shown(*first));
+            Pump();
+            // Moved as a window manager moves it (without one, by another client).
+            ASSERT_NO_FATAL_FAILURE(Xdotool({"windowmove", WindowId(*first), "300", "200"}));
+            ASSERT_TRUE(testsupport::WaitUntil(
+                [&] {
+                    const YRect r = onScreen(*first);
+                    return first->Position == saved && YPoint{r.x0, r.y0} == saved;
+                },
+                [&](int32_t ms) { Take(ms); }))
+                << first->Position.x << "," << first->Position.y << " on the screen " << onScreen(*first).x0 << ","
+                << onScreen(*first).y0;
+            first->CloseWindow();
+            Pump();
+        }
+        target = MakeTestWindow(Root(), *style, id, YPoint{40, 40}, WindowSize, WindowSize);
+        target->SetFlag(ControlFlag::autosavestate, true);
+        target->ShowWindow();
+        ASSERT_TRUE(shown(*target));
+        Pump();
+        const YRect t = onScreen(*target);
+        EXPECT_EQ((YPoint{t.x0, t.y0}), saved);
+        EXPECT_EQ(testsupport::IsManaged(x, static_cast<Window>(x11->GetNativeHandle(target.get()))), managed);
+
+        // A step without a spotlight, centred on the window.
+        tour = std::make_unique<YTour>(*target);
+        tour->AddStep(YString("Welcome"), YString("A step about the whole window."));
+        tour->AddStep(YString("Next"), YString("Another step."));
+        tour->Start(0);
+        Pump();
+        YTourWindow& step = *tour->GetTourWindow();
+        ASSERT_TRUE(shown(step));
+        // Once the window manager has given the window the size its content asked for.
+        const auto centred = [&] {
+            const YRect w = onScreen(step);
+            const int32_t width = w.x1 - w.x0 + 1, height = w.y1 - w.y0 + 1;
+            return YPoint{w.x0, w.y0} ==
+                   YPoint{(t.x1 - t.x0 + 2 * t.x0) / 2 - width / 2, (t.y1 - t.y0 + 2 * t.y0) / 2 - height / 2};
+        };
+        EXPECT_TRUE(testsupport::WaitUntil(centred, [&](int32_t ms) { Take(ms); }))
+            << onScreen(step).x0 << "," << onScreen(step).y0 << " for the window at " << t.x0 << "," << t.y0;
+
+        // The step menu and a window shown at the mouse (as the tile menu is) open at the pointer.
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "420", "260"}));
+        tour->ShowStepMenu();
+        auto* menu = dynamic_cast<YControl*>(step.Gui->popupWindow);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(shown(*menu));
+        Pump();
+        EXPECT_EQ((YPoint{onScreen(*menu).x0, onScreen(*menu).y0}), mouse);
+        menu->CloseWindow();
+        Pump();
+        auto atMouse = MakeTestWindow(Root(), *style, YString("atmouse"), YPoint{40, 40}, {120, 80}, {120, 80});
+        atMouse->ShowModelessAtMouse();
+        ASSERT_TRUE(shown(*atMouse));
+        Pump();
+        EXPECT_EQ((YPoint{onScreen(*atMouse).x0, onScreen(*atMouse).y0}), mouse);
+        atMouse.reset();
+        StopGui();
+    }
+}
+
 }  // namespace

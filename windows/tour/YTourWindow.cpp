@@ -100,7 +100,7 @@ void YStmlView::SetText(const YString& text)
     YTextPainter& painter = content.Edit();
     painter.SetStmlDocument(std::move(document));
     painter.SetBorders(YPoint{0, 0});
-    painter.alignment = 0;
+    painter.alignment = Alignment;
     SetFlag(ControlFlag::LayoutValid, false);
     InvalidateLayout();
     Invalidate();
@@ -148,6 +148,8 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
     buttonSpaceRow->AddControl(buttonSpace);
 
     text = new YStmlView(body, YString("Text"));
+    // The text starts at the body's left edge in every step, whatever the width of its lines.
+    text->Alignment = YStmlView::LeftTop;
     body->SetClientControl(text);
 
     skip =

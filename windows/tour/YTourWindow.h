@@ -39,6 +39,11 @@ public:
     const YString& GetMarkup() const { return markup; }
 
     int32_t PreferredWidth = DefaultPreferredWidth;
+    // Where the document's block sits in the control (the painter's alignment): centred both
+    // ways, or at the top left.
+    static constexpr uint8_t Centred = 0;
+    static constexpr uint8_t LeftTop = 5;
+    uint8_t Alignment = Centred;
 
 private:
     YTextPainterPtr content;  // holds the document

@@ -1,0 +1,156 @@
+# quarrio_link_lazily(<target> <PUBLIC|PRIVATE> <library>...)
+#
+# Links shared libraries so that each is loaded on the first call of one of its functions
+# instead of at the program's start (platform/LazyLibraries.h says how the stubs work). Each
+# <library> is an imported target (pkg-config's, find_package's) or a path to a shared library:
+# the target gets the library's include folders, compile options and definitions as
+# target_link_libraries would give them (with the same scope), and for every shared library file
+# behind it a stub, generated here from the functions the file exports (nm -D) and its SONAME
+# (objdump -p), becomes one of the target's sources. A library stubbed once is not stubbed
+# again: the target that stubbed it first lies below every later one, and its stub serves them.
+#
+# The stubs are x86-64 code; elsewhere, or with QUARRIO_LAZY_LIBRARIES off, the libraries are
+# linked as usual. A data object of such a library cannot be reached through a stub: a use of
+# one fails to link (undefined reference), and that library must be linked as usual.
+enable_language(ASM)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(lazy_default ON)
+else()
+  set(lazy_default OFF)
+endif()
+option(QUARRIO_LAZY_LIBRARIES "Load the libraries that only windows, fonts, pictures, sounds and the keyring need on their first use" ${lazy_default})
+
+set_property(GLOBAL PROPERTY QUARRIO_LAZY_STUBBED "")
+
+# Writes the stub of one shared library file into <out> (a path) unless it is stubbed already
+# (then <out> is empty).
+function(quarrio_lazy_stub library out)
+  set(${out} "" PARENT_SCOPE)
+  get_filename_component(real "${library}" REALPATH)
+  get_property(stubbed GLOBAL PROPERTY QUARRIO_LAZY_STUBBED)
+  if(real IN_LIST stubbed)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUARRIO_LAZY_STUBBED "${real}")
+
+  execute_process(COMMAND "${CMAKE_OBJDUMP}" -p "${real}" OUTPUT_VARIABLE header RESULT_VARIABLE failed)
+  if(failed OR NOT header MATCHES "SONAME +([^ \t\r\n]+)")
+    message(FATAL_ERROR "No SONAME in ${real}: it cannot be loaded lazily")
+  endif()
+  set(soname "${CMAKE_MATCH_1}")
+  execute_process(COMMAND "${CMAKE_NM}" -D --defined-only "${real}" OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "nm cannot read the symbols of ${real}")
+  endif()
+  # Functions only (T: text, W: weak, i: indirect); "name@VERSION" counts once, as its default.
+  string(REGEX MATCHALL "[0-9a-fA-F]+ [TWi] [A-Za-z_][A-Za-z0-9_]*" entries "${table}")
+  set(names "")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "^[0-9a-fA-F]+ [TWi] " "" name "${entry}")
+    if(NOT name MATCHES "^_(init|fini)$")
+      list(APPEND names "${name}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(LENGTH names count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${real} exports no functions to stub")
+  endif()
+
+  string(MAKE_C_IDENTIFIER "${soname}" id)
+  set(p "quarrio_lazy_${id}")
+  # The stub's layout is LazyLibraryStub: soname, names, slots, count, handle.
+  set(text "")
+  set(slots "")
+  set(strings "")
+  set(pointers "")
+  set(index 0)
+  foreach(name IN LISTS names)
+    string(APPEND text
+      "\t.globl ${name}\n\t.hidden ${name}\n\t.type ${name}, @function\n${name}:\n"
+      "\tendbr64\n\tjmp *${p}_slots+${index}*8(%rip)\n\t.size ${name}, .-${name}\n"
+      "${p}_first_${index}:\n\tendbr64\n\tmovl $${index}, %r11d\n\tjmp ${p}_resolve\n")
+    string(APPEND slots "\t.quad ${p}_first_${index}\n")
+    string(APPEND strings "${p}_name_${index}:\n\t.asciz \"${name}\"\n")
+    string(APPEND pointers "\t.quad ${p}_name_${index}\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  # The first call of any function: every argument register (and %al, the vector count of a
+  # variadic call) is kept across the resolver, which gives the function in %rax.
+  string(CONCAT resolve
+    "${p}_resolve:\n"
+    "\tpushq %rbp\n\tmovq %rsp, %rbp\n"
+    "\tpushq %rdi\n\tpushq %rsi\n\tpushq %rdx\n\tpushq %rcx\n\tpushq %r8\n\tpushq %r9\n\tpushq %rax\n\tpushq %r11\n"
+    "\tsubq $128, %rsp\n"
+    "\tmovdqu %xmm0, 0(%rsp)\n\tmovdqu %xmm1, 16(%rsp)\n\tmovdqu %xmm2, 32(%rsp)\n\tmovdqu %xmm3, 48(%rsp)\n"
+    "\tmovdqu %xmm4, 64(%rsp)\n\tmovdqu %xmm5, 80(%rsp)\n\tmovdqu %xmm6, 96(%rsp)\n\tmovdqu %xmm7, 112(%rsp)\n"
+    "\tleaq ${p}_stub(%rip), %rdi\n\tmovq %r11, %rsi\n"
+    "\tcall QuarrioLazyResolve@PLT\n"
+    "\tmovq %rax, %r10\n"
+    "\tmovdqu 0(%rsp), %xmm0\n\tmovdqu 16(%rsp), %xmm1\n\tmovdqu 32(%rsp), %xmm2\n\tmovdqu 48(%rsp), %xmm3\n"
+    "\tmovdqu 64(%rsp), %xmm4\n\tmovdqu 80(%rsp), %xmm5\n\tmovdqu 96(%rsp), %xmm6\n\tmovdqu 112(%rsp), %xmm7\n"
+    "\taddq $128, %rsp\n"
+    "\tpopq %r11\n\tpopq %rax\n\tpopq %r9\n\tpopq %r8\n\tpopq %rcx\n\tpopq %rdx\n\tpopq %rsi\n\tpopq %rdi\n"
+    "\tpopq %rbp\n"
+    "\tjmp *%r10\n")
+  string(CONCAT asm
+    "/* Generated by cmake/LazyLibraries.cmake from ${real}: ${count} functions of ${soname}. */\n"
+    "\t.section .note.GNU-stack,\"\",@progbits\n"
+    "\t.text\n${text}${resolve}"
+    "\t.section .rodata.str1.1,\"aMS\",@progbits,1\n${p}_soname:\n\t.asciz \"${soname}\"\n${strings}"
+    "\t.section .data.rel.ro,\"aw\"\n\t.balign 8\n${p}_names:\n${pointers}"
+    "\t.data\n\t.balign 8\n${p}_slots:\n${slots}"
+    "\t.globl ${p}_stub\n\t.hidden ${p}_stub\n${p}_stub:\n\t.quad ${p}_soname\n\t.quad ${p}_names\n\t.quad ${p}_slots\n\t.quad ${count}\n\t.quad 0\n")
+  set(file "${CMAKE_BINARY_DIR}/lazy/${id}.S")
+  # Written only when it changes, so a new configure does not rebuild everything that links it.
+  file(WRITE "${file}.new" "${asm}")
+  file(COPY_FILE "${file}.new" "${file}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${file}.new")
+  set(${out} "${file}" PARENT_SCOPE)
+endfunction()
+
+function(quarrio_link_lazily target scope)
+  if(NOT QUARRIO_LAZY_LIBRARIES)
+    target_link_libraries(${target} ${scope} ${ARGN})
+    return()
+  endif()
+  foreach(library IN LISTS ARGN)
+    set(files "")
+    if(TARGET ${library})
+      get_target_property(includes ${library} INTERFACE_INCLUDE_DIRECTORIES)
+      if(includes)
+        target_include_directories(${target} SYSTEM ${scope} ${includes})
+      endif()
+      get_target_property(options ${library} INTERFACE_COMPILE_OPTIONS)
+      if(options)
+        target_compile_options(${target} ${scope} ${options})
+      endif()
+      get_target_property(definitions ${library} INTERFACE_COMPILE_DEFINITIONS)
+      if(definitions)
+        target_compile_definitions(${target} ${scope} ${definitions})
+      endif()
+      get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
+      if(links)
+        list(APPEND files ${links})
+      endif()
+      get_target_property(location ${library} IMPORTED_LOCATION)
+      if(location)
+        list(APPEND files "${location}")
+      endif()
+    else()
+      list(APPEND files "${library}")
+    endif()
+    foreach(file IN LISTS files)
+      if(file MATCHES "\\.so(\\.[0-9]+)*$" AND EXISTS "${file}")
+        quarrio_lazy_stub("${file}" stub)
+        if(stub)
+          target_sources(${target} PRIVATE "${stub}")
+        endif()
+      else()
+        target_link_libraries(${target} ${scope} "${file}")
+      endif()
+    endforeach()
+  endforeach()
+  target_link_libraries(${target} ${scope} ${CMAKE_DL_LIBS})
+endfunction()

@@ -1,0 +1,20 @@
+#pragma once
+// The program's own files that exist but cannot be read (cut short, random bytes, no read
+// permission) are never written over: they are renamed aside, under a name that keeps the time
+// they were found, and the run goes on without them.
+//
+//     const YString aside = SetAsideUnreadableFile(path, now, YString("Settings file"));
+//
+// SetAsideUnreadableFile throws YException (the rename's) when the file cannot be renamed; the
+// caller must then leave it alone for the rest of the run.
+
+#include "core/YDateTime.h"
+#include "core/YString.h"
+
+// path + ".unreadable-YYYYMMDD-HHMMSS", the local time given.
+YString UnreadableFileName(const YString& path, const YDateTime& now);
+
+// Renames the file (or a folder in its place) to UnreadableFileName, or to that name with "-2",
+// "-3", ... where an earlier one of the same second is there, and logs "<what> \"<path>\" could not be read and was
+// kept as \"<new name>\"."; returns the new name.
+YString SetAsideUnreadableFile(const YString& path, const YDateTime& now, const YString& what);
