@@ -434,6 +434,8 @@ void YDrawerOpenGL::EndPaint()
         gl.Vertex2f(0, h);
         gl.End();
         gl.BindTexture(GL_TEXTURE_2D, 0);
+        // Back to the frame's pixel centres, which the cover's rectangle is given in.
+        gl.Translatef(0.5f, 0.5f, 0);
     }
     if (windowControl != nullptr) {
         DrawerWindow& w = *windowControl;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
@@ -495,6 +496,29 @@ TEST_F(OpenGLDrawerTest, FrameBufferIsShownThenTheInactiveCoverIsLaid)
         if (c.covered) {
             const auto colors = gl.Of("Color4ub");
             EXPECT_EQ(colors.back().args, (std::vector<double>{0, 0, 0, 0x80}));
+            // The cover lies on the window's pixels exactly, from its first column and row to
+            // its last: its corners are pixel edges once the model translation is applied (a
+            // half-pixel shift leaves the last column uncovered, a seam where a part is shown).
+            double tx = 0, ty = 0;
+            int32_t begins = 0;
+            for (const RecordingGl::Call& call : gl.calls) {
+                if (call.name == "LoadIdentity")
+                    tx = ty = 0;
+                else if (call.name == "Translatef")
+                    tx += call.args[0], ty += call.args[1];
+                else if (call.name == "Begin" && ++begins == 2)
+                    break;
+            }
+            ASSERT_EQ(prims[1].vertices.size(), 4u);
+            double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+            for (const auto& [x, y] : prims[1].vertices) {
+                left = std::min(left, x + tx), right = std::max(right, x + tx);
+                top = std::min(top, y + ty), bottom = std::max(bottom, y + ty);
+            }
+            EXPECT_DOUBLE_EQ(left, 0.0);
+            EXPECT_DOUBLE_EQ(right, 40.0);
+            EXPECT_DOUBLE_EQ(top, 0.0);
+            EXPECT_DOUBLE_EQ(bottom, 20.0);
         }
     }
 }
