@@ -963,10 +963,10 @@ void YOpenGLWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
     YPoint origin = control->GetWindowOrigin();
     YControlDrawer drawer(windowDrawer, origin, StyleContextOf(control));
     windowDrawer->SetClip(Moved(rect, origin));
-    // The frame buffer keeps the last frame: a top-level window other than type 2 starts from
-    // black, as in the software painter's layer, so that a translucent background (a popup's
-    // rounded corners) is never blended into its own earlier pixels.
-    if (control->GetParent() == nullptr && control->GetControlType() != ControlTypeWindow && clearWindows) {
+    // The frame buffer keeps the last frame: every top-level window starts from black, so that a
+    // translucent background (a popup's or the main window's rounded corners) is never blended
+    // into its own earlier pixels, and a part of a frame gives the pixels of the whole frame.
+    if (control->GetParent() == nullptr && clearWindows) {
         YRect black = rect;
         drawer.FillRectangle(black, OpaqueBlack, BlendMode::Copy);
     }
