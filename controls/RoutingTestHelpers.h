@@ -152,9 +152,10 @@ protected:
         }
     }
     // A child placed at (x, y) in its parent with the size; its areas are its rectangle.
-    RecordingControl* AddChild(YControl* parent, const char* id, int32_t x, int32_t y, int32_t width, int32_t height)
+    template <class Control = RecordingControl>
+    Control* AddChild(YControl* parent, const char* id, int32_t x, int32_t y, int32_t width, int32_t height)
     {
-        auto* child = new RecordingControl(parent, GuiText(id));
+        auto* child = new Control(parent, GuiText(id));
         child->Position = YPoint{x, y};
         child->Size = YPoint{width, height};
         child->WindowOrigin = YPoint{parent->WindowOrigin.x + x, parent->WindowOrigin.y + y};

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "controls/YControl.h"
+#include "core/YEvent.h"
 #include "core/YException.h"
 #include "graphics/opengl/YDrawerOpenGL.h"
 #include "gui/WindowSystem.h"
@@ -108,22 +109,34 @@ void YControl::InvalidateRect(YRect& rect)
     if (Window == nullptr || !Window->Flags.Test(ControlFlag::HasNativeWindow) ||
         !Window->Flags.Test(ControlFlag::WindowLive) || !HasPaintableSize() || !IsShownInTree(true))
         return;
+    bool waited = false;  // the window's invalidation waited for the event processing already
     if (Window->IsPainted()) {
-        ScopedLock hold(PaintLock);
-        Window->NativeInvalid = true;
+        {
+            ScopedLock hold(PaintLock);
+            waited = Window->NativeInvalid;
+            Window->NativeInvalid = true;
+        }
+        if (!waited)
+            NotifyEventWorkWaiting();
         return;
     }
     rect = Intersection(rect, VisibleArea);
     if (!MarkDirty(rect))
         return;
     YRect native = Moved(rect, WindowOrigin.x, WindowOrigin.y);
-    ScopedLock hold(PaintLock);
-    if (!Window->NativeInvalid || Window->NativeInvalidRect.IsEmpty()) {
-        Window->NativeInvalidRect = native;
-        Window->NativeInvalid = true;
-    } else if (!native.IsEmpty()) {
-        Window->NativeInvalidRect = BoundingBox(Window->NativeInvalidRect, native);
+    {
+        ScopedLock hold(PaintLock);
+        waited = Window->NativeInvalid;
+        if (!Window->NativeInvalid || Window->NativeInvalidRect.IsEmpty()) {
+            Window->NativeInvalidRect = native;
+            Window->NativeInvalid = true;
+        } else if (!native.IsEmpty()) {
+            Window->NativeInvalidRect = BoundingBox(Window->NativeInvalidRect, native);
+        }
     }
+    // The event processing hands the invalidation to the window system.
+    if (!waited)
+        NotifyEventWorkWaiting();
 }
 
 bool YControl::MarkDirty(const YRect& rect)

@@ -97,6 +97,9 @@ protected:
         other = new YControl(window, "other");
         Place(*other, 100, 10, 60, 60);
         Prepare(*window);
+        // Shown: a window nobody sees is not painted.
+        system->ShowWindow(window);
+        system->ProcessPendingMessages();
         // The first paint sizes the back buffer; the tests start from there.
         window->SetPainted(true);
         Record().invalid = platform::NativeRect{0, 0, 200, 100};

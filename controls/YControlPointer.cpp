@@ -84,7 +84,15 @@ void YControl::ResetPointerState()
 {
     if (CaptureChild != nullptr)
         CaptureChild->ResetPointerState();
-    Flags.Set(ControlFlag::Hovered, false);
+    // A control that loses its hover this way is told no leave: one whose picture shows the
+    // hover is repainted here.
+    const auto unhover = [](YControl& control) {
+        if (!control.Flags.Test(ControlFlag::Hovered))
+            return;
+        control.Flags.Set(ControlFlag::Hovered, false);
+        control.RepaintHoverState();
+    };
+    unhover(*this);
     CaptureChild = nullptr;
     // The hover chain below: each link cleared, each control on it no longer hovered. A chain
     // is a path down the tree, so it ends.
@@ -92,7 +100,7 @@ void YControl::ResetPointerState()
     while (link->HoverChild != nullptr) {
         YControl* next = link->HoverChild;
         link->HoverChild = nullptr;
-        next->Flags.Set(ControlFlag::Hovered, false);
+        unhover(*next);
         link = next;
     }
     ControlMessage left;

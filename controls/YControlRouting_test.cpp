@@ -459,6 +459,35 @@ TEST_F(HoverTest, APressTakesTheCaptureUntilTheRelease)
     EXPECT_FALSE(left->TestFlag(ControlFlag::LeftPressed));
 }
 
+// A control whose picture shows its hover, counting the repaints it asks for.
+class HoverShowingControl : public RecordingControl {
+public:
+    using RecordingControl::RecordingControl;
+    bool ShowsHover() override { return true; }
+    void Invalidate() override
+    {
+        ++invalidations;
+        RecordingControl::Invalidate();
+    }
+    int32_t invalidations = 0;
+};
+
+TEST_F(HoverTest, AResetPointerStateRepaintsTheHoverItClears)
+{
+    auto* shown = AddChild<HoverShowingControl>(window, "shown", 0, 60, 50, 30);
+    shown->SetFlag(ControlFlag::DrawState46, true);
+    PointAt(window, 10, 70);
+    Route(window, MessagePointerMove, 10, 70);
+    ASSERT_TRUE(shown->TestFlag(ControlFlag::Hovered));
+    // The pointer has gone before any move says so; the hover chain is cleared without a leave.
+    PointAt(window, 300, 300);
+    shown->invalidations = 0;
+    window->OnCaptureLost();
+    EXPECT_FALSE(shown->TestFlag(ControlFlag::Hovered));
+    EXPECT_EQ(shown->Count(MessageMouseLeft), 0);
+    EXPECT_GE(shown->invalidations, 1);  // its hover look does not stay on screen
+}
+
 TEST_F(HoverTest, TheCursorFollowsTheControlAndTheDrag)
 {
     left->SetFlag(ControlFlag::LinkCursor, true);

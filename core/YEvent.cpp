@@ -277,9 +277,12 @@ EventDispatcher::~EventDispatcher()
 
 void EventDispatcher::Add(YEventBase* event)
 {
-    GlobalLockScope lock;
-    // capacity = count + 1 while below 32, else the next power of two above the count
-    m_events.Append(event);
+    {
+        GlobalLockScope lock;
+        // capacity = count + 1 while below 32, else the next power of two above the count
+        m_events.Append(event);
+    }
+    NotifyEventWorkWaiting();
 }
 
 void EventDispatcher::Remove(YEventBase* event)
@@ -337,6 +340,7 @@ EventDispatcher& GetGlobalEventDispatcher()
 namespace {
 
 constinit std::atomic<ProcessEventsFunction> g_processEvents{nullptr};
+constinit std::atomic<EventWorkWaitingFunction> g_eventWorkWaiting{nullptr};
 constinit std::atomic<MessagePumpFunction> g_messagePump{nullptr};
 constinit std::atomic<UsePerformanceCoresFunction> g_usePerformanceCores{nullptr};
 
@@ -360,6 +364,17 @@ void DefaultProcessEvents()
     } catch (...) {
         ReportSystemException("YWindows::ProcessEvents");
     }
+}
+
+void BindEventWorkWaiting(EventWorkWaitingFunction function)
+{
+    g_eventWorkWaiting.store(function);
+}
+
+void NotifyEventWorkWaiting()
+{
+    if (EventWorkWaitingFunction f = g_eventWorkWaiting.load())
+        f();
 }
 
 void BindProcessEvents(ProcessEventsFunction function)

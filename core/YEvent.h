@@ -325,6 +325,13 @@ void DefaultProcessEvents();
 // True on the thread that processes events (the process's first thread).
 bool IsGuiThread();
 
+// Tells the event processing that work waits for it (a call queued on a dispatcher, a window's
+// pending invalidation), so that an event timer that idles ticks at once. Any thread; the bound
+// function takes no lock of the event system. Until bound: nothing.
+using EventWorkWaitingFunction = void (*)();
+void BindEventWorkWaiting(EventWorkWaitingFunction function);  // null restores the default
+void NotifyEventWorkWaiting();
+
 // The first top-level window's message pump: dispatches pending window messages and returns
 // their number. Until bound: nothing, 0.
 using MessagePumpFunction = int32_t (*)();

@@ -208,6 +208,33 @@ TEST_F(YEventTest, QueuedCallsRunInPostingOrderAcrossEvents)
     EXPECT_EQ(dispatcher.GetCount(), 0);
 }
 
+// Every queued call tells the event processing that work waits for it, from the posting
+// thread; a post that queues nothing tells nothing.
+TEST_F(YEventTest, AQueuedCallTellsTheEventProcessingThatWorkWaits)
+{
+    static std::atomic<int> told{0};
+    told = 0;
+    BindEventWorkWaiting(+[] { ++told; });
+    EventDispatcher dispatcher;
+    Event event, unheard;
+    Recorder r(&log);
+    event.Connect(&r, &Recorder::OnEvent);
+    std::thread([&] {
+        EventArgument a = Arg(1);
+        event.Post(&dispatcher, a);
+        EventArgument b = Arg(2);
+        unheard.Post(&dispatcher, b);
+    }).join();
+    EXPECT_EQ(told.load(), 1);
+    NotifyEventWorkWaiting();
+    EXPECT_EQ(told.load(), 2);
+    BindEventWorkWaiting(nullptr);
+    NotifyEventWorkWaiting();
+    EXPECT_EQ(told.load(), 2);
+    dispatcher.Drain();
+    EXPECT_EQ(log, std::vector<std::string>{"r:1"});
+}
+
 TEST_F(YEventTest, PostWithoutHandlersQueuesNothingAndLeavesTheRecord)
 {
     EventDispatcher dispatcher, other;

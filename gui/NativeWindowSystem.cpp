@@ -857,13 +857,20 @@ void YNativeWindowSystem::UpdateWindow(GuiControl* control)
 {
     GuiControl* window = control != nullptr ? control->GetWindow() : nullptr;
     NativeWindowRecord* record = FindRecord(window);
-    if (record == nullptr || record->nativeWindow == 0 || record->invalid.IsEmpty())
+    // A window nobody can see keeps its invalid region: it is painted once, when it is shown.
+    if (record == nullptr || record->nativeWindow == 0 || record->invalid.IsEmpty() ||
+        !display->IsWindowViewable(record->nativeWindow))
         return;
+    PaintInvalidNow(*record);
+}
+
+void YNativeWindowSystem::PaintInvalidNow(const NativeWindowRecord& record)
+{
     MessageLoopCounter guard(*this, false);
     NativeMessage paint;
-    paint.window = record->nativeWindow;
+    paint.window = record.nativeWindow;
     paint.code = NativeMessageCode::Paint;
-    paint.rect = record->invalid;
+    paint.rect = record.invalid;
     WindowProc(paint);
 }
 
@@ -871,7 +878,7 @@ bool YNativeWindowSystem::PaintRunnable(GuiControl* control, const NativeWindowR
 {
     GuiControl* exclusive = GetExclusiveWindow();
     return !record.invalid.IsEmpty() && !record.paintDeferred && (exclusive == nullptr || exclusive == control) &&
-           display->IsWindowVisible(record.nativeWindow);
+           display->IsWindowViewable(record.nativeWindow);
 }
 
 void YNativeWindowSystem::ReleaseDeferredPaints()
@@ -906,10 +913,15 @@ void YNativeWindowSystem::PaintWindow(GuiControl* window, NativeWindowRecord& re
         update = NativeRect{0, 0, size.x, size.y};
     }
     if (record.openGLDrawer.context != nullptr) {
-        if (record.openGLDrawer.BeginPaint(size.x, size.y, 1.0, 1.0)) {
+        // Only the update needs the screen (its copy reaches two pixels beyond it, as below).
+        const YRect shown{update.left, update.top, update.right + 1, update.bottom + 1};
+        if (record.openGLDrawer.BeginPaint(size.x, size.y, 1.0, 1.0, shown)) {
             record.beginPaintFailures = 0;
             window->PerformPaintDispatch();
             record.openGLDrawer.EndPaint();
+            // The first frame of a new size may not have reached the screen whole: one more.
+            if (!record.openGLDrawer.IsFrameSizeSettled())
+                MergeInvalid(record.nativeWindow, NativeRect{0, 0, INT32_MAX, INT32_MAX});
             return;
         }
         if (record.beginPaintFailures++ < BeginPaintRetries) {
@@ -951,8 +963,12 @@ void YNativeWindowSystem::TakeScreenshot(GuiControl* window, YBitmap& bitmap)
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr)
         return;
-    window->RefreshAndUpdateWindow();
-    window->RefreshAndUpdateWindow();
+    // A screenshot asks for the picture, not for the screen: a window nobody sees is painted too.
+    for (int pass = 0; pass < 2; ++pass) {
+        window->RefreshAndUpdateWindow();
+        if (!record->invalid.IsEmpty() && !display->IsWindowViewable(record->nativeWindow))
+            PaintInvalidNow(*record);
+    }
     if (record->openGLDrawer.context != nullptr) {
         record->openGLDrawer.GetScreenShot(bitmap);
         return;
@@ -990,6 +1006,40 @@ uint64_t YNativeWindowSystem::StartEventTimer(uint32_t intervalMs, std::function
 void YNativeWindowSystem::StopEventTimer(uint64_t timer)
 {
     StopTimer(timer);
+    uint64_t idle = timer;
+    idleEventTimer.compare_exchange_strong(idle, 0);
+}
+
+void YNativeWindowSystem::IdleEventTimer(uint64_t handle, uint32_t idleMs)
+{
+    // Marked idle before the wanted mark is read, as WakeEventTimer sets the mark before it
+    // reads this one: a wake on another thread now is seen by one side or the other.
+    idleEventTimer.store(handle);
+    if (eventWorkWaiting.load()) {
+        idleEventTimer.store(0);
+        return;  // the tick's interval stands
+    }
+    for (Timer& timer : timers)
+        if (timer.handle == handle)
+            timer.due = display->Now() + std::max<uint32_t>(idleMs, 1);
+}
+
+void YNativeWindowSystem::WakeEventTimer()
+{
+    eventWorkWaiting.store(true);
+    if (idleEventTimer.load() != 0)
+        display->Wake();
+}
+
+void YNativeWindowSystem::EndIdleWhenWanted()
+{
+    const uint64_t idle = idleEventTimer.load();
+    if (idle == 0 || !eventWorkWaiting.load())
+        return;
+    idleEventTimer.store(0);
+    for (Timer& timer : timers)
+        if (timer.handle == idle)
+            timer.due = display->Now();
 }
 
 bool YNativeWindowSystem::ShowMessageBox(const std::string& text, const std::string& title)
@@ -1057,11 +1107,18 @@ bool YNativeWindowSystem::NextDeferredPointerMessage(NativeMessage& message)
 
 bool YNativeWindowSystem::NextTimer(NativeMessage& message)
 {
+    EndIdleWhenWanted();
     uint32_t now = display->Now();
     for (Timer& timer : timers) {
         if (int32_t(now - timer.due) < 0)
             continue;
         timer.due = now + timer.interval;  // one pending at a time: the next tick counts from here
+        if (timer.window == 0 && timer.id == 0) {
+            // An event timer's tick takes up what waits for it so far.
+            uint64_t idle = timer.handle;
+            idleEventTimer.compare_exchange_strong(idle, 0);
+            eventWorkWaiting.store(false);
+        }
         message = NativeMessage{};
         message.window = timer.window;
         message.code = NativeMessageCode::Timer;
@@ -1075,6 +1132,7 @@ bool YNativeWindowSystem::NextTimer(NativeMessage& message)
 
 int32_t YNativeWindowSystem::TimeToNextTimer()
 {
+    EndIdleWhenWanted();
     if (timers.empty())
         return -1;
     uint32_t now = display->Now();
@@ -1230,8 +1288,10 @@ intptr_t YNativeWindowSystem::WindowProc(const NativeMessage& message)
         counter.emplace(*this, true);
     } catch (const YException&) {
         if (message.code == NativeMessageCode::Paint)
-            if (NativeWindowRecord* record = FindRecord(control))
+            if (NativeWindowRecord* record = FindRecord(control)) {
                 record->paintDeferred = true;
+                WakeEventTimer();  // whose tick lets it run again
+            }
         return DefWindowProc(message);
     }
     intptr_t result = 0;

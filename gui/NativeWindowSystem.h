@@ -12,13 +12,18 @@
 // Message retrieval order (every loop and the pump): posted messages (other threads post
 // through the display's wake), the quit flag (taken by the loop that gets it; the pump leaves
 // it), display input, one paint per window with an invalid rectangle, due timers (one pending
-// each); otherwise the loop waits on the display until the next timer is due.
+// each); otherwise the loop waits on the display until the next timer is due. An idling event
+// timer (IdleEventTimer) is due only once its idle time is up, or at once after WakeEventTimer,
+// which any thread may call (it ends the wait).
 //
 // Invalid regions are bounding rectangles. InvalidateWindowRect and an expose from the display
 // merge into them; the paint handling takes and clears them. A paint that the window procedure
 // does not run (another window is exclusive, the GUI lock or the loop counter refused it) keeps
 // its rectangle: the window is painted once the exclusive window is cleared or changes, or,
 // after a refusal, at the next event tick (YWindows::ProcessEvents calls ReleaseDeferredPaints).
+// A window that nobody can see (the display's IsWindowViewable: hidden, minimised, unmapped) is
+// painted neither by the queued paint nor by UpdateWindow: it keeps its rectangle and is painted
+// once, when it can be seen again. Only a screenshot paints it.
 //
 // Activation: a focus gain records the activation (or hands it to the dialog that keeps it)
 // without asking the display again; only requests (Activate, a press) bring a window forward.
@@ -182,6 +187,8 @@ public:
     // The GUI object's services: a timer on no window, and the display's message box.
     uint64_t StartEventTimer(uint32_t intervalMs, std::function<void()> callback) override;
     void StopEventTimer(uint64_t timer) override;
+    void IdleEventTimer(uint64_t timer, uint32_t idleMs) override;
+    void WakeEventTimer() override;
     bool ShowMessageBox(const std::string& text, const std::string& title) override;
     uint32_t GetDisplayClock() override { return display->Now(); }
     // The window procedure, for one message (tests and the message box drive it).
@@ -267,9 +274,13 @@ private:
     void FollowOwner(platform::NativeWindow owner);
     void MergeInvalid(platform::NativeWindow window, const platform::NativeRect& rect);
     bool PaintRunnable(GuiControl* control, const NativeWindowRecord& record) const;
+    // Paints the window's invalid region at once, through the window procedure.
+    void PaintInvalidNow(const NativeWindowRecord& record);
     bool NextPaint(platform::NativeMessage& message);
     bool NextDeferredPointerMessage(platform::NativeMessage& message);
     bool NextTimer(platform::NativeMessage& message);
+    // An idling event timer that work waits for becomes due now.
+    void EndIdleWhenWanted();
     int32_t TimeToNextTimer();
     void ShowNative(GuiControl* window, NativeWindowRecord& record);
     YRect WindowRectOf(const NativeWindowRecord& record);
@@ -305,6 +316,9 @@ private:
     bool quitPosted = false;
     std::vector<Timer> timers;
     uint64_t nextTimer = 1;
+    // The idling event timer (0: none idles) and whether work waits for it since its last tick.
+    std::atomic<uint64_t> idleEventTimer{0};
+    std::atomic<bool> eventWorkWaiting{false};
 };
 
 // Windows without a display: nothing to connect to, so starting cannot fail.

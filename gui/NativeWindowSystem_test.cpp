@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "core/Upward.h"
@@ -511,6 +512,69 @@ TEST_F(NativeWindowSystemTest, TheEventTimerRunsOnTheClock)
     EXPECT_EQ(window->paints, 2);  // the invalidation it handed over was painted
 }
 
+// A tick that leaves nothing for the next lets the event timer idle: it ticks again at once
+// when work waits for it (from any thread), else a second later; a GuiTimerTick handler keeps
+// it at every 25 ms. Each tick hands the window's invalidation over, so it counts them.
+TEST_F(NativeWindowSystemTest, TheEventTimerIdlesUntilWorkWaitsForIt)
+{
+    auto window = MakeWindow();
+    Drain();
+    const auto ticks = [&] { return window->CallCount("FlushInvalidation"); };
+    const auto run = [&](uint32_t ms) {
+        clock.Advance(ms);
+        Drain();
+    };
+    run(25);
+    int32_t counted = ticks();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int32_t ticks;
+    };
+    struct Receiver : YEventReceiver {
+        void OnTick(EventArgument&) {}
+    } receiver;
+    const Step steps[] = {
+        {"idle for 999 ms", [&] { run(999); }, 0},
+        {"a second after its last tick", [&] { run(1); }, 1},
+        {"idle again", [&] { run(500); }, 0},
+        {"work waits",
+         [&] {
+             NotifyEventWorkWaiting();
+             Drain();
+         },
+         1},
+        {"work waits, told by another thread",
+         [&] {
+             std::thread([] { NotifyEventWorkWaiting(); }).join();
+             Drain();
+         },
+         1},
+        {"a handler wants every tick",
+         [&] {
+             GetGuiObject()->GuiTimerTick.Connect(&receiver, &Receiver::OnTick);
+             NotifyEventWorkWaiting();
+             Drain();
+             for (int i = 0; i < 4; ++i)
+                 run(25);
+         },
+         5},
+        {"without it, idle after one more",
+         [&] {
+             GetGuiObject()->GuiTimerTick.Disconnect(&receiver);
+             for (int i = 0; i < 4; ++i)
+                 run(25);
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(ticks() - counted, step.ticks);
+        counted = ticks();
+    }
+}
+
 TEST_F(NativeWindowSystemTest, AShowFromAnotherThreadOnlyPosts)
 {
     auto window = MakeWindow({0, 0}, {20, 20}, false);
@@ -558,6 +622,50 @@ TEST_F(NativeWindowSystemTest, OnlyTheUpdateRectangleAndItsMarginArePresented)
             uint32_t expected = TestPatternPixel(x, y, inside ? 1 : 0) & 0xFFFFFFu;
             ASSERT_EQ(native->image[size_t(y) * 40 + size_t(x)], expected) << x << "," << y;
         }
+}
+
+// Nobody sees a minimised or hidden window: neither the queued paint nor UpdateWindow paints
+// it, it keeps its invalid region, and it is painted once when it is shown again. A screenshot
+// still gets the picture.
+TEST_F(NativeWindowSystemTest, AWindowNobodySeesKeepsItsInvalidRegionAndIsPaintedOnceWhenShown)
+{
+    const struct {
+        const char* what;
+        std::function<void(TestGuiControl&)> away;
+    } cases[] = {
+        {"minimised", [this](TestGuiControl& w) { system->MinimizeWindow(&w); }},
+        {"hidden", [this](TestGuiControl& w) { system->HideWindow(&w); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = MakeWindow({0, 0}, {40, 30});
+        Drain();
+        const int32_t paints = window->paints;
+        const int32_t presents = Display().FindWindow(Handle(*window))->presents;
+        c.away(*window);
+        Drain();
+        system->InvalidateWindowRect(window.get(), YRect{10, 10, 14, 12});
+        Drain();
+        system->InvalidateWindowRect(window.get(), YRect{2, 3, 4, 5});
+        system->UpdateWindow(window.get());
+        Drain();
+        EXPECT_EQ(window->paints, paints);
+        EXPECT_EQ(Display().FindWindow(Handle(*window))->presents, presents);
+        EXPECT_EQ(YNativeWindowSystem::FindRecord(window.get())->invalid, (NativeRect{2, 3, 15, 13}));
+
+        system->ShowWindow(window.get());
+        Drain();
+        EXPECT_EQ(window->paints, paints + 1);
+        EXPECT_EQ(Display().FindWindow(Handle(*window))->presents, presents + 1);
+        EXPECT_TRUE(YNativeWindowSystem::FindRecord(window.get())->invalid.IsEmpty());
+
+        c.away(*window);
+        Drain();
+        YBitmap shot;
+        system->TakeScreenshot(window.get(), shot);
+        EXPECT_EQ(shot.width, 40);
+        EXPECT_EQ(window->paints, paints + 3);  // both of the screenshot's passes
+    }
 }
 
 // Mend: a paint the window procedure does not run keeps its rectangle.

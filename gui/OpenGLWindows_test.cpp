@@ -125,7 +125,9 @@ TEST_F(OpenGLWindowsTest, AGpuWindowGetsAContextAndAnOpenGLPainter)
     EXPECT_EQ(native->className, system->GetOpenGLClassName().ToUTF8StdString());
     system->ShowWindow(window.get());
     system->ProcessPendingMessages();
-    EXPECT_EQ(window->paints, 1);
+    // The first frame of the window's size and a second whole one: the driver takes a
+    // drawable's size at the swap after it came.
+    EXPECT_EQ(window->paints, 2);
     EXPECT_FALSE(Record(*window).backBuffer.HasPixels());  // painted by OpenGL
     EXPECT_EQ(system->GetWindowDrawer(window.get()), &Record(*window).openGLDrawer);
     EXPECT_TRUE(Boxes().empty());
@@ -156,6 +158,7 @@ TEST_F(OpenGLWindowsTest, TheFifthFailingFrameInARowPaintsBySoftwareForGood)
     auto window = MakeWindow();
     NativeWindowRecord& record = Record(*window);
     glx.failMakeCurrentOn = record.openGLDrawer.deviceContext;
+    system->ShowWindow(window.get());
     for (int32_t i = 1; i <= 4; ++i) {
         Paint(*window);
         EXPECT_EQ(record.beginPaintFailures, i);

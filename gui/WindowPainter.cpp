@@ -28,15 +28,6 @@ bool Overlap(const YRect& a, const YRect& b)
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
-YRect Bounding(const YRect& a, const YRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return YRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 YRect Intersection(const YRect& a, const YRect& b)
 {
     return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -182,7 +173,7 @@ class PaintLayer final : public YBitmap {
 public:
     void MarkStale(const YRect& rect)
     {
-        stale = Bounding(stale, rect);
+        stale = BoundingRect(stale, rect);
         std::erase_if(fresh, [&](const YRect& part) { return Overlap(part, rect); });
     }
     void Forget()
@@ -972,10 +963,10 @@ void YOpenGLWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
     YPoint origin = control->GetWindowOrigin();
     YControlDrawer drawer(windowDrawer, origin, StyleContextOf(control));
     windowDrawer->SetClip(Moved(rect, origin));
-    // The frame buffer keeps the last frame: a top-level window other than type 2 starts from
-    // black, as in the software painter's layer, so that a translucent background (a popup's
-    // rounded corners) is never blended into its own earlier pixels.
-    if (control->GetParent() == nullptr && control->GetControlType() != ControlTypeWindow && clearWindows) {
+    // The frame buffer keeps the last frame: every top-level window starts from black, so that a
+    // translucent background (a popup's or the main window's rounded corners) is never blended
+    // into its own earlier pixels, and a part of a frame gives the pixels of the whole frame.
+    if (control->GetParent() == nullptr && clearWindows) {
         YRect black = rect;
         drawer.FillRectangle(black, OpaqueBlack, BlendMode::Copy);
     }

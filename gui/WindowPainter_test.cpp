@@ -308,17 +308,24 @@ public:
     }
 };
 
-// Either painter paints a translucent menu window over black every time, so that a repaint
-// (whole or in part) leaves the pixels of the first paint: the window's drawer keeps the last
-// frame, as the OpenGL frame buffer does, and must not be blended into.
+// Either painter paints a translucent menu window over black every time, and the OpenGL painter
+// a translucent main window too (its rounded corners), so that a repaint (whole or in part)
+// leaves the pixels of the first paint: the window's drawer keeps the last frame, as the OpenGL
+// frame buffer does, and must not be blended into.
 TEST_F(WindowPainterTest, ATranslucentWindowLooksTheSameAfterEveryRepaint)
 {
-    for (bool openGL : {false, true}) {
+    struct Case {
+        bool openGL;
+        int32_t type;
+    };
+    for (Case c : {Case{false, ControlTypeMenu}, Case{true, ControlTypeMenu}, Case{true, ControlTypeWindow}}) {
+        const bool openGL = c.openGL;
         SCOPED_TRACE(openGL ? "OpenGL painter" : "software painter");
+        SCOPED_TRACE(c.type);
         auto window = std::make_unique<TranslucentWindow>(system);
         window->width = 20;
         window->height = 10;
-        window->controlType = ControlTypeMenu;
+        window->controlType = c.type;
         if (openGL)
             window->painter = std::make_unique<YOpenGLWindowPainter>();
         system->CreateNativeWindow(window.get(), YString("menu"), true, {0, 0}, {20, 10}, false);
@@ -332,6 +339,7 @@ TEST_F(WindowPainterTest, ATranslucentWindowLooksTheSameAfterEveryRepaint)
         system->UpdateWindow(window.get());
         EXPECT_EQ(BackBuffer(*window).At(5, 5), first);
         EXPECT_EQ(BackBuffer(*window).At(15, 8), first);
+        EXPECT_EQ(BackBuffer(*window).At(19, 9), first) << "the corner";
     }
 }
 

@@ -12,10 +12,25 @@
 #include "platform/ErrorText.h"
 #include "platform/MillisecondClock.h"
 
+#include <mutex>
+
 namespace {
 
 YWindows* guiObject = nullptr;
 std::atomic<GuiControl*> exclusiveWindow{nullptr};
+// An event timer that found nothing to do waits this long at most for its next tick.
+constexpr uint32_t IdleEventTickMs = 1000;
+// The native system whose event timer waiting work wakes, and its guard: a worker may post while
+// the GUI object goes.
+std::mutex wakeTargetLock;
+NativeGuiServices* wakeTarget = nullptr;
+
+void WakeEventTimerOfGui()
+{
+    std::lock_guard<std::mutex> hold(wakeTargetLock);
+    if (wakeTarget != nullptr)
+        wakeTarget->WakeEventTimer();
+}
 std::atomic<int32_t> messageProcessingCounter{1};
 
 NativeGuiServices* ActiveNativeSystem()
@@ -108,6 +123,9 @@ YWindows::~YWindows()
     if (boundHooks) {
         BindProcessEvents(nullptr);
         BindFirstWindowMessagePump(nullptr);
+        BindEventWorkWaiting(nullptr);
+        std::lock_guard<std::mutex> hold(wakeTargetLock);
+        wakeTarget = nullptr;
     }
     windowSystem.reset();  // its destructor shuts OpenGL down while its display is still open
     createdWindowSystem = nullptr;
@@ -157,6 +175,11 @@ void YWindows::OnTimer()
     EventArgument argument;
     argument.sender = this;
     GuiTimerTick.ExecuteImmediately(argument);
+    // Unless something needs every tick, the timer idles until work waits for it: a program at
+    // rest is not woken 1000 / "FPS" times a second.
+    if (GuiTimerTick.GetHandlerCount() == 0)
+        if (auto* native = dynamic_cast<NativeGuiServices*>(windowSystem.get()); native != nullptr && eventTimer != 0)
+            native->IdleEventTimer(eventTimer, IdleEventTickMs);
 }
 
 void YWindows::RegisterControl(GuiControl* window)
@@ -239,6 +262,11 @@ void YWindows::SetWindowSystem(std::unique_ptr<YWindowSystem> given)
     StartEventTimer();
     BindProcessEvents(&ProcessGuiEvents);
     BindFirstWindowMessagePump(&PumpMessages);
+    {
+        std::lock_guard<std::mutex> hold(wakeTargetLock);
+        wakeTarget = dynamic_cast<NativeGuiServices*>(windowSystem.get());
+    }
+    BindEventWorkWaiting(&WakeEventTimerOfGui);
     // A headless system has nothing to show a box on: the default (standard error, or the
     // recorder a test bound) stays.
     boundHooks = true;

@@ -67,7 +67,10 @@ public:
     // Queued event calls, then every top-level window's pending invalidation handed to the
     // window system; nothing while the fatal box is shown. Never throws.
     void ProcessEvents();
-    // The event timer's tick: ProcessEvents, then GuiTimerTick.
+    // The event timer's tick: ProcessEvents, then GuiTimerTick. Without a GuiTimerTick handler
+    // the timer then idles (NativeGuiServices::IdleEventTimer) until work waits for it: a call
+    // queued on a dispatcher or a window's invalidation (NotifyEventWorkWaiting, YEvent.h), or
+    // a paint the window system deferred; at the latest it ticks a second later.
     void OnTimer();
     // Run at every event-timer tick after the events, with this object as the sender; for work
     // paced by the GUI's frame rate (a display that polls the data it shows).

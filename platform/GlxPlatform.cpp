@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -299,6 +300,41 @@ GlxCurrent GetGlxCurrent()
 void SwapGlxBuffers(XDisplay* display, XId drawable)
 {
     glXSwapBuffers(display, drawable);
+}
+
+namespace {
+
+using CopySubBufferFunction = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+CopySubBufferFunction CopySubBufferEntry()
+{
+    static const auto entry = reinterpret_cast<CopySubBufferFunction>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    return entry;
+}
+
+}  // namespace
+
+bool HasGlxCopySubBuffer(XDisplay* display)
+{
+    // The extensions both sides offer; a name the client alone knows does not work on this display.
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (extensions == nullptr || CopySubBufferEntry() == nullptr)
+        return false;
+    const std::string_view names(extensions);
+    const std::string_view wanted("GLX_MESA_copy_sub_buffer");
+    for (size_t at = names.find(wanted); at != std::string_view::npos; at = names.find(wanted, at + 1)) {
+        const size_t end = at + wanted.size();
+        if ((at == 0 || names[at - 1] == ' ') && (end == names.size() || names[end] == ' '))
+            return true;
+    }
+    return false;
+}
+
+void CopyGlxSubBuffer(XDisplay* display, XId drawable, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (CopySubBufferFunction copy = CopySubBufferEntry())
+        copy(display, drawable, x, y, width, height);
 }
 
 }  // namespace platform

@@ -81,6 +81,12 @@ struct GlxCurrent {
 GlxCurrent GetGlxCurrent();
 
 void SwapGlxBuffers(XDisplay* display, XId drawable);
+// Whether the display offers GLX_MESA_copy_sub_buffer, which brings a part of a drawable's back
+// buffer to the screen without a swap (the rest of the front buffer stays as it was).
+bool HasGlxCopySubBuffer(XDisplay* display);
+// Copies the rectangle of the back buffer to the front; x and y are its lower left corner, counted
+// from the drawable's lower left as GL counts. Nothing without the extension.
+void CopyGlxSubBuffer(XDisplay* display, XId drawable, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // GLEW's GLX entry points for the current context; 0 on success, else GLEW's error code.
 uint32_t InitGlxExtensions();

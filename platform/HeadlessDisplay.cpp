@@ -160,6 +160,12 @@ bool HeadlessDisplay::IsWindowVisible(NativeWindow window)
     return record != nullptr && record->visible;
 }
 
+bool HeadlessDisplay::IsWindowViewable(NativeWindow window)
+{
+    const Window* record = Find(window);
+    return record != nullptr && record->visible && !record->minimized;
+}
+
 bool HeadlessDisplay::IsWindowMinimized(NativeWindow window)
 {
     const Window* record = Find(window);
@@ -355,6 +361,7 @@ void HeadlessDisplay::Present(NativeWindow window, const uint32_t* pixels, int32
     int32_t right = std::min({rect.right, width, record->rect.Width()});
     int32_t bottom = std::min({rect.bottom, height, record->rect.Height()});
     ++record->presents;
+    record->lastPresented = NativeRect{left, top, std::max(left, right), std::max(top, bottom)};
     size_t windowWidth = static_cast<size_t>(record->rect.Width());
     for (int32_t y = top; y < bottom; ++y) {
         const uint32_t* from = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);

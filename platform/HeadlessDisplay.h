@@ -48,6 +48,7 @@ public:
         std::optional<bool> dropAccepted;  // the answer to the latest drop
         std::vector<uint32_t> image;       // rect's size, 0x00RRGGBB (presented pixels)
         int32_t presents = 0;
+        NativeRect lastPresented;  // the part the latest present copied (clipped; may be empty)
     };
     struct Cursor {
         std::vector<uint32_t> pixels;
@@ -70,6 +71,7 @@ public:
     void SetWindowTitle(NativeWindow window, const std::string& title) override;
     void ShowWindow(NativeWindow window, NativeShow show) override;
     bool IsWindowVisible(NativeWindow window) override;
+    bool IsWindowViewable(NativeWindow window) override;
     bool IsWindowMinimized(NativeWindow window) override;
     void SetWindowPosition(NativeWindow window, NativePoint position) override;
     void SetWindowSize(NativeWindow window, int32_t width, int32_t height) override;

@@ -195,6 +195,10 @@ public:
     virtual void ShowWindow(NativeWindow window, NativeShow show) = 0;
     // The shown flag that ShowWindow keeps (minimised windows stay shown).
     virtual bool IsWindowVisible(NativeWindow window) = 0;
+    // Whether anyone can see the window's pixels: shown, and neither minimised nor unmapped by
+    // another client (X11: the last MapNotify or UnmapNotify and _NET_WM_STATE_HIDDEN, as their
+    // events told them, so asking costs no round trip; window managers unmap a minimised window).
+    virtual bool IsWindowViewable(NativeWindow window) = 0;
     virtual bool IsWindowMinimized(NativeWindow window) = 0;
     // Moves and sizes the window; a change comes back as Move and Size messages.
     virtual void SetWindowPosition(NativeWindow window, NativePoint position) = 0;

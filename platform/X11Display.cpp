@@ -45,8 +45,8 @@ constexpr int32_t DoubleClickDistance = 2;
 // The atoms the display uses, interned in one round trip.
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmPid, netWmState, netWmStateSkipTaskbar, netWmStateMaximizedVert,
-        netWmStateMaximizedHorz, netWmName, utf8String, netActiveWindow, netSupportingWmCheck, netWorkArea,
-        netCurrentDesktop, motifHints, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop,
+        netWmStateMaximizedHorz, netWmStateHidden, netWmName, utf8String, netActiveWindow, netSupportingWmCheck,
+        netWorkArea, netCurrentDesktop, motifHints, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop,
         xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, uriList, dropProperty;
 };
 
@@ -58,6 +58,7 @@ const char* const atomNames[] = {"WM_PROTOCOLS",
                                  "_NET_WM_STATE_SKIP_TASKBAR",
                                  "_NET_WM_STATE_MAXIMIZED_VERT",
                                  "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                 "_NET_WM_STATE_HIDDEN",
                                  "_NET_WM_NAME",
                                  "UTF8_STRING",
                                  "_NET_ACTIVE_WINDOW",
@@ -126,6 +127,8 @@ struct WindowRecord {
     bool reportedKnown = false;
     NativeRect reported;
     bool maximized = false;  // both maximised atoms in _NET_WM_STATE when last looked at
+    bool mapped = false;     // the last of MapNotify and UnmapNotify was a MapNotify
+    bool hidden = false;     // _NET_WM_STATE_HIDDEN when last looked at (a minimised window)
     std::set<int64_t> touches;
     Drop drop;
     PresentImage present;
@@ -324,7 +327,12 @@ struct X11Display::State {
     void SendDnd(Window target, Atom type, long l0, long l1, long l2, long l3, long l4);
     void ReleasePresentImage(PresentImage& image);
     bool MakePresentImage(PresentImage& image, Visual* visual, int depth, int32_t width, int32_t height);
-    bool IsMaximized(Window window);
+    // The window manager's states of the window that the display follows (_NET_WM_STATE).
+    struct WmStates {
+        bool maximized = false;  // both maximised atoms
+        bool hidden = false;
+    };
+    WmStates ReadWmStates(Window window);
     std::vector<long> ReadCardinals(Window window, Atom property);
 };
 
@@ -683,6 +691,10 @@ void X11Display::ShowWindow(NativeWindow window, NativeShow show)
     case NativeShow::Restore: {
         const bool wasShown = record->shown;
         record->shown = true;
+        // Unless a window manager takes the request over, the server maps the window before it
+        // takes anything sent after this: it is viewable from here, not only from its MapNotify.
+        if (record->parent != 0 || !s.HasWindowManager())
+            record->mapped = true;
         XMapWindow(s.display, window);
         if (!wasShown) {
             NativeMessage paint = s.Message(window, NativeMessageCode::Paint);
@@ -699,6 +711,12 @@ bool X11Display::IsWindowVisible(NativeWindow window)
 {
     const WindowRecord* record = state->Find(window);
     return record != nullptr && record->shown;
+}
+
+bool X11Display::IsWindowViewable(NativeWindow window)
+{
+    const WindowRecord* record = state->Find(window);
+    return record != nullptr && record->shown && record->mapped && !record->hidden;
 }
 
 bool X11Display::IsWindowMinimized(NativeWindow window)
@@ -1376,7 +1394,7 @@ void X11Display::State::ReportRect(NativeWindow window, WindowRecord& record)
     record.reportedKnown = true;
     if (!moved && !sized)
         return;
-    record.maximized = IsMaximized(window);
+    record.maximized = ReadWmStates(window).maximized;
     const uint32_t kind = record.maximized ? SizeMaximized : SizeRestored;
     if (moved) {
         const NativePoint origin = ScreenOrigin(record);
@@ -1397,7 +1415,9 @@ void X11Display::State::ReportRect(NativeWindow window, WindowRecord& record)
 
 void X11Display::State::TranslateState(NativeWindow window, WindowRecord& record)
 {
-    const bool maximized = IsMaximized(window);
+    const WmStates states = ReadWmStates(window);
+    record.hidden = states.hidden;
+    const bool maximized = states.maximized;
     if (maximized == record.maximized)
         return;
     record.maximized = maximized;
@@ -1408,13 +1428,14 @@ void X11Display::State::TranslateState(NativeWindow window, WindowRecord& record
     Queue(std::move(size));
 }
 
-bool X11Display::State::IsMaximized(Window window)
+X11Display::State::WmStates X11Display::State::ReadWmStates(Window window)
 {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool vertical = false, horizontal = false;
+    WmStates found;
     if (XGetWindowProperty(display, window, atoms.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
                            &data) == Success &&
         data != nullptr) {
@@ -1422,10 +1443,12 @@ bool X11Display::State::IsMaximized(Window window)
         for (unsigned long i = 0; i < count; ++i) {
             vertical = vertical || states[i] == atoms.netWmStateMaximizedVert;
             horizontal = horizontal || states[i] == atoms.netWmStateMaximizedHorz;
+            found.hidden = found.hidden || states[i] == atoms.netWmStateHidden;
         }
         XFree(data);
     }
-    return vertical && horizontal;
+    found.maximized = vertical && horizontal;
+    return found;
 }
 
 void X11Display::State::TranslateButton(const XButtonEvent& event, bool press)
@@ -1733,7 +1756,9 @@ void X11Display::State::Translate(XEvent& event)
         Queue(std::move(paint));
         break;
     }
+    case MapNotify: record->mapped = true; break;
     case UnmapNotify:
+        record->mapped = false;
         if (capture == window)
             EndCapture(NativeMessageCode::CaptureChanged);  // the server broke the grab
         break;

@@ -72,6 +72,7 @@ public:
     void SetWindowTitle(NativeWindow window, const std::string& title) override;
     void ShowWindow(NativeWindow window, NativeShow show) override;
     bool IsWindowVisible(NativeWindow window) override;
+    bool IsWindowViewable(NativeWindow window) override;
     bool IsWindowMinimized(NativeWindow window) override;
     void SetWindowPosition(NativeWindow window, NativePoint position) override;
     void SetWindowSize(NativeWindow window, int32_t width, int32_t height) override;

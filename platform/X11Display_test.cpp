@@ -766,6 +766,41 @@ TEST_F(X11WindowDisplay, WindowManagerStatesGiveMaximisedSizesAndMinimisedWindow
     EXPECT_TRUE(display->IsWindowVisible(window));  // minimised windows stay shown
 }
 
+// Viewable: shown and mapped, as the events tell, without a round trip. A minimised window (a
+// window manager unmaps it) or one that another client unmaps is shown but not viewable.
+TEST_F(X11WindowDisplay, AShownWindowIsViewableWhileItIsMapped)
+{
+    MakeWindow({700, 200, 760, 240});
+    EXPECT_FALSE(display->IsWindowViewable(window));
+    const bool managed = display->HasWindowManager();
+    display->ShowWindow(window, NativeShow::Normal);
+    // Without a window manager the server maps it before any later request.
+    if (!managed) {
+        EXPECT_TRUE(display->IsWindowViewable(window));
+    }
+    const auto viewable = [&](bool wanted) {
+        return Pump([&](const std::vector<NativeMessage>&) { return display->IsWindowViewable(window) == wanted; });
+    };
+    ASSERT_TRUE(viewable(true));
+    // Away: minimised where a window manager does it, else unmapped by another client.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    if (managed)
+        display->ShowWindow(window, NativeShow::Minimize);
+    else
+        XUnmapWindow(other, window);
+    XSync(other, False);
+    EXPECT_TRUE(viewable(false));
+    EXPECT_TRUE(display->IsWindowVisible(window));  // still shown
+    if (managed)
+        display->ShowWindow(window, NativeShow::Restore);
+    else
+        XMapWindow(other, window);
+    XSync(other, False);
+    EXPECT_TRUE(viewable(true));
+    XCloseDisplay(other);
+}
+
 TEST_F(X11WindowInputDisplay, AFocusLossNamesOurWindowThatTakesTheFocus)
 {
     MakeWindow({900, 300, 940, 340});

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "testsupport/XErrorTrap.h"
+
 namespace testsupport {
 
 namespace {
@@ -53,34 +55,9 @@ std::string TitleOf(Display* display, Window window)
     return title;
 }
 
-// For its lifetime an X error ends no request: a window of another client can go away between
-// the tree query that listed it and the next request about it, and its BadWindow is that
-// window's absence, not a fault (Xlib's own handler would end the process). The handler is the
-// process's, so the scope syncs the connection at both ends.
-class IgnoredWindowErrors {
-public:
-    explicit IgnoredWindowErrors(Display* display) : display(display)
-    {
-        XSync(display, False);
-        previous = XSetErrorHandler(&Ignore);
-    }
-    ~IgnoredWindowErrors()
-    {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-    }
-    IgnoredWindowErrors(const IgnoredWindowErrors&) = delete;
-    IgnoredWindowErrors& operator=(const IgnoredWindowErrors&) = delete;
-
-private:
-    static int Ignore(Display*, XErrorEvent*) { return 0; }
-    Display* display;
-    XErrorHandler previous = nullptr;
-};
-
 }  // namespace
 
-ScreenWatch::ScreenWatch(const std::string& displayName)
+ScreenWatch::ScreenWatch(const std::string& displayName, unsigned long window)
 {
     display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (display == nullptr) {
@@ -95,16 +72,31 @@ ScreenWatch::ScreenWatch(const std::string& displayName)
         return;
     }
     root = DefaultRootWindow(display);
-    // Non-empty reports: one event until the damage is subtracted again, however much is drawn.
-    damage = XDamageCreate(display, root, XDamageReportNonEmpty);
-    XSync(display, False);
+    watched = window != 0 ? window : root;
+    // Bounding-box reports: an event when the damage grows beyond the box already reported,
+    // which names the new box; subtracting the damage starts the box anew.
+    bool missing = false;
+    {
+        XErrorTrap trap(display);
+        damage = XDamageCreate(display, watched, XDamageReportBoundingBox);
+        missing = trap.Caught();
+    }
+    if (missing) {
+        error = "the window to watch does not exist";
+        XCloseDisplay(display);
+        display = nullptr;
+    }
 }
 
 ScreenWatch::~ScreenWatch()
 {
     if (display == nullptr)
         return;
-    XDamageDestroy(display, damage);
+    {
+        // A watched window that is gone took its damage object with it.
+        XErrorTrap trap(display);
+        XDamageDestroy(display, damage);
+    }
     XCloseDisplay(display);
 }
 
@@ -155,10 +147,11 @@ bool ScreenWatch::WaitForDrawing(int32_t limitMs, Clock::time_point* when)
 std::vector<char> ScreenWatch::Picture()
 {
     std::vector<char> bytes;
+    XErrorTrap trap(display);
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, root, &attributes) == 0)
+    if (XGetWindowAttributes(display, watched, &attributes) == 0 || attributes.map_state != IsViewable)
         return bytes;
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+    XImage* image = XGetImage(display, watched, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr)
         return bytes;
@@ -167,7 +160,8 @@ std::vector<char> ScreenWatch::Picture()
     return bytes;
 }
 
-bool ScreenWatch::WaitUntilStill(int32_t stillMs, int32_t sampleMs, int32_t limitMs, Clock::time_point* since)
+bool ScreenWatch::WaitUntilStill(int32_t stillMs, int32_t sampleMs, int32_t limitMs, Clock::time_point* since,
+                                 int32_t* drawnWhileStill)
 {
     if (display == nullptr)
         return false;
@@ -175,6 +169,7 @@ bool ScreenWatch::WaitUntilStill(int32_t stillMs, int32_t sampleMs, int32_t limi
     std::vector<char> held = Picture();
     Clock::time_point heldSince = Clock::now();
     Clock::time_point next = heldSince;
+    int32_t sameDrawn = 0;
     for (;;) {
         next += std::chrono::milliseconds(sampleMs);
         const int64_t wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
@@ -188,12 +183,66 @@ bool ScreenWatch::WaitUntilStill(int32_t stillMs, int32_t sampleMs, int32_t limi
         if (drawn && picture != held) {
             held = std::move(picture);
             heldSince = sampled;
-        } else if (sampled - heldSince >= std::chrono::milliseconds(stillMs)) {
-            *since = heldSince;
-            return true;
+            sameDrawn = 0;
+        } else {
+            sameDrawn += drawn ? 1 : 0;
+            if (sampled - heldSince >= std::chrono::milliseconds(stillMs)) {
+                *since = heldSince;
+                if (drawnWhileStill != nullptr)
+                    *drawnWhileStill = sameDrawn;
+                return true;
+            }
         }
         if (sampled >= deadline)
             return false;
+    }
+}
+
+ScreenWatch::Drawing ScreenWatch::WatchDrawing(int32_t ms)
+{
+    Drawing drawing;
+    if (display == nullptr)
+        return drawing;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::milliseconds(ms);
+    Clock::time_point lastReport = start;
+    const auto quietSince = [&](Clock::time_point from, Clock::time_point to) {
+        const auto quiet =
+            static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+        drawing.longestQuietMs = std::max(drawing.longestQuietMs, quiet);
+    };
+    for (;;) {
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != damageEvent + XDamageNotify)
+                continue;
+            const Clock::time_point now = Clock::now();
+            if (drawing.reports == 0)
+                drawing.firstReportMs =
+                    static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+            quietSince(lastReport, now);
+            lastReport = now;
+            const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+            const int32_t right = area.x + area.width, bottom = area.y + area.height;
+            if (drawing.reports++ == 0) {
+                drawing.left = area.x, drawing.top = area.y, drawing.right = right, drawing.bottom = bottom;
+            } else {
+                drawing.left = std::min<int32_t>(drawing.left, area.x);
+                drawing.top = std::min<int32_t>(drawing.top, area.y);
+                drawing.right = std::max(drawing.right, right);
+                drawing.bottom = std::max(drawing.bottom, bottom);
+            }
+            // The next drawing is reported anew.
+            XDamageSubtract(display, damage, None, None);
+        }
+        const int64_t left = MillisecondsLeft(deadline);
+        if (left <= 0) {
+            quietSince(lastReport, Clock::now());
+            return drawing;
+        }
+        AwaitInput(display, left);
     }
 }
 
@@ -201,11 +250,11 @@ int32_t ScreenWatch::CloseWindowsTitled(const std::string& title)
 {
     if (display == nullptr)
         return 0;
+    XErrorTrap trap(display);
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     int32_t asked = 0;
-    const IgnoredWindowErrors vanishing(display);
     if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0)
         return 0;
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);

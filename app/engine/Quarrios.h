@@ -126,7 +126,6 @@ public:
     // The stalled-transfer clock of the status row: the bytes last seen and when they changed.
     int64_t StallBytes = 0;
     int64_t StallTime = 0;
-    int32_t TickCount = 0;
 
     // One-shot flags for the timer.
     std::atomic<uint8_t> finishReportPending{0};
@@ -157,9 +156,10 @@ public:
     // (action controls, progress bar, repaint, tab selection, end of an offline-data run), shows
     // what the worker left in progressDisplay, then brings the status row up to date.
     void OnTimer();
-    // The status row (every tick): invalidates the window every third tick; unless a package or
-    // an add-on is being installed, shows StatusText (the stalled-download text once no byte
-    // arrived for 3 s) and ProgressValue, and stores the current item's state.
+    // The status row (every tick): unless a package or an add-on is being installed, shows
+    // StatusText (the stalled-download text once no byte arrived for 3 s) and ProgressValue, and
+    // stores the current item's state. The view's setters repaint only what changed: nothing
+    // repaints the whole window.
     void UpdateProgressDisplay();
     // A question from any thread; returns the number of the button chosen (1 to 3; 1 for an
     // information window or an error box). Silent: logs "Dialog not shown in silent mode: " +

@@ -86,10 +86,9 @@ void Quarrios::OnTimer()
 void Quarrios::UpdateProgressDisplay()
 {
     QuarriosView& view = GetView();
-    if (++TickCount >= 3) {
-        view.Invalidate();
-        TickCount = 0;
-    }
+    // No repaint of the whole window: what the worker changed reaches the window through the
+    // setters below, which repaint only a control whose value changed (a window at rest paints
+    // nothing), and through the refresh requests of the tiles and the one-shot flags.
     // During an installation the installers' own texts (the progress record) stay on show.
     if (Installing.load())
         return;

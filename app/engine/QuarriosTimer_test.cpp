@@ -177,11 +177,20 @@ TEST_F(QuarriosTimerTest, AStalledTransferIsNamedAfterThreeQuietSeconds)
     EXPECT_EQ(view.statusLabels.back(), "Downloading Reverb...");
 }
 
-TEST_F(QuarriosTimerTest, TheWindowIsInvalidatedEveryThirdTick)
+// What the worker changed reaches the window through the status row's setters and the tiles'
+// refresh requests, which repaint only what changed: no tick repaints the whole window.
+TEST_F(QuarriosTimerTest, NoTickInvalidatesOrRefreshesTheWholeWindow)
 {
-    for (int tick = 0; tick < 7; ++tick)
+    SetStatus("Downloading Reverb...", 0.25);
+    for (int tick = 0; tick < 7; ++tick) {
+        if (tick == 3)
+            SetStatus("Package Reverb installed.", 0.5);
         manager->OnTimer();
-    EXPECT_EQ(view.invalidations, 2);
+    }
+    EXPECT_EQ(view.invalidations, 0);
+    EXPECT_EQ(view.refreshes, 0);
+    EXPECT_EQ(view.statusLabels.back(), "Package Reverb installed.");
+    EXPECT_EQ(view.barValues.back(), 0.5);
 }
 
 TEST_F(QuarriosTimerTest, WhileInstallingTheTickShowsWhatTheInstallersReported)

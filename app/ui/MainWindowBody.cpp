@@ -313,12 +313,16 @@ void QuarriosMainWindow::ShowTileLook(int32_t index, bool selected)
     const std::vector<const PluginTileParts*> all = TilesOf(index);
     if (all.empty())
         return;
+    const int32_t fill = selected ? SelectedFillIndex : UnselectedFillIndex;
+    const auto opacity = static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
     for (const PluginTileParts* parts : all) {
         YClickablePanel* tile = parts->tile;
+        // A tile that has the look already is not repainted; the notification runs all the same.
+        if (tile->On == selected && tile->FillColorIndex == fill && tile->FillOpacity == opacity)
+            continue;
         tile->On = selected;
-        tile->FillColorIndex = selected ? SelectedFillIndex : UnselectedFillIndex;
-        tile->FillOpacity =
-            static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
+        tile->FillColorIndex = fill;
+        tile->FillOpacity = opacity;
         tile->Invalidate();
     }
     OnTileToggled();

@@ -59,7 +59,7 @@ void QuarriosMainWindow::SelectOfflinePlugins(YStringArray& plugins)
 
 void QuarriosMainWindow::SetStatusLabel(const YString& text)
 {
-    ShowTimedCaption(statusLabel, text, statusRepaint, Repaint::Paced);
+    ShowTimedCaption(statusLabel, text, statusPace, Repaint::Paced);
 }
 
 void QuarriosMainWindow::SetProgressBarRange(double minimum, double maximum)

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "app/catalog/PluginRecord.h"
 #include "app/engine/MainProgressRecord.h"
 #include "app/startup/PluginsSelection.h"
 #include "app/ui/MainWindowTestSupport.h"
@@ -100,6 +106,94 @@ TEST_F(MainWindowViewsTest, TheTickShowsTheProgressRecordOnTheStatusRow)
     const YProgressBar::Snapshot bar = window->progressBar->GetSnapshot();
     EXPECT_EQ(bar.maximum, 4);
     EXPECT_EQ(bar.value, 1);
+}
+
+// What a worker changes reaches the window at the next tick, which repaints the controls it
+// touches and nothing else; a window at rest, or a worker that changes nothing, presents nothing.
+TEST_F(MainWindowViewsTest, AtRestNothingIsPresentedAndAWorkerChangeOnlyItsControls)
+{
+    BuildFrom(Definition);
+    window->tourPending = false;
+    // The test style measures no text: the status row gets room of its own.
+    window->statusLabel->MinClientSize = YPoint{300, 16};
+    window->progressBar->MinClientSize = YPoint{300, 12};
+    window->RecalcLayout();
+    Pump();
+    const platform::NativeWindow native = Native(*window);
+    const auto shown = [&] { return system->GetHeadlessDisplay().FindWindow(native); };
+    const auto tick = [&] {
+        clock.Advance(100);
+        window->OnTimer();
+        Pump();
+    };
+    // On the worker, as the download thread does it.
+    const auto onWorker = [](const std::function<void()>& change) { std::thread(change).join(); };
+    // The bounding box of the controls in the window.
+    const auto areaOf = [](const std::vector<YControl*>& controls) {
+        platform::NativeRect area{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (YControl* control : controls) {
+            const YPoint origin = control->GetWindowOrigin();
+            const YPoint size = control->GetEffectiveSize();
+            area =
+                platform::NativeRect{std::min(area.left, origin.x), std::min(area.top, origin.y),
+                                     std::max(area.right, origin.x + size.x), std::max(area.bottom, origin.y + size.y)};
+        }
+        return area;
+    };
+    onWorker([&] { manager->SetStatus(YString("Waiting..."), true, 0); });
+    for (int i = 0; i < 5; ++i)
+        tick();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<YControl*> touched;  // empty: nothing changes
+    } steps[] = {
+        {"at rest", [] {}, {}},
+        {"the status text",
+         [&] { manager->SetStatus(YString("Downloading Basalt..."), true, 0); },
+         {window->statusLabel}},
+        {"the progress",
+         [&] { manager->SetStatus(YString("Downloading Basalt..."), true, 0.5); },
+         {window->progressBar}},
+        {"both as they are", [&] { manager->SetStatus(YString("Downloading Basalt..."), true, 0.5); }, {}},
+        // An installed plug-in's tile shows selected, which the selected count follows.
+        {"a tile's state",
+         [&] {
+             Record(1).Installed = true;
+             Record(1).StoreState();
+         },
+         {Tile(1).tile, window->selectedCountLabel}},
+        {"the tile's state as it is", [&] { Record(1).StoreState(); }, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int32_t before = shown()->presents;
+        onWorker(step.change);
+        // Shown within four ticks (400 ms), or not at all for a change of nothing.
+        int32_t ticks = 0;
+        while (ticks < 4 && shown()->presents == before) {
+            tick();
+            ++ticks;
+        }
+        if (step.touched.empty()) {
+            EXPECT_EQ(shown()->presents, before);
+            continue;
+        }
+        ASSERT_EQ(shown()->presents, before + 1);
+        // The copy reaches two pixels beyond the control's rectangle.
+        const platform::NativeRect area = areaOf(step.touched);
+        const platform::NativeRect copied = shown()->lastPresented;
+        EXPECT_GE(copied.left, area.left);
+        EXPECT_GE(copied.top, area.top);
+        EXPECT_LE(copied.right, area.right + 2);
+        EXPECT_LE(copied.bottom, area.bottom + 2);
+        // And then the window is at rest again.
+        for (int i = 0; i < 10; ++i)
+            tick();
+        EXPECT_EQ(shown()->presents, before + 1);
+    }
+    EXPECT_NE(StatusText(1).find("Installed"), std::string::npos) << StatusText(1);
 }
 
 }  // namespace

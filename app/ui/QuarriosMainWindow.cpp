@@ -17,7 +17,9 @@
 #include "windows/tour/YTour.h"
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
+#include "controls/standard/YProgressBar.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
 #include "core/YException.h"
@@ -114,6 +116,11 @@ void QuarriosMainWindow::OnTimer()
     manager.OnTimer();
     for (const int32_t index : TakePendingRefreshes())
         RefreshPluginTile(index);
+    // A change of the status row that came too soon after its last repaint shows once it is due,
+    // also while an installation leaves the row to the installers.
+    RepaintOwedCaption(statusLabel, statusPace);
+    if (progressBar != nullptr)
+        progressBar->RepaintIfOwed();
     TourTick();
 }
 

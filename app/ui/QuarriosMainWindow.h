@@ -35,6 +35,7 @@
 #include "controls/standard/YTimer.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "core/YLock.h"
+#include "windows/progress/TimedCaption.h"
 
 class AccountArea;
 class LabelGroup;
@@ -160,7 +161,7 @@ public:
 
     // ----- the window's own operations -----------------------------------------------------
     // The tick: the manager's duties (OnTimer of the manager), the tiles that other threads
-    // asked to refresh, then TourTick.
+    // asked to refresh, the status row's repaint that its pacing held back, then TourTick.
     void OnTimer();
     // The first-time tour, once: when it is pending and due (the manager's clock), the window is
     // shown with no dialog over it and no installation or offline-data job exists, the pending
@@ -383,7 +384,7 @@ private:
     std::vector<std::pair<YString, YControl*>> namedControls;
     YCriticalSectionLock pendingLock;
     std::vector<int32_t> pendingRefreshes;  // under pendingLock
-    uint64_t statusRepaint = 0;             // ShowTimedCaption's last repaint
+    TimedCaptionPace statusPace;            // ShowTimedCaption's pacing of the status row
 };
 
 // The caption's mark-up: image 0 (the window icon) in a cell 24 units wide, then the product

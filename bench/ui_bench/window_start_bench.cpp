@@ -15,7 +15,8 @@
 //   X server reports (X Damage on the screen; the window has no background that the server
 //   paints, so that is the program's first frame);
 // - BM_WindowIdleDemo: the same, to the moment from which the screen's picture stays the same
-//   for 200 ms, sampled every 20 ms.
+//   for 200 ms, sampled every 20 ms. A window at rest draws nothing: drawing reported (X Damage)
+//   from that moment on, within the still stretch or in the second after it, fails the run.
 // A windowed run is then closed as by the window's close button (WM_DELETE_WINDOW) and must end
 // with 0; closing is not timed there.
 //
@@ -63,6 +64,8 @@ using Clock = testsupport::ScreenWatch::Clock;
 
 const char* const WindowTitle = "Download & Install plugins and addons for Corvanta plugins";
 constexpr int32_t StartLimitMs = 30000;
+// How long after its picture settled the window is watched for drawing that changes nothing.
+constexpr int32_t AtRestMs = 1000;
 constexpr int32_t CloseLimitMs = 15000;
 
 std::string EnvironmentValue(const char* name)
@@ -193,12 +196,20 @@ bool TimeWindowedRun(Fixture& f, testsupport::ScreenWatch& watch, WindowMoment m
     }
     Clock::time_point reached;
     bool seen = watch.WaitForDrawing(StartLimitMs, &reached);
-    if (seen && moment == WindowMoment::Idle)
-        seen = watch.WaitUntilStill(200, 20, StartLimitMs, &reached);
+    int32_t drawnAtRest = 0;
+    if (seen && moment == WindowMoment::Idle) {
+        seen = watch.WaitUntilStill(200, 20, StartLimitMs, &reached, &drawnAtRest);
+        if (seen)
+            drawnAtRest += watch.WatchDrawing(AtRestMs).reports;
+    }
     *seconds = std::chrono::duration<double>(reached - spawned).count();
     const int code = CloseAndWait(watch, pid);
     if (!seen) {
         *why = moment == WindowMoment::Idle ? "the window's picture did not settle" : "the window drew nothing";
+        return false;
+    }
+    if (drawnAtRest > 0) {
+        *why = "the window drew " + std::to_string(drawnAtRest) + " times after its picture settled";
         return false;
     }
     if (code != 0) {

@@ -97,6 +97,8 @@ public:
     int32_t GetResizableFlags() override;
     void UpdateVisualState() override;
     void Paint(YDrawer& drawer) override;
+    // The style paints the items in the bar's draw state, hover included.
+    bool ShowsHover() override { return true; }
     // Hides the pages of the other tabs, shows the selected one's, scrolls it into view.
     void Actualise() override;
     void BuildHelpText(YElement& element) override;

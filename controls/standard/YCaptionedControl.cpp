@@ -72,6 +72,12 @@ YTextPainterPtr& YCaptionedControl::ContentHandle()
 
 void YCaptionedControl::SetContent(const YTextPainterPtr& given)
 {
+    {
+        ScopedLock hold(captionLock);
+        // The plain text the control shows already: nothing changes, nothing is repainted.
+        if (!given.IsEmpty() && !content.IsEmpty() && IsSamePlainText(*given, *content))
+            return;
+    }
     SetContentShared(given);
     Invalidate();
 }

@@ -69,7 +69,8 @@ public:
     // The stored handle itself, not locked and not copied.
     virtual YTextPainterPtr& ContentHandle();
 
-    // Shares the content, then PrepareContent and a repaint.
+    // Shares the content, then PrepareContent and a repaint; the same plain text as the stored
+    // content (IsSamePlainText) changes nothing.
     void SetContent(const YTextPainterPtr& content);
     // The same without the repaint: for a content replaced in place while it is shown.
     void SetContentShared(const YTextPainterPtr& content);

@@ -90,13 +90,17 @@ YString YProgressBar::PercentageText(const Snapshot& shown)
 
 void YProgressBar::SetValue(double value, Repaint repaint)
 {
+    bool changed = false;
     {
         std::lock_guard<std::mutex> hold(snapshotLock);
-        if (!Differs(value, snapshot.value))
-            return;
-        snapshot.value = value;
+        changed = Differs(value, snapshot.value);
+        if (changed)
+            snapshot.value = value;
     }
-    RequestRepaint(repaint);
+    if (changed)
+        RequestRepaint(repaint);
+    else
+        RepaintIfOwed();
 }
 
 double YProgressBar::AddValue(double delta, Repaint repaint)
@@ -115,14 +119,26 @@ double YProgressBar::AddValue(double delta, Repaint repaint)
 
 void YProgressBar::SetRange(double minimum, double maximum, double value, Repaint repaint)
 {
+    bool changed = false;
     {
         std::lock_guard<std::mutex> hold(snapshotLock);
+        changed =
+            Differs(minimum, snapshot.minimum) || Differs(maximum, snapshot.maximum) || Differs(value, snapshot.value);
         snapshot.minimum = minimum;
         snapshot.maximum = maximum;
         if (Differs(value, snapshot.value))
             snapshot.value = value;
     }
-    RequestRepaint(repaint);
+    if (changed)
+        RequestRepaint(repaint);
+    else
+        RepaintIfOwed();
+}
+
+void YProgressBar::RepaintIfOwed()
+{
+    if (repaintOwed.load())
+        RequestRepaint(Repaint::Paced);
 }
 
 // ----- repainting ------------------------------------------------------------------------------
@@ -152,8 +168,11 @@ void YProgressBar::OnRepaintRequest(EventArgument&)
 void YProgressBar::PacedRepaint(Repaint repaint, Events events)
 {
     int32_t expected = 0;
-    if (!busy.compare_exchange_strong(expected, 1))
-        return;  // a repaint in progress shows the stored snapshot
+    if (!busy.compare_exchange_strong(expected, 1)) {
+        // The repaint in progress may have read the snapshot before this change reached it.
+        repaintOwed = true;
+        return;
+    }
     struct Release {
         std::atomic<int32_t>& flag;
         ~Release() { flag = 0; }
@@ -161,9 +180,12 @@ void YProgressBar::PacedRepaint(Repaint repaint, Events events)
     const uint32_t now = Now();
     const uint32_t elapsed = now - lastRepaint;
     const uint32_t since = std::min(elapsed, uint32_t(0) - elapsed);  // the wrap-around distance
-    if (repaint == Repaint::Paced && since < RepaintIntervalMs)
+    if (repaint == Repaint::Paced && since < RepaintIntervalMs) {
+        repaintOwed = true;
         return;
+    }
     lastRepaint = now;
+    repaintOwed = false;
     Invalidate();
     YWindows* windows = GetGuiObject();
     if (events == Events::Run && windows != nullptr)

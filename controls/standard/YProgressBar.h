@@ -7,7 +7,8 @@
 //     bar->SetValue(100, Repaint::Forced);      // the final value, shown at once
 //
 // Rules: minimum, maximum and value are one snapshot (a reader never sees a range from one call
-// and a value from another). A value within 1e-10 of the stored one changes nothing. The
+// and a value from another). A value (and a range) within 1e-10 of the stored one changes
+// nothing and asks for no repaint, unless the pacing owes one (below). The
 // percentage is 100 (value - minimum) / (maximum - minimum) rounded to the nearest integer
 // (ties to even), 100 for an empty range, 0 for a value that is not a number; values outside
 // the range show below 0 or above 100.
@@ -16,7 +17,10 @@
 // (the window system's events run), at most every 100 ms of the window system's clock unless
 // forced. Another thread only stores the snapshot and, when no request waits, posts one repaint
 // request to the global dispatcher; the next event tick paints it with the same pacing (a
-// forced request at once). So no window is painted and no event runs on a worker.
+// forced request at once). So no window is painted and no event runs on a worker. A change that
+// the pacing held back leaves its repaint owed: the next setter call, or RepaintIfOwed, that
+// comes once the 100 ms are up repaints it (a caller that sets its values at every tick, as the
+// main window's does, so shows the last of them without repainting an unchanged bar).
 
 #include <atomic>
 #include <cstdint>
@@ -57,6 +61,8 @@ public:
     double AddValue(double delta, Repaint repaint);
     // Stores the range, and the value when it differs; repaints also for a range alone.
     void SetRange(double minimum, double maximum, double value, Repaint repaint);
+    // Repaints, paced, a change whose repaint the pacing held back; nothing otherwise.
+    void RepaintIfOwed();
 
     Snapshot GetSnapshot() const;
     // (x - minimum) / (maximum - minimum) of the stored range; 1 for an empty range.
@@ -80,5 +86,6 @@ private:
     std::atomic<int32_t> busy{0};             // 1 while the GUI thread repaints
     std::atomic<bool> requestPending{false};  // a request posted by another thread waits
     std::atomic<bool> requestForced{false};
+    std::atomic<bool> repaintOwed{false};  // a change came too soon after the last repaint
     YEvent<EventArgument> repaintRequest;
 };

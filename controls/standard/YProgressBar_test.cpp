@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -120,6 +121,50 @@ TEST_F(ProgressBarTest, ChangesOnTheGuiThreadRepaintAtOnceAtMostEvery100Ms)
     bar->SetRange(0, 60, 30, Repaint::Paced);
     ASSERT_EQ(bar->paints.size(), 3u);
     EXPECT_EQ(YProgressBar::PercentageText(bar->GetSnapshot()), YString("50%"));
+}
+
+// A caller that gives the bar its values at every tick (the main window's status row) repaints
+// nothing while they stay, and still shows the last change that the pacing held back.
+TEST_F(ProgressBarTest, TheValuesItHoldsAskForNoRepaintButAHeldBackChangeIsShownOnceDue)
+{
+    RecordingBar* bar = ShownBar();
+    bar->SetRange(0, 1, 0.5, Repaint::Paced);
+    ASSERT_EQ(bar->paints.size(), 1u);
+
+    struct Step {
+        const char* what;
+        uint32_t advance;
+        std::function<void(YProgressBar&)> call;
+        size_t paints;  // in all, after the step
+        double shown;   // the value of the last paint
+    };
+    const auto range = [](double value, Repaint repaint) {
+        return [=](YProgressBar& b) { b.SetRange(0, 1, value, repaint); };
+    };
+    const auto value = [](double v) { return [=](YProgressBar& b) { b.SetValue(v, Repaint::Paced); }; };
+    const auto owed = [](YProgressBar& b) { b.RepaintIfOwed(); };
+    const Step steps[] = {
+        {"the same range and value", 500, range(0.5, Repaint::Paced), 1, 0.5},
+        {"the same, forced", 0, range(0.5, Repaint::Forced), 1, 0.5},
+        {"the same value", 500, value(0.5), 1, 0.5},
+        {"nothing owed", 500, owed, 1, 0.5},
+        {"a new value, due", 0, range(0.6, Repaint::Paced), 2, 0.6},
+        {"a newer one 40 ms later: held back", 40, value(0.7), 2, 0.6},
+        {"owed, not yet due", 20, owed, 2, 0.6},
+        {"the held value again, not yet due", 20, range(0.7, Repaint::Paced), 2, 0.6},
+        {"the held value again once due", 20, value(0.7), 3, 0.7},
+        {"paid", 500, range(0.7, Repaint::Paced), 3, 0.7},
+        {"another new value, due", 0, value(0.8), 4, 0.8},
+        {"a newer one 10 ms later: held back", 10, value(0.9), 4, 0.8},
+        {"owed and due", 90, owed, 5, 0.9},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        clock.Advance(step.advance);
+        step.call(*bar);
+        ASSERT_EQ(bar->paints.size(), step.paints);
+        EXPECT_EQ(bar->paints.back().value, step.shown);
+    }
 }
 
 TEST_F(ProgressBarTest, AWorkerOnlyStoresAndRequestsWhileTheGuiThreadPaints)

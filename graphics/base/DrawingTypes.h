@@ -54,6 +54,17 @@ constexpr YRect IntersectRect(const YRect& a, const YRect& b) noexcept
                  a.y1 < b.y1 ? a.y1 : b.y1};
 }
 
+// The smallest inclusive rectangle holding both (an empty one adds nothing).
+constexpr YRect BoundingRect(const YRect& a, const YRect& b) noexcept
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return YRect{a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+                 a.y1 > b.y1 ? a.y1 : b.y1};
+}
+
 struct YRectD {
     double x0 = 0;
     double y0 = 0;

@@ -16,6 +16,8 @@ GlxApi& RealGlxApi()
                         platform::SwapGlxBuffers,
                         platform::InitGlxExtensions,
                         platform::IsSoftwareRenderer,
-                        platform::TakeXErrorText};
+                        platform::TakeXErrorText,
+                        platform::HasGlxCopySubBuffer,
+                        platform::CopyGlxSubBuffer};
     return table;
 }

@@ -30,6 +30,9 @@ struct GlxApi {
     uint32_t (*InitExtensions)();
     bool (*IsSoftwareRenderer)(platform::XDisplay* display, platform::XId drawable, platform::GlxContext context);
     std::string (*TakeXErrorText)(platform::XDisplay* display);
+    bool (*HasCopySubBuffer)(platform::XDisplay* display);
+    void (*CopySubBuffer)(platform::XDisplay* display, platform::XId drawable, int32_t x, int32_t y, int32_t width,
+                          int32_t height);
 };
 
 // The binding to the GLX layer.

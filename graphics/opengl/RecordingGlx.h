@@ -36,12 +36,19 @@ public:
     uint32_t extensionsResult = 0;
     bool softwareRenderer = false;  // what IsSoftwareRenderer answers
     std::string errorText;
+    bool copySubBuffer = false;  // the display offers GLX_MESA_copy_sub_buffer
     // The state.
     platform::GlxCurrent current;
     uintptr_t nextHandle = 0x100;
     int contextsCreated = 0;
     int contextsLive = 0;
     int windowsLive = 0;
+    // Every CopySubBuffer's rectangle (GL's: x and y of the lower left corner), in call order.
+    struct Copied {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Copied&) const = default;
+    };
+    std::vector<Copied> copied;
 
     static platform::XDisplay* Display() { return reinterpret_cast<platform::XDisplay*>(uintptr_t(0xD15)); }
 
@@ -66,6 +73,7 @@ public:
         extensionsResult = 0;
         softwareRenderer = false;
         errorText.clear();
+        copySubBuffer = false;
     }
 
     int Count(const std::string& name) const
@@ -174,6 +182,12 @@ private:
             std::string text;
             text.swap(R().errorText);
             return text;
+        };
+        api.HasCopySubBuffer = [](platform::XDisplay*) { return R().copySubBuffer; };
+        api.CopySubBuffer = [](platform::XDisplay*, platform::XId drawable, int32_t x, int32_t y, int32_t width,
+                               int32_t height) {
+            Add("CopySubBuffer", drawable);
+            R().copied.push_back(Copied{x, y, width, height});
         };
     }
 };

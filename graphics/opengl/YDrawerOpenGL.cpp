@@ -133,6 +133,8 @@ void YDrawerOpenGL::ReleaseContext()
     pixelWidth = pixelHeight = 0;
     lineRun = 0;
     QueueFrameTexture();  // the frame buffer itself goes with its context
+    framesAtSize = 0;
+    framedWidth = framedHeight = -1;
     frameBuffer = 0;
     frameTexture = 0;
     frameTextureWidth = frameTextureHeight = 0;
@@ -204,6 +206,7 @@ void YDrawerOpenGL::SelectOpenGLContext(DrawerWindow& w)
             w.SetPainted(true);
         } else {
             glx.InitExtensions();
+            partialPresent = glx.HasCopySubBuffer(display);
             w.SetPainted(true);
             if (frameBuffer == 0 && s.maxTextureSize > 4096 && gl.HasFramebufferObject() && w.GetGpuMode() != 2) {
                 DrainGlErrors();
@@ -274,7 +277,7 @@ int32_t YDrawerOpenGL::PrepareFrameBuffer()
     return 0;
 }
 
-bool YDrawerOpenGL::BeginPaint(int32_t width, int32_t height, double sx, double sy)
+bool YDrawerOpenGL::BeginPaint(int32_t width, int32_t height, double sx, double sy, std::optional<YRect> update)
 {
     GlxApi& glx = Glx();
     SavePrevious();
@@ -296,21 +299,30 @@ bool YDrawerOpenGL::BeginPaint(int32_t width, int32_t height, double sx, double 
     scaled = !(std::fabs(sx - 1.0) < 1e-10) || !(std::fabs(sy - 1.0) < 1e-10);
     pixelWidth = std::max(RoundToInt32(logicalWidth * sx), 0);
     pixelHeight = std::max(RoundToInt32(logicalHeight * sy), 0);
+    if (pixelWidth != framedWidth || pixelHeight != framedHeight) {
+        framesAtSize = 0;
+        framedWidth = pixelWidth;
+        framedHeight = pixelHeight;
+    }
     const int32_t kept = PrepareFrameBuffer();
     if (windowControl != nullptr)
         windowControl->SetPainted(kept != 1);
-    clip = YRect{0, 0, logicalWidth - 1, logicalHeight - 1};
-    clipChanged = true;
-    ApplyClip();
+    const YRect whole{0, 0, logicalWidth - 1, logicalHeight - 1};
+    // A frame buffer that kept the last frame needs only the update painted and shown; every
+    // control's clip lies inside it, as its dirty rectangle lies inside the window's invalid one.
+    frameUpdate = kept == 1 && update ? IntersectRect(*update, whole) : whole;
+    frameDrawn = NoRect;
     if (frameBuffer != 0) {
         gl.Viewport(0, 0, logicalWidth, logicalHeight);
-        gl.Scissor(0, 0, logicalWidth, logicalHeight);
     } else {
         gl.Viewport(0, 0, pixelWidth, pixelHeight);
         gl.Scissor(0, 0, pixelWidth, pixelHeight);
         gl.ClearColor(0, 0, 0, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
+    clip = frameUpdate;
+    clipChanged = true;
+    ApplyClip();
     // y downwards in logical units; an integer coordinate is a pixel's centre.
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
@@ -356,6 +368,9 @@ void YDrawerOpenGL::ApplyClip()
         y1 = RoundToInt32(double(y1) * scaleY);
     }
     const int64_t h = frameBuffer != 0 ? logicalHeight : pixelHeight;
+    // What the frame draws lies inside the clips it applied.
+    const YRect drawn = IntersectRect(clip, YRect{0, 0, logicalWidth - 1, logicalHeight - 1});
+    frameDrawn = BoundingRect(frameDrawn, drawn);
     // An empty clip is a box of no pixels (GL refuses a negative size and would keep the old box).
     Gl().Scissor(Clamp32(x0), Clamp32(h - 1 - y1), Clamp32(std::max<int64_t>(x1 - x0 + 1, 0)),
                  Clamp32(std::max<int64_t>(y1 - y0 + 1, 0)));
@@ -379,16 +394,25 @@ void YDrawerOpenGL::EndPaint()
     GlApi& gl = Gl();
     if (lineRun != 0)
         EndLineTo();
+    // Only the update reaches the screen when the display can bring a part of the back buffer
+    // there: the frame buffer is copied and covered within it alone (a frame of one pixel per
+    // unit, as the window system paints, so the update's units are the back buffer's pixels).
+    const YRect all{0, 0, pixelWidth - 1, pixelHeight - 1};
+    const YRect reached = BoundingRect(frameUpdate, frameDrawn);
+    const YRect shown =
+        frameBuffer != 0 && partialPresent && !scaled && IsFrameSizeSettled() ? IntersectRect(reached, all) : all;
+    const bool part = shown != all;
     if (frameBuffer != 0) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.Viewport(0, 0, pixelWidth, pixelHeight);
-        clip = YRect{0, 0, pixelWidth - 1, pixelHeight - 1};
+        clip = shown;
         clipChanged = true;
         ApplyClip();
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
         gl.BlendFunc(GL_ONE, GL_ZERO);
-        gl.Disable(GL_SCISSOR_TEST);
+        if (!part)
+            gl.Disable(GL_SCISSOR_TEST);
         gl.Disable(GL_BLEND);
         gl.Color4ub(255, 255, 255, 255);
         gl.BindTexture(GL_TEXTURE_2D, frameTexture);
@@ -410,6 +434,8 @@ void YDrawerOpenGL::EndPaint()
         gl.Vertex2f(0, h);
         gl.End();
         gl.BindTexture(GL_TEXTURE_2D, 0);
+        // Back to the frame's pixel centres, which the cover's rectangle is given in.
+        gl.Translatef(0.5f, 0.5f, 0);
     }
     if (windowControl != nullptr) {
         DrawerWindow& w = *windowControl;
@@ -422,13 +448,20 @@ void YDrawerOpenGL::EndPaint()
                 style = style->GetScaledStyle(w.GetWindowControl());
             const YColor cover = style != nullptr ? style->GetInactiveOverlayColor(w.GetWindowControl()) : 0;
             if (ColorAlpha(cover) != 0) {
-                YRect whole{0, 0, pixelWidth - 1, pixelHeight - 1};
-                FillRectangle(whole, cover, BlendMode::AlphaBlend);
+                YRect covered = shown;
+                FillRectangle(covered, cover, BlendMode::AlphaBlend);
             }
         }
     }
     gl.Flush();
-    Glx().SwapBuffers(display, deviceContext);
+    if (part) {
+        if (!shown.IsEmpty())
+            Glx().CopySubBuffer(display, deviceContext, shown.x0, pixelHeight - 1 - shown.y1, shown.x1 - shown.x0 + 1,
+                                shown.y1 - shown.y0 + 1);
+    } else {
+        Glx().SwapBuffers(display, deviceContext);
+        framesAtSize = std::min(framesAtSize + 1, 2);
+    }
     RestorePrevious();
 }
 

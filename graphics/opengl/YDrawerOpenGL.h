@@ -12,6 +12,12 @@
 //   the clip as a scissor box first (SetClip only marks it) and sets its blend function.
 // - A frame draws into the frame buffer when the window has one (it keeps the last frame, so a
 //   paint may redraw only what changed); otherwise straight into the back buffer, cleared black.
+// - A frame that keeps the last one and is given its update rectangle starts with that rectangle
+//   as its scissor, and where the display can copy a part of the back buffer to the screen
+//   (GLX_MESA_copy_sub_buffer) it brings only that rectangle of the frame buffer to the screen,
+//   with whatever the frame drew beyond it, once two whole frames of the window's present size
+//   were swapped (IsFrameSizeSettled).
+//   Otherwise, and for a frame that repaints everything, the whole frame is copied and swapped.
 // - Outside a frame the context that was current before is current again (or none).
 // - Blend modes with a GL form: 3 Modulate, 12 Copy, 14 Invert, 15 Add, 16 Subtract; every
 //   other mode draws as alpha blending.
@@ -35,6 +41,7 @@
 #include "platform/GlxPlatform.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class DrawerWindow;
@@ -66,6 +73,20 @@ public:
     uint32_t frameTexture = 0;
     int32_t frameTextureWidth = 0;
     int32_t frameTextureHeight = 0;
+    // The display can bring a part of the back buffer to the screen (set by SelectOpenGLContext).
+    bool partialPresent = false;
+    // The part of the window the frame has to bring to the screen, in logical units (BeginPaint),
+    // and the bounding box of the clips its drawing went through (a control may draw beyond its
+    // invalid rectangle, as an outline around it): the frame brings both there.
+    YRect frameUpdate{0, 0, -1, -1};
+    YRect frameDrawn{0, 0, -1, -1};
+    // The whole frames swapped at the present pixel size, up to 2. The driver takes a new size of
+    // the drawable at the swap after it came, so the first frame at a size may have been drawn
+    // into buffers of the old one; only once a second whole frame has followed is what the
+    // screen shows complete, and may a frame bring a part of itself there.
+    int32_t framesAtSize = 0;
+    int32_t framedWidth = -1;
+    int32_t framedHeight = -1;
     // Scratch arrays, reused from frame to frame: arc values, poly-line normals (pairs), vertices
     // and second vertices (pairs of floats), vertex colours (R, G, B, A).
     std::vector<double> arcX;
@@ -94,8 +115,13 @@ public:
     // window's repaint mode. Throws YException "Error selecting OpenGL context. ..." when the
     // context cannot be made current.
     void SelectOpenGLContext(DrawerWindow& windowControl);
-    // Makes the context current and sets up a frame; false when it cannot be made current.
-    bool BeginPaint(int32_t width, int32_t height, double scaleX, double scaleY);
+    // Whether the screen shows whole frames of the present size (see framesAtSize); until then
+    // the window wants another whole frame after each one.
+    bool IsFrameSizeSettled() const { return framesAtSize >= 2; }
+    // Makes the context current and sets up a frame; false when it cannot be made current. The
+    // update is the part of the window (logical units) that has to reach the screen; none: all.
+    bool BeginPaint(int32_t width, int32_t height, double scaleX, double scaleY,
+                    std::optional<YRect> update = std::nullopt);
     void EndPaint();
     // The window's pixels, top row first, alpha 255; opaque black when they cannot be read.
     void GetScreenShot(YBitmap& bitmap);

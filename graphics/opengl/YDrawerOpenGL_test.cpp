@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -355,6 +358,86 @@ TEST_F(OpenGLDrawerTest, ScissorFollowsTheClipOnceAndFlipsItsRows)
     plain.EndPaint();
 }
 
+// A frame that kept the last one paints within its update (the scissor) and, where the display
+// can copy a part of the back buffer, brings only the update to the screen; every other frame
+// is copied whole and swapped.
+TEST_F(OpenGLDrawerTest, AKeptFrameIsPaintedAndPresentedOnlyWithinItsUpdate)
+{
+    using Copied = RecordingGlx::Copied;
+    const YRect row{10, 20, 59, 39};  // 50 x 20 of a 200 x 100 window
+    const struct {
+        const char* what;
+        GLint textureLimit;  // 4096 and below: no frame buffer
+        bool copySubBuffer;
+        int32_t framesBefore;  // whole frames of the window's size before this one
+        std::optional<YRect> update;
+        std::vector<double> scissor;  // the frame's first scissor box
+        std::vector<Copied> copied;   // empty: swapped
+    } cases[] = {
+        // First, while the drawer has had no frame: then the frame texture is made.
+        {"the first frame", 8192, true, 0, row, {0, 0, 200, 100}, {}},
+        // The driver takes the drawable's new size at the swap after it: the frame after the
+        // first is swapped whole too.
+        {"the second frame of the size", 8192, true, 1, row, {10, 60, 50, 20}, {}},
+        {"kept, the display copies parts", 8192, true, 2, row, {10, 60, 50, 20}, {Copied{10, 60, 50, 20}}},
+        {"kept, the update reaches beyond the window",
+         8192,
+         true,
+         2,
+         YRect{150, 90, 260, 130},
+         {150, 0, 50, 10},
+         {Copied{150, 0, 50, 10}}},
+        {"kept, the display copies no parts", 8192, false, 2, row, {10, 60, 50, 20}, {}},
+        {"kept, the whole window", 8192, true, 2, YRect{0, 0, 199, 99}, {0, 0, 200, 100}, {}},
+        {"kept, no update given", 8192, true, 2, std::nullopt, {0, 0, 200, 100}, {}},
+        {"no frame buffer", 4096, true, 2, row, {0, 0, 200, 100}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawer.ReleaseContext();
+        YDrawerOpenGL::ReleaseOpenGL();
+        gl.integers[GL_MAX_TEXTURE_SIZE] = c.textureLimit;
+        glx.copySubBuffer = c.copySubBuffer;
+        Select();
+        for (int32_t i = 0; i < c.framesBefore; ++i) {
+            Frame(200, 100);
+            drawer.EndPaint();
+        }
+        gl.calls.clear();
+        glx.calls.clear();
+        glx.copied.clear();
+        ASSERT_TRUE(drawer.BeginPaint(200, 100, 1.0, 1.0, c.update));
+        const auto scissor = gl.Of("Scissor");
+        ASSERT_FALSE(scissor.empty());
+        EXPECT_EQ(scissor.back().args, c.scissor);
+        drawer.EndPaint();
+        EXPECT_EQ(glx.copied, c.copied);
+        EXPECT_EQ(glx.Count("SwapBuffers"), c.copied.empty() ? 1 : 0);
+        EXPECT_EQ(drawer.IsFrameSizeSettled(), c.framesBefore + (c.copied.empty() ? 1 : 0) >= 2);
+    }
+    // What a frame draws beyond its update (an outline around a control) reaches the screen too.
+    glx.copySubBuffer = true;
+    drawer.ReleaseContext();
+    YDrawerOpenGL::ReleaseOpenGL();
+    gl.integers[GL_MAX_TEXTURE_SIZE] = 8192;
+    Select();
+    for (int32_t i = 0; i < 2; ++i) {
+        Frame(200, 100);
+        drawer.EndPaint();
+    }
+    glx.copied.clear();
+    ASSERT_TRUE(drawer.BeginPaint(200, 100, 1.0, 1.0, row));
+    drawer.SetClip(YRect{150, 80, 159, 89});
+    YRect beyond{150, 80, 159, 89};
+    drawer.FillRectangle(beyond, 0xFF000000, BlendMode::AlphaBlend);
+    drawer.EndPaint();
+    EXPECT_EQ(glx.copied, (std::vector<Copied>{Copied{10, 10, 150, 70}}));
+    // A new size starts over: its first two frames are swapped whole.
+    ASSERT_TRUE(drawer.BeginPaint(300, 100, 1.0, 1.0, row));
+    drawer.EndPaint();
+    EXPECT_FALSE(drawer.IsFrameSizeSettled());
+}
+
 TEST_F(OpenGLDrawerTest, BlendModesSetTheirFunctions)
 {
     const struct {
@@ -413,6 +496,29 @@ TEST_F(OpenGLDrawerTest, FrameBufferIsShownThenTheInactiveCoverIsLaid)
         if (c.covered) {
             const auto colors = gl.Of("Color4ub");
             EXPECT_EQ(colors.back().args, (std::vector<double>{0, 0, 0, 0x80}));
+            // The cover lies on the window's pixels exactly, from its first column and row to
+            // its last: its corners are pixel edges once the model translation is applied (a
+            // half-pixel shift leaves the last column uncovered, a seam where a part is shown).
+            double tx = 0, ty = 0;
+            int32_t begins = 0;
+            for (const RecordingGl::Call& call : gl.calls) {
+                if (call.name == "LoadIdentity")
+                    tx = ty = 0;
+                else if (call.name == "Translatef")
+                    tx += call.args[0], ty += call.args[1];
+                else if (call.name == "Begin" && ++begins == 2)
+                    break;
+            }
+            ASSERT_EQ(prims[1].vertices.size(), 4u);
+            double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+            for (const auto& [x, y] : prims[1].vertices) {
+                left = std::min(left, x + tx), right = std::max(right, x + tx);
+                top = std::min(top, y + ty), bottom = std::max(bottom, y + ty);
+            }
+            EXPECT_DOUBLE_EQ(left, 0.0);
+            EXPECT_DOUBLE_EQ(right, 40.0);
+            EXPECT_DOUBLE_EQ(top, 0.0);
+            EXPECT_DOUBLE_EQ(bottom, 20.0);
         }
     }
 }

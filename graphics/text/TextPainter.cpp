@@ -50,6 +50,13 @@ int32_t RowsHeightAt(YStmlDocument& document, const StmlContext& context, int32_
     return Clamp32(sum);
 }
 
+bool IsPlainText(const YTextPainter& p)
+{
+    const auto kind = static_cast<uint16_t>(p.flags & ~(YTextPainter::ExplicitBorderX | YTextPainter::ExplicitBorderY));
+    return kind == YTextPainter::HasText && !p.textCallback && !p.iconCallback && !p.paintCallback &&
+           p.content == nullptr && !p.document && p.attached == nullptr;
+}
+
 }  // namespace
 
 // --- construction and copies --------------------------------------------------------------------
@@ -73,6 +80,14 @@ YTextPainter::YTextPainter(const YTextPainter& other)
     source.attachedOwned = 0;
     if (source.attachedKind == 2)
         source.attachedKind = 0;
+}
+
+bool IsSamePlainText(const YTextPainter& a, const YTextPainter& b)
+{
+    return IsPlainText(a) && IsPlainText(b) && a.flags == b.flags && a.text == b.text &&
+           a.layoutFlags == b.layoutFlags && a.painterAlpha == b.painterAlpha && a.colorIndex == b.colorIndex &&
+           a.explicitColor == b.explicitColor && a.fontIndex == b.fontIndex && a.borderX == b.borderX &&
+           a.borderY == b.borderY && a.alignment == b.alignment;
 }
 
 YTextPainter::~YTextPainter()

@@ -157,3 +157,9 @@ private:
     void DrawIcon(YDrawer& drawer, const YRect& rect, const Icon& icon, uint8_t alpha) const;
     void DeleteOwned();
 };
+
+// Whether both painters show the same plain text in the same way: text alone (no icon, document,
+// custom content, attached object or callback) with every field that its look depends on equal.
+// A painter that is not plain text is never the same as another here. A setter that would replace
+// a control's plain text by the same one can keep it and ask for no repaint.
+bool IsSamePlainText(const YTextPainter& a, const YTextPainter& b);

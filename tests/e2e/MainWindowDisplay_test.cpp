@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -41,9 +42,12 @@
 #include "testsupport/GoldenImages.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/PrivateXServer.h"
+#include "testsupport/ScreenWatch.h"
 #include "testsupport/StyledDisplayTest.h"
+#include "testsupport/DisplayWait.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TestProcess.h"
+#include "testsupport/XErrorTrap.h"
 #include "text/YElement.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tools/demo_catalog/DemoCatalog.h"
@@ -210,6 +214,7 @@ protected:
             waitpid(program, nullptr, 0);
         }
         StopCatalogServer();
+        errorTrap.reset();
         if (x != nullptr)
             XCloseDisplay(x);
         // The tests run as processes of their own: the sheet shows the captures of them all,
@@ -255,15 +260,16 @@ protected:
 
     // ----- the X server ---------------------------------------------------------------------------
     // A server of our own; its root carries the DPI and, when given, the work area.
-    void StartX(int dpi = 96, const std::vector<long>& workArea = {})
+    void StartX(int dpi = 96, const std::vector<long>& workArea = {},
+                const testsupport::PrivateXServerOptions& options = {})
     {
-        xserver = std::make_unique<testsupport::PrivateXServer>();
+        xserver = std::make_unique<testsupport::PrivateXServer>(options);
         ASSERT_TRUE(xserver->IsRunning()) << xserver->GetError();
         x = XOpenDisplay(xserver->GetDisplayName().c_str());
         ASSERT_NE(x, nullptr);
         // The program's windows come and go behind our back: asking after one that has gone
         // answers an error, which WindowRect takes as "not shown".
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        errorTrap.emplace(x);
         SetRootProperties(dpi, workArea);
         ParkPointer();
     }
@@ -699,6 +705,7 @@ protected:
     pid_t catalogServer = -1;
     std::unique_ptr<testsupport::PrivateXServer> xserver;
     Display* x = nullptr;
+    std::optional<testsupport::XErrorTrap> errorTrap;  // while x is open
     pid_t program = -1;
     int run = 0;
     unsigned long window = 0;
@@ -1394,5 +1401,147 @@ TEST_F(MainWindowDisplay, WithoutADisplayTheProgramSaysSoAndEndsWithOne)
     EXPECT_NE((result.out + result.err).find(NoDisplayLine), std::string::npos) << result.out << result.err;
     EXPECT_TRUE(e2e::FilesBelow(home.UserData() + "/Packages").empty());
 }
+
+// ----- the window at rest ---------------------------------------------------------------------
+
+// The processor time of the process so far, every thread's (the scheduler's count, in ns).
+double ProcessorSeconds(pid_t pid)
+{
+    double seconds = 0;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        uint64_t onCpu = 0;
+        if (stat >> onCpu)
+            seconds += double(onCpu) * 1e-9;
+    }
+    return seconds;
+}
+
+struct AtRestCase {
+    const char* name;
+    bool windowManager;  // openbox manages the server
+    bool openGL;         // the OpenGL drawer, asked for on Mesa's software renderer
+    int32_t restMs;      // the stretch of rest watched with the window shown
+};
+
+class MainWindowAtRest : public MainWindowDisplay, public ::testing::WithParamInterface<AtRestCase> {};
+
+// The window once it has settled paints nothing: no drawing reaches its window and the program
+// takes (almost) no processor time, shown and minimised (on a bare server, unmapped by another
+// client: nobody sees it either); shown again it is painted. Then what the download thread
+// changes shows at once: while a download runs, the window never stands still for more than
+// 400 ms, and it draws only its status row. A paint always ends in a present, which X Damage
+// reports, so no report means no paint either.
+TEST_P(MainWindowAtRest, PaintsNothingAtRestAndShowsTheWorkersChangesAtOnce)
+{
+    const AtRestCase& c = GetParam();
+#ifdef QUARRIO_E2E_SANITIZED
+    // Every instruction costs several under the sanitizers, the timer ticks that remain too.
+    constexpr double ProcessorLimit = 0.1;
+#else
+    constexpr double ProcessorLimit = 0.02;
+#endif
+    prefix = "r";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog({}, {"--rate", "1048576"}));
+    ASSERT_NO_FATAL_FAILURE(StartX(96, {}, {.windowManager = c.windowManager}));
+    // The program is allowed Mesa's software renderer: with the GPU setting off it paints with
+    // the software drawer all the same.
+    if (!c.openGL) {
+        fs::create_directories(home.UserData());
+        std::ofstream(SettingsPackage()) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                            "<QuarrioPackagesSettings GPUEnabled=\"0\"/>\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    EXPECT_TRUE(e2e::LogContains(home, c.openGL ? "GPU enabled: 1" : "GPU enabled: 0"));
+    const ExportedControl root = Export();
+    ASSERT_EQ(Tiles(root, "Basalt").size(), 1u);
+    const ExportedControl tile = *Tiles(root, "Basalt")[0];
+    const std::vector<const ExportedControl*> actions = ActionButtons(root);
+    ASSERT_EQ(actions.size(), 3u);
+    const ExportedControl installChange = *actions[0];
+    const ExportedControl closeButton = CloseButton(root);
+
+    testsupport::ScreenWatch watch(xserver->GetDisplayName(), window);
+    ASSERT_TRUE(watch.IsOpen()) << watch.GetError();
+    testsupport::ScreenWatch::Clock::time_point settled;
+    ASSERT_TRUE(watch.WaitUntilStill(300, 20, 20000, &settled)) << "the window never settled";
+    Shot("settled");
+    const auto rest = [&](const char* state, int32_t ms) {
+        watch.Reset();
+        const double before = ProcessorSeconds(program);
+        const testsupport::ScreenWatch::Drawing drawing = watch.WatchDrawing(ms);
+        const double used = ProcessorSeconds(program) - before;
+        std::printf("%s, %s: %d reports of drawing, %.4f s of processor time in %d ms\n", c.name, state,
+                    drawing.reports, used, ms);
+        EXPECT_EQ(drawing.reports, 0) << state;
+        EXPECT_LT(used, ProcessorLimit) << state;
+    };
+    rest("shown", c.restMs);
+
+    // Away and back.
+    const std::string id = std::to_string(window);
+    Xdotool({c.windowManager ? "windowminimize" : "windowunmap", id});
+    ASSERT_TRUE(WaitFor([&] { return !testsupport::IsShownOnScreen(x, window); })) << "the window stayed";
+    rest(c.windowManager ? "minimised" : "unmapped", 1500);
+    watch.Reset();
+    Xdotool({c.windowManager ? "windowactivate" : "windowmap", id});
+    ASSERT_TRUE(WaitFor([&] { return testsupport::IsShownOnScreen(x, window); })) << "the window stayed away";
+    EXPECT_GE(watch.WatchDrawing(1000).reports, 1) << "not painted when shown again";
+    Shot("shown-again");
+
+    // The download of Basalt takes about three seconds at the server's pace. The download thread
+    // gives the status row a new text and progress at every MiB, and writes that text to the log
+    // at once: from the moment it is there, the window shows it within 400 ms, drawing nothing
+    // but the status row (below the action buttons, above Close; the copy of a paint reaches
+    // two pixels beyond what it repaints).
+    Click(tile);
+    ParkPointer();
+    Click(installChange);
+    ParkPointer();
+    size_t logRead = 0;
+    // Looked at every 5 ms, so the change is seen within 5 ms of its line.
+    const auto nextProgressLine = [&] {
+        const auto until = std::chrono::steady_clock::now() + StepLimit;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string log = testsupport::ReadFileBytes(home.LogPath());
+            const size_t found = log.find("Downloading package Basalt", logRead);
+            if (found != std::string::npos) {
+                logRead = found + 1;
+                return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    };
+    for (int mib = 1; mib <= 2; ++mib) {
+        SCOPED_TRACE(mib);
+        watch.WatchDrawing(300);  // what is drawn before the change (the buttons disabled)
+        ASSERT_TRUE(nextProgressLine()) << "no progress in the log";
+        const testsupport::ScreenWatch::Drawing shown = watch.WatchDrawing(400);
+        std::printf("%s, MiB %d: %d reports within 400 ms of the log line, the first after %d ms, drawn %d,%d .. "
+                    "%d,%d\n",
+                    c.name, mib, shown.reports, shown.firstReportMs, shown.left, shown.top, shown.right, shown.bottom);
+        ASSERT_GE(shown.reports, 1) << "the change did not show within 400 ms";
+        EXPECT_GE(shown.top, installChange.y + installChange.height);
+        EXPECT_LE(shown.bottom, closeButton.y + 2);
+    }
+    Shot("downloading");
+
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = OtherWindow()) != 0 && Painted(box); })) << "no finish box";
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the finish box stayed";
+    AfterAWindowCloses();
+    Click(closeButton);
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MainWindowAtRest,
+                         ::testing::Values(AtRestCase{"BareSoftware", false, false, 5000},
+                                           AtRestCase{"BareOpenGL", false, true, 2000},
+                                           AtRestCase{"OpenboxSoftware", true, false, 2000},
+                                           AtRestCase{"OpenboxOpenGL", true, true, 2000}),
+                         [](const ::testing::TestParamInfo<AtRestCase>& info) { return info.param.name; });
 
 }  // namespace

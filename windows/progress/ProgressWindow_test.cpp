@@ -363,28 +363,75 @@ TEST_F(ProgressWindowTest, TimedCaptionRepaintsWhenForcedOrAtLeast100Millisecond
         SCOPED_TRACE(c.name);
         status->invalidations = 0;
         clock.Set(c.now);
-        uint64_t last = c.last;
-        ShowTimedCaption(status, YString::FromLatin1(c.name), last, c.repaint);
+        TimedCaptionPace pace{c.last};
+        ShowTimedCaption(status, YString::FromLatin1(c.name), pace, c.repaint);
         EXPECT_EQ(Utf8(status->ContentHandle().GetText()), c.name);  // the text always arrives
         EXPECT_EQ(status->invalidations > 0, c.repaints);
-        EXPECT_EQ(last, c.repaints ? uint64_t(c.now) : c.last);
+        EXPECT_EQ(pace.lastRepaint, c.repaints ? uint64_t(c.now) : c.last);
+        EXPECT_EQ(pace.owed, !c.repaints);
     }
 
     // Two unforced calls 50 ms apart: the second shows its text with the next repaint.
-    uint64_t last = 0;
+    TimedCaptionPace pace;
     clock.Set(20000);
-    ShowTimedCaption(status, YString("first"), last, Repaint::Paced);
+    ShowTimedCaption(status, YString("first"), pace, Repaint::Paced);
     status->invalidations = 0;
     clock.Advance(50);
-    ShowTimedCaption(status, YString("second"), last, Repaint::Paced);
+    ShowTimedCaption(status, YString("second"), pace, Repaint::Paced);
     EXPECT_EQ(status->invalidations, 0);
-    EXPECT_EQ(last, 20000u);
+    EXPECT_EQ(pace.lastRepaint, 20000u);
+}
+
+// A tick gives the status row its text ten times a second: the text it shows already costs
+// nothing, and one that the pacing held back is repainted once its 100 ms are up.
+TEST_F(ProgressWindowTest, TimedCaptionOfTheTextShownRepaintsOnlyWhatThePacingOwes)
+{
+    auto* status = new CountingCaption(owner.get());
+    TimedCaptionPace pace;
+    clock.Set(30000);
+    ShowTimedCaption(status, YString("Waiting..."), pace, Repaint::Paced);
+    ASSERT_EQ(status->invalidations, 1);
+
+    struct Step {
+        const char* what;
+        uint32_t advance;
+        const char* text;  // null: RepaintOwedCaption
+        Repaint repaint;
+        int invalidations;  // since the step before
+    };
+    const Step steps[] = {
+        {"the same text", 500, "Waiting...", Repaint::Paced, 0},
+        {"the same text, forced", 10, "Waiting...", Repaint::Forced, 0},
+        {"nothing owed", 500, nullptr, Repaint::Paced, 0},
+        {"a new text, due", 0, "Downloading A...", Repaint::Paced, 1},
+        {"a newer one 30 ms later: held back", 30, "Downloading B...", Repaint::Paced, 0},
+        {"owed, not yet due", 30, nullptr, Repaint::Paced, 0},
+        {"the held text again, not yet due", 30, "Downloading B...", Repaint::Paced, 0},
+        {"owed and due", 10, nullptr, Repaint::Paced, 1},
+        {"paid: the same text again", 500, "Downloading B...", Repaint::Paced, 0},
+        {"paid: nothing owed", 500, nullptr, Repaint::Paced, 0},
+        {"another new text, due", 0, "Downloading C...", Repaint::Paced, 1},
+        {"the newer text, held back", 50, "Downloading D...", Repaint::Paced, 0},
+        {"given again once due", 50, "Downloading D...", Repaint::Paced, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        status->invalidations = 0;
+        clock.Advance(step.advance);
+        if (step.text != nullptr)
+            ShowTimedCaption(status, YString::FromLatin1(step.text), pace, step.repaint);
+        else
+            RepaintOwedCaption(status, pace);
+        EXPECT_EQ(status->invalidations, step.invalidations);
+    }
+    EXPECT_EQ(Utf8(status->ContentHandle().GetText()), "Downloading D...");
 }
 
 TEST_F(ProgressWindowTest, TimedCaptionWithoutAStatusControlChangesNothingAlsoWhenForced)
 {
-    uint64_t last = 1234;
+    TimedCaptionPace pace{1234, true};
     clock.Set(90000);
-    ShowTimedCaption(nullptr, YString("text"), last, Repaint::Forced);
-    EXPECT_EQ(last, 1234u);
+    ShowTimedCaption(nullptr, YString("text"), pace, Repaint::Forced);
+    RepaintOwedCaption(nullptr, pace);
+    EXPECT_EQ(pace.lastRepaint, 1234u);
 }
