@@ -64,6 +64,18 @@ TEST_F(InputTest, AClickOfTheDisplayPostsOneClickEvent)
     EXPECT_EQ(clicks.count, 1);
 }
 
+// Without a window manager the press on an inactive window asks for the focus itself, and the
+// focus arrives before the release: the click that activated the window still clicks.
+TEST_F(InputTest, TheFocusThatAPressAskedForArrivesBeforeTheReleaseAndTheClickStands)
+{
+    window->SetFlag(ControlFlag::Active, false);
+    Send(*window, platform::NativeMessageCode::LeftButtonDown, 20, 15, 0, 1);
+    Send(*window, platform::NativeMessageCode::SetFocus);
+    Send(*window, platform::NativeMessageCode::LeftButtonUp, 20, 15);
+    EXPECT_EQ(clicks.count, 1);
+    EXPECT_TRUE(window->TestFlag(ControlFlag::Active));
+}
+
 TEST_F(InputTest, AnOpenDialogKeepsClicksAndFilesFromItsOwner)
 {
     std::unique_ptr<YControl> dialog = NewWindow("dialog", YPoint{80, 60}, window.get(), YPoint{400, 100});

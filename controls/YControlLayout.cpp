@@ -279,8 +279,8 @@ void YControl::UpdateVisualState()
     }
     YPoint offset = GetOffsetInParent();
     YRect placed = Intersect(Offset(own, offset), Parent->VisibleArea);
-    if (Flags.Test(ControlFlag::overlaycontrol)) {
-        // Placed over the parent's whole area.
+    if (Flags.Test(ControlFlag::overlaycontrol) || (OwnerLayout != nullptr && OwnerLayout->outsideFrame)) {
+        // Placed over the parent's whole area, or in a band outside its frame.
     } else if (IsLaidOut()) {
         placed = Intersect(placed, Parent->LayoutArea);
     } else {
@@ -321,10 +321,9 @@ void YControl::ComputeAreas()
     }
     ActiveArea = active;
     ClientArea = client;
-    // The laid-out children show inside the client area and in the bands outside the frame.
-    LayoutArea =
-        YRect{FrameBands.x0 > 0 ? 0 : client.x0, FrameBands.y0 > 0 ? 0 : client.y0,
-              FrameBands.x1 > 0 ? Add(size.x, -1) : client.x1, FrameBands.y1 > 0 ? Add(size.y, -1) : client.y1};
+    // The laid-out children show inside the client area; those in the bands outside the frame
+    // anywhere in the whole control.
+    LayoutArea = client;
 
     WindowOrigin = YPoint{0, 0};
     if (Parent != nullptr) {

@@ -553,7 +553,10 @@ YWindowSystem* YControl::HandActivationOn()
         window->Owner->RouteMessage(message);
         window->Owner->MouseLeave();
     }
-    MouseLeave();
+    // The hover starts again from the pointer; not while a button is held in this window (the
+    // focus its press asked for, arriving before the release, would lose the click).
+    if (CaptureChild == nullptr)
+        MouseLeave();
     if (GuiControl* exclusive = GetExclusiveWindow()) {
         if (exclusive != this) {
             system->BringToFront(exclusive);

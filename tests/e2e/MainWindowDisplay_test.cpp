@@ -1517,7 +1517,7 @@ TEST_P(MainWindowAtRest, PaintsNothingAtRestAndShowsTheWorkersChangesAtOnce)
     for (int mib = 1; mib <= 2; ++mib) {
         SCOPED_TRACE(mib);
         watch.WatchDrawing(300);  // what is drawn before the change (the buttons disabled)
-        ASSERT_TRUE(nextProgressLine()) << "no progress in the log";
+        ASSERT_TRUE(nextProgressLine()) << "no progress in the log:\n" << testsupport::ReadFileBytes(home.LogPath());
         const testsupport::ScreenWatch::Drawing shown = watch.WatchDrawing(400);
         std::printf("%s, MiB %d: %d reports within 400 ms of the log line, the first after %d ms, drawn %d,%d .. "
                     "%d,%d\n",

@@ -605,7 +605,7 @@ TEST_F(DirectoryActionsTest, TheButtonsStandOutsideTheFrameOfTheRows)
                                                       driveList ? YString() : fixture.Path("f"), false, false);
         shown->AddDirectoryButtons(nullptr, false);
         shown->RecalcLayout();
-        shown->Size = YPoint{360, 280};
+        shown->Size = YPoint{300, 200};  // inside the window, so only the tree clips its children
         shown->ComputeAreas();
         const YRect frame = shown->GetFrameRect();
         const YControl& create = *shown->FindById(YString("create"));
@@ -616,6 +616,13 @@ TEST_F(DirectoryActionsTest, TheButtonsStandOutsideTheFrameOfTheRows)
         EXPECT_LT(bar.Position.y + bar.Size.y - 1, create.Position.y) << "the scroll bar runs down beside them";
         EXPECT_LE(create.Position.y + create.Size.y, shown->Size.y);
         EXPECT_EQ(frame.x0 > 0, driveList) << "only the drive list has a column at the left";
+        // Every button of the row shows whole, the last one up to the control's right edge.
+        shown->UpdateVisualState();
+        for (const char* id : {"create", "rename", "delete"}) {
+            YControl& button = *shown->FindById(YString::FromLatin1(id));
+            button.UpdateVisualState();
+            EXPECT_EQ(button.GetVisibleRect(), (YRect{0, 0, button.Size.x - 1, button.Size.y - 1})) << id;
+        }
         if (driveList) {
             const YControl& home = *shown->FindById(YString("Home"));
             EXPECT_LT(home.Position.x + home.Size.x - 1, frame.x0);
