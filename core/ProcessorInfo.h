@@ -23,9 +23,9 @@ int32_t ComputeInstructionSetLevel(platform::CpuidFunction cpuid, platform::Xget
 bool HasWideTextKernels() noexcept;
 bool ComputeWideTextKernels(platform::CpuidFunction cpuid, platform::XgetbvFunction xgetbv);
 // True when the text kernels that have a 256-bit form (the UTF-8 decoding, the XML reader's
-// character data and quoted values) may take it where the 512-bit one is not there: AVX2 usable
-// (level 8 or 9; level 8 includes BMI1, BMI2 and POPCNT). AllowWideTextKernels(false) turns this
-// form off too.
+// character data and quoted values, the XML writer's escaping of 16-bit text) may take it where
+// the 512-bit one is not there: AVX2 usable (level 8 or 9; level 8 includes BMI1, BMI2 and
+// POPCNT). AllowWideTextKernels(false) turns this form off too.
 bool HasAvx2TextKernels() noexcept;
 void AllowWideTextKernels(bool allowed) noexcept;
 // Turns the wide and the 256-bit forms off for its lifetime and on again when it ends, even by

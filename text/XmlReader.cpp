@@ -1475,15 +1475,11 @@ QUARRIO_AVX2_TEXT const uint8_t* TakeTextAvx2(const uint8_t* q, const uint8_t* c
         blankBefore = (blank >> (n - 1)) & 1;
         ampersands |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('&'))) & taken;
         const __m256i plain = _mm256_blendv_epi8(v, space, blankLanes);
+        // One path whether the bytes are all ASCII or not (the lead masks are then empty): in
+        // ordinary text that varies from one step to the next, and a mispredicted branch costs
+        // more than the work it would save.
         __m128i units[4];
-        if ((high & taken) == 0) {
-            const __m256i first = WidenHalf<0>(plain);
-            const __m256i second = WidenHalf<1>(plain);
-            units[0] = _mm256_castsi256_si128(first);
-            units[1] = _mm256_extracti128_si256(first, 1);
-            units[2] = _mm256_castsi256_si128(second);
-            units[3] = _mm256_extracti128_si256(second, 1);
-        } else {
+        {
             // The low and the high byte of each lead's unit, made in its lane from the bytes one
             // and two further on (the 16-bit shifts' spill into the neighbour byte is masked off).
             const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));

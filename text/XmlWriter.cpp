@@ -24,6 +24,7 @@
 
 #include "core/CompressionStream.h"
 #include "core/ProcessorInfo.h"
+#include "core/UnitLanes256.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "core/YFileStream.h"
@@ -35,7 +36,8 @@
 namespace {
 
 // The 512-bit kernels are compiled for AVX-512 on their own and only run where the processor
-// has it (HasWideTextKernels); the rest of the program stays x86-64 baseline.
+// has it (HasWideTextKernels), the 256-bit ones likewise for AVX2 (HasAvx2TextKernels); the rest
+// of the program stays x86-64 baseline.
 #define WIDE_TEXT_KERNEL                                                                                               \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
@@ -211,6 +213,30 @@ inline uint8_t* PutPlainBlock(uint8_t* out, const C* chars, const LaneBlock& blo
     out = PutPlainHalf(out, chars, halves[0], block.nonAscii & 0xFF);
     return PutPlainHalf(out, chars + 8, halves[1], block.nonAscii >> 8);
 }
+
+// For the 256-bit escaping: four characters below 0x10000 (no surrogate), each as its one to
+// three UTF-8 bytes in the low bytes of a 32-bit lane, packed together. The index holds two bits
+// a lane (lane 0 lowest): its byte count less one. Entry k is the byte shuffle that keeps the
+// real bytes in order, and their count.
+struct Utf8LanePacks {
+    alignas(16) uint8_t shuffle[256][16];
+    uint8_t length[256];
+    constexpr Utf8LanePacks() : shuffle{}, length{}
+    {
+        for (int index = 0; index < 256; ++index) {
+            int put = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                const int bytes = ((index >> (2 * lane)) & 3) + 1;
+                for (int b = 0; b < bytes && put < 16; ++b)
+                    shuffle[index][put++] = static_cast<uint8_t>(4 * lane + b);
+            }
+            length[index] = static_cast<uint8_t>(put);
+            for (int rest = put; rest < 16; ++rest)
+                shuffle[index][rest] = 0x80;
+        }
+    }
+};
+constexpr Utf8LanePacks utf8LanePacks;
 
 // Tabs for the indentation, copied as one fixed-size block.
 constexpr int32_t TabBlock = 40;
@@ -512,6 +538,10 @@ public:
                 PutEscapedWide(text, n, valueIndent);
                 return;
             }
+            if (HasAvx2TextKernels()) {
+                PutEscapedAvx2(text, n, valueIndent);
+                return;
+            }
         }
         const bool wrap = valueIndent >= 0;
         bool lineOpen = !wrap;  // the tabs of the current line are written
@@ -694,6 +724,125 @@ public:
                               _pdep_u64(nonAscii, 0x2222222222222222ull) | _pdep_u64(big, 0x4444444444444444ull);
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, bytes));
         return out + _mm_popcnt_u64(keep);
+    }
+
+    // PutEscaped for 16-bit text with AVX2: 16 units a step. The units before the first stop (as
+    // in PutEscaped) go out in one pass: a block of ASCII narrowed to bytes, otherwise each unit
+    // widened to its one to three UTF-8 bytes in a 32-bit lane and every four lanes packed by a
+    // byte shuffle. The lane masks hold two bits a unit (the byte mask of 16-bit compares). The
+    // stop itself takes the common path.
+    QUARRIO_AVX2_TEXT void PutEscapedAvx2(const char16_t* text, size_t n, int32_t valueIndent)
+    {
+        const bool wrap = valueIndent >= 0;
+        bool lineOpen = !wrap;
+        int64_t column = 0;
+        const int64_t wrapAt = wrap ? WrapColumn : INT64_MAX;
+        uint8_t* out = buffer + used;
+        // A step stores at most 64 bytes, then a stop at most a line feed and the tabs of the
+        // next line.
+        uint8_t* limit = buffer + BufferSize - 128;
+        if (wrap && n > 0) {
+            out = OpenTextLine(out, limit, 128, valueIndent);
+            lineOpen = true;
+        }
+        const __m256i ascii = _mm256_set1_epi16(0x80);
+        const __m256i surrogateBits = _mm256_set1_epi16(static_cast<int16_t>(0xF800));
+        const __m256i surrogateBase = _mm256_set1_epi16(static_cast<int16_t>(0xD800));
+        const __m256i notBit0 = _mm256_set1_epi16(static_cast<int16_t>(0xFFFE));
+        const __m256i notBit1 = _mm256_set1_epi16(static_cast<int16_t>(0xFFFD));
+        size_t i = 0;
+        while (i < n) {
+            if (out > limit) {
+                _mm256_zeroupper();
+                out = FlushFrom(out, limit, 128);
+            }
+            const size_t remaining = n - i;
+            __m256i v;
+            uint32_t valid = ~uint32_t(0);
+            if (remaining >= 16) {
+                v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+            } else {
+                // The last units on a zero-padded copy: from the block that ends with the text
+                // when it has 16 units (one fixed-size store, no copy of a varying length).
+                alignas(32) char16_t padded[32] = {};
+                if (n >= 16)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(padded + remaining),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + n - 16)));
+                else
+                    std::memcpy(padded + 16, text + i, remaining * sizeof(char16_t));
+                v = _mm256_load_si256(reinterpret_cast<const __m256i*>(padded + 16));
+                valid = _bzhi_u32(valid, static_cast<uint32_t>(2 * remaining));
+            }
+            const uint32_t nonAscii = unitlanes::Bits(_mm256_cmpeq_epi16(_mm256_max_epu16(v, ascii), v));
+            // '&' and '\'' differ in the lowest bit, '<' and '>' in the next.
+            const __m256i stopLanes = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_and_si256(v, notBit0), _mm256_set1_epi16('&')),
+                                _mm256_cmpeq_epi16(_mm256_and_si256(v, notBit1), _mm256_set1_epi16('<'))),
+                _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16('"')),
+                                                _mm256_cmpeq_epi16(v, _mm256_set1_epi16('\n'))),
+                                _mm256_cmpeq_epi16(_mm256_and_si256(v, surrogateBits), surrogateBase)));
+            uint32_t stop = unitlanes::Bits(stopLanes);
+            // Spaces from lane wrapAt - column on end the line (none when that is 16 or more),
+            // without a branch: whether a block reaches the wrap column varies with the text.
+            const uint32_t space = unitlanes::Bits(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(' ')));
+            const int64_t spacesFrom = std::clamp<int64_t>(wrapAt - column, 0, 16);
+            stop |= space & static_cast<uint32_t>(~uint64_t(0) << (2 * spacesFrom));
+            const uint32_t lanes = _tzcnt_u32(stop | ~valid) / 2;  // 16 when neither
+            // No branch on whether the units are all ASCII: in ordinary text that varies from
+            // one block to the next, and a mispredicted branch costs more than the packing.
+            out = PutUtf8Units(out, v, nonAscii, _bzhi_u32(~uint32_t(0), 2 * lanes));
+            i += lanes;
+            column += lanes;
+            if (lanes == 16 || i == n)
+                continue;
+            PutStop(text, i, n, out, column, lineOpen, valueIndent);
+        }
+        used = static_cast<size_t>(out - buffer);
+        if (wrap && lineOpen)
+            PutByte('\n');
+    }
+
+    // The UTF-8 bytes of the units of 16 (no surrogates) whose two mask bits are set in take:
+    // nonAscii marks the units of 0x80 or more (two bits a unit). Stores up to 64 bytes from out
+    // (the bytes of all 16 units and the shuffles' zeros); returns the end of the real ones.
+    QUARRIO_AVX2_TEXT static uint8_t* PutUtf8Units(uint8_t* out, __m256i units, uint32_t nonAscii,
+                                                   uint32_t take) noexcept
+    {
+        const __m256i threeBytes = _mm256_set1_epi16(0x800);
+        const uint32_t big = unitlanes::Bits(_mm256_cmpeq_epi16(_mm256_max_epu16(units, threeBytes), units));
+        // Each unit's byte count less one, in its two bits.
+        const uint32_t counts = (nonAscii & 0x55555555u) + (big & 0x55555555u);
+        uint8_t* const end = out + std::popcount(take) / 2 + std::popcount(nonAscii & take & 0x55555555u) +
+                             std::popcount(big & take & 0x55555555u);
+        out = PutUtf8Lanes(out, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(units)), counts & 0xFFFF);
+        PutUtf8Lanes(out, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(units, 1)), counts >> 16);
+        return end;
+    }
+
+    // Eight units in 32-bit lanes, their byte counts less one in two bits each: their bytes put
+    // at out, each four lanes as one 16-byte store; the end of the bytes.
+    QUARRIO_AVX2_TEXT static uint8_t* PutUtf8Lanes(uint8_t* out, __m256i c, uint32_t counts) noexcept
+    {
+        const __m256i low6 = _mm256_set1_epi32(0x3F);
+        // Two bytes: 110xxxxx 10xxxxxx; three: 1110xxxx 10xxxxxx 10xxxxxx (first byte lowest).
+        const __m256i two = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 6), _mm256_set1_epi32(0x80C0)),
+                                            _mm256_slli_epi32(_mm256_and_si256(c, low6), 8));
+        const __m256i three =
+            _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 12), _mm256_set1_epi32(0x8080E0)),
+                            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(c, 2), _mm256_set1_epi32(0x3F00)),
+                                            _mm256_slli_epi32(_mm256_and_si256(c, low6), 16)));
+        __m256i bytes = _mm256_blendv_epi8(c, two, _mm256_cmpgt_epi32(c, _mm256_set1_epi32(0x7F)));
+        bytes = _mm256_blendv_epi8(bytes, three, _mm256_cmpgt_epi32(c, _mm256_set1_epi32(0x7FF)));
+        const uint32_t first = counts & 0xFF;
+        const uint32_t second = counts >> 8;
+        const __m256i shuffle = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(utf8LanePacks.shuffle[first]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(utf8LanePacks.shuffle[second])), 1);
+        const __m256i packed = _mm256_shuffle_epi8(bytes, shuffle);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+        out += utf8LanePacks.length[first];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
+        return out + utf8LanePacks.length[second];
     }
 
     template <class S>

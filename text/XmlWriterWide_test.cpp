@@ -1,5 +1,6 @@
-// The writer's 512-bit escaping against its baseline form: every document must come out byte for
-// byte the same, whichever form the processor takes.
+// The writer's vector escaping (the 512-bit form, or the 256-bit one where the processor has only
+// AVX2) against its baseline form: every document must come out byte for byte the same, whichever
+// form the processor takes.
 #include "text/XmlWriter.h"
 
 #include <gtest/gtest.h>
