@@ -536,44 +536,45 @@ void YElement::DestroyOwnContent() noexcept
 
 namespace {
 
-// Asks for the memory that destroying a text will read: the header of its block (read only: a
-// block's last holder frees it without writing to it).
-[[gnu::always_inline]] inline void PrefetchBlockOf(const YShortString& text) noexcept
+// The header of a text's block (what destroying the text reads: a block's last holder frees it
+// without writing to it), or null for a text without a block.
+[[gnu::always_inline]] inline const void* BlockHeaderOf(const YShortString& text) noexcept
 {
-    if (text.GetMode() == YString::Heap)
-        __builtin_prefetch(reinterpret_cast<const char*>(text.WideChars()) - YStringBlock::HeaderBytes);
+    if (text.GetMode() != YString::Heap)
+        return nullptr;
+    return reinterpret_cast<const char*>(text.WideChars()) - YStringBlock::HeaderBytes;
 }
 
-// Slots of one tree were mostly handed out in address order (up or down), so the slot a few steps
-// ahead in the direction of the last step is most likely one that is needed soon; the walk asks
-// for it early. A wrong guess costs one wasted request (a prefetch never faults).
-struct StridePrefetch {
-    std::uintptr_t last = 0;
+// The pieces of a tree that a reader built were carved one after another (its slots in one run
+// of chunks, its text blocks in another), and a tree is destroyed in the order it was carved: the
+// memory a destruction reads next lies just above what it reads now. A window of the next
+// Distance bytes above each piece reached is asked for, each line once, a few lines a step, so
+// the lines are there when the walk comes to them (an address is never read ahead of its time:
+// following the links of pieces further on would wait for those very lines). A tree whose pieces
+// lie elsewhere (pool slots, blocks of the size classes) only makes wasted requests, and a
+// prefetch never faults.
+struct WindowPrefetch {
+    static constexpr std::uintptr_t Line = 64;
+    static constexpr std::uintptr_t Distance = 4096;
+    static constexpr std::uintptr_t LinesPerStep = 16;
+    std::uintptr_t next = 0;  // the first line above the window not yet asked for
 
-    // The guessed address `ahead` steps on, or 0 after a step too long to be one of a series.
-    [[gnu::always_inline]] std::uintptr_t Step(const void* slot, std::intptr_t ahead) noexcept
+    [[gnu::always_inline]] void Reach(const void* piece) noexcept
     {
-        const auto at = reinterpret_cast<std::uintptr_t>(slot);
-        const auto stride = static_cast<std::intptr_t>(at - last);
-        last = at;
-        if (stride > -4096 && stride < 4096)
-            return at + static_cast<std::uintptr_t>(stride * ahead);
-        return 0;
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(piece) & ~(Line - 1);
+        // A step down, or one past the window: another run, whose window starts here.
+        if (next <= at || next > at + Distance + Line)
+            next = at + Line;
+        const std::uintptr_t end = std::min(at + Distance, next + LinesPerStep * Line);
+        for (; next < end; next += Line)
+            __builtin_prefetch(reinterpret_cast<const void*>(next));
+    }
+    [[gnu::always_inline]] void ReachBlockOf(const YShortString& text) noexcept
+    {
+        if (const void* header = BlockHeaderOf(text))
+            Reach(header);
     }
 };
-
-[[gnu::always_inline]] inline void PrefetchAt(std::uintptr_t base, std::uintptr_t offset) noexcept
-{
-    __builtin_prefetch(reinterpret_cast<const void*>(base + offset));
-}
-
-// Every line of a slot of the given size at the guessed address.
-[[gnu::always_inline]] inline void PrefetchSlotAt(std::uintptr_t guess, std::uintptr_t bytes) noexcept
-{
-    for (std::uintptr_t offset = 0; offset < bytes; offset += 64)
-        PrefetchAt(guess, offset);
-    PrefetchAt(guess, bytes - 1);
-}
 
 }  // namespace
 
@@ -585,39 +586,27 @@ void YElement::DeleteChildList(YElement* first) noexcept
     //
     // A pooled element is taken apart without writing to it (the destructors of its nodes, value
     // and name, its only members that have one; no clearing), so that its lines need not go back
-    // to memory, and its slots go to the thread's caches. The memory of the elements and nodes a
-    // few steps ahead is asked for while this one goes. A member with a destructor added to
+    // to memory, and its slots go to the thread's caches. The memory of the slots and blocks
+    // carved after this element's is asked for while this one goes. A member with a destructor added to
     // YElement must be destroyed here too.
-    StridePrefetch elementsAhead;
-    StridePrefetch nodesAhead;
+    WindowPrefetch slots;
+    WindowPrefetch blocks;
     YElement* work = first;
     while (work != nullptr) {
         YElement* element = work;
-        if (const std::uintptr_t guess = elementsAhead.Step(element, 4))
-            PrefetchSlotAt(guess, sizeof(YElement));
+        slots.Reach(element);
+        blocks.ReachBlockOf(element->value.GetText());
         work = element->nextSibling;
         if (element->firstChild != nullptr) {
             element->lastChild->nextSibling = work;
             work = element->firstChild;
         }
-        if (work != nullptr) {
-            // Two elements ahead (the next one's sibling links are already final): the text
-            // blocks that element's nodes and value hold.
-            if (const YElement* ahead = work->firstChild != nullptr ? work->firstChild : work->nextSibling) {
-                for (const AttributeNode* node = ahead->firstAttribute; node != nullptr; node = node->nextNode) {
-                    if (node->nextNode != nullptr)
-                        __builtin_prefetch(node->nextNode);
-                    PrefetchBlockOf(node->value.GetText());
-                }
-                PrefetchBlockOf(ahead->value.GetText());
-            }
-        }
         if (element->pooled) {
             AttributeNode* node = element->firstAttribute;
             while (node != nullptr) {
                 AttributeNode* next = node->nextNode;
-                if (const std::uintptr_t guess = nodesAhead.Step(node, 12))
-                    PrefetchSlotAt(guess, sizeof(AttributeNode));
+                slots.Reach(node);
+                blocks.ReachBlockOf(node->value.GetText());
                 node->~AttributeNode();
                 gAttributeSlots.Free(node);
                 node = next;
