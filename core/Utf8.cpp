@@ -417,9 +417,9 @@ QUARRIO_WIDE_TEXT int32_t DecodeUnitsWide(const uint8_t* bytes, int64_t size, ch
 
 // The kept units of half H (lanes 16H to 16H + 15) of a block written at o; the end of them. The
 // values are those of the one-byte lanes, of the two-byte leads (given the bytes one further on)
-// and, with Three, of the three-byte leads (given the bytes two further on), whose byte-order
-// marks are left out.
-template <int H, bool Three>
+// and of the three-byte leads (given the bytes two further on), whose byte-order marks are left
+// out.
+template <int H>
 QUARRIO_AVX2_TEXT inline char16_t* PutAvx2Half(char16_t* o, __m256i v, __m256i next, __m256i after, __m256i twoLanes,
                                                __m256i threeLanes, uint32_t keep) noexcept
 {
@@ -430,14 +430,12 @@ QUARRIO_AVX2_TEXT inline char16_t* PutAvx2Half(char16_t* o, __m256i v, __m256i n
     // The five bits of 110xxxxx above the six of 10yyyyyy.
     const __m256i v2 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(a, 6), _mm256_set1_epi16(0x07C0)), b6);
     __m256i r = _mm256_blendv_epi8(a, v2, WidenMaskHalf<H>(twoLanes));
-    if constexpr (Three) {
-        // The top of 1110xxxx falls out of the 16-bit lane.
-        const __m256i c6 = _mm256_and_si256(WidenHalf<H>(after), low6);
-        const __m256i v3 = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(a, 12), _mm256_slli_epi16(b6, 6)), c6);
-        r = _mm256_blendv_epi8(r, v3, WidenMaskHalf<H>(threeLanes));
-        // A byte-order mark is dropped, as the plain loops drop it.
-        keep &= ~_pext_u32(Bits(_mm256_cmpeq_epi16(r, _mm256_set1_epi16(static_cast<short>(0xFEFF)))), 0x55555555u);
-    }
+    // The top of 1110xxxx falls out of the 16-bit lane.
+    const __m256i c6 = _mm256_and_si256(WidenHalf<H>(after), low6);
+    const __m256i v3 = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(a, 12), _mm256_slli_epi16(b6, 6)), c6);
+    r = _mm256_blendv_epi8(r, v3, WidenMaskHalf<H>(threeLanes));
+    // A byte-order mark is dropped, as the plain loops drop it.
+    keep &= ~_pext_u32(Bits(_mm256_cmpeq_epi16(r, _mm256_set1_epi16(static_cast<short>(0xFEFF)))), 0x55555555u);
     o = PutKept(o, _mm256_castsi256_si128(r), keep & 0xFF);
     return PutKept(o, _mm256_extracti128_si256(r, 1), (keep >> 8) & 0xFF);
 }
@@ -459,6 +457,10 @@ QUARRIO_AVX2_TEXT inline char16_t* PutAvx2Half(char16_t* o, __m256i v, __m256i n
         count += 32;
         return 32;
     }
+    // Past plain ASCII, one path whether the block holds three-byte sequences or not: in ordinary
+    // text that varies from one block to the next (a word of another script, a currency sign),
+    // and a mispredicted branch costs more than the work it would save (the three-byte rules
+    // give the same units for a block without such leads).
     const __m256i contLanes = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);  // 0x80 .. 0xBF
     const __m256i threeLanes = AtLeast(v, 0xE0);
     const uint32_t conts = Bits(contLanes);
@@ -469,31 +471,22 @@ QUARRIO_AVX2_TEXT inline char16_t* PutAvx2Half(char16_t* o, __m256i v, __m256i n
     const uint32_t alone = zeros | (leads & ~Bits(AtLeast(v, 0xC2)));
     // The continuation bytes must be exactly those the leads ask for; a lead whose bytes are not
     // all there (or lie past the block) stops the block before it.
-    uint32_t stops = alone | (leads & ~(conts >> 1)) | (conts & ~((leads << 1) | (three << 2)));
-    if (three != 0) {
-        const uint32_t overlongE0 = Bits(_mm256_and_si256(
-            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0))),
-            _mm256_cmpgt_epi8(_mm256_set1_epi8(-96), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1)))));
-        stops |= Bits(AtLeast(v, 0xF0)) | (three & ~(conts >> 2)) | overlongE0;
-    }
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+    const uint32_t overlongE0 = Bits(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0))),
+                                                      _mm256_cmpgt_epi8(_mm256_set1_epi8(-96), next)));
+    const uint32_t stops = alone | (leads & ~(conts >> 1)) | (conts & ~((leads << 1) | (three << 2))) |
+                           Bits(AtLeast(v, 0xF0)) | (three & ~(conts >> 2)) | overlongE0;
     const int taken = static_cast<int>(_tzcnt_u32(stops));
     if (taken == 0)
         return 0;
     const uint32_t starts = ~conts & _bzhi_u32(~0u, static_cast<uint32_t>(taken));
     // Lanes whose lead starts a two-byte sequence (C0 and C1 stop the block before them).
     const __m256i twoLanes = _mm256_andnot_si256(threeLanes, _mm256_andnot_si256(contLanes, v));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2));
     char16_t* o = out + count;
-    if ((three & starts) == 0) {
-        o = PutAvx2Half<0, false>(o, v, next, next, twoLanes, threeLanes, starts);
-        if (taken > 16)
-            o = PutAvx2Half<1, false>(o, v, next, next, twoLanes, threeLanes, starts >> 16);
-    } else {
-        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2));
-        o = PutAvx2Half<0, true>(o, v, next, after, twoLanes, threeLanes, starts);
-        if (taken > 16)
-            o = PutAvx2Half<1, true>(o, v, next, after, twoLanes, threeLanes, starts >> 16);
-    }
+    o = PutAvx2Half<0>(o, v, next, after, twoLanes, threeLanes, starts);
+    if (taken > 16)
+        o = PutAvx2Half<1>(o, v, next, after, twoLanes, threeLanes, starts >> 16);
     count = static_cast<int32_t>(o - out);
     return taken;
 }
