@@ -789,11 +789,19 @@ public:
             stop |= space & static_cast<uint32_t>(~uint64_t(0) << (2 * spacesFrom));
             const uint32_t lanes = _tzcnt_u32(stop | ~valid) / 2;  // 16 when neither
             // No branch on whether the units are all ASCII: in ordinary text that varies from
-            // one block to the next, and a mispredicted branch costs more than the packing.
+            // one block to the next, and a mispredicted branch costs more than the packing. A
+            // whole block goes on its own branch, whose steps are constants: the next load's
+            // address then need not wait for this block's classification.
+            if (lanes == 16) {
+                out = PutUtf8Units(out, v, nonAscii, ~uint32_t(0));
+                i += 16;
+                column += 16;
+                continue;
+            }
             out = PutUtf8Units(out, v, nonAscii, _bzhi_u32(~uint32_t(0), 2 * lanes));
             i += lanes;
             column += lanes;
-            if (lanes == 16 || i == n)
+            if (i == n)
                 continue;
             PutStop(text, i, n, out, column, lineOpen, valueIndent);
         }
