@@ -560,7 +560,17 @@ QUARRIO_AVX2_TEXT int32_t DecodeUnitsAvx2(const uint8_t* bytes, int64_t size, ch
             DecodeScalarFrom<false>(bytes, size, i, out, count, size);
             return count;
         }
+        // Well-formed text stops a block only before a sequence its last bytes cut, which those
+        // two bytes tell: the next block's place is known at once, rather than at the end of the
+        // block's own work, and the test that it was right is foreseen.
+        const int third = bytes[i + 30] >= 0xE0;  // a three-byte lead two bytes from the end
+        const int cut = (third << 1) | ((bytes[i + 31] >= 0xC0) & (third ^ 1));
         const int taken = Avx2Block(bytes + i, out, count);
+        if (taken == 32 - cut) [[likely]] {
+            i += 32 - cut;
+            stretch = 32;
+            continue;
+        }
         if (taken > 0) {
             i += taken;
             if (taken >= 24)
