@@ -547,29 +547,29 @@ namespace {
 
 // The pieces of a tree that a reader built were carved one after another (its slots in one run
 // of chunks, its text blocks in another), and a tree is destroyed in the order it was carved: the
-// memory a destruction reads next lies just above what it reads now. The lines of a fixed span
-// Distance bytes above each piece reached are asked for, so they are there when the walk comes
-// to them; a fixed count of requests, with no test (a count that varied with the sizes of the
-// pieces would cost a mispredicted branch at nearly every step), and no address read ahead of
-// its time (following the links of pieces further on would wait for those very lines). A span
-// at least as long as the steps between the pieces reached leaves no line out. A tree whose
-// pieces lie elsewhere (pool slots, blocks of the size classes) only makes wasted requests, and
-// a prefetch never faults.
+// memory a destruction reads next lies just above what it reads now. A window of the next
+// Distance bytes above each piece reached is asked for, each line once, a few lines a step, so
+// the lines are there when the walk comes to them (an address is never read ahead of its time:
+// following the links of pieces further on would wait for those very lines). A tree whose pieces
+// lie elsewhere (pool slots, blocks of the size classes) only makes wasted requests, and a
+// prefetch never faults.
 struct WindowPrefetch {
     static constexpr std::uintptr_t Line = 64;
-    static constexpr std::uintptr_t Distance = 3072;
-    static constexpr std::uintptr_t SpanLines = 12;
+    static constexpr std::uintptr_t Distance = 4096;
+    static constexpr std::uintptr_t LinesPerStep = 16;
+    std::uintptr_t next = 0;  // the first line above the window not yet asked for
 
-    [[gnu::always_inline]] static void Reach(const void* piece) noexcept
+    [[gnu::always_inline]] void Reach(const void* piece) noexcept
     {
-        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(piece) & ~(Line - 1)) + Distance;
-        [&]<std::size_t... K>(std::index_sequence<K...>)
-        {
-            (__builtin_prefetch(reinterpret_cast<const void*>(from + K * Line)), ...);
-        }
-        (std::make_index_sequence<SpanLines>{});
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(piece) & ~(Line - 1);
+        // A step down, or one past the window: another run, whose window starts here.
+        if (next <= at || next > at + Distance + Line)
+            next = at + Line;
+        const std::uintptr_t end = std::min(at + Distance, next + LinesPerStep * Line);
+        for (; next < end; next += Line)
+            __builtin_prefetch(reinterpret_cast<const void*>(next));
     }
-    [[gnu::always_inline]] static void ReachBlockOf(const YShortString& text) noexcept
+    [[gnu::always_inline]] void ReachBlockOf(const YShortString& text) noexcept
     {
         if (const void* header = BlockHeaderOf(text))
             Reach(header);
@@ -589,11 +589,13 @@ void YElement::DeleteChildList(YElement* first) noexcept
     // to memory, and its slots go to the thread's caches. The memory of the slots and blocks
     // carved after this element's is asked for while this one goes. A member with a destructor added to
     // YElement must be destroyed here too.
+    WindowPrefetch slots;
+    WindowPrefetch blocks;
     YElement* work = first;
     while (work != nullptr) {
         YElement* element = work;
-        WindowPrefetch::Reach(element);
-        WindowPrefetch::ReachBlockOf(element->value.GetText());
+        slots.Reach(element);
+        blocks.ReachBlockOf(element->value.GetText());
         work = element->nextSibling;
         if (element->firstChild != nullptr) {
             element->lastChild->nextSibling = work;
@@ -603,8 +605,8 @@ void YElement::DeleteChildList(YElement* first) noexcept
             AttributeNode* node = element->firstAttribute;
             while (node != nullptr) {
                 AttributeNode* next = node->nextNode;
-                WindowPrefetch::Reach(node);
-                WindowPrefetch::ReachBlockOf(node->value.GetText());
+                slots.Reach(node);
+                blocks.ReachBlockOf(node->value.GetText());
                 node->~AttributeNode();
                 gAttributeSlots.Free(node);
                 node = next;
