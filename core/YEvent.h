@@ -326,8 +326,9 @@ void DefaultProcessEvents();
 bool IsGuiThread();
 
 // Tells the event processing that work waits for it (a call queued on a dispatcher, a window's
-// pending invalidation), so that an event timer that idles ticks at once. Any thread; the bound
-// function takes no lock of the event system. Until bound: nothing.
+// pending invalidation, a value a worker wrote for the GUI thread's tick to show), so that every
+// GUI timer that idles ticks at once. Any thread; the bound function takes no lock of the event
+// system. Until bound: nothing.
 using EventWorkWaitingFunction = void (*)();
 void BindEventWorkWaiting(EventWorkWaitingFunction function);  // null restores the default
 void NotifyEventWorkWaiting();

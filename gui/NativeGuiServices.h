@@ -22,11 +22,11 @@ public:
     // StopEventTimer.
     virtual uint64_t StartEventTimer(uint32_t intervalMs, std::function<void()> callback) = 0;
     virtual void StopEventTimer(uint64_t timer) = 0;
-    // After a tick that leaves nothing for the next one: the event timer idles, ticking next
-    // at once when WakeEventTimer comes, else after idleMs; a wake that came since the tick
+    // After a tick that leaves nothing for the next one: the event timer idles, with no
+    // deadline, ticking next at once when WakeEventTimer comes; a wake that came since the tick
     // began keeps it at its interval.
-    virtual void IdleEventTimer(uint64_t timer, uint32_t idleMs) = 0;
-    // Any thread: work waits for the event timer; one that idles ticks at once.
+    virtual void IdleEventTimer(uint64_t timer) = 0;
+    // Any thread: work waits for the GUI thread's timers; every one that idles ticks at once.
     virtual void WakeEventTimer() = 0;
     // Lets paints that a refused lock or loop counter deferred run again (the event tick).
     virtual void ReleaseDeferredPaints() = 0;

@@ -989,13 +989,37 @@ uint64_t YNativeWindowSystem::StartTimer(NativeWindow window, uint32_t id, uint3
     timer.interval = std::max<uint32_t>(intervalMs, 1);
     timer.due = display->Now() + timer.interval;
     timer.callback = std::move(callback);
+    timer.wakesSeen = wakeCount.load();
     timers.push_back(std::move(timer));
     return timers.back().handle;
 }
 
 void YNativeWindowSystem::StopTimer(uint64_t handle)
 {
-    std::erase_if(timers, [handle](const Timer& timer) { return timer.handle == handle; });
+    std::erase_if(timers, [this, handle](const Timer& timer) {
+        if (timer.handle != handle)
+            return false;
+        if (timer.idle)
+            --idlingTimers;
+        return true;
+    });
+}
+
+void YNativeWindowSystem::IdleTimer(uint64_t handle)
+{
+    for (Timer& timer : timers) {
+        if (timer.handle != handle || timer.idle)
+            continue;
+        // Counted as idling before the wakes are read, as WakeEventTimer counts its wake before
+        // it reads this count: a wake on another thread now is seen by one side or the other.
+        ++idlingTimers;
+        if (wakeCount.load() != timer.wakesSeen) {
+            --idlingTimers;
+            return;  // the tick's interval stands
+        }
+        timer.idle = true;
+        return;
+    }
 }
 
 uint64_t YNativeWindowSystem::StartEventTimer(uint32_t intervalMs, std::function<void()> callback)
@@ -1006,40 +1030,32 @@ uint64_t YNativeWindowSystem::StartEventTimer(uint32_t intervalMs, std::function
 void YNativeWindowSystem::StopEventTimer(uint64_t timer)
 {
     StopTimer(timer);
-    uint64_t idle = timer;
-    idleEventTimer.compare_exchange_strong(idle, 0);
 }
 
-void YNativeWindowSystem::IdleEventTimer(uint64_t handle, uint32_t idleMs)
+void YNativeWindowSystem::IdleEventTimer(uint64_t handle)
 {
-    // Marked idle before the wanted mark is read, as WakeEventTimer sets the mark before it
-    // reads this one: a wake on another thread now is seen by one side or the other.
-    idleEventTimer.store(handle);
-    if (eventWorkWaiting.load()) {
-        idleEventTimer.store(0);
-        return;  // the tick's interval stands
-    }
-    for (Timer& timer : timers)
-        if (timer.handle == handle)
-            timer.due = display->Now() + std::max<uint32_t>(idleMs, 1);
+    IdleTimer(handle);
 }
 
 void YNativeWindowSystem::WakeEventTimer()
 {
-    eventWorkWaiting.store(true);
-    if (idleEventTimer.load() != 0)
+    ++wakeCount;
+    if (idlingTimers.load() > 0)
         display->Wake();
 }
 
 void YNativeWindowSystem::EndIdleWhenWanted()
 {
-    const uint64_t idle = idleEventTimer.load();
-    if (idle == 0 || !eventWorkWaiting.load())
+    if (idlingTimers.load() == 0)
         return;
-    idleEventTimer.store(0);
+    const uint64_t wakes = wakeCount.load();
+    const uint32_t now = display->Now();
     for (Timer& timer : timers)
-        if (timer.handle == idle)
-            timer.due = display->Now();
+        if (timer.idle && timer.wakesSeen != wakes) {
+            timer.idle = false;
+            timer.due = now;
+            --idlingTimers;
+        }
 }
 
 bool YNativeWindowSystem::ShowMessageBox(const std::string& text, const std::string& title)
@@ -1110,15 +1126,10 @@ bool YNativeWindowSystem::NextTimer(NativeMessage& message)
     EndIdleWhenWanted();
     uint32_t now = display->Now();
     for (Timer& timer : timers) {
-        if (int32_t(now - timer.due) < 0)
+        if (timer.idle || int32_t(now - timer.due) < 0)
             continue;
-        timer.due = now + timer.interval;  // one pending at a time: the next tick counts from here
-        if (timer.window == 0 && timer.id == 0) {
-            // An event timer's tick takes up what waits for it so far.
-            uint64_t idle = timer.handle;
-            idleEventTimer.compare_exchange_strong(idle, 0);
-            eventWorkWaiting.store(false);
-        }
+        timer.due = now + timer.interval;    // one pending at a time: the next tick counts from here
+        timer.wakesSeen = wakeCount.load();  // the tick takes up what woke it so far
         message = NativeMessage{};
         message.window = timer.window;
         message.code = NativeMessageCode::Timer;
@@ -1133,12 +1144,13 @@ bool YNativeWindowSystem::NextTimer(NativeMessage& message)
 int32_t YNativeWindowSystem::TimeToNextTimer()
 {
     EndIdleWhenWanted();
-    if (timers.empty())
-        return -1;
     uint32_t now = display->Now();
-    int32_t best = INT32_MAX;
+    int32_t best = -1;  // no timer runs: the wait has no deadline
     for (const Timer& timer : timers)
-        best = std::min(best, std::max(int32_t(timer.due - now), 0));
+        if (!timer.idle) {
+            const int32_t left = std::max(int32_t(timer.due - now), 0);
+            best = best < 0 ? left : std::min(best, left);
+        }
     return best;
 }
 

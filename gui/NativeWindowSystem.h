@@ -12,9 +12,10 @@
 // Message retrieval order (every loop and the pump): posted messages (other threads post
 // through the display's wake), the quit flag (taken by the loop that gets it; the pump leaves
 // it), display input, one paint per window with an invalid rectangle, due timers (one pending
-// each); otherwise the loop waits on the display until the next timer is due. An idling event
-// timer (IdleEventTimer) is due only once its idle time is up, or at once after WakeEventTimer,
-// which any thread may call (it ends the wait).
+// each); otherwise the loop waits on the display until the next timer is due, with no deadline
+// while every timer idles. An idling timer (IdleTimer; the event timer's IdleEventTimer) is not
+// due until WakeEventTimer, which any thread may call (it ends the wait), makes it due at once: a
+// program at rest sleeps until input, a posted message, a timer that runs or a wake comes.
 //
 // Invalid regions are bounding rectangles. InvalidateWindowRect and an expose from the display
 // merge into them; the paint handling takes and clears them. A paint that the window procedure
@@ -180,6 +181,10 @@ public:
     uint64_t StartTimer(platform::NativeWindow window, uint32_t id, uint32_t intervalMs,
                         std::function<void()> callback);
     void StopTimer(uint64_t timer);
+    // A timer whose tick left nothing for the next one idles: it is not due until the next
+    // WakeEventTimer, then at once and at its interval again. A wake that came since its last
+    // tick began keeps it at its interval. Nothing for an unknown handle.
+    void IdleTimer(uint64_t timer);
     // Any thread: queues a message for the GUI thread and wakes its loop.
     void PostMessage(const platform::NativeMessage& message);
     // Lets paints that a refused lock or loop counter deferred run again (the event tick).
@@ -187,7 +192,7 @@ public:
     // The GUI object's services: a timer on no window, and the display's message box.
     uint64_t StartEventTimer(uint32_t intervalMs, std::function<void()> callback) override;
     void StopEventTimer(uint64_t timer) override;
-    void IdleEventTimer(uint64_t timer, uint32_t idleMs) override;
+    void IdleEventTimer(uint64_t timer) override;
     void WakeEventTimer() override;
     bool ShowMessageBox(const std::string& text, const std::string& title) override;
     uint32_t GetDisplayClock() override { return display->Now(); }
@@ -233,6 +238,8 @@ private:
         uint32_t interval = 1;
         uint32_t due = 0;
         std::function<void()> callback;
+        bool idle = false;       // not due until a wake (IdleTimer)
+        uint64_t wakesSeen = 0;  // wakeCount when its last tick began
     };
 
     intptr_t DefWindowProc(const platform::NativeMessage& message);
@@ -279,7 +286,7 @@ private:
     bool NextPaint(platform::NativeMessage& message);
     bool NextDeferredPointerMessage(platform::NativeMessage& message);
     bool NextTimer(platform::NativeMessage& message);
-    // An idling event timer that work waits for becomes due now.
+    // Every idling timer becomes due now once a wake came since its last tick.
     void EndIdleWhenWanted();
     int32_t TimeToNextTimer();
     void ShowNative(GuiControl* window, NativeWindowRecord& record);
@@ -316,9 +323,10 @@ private:
     bool quitPosted = false;
     std::vector<Timer> timers;
     uint64_t nextTimer = 1;
-    // The idling event timer (0: none idles) and whether work waits for it since its last tick.
-    std::atomic<uint64_t> idleEventTimer{0};
-    std::atomic<bool> eventWorkWaiting{false};
+    // The wakes so far (WakeEventTimer) and the number of timers that idle: a wake writes to
+    // the display only while one does.
+    std::atomic<uint64_t> wakeCount{0};
+    std::atomic<int32_t> idlingTimers{0};
 };
 
 // Windows without a display: nothing to connect to, so starting cannot fail.

@@ -513,7 +513,7 @@ TEST_F(NativeWindowSystemTest, TheEventTimerRunsOnTheClock)
 }
 
 // A tick that leaves nothing for the next lets the event timer idle: it ticks again at once
-// when work waits for it (from any thread), else a second later; a GuiTimerTick handler keeps
+// when work waits for it (from any thread), and never on its own; a GuiTimerTick handler keeps
 // it at every 25 ms. Each tick hands the window's invalidation over, so it counts them.
 TEST_F(NativeWindowSystemTest, TheEventTimerIdlesUntilWorkWaitsForIt)
 {
@@ -535,9 +535,7 @@ TEST_F(NativeWindowSystemTest, TheEventTimerIdlesUntilWorkWaitsForIt)
         void OnTick(EventArgument&) {}
     } receiver;
     const Step steps[] = {
-        {"idle for 999 ms", [&] { run(999); }, 0},
-        {"a second after its last tick", [&] { run(1); }, 1},
-        {"idle again", [&] { run(500); }, 0},
+        {"idle for a minute", [&] { run(60'000); }, 0},
         {"work waits",
          [&] {
              NotifyEventWorkWaiting();

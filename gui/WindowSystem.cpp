@@ -18,8 +18,6 @@ namespace {
 
 YWindows* guiObject = nullptr;
 std::atomic<GuiControl*> exclusiveWindow{nullptr};
-// An event timer that found nothing to do waits this long at most for its next tick.
-constexpr uint32_t IdleEventTickMs = 1000;
 // The native system whose event timer waiting work wakes, and its guard: a worker may post while
 // the GUI object goes.
 std::mutex wakeTargetLock;
@@ -151,10 +149,10 @@ void YWindows::StopEventTimer()
     eventTimer = 0;
 }
 
-void YWindows::ProcessEvents()
+bool YWindows::ProcessEvents()
 {
     if (IsFatalBoxShown())
-        return;
+        return false;
     try {
         ScopedLock hold(GuiLock);
         ::DefaultProcessEvents();
@@ -162,24 +160,26 @@ void YWindows::ProcessEvents()
             native->ReleaseDeferredPaints();
         for (GuiControl* window : std::vector<GuiControl*>(topLevelWindows))
             window->FlushInvalidation();
+        return true;
     } catch (const YException&) {
         // The rest of this tick is skipped; the next one runs normally.
     } catch (...) {
         ReportSystemException(YString("YWindows::ProcessEvents"));
     }
+    return false;
 }
 
 void YWindows::OnTimer()
 {
-    ProcessEvents();
+    const bool processed = ProcessEvents();
     EventArgument argument;
     argument.sender = this;
     GuiTimerTick.ExecuteImmediately(argument);
-    // Unless something needs every tick, the timer idles until work waits for it: a program at
-    // rest is not woken 1000 / "FPS" times a second.
-    if (GuiTimerTick.GetHandlerCount() == 0)
+    // Unless something needs every tick, or this one left its work for the next, the timer idles
+    // until work waits for it: a program at rest is not woken at all.
+    if (processed && GuiTimerTick.GetHandlerCount() == 0)
         if (auto* native = dynamic_cast<NativeGuiServices*>(windowSystem.get()); native != nullptr && eventTimer != 0)
-            native->IdleEventTimer(eventTimer, IdleEventTickMs);
+            native->IdleEventTimer(eventTimer);
 }
 
 void YWindows::RegisterControl(GuiControl* window)

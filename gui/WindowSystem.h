@@ -65,12 +65,14 @@ public:
     int32_t GetEventTimerInterval() const { return eventTimerInterval.load(); }
 
     // Queued event calls, then every top-level window's pending invalidation handed to the
-    // window system; nothing while the fatal box is shown. Never throws.
-    void ProcessEvents();
-    // The event timer's tick: ProcessEvents, then GuiTimerTick. Without a GuiTimerTick handler
-    // the timer then idles (NativeGuiServices::IdleEventTimer) until work waits for it: a call
-    // queued on a dispatcher or a window's invalidation (NotifyEventWorkWaiting, YEvent.h), or
-    // a paint the window system deferred; at the latest it ticks a second later.
+    // window system; nothing while the fatal box is shown. Never throws; false when it did not
+    // run to the end (the fatal box, or a lock or step that failed).
+    bool ProcessEvents();
+    // The event timer's tick: ProcessEvents, then GuiTimerTick. Without a GuiTimerTick handler,
+    // and once ProcessEvents ran to the end, the timer then idles with no deadline
+    // (NativeGuiServices::IdleEventTimer) until work waits for it: a call queued on a
+    // dispatcher, a window's invalidation or a worker's change (NotifyEventWorkWaiting,
+    // YEvent.h), or a paint the window system deferred.
     void OnTimer();
     // Run at every event-timer tick after the events, with this object as the sender; for work
     // paced by the GUI's frame rate (a display that polls the data it shows).

@@ -114,6 +114,7 @@ public:
     std::atomic<uint8_t> offlineDataMode{0};  // 2 while offline installation data are being created
     std::atomic<uint8_t> packageWorkBusy{0};
     std::atomic<uint8_t> addonWorkBusy{0};
+    bool workerResting = false;  // download thread only: its last step found nothing to do
     uint8_t quitAtStart = 0;
     uint8_t formatVst = 1, formatVst3 = 1, formatAax = 1;  // the formats of the last installation
     uint8_t FormatsFromUser = 0;
@@ -156,6 +157,13 @@ public:
     // (action controls, progress bar, repaint, tab selection, end of an offline-data run), shows
     // what the worker left in progressDisplay, then brings the status row up to date.
     void OnTimer();
+    // Whether the tick may idle until something wakes it (NotifyEventWorkWaiting): no package,
+    // add-on or offline-data work runs or is asked for, no installation or transfer runs and no
+    // question waits, so nothing the tick shows changes unless a writer wakes it. Every writer
+    // does: the download thread when it starts a unit of work, after each unit and after an idle
+    // step that asks something new of the tick; SetStatus, a question and a sample-root request
+    // from any thread.
+    bool TickMayIdle() const;
     // The status row (every tick): unless a package or an add-on is being installed, shows
     // StatusText (the stalled-download text once no byte arrived for 3 s) and ProgressValue, and
     // stores the current item's state. The view's setters repaint only what changed: nothing

@@ -15,6 +15,7 @@
 #include "core/PathCodec.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
+#include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "core/YFormatter.h"
@@ -177,8 +178,10 @@ void Quarrios::CheckAddonsInstallFile()
         WriteToLog(YString("\nAddonsInstall.xml exists."));
         if (IsGuiThread())
             GetView().SelectTab(1);
-        else
+        else {
             SelectTabRequest = 1;
+            NotifyEventWorkWaiting();
+        }
 
         YElement requests;
         try {

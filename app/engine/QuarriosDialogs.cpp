@@ -7,6 +7,7 @@
 #include "app/engine/Quarrios.h"
 #include "app/engine/QuarriosRetries.h"
 #include "core/Upward.h"
+#include "core/YEvent.h"
 #include "core/YFileStream.h"
 #include "io/ProgressState.h"
 
@@ -32,6 +33,7 @@ int32_t Quarrios::ShowDialogOrLog(const YString& message, bool styled, const YSt
         questionReady.exchange(0);
     }
     questionRequest.exchange(1);
+    NotifyEventWorkWaiting();  // the tick, which may idle, shows the question at once
 
     for (;;) {
         if (questionReady.load()) {

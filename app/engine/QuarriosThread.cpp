@@ -11,6 +11,7 @@
 #include "app/engine/EngineHooks.h"
 #include "app/engine/Quarrios.h"
 #include "core/Upward.h"
+#include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YLock.h"
@@ -19,10 +20,15 @@
 
 namespace {
 
-// Marks a byte flag for the life of a scope, whatever way the scope is left.
+// Marks a byte flag for the life of a scope, whatever way the scope is left. The GUI's tick,
+// which may idle while the worker rests, is woken to follow the work from its start.
 class BusyMark {
 public:
-    explicit BusyMark(std::atomic<uint8_t>& flag) : m_flag(flag) { m_flag.store(1); }
+    explicit BusyMark(std::atomic<uint8_t>& flag) : m_flag(flag)
+    {
+        m_flag.store(1);
+        NotifyEventWorkWaiting();
+    }
     ~BusyMark() { m_flag.store(0); }
     BusyMark(const BusyMark&) = delete;
     BusyMark& operator=(const BusyMark&) = delete;
@@ -182,11 +188,13 @@ bool WorkOnPendingPackage(Quarrios& manager)
     return true;
 }
 
-// The offline installation data, once no package is pending any more.
-void CreateRequestedOfflineData(Quarrios& manager)
+// The offline installation data, once no package is pending any more; false when none were
+// asked for.
+bool CreateRequestedOfflineData(Quarrios& manager)
 {
     if (!manager.OfflineCancel.load() && manager.offlineDataMode.load() != 2)
-        return;
+        return false;
+    NotifyEventWorkWaiting();
     const YString cancelled("Download of offline installation data was cancelled.");
     const auto cancelRequested = [&manager] { return manager.OfflineCancel.load() || manager.OfflineAbort.load(); };
     if (cancelRequested()) {
@@ -212,28 +220,36 @@ void CreateRequestedOfflineData(Quarrios& manager)
     {
         ScopedLock barrier(manager.settingsLock);
     }
+    return true;
 }
 
 }  // namespace
 
 void Quarrios::DownloadStep()
 {
-    // The work is taken in this order, one unit a call.
-    if (InstallQueuedAddonFile(*this))
+    // The work is taken in this order, one unit a call. After each the GUI's tick, which may
+    // idle while the worker rests, is woken to take up what the unit left for it.
+    if (InstallQueuedAddonFile(*this) || UninstallQueuedAddons(*this) || WorkOnPendingPackage(*this)) {
+        workerResting = false;
+        NotifyEventWorkWaiting();
         return;
-    if (UninstallQueuedAddons(*this))
-        return;
-    if (WorkOnPendingPackage(*this))
-        return;
-    CreateRequestedOfflineData(*this);
+    }
+    // The first idle step after work wakes the tick for its requests; later ones only when
+    // they ask something new of it.
+    bool wakeTick = CreateRequestedOfflineData(*this) || !workerResting;
 
     // Action controls the planning left disabled.
-    if (EnableControlsPending.exchange(0) != 0)
+    if (EnableControlsPending.exchange(0) != 0) {
         actionControlsPending.exchange(1);
+        wakeTick = true;
+    }
 
     // Nothing left to do: the idle work.
     progressBarEnableRequest.exchange(0);
     pollingInterval.store(500);
+    workerResting = true;
+    if (wakeTick)
+        NotifyEventWorkWaiting();
     CheckAddonsInstallFile();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/catalog/RecordingView.h"
 #include "app/engine/EngineHooks.h"
 #include "app/engine/Quarrios.h"
+#include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YLock.h"
 #include "io/ProgressState.h"
@@ -130,6 +132,47 @@ TEST_F(DownloadThreadTest, IdleStepResetsTheIntervalAndPassesOnTheControlsReques
     manager->actionControlsPending = 0;
     manager->DownloadStep();
     EXPECT_EQ(manager->actionControlsPending.load(), 0) << "a one-shot request";
+}
+
+// The GUI's tick idles while the worker rests: the worker wakes it (NotifyEventWorkWaiting) when
+// a unit of work starts, after the unit, and after an idle step that asks something new of it,
+// never after an idle step that changes nothing.
+struct WakeCount {
+    static inline std::atomic<Quarrios*> watched{nullptr};
+    static inline std::atomic<int32_t> whileBusy{0};
+    static inline std::atomic<int32_t> atRest{0};
+    static void Wake() { ++(watched.load()->packageWorkBusy.load() != 0 ? whileBusy : atRest); }
+};
+
+TEST_F(DownloadThreadTest, TheWorkerWakesTheTickWhenWorkStartsAndAfterEveryStepThatLeftItSomething)
+{
+    WakeCount::watched = manager.get();
+    BindEventWorkWaiting(&WakeCount::Wake);
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        bool busyWake;  // a wake while the package work runs
+        int32_t restWakes;
+    } steps[] = {
+        {"the first idle step", [] {}, false, 1},
+        {"an idle step that changes nothing", [] {}, false, 0},
+        {"an idle step that passes on the controls request", [&] { manager->EnableControlsPending = 1; }, false, 1},
+        {"an idle step after it", [] {}, false, 0},
+        // The unit's statuses wake it too; the last wake comes once the work is over.
+        {"an uninstallation", [&] { PlanUninstall({AddPackage("VST_Foo")}); }, true, 1},
+        {"the first idle step after work", [] {}, false, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        WakeCount::whileBusy = 0;
+        WakeCount::atRest = 0;
+        manager->DownloadStep();
+        EXPECT_EQ(WakeCount::whileBusy.load() > 0, step.busyWake);
+        EXPECT_EQ(WakeCount::atRest.load(), step.restWakes);
+    }
+    BindEventWorkWaiting(nullptr);
+    WakeCount::watched = nullptr;
 }
 
 TEST_F(DownloadThreadTest, AddonFilesComeFirstOnePerStepInQueueOrder)

@@ -83,6 +83,13 @@ void Quarrios::OnTimer()
     UpdateProgressDisplay();
 }
 
+bool Quarrios::TickMayIdle() const
+{
+    return packageWorkBusy.load() == 0 && addonWorkBusy.load() == 0 && pluginJobMode.load() == 0 &&
+           offlineDataMode.load() == 0 && !Installing.load() && TransferRunning.load() == 0 &&
+           questionRequest.load() == 0 && sampleRootRequest.load() == 0;
+}
+
 void Quarrios::UpdateProgressDisplay()
 {
     QuarriosView& view = GetView();

@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/Upward.h"
+#include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "text/YElement.h"
@@ -144,6 +145,7 @@ void Quarrios::EnsureSampleRoot()
         sampleRootReady.store(0);
         sampleRootRequest.store(1);
     }
+    NotifyEventWorkWaiting();  // the tick, which may idle, serves the request at once
     YString answer;
     while (true) {
         {

@@ -16,6 +16,9 @@
 #include "app/startup/PluginsSelection.h"
 #include "app/ui/MainWindowTestSupport.h"
 #include "controls/standard/YProgressBar.h"
+#include "core/YEvent.h"
+#include "core/YLock.h"
+#include "io/ProgressState.h"
 #include "windows/progress/ProgressWindowControls.h"
 
 namespace {
@@ -24,7 +27,19 @@ const char* const Definition = R"xml(<root>
   <category name="Synths" columns="3"><item name="Basalt"/><item name="Cobalt"/></category>
 </root>)xml";
 
-using MainWindowViewsTest = MainWindowTest;
+class MainWindowViewsTest : public MainWindowTest {
+protected:
+    // The window with no tour waiting and, as the test style measures no text, a status row
+    // with room of its own.
+    void BuildWithStatusRow()
+    {
+        BuildFrom(Definition);
+        window->tourPending = false;
+        window->statusLabel->MinClientSize = YPoint{300, 16};
+        window->progressBar->MinClientSize = YPoint{300, 12};
+        window->RecalcLayout();
+    }
+};
 
 // No buttons: Close and no text; one: its face, its text whichever way it closes; two: Ok gives
 // the first, Esc the last.
@@ -108,16 +123,76 @@ TEST_F(MainWindowViewsTest, TheTickShowsTheProgressRecordOnTheStatusRow)
     EXPECT_EQ(bar.value, 1);
 }
 
+// At rest the window's own timer sleeps without a deadline; each writer of what the tick shows
+// wakes it, so that the change shows at once without the clock moving on.
+TEST_F(MainWindowViewsTest, AtRestTheTickSleepsUntilAWriterWakesIt)
+{
+    BuildWithStatusRow();
+    const auto onWorker = [](const std::function<void()>& change) { std::thread(change).join(); };
+    const auto label = [&] { return U(window->statusLabel->ContentHandle().GetText()); };
+    // A tick that changed a control ticks once more (the repaint's wake came during it), then
+    // sleeps.
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            clock.Advance(100);
+            Pump();
+        }
+    };
+    window->progressBar->SetEnabled(true);
+    onWorker([&] { manager->SetStatus(YString("Waiting..."), true, 0); });
+    settle();
+    const auto writeWithoutWake = [&](const std::string& text) {
+        ProgressState& progress = GetProgressState();
+        ScopedLock hold(progress.ProgressLock);
+        progress.StatusText = Y(text);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;  // on a worker
+        std::function<bool()> shown;
+    } writers[] = {
+        {"the status text", [&] { manager->SetStatus(YString("Downloading Basalt..."), true, 0); },
+         [&] { return label() == "Downloading Basalt..."; }},
+        {"a tile's state",
+         [&] {
+             Record(1).Installed = true;
+             Record(1).StoreState();
+         },
+         [&] { return SelectedCount() == "1"; }},
+        // The first idle step after work asks for the progress bar to be disabled.
+        {"the download thread's rest after work",
+         [&] {
+             manager->workerResting = false;
+             manager->DownloadStep();
+         },
+         [&] { return !window->progressBar->IsEffectivelyEnabled(); }},
+        {"a wake after a value written without one",
+         [&] {
+             writeWithoutWake("Verifying Cobalt...");
+             NotifyEventWorkWaiting();
+         },
+         [&] { return label() == "Verifying Cobalt..."; }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        // A minute at rest ticks nothing: a value written meanwhile without a wake is not taken.
+        const std::string unseen = std::string("Unseen before ") + writer.what;
+        writeWithoutWake(unseen);
+        clock.Advance(60'000);
+        Pump();
+        EXPECT_NE(label(), unseen);
+        onWorker(writer.change);
+        Pump();
+        EXPECT_TRUE(writer.shown());
+        settle();
+    }
+}
+
 // What a worker changes reaches the window at the next tick, which repaints the controls it
 // touches and nothing else; a window at rest, or a worker that changes nothing, presents nothing.
 TEST_F(MainWindowViewsTest, AtRestNothingIsPresentedAndAWorkerChangeOnlyItsControls)
 {
-    BuildFrom(Definition);
-    window->tourPending = false;
-    // The test style measures no text: the status row gets room of its own.
-    window->statusLabel->MinClientSize = YPoint{300, 16};
-    window->progressBar->MinClientSize = YPoint{300, 12};
-    window->RecalcLayout();
+    BuildWithStatusRow();
     Pump();
     const platform::NativeWindow native = Native(*window);
     const auto shown = [&] { return system->GetHeadlessDisplay().FindWindow(native); };

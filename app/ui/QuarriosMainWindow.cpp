@@ -22,6 +22,7 @@
 #include "controls/standard/YProgressBar.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
+#include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YLock.h"
@@ -122,6 +123,19 @@ void QuarriosMainWindow::OnTimer()
     if (progressBar != nullptr)
         progressBar->RepaintIfOwed();
     TourTick();
+    // At rest the tick sleeps until a writer wakes it instead of polling values that stay the
+    // same ten times a second.
+    if (TickMayIdle())
+        Idle();
+}
+
+bool QuarriosMainWindow::TickMayIdle()
+{
+    if (!manager.TickMayIdle() || tourPending || statusPace.owed ||
+        (progressBar != nullptr && progressBar->IsRepaintOwed()))
+        return false;
+    ScopedLock hold(pendingLock);
+    return pendingRefreshes.empty();
 }
 
 void QuarriosMainWindow::TourTick()
@@ -252,9 +266,12 @@ void QuarriosMainWindow::RefreshTile(PluginRecord* record)
         RefreshPluginTile(index);
         return;
     }
-    ScopedLock hold(pendingLock);
-    if (std::find(pendingRefreshes.begin(), pendingRefreshes.end(), index) == pendingRefreshes.end())
-        pendingRefreshes.push_back(index);
+    {
+        ScopedLock hold(pendingLock);
+        if (std::find(pendingRefreshes.begin(), pendingRefreshes.end(), index) == pendingRefreshes.end())
+            pendingRefreshes.push_back(index);
+    }
+    NotifyEventWorkWaiting();  // the tick, which may idle, refreshes the tile at once
 }
 
 std::vector<int32_t> QuarriosMainWindow::TakePendingRefreshes()

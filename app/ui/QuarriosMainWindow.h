@@ -161,8 +161,12 @@ public:
 
     // ----- the window's own operations -----------------------------------------------------
     // The tick: the manager's duties (OnTimer of the manager), the tiles that other threads
-    // asked to refresh, the status row's repaint that its pacing held back, then TourTick.
+    // asked to refresh, the status row's repaint that its pacing held back, then TourTick; then
+    // the timer idles (YTimer::Idle) when TickMayIdle.
     void OnTimer();
+    // Nothing waits for a later tick: the manager may idle (Quarrios::TickMayIdle), no tour
+    // waits to start, no repaint of the status row is owed, no tile waits for its refresh.
+    bool TickMayIdle();
     // The first-time tour, once: when it is pending and due (the manager's clock), the window is
     // shown with no dialog over it and no installation or offline-data job exists, the pending
     // mark goes and, while "TourVersion" is 0 or less, beginTour runs. A YException is dropped.

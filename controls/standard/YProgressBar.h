@@ -63,6 +63,7 @@ public:
     void SetRange(double minimum, double maximum, double value, Repaint repaint);
     // Repaints, paced, a change whose repaint the pacing held back; nothing otherwise.
     void RepaintIfOwed();
+    bool IsRepaintOwed() const { return repaintOwed.load(); }
 
     Snapshot GetSnapshot() const;
     // (x - minimum) / (maximum - minimum) of the stored range; 1 for an empty range.

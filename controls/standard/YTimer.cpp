@@ -92,6 +92,14 @@ void YTimer::Stop()
     nativeTimer = 0;
 }
 
+void YTimer::Idle()
+{
+    if (!running)
+        return;
+    if (YNativeWindowSystem* system = LiveSharedSystem(); system != nullptr && generation == Shared().generation)
+        system->IdleTimer(nativeTimer);
+}
+
 void YTimer::OnTick()
 {
     EventArgument argument;

@@ -6,6 +6,7 @@
 //     YTimer timer;                        // throws without a native window system
 //     timer.Tick.Connect(this, &Owner::OnTick);
 //     timer.Start(100);                    // every 100 ms from now; a restart counts anew
+//     timer.Idle();                        // in a tick: no tick until work waits for one
 //
 // Each expiry reaches the timer through its native timer's callback, dispatched by the window
 // system's message loop or pump; the native timer knows the timer by its handle, never by the
@@ -36,6 +37,10 @@ public:
     // Nothing when the timer is stopped.
     void Stop();
     bool IsRunning() const { return running; }
+    // From a tick that leaves nothing for the next one: the running timer idles, ticking next
+    // only once work waits for the GUI thread (NotifyEventWorkWaiting, any thread), at once
+    // then and at its interval again. A wake that came since this tick began keeps the interval.
+    void Idle();
 
     // Runs Tick at once.
     virtual void OnTick();

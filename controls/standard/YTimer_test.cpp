@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/WindowTestSupport.h"
@@ -131,6 +132,67 @@ TEST_F(YTimerTest, ATickCanRestartOrDestroyItsOwnTimer)
     EXPECT_EQ(log, (std::vector<std::string>{"self", "restarter"}));
     Step(10);
     EXPECT_EQ(log, (std::vector<std::string>{"self", "restarter", "restarter"}));
+}
+
+// An idling timer sleeps until work waits for the GUI thread, whichever thread says so; one wake
+// ticks every idling timer at once, and a wake during a tick keeps its timer at its interval.
+TEST_F(YTimerTest, AnIdlingTimerTicksOnlyOnceWorkWaitsForIt)
+{
+    NamedTimer slow(log, "slow");
+    NamedTimer fast(log, "fast");
+    bool wakeInTick = false;
+    for (NamedTimer* timer : {&slow, &fast})
+        timer->action = [timer, &wakeInTick] {
+            if (wakeInTick)
+                NotifyEventWorkWaiting();
+            timer->Idle();
+        };
+    slow.Start(100);
+    fast.Start(40);
+    const auto ticked = [&](const std::function<void()>& act) {
+        log.clear();
+        act();
+        return log;
+    };
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        Names ticks;
+    } steps[] = {
+        {"each at its interval, then idle", [&] { Step(100); }, Names{"slow", "fast"}},
+        {"idle for a minute", [&] { Step(60'000); }, Names{}},
+        {"work waits, told by another thread",
+         [&] {
+             std::thread([] { NotifyEventWorkWaiting(); }).join();
+             Pump();
+         },
+         Names{"slow", "fast"}},
+        {"idle again", [&] { Step(1'000); }, Names{}},
+        {"a wake during the tick keeps the interval",
+         [&] {
+             wakeInTick = true;
+             NotifyEventWorkWaiting();
+             Pump();
+             wakeInTick = false;
+             Step(40);
+             Step(60);
+         },
+         Names{"slow", "fast", "fast", "slow"}},
+        {"and then idle", [&] { Step(1'000); }, Names{}},
+        {"a restart of an idle timer runs it at its interval",
+         [&] {
+             fast.action = nullptr;
+             fast.Start(40);
+             Step(40);
+             Step(40);
+         },
+         Names{"fast", "fast"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(ticked(step.act), step.ticks);
+    }
 }
 
 TEST_F(YTimerTest, TheBaseTickRunsTheTickEvent)
