@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <iterator>
+#include <string>
 
 #include "core/YString.h"
 
@@ -66,6 +68,14 @@ TEST(ControlKind, KeywordsAreFoundInAnyCaseAndOnlyWhole)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ControlKindKeywords.Find(YString::FromLatin1(c.text)), c.number) << c.text;
+    for (int32_t number = 0; number < ControlKindCount; ++number) {
+        std::string upper = ControlKindNames[number];
+        for (char& ch : upper)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(ControlKindKeywords.Find(YString::FromLatin1(upper.c_str())), number) << upper;
+        const std::string longer = std::string(ControlKindNames[number]) + "x";
+        EXPECT_EQ(ControlKindKeywords.Find(YString::FromLatin1(longer.c_str())), -1) << longer;
+    }
     EXPECT_EQ(ControlKindKeywords.prefixLength, 6);
 }
 
