@@ -117,11 +117,11 @@ TEST_F(DocumentationPdfDisplay, TheRealConverterPutsThePicturesOfTheWindowAndIts
     DocumentationMode = 1;
     YControl* root = module->rootControl->GetControl();
     auto window = MakeTestWindow(root, style, YString("Mixer"), YPoint{100, 100}, YPoint{160, 120}, YPoint{160, 120});
-    window->ControlType = 2;
+    window->ControlType = ControlKind::Window;
     window->HelpText = "The mixer window.";
     auto dialog = MakeTestWindow(root, style, YString("Options"), YPoint{300, 100}, YPoint{120, 90}, YPoint{120, 90},
                                  window.get());
-    dialog->ControlType = 2;
+    dialog->ControlType = ControlKind::Window;
     dialog->HelpText = "The options.";
     auto* opener = new DialogOpener(window.get(), "opener");
     opener->Size = YPoint{40, 20};

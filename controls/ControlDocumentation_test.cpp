@@ -26,6 +26,7 @@
 #include "graphics/software/BlendRules.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
 #include "testsupport/TextConversions.h"
@@ -162,7 +163,7 @@ protected:
     RecordingControl* DocumentedWindow(const char* id)
     {
         RecordingControl* window = MakeWindow(200, 100, id);
-        window->ControlType = 2;
+        window->ControlType = ControlKind::Window;
         window->CaptionType = 1;
         window->SetFlag(ControlFlag::SizeFromLayout, false);
         return window;
@@ -194,11 +195,11 @@ TEST_F(DocumentationTest, APageShowsOutsideTextAsTextInUtf8AndOperatesNothing)
     RecordingControl* window = DocumentedWindow("w");
     window->HelpText = FromUtf8("<name>Größe</name> of the window.");
     RecordingControl* panel = AddChild(window, "panel", 0, 40, 100, 50);
-    panel->ControlType = 3;
+    panel->ControlType = ControlKind::Panel;
     panel->Caption = "<script>";
     panel->HelpText = "The panel.";
     RecordingControl* knob = AddChild(window, "knob", 110, 40, 30, 30);
-    knob->ControlType = 10;  // not a container: a heading, no screenshot section
+    knob->ControlType = ControlKind::CheckBox;  // not a container: a heading, no screenshot section
     knob->HelpText = "<name><img icon=3> Gain & more</name> sets the gain.";
     CountingButton* button = new CountingButton(window, "button");
     button->Size = YPoint{40, 20};
@@ -292,10 +293,10 @@ TEST_F(DocumentationTest, PicturesAreCutFromTheCaptureAndNumbered)
 
     // A group of type 0: the box of its children; a wide picture is shown at most 800 wide.
     RecordingControl* group = AddChild(window, "group", 0, 50, 1200, 50);
-    group->ControlType = 0;
+    group->ControlType = ControlKind::Empty;
     AddChild(group, "inner", 100, 10, 20, 20);
     EXPECT_EQ(Utf8(WriteControlImage(group, context, YString())), " src=\"images/w_group.png\" width=\"15\" ");
-    group->ControlType = 4;
+    group->ControlType = ControlKind::Control;
     EXPECT_EQ(Utf8(WriteControlImage(group, context, YString())), " src=\"images/w_group0.png\" width=\"800\" ");
 
     context.capture = nullptr;
@@ -421,7 +422,6 @@ TEST_F(DocumentationTest, ScreenshotsAreNumberedAndTheHundredAndFirstOverwritesT
 
 TEST_F(DocumentationTest, DeveloperKeysNeedANativeWindowAndCtrlWithShift)
 {
-    constexpr uint8_t Ctrl = 0x10, Alt = 0x20, Shift = 0x40;
     module->SetName("Mixer");
     const YString savedScratch = GetSpecialFolder(SpecialFolderLogs);
     GetSpecialFolderTable().SetPath(SpecialFolderLogs, FromUtf8(dir / "scratch"));
@@ -439,11 +439,11 @@ TEST_F(DocumentationTest, DeveloperKeysNeedANativeWindowAndCtrlWithShift)
         long shots;
         bool structure;
     } cases[] = {
-        {"no native window yet", false, Ctrl | Shift, 0, false},
-        {"Ctrl alone", true, Ctrl, 0, false},
-        {"Shift and Alt", true, Shift | Alt, 0, false},
-        {"Ctrl and Shift: a screenshot", true, Ctrl | Shift, 1, false},
-        {"Ctrl, Shift and Alt: the control structure", true, Ctrl | Shift | Alt, 1, true},
+        {"no native window yet", false, keystate::Ctrl | keystate::Shift, 0, false},
+        {"Ctrl alone", true, keystate::Ctrl, 0, false},
+        {"Shift and Alt", true, keystate::Shift | keystate::Alt, 0, false},
+        {"Ctrl and Shift: a screenshot", true, keystate::Ctrl | keystate::Shift, 1, false},
+        {"Ctrl, Shift and Alt: the control structure", true, keystate::Ctrl | keystate::Shift | keystate::Alt, 1, true},
     };
     for (const Case& c : cases) {
         if (c.native && !window->HasNativeWindow())
@@ -467,7 +467,7 @@ TEST_F(DocumentationTest, DeveloperKeysNeedANativeWindowAndCtrlWithShift)
     };
     BindControlDialogs(dialogs);
     setenv("QUARRIO_WKHTMLTOPDF", (dir / "missing-converter").c_str(), 1);
-    Display().SetPointerKeyState(Ctrl | Alt | Shift);
+    Display().SetPointerKeyState(keystate::Ctrl | keystate::Alt | keystate::Shift);
     window->HandleHelpKey();
     EXPECT_EQ(helpWindows, 1);
     EXPECT_TRUE(errors.empty());
@@ -519,7 +519,7 @@ TEST_F(DocumentationTest, AWindowIsWrittenOncePerTitleButTabPagesAlways)
     RecordingControl* window = DocumentedWindow("w");
     window->HelpText = "The window.";
     RecordingControl* page = AddChild(window, "page", 0, 20, 200, 80);
-    page->ControlType = 3;
+    page->ControlType = ControlKind::Panel;
     page->HelpText = "The page.";
     struct Case {
         const char* first;
@@ -561,7 +561,7 @@ TEST_F(DocumentationTest, TheHeadingComesFromACapitalTitleElseTheNameTagCaptionO
     };
     for (const Case& c : cases) {
         RecordingControl* knob = AddChild(window, "knob", 10, 10, 30, 30);
-        knob->ControlType = 10;
+        knob->ControlType = ControlKind::CheckBox;
         knob->HelpText = YString::FromLatin1(c.help);
         knob->Caption = YString::FromLatin1(c.caption);
         const std::string text = Written([&](DocumentationContext& context) {
@@ -583,7 +583,7 @@ TEST_F(DocumentationTest, SectionsFromTheFifthLevelOnUseTheFifthContainerAndHead
     YControl* parent = window;
     for (int level = 2; level <= 7; ++level) {
         RecordingControl* panel = AddChild(parent, "panel", 1, 1, 100 - level, 90 - level);
-        panel->ControlType = 3;
+        panel->ControlType = ControlKind::Panel;
         panel->HelpText = YString::FromLatin1(("Level " + std::to_string(level) + ".").c_str());
         parent = panel;
     }
@@ -605,23 +605,23 @@ TEST_F(DocumentationTest, AControlUnderEightPixelsEachWayGetsNoScreenshotSection
     RecordingControl* window = DocumentedWindow("w");
     struct Case {
         const char* what;
-        int32_t type;
+        ControlKind type;
         bool helpRoot;
         YPoint size;
         YPoint collapsedSize;  // collapsed when not 0 x 0
         bool bare;             // no help, with the bare-screenshot option
         bool section;
     } cases[] = {
-        {"panel 7 x 7", 3, false, {7, 7}, {0, 0}, false, false},
-        {"panel 8 x 1", 3, false, {8, 1}, {0, 0}, false, true},
-        {"panel 1 x 8", 3, false, {1, 8}, {0, 0}, false, true},
-        {"panel 7 x 40 collapsed to 7 x 7", 3, false, {7, 40}, {0, 7}, false, false},
-        {"panel 7 x 7 collapsed to 40 x 7", 3, false, {7, 7}, {40, 7}, false, true},
-        {"help root 7 x 7", 10, true, {7, 7}, {0, 0}, false, false},
-        {"help root 8 x 8", 10, true, {8, 8}, {0, 0}, false, true},
-        {"no help root 40 x 40", 10, false, {40, 40}, {0, 0}, false, false},
-        {"bare 7 x 7", 3, false, {7, 7}, {0, 0}, true, false},
-        {"bare 8 x 8", 3, false, {8, 8}, {0, 0}, true, true},
+        {"panel 7 x 7", ControlKind::Panel, false, {7, 7}, {0, 0}, false, false},
+        {"panel 8 x 1", ControlKind::Panel, false, {8, 1}, {0, 0}, false, true},
+        {"panel 1 x 8", ControlKind::Panel, false, {1, 8}, {0, 0}, false, true},
+        {"panel 7 x 40 collapsed to 7 x 7", ControlKind::Panel, false, {7, 40}, {0, 7}, false, false},
+        {"panel 7 x 7 collapsed to 40 x 7", ControlKind::Panel, false, {7, 7}, {40, 7}, false, true},
+        {"help root 7 x 7", ControlKind::CheckBox, true, {7, 7}, {0, 0}, false, false},
+        {"help root 8 x 8", ControlKind::CheckBox, true, {8, 8}, {0, 0}, false, true},
+        {"no help root 40 x 40", ControlKind::CheckBox, false, {40, 40}, {0, 0}, false, false},
+        {"bare 7 x 7", ControlKind::Panel, false, {7, 7}, {0, 0}, true, false},
+        {"bare 8 x 8", ControlKind::Panel, false, {8, 8}, {0, 0}, true, true},
     };
     for (const Case& c : cases) {
         RecordingControl* control = AddChild(window, "control", 10, 10, c.size.x, c.size.y);
@@ -644,9 +644,9 @@ TEST_F(DocumentationTest, AControlUnderEightPixelsEachWayGetsNoScreenshotSection
     // A bare screenshot's block holds the entries of the sub-controls, as an entry's does (a
     // control of no container type: its sub-control's help gives it no entry).
     RecordingControl* panel = AddChild(window, "panel", 10, 10, 40, 40);
-    panel->ControlType = 0;
+    panel->ControlType = ControlKind::Empty;
     RecordingControl* knob = AddChild(panel, "knob", 5, 5, 20, 20);
-    knob->ControlType = 10;
+    knob->ControlType = ControlKind::CheckBox;
     knob->HelpText = "The knob.";
     const std::string text =
         Written([&](DocumentationContext& context) { DocumentControl(panel, context, YString(), true); });

@@ -1,44 +1,46 @@
 #include "controls/ControlFlags.h"
 
+namespace {
+
+enum class Initial : uint8_t { Off, On, FromSetting };
+
+struct FlagRow {
+    ControlFlag flag;
+    Initial initial;
+};
+
+constexpr FlagRow FlagTable[] = {
+#define CONTROL_FLAG(name, bit, initial) {ControlFlag::name, Initial::initial},
+#include "controls/ControlFlags.def"
+#undef CONTROL_FLAG
+};
+
+constexpr bool EachBitOnceInOrder()
+{
+    int32_t last = -1;
+    for (const FlagRow& row : FlagTable) {
+        if (int32_t(row.flag) <= last || int32_t(row.flag) >= ControlFlags::BitCount)
+            return false;
+        last = int32_t(row.flag);
+    }
+    return true;
+}
+static_assert(EachBitOnceInOrder(), "the flag table names each bit once, in bit order");
+
+// A new control's flags, with the GUI-wide setting's flags set or clear.
+constexpr ControlFlags InitialFlags(bool setting)
+{
+    ControlFlags flags;
+    for (const FlagRow& row : FlagTable)
+        flags.Set(row.flag, row.initial == Initial::On || (row.initial == Initial::FromSetting && setting));
+    return flags;
+}
+constexpr ControlFlags WithSetting = InitialFlags(true);
+constexpr ControlFlags WithoutSetting = InitialFlags(false);
+
+}  // namespace
+
 ControlFlags ControlFlags::Defaults(bool closeOnDeactivate) noexcept
 {
-    static constexpr ControlFlag on[] = {
-        ControlFlag::Enabled,
-        ControlFlag::Showable,
-        ControlFlag::Visible,
-        ControlFlag::tabstop,
-        ControlFlag::closeonescape,
-        ControlFlag::AutoMinimalWidth,
-        ControlFlag::AutoMinimalHeight,
-        ControlFlag::SizeFromLayout,
-        ControlFlag::SizeIncludesChildren,
-        ControlFlag::UseLayouts,
-        ControlFlag::UpperCaseText,
-        ControlFlag::MainWindowOff42,
-        ControlFlag::DrawState46,
-        ControlFlag::TextShadow,
-        ControlFlag::HelpKeys,
-        ControlFlag::ListedInParentHelp,
-        ControlFlag::DocumentSubControls,
-        ControlFlag::ShowSubControlHelp,
-        ControlFlag::AcceptsInput,
-        ControlFlag::EnabledSubControls,
-        ControlFlag::ResizableX,
-        ControlFlag::ResizableY,
-        ControlFlag::ResizableFromContent,
-        ControlFlag::MovableByMouse,
-        ControlFlag::MoveFromDragAreaOnly,
-        ControlFlag::movetoscreencenter,
-        ControlFlag::StyleBit85,
-        ControlFlag::autosavestate,
-        ControlFlag::savewindowpos,
-        ControlFlag::savewindowsize,
-        ControlFlag::enablesavestate,
-        ControlFlag::savesubcontrolstate,
-    };
-    ControlFlags flags;
-    for (ControlFlag flag : on)
-        flags.Set(flag, true);
-    flags.Set(ControlFlag::CloseOnDeactivate, closeOnDeactivate);
-    return flags;
+    return closeOnDeactivate ? WithSetting : WithoutSetting;
 }

@@ -21,7 +21,7 @@ TEST(ControlFlags, DecidedDefaultsAndTheGuiSetting)
     EXPECT_TRUE(flags.Test(ControlFlag::AutoMinimalHeight));
     EXPECT_TRUE(flags.Test(ControlFlag::CloseOnDeactivate));
     EXPECT_FALSE(ControlFlags::Defaults(false).Test(ControlFlag::CloseOnDeactivate));
-    EXPECT_FALSE(flags.Test(ControlFlag::KeptOnReset95));
+    EXPECT_FALSE(flags.Test(ControlFlag::KeptOnReset));
     EXPECT_FALSE(flags.Test(ControlFlag::IsRoot));
 }
 
@@ -34,8 +34,8 @@ TEST(ControlFlags, SetChangesOneBitOnly)
     EXPECT_EQ(flags.GetByte(0), 0x06);
     flags.Set(ControlFlag::Visible, true);
     EXPECT_EQ(flags, before);
-    flags.Set(ControlFlag::KeptOnReset95, true);
+    flags.Set(ControlFlag::KeptOnReset, true);
     EXPECT_EQ(flags.GetByte(11), 0x9E);
-    flags.Set(ControlFlag::KeptOnReset95, false);
+    flags.Set(ControlFlag::KeptOnReset, false);
     EXPECT_EQ(flags, before);
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "graphics/base/DrawingTypes.h"
+#include "gui/ControlKind.h"
 
 class YControl;
 class YLayout;
@@ -37,7 +38,7 @@ public:
     int32_t layoutIndex = -1;
     bool wasClientControl = false;
     bool wasVisible = false;
-    int32_t formerControlType = 0;
+    ControlKind formerControlType = ControlKind::Empty;
     int32_t formerCaptionType = 0;
     bool hasWindowRect = false;
     YRect windowRect = NoRect;

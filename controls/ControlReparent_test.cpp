@@ -43,7 +43,7 @@ protected:
             pages.push_back(control);
         }
         page = pages[1];
-        page->ControlType = 3;
+        page->ControlType = ControlKind::Panel;
         page->CaptionType = 1;
         page->Caption = YString("Page");
     }
@@ -82,7 +82,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(Listed(), (std::vector<YControl*>{pages[0], pages[2]}));
     EXPECT_EQ(reparent.layoutIndex, 1);
 
-    page->ControlType = 2;  // a window while it is out
+    page->ControlType = ControlKind::Window;  // a window while it is out
     page->CaptionType = 3;
     reparent.Undo();
     EXPECT_EQ(reparent.control, nullptr);
@@ -90,7 +90,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(page->Window, main.get());
     EXPECT_FALSE(page->HasNativeWindow());
     EXPECT_EQ(Listed(), pages);
-    EXPECT_EQ(page->ControlType, 3);
+    EXPECT_EQ(page->ControlType, ControlKind::Panel);
     EXPECT_EQ(page->CaptionType, 1);
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
     EXPECT_FALSE(page->Reparented);

@@ -141,9 +141,9 @@ void YControl::Construct(YControl* parent, const YString& id)
 void YControl::ResetToDefaults()
 {
     Id = "IDNotDefined";
-    bool kept95 = Flags.Test(ControlFlag::KeptOnReset95);
+    bool keptOnReset = Flags.Test(ControlFlag::KeptOnReset);
     Flags = ControlFlags::Defaults(closeOnDeactivateDefault.load());
-    Flags.Set(ControlFlag::KeptOnReset95, kept95);
+    Flags.Set(ControlFlag::KeptOnReset, keptOnReset);
     Position = Size = ScrollOffset = MinClientSize = YPoint{0, 0};
     MinimalSize = YPoint{0, 0};
     MaximalSize = YPoint{2147483647, 2147483647};
@@ -156,7 +156,7 @@ void YControl::ResetToDefaults()
     PaintRect = NativeInvalidRect = DirtyRect = NoRect;
     PaintPending = NativeInvalid = Dirty = false;
     CaptionType = 0;
-    ControlType = 4;
+    ControlType = ControlKind::Control;
     Font = 0;
     CaptionButtons = 0x1F;
     Colorize = 0x808080;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "controls/ControlFlags.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/YPresetable.h"
 #include "controls/YStyles.h"
 #include "controls/layouts/LinePlacement.h"
@@ -352,9 +352,8 @@ public:
     bool AcceptsDroppedFiles() override { return Flags.Test(ControlFlag::AcceptsFiles); }
     bool IsHosted() override { return Flags.Test(ControlFlag::Hosted); }
     YControl* GetControl() override { return this; }
-    int32_t GetControlType() override { return ControlType; }
-    // ControlType by name; a number without a kind stays that number.
-    ControlKind Kind() const noexcept { return static_cast<ControlKind>(ControlType); }
+    ControlKind GetControlType() override { return ControlType; }
+    ControlKind Kind() const noexcept { return ControlType; }
     GuiControl* GetParent() override { return Parent; }
     bool HasChildren() override { return Children.GetCount() > 0; }
     YPoint GetOffsetInParent() override;
@@ -665,7 +664,7 @@ public:
     YColor GetColorize();
     // The type of the nearest panel-like ancestor (window, panel, control, display, editor,
     // edit, menu); "window" when there is none.
-    int32_t GetEnclosingPanelType();
+    ControlKind GetEnclosingPanelType();
     // Runs the on-change event at once: 1 when a handler ran, 0 when none did or one failed.
     int32_t ExecuteOnChange();
 
@@ -748,7 +747,7 @@ public:
     YString Caption;
     YTextPainterPtr CaptionPainter;
     int32_t CaptionType = 0;
-    int32_t ControlType = 4;
+    ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
     int32_t Font = 0;
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
     // Stands for UpperCaseText while the caption text is measured and painted.

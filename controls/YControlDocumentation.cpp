@@ -52,9 +52,9 @@ YPoint ShownSize(YControl* control)
     return control->Size;
 }
 
-bool IsContainerType(int32_t type)
+bool IsContainerType(ControlKind kind)
 {
-    switch (static_cast<ControlKind>(type)) {
+    switch (kind) {
     case ControlKind::Window:
     case ControlKind::Panel:
     case ControlKind::Control:

@@ -85,7 +85,7 @@ uint8_t YControl::GetDrawState()
     // Only the active window shows its focus: the keys go there alone.
     if (Window != nullptr && Window->FocusedControl == this && Window->Flags.Test(ControlFlag::Active))
         state |= DrawStateFocused;
-    if (Flags.Test(ControlFlag::Hovered) && Flags.Test(ControlFlag::DrawState46))
+    if (Flags.Test(ControlFlag::Hovered) && Flags.Test(ControlFlag::ShowsHoverState))
         state |= DrawStateHover;
     if (Flags.Test(ControlFlag::ShowsPressedState) && Flags.Test(ControlFlag::LeftPressed))
         state |= DrawStatePressed;

@@ -294,9 +294,9 @@ TEST_F(PaintingTest, DrawStateBits)
     EXPECT_EQ(child->GetDrawState(), YControl::DrawStateEnabled);
     child->Flags.Set(ControlFlag::Hovered, true);
     EXPECT_EQ(child->GetDrawState(), 5);
-    child->Flags.Set(ControlFlag::DrawState46, false);  // no hover highlight
+    child->Flags.Set(ControlFlag::ShowsHoverState, false);  // no hover highlight
     EXPECT_EQ(child->GetDrawState(), 1);
-    child->Flags.Set(ControlFlag::DrawState46, true);
+    child->Flags.Set(ControlFlag::ShowsHoverState, true);
     window->FocusedControl = child;
     EXPECT_EQ(child->GetDrawState(), 5) << "only the active window shows its focus";
     window->Flags.Set(ControlFlag::Active, true);

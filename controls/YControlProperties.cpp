@@ -36,6 +36,12 @@ public:
         const int32_t index = keywords.Find(Value().ToText());
         field = index >= 0 ? index : fallback;
     }
+    // The "controltype" keyword's kind; an unknown keyword is a window.
+    void Kind(const YKey& name, ControlKind& field)
+    {
+        if (Has(name))
+            field = ControlKindFromKeyword(Value().ToText());
+    }
     void Position(const YKey& name, int32_t& field) { ReadLayoutNodeValue(node, name, field); }
     void Extent(const YKey& name, int32_t& field)
     {
@@ -58,7 +64,7 @@ void YControl::LoadProperties(YElement& node)
         Id = read.Value().ToText();
     if (read.Has("visible"))
         SetVisible(read.Value().ToBool());
-    read.Keyword("controltype", ControlTypeKeywords, 2, ControlType);
+    read.Kind("controltype", ControlType);
     if (read.Has("enabled"))
         SetEnabled(read.Value().ToBool());
     read.Flag("tabstop", *this, ControlFlag::tabstop);

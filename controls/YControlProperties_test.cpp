@@ -40,12 +40,15 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
         std::function<bool(YControl&)> holds;
     };
     const std::vector<Case> cases = {
-        {"", [](YControl& c) { return (c.CaptionButtons & 8) != 0 && c.ControlType == 8 && c.Id.IsEmpty(); }},
+        {"",
+         [](YControl& c) {
+             return (c.CaptionButtons & 8) != 0 && c.ControlType == ControlKind::Button && c.Id.IsEmpty();
+         }},
         {"id=\"ok\"", [](YControl& c) { return Utf8(c.Id) == "ok"; }},
         {"visible=\"0\"", [](YControl& c) { return !c.IsVisible(); }},
-        {"controltype=\"Panel\"", [](YControl& c) { return c.ControlType == 3; }},
-        {"controltype=\"widget\"", [](YControl& c) { return c.ControlType == 2; }},
-        {"controltype=\"\"", [](YControl& c) { return c.ControlType == 2; }},
+        {"controltype=\"Panel\"", [](YControl& c) { return c.ControlType == ControlKind::Panel; }},
+        {"controltype=\"widget\"", [](YControl& c) { return c.ControlType == ControlKind::Window; }},
+        {"controltype=\"\"", [](YControl& c) { return c.ControlType == ControlKind::Window; }},
         {"enabled=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::Enabled); }},
         {"tabstop=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
         {"tabstop=\"true\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
@@ -157,14 +160,14 @@ TEST_F(ControlProperties, ChildNodesAreBuiltByTheirCreatorsOrSkipped)
                               "<editor id=\"e\"/><control id=\"c\"><control id=\"inner\"/></control></w>",
                               style);
     ASSERT_EQ(window->Children.GetCount(), 4);
-    EXPECT_EQ(window->Children[0]->ControlType, 8);  // the test creator of "button"
+    EXPECT_EQ(window->Children[0]->ControlType, ControlKind::Button);  // the test creator of "button"
     YControl* display = window->FindById("d");
     ASSERT_NE(dynamic_cast<YDisplay*>(display), nullptr);
-    EXPECT_EQ(display->ControlType, 5);
+    EXPECT_EQ(display->ControlType, ControlKind::Display);
     EXPECT_EQ(display->HasCaption(), 1);
-    EXPECT_EQ(window->FindById("e")->ControlType, 6);
+    EXPECT_EQ(window->FindById("e")->ControlType, ControlKind::Editor);
     EXPECT_EQ(window->FindById("e")->HasCaption(), 0);
-    EXPECT_EQ(window->FindById("c")->ControlType, 4);
+    EXPECT_EQ(window->FindById("c")->ControlType, ControlKind::Control);
     EXPECT_EQ(window->FindById("inner")->Parent, window->FindById("c"));
     // Control nodes under a control node are placed by no layout.
     for (int32_t i = 0; i < window->Children.GetCount(); ++i)

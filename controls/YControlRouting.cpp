@@ -258,7 +258,7 @@ void YControl::RepaintHoverState()
 {
     if (Flags.Test(ControlFlag::Passive))
         return;
-    if (Flags.Test(ControlFlag::ShowsPressedState) || (Flags.Test(ControlFlag::DrawState46) && ShowsHover()))
+    if (Flags.Test(ControlFlag::ShowsPressedState) || (Flags.Test(ControlFlag::ShowsHoverState) && ShowsHover()))
         Invalidate();
 }
 

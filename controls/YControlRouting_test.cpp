@@ -475,7 +475,7 @@ public:
 TEST_F(HoverTest, AResetPointerStateRepaintsTheHoverItClears)
 {
     auto* shown = AddChild<HoverShowingControl>(window, "shown", 0, 60, 50, 30);
-    shown->SetFlag(ControlFlag::DrawState46, true);
+    shown->SetFlag(ControlFlag::ShowsHoverState, true);
     PointAt(window, 10, 70);
     Route(window, MessagePointerMove, 10, 70);
     ASSERT_TRUE(shown->TestFlag(ControlFlag::Hovered));

@@ -13,20 +13,19 @@ namespace {
 constexpr uint8_t CaptionPainterFlag = 16;
 constexpr uint8_t CaptionTextFlags = 24;
 
-// The control types that count as panels for colorizing, "editor" the last of them.
-constexpr int32_t LastPanelType = 6;
+// The control kinds that count as panels for colorizing, "editor" the last of them.
+constexpr ControlKind LastPanelKind = ControlKind::Editor;
 
-bool IsPanelType(int32_t type)
+bool IsPanelKind(ControlKind kind)
 {
-    switch (type) {
-    case 2:   // window
-    case 3:   // panel
-    case 4:   // control
-    case 5:   // display
-    case 6:   // editor
-    case 17:  // edit
-    case 23:  // menu
-        return true;
+    switch (kind) {
+    case ControlKind::Window:
+    case ControlKind::Panel:
+    case ControlKind::Control:
+    case ControlKind::Display:
+    case ControlKind::Editor:
+    case ControlKind::Edit:
+    case ControlKind::Menu: return true;
     default: return false;
     }
 }
@@ -154,16 +153,16 @@ YColor YControl::GetColor(int32_t index)
 
 YColor YControl::GetColorize()
 {
-    bool on = ControlType > LastPanelType ? ::Colorize.load() : ::ColorizePanels.load();
+    bool on = ControlType > LastPanelKind ? ::Colorize.load() : ::ColorizePanels.load();
     return on ? Colorize : (Colorize & 0x00FFFFFFu);
 }
 
-int32_t YControl::GetEnclosingPanelType()
+ControlKind YControl::GetEnclosingPanelType()
 {
     for (YControl* ancestor = Parent; ancestor != nullptr; ancestor = ancestor->Parent)
-        if (IsPanelType(ancestor->ControlType))
+        if (IsPanelKind(ancestor->ControlType))
             return ancestor->ControlType;
-    return 2;
+    return ControlKind::Window;
 }
 
 int32_t YControl::ExecuteOnChange()

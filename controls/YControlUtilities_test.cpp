@@ -84,16 +84,16 @@ TEST(ControlUtilities, EnclosingPanelTypeLooksAboveTheControl)
 {
     YControl window(nullptr, "window");
     auto* direct = new YControl(&window, "direct");
-    direct->ControlType = 5;                        // its own type does not count
-    EXPECT_EQ(direct->GetEnclosingPanelType(), 4);  // the window is a "control" by default
-    window.ControlType = 2;
-    EXPECT_EQ(direct->GetEnclosingPanelType(), 2);
+    direct->ControlType = ControlKind::Display;                        // its own type does not count
+    EXPECT_EQ(direct->GetEnclosingPanelType(), ControlKind::Control);  // the window is a "control" by default
+    window.ControlType = ControlKind::Window;
+    EXPECT_EQ(direct->GetEnclosingPanelType(), ControlKind::Window);
     auto* button = new YControl(direct, "button");
-    button->ControlType = 9;
+    button->ControlType = ControlKind::CaptionButton;
     auto* inner = new YControl(button, "inner");
-    EXPECT_EQ(inner->GetEnclosingPanelType(), 5);
-    window.ControlType = 9;
-    EXPECT_EQ(direct->GetEnclosingPanelType(), 2);  // none found
+    EXPECT_EQ(inner->GetEnclosingPanelType(), ControlKind::Display);
+    window.ControlType = ControlKind::CaptionButton;
+    EXPECT_EQ(direct->GetEnclosingPanelType(), ControlKind::Window);  // none found
 }
 
 TEST(ControlUtilities, ColorizeFollowsTheSettingForTheControlsKind)
@@ -101,20 +101,21 @@ TEST(ControlUtilities, ColorizeFollowsTheSettingForTheControlsKind)
     YControl control(nullptr, "control");
     control.Colorize = 0xFF336699u;
     struct Case {
-        int32_t type;
+        ControlKind type;
         bool colorize;
         bool panels;
         YColor answer;
     };
     const Case cases[] = {
-        {3, true, false, 0x00336699u}, {3, false, true, 0xFF336699u}, {6, true, false, 0x00336699u},
-        {7, false, true, 0x00336699u}, {7, true, false, 0xFF336699u},
+        {ControlKind::Panel, true, false, 0x00336699u},  {ControlKind::Panel, false, true, 0xFF336699u},
+        {ControlKind::Editor, true, false, 0x00336699u}, {ControlKind::Static, false, true, 0x00336699u},
+        {ControlKind::Static, true, false, 0xFF336699u},
     };
     for (const Case& c : cases) {
         control.ControlType = c.type;
         Colorize = c.colorize;
         ColorizePanels = c.panels;
-        EXPECT_EQ(control.GetColorize(), c.answer) << c.type;
+        EXPECT_EQ(control.GetColorize(), c.answer) << KindNumber(c.type);
     }
     Colorize = true;
     ColorizePanels = true;

@@ -150,9 +150,9 @@ bool RelayoutOnce(YControl& w)
     YWindowSystem* system = System();
     w.Flags.Set(ControlFlag::WindowLive, false);
     w.Flags.Set(ControlFlag::RelayoutRunning, true);
-    if (w.ControlType != ControlTypeNoBackground && w.ControlType != ControlTypeWindow &&
-        w.ControlType != ControlTypeMenu)
-        w.ControlType = ControlTypeWindow;
+    if (w.ControlType != ControlKind::NoBackground && w.ControlType != ControlKind::Window &&
+        w.ControlType != ControlKind::Menu)
+        w.ControlType = ControlKind::Window;
     bool justLoaded = false;
     if (w.Flags.Test(ControlFlag::autosavestate) && !w.Flags.Test(ControlFlag::StateFileLoaded)) {
         w.LoadStateFile();
@@ -270,8 +270,9 @@ void YControl::InitWindow(YControl* owner, const YString& caption, bool applicat
     }
     Flags.Set(ControlFlag::tabstop, false);
     Flags.Set(ControlFlag::IsDialog, false);
-    if (ControlType != ControlTypeEmpty && ControlType != ControlTypeNoBackground && ControlType != ControlTypeMenu)
-        ControlType = ControlTypeWindow;
+    if (ControlType != ControlKind::Empty && ControlType != ControlKind::NoBackground &&
+        ControlType != ControlKind::Menu)
+        ControlType = ControlKind::Window;
     if (CaptionType == 0)
         CaptionType = 3;
 

@@ -56,7 +56,7 @@ TEST_F(WindowTest, InitWindowStoresPositionAndSizeOnlyWhenAPositionIsGiven)
         EXPECT_TRUE(window.TestFlag(ControlFlag::MovableByMouse));
         EXPECT_FALSE(window.TestFlag(ControlFlag::tabstop));
         EXPECT_FALSE(window.TestFlag(ControlFlag::Visible));
-        EXPECT_EQ(window.ControlType, ControlTypeWindow);
+        EXPECT_EQ(window.ControlType, ControlKind::Window);
         EXPECT_EQ(window.CaptionType, 3);
         EXPECT_TRUE(GetGuiObject()->IsTopLevelWindow(&window));
     }
@@ -195,7 +195,7 @@ TEST_F(WindowTest, PopupWindowIsAMenuOwnedByTheAnchorsWindow)
     auto* button = new YControl(owner.get(), "button");
     YPopupWindow popup(button, "menu");
     EXPECT_EQ(popup.Owner, owner.get());
-    EXPECT_EQ(popup.ControlType, ControlTypeMenu);
+    EXPECT_EQ(popup.ControlType, ControlKind::Menu);
     EXPECT_EQ(popup.CaptionType, 0);
     EXPECT_TRUE(popup.ClosesOnDeactivation());
     EXPECT_TRUE(popup.ActivatesOnAnyMouse());

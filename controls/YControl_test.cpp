@@ -51,7 +51,7 @@ TEST(YControlConstruction, DefaultsOfTheDataModel)
     YControl control(nullptr, YString());
     control.ResetToDefaults();
     EXPECT_EQ(Utf8(control.Id), "IDNotDefined");
-    EXPECT_EQ(control.ControlType, 4);
+    EXPECT_EQ(control.ControlType, ControlKind::Control);
     EXPECT_EQ(control.CaptionButtons, 0x1F);
     EXPECT_EQ(control.MaximalSize, (YPoint{2147483647, 2147483647}));
     EXPECT_EQ(control.LayoutRatio, (YPoint{100, 100}));

@@ -14,7 +14,7 @@ YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(GuiRo
     // has no use for minimising, maximising or collapsing.
     CaptionButtons = 0x01 | 0x08;
     Refresh();
-    ControlType = ControlTypeMenu;
+    ControlType = ControlKind::Menu;
 }
 
 void YPopupWindow::CloseWithValue(int32_t value)

@@ -496,11 +496,6 @@ const char* const CountryNames[241] = {"Default",
 const char* const StdBitmapNames[5] = {"yes", "no", "notice", "question", "exclamation"};
 const char* const StdColorNames[5] = {"text", "shape", "red", "green", "blue"};
 const char* const ModalValueNames[5] = {"none", "ok", "cancel", "yes", "no"};
-const char* const ControlTypeNames[25] = {"empty",      "nobackground", "window",   "panel",    "control",
-                                          "display",    "editor",       "static",   "button",   "captionbutton",
-                                          "checkbox",   "tracker",      "vtracker", "rotator",  "knob",
-                                          "hscrollbar", "vscrollbar",   "edit",     "switcher", "value",
-                                          "selector",   "progressbar",  "tabset",   "menu",     "menubar"};
 const char* const CaptionTypeNames[4] = {"none", "small", "normal", "large"};
 const char* const LayoutPlacementNames[11] = {"center,center", "left,center", "right,center", "yyy",
                                               "center,top",    "left,top",    "right,top",    "xxx",
@@ -616,7 +611,6 @@ constinit KeywordSwitch<241> CountryKeywords(CountryNames);
 constinit KeywordSwitch<5> StdBitmapKeywords(StdBitmapNames);
 constinit KeywordSwitch<5> StdColorKeywords(StdColorNames);
 constinit KeywordSwitch<5> ModalValueKeywords(ModalValueNames);
-constinit KeywordSwitch<25> ControlTypeKeywords(ControlTypeNames);
 constinit KeywordSwitch<4> CaptionTypeKeywords(CaptionTypeNames);
 constinit KeywordSwitch<11> LayoutPlacementKeywords(LayoutPlacementNames);
 constinit KeywordSwitch<11> CornerTypeKeywords(CornerTypeNames);

@@ -91,7 +91,6 @@ extern const char* const CountryNames[241];            // "Default" ... "Zimbabw
 extern const char* const StdBitmapNames[5];            // "yes" ... "exclamation"; fallback 0
 extern const char* const StdColorNames[5];             // "text" ... "blue"; fallback 1
 extern const char* const ModalValueNames[5];           // "none" ... "no": modal results; fallback 0
-extern const char* const ControlTypeNames[25];         // "empty" ... "menubar"; fallback 2
 extern const char* const CaptionTypeNames[4];          // "none" ... "large"; fallback 0
 extern const char* const LayoutPlacementNames[11];     // h + 4 * v; 3 and 7 are fillers; fallback 0
 extern const char* const CornerTypeNames[11];          // "Normal" ... "Triangle exterior"; fallback 1
@@ -121,7 +120,6 @@ extern KeywordSwitch<241> CountryKeywords;
 extern KeywordSwitch<5> StdBitmapKeywords;
 extern KeywordSwitch<5> StdColorKeywords;
 extern KeywordSwitch<5> ModalValueKeywords;
-extern KeywordSwitch<25> ControlTypeKeywords;
 extern KeywordSwitch<4> CaptionTypeKeywords;
 extern KeywordSwitch<11> LayoutPlacementKeywords;
 extern KeywordSwitch<11> CornerTypeKeywords;

@@ -27,6 +27,7 @@
 #include "graphs/editor/YGraphEditor.h"
 #include "graphs/envelopegraph/EnvelopeGraph.h"
 #include "gui/ControlMessage.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
@@ -85,9 +86,8 @@ void PaintAndDrag(YGraphEditor& editor, int32_t width, int32_t height)
     editor.Paint(drawer);
     const YRect& plot = editor.plotRect;
     const int32_t x = plot.x0 + (plot.x1 - plot.x0) / 2, y = plot.y0 + (plot.y1 - plot.y0) / 2;
-    constexpr uint8_t LeftButton = 0x01;
-    Send(editor, MessageLeftDown, x, y, LeftButton);
-    Send(editor, MessagePointerMove, x + 7, y - 5, LeftButton);
+    Send(editor, MessageLeftDown, x, y, keystate::LeftButton);
+    Send(editor, MessagePointerMove, x + 7, y - 5, keystate::LeftButton);
     Send(editor, MessageLeftUp, x + 7, y - 5, 0);
 }
 

@@ -119,9 +119,13 @@ void PaintEveryType(YTexturedStyles& style)
     // Disabled, normal, focused, highlighted, pressed.
     const uint8_t states[] = {0, 1, 3, 5, 9};
     // The types the style paints: frames, buttons, value and selector boxes, tab and menu bars.
-    const int32_t types[] = {2, 3, 4, 5, 6, 8, 9, 17, 18, 19, 20, 22, 23, 24};
+    const ControlKind types[] = {ControlKind::Window,        ControlKind::Panel,    ControlKind::Control,
+                                 ControlKind::Display,       ControlKind::Editor,   ControlKind::Button,
+                                 ControlKind::CaptionButton, ControlKind::Edit,     ControlKind::Switcher,
+                                 ControlKind::Value,         ControlKind::Selector, ControlKind::TabSet,
+                                 ControlKind::Menu,          ControlKind::MenuBar};
     YBitmap target(Largest + 2 * Margin, Largest + 2 * Margin);
-    for (const int32_t type : types) {
+    for (const ControlKind type : types) {
         control.ControlType = type;
         for (const int32_t extent : {1, Largest}) {
             control.Size = YPoint{extent, extent};

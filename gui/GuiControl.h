@@ -13,6 +13,7 @@
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/DrawerWindow.h"
+#include "gui/ControlKind.h"
 #include "gui/ControlMessage.h"
 
 class GuiStyle;
@@ -34,12 +35,6 @@ public:
         return false;
     }
 };
-
-// Control types ("controltype") the painters tell apart.
-constexpr int32_t ControlTypeEmpty = 0;  // does not paint itself
-constexpr int32_t ControlTypeNoBackground = 1;
-constexpr int32_t ControlTypeWindow = 2;
-constexpr int32_t ControlTypeMenu = 23;
 
 // The key of a four-character tag in attachment cells: the characters in memory order.
 constexpr uint32_t FourCharacterTag(const char (&tag)[5])
@@ -86,7 +81,7 @@ public:
     // coordinates unless said otherwise) -----------------------------------------------------
     // The control as the drawers' style services take it.
     virtual YControl* GetControl() = 0;
-    virtual int32_t GetControlType() = 0;
+    virtual ControlKind GetControlType() = 0;
     virtual GuiControl* GetParent() = 0;
     // Whether the control has child controls, shown or not (the software painter keeps a layer
     // only for a control whose children may paint over it).

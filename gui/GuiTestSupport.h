@@ -169,7 +169,7 @@ public:
     bool HasOpenPopup() override { return openPopup; }
     FixedHashSet16& GetAttachments() override { return attachments; }
     YControl* GetControl() override { return nullptr; }
-    int32_t GetControlType() override { return controlType; }
+    ControlKind GetControlType() override { return controlType; }
     GuiControl* GetParent() override { return parent; }
     bool HasChildren() override { return !children.empty(); }
     YPoint GetOffsetInParent() override { return parent == nullptr ? YPoint{0, 0} : position; }
@@ -330,7 +330,7 @@ public:
     std::unique_ptr<YWindowPainter> painter = std::make_unique<YSoftwareWindowPainter>();
     TestGuiControl* parent = nullptr;
     std::vector<TestGuiControl*> children;
-    int32_t controlType = ControlTypeWindow;
+    ControlKind controlType = ControlKind::Window;
     YRect dirtyRect{0, 0, -1, -1};
     bool dirty = false;
     YRect paintRect{0, 0, -1, -1};

@@ -1,10 +1,13 @@
 #pragma once
 // The virtual-key numbers of key messages (ControlMessage::key, types 13 and 14) and the bits of
-// their key state (ControlMessage::keyState), by name.
+// their key state (ControlMessage::keyState), by name. The key-state bits are the native
+// messages' own (platform/NativeDisplay.h), which the window system passes on unchanged.
 //
 //     if (message.key == vk::PageDown && (message.keyState & keystate::Shift) != 0) ...
 
 #include <cstdint>
+
+#include "platform/NativeDisplay.h"
 
 namespace vk {
 
@@ -33,12 +36,12 @@ constexpr int32_t F4 = 0x73;
 
 namespace keystate {
 
-constexpr uint8_t LeftButton = 0x01;
-constexpr uint8_t MiddleButton = 0x02;
-constexpr uint8_t RightButton = 0x04;
-constexpr uint8_t Ctrl = 0x10;
-constexpr uint8_t Alt = 0x20;
-constexpr uint8_t Shift = 0x40;
+constexpr uint8_t LeftButton = platform::KeyStateLeftButton;
+constexpr uint8_t MiddleButton = platform::KeyStateMiddleButton;
+constexpr uint8_t RightButton = platform::KeyStateRightButton;
+constexpr uint8_t Ctrl = platform::KeyStateControl;
+constexpr uint8_t Alt = platform::KeyStateAlt;
+constexpr uint8_t Shift = platform::KeyStateShift;
 constexpr uint8_t Modifiers = Ctrl | Alt | Shift;
 
 }  // namespace keystate

@@ -74,7 +74,7 @@ YDrawer* WindowDrawerOf(GuiControl* window)
 // A window without a parent: it paints over its own layer, which nothing clears.
 bool IsTopLevelWindow(GuiControl* control)
 {
-    return control->GetParent() == nullptr && control->GetControlType() == ControlTypeWindow;
+    return control->GetParent() == nullptr && control->GetControlType() == ControlKind::Window;
 }
 
 // The nearest ancestor that paints itself, with the control's offset in it.
@@ -86,7 +86,7 @@ GuiControl* PaintingAncestor(GuiControl* control, YPoint& offset)
         YPoint step = current->GetOffsetInParent();
         offset.x += step.x;
         offset.y += step.y;
-        if (parent->GetControlType() != ControlTypeEmpty)
+        if (parent->GetControlType() != ControlKind::Empty)
             return parent;
         current = parent;
     }
@@ -149,7 +149,7 @@ bool YSoftwareWindowPainter::InvalidateRect(GuiControl* control, const YRect& re
 {
     if (!MergeDirty(control, rect))
         return false;
-    if (control->GetControlType() != ControlTypeEmpty)
+    if (control->GetControlType() != ControlKind::Empty)
         return true;
     YPoint offset;
     GuiControl* ancestor = PaintingAncestor(control, offset);
@@ -901,7 +901,7 @@ DrawerStyleContext YSoftwareWindowPainter::ContextOf(GuiControl* control) const
 
 void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
 {
-    if (control->GetControlType() == ControlTypeEmpty)
+    if (control->GetControlType() == ControlKind::Empty)
         return;
     GuiControl* window = control->GetWindow();
     YDrawer* windowDrawer = IsPassWindow(window) ? passDrawer : WindowDrawerOf(window);
@@ -955,7 +955,7 @@ bool YOpenGLWindowPainter::InvalidateRect(GuiControl* control, const YRect& rect
 
 void YOpenGLWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
 {
-    if (control->GetControlType() == ControlTypeEmpty)
+    if (control->GetControlType() == ControlKind::Empty)
         return;
     YDrawer* windowDrawer = WindowDrawerOf(control->GetWindow());
     if (windowDrawer == nullptr)

@@ -26,7 +26,7 @@ protected:
         child.position = at;
         child.width = size.x;
         child.height = size.y;
-        child.controlType = 3;
+        child.controlType = ControlKind::Panel;
         parent.children.push_back(&child);
     }
     void Repaint(TestGuiControl& window)
@@ -57,9 +57,9 @@ TEST_F(WindowPainterTest, AnEmptyControlsDirtyRectangleGoesToItsPaintingAncestor
     TestGuiControl panel;
     panel.width = 50;
     panel.height = 40;
-    panel.controlType = 3;
+    panel.controlType = ControlKind::Panel;
     TestGuiControl empty;
-    empty.controlType = ControlTypeEmpty;
+    empty.controlType = ControlKind::Empty;
     empty.parent = &panel;
     empty.position = YPoint{30, 20};
     YSoftwareWindowPainter painter;
@@ -72,11 +72,12 @@ TEST_F(WindowPainterTest, AnEmptyControlsDirtyRectangleGoesToItsPaintingAncestor
 TEST_F(WindowPainterTest, WindowsOtherThanType2AreClearedAndType0PaintsNothing)
 {
     struct Case {
-        int32_t type;
+        ControlKind type;
         bool black;  // after a repaint that paints nothing
     };
-    for (Case c : {Case{ControlTypeWindow, false}, Case{ControlTypeNoBackground, true}, Case{ControlTypeMenu, true}}) {
-        SCOPED_TRACE(c.type);
+    for (Case c :
+         {Case{ControlKind::Window, false}, Case{ControlKind::NoBackground, true}, Case{ControlKind::Menu, true}}) {
+        SCOPED_TRACE(KindNumber(c.type));
         auto window = MakeWindow({0, 0}, {20, 10});
         window->controlType = c.type;
         Repaint(*window);
@@ -86,7 +87,7 @@ TEST_F(WindowPainterTest, WindowsOtherThanType2AreClearedAndType0PaintsNothing)
         EXPECT_EQ(pixel == 0xFF000000u, c.black);
     }
     auto empty = MakeWindow({0, 0}, {20, 10}, false);
-    empty->controlType = ControlTypeEmpty;
+    empty->controlType = ControlKind::Empty;
     empty->painter->PaintControl(empty.get(), YRect{0, 0, 19, 9});
     EXPECT_EQ(Layer(*empty), nullptr);
 }
@@ -316,12 +317,12 @@ TEST_F(WindowPainterTest, ATranslucentWindowLooksTheSameAfterEveryRepaint)
 {
     struct Case {
         bool openGL;
-        int32_t type;
+        ControlKind type;
     };
-    for (Case c : {Case{false, ControlTypeMenu}, Case{true, ControlTypeMenu}, Case{true, ControlTypeWindow}}) {
+    for (Case c : {Case{false, ControlKind::Menu}, Case{true, ControlKind::Menu}, Case{true, ControlKind::Window}}) {
         const bool openGL = c.openGL;
         SCOPED_TRACE(openGL ? "OpenGL painter" : "software painter");
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(KindNumber(c.type));
         auto window = std::make_unique<TranslucentWindow>(system);
         window->width = 20;
         window->height = 10;

@@ -61,7 +61,7 @@ void StyleResourceSet::Read(YElement& root, YMemoryResourceLibrary& package, dou
 
     YElement* rendering = root.GetOrAddSubItem(YString("contentrendering"));
     for (int32_t type = 0; type < StyleControlTypeCount; ++type) {
-        YElement* typeElement = rendering->GetOrAddSubItem(YString::FromLiteral(ControlTypeNames[type]));
+        YElement* typeElement = rendering->GetOrAddSubItem(YString::FromLiteral(ControlKindNames[type]));
         textShadowAlphas[type] = uint8_t(IntegerOr(*typeElement, "textshadowalpha", 0));
     }
 }

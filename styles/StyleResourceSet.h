@@ -5,7 +5,7 @@
 // alphas, and the text shadow alpha per control type. Icons are decoded on first request from
 // the built-in icon table of the current set and emptied at every reading.
 
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/DrawerStyle.h"

@@ -69,7 +69,7 @@ public:
         pressedCell = made[2];
         owned.push_back(std::make_unique<YControl>(&window, YString("live")));
         liveButton = Place(*owned.back(), 4 + 3 * 78);
-        liveButton->SetFlag(ControlFlag::DrawState46, true);
+        liveButton->SetFlag(ControlFlag::ShowsHoverState, true);
         liveButton->SetFlag(ControlFlag::ShowsPressedState, true);
         liveButton->SetFlag(ControlFlag::tabstop, false);  // a click leaves it unfocused, as the normal cell
     }
@@ -82,7 +82,7 @@ public:
 private:
     static YControl* Place(YControl& control, int32_t x)
     {
-        control.ControlType = 8;
+        control.ControlType = ControlKind::Button;
         control.Position = YPoint{x, 8};
         control.Size = YPoint{72, 22};
         return &control;

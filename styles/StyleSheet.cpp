@@ -25,9 +25,6 @@
 
 namespace {
 
-// A window shows a size grip while it can be resized.
-constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
-
 constexpr BlendMode BlendAlpha = BlendMode::AlphaBlend;
 constexpr uint8_t CentredText = 1 | 8 | 0x10;  // one line, centred both ways
 constexpr uint8_t LeftCentredText = 8 | 0x10;  // one line, left, centred vertically
@@ -197,7 +194,7 @@ void Icon(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRec
 // A cell before the window exists: where it goes and how it paints.
 struct YStyleSheet::Planned {
     StyleSheetCell cell;
-    int32_t controlType = 0;
+    ControlKind controlType = ControlKind::Empty;
     std::function<void(YControl&, YDrawer&)> paint;
     // A standard control in the cell's state in place of a cell control, and the part it shows
     // its state by once made (window coordinates); both empty for the cell controls.
@@ -215,7 +212,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     const auto columnX = [&](int32_t i) { return left + sx(i * ColumnStep); };
     const auto next = [&](int32_t height) { top += height + sy(RowGap); };
 
-    const auto add = [&](const std::string& row, const std::string& column, int32_t type, uint8_t state,
+    const auto add = [&](const std::string& row, const std::string& column, ControlKind type, uint8_t state,
                          const YRect& rect, StyleSheetContent content, std::function<void(YControl&, YDrawer&)> paint,
                          const YRect& part) {
         Planned p;
@@ -232,7 +229,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     // A label on the window's background: a static control that paints a text.
     const auto label = [&](const std::string& text, const YRect& rect) {
         add(
-            "", text, 7, Enabled, rect, StyleSheetContent::Text,
+            "", text, ControlKind::Static, Enabled, rect, StyleSheetContent::Text,
             [this, text](YControl& c, YDrawer& d) {
                 Text(this->style, c, d, Local(c), text, SmallFont, LeftCentredText);
             },
@@ -242,7 +239,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         label(text, Inclusive(sx(Margin), top, sx(LabelWidth) - sx(4), height));
     };
     // A row of controls of the type, each with the column's name as its text; the cells' count.
-    const auto textCells = [&](const std::string& row, int32_t type, const auto& columns) {
+    const auto textCells = [&](const std::string& row, ControlKind type, const auto& columns) {
         rowLabel(row, cellH);
         int32_t i = 0;
         for (const Column& c : columns) {
@@ -255,7 +252,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         }
         return i;
     };
-    const auto textRow = [&](const std::string& row, int32_t type, const auto& columns) {
+    const auto textRow = [&](const std::string& row, ControlKind type, const auto& columns) {
         textCells(row, type, columns);
         next(cellH);
     };
@@ -265,11 +262,11 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         const int32_t h = sy(28);
         rowLabel("frames", h);
         int32_t i = 0;
-        for (const auto& [name, type] : {std::pair<const char*, int32_t>{"panel", 3},
-                                         {"control", 4},
-                                         {"display", 5},
-                                         {"editor", 6},
-                                         {"menu", 23}}) {
+        for (const auto& [name, type] : {std::pair<const char*, ControlKind>{"panel", ControlKind::Panel},
+                                         {"control", ControlKind::Control},
+                                         {"display", ControlKind::Display},
+                                         {"editor", ControlKind::Editor},
+                                         {"menu", ControlKind::Menu}}) {
             const YRect rect = Inclusive(columnX(i++), top, cellW, h);
             const std::string text = name;
             add(
@@ -281,11 +278,12 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     }
     // Push buttons, then a switch that is on: a switchable button in the state it gives itself.
     {
-        const YRect rect = Inclusive(columnX(textCells("button", 8, ControlStates)), top, cellW, cellH);
+        const YRect rect =
+            Inclusive(columnX(textCells("button", ControlKind::Button, ControlStates)), top, cellW, cellH);
         Planned p;
         p.cell = StyleSheetCell{"button", "switched", nullptr, rect, SwitchedButtonCell::State, StyleSheetContent::Text,
                                 rect};
-        p.controlType = YButton::ButtonControlType;
+        p.controlType = ControlKind::Button;
         p.make = [](YControl& window, const YString& id) {
             auto button = std::make_unique<SwitchedButtonCell>(&window, id);
             button->SetSwitched(true);
@@ -303,7 +301,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             const int32_t x = columnX(i++);
             const YRect rect = Inclusive(x, top + (cellH - sy(18)) / 2, sx(20), sy(18));
             add(
-                "caption button", c.name, 9, c.state, rect, StyleSheetContent::Icon,
+                "caption button", c.name, ControlKind::CaptionButton, c.state, rect, StyleSheetContent::Icon,
                 [this, close](YControl& control, YDrawer& d) {
                     Icon(this->style, control, d, Inset(Local(control), this->style.ScaleX(3), this->style.ScaleY(3)),
                          close);
@@ -313,16 +311,17 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         }
         next(cellH);
     }
-    textRow("value", 19, ControlStates);
-    textRow("switcher", 18, ControlStates);
-    textRow("selector", 20, ControlStates);
-    textRow("edit", 17, FieldStates);
+    textRow("value", ControlKind::Value, ControlStates);
+    textRow("switcher", ControlKind::Switcher, ControlStates);
+    textRow("selector", ControlKind::Selector, ControlStates);
+    textRow("edit", ControlKind::Edit, FieldStates);
 
     // Value controls: the standard controls on a value of 0..100, each in the column's state (and
     // disabled with it). The value button, switcher and selector show their text over their bar or
     // box (the value button full, so its whole text lies on the bar); a knob's state shows on its
     // face and a slider's on its handle, which are their parts.
-    const auto valueRow = [&](const std::string& row, int32_t height, int32_t controlType, StyleSheetContent content,
+    const auto valueRow = [&](const std::string& row, int32_t height, ControlKind controlType,
+                              StyleSheetContent content,
                               std::function<std::unique_ptr<YControl>(YControl&, const YString&, uint8_t)> make,
                               std::function<YRect(YControl&)> partOf) {
         rowLabel(row, height);
@@ -344,7 +343,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         next(height);
     };
     valueRow(
-        "value button", cellH, YValueButton::ValueButtonControlType, StyleSheetContent::Text,
+        "value button", cellH, ControlKind::Value, StyleSheetContent::Text,
         [](YControl& window, const YString& id, uint8_t state) {
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YValueButton>>(
                 state, &window, id, Percent(100), DescriptorOwnership::Owned));
@@ -354,14 +353,14 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     // shows no value arc, which would cover the ring where its states show.
     const int32_t face = sy(KnobFaceSize);
     valueRow(
-        "knob", face, YKnob::KnobControlType, StyleSheetContent::Icon,
+        "knob", face, ControlKind::Knob, StyleSheetContent::Icon,
         [](YControl& window, const YString& id, uint8_t state) {
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YKnob>>(
                 state, &window, id, YString("Gain"), Percent(0), DescriptorOwnership::Owned));
         },
         [face](YControl& control) { return Moved(Inclusive(0, 0, face, face), control.Position); });
     valueRow(
-        "slider", cellH, YTracker::TrackerControlType, StyleSheetContent::Shape,
+        "slider", cellH, ControlKind::Tracker, StyleSheetContent::Shape,
         [](YControl& window, const YString& id, uint8_t state) {
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YTracker>>(
                 state, &window, id, Percent(60), DescriptorOwnership::Owned, nullptr, DescriptorOwnership::Borrowed));
@@ -374,14 +373,14 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             return Moved(Inclusive(x0, y0, g.pointerWidth, g.pointerHeight), control.Position);
         });
     valueRow(
-        "value switcher", cellH, YSwitcher::SwitcherControlType, StyleSheetContent::Text,
+        "value switcher", cellH, ControlKind::Switcher, StyleSheetContent::Text,
         [](YControl& window, const YString& id, uint8_t state) {
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YSwitcher>>(
                 state, &window, id, Percent(60), DescriptorOwnership::Owned, SwitcherArrows::Shown));
         },
         nullptr);
     valueRow(
-        "value selector", cellH, YSelector::SelectorControlType, StyleSheetContent::Text,
+        "value selector", cellH, ControlKind::Selector, StyleSheetContent::Text,
         [](YControl& window, const YString& id, uint8_t state) {
             auto selector = std::make_unique<StatedCell<YSelector>>(state, &window, id, nullptr,
                                                                     DescriptorOwnership::Borrowed, SelectorFill::Empty);
@@ -400,7 +399,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
         Planned p;
         p.cell = StyleSheetCell{"progress bar", c.name, nullptr, rect, c.state, StyleSheetContent::Text, rect};
-        p.controlType = YProgressBar::ProgressBarControlType;
+        p.controlType = ControlKind::ProgressBar;
         p.make = [c](YControl& window, const YString& id) {
             auto bar = std::make_unique<StatedCell<YProgressBar>>(c.state, &window, id, 0.0, 100.0);
             bar->SetValue(c.value, Repaint::Paced);
@@ -428,7 +427,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             const uint8_t state = c.state;
             Planned p;
             p.cell = StyleSheetCell{row, c.name, nullptr, rect, state, StyleSheetContent::Shape, rect};
-            p.controlType = horizontal ? YScrollBar::HorizontalControlType : YScrollBar::VerticalControlType;
+            p.controlType = horizontal ? ControlKind::HScrollBar : ControlKind::VScrollBar;
             p.make = [state, orientation](YControl& window, const YString& id) {
                 return std::unique_ptr<YControl>(
                     std::make_unique<StatedCell<YScrollBar>>(state, &window, id, orientation, 0, 99, 25, 25));
@@ -455,8 +454,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     // A panel keeps a minimal height of its frame, which grows a little faster than the scale:
     // rows on panels are tall enough for it at every scale.
     const int32_t itemH = sy(CellHeight + 4), panelH = sy(CellHeight + 8);
-    const auto itemRow = [&](const std::string& row, int32_t type, const auto& columns, auto paintItem) {
-        const int32_t h = type == 3 ? panelH : itemH;
+    const auto itemRow = [&](const std::string& row, ControlKind type, const auto& columns, auto paintItem) {
+        const int32_t h = type == ControlKind::Panel ? panelH : itemH;
         rowLabel(row, h);
         int32_t i = 0;
         for (const ItemColumn& c : columns) {
@@ -477,20 +476,20 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         }
         next(h);
     };
-    itemRow("tab", 22, TabStates,
+    itemRow("tab", ControlKind::TabSet, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
                 s.PaintTabItem(&control, d, r, c.selected);
             });
-    itemRow("menu bar item", 24, MenuBarStates,
+    itemRow("menu bar item", ControlKind::MenuBar, MenuBarStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
                 s.PaintMenuBarItem(&control, d, r, c.selected, c.enabled);
             });
-    itemRow("menu item", 23, ItemStates,
+    itemRow("menu item", ControlKind::Menu, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
                 const uint8_t flags = uint8_t((c.enabled ? ItemFlagEnabled : 0) | (c.selected ? ItemFlagSelected : 0));
                 s.PaintListItem(&control, d, r, flags, true);
             });
-    itemRow("list item", 3, ItemStates,
+    itemRow("list item", ControlKind::Panel, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
                 const uint8_t flags = uint8_t((c.enabled ? ItemFlagEnabled : 0) | (c.selected ? ItemFlagSelected : 0));
                 s.PaintListItem(&control, d, r, flags, true);
@@ -510,7 +509,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             const std::string text = marks[i].name;
             const int32_t textLeft = local.x1 + sx(4);
             add(
-                "check mark", marks[i].name, 3, marks[i].state, rect, StyleSheetContent::Icon,
+                "check mark", marks[i].name, ControlKind::Panel, marks[i].state, rect, StyleSheetContent::Icon,
                 [this, check, local, text, textLeft](YControl& control, YDrawer& d) {
                     this->style.PaintCheckIcon(&control, d, check, local);
                     const YRect r = Local(control);
@@ -535,7 +534,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 const YRect rect = Inclusive(x, top, boxW, h);
                 Planned p;
                 p.cell = StyleSheetCell{r.name, c.name, nullptr, rect, c.state, StyleSheetContent::Icon, rect};
-                p.controlType = YCheckBox::CheckBoxControlType;
+                p.controlType = ControlKind::CheckBox;
                 p.make = [r, c](YControl& window, const YString& id) {
                     auto box = std::make_unique<StatedCell<YCheckBox>>(c.state, &window, id, YTextPainterPtr(),
                                                                        YBinding<int8_t>(r.checkState));
@@ -572,7 +571,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             const bool dragging = i == 2;
             const std::string text = columns[i].name;
             add(
-                row, text, 1, columns[i].state, rect, StyleSheetContent::Shape,
+                row, text, ControlKind::NoBackground, columns[i].state, rect, StyleSheetContent::Shape,
                 [this, orientation, local, dragging, text, labelWidth](YControl& control, YDrawer& d) {
                     this->style.PaintSplitter(&control, d, local, orientation, dragging);
                     const YRect r = Local(control);
@@ -596,7 +595,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             const YRect expander = Inclusive(cx - e / 2, cy - e / 2, e, e);
             const std::string text = open ? "open" : "closed";
             add(
-                "tree", text, 3, Enabled, rect, StyleSheetContent::Shape,
+                "tree", text, ControlKind::Panel, Enabled, rect, StyleSheetContent::Shape,
                 [this, open, expander, cx, cy, text](YControl& control, YDrawer& d) {
                     YTexturedStyles& s = this->style;
                     if (open) {
@@ -615,7 +614,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         const YRect rect = Inclusive(columnX(2), top, cellW, h);
         const int32_t x = sx(12), y0 = sy(6), y1 = h - sy(10), y2 = (y0 + y1) / 2, x1 = x + sx(14);
         add(
-            "tree", "lines", 3, Enabled, rect, StyleSheetContent::Shape,
+            "tree", "lines", ControlKind::Panel, Enabled, rect, StyleSheetContent::Shape,
             [this, x, y0, y1, y2, x1](YControl& control, YDrawer& d) {
                 YTexturedStyles& s = this->style;
                 s.PaintTreeLine(&control, d, x, y0, x, y1);
@@ -635,7 +634,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         rowLabel("icons", sy(IconStep));
         const YRect rect = Inclusive(left, top, sx(IconsPerRow * IconStep), h);
         add(
-            "icons", "all", 1, Enabled, rect, StyleSheetContent::Icon,
+            "icons", "all", ControlKind::NoBackground, Enabled, rect, StyleSheetContent::Icon,
             [this](YControl& control, YDrawer& d) {
                 YTexturedStyles& s = this->style;
                 const int32_t size = s.ScaleX(16);
@@ -655,7 +654,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         rowLabel("fonts", sy(FontCellHeight));
         const YRect rect = Inclusive(left, top, sx(4 * FontCellWidth), h);
         add(
-            "fonts", "all", 1, Enabled, rect, StyleSheetContent::Text,
+            "fonts", "all", ControlKind::NoBackground, Enabled, rect, StyleSheetContent::Text,
             [this](YControl& control, YDrawer& d) {
                 YTexturedStyles& s = this->style;
                 for (int32_t i = 0; i < 8; ++i)
@@ -684,8 +683,8 @@ void YStyleSheet::RemoveCells()
 
 void YStyleSheet::AddTo(YControl& window)
 {
-    window.ControlType = 2;
-    window.SetFlag(SizeGripFlag, true);
+    window.ControlType = ControlKind::Window;
+    window.SetFlag(ControlFlag::SizeGrip, true);
     for (Planned& p : planned) {
         const YString id = YString::FromLatin1(("cell" + std::to_string(owned.size())).c_str());
         std::unique_ptr<YControl> control;
@@ -715,7 +714,7 @@ std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& 
     window->SetWindowStyle(&style);
     SetFixedSizeWindowFlags(*window);
     // The sheet's size is the window's content; the frame and caption come around it.
-    window->ControlType = 2;
+    window->ControlType = ControlKind::Window;
     const YPoint outer = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);
     window->MinimalSize = outer;
     window->Position = YPoint{20, 20};

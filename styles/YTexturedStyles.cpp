@@ -200,7 +200,7 @@ YStyles* YTexturedStyles::GetScaledStyle(YControl* window)
 bool YTexturedStyles::IsInverted(YControl* control, uint8_t state)
 {
     bool inverted = YTexturedStylesBase::IsInverted(control, state);
-    const int32_t type = control->ControlType;
+    const int32_t type = KindNumber(control->ControlType);
     if ((state & StyleDrawPressed) != 0 && type >= 0 && type < StyleControlTypeCount)
         inverted ^= controlTypeStyles[type].invertClicked != 0;
     return inverted;
@@ -415,60 +415,60 @@ void YTexturedStyles::FillControlTypeStyles()
     for (ControlTypeStyle& entry : controlTypeStyles)
         entry = ControlTypeStyle{};
 
-    auto fill = [this](int32_t type, StateImageSet* set, StateImageSet* background) {
+    auto fill = [this](ControlKind kind, StateImageSet* set, StateImageSet* background) {
         if (set == nullptr)
             return;
-        ControlTypeStyle& entry = controlTypeStyles[type];
+        ControlTypeStyle& entry = controlTypeStyles[KindNumber(kind)];
         entry.borderX = set->borderX;
         entry.borderY = set->borderY;
         entry.contentOffsetX = set->contentOffsetX;
         entry.contentOffsetY = set->contentOffsetY;
         entry.invertClicked = set->invertClicked;
         entry.background = background;
-        defaultLayoutBorders[type] = YPoint{set->defLayoutBorderX, set->defLayoutBorderY};
+        defaultLayoutBorders[KindNumber(kind)] = YPoint{set->defLayoutBorderX, set->defLayoutBorderY};
     };
     auto valueBackground = [](SelectorRecord& record) {
         return record.valueButtonOn != 0 ? &record.valueButton : &record.image;
     };
 
     // The frames of the panel-like types; window and menu keep no default layout borders.
-    auto fillFrame = [&](int32_t type, CaptionFrame& frame) {
-        const YPoint layoutBorders = defaultLayoutBorders[type];
-        fill(type, &frame.images, &frame.images);
-        AdjustFrameBordersForScale(controlTypeStyles[type], frame.images);
-        if (type == ControlTypeWindow || type == ControlTypeMenu)
-            defaultLayoutBorders[type] = layoutBorders;
+    auto fillFrame = [&](ControlKind kind, CaptionFrame& frame) {
+        const YPoint layoutBorders = defaultLayoutBorders[KindNumber(kind)];
+        fill(kind, &frame.images, &frame.images);
+        AdjustFrameBordersForScale(controlTypeStyles[KindNumber(kind)], frame.images);
+        if (kind == ControlKind::Window || kind == ControlKind::Menu)
+            defaultLayoutBorders[KindNumber(kind)] = layoutBorders;
     };
-    fillFrame(ControlTypeWindow, windowFrame);
-    fillFrame(3, panelFrame);
-    fillFrame(4, controlFrame);
-    fillFrame(5, *displayChoice);
-    fillFrame(6, *editorChoice);
-    fillFrame(ControlTypeMenu, menuFrame);
-    fill(17, &editFrame.images, &editFrame.images);
-    fill(8, &button.image, &button.image);
-    fill(9, &captionButton.image, &captionButton.image);
-    fill(10, &checkBox.image, &checkBox.image);
+    fillFrame(ControlKind::Window, windowFrame);
+    fillFrame(ControlKind::Panel, panelFrame);
+    fillFrame(ControlKind::Control, controlFrame);
+    fillFrame(ControlKind::Display, *displayChoice);
+    fillFrame(ControlKind::Editor, *editorChoice);
+    fillFrame(ControlKind::Menu, menuFrame);
+    fill(ControlKind::Edit, &editFrame.images, &editFrame.images);
+    fill(ControlKind::Button, &button.image, &button.image);
+    fill(ControlKind::CaptionButton, &captionButton.image, &captionButton.image);
+    fill(ControlKind::CheckBox, &checkBox.image, &checkBox.image);
     {
         // The content starts right of the check mark.
         const int32_t markWidth = checkBox.on.images[StateNormal].shape.width;
         const int32_t shift = (markWidth + checkBox.contentSpace + 1) / 2;
-        controlTypeStyles[10].borderX += shift;
-        controlTypeStyles[10].contentOffsetX += shift;
+        controlTypeStyles[KindNumber(ControlKind::CheckBox)].borderX += shift;
+        controlTypeStyles[KindNumber(ControlKind::CheckBox)].contentOffsetX += shift;
     }
-    fill(11, &tracker.image, valueBackground(tracker));
-    fill(12, &vTracker.image, valueBackground(vTracker));
+    fill(ControlKind::Tracker, &tracker.image, valueBackground(tracker));
+    fill(ControlKind::VTracker, &vTracker.image, valueBackground(vTracker));
     auto knobBackground = [](KnobRecord& record) {
         return record.valueButtonOn != 0 ? &record.valueButton : &record.image;
     };
-    fill(13, &rotator.image, knobBackground(rotator));
-    fill(14, &knob.image, knobBackground(knob));
-    fill(15, &hScrollBar.image, &hScrollBar.image);
-    fill(16, &vScrollBar.image, &vScrollBar.image);
-    fill(18, valueChoice, valueChoice);
-    fill(19, valueChoice, valueChoice);
-    fill(20, selectorChoice, selectorChoice);
-    fill(21, &progressBar.image, valueBackground(progressBar));
-    fill(22, &tabSet.image, &tabSet.image);
-    fill(24, &menuBar.image, &menuBar.image);
+    fill(ControlKind::Rotator, &rotator.image, knobBackground(rotator));
+    fill(ControlKind::Knob, &knob.image, knobBackground(knob));
+    fill(ControlKind::HScrollBar, &hScrollBar.image, &hScrollBar.image);
+    fill(ControlKind::VScrollBar, &vScrollBar.image, &vScrollBar.image);
+    fill(ControlKind::Switcher, valueChoice, valueChoice);
+    fill(ControlKind::Value, valueChoice, valueChoice);
+    fill(ControlKind::Selector, selectorChoice, selectorChoice);
+    fill(ControlKind::ProgressBar, &progressBar.image, valueBackground(progressBar));
+    fill(ControlKind::TabSet, &tabSet.image, &tabSet.image);
+    fill(ControlKind::MenuBar, &menuBar.image, &menuBar.image);
 }

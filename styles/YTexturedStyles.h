@@ -74,8 +74,8 @@ public:
     // (YTexturedStylesGeometry.cpp)
     // The caption variant of the type's caption frame (window, panel, control, display, editor,
     // edit, menu) for caption kind 1, 2 or 3; null for every other type or kind.
-    const CaptionVariant* GetCaptionVariant(int32_t controlType, int32_t captionKind) const noexcept;
-    int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) override;
+    const CaptionVariant* GetCaptionVariant(ControlKind kind, int32_t captionKind) const noexcept;
+    int32_t GetCaptionHeight(ControlKind kind, int32_t captionKind, bool plain) override;
     void GetContentRects(YControl* control, YRect& frame, YRect& content) override;
     // With caption controls, the caption panel's minimal width (laid out first) is the width.
     YPoint GetCaptionSize(YControl* control) override;

@@ -193,7 +193,7 @@ YMemoryResourceLibrary& YTexturedStylesBase::PrepareReading(YWindowsModule* modu
 void YTexturedStylesBase::ReadResources(YMemoryResourceLibrary& library)
 {
     resources.Read(library, library, GetModuleScale(), sizeFactor);
-    for (int32_t type = 0; type <= ControlTypeWindow; ++type)
+    for (int32_t type = 0; type <= KindNumber(ControlKind::Window); ++type)
         defaultLayoutBorders[type] = YPoint{0, 0};
 }
 
@@ -261,7 +261,7 @@ uint8_t YTexturedStylesBase::GetTextShadowAlpha(YControl* control)
 {
     if (control == nullptr)
         return DrawerStyle::GetTextShadowAlpha(control);
-    const int32_t type = control->ControlType;
+    const int32_t type = KindNumber(control->ControlType);
     return type >= 0 && type < StyleControlTypeCount ? resources.textShadowAlphas[type] : 0;
 }
 

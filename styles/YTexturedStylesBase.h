@@ -140,8 +140,8 @@ public:
     // alpha scaled by the control's colour alpha, 0 included (a value control's bar opacity,
     // "ValueButtonAlpha" when negative).
     YColor GetSelectorColor(YControl* control) override;
-    virtual int32_t GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain) = 0;
-    virtual YPoint GetTypeBorders(int32_t controlType, bool borderVariant);
+    virtual int32_t GetCaptionHeight(ControlKind kind, int32_t captionKind, bool plain) = 0;
+    virtual YPoint GetTypeBorders(ControlKind kind, bool borderVariant);
 
     // ----- what waits for the standard controls ------------------------------------------
     // The base answers until the caption panel, the trackers, knobs and scroll bars exist:

@@ -30,23 +30,19 @@ constexpr int32_t MetricBarMeterMinLightness = 33;
 constexpr int32_t MetricValueButtonAlpha = 36;
 constexpr int32_t MetricValueButtonColorize = 37;
 
-// The control's window-frame flag: it uses the window border metrics and a caption without
-// its top border.
-constexpr ControlFlag WindowFrameFlag = ControlFlag::StyleBit35;
-
 int32_t Clamp32(int64_t value) noexcept
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-bool IsStyleControlType(int32_t type) noexcept
+bool IsStyleKind(ControlKind kind) noexcept
 {
-    return type >= 0 && type < StyleControlTypeCount;
+    return KindNumber(kind) >= 0 && KindNumber(kind) < StyleControlTypeCount;
 }
 
 bool HasWindowFrame(YControl& control) noexcept
 {
-    return control.Flags.Test(WindowFrameFlag);
+    return control.Flags.Test(ControlFlag::WindowFrame);
 }
 
 // (x0 + dx0, y0 + dy0, x1 - dx1, y1 - dy1) of the extent, clamped.
@@ -139,17 +135,17 @@ YPoint BorderPair(YTexturedStylesBase& style, YControl& control, bool variant)
 
 }  // namespace
 
-const CaptionVariant* YTexturedStyles::GetCaptionVariant(int32_t controlType, int32_t captionKind) const noexcept
+const CaptionVariant* YTexturedStyles::GetCaptionVariant(ControlKind kind, int32_t captionKind) const noexcept
 {
     const CaptionFrame* frame = nullptr;
-    switch (controlType) {
-    case 2: frame = &windowFrame; break;
-    case 3: frame = &panelFrame; break;
-    case 4: frame = &controlFrame; break;
-    case 5: frame = displayChoice; break;
-    case 6: frame = editorChoice; break;
-    case 17: frame = &editFrame; break;
-    case 23: frame = &menuFrame; break;
+    switch (kind) {
+    case ControlKind::Window: frame = &windowFrame; break;
+    case ControlKind::Panel: frame = &panelFrame; break;
+    case ControlKind::Control: frame = &controlFrame; break;
+    case ControlKind::Display: frame = displayChoice; break;
+    case ControlKind::Editor: frame = editorChoice; break;
+    case ControlKind::Edit: frame = &editFrame; break;
+    case ControlKind::Menu: frame = &menuFrame; break;
     default: return nullptr;
     }
     return frame != nullptr ? frame->GetVariant(captionKind) : nullptr;
@@ -157,17 +153,17 @@ const CaptionVariant* YTexturedStyles::GetCaptionVariant(int32_t controlType, in
 
 // ----- borders and captions ------------------------------------------------------------------
 
-YPoint YTexturedStylesBase::GetTypeBorders(int32_t controlType, bool)
+YPoint YTexturedStylesBase::GetTypeBorders(ControlKind kind, bool)
 {
-    if (!IsStyleControlType(controlType))
+    if (!IsStyleKind(kind))
         return YPoint{0, 0};
-    const ControlTypeStyle& entry = controlTypeStyles[controlType];
+    const ControlTypeStyle& entry = controlTypeStyles[KindNumber(kind)];
     return YPoint{entry.borderX, entry.borderY};
 }
 
-int32_t YTexturedStyles::GetCaptionHeight(int32_t controlType, int32_t captionKind, bool plain)
+int32_t YTexturedStyles::GetCaptionHeight(ControlKind kind, int32_t captionKind, bool plain)
 {
-    const CaptionVariant* variant = GetCaptionVariant(controlType, captionKind);
+    const CaptionVariant* variant = GetCaptionVariant(kind, captionKind);
     if (variant == nullptr)
         return 0;
     return plain ? variant->captionHeight : Clamp32(int64_t(variant->captionHeight) + variant->topBorder);
@@ -201,7 +197,7 @@ bool YTexturedStylesBase::IsInCaption(YControl* control, const YPoint& point)
 
 YPoint YTexturedStylesBase::GetBorderOverhang(YControl* control)
 {
-    if (!IsStyleControlType(control->ControlType))
+    if (!IsStyleKind(control->ControlType))
         return YPoint{0, 0};
     const YPoint borders = BorderPair(*this, *control, false);
     return YPoint{Clamp32(std::max<int64_t>(0, -2 * int64_t(borders.x))),
@@ -210,9 +206,9 @@ YPoint YTexturedStylesBase::GetBorderOverhang(YControl* control)
 
 YPoint YTexturedStylesBase::GetDefaultLayoutBorders(YControl* control)
 {
-    if (!IsStyleControlType(control->ControlType))
+    if (!IsStyleKind(control->ControlType))
         return YPoint{0, 0};
-    return defaultLayoutBorders[control->ControlType];
+    return defaultLayoutBorders[KindNumber(control->ControlType)];
 }
 
 void YTexturedStylesBase::ResetWindowHeight(YControl* window)
@@ -261,7 +257,6 @@ void YTexturedStylesBase::GetContentRects(YControl* control, YRect& frame, YRect
 
 void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& content)
 {
-    const int32_t type = control->ControlType;
     const ControlKind kind = control->Kind();
     if (IsKnobKind(kind)) {
         // A band as high as the knob image, centred vertically, right of the knob image when the
@@ -269,7 +264,7 @@ void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& co
         const KnobRecord& record = KnobOf(*this, kind);
         const int64_t s = KnobImageSize(*this, record);
         const YPoint extent = control->GetEffectiveSize();
-        const YPoint stored = GetTypeBorders(type, false);
+        const YPoint stored = GetTypeBorders(kind, false);
         const int64_t bx = ScaleX(stored.x), by = ScaleY(stored.y);
         const int64_t top = (int64_t(extent.y) - s) / 2;
         frame = YRect{Clamp32((record.valueButtonOn != 0 ? s - 1 : 0) + bx), Clamp32(top + by),
@@ -284,9 +279,10 @@ void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& co
         // A tracker that shows its value box has the box as both rectangles.
         YTexturedStylesBase::GetContentRects(control, frame, content);
     }
-    if (!IsStyleControlType(type))
+    if (!IsStyleKind(kind))
         return;
-    int64_t dx = controlTypeStyles[type].contentOffsetX, dy = controlTypeStyles[type].contentOffsetY;
+    const ControlTypeStyle& entry = controlTypeStyles[KindNumber(kind)];
+    int64_t dx = entry.contentOffsetX, dy = entry.contentOffsetY;
     if ((kind == ControlKind::Button || kind == ControlKind::CaptionButton) &&
         (control->GetDrawState() & DrawStatePressed) != 0) {
         const ButtonRecord& record = kind == ControlKind::Button ? button : captionButton;
@@ -310,11 +306,10 @@ YPoint YTexturedStylesBase::GetOuterSize(YControl* control, const YPoint& conten
 
 YPoint YTexturedStyles::GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant)
 {
-    const int32_t type = control->ControlType;
     const ControlKind kind = control->Kind();
     if (IsKnobKind(kind)) {
         const KnobRecord& record = KnobOf(*this, kind);
-        const YPoint stored = GetTypeBorders(type, false);
+        const YPoint stored = GetTypeBorders(kind, false);
         const int64_t bx = ScaleX(stored.x), by = ScaleY(stored.y);
         const int64_t s = KnobImageSize(*this, record);
         const int64_t width = int64_t(contentSize.x) + 2 * bx;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr ControlFlag WindowFrame = ControlFlag::StyleBit35;
-
 // A style whose records and tables the tests set by hand, and a window with one control of it.
 class GeometryTest : public ::testing::Test {
 protected:
@@ -29,7 +27,7 @@ protected:
     }
 
     // A control of the type with the caption kind and size.
-    YControl& Control(int32_t type, int32_t captionKind = 0, YPoint size = {100, 60})
+    YControl& Control(ControlKind type, int32_t captionKind = 0, YPoint size = {100, 60})
     {
         controls.push_back(std::make_unique<YControl>(&window, YString("c")));
         YControl& control = *controls.back();
@@ -46,30 +44,32 @@ protected:
 
 TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
 {
-    EXPECT_EQ(style.GetCaptionHeight(3, 2, false), 23);
-    EXPECT_EQ(style.GetCaptionHeight(3, 2, true), 20);
-    EXPECT_EQ(style.GetCaptionVariant(3, 2), &style.panelFrame.normal);
-    EXPECT_EQ(style.GetCaptionVariant(5, 1), &style.controlFrame.small) << "displays use the control frame";
+    EXPECT_EQ(style.GetCaptionHeight(ControlKind::Panel, 2, false), 23);
+    EXPECT_EQ(style.GetCaptionHeight(ControlKind::Panel, 2, true), 20);
+    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Panel, 2), &style.panelFrame.normal);
+    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Display, 1), &style.controlFrame.small)
+        << "displays use the control frame";
     for (int32_t kind : {0, 1, 2, 3, 4})
-        EXPECT_EQ(style.GetCaptionVariant(7, kind), nullptr) << "a static control has no caption " << kind;
-    EXPECT_EQ(style.GetCaptionVariant(3, 4), nullptr);
-    EXPECT_EQ(style.GetCaptionVariant(25, 2), nullptr);
+        EXPECT_EQ(style.GetCaptionVariant(ControlKind::Static, kind), nullptr)
+            << "a static control has no caption " << kind;
+    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Panel, 4), nullptr);
+    EXPECT_EQ(style.GetCaptionVariant(static_cast<ControlKind>(25), 2), nullptr);
 
-    YControl& panel = Control(3, 2);
+    YControl& panel = Control(ControlKind::Panel, 2);
     YRect rect{0, 5, 99, 59};
     style.AdjustRectForCaption(&panel, rect);
     EXPECT_EQ(rect, (YRect{0, 23, 99, 59}));
     EXPECT_TRUE(style.IsInCaption(&panel, YPoint{0, 22}));
     EXPECT_FALSE(style.IsInCaption(&panel, YPoint{0, 23}));
 
-    panel.Flags.Set(WindowFrame, true);
+    panel.Flags.Set(ControlFlag::WindowFrame, true);
     style.AdjustRectForCaption(&panel, rect);
     EXPECT_EQ(rect.y0, 20) << "a window-frame control has no top border";
     EXPECT_TRUE(style.IsInCaption(&panel, YPoint{0, 22})) << "the caption test never takes the plain height";
 
     // Without a caption kind the rectangle stays and the caption test takes the type's border.
     SetBorders(3, 2, 5);
-    YControl& plain = Control(3, 0);
+    YControl& plain = Control(ControlKind::Panel, 0);
     style.AdjustRectForCaption(&plain, rect);
     EXPECT_EQ(rect.y0, 20);
     EXPECT_TRUE(style.IsInCaption(&plain, YPoint{0, 4}));
@@ -79,7 +79,7 @@ TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
 TEST_F(GeometryTest, CaptionSizes)
 {
     SetBorders(3, 2, 5);
-    YControl& panel = Control(3, 2);
+    YControl& panel = Control(ControlKind::Panel, 2);
     EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 25})) << "the caption and the border below it";
     style.panelFrame.normal.backgroundUnderCaption = 1;
     EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 20}));
@@ -103,7 +103,7 @@ TEST_F(GeometryTest, BordersAndOverhangs)
         // Sizes beyond the 32-bit range are clamped, never wrapped.
         {2147483647, -2147483647 - 1, {0, 2147483647}, 2147483647, 2147483647},
     };
-    YControl& control = Control(4);
+    YControl& control = Control(ControlKind::Control);
     for (const Case& c : cases) {
         SetBorders(4, c.borderX, c.borderY);
         EXPECT_EQ(style.GetBorderOverhang(&control), c.overhang) << c.borderX;
@@ -114,14 +114,14 @@ TEST_F(GeometryTest, BordersAndOverhangs)
     // A window-frame control takes the window border metrics.
     style.resources.metrics[24] = 3;
     style.resources.metrics[25] = -4;
-    control.Flags.Set(WindowFrame, true);
+    control.Flags.Set(ControlFlag::WindowFrame, true);
     EXPECT_EQ(style.AddBorders(&control, false, 10), 16);
     EXPECT_EQ(style.GetBorderOverhang(&control), (YPoint{0, 8}));
 
     // Types without an entry in the per-type tables.
-    style.defaultLayoutBorders[8] = YPoint{5, 6};
-    EXPECT_EQ(style.GetDefaultLayoutBorders(&Control(8)), (YPoint{5, 6}));
-    for (int32_t type : {25, -1}) {
+    style.defaultLayoutBorders[KindNumber(ControlKind::Button)] = YPoint{5, 6};
+    EXPECT_EQ(style.GetDefaultLayoutBorders(&Control(ControlKind::Button)), (YPoint{5, 6}));
+    for (ControlKind type : {static_cast<ControlKind>(25), static_cast<ControlKind>(-1)}) {
         YControl& other = Control(type);
         EXPECT_EQ(style.GetBorderOverhang(&other), (YPoint{0, 0}));
         EXPECT_EQ(style.GetDefaultLayoutBorders(&other), (YPoint{0, 0}));
@@ -135,7 +135,7 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     style.controlTypeStyles[8].contentOffsetX = 1;
     style.button.contentMoveX = 1;
     style.button.contentMoveY = 1;
-    YControl& button = Control(8, 0, {40, 20});
+    YControl& button = Control(ControlKind::Button, 0, {40, 20});
     YRect frame, content;
     style.GetContentRects(&button, frame, content);
     EXPECT_EQ(frame, (YRect{3, 3, 38, 16}));
@@ -151,19 +151,19 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     // type's second variant (the same borders here); a window-frame panel uses the window
     // metrics for both.
     SetBorders(3, 2, 2);
-    YControl& panel = Control(3, 2, {100, 60});
+    YControl& panel = Control(ControlKind::Panel, 2, {100, 60});
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{2, 23, 97, 57}));
     EXPECT_EQ(content, frame);
     style.resources.metrics[24] = 4;
     style.resources.metrics[25] = 5;
-    panel.Flags.Set(WindowFrame, true);
+    panel.Flags.Set(ControlFlag::WindowFrame, true);
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{4, 20, 95, 54}));
     EXPECT_EQ(content, frame);
 
     // Collapsed: the extent is the stored caption size, at least as wide as the control.
-    panel.Flags.Set(WindowFrame, false);
+    panel.Flags.Set(ControlFlag::WindowFrame, false);
     bool collapsed = true;
     panel.Collapsed.value = &collapsed;
     panel.CollapsedSize = YPoint{80, 24};
@@ -181,7 +181,7 @@ TEST_F(GeometryTest, KnobContentRectsAndOuterSizes)
     face.naturalWidth = 80;
     face.naturalHeight = 80;
     SetBorders(14, 2, 2);
-    YControl& knob = Control(14, 0, {100, 60});
+    YControl& knob = Control(ControlKind::Knob, 0, {100, 60});
 
     struct Case {
         uint8_t valueButton;
@@ -216,7 +216,7 @@ TEST_F(GeometryTest, OuterSizes)
     style.hScrollBar.barSize = 14;
     style.hScrollBar.image.images[StateNormal].shape.width = 10;
     style.hScrollBar.image.images[StateNormal].shape.height = 10;
-    YControl& bar = Control(15, 2);
+    YControl& bar = Control(ControlKind::HScrollBar, 2);
     EXPECT_EQ(style.GetOuterSize(&bar, YPoint{0, 0}, false), (YPoint{14, 14}));
     EXPECT_EQ(style.GetOuterSize(&bar, YPoint{30, 2}, false), (YPoint{30, 14}));
 
@@ -224,12 +224,12 @@ TEST_F(GeometryTest, OuterSizes)
     SetBorders(21, 1, 1);
     style.progressBar.image.images[StateNormal].shape.width = 50;
     style.progressBar.image.images[StateNormal].shape.height = 8;
-    YControl& progress = Control(21);
+    YControl& progress = Control(ControlKind::ProgressBar);
     EXPECT_EQ(style.GetOuterSize(&progress, YPoint{10, 10}, false), (YPoint{50, 12}));
 
     // A panel: borders on both sides, the caption above and one border below.
     SetBorders(3, 2, 4);
-    YControl& panel = Control(3, 2);
+    YControl& panel = Control(ControlKind::Panel, 2);
     EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 37}));
     panel.CaptionType = 0;
     EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 18}));
@@ -240,7 +240,7 @@ TEST_F(GeometryTest, BarMeterColour)
     style.resources.colors[1] = 0xFF404040;
     style.resources.effectiveMainColors[0] = 0xFFFF0000;
     style.resources.metrics[33] = 100;  // "BarMeterMinLightness"
-    YControl& meter = Control(4);
+    YControl& meter = Control(ControlKind::Control);
     EXPECT_EQ(style.GetBarMeterColor(&meter), 0xFF404040u) << "no colorizing";
 
     // Fully colorized: main colour 0's hue at the lightness raised to the minimum; the alpha

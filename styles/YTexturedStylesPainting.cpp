@@ -21,9 +21,6 @@
 
 namespace {
 
-// A window shows a size grip while it can be resized.
-constexpr ControlFlag SizeGripFlag = ControlFlag::StyleBit85;
-
 int32_t Clamp32(int64_t value) noexcept
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -44,7 +41,7 @@ YRect PaintRect(YControl& control)
 // definition names no mask.
 static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& drawer, const YRect& rect)
 {
-    if (!window.IsWindow() || !window.IsResizable(false) || !window.Flags.Test(SizeGripFlag))
+    if (!window.IsWindow() || !window.IsResizable(false) || !window.Flags.Test(ControlFlag::SizeGrip))
         return;
     int64_t line = style.windowFrame.images.images[StateNormal].shape.lineWidth;
     if (line < 2)
@@ -69,10 +66,10 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
 
 // The rotator or knob record for the type of the panel the control sits in: the variant for
 // editors, displays or control panels (the plain record when the definition enables none).
-static KnobRecord& ChooseKnob(YTexturedStyles& style, ControlKind kind, int32_t panelType)
+static KnobRecord& ChooseKnob(YTexturedStyles& style, ControlKind kind, ControlKind panelKind)
 {
     const bool rotator = kind == ControlKind::Rotator;
-    switch (static_cast<ControlKind>(panelType)) {
+    switch (panelKind) {
     case ControlKind::Editor: return rotator ? *style.rotatorInEditorChoice : *style.knobInEditorChoice;
     case ControlKind::Display: return rotator ? *style.rotatorInDisplayChoice : *style.knobInDisplayChoice;
     case ControlKind::Control: return rotator ? *style.rotatorInControlChoice : *style.knobInControlChoice;
@@ -206,7 +203,7 @@ void YTexturedStyles::UpdateInversion(YControl* control)
     // The caption panel and its text area take the caption's inversion from the caption painter.
     if (control->CaptionStrip)
         return;
-    const int32_t type = control->ControlType;
+    const int32_t type = KindNumber(control->ControlType);
     const ControlKind kind = control->Kind();
     StateImageSet* set = nullptr;
     if (kind == ControlKind::Rotator || kind == ControlKind::Knob)

@@ -114,7 +114,7 @@ protected:
         window.Size = YPoint{200, 100};
     }
 
-    YControl& Control(int32_t type, YPoint size = {40, 20})
+    YControl& Control(ControlKind type, YPoint size = {40, 20})
     {
         controls.push_back(std::make_unique<YControl>(&window, YString("c")));
         YControl& control = *controls.back();
@@ -134,35 +134,35 @@ TEST_F(PaintingTest, ControlTypesPaintTheirRecords)
 {
     Read();
     struct Case {
-        int32_t type;
+        ControlKind type;
         std::vector<YColor> colors;
     };
     const Case cases[] = {
-        {0, {}},
-        {1, {}},
-        {7, {}},
-        {4, {0xFF200000}},
-        {5, {0xFF200000}},  // no "display": the control frame
-        {6, {0xFF200000}},
-        {17, {0xFF300000}},
-        {19, {0xFF300000}},  // no "value": the edit frame's images
-        {18, {0xFF300000}},
-        {20, {0xFF300000}},
-        {8, {0xFF400000}},
-        {22, {0xFF500000}},
+        {ControlKind::Empty, {}},
+        {ControlKind::NoBackground, {}},
+        {ControlKind::Static, {}},
+        {ControlKind::Control, {0xFF200000}},
+        {ControlKind::Display, {0xFF200000}},  // no "display": the control frame
+        {ControlKind::Editor, {0xFF200000}},
+        {ControlKind::Edit, {0xFF300000}},
+        {ControlKind::Value, {0xFF300000}},  // no "value": the edit frame's images
+        {ControlKind::Switcher, {0xFF300000}},
+        {ControlKind::Selector, {0xFF300000}},
+        {ControlKind::Button, {0xFF400000}},
+        {ControlKind::TabSet, {0xFF500000}},
         // Painted by the standard controls' part of the style: nothing yet.
-        {10, {}},
-        {11, {}},
-        {13, {}},
-        {14, {}},
-        {15, {}},
-        {16, {}},
-        {21, {}},
+        {ControlKind::CheckBox, {}},
+        {ControlKind::Tracker, {}},
+        {ControlKind::Rotator, {}},
+        {ControlKind::Knob, {}},
+        {ControlKind::HScrollBar, {}},
+        {ControlKind::VScrollBar, {}},
+        {ControlKind::ProgressBar, {}},
     };
     for (const Case& c : cases) {
         drawer.calls.clear();
         EXPECT_TRUE(style.PaintControl(&Control(c.type), drawer));
-        EXPECT_EQ(Colors(drawer), c.colors) << "type " << c.type;
+        EXPECT_EQ(Colors(drawer), c.colors) << "type " << KindNumber(c.type);
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(PaintingTest, ProgressBarsFillToTheirFraction)
 TEST_F(PaintingTest, ButtonStatesAndTheirAlphas)
 {
     Read();
-    YControl& button = Control(8);
+    YControl& button = Control(ControlKind::Button);
     button.Flags.Set(ControlFlag::ShowsPressedState, true);
     button.Flags.Set(ControlFlag::LeftPressed, true);
     style.PaintControl(&button, drawer);
@@ -213,7 +213,7 @@ TEST_F(PaintingTest, ButtonStatesAndTheirAlphas)
 TEST_F(PaintingTest, WindowSizeGrip)
 {
     Read();
-    window.ControlType = 2;
+    window.ControlType = ControlKind::Window;
     TriangleDrawer grip;
     style.PaintControl(&window, grip);
     ASSERT_EQ(grip.triangles.size(), 1u);
@@ -229,7 +229,7 @@ TEST_F(PaintingTest, WindowSizeGrip)
     EXPECT_EQ(grip.Count("FillTriangle"), 0) << "a window of fixed size has no grip";
 
     grip.calls.clear();
-    YControl& panel = Control(2, {200, 100});
+    YControl& panel = Control(ControlKind::Window, {200, 100});
     style.PaintControl(&panel, grip);
     EXPECT_EQ(grip.Count("FillTriangle"), 0) << "only a top-level window has one";
 }
@@ -238,7 +238,7 @@ TEST_F(PaintingTest, InversionFromTheBackground)
 {
     Read();
     // A control without a background takes its parent's flag.
-    YControl& label = Control(7);
+    YControl& label = Control(ControlKind::Static);
     window.InvertedContent = true;
     style.UpdateInversion(&label);
     EXPECT_TRUE(label.InvertedContent);
@@ -246,12 +246,12 @@ TEST_F(PaintingTest, InversionFromTheBackground)
     style.UpdateInversion(&label);
     EXPECT_FALSE(label.InvertedContent);
 
-    YControl& button = Control(8);
+    YControl& button = Control(ControlKind::Button);
     style.UpdateInversion(&button);
     EXPECT_TRUE(button.InvertedContent);
 
     // The caption strip keeps the flag the caption painter gives it.
-    YControl& strip = Control(7);
+    YControl& strip = Control(ControlKind::Static);
     strip.CaptionStrip = true;
     strip.InvertedContent = true;
     style.UpdateInversion(&strip);
@@ -264,8 +264,8 @@ TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
 {
     Child(Child(package.root, "button"), "image").SetAttribute("invertclicked", 1);
     Read();
-    YControl& button = Control(8);
-    YControl& panel = Control(4);
+    YControl& button = Control(ControlKind::Button);
+    YControl& panel = Control(ControlKind::Control);
     const uint8_t E = StyleDrawEnabled, EP = StyleDrawEnabled | StyleDrawPressed;
     const struct {
         YControl* control;
@@ -280,7 +280,7 @@ TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
     for (const auto& c : cases) {
         c.control->InvertedContent = c.invertedContent;
         EXPECT_EQ(style.IsInverted(c.control, c.state), c.inverted)
-            << c.control->ControlType << " " << c.invertedContent << " " << int(c.state);
+            << KindNumber(c.control->ControlType) << " " << c.invertedContent << " " << int(c.state);
         EXPECT_EQ(style.GetColor(2, c.control, c.state), style.resources.colors[c.inverted ? 7 : 2]);
     }
 }
@@ -290,8 +290,8 @@ TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
 TEST_F(PaintingTest, FontsAreUpperCaseWhenTheStyleAndTheControlAgree)
 {
     Read();
-    YControl& plain = Control(7);
-    YControl& lower = Control(7);
+    YControl& plain = Control(ControlKind::Static);
+    YControl& lower = Control(ControlKind::Static);
     lower.Flags.Set(ControlFlag::UpperCaseText, false);
     const struct {
         bool enabled;
@@ -324,15 +324,16 @@ TEST_F(PaintingTest, KnobsTakeTheInversionOfTheirPanelsVariant)
     Child(inControl, "valuebutton").SetAttribute("inversion", "Inverted");
     Read();
     struct Case {
-        int32_t panelType;
+        ControlKind panelType;
         bool inverted;
     };
-    for (const Case& c : {Case{5, true}, Case{4, false}, Case{3, false}}) {
+    for (const Case& c :
+         {Case{ControlKind::Display, true}, Case{ControlKind::Control, false}, Case{ControlKind::Panel, false}}) {
         YControl& panel = Control(c.panelType);
         YControl* control = new YControl(&panel, YString("knob"));  // the panel owns it
-        control->ControlType = 14;
+        control->ControlType = ControlKind::Knob;
         style.UpdateInversion(control);
-        EXPECT_EQ(control->InvertedContent, c.inverted) << c.panelType;
+        EXPECT_EQ(control->InvertedContent, c.inverted) << KindNumber(c.panelType);
         EXPECT_TRUE(style.PaintControl(control, drawer));
     }
     EXPECT_TRUE(drawer.calls.empty()) << "knobs are painted by the knob control's part of the style";
@@ -343,7 +344,7 @@ TEST_F(PaintingTest, ListAndMenuItems)
     Read();
     const YRect row{0, 0, 39, 9};
     struct Case {
-        int32_t type;
+        ControlKind type;
         uint8_t flags;
         bool background;
         std::vector<YColor> colors;
@@ -351,11 +352,15 @@ TEST_F(PaintingTest, ListAndMenuItems)
     };
     const uint8_t E = ItemFlagEnabled, S = ItemFlagSelected;
     const Case cases[] = {
-        {4, uint8_t(E | S), true, {0xFF710000, 0xFF700000}, true},  // the selected item, the selector on top
-        {4, uint8_t(E | S), false, {0xFF710000}, true},
-        {4, E, true, {0xFF700000}, true},  // the inversion follows the selected item's look
-        {4, E, false, {}, false},          // nothing painted: the saved flag
-        {23, uint8_t(E | S), true, {0xFF810000, 0xFF800000}, false},
+        {ControlKind::Control,
+         uint8_t(E | S),
+         true,
+         {0xFF710000, 0xFF700000},
+         true},  // the selected item, the selector on top
+        {ControlKind::Control, uint8_t(E | S), false, {0xFF710000}, true},
+        {ControlKind::Control, E, true, {0xFF700000}, true},  // the inversion follows the selected item's look
+        {ControlKind::Control, E, false, {}, false},          // nothing painted: the saved flag
+        {ControlKind::Menu, uint8_t(E | S), true, {0xFF810000, 0xFF800000}, false},
     };
     for (const Case& c : cases) {
         YControl& list = Control(c.type);
@@ -369,7 +374,7 @@ TEST_F(PaintingTest, ListAndMenuItems)
 
     // An item without the enabled flag uses the disabled images at the disabled alpha; a
     // disabled list's selected item follows the parent through the saved flag.
-    YControl& list = Control(4);
+    YControl& list = Control(ControlKind::Control);
     list.Flags.Set(ControlFlag::Enabled, false);
     list.SavedInvertedContent = false;
     window.InvertedContent = true;
@@ -382,7 +387,7 @@ TEST_F(PaintingTest, ListAndMenuItems)
 TEST_F(PaintingTest, TabMenuBarItemsAndSplitters)
 {
     Read();
-    YControl& tabs = Control(22);
+    YControl& tabs = Control(ControlKind::TabSet);
     const YRect rect{0, 0, 19, 9};
     style.PaintTabItem(&tabs, drawer, rect, true);
     style.PaintTabItem(&tabs, drawer, rect, false);
@@ -429,7 +434,7 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
     package.root.SetAttribute("NoColor2ForTextAndShapes", 1);  // colour 1 white
     Child(package.root, "treecontrol").SetAttribute("invertlinecolor", 1);
     Read();
-    YControl& tree = Control(4);
+    YControl& tree = Control(ControlKind::Control);
     const YRect node{0, 0, 10, 10};  // radius 11 / 2 - 2 = 3 around (5, 5)
 
     style.PaintTreeExpander(&tree, drawer, node, 5, 6, false);

@@ -265,7 +265,7 @@ TEST_F(TrackerStyleTest, TheValueControlColourTintsAndScalesTheShapeColour)
     }
     // A control that is no value control takes both metrics.
     YControl other(&window, YString("other"));
-    other.ControlType = 19;
+    other.ControlType = ControlKind::Value;
     EXPECT_EQ(int32_t(ColorAlpha(style.GetValueControlColor(&other))),
               int32_t((ColorAlpha(other.GetColor(1)) + 1) * 50) >> 8);
 }

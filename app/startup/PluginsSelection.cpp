@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint8_t SingleLineCentred = 24;
 constexpr int32_t PreferredRows = 16;
-constexpr int32_t NoBackgroundControlType = 1;
 constexpr int32_t SpacerHeight = 4;
 
 void AddSideControl(YControl& window, YControl* control)
@@ -27,7 +26,7 @@ void AddSideControl(YControl& window, YControl* control)
 YControl* NewSpacer(YControl& window)
 {
     auto* spacer = new YControl(&window, YString("spacer"));
-    spacer->ControlType = NoBackgroundControlType;
+    spacer->ControlType = ControlKind::NoBackground;
     spacer->SetFlag(ControlFlag::tabstop, false);
     spacer->MinClientSize.y = SpacerHeight;
     return spacer;

@@ -14,7 +14,7 @@
 #include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
 #include "app/ui/TileTexts.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/YDisplay.h"
 #include "controls/layouts/YFrameLayouts.h"
 #include "controls/layouts/YLineLayouts.h"
@@ -129,7 +129,7 @@ void QuarriosMainWindow::BuildBody()
     expanded.set = true;
     bundlesPanel->SetCollapsedSource(expanded);
     bundles = new YDisplay(bundlesPanel, YString(u"Bundles"));
-    bundles->ControlType = static_cast<int32_t>(ControlKind::Display);
+    bundles->ControlType = ControlKind::Display;
     bundles->SetFlag(ControlFlag::tabstop, false);  // a frame around its buttons shows no focus
     bundles->LayoutPlacement = PlaceCentred;
     (new YSideLayout(bundlesPanel, SideTop))->AddControl(bundles);

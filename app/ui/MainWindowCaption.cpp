@@ -21,6 +21,7 @@
 #include "core/YFile.h"
 #include "graphics/text/StmlDocument.h"
 #include "graphics/text/TextPainterPtr.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "gui/YWindowSystem.h"
 #include "presets/PresetExchange.h"
@@ -38,7 +39,6 @@ constexpr uint8_t ItemTextLayout = 24;
 // Tour comes after the other items in the caption.
 constexpr int8_t TourCaptionOrder = 20;
 // The modifier bits of GetKeyModifiers.
-constexpr uint8_t CtrlShiftAlt = 16 | 32 | 64;
 
 const char16_t* const ScaleDownHelp =
     u"<name><img icon=zoomout> Scale down</name> button makes the whole window smaller.";
@@ -154,7 +154,7 @@ void QuarriosMainWindow::OnScaleDown(EventArgument&)
 void QuarriosMainWindow::OnScaleUp(EventArgument&)
 {
     // The developer's chord opens the style's configuration window; the scale stays as it is.
-    if ((GetKeyModifiers(*this) & CtrlShiftAlt) == CtrlShiftAlt) {
+    if ((GetKeyModifiers(*this) & keystate::Modifiers) == keystate::Modifiers) {
         OpenStyleConfiguration();
         return;
     }

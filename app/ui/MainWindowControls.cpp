@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "controls/ControlDocumentation.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/layouts/YFrameLayouts.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/layouts/YLineLayouts.h"
@@ -22,7 +22,7 @@ class TileGridFiller : public YControl {
 public:
     TileGridFiller(PluginTileGrid& owner, YControl* parent) : YControl(parent, YString()), grid(owner)
     {
-        ControlType = static_cast<int32_t>(ControlKind::Empty);
+        ControlType = ControlKind::Empty;
         SetFlag(ControlFlag::tabstop, false);
         SetFlag(ControlFlag::AcceptsInput, false);
     }
@@ -46,7 +46,7 @@ YQuarrioTabs::~YQuarrioTabs() = default;
 
 TabPagesPanel::TabPagesPanel(YQuarrioTabs* owner, const YString& id) : YPanel(owner, id, PanelFrame::Shown), tabs(owner)
 {
-    ControlType = static_cast<int32_t>(ControlKind::Empty);
+    ControlType = ControlKind::Empty;
 }
 
 TabPagesPanel::~TabPagesPanel() = default;
@@ -67,7 +67,7 @@ void TabPagesPanel::DocumentSubWindows(DocumentationContext& context)
 // --- the tile grid -----------------------------------------------------------------------------
 
 PluginTileGrid::PluginTileGrid(YControl* parent, const YString& id)
-    : ScrollerContainer(parent, id, AllowVertical, static_cast<int32_t>(ControlKind::Display))
+    : ScrollerContainer(parent, id, AllowVertical, ControlKind::Display)
 {
     Options |= WheelWithoutModifier;
 }

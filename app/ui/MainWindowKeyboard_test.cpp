@@ -110,8 +110,8 @@ TEST_F(MainWindowKeyboardTest, EveryTabStopOfEachPageShowsTheFocusRing)
             const YBitmap after = Shot();
             const YPoint size = focused->GetEffectiveSize();
             EXPECT_GE(ChangedAround(*focused, before, after), size.x + size.y)
-                << "stop " << stops.size() << " (" << focused->Id.ToUTF8StdString() << ", type " << focused->ControlType
-                << ") shows no focus ring";
+                << "stop " << stops.size() << " (" << focused->Id.ToUTF8StdString() << ", type "
+                << KindNumber(focused->ControlType) << ") shows no focus ring";
             before = after;
         }
         ASSERT_FALSE(stops.empty());

@@ -9,12 +9,13 @@
 #include "app/startup/ManagerStartup.h"
 #include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
+#include "gui/VirtualKeys.h"
 
 using namespace mainwindow;
 
@@ -25,7 +26,6 @@ constexpr int32_t CountFont = Large2Font;
 constexpr YColor SearchColorize = 0xFF7F0000;
 constexpr int32_t SearchTextColorIndex = 2;
 // The modifier bits of Ctrl, Alt and Shift together.
-constexpr uint8_t DeveloperModifiers = 16 | 32 | 64;
 
 YButton* MakeSelectionButton(YControl* parent, const char16_t* id, const char16_t* caption, const char16_t* help)
 {
@@ -38,7 +38,7 @@ YButton* MakeSelectionButton(YControl* parent, const char16_t* id, const char16_
 void AddSpacer(YControl* parent)
 {
     auto* spacer = new YControl(parent, YString());
-    spacer->ControlType = static_cast<int32_t>(ControlKind::Empty);
+    spacer->ControlType = ControlKind::Empty;
     spacer->MinClientSize = YPoint{8, 8};
     spacer->LayoutRatio = YPoint{0, 0};
     spacer->SetFlag(ControlFlag::tabstop, false);
@@ -176,7 +176,7 @@ void QuarriosMainWindow::UpdateSelectedCount()
 void QuarriosMainWindow::OnSelectAll(ControlEventArgs&)
 {
     const auto& records = manager.pluginRecords;
-    if ((GetKeyModifiers(*this) & DeveloperModifiers) == DeveloperModifiers) {
+    if ((GetKeyModifiers(*this) & keystate::Modifiers) == keystate::Modifiers) {
         // The developer's view: the tiles of the hidden categories come back, nothing is selected.
         for (size_t i = 0; i < records.size(); ++i)
             for (const PluginTileParts* parts : TilesOf(static_cast<int32_t>(i)))

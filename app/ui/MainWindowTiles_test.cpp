@@ -13,6 +13,7 @@
 #include "app/ui/MainWindowTestSupport.h"
 #include "controls/ControlInternals.h"
 #include "graphics/fonts/FontLibrary.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "io/BindCompressionStreams.h"
 #include "styles/BuiltInStyleTestHelpers.h"
@@ -397,7 +398,7 @@ TEST_F(MainWindowTilesTest, SelectAllWithTheDeveloperKeysShowsHiddenTiles)
 {
     BuildFrom(Definition);
     Search("zzz");
-    Display().SetPointerKeyState(16 | 32 | 64);
+    Display().SetPointerKeyState(keystate::Modifiers);
     Press("SelectAll");
     Display().SetPointerKeyState(0);
     EXPECT_EQ(TilesShown(), (std::vector<bool>{false, false, true}));

@@ -13,7 +13,7 @@
 #include "app/engine/Quarrios.h"
 #include "app/startup/OfflineDataLoading.h"
 #include "app/startup/SettingsFiles.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/ScrollerContainer.h"
@@ -152,7 +152,7 @@ bool EnableNamedControl(const std::vector<NamedControl>& controls, const YString
 ScrollerContainer* CreateSettingsScroller(YControl* pagesPanel)
 {
     auto* page = new ScrollerContainer(pagesPanel, YString(u"Settings"), ScrollerContainer::AllowVertical,
-                                       static_cast<int32_t>(ControlKind::NoBackground));
+                                       ControlKind::NoBackground);
     page->Options |= ScrollerContainer::WheelWithoutModifier;
     return page;
 }

@@ -46,8 +46,8 @@ protected:
         YControl* pluginsPage = Add("pluginsPage", {10, 60}, {580, 280});
         grid = Add("grid", {10, 10}, {300, 200}, pluginsPage);
         settingsHost = Add("settingsHost", {10, 60}, {580, 280});
-        settingsPage =
-            new ScrollerContainer(settingsHost, YString("settingsPage"), ScrollerContainer::AllowVertical, 1);
+        settingsPage = new ScrollerContainer(settingsHost, YString("settingsPage"), ScrollerContainer::AllowVertical,
+                                             ControlKind::NoBackground);
         settingsHost->SetClientControl(settingsPage);
         auto* content = new YControl(settingsPage->Inner, YString("content"));
         content->SetFlag(ControlFlag::FixedMinimalSize, true);

@@ -12,10 +12,10 @@
 #include "graphs/editor/YGraphEditor.h"
 #include "gui/ControlMessage.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
-constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, Ctrl = 0x10, ModifierBits = 0x70;
 constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
 constexpr int32_t ResetIcon = 116, HelpIcon = 30;
 // Pixel positions are kept inside this before they become integers.
@@ -175,7 +175,7 @@ int32_t HarmonicBarGraph::OnLeftMove(YGraphEditor& editor, ControlMessage& messa
 {
     int32_t bar = -1;
     double value = 0;
-    if (message.keyState & Ctrl) {
+    if (message.keyState & keystate::Ctrl) {
         if (p.fineDragBar < 0)
             p.fineDragBar = BarAt(local);
         bar = p.fineDragBar;
@@ -208,7 +208,7 @@ int32_t HarmonicBarGraph::OnRightButton(YGraphEditor& editor, ControlMessage& me
     const int32_t bar = BarAt(local);
     if (bar < 0)
         return 1;
-    const bool ctrlAlone = (message.keyState & ModifierBits) == Ctrl;
+    const bool ctrlAlone = (message.keyState & keystate::Modifiers) == keystate::Ctrl;
     if (RightClickDefault.load() != ctrlAlone)
         SetBar(editor, bar, reference);
     else
@@ -232,7 +232,7 @@ int32_t HarmonicBarGraph::OnMessage(YGraphEditor& editor, ControlMessage& messag
     const YPoint local{message.x - editor.WindowOrigin.x, message.y - editor.WindowOrigin.y};
     switch (message.type) {
     case MessagePointerMove:
-        if (pointer == 0 && (message.keyState & (LeftButton | RightButton)) == 0)
+        if (pointer == 0 && (message.keyState & (keystate::LeftButton | keystate::RightButton)) == 0)
             p.leftPressed = p.rightPressed = false;
         if (p.leftPressed)
             return OnLeftMove(editor, message, p, local, pointer);
@@ -254,7 +254,7 @@ int32_t HarmonicBarGraph::GetCursorAt(YGraphEditor& editor, const YPoint&, Style
 {
     if (!pointerState[0].leftPressed && !pointerState[0].rightPressed)
         return CursorArrow;
-    return (GetKeyModifiers(editor) & Ctrl) ? CursorHollow : CursorPen;
+    return (GetKeyModifiers(editor) & keystate::Ctrl) ? CursorHollow : CursorPen;
 }
 
 void HarmonicBarGraph::ShowMenu(YGraphEditor& editor, int32_t bar)

@@ -13,10 +13,9 @@
 #include "graphs/editor/GraphEditorTestHelpers.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
-
-constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, Ctrl = 0x10, Shift = 0x40;
 
 struct BarLog : YEventReceiver {
     void On(EnvelopeChangeArgs& args) { bars.push_back(args.pointIndex); }
@@ -169,16 +168,16 @@ TEST_F(HarmonicBarGraphTest, NothingIsDrawnOrHandledWithoutRoomOrBars)
     count = 100000;
     EXPECT_EQ(Paint().size(), 256u + 9u) << "256 bars and the octave columns up to 256";
     count = 0;
-    EXPECT_EQ(Send(MessageLeftDown, AtBar(0, 0.5), LeftButton), 0);
+    EXPECT_EQ(Send(MessageLeftDown, AtBar(0, 0.5), keystate::LeftButton), 0);
 }
 
 TEST_F(HarmonicBarGraphTest, ALeftDragSetsEveryBarItCrosses)
 {
-    EXPECT_EQ(Send(MessageLeftDown, AtBar(4, 0.75), LeftButton), 1);
+    EXPECT_EQ(Send(MessageLeftDown, AtBar(4, 0.75), keystate::LeftButton), 1);
     for (int32_t k = 5; k <= 8; ++k)
-        Send(MessagePointerMove, AtBar(k, 0.75), LeftButton);
+        Send(MessagePointerMove, AtBar(k, 0.75), keystate::LeftButton);
     // Far above the plot: clamped to the maximum.
-    Send(MessagePointerMove, YPoint{AtBar(9, 0).x, editor->plotRect.y0 - 500}, LeftButton);
+    Send(MessagePointerMove, YPoint{AtBar(9, 0).x, editor->plotRect.y0 - 500}, keystate::LeftButton);
     EXPECT_EQ(Send(MessageLeftUp, AtBar(9, 0.75)), 1);
     EXPECT_EQ(Send(MessageLeftUp, AtBar(9, 0.75)), 0) << "a release outside a drag";
     EXPECT_EQ(changes.bars, (std::vector<int32_t>{4, 5, 6, 7, 8, 9}));
@@ -188,7 +187,7 @@ TEST_F(HarmonicBarGraphTest, ALeftDragSetsEveryBarItCrosses)
     EXPECT_EQ(values[3], 0.0f);
     // Another range: the value under the pointer maps onto it.
     graph.minimum = -1;
-    Send(MessageLeftDown, AtBar(10, 0.5), LeftButton);
+    Send(MessageLeftDown, AtBar(10, 0.5), keystate::LeftButton);
     EXPECT_NEAR(values[10], 0.0, 0.011);
 }
 
@@ -196,23 +195,23 @@ TEST_F(HarmonicBarGraphTest, ACtrlDragMovesItsBarByATenthOfAPercentPerPixel)
 {
     values[5] = 0.5;
     const YPoint start = AtBar(5, 0.2);
-    Send(MessageLeftDown, start, LeftButton | Ctrl);
+    Send(MessageLeftDown, start, keystate::LeftButton | keystate::Ctrl);
     EXPECT_EQ(values[5], 0.5f) << "no movement yet";
     // Ten pixels up, over another bar: still bar 5, and 1 % of the range.
-    Send(MessagePointerMove, YPoint{AtBar(20, 0).x, start.y - 10}, LeftButton | Ctrl);
+    Send(MessagePointerMove, YPoint{AtBar(20, 0).x, start.y - 10}, keystate::LeftButton | keystate::Ctrl);
     EXPECT_FLOAT_EQ(values[5], 0.51f);
     EXPECT_EQ(values[20], 0.0f);
     EXPECT_EQ(graph.lastDragPoint, start) << "the pointer is put back";
     EXPECT_EQ(changes.bars, (std::vector<int32_t>{5}));
-    Send(MessagePointerMove, YPoint{start.x, start.y + 5000}, LeftButton | Ctrl);
+    Send(MessagePointerMove, YPoint{start.x, start.y + 5000}, keystate::LeftButton | keystate::Ctrl);
     EXPECT_EQ(values[5], 0.0f) << "clamped to the minimum";
     Send(MessageLeftUp, start);
 
     // Touch pointers move their reference along.
     graph.minimum = 0;
     values[5] = 0.5;
-    Send(MessageLeftDown, start, LeftButton | Ctrl, 3);
-    Send(MessagePointerMove, YPoint{start.x, start.y - 20}, LeftButton | Ctrl, 3);
+    Send(MessageLeftDown, start, keystate::LeftButton | keystate::Ctrl, 3);
+    Send(MessagePointerMove, YPoint{start.x, start.y - 20}, keystate::LeftButton | keystate::Ctrl, 3);
     EXPECT_FLOAT_EQ(values[5], 0.52f);
     EXPECT_EQ(graph.lastDragPoint, (YPoint{start.x, start.y - 20}));
 }
@@ -224,14 +223,14 @@ TEST_F(HarmonicBarGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlo
         uint8_t keys;
         bool resets;
     } cases[] = {
-        {false, 0, false}, {false, Ctrl, true}, {false, Ctrl | Shift, false},
-        {true, 0, true},   {true, Ctrl, false}, {true, Ctrl | Shift, true},
+        {false, 0, false}, {false, keystate::Ctrl, true}, {false, keystate::Ctrl | keystate::Shift, false},
+        {true, 0, true},   {true, keystate::Ctrl, false}, {true, keystate::Ctrl | keystate::Shift, true},
     };
     graph.reference = 0.125;
     for (const Case& c : cases) {
         RightClickDefault = c.rightClickDefault;
         values[6] = 0.75;
-        Send(MessageRightDown, AtBar(6, 0.5), RightButton | c.keys);
+        Send(MessageRightDown, AtBar(6, 0.5), keystate::RightButton | c.keys);
         Send(MessageRightUp, AtBar(6, 0.5), c.keys);
         auto* menu = dynamic_cast<PopupList*>(module->popupWindow);
         const std::string label = std::to_string(c.rightClickDefault) + " keys " + std::to_string(c.keys);
@@ -250,16 +249,16 @@ TEST_F(HarmonicBarGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlo
     RightClickDefault = true;
     std::fill(values + 10, values + 16, 0.9f);
     changes.bars.clear();
-    Send(MessageRightDown, AtBar(10, 0.5), RightButton);
+    Send(MessageRightDown, AtBar(10, 0.5), keystate::RightButton);
     for (int32_t k = 11; k <= 14; ++k)
-        Send(MessagePointerMove, AtBar(k, 0.1), RightButton);
+        Send(MessagePointerMove, AtBar(k, 0.1), keystate::RightButton);
     Send(MessageRightUp, AtBar(14, 0.1));
     EXPECT_EQ(changes.bars, (std::vector<int32_t>{10, 11, 12, 13, 14}));
     EXPECT_EQ(std::count(values + 10, values + 15, 0.125f), 5);
     EXPECT_EQ(values[15], 0.9f);
     // Beside the bars a right click is used and changes nothing.
     const YRect& p = editor->plotRect;
-    EXPECT_EQ(Send(MessageRightDown, YPoint{p.x1 + 3, p.y0 + 3}, RightButton), 1);
+    EXPECT_EQ(Send(MessageRightDown, YPoint{p.x1 + 3, p.y0 + 3}, keystate::RightButton), 1);
 }
 
 TEST_F(HarmonicBarGraphTest, TheMenuOffersHelpOnlyWithAHelpText)
@@ -286,7 +285,7 @@ TEST_F(HarmonicBarGraphTest, PointerNumbersCursorsAndFocus)
     StyleCursor* cursor = nullptr;
     EXPECT_EQ(graph.GetCursorAt(*editor, AtBar(0, 0.5), cursor), 0);
     // Numbers at or below 0 are the mouse.
-    EXPECT_EQ(Send(MessageLeftDown, AtBar(1, 1), LeftButton, -3), 1);
+    EXPECT_EQ(Send(MessageLeftDown, AtBar(1, 1), keystate::LeftButton, -3), 1);
     EXPECT_TRUE(graph.pointerState[0].leftPressed);
     EXPECT_EQ(values[1], 1.0f);
     EXPECT_EQ(graph.GetCursorAt(*editor, AtBar(0, 0.5), cursor), 6);
@@ -294,11 +293,12 @@ TEST_F(HarmonicBarGraphTest, PointerNumbersCursorsAndFocus)
     for (int32_t pointer : {16, 1000}) {
         for (int32_t type : {int32_t(MessageLeftDown), int32_t(MessagePointerMove), int32_t(MessageRightDown),
                              int32_t(MessageLeftUp), int32_t(MessageRightUp)})
-            EXPECT_EQ(Send(type, AtBar(2, 1), LeftButton | RightButton, pointer), 0) << pointer << " type " << type;
+            EXPECT_EQ(Send(type, AtBar(2, 1), keystate::LeftButton | keystate::RightButton, pointer), 0)
+                << pointer << " type " << type;
     }
     EXPECT_EQ(values[2], 0.0f);
     // Touch pointer 15 keeps its own state; losing the focus clears every one.
-    EXPECT_EQ(Send(MessageLeftDown, AtBar(3, 1), LeftButton, 15), 1);
+    EXPECT_EQ(Send(MessageLeftDown, AtBar(3, 1), keystate::LeftButton, 15), 1);
     EXPECT_TRUE(graph.pointerState[15].leftPressed);
     ControlMessage lost;
     lost.type = MessageFocusLost;
@@ -306,7 +306,7 @@ TEST_F(HarmonicBarGraphTest, PointerNumbersCursorsAndFocus)
     EXPECT_FALSE(graph.pointerState[15].leftPressed);
     EXPECT_FALSE(graph.pointerState[0].leftPressed);
     // A mouse move without buttons ends the mouse's drag.
-    Send(MessageLeftDown, AtBar(4, 1), LeftButton);
+    Send(MessageLeftDown, AtBar(4, 1), keystate::LeftButton);
     Send(MessagePointerMove, AtBar(5, 1));
     EXPECT_FALSE(graph.pointerState[0].leftPressed);
     EXPECT_EQ(values[5], 0.0f);

@@ -8,7 +8,7 @@
 #include "audio/generator/PastedSettings.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "controls/ControlDialogs.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/DialogButtons.h"
@@ -25,6 +25,7 @@
 #include "dsp/DoubleKernels.h"
 #include "dsp/FloatKernels.h"
 #include "graphs/editor/YGraphEditor.h"
+#include "gui/VirtualKeys.h"
 #include "platform/FileSystem.h"
 #include "text/FrameworkRandom.h"
 #include "text/YElement.h"
@@ -37,7 +38,6 @@ constexpr int32_t GraphCaption = 1;
 constexpr uint8_t CaptionTextFlags = 0x18;
 constexpr double AveragingWheelStep = 0.00025;
 constexpr double RandomizeFine = 0.1;
-constexpr uint8_t CtrlKey = 16;
 
 // A knob on a field of the generator with its range and its generator event (0: none).
 struct ParameterKnob {
@@ -318,7 +318,7 @@ void HarmonicsGeneratorWindow::BuildAnalyzerPanel()
 
     logEdit = new YEdit(panel, YString("Log"), generator->AnalysisMessage, EditKeyboardButton::None);
     // Drawn as text on the panel, not in an edit field: the log is read, never typed into.
-    logEdit->ControlType = int32_t(ControlKind::Panel);
+    logEdit->ControlType = ControlKind::Panel;
     logEdit->SetReadOnly(true);
     logEdit->SetHelpText(YString::FromLiteral(LogHelp));
     (new YSideLayout(panel, SideBottom))->AddControl(logEdit);
@@ -477,7 +477,7 @@ void DocumentHarmonicsGeneratorWindow(YSignalGenerator& generator, YControl& edi
 
 void OnRandomizeHarmonics(YSignalGenerator& generator, YControl& editor, const YControl& sender)
 {
-    const bool fine = (GetKeyModifiers(sender) & CtrlKey) != 0;
+    const bool fine = (GetKeyModifiers(sender) & keystate::Ctrl) != 0;
     generator.RandomizeHarmonicsGenerator(fine ? RandomizeFine : 1.0);
     generator.GenerateHarmonics(generator.EditedHarmonics);
     generator.ApplySettings();

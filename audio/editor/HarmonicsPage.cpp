@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int32_t NoBackground = 1;
-constexpr int32_t EmptyControl = 0;
 constexpr uint8_t CentreCentre = 0;
 // Left, vertically centred, one line: the grid's labels and the graph names.
 constexpr uint8_t LineLabel = 0x18;
@@ -111,7 +109,7 @@ void HarmonicsPage::BuildControlColumn()
     label->SetCentredSingleLine();
 
     auto* spacer = new YControl(page, YString());
-    spacer->ControlType = EmptyControl;
+    spacer->ControlType = ControlKind::Empty;
     spacer->MinClientSize = YPoint{8, 8};
     spacer->LayoutRatio = YPoint{0, 0};
     column->AddControl(spacer);
@@ -166,7 +164,7 @@ void HarmonicsPage::SetUpGraph(YGraphEditor& graph, HarmonicBarGraph& bars, floa
     graph.zoomerX->SetLockBinding(BoolBinding::To(zoom.LX), ChangeNotification::Off);
     graph.zoomerY->SetLockBinding(BoolBinding::To(zoom.LY), ChangeNotification::Off);
     graph.UpdateVisualState();
-    graph.ControlType = NoBackground;
+    graph.ControlType = ControlKind::NoBackground;
     bars.values = values;
     bars.count = &generator->Count;
     graph.AddGraph(&bars, GraphRange::Take);

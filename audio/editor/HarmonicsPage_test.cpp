@@ -17,10 +17,9 @@
 #include "graphics/drawing/RecordingDrawer.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
-
-constexpr uint8_t LeftButton = 0x01;
 
 struct Counter : YEventReceiver {
     void OnControl(ControlEventArgs&) { ++changes; }
@@ -162,7 +161,7 @@ TEST_F(HarmonicsPageTest, ABarDragAppliesRebuildsAndTellsTheEditorAndTheGenerato
     const YPoint third{plot.x0 + int32_t(width * 2.5 / 32), plot.y1 - (plot.y1 - plot.y0) / 2};
     ASSERT_EQ(page->harmonics.levelBars.BarAt(third), 2);
     std::vector<float> before(generator->Wave, generator->Wave + 8192);
-    EXPECT_EQ(SendTo(upper, MessageLeftDown, third, LeftButton), 1);
+    EXPECT_EQ(SendTo(upper, MessageLeftDown, third, keystate::LeftButton), 1);
     SendTo(upper, MessageLeftUp, third);
     EXPECT_NEAR(generator->EditedHarmonics.Magnitudes[2], 0.5, 0.01);
     EXPECT_EQ(generator->WorkingHarmonics.Magnitudes[2], generator->EditedHarmonics.Magnitudes[2]);
@@ -173,7 +172,7 @@ TEST_F(HarmonicsPageTest, ABarDragAppliesRebuildsAndTellsTheEditorAndTheGenerato
 
     YGraphEditor& lower = *page->harmonics.phasesEditor;
     const YPoint first{lower.plotRect.x0 + 3, lower.plotRect.y0 + 2};
-    SendTo(lower, MessageLeftDown, first, LeftButton);
+    SendTo(lower, MessageLeftDown, first, keystate::LeftButton);
     SendTo(lower, MessageLeftUp, first);
     EXPECT_NEAR(generator->EditedHarmonics.Phases[0], 1.0, 0.01);
     EXPECT_EQ(phases.bars, std::vector<int32_t>{0});

@@ -10,10 +10,9 @@
 #include "dsp/ShapeNames.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/text/TextPainter.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
-
-constexpr uint8_t CtrlModifier = 0x10;
 
 }  // namespace
 
@@ -82,7 +81,7 @@ void SignalGeneratorEditor::ResetPhase()
 
 void SignalGeneratorEditor::OnShapeMenu(ControlEventArgs&)
 {
-    if ((GetKeyModifiers(*this) & CtrlModifier) != 0) {
+    if ((GetKeyModifiers(*this) & keystate::Ctrl) != 0) {
         ResetPhase();
         return;
     }

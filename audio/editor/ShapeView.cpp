@@ -11,13 +11,12 @@
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/fonts/YFont.h"
 #include "gui/ControlMessage.h"
+#include "gui/VirtualKeys.h"
 #include "text/NumberText.h"
 
 namespace {
 
-constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, ModifierBits = 0x70;
 constexpr int32_t CursorArrowLeftRight = 12, CursorHollow = 13;
-constexpr int32_t NoBackground = 1;
 constexpr uint8_t TopAligned = 4;
 // The margin between the client area's edges and the curve.
 constexpr int32_t Margin = 5;
@@ -32,7 +31,7 @@ YColor WithAlpha(YColor color, uint32_t alpha)
 ShapeViewControl::ShapeViewControl(YControl* parent, const YString& id, YSignalGenerator* shown)
     : YControl(parent, id), generator(shown)
 {
-    ControlType = NoBackground;
+    ControlType = ControlKind::NoBackground;
     MinClientSize.y = 170;
     Flags.Set(ControlFlag::tabstop, false);
 }
@@ -125,7 +124,7 @@ int32_t ShapeViewControl::OnMessage(ControlMessage& message)
     case MessagePointerMove: {
         if (!dragging || boundValue == nullptr)
             break;
-        if (message.touchPoint <= 0 && (message.keyState & (LeftButton | RightButton)) == 0) {
+        if (message.touchPoint <= 0 && (message.keyState & (keystate::LeftButton | keystate::RightButton)) == 0) {
             // The release went elsewhere: the drag is over.
             dragging = false;
             break;
@@ -139,7 +138,7 @@ int32_t ShapeViewControl::OnMessage(ControlMessage& message)
         return 1;
     }
     case MessageWheel: {
-        if ((message.keyState & ModifierBits) != 0 || boundValue == nullptr)
+        if ((message.keyState & keystate::Modifiers) != 0 || boundValue == nullptr)
             break;
         const int32_t delta = message.wheelDelta;
         const int32_t steps = std::abs(delta) > 119 ? delta / 120 : (delta > 0) - (delta < 0);

@@ -16,10 +16,9 @@
 #include "dsp/ShapeKernels.h"
 #include "graphics/drawing/RecordingDrawer.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
-
-constexpr uint8_t LeftButton = 0x01, Ctrl = 0x10, Shift = 0x40;
 
 struct ChangeCount : YEventReceiver {
     void On(ControlEventArgs&) { ++count; }
@@ -181,22 +180,22 @@ TEST_F(ShapeViewTest, TheDepthNoteNeedsADepthAboveAHundredMillionth)
 TEST_F(ShapeViewTest, DraggingShiftsTheBoundValueByOneAcrossTheFullWidth)
 {
     const YPoint start{20, 50};
-    EXPECT_EQ(Send(MessageLeftDown, start, LeftButton), 1);
+    EXPECT_EQ(Send(MessageLeftDown, start, keystate::LeftButton), 1);
     EXPECT_TRUE(view->dragging);
     StyleCursor* cursor = nullptr;
     EXPECT_EQ(view->GetCursorAt(start, cursor), 13);
     // Half the width (200 columns) to the right, in one step: +0.5, and the pointer is held.
-    EXPECT_EQ(Send(MessagePointerMove, YPoint{120, 50}, LeftButton), 1);
+    EXPECT_EQ(Send(MessagePointerMove, YPoint{120, 50}, keystate::LeftButton), 1);
     EXPECT_DOUBLE_EQ(generator->Edited.Phase, 0.5);
     EXPECT_EQ(view->lastDragPoint, start);
     EXPECT_EQ(changes.count, 1);
     // The same step again: 1.0; once more stays at 1.
-    Send(MessagePointerMove, YPoint{120, 50}, LeftButton);
-    Send(MessagePointerMove, YPoint{120, 50}, LeftButton);
+    Send(MessagePointerMove, YPoint{120, 50}, keystate::LeftButton);
+    Send(MessagePointerMove, YPoint{120, 50}, keystate::LeftButton);
     EXPECT_DOUBLE_EQ(generator->Edited.Phase, 1.0);
     // A full width to the left, twice: clamped to -1.
-    Send(MessagePointerMove, YPoint{-180, 50}, LeftButton);
-    Send(MessagePointerMove, YPoint{-180, 50}, LeftButton);
+    Send(MessagePointerMove, YPoint{-180, 50}, keystate::LeftButton);
+    Send(MessagePointerMove, YPoint{-180, 50}, keystate::LeftButton);
     EXPECT_DOUBLE_EQ(generator->Edited.Phase, -1.0);
     EXPECT_EQ(Send(MessageLeftUp, start), 1);
     EXPECT_FALSE(view->dragging);
@@ -204,7 +203,7 @@ TEST_F(ShapeViewTest, DraggingShiftsTheBoundValueByOneAcrossTheFullWidth)
 
     // Touch moves the reference with the pointer; a mouse move without buttons ends the drag.
     generator->Edited.Phase = 0;
-    Send(MessageLeftDown, start, LeftButton, 0, 2);
+    Send(MessageLeftDown, start, keystate::LeftButton, 0, 2);
     Send(MessagePointerMove, YPoint{40, 50}, 0, 0, 2);
     EXPECT_DOUBLE_EQ(generator->Edited.Phase, 0.1);
     EXPECT_EQ(view->lastDragPoint, (YPoint{40, 50}));
@@ -230,13 +229,13 @@ TEST_F(ShapeViewTest, WheelNotchesAndTheDoubleClickEditTheBoundValue)
     Send(MessageWheel, YPoint{50, 50}, 0, 240);
     EXPECT_EQ(generator->Edited.Phase, 1.0);
     // A modifier leaves the wheel to the base.
-    for (uint8_t keys : {Ctrl, Shift}) {
+    for (uint8_t keys : {keystate::Ctrl, keystate::Shift}) {
         generator->Edited.Phase = 0.5;
         Send(MessageWheel, YPoint{50, 50}, keys, 120);
         EXPECT_EQ(generator->Edited.Phase, 0.5);
     }
     changes.count = 0;
-    EXPECT_EQ(Send(MessageLeftDoubleClick, YPoint{50, 50}, LeftButton), 1);
+    EXPECT_EQ(Send(MessageLeftDoubleClick, YPoint{50, 50}, keystate::LeftButton), 1);
     EXPECT_EQ(generator->Edited.Phase, 0.0);
     EXPECT_EQ(changes.count, 1);
 }
@@ -248,7 +247,7 @@ TEST_F(ShapeViewTest, WithoutABoundValueEveryMessageGoesToTheBase)
     generator->Edited.Phase = untouched;
     for (int32_t type : {int32_t(MessageLeftDown), int32_t(MessagePointerMove), int32_t(MessageWheel),
                          int32_t(MessageLeftDoubleClick), int32_t(MessageLeftUp)})
-        Send(type, YPoint{50, 50}, LeftButton, 120);
+        Send(type, YPoint{50, 50}, keystate::LeftButton, 120);
     EXPECT_FALSE(view->dragging);
     EXPECT_EQ(generator->Edited.Phase, untouched);
     EXPECT_EQ(changes.count, 0);

@@ -45,7 +45,7 @@ void SetUpShapeValue(YSignalShapeValue& value)
 
 SignalGeneratorEditor::SignalGeneratorEditor(YControl* parent, const YString& id) : YControl(parent, id)
 {
-    ControlType = int32_t(ControlKind::Display);
+    ControlType = ControlKind::Display;
     auto made = std::make_unique<YSignalGenerator>();
     generator = made.get();
     SetUpShapeValue(shapeValue);

@@ -28,13 +28,12 @@
 #include "core/YModule.h"
 #include "gui/GuiSettings.h"
 #include "core/YFileStream.h"
+#include "gui/VirtualKeys.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 namespace {
-
-constexpr uint8_t CtrlHeld = 0x10;
 
 std::string XmlOf(const YElement& element)
 {
@@ -332,7 +331,7 @@ TEST_F(SignalGeneratorEditorTest, CtrlWithARightClickOnTheViewResetsThePhaseWith
     Generator().Edited.Phase = 0.3;
     Generator().ApplySettings();
     Generator().Rebuild();
-    Display().SetPointerKeyState(CtrlHeld);
+    Display().SetPointerKeyState(keystate::Ctrl);
     ControlEventArgs args;
     args.sender = editor->shapeView;
     editor->shapeView->RightClickEvent.ExecuteImmediately(args);
@@ -553,7 +552,7 @@ TEST_F(SignalGeneratorEditorTest, TheRegistryBuildsTheEditorFromANode)
     auto* made = dynamic_cast<SignalGeneratorEditor*>(built->FindById(YString("osc")));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->generator->Mode, YSignalGenerator::ModeNormal);
-    EXPECT_EQ(made->ControlType, int32_t(ControlKind::Display));
+    EXPECT_EQ(made->ControlType, ControlKind::Display);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -137,7 +137,7 @@ YKnob* SignalGeneratorEditor::AddKnob(YControl* parent, const char* id, const ch
 {
     auto* knob =
         new YKnob(parent, YString::FromLatin1(id), YString::FromLatin1(caption), value, DescriptorOwnership::Borrowed);
-    knob->SetFlag(ControlFlag::DrawState46, false);
+    knob->SetFlag(ControlFlag::ShowsHoverState, false);
     knob->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnToolWindowChanged);
     forwarders.Connect(*knob, generator->SettingEvents[event - 1]);
     return knob;
@@ -159,8 +159,8 @@ void SignalGeneratorEditor::BuildNormalPage()
     shapeView = new ShapeViewControl(page, YString("Viewer"), generator);
     shapeView->boundValue = &generator->Edited.Phase;
     shapeView->SetFlag(ControlFlag::tabstop, false);
-    shapeView->SetFlag(ControlFlag::DrawState46, false);
-    shapeView->ControlType = int32_t(ControlKind::NoBackground);
+    shapeView->SetFlag(ControlFlag::ShowsHoverState, false);
+    shapeView->ControlType = ControlKind::NoBackground;
     shapeView->MinClientSize.y = ViewMinimalHeight;
     page->SetClientControl(shapeView);
     shapeView->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnToolWindowChanged);

@@ -11,10 +11,10 @@
 #include "graphs/editor/YGraphEditor.h"
 #include "gui/ControlMessage.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
-constexpr uint8_t LeftButtonBit = 0x01, RightButtonBit = 0x04, CtrlBit = 0x10, ModifierBits = 0x70;
 constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
 constexpr int32_t ResetIcon = 116, HelpIcon = 30;
 constexpr int64_t DefaultValueEntry = 1, HelpEntry = 2;
@@ -135,7 +135,7 @@ int32_t StepGraph::OnLeftMove(YGraphEditor& editor, ControlMessage& message, Poi
 {
     int32_t step = -1;
     double value = 0;
-    if (message.keyState & CtrlBit) {
+    if (message.keyState & keystate::Ctrl) {
         if (p.lockedStep < 0)
             p.lockedStep = StepAt(local);
         step = p.lockedStep;
@@ -172,7 +172,7 @@ int32_t StepGraph::OnRightButton(YGraphEditor& editor, ControlMessage& message, 
     const int32_t step = StepAt(local);
     if (step < 0)
         return 1;
-    const bool ctrlAlone = (message.keyState & ModifierBits) == CtrlBit;
+    const bool ctrlAlone = (message.keyState & keystate::Modifiers) == keystate::Ctrl;
     if (RightClickDefault.load() != ctrlAlone)
         ResetStep(editor, step);
     else
@@ -196,7 +196,7 @@ int32_t StepGraph::OnMessage(YGraphEditor& editor, ControlMessage& message)
     const YPoint local{message.x - editor.WindowOrigin.x, message.y - editor.WindowOrigin.y};
     switch (message.type) {
     case MessagePointerMove:
-        if (pointer == 0 && (message.keyState & (LeftButtonBit | RightButtonBit)) == 0)
+        if (pointer == 0 && (message.keyState & (keystate::LeftButton | keystate::RightButton)) == 0)
             p.leftDown = p.rightDown = false;
         if (p.leftDown)
             return OnLeftMove(editor, message, p, local, pointer);
@@ -218,7 +218,7 @@ int32_t StepGraph::GetCursorAt(YGraphEditor& editor, const YPoint&, StyleCursor*
 {
     if (!pointers[0].leftDown && !pointers[0].rightDown)
         return CursorArrow;
-    return (GetKeyModifiers(editor) & CtrlBit) ? CursorHollow : CursorPen;
+    return (GetKeyModifiers(editor) & keystate::Ctrl) ? CursorHollow : CursorPen;
 }
 
 void StepGraph::ShowStepMenu(YGraphEditor& editor, int32_t step)

@@ -17,10 +17,9 @@
 #include "graphics/drawing/RecordingDrawer.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
-
-constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, Ctrl = 0x10, Shift = 0x40;
 
 // Counts the events of one kind and keeps their step indexes.
 struct StepLog : YEventReceiver {
@@ -102,7 +101,7 @@ TEST_F(StepGraphTest, ClicksSetTheStepUnderThePointerQuantisedToTheLevels)
         const YPoint at = AtStep(3, c.fy);
         const double y = graph.mapY.ToValue(at.y);
         const double expected = c.levels < 2 ? double(float(-1 + 2 * y)) : c.value;
-        EXPECT_EQ(Send(MessageLeftDown, at, LeftButton), 1);
+        EXPECT_EQ(Send(MessageLeftDown, at, keystate::LeftButton), 1);
         EXPECT_EQ(Send(MessageLeftUp, at), 1);
         EXPECT_EQ(values[3], expected) << c.levels << " at " << c.fy;
         EXPECT_EQ(values[3], double(float(values[3]))) << "stored as a float";
@@ -111,9 +110,9 @@ TEST_F(StepGraphTest, ClicksSetTheStepUnderThePointerQuantisedToTheLevels)
     // A drag writes every step it crosses; a release outside a drag is not handled.
     graph.levels = 1;
     changes.steps.clear();
-    Send(MessageLeftDown, AtStep(1, 0.75), LeftButton);
+    Send(MessageLeftDown, AtStep(1, 0.75), keystate::LeftButton);
     for (int32_t step = 2; step <= 5; ++step)
-        Send(MessagePointerMove, AtStep(step, 0.75), LeftButton);
+        Send(MessagePointerMove, AtStep(step, 0.75), keystate::LeftButton);
     Send(MessageLeftUp, AtStep(5, 0.75));
     EXPECT_EQ(changes.steps, (std::vector<int32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(Send(MessageLeftUp, AtStep(5, 0.75)), 0);
@@ -124,26 +123,26 @@ TEST_F(StepGraphTest, ACtrlDragMovesItsStepByAThousandthOfTheRangePerPixelWithTh
     graph.levels = 5;  // ignored by the fine adjustment
     values[2] = 0.25;
     const YPoint start = AtStep(2, 0.5);
-    Send(MessageLeftDown, start, LeftButton | Ctrl);
+    Send(MessageLeftDown, start, keystate::LeftButton | keystate::Ctrl);
     EXPECT_EQ(values[2], 0.25) << "no movement yet";
     // Ten pixels up, in a neighbouring step: still step 2.
-    Send(MessagePointerMove, YPoint{AtStep(3, 0.5).x, start.y - 10}, LeftButton | Ctrl);
+    Send(MessagePointerMove, YPoint{AtStep(3, 0.5).x, start.y - 10}, keystate::LeftButton | keystate::Ctrl);
     EXPECT_DOUBLE_EQ(values[2], double(float(0.25 + 10 * (2 * 0.001))));
     EXPECT_EQ(values[3], 0.0);
     EXPECT_EQ(graph.lastPos, start) << "the pointer is put back where the drag started";
     // Far below the range: clamped to the minimum.
-    Send(MessagePointerMove, YPoint{start.x, start.y + 5000}, LeftButton | Ctrl);
+    Send(MessagePointerMove, YPoint{start.x, start.y + 5000}, keystate::LeftButton | keystate::Ctrl);
     EXPECT_EQ(values[2], -1.0);
     Send(MessageLeftUp, start);
 
     // In tablet mode the pointer stays where it went, and the next step counts from there.
     TabletMode = true;
     values[2] = 0;
-    Send(MessageLeftDown, start, LeftButton | Ctrl);
+    Send(MessageLeftDown, start, keystate::LeftButton | keystate::Ctrl);
     const YPoint moved{start.x, start.y - 4};
-    Send(MessagePointerMove, moved, LeftButton | Ctrl);
+    Send(MessagePointerMove, moved, keystate::LeftButton | keystate::Ctrl);
     EXPECT_EQ(graph.lastPos, moved);
-    Send(MessagePointerMove, YPoint{start.x, start.y - 6}, LeftButton | Ctrl);
+    Send(MessagePointerMove, YPoint{start.x, start.y - 6}, keystate::LeftButton | keystate::Ctrl);
     EXPECT_DOUBLE_EQ(values[2], double(float(float(4 * 0.002) + 2 * 0.002)));
 }
 
@@ -154,14 +153,14 @@ TEST_F(StepGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlone)
         uint8_t keys;
         bool resets;
     } cases[] = {
-        {false, 0, false}, {false, Ctrl, true}, {false, Ctrl | Shift, false},
-        {true, 0, true},   {true, Ctrl, false}, {true, Ctrl | Shift, true},
+        {false, 0, false}, {false, keystate::Ctrl, true}, {false, keystate::Ctrl | keystate::Shift, false},
+        {true, 0, true},   {true, keystate::Ctrl, false}, {true, keystate::Ctrl | keystate::Shift, true},
     };
     graph.baseValue = 0.125;
     for (const Case& c : cases) {
         RightClickDefault = c.rightClickDefault;
         values[4] = 0.75;
-        Send(MessageRightDown, AtStep(4, 0.5), RightButton | c.keys);
+        Send(MessageRightDown, AtStep(4, 0.5), keystate::RightButton | c.keys);
         Send(MessageRightUp, AtStep(4, 0.5), c.keys);
         auto* menu = dynamic_cast<PopupList*>(module->popupWindow);
         const std::string label = std::to_string(c.rightClickDefault) + " keys " + std::to_string(c.keys);
@@ -182,7 +181,7 @@ TEST_F(StepGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlone)
     // Without a step under the pointer a right click is handled and changes nothing.
     values[0] = 0.5;
     const YRect& p = editor->plotRect;
-    EXPECT_EQ(Send(MessageRightDown, YPoint{p.x1 + 3, p.y0 + 3}, RightButton | Ctrl), 1);
+    EXPECT_EQ(Send(MessageRightDown, YPoint{p.x1 + 3, p.y0 + 3}, keystate::RightButton | keystate::Ctrl), 1);
     EXPECT_EQ(values[0], 0.5);
 }
 
@@ -190,13 +189,13 @@ TEST_F(StepGraphTest, PointersCursorsAndFocus)
 {
     StyleCursor* cursor = nullptr;
     EXPECT_EQ(graph.GetCursorAt(*editor, AtStep(0, 0.5), cursor), 0);
-    Send(MessageLeftDown, AtStep(0, 0.5), LeftButton);
+    Send(MessageLeftDown, AtStep(0, 0.5), keystate::LeftButton);
     EXPECT_EQ(graph.GetCursorAt(*editor, AtStep(0, 0.5), cursor), 6);
     // Touch point 2 keeps its own drag; 16 and above are not handled.
-    EXPECT_EQ(Send(MessageLeftDown, AtStep(6, 1), LeftButton, 2), 1);
+    EXPECT_EQ(Send(MessageLeftDown, AtStep(6, 1), keystate::LeftButton, 2), 1);
     EXPECT_TRUE(graph.pointers[2].leftDown);
     EXPECT_EQ(values[6], 1.0);
-    EXPECT_EQ(Send(MessageLeftDown, AtStep(7, 1), LeftButton, 16), 0);
+    EXPECT_EQ(Send(MessageLeftDown, AtStep(7, 1), keystate::LeftButton, 16), 0);
     EXPECT_EQ(values[7], 0.0);
     // A move without buttons ends the mouse's drag; losing the focus ends every one.
     Send(MessagePointerMove, AtStep(1, 0.9));
@@ -209,7 +208,7 @@ TEST_F(StepGraphTest, PointersCursorsAndFocus)
     // No steps: nothing is handled.
     const YPoint first = AtStep(0, 0.5);
     count = 0;
-    EXPECT_EQ(Send(MessageLeftDown, first, LeftButton), 0);
+    EXPECT_EQ(Send(MessageLeftDown, first, keystate::LeftButton), 0);
 }
 
 TEST_F(StepGraphTest, TheSelectedTypeIsPaintedIntoTheGeneratorsSteps)
@@ -219,8 +218,8 @@ TEST_F(StepGraphTest, TheSelectedTypeIsPaintedIntoTheGeneratorsSteps)
     generator.IndexedEvents[1].Connect(&typeEvents, &StepLog::On);
     graph.generator = &generator;
     graph.currentType = 7;
-    Send(MessageLeftDown, AtStep(2, 0.75), LeftButton);
-    Send(MessagePointerMove, AtStep(3, 0.75), LeftButton);
+    Send(MessageLeftDown, AtStep(2, 0.75), keystate::LeftButton);
+    Send(MessagePointerMove, AtStep(3, 0.75), keystate::LeftButton);
     Send(MessageLeftUp, AtStep(3, 0.75));
     EXPECT_EQ(generator.Types[2], 7);
     EXPECT_EQ(generator.Types[3], 7);
@@ -230,7 +229,7 @@ TEST_F(StepGraphTest, TheSelectedTypeIsPaintedIntoTheGeneratorsSteps)
     graph.ResetStep(*editor, 5);
     EXPECT_EQ(generator.Types[5], 11);
     graph.currentType = -1;
-    Send(MessageLeftDown, AtStep(4, 0.75), LeftButton);
+    Send(MessageLeftDown, AtStep(4, 0.75), keystate::LeftButton);
     EXPECT_EQ(generator.Types[4], 0);
     EXPECT_EQ(typeEvents.steps, (std::vector<int32_t>{2, 3, 5}));
 }

@@ -27,7 +27,7 @@
 #include "bench/BenchStyledGui.h"
 #include "bench/BenchWindows.h"
 #include "controls/ControlInternals.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/YControl.h"
 #include "controls/layouts/YGridLayout.h"
 #include "controls/standard/YButton.h"

@@ -14,6 +14,7 @@
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/VirtualKeys.h"
 
 namespace listtest {
 
@@ -111,7 +112,8 @@ protected:
     void Click(int32_t index, uint8_t keyState = 0)
     {
         YRect rect = list->GetItemRect(index);
-        Send(MessageLeftDown, (rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2, uint8_t(keyState | 0x01));
+        Send(MessageLeftDown, (rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2,
+             uint8_t(keyState | keystate::LeftButton));
         Send(MessageLeftUp, (rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2, keyState);
     }
     void Paint()

@@ -62,11 +62,11 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(a
     SetFlag(ControlFlag::CloseOnDeactivate, true);
     CaptionType = 0;
     CaptionButtons &= uint8_t(~0x08);  // no help button
-    ControlType = int32_t(ControlKind::Menu);
+    ControlType = ControlKind::Menu;
     auto* bottom = new YSideLayout(this, SideBottom);
     bottom->spacing = 0;
     auto* close = new YButton(this, YString(), DialogButtonKind::Close);
-    close->ControlType = int32_t(ControlKind::NoBackground);
+    close->ControlType = ControlKind::NoBackground;
     // The keys belong to the rows: as the window's first tab stop the button would take the
     // focus when the popup is shown, and Up, Down, Enter and Escape would reach it instead.
     close->SetFlag(ControlFlag::tabstop, false);

@@ -32,7 +32,7 @@ YButtonMenu::YButtonMenu(YControl* owner, const YString& title) : YPopupWindow(o
 YControl* YButtonMenu::AddSection(const YTextPainterPtr& title)
 {
     auto* section = new YControl(this, title.IsEmpty() ? YString() : title.GetText());
-    section->ControlType = int32_t(ControlKind::Empty);
+    section->ControlType = ControlKind::Empty;
     section->SetFlag(ControlFlag::tabstop, false);
     section->SetFlag(ControlFlag::UseParentHelp, true);
     section->LayoutRatio.x = 0;
@@ -44,7 +44,7 @@ YControl* YButtonMenu::AddSection(const YTextPainterPtr& title)
     content.MakeUnique();
     content.Edit().SetBorders(YPoint{borderX, borderY});
     auto* label = new YLabel(section, YString("Label"), content, LabelWidth::Stretch);
-    label->ControlType = int32_t(ControlKind::NoBackground);
+    label->ControlType = ControlKind::NoBackground;
     label->SetFlag(ControlFlag::tabstop, false);
     label->SetFlag(ControlFlag::ParentCursor, true);
     label->ContentAlpha = LabelContentAlpha;
@@ -53,7 +53,7 @@ YControl* YButtonMenu::AddSection(const YTextPainterPtr& title)
     currentSectionLayout->AddControl(label);
 
     auto* spacer = new YControl(section, YString());
-    spacer->ControlType = int32_t(ControlKind::Empty);
+    spacer->ControlType = ControlKind::Empty;
     spacer->MinClientSize = YPoint{SectionGap, SectionGap};
     spacer->LayoutRatio = YPoint{0, 0};
     currentSectionLayout->AddControl(spacer);
@@ -71,7 +71,7 @@ YButton* YButtonMenu::AddButton(const YTextPainterPtr& content, int32_t value)
     button->ClickEvent.Connect(static_cast<YPopupWindow*>(this), &YPopupWindow::CloseWithItemValue);
     button->LayoutRatio.y = 0;
     button->ButtonFlags |= YButton::IdleOverlay;
-    button->ControlType = int32_t(ControlKind::NoBackground);
+    button->ControlType = ControlKind::NoBackground;
     currentSectionLayout->AddControl(button);
     return button;
 }

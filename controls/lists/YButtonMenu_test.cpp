@@ -69,7 +69,7 @@ TEST_F(ButtonMenuTest, SectionsStandSideBySideWithTitleGapAndButtons)
     EXPECT_GT(second->GetRect().y0, first->GetRect().y1);
     EXPECT_EQ(first->ContentHandle()->alignment, 1);
     EXPECT_NE(first->ButtonFlags & YButton::IdleOverlay, 0);
-    EXPECT_EQ(first->ControlType, int32_t(ControlKind::NoBackground));
+    EXPECT_EQ(first->ControlType, ControlKind::NoBackground);
     EXPECT_EQ(menu->CaptionType, 2);
     EXPECT_EQ(menu->Caption, YString("Choose"));
 }

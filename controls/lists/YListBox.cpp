@@ -32,7 +32,7 @@ void SetBit(uint8_t& flags, uint8_t bit, bool on)
 
 YListBox::YListBox(YControl* parent, const YString& id) : YListControl(parent, id)
 {
-    ControlType = int32_t(ControlKind::Control);
+    ControlType = ControlKind::Control;
     scrollBar->OnChangeEvent.Connect(this, &YListBox::OnScrolled);
 }
 

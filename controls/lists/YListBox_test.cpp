@@ -32,8 +32,8 @@ TEST_F(ListBoxTest, AListStartsWithTheBaseDefaultsAndItsScrollBarFirst)
     ASSERT_GE(list->Children.GetCount(), 1);
     EXPECT_EQ(list->Children[0], list->scrollBar);
     EXPECT_EQ(list->scrollBar->Id, YString("VScrollBar"));
-    EXPECT_EQ(list->scrollBar->ControlType, int32_t(ControlKind::VScrollBar));
-    EXPECT_EQ(list->ControlType, int32_t(ControlKind::Control));
+    EXPECT_EQ(list->scrollBar->ControlType, ControlKind::VScrollBar);
+    EXPECT_EQ(list->ControlType, ControlKind::Control);
     EXPECT_EQ(list->listBoxFlags, YListBox::OwnsItemSource | YListBox::KeepOneSelected);
     EXPECT_EQ(list->columnCount, 1);
     EXPECT_FALSE(list->TestFlag(ControlFlag::UpperCaseText));  // names are shown as they are

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/ControlInternals.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/YStyles.h"
 #include "controls/lists/PopupList.h"
 #include "graphics/drawing/YDrawer.h"
@@ -65,9 +65,9 @@ YMenuBarEntry::~YMenuBarEntry()
 
 YMenuBar::YMenuBar(YControl* parent, const YString& id) : YControl(parent, id)
 {
-    ControlType = int32_t(ControlKind::MenuBar);
+    ControlType = ControlKind::MenuBar;
     LayoutRatio.y = 0;
-    SetFlag(ControlFlag::DrawState46, true);
+    SetFlag(ControlFlag::ShowsHoverState, true);
 }
 
 YMenuBar::~YMenuBar()

@@ -375,7 +375,7 @@ TEST_F(MenuBarTest, ItemsWithItemsBecomeMenusAndTheOthersPlainEntries)
     auto* loaded = dynamic_cast<YMenuBar*>(window->FindById(YString("m")));
     ASSERT_NE(loaded, nullptr);
     bar = loaded;
-    EXPECT_EQ(bar->ControlType, int32_t(ControlKind::MenuBar));
+    EXPECT_EQ(bar->ControlType, ControlKind::MenuBar);
     EXPECT_EQ(bar->LayoutRatio.y, 0);
     EXPECT_EQ(bar->OwnerLayout, window->Layouts[0]);
     ASSERT_EQ(bar->GetEntryCount(), 2);

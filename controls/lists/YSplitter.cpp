@@ -58,14 +58,14 @@ void YSplitterGrid::Resize(int32_t newColumns, int32_t newRows)
 YSplitter::YSplitter(YControl* parent, const YString& id, SplitterBackground background) : YControl(parent, id)
 {
     if (background == SplitterBackground::Shown) {
-        ControlType = int32_t(ControlKind::Panel);
+        ControlType = ControlKind::Panel;
     } else {
-        ControlType = int32_t(ControlKind::NoBackground);
+        ControlType = ControlKind::NoBackground;
         SetFlag(ControlFlag::UseParentHelp, true);
     }
     SetFlag(ControlFlag::tabstop, false);
     SetFlag(ControlFlag::ParentCursor, true);
-    SetFlag(ControlFlag::DrawState46, true);
+    SetFlag(ControlFlag::ShowsHoverState, true);
 }
 
 YSplitter::~YSplitter() = default;
@@ -109,7 +109,7 @@ void YSplitter::LoadProperties(YElement& node)
 {
     YControl::LoadProperties(node);
     if (node.HasAttribute(YKey("background")))
-        ControlType = int32_t(node.GetAttribute().ToBool() ? ControlKind::Control : ControlKind::NoBackground);
+        ControlType = node.GetAttribute().ToBool() ? ControlKind::Control : ControlKind::NoBackground;
     int32_t columnCount = 1;
     int32_t rowCount = 1;
     if (node.HasAttribute(YKey("columns")))

@@ -273,7 +273,7 @@ TEST_F(SplitterTest, ChildNodesFillTheCellsRowByRow)
                                "<control id=\"a\" layoutratiox=\"2\"/><control id=\"b\"/><control id=\"c\"/>"
                                "</splitter>");
     splitter->LoadProperties(node);
-    EXPECT_EQ(splitter->ControlType, int32_t(ControlKind::Control));
+    EXPECT_EQ(splitter->ControlType, ControlKind::Control);
     ASSERT_EQ(splitter->Children.GetCount(), 3);
     EXPECT_EQ(splitter->GetCellControl(0, 0), splitter->FindById(YString("a")));
     EXPECT_EQ(splitter->GetCellControl(1, 0), splitter->FindById(YString("b")));

@@ -7,7 +7,7 @@
 
 #include "controls/BoolBinding.h"
 #include "controls/ControlInternals.h"
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 #include "controls/YStyles.h"
 #include "controls/layouts/LineLayouts.h"
 #include "controls/layouts/YLineLayouts.h"
@@ -82,12 +82,12 @@ void YTabItem::AddControl(YButton* control, bool withSpacer)
     assert(container != nullptr && containerLayout != nullptr && "EnsureTabContainer comes first");
     if (withSpacer && controls.GetCount() > 0) {
         auto* spacer = new YControl(container, YString());
-        spacer->ControlType = int32_t(ControlKind::Empty);
+        spacer->ControlType = ControlKind::Empty;
         spacer->MinClientSize = YPoint{SpacerSize, SpacerSize};
         spacer->LayoutRatio = YPoint{0, 0};
         containerLayout->AddControl(spacer);
     }
-    control->ControlType = int32_t(ControlKind::NoBackground);
+    control->ControlType = ControlKind::NoBackground;
     control->PressedStrength = 0;
     control->LayoutRatio.x = 0;
     containerLayout->AddControl(control);
@@ -98,9 +98,9 @@ void YTabItem::AddControl(YButton* control, bool withSpacer)
 
 YTabSet::YTabSet(YControl* parent, const YString& id, bool fitAllButtons) : YControl(parent, id)
 {
-    ControlType = int32_t(ControlKind::TabSet);
+    ControlType = ControlKind::TabSet;
     LayoutRatio.y = 0;
-    SetFlag(ControlFlag::DrawState46, true);
+    SetFlag(ControlFlag::ShowsHoverState, true);
     if (fitAllButtons)
         tabFlags |= FitAllButtons;
     struct Side {
@@ -448,7 +448,7 @@ void YTabSet::EnsureTabContainer(YTabItem& tab)
     if (tab.container != nullptr)
         return;
     auto* container = new YControl(this, YString("TabContainer"));
-    container->ControlType = int32_t(ControlKind::Empty);
+    container->ControlType = ControlKind::Empty;
     container->SetFlag(ControlFlag::tabstop, false);
     container->SetFlag(ControlFlag::overlaycontrol, true);
     container->SetFlag(ControlFlag::ParentCursor, true);
@@ -654,7 +654,7 @@ void YTabSet::Paint(YDrawer& drawer)
         return;
     const YRect saved = drawer.GetClip();
     const uint8_t state = uint8_t(GetDrawState() & ~HoverBit);
-    const bool ownType = ControlType == int32_t(ControlKind::TabSet);
+    const bool ownType = ControlType == ControlKind::TabSet;
     if (!ownType) {
         const YColor color = drawer.GetColor(1);
         const uint32_t alpha = ((color >> 24) * 30 + 30) >> 8;

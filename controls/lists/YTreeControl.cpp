@@ -70,7 +70,7 @@ void YTreeItem::RemoveChildAt(int32_t index, bool keep, bool shrink)
 
 YTreeControl::YTreeControl(YControl* parent, const YString& id) : YListControl(parent, id)
 {
-    ControlType = int32_t(ControlKind::Control);
+    ControlType = ControlKind::Control;
     if (YStyles* style = GetStyle())
         itemHeight = style->GetMetric(DefaultItemHeightMetric);
     scrollBar->OnChangeEvent.Connect(this, &YTreeControl::OnScrolled);

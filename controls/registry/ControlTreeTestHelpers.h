@@ -60,7 +60,8 @@ public:
             for (const ControlTypeProvision& p : provisions)
                 provided = provided || std::strcmp(p.name, entry.name) == 0;
             if (!provided)
-                provisions.push_back({entry.name, &MakeControlTypeCreator<ControlCreatorFor<TestControl, 8>>});
+                provisions.push_back(
+                    {entry.name, &MakeControlTypeCreator<ControlCreatorFor<TestControl, ControlKind::Button>>});
         }
         ControlTypeProvisions all;
         all.Provide(provisions, nullptr);

@@ -65,9 +65,9 @@ const ControlTypeProvision CoreProvisions[] = {
     {"horizontal", Factory<LayoutCreator<&MakeStack<StackHorizontal>>>},
     {"overlay", Factory<LayoutCreator<&MakeOverlay>>},
     {"occupyborder", Factory<LayoutCreator<&MakeAbsolute>>},
-    {"control", Factory<ControlCreatorFor<YControl, 4>>},
-    {"display", Factory<ControlCreatorFor<YDisplay, 5>>},
-    {"editor", Factory<ControlCreatorFor<YControl, 6>>},
+    {"control", Factory<ControlCreatorFor<YControl, ControlKind::Control>>},
+    {"display", Factory<ControlCreatorFor<YDisplay, ControlKind::Display>>},
+    {"editor", Factory<ControlCreatorFor<YControl, ControlKind::Editor>>},
 };
 
 }  // namespace

@@ -40,7 +40,7 @@ void AddToCurrentLayout(YControl& parent, YControl& control, YElement& node);
 // The creator of a control class constructed from (parent, id): the control is built under the
 // parent with an empty id and the control type, reads its properties, and with add goes into
 // the parent's current layout.
-template <class Control, int32_t Type>
+template <class Control, ControlKind Type>
 class ControlCreatorFor final : public ControlCreator {
 public:
     using ControlCreator::ControlCreator;

@@ -98,7 +98,7 @@ TEST_F(KnobControlsTest, ATenValueKnobMovesOneValuePerTwentyFivePixels)
 TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
 {
     YKnob knob(window.get(), YString("k"), YString("Cutoff"), IntValue(0, 9, 0), DescriptorOwnership::Owned);
-    EXPECT_EQ(knob.ControlType, 14);
+    EXPECT_EQ(knob.ControlType, ControlKind::Knob);
     EXPECT_TRUE(knob.TestFlag(ControlFlag::ShowsPressedState));
     EXPECT_EQ(knob.LayoutRatio, (YPoint{100, 0}));
     EXPECT_EQ(knob.Options, YKnob::ShowsValue);
@@ -106,7 +106,7 @@ TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
     EXPECT_EQ(knob.Bar, BarDirection::Horizontal);
 
     YValueButton button(window.get(), YString("b"), IntValue(0, 9, 0), DescriptorOwnership::Owned);
-    EXPECT_EQ(button.ControlType, 19);
+    EXPECT_EQ(button.ControlType, ControlKind::Value);
     EXPECT_TRUE(button.TestFlag(ControlFlag::ShowsPressedState));
     EXPECT_EQ(button.LayoutRatio.y, 0);
     EXPECT_EQ(button.BarOpacity, -1);
@@ -120,19 +120,19 @@ TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
 
     auto* rotator = dynamic_cast<YKnob*>(Build("<rotator label=\"Pan\"/>"));
     ASSERT_NE(rotator, nullptr);
-    EXPECT_EQ(rotator->ControlType, 13);
+    EXPECT_EQ(rotator->ControlType, ControlKind::Rotator);
     EXPECT_EQ(rotator->Font, 4);
     EXPECT_EQ(Str(rotator->GetTitleContent().GetText()), "Pan");
     delete rotator;
     auto* plain = dynamic_cast<YKnob*>(Build("<knob/>"));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->ControlType, 14);
+    EXPECT_EQ(plain->ControlType, ControlKind::Knob);
     EXPECT_EQ(plain->GetValueDescriptor(), nullptr);
     delete plain;
 
     auto* vertical = dynamic_cast<YVTracker*>(Build("<vtracker/>"));
     ASSERT_NE(vertical, nullptr);
-    EXPECT_EQ(vertical->ControlType, 12);
+    EXPECT_EQ(vertical->ControlType, ControlKind::VTracker);
     EXPECT_TRUE(vertical->TestFlag(ControlFlag::ShowsPressedState));
     EXPECT_EQ(vertical->LayoutRatio.x, 0);
     EXPECT_EQ(vertical->MinClientSize.y, 80);
@@ -140,7 +140,7 @@ TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
     delete vertical;
     auto* box = dynamic_cast<YValueButton*>(Build("<valuebutton/>"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->ControlType, 19);
+    EXPECT_EQ(box->ControlType, ControlKind::Value);
     EXPECT_EQ(box->ContentAlpha, 180);
     delete box;
 }

@@ -32,7 +32,7 @@ void ShowOnlyOnChange(YControl& bar, bool show)
 
 }  // namespace
 
-ScrollerContainer::ScrollerContainer(YControl* parent, const YString& id, uint8_t allowed, int32_t controlType)
+ScrollerContainer::ScrollerContainer(YControl* parent, const YString& id, uint8_t allowed, ControlKind controlType)
     : YControl(parent, id), Allowed(allowed)
 {
     SetFlag(ControlFlag::tabstop, false);

@@ -40,7 +40,7 @@ public:
 
     // Not a tab stop, mouse-transparent, of the control type; both bars (range 0..100, page 10)
     // in the corner layout, and the inner panel "ScrollerContainer" (no frame).
-    ScrollerContainer(YControl* parent, const YString& id, uint8_t allowed, int32_t controlType);
+    ScrollerContainer(YControl* parent, const YString& id, uint8_t allowed, ControlKind controlType);
     ~ScrollerContainer() override;
 
     // The control's properties, then "hscrollbar" and "vscrollbar" show or hide their bar until

@@ -67,7 +67,7 @@ protected:
     // A scroller filling the 400 x 300 window, its inner panel holding a block of the size.
     ScrollerContainer* Shown(uint8_t allowed, YPoint content, uint8_t options = ScrollerContainer::ScrollingOn)
     {
-        auto* scroller = new ScrollerContainer(window.get(), YString("scroller"), allowed, 1);
+        auto* scroller = new ScrollerContainer(window.get(), YString("scroller"), allowed, ControlKind::NoBackground);
         scroller->Options = options;
         window->SetClientControl(scroller);
         block = Block(scroller->Inner, "content", content);
@@ -218,7 +218,8 @@ TEST_F(ScrollerTest, EnsureVisibleScrollsToAControlInsideOnly)
 TEST_F(ScrollerTest, ANodeHidesABarUntilTheNextUpdateDecides)
 {
     auto* scroller = new ScrollerContainer(window.get(), YString("s"),
-                                           ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, 1);
+                                           ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical,
+                                           ControlKind::NoBackground);
     YElement node;
     node.SetAttribute("hscrollbar", YVariant(int32_t(0)));
     scroller->LoadProperties(node);
@@ -234,7 +235,8 @@ TEST_F(ScrollerTest, ANodeHidesABarUntilTheNextUpdateDecides)
 
 TEST_F(ScrollerTest, AScrollMovesTheInnerPanelWithoutMeasuringItsContentAgain)
 {
-    auto* scroller = new ScrollerContainer(window.get(), YString("scroller"), ScrollerContainer::AllowVertical, 1);
+    auto* scroller = new ScrollerContainer(window.get(), YString("scroller"), ScrollerContainer::AllowVertical,
+                                           ControlKind::NoBackground);
     scroller->Options = ScrollerContainer::ScrollingOn | ScrollerContainer::WheelWithoutModifier;
     window->SetClientControl(scroller);
     auto* counted = new CountedBlock(scroller->Inner, YPoint{300, 900});

@@ -129,7 +129,7 @@ YControl* MakeKnob(YControl& parent)
 YControl* MakeRotator(YControl& parent)
 {
     auto* rotator = new YKnob(&parent, YString(), YString(), nullptr, DescriptorOwnership::Borrowed);
-    rotator->ControlType = YKnob::RotatorControlType;
+    rotator->ControlType = ControlKind::Rotator;
     rotator->SetFont(4);  // "large1"
     return rotator;
 }

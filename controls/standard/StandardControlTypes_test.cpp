@@ -36,9 +36,13 @@ TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
                                            style);
     struct Case {
         const char* id;
-        int32_t type;
+        ControlKind type;
         const char* text;  // null: no content
-    } cases[] = {{"p", 3, nullptr}, {"c", 0, nullptr}, {"s", 7, "Hi"}, {"l", 7, "Row"}, {"m", 7, "Two lines"}};
+    } cases[] = {{"p", ControlKind::Panel, nullptr},
+                 {"c", ControlKind::Empty, nullptr},
+                 {"s", ControlKind::Static, "Hi"},
+                 {"l", ControlKind::Static, "Row"},
+                 {"m", ControlKind::Static, "Two lines"}};
     ASSERT_EQ(window->Layouts.GetCount(), 1);
     EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 5);
     for (const Case& c : cases) {
@@ -73,7 +77,7 @@ TEST(StandardControlTypes, EditNodesBuildSingleAndMultiLineEditsWithTheirPropert
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
-    EXPECT_EQ(edit->ControlType, YEdit::EditControlType);
+    EXPECT_EQ(edit->ControlType, ControlKind::Edit);
     // The maximum length limits typing and pasting; the text set after it stays whole.
     EXPECT_EQ(edit->GetText(), YString("abcdef"));
     EXPECT_EQ(edit->MaxLength, 4);
@@ -112,7 +116,7 @@ TEST(StandardControlTypes, CheckBoxNodesBuildBoxesOverTheirOwnStorage)
         EXPECT_EQ(box->GetState(), c.state) << c.id;
         EXPECT_EQ(box->DefaultState, c.defaultState) << c.id;
         EXPECT_EQ(box->BoxFlags, c.flags) << c.id;
-        EXPECT_EQ(box->ControlType, YCheckBox::CheckBoxControlType) << c.id;
+        EXPECT_EQ(box->ControlType, ControlKind::CheckBox) << c.id;
     }
     auto* plain = dynamic_cast<YCheckBox*>(window->FindById(YString("plain")));
     EXPECT_EQ(plain->ContentHandle().GetText(), YString("Loop"));
@@ -157,7 +161,7 @@ TEST(StandardControlTypes, ASwitcherNodeBuildsASwitcherWithArrowsOverItsValueChi
     ASSERT_NE(made, nullptr);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
-    EXPECT_EQ(made->ControlType, YSwitcher::SwitcherControlType);
+    EXPECT_EQ(made->ControlType, ControlKind::Switcher);
     ASSERT_NE(dynamic_cast<YIntValue*>(made->GetValueDescriptor()), nullptr);
     EXPECT_TRUE(made->OwnsValue());
     EXPECT_EQ(made->ContentHandle().GetText(), YString("2"));
@@ -178,7 +182,7 @@ TEST(StandardControlTypes, ASelectorNodeBuildsASelectorOfItsItemChildren)
     auto* made = dynamic_cast<YSelector*>(window->FindById(YString("s")));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 1);
-    EXPECT_EQ(made->ControlType, YSelector::SelectorControlType);
+    EXPECT_EQ(made->ControlType, ControlKind::Selector);
     EXPECT_EQ(made->GetValueDescriptor(), nullptr);
     ASSERT_EQ(made->GetItemCount(), 2);
     EXPECT_EQ(made->GetItem(1).content.GetText(), YString("Fill"));

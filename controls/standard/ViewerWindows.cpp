@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t PanelControlType = 3;
-constexpr int32_t NoBackgroundControlType = 1;
 constexpr int32_t ViewerInset = 10;
 constexpr int32_t MinimumTextWidth = 200;
 constexpr uint8_t SingleLineLayout = 0x10;
@@ -82,7 +80,7 @@ YPoint SizeToText(ScrollerContainer& viewer, const YTextPainterPtr& content)
 
 ScrollerContainer* BuildTextViewer(YControl* parent, const YString& id, YTextPainterPtr content, FitToText fit)
 {
-    auto* viewer = new ScrollerContainer(parent, id, ScrollerContainer::AllowVertical, PanelControlType);
+    auto* viewer = new ScrollerContainer(parent, id, ScrollerContainer::AllowVertical, ControlKind::Panel);
     new YAbsoluteLayout(viewer, ViewerInset, ViewerInset, ViewerInset, ViewerInset);
     YTextPainter& painter = content.Edit();
     painter.layoutFlags = uint8_t(painter.layoutFlags & ~SingleLineLayout);
@@ -115,7 +113,7 @@ std::unique_ptr<YControl> BuildViewerWindow(YControl& owner, const YString& id, 
                        false, false);
     ScrollerContainer* viewer = BuildTextViewer(window.get(), YString("viewer"), std::move(content), FitToText::Yes);
     window->SetClientControl(viewer);
-    viewer->ControlType = NoBackgroundControlType;
+    viewer->ControlType = ControlKind::NoBackground;
     if (buttons == ViewerButtons::OkCancel)
         AddOkCancelButtons(*window, OkCancelKey::Ok, nullptr, firstButtonContent, secondButtonContent);
     else

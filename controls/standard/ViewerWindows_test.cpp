@@ -72,7 +72,7 @@ TEST_F(ViewerTest, ATextViewerIsAVerticalScrollerAroundOneWrappedPlasticText)
 {
     YTextPainterPtr content = MakeTextPainter(YString("One line"), 0x18);
     ScrollerContainer* viewer = BuildTextViewer(window.get(), YString("viewer"), content, FitToText::No);
-    EXPECT_EQ(viewer->ControlType, 3);
+    EXPECT_EQ(viewer->ControlType, ControlKind::Panel);
     EXPECT_EQ(viewer->Allowed, ScrollerContainer::AllowVertical);
     EXPECT_NE(viewer->Options & ScrollerContainer::WheelWithoutModifier, 0);
     EXPECT_EQ(viewer->MinClientSize, (YPoint{0, 0}));
@@ -145,7 +145,7 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
         auto* viewer = dynamic_cast<ScrollerContainer*>(made->ClientControl);
         ASSERT_NE(viewer, nullptr) << c.title;
         EXPECT_EQ(viewer->Id, YString("viewer"));
-        EXPECT_EQ(viewer->ControlType, 1);
+        EXPECT_EQ(viewer->ControlType, ControlKind::NoBackground);
         EXPECT_EQ(viewer->MinClientSize, (YPoint{123, 80}));
         const std::vector<YButton*> buttons = ButtonsOf(*made);
         ASSERT_EQ(buttons.size(), c.faces.size()) << c.title;

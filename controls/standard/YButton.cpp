@@ -68,8 +68,8 @@ void YButtonBase::Trigger(int32_t value)
 
 YButton::YButton(YControl* parent, const YString& id, const YTextPainterPtr& content) : YButtonBase(parent, id, content)
 {
-    ControlType = ButtonControlType;
-    SetFlag(ControlFlag::DrawState46, true);
+    ControlType = ControlKind::Button;
+    SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UpperCaseText, false);
     PrepareContent(ContentHandle());
 }
@@ -150,7 +150,7 @@ void YButton::SetGroup(int32_t* group)
 
 void YButton::SetShowBackground(bool show)
 {
-    ControlType = show ? ButtonControlType : NoBackgroundControlType;
+    ControlType = show ? ControlKind::Button : ControlKind::NoBackground;
 }
 
 void YButton::BindSwitched(const BoolBinding& binding)
@@ -445,7 +445,7 @@ bool YButton::PaintOverlay(YDrawer& drawer)
 
 bool YButton::PaintBackground(YDrawer& drawer)
 {
-    if (ControlType == NoBackgroundControlType)
+    if (ControlType == ControlKind::NoBackground)
         return PaintOverlay(drawer);
     if ((ButtonFlags & Switchable) != 0 && (ColorFlags & ColoredSwitch) != 0)
         Colorize = IsOn() ? 0xFF00FF00u : 0xFFFF0000u;

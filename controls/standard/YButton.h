@@ -63,8 +63,6 @@ public:
         UseAlternateContent = 0x80,
     };
     static constexpr uint8_t ColoredSwitch = 0x01;  // of ColorFlags
-    static constexpr int32_t ButtonControlType = 8;
-    static constexpr int32_t NoBackgroundControlType = 1;
     static constexpr int32_t DialogMinimalClientHeight = 24;
 
     // A command button showing the content (shared, then made private).

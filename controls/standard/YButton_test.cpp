@@ -77,7 +77,7 @@ TEST_F(ButtonTest, DialogKindsGiveTheirFaceAndModalValue)
         EXPECT_EQ(button.ContentHandle()->iconNumber, c.icon) << c.text;
         EXPECT_EQ(button.ModalValue, c.modalValue) << c.text;
         EXPECT_EQ(button.MinClientSize.y, 24);
-        EXPECT_EQ(button.ControlType, 8);
+        EXPECT_EQ(button.ControlType, ControlKind::Button);
         EXPECT_EQ(button.ContentHandle()->alignment, 0);  // centred
     }
 }
@@ -314,7 +314,7 @@ TEST_F(ButtonTest, ThePointerComingAndGoingRepaintsTheButtonsHover)
         {"without a hover picture", false, [&] { window->OnMouseLeave(); }},
     };
     for (const Case& c : cases) {
-        button->SetFlag(ControlFlag::DrawState46, c.showsHover);
+        button->SetFlag(ControlFlag::ShowsHoverState, c.showsHover);
         states.seen.clear();
         ControlMessage over = Message(MessagePointerMove, 20, 10);
         window->RouteMessage(over);
@@ -446,7 +446,7 @@ TEST_F(ButtonTest, AClickablePanelsHelpButtonGivesThePanelHelpOfItsOwn)
     auto* help = dynamic_cast<YButton*>(tile.FindById(YString("Help")));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->ContentHandle()->iconNumber, 30);
-    EXPECT_EQ(help->ControlType, 1);
+    EXPECT_EQ(help->ControlType, ControlKind::NoBackground);
     EXPECT_EQ(help->LayoutRatio.x, 0);
     ASSERT_EQ(tile.Layouts.GetCount(), 1);
     EXPECT_NE(dynamic_cast<YSideLayout*>(tile.Layouts[0]), nullptr);

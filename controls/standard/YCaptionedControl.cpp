@@ -181,7 +181,7 @@ YColor YCaptionedControl::ContrastColor(YColor color)
 
 bool YCaptionedControl::PaintBackground(YDrawer& drawer)
 {
-    if (ControlType > 1)
+    if (ControlType > ControlKind::NoBackground)
         return YControl::PaintBackground(drawer);
     if (!Highlighted)
         return true;

@@ -178,22 +178,22 @@ TEST_F(CaptionedControlTest, TheBackgroundOfPlainTypesIsFilledOnlyWhenHighlighte
     control->Size = YPoint{30, 12};
     RecordingDrawer drawer;
     drawer.colors[1] = 0xC0000064;
-    for (int32_t type : {0, 1}) {
+    for (ControlKind type : {ControlKind::Empty, ControlKind::NoBackground}) {
         control->ControlType = type;
         control->Highlighted = false;
         drawer.calls.clear();
         EXPECT_TRUE(control->PaintBackground(drawer));
-        EXPECT_TRUE(drawer.calls.empty()) << type;
+        EXPECT_TRUE(drawer.calls.empty()) << KindNumber(type);
 
         control->Highlighted = true;
         control->PaintBackground(drawer);
         auto fills = drawer.Of("FillRectangle");
-        ASSERT_EQ(fills.size(), 1u) << type;
+        ASSERT_EQ(fills.size(), 1u) << KindNumber(type);
         EXPECT_EQ(fills[0].color, 0xC00000FFu);
         EXPECT_EQ(fills[0].rect, (YRect{0, 0, 29, 11}));
     }
     // Other types take the style's frame (the test style counts its paints).
-    control->ControlType = 2;
+    control->ControlType = ControlKind::Window;
     drawer.calls.clear();
     const int32_t before = fontStyle.paintCalls;
     control->PaintBackground(drawer);

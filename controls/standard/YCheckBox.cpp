@@ -51,9 +51,9 @@ YCheckBox::YCheckBox(YControl* parent, const YString& id, const YTextPainterPtr&
     if (limited != given)
         Write(limited);
     DefaultState = limited;
-    ControlType = CheckBoxControlType;
+    ControlType = ControlKind::CheckBox;
     LayoutRatio.y = 0;
-    SetFlag(ControlFlag::DrawState46, true);
+    SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UpperCaseText, false);
     ContentAlpha = CheckBoxContentAlpha;
 }

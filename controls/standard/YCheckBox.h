@@ -42,7 +42,6 @@ public:
     // Bits of BoxFlags.
     static constexpr uint8_t RadioButtonLook = 0x01;  // "radiobutton"
     static constexpr uint8_t ThreeState = 0x02;       // "threestate"
-    static constexpr int32_t CheckBoxControlType = 10;
     static constexpr uint8_t CheckBoxContentAlpha = 180;
     // The context menu's commands.
     static constexpr int64_t DefaultValueCommand = 1;

@@ -87,9 +87,9 @@ protected:
 TEST_F(CheckBoxTest, ConstructionSetsTheCheckBoxDefaults)
 {
     CountedBox* box = NewBox();
-    EXPECT_EQ(box->ControlType, YCheckBox::CheckBoxControlType);
+    EXPECT_EQ(box->ControlType, ControlKind::CheckBox);
     EXPECT_EQ(box->LayoutRatio.y, 0);
-    EXPECT_TRUE(box->TestFlag(ControlFlag::DrawState46));
+    EXPECT_TRUE(box->TestFlag(ControlFlag::ShowsHoverState));
     EXPECT_FALSE(box->TestFlag(ControlFlag::UpperCaseText));
     EXPECT_EQ(box->ContentAlpha, 180);
     EXPECT_EQ(box->Group, nullptr);

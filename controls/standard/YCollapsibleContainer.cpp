@@ -24,7 +24,7 @@ void MakeHelpRoot(YControl& control)
 {
     control.SetFlag(ControlFlag::tabstop, false);
     MakeMouseTransparent(control);
-    control.ControlType = 0;
+    control.ControlType = ControlKind::Empty;
     control.SetFlag(ControlFlag::HelpRoot, true);
     control.SetFlag(ControlFlag::UseParentHelp, true);
 }

@@ -62,8 +62,8 @@ private:
 YEdit::YEdit(YControl* parent, const YString& id, const YString& text, EditKeyboardButton keyboard)
     : YControl(parent, id), OwnText(text), Filter(&CharacterFilter::AcceptAll())
 {
-    ControlType = EditControlType;
-    SetFlag(ControlFlag::DrawState46, true);
+    ControlType = ControlKind::Edit;
+    SetFlag(ControlFlag::ShowsHoverState, true);
     // The text is the user's own: shown as typed, never in the style's upper case.
     SetFlag(ControlFlag::UpperCaseText, false);
     LayoutRatio.y = 0;
@@ -82,7 +82,7 @@ YEdit::YEdit(YControl* parent, const YString& id, const YString& text, EditKeybo
         YTextPainterPtr face;
         face.Edit().SetMask(keyboardIcon.get());
         KeyboardButton = new YButton(this, YString("Key"), face);
-        KeyboardButton->ControlType = YButton::NoBackgroundControlType;
+        KeyboardButton->ControlType = ControlKind::NoBackground;
         KeyboardButton->SetFlag(ControlFlag::tabstop, false);
         KeyboardButton->ClickEvent.Connect(this, &YEdit::OpenKeyboardWindow);
         (new YSideLayout(this, SideRight))->AddControl(KeyboardButton);
@@ -425,7 +425,7 @@ void YEdit::OpenKeyboardWindow(ControlEventArgs&)
         return;
     keyboardWindow.reset();
     auto keyboard = std::make_unique<YOnScreenKeyboard>(root, YString("Keyboard"), Filter, IsMultiLine());
-    keyboard->ControlType = WindowControlType;
+    keyboard->ControlType = ControlKind::Window;
 
     auto* copy = new YEdit(keyboard.get(), YString("Edit"), *Text, EditKeyboardButton::None);
     copy->Font = KeyboardEditFont;

@@ -63,7 +63,6 @@ class YEdit : public YControl {
 public:
     // Bits of EditFlags.
     enum : uint8_t { WrapLines = 0x01, ReadOnly = 0x02, MultiLine = 0x04, CenterText = 0x08 };
-    static constexpr int32_t EditControlType = 17;
     static constexpr int32_t Unlimited = 2147483647;
     static constexpr int32_t PasteLimit = 65536;
     static constexpr uint32_t BlinkPeriodMs = 200;
@@ -71,7 +70,6 @@ public:
     // must not catch either phase of a timer that follows the wall clock). GUI thread only.
     static inline bool CursorBlinks = true;
     static constexpr int32_t CursorIBeam = 3;
-    static constexpr int32_t WindowControlType = 2;
     static constexpr int32_t KeyboardEditFont = 4;  // "large1"
 
     // The edit with its scroll bars (hidden) docked right and bottom, and when asked the keyboard

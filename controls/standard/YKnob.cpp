@@ -17,7 +17,7 @@ YKnob::YKnob(YControl* parent, const YString& id, const YString& labelText, YVal
              DescriptorOwnership ownsValue)
     : YKnobBase(parent, id, knobValue, ownsValue)
 {
-    ControlType = KnobControlType;
+    ControlType = ControlKind::Knob;
     SetFlag(ControlFlag::ShowsPressedState, true);
     LayoutRatio = YPoint{100, 0};
     SetLabel(MakeTextPainter(labelText, NodeTextFlags));

@@ -22,8 +22,6 @@
 
 class YKnob : public YKnobBase {
 public:
-    static constexpr int32_t KnobControlType = 14;
-    static constexpr int32_t RotatorControlType = 13;
     // The label's layout flags: one line, centred both ways.
     static constexpr uint8_t LabelLayoutFlags = 25;
     // Options bit 0: the value text is shown with the knob and counts in its size.

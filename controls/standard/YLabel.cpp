@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint8_t OneLineCentred = 0x18;  // single line, vertically centred
 constexpr uint8_t SeveralLinesCentred = 0x08;
-constexpr int32_t NoFrameControlType = 1;
 
 int32_t Saturated(int64_t value)
 {
@@ -30,7 +29,7 @@ YRect ShrunkBy(const YRect& rect, int32_t inset)
 
 void MakeMouseTransparent(YControl& control)
 {
-    control.SetFlag(ControlFlag::DrawState46, false);
+    control.SetFlag(ControlFlag::ShowsHoverState, false);
     control.SetFlag(ControlFlag::ParentCursor, true);
 }
 
@@ -39,7 +38,7 @@ void ApplyLabelDefaults(YCaptionedControl& control)
     control.SetFlag(ControlFlag::tabstop, false);
     MakeMouseTransparent(control);
     control.SetFlag(ControlFlag::UpperCaseText, false);
-    control.ControlType = LabelControlType;
+    control.ControlType = ControlKind::Static;
     control.ContentAlpha = LabelContentAlpha;
 }
 
@@ -87,7 +86,7 @@ YCaptionedControl* MakeMultilineStatic(YControl* parent, const YString& id)
 YColorLabel::YColorLabel(YControl* parent, const YString& id)
     : YCaptionedControl(parent, id, MakeTextPainter(YString(), OneLineCentred))
 {
-    ControlType = NoFrameControlType;
+    ControlType = ControlKind::NoBackground;
     SetFlag(ControlFlag::tabstop, false);
     MakeMouseTransparent(*this);
 }

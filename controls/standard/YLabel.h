@@ -20,8 +20,6 @@
 
 #include "controls/standard/YCaptionedControl.h"
 
-// The control type of labels (the style paints them as labels).
-constexpr int32_t LabelControlType = 7;
 // The content alpha of labels.
 constexpr uint8_t LabelContentAlpha = 180;
 

@@ -30,47 +30,53 @@ TEST_F(LabelTest, EveryLabelKindIsPassiveWithItsOwnLayoutDefaults)
     struct Case {
         const char* name;
         std::function<YCaptionedControl*()> make;
-        int32_t type;
+        ControlKind type;
         uint8_t alpha;
         YPoint ratio;
         uint8_t placement;
         uint8_t layoutFlags;
     } cases[] = {
-        {"static", [&] { return Label(""); }, 7, 180, {0, 100}, 1, 0x18},
+        {"static", [&] { return Label(""); }, ControlKind::Static, 180, {0, 100}, 1, 0x18},
         {"stretched",
          [&] { return new YLabel(window.get(), YString("s"), MakeTextPainter("", 0x18), LabelWidth::Stretch); },
-         7,
+         ControlKind::Static,
          180,
          {100, 100},
          1,
          0x18},
         {"label",
          [&] { return new YMultilineLabel(window.get(), YString("l"), MakeTextPainter("", 0x18)); },
-         7,
+         ControlKind::Static,
          180,
          {0, 0},
          1,
          0x18},
         {"multilinestatic",
          [&] { return MakeMultilineStatic(window.get(), YString("m")); },
-         7,
+         ControlKind::Static,
          180,
          {100, 100},
          1,
          0x08},
-        {"swatch", [&] { return new YColorLabel(window.get(), YString("c")); }, 1, 255, {100, 100}, 1, 0x18},
+        {"swatch",
+         [&] { return new YColorLabel(window.get(), YString("c")); },
+         ControlKind::NoBackground,
+         255,
+         {100, 100},
+         1,
+         0x18},
     };
     for (const Case& c : cases) {
         YCaptionedControl* control = c.make();
         EXPECT_FALSE(control->TestFlag(ControlFlag::tabstop)) << c.name;
-        EXPECT_FALSE(control->TestFlag(ControlFlag::DrawState46)) << c.name;
+        EXPECT_FALSE(control->TestFlag(ControlFlag::ShowsHoverState)) << c.name;
         EXPECT_TRUE(control->TestFlag(ControlFlag::ParentCursor)) << c.name;
         EXPECT_EQ(control->ControlType, c.type) << c.name;
         EXPECT_EQ(control->ContentAlpha, c.alpha) << c.name;
         EXPECT_EQ(control->LayoutRatio, c.ratio) << c.name;
         EXPECT_EQ(control->LayoutPlacement, c.placement) << c.name;
         EXPECT_EQ(control->ContentHandle()->layoutFlags, c.layoutFlags) << c.name;
-        if (c.type == LabelControlType) {
+        if (c.type == ControlKind::Static) {
             EXPECT_FALSE(control->TestFlag(ControlFlag::UpperCaseText)) << c.name;
         }
     }

@@ -28,7 +28,6 @@ constexpr uint8_t NoFilterKind = 0x17;
 // The key value lives in the button's first value cell.
 constexpr uint32_t KeyValueTag = 0;
 constexpr uint8_t SingleLineText = 0x18;
-constexpr int32_t EmptyControlType = 0;
 constexpr int32_t SpacerSize = 8;
 constexpr int32_t TabKey = 9;
 constexpr int32_t BackspaceKey = 8;
@@ -68,7 +67,7 @@ bool StartsSentence(const YString& text, int32_t index)
 YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const CharacterFilter* filter, bool multiLine)
     : YControl(parent, id), enterIcon(std::make_unique<YAlphaMask>()), backspaceIcon(std::make_unique<YAlphaMask>())
 {
-    ControlType = EmptyControlType;
+    ControlType = ControlKind::Empty;
     LoadKeyboardIcon(*enterIcon, KeyboardIcon::Enter);
     LoadKeyboardIcon(*backspaceIcon, KeyboardIcon::Backspace);
 
@@ -157,7 +156,7 @@ YPanel* YOnScreenKeyboard::AddPanel(YControl& parent, YLayout& layout, const cha
 void YOnScreenKeyboard::AddSpacer(YLayout& layout)
 {
     auto* spacer = new YControl(this, YString("spacer"));
-    spacer->ControlType = EmptyControlType;
+    spacer->ControlType = ControlKind::Empty;
     spacer->MinClientSize = YPoint{SpacerSize, SpacerSize};
     spacer->LayoutRatio = YPoint{0, 0};
     layout.AddControl(spacer);

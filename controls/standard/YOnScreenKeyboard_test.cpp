@@ -450,7 +450,7 @@ TEST_F(KeyboardWindowTest, TheKeyboardButtonOpensACopyBelowTheEditAndCloseCopies
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(keyboard->IsWindow());
     EXPECT_EQ(keyboard->Id, YString("Keyboard"));
-    EXPECT_EQ(keyboard->ControlType, 2);
+    EXPECT_EQ(keyboard->ControlType, ControlKind::Window);
     EXPECT_TRUE(keyboard->IsVisible());
     YEdit* copy = owner->GetKeyboardEdit();
     ASSERT_NE(copy, nullptr);

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int32_t FramedPanelType = 3;
-constexpr int32_t EmptyPanelType = 0;
-constexpr int32_t NoFrameControlType = 1;
 constexpr int32_t HelpIcon = 30;
 
 // A colour of the shape: an explicit colour (alpha A above 0) with the alpha
@@ -48,7 +45,7 @@ YPanel::YPanel(YControl* parent, const YString& id, PanelFrame frame) : YControl
 
 void YPanel::SetDisplay(PanelFrame frame)
 {
-    ControlType = frame == PanelFrame::Shown ? FramedPanelType : EmptyPanelType;
+    ControlType = frame == PanelFrame::Shown ? ControlKind::Panel : ControlKind::Empty;
 }
 
 int32_t YPanel::HasCaption()
@@ -68,7 +65,7 @@ void YPanel::OnCollapsedChanged(const CollapsedBinding&)
 YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpButton help)
     : YPanel(parent, id, PanelFrame::None)
 {
-    ControlType = NoFrameControlType;
+    ControlType = ControlKind::NoBackground;
     LayoutBorder = YPoint{4, 4};
     MakeMouseTransparent(*this);
     SetFlag(ControlFlag::ShowsPressedState, false);
@@ -80,7 +77,7 @@ YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpB
     auto* side = new YSideLayout(this, SideTop);
     side->AddControl(button);
     button->LayoutRatio.x = 0;
-    button->ControlType = NoFrameControlType;
+    button->ControlType = ControlKind::NoBackground;
     button->ClickEvent.Connect(this, &YClickablePanel::OnHelpButton);
 }
 

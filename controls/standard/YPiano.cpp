@@ -119,7 +119,7 @@ uint32_t DisabledAlpha(uint32_t alpha)
 
 YPiano::YPiano(YControl* parent, const YString& id, PianoKind kind) : YControl(parent, id)
 {
-    ControlType = int32_t(ControlKind::NoBackground);
+    ControlType = ControlKind::NoBackground;
     SetFlag(ControlFlag::tabstop, true);
     PianoFlags = kind == PianoKind::Fitted ? uint8_t(FitToWidth | LabelStrip) : uint8_t(LabelStrip | UnitContentWidth);
     switch (kind) {

@@ -118,7 +118,7 @@ TEST_F(PianoTest, KindsBuildTheirFlagsAndChildren)
         YPiano piano(window.get(), YString("p"), c.kind);
         const std::string what = "kind " + std::to_string(int32_t(c.kind));
         EXPECT_EQ(piano.PianoFlags, c.flags) << what;
-        EXPECT_EQ(piano.ControlType, int32_t(ControlKind::NoBackground)) << what;
+        EXPECT_EQ(piano.ControlType, ControlKind::NoBackground) << what;
         EXPECT_TRUE(piano.TestFlag(ControlFlag::tabstop)) << what;
         EXPECT_EQ(piano.LeftButton != nullptr && piano.RightButton != nullptr, c.buttons) << what;
         ASSERT_EQ(piano.Zoomer != nullptr, c.zoomer) << what;

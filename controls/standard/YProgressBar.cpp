@@ -30,10 +30,10 @@ bool Differs(double a, double b)
 YProgressBar::YProgressBar(YControl* parent, const YString& id, double minimum, double maximum) : YControl(parent, id)
 {
     snapshot = Snapshot{minimum, maximum, minimum};
-    ControlType = ProgressBarControlType;
+    ControlType = ControlKind::ProgressBar;
     LayoutRatio.y = 0;
     SetFlag(ControlFlag::tabstop, false);
-    SetFlag(ControlFlag::DrawState46, false);
+    SetFlag(ControlFlag::ShowsHoverState, false);
     SetFlag(ControlFlag::ParentCursor, true);
     SetFlag(ControlFlag::UpperCaseText, false);
     lastRepaint = Now();

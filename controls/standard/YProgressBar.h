@@ -32,7 +32,6 @@ enum class Repaint : bool { Paced = false, Forced = true };
 
 class YProgressBar : public YControl {
 public:
-    static constexpr int32_t ProgressBarControlType = 21;
     static constexpr uint32_t RepaintIntervalMs = 100;
 
     struct Snapshot {

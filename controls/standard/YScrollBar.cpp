@@ -58,7 +58,7 @@ YScrollBar::YScrollBar(YControl* parent, const YString& id, ScrollOrientation or
     SetOrientation(orientation);
     SetEnabled(true);
     SetFlag(ControlFlag::tabstop, false);
-    SetFlag(ControlFlag::DrawState46, true);
+    SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UseParentHelp, true);
     LayoutPlacement = 0;  // "center,center"
     this->position = ClampPosition(position);
@@ -76,7 +76,7 @@ ScrollOrientation YScrollBar::GetOrientation() const
 void YScrollBar::SetOrientation(ScrollOrientation orientation)
 {
     const bool horizontal = orientation == ScrollOrientation::Horizontal;
-    ControlType = horizontal ? HorizontalControlType : VerticalControlType;
+    ControlType = horizontal ? ControlKind::HScrollBar : ControlKind::VScrollBar;
     LayoutRatio = horizontal ? YPoint{100, 0} : YPoint{0, 100};
 }
 

@@ -34,9 +34,6 @@ enum class ChangeNotification : bool { Off = false, On = true };
 
 class YScrollBar : public YControl {
 public:
-    static constexpr int32_t HorizontalControlType = 15;  // "hscrollbar"
-    static constexpr int32_t VerticalControlType = 16;    // "vscrollbar"
-
     // Minimum, maximum and page size as given, the position clamped; enabled, not a tab stop,
     // hover highlighting, help from the parent, placed "center,center", stretched along the axis.
     YScrollBar(YControl* parent, const YString& id, ScrollOrientation orientation, int32_t minimum, int32_t maximum,
@@ -57,7 +54,7 @@ public:
     void LoadWindowState(YElement& node) override;
 
     ScrollOrientation GetOrientation() const;
-    bool IsHorizontal() const { return ControlType == HorizontalControlType; }
+    bool IsHorizontal() const { return ControlType == ControlKind::HScrollBar; }
     // Control type and layout ratios follow the orientation.
     void SetOrientation(ScrollOrientation orientation);
 

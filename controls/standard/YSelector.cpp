@@ -76,8 +76,8 @@ YSelector::YSelector(YControl* parent, const YString& id, YValueDescriptor* desc
                      DescriptorOwnership ownsDescriptor, SelectorFill fill)
     : YValueControl(parent, id, descriptor, ownsDescriptor, nullptr, DescriptorOwnership::Borrowed)
 {
-    ControlType = SelectorControlType;
-    SetFlag(ControlFlag::DrawState46, true);
+    ControlType = ControlKind::Selector;
+    SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UpperCaseText, false);
     // The selector colour's alpha comes from the style's metric: the value control's 0 would
     // make the selected item invisible.

@@ -67,7 +67,6 @@ private:
 
 class YSelector : public YValueControl {
 public:
-    static constexpr int32_t SelectorControlType = int32_t(ControlKind::Selector);
     // The style metric of the selected item's gradient.
     static constexpr int32_t GradientMetric = 34;
 

@@ -105,8 +105,8 @@ protected:
 TEST_F(SelectorTest, TheConstructorSetsTheTypeHoverAndNoUpperCaseAndFillsFromTheDescriptor)
 {
     CountingSelector* made = NewSelector(IntValue(0, 4, 3));
-    EXPECT_EQ(made->ControlType, 20);
-    EXPECT_TRUE(made->TestFlag(ControlFlag::DrawState46));
+    EXPECT_EQ(made->ControlType, ControlKind::Selector);
+    EXPECT_TRUE(made->TestFlag(ControlFlag::ShowsHoverState));
     EXPECT_FALSE(made->TestFlag(ControlFlag::UpperCaseText));
     EXPECT_EQ(made->GetMaximumDescriptor(), nullptr);
     ASSERT_EQ(made->GetItemCount(), 5);

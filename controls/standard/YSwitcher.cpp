@@ -32,7 +32,7 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
     : YValueControl(parent, id, switcherValue, ownsValue, nullptr, DescriptorOwnership::Borrowed)
 {
     SetFlag(ControlFlag::tabstop, true);
-    ControlType = SwitcherControlType;
+    ControlType = ControlKind::Switcher;
     TextOpacityMetric = TextOpacityMetricId;
     TextColorMetric = TextColorMetricId;
     LayoutRatio.y = 0;
@@ -50,7 +50,7 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
     for (const Arrow& arrow : made) {
         auto* button = new YRepeaterButton(this, YString::FromLatin1(arrow.id), MakeTextPainter(arrow.icon, 0));
         button->SetSpace(0);
-        button->ControlType = YButton::NoBackgroundControlType;
+        button->ControlType = ControlKind::NoBackground;
         button->SetFlag(ControlFlag::UseParentHelp, true);
         button->SetFlag(ControlFlag::tabstop, false);
         button->ClickEvent.Connect(this, arrow.handler);

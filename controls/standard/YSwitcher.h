@@ -27,7 +27,6 @@ enum class SwitcherArrows : bool { Hidden = false, Shown = true };
 
 class YSwitcher : public YValueControl {
 public:
-    static constexpr int32_t SwitcherControlType = int32_t(ControlKind::Switcher);
     // The style metrics of the value text's opacity and colour.
     static constexpr int32_t TextOpacityMetricId = 44;
     static constexpr int32_t TextColorMetricId = 48;

@@ -78,7 +78,7 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
 {
     YSwitcher* made = NewSwitcher(IntValue(0, 9, 5));
     EXPECT_TRUE(made->TestFlag(ControlFlag::tabstop));
-    EXPECT_EQ(made->ControlType, 18);
+    EXPECT_EQ(made->ControlType, ControlKind::Switcher);
     EXPECT_EQ(made->TextOpacityMetric, 44);
     EXPECT_EQ(made->TextColorMetric, 48);
     EXPECT_EQ(made->LayoutRatio.y, 0);
@@ -92,7 +92,7 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
     EXPECT_EQ(made->Layouts[0]->controls[0], made->RightArrow);
     EXPECT_EQ(made->Layouts[1]->controls[0], made->LeftArrow);
     for (YRepeaterButton* arrow : {made->RightArrow, made->LeftArrow}) {
-        EXPECT_EQ(arrow->ControlType, YButton::NoBackgroundControlType);
+        EXPECT_EQ(arrow->ControlType, ControlKind::NoBackground);
         EXPECT_TRUE(arrow->TestFlag(ControlFlag::UseParentHelp));
         EXPECT_FALSE(arrow->TestFlag(ControlFlag::tabstop));
         EXPECT_EQ(arrow->GetSpace(), 0);

@@ -102,8 +102,8 @@ YTracker::YTracker(YControl* parent, const YString& id, YValueDescriptor* tracke
                    YValueDescriptor* trackerMaximum, DescriptorOwnership ownsMaximum)
     : YValueControl(parent, id, trackerValue, ownsValue, trackerMaximum, ownsMaximum)
 {
-    ControlType = TrackerControlType;
-    SetFlag(ControlFlag::DrawState46, true);
+    ControlType = ControlKind::Tracker;
+    SetFlag(ControlFlag::ShowsHoverState, true);
     LayoutRatio.y = 0;
     TextOpacityMetric = TrackerTextOpacityMetric;
     TextColorMetric = TrackerTextColorMetric;

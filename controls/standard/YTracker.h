@@ -34,7 +34,6 @@
 
 class YTracker : public YValueControl {
 public:
-    static constexpr int32_t TrackerControlType = 11;
     // The value control's text opacity and colour metrics ("UnitAlphaTracker",
     // "UnitColorizeTracker").
     static constexpr int32_t TrackerTextOpacityMetric = 45;

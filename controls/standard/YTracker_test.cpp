@@ -107,10 +107,10 @@ TEST_F(TrackerTest, TheConstructorMakesAHorizontalSliderOfTheTrackerType)
 {
     auto made = std::make_unique<YTracker>(window.get(), YString("made"), IntValue(0, 100, 30),
                                            DescriptorOwnership::Owned, nullptr, DescriptorOwnership::Borrowed);
-    EXPECT_EQ(made->ControlType, 11);
+    EXPECT_EQ(made->ControlType, ControlKind::Tracker);
     EXPECT_EQ(made->GetResizableFlags(), 1);
     EXPECT_EQ(made->LayoutRatio.y, 0);
-    EXPECT_TRUE(made->TestFlag(ControlFlag::DrawState46));
+    EXPECT_TRUE(made->TestFlag(ControlFlag::ShowsHoverState));
     EXPECT_EQ(made->TextOpacityMetric, 45);
     EXPECT_EQ(made->TextColorMetric, 49);
     EXPECT_FALSE(made->IsDraggingRelatively());
@@ -454,7 +454,7 @@ TEST(TrackerNodes, NodesBuildSlidersAndIntervalSliders)
     for (const Case& c : cases) {
         auto* tracker = dynamic_cast<YTracker*>(window->FindById(YString::FromLatin1(c.id)));
         ASSERT_NE(tracker, nullptr) << c.id;
-        EXPECT_EQ(tracker->ControlType, YTracker::TrackerControlType) << c.id;
+        EXPECT_EQ(tracker->ControlType, ControlKind::Tracker) << c.id;
         EXPECT_EQ(tracker->GetValueDescriptor() != nullptr, c.value) << c.id;
         EXPECT_EQ(tracker->GetMaximumDescriptor() != nullptr, c.maximum) << c.id;
         EXPECT_EQ(tracker->OwnsValue(), c.value) << c.id;

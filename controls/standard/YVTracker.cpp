@@ -7,7 +7,7 @@
 YVTracker::YVTracker(YControl* parent, const YString& id)
     : YKnobBase(parent, id, nullptr, DescriptorOwnership::Borrowed)
 {
-    ControlType = VTrackerControlType;
+    ControlType = ControlKind::VTracker;
     SetFlag(ControlFlag::ShowsPressedState, true);
     LayoutRatio.x = 0;
     MinClientSize.y = MinimalClientHeight;

@@ -15,7 +15,6 @@
 
 class YVTracker : public YKnobBase {
 public:
-    static constexpr int32_t VTrackerControlType = 12;
     // The least client height, in design units.
     static constexpr int32_t MinimalClientHeight = 80;
 

@@ -13,7 +13,7 @@ YValueButton::YValueButton(YControl* parent, const YString& id, YValueDescriptor
                            DescriptorOwnership ownsValue)
     : YKnobBase(parent, id, buttonValue, ownsValue)
 {
-    ControlType = ValueButtonControlType;
+    ControlType = ControlKind::Value;
     SetFlag(ControlFlag::ShowsPressedState, true);
     LayoutRatio.y = 0;
     BarOpacity = -1;  // the style's own bar colour and alpha

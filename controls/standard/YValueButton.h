@@ -15,7 +15,6 @@
 
 class YValueButton : public YKnobBase {
 public:
-    static constexpr int32_t ValueButtonControlType = 19;
     static constexpr uint8_t ValueButtonContentAlpha = 180;
 
     // The knob-family value control of the value, then type "value", a pressed state, layout

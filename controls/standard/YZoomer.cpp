@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t EmptyControlType = 0;
-constexpr int32_t NoBackgroundType = 1;
 constexpr int32_t RightSide = 1;
 constexpr int32_t BottomSide = 3;
 constexpr int16_t ButtonBorder = 4;
@@ -43,7 +41,7 @@ YZoomer::YZoomer(YControl* parent, const YString& id, ScrollOrientation orientat
     position.own = minimum;
     size.own = maximum - minimum;
     SetFlag(ControlFlag::tabstop, false);
-    ControlType = EmptyControlType;
+    ControlType = ControlKind::Empty;
     MakeChildren(orientation, buttons);
     Update(ChangeNotification::Off);
 }
@@ -53,7 +51,7 @@ YZoomer::YZoomer(YControl* parent) : YControl(parent, YString())
     position.own = 0;
     size.own = 1;
     SetFlag(ControlFlag::tabstop, false);
-    ControlType = EmptyControlType;
+    ControlType = ControlKind::Empty;
 }
 
 YZoomer::~YZoomer()
@@ -93,7 +91,7 @@ YButton* YZoomer::CreateButton(bool horizontal, const char* id, const char* icon
     auto* button = new YButton(this, YString::FromLatin1(id), content);
     button->ClickEvent.Connect(this, handler);
     button->SetFlag(ControlFlag::UseParentHelp, true);
-    button->ControlType = NoBackgroundType;
+    button->ControlType = ControlKind::NoBackground;
     button->SetFlag(ControlFlag::tabstop, false);
     button->LayoutPlacement = 0;  // "center,center"
     if (lockButton) {

@@ -49,7 +49,7 @@ YButton* AddStepButton(YPopupWindow& popup, YLayout& layout, int32_t index, cons
                        int32_t step)
 {
     auto* button = new YButton(&popup, YString::FromInteger(index), content);
-    button->ControlType = int32_t(ControlKind::NoBackground);
+    button->ControlType = ControlKind::NoBackground;
     button->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(step)), 0});
     button->ClickEvent.Connect(&popup, &YPopupWindow::CloseWithItemValue);
     layout.AddControl(button);
@@ -103,7 +103,7 @@ public:
     void AddSpacer(YLayout& layout)
     {
         auto* spacer = new YControl(&window, YString());
-        spacer->ControlType = int32_t(ControlKind::Empty);
+        spacer->ControlType = ControlKind::Empty;
         spacer->MinClientSize = YPoint{8, 8};
         spacer->LayoutRatio = YPoint{0, 0};
         spacer->SetFlag(ControlFlag::tabstop, false);
@@ -115,7 +115,7 @@ public:
         auto* row = new YSideLayout(&window, SideLeft);
         auto* label = new YLabel(&window, YString(), MakeTextPainter(heading, YValueDescriptor::PainterFlags),
                                  LabelWidth::Natural);
-        label->ControlType = int32_t(ControlKind::Static);
+        label->ControlType = ControlKind::Static;
         label->ContentAlpha = HeadingAlpha;
         label->SetFlag(ControlFlag::UpperCaseText, false);
         label->SetFont(HeadingFont);

@@ -5,6 +5,7 @@
 
 #include "core/FloatConversion.h"
 #include "core/KeywordSwitch.h"
+#include "gui/ControlKind.h"
 #include "text/YElement.h"
 
 #define ENUM_LIST(object, type, names, keywords, fallback)                                                             \
@@ -22,7 +23,7 @@ ENUM_LIST(VerticalObjectLayoutEnum, "verticalobjectlayout", VerticalAlignmentNam
 ENUM_LIST(LanguageEnum, "language", LanguageNames, LanguageKeywords, 31)
 ENUM_LIST(CountryEnum, "country", CountryNames, CountryKeywords, 0)
 ENUM_LIST(ThreadPriorityEnum, "threadpriority", ThreadPriorityNames, ThreadPriorityKeywords, 3)
-ENUM_LIST(ControlTypeEnum, "controltype", ControlTypeNames, ControlTypeKeywords, 2)
+ENUM_LIST(ControlTypeEnum, "controltype", ControlKindNames, ControlKindKeywords, 2)
 ENUM_LIST(CaptionTypeEnum, "captiontype", CaptionTypeNames, CaptionTypeKeywords, 0)
 ENUM_LIST(ModalValueEnum, "modalvalue", ModalValueNames, ModalValueKeywords, 0)
 ENUM_LIST(CheckBoxStateEnum, "checkboxstate", CheckBoxStateNames, CheckBoxStateKeywords, 0)

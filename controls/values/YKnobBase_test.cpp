@@ -8,6 +8,7 @@
 #include "controls/lists/PopupList.h"
 #include "controls/values/UnitValues.h"
 #include "controls/values/ValueControlTestHelpers.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
@@ -17,11 +18,6 @@ using valuetest::Make;
 using valuetest::Str;
 using valuetest::ValueControlTest;
 
-constexpr uint8_t LeftButton = 0x01;
-constexpr uint8_t MiddleButton = 0x02;
-constexpr uint8_t CtrlHeld = 0x10;
-constexpr uint8_t AltHeld = 0x20;
-constexpr uint8_t ShiftHeld = 0x40;
 constexpr int32_t KeyEscape = 27;
 constexpr int32_t KeyBackspace = 8;
 constexpr int32_t KeyEnd = 35;
@@ -83,11 +79,11 @@ protected:
     void Drag(const std::vector<int32_t>& ups, uint8_t keys = 0, int32_t touch = 0)
     {
         PointAt(YPoint{50, 50});
-        Send(MessageLeftDown, YPoint{50, 50}, uint8_t(LeftButton | keys), 0, 0, touch);
+        Send(MessageLeftDown, YPoint{50, 50}, uint8_t(keystate::LeftButton | keys), 0, 0, touch);
         for (int32_t up : ups) {
             const YPoint at{50, Pointer().y - Screen(YPoint{0, 0}).y - up};
             PointAt(at);
-            Send(MessagePointerMove, at, uint8_t(LeftButton | keys), 0, 0, touch);
+            Send(MessagePointerMove, at, uint8_t(keystate::LeftButton | keys), 0, 0, touch);
         }
     }
     void Release(uint8_t keys = 0) { Send(MessageLeftUp, YPoint{50, 50}, keys); }
@@ -135,13 +131,13 @@ TEST_F(KnobTest, DraggingMovesByTheDividerAndTheCoarseSpeed)
         {"10 steps, 24 pixels", 9, {24}, 0, 0},
         {"10 steps, 25 pixels", 9, {25}, 0, 1},
         {"10 steps, 25 pixels in slow moves", 9, {5, 5, 5, 5, 5}, 0, 1},
-        {"10 steps, 25 pixels with Ctrl", 9, {25}, CtrlHeld, 1},
+        {"10 steps, 25 pixels with Ctrl", 9, {25}, keystate::Ctrl, 1},
         {"10 steps, twice 25 pixels", 9, {25, 25}, 0, 2},
         // One move of 100 pixels is Wheel(4): one value, not four.
         {"10 steps, a single move of 100 pixels", 9, {100}, 0, 1},
         // Many steps: a pixel is 4 units, times 4: Wheel(16), four increments; with Ctrl Wheel(4).
         {"5000 steps, a pixel", 4999, {1}, 0, 4},
-        {"5000 steps, a pixel with Ctrl", 4999, {1}, CtrlHeld, 1},
+        {"5000 steps, a pixel with Ctrl", 4999, {1}, keystate::Ctrl, 1},
         {"5000 steps, three pixels down: Wheel(-48)", 4999, {0, -3}, 0, -12},
     };
     for (const Case& c : cases) {
@@ -159,9 +155,9 @@ TEST_F(KnobTest, TheMiddleButtonDragsFineAndAResolutionOverrideSetsThePace)
 {
     YKnobBase* knob = NewKnob(IntValue(0, 4999, 100));
     PointAt(YPoint{50, 50});
-    Send(MessageMiddleDown, YPoint{50, 50}, MiddleButton);
+    Send(MessageMiddleDown, YPoint{50, 50}, keystate::MiddleButton);
     EXPECT_TRUE(knob->IsDragging());
-    Send(MessagePointerMove, YPoint{50, 49}, MiddleButton);
+    Send(MessagePointerMove, YPoint{50, 49}, keystate::MiddleButton);
     EXPECT_EQ(IntOf(*knob), 101);
     Send(MessageMiddleUp, YPoint{50, 49});
     EXPECT_FALSE(knob->IsDragging());
@@ -171,10 +167,10 @@ TEST_F(KnobTest, TheMiddleButtonDragsFineAndAResolutionOverrideSetsThePace)
     Drag({10});
     EXPECT_EQ(IntOf(*knob), 102);
     Release();
-    Drag({30}, CtrlHeld);
+    Drag({30}, keystate::Ctrl);
     EXPECT_EQ(IntOf(*knob), 102);
     Release();
-    Drag({30, 10}, CtrlHeld);
+    Drag({30, 10}, keystate::Ctrl);
     EXPECT_EQ(IntOf(*knob), 103);
     Release();
 }
@@ -204,11 +200,11 @@ TEST_F(KnobTest, EscapeRestoresTheStartAndTheDragGoesOn)
         Drag({-25, -25});  // two values down
         ASSERT_EQ(IntOf(*knob), 3);
         changes.count = 0;
-        EXPECT_EQ(Send(MessageKeyDown, {}, LeftButton, key), 1);
+        EXPECT_EQ(Send(MessageKeyDown, {}, keystate::LeftButton, key), 1);
         EXPECT_EQ(IntOf(*knob), 5);
         EXPECT_EQ(changes.count, 1);
         EXPECT_TRUE(knob->IsDragging());
-        EXPECT_EQ(Send(MessageKeyUp, {}, LeftButton, key), 1);
+        EXPECT_EQ(Send(MessageKeyUp, {}, keystate::LeftButton, key), 1);
         Release();
         EXPECT_EQ(IntOf(*knob), 5);
         // Without a drag the key is not the knob's.
@@ -234,7 +230,7 @@ TEST_F(KnobTest, TheWheelStepsByNotchesAndLeavesModifiedTurnsToTheBase)
         EXPECT_EQ(knob->OnMessage(message), 1) << c.delta;
         EXPECT_EQ(IntOf(*knob) - 50, c.moved) << c.delta;
         EXPECT_EQ(changes.count, c.moved == 0 ? 0 : 1) << c.delta;
-        for (uint8_t keys : {CtrlHeld, AltHeld, ShiftHeld}) {
+        for (uint8_t keys : {keystate::Ctrl, keystate::Alt, keystate::Shift}) {
             ControlMessage modified = MakeControlMessage(window.get(), MessageWheel, 60, 20, keys);
             modified.wheelDelta = 120;
             knob->OnMessage(modified);
@@ -254,9 +250,9 @@ TEST_F(KnobTest, TheKeysStepSetTheEndsAndAreSwallowedOnRelease)
     };
     const Case cases[] = {
         {"Up: Wheel(10), two increments", KeyUp, 0, 52},
-        {"Up with Ctrl: one", KeyUp, CtrlHeld, 51},
+        {"Up with Ctrl: one", KeyUp, keystate::Ctrl, 51},
         {"Down", KeyDown, 0, 48},
-        {"Down with Ctrl", KeyDown, CtrlHeld, 49},
+        {"Down with Ctrl", KeyDown, keystate::Ctrl, 49},
         {"End", KeyEnd, 0, 100},
         {"Home", KeyHome, 0, 0},
     };
@@ -282,8 +278,8 @@ TEST_F(KnobTest, TheRightClickResetsOrOpensTheMenuAfterTheSetting)
         uint8_t keys;
         bool resets;
     };
-    for (const Case c : {Case{false, CtrlHeld, true}, Case{false, 0, false}, Case{true, 0, true},
-                         Case{true, CtrlHeld, false}, Case{false, CtrlHeld | ShiftHeld, false}}) {
+    for (const Case c : {Case{false, keystate::Ctrl, true}, Case{false, 0, false}, Case{true, 0, true},
+                         Case{true, keystate::Ctrl, false}, Case{false, keystate::Ctrl | keystate::Shift, false}}) {
         RightClickDefault = c.setting;
         YKnobBase* knob = NewKnob(IntValue(0, 10, 7, 2));
         MakeCurrentPopup(*new PopupList(window.get(), YString("other")));
@@ -297,7 +293,7 @@ TEST_F(KnobTest, TheRightClickResetsOrOpensTheMenuAfterTheSetting)
     RightClickDefault = false;
     YKnobBase* knob = NewKnob(IntValue(0, 10, 7, 2));
     changes.count = 0;
-    Send(MessageRightUp, {50, 10}, CtrlHeld | AltHeld);
+    Send(MessageRightUp, {50, 10}, keystate::Ctrl | keystate::Alt);
     EXPECT_EQ(IntOf(*knob), 7);
     EXPECT_EQ(changes.count, 0);
 }
@@ -306,15 +302,15 @@ TEST_F(KnobTest, AltPressAndReleaseTapTheInterval)
 {
     auto* time = Make<YTimeMsValue>("timems", "min=\"0\" max=\"10\"").release();
     YKnobBase* knob = NewKnob(time);
-    Send(MessageLeftDown, {50, 10}, LeftButton | AltHeld);
+    Send(MessageLeftDown, {50, 10}, keystate::LeftButton | keystate::Alt);
     EXPECT_FALSE(knob->IsDragging());
     clock.Advance(500);
-    Send(MessageLeftUp, {50, 10}, AltHeld);
+    Send(MessageLeftUp, {50, 10}, keystate::Alt);
     EXPECT_DOUBLE_EQ(time->GetValue(), 0.5);
     EXPECT_EQ(changes.count, 1);
     // A release without the press taps nothing.
-    Send(MessageLeftDown, {50, 10}, LeftButton);
-    Send(MessageLeftUp, {50, 10}, AltHeld);
+    Send(MessageLeftDown, {50, 10}, keystate::LeftButton);
+    Send(MessageLeftUp, {50, 10}, keystate::Alt);
     EXPECT_DOUBLE_EQ(time->GetValue(), 0.5);
 }
 
@@ -324,18 +320,18 @@ TEST_F(KnobTest, ClickStepsWalkTheValuesAndWrap)
     knob->ClickSteps = true;
     std::vector<int32_t> seen;
     for (int32_t i = 0; i < 3; ++i) {
-        Send(MessageLeftDown, {50, 10}, LeftButton);
+        Send(MessageLeftDown, {50, 10}, keystate::LeftButton);
         Send(MessageLeftUp, {50, 10});
         seen.push_back(IntOf(*knob));
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{4, 0, 1}));
-    Send(MessageRightDown, {50, 10}, 0x04 | CtrlHeld);
+    Send(MessageRightDown, {50, 10}, 0x04 | keystate::Ctrl);
     EXPECT_EQ(IntOf(*knob), 0);
     // The release does not reset to the default (2) what the press stepped back to.
-    Send(MessageRightUp, {50, 10}, CtrlHeld);
+    Send(MessageRightUp, {50, 10}, keystate::Ctrl);
     EXPECT_EQ(IntOf(*knob), 0);
-    Send(MessageRightDown, {50, 10}, 0x04 | CtrlHeld);
-    Send(MessageRightUp, {50, 10}, CtrlHeld);
+    Send(MessageRightDown, {50, 10}, 0x04 | keystate::Ctrl);
+    Send(MessageRightUp, {50, 10}, keystate::Ctrl);
     EXPECT_EQ(IntOf(*knob), 4);
     EXPECT_FALSE(knob->IsDragging());
 }
@@ -358,9 +354,9 @@ TEST_F(KnobTest, EditClicksOpenTheListOrTheTextEntry)
         MakeCurrentPopup(*new PopupList(window.get(), YString("other")));
         YKnobBase* knob = NewKnob(IntValue(0, c.max, 0));
         knob->ClickOpensValueList = c.listAllowed;
-        Send(MessageLeftDown, {50, 10}, LeftButton | ShiftHeld);
+        Send(MessageLeftDown, {50, 10}, keystate::LeftButton | keystate::Shift);
         EXPECT_FALSE(knob->IsDragging()) << c.name;
-        Send(MessageLeftUp, {50, 10}, ShiftHeld);
+        Send(MessageLeftUp, {50, 10}, keystate::Shift);
         EXPECT_EQ(module->popupWindow->GetControl()->Id != YString("other"), c.list) << c.name;
         EXPECT_EQ(knob->GetOpenPopup() != nullptr, !c.list) << c.name;
         // A double click edits the same way.
@@ -369,20 +365,20 @@ TEST_F(KnobTest, EditClicksOpenTheListOrTheTextEntry)
     // Click editing off: Shift and click drags, a double click drags too.
     YKnobBase* plain = NewKnob(IntValue(0, 9, 0));
     plain->ClickEditing = false;
-    Send(MessageLeftDown, {50, 10}, LeftButton | ShiftHeld);
+    Send(MessageLeftDown, {50, 10}, keystate::LeftButton | keystate::Shift);
     EXPECT_TRUE(plain->IsDragging());
-    Send(MessageLeftUp, {50, 10}, ShiftHeld);
-    Send(MessageLeftDoubleClick, {50, 10}, LeftButton);
+    Send(MessageLeftUp, {50, 10}, keystate::Shift);
+    Send(MessageLeftDoubleClick, {50, 10}, keystate::LeftButton);
     EXPECT_TRUE(plain->IsDragging());
     Send(MessageLeftUp, {50, 10});
     EXPECT_EQ(plain->GetOpenPopup(), nullptr);
     // The edit area edits on a plain click; the rest drags.
     SplitKnob* split = NewKnob<SplitKnob>(IntValue(0, 999, 0));
-    Send(MessageLeftDown, {200, 10}, LeftButton);
+    Send(MessageLeftDown, {200, 10}, keystate::LeftButton);
     EXPECT_FALSE(split->IsDragging());
     Send(MessageLeftUp, {200, 10});
     EXPECT_NE(split->GetOpenPopup(), nullptr);
-    Send(MessageLeftDown, {20, 10}, LeftButton);
+    Send(MessageLeftDown, {20, 10}, keystate::LeftButton);
     EXPECT_TRUE(split->IsDragging());
 }
 

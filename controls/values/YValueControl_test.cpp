@@ -15,6 +15,7 @@
 #include "controls/values/YEnumValue.h"
 #include "core/Upward.h"
 #include "graphics/drawing/RecordingDrawer.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
@@ -23,10 +24,6 @@ using valuetest::IntValue;
 using valuetest::Make;
 using valuetest::Str;
 using valuetest::ValueControlTest;
-
-constexpr uint8_t CtrlHeld = 0x10;
-constexpr uint8_t AltHeld = 0x20;
-constexpr uint8_t ShiftHeld = 0x40;
 
 std::vector<std::string>& LogLines()
 {
@@ -449,12 +446,12 @@ TEST_F(ValueControlTest, TheRightClickRuleResetsOrOpensTheMenu)
         bool resets;
     };
     const Case cases[] = {
-        {"Ctrl alone, setting off: reset", false, CtrlHeld, true},
+        {"Ctrl alone, setting off: reset", false, keystate::Ctrl, true},
         {"plain, setting off: menu", false, 0, false},
-        {"Ctrl and Shift, setting off: menu", false, CtrlHeld | ShiftHeld, false},
+        {"Ctrl and Shift, setting off: menu", false, keystate::Ctrl | keystate::Shift, false},
         {"plain, setting on: reset", true, 0, true},
-        {"Ctrl and Alt, setting on: reset", true, CtrlHeld | AltHeld, true},
-        {"Ctrl alone, setting on: menu", true, CtrlHeld, false},
+        {"Ctrl and Alt, setting on: reset", true, keystate::Ctrl | keystate::Alt, true},
+        {"Ctrl alone, setting on: menu", true, keystate::Ctrl, false},
     };
     for (const Case& c : cases) {
         RightClickDefault = c.setting;

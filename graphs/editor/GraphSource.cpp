@@ -9,7 +9,7 @@
 GraphSourceOverlay::GraphSourceOverlay(YGraphEditor& editor, GraphSource& source)
     : YControl(&editor, YString()), source(&source), editor(&editor)
 {
-    ControlType = 1;
+    ControlType = ControlKind::NoBackground;
 }
 
 void GraphSourceOverlay::Paint(YDrawer& drawer)

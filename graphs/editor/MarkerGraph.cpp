@@ -10,10 +10,10 @@
 #include "graphics/fonts/YFont.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "gui/ControlMessage.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
-constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, Ctrl = 0x10;
 constexpr int32_t CursorArrowLeftRight = 12, CursorHollow = 13;
 // The fine drag's step per pixel, as a share of the horizontal range.
 constexpr double FineStep = 0.0002;
@@ -157,12 +157,12 @@ int32_t MarkerGraph::OnMove(YGraphEditor& editor, const ControlMessage& message,
     const int32_t pointer = PointerOf(message);
     if (!IsDragging() || pointer != dragPointer)
         return 0;
-    if (pointer == 0 && (message.keyState & (LeftButton | RightButton)) == 0) {
+    if (pointer == 0 && (message.keyState & (keystate::LeftButton | keystate::RightButton)) == 0) {
         dragPointer = -1;
         editor.Invalidate();
         return 0;
     }
-    if (message.keyState & Ctrl) {
+    if (message.keyState & keystate::Ctrl) {
         // The fine step follows the range's width, so every range moves by the same share.
         const double step = FineStep * (usedMaxX - usedMinX);
         const double axis = ValueToAxis(*value) + (point.x - previous.x) * step;
@@ -185,7 +185,7 @@ int32_t MarkerGraph::OnMove(YGraphEditor& editor, const ControlMessage& message,
 int32_t MarkerGraph::GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*&)
 {
     if (IsDragging())
-        return (GetKeyModifiers(editor) & Ctrl) ? CursorHollow : CursorArrowLeftRight;
+        return (GetKeyModifiers(editor) & keystate::Ctrl) ? CursorHollow : CursorArrowLeftRight;
     if (value == nullptr)
         return -1;
     return Grabs(editor, point) ? CursorArrowLeftRight : -1;

@@ -11,10 +11,9 @@
 #include "graphics/drawing/RecordingDrawer.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "gui/ControlMessage.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
-
-constexpr uint8_t LeftButton = 0x01, Ctrl = 0x10;
 
 class MarkerGraphTest : public standardtest::StandardControlTest {
 protected:
@@ -87,7 +86,7 @@ TEST_F(MarkerGraphTest, WithoutAValueNothingIsDrawnGrabbedOrShown)
     const YPoint middle{(p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2};
     ControlMessage down;
     EXPECT_EQ(marker.OnMessage(*editor, down), 0);
-    EXPECT_EQ(Send(MessageLeftDown, middle, LeftButton), 0);
+    EXPECT_EQ(Send(MessageLeftDown, middle, keystate::LeftButton), 0);
     StyleCursor* cursor = nullptr;
     EXPECT_EQ(marker.GetCursorAt(*editor, middle, cursor), -1);
 }
@@ -119,25 +118,25 @@ TEST_F(MarkerGraphTest, TheLineCrossesThePlotAtTheValueInsideTheClip)
 TEST_F(MarkerGraphTest, AGrabTakesSevenPixelsOrTheNameBoxAndADragKeepsTheOffset)
 {
     Place(0, 10, 5);
-    EXPECT_EQ(Send(MessageLeftDown, OnLine(8), LeftButton), 0) << "8 pixels away";
-    EXPECT_EQ(Send(MessageLeftDown, OnLine(-8), LeftButton), 0);
+    EXPECT_EQ(Send(MessageLeftDown, OnLine(8), keystate::LeftButton), 0) << "8 pixels away";
+    EXPECT_EQ(Send(MessageLeftDown, OnLine(-8), keystate::LeftButton), 0);
     EXPECT_FALSE(marker.IsDragging());
     StyleCursor* cursor = nullptr;
     EXPECT_EQ(marker.GetCursorAt(*editor, OnLine(7), cursor), 12);
     EXPECT_EQ(marker.GetCursorAt(*editor, OnLine(8), cursor), -1);
 
     const double column = marker.LineColumn();
-    ASSERT_EQ(Send(MessageLeftDown, OnLine(3), LeftButton), 1) << "7 pixels grab, so 3 do";
+    ASSERT_EQ(Send(MessageLeftDown, OnLine(3), keystate::LeftButton), 1) << "7 pixels grab, so 3 do";
     EXPECT_EQ(marker.grabOffset, -3);
-    EXPECT_EQ(Send(MessagePointerMove, OnLine(13), LeftButton), 1);
+    EXPECT_EQ(Send(MessagePointerMove, OnLine(13), keystate::LeftButton), 1);
     EXPECT_NEAR(marker.LineColumn(), column + 10, 1e-9) << "the line moves as far as the pointer";
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(changes.last, &marker);
     EXPECT_EQ(marker.GetCursorAt(*editor, YPoint{0, 0}, cursor), 12) << "anywhere while dragging";
 
-    Send(MessagePointerMove, YPoint{editor->plotRect.x1 + 500, 0}, LeftButton);
+    Send(MessagePointerMove, YPoint{editor->plotRect.x1 + 500, 0}, keystate::LeftButton);
     EXPECT_EQ(value, 10) << "stops at the range's end";
-    Send(MessagePointerMove, YPoint{-500, 0}, LeftButton);
+    Send(MessagePointerMove, YPoint{-500, 0}, keystate::LeftButton);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(changes.count, 3);
 
@@ -147,7 +146,7 @@ TEST_F(MarkerGraphTest, AGrabTakesSevenPixelsOrTheNameBoxAndADragKeepsTheOffset)
     EXPECT_EQ(changes.count, 3) << "a left up reports nothing";
 
     // A mouse move without a button ends the drag unhandled.
-    ASSERT_EQ(Send(MessageLeftDown, OnLine(), LeftButton), 1);
+    ASSERT_EQ(Send(MessageLeftDown, OnLine(), keystate::LeftButton), 1);
     EXPECT_EQ(Send(MessagePointerMove, OnLine(20), 0), 0);
     EXPECT_FALSE(marker.IsDragging());
     EXPECT_EQ(value, 0);
@@ -158,7 +157,7 @@ TEST_F(MarkerGraphTest, AGrabTakesSevenPixelsOrTheNameBoxAndADragKeepsTheOffset)
     Paint();
     const YRect box = marker.labelRect;
     ASSERT_GT(box.x1 - box.x0, 40);
-    EXPECT_EQ(Send(MessageLeftDown, YPoint{box.x1, box.y0}, LeftButton), 1);
+    EXPECT_EQ(Send(MessageLeftDown, YPoint{box.x1, box.y0}, keystate::LeftButton), 1);
 }
 
 TEST_F(MarkerGraphTest, FineDragsMoveATwoThousandthOfTheRangePerTenPixelsAndStayInside)
@@ -181,10 +180,11 @@ TEST_F(MarkerGraphTest, FineDragsMoveATwoThousandthOfTheRangePerTenPixelsAndStay
         SCOPED_TRACE(testing::Message() << row.minX << ".." << row.maxX << " from " << row.start);
         Place(row.minX, row.maxX, row.start);
         const YPoint start = OnLine();
-        ASSERT_EQ(Send(MessageLeftDown, start, LeftButton), 1);
+        ASSERT_EQ(Send(MessageLeftDown, start, keystate::LeftButton), 1);
         for (int32_t dx : row.moves) {
             // The pointer is held at the drag's start, so every move comes from there.
-            ASSERT_EQ(Send(MessagePointerMove, YPoint{start.x + dx, start.y}, LeftButton | Ctrl), 1);
+            ASSERT_EQ(Send(MessagePointerMove, YPoint{start.x + dx, start.y}, keystate::LeftButton | keystate::Ctrl),
+                      1);
             EXPECT_EQ(marker.previous, start);
             EXPECT_GE(value, row.minX);
             EXPECT_LE(value, row.maxX);
@@ -206,9 +206,9 @@ TEST_F(MarkerGraphTest, PointerNumbersBelowOneAreTheMouseAndFromSixteenOnAreNotH
         SCOPED_TRACE(row.pointer);
         Place(0, 10, 5);
         changes.count = 0;
-        EXPECT_EQ(Send(MessageLeftDown, OnLine(), LeftButton, row.pointer), row.handled ? 1 : 0);
+        EXPECT_EQ(Send(MessageLeftDown, OnLine(), keystate::LeftButton, row.pointer), row.handled ? 1 : 0);
         EXPECT_EQ(marker.dragPointer, row.dragPointer);
-        EXPECT_EQ(Send(MessagePointerMove, OnLine(10), LeftButton, row.pointer), row.handled ? 1 : 0);
+        EXPECT_EQ(Send(MessagePointerMove, OnLine(10), keystate::LeftButton, row.pointer), row.handled ? 1 : 0);
         EXPECT_EQ(changes.count, row.handled ? 1 : 0);
         EXPECT_EQ(value != 5, row.handled);
         EXPECT_EQ(Send(MessageLeftUp, OnLine(), 0, row.pointer), row.handled ? 1 : 0);
@@ -216,8 +216,8 @@ TEST_F(MarkerGraphTest, PointerNumbersBelowOneAreTheMouseAndFromSixteenOnAreNotH
     }
     // Another pointer's messages leave a drag alone.
     Place(0, 10, 5);
-    ASSERT_EQ(Send(MessageLeftDown, OnLine(), LeftButton, 3), 1);
-    EXPECT_EQ(Send(MessagePointerMove, OnLine(10), LeftButton, 4), 0);
+    ASSERT_EQ(Send(MessageLeftDown, OnLine(), keystate::LeftButton, 3), 1);
+    EXPECT_EQ(Send(MessagePointerMove, OnLine(10), keystate::LeftButton, 4), 0);
     EXPECT_EQ(Send(MessageLeftUp, OnLine(), 0, 0), 0);
     EXPECT_EQ(marker.dragPointer, 3);
     EXPECT_EQ(Send(MessagePointerMove, OnLine(10), 0, 3), 1) << "touch drags need no button bits";
@@ -281,7 +281,7 @@ TEST_F(MarkerGraphTest, TheReadoutShowsTheValueTextWhileDragging)
     editor->positionText = YString();
     Paint();
     EXPECT_TRUE(editor->positionText.IsEmpty()) << "not while idle";
-    ASSERT_EQ(Send(MessageLeftDown, OnLine(), LeftButton), 1);
+    ASSERT_EQ(Send(MessageLeftDown, OnLine(), keystate::LeftButton), 1);
     Paint();
     EXPECT_EQ(editor->positionText.ToUTF8StdString(), "50");
     EXPECT_EQ(editor->positionColor, 0u);
@@ -304,8 +304,8 @@ TEST_F(MarkerGraphTest, OnePixelPlotsAndEmptyRangesKeepTheValueFiniteAndInside)
         marker.UpdateLayout(*editor);
         ASSERT_TRUE(std::isfinite(marker.LineColumn()));
         const YPoint at{row.plot.x0, row.plot.y0};
-        ASSERT_EQ(Send(MessageLeftDown, at, LeftButton), 1);
-        for (const uint8_t keys : {uint8_t(LeftButton), uint8_t(LeftButton | Ctrl)}) {
+        ASSERT_EQ(Send(MessageLeftDown, at, keystate::LeftButton), 1);
+        for (const uint8_t keys : {uint8_t(keystate::LeftButton), uint8_t(keystate::LeftButton | keystate::Ctrl)}) {
             for (const int32_t dx : {1, 40, -300}) {
                 Send(MessagePointerMove, YPoint{at.x + dx, at.y}, keys);
                 EXPECT_TRUE(value >= row.minX && value <= row.maxX) << value;

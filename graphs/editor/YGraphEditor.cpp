@@ -26,7 +26,7 @@ YGraphEditorBase::~YGraphEditorBase() = default;
 
 YGraphEditor::YGraphEditor(YControl* parent, const YString& id) : YGraphEditorBase(parent, id)
 {
-    ControlType = GraphEditorType;
+    ControlType = ControlKind::Display;
     formatBottom = [](double v) { return FormatPercent(v); };
     formatLeft = formatBottom;
     formatRight = formatBottom;

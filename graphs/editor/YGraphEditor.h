@@ -101,8 +101,6 @@ public:
     static constexpr uint8_t CrosshairY = 0x10;
     // positionPoint's value for "next to the mouse".
     static constexpr int32_t AtMouse = 0x7FFFFFFF;
-    // The control-type code.
-    static constexpr int32_t GraphEditorType = 5;
 
     YGraphEditor(YControl* parent, const YString& id);
     // Every source still pointing here is left unattached; no source is deleted.

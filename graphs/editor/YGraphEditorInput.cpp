@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "graphs/editor/YGraphEditor.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
 constexpr double Tolerance = 1e-10;
-constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, Ctrl = 0x10, Alt = 0x20, Shift = 0x40;
 constexpr int32_t KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40;
 constexpr uint8_t AxisX = 1, AxisY = 2;
 
@@ -22,7 +22,7 @@ bool Inside(const YPoint& p, const YRect& r)
 // Alt held without Ctrl and Shift.
 bool AltOnly(uint8_t keys)
 {
-    return (keys & (Alt | Ctrl | Shift)) == Alt;
+    return (keys & (keystate::Alt | keystate::Ctrl | keystate::Shift)) == keystate::Alt;
 }
 
 // Stores the zoomer's window without notification, updating only on a change.
@@ -77,11 +77,11 @@ int32_t YGraphEditor::OnZoomMessage(ControlMessage& message, const YPoint& local
     const bool inPlot = Inside(local, plotRect);
     switch (message.type) {
     case MessageLeftDown:
-        if ((keys & Alt) == 0 || (keys & Shift) != 0 || !inPlot)
+        if ((keys & keystate::Alt) == 0 || (keys & keystate::Shift) != 0 || !inPlot)
             return 0;
         dragFromX = dragToX = FractionX(local.x);
         dragFromY = dragToY = FractionY(local.y);
-        zoomFlags |= (keys & Ctrl) ? DraggingPan : DraggingZoomRect;
+        zoomFlags |= (keys & keystate::Ctrl) ? DraggingPan : DraggingZoomRect;
         Invalidate();
         return 1;
     case MessageLeftUp: {
@@ -119,7 +119,7 @@ int32_t YGraphEditor::OnZoomMessage(ControlMessage& message, const YPoint& local
     if (overlayFlags & (ReadoutMouse | CrosshairX | CrosshairY))
         Invalidate();
     const uint8_t dragging = zoomFlags & (DraggingZoomRect | DraggingPan);
-    if (dragging != 0 && (keys & (LeftButton | RightButton)) == 0) {
+    if (dragging != 0 && (keys & (keystate::LeftButton | keystate::RightButton)) == 0) {
         zoomFlags &= uint8_t(~(DraggingZoomRect | DraggingPan));
         Invalidate();
         return 0;
@@ -149,12 +149,12 @@ int32_t YGraphEditor::OnZoomMessage(ControlMessage& message, const YPoint& local
 int32_t YGraphEditor::OnScrollMessage(ControlMessage& message, const YPoint& local)
 {
     const uint8_t keys = message.keyState;
-    if (message.type == MessageWheel && (keys & Alt) == 0) {
+    if (message.type == MessageWheel && (keys & keystate::Alt) == 0) {
         const int32_t delta = message.wheelDelta;
         const int32_t steps = std::abs(int64_t(delta)) >= 120 ? delta / 120 : (delta > 0) - (delta < 0);
-        if (keys & Shift)
+        if (keys & keystate::Shift)
             zoomerX->ScrollSteps(steps, ChangeNotification::On);
-        else if (keys & Ctrl)
+        else if (keys & keystate::Ctrl)
             zoomerY->ScrollSteps(steps, ChangeNotification::On);
         else
             ZoomAt(local, AxisX | AxisY, delta >= 0);
@@ -215,13 +215,13 @@ int32_t YGraphEditor::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
             return code;
     }
     const uint8_t keys = GetKeyModifiers(*this);
-    if ((keys & Alt) && (keys & Shift) == 0) {
+    if ((keys & keystate::Alt) && (keys & keystate::Shift) == 0) {
         if (zoomFlags & ZoomX) {
-            if (keys & Ctrl)
+            if (keys & keystate::Ctrl)
                 return Move;
             if (zoomFlags & ZoomY)
                 return Cross;
-        } else if ((keys & Ctrl) && (zoomFlags & ZoomY)) {
+        } else if ((keys & keystate::Ctrl) && (zoomFlags & ZoomY)) {
             return Move;
         }
     }

@@ -17,11 +17,10 @@
 #include "graphs/editor/PositionMarkerGraph.h"
 #include "graphs/editor/TestGraphSource.h"
 #include "gui/GuiSettings.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
-
-constexpr uint8_t Ctrl = 0x10, Alt = 0x20, Shift = 0x40, LeftButton = 0x01;
 
 // Sets the GPU switch for a test and puts the old value back.
 class GpuSwitch {
@@ -148,7 +147,7 @@ TEST_F(GraphEditorTest, OverlaysOnlyWhileTheGuiDrawsInSoftware)
     editor->AddGraph(soft.get(), GraphRange::Keep);
     ASSERT_NE(soft->overlay, nullptr);
     EXPECT_EQ(editor->Children.GetCount(), children + 1);
-    EXPECT_EQ(soft->overlay->ControlType, 1);
+    EXPECT_EQ(soft->overlay->ControlType, ControlKind::NoBackground);
     EXPECT_TRUE(soft->overlay->TestFlag(ControlFlag::MouseTransparent));
     LayOutPlot(200, 100);
     EXPECT_EQ(soft->overlay->Position.x, editor->layerRect.x0);
@@ -467,9 +466,9 @@ TEST_F(GraphEditorTest, OnePixelPlotsMapEveryPointToAFiniteValue)
             EXPECT_TRUE(std::isfinite(editor->FractionY(p.y0 + d)));
         }
         Send(MessageWheel, YPoint{p.x0, p.y0}, 0, 120);
-        Send(MessageLeftDown, YPoint{p.x0, p.y0}, Alt | LeftButton);
-        Send(MessagePointerMove, YPoint{p.x0 + 3, p.y0 + 3}, Alt | LeftButton);
-        Send(MessageLeftUp, YPoint{p.x0 + 3, p.y0 + 3}, Alt);
+        Send(MessageLeftDown, YPoint{p.x0, p.y0}, keystate::Alt | keystate::LeftButton);
+        Send(MessagePointerMove, YPoint{p.x0 + 3, p.y0 + 3}, keystate::Alt | keystate::LeftButton);
+        Send(MessageLeftUp, YPoint{p.x0 + 3, p.y0 + 3}, keystate::Alt);
         for (double v :
              {editor->viewMinX.Get(), editor->viewMaxX.Get(), editor->viewMinY.Get(), editor->viewMaxY.Get()}) {
             EXPECT_TRUE(std::isfinite(v));
@@ -524,7 +523,8 @@ TEST_F(GraphEditorTest, MouseAndKeyScripts)
     const ScriptCase cases[] = {
         {"an Alt drag released where it began changes no zoomer",
          nullptr,
-         {{MessageLeftDown, 0.5, 0.5, Alt | LeftButton, 0, 0, 1}, {MessageLeftUp, 0.5, 0.5, Alt, 0, 0, 1}},
+         {{MessageLeftDown, 0.5, 0.5, keystate::Alt | keystate::LeftButton, 0, 0, 1},
+          {MessageLeftUp, 0.5, 0.5, keystate::Alt, 0, 0, 1}},
          [&](YGraphEditor& e) {
              window01(*e.zoomerX, 0, 1);
              window01(*e.zoomerY, 0, 1);
@@ -532,9 +532,9 @@ TEST_F(GraphEditorTest, MouseAndKeyScripts)
          }},
         {"an Alt drag zooms into its rectangle",
          nullptr,
-         {{MessageLeftDown, 0.25, 0.25, Alt | LeftButton, 0, 0, 1},
-          {MessagePointerMove, 0.75, 0.5, Alt | LeftButton, 0, 0, 1},
-          {MessageLeftUp, 0.75, 0.5, Alt, 0, 0, 1}},
+         {{MessageLeftDown, 0.25, 0.25, keystate::Alt | keystate::LeftButton, 0, 0, 1},
+          {MessagePointerMove, 0.75, 0.5, keystate::Alt | keystate::LeftButton, 0, 0, 1},
+          {MessageLeftUp, 0.75, 0.5, keystate::Alt, 0, 0, 1}},
          [&](YGraphEditor& e) {
              EXPECT_NEAR(e.viewMinX.Get(), 0.25, 0.01);
              EXPECT_NEAR(e.viewMaxX.Get(), 0.75, 0.01);
@@ -543,9 +543,9 @@ TEST_F(GraphEditorTest, MouseAndKeyScripts)
          }},
         {"an Alt + Ctrl pan fully zoomed out moves nothing",
          nullptr,
-         {{MessageLeftDown, 0.5, 0.5, Alt | Ctrl | LeftButton, 0, 0, 1},
-          {MessagePointerMove, 0.2, 0.8, Alt | Ctrl | LeftButton, 0, 0, 1},
-          {MessageLeftUp, 0.2, 0.8, Alt | Ctrl, 0, 0, 0}},
+         {{MessageLeftDown, 0.5, 0.5, keystate::Alt | keystate::Ctrl | keystate::LeftButton, 0, 0, 1},
+          {MessagePointerMove, 0.2, 0.8, keystate::Alt | keystate::Ctrl | keystate::LeftButton, 0, 0, 1},
+          {MessageLeftUp, 0.2, 0.8, keystate::Alt | keystate::Ctrl, 0, 0, 0}},
          [&](YGraphEditor& e) {
              window01(*e.zoomerX, 0, 1);
              EXPECT_EQ(e.zoomFlags & YGraphEditor::DraggingPan, 0);
@@ -555,15 +555,16 @@ TEST_F(GraphEditorTest, MouseAndKeyScripts)
              zoomIn(e);
              e.SetZoomFlags(YGraphEditor::ZoomY, false);
          },
-         {{MessageLeftDown, 0.5, 0.5, Alt | Ctrl | LeftButton},
-          {MessagePointerMove, 0.4, 0.3, Alt | Ctrl | LeftButton}},
+         {{MessageLeftDown, 0.5, 0.5, keystate::Alt | keystate::Ctrl | keystate::LeftButton},
+          {MessagePointerMove, 0.4, 0.3, keystate::Alt | keystate::Ctrl | keystate::LeftButton}},
          [&](YGraphEditor& e) {
              EXPECT_NEAR(e.zoomerX->GetViewPosition(), 0.25 + 0.1 * 0.5, 0.01);
              window01(*e.zoomerY, 0.25, 0.5);
          }},
         {"a move without buttons ends a drag",
          nullptr,
-         {{MessageLeftDown, 0.5, 0.5, Alt | LeftButton}, {MessagePointerMove, 0.6, 0.6, 0, 0, 0, 0}},
+         {{MessageLeftDown, 0.5, 0.5, keystate::Alt | keystate::LeftButton},
+          {MessagePointerMove, 0.6, 0.6, 0, 0, 0, 0}},
          [&](YGraphEditor& e) { EXPECT_EQ(e.zoomFlags & (YGraphEditor::DraggingPan | 1), 0); }},
         {"a wheel delta of 0 zooms in",
          nullptr,
@@ -574,7 +575,7 @@ TEST_F(GraphEditorTest, MouseAndKeyScripts)
          }},
         {"Shift and 360 scroll three steps back, like three notches",
          zoomIn,
-         {{MessageWheel, 0.5, 0.5, Shift, 360, 0, 1}},
+         {{MessageWheel, 0.5, 0.5, keystate::Shift, 360, 0, 1}},
          [&](YGraphEditor& e) {
              EXPECT_DOUBLE_EQ(e.zoomerX->GetViewPosition(), scrolled(e, ScrollOrientation::Horizontal, 3));
              EXPECT_LT(e.zoomerX->GetViewPosition(), 0.25);
@@ -582,7 +583,7 @@ TEST_F(GraphEditorTest, MouseAndKeyScripts)
          }},
         {"a delta of 40 with Ctrl scrolls one step",
          zoomIn,
-         {{MessageWheel, 0.5, 0.5, Ctrl, 40, 0, 1}},
+         {{MessageWheel, 0.5, 0.5, keystate::Ctrl, 40, 0, 1}},
          [&](YGraphEditor& e) {
              EXPECT_DOUBLE_EQ(e.zoomerY->GetViewPosition(), scrolled(e, ScrollOrientation::Vertical, 1));
              window01(*e.zoomerX, 0.25, 0.5);
@@ -603,9 +604,9 @@ TEST_F(GraphEditorTest, MouseAndKeyScripts)
          }},
         {"Alt double clicks zoom in and out inside the plot only",
          nullptr,
-         {{MessageLeftDoubleClick, -0.05, 0.5, Alt, 0, 0, 0},
-          {MessageRightDoubleClick, 0.5, 0.5, Alt, 0, 0, 1},
-          {MessageRightDoubleClick, 0.5, 0.5, Alt | Ctrl, 0, 0, 0}},
+         {{MessageLeftDoubleClick, -0.05, 0.5, keystate::Alt, 0, 0, 0},
+          {MessageRightDoubleClick, 0.5, 0.5, keystate::Alt, 0, 0, 1},
+          {MessageRightDoubleClick, 0.5, 0.5, keystate::Alt | keystate::Ctrl, 0, 0, 0}},
          [&](YGraphEditor& e) { EXPECT_NEAR(e.zoomerX->GetViewSize(), 0.8, 1e-9); }},
         {"arrow keys scroll, their key ups are swallowed, other key ups are not",
          zoomIn,
@@ -662,7 +663,7 @@ TEST_F(GraphEditorTest, CursorsAndMessagesGoToInteractiveSourcesFirst)
     EXPECT_TRUE(std::find(passive.calls.begin(), passive.calls.end(), "OnMessage 0") == passive.calls.end());
     // An Alt drag is the editor's own: the sources do not see it, and the cursor says so.
     claiming.calls.clear();
-    EXPECT_EQ(Send(MessageLeftDown, At(0.5, 0.5), Alt | Ctrl | LeftButton), 1);
+    EXPECT_EQ(Send(MessageLeftDown, At(0.5, 0.5), keystate::Alt | keystate::Ctrl | keystate::LeftButton), 1);
     EXPECT_TRUE(claiming.calls.empty());
     EXPECT_EQ(editor->GetCursorAt(At(0.5, 0.5), cursor), 9);
 }
@@ -748,7 +749,7 @@ TEST_F(GraphEditorTest, TheGraphEditorNameBuildsAnEnvelopeEditor)
     YControl* found = built->FindById(YString("env"));
     ASSERT_NE(found, nullptr);
     // The node is the envelope editor control; its graph editor is its client.
-    EXPECT_EQ(found->ControlType, YGraphEditor::GraphEditorType);
+    EXPECT_EQ(found->ControlType, ControlKind::Display);
     auto* graph = dynamic_cast<YGraphEditor*>(found->FindById(YString("EnvelopeEditorGraph")));
     ASSERT_NE(graph, nullptr);
     EXPECT_NE(graph->FindById(YString("ZoomerX")), nullptr);

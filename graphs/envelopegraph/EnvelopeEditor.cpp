@@ -34,7 +34,7 @@ EnvelopeEditor::EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* e
                                int32_t size, int32_t presetBarText)
     : YControl(parent, id)
 {
-    ControlType = EnvelopeEditorType;
+    ControlType = ControlKind::Display;
     if (envelope != nullptr) {
         BuildPercentGrid(gridX, envelope->MinX, envelope->MaxX);
         BuildPercentGrid(gridY, envelope->MinY, envelope->MaxY);
@@ -46,7 +46,7 @@ EnvelopeEditor::EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* e
         SetCaption(caption, ControlCaption);
     editor = new YGraphEditor(this, YString("EnvelopeEditorGraph"));
     SetClientControl(editor);
-    editor->ControlType = 1;
+    editor->ControlType = ControlKind::NoBackground;
     if (size > 0)
         editor->MinClientSize = YPoint{size, size};
     // The per-cent grids serve the own envelope as well: without them a zoomed axis would get

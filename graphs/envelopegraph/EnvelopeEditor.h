@@ -29,8 +29,6 @@ void BuildPercentGrid(GraphGrid& grid, double first, double last);
 
 class EnvelopeEditor : public YControl {
 public:
-    static constexpr int32_t EnvelopeEditorType = 5;
-
     // Without an envelope the control edits an envelope of its own and starts disabled. A
     // positive size is the editor's minimal size in both directions; presetBarText shows the
     // bar's texts.

@@ -11,10 +11,9 @@
 #include "graphics/drawing/RecordingDrawer.h"
 #include "graphs/GraphControlTypes.h"
 #include "graphs/editor/GraphEditorTestHelpers.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
-
-constexpr uint8_t LeftButton = 0x01, Ctrl = 0x10;
 
 struct ChangeCounter : YEventReceiver {
     int32_t count = 0;
@@ -37,9 +36,9 @@ protected:
     {
         const YPoint from{int32_t(graph.Column(0.2)), int32_t(graph.Row(y))};
         const YPoint to{int32_t(graph.Column(0.8)), from.y};
-        Send(editor, MessageLeftDown, from, LeftButton | Ctrl);
-        Send(editor, MessagePointerMove, to, LeftButton | Ctrl);
-        Send(editor, MessageLeftUp, to, Ctrl);
+        Send(editor, MessageLeftDown, from, keystate::LeftButton | keystate::Ctrl);
+        Send(editor, MessagePointerMove, to, keystate::LeftButton | keystate::Ctrl);
+        Send(editor, MessageLeftUp, to, keystate::Ctrl);
     }
 };
 

@@ -12,10 +12,10 @@
 #include "gui/ControlMessage.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "graphs/envelopegraph/EnvelopeGraph.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
-constexpr uint8_t LeftButton = 0x01, MiddleButton = 0x02, RightButton = 0x04, Ctrl = 0x10, Alt = 0x20, Shift = 0x40;
 constexpr int32_t KeyA = 65, KeyDelete = 46;
 constexpr double Tolerance = 1e-10;
 constexpr double RelativeStep = 0.005;
@@ -433,7 +433,7 @@ int32_t EnvelopeGraph::OnMessageAt(YGraphEditor& editor, ControlMessage& message
     case MessageLeftDown: return OnLeftDown(editor, message, state, touch, at);
     case MessageRightDown:
         state = EnvelopePointerState{};
-        if ((message.keyState & Ctrl) == 0)
+        if ((message.keyState & keystate::Ctrl) == 0)
             return 0;
         state.previous = at;
         ErasePoints(editor, state, at.x, at.x);
@@ -444,7 +444,7 @@ int32_t EnvelopeGraph::OnMessageAt(YGraphEditor& editor, ControlMessage& message
         return 1;
     case MessageLeftUp: return OnLeftUp(editor, message, state);
     case MessageRightUp:
-        if (message.keyState & (Ctrl | Shift))
+        if (message.keyState & (keystate::Ctrl | keystate::Shift))
             return 0;
         return OnRightUp(editor, message, touch, at);
     case MessageLeftDoubleClick:
@@ -470,7 +470,7 @@ int32_t EnvelopeGraph::OnLeftDown(YGraphEditor& editor, ControlMessage& message,
     if (!Inside(at, ClientRect(editor)))
         return 0;
     const uint8_t keys = message.keyState;
-    if ((keys & Ctrl) || envelope->Mode == YEnvelope::ModeDrawing) {
+    if ((keys & keystate::Ctrl) || envelope->Mode == YEnvelope::ModeDrawing) {
         DrawStroke(editor, state, at.x, at.y, at.x);
         return 1;
     }
@@ -510,7 +510,7 @@ int32_t EnvelopeGraph::OnLeftDown(YGraphEditor& editor, ControlMessage& message,
     state.drag = EnvelopeDrag::Rectangle;
     selectX1 = selectX2 = PixelToX(editor, at.x, false);
     selectY1 = selectY2 = PixelToY(editor, at.y, false);
-    if ((keys & Shift) == 0)
+    if ((keys & keystate::Shift) == 0)
         envelope->DeselectAll();
     editor.Invalidate();
     return 1;
@@ -523,7 +523,7 @@ int32_t EnvelopeGraph::OnLeftUp(YGraphEditor& editor, ControlMessage& message, E
     state.hitIndex = -1;
     if (state.drag == EnvelopeDrag::Rectangle) {
         ScopedLock hold(envelope->ExternalLock, Exclusive);
-        if ((message.keyState & Shift) == 0)
+        if ((message.keyState & keystate::Shift) == 0)
             envelope->DeselectAll();
         const double x1 = std::min(selectX1, selectX2), x2 = std::max(selectX1, selectX2);
         const double y1 = std::min(selectY1, selectY2), y2 = std::max(selectY1, selectY2);
@@ -611,7 +611,8 @@ int32_t EnvelopeGraph::OnDoubleClick(YGraphEditor& editor, EnvelopePointerState&
 
 int32_t EnvelopeGraph::OnWheel(YGraphEditor& editor, ControlMessage& message, bool touch, const YPoint& at)
 {
-    if ((message.keyState & (Ctrl | Alt | Shift)) || envelope->Mode == YEnvelope::ModeDrawing)
+    if ((message.keyState & (keystate::Ctrl | keystate::Alt | keystate::Shift)) ||
+        envelope->Mode == YEnvelope::ModeDrawing)
         return 0;
     bool leftSide = false;
     const int32_t hit = HitSmoothingHandle(editor, touch, at.x, at.y, leftSide);
@@ -640,7 +641,7 @@ int32_t EnvelopeGraph::OnWheel(YGraphEditor& editor, ControlMessage& message, bo
 
 int32_t EnvelopeGraph::OnKeyUp(YGraphEditor& editor, ControlMessage& message)
 {
-    if (message.key == KeyA && (message.keyState & Ctrl)) {
+    if (message.key == KeyA && (message.keyState & keystate::Ctrl)) {
         {
             ScopedLock hold(envelope->ExternalLock, Exclusive);
             envelope->SelectAll();
@@ -668,13 +669,14 @@ int32_t EnvelopeGraph::OnMove(YGraphEditor& editor, ControlMessage& message, Env
                               const YPoint& at)
 {
     const uint8_t keys = message.keyState;
-    if (!touch && !state.IsIdle() && (keys & (LeftButton | RightButton)) == 0) {
+    if (!touch && !state.IsIdle() && (keys & (keystate::LeftButton | keystate::RightButton)) == 0) {
         state.previous = at;
         return 1;
     }
     // Hover repaint.
     constexpr uint8_t Readouts = YGraphEditor::ReadoutMouse | YGraphEditor::CrosshairX | YGraphEditor::CrosshairY;
-    if (touch || !pointers[0].IsIdle() || (keys & (LeftButton | MiddleButton | RightButton)) ||
+    if (touch || !pointers[0].IsIdle() ||
+        (keys & (keystate::LeftButton | keystate::MiddleButton | keystate::RightButton)) ||
         (editor.overlayFlags & Readouts)) {
         editor.Invalidate();
     } else {
@@ -693,13 +695,13 @@ int32_t EnvelopeGraph::OnMove(YGraphEditor& editor, ControlMessage& message, Env
     }
     if (state.IsIdle()) {
         const int32_t previousX = state.previous.x;
-        if (keys & MiddleButton) {
+        if (keys & keystate::MiddleButton) {
             DrawStroke(editor, state, at.x, at.y, previousX);
-        } else if (keys & LeftButton) {
-            if ((keys & Ctrl) == 0 && envelope->Mode != YEnvelope::ModeDrawing)
+        } else if (keys & keystate::LeftButton) {
+            if ((keys & keystate::Ctrl) == 0 && envelope->Mode != YEnvelope::ModeDrawing)
                 return 0;
             DrawStroke(editor, state, at.x, at.y, previousX);
-        } else if ((keys & RightButton) && (keys & Ctrl)) {
+        } else if ((keys & keystate::RightButton) && (keys & keystate::Ctrl)) {
             ErasePoints(editor, state, at.x, previousX);
         } else {
             return 0;
@@ -740,7 +742,7 @@ void EnvelopeGraph::DragCurvature(YGraphEditor& editor, EnvelopePointerState& st
         const uint8_t bits = GetCurvatureBits(p.Type);
         const double dx = state.previous.x - at.x, dy = state.previous.y - at.y;
         const double s = q.y > p.y ? -1 : 1;
-        if (keys & (Ctrl | Shift)) {
+        if (keys & (keystate::Ctrl | keystate::Shift)) {
             state.fine = true;
             if (bits & CurvatureX)
                 p.cx += dx * RelativeStep * FineFactor;
@@ -777,7 +779,7 @@ void EnvelopeGraph::DragSegment(YGraphEditor& editor, EnvelopePointerState& stat
         if (i + 1 >= envelope->GetPointCount())
             return;
         double u;
-        if (keys & Ctrl) {
+        if (keys & keystate::Ctrl) {
             state.fine = true;
             double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             GetVisibleRect(editor, x0, y0, x1, y1);
@@ -851,7 +853,7 @@ void EnvelopeGraph::DragPoints(YGraphEditor& editor, EnvelopePointerState& state
         };
         const bool fixedX = (anchor->Flags & EnvelopePoint::FixedX) != 0;
         const bool fixedY = (anchor->Flags & EnvelopePoint::FixedY) != 0;
-        if (keys & (Ctrl | Shift)) {
+        if (keys & (keystate::Ctrl | keystate::Shift)) {
             state.fine = true;
             double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             GetVisibleRect(editor, x0, y0, x1, y1);
@@ -864,8 +866,8 @@ void EnvelopeGraph::DragPoints(YGraphEditor& editor, EnvelopePointerState& state
                              envelope->MaxY);
             shift(dx, dy);
         } else {
-            const bool snapX = (keys & Alt) || envelope->SnapToGridX;
-            const bool snapY = (keys & Alt) || envelope->SnapToGridY;
+            const bool snapX = (keys & keystate::Alt) || envelope->SnapToGridX;
+            const bool snapY = (keys & keystate::Alt) || envelope->SnapToGridY;
             if (selection) {
                 double dx = 0, dy = 0;
                 if (!fixedX)
@@ -910,7 +912,7 @@ int32_t EnvelopeGraph::GetCursorAt(YGraphEditor& editor, const YPoint& point, St
         }
     }
     const uint8_t keys = GetKeyModifiers(editor);
-    if (keys & Alt)
+    if (keys & keystate::Alt)
         return -1;
     if (envelope->Mode == YEnvelope::ModeDrawing)
         return CursorPen;
@@ -928,5 +930,5 @@ int32_t EnvelopeGraph::GetCursorAt(YGraphEditor& editor, const YPoint& point, St
     const int32_t segment = HitSegment(editor, false, point.x, point.y);
     if (segment >= 0 && !IsLocked(envelope->GetPoint(segment)) && !IsLocked(envelope->GetPoint(segment + 1)))
         return CursorUpDown;
-    return (keys & Ctrl) ? CursorPen : CursorArrow;
+    return (keys & keystate::Ctrl) ? CursorPen : CursorArrow;
 }

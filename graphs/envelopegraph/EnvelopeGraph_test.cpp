@@ -17,11 +17,10 @@
 #include "graphs/editor/GraphEditorTestHelpers.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphs/editor/YGraphEditor.h"
+#include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
 namespace {
-
-constexpr uint8_t LeftButton = 0x01, MiddleButton = 0x02, RightButton = 0x04, Ctrl = 0x10, Shift = 0x40;
 
 // A recursive reader/writer lock that logs the GUI thread's takes and releases.
 class RecordingLock : public YLock {
@@ -117,8 +116,8 @@ protected:
     }
     void Drag(YPoint from, YPoint to, uint8_t keys = 0)
     {
-        Send(MessageLeftDown, from, keys | LeftButton);
-        Send(MessagePointerMove, to, keys | LeftButton);
+        Send(MessageLeftDown, from, keys | keystate::LeftButton);
+        Send(MessagePointerMove, to, keys | keystate::LeftButton);
         Send(MessageLeftUp, to, keys);
     }
     std::vector<Pt> Points() const
@@ -401,15 +400,15 @@ TEST_F(EnvelopeGraphTest, EditingScripts)
         {"drag a free point",
          {{0, 0}, {0.5, 0.5}, {1, 1}},
          {},
-         {{MessageLeftDown, {0.5, 0.5}, LeftButton},
-          {MessagePointerMove, {0.25, 0.75}, LeftButton},
+         {{MessageLeftDown, {0.5, 0.5}, keystate::LeftButton},
+          {MessagePointerMove, {0.25, 0.75}, keystate::LeftButton},
           {MessageLeftUp, {0.25, 0.75}}},
          {{0, 0}, {0.25, 0.75}, {1, 1}}},
         {"drag one of three selected points moves all, FixedX keeps its x",
          {{0, 0}, {0.3, 0.2}, {0.5, 0.5}, {0.7, 0.2}, {1, 1}},
          {0, Sel, Sel, Sel | FixX, 0},
-         {{MessageLeftDown, {0.5, 0.5}, LeftButton},
-          {MessagePointerMove, {0.55, 0.6}, LeftButton},
+         {{MessageLeftDown, {0.5, 0.5}, keystate::LeftButton},
+          {MessagePointerMove, {0.55, 0.6}, keystate::LeftButton},
           {MessageLeftUp, {0.55, 0.6}}},
          {{0, 0}, {0.35, 0.3}, {0.55, 0.6}, {0.7, 0.3}, {1, 1}}},
         {"double click on a point deletes it",
@@ -435,34 +434,34 @@ TEST_F(EnvelopeGraphTest, EditingScripts)
         {"Ctrl drag across free points leaves one new point",
          {{0, 0}, {0.3, 0.9}, {0.4, 0.1}, {0.5, 0.9}, {1, 1}},
          {Lock, 0, 0, 0, Lock},
-         {{MessageLeftDown, {0.25, 0.5}, LeftButton | Ctrl},
-          {MessagePointerMove, {0.55, 0.5}, LeftButton | Ctrl},
-          {MessageLeftUp, {0.55, 0.5}, Ctrl}},
+         {{MessageLeftDown, {0.25, 0.5}, keystate::LeftButton | keystate::Ctrl},
+          {MessagePointerMove, {0.55, 0.5}, keystate::LeftButton | keystate::Ctrl},
+          {MessageLeftUp, {0.55, 0.5}, keystate::Ctrl}},
          {{0, 0}, {0.25, 0.5}, {0.55, 0.5}, {1, 1}}},
         {"a middle drag draws as a Ctrl drag does",
          {{0, 0}, {0.3, 0.9}, {0.4, 0.1}, {0.5, 0.9}, {1, 1}},
          {Lock, 0, 0, 0, Lock},
-         {{MessageMiddleDown, {0.25, 0.5}, MiddleButton},
-          {MessagePointerMove, {0.55, 0.5}, MiddleButton},
+         {{MessageMiddleDown, {0.25, 0.5}, keystate::MiddleButton},
+          {MessagePointerMove, {0.55, 0.5}, keystate::MiddleButton},
           {MessageMiddleUp, {0.55, 0.5}}},
          {{0, 0}, {0.25, 0.5}, {0.55, 0.5}, {1, 1}}},
         {"a Ctrl right drag erases free points and keeps pinned ones",
          {{0, 0}, {0.3, 0.9}, {0.35, 0.5}, {0.4, 0.1}, {1, 1}},
          {Lock, 0, FixX, 0, Lock},
-         {{MessageRightDown, {0.25, 0.5}, RightButton | Ctrl},
-          {MessagePointerMove, {0.45, 0.5}, RightButton | Ctrl},
-          {MessageRightUp, {0.45, 0.5}, Ctrl}},
+         {{MessageRightDown, {0.25, 0.5}, keystate::RightButton | keystate::Ctrl},
+          {MessagePointerMove, {0.45, 0.5}, keystate::RightButton | keystate::Ctrl},
+          {MessageRightUp, {0.45, 0.5}, keystate::Ctrl}},
          {{0, 0}, {0.35, 0.5}, {1, 1}}},
         {"Ctrl+A and Delete delete the free points",
          {{0, 0}, {0.3, 0.9}, {0.6, 0.1}, {1, 1}},
          {FixX, 0, 0, FixX},
-         {{MessageKeyUp, {0, 0}, Ctrl, 0, 65}, {MessageKeyUp, {0, 0}, 0, 0, 46}},
+         {{MessageKeyUp, {0, 0}, keystate::Ctrl, 0, 65}, {MessageKeyUp, {0, 0}, 0, 0, 46}},
          {{0, 0}, {1, 1}}},
         {"a rectangle selects, Delete removes what it caught",
          {{0, 0}, {0.3, 0.9}, {0.6, 0.1}, {1, 1}},
          {},
-         {{MessageLeftDown, {0.5, 0.3}, LeftButton},
-          {MessagePointerMove, {0.7, 0.05}, LeftButton},
+         {{MessageLeftDown, {0.5, 0.3}, keystate::LeftButton},
+          {MessagePointerMove, {0.7, 0.05}, keystate::LeftButton},
           {MessageLeftUp, {0.7, 0.05}},
           {MessageKeyUp, {0, 0}, 0, 0, 46}},
          {{0, 0}, {0.3, 0.9}, {1, 1}}},
@@ -523,8 +522,8 @@ TEST_F(EnvelopeGraphTest, FineDragMovesByATenThousandthOfTheVisibleRange)
     LayOutPlot(201, 201);
     SetPoints({{0, 0}, {1, 0.5}, {2, 1}});
     const YPoint from = At(1, 0.5);
-    Send(MessageLeftDown, from, LeftButton);
-    Send(MessagePointerMove, YPoint{from.x + 10, from.y}, LeftButton | Shift);
+    Send(MessageLeftDown, from, keystate::LeftButton);
+    Send(MessagePointerMove, YPoint{from.x + 10, from.y}, keystate::LeftButton | keystate::Shift);
     EXPECT_NEAR(env->GetPoint(1).x, 1 + 10 * 0.0002, 1e-12);
     EXPECT_NEAR(env->GetPoint(1).y, 0.5, 1e-12);
     StyleCursor* cursor = nullptr;
@@ -550,13 +549,13 @@ TEST_F(EnvelopeGraphTest, CurvatureDrags)
         uint8_t keys;
         double rise;
     };
-    for (const Case& c : {Case{0, 0.5}, Case{Shift, 0.05}}) {
+    for (const Case& c : {Case{0, 0.5}, Case{keystate::Shift, 0.05}}) {
         SetPoints({{0, 1}, {1, 0}});
         graph->curve.Build(env, true, true);
         GetCurvatureHandle(*env, graph->curve, 0, hx, hy);
         const YPoint from = At(hx, hy);
-        Send(MessageLeftDown, from, LeftButton);
-        Send(MessagePointerMove, YPoint{from.x, from.y - 100}, LeftButton | c.keys);
+        Send(MessageLeftDown, from, keystate::LeftButton);
+        Send(MessagePointerMove, YPoint{from.x, from.y - 100}, keystate::LeftButton | c.keys);
         Send(MessageLeftUp, from);
         EXPECT_NEAR(env->GetPoint(0).c, c.rise, 1e-12) << int(c.keys);
     }
@@ -584,11 +583,11 @@ TEST_F(EnvelopeGraphTest, PointerNumbersOutsideTheStatesAreNotHandled)
             m.touchPoint = c.pointer;
             return graph->OnMessage(*editor, m);
         };
-        EXPECT_EQ(send(MessageLeftDown, from, LeftButton) != 0, c.handled) << c.pointer;
+        EXPECT_EQ(send(MessageLeftDown, from, keystate::LeftButton) != 0, c.handled) << c.pointer;
         if (c.state >= 0) {
             EXPECT_EQ(graph->pointers[c.state].hitIndex, 1) << c.pointer;
         }
-        EXPECT_EQ(send(MessagePointerMove, to, LeftButton) != 0, c.handled) << c.pointer;
+        EXPECT_EQ(send(MessagePointerMove, to, keystate::LeftButton) != 0, c.handled) << c.pointer;
         EXPECT_EQ(send(MessageLeftUp, to, 0) != 0, c.handled) << c.pointer;
         EXPECT_NEAR(env->GetPoint(1).y, c.handled ? 0.8 : 0.5, 0.006) << c.pointer;
         Send(MessageFocusLost, YPoint{0, 0});
@@ -602,13 +601,13 @@ TEST_F(EnvelopeGraphTest, SelectionChangesHoldTheLockExclusively)
     env->SelectAll();
     lock.log.clear();
     // Left down on empty ground deselects under an exclusive hold.
-    Send(MessageLeftDown, At(0.5, 0.3), LeftButton);
+    Send(MessageLeftDown, At(0.5, 0.3), keystate::LeftButton);
     EXPECT_EQ(env->CountSelected(), 0);
     ASSERT_FALSE(lock.log.empty());
     EXPECT_EQ(lock.log.front(), "X");
     EXPECT_EQ(lock.log.back(), "x");
     // Left up selects what the rectangle holds, exclusively again.
-    Send(MessagePointerMove, At(0.7, 0.05), LeftButton);
+    Send(MessagePointerMove, At(0.7, 0.05), keystate::LeftButton);
     lock.log.clear();
     Send(MessageLeftUp, At(0.7, 0.05));
     EXPECT_EQ(env->CountSelected(), 1);
@@ -771,9 +770,9 @@ TEST_F(EnvelopeGraphTest, ThreadCompilesSeeWholeSteps)
         switch (step % 4) {
         case 0: Drag(At(0.3, 0.9), At(f, 1 - f)); break;
         case 1:
-            Send(MessageLeftDown, At(f, f), LeftButton | Ctrl);
-            Send(MessagePointerMove, At(std::min(1.0, f + 0.1), 0.5), LeftButton | Ctrl);
-            Send(MessageLeftUp, At(f, 0.5), Ctrl);
+            Send(MessageLeftDown, At(f, f), keystate::LeftButton | keystate::Ctrl);
+            Send(MessagePointerMove, At(std::min(1.0, f + 0.1), 0.5), keystate::LeftButton | keystate::Ctrl);
+            Send(MessageLeftUp, At(f, 0.5), keystate::Ctrl);
             break;
         case 2: Send(MessageLeftDoubleClick, At(f, 0.5)); break;
         case 3: graph->LoadPreset(preset, nullptr); break;
@@ -821,10 +820,10 @@ TEST_F(EnvelopeGraphTest, AStraightStrokeKeepsOnlyItsEnds)
     env->Update();
     const int32_t y = At(0, 0.5).y;
     const int32_t x0 = At(0.1, 0).x;
-    Send(MessageLeftDown, YPoint{x0, y}, LeftButton | Ctrl);
+    Send(MessageLeftDown, YPoint{x0, y}, keystate::LeftButton | keystate::Ctrl);
     for (int32_t x = x0 + 10; x <= x0 + 100; x += 10)
-        Send(MessagePointerMove, YPoint{x, y}, LeftButton | Ctrl);
-    Send(MessageLeftUp, YPoint{x0 + 100, y}, Ctrl);
+        Send(MessagePointerMove, YPoint{x, y}, keystate::LeftButton | keystate::Ctrl);
+    Send(MessageLeftUp, YPoint{x0 + 100, y}, keystate::Ctrl);
     ExpectPoints({{0.1, 0.5}, {0.6, 0.5}}, 0.006);
 }
 
@@ -849,7 +848,7 @@ TEST_F(EnvelopeGraphTest, PinnedPointsPassTheirPlaceOnToWhatLiesUnderThem)
         const YPoint at = At(0.5, 0.5);
         StyleCursor* cursor = nullptr;
         EXPECT_EQ(graph->GetCursorAt(*editor, at, cursor), c.cursor) << c.name;
-        Send(MessageLeftDown, at, LeftButton);
+        Send(MessageLeftDown, at, keystate::LeftButton);
         EXPECT_EQ(graph->pointers[0].drag, c.drag) << c.name;
         Send(MessageLeftUp, at);
     }
@@ -877,7 +876,7 @@ TEST_F(EnvelopeGraphTest, RightClickOffersTheMenuItsTargets)
     env->GetPoint(2).Flags |= EnvelopePoint::Selected;
     EXPECT_EQ(Send(MessageRightUp, At(0.3, 0.9)), 1);  // one of the selection: the selection
     EXPECT_EQ(targets, (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(Send(MessageRightUp, At(0.3, 0.9), Ctrl), 0);
+    EXPECT_EQ(Send(MessageRightUp, At(0.3, 0.9), keystate::Ctrl), 0);
     EXPECT_EQ(shown, 3);
 }
 
@@ -889,7 +888,7 @@ TEST_F(EnvelopeGraphTest, ValueLabelsShowWhatIsHoveredOrDragged)
     // A smoothing bar dragged to a width of 0.005 shows "0.50%".
     YPoint bar = At(0.5, 0.5);
     bar.x += 7;
-    Send(MessageLeftDown, bar, LeftButton);
+    Send(MessageLeftDown, bar, keystate::LeftButton);
     ASSERT_EQ(graph->pointers[0].drag, EnvelopeDrag::SmoothRight);
     double left = 0, right = 0;
     env->GetSmoothingRange(1, left, right);
@@ -906,7 +905,7 @@ TEST_F(EnvelopeGraphTest, ValueLabelsShowWhatIsHoveredOrDragged)
     double hx = 0, hy = 0;
     graph->curve.Build(env, true, true);
     GetCurvatureHandle(*env, graph->curve, 0, hx, hy);
-    Send(MessageLeftDown, At(hx, hy), LeftButton);
+    Send(MessageLeftDown, At(hx, hy), keystate::LeftButton);
     ASSERT_EQ(graph->pointers[0].drag, EnvelopeDrag::Curvature);
     graph->Paint(*editor, drawer);
     EXPECT_EQ(editor->positionText, env->GetPoint(0).GetCurveText());

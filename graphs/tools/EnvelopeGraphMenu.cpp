@@ -140,7 +140,7 @@ void YEnvelopeGraphMenu::Build()
     lockedTargetCount = int32_t(std::count_if(targetPoints.begin(), targetPoints.end(),
                                               [](const EnvelopePoint* p) { return p->Has(EnvelopePoint::Locked); }));
     SetCaption(CaptionFor(int32_t(targetPoints.size()), envelope->GetPointCount()), NormalCaption);
-    ControlType = 2;  // "window"
+    ControlType = ControlKind::Window;
     AddCloseButton(*this, YTextPainterPtr());
     SetFlag(ControlFlag::savesubcontrolstate, false);
     // A press that no control takes goes on to the window's own handling (a move from anywhere).

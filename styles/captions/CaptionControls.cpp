@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t EmptyControlType = 0;
-constexpr int32_t NoBackgroundType = 1;
-constexpr int32_t CaptionButtonType = 9;
 constexpr int32_t CaptionGap = 8;          // the spacer right of an item's button
 constexpr int32_t TextAreaExtraWidth = 8;  // beside the caption text
 constexpr uint8_t FullItemContentAlpha = 255;
@@ -107,7 +104,7 @@ CaptionButton* MakeButton(CaptionDecoration& decoration, YControl& window, const
     auto* button = new CaptionButton(decoration.panel, request.id, request.content);
     YControlAttachment* item = request.item;
     if (item != nullptr && (item->FlagsA() & YControlAttachment::NoBackground) != 0) {
-        button->ControlType = NoBackgroundType;
+        button->ControlType = ControlKind::NoBackground;
         button->SetShowBackground(false);
     }
     button->SetFlag(ControlFlag::tabstop, false);
@@ -163,7 +160,7 @@ bool UpdateCaptionButton(CaptionDecoration& decoration, YControl& window, Captio
     if (request.gap) {
         if (slot->spacer == nullptr) {
             slot->spacer = new YControl(&panel, YString());
-            slot->spacer->ControlType = EmptyControlType;
+            slot->spacer->ControlType = ControlKind::Empty;
             slot->spacer->MinClientSize = YPoint{CaptionGap, 1};
             slot->spacer->LayoutRatio = YPoint{0, 0};
             // A gap, no control: Tab passes it by.
@@ -364,7 +361,7 @@ void CaptionTextArea::UpdateVisualState()
 CaptionButton::CaptionButton(CaptionPanel* panel, const YString& id, const YTextPainterPtr& content)
     : YButton(panel, id, content), panel(panel)
 {
-    ControlType = CaptionButtonType;
+    ControlType = ControlKind::CaptionButton;
     // The pointer coming and going repaints the button, so that its hover shows.
     SetFlag(ControlFlag::ShowsPressedState, true);
 }

@@ -69,7 +69,7 @@ protected:
         owned = std::make_unique<YControl>(nullptr, YString("window"));
         YControl& w = *owned;
         w.SetWindowStyle(&style);
-        w.ControlType = 2;
+        w.ControlType = ControlKind::Window;
         w.CaptionType = CaptionLarge;
         w.Size = YPoint{300, 200};
         w.SetHelpText(YString("Help of the window"));
@@ -183,7 +183,7 @@ TEST_F(CaptionControlsTest, ItemsAreOrderedByKeyAndGetTheirGaps)
     ASSERT_NE(middle->spacer, nullptr);
     EXPECT_EQ(middle->spacer->MinClientSize, (YPoint{8, 1}));
     EXPECT_FALSE(middle->spacer->TestFlag(ControlFlag::tabstop)) << "the focus never rests on a gap";
-    EXPECT_EQ(middle->ControlType, 9);
+    EXPECT_EQ(middle->ControlType, ControlKind::CaptionButton);
     EXPECT_EQ(middle->panel, d.panel);
     EXPECT_EQ(Window().Attachments[1]->button, middle);
 
@@ -209,7 +209,7 @@ TEST_F(CaptionControlsTest, ItemFlagsReachTheirButtons)
 
     auto* invert = static_cast<YButton*>(item->button);
     ASSERT_NE(invert, nullptr);
-    EXPECT_EQ(invert->ControlType, 1) << "no background";
+    EXPECT_EQ(invert->ControlType, ControlKind::NoBackground) << "no background";
     EXPECT_FALSE(invert->TestFlag(ControlFlag::Enabled)) << "the window's sub-controls are not enabled";
     EXPECT_TRUE(invert->TestFlag(ControlFlag::UpperCaseText));
     EXPECT_EQ(invert->ContentAlpha, 255);
@@ -220,7 +220,7 @@ TEST_F(CaptionControlsTest, ItemFlagsReachTheirButtons)
 
     auto* dimButton = static_cast<YButton*>(dim->button);
     ASSERT_NE(dimButton, nullptr);
-    EXPECT_EQ(dimButton->ControlType, 9);
+    EXPECT_EQ(dimButton->ControlType, ControlKind::CaptionButton);
     EXPECT_EQ(dimButton->ContentAlpha, 180);
     EXPECT_FALSE(dimButton->TestFlag(ControlFlag::Enabled));
     EXPECT_TRUE(dimButton->TestFlag(ControlFlag::MouseTransparent));

@@ -336,9 +336,9 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
     control.Size = YPoint{64, 48};
     control.CaptionType = 2;
     std::vector<YColor> pixels;
-    for (int32_t type = 0; type < 25; ++type) {
+    for (int32_t type = 0; type < ControlKindCount; ++type) {
         for (const bool enabled : {true, false}) {
-            control.ControlType = type;
+            control.ControlType = static_cast<ControlKind>(type);
             control.Flags.Set(ControlFlag::Enabled, enabled);
             YBitmap target(64, 48);
             target.Fill(0);

@@ -42,7 +42,9 @@ YControl* MakeCell(YControl& window, int32_t row, const Column& column, const st
         YControl* parent = &window;
         if (row > 0) {
             parent = new YPanel(&window, Id(id + "panel"), PanelFrame::Shown);
-            parent->ControlType = 2 + row;  // panel, control, display, editor
+            const ControlKind panelKinds[] = {ControlKind::Panel, ControlKind::Control, ControlKind::Display,
+                                              ControlKind::Editor};
+            parent->ControlType = panelKinds[row - 1];
             new YStackLayout(parent, 1);
         }
         auto* knob =
@@ -55,7 +57,7 @@ YControl* MakeCell(YControl& window, int32_t row, const Column& column, const st
     if (row == 5) {
         auto* rotator =
             new Stated<YKnob>(state, &window, Id(id), YString("Pan"), Int(100, 25), DescriptorOwnership::Owned);
-        rotator->ControlType = YKnob::RotatorControlType;
+        rotator->ControlType = ControlKind::Rotator;
         rotator->SetFont(4);
         made = rotator;
     } else if (row == 6) {

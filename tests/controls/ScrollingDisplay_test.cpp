@@ -67,7 +67,8 @@ protected:
     {
         MakeWindow("scroller", YPoint{360, 220}, dpi);
         scroller = new ScrollerContainer(window.get(), YString("scroller"),
-                                         ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, 1);
+                                         ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical,
+                                         ControlKind::NoBackground);
         window->SetClientControl(scroller);
         FillLabels(*scroller->Inner, columns, rows);
         Show();

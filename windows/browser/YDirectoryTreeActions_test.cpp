@@ -545,7 +545,7 @@ TEST_F(DirectoryActionsTest, ButtonsAndShortcutsOfTheDriveList)
     for (const char* id : {"create", "rename", "delete"}) {
         auto* button = dynamic_cast<YButton*>(tree->FindById(YString::FromLatin1(id)));
         ASSERT_NE(button, nullptr) << id;
-        EXPECT_EQ(button->ControlType, YButton::ButtonControlType);
+        EXPECT_EQ(button->ControlType, ControlKind::Button);
     }
     EXPECT_EQ(tree->FindById(YString("Home")), nullptr) << "only the drive list gets shortcuts";
     // The buttons run their actions.
@@ -560,7 +560,7 @@ TEST_F(DirectoryActionsTest, ButtonsAndShortcutsOfTheDriveList)
 
     Build(YString());
     tree->AddDirectoryButtons(nullptr, true);
-    EXPECT_EQ(dynamic_cast<YButton*>(tree->FindById(YString("create")))->ControlType, YButton::NoBackgroundControlType);
+    EXPECT_EQ(dynamic_cast<YButton*>(tree->FindById(YString("create")))->ControlType, ControlKind::NoBackground);
     const std::pair<const char*, YString> shortcuts[] = {{"Root", YString()},
                                                          {"Home", fixture.Path("home")},
                                                          {"Desktop", fixture.Path("home/Desktop")},

@@ -270,7 +270,7 @@ void HoverOneButton(YControl& dialog)
             hovered = box->GetButton(i);
             break;
         }
-    hovered->SetFlag(ControlFlag::DrawState46, true);
+    hovered->SetFlag(ControlFlag::ShowsHoverState, true);
     hovered->SetFlag(ControlFlag::Hovered, true);
     hovered->Invalidate();
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t NoBackgroundControlType = 1;
 constexpr int32_t ContentWidth = 312;
 constexpr int32_t MarkerRadius = 4;
 constexpr uint8_t DisabledAlpha = 110;
@@ -31,7 +30,7 @@ uint8_t ClampToByte(int32_t value)
 YColorBox::YColorBox(YControl* parent, const YString& id)
     : YControl(parent, id), field(FieldSize, FieldSize), bar(BarWidth, FieldSize)
 {
-    ControlType = NoBackgroundControlType;
+    ControlType = ControlKind::NoBackground;
     UpdateBar();
     UpdateField();
 }

@@ -53,7 +53,7 @@ YColorSelectButton* AddSwatch(YControl& panel, YLayout& layout, uint32_t value)
 {
     auto* swatch = new YColorSelectButton(&panel, YString(), YValueBinding<uint32_t>(value), ColorButtonKind::Swatch);
     swatch->MinClientSize.y = SwatchHeight;
-    swatch->ControlType = YButton::NoBackgroundControlType;
+    swatch->ControlType = ControlKind::NoBackground;
     layout.AddControl(swatch);
     return swatch;
 }
@@ -154,7 +154,7 @@ void YColorEditor::BuildSwatches()
         for (uint8_t saturation : {uint8_t(255), uint8_t(127)}) {
             if (saturation == 127) {
                 auto* spacer = new YControl(this, YString());
-                spacer->ControlType = YButton::NoBackgroundControlType;  // a gap, not a frame
+                spacer->ControlType = ControlKind::NoBackground;  // a gap, not a frame
                 spacer->MinClientSize = YPoint{20, 1};
                 spacer->LayoutRatio = YPoint{0, 0};
                 hues->AddControl(spacer);

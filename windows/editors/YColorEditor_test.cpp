@@ -156,7 +156,7 @@ TEST_F(ColorEditorTest, SwatchRowsHoldTheGreysAndTheHueRows)
     HSVToRGB(expected, 76, 127, 127);
     EXPECT_EQ(swatches[9 + 2 * 20 + 10 + 3]->GetColor(), expected);
     EXPECT_EQ(swatches[20]->MinClientSize.y, 32);
-    EXPECT_EQ(swatches[20]->ControlType, 1);
+    EXPECT_EQ(swatches[20]->ControlType, ControlKind::NoBackground);
 }
 
 TEST_F(ColorEditorTest, RandomCommandsDrawAlphaBlueGreenRedInThatOrder)

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t DisplayControlType = 5;
 constexpr double SameVector = 1e-10;
 constexpr int32_t CentreDotRadius = 3;
 
@@ -45,7 +44,7 @@ int32_t LineEnd(int32_t centre, int32_t radius, double component)
 YVectorEditor::YVectorEditor(YControl* parent, const YString& id, const YValueBinding<YPointD>& binding)
     : YControl(parent, id), vector(binding)
 {
-    ControlType = DisplayControlType;
+    ControlType = ControlKind::Display;
     LayoutRatio = YPoint{0, 0};
 }
 

@@ -190,7 +190,7 @@ TEST_F(VectorEditorTest, WindowStateAndHelp)
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 64);
     EXPECT_EQ(editor.LayoutRatio.x, 0);
-    EXPECT_EQ(editor.ControlType, 5);
+    EXPECT_EQ(editor.ControlType, ControlKind::Display);
 }
 
 }  // namespace

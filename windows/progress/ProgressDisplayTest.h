@@ -51,7 +51,7 @@ constexpr LookName Looks[] = {
 inline void Apply(YControl& control, Look look)
 {
     control.SetFlag(ControlFlag::tabstop, look == Look::Focused);
-    control.SetFlag(ControlFlag::DrawState46, true);
+    control.SetFlag(ControlFlag::ShowsHoverState, true);
     control.SetFlag(ControlFlag::ShowsPressedState, true);
     control.SetFlag(ControlFlag::Hovered, look == Look::Hover || look == Look::Pressed);
     control.SetFlag(ControlFlag::LeftPressed, look == Look::Pressed);

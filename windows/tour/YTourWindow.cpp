@@ -31,7 +31,7 @@ int32_t ScaledOf(YControl& control, int32_t length)
 YControl* AddSpace(YControl* parent, const char* id, YPoint minimal)
 {
     auto* space = new YControl(parent, YString::FromLatin1(id));
-    space->ControlType = int32_t(ControlKind::Empty);
+    space->ControlType = ControlKind::Empty;
     space->MinClientSize = minimal;
     space->SetFlag(ControlFlag::tabstop, false);
     return space;
@@ -65,7 +65,7 @@ const YString YStmlView::HelpTagSets =
 
 YStmlView::YStmlView(YControl* parent, const YString& id) : YControl(parent, id)
 {
-    ControlType = int32_t(ControlKind::NoBackground);
+    ControlType = ControlKind::NoBackground;
     SetFlag(ControlFlag::tabstop, false);
     // Help text reads as written, whatever the style does to captions.
     SetFlag(ControlFlag::UpperCaseText, false);
@@ -118,7 +118,7 @@ YTourPinButton::YTourPinButton(YControl* parent, const YString& id)
 
 YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&target), YString("Tour")), tour(tour)
 {
-    ControlType = int32_t(ControlKind::Menu);
+    ControlType = ControlKind::Menu;
     InitWindow(&target, YString("Tour"), false, YPoint{0, 0}, YPoint{0, 0}, false, false);
     CaptionType = 0;
     CaptionButtons = 0;
@@ -162,7 +162,7 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
         "step through the tour as well."));
     counter = AddRowButton(*buttons, new YButton(body, YString("Counter"), MakeTextPainter("", ButtonTextLayout)), 100,
                            "Click the step counter to see all the steps of the tour and jump to any of them.");
-    counter->ControlType = int32_t(ControlKind::NoBackground);
+    counter->ControlType = ControlKind::NoBackground;
     back = AddRowButton(*buttons, new YButton(body, YString("Back"), MakeTextPainter("Back", ButtonTextLayout)), 0,
                         nullptr);
     next = AddRowButton(*buttons, new YButton(body, YString("Next"), MakeTextPainter("Next", ButtonTextLayout)), 0,

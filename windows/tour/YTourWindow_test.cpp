@@ -126,7 +126,7 @@ TEST_F(TourWindowTest, TheWindowIsATopLevelMenuWindowWithoutCaption)
     YTourWindow& shown = Shown();
     EXPECT_TRUE(shown.IsWindow());
     EXPECT_EQ(shown.Id, YString("Tour"));
-    EXPECT_EQ(shown.ControlType, int32_t(ControlKind::Menu));
+    EXPECT_EQ(shown.ControlType, ControlKind::Menu);
     EXPECT_EQ(shown.CaptionType, 0);
     EXPECT_EQ(shown.ClientControl, shown.body);
     EXPECT_EQ(shown.body->ClientControl, shown.text);

@@ -521,7 +521,8 @@ TEST_F(TourTest, AContainerExpandedForOneStepCollapsesAtTheNextStepWithoutIt)
 TEST_F(TourTest, AScrolledContainerComesBackToItsPositionsAtTheEnd)
 {
     auto* scroller = new ScrollerContainer(window.get(), YString("scroller"),
-                                           ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, 1);
+                                           ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical,
+                                           ControlKind::NoBackground);
     window->SetClientControl(scroller);
     auto* content = new YControl(scroller->Inner, YString("content"));
     content->SetFlag(ControlFlag::FixedMinimalSize, true);
