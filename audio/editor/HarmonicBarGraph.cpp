@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/ClickRules.h"
 #include "controls/lists/PopupList.h"
 #include "core/FloatConversion.h"
 #include "core/YFormatter.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, Ctrl = 0x10, ModifierBits = 0x70;
+constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, Ctrl = 0x10;
 constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
 constexpr int32_t ResetIcon = 116, HelpIcon = 30;
 // Pixel positions are kept inside this before they become integers.
@@ -208,8 +209,7 @@ int32_t HarmonicBarGraph::OnRightButton(YGraphEditor& editor, ControlMessage& me
     const int32_t bar = BarAt(local);
     if (bar < 0)
         return 1;
-    const bool ctrlAlone = (message.keyState & ModifierBits) == Ctrl;
-    if (RightClickDefault.load() != ctrlAlone)
+    if (RightClickResets(message.keyState))
         SetBar(editor, bar, reference);
     else
         ShowMenu(editor, bar);

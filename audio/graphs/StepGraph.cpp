@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/generator/YSignalGenerator.h"
+#include "controls/ClickRules.h"
 #include "controls/lists/PopupList.h"
 #include "dsp/FloatKernels.h"
 #include "graphics/drawing/DrawerClipGuard.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr uint8_t LeftButtonBit = 0x01, RightButtonBit = 0x04, CtrlBit = 0x10, ModifierBits = 0x70;
+constexpr uint8_t LeftButtonBit = 0x01, RightButtonBit = 0x04, CtrlBit = 0x10;
 constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
 constexpr int32_t ResetIcon = 116, HelpIcon = 30;
 constexpr int64_t DefaultValueEntry = 1, HelpEntry = 2;
@@ -172,8 +173,7 @@ int32_t StepGraph::OnRightButton(YGraphEditor& editor, ControlMessage& message, 
     const int32_t step = StepAt(local);
     if (step < 0)
         return 1;
-    const bool ctrlAlone = (message.keyState & ModifierBits) == CtrlBit;
-    if (RightClickDefault.load() != ctrlAlone)
+    if (RightClickResets(message.keyState))
         ResetStep(editor, step);
     else
         ShowStepMenu(editor, step);

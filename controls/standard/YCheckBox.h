@@ -19,8 +19,8 @@
 //   throws from GetStateImage, which the paint dispatch catches, so such a box is not drawn.
 // - The user's changes (a left press on the box, Enter, a reset, the menu) run the on-change
 //   event at once, a toggle even when nothing changed; changes by code run no event.
-// - A right click opens the context menu and Ctrl + right click (Ctrl without Alt and Shift)
-//   resets to the default state; the GUI setting "RightClickDefault" swaps the two.
+// - A right click opens the context menu or resets to the default state, as RightClickResets
+//   (controls/ClickRules.h) chooses by Ctrl alone and the GUI setting "RightClickDefault".
 // - In a group, every change of a member's state checks that member and unchecks the others,
 //   whatever the new state: a radio button cannot be switched off by the user.
 // - A group and its members forget each other when either goes: the group's destruction or
