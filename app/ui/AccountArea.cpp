@@ -38,7 +38,7 @@ SignInWindow::SignInWindow(YControl& mainWindow, const YString& remembered)
     : YControl(GuiRootOf(&mainWindow), "SignInWindow")
 {
     YControl* ownerWindow = mainWindow.TestFlag(ControlFlag::IsRoot) ? nullptr : &mainWindow;
-    InitWindow(ownerWindow, YString("Sign In"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(ownerWindow, YString("Sign In"));
 
     email =
         new YEdit(this, YString("Email"), remembered.IsEmpty() ? YString("@") : remembered, EditKeyboardButton::None);

@@ -181,7 +181,7 @@ void PaintEnvelopeThumbnail(YDrawer& drawer, const YEnvelope& envelope, BlendMod
         return;
     const YPen pen{drawer.GetColor(1), 1, mode};
     EnvelopeCurve curve;
-    curve.Build(&envelope, true, true);
+    curve.Build(&envelope, {.livePoints = true, .force = true});
     const int32_t n = width - 2;
     std::vector<double> values(static_cast<size_t>(n));
     const double w = envelope.MaxX - envelope.MinX, h = envelope.MaxY - envelope.MinY;
@@ -201,7 +201,7 @@ EnvelopeGraph::EnvelopeGraph()
     gridX.BuildNumbers(0, 10, 1);
     gridY.BuildNumbers(0, 10, 1);
     CreateOwnEnvelope();
-    curve.Build(envelope, true, false);
+    curve.Build(envelope, {.livePoints = true});
 }
 
 EnvelopeGraph::~EnvelopeGraph()

@@ -48,8 +48,7 @@ DirectoryWindow::DirectoryWindow(YControl& parent, const YString& name, const YS
                                  WithOkCancel buttons)
     : YControl(GuiRootOf(&parent), YString("Directory_") + name)
 {
-    InitWindow(parent.TestFlag(ControlFlag::IsRoot) ? nullptr : &parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false,
-               false);
+    InitWindow(parent.TestFlag(ControlFlag::IsRoot) ? nullptr : &parent, title);
 
     Tree = new YDirectoryTree(this, YString("tree"), rootPath, false, true);
     SetClientControl(Tree);

@@ -76,7 +76,7 @@ YFileWindow::YFileWindow(YControl& parent, const YString& name, FileWindowMode m
                          const NamedStringLists* fileTypes, const YString& rootPath, uint16_t selectorFlags)
     : YControl(GuiRootOf(&parent), YString("File_") + name), fileTypes(fileTypes)
 {
-    InitWindow(&parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(&parent, title);
     options = uint8_t((mode == FileWindowMode::Save ? SaveMode : 0) | ConfirmOverwrite);
     MinClientSize.x = MinimalClientWidth;
     SetFlag(ControlFlag::savesubcontrolstate, false);
