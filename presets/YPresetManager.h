@@ -116,8 +116,8 @@ public:
     // Loads one preset (unpacked, with its shared attributes) into the target; fires
     // PresetLoadedEvent and refreshes the window on success. The current preset is unchanged.
     bool ApplyPreset(YElement& preset, YControl* applyWindow);
-    // The n-th preset directly under the root (folders skipped). Throws "Preset hasn't been
-    // found.".
+    // The n-th preset directly under the root (folders skipped). Throws YException
+    // when there is no such preset.
     YElement& GetTopLevelPreset(int32_t n);
     // The same preset unpacked into out, with its shared attributes when it was packed.
     void LoadTopLevelPreset(int32_t n, YElement& out);

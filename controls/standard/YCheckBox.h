@@ -95,7 +95,7 @@ public:
     bool IsRadioButton() const { return Group != nullptr || (BoxFlags & RadioButtonLook) != 0; }
 
     // The own image of state 0, 1 or 2 while it is set, else null (the style's image is used).
-    // Any other state throws "Invalid checkbox state to get image to." (code 0).
+    // Any other state throws YException (code 0).
     const YTextPainterPtr* GetStateImage(int32_t checkState) const;
     // Sets the own image of state 0, 1 or 2 (an empty content clears it); other states are
     // ignored. Repaints.
