@@ -85,7 +85,7 @@ inline std::unique_ptr<YControl> MakeFixedWindow(YWindowsModule& module, YStyles
     SetFixedSizeWindowFlags(*window);
     window->MinimalSize = window->Size = size;
     window->Position = YPoint{0, 0};
-    window->InitWindow(nullptr, caption, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    window->InitWindow(nullptr, caption);
     return window;
 }
 

@@ -49,8 +49,7 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
     detached->SetParent(nullptr);
     detached->Flags.Set(ControlFlag::Visible, true);
     YControl* owner = anchor != nullptr && !anchor->Flags.Test(ControlFlag::IsRoot) ? anchor->Window : nullptr;
-    detached->InitWindow(owner, caption.IsEmpty() ? detached->Caption : caption, true, YPoint{0, 0}, YPoint{1, 1},
-                         false, false);
+    detached->InitWindow(owner, caption.IsEmpty() ? detached->Caption : caption, {.size = YPoint{1, 1}});
     ResetHoverAndFocus(formerWindow);
     ResetHoverAndFocus(detached);
     if (hasWindowRect) {

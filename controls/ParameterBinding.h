@@ -8,8 +8,8 @@
 //
 //     BindFlagHandlers(volume, *knob);   // volume.Changed -> knob->Actualise()
 //
-// Errors: a control whose sixteen attachment cells are all taken by other tags throws "The hash
-// set is full."; the handlers are connected by then. The parameter must outlive the control's
+// Errors: a control whose sixteen attachment cells are all taken by other tags throws the
+// table's YException; the handlers are connected by then. The parameter must outlive the control's
 // binding or disconnect (its destruction disconnects it, as every receiver's).
 
 #include <cstdint>

@@ -144,7 +144,7 @@ protected:
     // Gives the window a native window at its position, shown unless told otherwise.
     void GiveNativeWindow(YControl* window, bool show = true)
     {
-        system->CreateNativeWindow(window, YString("test"), true, window->Position, window->Size, false);
+        system->CreateNativeWindow(window, YString("test"), {.position = window->Position, .size = window->Size});
         if (show) {
             system->ShowWindow(window);
             for (int32_t i = 0; i < 10 && system->ProcessPendingMessages() > 0; ++i) {

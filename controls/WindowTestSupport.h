@@ -34,7 +34,7 @@ inline std::unique_ptr<YControl> MakeTestWindow(YControl* root, YStyles& style, 
     window->MinimalSize = minimal;
     window->Position = at;
     window->Size = size;
-    window->InitWindow(owner, caption.IsEmpty() ? id : caption, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    window->InitWindow(owner, caption.IsEmpty() ? id : caption);
     return window;
 }
 

@@ -35,6 +35,7 @@
 #include "gui/ControlMessage.h"
 #include "gui/GuiControl.h"
 #include "gui/WindowPainter.h"
+#include "gui/YWindowSystem.h"
 
 struct DocumentationContext;
 class YControl;
@@ -220,7 +221,7 @@ public:
     // The defaults of a new control (the id "IDNotDefined", flags, sizes, fields); the tree,
     // the events and the tagged cells stay.
     void ResetToDefaults();
-    // The tagged objects: Insert throws "The hash set is full." for a 17th tag.
+    // The tagged objects: Insert throws YException for a 17th tag.
     FixedHashSet16& GetAttachments() override { return TaggedData; }
 
     // ----- tree, style and state propagation -----------------------------------------------
@@ -495,11 +496,10 @@ public:
     // Makes the control a top-level window with a native window, owned by the owner's window
     // when that is a window with a native window. Only a position with x or y above 0 is stored,
     // and only then a size (logical units, a width of at least 2), scaled by the window's style.
-    void InitWindow(YControl* owner, const YString& caption, bool applicationWindow, const YPoint& position,
-                    const YPoint& size, bool hosted, bool extraFlag);
-    // The native part of InitWindow: the size in pixels (at least 16 x 16), the owner a window.
-    void CreateNativeWindow(const YString& caption, bool applicationWindow, const YPoint& position, const YPoint& size,
-                            YControl* owner, bool hosted, bool extraFlag);
+    void InitWindow(YControl* owner, const YString& caption, const WindowOptions& options = {});
+    // The native part of InitWindow: the position and size in pixels (the size at least 16 x 16),
+    // the owner a window.
+    void CreateNativeWindow(const YString& caption, const WindowOptions& options, YControl* owner);
     // Attaches the window to the control's window (null: to none) and takes over its style.
     void SetOwnerWindow(YControl* control);
     // Shows the window laid out, focused and activated, with its attached windows still open.

@@ -17,6 +17,7 @@
 #include "controls/help/DocumentationPage.h"
 #include "controls/help/HelpHtml.h"
 #include "core/Paths.h"
+#include "core/ScopeGuard.h"
 #include "core/SpecialFolders.h"
 #include "core/Utf8.h"
 #include "core/YException.h"
@@ -472,33 +473,28 @@ void WriteWindowDocumentation(YControl* control, DocumentationContext& context, 
     YBitmap* savedCapture = context.capture;
     auto bitmap = std::make_unique<YBitmap>();
     context.capture = bitmap.get();
-    try {
-        if (!IsOnScreen(control))
-            ThrowError("Window has been unexpectedly closed.");
-        Capture(control, *bitmap);
-        if (level > 0 || (level < 0 && context.depth > 0)) {
-            const int32_t savedLevel = context.level;
-            if (control->IsWindow()) {
-                if (control->Kind() != ControlKind::Window)
-                    ++context.level;
-                Write(context, "<div class=\"subwindow\">");
-                context.inSubwindow = true;
-                DocumentControl(control, context, YString(), withBareScreenshots);
-                context.inSubwindow = false;
-                Write(context, "</div>");
-            } else {
+    ScopeGuard restoreCapture([&] { context.capture = savedCapture; });
+    if (!IsOnScreen(control))
+        ThrowError("Window has been unexpectedly closed.");
+    Capture(control, *bitmap);
+    if (level > 0 || (level < 0 && context.depth > 0)) {
+        const int32_t savedLevel = context.level;
+        if (control->IsWindow()) {
+            if (control->Kind() != ControlKind::Window)
                 ++context.level;
-                DocumentControl(control, context, YString(), withBareScreenshots);
-            }
-            context.level = savedLevel;
+            Write(context, "<div class=\"subwindow\">");
+            context.inSubwindow = true;
+            DocumentControl(control, context, YString(), withBareScreenshots);
+            context.inSubwindow = false;
+            Write(context, "</div>");
         } else {
-            DocumentControl(control, context, shownTitle == YString("#") ? YString() : title, withBareScreenshots);
+            ++context.level;
+            DocumentControl(control, context, YString(), withBareScreenshots);
         }
-    } catch (...) {
-        context.capture = savedCapture;
-        throw;
+        context.level = savedLevel;
+    } else {
+        DocumentControl(control, context, shownTitle == YString("#") ? YString() : title, withBareScreenshots);
     }
-    context.capture = savedCapture;
 }
 
 void YControl::DocumentSubWindows(DocumentationContext&) {}
@@ -508,13 +504,8 @@ void YControl::DocumentWindow(DocumentationContext& context, const YString& titl
     SetFlag(ControlFlag::CloseOnDeactivate, false);
     SetFlag(ControlFlag::autosavestate, false);
     ShowWindow();
-    try {
-        WriteWindowDocumentation(this, context, title, level, false);
-    } catch (...) {
-        Dismiss();
-        throw;
-    }
-    Dismiss();
+    ScopeGuard dismiss([this] { Dismiss(); });
+    WriteWindowDocumentation(this, context, title, level, false);
 }
 
 YString GetDocumentationRoot(YModule* module)

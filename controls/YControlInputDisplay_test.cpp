@@ -59,7 +59,7 @@ protected:
         made->MinimalSize = YPoint{50, 40};
         made->Position = at;
         made->Size = size;
-        made->InitWindow(owner, YString::FromLatin1(id), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        made->InitWindow(owner, YString::FromLatin1(id));
         return made;
     }
     // A child of 50 x 20 at (x, 10) in the window, placed by no layout.

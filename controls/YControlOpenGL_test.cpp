@@ -36,7 +36,7 @@ Outcome OpenGLWindow()
     YWindowSystem* system = GetGuiObject()->GetWindowSystem();
     auto* window = new YControl(nullptr, "gl");
     window->Size = YPoint{64, 48};
-    system->CreateNativeWindow(window, YString("gl"), true, YPoint{20, 20}, YPoint{64, 48}, false);
+    system->CreateNativeWindow(window, YString("gl"), {.position = YPoint{20, 20}, .size = YPoint{64, 48}});
     NativeWindowRecord* record = YNativeWindowSystem::FindRecord(window);
     outcome.openGLPainter = dynamic_cast<YOpenGLWindowPainter*>(window->WindowPainter.get()) != nullptr;
     outcome.fullRepaint = window->IsPainted();

@@ -83,7 +83,7 @@ protected:
         window = new YControl(nullptr, "window");
         window->SetWindowStyle(&style);
         Place(*window, 0, 0, 200, 100);
-        system->CreateNativeWindow(window, YString("paint"), true, YPoint{50, 60}, YPoint{200, 100}, false);
+        system->CreateNativeWindow(window, YString("paint"), {.position = YPoint{50, 60}, .size = YPoint{200, 100}});
         GetGuiObject()->RegisterControl(window);
         window->Flags.Set(ControlFlag::WindowLive, true);
         window->SetPainted(false);

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/ControlInternals.h"
 #include "controls/WindowGeometry.h"
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
 #include "controls/registry/ControlStructureFile.h"
+#include "core/ScopeGuard.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "gui/WindowSystem.h"
@@ -17,6 +19,8 @@
 #include "text/YElement.h"
 
 namespace {
+
+using controlinternals::FlagRestorer;
 
 const YKey CollapsedKey("collapsed");
 const YKey MaximizedKey("maximized");
@@ -293,15 +297,9 @@ bool YControl::SavePreset(YElement& preset, int32_t count, YControl* window, boo
 {
     if (!YPresetable::SavePreset(preset, count, window, quiet, name))
         return false;
-    bool saved = Flags.Test(ControlFlag::savesubcontrolstate);
+    FlagRestorer subControls(*this, ControlFlag::savesubcontrolstate);
     Flags.Set(ControlFlag::savesubcontrolstate, true);
-    try {
-        SaveWindowState(*preset.GetOrAddSubItem(YString("state")));
-    } catch (...) {
-        Flags.Set(ControlFlag::savesubcontrolstate, saved);
-        throw;
-    }
-    Flags.Set(ControlFlag::savesubcontrolstate, saved);
+    SaveWindowState(*preset.GetOrAddSubItem(YString("state")));
     return true;
 }
 
@@ -309,28 +307,21 @@ bool YControl::LoadPreset(YElement& preset, YControl*)
 {
     YControl* window = Window != nullptr ? Window : this;
     const bool live = window->TestFlag(ControlFlag::WindowLive);
-    const bool position = Flags.Test(ControlFlag::savewindowpos);
-    const bool size = Flags.Test(ControlFlag::savewindowsize);
-    const bool subControls = Flags.Test(ControlFlag::savesubcontrolstate);
-    const bool collapsed = IsCollapsed();
-    auto restore = [&] {
-        Flags.Set(ControlFlag::savewindowpos, position);
-        Flags.Set(ControlFlag::savewindowsize, size);
-        Flags.Set(ControlFlag::savesubcontrolstate, subControls);
-        SetCollapsedValue(*this, collapsed);
-        window->SetFlag(ControlFlag::WindowLive, live);
-    };
-    window->SetFlag(ControlFlag::WindowLive, false);
-    Flags.Set(ControlFlag::savewindowpos, false);
-    Flags.Set(ControlFlag::savewindowsize, false);
-    Flags.Set(ControlFlag::savesubcontrolstate, true);
-    try {
+    {
+        // Restored in the reverse order: the flags, the collapsed state, then the window's
+        // painting.
+        FlagRestorer windowLive(*window, ControlFlag::WindowLive);
+        const bool collapsed = IsCollapsed();
+        ScopeGuard restoreCollapsed([&] { SetCollapsedValue(*this, collapsed); });
+        FlagRestorer subControls(*this, ControlFlag::savesubcontrolstate);
+        FlagRestorer size(*this, ControlFlag::savewindowsize);
+        FlagRestorer position(*this, ControlFlag::savewindowpos);
+        window->SetFlag(ControlFlag::WindowLive, false);
+        Flags.Set(ControlFlag::savewindowpos, false);
+        Flags.Set(ControlFlag::savewindowsize, false);
+        Flags.Set(ControlFlag::savesubcontrolstate, true);
         LoadWindowState(*preset.GetOrAddSubItem(YString("state")));
-    } catch (...) {
-        restore();
-        throw;
     }
-    restore();
     Actualise();
     if (live) {
         if (IsWindow()) {

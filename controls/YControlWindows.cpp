@@ -252,9 +252,10 @@ void ResetInputOfWindow(YControl& w)
 // Making a window
 // ---------------------------------------------------------------------------------------------
 
-void YControl::InitWindow(YControl* owner, const YString& caption, bool applicationWindow, const YPoint& position,
-                          const YPoint& size, bool hosted, bool extraFlag)
+void YControl::InitWindow(YControl* owner, const YString& caption, const WindowOptions& options)
 {
+    const YPoint& position = options.position;
+    const YPoint& size = options.size;
     YControl* ownerWindow = owner != nullptr ? owner->Window : nullptr;
     if (ownerWindow != nullptr && (!ownerWindow->HasNativeWindow() || ownerWindow->TestFlag(ControlFlag::IsRoot)))
         ownerWindow = nullptr;
@@ -285,19 +286,22 @@ void YControl::InitWindow(YControl* owner, const YString& caption, bool applicat
             Size = YPoint{std::max(width, 1), std::max(height, 1)};
         }
     }
-    CreateNativeWindow(caption, applicationWindow, Position, Size, ownerWindow, hosted, extraFlag);
+    WindowOptions native = options;
+    native.position = Position;
+    native.size = Size;
+    CreateNativeWindow(caption, native, ownerWindow);
 }
 
-void YControl::CreateNativeWindow(const YString& caption, bool applicationWindow, const YPoint& position,
-                                  const YPoint& size, YControl* owner, bool hosted, bool extraFlag)
+void YControl::CreateNativeWindow(const YString& caption, const WindowOptions& options, YControl* owner)
 {
     Caption = caption;
-    YPoint nativeSize{std::max(size.x, 16), std::max(size.y, 16)};
+    WindowOptions native = options;
+    native.size = YPoint{std::max(options.size.x, 16), std::max(options.size.y, 16)};
     YWindowSystem* system = System();
     if (system == nullptr)
         ThrowException("The window system is not running.");
-    Flags.Set(ControlFlag::Hosted, hosted);
-    system->CreateNativeWindow(this, caption, applicationWindow, position, nativeSize, hosted, extraFlag);
+    Flags.Set(ControlFlag::Hosted, options.hosted);
+    system->CreateNativeWindow(this, caption, native);
     if (WindowPainter == nullptr)
         WindowPainter = std::make_unique<YSoftwareWindowPainter>();
     Owner = nullptr;

@@ -49,7 +49,7 @@ TEST_F(WindowTest, InitWindowStoresPositionAndSizeOnlyWhenAPositionIsGiven)
         window.SetWindowStyle(&style);
         window.Position = YPoint{30, 40};
         window.Size = YPoint{200, 100};
-        window.InitWindow(nullptr, "title", true, c.position, c.size, false, false);
+        window.InitWindow(nullptr, "title", {.position = c.position, .size = c.size});
         EXPECT_EQ(window.Position, c.expectedPosition) << c.position.x;
         EXPECT_EQ(window.Size, c.expectedSize) << c.position.x;
         EXPECT_TRUE(window.HasNativeWindow());

@@ -3,7 +3,7 @@
 YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(GuiRootOf(anchor), id)
 {
     YControl* owner = anchor != nullptr && !anchor->TestFlag(ControlFlag::IsRoot) ? anchor : nullptr;
-    InitWindow(owner, YString(), true, YPoint{0, 0}, YPoint{1, 1}, false, false);
+    InitWindow(owner, YString(), {.size = YPoint{1, 1}});
     Flags.Set(ControlFlag::CloseOnDeactivate, true);
     Flags.Set(ControlFlag::ActivateOnHover, true);
     Flags.Set(ControlFlag::autosavestate, false);

@@ -13,6 +13,7 @@ enum : int32_t {
     ErrorCodeGeneral = 0,          // everything not listed below
     ErrorCodeNotImplemented = 1,   // 'Service "..." is not implemented.'
     ErrorCodeSeekOrigin = 2,       // "Invalid seek origin."
+    ErrorCodeCancelled = 3,        // the user cancelled: a progress window's Cancel, a question's Cancel
     ErrorCodeStreamRead = 256,     // bad or truncated stream contents; read/write/seek/flush
     ErrorCodeStreamInit = 257,     // a file that cannot be opened, a compressor that cannot start
     ErrorCodeStreamNotOpen = 258,  // a stream used before it was set up

@@ -1,5 +1,7 @@
 #include "core/YTaskQueue.h"
 
+#include <memory>
+
 #include "core/ProcessorInfo.h"
 #include "core/YException.h"
 
@@ -190,15 +192,10 @@ void YTaskQueue::SetWorkerCount(bool usePerformanceCores, int32_t requested)
     StopWorkers();
     const bool pin = usePerformanceCores && GetUsePerformanceCores();
     for (int32_t i = 0; i < wanted; ++i) {
-        YTaskWorker* worker = new YTaskWorker(this);
+        auto worker = std::make_unique<YTaskWorker>(this);
         worker->usePerformanceCores = pin;
-        try {
-            worker->Start();
-        } catch (...) {
-            delete worker;
-            throw;
-        }
-        m_workers.Add(worker);
+        worker->Start();
+        m_workers.Add(worker.release());
     }
     const int32_t level = m_priority.load();
     for (int32_t i = 0; i < m_workers.count; ++i)

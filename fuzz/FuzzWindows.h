@@ -15,7 +15,7 @@ namespace fuzzwindows {
 
 class NoNativeWindows : public YHeadlessWindowSystem {
 public:
-    void CreateNativeWindow(GuiControl*, const YString&, bool, const YPoint&, const YPoint&, bool, bool) override {}
+    void CreateNativeWindow(GuiControl*, const YString&, const WindowOptions&) override {}
 };
 
 // The GUI module with its root control, and a window "Owner" in the style.
@@ -27,7 +27,7 @@ struct HeadlessGui {
         module->InitGUI(nullptr, nullptr, std::make_unique<NoNativeWindows>());
         owner = std::make_unique<YControl>(module->rootControl->GetControl(), "Owner");
         owner->SetWindowStyle(&style);
-        owner->InitWindow(nullptr, "Owner", true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        owner->InitWindow(nullptr, "Owner");
     }
 
     std::unique_ptr<YWindowsModule> module;

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EnvelopeCurve curve;
     bool compiled = true;
     try {
-        curve.Build(&env, false, false);
+        curve.Build(&env);
     } catch (const YException&) {
         compiled = false;  // an unknown type: the curve stays evaluable
     }

@@ -87,7 +87,7 @@ struct Fixture {
         module->InitGUI(nullptr, nullptr, std::move(made));
         editor = std::make_unique<YControl>(module->rootControl->GetControl(), "Editor");
         editor->SetWindowStyle(&style);
-        editor->InitWindow(nullptr, "Editor", true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        editor->InitWindow(nullptr, "Editor");
         advanced = std::make_unique<AdvancedSettingsWindow>(generator, *editor);
         harmonics = std::make_unique<HarmonicsGeneratorWindow>(generator, *editor);
         for (YControl* window : {static_cast<YControl*>(advanced.get()), static_cast<YControl*>(harmonics.get())}) {

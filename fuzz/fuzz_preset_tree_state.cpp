@@ -78,7 +78,7 @@ struct Fixture {
         module->InitGUI(nullptr, nullptr, std::make_unique<YHeadlessWindowSystem>());
         editor = std::make_unique<YControl>(module->rootControl->GetControl(), "editor");
         editor->SetWindowStyle(&style);
-        editor->InitWindow(nullptr, YString("Editor"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        editor->InitWindow(nullptr, YString("Editor"));
         YElement tree;
         Check(fuzzelements::LoadElement(tree, reinterpret_cast<const uint8_t*>(PresetXml), std::strlen(PresetXml)));
         const YString file = JoinPath(YString::FromLatin1(data.Path().c_str()), YString("fuzz.presets"));

@@ -71,12 +71,11 @@ const char* const SearchTexts[8] = {"", "a", "BA", "\xC3\x89", "\xC3\xA9", " ", 
 // window exists as an object only, so a box answers at once as its default choice would.
 class MainWindowOnly : public YHeadlessWindowSystem {
 public:
-    void CreateNativeWindow(GuiControl* control, const YString& title, bool inTaskBar, const YPoint& position,
-                            const YPoint& size, bool hosted, bool extraFlag) override
+    void CreateNativeWindow(GuiControl* control, const YString& title, const WindowOptions& options) override
     {
         YControl* window = control->GetControl();
         if (window != nullptr && window->Id == YString("Quarrios"))
-            YHeadlessWindowSystem::CreateNativeWindow(control, title, inTaskBar, position, size, hosted, extraFlag);
+            YHeadlessWindowSystem::CreateNativeWindow(control, title, options);
     }
 };
 

@@ -206,7 +206,7 @@ struct Fixture {
         window->Attachments.Add(inverted.get());
         window->Attachments.Add(gridItem.get());
         Reset();
-        window->InitWindow(nullptr, "Fuzzed", true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        window->InitWindow(nullptr, "Fuzzed");
         window->ShowWindow();
     }
 

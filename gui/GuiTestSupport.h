@@ -447,7 +447,7 @@ protected:
         control->width = size.x;
         control->height = size.y;
         control->position = at;
-        system->CreateNativeWindow(control.get(), YString("test"), true, at, size, false);
+        system->CreateNativeWindow(control.get(), YString("test"), {.position = at, .size = size});
         GetGuiObject()->RegisterControl(control.get());
         if (!show)
             return control;

@@ -257,22 +257,23 @@ bool YNativeWindowSystem::IsTopLevel(GuiControl* control) const
     return guiHost != nullptr && control != nullptr && guiHost->IsTopLevelWindow(control);
 }
 
-void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString& title, bool inTaskBar,
-                                             const YPoint& position, const YPoint& size, bool hosted, bool extraFlag)
+void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString& title, const WindowOptions& options)
 {
+    const bool hosted = options.hosted;
+    const YPoint& size = options.size;
     auto* record = new NativeWindowRecord();
     control->GetAttachments().Insert(NativeWindowRecordTag,
                                      HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(record), 1});
     record->hosted = hosted;
-    record->extraFlag = extraFlag;
+    record->extraFlag = options.extraFlag;
     record->scale = control->GetOwnScale() > 0 ? control->GetOwnScale() : systemScale;
     const bool gpu = OpenGLWanted();
     platform::NativeWindowParams params;
     params.className = (gpu ? openGLClassName : plainClassName).ToUTF8StdString();
     params.title = title.ToUTF8StdString();
-    YPoint origin = hosted ? YPoint{0, 0} : position;
+    YPoint origin = hosted ? YPoint{0, 0} : options.position;
     params.rect = NativeRect{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
-    params.inTaskBar = inTaskBar;
+    params.inTaskBar = options.inTaskBar;
     NativeWindow window = display->CreateWindow(params);
     if (window == 0) {
         FatalMessageBox(YString(OutOfResourcesText));
@@ -1347,21 +1348,26 @@ intptr_t YNativeWindowSystem::HandleMessage(GuiControl* window, const NativeMess
     case NativeMessageCode::Timer:
         UpdateWindowScale(window, false);  // the hosted windows' DPI check
         return 0;
-    case NativeMessageCode::MouseMove: return HandleMouseMessage(window, message, MessagePointerMove, false, false);
-    case NativeMessageCode::LeftButtonDown: return HandleMouseMessage(window, message, MessageLeftDown, false, true);
-    case NativeMessageCode::LeftButtonUp: return HandleMouseMessage(window, message, MessageLeftUp, false, false);
+    case NativeMessageCode::MouseMove:
+        return HandleMouseMessage(window, message, MessagePointerMove, MouseInput::Other);
+    case NativeMessageCode::LeftButtonDown:
+        return HandleMouseMessage(window, message, MessageLeftDown, MouseInput::Press);
+    case NativeMessageCode::LeftButtonUp: return HandleMouseMessage(window, message, MessageLeftUp, MouseInput::Other);
     case NativeMessageCode::LeftButtonDoubleClick:
-        return HandleMouseMessage(window, message, MessageLeftDoubleClick, false, true);
-    case NativeMessageCode::RightButtonDown: return HandleMouseMessage(window, message, MessageRightDown, false, true);
-    case NativeMessageCode::RightButtonUp: return HandleMouseMessage(window, message, MessageRightUp, false, false);
+        return HandleMouseMessage(window, message, MessageLeftDoubleClick, MouseInput::Press);
+    case NativeMessageCode::RightButtonDown:
+        return HandleMouseMessage(window, message, MessageRightDown, MouseInput::Press);
+    case NativeMessageCode::RightButtonUp:
+        return HandleMouseMessage(window, message, MessageRightUp, MouseInput::Other);
     case NativeMessageCode::RightButtonDoubleClick:
-        return HandleMouseMessage(window, message, MessageRightDoubleClick, false, true);
+        return HandleMouseMessage(window, message, MessageRightDoubleClick, MouseInput::Press);
     case NativeMessageCode::MiddleButtonDown:
-        return HandleMouseMessage(window, message, MessageMiddleDown, false, true);
-    case NativeMessageCode::MiddleButtonUp: return HandleMouseMessage(window, message, MessageMiddleUp, false, false);
+        return HandleMouseMessage(window, message, MessageMiddleDown, MouseInput::Press);
+    case NativeMessageCode::MiddleButtonUp:
+        return HandleMouseMessage(window, message, MessageMiddleUp, MouseInput::Other);
     case NativeMessageCode::MiddleButtonDoubleClick:
-        return HandleMouseMessage(window, message, MessageMiddleDoubleClick, false, true);
-    case NativeMessageCode::MouseWheel: return HandleMouseMessage(window, message, MessageWheel, true, false);
+        return HandleMouseMessage(window, message, MessageMiddleDoubleClick, MouseInput::Press);
+    case NativeMessageCode::MouseWheel: return HandleMouseMessage(window, message, MessageWheel, MouseInput::Wheel);
     case NativeMessageCode::CaptureChanged: window->OnCaptureLost(); return 0;
     case NativeMessageCode::DropFiles: HandleDrop(window, message); return 0;
     case NativeMessageCode::PointerUpdate:
@@ -1478,8 +1484,10 @@ bool YNativeWindowSystem::ClickGuardDrops()
 }
 
 intptr_t YNativeWindowSystem::HandleMouseMessage(GuiControl* window, const NativeMessage& message, int32_t type,
-                                                 bool poll, bool press)
+                                                 MouseInput input)
 {
+    const bool press = input == MouseInput::Press;
+    const bool poll = input == MouseInput::Wheel;
     try {
         if (!mouseInputEnabled || !window->AcceptsInput()) {
             window->UpdateHover();

@@ -75,7 +75,7 @@ public:
     YRect restoreRect{0, 0, -1, -1};
     bool maximised = false;
     bool hosted = false;
-    bool extraFlag = false;  // operation 7's seventh argument, kept only
+    bool extraFlag = false;  // WindowOptions::extraFlag, kept only
     int64_t pointerIds[TouchSlotCount];
     GuiControl* touchTargets[TouchSlotCount] = {};
     YPoint lastTapPosition;
@@ -122,8 +122,7 @@ public:
     YRect GetWorkArea(GuiControl* window) override;
     YRect GetWorkAreaAt(std::optional<YPoint> point) override;
     void SetInputEnabled(bool mouse, bool keyboard) override;
-    void CreateNativeWindow(GuiControl* control, const YString& title, bool inTaskBar, const YPoint& position,
-                            const YPoint& size, bool hosted, bool extraFlag = false) override;
+    void CreateNativeWindow(GuiControl* control, const YString& title, const WindowOptions& options) override;
     void CloseNativeWindow(GuiControl* control) override;
     void RefreshWindowScale(GuiControl* window) override;
     double GetWindowScale(GuiControl* control) override;
@@ -171,8 +170,7 @@ public:
     static NativeWindowRecord* FindRecord(GuiControl* control);
     // The control of a native window of this system; null for any other.
     GuiControl* FindControl(platform::NativeWindow window) const;
-    // An unmapped 1 x 1 input-only window; throws "Could not create temporary background
-    // window." when the display refuses.
+    // An unmapped 1 x 1 input-only window; throws YException when the display refuses.
     platform::NativeWindow CreateTemporaryBackgroundWindow();
     void DestroyNativeWindow(platform::NativeWindow window);
 
@@ -207,8 +205,7 @@ public:
     bool IsPointerWarpingAllowed() const { return pointerWarpingAllowed; }
 
     // The scope guard over the loop counter. Not check-only: counts a guarded call of the GUI
-    // thread. Check-only: throws "MessageLoopCounter not available." when a guarded call of
-    // another thread is running.
+    // thread. Check-only: throws YException when a guarded call of another thread is running.
     class MessageLoopCounter {
     public:
         MessageLoopCounter(YNativeWindowSystem& system, bool checkOnly);
@@ -244,8 +241,11 @@ private:
 
     intptr_t DefWindowProc(const platform::NativeMessage& message);
     intptr_t HandleMessage(GuiControl* control, const platform::NativeMessage& message);
-    intptr_t HandleMouseMessage(GuiControl* window, const platform::NativeMessage& message, int32_t type, bool poll,
-                                bool press);
+    // What a mouse message is for the routing: a press activates an inactive window; a wheel
+    // message reads the pointer's position and the key state afresh.
+    enum class MouseInput { Other, Press, Wheel };
+    intptr_t HandleMouseMessage(GuiControl* window, const platform::NativeMessage& message, int32_t type,
+                                MouseInput input);
     intptr_t HandlePointerMessage(GuiControl* window, const platform::NativeMessage& message);
     intptr_t HandleKeyMessage(GuiControl* window, const platform::NativeMessage& message, int32_t type,
                               uint16_t character);

@@ -82,13 +82,15 @@ TEST_F(NativeWindowSystemTest, CreateAndCloseKeepTheRecordInTheControlsCell)
     // An unlimited maximal size stays unlimited instead of running over.
     TestGuiControl unlimited(system);
     unlimited.maximumSize = YPoint{INT32_MAX, INT32_MAX};
-    system->CreateNativeWindow(&unlimited, YString("u"), true, YPoint{0, 0}, YPoint{20, 20}, false);
+    system->CreateNativeWindow(&unlimited, YString("u"), {.size = YPoint{20, 20}});
     const auto* wide = Display().FindWindow(YNativeWindowSystem::FindRecord(&unlimited)->nativeWindow);
     EXPECT_EQ(wide->maxWidth, INT32_MAX);
     EXPECT_EQ(wide->maxHeight, INT32_MAX);
 
     TestGuiControl hosted(system);
-    system->CreateNativeWindow(&hosted, YString("h"), false, YPoint{500, 500}, YPoint{20, 20}, true);
+    system->CreateNativeWindow(
+        &hosted, YString("h"),
+        {.position = YPoint{500, 500}, .size = YPoint{20, 20}, .inTaskBar = false, .hosted = true});
     EXPECT_EQ(system->GetWindowRect(&hosted), (YRect{0, 0, 19, 19}));  // a hosted window starts at 0, 0
 }
 
@@ -263,7 +265,8 @@ TEST_F(NativeWindowSystemTest, AnInactiveWindowIsActivatedByAPressOnly)
     // A hosted inactive window with plug-in keyboard input off: every event is delivered, none
     // activates.
     auto hosted = std::make_unique<TestGuiControl>(system);
-    system->CreateNativeWindow(hosted.get(), YString("h"), false, YPoint{}, YPoint{20, 20}, true);
+    system->CreateNativeWindow(hosted.get(), YString("h"),
+                               {.size = YPoint{20, 20}, .inTaskBar = false, .hosted = true});
     EnablePluginKeyboardInput = false;
     Inject(*hosted, NativeMessageCode::MouseMove);
     Drain();
@@ -942,7 +945,9 @@ TEST_F(NativeWindowSystemTest, AHostedWindowKeepsItsPlaceAndLeavesTheFocusToItsH
     EnablePluginKeyboardInput = false;
     auto host = MakeWindow();
     TestGuiControl hosted(system);
-    system->CreateNativeWindow(&hosted, YString("h"), false, YPoint{50, 50}, YPoint{40, 30}, true);
+    system->CreateNativeWindow(
+        &hosted, YString("h"),
+        {.position = YPoint{50, 50}, .size = YPoint{40, 30}, .inTaskBar = false, .hosted = true});
     system->EmbedInHostWindow(&hosted, Handle(*host));
     system->SetWindowRect(&hosted, YRect{300, 300, 379, 359});
     EXPECT_EQ(system->GetWindowRect(&hosted), (YRect{0, 0, 79, 59}));  // sized, never moved

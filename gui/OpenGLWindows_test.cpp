@@ -96,7 +96,7 @@ protected:
         auto control = std::make_unique<TestGuiControl>(system);
         control->width = 30;
         control->height = 20;
-        system->CreateNativeWindow(control.get(), YString("gl"), true, YPoint{0, 0}, YPoint{30, 20}, false);
+        system->CreateNativeWindow(control.get(), YString("gl"), {.size = YPoint{30, 20}});
         GetGuiObject()->RegisterControl(control.get());
         return control;
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/ScopeGuard.h"
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/DrawerClipGuard.h"
 #include "graphics/drawing/DrawerStyle.h"
 #include "graphics/drawing/YDrawerOffset.h"
 #include "graphics/software/SoftwareRoundRect.h"
@@ -125,16 +127,9 @@ void YWindowPainter::PaintControlOverlay(GuiControl* window, const YRect& rect)
     YDrawer* drawer = WindowDrawerOf(window);
     if (drawer == nullptr)
         return;
-    YRect saved = drawer->GetClip();
     YControlDrawer offset(drawer, YPoint{0, 0}, StyleContextOf(window));
-    drawer->SetClip(rect);
-    try {
-        overlay->Paint(window, offset, rect);
-    } catch (...) {
-        drawer->SetClip(saved);
-        throw;
-    }
-    drawer->SetClip(saved);
+    const DrawerClipGuard clip(*drawer, rect, ClipMode::Replace);
+    overlay->Paint(window, offset, rect);
 }
 
 // --- the software painter ----------------------------------------------------------------------
@@ -682,19 +677,15 @@ bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect,
     YDrawerToYBitmap layerDrawer(&layer, context);
     layer.SetClipRect(rect);
     WindowLayerDrawer drawer(window, windowBitmap, layerDrawer, &layer, context, PaintingSize(control), rect);
-    auto restore = [&] {
-        if (window != nullptr)
-            window->SetClip(saved);
-        layer.SetWholeClip();
-    };
-    try {
+    {
+        ScopeGuard restore([&] {
+            if (window != nullptr)
+                window->SetClip(saved);
+            layer.SetWholeClip();
+        });
         if (control->PaintBackground(drawer) && !control->IsCollapsed())
             control->Paint(drawer);
-    } catch (...) {
-        restore();
-        throw;
     }
-    restore();
     drawer.KeepRing();
     if (!drawer.OnWindow() && !drawer.Covered() && Overlap(rect, layer.stale))
         layer.Forget();
@@ -775,14 +766,9 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
 // clip is set back to saved afterwards, also when the paint throws.
 void YSoftwareWindowPainter::PaintKeepingClip(GuiControl* control, YDrawer& drawer, YDrawer& window, const YRect& saved)
 {
-    try {
-        if (control->PaintBackground(drawer) && !control->IsCollapsed())
-            control->Paint(drawer);
-    } catch (...) {
-        window.SetClip(saved);
-        throw;
-    }
-    window.SetClip(saved);
+    ScopeGuard restore([&] { window.SetClip(saved); });
+    if (control->PaintBackground(drawer) && !control->IsCollapsed())
+        control->Paint(drawer);
 }
 
 // A control painted straight onto the window's drawer, whose bitmap holds the rectangle, over

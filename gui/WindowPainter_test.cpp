@@ -329,7 +329,7 @@ TEST_F(WindowPainterTest, ATranslucentWindowLooksTheSameAfterEveryRepaint)
         window->controlType = c.type;
         if (openGL)
             window->painter = std::make_unique<YOpenGLWindowPainter>();
-        system->CreateNativeWindow(window.get(), YString("menu"), true, {0, 0}, {20, 10}, false);
+        system->CreateNativeWindow(window.get(), YString("menu"), {.size = {20, 10}});
         GetGuiObject()->RegisterControl(window.get());
         system->ShowWindow(window.get());
         Repaint(*window);

@@ -94,7 +94,7 @@ protected:
         window.width = size.x;
         window.height = size.y;
         window.position = at;
-        system->CreateNativeWindow(&window, YString("private"), true, at, size, false);
+        system->CreateNativeWindow(&window, YString("private"), {.position = at, .size = size});
         GetGuiObject()->RegisterControl(&window);
         return window;
     }

@@ -85,7 +85,7 @@ TEST_F(X11WindowSystemDisplay, TheSystemStartsOnTheDisplayThatDisplayNames)
     TestGuiControl control(system);
     control.width = 64;
     control.height = 48;
-    system->CreateNativeWindow(&control, YString("test"), true, YPoint{30, 40}, YPoint{64, 48}, false);
+    system->CreateNativeWindow(&control, YString("test"), {.position = YPoint{30, 40}, .size = YPoint{64, 48}});
     const auto window = static_cast<Window>(system->GetNativeHandle(&control));
     ASSERT_NE(window, 0u);
     Display* x = system->GetDisplay().GetXDisplay();
@@ -120,7 +120,8 @@ TEST_F(X11WindowSystemDisplay, OnASoftwareRasteriserTheWindowPaintsBySoftwareAnd
         auto& window = *windows.emplace_back(std::make_unique<TestGuiControl>(system));
         window.width = 40;
         window.height = 30;
-        system->CreateNativeWindow(&window, YString("software"), true, YPoint{100 + 50 * i, 80}, YPoint{40, 30}, false);
+        system->CreateNativeWindow(&window, YString("software"),
+                                   {.position = YPoint{100 + 50 * i, 80}, .size = YPoint{40, 30}});
         GetGuiObject()->RegisterControl(&window);
         system->ShowWindow(&window);
     }
@@ -169,7 +170,7 @@ TEST_F(X11WindowSystemDisplay, ASoftwareWindowShowsThePatternPixelForPixel)
     window.width = W;
     window.height = H;
     window.position = YPoint{1100, 80};
-    system->CreateNativeWindow(&window, YString("pattern"), true, window.position, YPoint{W, H}, false);
+    system->CreateNativeWindow(&window, YString("pattern"), {.position = window.position, .size = YPoint{W, H}});
     GetGuiObject()->RegisterControl(&window);
     system->ShowWindow(&window);
     Display* x = system->GetDisplay().GetXDisplay();
@@ -229,7 +230,7 @@ TEST_F(X11WindowSystemDisplay, InvalidatingAndReadingTheRectangleAskTheServerNot
     window.width = 90;
     window.height = 40;
     window.position = YPoint{1100, 200};
-    system->CreateNativeWindow(&window, YString("kept"), true, window.position, YPoint{90, 40}, false);
+    system->CreateNativeWindow(&window, YString("kept"), {.position = window.position, .size = YPoint{90, 40}});
     GetGuiObject()->RegisterControl(&window);
     system->ShowWindow(&window);
     Display* x = system->GetDisplay().GetXDisplay();
@@ -277,7 +278,8 @@ protected:
         window->width = 100;
         window->height = 60;
         window->position = YPoint{900, 500};
-        system->CreateNativeWindow(window.get(), YString("input"), true, window->position, YPoint{100, 60}, false);
+        system->CreateNativeWindow(window.get(), YString("input"),
+                                   {.position = window->position, .size = YPoint{100, 60}});
         GetGuiObject()->RegisterControl(window.get());
         system->ShowWindow(window.get());
         Display* x = system->GetDisplay().GetXDisplay();
@@ -472,7 +474,7 @@ TEST_F(X11WindowSystemDropDisplay, DropsReachTheControlWithTheirPathsAndItsAnswe
         window.position = YPoint{700, 300 + 60 * row++};
         window.acceptsDrops = c.acceptsDrops;
         window.dropAnswer = c.controlTakes;
-        system->CreateNativeWindow(&window, YString("drop"), true, window.position, YPoint{60, 40}, false);
+        system->CreateNativeWindow(&window, YString("drop"), {.position = window.position, .size = YPoint{60, 40}});
         GetGuiObject()->RegisterControl(&window);
         system->ShowWindow(&window);
         const auto handle = static_cast<Window>(system->GetNativeHandle(&window));

@@ -6,9 +6,8 @@
 // format can be handed over. Data this process put on the clipboard is read back as it was
 // given; other clients' data are decoded (bad UTF-8 gives U+FFFD).
 //
-// Errors: every failure throws YException (empty title, code 0) with one of "System memory
-// error occurred. ", "Error opening system clipboard. ", "Error accessing system clipboard. ",
-// "No data present in clipboard. " followed by the system's text of the error. GUI thread only.
+// Errors: every failure throws YException (empty title, code 0): what failed (memory, opening or
+// reading the clipboard, no data) followed by the system's text of the error. GUI thread only.
 
 #include <cstdint>
 

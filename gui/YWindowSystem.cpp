@@ -15,7 +15,7 @@ YRect YWindowSystem::GetWorkAreaAt(std::optional<YPoint>)
 }
 
 void YWindowSystem::SetInputEnabled(bool, bool) {}
-void YWindowSystem::CreateNativeWindow(GuiControl*, const YString&, bool, const YPoint&, const YPoint&, bool, bool) {}
+void YWindowSystem::CreateNativeWindow(GuiControl*, const YString&, const WindowOptions&) {}
 void YWindowSystem::CloseNativeWindow(GuiControl*) {}
 void YWindowSystem::RefreshWindowScale(GuiControl*) {}
 

@@ -36,6 +36,21 @@ constexpr int32_t HeadlessWindowSystemType = 4;
 // The answer of operation 47: both capability bits.
 constexpr uint32_t WindowSystemCapabilities = 0x3;
 
+// How a native window is made (operation 7, and YControl::InitWindow, which asks for it): where
+// and how large, shown in the task bar as an application window or not, and hosted or not (a
+// hosted window lives inside a host program's window: it starts at 0, 0 and follows the host's
+// scale). The extra flag is kept in the window's record and changes nothing. The defaults make
+// an application window at 0, 0 with no size of its own, so name only what differs:
+//
+//     window->InitWindow(owner, caption, {.size = {1, 1}, .inTaskBar = false});
+struct WindowOptions {
+    YPoint position{0, 0};
+    YPoint size{0, 0};
+    bool inTaskBar = true;
+    bool hosted = false;
+    bool extraFlag = false;
+};
+
 class YWindowSystem {
 public:
     // 0
@@ -53,10 +68,8 @@ public:
     virtual YRect GetWorkAreaAt(std::optional<YPoint> point);
     // 6
     virtual void SetInputEnabled(bool mouse, bool keyboard);
-    // 7: creates the native window and its record. The extra flag is kept in the record and
-    // changes nothing.
-    virtual void CreateNativeWindow(GuiControl* control, const YString& title, bool inTaskBar, const YPoint& position,
-                                    const YPoint& size, bool hosted, bool extraFlag = false);
+    // 7: creates the native window and its record, at the options' position and size in pixels.
+    virtual void CreateNativeWindow(GuiControl* control, const YString& title, const WindowOptions& options);
     // 8: destroys the native window and its record.
     virtual void CloseNativeWindow(GuiControl* control);
     // 9: UpdateWindowScale without forcing.

@@ -65,7 +65,7 @@ enum : uint32_t {
 // else the library's definition; the entries are read from the library either way.
 //  - Progress (optional): the label, stage 0 of the window and the bar run over the sum of the
 //    files' "filesize"; each file's "Extracting {0}" goes to the label and to stage 0's text;
-//    every MiB written moves stage 0 and the bar. Cancel throws "Processing has been cancelled.".
+//    every MiB written moves stage 0 and the bar. Cancel throws the sink's cancellation.
 //  - Install log (optional): gets a "dir" child for every folder and a "file" child for every
 //    file created (the relative path as the element's value), and at the end "size" (bytes
 //    written) and "count" (files extracted) are added to it and to every element above it.

@@ -109,7 +109,7 @@ private:
     {
         calls.push_back(call);
         if (!cancelAt.empty() && call.compare(0, cancelAt.size(), cancelAt) == 0)
-            throw YException(YString("Processing has been cancelled."), 0);
+            throw YException(YString("Processing has been cancelled."), ErrorCodeCancelled);
     }
 };
 

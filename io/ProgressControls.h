@@ -6,14 +6,15 @@
 //     void Extract(ProgressControls* progress) {
 //         if (progress) progress->SetTimedCaption(YString("Extracting ..."), false);
 //         if (progress && progress->HasWindow())
-//             progress->SetStageValue(0.5, 0, false);   // may throw "Processing has been cancelled."
+//             progress->SetStageValue(0.5, 0, false);   // may throw the cancellation
 //     }
 //
 // Threads: a sink may be called from any thread. The GUI binding stores the values and applies
 // them on the GUI thread; it alone processes window events.
 //
-// The stage operations (SetStage, SetStageText, SetStageValue, AddStageValue) may throw
-// YException "Processing has been cancelled." once the user has cancelled the window.
+// The stage operations (SetStage, SetStageText, SetStageValue, AddStageValue) may throw the
+// cancellation, a YException with the code ErrorCodeCancelled, once the user has cancelled the
+// window.
 
 #include <cstdint>
 #include <mutex>

@@ -436,7 +436,7 @@ TEST_F(HttpServerTest, ACancelledProgressWindowEndsThePerform)
     public:
         void SetStageValue(double, int32_t, bool) override
         {
-            throw YException(YString("Processing has been cancelled."));
+            throw YException(YString("Processing has been cancelled."), ErrorCodeCancelled);
         }
     } window;
     server->AddFile("/big", testsupport::PatternBytes(2 * MiB, 4));
@@ -445,7 +445,7 @@ TEST_F(HttpServerTest, ACancelledProgressWindowEndsThePerform)
     Thrown t = Catch([&] { client.Perform(5); });
     EXPECT_TRUE(t.thrown);
     EXPECT_EQ(t.message, "Processing has been cancelled.");
-    EXPECT_EQ(t.code, 0);
+    EXPECT_EQ(t.code, ErrorCodeCancelled);
 
     SilentProgressControls silent;
     YHttpClient shown;

@@ -385,7 +385,10 @@ namespace {
 // A window that has been cancelled.
 class CancelledWindow : public SilentProgressControls {
 public:
-    void SetStageValue(double, int32_t, bool) override { throw YException(YString("Processing has been cancelled.")); }
+    void SetStageValue(double, int32_t, bool) override
+    {
+        throw YException(YString("Processing has been cancelled."), ErrorCodeCancelled);
+    }
 };
 
 }  // namespace

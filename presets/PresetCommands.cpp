@@ -1,6 +1,7 @@
 // The preset commands of YPresetManager: stepping, random choice, overwriting the current
 // preset, creating and adding presets.
 #include "controls/YPresetable.h"
+#include "core/ScopeGuard.h"
 #include "core/YException.h"
 #include "presets/PresetFileLock.h"
 #include "presets/PresetTree.h"
@@ -228,17 +229,11 @@ void YPresetManager::AddPreset(YControl* commandWindow, const YString& name)
     LoadPresets();
     RequireLoaded();  // before the user is asked
     YElement* preset = tree.AddChild(PresetElementName);
+    // A preset the target did not fill (refused, or failed) leaves the tree.
+    ScopeGuard removeUnsaved([&] { tree.RemoveChild(preset); });
     YString chosen = name;
-    bool agreed = false;
-    try {
-        agreed = target->SavePreset(*preset, 0, commandWindow, false, chosen);
-    } catch (...) {
-        tree.RemoveChild(preset);
-        throw;
-    }
-    if (!agreed) {
-        tree.RemoveChild(preset);
+    if (!target->SavePreset(*preset, 0, commandWindow, false, chosen))
         return;
-    }
+    removeUnsaved.Dismiss();
     SavePresets();
 }

@@ -43,7 +43,7 @@ public:
 
     // A modeless progress window with the text, a bar from 0 to maximum and Cancel.
     virtual void OpenProgress(const YString& text, double maximum) = 0;
-    // Sets the bar; throws "Processing has been cancelled." after a confirmed Cancel.
+    // Sets the bar; throws the cancellation (ErrorCodeCancelled) after a confirmed Cancel.
     virtual void SetProgress(double value) = 0;
     virtual void CloseProgress() = 0;
 

@@ -42,7 +42,7 @@ public:
     {
         progress.push_back(value);
         if (int32_t(progress.size()) == cancelAtProgress)
-            throw YException(YString("Processing has been cancelled."));
+            throw YException(YString("Processing has been cancelled."), ErrorCodeCancelled);
     }
     void CloseProgress() override { open = false; }
     int32_t AskChoice(const YString& message, const YString&, const YString&, const YString&, int32_t) override

@@ -59,7 +59,7 @@ protected:
         editor->SetFlag(ControlFlag::movetoscreencenter, false);
         editor->SetFlag(ControlFlag::autosavestate, false);
         editor->Position = YPoint{20, 20};
-        editor->InitWindow(nullptr, YString("Test editor"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        editor->InitWindow(nullptr, YString("Test editor"));
         auto* panel = new YPanel(editor.get(), YString("panel"), PanelFrame::Shown);
         panel->SetCaption(YString("Settings"), 2);
         editor->SetClientControl(panel);

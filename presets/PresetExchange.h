@@ -44,8 +44,8 @@ YString DefaultExchangeAddress();
 // upper-case digits per byte). Replaces text.
 void WritePresetHexText(const YElement& preset, YString& text);
 // The other way: hex digits of either case (an odd last digit ignored) to one element. Throws
-// "Invalid character to be converted to a number.", "Preset too large." and the loader's
-// messages.
+// YException for a character that is no hex digit, for a preset over the size limit and with the
+// loader's errors.
 void ReadPresetHexText(const YString& text, YElement& preset);
 void ReadPresetHex(std::string_view hex, YElement& preset);
 

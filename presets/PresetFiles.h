@@ -40,8 +40,8 @@ extern const YString DamagedPresetFileMessage;
 //  n > 0       presets added or replaced; the merged file was saved with the source time
 // The log (the caller's) gets one line per step. A damaged existing file asks through the
 // question function ("Yes" rewrite, "No" abort, "Ignore"; default 3); an empty function takes
-// the default. Throws YException "Couldn't load existing presets. Terminating. " + error for
-// No, and lets through failures to read the source, to write or save the target.
+// the default. Throws YException (the load error appended) for No, and lets through failures
+// to read the source, to write or save the target.
 // The old file is kept as a copy, so a failed save leaves it in place.
 int32_t MergeInstalledPresetFile(const PresetQuestion& ask, const YString& targetPath, YStream& source,
                                  const YDateTime& sourceTime, YString& log);

@@ -41,9 +41,8 @@ struct PresetMergeOptions {
 //    table: "drum" -> "Drums", "arp" -> "Arp", ... first match wins) and written back.
 //  - contentKeys: the top level keys presets by content instead of by name (deeper levels
 //    always key by name).
-// Throws YException "Could not find required attribute (Name)." for a folder without a name
-// and "Cannot merge presets without names." for a preset with children that needs a content
-// key; what was merged before stays merged.
+// Throws YException for a folder without a name and for a preset with children that needs a
+// content key; what was merged before stays merged.
 int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchangeIndex, MergeMode mode,
                          PresetMergeOptions options = {});
 // Any mode value outside the three behaves as AddMissing.
@@ -53,8 +52,8 @@ int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchan
 // The name key: the text of "name"; a preset without "name" gets its content key.
 YString PresetMergeKey(const YElement& preset);
 // The content key: a packed preset's value as text (base64 for a buffer); otherwise
-// "name=value;" for every attribute in order except "ExchangeIndex". Throws "Cannot merge
-// presets without names." for a preset with children.
+// "name=value;" for every attribute in order except "ExchangeIndex". Throws YException for a
+// preset with children.
 YString PresetContentKey(const YElement& preset);
 // Stamps the presets of the folder and of its sub-folders with "ExchangeIndex" = value (text);
 // without overwrite, presets that carry one already are left alone. Returns how many it stamped.

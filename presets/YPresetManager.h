@@ -74,7 +74,7 @@ inline constexpr int32_t PresetMenuLimit = 100;
 // Levels a preset tree may reach (the root is level 1): the readers refuse trees deeper than
 // 1024 levels, so anything that would nest presets beyond this is refused.
 inline constexpr int32_t MaximumPresetTreeLevels = 1000;
-extern const YString PresetFoldersTooDeepMessage;  // "The preset folders are nested too deeply."
+extern const YString PresetFoldersTooDeepMessage;  // beyond MaximumPresetTreeLevels
 extern const YString PresetFileNotReadMessage;     // {0}: the file
 
 class YPresetManager : public YEventReceiver {
@@ -116,8 +116,8 @@ public:
     // Loads one preset (unpacked, with its shared attributes) into the target; fires
     // PresetLoadedEvent and refreshes the window on success. The current preset is unchanged.
     bool ApplyPreset(YElement& preset, YControl* applyWindow);
-    // The n-th preset directly under the root (folders skipped). Throws "Preset hasn't been
-    // found.".
+    // The n-th preset directly under the root (folders skipped). Throws YException
+    // when there is no such preset.
     YElement& GetTopLevelPreset(int32_t n);
     // The same preset unpacked into out, with its shared attributes when it was packed.
     void LoadTopLevelPreset(int32_t n, YElement& out);
@@ -131,12 +131,12 @@ public:
     // A random preset other than the current one where ten draws find one.
     bool LoadRandomPreset(YControl* commandWindow);
     // Overwrites the current preset with the target's settings, keeping "name", "info",
-    // "Favourite" and "ExchangeIndex", and saves. Throws "No preset is selected.".
+    // "Favourite" and "ExchangeIndex", and saves. Throws YException without a selected preset.
     bool SaveCurrentPreset(YControl* commandWindow, bool normalizeName);
     // Appends a preset filled by the target without a question and names it; with a path,
-    // '/' separates folders (found or made). Returns the name. Throws "Cannot create a preset
-    // without any name." for a path without parts and PresetFoldersTooDeepMessage beyond the
-    // level limit, before anything changes.
+    // '/' separates folders (found or made). Returns the name. Throws YException for a path
+    // without parts and PresetFoldersTooDeepMessage beyond the level limit, before anything
+    // changes.
     YString CreatePreset(YControl* commandWindow, const YString& name, PresetNameIsPath isPath, SaveFile save);
     // Appends a preset after the target asked for its name; saves when it agreed.
     void AddPreset(YControl* commandWindow, const YString& name);

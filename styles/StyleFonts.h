@@ -3,7 +3,7 @@
 // "small", "large1" to "large4" ("large4" read from "large3" at three times its size when
 // missing). Each font tries its "face" children in order, then the package font its "id" names,
 // then the fallback families and at last the first system font; with no system font at all it
-// throws "No fonts are available on the system.".
+// throws YException.
 //
 // One reader serves one reading of the definition: a package font is inflated once and its bytes
 // shared (not copied) by every font that names it. StartInflating hands the package fonts that
@@ -45,8 +45,7 @@ public:
     // leaves the font to be read by ReadFont itself.
     void StartInflating(YElement& fonts);
 
-    // Font `index` (0..7) of the "fonts" element. A missing required child throws "Could not find
-    // required subitem ({0}).".
+    // Font `index` (0..7) of the "fonts" element. A missing required child throws YException.
     void ReadFont(YElement& fonts, int32_t index, YFont& font);
 
     // How many package fonts were inflated (each once).

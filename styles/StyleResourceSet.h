@@ -36,8 +36,7 @@ class StyleResourceSet {
 public:
     // Rebuilds everything from the definition root (which carries the applied settings) and the
     // package's resources, for the display scale and the application's size factor. Fails with
-    // the font and bitmap readers' errors ("Could not find required subitem ({0})." for a
-    // missing font element).
+    // the font and bitmap readers' errors (one names a missing font element).
     void Read(YElement& root, YMemoryResourceLibrary& package, double displayScale, double sizeFactor);
 
     int32_t ScaleX(int32_t length) const noexcept { return ScaleLength(metricScale, length); }

@@ -719,7 +719,7 @@ std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& 
     window->MinimalSize = outer;
     window->Position = YPoint{20, 20};
     window->Size = outer;
-    window->InitWindow(nullptr, YString("Style sheet"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    window->InitWindow(nullptr, YString("Style sheet"));
     // The caption is known once the window is made.
     const YPoint made = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);
     window->MinimalSize = made;

@@ -8,7 +8,7 @@
 //
 // Only YTexturedStyles is instantiated; this class is never destroyed on its own. Everything
 // answered before the first ReadDefinition is undefined. Operations that need the package throw
-// "Style resources have not been loaded." (code 0) while there is none. Indices come from
+// YException (code 0) while there is none. Indices come from
 // styled text and element nodes too: one out of range gives no icon, bitmap, font or cursor
 // (null), metric 0 or transparent black.
 //
@@ -84,7 +84,7 @@ public:
     // YTexturedStyles's part.
     void ReadDefinition(YWindowsModule* module) override;
 
-    // The package; throws "Style resources have not been loaded." without one.
+    // The package; throws YException without one.
     YMemoryResourceLibrary& GetPackage();
     bool HasPackage() const noexcept { return package != nullptr; }
     bool IsPackageFixed() const noexcept { return packageFixed; }

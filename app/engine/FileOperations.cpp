@@ -256,7 +256,7 @@ OpenDecision HandleOpenFailure(FileOperationContext& context, const YString& des
         return OpenDecision::LeaveUnopened;
     }
     WriteToLog(YString("    File could NOT been created. Terminating."));
-    ThrowException(YString("Installation has been cancelled"));
+    ThrowException(YString("Installation has been cancelled"), ErrorCodeCancelled);
 }
 
 YString SystemMessage(const char* format, const YString& path, int error)

@@ -103,7 +103,7 @@ bool PrepareExistingPresetFile(FileOperationContext& context, const YString& des
         }
         if (answer == AnswerThird) {
             WriteToLog(YString("    Existing presets file ") + path + YString(" is corrupt. Terminating. ") + error);
-            throw YException(YString("Installation has been cancelled"), 0);
+            throw YException(YString("Installation has been cancelled"), ErrorCodeCancelled);
         }
         LogCorruptLeftAlone(path, error);
         return false;
@@ -159,7 +159,7 @@ void RunMerge(FileOperationContext& context, YMemoryStream& presets, const YStri
             return;
         }
         WriteToLog(YString("    File could NOT been created. Terminating."));
-        throw YException(YString("Installation has been cancelled"), 0);
+        throw YException(YString("Installation has been cancelled"), ErrorCodeCancelled);
     }
 }
 

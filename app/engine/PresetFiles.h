@@ -37,7 +37,7 @@ void RepairKnownPresetFiles(const YString& destination);
 // Merges the package's "file" entry (read from context.PackageLibrary) into the user's preset
 // file at the destination, or writes it there when there is none. A damaged existing file is
 // left alone in a silent run; otherwise the question offers Rewrite (the file is deleted and
-// the entry written), Ignore, Cancel ("Installation has been cancelled"). A failed merge is
+// the entry written), Ignore, Cancel (throws, code ErrorCodeCancelled). A failed merge is
 // counted in ErrorCount and FilesNotInstalled (silent run, Ignore), retried (Try again) or ends
 // the installation (Cancel). Counts the entry in DoneFiles and DoneBytes unless it throws.
 // time is the package's local time; a merged file gets it as its modification time.

@@ -65,7 +65,7 @@ PluginsSelectionWindow::PluginsSelectionWindow(YControl& owner, const YString& n
     : YControl(GuiRootOf(&owner), name)
 {
     YControl* ownerWindow = owner.TestFlag(ControlFlag::IsRoot) ? nullptr : &owner;
-    InitWindow(ownerWindow, title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(ownerWindow, title);
     SetFlag(ControlFlag::savesubcontrolstate, true);
 
     list = new YListBox(this, YString("List"));

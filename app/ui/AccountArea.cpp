@@ -24,12 +24,6 @@ const YKey SignedInKey("SignedIn");
 constexpr int32_t FieldWidth = 260;
 constexpr int32_t FieldRowBorder = 4;
 
-YControl* RootOf(YControl& owner)
-{
-    GuiControl* root = owner.Gui != nullptr ? owner.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 int32_t CentreAndRun(SignInWindow& window)
 {
     window.InvalidateWindow();
@@ -41,10 +35,10 @@ int32_t CentreAndRun(SignInWindow& window)
 }  // namespace
 
 SignInWindow::SignInWindow(YControl& mainWindow, const YString& remembered)
-    : YControl(RootOf(mainWindow), "SignInWindow")
+    : YControl(GuiRootOf(&mainWindow), "SignInWindow")
 {
     YControl* ownerWindow = mainWindow.TestFlag(ControlFlag::IsRoot) ? nullptr : &mainWindow;
-    InitWindow(ownerWindow, YString("Sign In"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(ownerWindow, YString("Sign In"));
 
     email =
         new YEdit(this, YString("Email"), remembered.IsEmpty() ? YString("@") : remembered, EditKeyboardButton::None);

@@ -70,8 +70,7 @@ YTextPainterPtr StyledMessage(const YString& markup)
 QuarriosMainWindow::QuarriosMainWindow(YControl* root, Quarrios& owner)
     : YControl(root, YString(u"Quarrios")), manager(owner)
 {
-    InitWindow(nullptr, FormatText(YString(MainWindowTitle), YString(BrandName)), true, YPoint{0, 0}, YPoint{0, 0},
-               false, false);
+    InitWindow(nullptr, FormatText(YString(MainWindowTitle), YString(BrandName)));
     SetHelpText(YString(WindowHelpText));
     beginTour = [this] { BeginTour(); };
 }

@@ -180,8 +180,7 @@ YEnableItem* AttachEnableItem(YControl& target, bool& state)
 AdvancedSettingsWindow::AdvancedSettingsWindow(YSignalGenerator& signalGenerator, YControl& editor)
     : YControl(GuiRootOf(&editor), YString("SignalGenerator_AdvancedSettings")), generator(&signalGenerator)
 {
-    InitWindow(editor.TestFlag(ControlFlag::IsRoot) ? nullptr : &editor, YString("Advanced settings"), true,
-               YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(editor.TestFlag(ControlFlag::IsRoot) ? nullptr : &editor, YString("Advanced settings"));
     MinClientSize.x = MinimalClientWidth;
     SetFlag(ControlFlag::savesubcontrolstate, false);
     SetHelpText(YString::FromLiteral(WindowHelp));

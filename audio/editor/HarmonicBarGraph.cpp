@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/ClickRules.h"
 #include "controls/lists/PopupList.h"
 #include "core/FloatConversion.h"
 #include "core/YFormatter.h"
@@ -208,8 +209,7 @@ int32_t HarmonicBarGraph::OnRightButton(YGraphEditor& editor, ControlMessage& me
     const int32_t bar = BarAt(local);
     if (bar < 0)
         return 1;
-    const bool ctrlAlone = (message.keyState & keystate::Modifiers) == keystate::Ctrl;
-    if (RightClickDefault.load() != ctrlAlone)
+    if (RightClickResets(message.keyState))
         SetBar(editor, bar, reference);
     else
         ShowMenu(editor, bar);

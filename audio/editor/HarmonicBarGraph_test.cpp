@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ClickRulesTestCases.h"
 #include "controls/RoutingTestHelpers.h"
 #include "controls/lists/PopupList.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
@@ -218,22 +219,14 @@ TEST_F(HarmonicBarGraphTest, ACtrlDragMovesItsBarByATenthOfAPercentPerPixel)
 
 TEST_F(HarmonicBarGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlone)
 {
-    struct Case {
-        bool rightClickDefault;
-        uint8_t keys;
-        bool resets;
-    } cases[] = {
-        {false, 0, false}, {false, keystate::Ctrl, true}, {false, keystate::Ctrl | keystate::Shift, false},
-        {true, 0, true},   {true, keystate::Ctrl, false}, {true, keystate::Ctrl | keystate::Shift, true},
-    };
     graph.reference = 0.125;
-    for (const Case& c : cases) {
-        RightClickDefault = c.rightClickDefault;
+    for (const clickrulestest::RightClickCase& c : clickrulestest::RightClickCases) {
+        RightClickDefault = c.setting;
         values[6] = 0.75;
         Send(MessageRightDown, AtBar(6, 0.5), keystate::RightButton | c.keys);
         Send(MessageRightUp, AtBar(6, 0.5), c.keys);
         auto* menu = dynamic_cast<PopupList*>(module->popupWindow);
-        const std::string label = std::to_string(c.rightClickDefault) + " keys " + std::to_string(c.keys);
+        const std::string label = c.Label();
         EXPECT_EQ(values[6], c.resets ? 0.125f : 0.75f) << label;
         ASSERT_EQ(menu != nullptr, !c.resets) << label;
         if (menu == nullptr)

@@ -197,8 +197,7 @@ HarmonicsGeneratorWindow::HarmonicsGeneratorWindow(YSignalGenerator& signalGener
       editor(&editorControl), analysisSample(&signalGenerator.AnalysisSample),
       periodSample(&signalGenerator.PeriodSample)
 {
-    InitWindow(editorControl.TestFlag(ControlFlag::IsRoot) ? nullptr : &editorControl, YString("Harmonics generator"),
-               true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(editorControl.TestFlag(ControlFlag::IsRoot) ? nullptr : &editorControl, YString("Harmonics generator"));
     positionMarker.value = &generator->SamplePosition;
     positionMarker.minX = 0;
     positionMarker.maxX = 1;

@@ -9,6 +9,7 @@
 #include "controls/ControlDocumentation.h"
 #include "controls/help/DocumentationPage.h"
 #include "controls/standard/YKnob.h"
+#include "core/ScopeGuard.h"
 #include "core/YModule.h"
 #include "text/YElement.h"
 
@@ -167,18 +168,12 @@ void SignalGeneratorEditor::DocumentSubWindows(DocumentationContext& context)
     SyncModeControls();
     // Back to the Normal mode without a rebuild, also when the page could not be written: the
     // converted harmonics stay in the table.
-    auto backToNormal = [this] {
+    ScopeGuard backToNormal([this] {
         generator->Mode = YSignalGenerator::ModeNormal;
         Actualise();
         SyncModeControls();
-    };
-    try {
-        WriteWindowDocumentation(harmonicsPage, context, YString("#"), context.level, false);
-    } catch (...) {
-        backToNormal();
-        throw;
-    }
-    backToNormal();
+    });
+    WriteWindowDocumentation(harmonicsPage, context, YString("#"), context.level, false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/AlignedArray.h"
+#include "core/ScopeGuard.h"
 #include "core/YLock.h"
 
 alignas(32) float ShapeTables[BasicShapeCount][ShapeLength];
@@ -224,15 +225,10 @@ template <class F>
 void WithWorkBuffer(F transform)
 {
     FFTWorkBuffer* holder = FFTWorkBufferPool::Take();
-    try {
-        if (holder->buffer == nullptr && GeneratorFFT.workSize > 0)
-            holder->buffer = AlignedAllocate(size_t(GeneratorFFT.workSize));
-        transform(holder->buffer);
-    } catch (...) {
-        FFTWorkBufferPool::Return(holder);
-        throw;
-    }
-    FFTWorkBufferPool::Return(holder);
+    ScopeGuard giveBack([&] { FFTWorkBufferPool::Return(holder); });
+    if (holder->buffer == nullptr && GeneratorFFT.workSize > 0)
+        holder->buffer = AlignedAllocate(size_t(GeneratorFFT.workSize));
+    transform(holder->buffer);
 }
 
 }  // namespace

@@ -470,7 +470,7 @@ TEST_F(GraphEditorDisplay, DoubleClicksDeleteAPointAndAddOneOnTheCurve)
 
     // On the curve between the neighbours a new point joins, on the curve's value there.
     const double x = 0.40;
-    control->graph.curve.Build(control->graph.GetEnvelope(), true, true);
+    control->graph.curve.Build(control->graph.GetEnvelope(), {.livePoints = true, .force = true});
     const double y = control->graph.curve.Evaluate(x);
     doubleClick(At(x, y));
     ASSERT_EQ(envelope.GetPointCount(), 7);
@@ -830,7 +830,7 @@ TEST_F(GraphEditorDisplay, ADoubleClickOnACurvatureCircleZeroesItsCurvatures)
     envelope.GetPoint(5).cx = 0.4;
     control->graph.NotifyChanged();
     double hx = 0, hy = 0;
-    control->graph.curve.Build(&envelope, true, true);
+    control->graph.curve.Build(&envelope, {.livePoints = true, .force = true});
     GetCurvatureHandle(envelope, control->graph.curve, 5, hx, hy);
     const YPoint circle{int32_t(control->graph.Column(hx)), int32_t(control->graph.Row(hy))};
     ASSERT_EQ(control->graph.HitCurvatureHandle(*graphEditor, false, circle.x, circle.y), 5);
@@ -975,7 +975,7 @@ TEST_F(GraphEditorDisplay, HitSizesAndRadiiFollowTheScale)
         // The free point at 0.32 and the circle of the span from 0.62, at their truncated pixels.
         const YPoint point{int32_t(graph.Column(0.32)), int32_t(graph.Row(0.45))};
         double hx = 0, hy = 0;
-        graph.curve.Build(&envelope, true, true);
+        graph.curve.Build(&envelope, {.livePoints = true, .force = true});
         GetCurvatureHandle(envelope, graph.curve, 4, hx, hy);
         const YPoint circle{int32_t(graph.Column(hx)), int32_t(graph.Row(hy))};
         const int32_t pointSize = Scaled(6), circleSize = Scaled(4);

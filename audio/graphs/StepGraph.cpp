@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/generator/YSignalGenerator.h"
+#include "controls/ClickRules.h"
 #include "controls/lists/PopupList.h"
 #include "dsp/FloatKernels.h"
 #include "graphics/drawing/DrawerClipGuard.h"
@@ -172,8 +173,7 @@ int32_t StepGraph::OnRightButton(YGraphEditor& editor, ControlMessage& message, 
     const int32_t step = StepAt(local);
     if (step < 0)
         return 1;
-    const bool ctrlAlone = (message.keyState & keystate::Modifiers) == keystate::Ctrl;
-    if (RightClickDefault.load() != ctrlAlone)
+    if (RightClickResets(message.keyState))
         ResetStep(editor, step);
     else
         ShowStepMenu(editor, step);

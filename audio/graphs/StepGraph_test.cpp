@@ -10,6 +10,7 @@
 
 #include "audio/generator/ShapeTables.h"
 #include "audio/generator/YSignalGenerator.h"
+#include "controls/ClickRulesTestCases.h"
 #include "controls/RoutingTestHelpers.h"
 #include "controls/lists/PopupList.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
@@ -148,22 +149,14 @@ TEST_F(StepGraphTest, ACtrlDragMovesItsStepByAThousandthOfTheRangePerPixelWithTh
 
 TEST_F(StepGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlone)
 {
-    struct Case {
-        bool rightClickDefault;
-        uint8_t keys;
-        bool resets;
-    } cases[] = {
-        {false, 0, false}, {false, keystate::Ctrl, true}, {false, keystate::Ctrl | keystate::Shift, false},
-        {true, 0, true},   {true, keystate::Ctrl, false}, {true, keystate::Ctrl | keystate::Shift, true},
-    };
     graph.baseValue = 0.125;
-    for (const Case& c : cases) {
-        RightClickDefault = c.rightClickDefault;
+    for (const clickrulestest::RightClickCase& c : clickrulestest::RightClickCases) {
+        RightClickDefault = c.setting;
         values[4] = 0.75;
         Send(MessageRightDown, AtStep(4, 0.5), keystate::RightButton | c.keys);
         Send(MessageRightUp, AtStep(4, 0.5), c.keys);
         auto* menu = dynamic_cast<PopupList*>(module->popupWindow);
-        const std::string label = std::to_string(c.rightClickDefault) + " keys " + std::to_string(c.keys);
+        const std::string label = c.Label();
         EXPECT_EQ(values[4], c.resets ? 0.125 : 0.75) << label;
         ASSERT_EQ(menu != nullptr, !c.resets) << label;
         if (menu == nullptr)

@@ -78,8 +78,7 @@ YStepSequence::YStepSequence(YControl* parent, const YString& windowId, const YS
                  1, YString("Off"), 1, MaxQuantisation),
       generator(generator), countVariable(&count), valueArray(values)
 {
-    InitWindow(parent->TestFlag(ControlFlag::IsRoot) ? nullptr : parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false,
-               false);
+    InitWindow(parent->TestFlag(ControlFlag::IsRoot) ? nullptr : parent, title);
     SetUpCountValue(countValue);
     stepGrid.BuildSteps(0, 10, 1);
     percentGrid.BuildGraphGrid(0, 100, 20);

@@ -190,7 +190,7 @@ public:
         SetFixedSizeWindowFlags(*this);
         MinimalSize = Size = YPoint{Width, Height};
         Position = YPoint{0, 0};
-        InitWindow(nullptr, YString("Tiles"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        InitWindow(nullptr, YString("Tiles"));
     }
 
     void PerformPaintDispatch() override

@@ -26,8 +26,7 @@ enum CornerTarget : int32_t {
     EdgeRight = 6,
     EdgeBottom = 7,
 };
-// The target of a "target" attribute's text (no case); throws YException "Invalid target for
-// corner layout." for any other text.
+// The target of a "target" attribute's text (no case); throws YException for any other text.
 int32_t ParseCornerTarget(const YString& text);
 
 // What the edges need: thicknesses and the lengths along them.

@@ -74,6 +74,33 @@ public:
     }
 };
 
+LayoutAxis Across(LayoutAxis along)
+{
+    return along == LayoutAxis::X ? LayoutAxis::Y : LayoutAxis::X;
+}
+
+int32_t ExtentAlong(const LayoutExtentQuery& query, LayoutItem& item, LayoutAxis along)
+{
+    return along == LayoutAxis::X ? query.Width(item) : query.Height(item);
+}
+
+// In a column a collapsed control is fixed whatever its ratio; in a row it keeps its weight.
+bool FixedByCollapse(LayoutItem& item, LayoutAxis along)
+{
+    return along == LayoutAxis::Y && item.IsCollapsed();
+}
+
+// The extent of a fixed control along the line: its size (a collapsed control its collapsed
+// height in a column, the larger of size and collapsed width in a row) and twice its border.
+int64_t FixedExtent(LayoutItem& item, LayoutAxis along)
+{
+    int64_t extent = item.GetSize(along);
+    if (item.IsCollapsed())
+        extent = along == LayoutAxis::Y ? item.GetCollapsedSize(along)
+                                        : std::max(item.GetSize(along), item.GetCollapsedSize(along));
+    return extent + 2 * int64_t(item.GetEffectiveBorder(along));
+}
+
 }  // namespace
 
 const LayoutExtentQuery& MinimumExtents()
@@ -88,92 +115,49 @@ const LayoutExtentQuery& PreferredExtents()
     return query;
 }
 
-int32_t LinePlacement::MeasureColumn(int32_t width, const LayoutExtentQuery& query, LineSums& sums)
+int32_t LinePlacement::Measure(LayoutAxis along, int32_t across, const LayoutExtentQuery& query, LineSums& sums)
 {
+    const LayoutAxis other = Across(along);
     sums = LineSums();
     int32_t visible = 0;
     for (LayoutItem* item : items) {
         if (!item->IsVisible())
             continue;
         ++visible;
-        const int32_t ratio = Ratio(*item, LayoutAxis::Y);
+        const int32_t ratio = Ratio(*item, along);
         if (item->IsPlastic()) {
-            const int32_t height =
-                item->PlasticConversion(LayoutAxis::X, width - 2 * item->GetEffectiveBorder(LayoutAxis::X));
-            item->SetSize(LayoutAxis::Y, height);
-            (ratio != 0 ? sums.plasticWeightedSum : sums.plasticFixedSum) += height;
+            const int32_t extent = item->PlasticConversion(other, across - 2 * item->GetEffectiveBorder(other));
+            item->SetSize(along, extent);
+            (ratio != 0 ? sums.plasticWeightedSum : sums.plasticFixedSum) += extent;
             sums.ratioSum += ratio;
-        } else if (ratio != 0 && !item->IsCollapsed()) {
+        } else if (ratio != 0 && !FixedByCollapse(*item, along)) {
             sums.ratioSum += ratio;
         } else {
-            sums.fixedSum += query.Height(*item);
+            sums.fixedSum += ExtentAlong(query, *item, along);
         }
         sums.fixedSum += gap + item->GetSpace();
     }
     return visible;
 }
 
-int32_t LinePlacement::MeasureRow(int32_t height, const LayoutExtentQuery& query, LineSums& sums)
-{
-    sums = LineSums();
-    int32_t visible = 0;
-    for (LayoutItem* item : items) {
-        if (!item->IsVisible())
-            continue;
-        ++visible;
-        const int32_t ratio = Ratio(*item, LayoutAxis::X);
-        if (item->IsPlastic()) {
-            const int32_t width =
-                item->PlasticConversion(LayoutAxis::Y, height - 2 * item->GetEffectiveBorder(LayoutAxis::Y));
-            item->SetSize(LayoutAxis::X, width);
-            (ratio != 0 ? sums.plasticWeightedSum : sums.plasticFixedSum) += width;
-            sums.ratioSum += ratio;
-        } else if (ratio != 0) {
-            sums.ratioSum += ratio;
-        } else {
-            sums.fixedSum += query.Width(*item);
-        }
-        sums.fixedSum += gap + item->GetSpace();
-    }
-    return visible;
-}
-
-int32_t LinePlacement::ColumnRatioTerm(int32_t ratioSum, const LayoutExtentQuery& query)
+int32_t LinePlacement::RatioTerm(LayoutAxis along, int32_t ratioSum, const LayoutExtentQuery& query)
 {
     int32_t term = 0;
     if (ratioSum <= 0)
         return term;
     for (LayoutItem* item : items) {
-        const int32_t ratio = Ratio(*item, LayoutAxis::Y);
-        if (item->IsVisible() && ratio > 0 && !item->IsPlastic() && !item->IsCollapsed())
-            term = std::max(term, ToInt32(int64_t(query.Height(*item)) * ratioSum / ratio));
+        const int32_t ratio = Ratio(*item, along);
+        if (item->IsVisible() && ratio > 0 && !item->IsPlastic() && !FixedByCollapse(*item, along))
+            term = std::max(term, ToInt32(int64_t(ExtentAlong(query, *item, along)) * ratioSum / ratio));
     }
     return term;
 }
 
-int32_t LinePlacement::RowRatioTerm(int32_t ratioSum, const LayoutExtentQuery& query)
-{
-    int32_t term = 0;
-    if (ratioSum <= 0)
-        return term;
-    for (LayoutItem* item : items) {
-        const int32_t ratio = Ratio(*item, LayoutAxis::X);
-        if (item->IsVisible() && ratio > 0 && !item->IsPlastic())
-            term = std::max(term, ToInt32(int64_t(query.Width(*item)) * ratioSum / ratio));
-    }
-    return term;
-}
-
-int32_t LinePlacement::ColumnMinimumLength(int32_t fixedTotal, int32_t ratioSum, const LayoutExtentQuery& query)
+int32_t LinePlacement::MinimumLength(LayoutAxis along, int32_t fixedTotal, int32_t ratioSum,
+                                     const LayoutExtentQuery& query)
 {
     const int32_t g = items.empty() ? 0 : gap;
-    return std::max(0, ToInt32(int64_t(fixedTotal) - g + ColumnRatioTerm(ratioSum, query)));
-}
-
-int32_t LinePlacement::RowMinimumLength(int32_t fixedTotal, int32_t ratioSum, const LayoutExtentQuery& query)
-{
-    const int32_t g = items.empty() ? 0 : gap;
-    return std::max(0, ToInt32(int64_t(fixedTotal) - g + RowRatioTerm(ratioSum, query)));
+    return std::max(0, ToInt32(int64_t(fixedTotal) - g + RatioTerm(along, ratioSum, query)));
 }
 
 std::vector<LayoutItem*> LinePlacement::VisibleInPlacingOrder() const
@@ -188,46 +172,22 @@ std::vector<LayoutItem*> LinePlacement::VisibleInPlacingOrder() const
     return visible;
 }
 
-void LinePlacement::ArrangeColumn(const YRect& rect, int32_t fixedTotal, int32_t ratioSum)
+// The width of an aspect-keeping control in a row: what its minimal size's aspect gives at the
+// row's inner height, within the room that the controls after it in the list leave.
+int64_t LinePlacement::AspectWidth(LayoutItem& item, const YRect& rect, int64_t free) const
 {
-    const std::vector<LayoutItem*> visible = VisibleInPlacingOrder();
-    if (visible.empty())
-        return;
-    if (visible.size() == 1) {
-        visible[0]->PlaceInRect(rect);
-        return;
-    }
-    const bool keepsAspect =
-        std::any_of(visible.begin(), visible.end(), [](LayoutItem* i) { return i->KeepsAspect(); });
-    const int32_t taken = keepsAspect ? gap : fixedTotal - gap;
-    int32_t free = std::max(0, ToInt32(int64_t(rect.y1) - rect.y0 + 1 - taken));
-    int32_t sum = ratioSum;
-    int64_t p = reverseOrder ? rect.y1 : rect.y0;
-    for (LayoutItem* item : visible) {
-        const LayoutAxis y = LayoutAxis::Y;
-        const int32_t ratio = Ratio(*item, y);
-        const bool weighted = ratio != 0 && !item->IsCollapsed();
-        int32_t h;
-        if (!weighted) {
-            h = 2 * item->GetEffectiveBorder(y) + (item->IsCollapsed() ? item->GetCollapsedSize(y) : item->GetSize(y));
-        } else {
-            h = Share(ratio, free, sum);
-            const int32_t cap = item->IsResizable(y) ? item->GetMaximalSize(y) : item->GetMinimalSize(y);
-            if (cap != Unlimited)
-                h = std::min(h, item->Scale(y, cap));
-        }
-        const int64_t y0 = reverseOrder ? p - h + 1 : p;
-        item->PlaceInRect({rect.x0, ToInt32(y0), rect.x1, ToInt32(y0 + h - 1)});
-        if (weighted) {
-            free -= h;
-            sum -= ratio;
-        }
-        const int64_t step = int64_t(h) + gap + item->GetSpace();
-        p += reverseOrder ? -step : step;
-    }
+    const int32_t minimalWidth = item.GetMinimalSize(LayoutAxis::X);
+    const int32_t minimalHeight = item.GetMinimalSize(LayoutAxis::Y);
+    const auto index = std::find(items.begin(), items.end(), &item) - items.begin();
+    int64_t room = free;
+    for (auto later = items.begin() + index + 1; later != items.end(); ++later)
+        room -= (*later)->GetMinimalSize(LayoutAxis::X);
+    const int64_t innerHeight = int64_t(rect.y1) - rect.y0 + 1 - 2 * int64_t(item.GetEffectiveBorder(LayoutAxis::Y));
+    // A row too short for the controls after this one leaves it no room, not less.
+    return std::max<int64_t>(0, std::min(room * minimalHeight, innerHeight * minimalWidth) / minimalHeight);
 }
 
-void LinePlacement::ArrangeRow(const YRect& rect, int32_t fixedTotal, int32_t ratioSum)
+void LinePlacement::Arrange(LayoutAxis along, const YRect& rect, int32_t fixedTotal, int32_t ratioSum)
 {
     const std::vector<LayoutItem*> visible = VisibleInPlacingOrder();
     if (visible.empty())
@@ -236,51 +196,42 @@ void LinePlacement::ArrangeRow(const YRect& rect, int32_t fixedTotal, int32_t ra
         visible[0]->PlaceInRect(rect);
         return;
     }
+    const bool row = along == LayoutAxis::X;
     const bool keepsAspect =
         std::any_of(visible.begin(), visible.end(), [](LayoutItem* i) { return i->KeepsAspect(); });
     const int32_t taken = keepsAspect ? gap : fixedTotal - gap;
-    int32_t free = std::max(0, ToInt32(int64_t(rect.x1) - rect.x0 + 1 - taken));
+    const int32_t start = row ? rect.x0 : rect.y0;
+    const int32_t end = row ? rect.x1 : rect.y1;
+    int32_t free = std::max(0, ToInt32(int64_t(end) - start + 1 - taken));
     int32_t sum = ratioSum;
-    int64_t p = reverseOrder ? rect.x1 : rect.x0;
-    const int64_t innerRowHeight = int64_t(rect.y1) - rect.y0 + 1;
+    int64_t p = reverseOrder ? end : start;
     for (LayoutItem* item : visible) {
-        const LayoutAxis x = LayoutAxis::X;
-        const LayoutAxis y = LayoutAxis::Y;
-        const auto index = std::find(items.begin(), items.end(), item) - items.begin();
-        const int32_t ratio = Ratio(*item, x);
-        const int32_t minimalWidth = item->GetMinimalSize(x);
-        const int32_t minimalHeight = item->GetMinimalSize(y);
-        bool weighted;
-        int64_t w;
-        if (item->KeepsAspect() && minimalWidth > 0 && minimalHeight > 0) {
-            int64_t room = free;
-            for (auto later = items.begin() + index + 1; later != items.end(); ++later)
-                room -= (*later)->GetMinimalSize(x);
-            const int64_t innerHeight = innerRowHeight - 2 * int64_t(item->GetEffectiveBorder(y));
-            // A row too short for the controls after this one leaves it no room, not less.
-            w = std::max<int64_t>(0, std::min(room * minimalHeight, innerHeight * minimalWidth) / minimalHeight);
+        const int32_t ratio = Ratio(*item, along);
+        bool weighted = ratio != 0 && !FixedByCollapse(*item, along);
+        int64_t extent;
+        if (row && item->KeepsAspect() && item->GetMinimalSize(LayoutAxis::X) > 0 &&
+            item->GetMinimalSize(LayoutAxis::Y) > 0) {
+            extent = AspectWidth(*item, rect, free);
             weighted = true;
+        } else if (row && item == items.front() && item->HasCaptionStrip()) {
+            // A caption strip first in its row takes the rest of the row.
+            extent = p - rect.x0 + 1;
+        } else if (weighted) {
+            extent = Share(ratio, free, sum);
+            const int32_t cap = item->IsResizable(along) ? item->GetMaximalSize(along) : item->GetMinimalSize(along);
+            if (cap != Unlimited)
+                extent = std::min<int64_t>(extent, item->Scale(along, cap));
         } else {
-            weighted = ratio != 0;
-            if (index == 0 && item->HasCaptionStrip()) {
-                w = p - rect.x0 + 1;
-            } else if (weighted) {
-                w = Share(ratio, free, sum);
-                const int32_t cap = item->IsResizable(x) ? item->GetMaximalSize(x) : minimalWidth;
-                if (cap != Unlimited)
-                    w = std::min<int64_t>(w, item->Scale(x, cap));
-            } else {
-                w = (item->IsCollapsed() ? std::max(item->GetSize(x), item->GetCollapsedSize(x)) : item->GetSize(x)) +
-                    2 * int64_t(item->GetEffectiveBorder(x));
-            }
+            extent = FixedExtent(*item, along);
         }
-        const int64_t x0 = reverseOrder ? p - w + 1 : p;
-        item->PlaceInRect({ToInt32(x0), rect.y0, ToInt32(x0 + w - 1), rect.y1});
+        const int32_t a0 = ToInt32(reverseOrder ? p - extent + 1 : p);
+        const int32_t a1 = ToInt32((reverseOrder ? p - extent + 1 : p) + extent - 1);
+        item->PlaceInRect(row ? YRect{a0, rect.y0, a1, rect.y1} : YRect{rect.x0, a0, rect.x1, a1});
         if (weighted) {
-            free = ToInt32(free - w);
+            free = ToInt32(free - extent);
             sum -= ratio;
         }
-        const int64_t step = w + gap + item->GetSpace();
+        const int64_t step = extent + gap + item->GetSpace();
         p += reverseOrder ? -step : step;
     }
 }

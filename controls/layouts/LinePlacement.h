@@ -94,22 +94,53 @@ public:
     bool reverseOrder = false;       // place from the last entry, from the far end of the line
     int32_t gap = 0;                 // the layout gap
 
-    // The sums of the list as a column of that width (a row of that height); a plastic control's
-    // extent along the line is computed and stored as its size. Answers the number of visible
-    // controls.
-    int32_t MeasureColumn(int32_t width, const LayoutExtentQuery& query, LineSums& sums);
-    int32_t MeasureRow(int32_t height, const LayoutExtentQuery& query, LineSums& sums);
+    // The sums of the list as a line along the axis (a column along y, a row along x), the line
+    // that long across; a plastic control's extent along the line is computed and stored as its
+    // size. Answers the number of visible controls.
+    int32_t Measure(LayoutAxis along, int32_t across, const LayoutExtentQuery& query, LineSums& sums);
     // The smallest line length at which every control fits.
-    int32_t ColumnMinimumLength(int32_t fixedTotal, int32_t ratioSum, const LayoutExtentQuery& query);
-    int32_t RowMinimumLength(int32_t fixedTotal, int32_t ratioSum, const LayoutExtentQuery& query);
+    int32_t MinimumLength(LayoutAxis along, int32_t fixedTotal, int32_t ratioSum, const LayoutExtentQuery& query);
     // The ratio term of the minimal length: the free length at which every weighted control's
     // share reaches its extent (0 without weights).
-    int32_t ColumnRatioTerm(int32_t ratioSum, const LayoutExtentQuery& query);
-    int32_t RowRatioTerm(int32_t ratioSum, const LayoutExtentQuery& query);
+    int32_t RatioTerm(LayoutAxis along, int32_t ratioSum, const LayoutExtentQuery& query);
     // Places the visible controls in the rectangle; a lone visible control gets all of it.
-    void ArrangeColumn(const YRect& rect, int32_t fixedTotal, int32_t ratioSum);
-    void ArrangeRow(const YRect& rect, int32_t fixedTotal, int32_t ratioSum);
+    void Arrange(LayoutAxis along, const YRect& rect, int32_t fixedTotal, int32_t ratioSum);
+
+    // The same for a column (along y) and a row (along x), as the layouts name them.
+    int32_t MeasureColumn(int32_t width, const LayoutExtentQuery& query, LineSums& sums)
+    {
+        return Measure(LayoutAxis::Y, width, query, sums);
+    }
+    int32_t MeasureRow(int32_t height, const LayoutExtentQuery& query, LineSums& sums)
+    {
+        return Measure(LayoutAxis::X, height, query, sums);
+    }
+    int32_t ColumnMinimumLength(int32_t fixedTotal, int32_t ratioSum, const LayoutExtentQuery& query)
+    {
+        return MinimumLength(LayoutAxis::Y, fixedTotal, ratioSum, query);
+    }
+    int32_t RowMinimumLength(int32_t fixedTotal, int32_t ratioSum, const LayoutExtentQuery& query)
+    {
+        return MinimumLength(LayoutAxis::X, fixedTotal, ratioSum, query);
+    }
+    int32_t ColumnRatioTerm(int32_t ratioSum, const LayoutExtentQuery& query)
+    {
+        return RatioTerm(LayoutAxis::Y, ratioSum, query);
+    }
+    int32_t RowRatioTerm(int32_t ratioSum, const LayoutExtentQuery& query)
+    {
+        return RatioTerm(LayoutAxis::X, ratioSum, query);
+    }
+    void ArrangeColumn(const YRect& rect, int32_t fixedTotal, int32_t ratioSum)
+    {
+        Arrange(LayoutAxis::Y, rect, fixedTotal, ratioSum);
+    }
+    void ArrangeRow(const YRect& rect, int32_t fixedTotal, int32_t ratioSum)
+    {
+        Arrange(LayoutAxis::X, rect, fixedTotal, ratioSum);
+    }
 
 private:
     std::vector<LayoutItem*> VisibleInPlacingOrder() const;
+    int64_t AspectWidth(LayoutItem& item, const YRect& rect, int64_t free) const;
 };

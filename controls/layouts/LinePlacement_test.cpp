@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/layouts/LayoutTestItems.h"
@@ -146,4 +149,84 @@ TEST(LinePlacement, ExtentQueries)
     EXPECT_EQ(PreferredExtents().Width(item), 50 + 2);
     EXPECT_EQ(PreferredExtents().Height(item), 6 + 4);
     EXPECT_EQ(MinimumExtents().Height(item), 6 + 4);
+}
+
+namespace {
+
+TestItem Transposed(TestItem item)
+{
+    std::swap(item.resizable[0], item.resizable[1]);
+    std::swap(item.ratio[0], item.ratio[1]);
+    std::swap(item.border[0], item.border[1]);
+    std::swap(item.size[0], item.size[1]);
+    std::swap(item.minimal[0], item.minimal[1]);
+    std::swap(item.maximal[0], item.maximal[1]);
+    std::swap(item.collapsedSize[0], item.collapsedSize[1]);
+    return item;
+}
+
+YRect Transposed(const YRect& r)
+{
+    return YRect{r.y0, r.x0, r.y1, r.x1};
+}
+
+}  // namespace
+
+// Without the rules that only one direction has (collapsing, aspect keeping, caption strips), a
+// row is a column turned on its side: the same controls transposed measure, need and get the
+// same extents. Random lines from a fixed seed, so a failure repeats.
+TEST(LinePlacement, ARowIsAColumnTurnedOnItsSide)
+{
+    std::mt19937 random(20261231);
+    auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    for (int32_t round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<TestItem> column(size_t(pick(1, 6)));
+        for (TestItem& item : column) {
+            item.visible = pick(0, 5) != 0;
+            item.plastic = pick(0, 3) == 0;
+            item.resizableFlags = pick(0, 3);
+            for (int32_t a = 0; a < 2; ++a) {
+                item.resizable[a] = pick(0, 1) != 0;
+                item.ratio[a] = pick(0, 2) == 0 ? 0 : pick(-20, 300);
+                item.border[a] = pick(0, 3);
+                item.size[a] = pick(0, 60);
+                item.minimal[a] = pick(0, 40);
+                item.maximal[a] = pick(0, 2) == 0 ? pick(5, 80) : item.maximal[a];
+            }
+            item.space = pick(0, 5);
+        }
+        std::vector<TestItem> row;
+        for (const TestItem& item : column)
+            row.push_back(Transposed(item));
+        const int32_t gap = pick(0, 4);
+        const bool reverse = pick(0, 1) != 0;
+        LinePlacement columnLine = Line(column, gap, reverse);
+        LinePlacement rowLine = Line(row, gap, reverse);
+        const YRect rect{pick(-5, 5), pick(-5, 5), pick(10, 120), pick(10, 200)};
+
+        LineSums columnSums, rowSums;
+        const int32_t width = rect.x1 - rect.x0 + 1;
+        ASSERT_EQ(columnLine.MeasureColumn(width, PreferredExtents(), columnSums),
+                  rowLine.MeasureRow(width, PreferredExtents(), rowSums));
+        EXPECT_EQ(columnSums.ratioSum, rowSums.ratioSum);
+        EXPECT_EQ(columnSums.fixedSum, rowSums.fixedSum);
+        EXPECT_EQ(columnSums.plasticWeightedSum, rowSums.plasticWeightedSum);
+        EXPECT_EQ(columnSums.plasticFixedSum, rowSums.plasticFixedSum);
+        for (const LayoutExtentQuery* query : {&PreferredExtents(), &MinimumExtents()})
+            EXPECT_EQ(columnLine.ColumnMinimumLength(columnSums.fixedSum, columnSums.ratioSum, *query),
+                      rowLine.RowMinimumLength(rowSums.fixedSum, rowSums.ratioSum, *query));
+
+        const int32_t fixed = columnSums.plasticFixedSum + columnSums.fixedSum;
+        columnLine.ArrangeColumn(rect, fixed, columnSums.ratioSum);
+        rowLine.ArrangeRow(Transposed(rect), fixed, rowSums.ratioSum);
+        for (size_t i = 0; i < column.size(); ++i) {
+            EXPECT_EQ(column[i].size[1], row[i].size[0]) << "item " << i;
+            ASSERT_EQ(column[i].placed.size(), row[i].placed.size()) << "item " << i;
+            for (size_t k = 0; k < column[i].placed.size(); ++k)
+                EXPECT_EQ(Transposed(column[i].placed[k]), row[i].placed[k]) << "item " << i;
+        }
+    }
 }

@@ -8,7 +8,7 @@
 //     auto* column = new YStackLayout(panel, StackVertical);
 //
 // Errors: a side layout with a side code outside 0 to 3 and at least one control throws
-// YException "Invalid side-layout direction." from Arrange and Measure.
+// YException from Arrange and Measure.
 
 #include <cstdint>
 

@@ -47,7 +47,7 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(a
     itemSource = new PopupItemArray;
     listBoxFlags |= OwnsItemSource | SkipDisabled | SelectOnMove;
     YControl* ownerWindow = anchor != nullptr && !anchor->TestFlag(ControlFlag::IsRoot) ? anchor : nullptr;
-    InitWindow(ownerWindow, YString(), true, YPoint{1, 1}, YPoint{0, 0}, false, false);
+    InitWindow(ownerWindow, YString(), {.position = YPoint{1, 1}});
     selectionEvent.Connect(this, &PopupList::OnSelectionChanged);
     scrollBar->SetVisible(false);
     minVisibleRows = 0;

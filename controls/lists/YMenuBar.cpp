@@ -1,6 +1,7 @@
 #include "controls/lists/YMenuBar.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "controls/ControlInternals.h"
 #include "gui/ControlKind.h"
@@ -85,13 +86,9 @@ void YMenuBar::LoadProperties(YElement& node)
             continue;
         PopupMenu* menu = nullptr;
         if (child->FindSubItem(YString("item")) != nullptr) {
-            menu = new PopupMenu(this, YString());
-            try {
-                menu->LoadProperties(*child);
-            } catch (...) {
-                delete menu;
-                throw;
-            }
+            auto loading = std::make_unique<PopupMenu>(this, YString());
+            loading->LoadProperties(*child);
+            menu = loading.release();
         }
         YTextPainterPtr painter;
         painter.LoadProperties(*child);

@@ -40,8 +40,8 @@ public:
     static constexpr uint32_t LinkTag = FourCharacterTag("MBEL");
 
     // Takes the painter handle over (the caller's is left empty); a popup gets a link back to
-    // the entry that clears the entry's popup when the popup is destroyed. Throws "The hash set
-    // is full." when the popup's tagged data has no free cell.
+    // the entry that clears the entry's popup when the popup is destroyed. Throws YException
+    // when the popup's tagged data has no free cell.
     YMenuBarEntry(YTextPainterPtr& painter, PopupMenu* popup, PopupOwnership ownership, EntryEnabled enabled);
     // Deletes an owned popup; a borrowed one forgets the link. Then the attachment and the event.
     ~YMenuBarEntry() override;

@@ -109,8 +109,7 @@ std::unique_ptr<YControl> BuildViewerWindow(YControl& owner, const YString& id, 
 {
     auto window = std::make_unique<YControl>(GuiRootOf(&owner), id);
     YControl* ownerWindow = owner.TestFlag(ControlFlag::IsRoot) ? nullptr : &owner;
-    window->InitWindow(ownerWindow, title.IsEmpty() ? YString("Information") : title, true, YPoint{0, 0}, YPoint{0, 0},
-                       false, false);
+    window->InitWindow(ownerWindow, title.IsEmpty() ? YString("Information") : title);
     ScrollerContainer* viewer = BuildTextViewer(window.get(), YString("viewer"), std::move(content), FitToText::Yes);
     window->SetClientControl(viewer);
     viewer->ControlType = ControlKind::NoBackground;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/ClickRules.h"
 #include "controls/ControlInternals.h"
 #include "controls/lists/PopupList.h"
 #include "core/YException.h"
@@ -17,11 +18,6 @@ constexpr int32_t ResetIcon = 121;  // standard icons "reset" and "help"
 constexpr int32_t HelpIcon = 30;
 
 const YKey CheckKey("check");
-
-bool CtrlOnly(uint8_t keyState)
-{
-    return (keyState & (keystate::Ctrl | keystate::Alt | keystate::Shift)) == keystate::Ctrl;
-}
 
 bool IsCheckState(int32_t state)
 {
@@ -105,11 +101,10 @@ void YCheckBox::Toggle()
 
 void YCheckBox::ResetToDefault(const ControlMessage& message)
 {
-    const bool menu = RightClickDefault.load() ? CtrlOnly(message.keyState) : !CtrlOnly(message.keyState);
-    if (menu)
-        ShowContextMenu();
-    else
+    if (RightClickResets(message.keyState))
         ResetToDefaultState();
+    else
+        ShowContextMenu();
 }
 
 void YCheckBox::ResetToDefaultState()

@@ -19,8 +19,8 @@
 //   throws from GetStateImage, which the paint dispatch catches, so such a box is not drawn.
 // - The user's changes (a left press on the box, Enter, a reset, the menu) run the on-change
 //   event at once, a toggle even when nothing changed; changes by code run no event.
-// - A right click opens the context menu and Ctrl + right click (Ctrl without Alt and Shift)
-//   resets to the default state; the GUI setting "RightClickDefault" swaps the two.
+// - A right click opens the context menu or resets to the default state, as RightClickResets
+//   (controls/ClickRules.h) chooses by Ctrl alone and the GUI setting "RightClickDefault".
 // - In a group, every change of a member's state checks that member and unchecks the others,
 //   whatever the new state: a radio button cannot be switched off by the user.
 // - A group and its members forget each other when either goes: the group's destruction or
@@ -94,7 +94,7 @@ public:
     bool IsRadioButton() const { return Group != nullptr || (BoxFlags & RadioButtonLook) != 0; }
 
     // The own image of state 0, 1 or 2 while it is set, else null (the style's image is used).
-    // Any other state throws "Invalid checkbox state to get image to." (code 0).
+    // Any other state throws YException (code 0).
     const YTextPainterPtr* GetStateImage(int32_t checkState) const;
     // Sets the own image of state 0, 1 or 2 (an empty content clears it); other states are
     // ignored. Repaints.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/ClickRulesTestCases.h"
 #include "controls/ControlDialogs.h"
 #include "controls/ControlInternals.h"
 #include "controls/RoutingTestHelpers.h"
@@ -253,32 +254,18 @@ TEST_F(CheckBoxTest, AddingACheckedBoxToAGroupWithACurrentMemberUnchecksItQuietl
 // The right click's modifiers against "RightClickDefault": the menu or the reset.
 TEST_F(CheckBoxTest, TheRightClickMatrixOpensTheMenuOrResets)
 {
-    struct Case {
-        bool rightClickDefault;
-        uint8_t keys;
-        bool menu;
-    } cases[] = {
-        {false, 0, true},
-        {false, keystate::Ctrl, false},
-        {false, keystate::Ctrl | keystate::Shift, true},
-        {false, keystate::Ctrl | keystate::Alt, true},
-        {false, keystate::Shift, true},
-        {true, 0, false},
-        {true, keystate::Ctrl, true},
-        {true, keystate::Ctrl | keystate::Alt, false},
-        {true, keystate::Alt, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rightClickDefault << " keys " << int(c.keys));
-        RightClickDefault = c.rightClickDefault;
+    for (const clickrulestest::RightClickCase& c : clickrulestest::RightClickCases) {
+        SCOPED_TRACE(c.Label());
+        RightClickDefault = c.setting;
+        const bool menu = !c.resets;
         CountedBox* box = NewBox(YBinding<int8_t>(0));
         box->SetState(YBinding<int8_t>(1));
         changes.count = 0;
         EXPECT_EQ(Send(*box, MessageRightUp, 5, 5, c.keys), 1);
-        EXPECT_EQ(OpenMenu() != nullptr, c.menu);
-        EXPECT_EQ(box->GetState(), c.menu ? 1 : 0);
-        EXPECT_EQ(changes.count, c.menu ? 0 : 1);
-        EXPECT_EQ(box->actualised, c.menu ? 0 : 1);
+        EXPECT_EQ(OpenMenu() != nullptr, menu);
+        EXPECT_EQ(box->GetState(), menu ? 1 : 0);
+        EXPECT_EQ(changes.count, menu ? 0 : 1);
+        EXPECT_EQ(box->actualised, menu ? 0 : 1);
         if (OpenMenu() != nullptr)
             MakeCurrentPopup(*new PopupList(window.get(), YString("other")));  // the open menu goes
         delete box;

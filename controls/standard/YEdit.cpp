@@ -441,7 +441,7 @@ void YEdit::OpenKeyboardWindow(ControlEventArgs&)
     close->SetFlag(ControlFlag::tabstop, false);
     keyboard->ButtonLayout->AddControl(close);
 
-    keyboard->InitWindow(this, YString("Keyboard"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    keyboard->InitWindow(this, YString("Keyboard"));
     keyboard->PlaceNextTo(this, true);
     keyboard->ClosedEvent.Connect(this, &YEdit::OnKeyboardWindowClosed);
     keyboardWindow = std::move(keyboard);

@@ -27,7 +27,7 @@ public:
         cursorAtConstruction = windows != nullptr ? windows->GetCursorType() : -1;
         SetFlag(ControlFlag::autosavestate, false);
         SetFlag(ControlFlag::movetoscreencenter, false);
-        InitWindow(given.parent, given.prompt, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        InitWindow(given.parent, given.prompt);
         panel = new YControl(this, YString("Extension"));
         ++LiveCount();
         Last() = this;

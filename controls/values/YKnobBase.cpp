@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "controls/ClickRules.h"
 #include "controls/ControlInternals.h"
 #include "core/FloatConversion.h"
 #include "gui/GuiSettings.h"
@@ -229,8 +230,7 @@ int32_t YKnobBase::OnRightRelease(ControlMessage& message)
         ExecuteOnChange();
         return 1;
     }
-    const bool ctrlOnly = (message.keyState & (keystate::Ctrl | keystate::Shift)) == keystate::Ctrl;
-    if (ctrlOnly == RightClickDefault.load()) {
+    if (!RightClickResets(message.keyState)) {
         ShowContextMenu();
         return 1;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ClickRulesTestCases.h"
 #include "controls/lists/PopupList.h"
 #include "controls/values/UnitValues.h"
 #include "controls/values/ValueControlTestHelpers.h"
@@ -273,20 +274,17 @@ TEST_F(KnobTest, TheKeysStepSetTheEndsAndAreSwallowedOnRelease)
 
 TEST_F(KnobTest, TheRightClickResetsOrOpensTheMenuAfterTheSetting)
 {
-    struct Case {
-        bool setting;
-        uint8_t keys;
-        bool resets;
-    };
-    for (const Case c : {Case{false, keystate::Ctrl, true}, Case{false, 0, false}, Case{true, 0, true},
-                         Case{true, keystate::Ctrl, false}, Case{false, keystate::Ctrl | keystate::Shift, false}}) {
+    // Alt with the right button taps (below), so the rule's cases run without it.
+    for (const clickrulestest::RightClickCase& c : clickrulestest::RightClickCases) {
+        if ((c.keys & keystate::Alt) != 0)
+            continue;
         RightClickDefault = c.setting;
         YKnobBase* knob = NewKnob(IntValue(0, 10, 7, 2));
         MakeCurrentPopup(*new PopupList(window.get(), YString("other")));
-        Send(MessageRightDown, {50, 10}, uint8_t(0x04 | c.keys));
+        Send(MessageRightDown, {50, 10}, uint8_t(keystate::RightButton | c.keys));
         Send(MessageRightUp, {50, 10}, c.keys);
-        EXPECT_EQ(IntOf(*knob), c.resets ? 2 : 7) << c.setting << " " << int(c.keys);
-        EXPECT_EQ(module->popupWindow->GetControl()->Id == YString("Menu"), !c.resets);
+        EXPECT_EQ(IntOf(*knob), c.resets ? 2 : 7) << c.Label();
+        EXPECT_EQ(module->popupWindow->GetControl()->Id == YString("Menu"), !c.resets) << c.Label();
         delete knob;
     }
     // With Alt the right button taps nothing and does nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/ClickRules.h"
 #include "controls/DeferredDeletion.h"
 #include "controls/ForcedCursorSuspension.h"
 #include "controls/YPopupWindow.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr uint8_t CentredSingleLine = 25;  // horizontal and vertical centre, one line
 constexpr int32_t ResetIcon = 116;         // "reset" of the standard icons
 constexpr int32_t HelpIcon = 30;           // "help"
-constexpr uint8_t ModifierKeys = keystate::Ctrl | keystate::Alt | keystate::Shift;
 
 uint32_t tapStartTime = 0;
 
@@ -340,9 +340,7 @@ void YValueControl::ApplyTextColor(YTextPainter& content)
 bool YValueControl::ResetToDefault(const ControlMessage* message)
 {
     if (message != nullptr && value != nullptr) {
-        const bool ctrlOnly = (message->keyState & ModifierKeys) == keystate::Ctrl;
-        const bool swapped = RightClickDefault.load();
-        if (ctrlOnly == swapped) {
+        if (!RightClickResets(message->keyState)) {
             ShowContextMenu();
             return true;
         }

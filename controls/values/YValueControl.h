@@ -109,9 +109,8 @@ public:
 
     // ----- editing entry points (each does nothing without the descriptor it addresses) ----
     // The right-click rule: with no message, or with no value descriptor, a reset. Otherwise
-    // Ctrl alone resets while "RightClickDefault" is off and any other click resets while it
-    // is on; the two other cases open the context menu and answer true. A reset answers whether
-    // a descriptor changed.
+    // RightClickResets (controls/ClickRules.h) chooses; the context menu answers true. A reset
+    // answers whether a descriptor changed.
     bool ResetToDefault(const ControlMessage* message);
     // A wheel amount of 0 does nothing; else the descriptor's Wheel, Actualise when it changed,
     // and on-change in every case.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ClickRulesTestCases.h"
 #include "controls/DeferredDeletion.h"
 #include "controls/lists/PopupList.h"
 #include "controls/standard/YLabel.h"
@@ -439,37 +440,24 @@ TEST_F(ValueControlTest, TheTapMeasuresTheTimeFromStartToStop)
 
 TEST_F(ValueControlTest, TheRightClickRuleResetsOrOpensTheMenu)
 {
-    struct Case {
-        const char* name;
-        bool setting;
-        uint8_t keys;
-        bool resets;
-    };
-    const Case cases[] = {
-        {"Ctrl alone, setting off: reset", false, keystate::Ctrl, true},
-        {"plain, setting off: menu", false, 0, false},
-        {"Ctrl and Shift, setting off: menu", false, keystate::Ctrl | keystate::Shift, false},
-        {"plain, setting on: reset", true, 0, true},
-        {"Ctrl and Alt, setting on: reset", true, keystate::Ctrl | keystate::Alt, true},
-        {"Ctrl alone, setting on: menu", true, keystate::Ctrl, false},
-    };
-    for (const Case& c : cases) {
+    for (const clickrulestest::RightClickCase& c : clickrulestest::RightClickCases) {
+        const std::string name = c.Label();
         RightClickDefault = c.setting;
         YValueControl* range = NewControl(IntValue(0, 10, 5, 1), IntValue(0, 10, 6, 9));
         changes.count = 0;
         ControlMessage message = MakeControlMessage(window.get(), MessageRightUp, 20, 20, c.keys);
-        EXPECT_TRUE(range->ResetToDefault(&message)) << c.name;
-        EXPECT_EQ(Shown(*range), c.resets ? "1 .. 9" : "5 .. 6") << c.name;
-        EXPECT_EQ(changes.count, c.resets ? 1 : 0) << c.name;
+        EXPECT_TRUE(range->ResetToDefault(&message)) << name;
+        EXPECT_EQ(Shown(*range), c.resets ? "1 .. 9" : "5 .. 6") << name;
+        EXPECT_EQ(changes.count, c.resets ? 1 : 0) << name;
         PopupList* menu = OpenMenu(*window);
-        EXPECT_EQ(menu != nullptr && menu->Id == YString("Menu"), !c.resets) << c.name;
+        EXPECT_EQ(menu != nullptr && menu->Id == YString("Menu"), !c.resets) << name;
         if (menu != nullptr)
             MakeCurrentPopup(*new PopupList(window.get(), YString("other")));
         // A reset that changes nothing answers false, with on-change all the same.
         if (c.resets) {
             changes.count = 0;
-            EXPECT_FALSE(range->ResetToDefault(&message)) << c.name;
-            EXPECT_EQ(changes.count, 1) << c.name;
+            EXPECT_FALSE(range->ResetToDefault(&message)) << name;
+            EXPECT_EQ(changes.count, 1) << name;
         }
     }
 }

@@ -43,7 +43,7 @@ void FillBase(double* out, int32_t count, double start, double increment)
 
 EnvelopeCurve::EnvelopeCurve(const YEnvelope* envelope)
 {
-    Build(envelope, false, false);
+    Build(envelope);
 }
 
 void EnvelopeCurve::Clear()
@@ -53,8 +53,10 @@ void EnvelopeCurve::Clear()
     Segments.Release();
 }
 
-bool EnvelopeCurve::Build(const YEnvelope* envelope, bool livePoints, bool force)
+bool EnvelopeCurve::Build(const YEnvelope* envelope, CurveBuildOptions options)
 {
+    const bool livePoints = options.livePoints;
+    const bool force = options.force;
     if (envelope == nullptr)
         return false;
     ScopedLock lock(envelope->ExternalLock, LockMode{.wait = true, .exclusive = false});

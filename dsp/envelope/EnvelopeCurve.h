@@ -3,7 +3,7 @@
 // together cover the whole x axis, rebuilt only when the envelope's change counter changed.
 //
 //     EnvelopeCurve curve(&envelope);
-//     curve.Build(&envelope, false, false);   // cheap when nothing changed
+//     curve.Build(&envelope);   // cheap when nothing changed
 //     double v = curve.Evaluate(0.3);
 //     curve.EvaluateRange(values, 0.0, 1.0 / 8192, 8192);
 //
@@ -23,6 +23,14 @@
 #include "core/AlignedArray.h"
 #include "dsp/envelope/EnvelopeSegment.h"
 #include "dsp/envelope/YEnvelope.h"
+
+// How EnvelopeCurve::Build reads the envelope: without livePoints and with the envelope's
+// CacheByHash set, the first 32 points come from its point cache; force compiles even an
+// up-to-date curve.
+struct CurveBuildOptions {
+    bool livePoints = false;
+    bool force = false;
+};
 
 class EnvelopeCurve {
 public:
@@ -50,10 +58,8 @@ public:
     EnvelopeCurve(const EnvelopeCurve&) = default;
     EnvelopeCurve& operator=(const EnvelopeCurve&) = default;
 
-    // Compiles the envelope unless the curve is up to date (or force); true when it compiled.
-    // With livePoints false and the envelope's CacheByHash set, the first 32 points come from its
-    // point cache.
-    bool Build(const YEnvelope* envelope, bool livePoints, bool force);
+    // Compiles the envelope unless the curve is up to date (or forced); true when it compiled.
+    bool Build(const YEnvelope* envelope, CurveBuildOptions options = {});
     void Clear();
 
     // The curve at x. The search starts at the segment used last and goes back as well as forward.

@@ -145,35 +145,35 @@ TEST(EnvelopeCurve, CompilationRules)
     EXPECT_EQ(curve.Segments[2].GetEnd(), 1.7e308);
     EXPECT_EQ(curve.Segments[2].GetValue(5), 1);
 
-    EXPECT_FALSE(curve.Build(&env, false, false));
+    EXPECT_FALSE(curve.Build(&env));
     env.Update();
-    EXPECT_TRUE(curve.Build(&env, false, false));
-    EXPECT_TRUE(curve.Build(&env, false, true));
+    EXPECT_TRUE(curve.Build(&env));
+    EXPECT_TRUE(curve.Build(&env, {.force = true}));
 
     // Two points at one x: a zero-width constant, so the curve jumps there.
     Fill(env, {{0, 0}, {0.5, 0}, {0.5, 1}, {1, 1}});
-    curve.Build(&env, false, false);
+    curve.Build(&env);
     EXPECT_EQ(curve.Evaluate(0.49), 0);
     EXPECT_EQ(curve.Evaluate(0.5), 1);
 
     // Equal y values give a constant, not a quartic.
     Fill(env, {{0, 0.3, EnvelopeMode2, 0.5}, {1, 0.3}});
-    curve.Build(&env, false, false);
+    curve.Build(&env);
     EXPECT_EQ(curve.Segments[1].Kind, SegmentKind::Constant);
 
     // Stairs with one repeat is a constant.
     Fill(env, {{0, 0, EnvelopeStairs, 0.1}, {1, 1}});
-    curve.Build(&env, false, false);
+    curve.Build(&env);
     EXPECT_EQ(curve.Segments[1].Kind, SegmentKind::Constant);
 
     // No point and one point.
     env.DeleteAllPoints();
     env.MinY = 0.2;
     env.BumpChangeCounter();
-    curve.Build(&env, false, false);
+    curve.Build(&env);
     EXPECT_EQ(curve.Evaluate(3), 0.6);
     Fill(env, {{0.5, 0.7}});
-    curve.Build(&env, false, false);
+    curve.Build(&env);
     EXPECT_EQ(curve.Evaluate(-3), 0.7);
 }
 
@@ -186,14 +186,14 @@ TEST(EnvelopeCurve, CacheByHashCompilesFromThePointCache)
     env.GetPoint(1).y = 0.2;  // not yet in the cache
     env.BumpChangeCounter();
     EnvelopeCurve curve;
-    curve.Build(&env, false, false);
+    curve.Build(&env);
     EXPECT_DOUBLE_EQ(curve.Evaluate(0.5), 1.0);
-    curve.Build(&env, true, true);
+    curve.Build(&env, {.livePoints = true, .force = true});
     EXPECT_DOUBLE_EQ(curve.Evaluate(0.5), 0.2);
     // A cache out of order is sorted before the spans are compiled.
     env.PointCache[1].x = 0.9;
     env.PointCache[2].x = 0.1;
-    curve.Build(&env, false, true);
+    curve.Build(&env, {.force = true});
     EXPECT_DOUBLE_EQ(curve.Points[1].x, 0.1);
     EXPECT_DOUBLE_EQ(curve.Points[2].x, 0.9);
 }
@@ -206,7 +206,7 @@ TEST(EnvelopeCurve, ZeroFromXAndSmoothing)
     EXPECT_EQ(curve.ZeroFromX, 0.5);
 
     Fill(env, {{0, 0}, {0.5, 1, EnvelopeMode2, 0, 1}, {1, 0}});
-    curve.Build(&env, false, false);
+    curve.Build(&env);
     ASSERT_EQ(curve.Segments.count, 5);
     const EnvelopeSegment& blend = curve.Segments[2];
     EXPECT_EQ(blend.Kind, SegmentKind::Bezier);
@@ -217,7 +217,7 @@ TEST(EnvelopeCurve, ZeroFromXAndSmoothing)
 
     env.GetPoint(1).SmoothingType = 1;
     env.BumpChangeCounter();
-    curve.Build(&env, false, false);
+    curve.Build(&env);
     EXPECT_EQ(curve.Segments[2].Kind, SegmentKind::Cubic);
     EXPECT_NEAR(curve.Segments[2].GetLeftSlope(0.25), 2, 1e-6);
     EXPECT_NEAR(curve.Segments[2].GetRightSlope(0.75), -2, 1e-6);
@@ -271,7 +271,7 @@ TEST(EnvelopeCurve, InvalidTypeLeavesAnEvaluableCurve)
     Fill(env, {{0, 0}, {0.3, 0.5, 13, 0.5}, {0.6, 0.2, EnvelopeSmooth1}, {1, 1}});
     EnvelopeCurve curve;
     try {
-        curve.Build(&env, false, false);
+        curve.Build(&env);
         FAIL() << "no exception";
     } catch (const YException& e) {
         EXPECT_EQ(e.message.ToUTF8StdString(), "Invalid control point type.");
@@ -290,7 +290,7 @@ TEST(EnvelopeCurve, InvalidTypeLeavesAnEvaluableCurve)
 
     // The same span with c 0 compiles to a line; the next Build compiles even without a bump.
     env.GetPoint(1).c = 0;
-    EXPECT_TRUE(curve.Build(&env, false, false));
+    EXPECT_TRUE(curve.Build(&env));
     EXPECT_EQ(curve.Segments[2].Kind, SegmentKind::Linear);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/PathCodec.h"
 #include "core/Paths.h"
+#include "core/ScopeGuard.h"
 #include "core/Utf8.h"
 #include "core/SpecialFolders.h"
 #include "core/YException.h"
@@ -124,14 +125,9 @@ bool DescribeFontFile(const YString& path, YFontDescriptor& descriptor)
     FT_FaceRec_* face = nullptr;
     if (fontlibrary::OpenFace(bytes.GetData(), static_cast<long>(bytes.GetLength()), &face) != 0)
         return false;
-    try {
-        descriptor.Path = path;
-        descriptor.SetFromFace(face);
-    } catch (...) {
-        fontlibrary::CloseFace(face);
-        throw;
-    }
-    fontlibrary::CloseFace(face);
+    ScopeGuard close([&] { fontlibrary::CloseFace(face); });
+    descriptor.Path = path;
+    descriptor.SetFromFace(face);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "graphics/opengl/YDrawerOpenGL.h"
 
+#include "core/ScopeGuard.h"
 #include "core/YException.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/base/BlendMode.h"
@@ -194,52 +195,47 @@ void YDrawerOpenGL::SelectOpenGLContext(DrawerWindow& w)
         previousContext = nullptr;
         Fail("Error selecting OpenGL context. ", display);
     }
-    try {
-        FlushDeletedTextures();
-        GLint max = 0;
-        gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
-        s.maxTextureSize = std::max<GLint>(max, 64);  // GL promises 64 at least
-        if (s.maxTextureSize <= 2048)
-            s.nonPowerOfTwo = false;
-        if (gl.InitExtensions() != 0) {
-            s.nonPowerOfTwo = true;
-            w.SetPainted(true);
-        } else {
-            glx.InitExtensions();
-            partialPresent = glx.HasCopySubBuffer(display);
-            w.SetPainted(true);
-            if (frameBuffer == 0 && s.maxTextureSize > 4096 && gl.HasFramebufferObject() && w.GetGpuMode() != 2) {
+    ScopeGuard restore([this] { RestorePrevious(); });
+    FlushDeletedTextures();
+    GLint max = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    s.maxTextureSize = std::max<GLint>(max, 64);  // GL promises 64 at least
+    if (s.maxTextureSize <= 2048)
+        s.nonPowerOfTwo = false;
+    if (gl.InitExtensions() != 0) {
+        s.nonPowerOfTwo = true;
+        w.SetPainted(true);
+    } else {
+        glx.InitExtensions();
+        partialPresent = glx.HasCopySubBuffer(display);
+        w.SetPainted(true);
+        if (frameBuffer == 0 && s.maxTextureSize > 4096 && gl.HasFramebufferObject() && w.GetGpuMode() != 2) {
+            DrainGlErrors();
+            GLuint fb = 0;
+            gl.GenFramebuffers(1, &fb);
+            if (gl.GetError() == GL_NO_ERROR && fb != 0) {
+                frameBuffer = fb;
+                gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
                 DrainGlErrors();
-                GLuint fb = 0;
-                gl.GenFramebuffers(1, &fb);
-                if (gl.GetError() == GL_NO_ERROR && fb != 0) {
-                    frameBuffer = fb;
-                    gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
-                    DrainGlErrors();
-                    GLuint texture = 0;
-                    gl.GenTextures(1, &texture);
-                    if (gl.GetError() != GL_NO_ERROR || texture == 0) {
-                        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-                        gl.DeleteFramebuffers(1, &fb);
-                        frameBuffer = 0;
-                    } else {
-                        frameTexture = texture;
-                        frameTextureWidth = frameTextureHeight = 0;
-                        gl.BindTexture(GL_TEXTURE_2D, texture);
-                        if (PrepareFrameBuffer() != 0)
-                            w.SetPainted(false);
-                        gl.BindTexture(GL_TEXTURE_2D, 0);
-                    }
+                GLuint texture = 0;
+                gl.GenTextures(1, &texture);
+                if (gl.GetError() != GL_NO_ERROR || texture == 0) {
+                    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+                    gl.DeleteFramebuffers(1, &fb);
+                    frameBuffer = 0;
+                } else {
+                    frameTexture = texture;
+                    frameTextureWidth = frameTextureHeight = 0;
+                    gl.BindTexture(GL_TEXTURE_2D, texture);
+                    if (PrepareFrameBuffer() != 0)
+                        w.SetPainted(false);
+                    gl.BindTexture(GL_TEXTURE_2D, 0);
                 }
             }
         }
-    } catch (...) {
-        RestorePrevious();
-        throw;
     }
     if (frameBuffer != 0 && glx.GetCurrent().context == context)
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    RestorePrevious();
 }
 
 // --- frame -------------------------------------------------------------------------------------

@@ -60,8 +60,12 @@ void Quad(const TexSpan& t, double x0, double y0, double x1, double y1)
 
 // A repeating texture repeats only where the blit repeats: a stretched direction clamps, or
 // its first pixels would blend with the last ones. Set at every draw, as the texture is shared.
-void SetWrap(const YOpenGLTexture* t, bool repeatX, bool repeatY)
+enum class TextureRepeat { Both, AlongX, AlongY };
+
+void SetWrap(const YOpenGLTexture* t, TextureRepeat repeat)
 {
+    const bool repeatX = repeat != TextureRepeat::AlongY;
+    const bool repeatY = repeat != TextureRepeat::AlongX;
     if (t == nullptr || !t->IsDrawable())
         return;
     GlApi& gl = Gl();
@@ -176,7 +180,7 @@ void YDrawerOpenGL::PatBlt(const YRect& dest, YBitmap& source, const YRect& sour
         White(alpha);
         YRect pattern = sourceRect;
         YOpenGLTexture* t = YOpenGLTexture::Get(source, pattern, *this, true);
-        SetWrap(t, true, true);
+        SetWrap(t, TextureRepeat::Both);
         PaintGLTexture(dest, YRect{0, 0, Sat(int64_t(dest.x1) - dest.x0), Sat(int64_t(dest.y1) - dest.y0)}, t, mode);
     });
 }
@@ -237,7 +241,7 @@ void YDrawerOpenGL::StretchBltH(const YRect& dest, YBitmap& source, const YRect&
         White(alpha);
         YRect s = sourceRect;
         YOpenGLTexture* t = YOpenGLTexture::Get(source, s, *this, true);
-        SetWrap(t, false, true);
+        SetWrap(t, TextureRepeat::AlongY);
         PaintGLTexture(dest, YRect{0, 0, Sat(int64_t(sourceRect.x1) - sourceRect.x0), Sat(int64_t(dest.y1) - dest.y0)},
                        t, mode);
     });
@@ -250,7 +254,7 @@ void YDrawerOpenGL::StretchBltV(const YRect& dest, YBitmap& source, const YRect&
         White(alpha);
         YRect s = sourceRect;
         YOpenGLTexture* t = YOpenGLTexture::Get(source, s, *this, true);
-        SetWrap(t, true, false);
+        SetWrap(t, TextureRepeat::AlongX);
         PaintGLTexture(dest, YRect{0, 0, Sat(int64_t(dest.x1) - dest.x0), Sat(int64_t(sourceRect.y1) - sourceRect.y0)},
                        t, mode);
     });

@@ -115,8 +115,7 @@ EnvelopeEditorWindow::EnvelopeEditorWindow(YControl& parent, const YString& wind
                                            YEnvelope& envelope)
     : YControl(GuiRootOf(&parent), windowId), graphPointer(&graph), edited(&envelope)
 {
-    InitWindow(parent.TestFlag(ControlFlag::IsRoot) ? nullptr : &parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false,
-               false);
+    InitWindow(parent.TestFlag(ControlFlag::IsRoot) ? nullptr : &parent, title);
     BuildPercentGrid(gridX, envelope.MinX, envelope.MaxX);
     BuildPercentGrid(gridY, envelope.MinY, envelope.MaxY);
     marker.colorIndex = 1;

@@ -10,6 +10,7 @@
 #include "controls/YControl.h"
 #include "controls/YStyles.h"
 #include "controls/help/DocumentationPage.h"
+#include "core/ScopeGuard.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/SoftwareShapes.h"
@@ -112,15 +113,10 @@ bool EnvelopeHolder::GetPresetCaption(YElement& preset, YTextPainterPtr& painter
         YElement& root = RootOf(preset);
         const uint8_t marks = root.marks;
         root.marks |= YElement::Mark0;
+        ScopeGuard restoreMarks([&] { root.marks = marks; });
         YElementIO io;
         io.element = &preset;
-        try {
-            shown.Serialize(io, true);
-        } catch (...) {
-            root.marks = marks;
-            throw;
-        }
-        root.marks = marks;
+        shown.Serialize(io, true);
     }
     YStyles* style = control != nullptr ? control->GetScaledStyle() : nullptr;
     const int32_t width = style != nullptr ? style->ScaleX(ThumbnailSize) : ThumbnailSize;
@@ -185,7 +181,7 @@ void PaintEnvelopeThumbnail(YDrawer& drawer, const YEnvelope& envelope, BlendMod
         return;
     const YPen pen{drawer.GetColor(1), 1, mode};
     EnvelopeCurve curve;
-    curve.Build(&envelope, true, true);
+    curve.Build(&envelope, {.livePoints = true, .force = true});
     const int32_t n = width - 2;
     std::vector<double> values(static_cast<size_t>(n));
     const double w = envelope.MaxX - envelope.MinX, h = envelope.MaxY - envelope.MinY;
@@ -205,7 +201,7 @@ EnvelopeGraph::EnvelopeGraph()
     gridX.BuildNumbers(0, 10, 1);
     gridY.BuildNumbers(0, 10, 1);
     CreateOwnEnvelope();
-    curve.Build(envelope, true, false);
+    curve.Build(envelope, {.livePoints = true});
 }
 
 EnvelopeGraph::~EnvelopeGraph()

@@ -192,7 +192,7 @@ int32_t EnvelopeGraph::HitCurvatureHandle(YGraphEditor& editor, bool touch, int3
         return -1;
     const int32_t size = HitPixels(editor, HitSize::Circle, touch);
     ScopedLock hold(envelope->ExternalLock, Shared);
-    curve.Build(envelope, true, false);
+    curve.Build(envelope, {.livePoints = true});
     for (int32_t i = 0; i + 1 < envelope->GetPointCount(); ++i) {
         if (!HasCurvatureCircle(envelope->GetPoint(i).Type))
             continue;
@@ -210,7 +210,7 @@ int32_t EnvelopeGraph::HitSegment(YGraphEditor& editor, bool touch, int32_t x, i
         return -1;
     const int32_t size = HitPixels(editor, HitSize::Curve, touch);
     ScopedLock hold(envelope->ExternalLock, Shared);
-    curve.Build(envelope, true, false);
+    curve.Build(envelope, {.livePoints = true});
     const double vx = PixelToX(editor, x, false);
     const double value = curve.Evaluate(vx);
     if (std::abs(int64_t(Truncated(Row(value))) - y) > size)
@@ -280,7 +280,7 @@ void EnvelopeGraph::AddPoint(YGraphEditor& editor, EnvelopePointerState& state, 
             ++h;
         double value;
         if (onCurve && !envelope->SnapToGridY && HitSegment(editor, false, x, y) >= 0) {
-            curve.Build(envelope, true, false);
+            curve.Build(envelope, {.livePoints = true});
             value = curve.Evaluate(v);
         } else {
             value = PixelToY(editor, y, envelope->SnapToGridY);
@@ -785,7 +785,7 @@ void EnvelopeGraph::DragSegment(YGraphEditor& editor, EnvelopePointerState& stat
             GetVisibleRect(editor, x0, y0, x1, y1);
             u = (state.previous.y - at.y) * FineMoveStep * (y1 - y0);
         } else {
-            curve.Build(envelope, true, false);
+            curve.Build(envelope, {.livePoints = true});
             u = PixelToY(editor, at.y, envelope->SnapToGridY) -
                 curve.Evaluate(PixelToX(editor, at.x, envelope->SnapToGridX));
         }

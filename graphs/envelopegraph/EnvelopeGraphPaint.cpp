@@ -143,7 +143,7 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
     {
         ScopedLock hold(envelope->ExternalLock, LockMode{.wait = true, .exclusive = false});
         paintCopy.Assign(*envelope);
-        curve.Build(envelope, true, false);
+        curve.Build(envelope, {.livePoints = true});
     }
     const int32_t count = paintCopy.GetPointCount();
     if (count == 0)

@@ -551,7 +551,7 @@ TEST_F(EnvelopeGraphTest, CurvatureDrags)
     };
     for (const Case& c : {Case{0, 0.5}, Case{keystate::Shift, 0.05}}) {
         SetPoints({{0, 1}, {1, 0}});
-        graph->curve.Build(env, true, true);
+        graph->curve.Build(env, {.livePoints = true, .force = true});
         GetCurvatureHandle(*env, graph->curve, 0, hx, hy);
         const YPoint from = At(hx, hy);
         Send(MessageLeftDown, from, keystate::LeftButton);
@@ -725,7 +725,7 @@ TEST_F(EnvelopeGraphTest, MarkersOnTheEdgesOfThePlotArePaintedWhole)
         WhiteBitmapDrawer software(&shown);
         graph->Paint(*editor, software);
         EnvelopeCurve curve;
-        curve.Build(env, true, false);
+        curve.Build(env, {.livePoints = true});
         for (int32_t i = 0; i < env->GetPointCount(); ++i) {
             const EnvelopePoint& p = env->GetPoint(i);
             expectWhole(shown, At(p.x, p.y), 3, "point");
@@ -751,7 +751,7 @@ TEST_F(EnvelopeGraphTest, ThreadCompilesSeeWholeSteps)
         EnvelopeCurve curve;
         while (!stop.load()) {
             ScopedLock hold(lock, LockMode{.wait = true, .exclusive = false});
-            curve.Build(env, true, true);
+            curve.Build(env, {.livePoints = true, .force = true});
             double last = -1;
             for (int32_t i = 0; i < env->GetPointCount(); ++i) {
                 const EnvelopePoint& p = env->GetPoint(i);
@@ -903,7 +903,7 @@ TEST_F(EnvelopeGraphTest, ValueLabelsShowWhatIsHoveredOrDragged)
     env->GetPoint(0).c = 0.25;
     env->Update();
     double hx = 0, hy = 0;
-    graph->curve.Build(env, true, true);
+    graph->curve.Build(env, {.livePoints = true, .force = true});
     GetCurvatureHandle(*env, graph->curve, 0, hx, hy);
     Send(MessageLeftDown, At(hx, hy), keystate::LeftButton);
     ASSERT_EQ(graph->pointers[0].drag, EnvelopeDrag::Curvature);

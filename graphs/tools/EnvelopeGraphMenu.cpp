@@ -119,8 +119,8 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YGraphEditor& hostEditor, EnvelopeGraph& 
       envelope(envelopeGraph.GetEnvelope()), targetPoints(targets), clickPosition(position), offersInsert(offerInsert)
 {
     YControl* ownerWindow = hostEditor.Window;
-    InitWindow(ownerWindow != nullptr && !ownerWindow->TestFlag(ControlFlag::IsRoot) ? ownerWindow : nullptr, YString(),
-               true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(ownerWindow != nullptr && !ownerWindow->TestFlag(ControlFlag::IsRoot) ? ownerWindow : nullptr,
+               YString());
     RunGuarded("YEnvelopeGraphMenu::YEnvelopeGraphMenu", [this] { Build(); });
 }
 

@@ -67,7 +67,7 @@ protected:
         other->SetFlag(ControlFlag::movetoscreencenter, false);
         other->SetFlag(ControlFlag::autosavestate, false);
         other->Position = YPoint{20, 20};
-        other->InitWindow(nullptr, YString("Other window"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        other->InitWindow(nullptr, YString("Other window"));
         auto* panel = new YPanel(other.get(), YString("panel"), PanelFrame::Shown);
         panel->SetCaption(YString("Panel"), 2);
         other->SetClientControl(panel);

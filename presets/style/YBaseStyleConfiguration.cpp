@@ -21,7 +21,7 @@ YControl* OwnerWindowOf(YControl* opener)
 YBaseStyleConfiguration::YBaseStyleConfiguration(YControl* opener, YTexturedStylesBase& style)
     : YControl(GuiRootOf(opener), YString("YBaseStyleConfiguration")), configured(style)
 {
-    InitWindow(OwnerWindowOf(opener), YString("Style configuration"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(OwnerWindowOf(opener), YString("Style configuration"));
     SetFlag(ControlFlag::savewindowsize, false);
     SetFlag(ControlFlag::savesubcontrolstate, false);
     SetWindowStyle(&style);

@@ -236,7 +236,7 @@ TEST_F(StyleConfigurationTest, TheWindowOpensOnTheStylesValues)
     Settings(settings, "zazi", 1.1, Opening, true, false);
     StartFolderStyle(settings);
     YControl opener(Root(), YString("opener"));
-    opener.InitWindow(Root(), YString("Opener"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    opener.InitWindow(Root(), YString("Opener"));
     YTexturedStyleConfiguration& window = Open(&opener);
 
     EXPECT_EQ(Utf8(window.Id), "YBaseStyleConfiguration");
@@ -403,7 +403,7 @@ TEST_F(StyleConfigurationTest, TheBuiltInStyleRepaintsInASchemesColoursAndCancel
 {
     YTexturedStyles& style = StartBuiltInStyle();
     std::unique_ptr<YControl> other = std::make_unique<YControl>(Root(), YString("other"));
-    other->InitWindow(Root(), YString("Other window"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    other->InitWindow(Root(), YString("Other window"));
     auto* panel = new YPanel(other.get(), YString("panel"), PanelFrame::Shown);
     panel->SetCaption(YString("Panel"), 2);
     other->SetClientControl(panel);

@@ -103,7 +103,7 @@ PresetsWindow::PresetsWindow(YPresetManager& presetManager, YControl* opener)
     standardDialogs = std::make_unique<StandardPresetDialogs>(this);
     dialogs = standardDialogs.get();
     const bool openerIsRoot = opener == nullptr || opener->TestFlag(ControlFlag::IsRoot);
-    InitWindow(openerIsRoot ? nullptr : opener, manager->caption, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(openerIsRoot ? nullptr : opener, manager->caption);
     SetFlag(ControlFlag::savesubcontrolstate, true);
     manager->LoadPresets();
     SetHelpText(YString("<name>Presets</name> window lets you load, save, rename and delete presets and organize "

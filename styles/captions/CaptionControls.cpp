@@ -11,6 +11,7 @@
 #include "styles/captions/CaptionFrame.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -213,15 +214,10 @@ CaptionButtonHolder& HolderOf(YControlAttachment& item)
 {
     if (HashSetSlot* slot = item.cells.Find(CaptionButtonHolderTag); slot != nullptr && slot->pointer != nullptr)
         return *static_cast<CaptionButtonHolder*>(static_cast<YOwnedObject*>(slot->pointer));
-    auto* holder = new CaptionButtonHolder;
-    HashSetValue value{2, static_cast<YOwnedObject*>(holder), 1};
-    try {
-        item.cells.Insert(CaptionButtonHolderTag, value);
-    } catch (...) {
-        delete holder;
-        throw;
-    }
-    return *holder;
+    auto holder = std::make_unique<CaptionButtonHolder>();
+    HashSetValue value{2, static_cast<YOwnedObject*>(holder.get()), 1};
+    item.cells.Insert(CaptionButtonHolderTag, value);
+    return *holder.release();
 }
 
 void UpdateItemButton(CaptionDecoration& decoration, YControl& window, YControlAttachment& item)
@@ -422,17 +418,13 @@ bool CreateCaptionControls(YTexturedStyles& style, YControl& window)
     if (variant == nullptr)
         return true;
     auto decoration = std::make_unique<CaptionDecoration>();
-    auto* panel = new CaptionPanel(&window, variant);
-    decoration->panel = panel;
-    panel->LeftDoubleClickEvent.ConnectFunction(panel, &OnCaptionPanelDoubleClick);
+    auto panel = std::make_unique<CaptionPanel>(&window, variant);
+    decoration->panel = panel.get();
+    panel->LeftDoubleClickEvent.ConnectFunction(panel.get(), &OnCaptionPanelDoubleClick);
     panel->textArea->RightClickEvent.ConnectFunction(&window, &OnDeveloperClick);
     HashSetValue value{2, static_cast<YOwnedObject*>(decoration.get()), 1};
-    try {
-        window.TaggedData.Insert(CaptionDecorationTag, value);
-    } catch (...) {
-        delete panel;
-        throw;
-    }
+    window.TaggedData.Insert(CaptionDecorationTag, value);
+    panel.release();  // the window's child from now on
     return UpdateCaptionButtons(*decoration.release(), style, window);
 }
 

@@ -16,8 +16,8 @@
 // item in its own cell "CCBI", not owned. The row is rebuilt by every update; buttons are made
 // once and kept, hidden while their condition is false.
 //
-// Errors: an item or button whose tagged table is full makes the update throw "The hash set is
-// full." with the buttons made so far in the row. PaintCaption never throws.
+// Errors: an item or button whose tagged table is full makes the update throw the table's
+// YException, with the buttons made so far in the row. PaintCaption never throws.
 //
 // Threads: the GUI thread only.
 

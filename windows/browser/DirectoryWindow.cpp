@@ -17,12 +17,6 @@ const YKey PathKey("Path");
 
 constexpr int32_t TreeMinimalClientSize = 300;
 
-YControl* RootOf(YControl& parent)
-{
-    GuiControl* root = parent.Gui != nullptr ? parent.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 // Whether the state file gives the path back unchanged: names that are not UTF-8 keep their
 // bytes as lone surrogates, which the file would drop and so name another folder.
 bool IsStorablePath(const YString& path)
@@ -52,10 +46,9 @@ bool IsUsableRoot(const YString& root)
 
 DirectoryWindow::DirectoryWindow(YControl& parent, const YString& name, const YString& title, const YString& rootPath,
                                  WithOkCancel buttons)
-    : YControl(RootOf(parent), YString("Directory_") + name)
+    : YControl(GuiRootOf(&parent), YString("Directory_") + name)
 {
-    InitWindow(parent.TestFlag(ControlFlag::IsRoot) ? nullptr : &parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false,
-               false);
+    InitWindow(parent.TestFlag(ControlFlag::IsRoot) ? nullptr : &parent, title);
 
     Tree = new YDirectoryTree(this, YString("tree"), rootPath, false, true);
     SetClientControl(Tree);

@@ -37,12 +37,6 @@ int32_t StdIcon(const char* name)
     return StdIconKeywords.Find(YString::FromLatin1(name));
 }
 
-YControl* RootOf(YControl& parent)
-{
-    GuiControl* root = parent.Gui != nullptr ? parent.Gui->rootControl : nullptr;
-    return root != nullptr ? root->GetControl() : nullptr;
-}
-
 YString JoinedExtensions(const NamedStringList& type)
 {
     YString joined;
@@ -80,9 +74,9 @@ const YKey FileNameKey{YString("FileName")};
 
 YFileWindow::YFileWindow(YControl& parent, const YString& name, FileWindowMode mode, const YString& title,
                          const NamedStringLists* fileTypes, const YString& rootPath, uint16_t selectorFlags)
-    : YControl(RootOf(parent), YString("File_") + name), fileTypes(fileTypes)
+    : YControl(GuiRootOf(&parent), YString("File_") + name), fileTypes(fileTypes)
 {
-    InitWindow(&parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(&parent, title);
     options = uint8_t((mode == FileWindowMode::Save ? SaveMode : 0) | ConfirmOverwrite);
     MinClientSize.x = MinimalClientWidth;
     SetFlag(ControlFlag::savesubcontrolstate, false);

@@ -46,7 +46,7 @@ bool RunModal(EditorDialog& dialog)
 EditorDialog::EditorDialog(YControl& parent, const EditorDialogOptions& options)
     : YControl(GuiRootOf(&parent), options.windowId)
 {
-    InitWindow(&parent, options.title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(&parent, options.title);
     const bool readOnly = options.readOnly == ReadOnlyText::Yes;
     if (readOnly)
         MinClientSize.x = GetWorkAreaSize().x / 4;

@@ -161,7 +161,7 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
                                    const YTextPainterPtr& image, int32_t count, int32_t defaultButton)
     : YControl(GuiRootOf(&parent), YString()), buttonCount(std::clamp(count, 0, MaximumButtons))
 {
-    InitWindow(&parent, title, true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(&parent, title);
 
     SetFlag(ControlFlag::ResizableFromContent, false);
     SetFlag(ControlFlag::ResizableX, false);

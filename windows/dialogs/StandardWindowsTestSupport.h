@@ -93,7 +93,7 @@ inline YControl* FindNewestOpenDialog()
 // A window system that makes no native windows: every window's ShowModal answers 2 at once.
 class NoNativeWindowSystem : public YHeadlessWindowSystem {
 public:
-    void CreateNativeWindow(GuiControl*, const YString&, bool, const YPoint&, const YPoint&, bool, bool) override {}
+    void CreateNativeWindow(GuiControl*, const YString&, const WindowOptions&) override {}
 };
 
 class StandardWindowsTest : public WindowTest {

@@ -94,7 +94,7 @@ protected:
         AddOkCancelButtons(*made, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
         made->CaptionType = 2;
         made->Position = YPoint{20, 20};
-        made->InitWindow(nullptr, YString("Select a color"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+        made->InitWindow(nullptr, YString("Select a color"));
         made->InvalidateWindow();
         made->SetColor(color, ColorBoxUpdate::Yes, PreviousUpdate::Yes);
         window = std::move(made);

@@ -109,7 +109,7 @@ void YColorSelectButton::ShowColorEditor()
         std::make_unique<YColorEditor>(GuiRootOf(this), YString("ColorEditor"), YValueBinding<uint32_t>(0xFFFFFFFFu));
     AddOkCancelButtons(*editor, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
     editor->CaptionType = CaptionTypeNormal;
-    editor->InitWindow(this, YString("Select a color"), true, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    editor->InitWindow(this, YString("Select a color"));
     editor->InvalidateWindow();
     editor->SetColor(before, ColorBoxUpdate::Yes, PreviousUpdate::Yes);
     editor->ChangedEvent.Connect(this, &YColorSelectButton::OnEditorChanged);

@@ -66,8 +66,7 @@ ProgressWindow::ProgressWindow(YControl* parent, const YTextPainterPtr& firstTex
     : YControl(GuiRootOf(parent), YString())
 {
     YControl* ownerWindow = parent == nullptr || parent->TestFlag(ControlFlag::IsRoot) ? nullptr : parent;
-    InitWindow(ownerWindow, caption.IsEmpty() ? YString("Wait please...") : caption, true, YPoint{0, 0}, YPoint{0, 0},
-               false, false);
+    InitWindow(ownerWindow, caption.IsEmpty() ? YString("Wait please...") : caption);
     if (!caption.IsEmpty())
         SetCaption(caption, NormalCaptionType);
     else
@@ -266,10 +265,15 @@ YLabel* ProgressWindow::GetLabel(int32_t stage) const
 
 // ----- cancelling ------------------------------------------------------------------------------
 
+void ThrowProcessingCancelled()
+{
+    throw YException(YString("Processing has been cancelled."), ErrorCodeCancelled);
+}
+
 void ProgressWindow::ThrowIfCancelled()
 {
     if (cancelled.load() && throwWhenCancelled)
-        throw YException(YString("Processing has been cancelled."));
+        ThrowProcessingCancelled();
 }
 
 void ProgressWindow::ConfirmCancel()

@@ -20,7 +20,7 @@
 //
 // Cancelling is cooperative: "Cancel", or closing the window through the window system, asks
 // the control core's question (ControlDialogs::askQuestion); after "Yes" every later stage or
-// update call throws YException "Processing has been cancelled.", also for an unchanged value.
+// update call throws the cancellation (ThrowProcessingCancelled), also for an unchanged value.
 // The window never closes itself; Esc does nothing.
 //
 // Destruction releases the custom statistics text, then the timer part (stopped; the process's
@@ -75,7 +75,7 @@ public:
     void SetStageRange(double minimum, double maximum, double value, int32_t stage, Repaint repaint);
     double GetStageValue(int32_t stage) const;
 
-    // Throws "Processing has been cancelled." once the user confirmed the cancel.
+    // Throws the cancellation once the user confirmed the cancel.
     void ThrowIfCancelled();
     bool IsCancelled() const { return cancelled.load(); }
     // Bars, statistics, then the paced (or forced) repaint with the window's pending messages.
@@ -133,6 +133,10 @@ private:
     YString customStatistics;  // last: released first
 };
 
+// The cancellation that a progress window's stage and update calls throw after a confirmed
+// Cancel: a YException with the code ErrorCodeCancelled, which callers test to tell it from a
+// failure.
+[[noreturn]] void ThrowProcessingCancelled();
 // The window system's millisecond clock (the display's, which a test sets), else the system's.
 uint32_t ProgressClockNow();
 // The distance of two readings of a wrapping 32-bit millisecond clock, in either direction.

@@ -48,7 +48,7 @@ bool ProgressWindowControls::OnGuiThread() const
 void ProgressWindowControls::ThrowIfCancelled()
 {
     if (window->IsCancelled())
-        throw YException(YString("Processing has been cancelled."));
+        ThrowProcessingCancelled();
 }
 
 void ProgressWindowControls::StoreValue(int32_t stage, double value)

@@ -6,8 +6,8 @@
 //     std::unique_ptr<ProgressControls> progress = OpenProgressWindow(owner, "Loading...");
 //     progress->SetStage("Reading", 0, files, 0, 0, false);   // any thread; may throw
 //
-// Threads: on the GUI thread each call goes straight to the window and may throw "Processing has
-// been cancelled.". On any other thread a call only stores the stage's text, range and value under
+// Threads: on the GUI thread each call goes straight to the window and may throw its cancellation
+// (ThrowProcessingCancelled). On any other thread a call only stores the stage's text, range and value under
 // the sink's lock, with the window's rules (clamping, deeper stages back to their minimum), and
 // the window's 100 ms timer applies what changed on the GUI thread; the cancelled state is read
 // atomically, so a worker's next stage call throws all the same. The sink is made and destroyed

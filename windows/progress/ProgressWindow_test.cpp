@@ -207,6 +207,7 @@ TEST_F(ProgressWindowTest, AfterYesTheNextCallThrowsEvenForAnUnchangedValueAfter
         ADD_FAILURE() << "no throw after the cancel";
     } catch (const YException& error) {
         EXPECT_EQ(Utf8(error.message), "Processing has been cancelled.");
+        EXPECT_EQ(error.code, ErrorCodeCancelled);
     }
     EXPECT_THROW(window->SetStageText(MakeTextPainter("x", 24), 0, Repaint::Paced), YException);
     EXPECT_THROW(window->Update(Repaint::Forced), YException);
@@ -280,14 +281,17 @@ TEST_F(ProgressWindowTest, WorkerValuesReachTheWindowOnlyAtItsTickAndAWorkerCall
     g_answer = true;
     window.ConfirmCancel();
     std::string thrown;
+    int32_t code = -1;
     std::thread([&] {
         try {
             sink->SetStageValue(6, 0, false);  // unchanged, still refused
         } catch (const YException& error) {
             thrown = Utf8(error.message);
+            code = error.code;
         }
     }).join();
     EXPECT_EQ(thrown, "Processing has been cancelled.");
+    EXPECT_EQ(code, ErrorCodeCancelled);
     EXPECT_THROW(sink->AddStageValue(1, 0, false), YException);  // and on the GUI thread
 }
 

@@ -599,8 +599,8 @@ void YTour::ShowTourWindow()
 {
     YWindowSystem* system = SystemOf();
     if (!tourWindow->HasNativeWindow())
-        tourWindow->CreateNativeWindow(YString("Tour"), false, tourWindow->Position, tourWindow->Size, &target, false,
-                                       false);
+        tourWindow->CreateNativeWindow(
+            YString("Tour"), {.position = tourWindow->Position, .size = tourWindow->Size, .inTaskBar = false}, &target);
     if (system != nullptr && tourWindow->HasNativeWindow())
         system->SetAnchor(tourWindow.get(), &target);
     tourWindow->ShowWindow();

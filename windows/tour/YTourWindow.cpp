@@ -119,7 +119,7 @@ YTourPinButton::YTourPinButton(YControl* parent, const YString& id)
 YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&target), YString("Tour")), tour(tour)
 {
     ControlType = ControlKind::Menu;
-    InitWindow(&target, YString("Tour"), false, YPoint{0, 0}, YPoint{0, 0}, false, false);
+    InitWindow(&target, YString("Tour"), {.inTaskBar = false});
     CaptionType = 0;
     CaptionButtons = 0;
     SetFlag(ControlFlag::movetoscreencenter, false);
