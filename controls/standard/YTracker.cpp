@@ -105,8 +105,8 @@ YTracker::YTracker(YControl* parent, const YString& id, YValueDescriptor* tracke
     ControlType = TrackerControlType;
     SetFlag(ControlFlag::DrawState46, true);
     LayoutRatio.y = 0;
-    TextOpacityMetric = TrackerTextOpacityMetric;
-    TextColorMetric = TrackerTextColorMetric;
+    TextOpacityMetric = StyleMetric::UnitAlphaTracker;
+    TextColorMetric = StyleMetric::UnitColorizeTracker;
 }
 
 YTracker::~YTracker() = default;
