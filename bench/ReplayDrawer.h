@@ -43,10 +43,10 @@ public:
     int32_t GetHeight() override { return targetDrawer->GetHeight(); }
     YAlphaMask* GetStdIcon(int32_t index) override { return targetDrawer->GetStdIcon(index); }
     YBitmap* GetStdBitmap(int32_t index) override { return targetDrawer->GetStdBitmap(index); }
-    YFont* GetFont(int32_t index) override { return targetDrawer->GetFont(index); }
-    YColor GetColor(int32_t index) override { return targetDrawer->GetColor(index); }
+    YFont* GetFont(StyleFont index) override { return targetDrawer->GetFont(index); }
+    YColor GetColor(StyleColor index) override { return targetDrawer->GetColor(index); }
     YColor AdaptColor(YColor color) override { return targetDrawer->AdaptColor(color); }
-    int32_t GetMetric(int32_t index) override { return targetDrawer->GetMetric(index); }
+    int32_t GetMetric(StyleMetric index) override { return targetDrawer->GetMetric(index); }
     int32_t ScaleX(int32_t length) override { return targetDrawer->ScaleX(length); }
     int32_t ScaleY(int32_t length) override { return targetDrawer->ScaleY(length); }
     uint8_t GetState() override { return targetDrawer->GetState(); }

@@ -89,7 +89,7 @@ inline DrawerStyleContext StyleContextOf(YControl& control)
     context.control = &control;
     context.state = control.GetDrawState();
     context.style = control.GetScaledStyle();
-    context.fontNumber = control.Font;
+    context.ownFont = control.Font;
     return context;
 }
 

@@ -49,14 +49,14 @@ public:
 
     YAlphaMask* GetStdIcon(int32_t, YControl*, uint8_t) override { return nullptr; }
     YBitmap* GetStdBitmap(int32_t, YControl*, uint8_t) override { return nullptr; }
-    YFont* GetFont(int32_t, YControl*, uint8_t) override { return nullptr; }
+    YFont* GetFont(StyleFont, YControl*, uint8_t) override { return nullptr; }
     StyleCursor* GetCursor(int32_t, GuiControl*) override { return nullptr; }
-    YColor GetColor(int32_t, YControl*, uint8_t) override { return 0xFF000000u; }
-    int32_t GetMetric(int32_t id) override
+    YColor GetColor(StyleColor, YControl*, uint8_t) override { return 0xFF000000u; }
+    int32_t GetMetric(StyleMetric id) override
     {
-        if (id == 4)
+        if (id == StyleMetric::DefLayoutSpace)
             return 1 + ScaleX(2) - 2;
-        if (id == 5)
+        if (id == StyleMetric::DefGridLayoutSpace)
             return ScaleX(8);
         return 0;
     }

@@ -157,7 +157,7 @@ void YControl::ResetToDefaults()
     PaintPending = NativeInvalid = Dirty = false;
     CaptionType = 0;
     ControlType = ControlKind::Control;
-    Font = 0;
+    Font = StyleFont::Normal;
     CaptionButtons = 0x1F;
     Colorize = 0x808080;
     FocusedControl = FocusChild = HoverChild = CaptureChild = nullptr;

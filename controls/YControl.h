@@ -31,6 +31,7 @@
 #include "core/YLock.h"
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/ControlMessage.h"
 #include "gui/GuiControl.h"
@@ -215,7 +216,7 @@ public:
     bool IsWindow() const { return Window == this; }
     bool IsFocused() const;
     YString GetCaption() override;
-    void SetFont(int32_t index) { Font = index; }
+    void SetFont(StyleFont font) { Font = font; }
     bool TestFlag(ControlFlag flag) const { return Flags.Test(flag); }
     void SetFlag(ControlFlag flag, bool on) { Flags.Set(flag, on); }
     // The defaults of a new control (the id "IDNotDefined", flags, sizes, fields); the tree,
@@ -658,7 +659,7 @@ public:
     // The font and the colour with the index of the scaled style for the control in its draw
     // state; null and 0 without a style.
     YFont* GetFont();
-    YColor GetColor(int32_t index);
+    YColor GetColor(StyleColor color);
     // The colorize colour, alpha cleared when the settings switch colorizing off for the
     // control's kind (panels and the others apart).
     YColor GetColorize();
@@ -748,7 +749,7 @@ public:
     YTextPainterPtr CaptionPainter;
     int32_t CaptionType = 0;
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
-    int32_t Font = 0;
+    StyleFont Font = StyleFont::Normal;
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
     // Stands for UpperCaseText while the caption text is measured and painted.
     bool CaptionUpperCase = true;

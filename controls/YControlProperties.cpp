@@ -10,6 +10,7 @@
 #include "controls/YLayout.h"
 #include "controls/registry/CoreControlTypes.h"
 #include "core/KeywordSwitch.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "text/Colours.h"
 #include "text/YElement.h"
 
@@ -28,13 +29,13 @@ public:
         if (Has(name))
             control.Flags.Set(flag, Value().ToBool());
     }
-    template <int32_t N>
-    void Keyword(const YKey& name, KeywordSwitch<N>& keywords, int32_t fallback, int32_t& field)
+    template <int32_t N, class Field>
+    void Keyword(const YKey& name, KeywordSwitch<N>& keywords, Field fallback, Field& field)
     {
         if (!Has(name))
             return;
         const int32_t index = keywords.Find(Value().ToText());
-        field = index >= 0 ? index : fallback;
+        field = index >= 0 ? static_cast<Field>(index) : fallback;
     }
     // The "controltype" keyword's kind; an unknown keyword is a window.
     void Kind(const YKey& name, ControlKind& field)
@@ -68,7 +69,7 @@ void YControl::LoadProperties(YElement& node)
     if (read.Has("enabled"))
         SetEnabled(read.Value().ToBool());
     read.Flag("tabstop", *this, ControlFlag::tabstop);
-    read.Keyword("font", StandardFontKeywords, 0, Font);
+    read.Keyword("font", StyleFontKeywords, StyleFont::Normal, Font);
     if (read.Has("colorize"))
         Colorize = HexToColor(read.Value().ToText());
     read.Position("posx", Position.x);

@@ -52,8 +52,8 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
         {"enabled=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::Enabled); }},
         {"tabstop=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
         {"tabstop=\"true\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
-        {"font=\"LARGE2\"", [](YControl& c) { return c.Font == 5; }},
-        {"font=\"huge\"", [](YControl& c) { return c.Font == 0; }},
+        {"font=\"LARGE2\"", [](YControl& c) { return c.Font == StyleFont::Large2; }},
+        {"font=\"huge\"", [](YControl& c) { return c.Font == StyleFont::Normal; }},
         {"colorize=\"ff8000\"", [](YControl& c) { return c.Colorize == 0xFFFF8000u; }},
         {"posx=\"-5\" posy=\"10\" sizex=\"30\" sizey=\"20\"",
          [](YControl& c) {

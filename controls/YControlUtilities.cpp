@@ -145,10 +145,10 @@ YFont* YControl::GetFont()
     return style != nullptr ? style->GetFont(Font, this, GetDrawState()) : nullptr;
 }
 
-YColor YControl::GetColor(int32_t index)
+YColor YControl::GetColor(StyleColor color)
 {
     YStyles* style = GetScaledStyle();
-    return style != nullptr ? style->GetColor(index, this, GetDrawState()) : 0;
+    return style != nullptr ? style->GetColor(color, this, GetDrawState()) : 0;
 }
 
 YColor YControl::GetColorize()

@@ -126,9 +126,9 @@ TEST(ControlUtilities, FontAndColourComeFromTheScaledStyle)
     TestStyle style;  // outlives the control
     YControl control(nullptr, "control");
     EXPECT_EQ(control.GetFont(), nullptr);
-    EXPECT_EQ(control.GetColor(3), 0u);
+    EXPECT_EQ(control.GetColor(StyleColor::Green), 0u);
     control.WindowStyle = &style;
-    EXPECT_EQ(control.GetColor(3), 0xFF000000u);
+    EXPECT_EQ(control.GetColor(StyleColor::Green), 0xFF000000u);
 }
 
 TEST(ControlUtilities, ExecuteOnChangeRunsAtOnceAndSwallowsFailures)

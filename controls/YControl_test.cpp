@@ -247,6 +247,6 @@ TEST(YStylesDefaults, TheInterfaceAnswersItsDefaults)
     }
     style.scale = 1.5;
     EXPECT_EQ(style.ScaleX(8), 12);
-    EXPECT_EQ(style.GetMetric(5), 12);
-    EXPECT_EQ(style.GetMetric(4), 2);
+    EXPECT_EQ(style.GetMetric(StyleMetric::DefGridLayoutSpace), 12);
+    EXPECT_EQ(style.GetMetric(StyleMetric::DefLayoutSpace), 2);
 }

@@ -105,7 +105,7 @@ void YLayout::InsertControlAt(int32_t index, YControl* control)
     controls[target] = control;
 }
 
-int32_t YLayout::GetFirstStyleMetric(int32_t metric)
+int32_t YLayout::GetFirstStyleMetric(StyleMetric metric)
 {
     if (controls.GetCount() == 0)
         return 0;
@@ -117,7 +117,7 @@ int32_t YLayout::GetGap()
 {
     if (controls.GetCount() == 0)
         return 0;
-    return std::max(0, GetFirstStyleMetric(4) + spacing);
+    return std::max(0, GetFirstStyleMetric(StyleMetric::DefLayoutSpace) + spacing);
 }
 
 std::vector<LayoutItem*> YLayout::GetItems() const

@@ -25,6 +25,7 @@
 #include "controls/layouts/LinePlacement.h"
 #include "core/YArray.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 
 class YControl;
 class YElement;
@@ -97,5 +98,5 @@ protected:
     // The base removal, which the destructor uses whatever the kind.
     void RemoveListed(YControl* control);
     // The style metric of the first listed control's style (0 without a list or a style).
-    int32_t GetFirstStyleMetric(int32_t metric);
+    int32_t GetFirstStyleMetric(StyleMetric metric);
 };

@@ -185,7 +185,6 @@ const char* const HorizontalAlignmentNames[3] = {"Left", "Center", "Right"};
 const char* const CheckBoxStateNames[3] = {"off", "on", "grayed"};
 const char* const BrightnessModeNames[3] = {"Full brightness", "Linear brightness", "Brightness only saturated"};
 const char* const ThreadPriorityNames[7] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
-const char* const StandardFontNames[8] = {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"};
 const char* const CornerLayoutNames[8] = {"corner0", "corner1", "corner2", "corner3", "left", "top", "right", "bottom"};
 const char* const GradientDirectionNames[8] = {
     "Vertical",   "Vertical inverted",   "Vertical double",   "Vertical double inverted",
@@ -494,7 +493,6 @@ const char* const CountryNames[241] = {"Default",
                                        "Zambia",
                                        "Zimbabwe"};
 const char* const StdBitmapNames[5] = {"yes", "no", "notice", "question", "exclamation"};
-const char* const StdColorNames[5] = {"text", "shape", "red", "green", "blue"};
 const char* const ModalValueNames[5] = {"none", "ok", "cancel", "yes", "no"};
 const char* const CaptionTypeNames[4] = {"none", "small", "normal", "large"};
 const char* const LayoutPlacementNames[11] = {"center,center", "left,center", "right,center", "yyy",
@@ -540,56 +538,6 @@ const char* const BlendModeNames[27] = {"None",
                                         "DarkenByContrast"};
 const char* const ImageFillNames[5] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
 const char* const InversionNames[4] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
-const char* const StyleMetricNames[50] = {"XSpaceInYContent",
-                                          "YSpaceInYContent",
-                                          "XBorderInYContent",
-                                          "YBorderInYContent",
-                                          "DefLayoutSpace",
-                                          "DefGridLayoutSpace",
-                                          "ScrollerLayoutSpace",
-                                          "LabelSpace",
-                                          "DefaultListBoxItemHeight",
-                                          "ListBoxItemCheckBoxSize",
-                                          "DefaultTreeItemHeight",
-                                          "TreeItemCheckBoxSize",
-                                          "TabSetLeftSize",
-                                          "TabSetRightSize",
-                                          "TabSetOverlapSize",
-                                          "MenuBarLeftSize",
-                                          "MenuBarRightSize",
-                                          "MenuBarOverlapSize",
-                                          "MaxStdIconSizeX",
-                                          "MaxStdIconSizeY",
-                                          "MaxStdBitmapSizeX",
-                                          "MaxStdBitmapSizeY",
-                                          "HSplitterSize",
-                                          "VSplitterSize",
-                                          "WindowBorderSizeX",
-                                          "WindowBorderSizeY",
-                                          "NoColor2ForTextAndShapes",
-                                          "AutoColorInvertLimit",
-                                          "AutoColorInvertPhysical",
-                                          "BarMeterLineSize",
-                                          "BarMeterAlpha",
-                                          "BarMeterBackgroundAlpha",
-                                          "BarMeterColorize",
-                                          "BarMeterMinLightness",
-                                          "SelectorGradient",
-                                          "SelectorAlpha",
-                                          "ValueButtonAlpha",
-                                          "ValueButtonColorize",
-                                          "GraphGridAlpha",
-                                          "GraphGridSmallAlpha",
-                                          "GraphUnitsAlpha",
-                                          "PointGraphAlpha",
-                                          "PointGraphAxisAlpha",
-                                          "UnitAlphaValueButton",
-                                          "UnitAlphaSwitcher",
-                                          "UnitAlphaTracker",
-                                          "UnitAlphaProgressBar",
-                                          "UnitColorizeValueButton",
-                                          "UnitColorizeSwitcher",
-                                          "UnitColorizeTracker"};
 
 constinit KeywordSwitch<2> EnvelopeSmoothingKeywords(EnvelopeSmoothingNames);
 constinit KeywordSwitch<2> SignalGeneratorModeKeywords(SignalGeneratorModeNames);
@@ -600,7 +548,6 @@ constinit KeywordSwitch<3> HorizontalAlignmentKeywords(HorizontalAlignmentNames)
 constinit KeywordSwitch<3> CheckBoxStateKeywords(CheckBoxStateNames);
 constinit KeywordSwitch<3> BrightnessModeKeywords(BrightnessModeNames);
 constinit KeywordSwitch<7> ThreadPriorityKeywords(ThreadPriorityNames);
-constinit KeywordSwitch<8> StandardFontKeywords(StandardFontNames);
 constinit KeywordSwitch<8> CornerLayoutKeywords(CornerLayoutNames);
 constinit KeywordSwitch<8> GradientDirectionKeywords(GradientDirectionNames);
 constinit KeywordSwitch<13> EnvelopePointTypeKeywords(EnvelopePointTypeNames);
@@ -609,12 +556,10 @@ constinit KeywordSwitch<14> StdCursorKeywords(StdCursorNames);
 constinit KeywordSwitch<142> LanguageKeywords(LanguageNames);
 constinit KeywordSwitch<241> CountryKeywords(CountryNames);
 constinit KeywordSwitch<5> StdBitmapKeywords(StdBitmapNames);
-constinit KeywordSwitch<5> StdColorKeywords(StdColorNames);
 constinit KeywordSwitch<5> ModalValueKeywords(ModalValueNames);
 constinit KeywordSwitch<4> CaptionTypeKeywords(CaptionTypeNames);
 constinit KeywordSwitch<11> LayoutPlacementKeywords(LayoutPlacementNames);
 constinit KeywordSwitch<11> CornerTypeKeywords(CornerTypeNames);
 constinit KeywordSwitch<5> ImageFillKeywords(ImageFillNames);
 constinit KeywordSwitch<4> InversionKeywords(InversionNames);
-constinit KeywordSwitch<50> StyleMetricKeywords(StyleMetricNames);
 constinit KeywordSwitch<27> BlendModeKeywords(BlendModeNames);

@@ -80,7 +80,6 @@ extern const char* const HorizontalAlignmentNames[3];  // "Left", "Center", "Rig
 extern const char* const CheckBoxStateNames[3];        // "off", "on", "grayed"
 extern const char* const BrightnessModeNames[3];       // style definitions
 extern const char* const ThreadPriorityNames[7];       // "Idle" ... "Critical"
-extern const char* const StandardFontNames[8];         // "normal" ... "large4"
 extern const char* const CornerLayoutNames[8];         // "corner0" ... "bottom"
 extern const char* const GradientDirectionNames[8];    // "Vertical" ... "Horizontal double inverted"
 extern const char* const EnvelopePointTypeNames[13];   // "Mode 1" ... "Sines"
@@ -89,14 +88,12 @@ extern const char* const StdCursorNames[14];           // window-system cursor c
 extern const char* const LanguageNames[142];           // "Default", "C", "Abkhazian" ... "Zulu", "Nynorsk"; fallback 31
 extern const char* const CountryNames[241];            // "Default" ... "Zimbabwe"; fallback 0
 extern const char* const StdBitmapNames[5];            // "yes" ... "exclamation"; fallback 0
-extern const char* const StdColorNames[5];             // "text" ... "blue"; fallback 1
 extern const char* const ModalValueNames[5];           // "none" ... "no": modal results; fallback 0
 extern const char* const CaptionTypeNames[4];          // "none" ... "large"; fallback 0
 extern const char* const LayoutPlacementNames[11];     // h + 4 * v; 3 and 7 are fillers; fallback 0
 extern const char* const CornerTypeNames[11];          // "Normal" ... "Triangle exterior"; fallback 1
 extern const char* const ImageFillNames[5];            // "Stretch" ... "Disabled"; fallback 0
 extern const char* const InversionNames[4];            // "Not inverted" ... "Automatic"; fallback 3
-extern const char* const StyleMetricNames[50];         // the style's metrics; fallback 0
 extern const char* const BlendModeNames[27];           // "None" ... "DarkenByContrast": drawing blend modes
 
 // One shared table object per list.
@@ -109,7 +106,6 @@ extern KeywordSwitch<3> HorizontalAlignmentKeywords;
 extern KeywordSwitch<3> CheckBoxStateKeywords;
 extern KeywordSwitch<3> BrightnessModeKeywords;
 extern KeywordSwitch<7> ThreadPriorityKeywords;
-extern KeywordSwitch<8> StandardFontKeywords;
 extern KeywordSwitch<8> CornerLayoutKeywords;
 extern KeywordSwitch<8> GradientDirectionKeywords;
 extern KeywordSwitch<13> EnvelopePointTypeKeywords;
@@ -118,12 +114,10 @@ extern KeywordSwitch<14> StdCursorKeywords;
 extern KeywordSwitch<142> LanguageKeywords;
 extern KeywordSwitch<241> CountryKeywords;
 extern KeywordSwitch<5> StdBitmapKeywords;
-extern KeywordSwitch<5> StdColorKeywords;
 extern KeywordSwitch<5> ModalValueKeywords;
 extern KeywordSwitch<4> CaptionTypeKeywords;
 extern KeywordSwitch<11> LayoutPlacementKeywords;
 extern KeywordSwitch<11> CornerTypeKeywords;
 extern KeywordSwitch<5> ImageFillKeywords;
 extern KeywordSwitch<4> InversionKeywords;
-extern KeywordSwitch<50> StyleMetricKeywords;
 extern KeywordSwitch<27> BlendModeKeywords;

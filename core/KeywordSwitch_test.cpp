@@ -1,4 +1,5 @@
 #include "core/KeywordSwitch.h"
+#include "testsupport/KeywordTableChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -118,35 +119,22 @@ TEST(KeywordSwitchTest, ProgramTables)
         TABLE(CheckBoxStateKeywords, CheckBoxStateNames, 3, 0),
         TABLE(BrightnessModeKeywords, BrightnessModeNames, 3, 0),
         TABLE(ThreadPriorityKeywords, ThreadPriorityNames, 7, 1),
-        TABLE(StandardFontKeywords, StandardFontNames, 8, 6),
         TABLE(CornerLayoutKeywords, CornerLayoutNames, 8, 0),
         TABLE(GradientDirectionKeywords, GradientDirectionNames, 8, 0),
         TABLE(EnvelopePointTypeKeywords, EnvelopePointTypeNames, 13, 8),
         TABLE(StdIconKeywords, StdIconNames, 138, 8),
         TABLE(StdBitmapKeywords, StdBitmapNames, 5, 2),
-        TABLE(StdColorKeywords, StdColorNames, 5, 2),
         TABLE(ModalValueKeywords, ModalValueNames, 5, 2),
         TABLE(CaptionTypeKeywords, CaptionTypeNames, 4, 1),
         TABLE(LayoutPlacementKeywords, LayoutPlacementNames, 11, 8),
         TABLE(CornerTypeKeywords, CornerTypeNames, 11, 8),
         TABLE(ImageFillKeywords, ImageFillNames, 5, 3),
         TABLE(InversionKeywords, InversionNames, 4, 1),
-        TABLE(StyleMetricKeywords, StyleMetricNames, 50, 10),
         TABLE(BlendModeKeywords, BlendModeNames, 27, 0),
     };
 #undef TABLE
     for (const Table& t : tables) {
-        for (int32_t i = 0; i < t.count; ++i) {
-            std::string upper = t.names[i];
-            for (char& ch : upper)
-                if (ch >= 'a' && ch <= 'z')
-                    ch = char(ch - 32);
-            EXPECT_EQ(t.find(YString::FromLiteral(t.names[i])), i) << t.label << " " << t.names[i];
-            EXPECT_EQ(t.find(YString::FromLatin1(upper.c_str())), i) << t.label << " " << upper;
-            std::string longer = std::string(t.names[i]) + "x";
-            EXPECT_EQ(t.find(YString::FromLatin1(longer.c_str())), -1) << t.label << " " << longer;
-        }
-        EXPECT_EQ(t.find(YString("no such keyword")), -1) << t.label;
+        ExpectFindsEachNameAtItsIndex(t.label, t.find, t.names, t.count);
         if (t.expectedPrefix != 0) {
             EXPECT_EQ(t.prefix(), t.expectedPrefix) << t.label;
         }
@@ -183,7 +171,6 @@ TEST(KeywordSwitchTest, NameListEdgeCases)
         {FIND(StdBitmapKeywords), "no", 1},
         {FIND(ModalValueKeywords), "no", 4},
         {FIND(StdBitmapKeywords), "notice", 2},
-        {FIND(StdColorKeywords), "Blue", 4},
         {FIND(CaptionTypeKeywords), "normal", 2},
         {FIND(ThreadPriorityKeywords), "NORMAL", 3},
         {FIND(ThreadPriorityKeywords), "Low", 2},
@@ -198,9 +185,6 @@ TEST(KeywordSwitchTest, NameListEdgeCases)
         {FIND(CornerTypeKeywords), "round LEFT & right line", 5},
         {FIND(CornerTypeKeywords), "Round left and right line", -1},
         {FIND(CornerTypeKeywords), "Triangle exterior", 10},
-        {FIND(StyleMetricKeywords), "MaxStdIconSizeX", 18},
-        {FIND(StyleMetricKeywords), "maxstdiconsizey", 19},
-        {FIND(StyleMetricKeywords), "UnitColorizeTracker", 49},
         {FIND(ImageFillKeywords), "Pattern", 3},
         {FIND(ImageFillKeywords), "HPattern", 1},
         {FIND(InversionKeywords), "by the parent", 2},
@@ -220,7 +204,7 @@ TEST(KeywordSwitchTest, NameListEdgeCases)
     EXPECT_STREQ(LayoutPlacementKeywords.GetName(10), "right,bottom");
 }
 
-// The seven word lists of the enumeration value kinds: every name in capitals finds itself, the
+// The six word lists of the enumeration value kinds: every name in capitals finds itself, the
 // prefix length the build settles on, and the lookups that tell close names apart. Indices are
 // stored in settings files, so a few of them are pinned.
 TEST(KeywordSwitchTest, ValueWordLists)
@@ -233,7 +217,6 @@ TEST(KeywordSwitchTest, ValueWordLists)
         int32_t prefixLength;
     } lists[] = {
         {"cursors", [](const YString& k) { return StdCursorKeywords.Find(k); }, StdCursorNames, 14, 5},
-        {"fonts", [](const YString& k) { return StandardFontKeywords.Find(k); }, StandardFontNames, 8, 6},
         {"horizontal", [](const YString& k) { return HorizontalAlignmentKeywords.Find(k); }, HorizontalAlignmentNames,
          3, 1},
         {"vertical", [](const YString& k) { return VerticalAlignmentKeywords.Find(k); }, VerticalAlignmentNames, 3, 2},
@@ -251,12 +234,11 @@ TEST(KeywordSwitchTest, ValueWordLists)
         }
     }
     EXPECT_EQ(StdCursorKeywords.prefixLength, lists[0].prefixLength);
-    EXPECT_EQ(StandardFontKeywords.prefixLength, lists[1].prefixLength);
-    EXPECT_EQ(HorizontalAlignmentKeywords.prefixLength, lists[2].prefixLength);
-    EXPECT_EQ(VerticalAlignmentKeywords.prefixLength, lists[3].prefixLength);
-    EXPECT_EQ(CheckBoxStateKeywords.prefixLength, lists[4].prefixLength);
-    EXPECT_EQ(LanguageKeywords.prefixLength, lists[5].prefixLength);
-    EXPECT_EQ(CountryKeywords.prefixLength, lists[6].prefixLength);
+    EXPECT_EQ(HorizontalAlignmentKeywords.prefixLength, lists[1].prefixLength);
+    EXPECT_EQ(VerticalAlignmentKeywords.prefixLength, lists[2].prefixLength);
+    EXPECT_EQ(CheckBoxStateKeywords.prefixLength, lists[3].prefixLength);
+    EXPECT_EQ(LanguageKeywords.prefixLength, lists[4].prefixLength);
+    EXPECT_EQ(CountryKeywords.prefixLength, lists[5].prefixLength);
 
     const struct {
         int list;
@@ -269,44 +251,40 @@ TEST(KeywordSwitchTest, ValueWordLists)
         {0, "no", 5},
         {0, "none", -1},
         {0, "hollow", 13},
-        {1, "large1", 4},
-        {1, "large4", 7},
-        {1, "large", -1},
-        {1, "large5", -1},
+        {1, "center", 1},
         {2, "center", 1},
-        {3, "center", 1},
-        {2, "left", 0},
-        {3, "left", -1},
-        {4, "Grayed", 2},
-        {4, "GRAYED", 2},
-        {4, "gray", -1},
-        {5, "English", 31},
-        {5, "english", 31},
-        {5, "ENGLISH", 31},
+        {1, "left", 0},
+        {2, "left", -1},
+        {3, "Grayed", 2},
+        {3, "GRAYED", 2},
+        {3, "gray", -1},
+        {4, "English", 31},
+        {4, "english", 31},
+        {4, "ENGLISH", 31},
+        {4, "Default", 0},
         {5, "Default", 0},
-        {6, "Default", 0},
-        {5, "C", 1},
-        {6, "C", -1},
-        {5, "Fiji", 35},
-        {6, "Fiji", 72},
-        {5, "Nauru", 83},
-        {6, "Nauru", 149},
-        {5, "Tonga", 123},
-        {6, "Tonga", 214},
-        {5, "Nynorsk", 141},
-        {5, "Norwegian", 85},
-        {6, "UnitedStates", 225},
-        {6, "United States", -1},
-        {6, "UnitedStatesMinorOutlyingIslands", 226},
-        {6, "United States Minor Outlying Islands", -1},
-        {6, "Niger", 156},
-        {6, "Nigeria", 157},
-        {6, "Guinea", 91},
-        {6, "GuineaBissau", 92},
-        {6, "EquatorialGuinea", 66},
-        {6, "PapuaNewGuinea", 167},
-        {6, "SouthGeorgiaAndTheSouthSandwichIslands", 196},
-        {6, "Zimbabwe", 240},
+        {4, "C", 1},
+        {5, "C", -1},
+        {4, "Fiji", 35},
+        {5, "Fiji", 72},
+        {4, "Nauru", 83},
+        {5, "Nauru", 149},
+        {4, "Tonga", 123},
+        {5, "Tonga", 214},
+        {4, "Nynorsk", 141},
+        {4, "Norwegian", 85},
+        {5, "UnitedStates", 225},
+        {5, "United States", -1},
+        {5, "UnitedStatesMinorOutlyingIslands", 226},
+        {5, "United States Minor Outlying Islands", -1},
+        {5, "Niger", 156},
+        {5, "Nigeria", 157},
+        {5, "Guinea", 91},
+        {5, "GuineaBissau", 92},
+        {5, "EquatorialGuinea", 66},
+        {5, "PapuaNewGuinea", 167},
+        {5, "SouthGeorgiaAndTheSouthSandwichIslands", 196},
+        {5, "Zimbabwe", 240},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lists[c.list].find(YString::FromLiteral(c.key)), c.want) << lists[c.list].label << " " << c.key;

@@ -55,7 +55,7 @@ public:
             // No such font here: widths are 0 and lines end only at line feeds.
         }
     }
-    YFont* GetFont(int32_t, YControl*, uint8_t) override { return &font; }
+    YFont* GetFont(StyleFont, YControl*, uint8_t) override { return &font; }
     YFont font;
 };
 

@@ -42,9 +42,9 @@ namespace {
 
 class RowStyle : public TestStyle {
 public:
-    int32_t GetMetric(int32_t id) override
+    int32_t GetMetric(StyleMetric id) override
     {
-        if (id == YTreeControl::DefaultItemHeightMetric || id == YListBox::DefaultItemHeightMetric)
+        if (id == StyleMetric::DefaultTreeItemHeight || id == StyleMetric::DefaultListBoxItemHeight)
             return 16;
         return TestStyle::GetMetric(id);
     }

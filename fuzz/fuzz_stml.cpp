@@ -59,10 +59,14 @@ struct Surface {
     void Fill(RecordingDrawer& drawer)
     {
         for (int i = 0; i < 9; ++i)
-            drawer.fonts[i - 1] = fonts[i].get();
-        drawer.colors = {{0, 0xFF101010}, {1, 0xC0808080}, {2, 0xFFFF0000}, {3, 0xFF00FF00}, {4, 0xFF0000FF}};
+            drawer.fonts[StyleFontFromNumber(i - 1)] = fonts[i].get();
+        drawer.colors = {{StyleColor::Text, 0xFF101010},
+                         {StyleColor::Shape, 0xC0808080},
+                         {StyleColor::Red, 0xFFFF0000},
+                         {StyleColor::Green, 0xFF00FF00},
+                         {StyleColor::Blue, 0xFF0000FF}};
         for (int m = 0; m < 50; ++m)
-            drawer.metrics[m] = m % 7;
+            drawer.metrics[StyleMetricFromNumber(m)] = m % 7;
         for (int n = 0; n < 138; n += 3)
             drawer.icons[n] = &icon;
         drawer.bitmaps[3] = &bitmap;

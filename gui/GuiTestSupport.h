@@ -367,9 +367,9 @@ public:
 
     YAlphaMask* GetStdIcon(int32_t, YControl*, uint8_t) override { return nullptr; }
     YBitmap* GetStdBitmap(int32_t, YControl*, uint8_t) override { return nullptr; }
-    YFont* GetFont(int32_t, YControl*, uint8_t) override { return nullptr; }
-    YColor GetColor(int32_t, YControl*, uint8_t) override { return 0; }
-    int32_t GetMetric(int32_t) override { return 0; }
+    YFont* GetFont(StyleFont, YControl*, uint8_t) override { return nullptr; }
+    YColor GetColor(StyleColor, YControl*, uint8_t) override { return 0; }
+    int32_t GetMetric(StyleMetric) override { return 0; }
 
     void Load(YElement& settings) override
     {

@@ -32,10 +32,10 @@ TEST(SelectorColor, TheShapeColourTakesTheSelectorsAlphaAndTint)
         {"metric tint", 255, -1, 0xFF404040u},
     };
     YTexturedStyles style;
-    style.resources.colors[1] = 0xFF404040u;
+    style.resources.colors[StyleNumber(StyleColor::Shape)] = 0xFF404040u;
     style.resources.effectiveMainColors[3] = 0xFFFF0000u;
-    style.resources.metrics[36] = 50;  // "ValueButtonAlpha"
-    style.resources.metrics[37] = 0;   // "ValueButtonColorize"
+    style.resources.metrics[StyleNumber(StyleMetric::ValueButtonAlpha)] = 50;
+    style.resources.metrics[StyleNumber(StyleMetric::ValueButtonColorize)] = 0;
     YControl window(nullptr, YString("window"));
     window.SetWindowStyle(&style);
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "graphics/drawing/DrawerStyle.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/fonts/FontFace.h"
 #include "graphics/fonts/SystemFonts.h"
 #include "graphics/fonts/YFont.h"
@@ -31,17 +32,18 @@ int32_t IntegerOr(YElement& element, const YKey& key, int32_t absent)
     return element.HasAttribute(key) ? element.GetAttribute().ToInt() : absent;
 }
 
-// The element font `index` is read from and its size factor: "large4" falls back to "large3"
-// at three times its size. Null when missing.
+// The element font `index` is read from and its size factor: its own, else its stand-in's at the
+// stand-in's factor ("large4" from "large3" at three times its size). Null when missing.
 YElement* FindFontElement(YElement& fonts, int32_t index, double& factor)
 {
     factor = 1.0;
-    if (YElement* element = fonts.FindSubItem(YString::FromLiteral(StandardFontNames[index])))
+    if (YElement* element = fonts.FindSubItem(YString::FromLiteral(StyleFontNames[index])))
         return element;
-    if (index != StyleFontCount - 1)
+    const StyleFontStandIn& standIn = StyleFontStandIns[index];
+    if (StyleNumber(standIn.font) == index)
         return nullptr;
-    factor = 3.0;
-    return fonts.FindSubItem(YString::FromLiteral(StandardFontNames[index - 1]));
+    factor = standIn.factor;
+    return fonts.FindSubItem(YString::FromLiteral(StyleFontNames[StyleNumber(standIn.font)]));
 }
 
 // A "face" with a name comes before the package font, which it may make unneeded.
@@ -119,8 +121,8 @@ void StyleFontReader::ReadFont(YElement& fonts, int32_t index, YFont& font)
     YElement* element = FindFontElement(fonts, index, factor);
     if (element == nullptr) {
         // The message names the element looked for last.
-        const int32_t required = index == StyleFontCount - 1 ? index - 1 : index;
-        element = fonts.GetRequiredSubItem(YString::FromLiteral(StandardFontNames[required]));
+        const int32_t required = StyleNumber(StyleFontStandIns[index].font);
+        element = fonts.GetRequiredSubItem(YString::FromLiteral(StyleFontNames[required]));
     }
     double width = 0.0;
     double height = 12.0;

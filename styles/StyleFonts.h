@@ -13,6 +13,7 @@
 // errors either way. The package must stay loaded until the reader is destroyed.
 
 #include "core/YString.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "io/ResourcePrefetch.h"
 
 #include <cstdint>
@@ -24,8 +25,6 @@ class YElement;
 class YFont;
 class YMemoryResourceLibrary;
 class YMemoryStream;
-
-constexpr int32_t StyleFontCount = 8;
 
 // Sizes of a font element or face: with "height", height = "height" x factor and width = "width"
 // x factor (0 when absent), width = height when below 1, both truncated and scaled by the metric

@@ -2,6 +2,7 @@
 
 #include "core/KeywordSwitch.h"
 #include "core/YException.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/fonts/FontFace.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "graphics/fonts/YFont.h"
@@ -255,16 +256,16 @@ TEST_F(PackageFontWorkersTest, WorkersGiveTheFontsReadFontGivesItself)
     EXPECT_EQ(inflated, 3) << "sans, bold and plain; the broken ones are not kept";
     ASSERT_EQ(withWorkers.size(), alone.size());
     for (size_t i = 0; i < alone.size(); ++i)
-        EXPECT_EQ(withWorkers[i], alone[i]) << StandardFontNames[i];
+        EXPECT_EQ(withWorkers[i], alone[i]) << StyleFontNames[i];
 
     // The package's own fonts where they read, a fallback family for the broken and the missing.
     for (size_t i : {0, 1, 2, 5})
-        EXPECT_FALSE(alone[i].listed) << StandardFontNames[i] << ": a private face from the package";
+        EXPECT_FALSE(alone[i].listed) << StyleFontNames[i] << ": a private face from the package";
     EXPECT_NE(alone[0].textWidth, alone[1].textWidth) << "the regular and the bold file";
     EXPECT_EQ(alone[1], alone[5]) << "the bold file stored plainly and deflated";
     for (size_t i : {3, 4, 6, 7}) {
-        EXPECT_TRUE(alone[i].hasFace) << StandardFontNames[i];
-        EXPECT_TRUE(alone[i].listed) << StandardFontNames[i] << ": a fallback";
+        EXPECT_TRUE(alone[i].hasFace) << StyleFontNames[i];
+        EXPECT_TRUE(alone[i].listed) << StyleFontNames[i] << ": a fallback";
     }
     EXPECT_GT(alone[7].lineHeight, 2 * alone[6].lineHeight) << "large4 at three times large3";
 }

@@ -56,7 +56,8 @@ void StyleResourceSet::Read(YElement& root, YMemoryResourceLibrary& package, dou
         fontReader.ReadFont(*fontsElement, i, fonts[i]);
 
     YElement* colorsElement = root.GetOrAddSubItem(YString("colors"));
-    ReadStyleColors(*colorsElement, effectiveMainColors[2], metrics[MetricNoColor2ForTextAndShapes], colors);
+    ReadStyleColors(*colorsElement, effectiveMainColors[2], metrics[StyleNumber(StyleMetric::NoColor2ForTextAndShapes)],
+                    colors);
     stateAlphas = ReadStateAlphas(*colorsElement);
 
     YElement* rendering = root.GetOrAddSubItem(YString("contentrendering"));
@@ -66,16 +67,15 @@ void StyleResourceSet::Read(YElement& root, YMemoryResourceLibrary& package, dou
     }
 }
 
-YColor StyleResourceSet::GetColor(int32_t index, bool forControl, bool inverted, uint8_t drawState) const noexcept
+YColor StyleResourceSet::GetColor(StyleColor color, bool forControl, bool inverted, uint8_t drawState) const noexcept
 {
+    const int32_t index = StyleNumber(color);
     if (index < 0 || index >= StyleColorCount)
         return 0;
     if (!forControl)
         return colors[index];
-    // Only the five normal colours have inverted partners.
-    const bool swap = inverted && index < StyleInvertedColorOffset;
-    const YColor color = swap ? colors[index + StyleInvertedColorOffset] : colors[index];
-    return ApplyStateFactor(color, StateFactor(stateAlphas, drawState));
+    const YColor c = colors[StyleNumber(inverted ? InvertedStyleColor(color) : color)];
+    return ApplyStateFactor(c, StateFactor(stateAlphas, drawState));
 }
 
 YColor StyleResourceSet::AdaptColor(YColor color, bool inverted, uint8_t drawState) const noexcept

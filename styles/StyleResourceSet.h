@@ -42,10 +42,10 @@ public:
     int32_t ScaleX(int32_t length) const noexcept { return ScaleLength(metricScale, length); }
     int32_t ScaleY(int32_t length) const noexcept { return ScaleLength(metricScale, length); }
 
-    // Colour `index` (0..9; another gives transparent black): unchanged without a control; with
-    // one, colours 0..4 from the inverted set when the control's content is inverted, and with
-    // the draw state's factor.
-    YColor GetColor(int32_t index, bool forControl, bool inverted, uint8_t drawState) const noexcept;
+    // The colour (a number outside the table gives transparent black): unchanged without a
+    // control; with one, a named colour's inverted partner when the control's content is
+    // inverted, and with the draw state's factor.
+    YColor GetColor(StyleColor color, bool forControl, bool inverted, uint8_t drawState) const noexcept;
     YColor AdaptColor(YColor color, bool inverted, uint8_t drawState) const noexcept;
     // Effective main colour 4 with its alpha a made (a * 128 + 128) >> 8.
     YColor GetInactiveOverlayColor() const noexcept;

@@ -2,6 +2,7 @@
 
 #include "core/KeywordSwitch.h"
 #include "graphics/drawing/DrawerStyle.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "styles/StyleNumbers.h"
 #include "text/Colours.h"
 #include "text/YElement.h"
@@ -10,30 +11,6 @@
 #include <cmath>
 
 namespace {
-
-enum class MetricScaling : uint8_t { None, X, Y };
-
-struct MetricDefault {
-    int32_t value;
-    MetricScaling scaling;
-};
-
-// Defaults and scaling, by metric id (the names are StyleMetricNames in the same order).
-constexpr MetricDefault MetricDefaults[StyleMetricCount] = {
-    {4, MetricScaling::X},      {2, MetricScaling::None},   {2, MetricScaling::X},      {0, MetricScaling::None},
-    {1, MetricScaling::None},   {8, MetricScaling::X},      {1, MetricScaling::X},      {0, MetricScaling::X},
-    {14, MetricScaling::None},  {8, MetricScaling::None},   {14, MetricScaling::None},  {8, MetricScaling::None},
-    {12, MetricScaling::None},  {12, MetricScaling::None},  {0, MetricScaling::None},   {4, MetricScaling::None},
-    {4, MetricScaling::None},   {0, MetricScaling::None},   {16, MetricScaling::X},     {16, MetricScaling::Y},
-    {48, MetricScaling::X},     {48, MetricScaling::Y},     {6, MetricScaling::Y},      {6, MetricScaling::X},
-    {3, MetricScaling::X},      {3, MetricScaling::X},      {255, MetricScaling::None}, {128, MetricScaling::None},
-    {255, MetricScaling::None}, {0, MetricScaling::None},   {0, MetricScaling::None},   {0, MetricScaling::None},
-    {0, MetricScaling::None},   {32, MetricScaling::None},  {40, MetricScaling::None},  {200, MetricScaling::None},
-    {50, MetricScaling::None},  {0, MetricScaling::None},   {70, MetricScaling::None},  {35, MetricScaling::None},
-    {140, MetricScaling::None}, {230, MetricScaling::None}, {25, MetricScaling::None},  {255, MetricScaling::None},
-    {255, MetricScaling::None}, {255, MetricScaling::None}, {255, MetricScaling::None}, {0, MetricScaling::None},
-    {0, MetricScaling::None},   {0, MetricScaling::None},
-};
 
 uint8_t LargestChannel(YColor c) noexcept
 {
@@ -61,15 +38,16 @@ void ReadStyleMetrics(YElement& root, double metricScale, int32_t (&metrics)[Sty
 {
     for (int32_t id = 0; id < StyleMetricCount; ++id) {
         const YKey key(YString::FromLiteral(StyleMetricNames[id]));
-        int32_t value = root.HasAttribute(key) ? root.GetAttribute().ToInt() : MetricDefaults[id].value;
-        if (MetricDefaults[id].scaling != MetricScaling::None)
+        int32_t value = root.HasAttribute(key) ? root.GetAttribute().ToInt() : StyleMetricDefaults[id].value;
+        if (StyleMetricDefaults[id].scaling != StyleMetricScaling::None)
             value = ScaleLength(metricScale, value);
         metrics[id] = value;
     }
-    const int64_t space = int64_t(metrics[MetricDefLayoutSpace]) + ScaleLength(metricScale, 2) - 2;
-    metrics[MetricDefLayoutSpace] = int32_t(std::clamp<int64_t>(space, INT32_MIN, INT32_MAX));
-    if (metrics[MetricAutoColorInvertLimit] == 0)
-        metrics[MetricAutoColorInvertLimit] = 128;
+    int32_t& space = metrics[StyleNumber(StyleMetric::DefLayoutSpace)];
+    space = int32_t(std::clamp<int64_t>(int64_t(space) + ScaleLength(metricScale, 2) - 2, INT32_MIN, INT32_MAX));
+    int32_t& invertLimit = metrics[StyleNumber(StyleMetric::AutoColorInvertLimit)];
+    if (invertLimit == 0)
+        invertLimit = 128;
 }
 
 YColor InvertColorValue(YColor color) noexcept
@@ -114,7 +92,7 @@ void ReadStyleColors(YElement& colorsElement, YColor mainColor2, int32_t noColor
         YColor inverted = c & 0xFF000000u;
         HSVToRGB(inverted, h, s, 128);
         colors[2 + i] = normal;
-        colors[2 + i + StyleInvertedColorOffset] = inverted;
+        colors[2 + i + StyleNamedColorCount] = inverted;
     }
 }
 

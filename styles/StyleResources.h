@@ -1,27 +1,16 @@
 #pragma once
 // The resource values a textured style derives from its definition root: the 50 metrics, the
-// metric scale's "Resize", the ten colours (the normal set 0..4 and its inverted counterpart
-// 5..9), the state alphas and what they do to a colour, and the colour adaptation that keeps
-// colours readable on the style's background. Pure computations over the definition tree, so
+// metric scale's "Resize", the ten colours (StyleColor: the named set 0..4 and its inverted
+// counterpart 5..9), the state alphas and what they do to a colour, and the colour adaptation
+// that keeps colours readable on the style's background. Pure computations over the definition tree, so
 // the style object and its tests share them.
 
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 
 #include <cstdint>
 
 class YElement;
-
-constexpr int32_t StyleMetricCount = 50;
-constexpr int32_t StyleColorCount = 10;  // 0..4 normal, 5..9 inverted
-constexpr int32_t StyleInvertedColorOffset = 5;
-
-// Metric ids the style code adjusts or reads by number.
-enum StyleMetricId : int32_t {
-    MetricDefLayoutSpace = 4,
-    MetricNoColor2ForTextAndShapes = 26,
-    MetricAutoColorInvertLimit = 27,
-    MetricAutoColorInvertPhysical = 28,
-};
 
 // The alphas that scale a colour's alpha by draw state ("disabledalpha", "focusedalpha",
 // "highlightedalpha", "clickedalpha" of the definition's "colors"); 1 when not given.
@@ -41,8 +30,8 @@ constexpr uint8_t StyleDrawPressed = 8;
 // The definition's "Resize": 1.0 when absent, not finite or below 0.1.
 double ReadResize(YElement& root);
 
-// Each metric from the root attribute of its name (YVariant::ToInt) or its default, scaled by
-// ScaleX or ScaleY as the metric says (both use ScaleLength with the metric scale), then
+// Each metric from the root attribute of its name (YVariant::ToInt) or its default
+// (StyleMetricDefaults), scaled by ScaleX or ScaleY as the metric says (both use ScaleLength with the metric scale), then
 // "DefLayoutSpace" + ScaleX(2) - 2 and an "AutoColorInvertLimit" of 0 read as 128.
 void ReadStyleMetrics(YElement& root, double metricScale, int32_t (&metrics)[StyleMetricCount]);
 

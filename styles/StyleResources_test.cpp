@@ -45,11 +45,11 @@ TEST(StyleMetricsTest, DefaultsScaleByTheRoundingRule)
         ReadStyleMetrics(root, c.scale, metrics);
         EXPECT_EQ(metrics[5], c.gridSpace) << c.scale;
         EXPECT_EQ(metrics[24], c.borderX) << c.scale;
-        EXPECT_EQ(metrics[MetricDefLayoutSpace], c.layoutSpace) << c.scale;
+        EXPECT_EQ(metrics[StyleNumber(StyleMetric::DefLayoutSpace)], c.layoutSpace) << c.scale;
         EXPECT_EQ(metrics[3], c.yBorder) << c.scale;
         EXPECT_EQ(metrics[22], c.splitterY) << c.scale;
         EXPECT_EQ(metrics[8], 14) << "unscaled metric";
-        EXPECT_EQ(metrics[MetricAutoColorInvertLimit], 128);
+        EXPECT_EQ(metrics[StyleNumber(StyleMetric::AutoColorInvertLimit)], 128);
     }
 }
 
@@ -61,7 +61,7 @@ TEST(StyleMetricsTest, AttributesOverrideDefaultsAndZeroLimitReadsAs128)
     root.SetAttribute("BarMeterAlpha", "77");
     int32_t metrics[StyleMetricCount] = {};
     ReadStyleMetrics(root, 1.5, metrics);
-    EXPECT_EQ(metrics[MetricAutoColorInvertLimit], 128);
+    EXPECT_EQ(metrics[StyleNumber(StyleMetric::AutoColorInvertLimit)], 128);
     EXPECT_EQ(metrics[0], 15);
     EXPECT_EQ(metrics[30], 77);
 }
@@ -83,7 +83,7 @@ TEST(StyleMetricsTest, ResizeOutsideItsRangeOrNotFiniteReadsAsOne)
     int32_t metrics[StyleMetricCount] = {};
     ReadStyleMetrics(empty, 1e300, metrics);
     EXPECT_EQ(metrics[5], INT32_MAX);
-    EXPECT_EQ(metrics[MetricDefLayoutSpace], INT32_MAX - 1);  // 1 + INT32_MAX - 2, no overflow
+    EXPECT_EQ(metrics[StyleNumber(StyleMetric::DefLayoutSpace)], INT32_MAX - 1);  // 1 + INT32_MAX - 2, no overflow
 }
 
 TEST(StyleColorsTest, ValueInversion)

@@ -14,6 +14,7 @@
 #include "controls/values/IntegerValues.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/bitmaps/YAlphaMask.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/fonts/YFont.h"
 #include "gui/NativeWindowSystem.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr BlendMode BlendAlpha = BlendMode::AlphaBlend;
 constexpr uint8_t CentredText = 1 | 8 | 0x10;  // one line, centred both ways
 constexpr uint8_t LeftCentredText = 8 | 0x10;  // one line, left, centred vertically
-constexpr int32_t NormalFont = 0, SmallFont = 3;
 
 constexpr uint8_t Enabled = YControl::DrawStateEnabled;
 constexpr uint8_t Focused = YControl::DrawStateFocused;
@@ -173,12 +173,12 @@ YRect Local(YControl& control)
 
 // A text in the style's colour 0 for the state (the control's own unless given).
 void Text(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, const std::string& text,
-          int32_t font = NormalFont, uint8_t layout = CentredText, int32_t state = -1)
+          StyleFont font = StyleFont::Normal, uint8_t layout = CentredText, int32_t state = -1)
 {
     const uint8_t s = state < 0 ? drawer.GetState() : uint8_t(state);
     if (YFont* f = style.GetFont(font, &control, s))
-        drawer.AlignedTextOut(*f, rect, YString::FromLatin1(text.c_str()), layout, style.GetColor(0, &control, s),
-                              BlendAlpha);
+        drawer.AlignedTextOut(*f, rect, YString::FromLatin1(text.c_str()), layout,
+                              style.GetColor(StyleColor::Text, &control, s), BlendAlpha);
 }
 
 void Icon(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, int32_t index)
@@ -186,7 +186,7 @@ void Icon(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRec
     if (YAlphaMask* icon = style.GetStdIcon(index, &control, drawer.GetState()))
         if (icon->width > 0 && icon->height > 0)
             drawer.DrawAlphaMaskFitted(rect, *icon, YRect{0, 0, icon->width - 1, icon->height - 1}, 0,
-                                       drawer.GetColor(0), BlendAlpha);
+                                       drawer.GetColor(StyleColor::Text), BlendAlpha);
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         add(
             "", text, ControlKind::Static, Enabled, rect, StyleSheetContent::Text,
             [this, text](YControl& c, YDrawer& d) {
-                Text(this->style, c, d, Local(c), text, SmallFont, LeftCentredText);
+                Text(this->style, c, d, Local(c), text, StyleFont::Small, LeftCentredText);
             },
             rect);
     };
@@ -470,7 +470,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     paintItem(this->style, control, d, local, column);
                     // A disabled item's text is the disabled text, whatever its container's state.
                     const uint8_t state = column.enabled ? d.GetState() : uint8_t(d.GetState() & ~Enabled);
-                    Text(this->style, control, d, local, text, NormalFont, CentredText, state);
+                    Text(this->style, control, d, local, text, StyleFont::Normal, CentredText, state);
                 },
                 item);
         }
@@ -513,7 +513,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 [this, check, local, text, textLeft](YControl& control, YDrawer& d) {
                     this->style.PaintCheckIcon(&control, d, check, local);
                     const YRect r = Local(control);
-                    Text(this->style, control, d, YRect{textLeft, r.y0, r.x1, r.y1}, text, SmallFont, LeftCentredText);
+                    Text(this->style, control, d, YRect{textLeft, r.y0, r.x1, r.y1}, text, StyleFont::Small,
+                         LeftCentredText);
                 },
                 mark);
         }
@@ -562,8 +563,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         for (int32_t i = 0; i < 3; ++i) {
             const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
             // The splitter's own thickness, as the style gives it to the split layouts.
-            const int32_t size = style.GetMetric(
-                StyleMetricKeywords.Find(YString(orientation == 1 ? "HSplitterSize" : "VSplitterSize")));
+            const int32_t size =
+                style.GetMetric(orientation == 1 ? StyleMetric::HSplitterSize : StyleMetric::VSplitterSize);
             const int32_t labelWidth = sx(60);
             const YRect local =
                 orientation == 1 ? YRect{0, (cellH - size) / 2, cellW - 1 - labelWidth, (cellH - size) / 2 + size - 1}
@@ -576,7 +577,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     this->style.PaintSplitter(&control, d, local, orientation, dragging);
                     const YRect r = Local(control);
                     Text(this->style, control, d, YRect{r.x1 - labelWidth + this->style.ScaleX(4), r.y0, r.x1, r.y1},
-                         text, SmallFont, LeftCentredText);
+                         text, StyleFont::Small, LeftCentredText);
                 },
                 YRect{rect.x0 + local.x0, rect.y0 + local.y0, rect.x0 + local.x1, rect.y0 + local.y1});
         }
@@ -606,7 +607,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     s.PaintTreeExpander(&control, d, expander, cx, cy, open);
                     const YRect r = Local(control);
                     Text(s, control, d, YRect{expander.x1 + s.ScaleX(6), expander.y0, r.x1, expander.y1}, text,
-                         SmallFont, LeftCentredText);
+                         StyleFont::Small, LeftCentredText);
                 },
                 YRect{rect.x0 + expander.x0, rect.y0 + expander.y0, rect.x0 + expander.x1, rect.y0 + expander.y1});
         }
@@ -621,7 +622,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 s.PaintTreeLine(&control, d, x, y2, x1, y2);
                 s.PaintTreeLine(&control, d, x, y1, x1, y1);
                 const YRect r = Local(control);
-                Text(s, control, d, YRect{x1 + s.ScaleX(6), y0, r.x1, y1}, "lines", SmallFont, LeftCentredText);
+                Text(s, control, d, YRect{x1 + s.ScaleX(6), y0, r.x1, y1}, "lines", StyleFont::Small, LeftCentredText);
             },
             YRect{rect.x0 + x, rect.y0 + y0, rect.x0 + x1, rect.y0 + y1});
         next(h);
@@ -657,11 +658,11 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             "fonts", "all", ControlKind::NoBackground, Enabled, rect, StyleSheetContent::Text,
             [this](YControl& control, YDrawer& d) {
                 YTexturedStyles& s = this->style;
-                for (int32_t i = 0; i < 8; ++i)
+                for (int32_t i = 0; i < StyleFontCount; ++i)
                     Text(s, control, d,
                          Inclusive(s.ScaleX((i % 4) * FontCellWidth), s.ScaleY((i / 4) * FontCellHeight),
                                    s.ScaleX(FontCellWidth), s.ScaleY(FontCellHeight)),
-                         "Ag", i, LeftCentredText);
+                         "Ag", StyleFontFromNumber(i), LeftCentredText);
             },
             rect);
         next(h);

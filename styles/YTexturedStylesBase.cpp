@@ -213,8 +213,9 @@ YBitmap* YTexturedStylesBase::GetStdBitmap(int32_t index, YControl*, uint8_t)
     return &resources.bitmaps[index];
 }
 
-YFont* YTexturedStylesBase::GetFont(int32_t index, YControl* control, uint8_t)
+YFont* YTexturedStylesBase::GetFont(StyleFont styleFont, YControl* control, uint8_t)
 {
+    const int32_t index = StyleNumber(styleFont);
     if (index < 0 || index >= StyleFontCount)
         return nullptr;
     YFont& font = resources.fonts[index];
@@ -233,10 +234,10 @@ StyleCursor* YTexturedStylesBase::GetCursor(int32_t cursorType, GuiControl*)
     return record.Get(cursorType, builtInTables.cursors[cursorType]);
 }
 
-YColor YTexturedStylesBase::GetColor(int32_t index, YControl* control, uint8_t state)
+YColor YTexturedStylesBase::GetColor(StyleColor color, YControl* control, uint8_t state)
 {
     const bool inverted = control != nullptr && IsInverted(control, state);
-    return resources.GetColor(index, control != nullptr, inverted, state);
+    return resources.GetColor(color, control != nullptr, inverted, state);
 }
 
 YColor YTexturedStylesBase::GetInactiveOverlayColor(YControl*)
@@ -250,8 +251,9 @@ YColor YTexturedStylesBase::AdaptColor(YColor color, YControl* control, uint8_t 
     return resources.AdaptColor(color, inverted, state);
 }
 
-int32_t YTexturedStylesBase::GetMetric(int32_t id)
+int32_t YTexturedStylesBase::GetMetric(StyleMetric metric)
 {
+    const int32_t id = StyleNumber(metric);
     if (id < 0 || id >= StyleMetricCount)
         return 0;
     return resources.metrics[id];

@@ -97,15 +97,15 @@ public:
     YBitmap* GetStdBitmap(int32_t index, YControl* control, uint8_t state) override;
     // The font with its upper-case flag: EnableUpperCase, and the control's upper-case flag
     // when a control is given.
-    YFont* GetFont(int32_t index, YControl* control, uint8_t state) override;
+    YFont* GetFont(StyleFont font, YControl* control, uint8_t state) override;
     // The cursor record, its image decoded on first use.
     StyleCursor* GetCursor(int32_t cursorType, GuiControl* control) override;
     // Without a control the colour as read; with one, from the inverted set when IsInverted,
     // with the draw state's alpha factor.
-    YColor GetColor(int32_t index, YControl* control, uint8_t state) override;
+    YColor GetColor(StyleColor color, YControl* control, uint8_t state) override;
     YColor GetInactiveOverlayColor(YControl* window) override;
     YColor AdaptColor(YColor color, YControl* control, uint8_t state) override;
-    int32_t GetMetric(int32_t id) override;
+    int32_t GetMetric(StyleMetric metric) override;
     // The text shadow alpha of the control's type.
     uint8_t GetTextShadowAlpha(YControl* control) override;
     int32_t ScaleX(int32_t length) override;

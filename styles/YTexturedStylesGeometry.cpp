@@ -23,12 +23,6 @@
 namespace {
 
 // The metrics a window-frame control takes its borders from.
-constexpr int32_t MetricWindowBorderSizeX = 24;
-constexpr int32_t MetricWindowBorderSizeY = 25;
-constexpr int32_t MetricBarMeterColorize = 32;
-constexpr int32_t MetricBarMeterMinLightness = 33;
-constexpr int32_t MetricValueButtonAlpha = 36;
-constexpr int32_t MetricValueButtonColorize = 37;
 
 int32_t Clamp32(int64_t value) noexcept
 {
@@ -129,7 +123,7 @@ bool IsKnobKind(ControlKind kind) noexcept
 YPoint BorderPair(YTexturedStylesBase& style, YControl& control, bool variant)
 {
     if (HasWindowFrame(control))
-        return YPoint{style.GetMetric(MetricWindowBorderSizeX), style.GetMetric(MetricWindowBorderSizeY)};
+        return YPoint{style.GetMetric(StyleMetric::WindowBorderSizeX), style.GetMetric(StyleMetric::WindowBorderSizeY)};
     return style.GetTypeBorders(control.ControlType, variant);
 }
 
@@ -337,13 +331,13 @@ YPoint YTexturedStyles::GetOuterSize(YControl* control, const YPoint& contentSiz
 
 YColor YTexturedStylesBase::GetBarMeterColor(YControl* control)
 {
-    YColor c = control->GetColor(1);
-    const uint32_t amount = uint32_t(GetMetric(MetricBarMeterColorize)) & 0xFFu;
+    YColor c = control->GetColor(StyleColor::Shape);
+    const uint32_t amount = uint32_t(GetMetric(StyleMetric::BarMeterColorize)) & 0xFFu;
     if (amount == 0)
         return c;
     uint8_t h = 0, s = 0, v = 0;
     RGBToHSV(c, h, s, v);
-    const int32_t minLightness = std::clamp(GetMetric(MetricBarMeterMinLightness), 0, 255);
+    const int32_t minLightness = std::clamp(GetMetric(StyleMetric::BarMeterMinLightness), 0, 255);
     HSVToRGB(c, h, std::max<uint8_t>(s, 64), uint8_t(std::max<int32_t>(v, minLightness)));
 
     const YColor main = resources.effectiveMainColors[0];
@@ -361,7 +355,7 @@ namespace {
 enum class ZeroAlpha : bool { KeepsAlpha = false, Transparent = true };
 
 // The low byte of a control's setting, the style's metric for a negative one.
-uint32_t SettingOrMetric(YTexturedStylesBase& style, int32_t setting, int32_t metric)
+uint32_t SettingOrMetric(YTexturedStylesBase& style, int32_t setting, StyleMetric metric)
 {
     return uint32_t(setting < 0 ? style.GetMetric(metric) : setting) & 0xFFu;
 }
@@ -372,9 +366,9 @@ uint32_t SettingOrMetric(YTexturedStylesBase& style, int32_t setting, int32_t me
 YColor ValueIndicatorColor(YTexturedStylesBase& style, YControl& control, ZeroAlpha zeroAlpha)
 {
     auto* value = dynamic_cast<YValueControl*>(&control);
-    YColor c = control.GetColor(1);
+    YColor c = control.GetColor(StyleColor::Shape);
     const uint32_t amount =
-        SettingOrMetric(style, value != nullptr ? value->BarColorization : -1, MetricValueButtonColorize);
+        SettingOrMetric(style, value != nullptr ? value->BarColorization : -1, StyleMetric::ValueButtonColorize);
     uint8_t h = 0, s = 0, v = 0;
     if (amount > 0) {
         RGBToHSV(c, h, s, v);
@@ -394,7 +388,8 @@ YColor ValueIndicatorColor(YTexturedStylesBase& style, YControl& control, ZeroAl
         HSVToRGB(t, h, uint8_t(((uint32_t(s) + 1u) * cs) >> 8), LargestChannel(c));
         c = BlendOver(t, c);
     }
-    const uint32_t alpha = SettingOrMetric(style, value != nullptr ? value->BarOpacity : -1, MetricValueButtonAlpha);
+    const uint32_t alpha =
+        SettingOrMetric(style, value != nullptr ? value->BarOpacity : -1, StyleMetric::ValueButtonAlpha);
     if (alpha == 0 && zeroAlpha == ZeroAlpha::KeepsAlpha)
         return c;
     return (c & 0x00FFFFFFu) | (((ColorAlpha(c) + 1u) * alpha) >> 8) << 24;
@@ -422,7 +417,7 @@ void YTexturedStyles::PaintCheckIcon(YControl*, YDrawer& drawer, int32_t checkSt
         return;
     const float factor = StateFactor(resources.stateAlphas, drawer.GetState());
     const uint32_t alpha = uint32_t(std::clamp(TruncateToInt32(double(checkIconAlpha) * factor), 0, 255));
-    YColor color = drawer.GetColor(1);
+    YColor color = drawer.GetColor(StyleColor::Shape);
     color = (color & 0x00FFFFFFu) | (((ColorAlpha(color) + 1u) * alpha) >> 8) << 24;
     drawer.DrawAlphaMaskFitted(rect, mask, YRect{0, 0, mask.width - 1, mask.height - 1}, 0, color,
                                BlendMode::AlphaBlend);
@@ -495,7 +490,7 @@ void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, cons
     const int64_t radius = (int64_t(rect.x1) - rect.x0 + 1) / 2 - 2;
     if (radius < 1)
         return;
-    YColor color = control->GetColor(1);
+    YColor color = control->GetColor(StyleColor::Shape);
     if (treeInvertLineColor != 0)
         color = BlackOrWhite(color);
     const YColor contrast = BlackOrWhite(color);
@@ -514,7 +509,7 @@ void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, cons
 
 void YTexturedStyles::PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    YColor color = control->GetColor(1);
+    YColor color = control->GetColor(StyleColor::Shape);
     if (treeInvertLineColor != 0)
         color = BlackOrWhite(color);
     drawer.Line(YPoint{x0, y0}, YPoint{x1, y1}, YPen{color, 1, BlendMode::AlphaBlend});

@@ -112,8 +112,8 @@ TEST_F(GeometryTest, BordersAndOverhangs)
     }
 
     // A window-frame control takes the window border metrics.
-    style.resources.metrics[24] = 3;
-    style.resources.metrics[25] = -4;
+    style.resources.metrics[StyleNumber(StyleMetric::WindowBorderSizeX)] = 3;
+    style.resources.metrics[StyleNumber(StyleMetric::WindowBorderSizeY)] = -4;
     control.Flags.Set(ControlFlag::WindowFrame, true);
     EXPECT_EQ(style.AddBorders(&control, false, 10), 16);
     EXPECT_EQ(style.GetBorderOverhang(&control), (YPoint{0, 8}));
@@ -155,8 +155,8 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{2, 23, 97, 57}));
     EXPECT_EQ(content, frame);
-    style.resources.metrics[24] = 4;
-    style.resources.metrics[25] = 5;
+    style.resources.metrics[StyleNumber(StyleMetric::WindowBorderSizeX)] = 4;
+    style.resources.metrics[StyleNumber(StyleMetric::WindowBorderSizeY)] = 5;
     panel.Flags.Set(ControlFlag::WindowFrame, true);
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{4, 20, 95, 54}));
@@ -237,15 +237,15 @@ TEST_F(GeometryTest, OuterSizes)
 
 TEST_F(GeometryTest, BarMeterColour)
 {
-    style.resources.colors[1] = 0xFF404040;
+    style.resources.colors[StyleNumber(StyleColor::Shape)] = 0xFF404040;
     style.resources.effectiveMainColors[0] = 0xFFFF0000;
-    style.resources.metrics[33] = 100;  // "BarMeterMinLightness"
+    style.resources.metrics[StyleNumber(StyleMetric::BarMeterMinLightness)] = 100;
     YControl& meter = Control(ControlKind::Control);
     EXPECT_EQ(style.GetBarMeterColor(&meter), 0xFF404040u) << "no colorizing";
 
     // Fully colorized: main colour 0's hue at the lightness raised to the minimum; the alpha
     // is the shape colour's in the control's state.
-    style.resources.metrics[32] = 0x1FF;  // only the low 8 bits count
+    style.resources.metrics[StyleNumber(StyleMetric::BarMeterColorize)] = 0x1FF;  // only the low 8 bits count
     EXPECT_EQ(style.GetBarMeterColor(&meter), 0xFF640000u);
     style.resources.stateAlphas.disabled = 0.5f;
     meter.Flags.Set(ControlFlag::Enabled, false);

@@ -28,7 +28,6 @@ constexpr uint8_t TextCentred = 0x19;
 // The value text's opacity relative to the label's.
 constexpr uint32_t ValueTextAlpha = 180;
 // "XBorderInYContent": the horizontal border of a content without one of its own.
-constexpr int32_t ContentBorderMetric = 2;
 
 int32_t Clamp32(int64_t value) noexcept
 {
@@ -98,12 +97,12 @@ static void PaintKnobTexts(YTexturedStyles& style, KnobRecord& record, YDrawer& 
     YTextPainterPtr value = captioned->GetContent(nullptr, 0, 0);
     YTextPainterPtr label = knob->GetTitleContent();
     const int64_t border =
-        !value.IsEmpty() && value->borderX != 0 ? value->borderX : style.GetMetric(ContentBorderMetric);
+        !value.IsEmpty() && value->borderX != 0 ? value->borderX : style.GetMetric(StyleMetric::XBorderInYContent);
     const int64_t middle = (int64_t(content.y0) + content.y1) / 2;
     const int32_t x0 = Clamp32(content.x0 + border), x1 = Clamp32(content.x1 - border);
     const uint8_t flags = record.centerTexts != 0 ? TextCentred : TextLeft;
     const YColor colorize = control.GetColorize();
-    const YColor shape = style.GetColor(1, &control, state);
+    const YColor shape = style.GetColor(StyleColor::Shape, &control, state);
 
     if (!label.IsEmpty()) {
         UpperCaseScope upper(control, record.upperCaseLabel != 0);
@@ -216,7 +215,7 @@ void YTexturedStyles::PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& c
 }
 
 // The painter's text measured in one of the style's fonts.
-static void MeasureInFont(const YTextPainterPtr& text, int32_t font, YDrawer& drawer, int32_t& width, int32_t& height)
+static void MeasureInFont(const YTextPainterPtr& text, StyleFont font, YDrawer& drawer, int32_t& width, int32_t& height)
 {
     YTextPainterPtr copy = text;
     copy.Edit().fontIndex = font;

@@ -154,7 +154,7 @@ TEST_F(KnobPaintingTest, TheLabelTakesTheUpperHalfAndTheValueTheLowerAtAlpha180)
     Read();
     auto knob = Knob(7, "Cut");
     RecordingDrawer drawer;
-    drawer.fonts[0] = style.GetFont(0, knob.get(), 1);
+    drawer.fonts[StyleFont::Normal] = style.GetFont(StyleFont::Normal, knob.get(), 1);
     EXPECT_TRUE(style.PaintControl(knob.get(), drawer));
     auto texts = drawer.Of("AlignedTextOutDirect");
     ASSERT_EQ(texts.size(), 2u);

@@ -276,12 +276,13 @@ TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
         {&button, false, E, false}, {&button, false, EP, true}, {&button, true, E, true},
         {&button, true, EP, false}, {&panel, false, EP, false}, {&panel, true, EP, true},
     };
-    ASSERT_NE(style.resources.colors[2], style.resources.colors[7]);
+    ASSERT_NE(style.resources.colors[StyleNumber(StyleColor::Red)],
+              style.resources.colors[StyleNumber(StyleColor::InvertedRed)]);
     for (const auto& c : cases) {
         c.control->InvertedContent = c.invertedContent;
         EXPECT_EQ(style.IsInverted(c.control, c.state), c.inverted)
             << KindNumber(c.control->ControlType) << " " << c.invertedContent << " " << int(c.state);
-        EXPECT_EQ(style.GetColor(2, c.control, c.state), style.resources.colors[c.inverted ? 7 : 2]);
+        EXPECT_EQ(style.GetColor(StyleColor::Red, c.control, c.state), style.resources.colors[c.inverted ? 7 : 2]);
     }
 }
 
@@ -303,11 +304,11 @@ TEST_F(PaintingTest, FontsAreUpperCaseWhenTheStyleAndTheControlAgree)
     };
     for (const auto& c : cases) {
         style.resources.enableUpperCase = c.enabled;
-        YFont* font = style.GetFont(1, c.control, StyleDrawEnabled);
-        ASSERT_EQ(font, &style.resources.fonts[1]);
+        YFont* font = style.GetFont(StyleFont::Bold, c.control, StyleDrawEnabled);
+        ASSERT_EQ(font, &style.resources.fonts[StyleNumber(StyleFont::Bold)]);
         EXPECT_EQ(font->upperCase, c.upperCase) << c.enabled << " " << (c.control == &lower);
     }
-    EXPECT_EQ(style.GetFont(8, nullptr, 0), nullptr);
+    EXPECT_EQ(style.GetFont(StyleFontFromNumber(8), nullptr, 0), nullptr);
 }
 
 TEST_F(PaintingTest, KnobsTakeTheInversionOfTheirPanelsVariant)
@@ -405,7 +406,7 @@ TEST_F(PaintingTest, TabMenuBarItemsAndSplitters)
 TEST_F(PaintingTest, CheckIcons)
 {
     Read();
-    drawer.colors[1] = 0xFF112233;
+    drawer.colors[StyleColor::Shape] = 0xFF112233;
     struct Case {
         int32_t checkState;
         const YAlphaMask* mask;

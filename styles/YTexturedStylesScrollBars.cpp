@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t ShapeColor = 1;
-
 bool IsHorizontalBar(const YControl& control)
 {
     return control.Kind() == ControlKind::HScrollBar;
@@ -24,7 +22,7 @@ bool OverDarkParent(YControl& control)
 {
     if (control.Parent == nullptr)
         return false;
-    const YColor shape = control.Parent->GetColor(ShapeColor);
+    const YColor shape = control.Parent->GetColor(StyleColor::Shape);
     const uint32_t brightest = std::max({(shape >> 16) & 0xFFu, (shape >> 8) & 0xFFu, shape & 0xFFu});
     return brightest < 128;
 }

@@ -84,7 +84,7 @@ TEST_F(ScrollBarStyleTest, TheTrackThenTheThumbFromTheOrientationsRecord)
 
     // Horizontal: arrows of 15, a 69-pixel track, the thumb over its second quarter to its third.
     YScrollBar& horizontal = Bar(ScrollOrientation::Horizontal);
-    style.resources.colors[1] = 0xFF808080;
+    style.resources.colors[StyleNumber(StyleColor::Shape)] = 0xFF808080;
     EXPECT_TRUE(style.PaintControl(&horizontal, drawer));
     ASSERT_EQ(Fills().size(), 2u);
     EXPECT_EQ(Fills()[0].first, 0xFFA00000u);
@@ -118,7 +118,7 @@ TEST_F(ScrollBarStyleTest, ADarkParentPaintsTheDarkSetsAndTheirCopies)
         {0xFF7F7F7F, &vertical, 0xFFB00000, 0xFFB10000},  // without dark sets: copies of the others
     };
     for (const Case& c : cases) {
-        style.resources.colors[1] = c.shape;
+        style.resources.colors[StyleNumber(StyleColor::Shape)] = c.shape;
         drawer.calls.clear();
         style.PaintControl(c.bar, drawer);
         ASSERT_EQ(Fills().size(), 2u);

@@ -232,7 +232,7 @@ TEST_F(TrackerStyleTest, TheValueControlColourTintsAndScalesTheShapeColour)
 {
     Read();
     YTracker& t = Tracker({200, 20}, Percent(50));
-    const YColor shape = t.GetColor(1);
+    const YColor shape = t.GetColor(StyleColor::Shape);
     struct Case {
         const char* name;
         int16_t opacity;
@@ -267,7 +267,7 @@ TEST_F(TrackerStyleTest, TheValueControlColourTintsAndScalesTheShapeColour)
     YControl other(&window, YString("other"));
     other.ControlType = ControlKind::Value;
     EXPECT_EQ(int32_t(ColorAlpha(style.GetValueControlColor(&other))),
-              int32_t((ColorAlpha(other.GetColor(1)) + 1) * 50) >> 8);
+              int32_t((ColorAlpha(other.GetColor(StyleColor::Shape)) + 1) * 50) >> 8);
 }
 
 }  // namespace

@@ -116,14 +116,14 @@ void QuarriosMainWindow::BuildActionRow()
         new YLabel(bundles, YString(), MakeTextPainter(YString(u"Installer v") + ApplicationVersionText, SingleLine),
                    LabelWidth::Stretch);
     installerVersionLabel->ContentHandle().Edit().alignment = 0;
-    installerVersionLabel->SetFont(NormalFont);
+    installerVersionLabel->SetFont(StyleFont::Normal);
     installerVersionLabel->LayoutRatio.x = 100;
     installerVersionLabel->SetHelpText(YString(VersionHelp));
     (new YSideLayout(bundles, SideTop))->AddControl(installerVersionLabel);
 
     auto* row = new YSideLayout(pluginsPage, SideBottom);
     YButton* installChange = MakeActionButton(pluginsPage, *row, u"INSTALL / CHANGE", InstallChangeHelp);
-    installChange->SetFont(Large2Font);
+    installChange->SetFont(StyleFont::Large2);
     installChange->LayoutRatio.x = 100;
     installChange->ClickEvent.Connect(this, &QuarriosMainWindow::OnInstallChange);
     YButton* repair = MakeActionButton(pluginsPage, *row, u"Repair installation", RepairHelp);

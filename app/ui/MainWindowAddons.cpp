@@ -44,7 +44,7 @@ void QuarriosMainWindow::BuildSimpleView(bool visible)
     };
     for (const auto& b : buttons) {
         auto* button = new YButton(simpleView, YString(b.id), MakeTextPainter(YString(b.caption), SingleLine));
-        button->SetFont(Large3Font);
+        button->SetFont(StyleFont::Large3);
         button->MinClientSize.y = AddonButtonHeight;
         button->LayoutRatio.y = 100;
         button->LayoutPlacement = PlaceCentred;

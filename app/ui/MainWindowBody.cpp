@@ -33,13 +33,12 @@ using namespace mainwindow;
 namespace {
 
 // The tile's looks: the fill's style colour index and opacity.
-constexpr int32_t UnselectedFillIndex = 1;
+constexpr StyleColor UnselectedFill = StyleColor::Shape;
 constexpr uint8_t UnselectedFillOpacity = 16;
-constexpr int32_t SelectedFillIndex = 3;
+constexpr StyleColor SelectedFill = StyleColor::Green;
 // The style's text colour of the status line, and its alignment (centred both ways). The status
 // is written in the style's text colour: its blue stands at about 3:1 on an unselected tile's fill
 // and 1.9:1 on a selected one's, below what a text needs to be read.
-constexpr int32_t StatusColorIndex = 0;
 constexpr uint8_t StatusAlignment = 0;
 // The standard icon of the web button.
 constexpr int32_t WebIcon = 95;
@@ -104,7 +103,7 @@ void QuarriosMainWindow::BuildBody()
     tabsControl->pagesLayout = new YOverlayLayout(tabsControl->pages);
     tabSet->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnTabsChanged);
     viewHost->SetClientControl(tabsControl);
-    tabSet->SetFont(Large1Font);
+    tabSet->SetFont(StyleFont::Large1);
     BuildSimpleView(false);
 
     pluginsPage = new YPanel(tabsControl->pages, YString(u"Plugin installation"), PanelFrame::None);
@@ -113,7 +112,7 @@ void QuarriosMainWindow::BuildBody()
 
     closeButton = new YButton(this, YString(), MakeTextPainter(YString(u"Close"), SingleLine));
     (new YSideLayout(this, SideBottom))->AddControl(closeButton);
-    closeButton->SetFont(NormalFont);
+    closeButton->SetFont(StyleFont::Normal);
     closeButton->MinClientSize.y = 18;
     closeButton->LayoutBorder = YPoint{8, 8};
     closeButton->ClickEvent.Connect(this, &QuarriosMainWindow::OnCloseClicked);
@@ -161,7 +160,7 @@ void QuarriosMainWindow::BuildTiles()
             continue;
         const YString name = category->GetRequiredAttribute("name").ToText();
         auto* label = new YLabel(tileGrid->Inner, YString(), MakeTextPainter(name, SingleLine), LabelWidth::Stretch);
-        label->SetFont(Large3Font);
+        label->SetFont(StyleFont::Large3);
         categoryLabels.push_back(label);
         const int64_t columns = category->GetRequiredAttribute("columns").ToInt64();
         tileGrid->categories.push_back({label, columns < 2 ? 1 : static_cast<int32_t>(std::min<int64_t>(columns, 64))});
@@ -218,7 +217,7 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
     auto* tile = new YClickablePanel(tileGrid->Inner, displayName);
     parts.tile = tile;
     tileGrid->tiles.push_back({tile, categoryIndex});
-    tile->FillColorIndex = UnselectedFillIndex;
+    tile->FillColorIndex = UnselectedFill;
     tile->FillOpacity = UnselectedFillOpacity;
     tile->MinClientSize.x = 210;
     tile->SetHelpText(YString(TileHelp));
@@ -313,7 +312,7 @@ void QuarriosMainWindow::ShowTileLook(int32_t index, bool selected)
     const std::vector<const PluginTileParts*> all = TilesOf(index);
     if (all.empty())
         return;
-    const int32_t fill = selected ? SelectedFillIndex : UnselectedFillIndex;
+    const StyleColor fill = selected ? SelectedFill : UnselectedFill;
     const auto opacity = static_cast<uint8_t>(selected ? std::clamp(selectedTileAlpha, 0, 255) : UnselectedFillOpacity);
     for (const PluginTileParts* parts : all) {
         YClickablePanel* tile = parts->tile;
@@ -338,7 +337,7 @@ void QuarriosMainWindow::RefreshPluginTile(int32_t index)
         MakeTextPainter(FormatPluginStatus(record.HasPendingRequest(), record.Installed, record.Version,
                                            !record.ManualVersion.IsEmpty(), offlineMode.load() && !record.OfflineData),
                         SingleLine);
-    status.Edit().colorIndex = StatusColorIndex;
+    status.Edit().colorIndex = StyleColor::Text;
     status.Edit().alignment = StatusAlignment;
     // The uninstall mark wins over the request and the installed state.
     if (record.InstallRequested || record.Installed)

@@ -13,7 +13,6 @@
 namespace {
 
 // The style's spacing between laid-out controls.
-constexpr int32_t SpacingMetric = 5;
 
 // An empty cell of the tile grid, as wide as the widest tile: the row of a category with fewer
 // tiles than columns keeps the tiles' width. It paints nothing and takes neither input nor the
@@ -77,7 +76,7 @@ PluginTileGrid::~PluginTileGrid() = default;
 int32_t PluginTileGrid::Spacing()
 {
     YStyles* style = GetScaledStyle();
-    return style != nullptr ? style->GetMetric(SpacingMetric) : 0;
+    return style != nullptr ? style->GetMetric(StyleMetric::DefGridLayoutSpace) : 0;
 }
 
 int32_t PluginTileGrid::WidestOuterTileWidth()

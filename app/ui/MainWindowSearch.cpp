@@ -21,10 +21,7 @@ using namespace mainwindow;
 
 namespace {
 
-constexpr int32_t SearchFont = Large1Font;
-constexpr int32_t CountFont = Large2Font;
 constexpr YColor SearchColorize = 0xFF7F0000;
-constexpr int32_t SearchTextColorIndex = 2;
 // The modifier bits of Ctrl, Alt and Shift together.
 
 YButton* MakeSelectionButton(YControl* parent, const char16_t* id, const char16_t* caption, const char16_t* help)
@@ -59,12 +56,12 @@ void QuarriosMainWindow::BuildSearchBar()
     YLayout* row = pluginsPage->Layouts[pluginsPage->Layouts.GetCount() - 1];
     searchLabel =
         new YLabel(pluginsPage, YString(), MakeTextPainter(YString(u"Search : "), SingleLine), LabelWidth::Natural);
-    searchLabel->SetFont(SearchFont);
+    searchLabel->SetFont(StyleFont::Large1);
     row->AddControl(searchLabel);
 
     searchEdit = new YEdit(pluginsPage, YString(u"Search"), YString(), EditKeyboardButton::None);
     searchEdit->Colorize = SearchColorize;
-    searchEdit->TextColorIndex = SearchTextColorIndex;
+    searchEdit->TextColorIndex = StyleColor::Red;
     searchEdit->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnSearchChanged);
     // A search restored from the window's state filters the tiles as typed text does.
     searchEdit->StateLoadedEvent.Connect(this, &QuarriosMainWindow::OnSearchChanged);
@@ -90,7 +87,7 @@ void QuarriosMainWindow::BuildSelectionColumn()
     AddSpacer(bundles);
     selectedCountLabel =
         new YLabel(bundles, YString(), MakeTextPainter(YString(u"0"), SingleLine), LabelWidth::Stretch);
-    selectedCountLabel->SetFont(CountFont);
+    selectedCountLabel->SetFont(StyleFont::Large2);
     selectedCountLabel->LayoutRatio.x = 100;
     selectedCountLabel->SetHelpText(
         YString(u"<name>Selected plugin count</name> shows the number of selected plugins."));

@@ -145,7 +145,7 @@ void HarmonicBarGraph::PaintLabel(YDrawer& drawer, int32_t k, const YRect& rect,
     if (fresh)
         mask = std::make_unique<BarLabelMask>();
     if (fresh || !mask->text.EqualsNoCase(label)) {
-        YFont* font = drawer.GetFont(0);
+        YFont* font = drawer.GetFont(StyleFont::Normal);
         if (font == nullptr)
             return;
         font->RenderRotatedText(label, *mask, true);

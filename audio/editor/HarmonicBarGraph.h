@@ -33,6 +33,7 @@
 #include "core/YString.h"
 #include "dsp/envelope/YEnvelope.h"
 #include "graphics/bitmaps/YAlphaMask.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphs/editor/GraphGrid.h"
 #include "graphs/editor/MappedGraphSource.h"
 
@@ -83,8 +84,8 @@ public:
     double minimum = 0;
     double maximum = 1;
     double reference = 0;
-    int32_t barColourIndex = 1;
-    int32_t highlightColourIndex = 4;
+    StyleColor barColourIndex = StyleColor::Shape;
+    StyleColor highlightColourIndex = StyleColor::Blue;
     uint8_t barAlpha = 220;
     std::unordered_map<int32_t, std::unique_ptr<BarLabelMask>> labelCache;
     PointerState pointerState[PointerCount];

@@ -34,8 +34,8 @@ protected:
         window->Size = YPoint{600, 500};
         editor = new YGraphEditor(window.get(), YString("graph"));
         editor->SetZoomFlags(YGraphEditor::ZoomX | YGraphEditor::ZoomY, false);
-        drawer.colors = {{1, 0xFF204060}, {4, 0xFFC08000}};
-        drawer.fonts = {{0, &small}};
+        drawer.colors = {{StyleColor::Shape, 0xFF204060}, {StyleColor::Blue, 0xFFC08000}};
+        drawer.fonts = {{StyleFont::Normal, &small}};
         std::fill(std::begin(values), std::end(values), 0.0f);
         graph.values = values;
         graph.count = &count;
@@ -142,7 +142,7 @@ TEST_F(HarmonicBarGraphTest, BarsSpanFromTheReferenceInTheirColours)
     EXPECT_EQ(barOf(0).rect, (YRect{p.x0 + 2, referenceRow, p.x0 + 9, p.y1 - 1})) << "below the reference";
 
     // A transparent highlight leaves the octave bars in the bar colour.
-    drawer.colors[4] = 0x00C08000;
+    drawer.colors[StyleColor::Blue] = 0x00C08000;
     fills = Paint();
     EXPECT_EQ(barOf(3).color, 0xDC204060u);
 }

@@ -65,7 +65,7 @@ YBitmap* SignalGeneratorEditor::GetShapeMenuPicture(int32_t shape)
         const int32_t w = style != nullptr ? style->ScaleX(ShapePictureWidth) : ShapePictureWidth;
         const int32_t h = style != nullptr ? style->ScaleY(ShapePictureHeight) : ShapePictureHeight;
         auto picture = std::make_unique<YBitmap>();
-        DrawShapePicture(*picture, shape, w, h, GetColor(1));
+        DrawShapePicture(*picture, shape, w, h, GetColor(StyleColor::Shape));
         slot = std::move(picture);
     }
     return slot.get();

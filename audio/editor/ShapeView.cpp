@@ -51,7 +51,7 @@ void ShapeViewControl::Paint(YDrawer& drawer)
     const int32_t l = c.x0, t = c.y0, r = c.x1, b = c.y1;
     if (r < l || b < t)
         return;
-    const YColor color = drawer.GetColor(1);
+    const YColor color = drawer.GetColor(StyleColor::Shape);
     const uint32_t alpha = ColorAlpha(color);
 
     const int32_t mid = (t + b) / 2;
@@ -89,12 +89,12 @@ void ShapeViewControl::Paint(YDrawer& drawer)
     }
 
     if (generator != nullptr && generator->Edited.Depth > 1e-8) {
-        YFont* font = drawer.GetFont(0);
+        YFont* font = drawer.GetFont(StyleFont::Normal);
         if (font != nullptr) {
             YString note("Custom sample depth: ");
             note.Append(FormatPercent(generator->Edited.Depth));
-            drawer.AlignedTextOut(*font, YRect{l + 1, t + 1, r - 1, b - 1}, note, TopAligned, drawer.GetColor(2),
-                                  BlendMode::AlphaBlend);
+            drawer.AlignedTextOut(*font, YRect{l + 1, t + 1, r - 1, b - 1}, note, TopAligned,
+                                  drawer.GetColor(StyleColor::Red), BlendMode::AlphaBlend);
         }
     }
 }

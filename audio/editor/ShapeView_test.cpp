@@ -37,8 +37,8 @@ protected:
         view->boundValue = &generator->Edited.Phase;
         view->OnChangeEvent.Connect(&changes, &ChangeCount::On);
         SetClient(YRect{0, 0, 199, 99});
-        drawer.colors = {{1, 0xC0306090}, {2, 0xFF112233}};
-        drawer.fonts = {{0, &small}};
+        drawer.colors = {{StyleColor::Shape, 0xC0306090}, {StyleColor::Red, 0xFF112233}};
+        drawer.fonts = {{StyleFont::Normal, &small}};
     }
     void TearDown() override
     {

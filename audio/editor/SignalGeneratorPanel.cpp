@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t BoldFont = 1;
 constexpr int32_t ViewMinimalHeight = 170;
 constexpr uint8_t CentredSingleLine = 0x19;
 constexpr uint8_t CentreTopPlacement = 4;  // "center,top"
@@ -39,7 +38,7 @@ YButton* NewModeButton(YControl& editor, const char* id, int32_t mode, const cha
 {
     auto* button = new YButton(&editor, YString::FromLatin1(id), YTextPainterPtr(), nullptr);
     button->SetCaption(YString::FromLatin1(SignalGeneratorModeNames[mode]), CaptionDirection::BottomToTop);
-    button->Font = BoldFont;
+    button->Font = StyleFont::Bold;
     SetTag(*button, mode);
     button->SetHelpText(YString::FromLiteral(help));
     return button;

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphs/editor/GraphSource.h"
 
 class YSampleBuffer;
@@ -49,5 +50,5 @@ public:
     YSampleBuffer* sample = nullptr;  // not owned
     YBitmap cache;
     bool dirty = true;
-    int32_t labelFont = 4;  // the style font of the duration label
+    StyleFont labelFont = StyleFont::Large1;  // of the duration label
 };

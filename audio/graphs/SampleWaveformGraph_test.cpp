@@ -26,8 +26,8 @@ protected:
         StandardControlTest::SetUp();
         editor = new YGraphEditor(window.get(), YString("graph"));
         Resize(YPoint{400, 260});
-        drawer.fonts[4] = &small;
-        drawer.colors = {{1, 0xFF202020}};
+        drawer.fonts[StyleFont::Large1] = &small;
+        drawer.colors = {{StyleColor::Shape, 0xFF202020}};
         editor->AddGraph(&waveform, GraphRange::Keep);
     }
     void Resize(YPoint size)
@@ -120,8 +120,8 @@ TEST_F(SampleWaveformGraphTest, TheDrawingIsCopiedOneToOneWithTheLabelInTheStyle
 {
     Fill(buffer, 2, 90000, [](int32_t c, int32_t k) { return float(c == 0 ? 0.5 : -0.5) * float(k % 7) / 6; });
     waveform.SetSample(&buffer);
-    waveform.colorIndex = 0x00302010;
-    drawer.colors[0x00302010] = 0xC0808080;
+    waveform.colorIndex = StyleColor::Green;
+    drawer.colors[StyleColor::Green] = 0xC0808080;
     const YRect& p = editor->plotRect;
     Paint();
     const auto blits = drawer.Of("StretchBlt");
@@ -228,7 +228,7 @@ TEST_F(SampleWaveformGraphTest, ChannelColoursTurnAnExplicitHueOrMakeRedAndGreen
           Row{0x00FFFFFF, 0xFF202020, {0, 64}, {96, 64}}, Row{0x00FFFFFF, 0xFFC0C0C0, {0, 0xC0}, {96, 0xC0}}}) {
         SCOPED_TRACE(testing::Message() << std::hex << row.color << " " << row.style);
         waveform.color = row.color;
-        drawer.colors[1] = row.style;
+        drawer.colors[StyleColor::Shape] = row.style;
         waveform.UpdateLayout(*editor);
         Paint();
         const int32_t h = waveform.cache.height;

@@ -27,6 +27,7 @@
 #include "core/YArray.h"
 #include "core/YEvent.h"
 #include "dsp/envelope/YEnvelope.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphs/editor/MappedGraphSource.h"
 
 class YSignalGenerator;
@@ -68,7 +69,7 @@ public:
     double maxValue = 1;
     double baseValue = 0;
     int32_t levels = 1;
-    int32_t barColorIndex = 1;
+    StyleColor barColorIndex = StyleColor::Shape;
     uint8_t barAlpha = 220;
     PointerState pointers[StepGraphPointerCount];
     YPoint lastPos;

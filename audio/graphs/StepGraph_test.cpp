@@ -38,7 +38,7 @@ protected:
         BuildShapeTables();
         editor = new YGraphEditor(window.get(), YString("graph"));
         editor->SetZoomFlags(YGraphEditor::ZoomX | YGraphEditor::ZoomY, false);
-        drawer.colors = {{1, 0xFF204060}};
+        drawer.colors = {{StyleColor::Shape, 0xFF204060}};
         std::fill(values, values + 32, 0.0);
         graph.values = values;
         graph.count = &count;

@@ -25,7 +25,6 @@ constexpr const char* Title = "Convert audio level into graph";
 constexpr uint8_t ButtonTextFlags = 0x19;
 constexpr uint8_t KnobCaptionFlags = 0x18;
 constexpr uint8_t MessageFlags = 24;
-constexpr int32_t MarkerColor = 2;
 constexpr float MarkerOpacity = 0.9f;
 constexpr double SilenceFloor = 1e-10;
 constexpr LockMode Exclusive{.wait = true, .exclusive = true};
@@ -42,7 +41,7 @@ int64_t FrameAt(double rate, double seconds, int32_t frames)
 
 void SetUpMarker(MarkerGraph& marker, double& value, const char* name, double labelPosition, uint8_t labelSide)
 {
-    marker.colorIndex = MarkerColor;
+    marker.colorIndex = StyleColor::Red;
     marker.opacity = MarkerOpacity;
     marker.minX = 0;
     marker.maxX = 1;

@@ -88,7 +88,7 @@ YStepSequence::YStepSequence(YControl* parent, const YString& windowId, const YS
     graph.maxValue = 1;
     graph.baseValue = 0;
     graph.levels = quantValue.GetValue();
-    graph.barColorIndex = 1;
+    graph.barColorIndex = StyleColor::Shape;
     graph.barAlpha = 220;
     SetCaptionType(2);
     graph.OnStepChanged.Connect(this, &YStepSequence::OnStepChanged);
@@ -144,7 +144,7 @@ void YStepSequence::BuildTypePanel()
     auto* grid = new YGridLayout(panel, TypeColumns);
     for (int32_t t = 0; t < StepShapeCount; ++t) {
         typeIcons[t] = std::make_unique<YBitmap>();
-        DrawStepTypeIcon(*typeIcons[t], t, GetColor(1));
+        DrawStepTypeIcon(*typeIcons[t], t, GetColor(StyleColor::Shape));
         auto* button = new YButton(panel, YString("Type") + YString::FromInteger(t),
                                    MakeTextPainter(typeIcons[t].get(), uint8_t(0)), nullptr);
         // Pressing the selected type again clears the selection.

@@ -50,8 +50,8 @@ constexpr YColor BarColor = 0x80306090u;
 class BarStyle : public TestStyle {
 public:
     YFont* font = nullptr;
-    YFont* GetFont(int32_t, YControl*, uint8_t) override { return font; }
-    YColor GetColor(int32_t, YControl*, uint8_t) override { return 0xFFF0F0F0u; }
+    YFont* GetFont(StyleFont, YControl*, uint8_t) override { return font; }
+    YColor GetColor(StyleColor, YControl*, uint8_t) override { return 0xFFF0F0F0u; }
     YColor GetValueControlColor(YControl*) override { return BarColor; }
 };
 

@@ -47,7 +47,7 @@ YBitmap Opaque()
 class BorderDrawer : public YDrawerToYBitmap {
 public:
     explicit BorderDrawer(YBitmap* target) : YDrawerToYBitmap(target) {}
-    YColor GetColor(int32_t index) override { return index == 2 ? BorderColor : 0xFF000000u; }
+    YColor GetColor(StyleColor index) override { return index == StyleColor::Red ? BorderColor : 0xFF000000u; }
 };
 
 void PaintOurs(YBitmap& target, const std::vector<YRect>& holes)

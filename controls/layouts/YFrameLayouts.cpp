@@ -82,7 +82,7 @@ CornerEdges YCornerLayout::MeasureEdges(YControl* owner)
 
 YRect YCornerLayout::Arrange(YControl* owner, const YRect& area)
 {
-    const int32_t gap = std::max(0, GetFirstStyleMetric(4) + spacing);
+    const int32_t gap = std::max(0, GetFirstStyleMetric(StyleMetric::DefLayoutSpace) + spacing);
     const CornerEdges edges = MeasureEdges(owner);
     const std::array<bool, 4> shown = GetShownCorners();
     const CornerFrame frame = ComputeCornerFrame(area, edges, shown, gap);

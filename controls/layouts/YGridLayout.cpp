@@ -56,7 +56,7 @@ GridSpacing YGridLayout::GetSpacing()
     if (controls.GetCount() == 0)
         return spacing;
     spacing.rowGap = GetGap();
-    spacing.columnGap = std::max(0, GetFirstStyleMetric(5) + this->spacing);
+    spacing.columnGap = std::max(0, GetFirstStyleMetric(StyleMetric::DefGridLayoutSpace) + this->spacing);
     return spacing;
 }
 

@@ -72,8 +72,8 @@ protected:
     {
         StandardControlTest::SetUp();
         listStyle.font = &small;
-        listStyle.metrics[YListBox::DefaultItemHeightMetric] = 14;
-        listStyle.metrics[YListBox::CheckBoxSizeMetric] = 8;
+        listStyle.metrics[StyleMetric::DefaultListBoxItemHeight] = 14;
+        listStyle.metrics[StyleMetric::ListBoxItemCheckBoxSize] = 8;
         window->SetWindowStyle(&listStyle);
     }
     void TearDown() override

@@ -146,7 +146,7 @@ void PopupList::GetContentSize(int32_t& width, int32_t& height)
     if (ShowsCheckBoxes())
         extra += checkBoxSize + 2 * int64_t(checkBoxMargin);
     const int32_t rowHeight0 = rowHeight;
-    const int32_t defaultHeight = style->ScaleY(style->GetMetric(DefaultItemHeightMetric));
+    const int32_t defaultHeight = style->ScaleY(style->GetMetric(StyleMetric::DefaultListBoxItemHeight));
 
     controlinternals::MeasuringDrawer measuring(*this);
     YDrawer& drawer = measuring.Get();
@@ -201,7 +201,7 @@ void PopupList::PaintItem(YDrawer& drawer, const YTextPainterPtr& painter, const
         YAlphaMask* mark = style != nullptr ? style->GetStdIcon(SubmenuMarkIcon, this, drawState) : nullptr;
         if (HasSubmenu(index) && mark != nullptr && mark->width > 0 && mark->height > 0)
             drawer.DrawAlphaMaskFitted(column, *mark, YRect{0, 0, mark->width - 1, mark->height - 1}, 0,
-                                       drawer.GetColor(1), BlendModeAlphaBlend);
+                                       drawer.GetColor(StyleColor::Shape), BlendModeAlphaBlend);
     }
     YListBox::PaintItem(drawer, painter, content, drawState, index);
 }

@@ -283,7 +283,7 @@ TEST_F(PopupListTest, AnOpenedPopupInColumnsFitsTheWorkAreaWithItsCloseRow)
 
 TEST_F(PopupListTest, RowsThatMeasureNothingStillMakeARowHeight)
 {
-    listStyle.metrics[YListBox::DefaultItemHeightMetric] = 0;
+    listStyle.metrics[StyleMetric::DefaultListBoxItemHeight] = 0;
     PopupList* popup = MakePopup(0);
     for (int32_t i = 0; i < 4; ++i) {
         YTextPainterPtr none;

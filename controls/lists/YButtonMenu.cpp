@@ -49,7 +49,7 @@ YControl* YButtonMenu::AddSection(const YTextPainterPtr& title)
     label->SetFlag(ControlFlag::ParentCursor, true);
     label->ContentAlpha = LabelContentAlpha;
     label->LayoutRatio = YPoint{100, 0};
-    label->SetFont(TitleFont);
+    label->SetFont(StyleFont::Large1);
     currentSectionLayout->AddControl(label);
 
     auto* spacer = new YControl(section, YString());

@@ -25,7 +25,6 @@ class YStackLayout;
 
 class YButtonMenu : public YPopupWindow {
 public:
-    static constexpr int32_t TitleFont = 4;  // "large1"
     static constexpr int32_t SectionGap = 5;
 
     // A popup owned by the owner's window; a non-empty title becomes its caption (type 2),

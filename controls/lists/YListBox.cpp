@@ -293,8 +293,8 @@ void YListBox::ComputeRowHeight()
     }
     if (style == nullptr)
         return;
-    rowHeight = std::max(rowHeight, style->ScaleY(style->GetMetric(DefaultItemHeightMetric)));
-    checkBoxSize = style->ScaleX(style->GetMetric(CheckBoxSizeMetric));
+    rowHeight = std::max(rowHeight, style->ScaleY(style->GetMetric(StyleMetric::DefaultListBoxItemHeight)));
+    checkBoxSize = style->ScaleX(style->GetMetric(StyleMetric::ListBoxItemCheckBoxSize));
 }
 
 void YListBox::ClampCurrentIndex(int32_t count)

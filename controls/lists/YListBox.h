@@ -57,9 +57,6 @@ public:
         ComputeColumnCount = 0x40,  // the columns follow the widest item ("computecolumncount")
         SkipDisabled = 0x80,        // only enabled items react; the current index skips disabled ones
     };
-    static constexpr int32_t DefaultItemHeightMetric = 8;  // "DefaultListBoxItemHeight"
-    static constexpr int32_t CheckBoxSizeMetric = 9;       // "ListBoxItemCheckBoxSize"
-
     // No item source; OwnsItemSource and KeepOneSelected; one column; control type "control".
     YListBox(YControl* parent, const YString& id);
     // An owned item source goes first.

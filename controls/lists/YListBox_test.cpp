@@ -179,7 +179,7 @@ TEST_F(ListBoxTest, EnsureVisibleBeforeTheFirstActualiseWaitsForTheRowHeight)
 // Rows whose items measure nothing in a style without a default row height.
 TEST_F(ListBoxTest, ARowHeightOfZeroPaintsAndHitsNoRow)
 {
-    listStyle.metrics[YListBox::DefaultItemHeightMetric] = 0;
+    listStyle.metrics[StyleMetric::DefaultListBoxItemHeight] = 0;
     MakeList(0);
     for (int32_t i = 0; i < 3; ++i) {
         auto* item = new YTextListItem;

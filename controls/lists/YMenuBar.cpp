@@ -139,9 +139,9 @@ void YMenuBar::GetContentSize(int32_t& width, int32_t& height)
     if (entries.GetCount() == 0 || style == nullptr)
         return;
     MeasureEntries(heightLimit);
-    const int64_t sides =
-        int64_t(style->ScaleX(style->GetMetric(LeftSizeMetric))) + style->ScaleX(style->GetMetric(RightSizeMetric));
-    const int64_t overlap = style->ScaleX(style->GetMetric(OverlapSizeMetric));
+    const int64_t sides = int64_t(style->ScaleX(style->GetMetric(StyleMetric::MenuBarLeftSize))) +
+                          style->ScaleX(style->GetMetric(StyleMetric::MenuBarRightSize));
+    const int64_t overlap = style->ScaleX(style->GetMetric(StyleMetric::MenuBarOverlapSize));
     int64_t sum = -(int64_t(entries.GetCount()) - 1) * overlap;
     int32_t tallest = 0;
     for (int32_t i = 0; i < entries.GetCount(); ++i) {
@@ -163,9 +163,9 @@ YRect YMenuBar::GetEntryBox(int32_t index)
     YStyles* style = GetScaledStyle();
     if (!IsEntry(index) || style == nullptr)
         return NoRect;
-    const int64_t left = style->ScaleX(style->GetMetric(LeftSizeMetric));
-    const int64_t right = style->ScaleX(style->GetMetric(RightSizeMetric));
-    const int64_t overlap = style->ScaleX(style->GetMetric(OverlapSizeMetric));
+    const int64_t left = style->ScaleX(style->GetMetric(StyleMetric::MenuBarLeftSize));
+    const int64_t right = style->ScaleX(style->GetMetric(StyleMetric::MenuBarRightSize));
+    const int64_t overlap = style->ScaleX(style->GetMetric(StyleMetric::MenuBarOverlapSize));
     int64_t x = ClientArea.x0;
     for (int32_t i = 0; i < index; ++i)
         x += entries[i]->width + left + right - overlap;
@@ -215,7 +215,7 @@ void YMenuBar::PaintEntryBox(YDrawer& drawer, YStyles& style, int32_t index, con
     drawer.SetClip(entryClip);
     const YMenuBarEntry& entry = *entries[index];
     style.PaintMenuBarItem(this, drawer, box, index == currentEntry, entry.IsEnabled());
-    const int32_t left = style.ScaleX(style.GetMetric(LeftSizeMetric));
+    const int32_t left = style.ScaleX(style.GetMetric(StyleMetric::MenuBarLeftSize));
     const YRect content{ClampToInt32(int64_t(box.x0) + left), ClientArea.y0,
                         ClampToInt32(int64_t(box.x0) + left + entry.width - 1), ClientArea.y1};
     PaintEntry(drawer, index, content, GetDrawState());

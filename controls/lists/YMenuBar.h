@@ -75,10 +75,6 @@ struct MenuBarCommandArgs : YEventArgs {
 
 class YMenuBar : public YControl {
 public:
-    static constexpr int32_t LeftSizeMetric = 15;  // "MenuBarLeftSize"
-    static constexpr int32_t RightSizeMetric = 16;
-    static constexpr int32_t OverlapSizeMetric = 17;
-
     // No entries, no current entry, menus closed; control type "menubar", no vertical layout
     // ratio (the bar keeps its own height), a hot state while hovered.
     YMenuBar(YControl* parent, const YString& id);

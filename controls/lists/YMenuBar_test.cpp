@@ -47,9 +47,9 @@ protected:
         listtest::UseOneMonitor(Display(), 1920, 1080);
         barStyle.font = &small;
         barStyle.metrics = listStyle.metrics;
-        barStyle.metrics[YMenuBar::LeftSizeMetric] = 4;
-        barStyle.metrics[YMenuBar::RightSizeMetric] = 4;
-        barStyle.metrics[YMenuBar::OverlapSizeMetric] = 0;
+        barStyle.metrics[StyleMetric::MenuBarLeftSize] = 4;
+        barStyle.metrics[StyleMetric::MenuBarRightSize] = 4;
+        barStyle.metrics[StyleMetric::MenuBarOverlapSize] = 0;
         window->SetWindowStyle(&barStyle);
         bar = new YMenuBar(window.get(), YString("bar"));
         bar->Size = YPoint{300, 20};
@@ -117,7 +117,7 @@ TEST_F(MenuBarTest, EntryBoxesFollowTheSideAndOverlapMetrics)
         EXPECT_EQ(bar->EntryAt(c.x, 5), c.entry) << "x " << c.x;
     EXPECT_EQ(bar->EntryAt(10, bar->ClientArea.y1 + 1), -1);
 
-    barStyle.metrics[YMenuBar::OverlapSizeMetric] = 6;
+    barStyle.metrics[StyleMetric::MenuBarOverlapSize] = 6;
     EXPECT_EQ(bar->GetEntryBox(1).x0, 32);  // the boxes overlap by six pixels
     EXPECT_EQ(bar->EntryAt(33, 5), 0);      // the first box that holds the point
     EXPECT_TRUE(bar->GetEntryBox(2).IsEmpty());
@@ -133,7 +133,7 @@ TEST_F(MenuBarTest, ContentSizeSumsTheEntriesAndTheirSides)
 
     AddEntry("File", 1);
     AddEntry("Window", 1);
-    barStyle.metrics[YMenuBar::OverlapSizeMetric] = 3;
+    barStyle.metrics[StyleMetric::MenuBarOverlapSize] = 3;
     width = 0;
     height = 20;
     bar->GetContentSize(width, height);

@@ -160,13 +160,13 @@ void YSplitter::LoadWindowState(YElement& node)
 int32_t YSplitter::BarWidth()
 {
     YStyles* style = GetScaledStyle();
-    return style != nullptr ? std::max(0, style->GetMetric(VerticalBarMetric)) : 0;
+    return style != nullptr ? std::max(0, style->GetMetric(StyleMetric::VSplitterSize)) : 0;
 }
 
 int32_t YSplitter::BarHeight()
 {
     YStyles* style = GetScaledStyle();
-    return style != nullptr ? std::max(0, style->GetMetric(HorizontalBarMetric)) : 0;
+    return style != nullptr ? std::max(0, style->GetMetric(StyleMetric::HSplitterSize)) : 0;
 }
 
 void YSplitter::UpdateOpenTracks()

@@ -62,9 +62,7 @@ enum class SplitterBackground : bool { None = false, Shown = true };
 class YSplitter : public YControl {
 public:
     static constexpr double UnsetTrackSize = 1e-10;
-    static constexpr int32_t HorizontalBarMetric = 22;  // height of a bar between rows
-    static constexpr int32_t VerticalBarMetric = 23;    // width of a bar between columns
-    static constexpr int32_t HorizontalBar = 1;         // the kinds PaintSplitter gets
+    static constexpr int32_t HorizontalBar = 1;  // the kinds PaintSplitter gets
     static constexpr int32_t VerticalBar = 2;
 
     // Shown: control type "panel"; None: "nobackground" with its parent's help. No tab stop, the

@@ -27,11 +27,11 @@ public:
     };
     std::vector<Bar> bars;
 
-    int32_t GetMetric(int32_t id) override
+    int32_t GetMetric(StyleMetric id) override
     {
-        if (id == YSplitter::VerticalBarMetric)
+        if (id == StyleMetric::VSplitterSize)
             return barWidth;
-        if (id == YSplitter::HorizontalBarMetric)
+        if (id == StyleMetric::HSplitterSize)
             return barHeight;
         return TestStyle::GetMetric(id);
     }

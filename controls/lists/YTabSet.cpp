@@ -285,10 +285,10 @@ void YTabSet::ActualiseTabs()
 
 // ----- geometry --------------------------------------------------------------------------------
 
-int32_t YTabSet::Metric(int32_t id)
+int32_t YTabSet::Metric(StyleMetric metric)
 {
     YStyles* style = GetScaledStyle();
-    return style != nullptr ? style->ScaleX(style->GetMetric(id)) : 0;
+    return style != nullptr ? style->ScaleX(style->GetMetric(metric)) : 0;
 }
 
 int32_t YTabSet::ExtraWidth(const YTabItem& tab, bool withGap)
@@ -330,8 +330,8 @@ YRect YTabSet::GetTabRect(int32_t p)
         YTabItem* tab = GetTabAt(q);
         return tab != nullptr ? ExtraWidth(*tab, withGap) : 0;
     };
-    const int64_t pad = int64_t(Metric(BeforeMetric)) + Metric(AfterMetric);
-    const int64_t step = pad - Metric(OverlapMetric);
+    const int64_t pad = int64_t(Metric(StyleMetric::TabSetLeftSize)) + Metric(StyleMetric::TabSetRightSize);
+    const int64_t step = pad - Metric(StyleMetric::TabSetOverlapSize);
     if ((tabFlags & FitAllButtons) == 0) {
         int64_t left = int64_t(area.x0) - scrollOffset;
         for (int32_t q = 0; q < p; ++q)
@@ -432,8 +432,10 @@ void YTabSet::UpdateScrollButtons()
     leftButton->SetVisible(scrolls);
     rightButton->SetVisible(scrolls);
     if (scrolls) {
-        const int32_t first = TabAt(YPoint{ClampToInt32(int64_t(ClientArea.x0) + Metric(AfterMetric)), ClientArea.y0});
-        const int32_t last = TabAt(YPoint{ClampToInt32(int64_t(ClientArea.x1) - Metric(BeforeMetric)), ClientArea.y1});
+        const int32_t first =
+            TabAt(YPoint{ClampToInt32(int64_t(ClientArea.x0) + Metric(StyleMetric::TabSetRightSize)), ClientArea.y0});
+        const int32_t last =
+            TabAt(YPoint{ClampToInt32(int64_t(ClientArea.x1) - Metric(StyleMetric::TabSetLeftSize)), ClientArea.y1});
         leftButton->SetEnabled(first > 0);
         rightButton->SetEnabled(last >= 0 && last < n - 1);
     }
@@ -490,7 +492,7 @@ void YTabSet::UpdateEnableButtons()
 
 void YTabSet::PlaceContainers()
 {
-    const int32_t after = Metric(AfterMetric);
+    const int32_t after = Metric(StyleMetric::TabSetRightSize);
     for (int32_t p = 0; p < tabs.GetCount(); ++p) {
         YTabItem* tab = GetTabAt(p);
         if (tab == nullptr || tab->container == nullptr)
@@ -593,8 +595,8 @@ void YTabSet::GetContentSize(int32_t& width, int32_t& height)
     UpdateScrollButtons();
     controlinternals::MeasuringDrawer measuring(*this);
     YDrawer& drawer = measuring.Get();
-    const int64_t pad = int64_t(Metric(BeforeMetric)) + Metric(AfterMetric);
-    const int64_t overlap = Metric(OverlapMetric);
+    const int64_t pad = int64_t(Metric(StyleMetric::TabSetLeftSize)) + Metric(StyleMetric::TabSetRightSize);
+    const int64_t overlap = Metric(StyleMetric::TabSetOverlapSize);
     const bool vertical = (tabFlags & Vertical) != 0;
     const int32_t h0 = height;
     int64_t h = h0;
@@ -656,7 +658,7 @@ void YTabSet::Paint(YDrawer& drawer)
     const uint8_t state = uint8_t(GetDrawState() & ~HoverBit);
     const bool ownType = ControlType == ControlKind::TabSet;
     if (!ownType) {
-        const YColor color = drawer.GetColor(1);
+        const YColor color = drawer.GetColor(StyleColor::Shape);
         const uint32_t alpha = ((color >> 24) * 30 + 30) >> 8;
         YRect fill = saved;
         drawer.FillRectangle(fill, (color & 0x00FFFFFFu) | (alpha << 24), BlendModeAlphaBlend);
@@ -683,12 +685,12 @@ void YTabSet::Paint(YDrawer& drawer)
             style->PaintTabItem(this, drawer, t, isSelected);
             Colorize = own;
         } else if (isSelected) {
-            const YColor fill =
-                tab != nullptr && tab->selectedColor > 0xFFFFFFu ? tab->selectedColor : drawer.GetColor(1);
+            const YColor fill = tab != nullptr && tab->selectedColor > 0xFFFFFFu ? tab->selectedColor
+                                                                                 : drawer.GetColor(StyleColor::Shape);
             drawer.FillRectangle(t, fill, BlendModeAlphaBlend);
         }
-        YRect content{ClampToInt32(int64_t(r.x0) + Metric(BeforeMetric)), r.y0,
-                      ClampToInt32(int64_t(r.x1) - Metric(AfterMetric)), r.y1};
+        YRect content{ClampToInt32(int64_t(r.x0) + Metric(StyleMetric::TabSetLeftSize)), r.y0,
+                      ClampToInt32(int64_t(r.x1) - Metric(StyleMetric::TabSetRightSize)), r.y1};
         // The tab's own controls (its enable switch) sit at its right end, beside the content.
         if (tab != nullptr && tab->container != nullptr && tab->container->IsVisible())
             content.x1 = std::max(content.x0, std::min(content.x1, tab->container->Position.x - 1));

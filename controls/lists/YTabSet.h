@@ -79,10 +79,6 @@ public:
         RelayoutOnSelect = 0x10,
         EnableButtons = 0x20,
     };
-    static constexpr int32_t BeforeMetric = 12;   // "TabSetLeftSize"
-    static constexpr int32_t AfterMetric = 13;    // "TabSetRightSize"
-    static constexpr int32_t OverlapMetric = 14;  // "TabSetOverlapSize"
-
     // Type "tabset", no vertical layout ratio, hover shown; the "Left" and "Right" scroll buttons.
     YTabSet(YControl* parent, const YString& id, bool fitAllButtons);
     // The events, then the tab records (each putting a detached page back), then the control.
@@ -158,7 +154,7 @@ private:
     int32_t TabIndexAt(int32_t position) const;
     int32_t Clamp(int32_t position) const;
     int32_t ExtraWidth(const YTabItem& tab, bool withGap);
-    int32_t Metric(int32_t id);
+    int32_t Metric(StyleMetric metric);
     void SelectByUser(int32_t position);
     void OnScrollLeft(ControlEventArgs& args);
     void OnScrollRight(ControlEventArgs& args);

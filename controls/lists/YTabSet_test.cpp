@@ -31,9 +31,9 @@ protected:
     {
         ListBoxTest::SetUp();
         listtest::UseOneMonitor(Display(), 1920, 1080);
-        listStyle.metrics[YTabSet::BeforeMetric] = 4;
-        listStyle.metrics[YTabSet::AfterMetric] = 4;
-        listStyle.metrics[YTabSet::OverlapMetric] = 2;
+        listStyle.metrics[StyleMetric::TabSetLeftSize] = 4;
+        listStyle.metrics[StyleMetric::TabSetRightSize] = 4;
+        listStyle.metrics[StyleMetric::TabSetOverlapSize] = 2;
     }
     // A tab set of the tabs "Tab 0" ..., each with a page when asked, laid out at the size.
     YTabSet* MakeTabs(int32_t count, bool fitted, bool withPages = false, YPoint size = YPoint{300, 24})

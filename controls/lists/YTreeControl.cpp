@@ -72,7 +72,7 @@ YTreeControl::YTreeControl(YControl* parent, const YString& id) : YListControl(p
 {
     ControlType = ControlKind::Control;
     if (YStyles* style = GetStyle())
-        itemHeight = style->GetMetric(DefaultItemHeightMetric);
+        itemHeight = style->GetMetric(StyleMetric::DefaultTreeItemHeight);
     scrollBar->OnChangeEvent.Connect(this, &YTreeControl::OnScrolled);
 }
 
@@ -281,8 +281,8 @@ void YTreeControl::UpdateMetrics()
         rowHeight = 0;
     if (style == nullptr)
         return;
-    rowHeight = std::max(rowHeight, style->ScaleY(style->GetMetric(DefaultItemHeightMetric)));
-    checkBoxSize = style->ScaleX(style->GetMetric(CheckBoxSizeMetric));
+    rowHeight = std::max(rowHeight, style->ScaleY(style->GetMetric(StyleMetric::DefaultTreeItemHeight)));
+    checkBoxSize = style->ScaleX(style->GetMetric(StyleMetric::TreeItemCheckBoxSize));
 }
 
 void YTreeControl::AppendRows(YTreeItem* item, bool& metCurrent)

@@ -94,8 +94,6 @@ public:
         PressOpensPath = 0x04,    // a press on a row opens the row's ancestors
         PressClosesOthers = 0x08  // with PressOpensPath, every branch is closed first
     };
-    static constexpr int32_t DefaultItemHeightMetric = 10;  // "DefaultTreeItemHeight"
-    static constexpr int32_t CheckBoxSizeMetric = 11;       // "TreeItemCheckBoxSize"
 
     // No root; OwnsItems, ShowRoot and PressClosesOthers; the item height the style's
     // "DefaultTreeItemHeight"; control type "control".

@@ -73,8 +73,8 @@ protected:
     {
         StandardControlTest::SetUp();
         treeStyle.font = &small;
-        treeStyle.metrics[YTreeControl::DefaultItemHeightMetric] = 14;
-        treeStyle.metrics[YTreeControl::CheckBoxSizeMetric] = 8;
+        treeStyle.metrics[StyleMetric::DefaultTreeItemHeight] = 14;
+        treeStyle.metrics[StyleMetric::TreeItemCheckBoxSize] = 8;
         window->SetWindowStyle(&treeStyle);
     }
     void TearDown() override
@@ -390,7 +390,7 @@ TEST_F(TreeControlTest, RowsWithoutARowHeightPaintAndHitNothing)
     early->ScrollItemIntoView(early->root->children[0]);
     EXPECT_EQ(early->pendingItem, early->root->children[0]);
 
-    treeStyle.metrics[YTreeControl::DefaultItemHeightMetric] = 0;
+    treeStyle.metrics[StyleMetric::DefaultTreeItemHeight] = 0;
     Build(Presets);
     tree->itemHeight = 0;
     tree->Actualise();

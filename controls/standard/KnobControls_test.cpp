@@ -110,8 +110,8 @@ TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
     EXPECT_TRUE(button.TestFlag(ControlFlag::ShowsPressedState));
     EXPECT_EQ(button.LayoutRatio.y, 0);
     EXPECT_EQ(button.BarOpacity, -1);
-    EXPECT_EQ(button.TextOpacityMetric, 43);
-    EXPECT_EQ(button.TextColorMetric, 47);
+    EXPECT_EQ(button.TextOpacityMetric, StyleMetric::UnitAlphaValueButton);
+    EXPECT_EQ(button.TextColorMetric, StyleMetric::UnitColorizeValueButton);
     EXPECT_EQ(button.ContentAlpha, 180);
     EXPECT_EQ(button.Angle, 180);
     EXPECT_EQ(button.ValueIndex, -1);
@@ -121,7 +121,7 @@ TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
     auto* rotator = dynamic_cast<YKnob*>(Build("<rotator label=\"Pan\"/>"));
     ASSERT_NE(rotator, nullptr);
     EXPECT_EQ(rotator->ControlType, ControlKind::Rotator);
-    EXPECT_EQ(rotator->Font, 4);
+    EXPECT_EQ(rotator->Font, StyleFont::Large1);
     EXPECT_EQ(Str(rotator->GetTitleContent().GetText()), "Pan");
     delete rotator;
     auto* plain = dynamic_cast<YKnob*>(Build("<knob/>"));

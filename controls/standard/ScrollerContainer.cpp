@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t ScrollerLayoutSpaceMetric = 6;
-
 int32_t Clamp32(int64_t value)
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -46,7 +44,7 @@ ScrollerContainer::ScrollerContainer(YControl* parent, const YString& id, uint8_
     frame->rightEdge.AddControl(VerticalBar);
     frame->bottomEdge.AddControl(HorizontalBar);
     if (YStyles* style = GetStyle())
-        frame->spacing = style->GetMetric(ScrollerLayoutSpaceMetric);
+        frame->spacing = style->GetMetric(StyleMetric::ScrollerLayoutSpace);
     HorizontalBar->OnChangeEvent.Connect(this, &ScrollerContainer::OnScroll);
     VerticalBar->OnChangeEvent.Connect(this, &ScrollerContainer::OnScroll);
     Inner = new YPanel(this, YString("ScrollerContainer"), PanelFrame::None);
@@ -78,7 +76,7 @@ void ScrollerContainer::UpdateVisualState()
     ShowOnlyOnChange(*VerticalBar, scrolling && (Allowed & AllowVertical) != 0);
     SetClientControl(scrolling ? nullptr : Inner);
     if (YStyles* style = GetScaledStyle())
-        frame->spacing = style->GetMetric(ScrollerLayoutSpaceMetric);
+        frame->spacing = style->GetMetric(StyleMetric::ScrollerLayoutSpace);
     // A scroll only moves the inner panel: its measure stands (anything that changes the content
     // asks for a layout of its own).
     // This runs inside a pass over the tree, which goes on into the inner panel and arranges it

@@ -130,7 +130,7 @@ YControl* MakeRotator(YControl& parent)
 {
     auto* rotator = new YKnob(&parent, YString(), YString(), nullptr, DescriptorOwnership::Borrowed);
     rotator->ControlType = ControlKind::Rotator;
-    rotator->SetFont(4);  // "large1"
+    rotator->SetFont(StyleFont::Large1);
     return rotator;
 }
 

@@ -20,15 +20,15 @@ namespace standardtest {
 class FontStyle : public TestStyle {
 public:
     YFont* font = nullptr;
-    std::map<int32_t, YColor> colors;
-    std::map<int32_t, int32_t> metrics;
-    int32_t GetMetric(int32_t id) override
+    std::map<StyleColor, YColor> colors;
+    std::map<StyleMetric, int32_t> metrics;
+    int32_t GetMetric(StyleMetric id) override
     {
         auto found = metrics.find(id);
         return found == metrics.end() ? TestStyle::GetMetric(id) : found->second;
     }
-    YFont* GetFont(int32_t, YControl*, uint8_t) override { return font; }
-    YColor GetColor(int32_t index, YControl*, uint8_t) override
+    YFont* GetFont(StyleFont, YControl*, uint8_t) override { return font; }
+    YColor GetColor(StyleColor index, YControl*, uint8_t) override
     {
         auto found = colors.find(index);
         return found == colors.end() ? 0xFF000000u : found->second;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t BoldFont = 1;
-
 struct DialogButtonFace {
     const char* text;
     int32_t icon;  // standard icon number
@@ -168,7 +166,7 @@ void YButton::BindState(const BoolBinding& binding)
 void YButton::SetModalButton()
 {
     KeyButton = true;
-    Font = BoldFont;
+    Font = StyleFont::Bold;
     if (Window != nullptr)
         Window->WindowMessageReceivers.Add(this);
 }
@@ -428,7 +426,7 @@ bool YButton::PaintOverlay(YDrawer& drawer)
         Highlighted = (drawState & DrawStatePressed) != 0;
     if (ForcedHighlight == 0 || ForcedHighlight == 1)
         Highlighted = (ForcedHighlight == 1) != InvertedContent;
-    YColor color = drawer.GetColor(1);
+    YColor color = drawer.GetColor(StyleColor::Shape);
     const int32_t a = OverlayAlpha(drawState, uint8_t(color >> 24));
     if (a < 0)
         return true;

@@ -255,7 +255,7 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
     button->ButtonFlags = YButton::HeldByMouse;
     button->PressedStrength = 255;
     RecordingDrawer drawer;
-    drawer.colors[1] = 0xFF202020;
+    drawer.colors[StyleColor::Shape] = 0xFF202020;
     button->PaintBackground(drawer);
     auto fills = drawer.Of("FillRectangle");
     ASSERT_EQ(fills.size(), 1u);
@@ -335,7 +335,7 @@ TEST_F(ButtonTest, TheAlternateContentShowsOnlyWhenItFits)
     button->SetAlternateContent(MakeTextPainter("Wide text", 0x18));
     button->ButtonFlags |= YButton::UseAlternateContent;
     RecordingDrawer drawer;
-    drawer.fonts[-1] = &small;
+    drawer.fonts[StyleFont::Own] = &small;
     YTextPainterPtr alternate = button->GetContent(&drawer, 1000, 1000);
     ASSERT_EQ(alternate.GetText(), YString("Wide text"));
     int32_t w = 0, h = 0;
@@ -423,7 +423,7 @@ TEST_F(ButtonTest, DialogRowsAddTheirButtonsAndDefaultButton)
     EXPECT_EQ(cancel->ContentHandle().GetText(), YString("Cancel"));
     EXPECT_FALSE(ok->KeyButton);
     EXPECT_TRUE(cancel->KeyButton);
-    EXPECT_EQ(cancel->Font, 1);
+    EXPECT_EQ(cancel->Font, StyleFont::Bold);
     EXPECT_EQ(ok->MinClientSize.y, 24);
     ASSERT_EQ(window->WindowMessageReceivers.GetCount(), 1);
     EXPECT_EQ(window->WindowMessageReceivers[0], cancel);

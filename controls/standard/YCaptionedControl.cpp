@@ -29,7 +29,7 @@ YTextPainterPtr MaskPainter(YAlphaMask& mask)
     YTextPainterPtr painter;
     YTextPainter& edit = painter.Edit();
     edit.SetMask(&mask);
-    edit.iconColorIndex = 1;
+    edit.iconColorIndex = StyleColor::Shape;
     edit.iconPlacement = 0;
     return painter;
 }
@@ -187,7 +187,7 @@ bool YCaptionedControl::PaintBackground(YDrawer& drawer)
         return true;
     const YPoint size = GetEffectiveSize();
     YRect rect{0, 0, size.x - 1, size.y - 1};
-    drawer.FillRectangle(rect, ContrastColor(drawer.GetColor(1)), BlendModeAlphaBlend);
+    drawer.FillRectangle(rect, ContrastColor(drawer.GetColor(StyleColor::Shape)), BlendModeAlphaBlend);
     return true;
 }
 

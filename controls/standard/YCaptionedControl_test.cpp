@@ -148,7 +148,7 @@ TEST_F(CaptionedControlTest, PaintingOutsideTheClipDrawsNothingAndKeepsTheClip)
     YCaptionedControl* control = NewControl(MakeTextPainter("Text", 0x18));
     control->ClientArea = YRect{0, 0, 49, 19};
     RecordingDrawer drawer;
-    drawer.fonts[0] = &small;
+    drawer.fonts[StyleFont::Normal] = &small;
     drawer.clip = YRect{100, 100, 199, 199};
     control->Paint(drawer);
     EXPECT_TRUE(drawer.calls.empty());
@@ -177,7 +177,7 @@ TEST_F(CaptionedControlTest, TheBackgroundOfPlainTypesIsFilledOnlyWhenHighlighte
     YCaptionedControl* control = NewControl(MakeTextPainter("Item", 0x18));
     control->Size = YPoint{30, 12};
     RecordingDrawer drawer;
-    drawer.colors[1] = 0xC0000064;
+    drawer.colors[StyleColor::Shape] = 0xC0000064;
     for (ControlKind type : {ControlKind::Empty, ControlKind::NoBackground}) {
         control->ControlType = type;
         control->Highlighted = false;

@@ -70,7 +70,6 @@ public:
     // must not catch either phase of a timer that follows the wall clock). GUI thread only.
     static inline bool CursorBlinks = true;
     static constexpr int32_t CursorIBeam = 3;
-    static constexpr int32_t KeyboardEditFont = 4;  // "large1"
 
     // The edit with its scroll bars (hidden) docked right and bottom, and when asked the keyboard
     // button "Key" docked right, showing the keyboard icon.
@@ -178,7 +177,7 @@ public:
     int32_t Rows = 1;
     YButton* KeyboardButton = nullptr;  // "Key"; null when built without it
     YEvent<ControlEventArgs> OnEnterEvent;
-    int32_t TextColorIndex = 0;
+    StyleColor TextColorIndex = StyleColor::Text;
     uint8_t EditFlags = WrapLines;
 
 protected:

@@ -99,8 +99,8 @@ protected:
     Calls Painted(YEdit& edit)
     {
         RecordingDrawer drawer;
-        drawer.fonts[0] = &small;
-        drawer.colors[0] = 0xFF000000;
+        drawer.fonts[StyleFont::Normal] = &small;
+        drawer.colors[StyleColor::Text] = 0xFF000000;
         edit.Paint(drawer);
         return Calls{drawer.calls};
     }

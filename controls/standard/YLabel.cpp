@@ -70,7 +70,7 @@ void YMultilineLabel::GetContentSize(int32_t& width, int32_t& height)
     if ((ReportFlags & ReportWidth) == 0)
         return;
     if (YStyles* style = GetScaledStyle())
-        width = Saturated(int64_t(width) + style->GetMetric(7));
+        width = Saturated(int64_t(width) + style->GetMetric(StyleMetric::LabelSpace));
 }
 
 YCaptionedControl* MakeMultilineStatic(YControl* parent, const YString& id)
@@ -115,7 +115,7 @@ YColor YColorLabel::SwatchColor(YDrawer& drawer) const
 {
     const YColor base = (Color >> 24) != 0 ? Color : drawer.GetColor(ColorIndex);
     const uint32_t a = ((base >> 24) + 1) * Opacity;
-    const uint32_t styleAlpha = drawer.GetColor(1) >> 24;
+    const uint32_t styleAlpha = drawer.GetColor(StyleColor::Shape) >> 24;
     const uint32_t alpha = (((a >> 8) + 1) * styleAlpha) >> 8;
     return (std::min<uint32_t>(alpha, 255) << 24) | (base & 0x00FFFFFFu);
 }

@@ -68,7 +68,7 @@ public:
     // the opacity and by the alpha of style colour 1.
     YColor SwatchColor(YDrawer& drawer) const;
 
-    int32_t ColorIndex = 1;
+    StyleColor ColorIndex = StyleColor::Shape;
     uint8_t Opacity = 255;
     YColor Color = 0x00FFFFFF;  // alpha 0: the colour index is used
     int32_t CornerRadius = 0;

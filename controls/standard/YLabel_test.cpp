@@ -84,7 +84,7 @@ TEST_F(LabelTest, EveryLabelKindIsPassiveWithItsOwnLayoutDefaults)
 
 TEST_F(LabelTest, ARowLabelMeasuresTheGapMetricWider)
 {
-    fontStyle.metrics[7] = 9;
+    fontStyle.metrics[StyleMetric::LabelSpace] = 9;
     YCaptionedControl* plain = Label("Frequency");
     auto* row = new YMultilineLabel(window.get(), YString("row"), MakeTextPainter("Frequency", 0x18));
     YPoint a, b;
@@ -110,7 +110,7 @@ TEST_F(LabelTest, ASwatchWithoutContentMeasuresOneByOneAndPaintsOnlyItsFill)
     swatch->ClientArea = YRect{0, 0, 19, 9};
     swatch->Inset = 2;
     RecordingDrawer drawer;
-    drawer.colors[1] = 0xFFFFFFFF;
+    drawer.colors[StyleColor::Shape] = 0xFFFFFFFF;
     swatch->Paint(drawer);
     ASSERT_EQ(drawer.calls.size(), 1u);
     EXPECT_EQ(drawer.calls[0].op, "FillRectangle");
@@ -125,7 +125,7 @@ TEST_F(LabelTest, ASwatchWithoutContentMeasuresOneByOneAndPaintsOnlyItsFill)
     swatch->SetContent(MakeTextPainter("#FF8000", 0x18));
     swatch->GetContentSize(size.x, size.y);
     EXPECT_GT(size.x, 20);
-    drawer.fonts[0] = &small;
+    drawer.fonts[StyleFont::Normal] = &small;
     drawer.calls.clear();
     swatch->Paint(drawer);
     ASSERT_GT(drawer.calls.size(), 1u);
@@ -141,11 +141,11 @@ TEST_F(LabelTest, TheSwatchColourScalesItsAlphaByTheOpacityAndStyleColourOne)
         {0xFF112233, 0, 0xFF000000, 0xFFFFFFFF, 0x00112233},
     };
     auto* swatch = new YColorLabel(window.get(), YString("swatch"));
-    swatch->ColorIndex = 2;
+    swatch->ColorIndex = StyleColor::Red;
     for (const standardtest::ColorCase& c : cases) {
         RecordingDrawer drawer;
-        drawer.colors[1] = c.styleOne;
-        drawer.colors[2] = c.indexColor;
+        drawer.colors[StyleColor::Shape] = c.styleOne;
+        drawer.colors[StyleColor::Red] = c.indexColor;
         swatch->Color = c.color;
         swatch->Opacity = c.opacity;
         EXPECT_EQ(swatch->SwatchColor(drawer), c.expected) << std::hex << c.color;

@@ -193,7 +193,7 @@ void YOnScreenKeyboard::AddKeyRow(YPanel& panel, const YString& characters, cons
         YString face;
         face.AppendChar(c);
         YButton* key = AddKey(*row, keys, face, MakeTextPainter(face, SingleLineText), c, false);
-        key->Font = KeyFont;
+        key->Font = StyleFont::Large2;
         if (filter != nullptr && !filter->Accepts(c))
             key->SetEnabled(false);
     }

@@ -42,7 +42,6 @@ class YPanel;
 
 class YOnScreenKeyboard : public YControl {
 public:
-    static constexpr int32_t KeyFont = 5;  // "large2"
     static constexpr int32_t NumbersOnlyMinimumWidth = 150;
 
     // The layouts and keys for the filter's keyboard kind (0x17 without a filter); no target.

@@ -15,13 +15,13 @@ namespace {
 constexpr int32_t HelpIcon = 30;
 
 // A colour of the shape: an explicit colour (alpha A above 0) with the alpha
-// ((((A + 1) * opacity) >> 8) + 1) * S >> 8, S being style colour 1's alpha; else the index's
+// ((((A + 1) * opacity) >> 8) + 1) * S >> 8, S being the shape colour's alpha; else the style
 // colour with ((A' + 1) * opacity) >> 8.
-YColor ShapeColor(YDrawer& drawer, YColor explicitColor, int32_t index, uint8_t opacity)
+YColor ShapeColor(YDrawer& drawer, YColor explicitColor, StyleColor index, uint8_t opacity)
 {
     if ((explicitColor >> 24) != 0) {
         const uint32_t scaled = (((explicitColor >> 24) + 1) * opacity) >> 8;
-        const uint32_t alpha = ((scaled + 1) * (drawer.GetColor(1) >> 24)) >> 8;
+        const uint32_t alpha = ((scaled + 1) * (drawer.GetColor(StyleColor::Shape) >> 24)) >> 8;
         return (alpha << 24) | (explicitColor & 0x00FFFFFFu);
     }
     const YColor color = drawer.GetColor(index);
@@ -131,7 +131,7 @@ void YClickablePanel::Paint(YDrawer& drawer)
     // The focus ring: three display pixels of a light shade of the style's blue (half-way to
     // white), as the styled controls' rings are, over the panel's own border; nested outlines,
     // since a rounded shape's border is one pixel wide.
-    const YColor blue = drawer.GetColor(FocusRingColorIndex);
+    const YColor blue = drawer.GetColor(StyleColor::Blue);
     const YColor ring = 0xFF000000u | (((blue & 0x00FEFEFEu) >> 1) + 0x007F7F7Fu);
     for (int32_t i = 0; i < FocusRingWidth; ++i) {
         YRect r{shape.rect.x0 + i, shape.rect.y0 + i, shape.rect.x1 - i, shape.rect.y1 - i};
@@ -154,7 +154,7 @@ void YClickablePanel::Press(bool setOn)
     On = setOn || !On;
     if (ToggleCallback)
         ToggleCallback();
-    FillColorIndex = On ? OnFillIndex : OffFillIndex;
+    FillColorIndex = On ? OnFillColor : OffFillColor;
     FillOpacity = On ? OnFillOpacity : OffFillOpacity;
 }
 

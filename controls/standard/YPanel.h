@@ -31,17 +31,16 @@ public:
 
 class YClickablePanel : public YPanel {
 public:
-    // The fill a press leaves: colour index and opacity while on, and while off.
-    static constexpr int32_t OnFillIndex = 3;
+    // The fill a press leaves: style colour and opacity while on, and while off.
+    static constexpr StyleColor OnFillColor = StyleColor::Green;
     static constexpr uint8_t OnFillOpacity = 55;
-    static constexpr int32_t OffFillIndex = 1;
+    static constexpr StyleColor OffFillColor = StyleColor::Shape;
     static constexpr uint8_t OffFillOpacity = 16;
     // What the pointer over a clickable panel (one showing its pressed state) adds to the fill's
     // opacity: hover shows as it does on the other clickable controls.
     static constexpr uint8_t HoverFillOpacityStep = 40;
-    // The ring a focused panel shows inside its edge: the colour index whose light shade it takes,
-    // and the width in pixels.
-    static constexpr int32_t FocusRingColorIndex = 4;
+    // The width in pixels of the ring a focused panel shows inside its edge (in a light shade of
+    // the style's blue).
     static constexpr int32_t FocusRingWidth = 3;
 
     // Not a tab stop, a help root using its parent's help, type 1, layout borders 4 and 4,
@@ -71,8 +70,8 @@ public:
 
     std::function<void()> ToggleCallback;
     std::function<void(const YString& text)> ClickCallback;
-    int32_t FillColorIndex = 1;
-    int32_t BorderColorIndex = 1;
+    StyleColor FillColorIndex = StyleColor::Shape;
+    StyleColor BorderColorIndex = StyleColor::Shape;
     uint8_t FillOpacity = 255;
     uint8_t BorderOpacity = 0;
     YColor FillColor = 0;

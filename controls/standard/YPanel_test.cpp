@@ -79,9 +79,12 @@ TEST_F(PanelTest, PressingAClickablePanelThatShowsItsStateTogglesItsFill)
     struct Step {
         bool setOn;
         bool on;
-        int32_t index;
+        StyleColor index;
         uint8_t opacity;
-    } steps[] = {{false, true, 3, 55}, {false, false, 1, 16}, {true, true, 3, 55}, {true, true, 3, 55}};
+    } steps[] = {{false, true, StyleColor::Green, 55},
+                 {false, false, StyleColor::Shape, 16},
+                 {true, true, StyleColor::Green, 55},
+                 {true, true, StyleColor::Green, 55}};
     for (const Step& step : steps) {
         tile->Press(step.setOn);
         EXPECT_EQ(tile->On, step.on);
@@ -105,7 +108,7 @@ TEST_F(PanelTest, PressingAClickablePanelWithoutPressedStateCallsItsClickWithThe
     EXPECT_EQ(tile->OnMessage(down), 1);
     EXPECT_EQ(clicked, (std::vector<std::string>{"Synth"}));
     EXPECT_FALSE(tile->On);
-    EXPECT_EQ(tile->FillColorIndex, 1);
+    EXPECT_EQ(tile->FillColorIndex, StyleColor::Shape);
     EXPECT_EQ(tile->FillOpacity, 255);
 }
 
@@ -144,12 +147,12 @@ TEST_F(PanelTest, AClickablePanelsShapeColours)
         {0x00000000, 0, 0xFF405060, 0xFFFFFFFF, 0x00405060},   // opacity 0: no border
     };
     auto* tile = new YClickablePanel(window.get(), YString("tile"));
-    tile->FillColorIndex = 3;
-    tile->BorderColorIndex = 3;
+    tile->FillColorIndex = StyleColor::Green;
+    tile->BorderColorIndex = StyleColor::Green;
     for (const standardtest::ColorCase& c : cases) {
         RecordingDrawer drawer;
-        drawer.colors[1] = c.styleOne;
-        drawer.colors[3] = c.indexColor;
+        drawer.colors[StyleColor::Shape] = c.styleOne;
+        drawer.colors[StyleColor::Green] = c.indexColor;
         tile->FillColor = tile->BorderColor = c.color;
         tile->FillOpacity = tile->BorderOpacity = c.opacity;
         EXPECT_EQ(tile->FillColorFor(drawer), c.expected) << std::hex << c.color;

@@ -56,6 +56,12 @@ int32_t Clamp32(int64_t value)
 
 // ----- colour arithmetic -----------------------------------------------------------------------
 
+// The keys are painted as a piano looks whatever the style (near white, grey and near black, in
+// the style's shape alpha); the style's red, green and blue only mark keys.
+constexpr YColor WhiteKeyColor = 0x00F0F0F0u;
+constexpr YColor GreyKeyColor = 0x00B4B4B4u;
+constexpr YColor BlackKeyColor = 0x00141414u;
+
 uint32_t AlphaOf(YColor c)
 {
     return c >> 24;
@@ -375,11 +381,12 @@ void YPiano::PaintKeys(YDrawer& drawer, int32_t bottom, int32_t blackBottom)
     upperRects.assign(size_t(n), NoRect);
     lowerRects.assign(size_t(n), NoRect);
 
-    const YColor layerColor[4] = {0, drawer.GetColor(2), drawer.GetColor(3), drawer.GetColor(4)};
-    const uint32_t a = AlphaOf(drawer.GetColor(1));
-    const YColor white = Rgb(240, 240, 240, a);
-    const YColor grey = Rgb(180, 180, 180, a);
-    const YColor nearBlack = Rgb(20, 20, 20, a);
+    const YColor layerColor[4] = {0, drawer.GetColor(StyleColor::Red), drawer.GetColor(StyleColor::Green),
+                                  drawer.GetColor(StyleColor::Blue)};
+    const uint32_t a = AlphaOf(drawer.GetColor(StyleColor::Shape));
+    const YColor white = WithAlpha(WhiteKeyColor, a);
+    const YColor grey = WithAlpha(GreyKeyColor, a);
+    const YColor nearBlack = WithAlpha(BlackKeyColor, a);
     const bool fit = (PianoFlags & FitToWidth) != 0;
     const bool strip = (PianoFlags & LabelStrip) != 0;
     const int32_t stripTop = Clamp32(int64_t(client.y1) - StyleScaleY(StripHeight) + 1);

@@ -61,7 +61,10 @@ protected:
     void Repaint(YPiano& piano)
     {
         drawer.calls.clear();
-        drawer.colors = {{1, 0xFFFFFFFFu}, {2, 0xFF3060C0u}, {3, 0xFF20A020u}, {4, 0xFFC02020u}};
+        drawer.colors = {{StyleColor::Shape, 0xFFFFFFFFu},
+                         {StyleColor::Red, 0xFF3060C0u},
+                         {StyleColor::Green, 0xFF20A020u},
+                         {StyleColor::Blue, 0xFFC02020u}};
         piano.Paint(drawer);
     }
     // A point in the middle of the key's lower part (white) or upper part (black), in the

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double SameValue = 1e-10;
-constexpr int32_t TextOpacityMetric = 46;
 constexpr uint8_t CentredLine = 0x19;
 
 bool Differs(double a, double b)
@@ -212,8 +211,8 @@ void YProgressBar::Paint(YDrawer& drawer)
     YStyles* style = GetScaledStyle();
     if (font == nullptr || style == nullptr)
         return;
-    YColor color = drawer.GetColor(1);
-    const uint32_t opacity = uint32_t(std::clamp(style->GetMetric(TextOpacityMetric), 0, 255));
+    YColor color = drawer.GetColor(StyleColor::Shape);
+    const uint32_t opacity = uint32_t(std::clamp(style->GetMetric(StyleMetric::UnitAlphaProgressBar), 0, 255));
     const uint32_t alpha = (((color >> 24) + 1) * opacity) >> 8;
     color = (alpha << 24) | (color & 0x00FFFFFFu);
     drawer.AlignedTextOut(*font, ClientArea, PercentageText(GetSnapshot()), CentredLine, color, BlendModeAlphaBlend);

@@ -272,7 +272,7 @@ int32_t YSelector::ItemAt(const YPoint& point) const
 void YSelector::PaintSelected(YDrawer& drawer, YRect& cell, YColor color)
 {
     YStyles* style = GetScaledStyle();
-    const int32_t amount = style != nullptr ? style->GetMetric(GradientMetric) : 0;
+    const int32_t amount = style != nullptr ? style->GetMetric(StyleMetric::SelectorGradient) : 0;
     if (amount == 0) {
         drawer.FillRectangle(cell, color, BlendModeAlphaBlend);
         return;

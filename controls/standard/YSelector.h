@@ -67,8 +67,6 @@ private:
 
 class YSelector : public YValueControl {
 public:
-    // The style metric of the selected item's gradient.
-    static constexpr int32_t GradientMetric = 34;
 
     // The value control with the descriptor (may be null) and no maximum; control type 20, the
     // hover state shown, no upper case. With FromDescriptor and a descriptor, its items.

@@ -404,7 +404,7 @@ TEST_F(SelectorTest, TheSelectedItemIsFilledFlatOrShadedAndTheHotOneTinted)
     };
     for (const Case& c : cases) {
         style.selectorColor = c.color;
-        style.metrics[34] = c.gradient;
+        style.metrics[StyleMetric::SelectorGradient] = c.gradient;
         CountingSelector* made = NewTextSelector(3);
         made->SetSelection(YBinding<int32_t>(1), ChangeNotice::No);
         Send(MessagePointerMove, Middle(2));
@@ -434,7 +434,7 @@ TEST_F(SelectorTest, TheSelectedItemIsFilledFlatOrShadedAndTheHotOneTinted)
         EXPECT_EQ(tint.mode, BlendMode::AlphaBlend) << c.name;
         delete made;
     }
-    style.metrics.erase(34);
+    style.metrics.erase(StyleMetric::SelectorGradient);
 }
 
 TEST_F(SelectorTest, ItemsAreOwnedCentredCopies)

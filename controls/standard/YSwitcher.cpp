@@ -33,8 +33,8 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
 {
     SetFlag(ControlFlag::tabstop, true);
     ControlType = ControlKind::Switcher;
-    TextOpacityMetric = TextOpacityMetricId;
-    TextColorMetric = TextColorMetricId;
+    TextOpacityMetric = StyleMetric::UnitAlphaSwitcher;
+    TextColorMetric = StyleMetric::UnitColorizeSwitcher;
     LayoutRatio.y = 0;
     if (arrows == SwitcherArrows::Hidden)
         return;

@@ -27,9 +27,6 @@ enum class SwitcherArrows : bool { Hidden = false, Shown = true };
 
 class YSwitcher : public YValueControl {
 public:
-    // The style metrics of the value text's opacity and colour.
-    static constexpr int32_t TextOpacityMetricId = 44;
-    static constexpr int32_t TextColorMetricId = 48;
 
     // The value control with the value (may be null) and no maximum; a tab stop that stretches
     // only in width. With arrows, "Right" and then "Left" on side layouts of their own at the

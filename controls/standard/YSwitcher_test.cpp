@@ -79,8 +79,8 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
     YSwitcher* made = NewSwitcher(IntValue(0, 9, 5));
     EXPECT_TRUE(made->TestFlag(ControlFlag::tabstop));
     EXPECT_EQ(made->ControlType, ControlKind::Switcher);
-    EXPECT_EQ(made->TextOpacityMetric, 44);
-    EXPECT_EQ(made->TextColorMetric, 48);
+    EXPECT_EQ(made->TextOpacityMetric, StyleMetric::UnitAlphaSwitcher);
+    EXPECT_EQ(made->TextColorMetric, StyleMetric::UnitColorizeSwitcher);
     EXPECT_EQ(made->LayoutRatio.y, 0);
     EXPECT_EQ(made->GetResizableFlags(), 1);
     EXPECT_EQ(valuetest::Str(made->ContentHandle().GetText()), "5");

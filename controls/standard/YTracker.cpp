@@ -105,8 +105,8 @@ YTracker::YTracker(YControl* parent, const YString& id, YValueDescriptor* tracke
     ControlType = ControlKind::Tracker;
     SetFlag(ControlFlag::ShowsHoverState, true);
     LayoutRatio.y = 0;
-    TextOpacityMetric = TrackerTextOpacityMetric;
-    TextColorMetric = TrackerTextColorMetric;
+    TextOpacityMetric = StyleMetric::UnitAlphaTracker;
+    TextColorMetric = StyleMetric::UnitColorizeTracker;
 }
 
 YTracker::~YTracker() = default;

@@ -34,10 +34,6 @@
 
 class YTracker : public YValueControl {
 public:
-    // The value control's text opacity and colour metrics ("UnitAlphaTracker",
-    // "UnitColorizeTracker").
-    static constexpr int32_t TrackerTextOpacityMetric = 45;
-    static constexpr int32_t TrackerTextColorMetric = 49;
 
     // The value control with the descriptors (either may be null; the second makes an interval),
     // then: control type 11, a hot state, no vertical stretch, the tracker's text metrics.

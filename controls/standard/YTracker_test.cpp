@@ -111,8 +111,8 @@ TEST_F(TrackerTest, TheConstructorMakesAHorizontalSliderOfTheTrackerType)
     EXPECT_EQ(made->GetResizableFlags(), 1);
     EXPECT_EQ(made->LayoutRatio.y, 0);
     EXPECT_TRUE(made->TestFlag(ControlFlag::ShowsHoverState));
-    EXPECT_EQ(made->TextOpacityMetric, 45);
-    EXPECT_EQ(made->TextColorMetric, 49);
+    EXPECT_EQ(made->TextOpacityMetric, StyleMetric::UnitAlphaTracker);
+    EXPECT_EQ(made->TextColorMetric, StyleMetric::UnitColorizeTracker);
     EXPECT_FALSE(made->IsDraggingRelatively());
     EXPECT_FALSE(made->IsDraggingAbsolutely());
     EXPECT_EQ(made->ContentHandle().GetText(), YString("30"));

@@ -2,13 +2,6 @@
 
 #include "text/YElement.h"
 
-namespace {
-
-constexpr int32_t ValueTextOpacityMetric = 43;
-constexpr int32_t ValueTextColorMetric = 47;
-
-}  // namespace
-
 YValueButton::YValueButton(YControl* parent, const YString& id, YValueDescriptor* buttonValue,
                            DescriptorOwnership ownsValue)
     : YKnobBase(parent, id, buttonValue, ownsValue)
@@ -17,8 +10,8 @@ YValueButton::YValueButton(YControl* parent, const YString& id, YValueDescriptor
     SetFlag(ControlFlag::ShowsPressedState, true);
     LayoutRatio.y = 0;
     BarOpacity = -1;  // the style's own bar colour and alpha
-    TextOpacityMetric = ValueTextOpacityMetric;
-    TextColorMetric = ValueTextColorMetric;
+    TextOpacityMetric = StyleMetric::UnitAlphaValueButton;
+    TextColorMetric = StyleMetric::UnitColorizeValueButton;
     ContentAlpha = ValueButtonContentAlpha;
 }
 

@@ -15,7 +15,6 @@ namespace {
 constexpr int32_t RightSide = 1;
 constexpr int32_t BottomSide = 3;
 constexpr int16_t ButtonBorder = 4;
-constexpr int32_t StateColorIndex = 2;
 constexpr double EmptyRange = 1e-10;
 constexpr double Tiny = 2.3e-308;
 
@@ -98,8 +97,8 @@ YButton* YZoomer::CreateButton(bool horizontal, const char* id, const char* icon
         button->ButtonFlags |= YButton::Switchable;
         YTextPainterPtr state = content;
         YTextPainter& coloured = state.Edit();
-        coloured.colorIndex = StateColorIndex;
-        coloured.iconColorIndex = StateColorIndex;
+        coloured.colorIndex = StyleColor::Red;
+        coloured.iconColorIndex = StyleColor::Red;
         button->SetStateContent(state);
         LockControl = button;
         BindLockButton();

@@ -25,7 +25,6 @@ constexpr double NoteLengthFactors[NoteLengthCount / 3] = {128, 64,  32,   16,  
 
 constexpr int32_t WrittenDecimals = 4;
 constexpr int32_t SyncColumns = 3;
-constexpr int32_t LargeFont = 4;  // "large1"
 constexpr int32_t TapMinimalWidth = 150;
 constexpr uint8_t CentredSingleLine = 25;
 
@@ -65,7 +64,7 @@ YTimeEditorPanel::YTimeEditorPanel(ValueEntryWindow& entry)
     tapButton = new YButton(this, YString("Tap"), MakeTextPainter(YString("Tap"), CentredSingleLine));
     tapButton->LayoutRatio.x = 0;
     tapButton->MinClientSize.x = TapMinimalWidth;
-    tapButton->SetFont(LargeFont);
+    tapButton->SetFont(StyleFont::Large1);
     Layouts[Layouts.GetCount() - 1]->AddControl(tapButton);
     tapButton->ClickEvent.Connect(this, &YTimeEditorPanel::OnTap);
 

@@ -23,15 +23,15 @@ namespace valuetest {
 class ValueStyle : public TestStyle {
 public:
     YColor barColor = 0x80FF0000u;
-    std::map<int32_t, YColor> colors;
-    std::map<int32_t, int32_t> metrics;
+    std::map<StyleColor, YColor> colors;
+    std::map<StyleMetric, int32_t> metrics;
     YColor GetValueControlColor(YControl*) override { return barColor; }
-    YColor GetColor(int32_t index, YControl*, uint8_t) override
+    YColor GetColor(StyleColor index, YControl*, uint8_t) override
     {
         auto found = colors.find(index);
         return found == colors.end() ? 0xFF000000u : found->second;
     }
-    int32_t GetMetric(int32_t id) override
+    int32_t GetMetric(StyleMetric id) override
     {
         auto found = metrics.find(id);
         return found == metrics.end() ? TestStyle::GetMetric(id) : found->second;

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int32_t BoldFont = 1;     // the style's "bold"
-constexpr int32_t RedColor = 2;     // the style's standard "red"
-constexpr int32_t HeadingFont = 5;  // "large2"
 constexpr uint8_t HeadingAlpha = 180;
 constexpr int32_t MenuRowsPerColumn = 32;
 constexpr int32_t MenuLimit = 20;  // fewer entries always make a menu
@@ -39,8 +36,8 @@ bool ShowsSomething(const YTextPainterPtr& content)
 void MarkCurrent(YTextPainterPtr& content)
 {
     YTextPainter& edit = content.Edit();
-    edit.fontIndex = BoldFont;
-    edit.colorIndex = RedColor;
+    edit.fontIndex = StyleFont::Bold;
+    edit.colorIndex = StyleColor::Red;
 }
 
 // A button of the pickers: the content as its face, no background, the step in its value cell
@@ -118,7 +115,7 @@ public:
         label->ControlType = ControlKind::Static;
         label->ContentAlpha = HeadingAlpha;
         label->SetFlag(ControlFlag::UpperCaseText, false);
-        label->SetFont(HeadingFont);
+        label->SetFont(StyleFont::Large2);
         label->LayoutBorder.x = 10;
         label->LayoutPlacement = 0;
         label->LayoutRatio = YPoint{0, 0};

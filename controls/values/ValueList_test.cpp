@@ -146,7 +146,7 @@ TEST_F(ValueListTest, TheMenuMarksTheCurrentValueAndLeavesOutEmptySteps)
         const int64_t step = items.At(i)->id;
         const YTextPainter& painter = *items.At(i)->painter;
         EXPECT_EQ(step, i < 3 ? i : i + 1);
-        EXPECT_EQ(painter.fontIndex == 1 && painter.colorIndex == 2, step == 5) << step;
+        EXPECT_EQ(painter.fontIndex == StyleFont::Bold && painter.colorIndex == StyleColor::Red, step == 5) << step;
     }
 }
 

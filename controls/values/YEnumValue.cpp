@@ -6,6 +6,7 @@
 #include "core/FloatConversion.h"
 #include "core/KeywordSwitch.h"
 #include "gui/ControlKind.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "text/YElement.h"
 
 #define ENUM_LIST(object, type, names, keywords, fallback)                                                             \
@@ -15,8 +16,8 @@
 ENUM_LIST(StdIconEnum, "stdicon", StdIconNames, StdIconKeywords, 0)
 ENUM_LIST(StdBitmapEnum, "stdbitmap", StdBitmapNames, StdBitmapKeywords, 0)
 ENUM_LIST(StdCursorEnum, "stdcursor", StdCursorNames, StdCursorKeywords, 0)
-ENUM_LIST(StdFontEnum, "stdfont", StandardFontNames, StandardFontKeywords, 0)
-ENUM_LIST(StdColorEnum, "stdcolor", StdColorNames, StdColorKeywords, 1)
+ENUM_LIST(StdFontEnum, "stdfont", StyleFontNames, StyleFontKeywords, 0)
+ENUM_LIST(StdColorEnum, "stdcolor", StyleColorNames, StyleColorKeywords, 1)
 ENUM_LIST(HorizontalObjectLayoutEnum, "horizontalobjectlayout", HorizontalAlignmentNames, HorizontalAlignmentKeywords,
           1)
 ENUM_LIST(VerticalObjectLayoutEnum, "verticalobjectlayout", VerticalAlignmentNames, VerticalAlignmentKeywords, 1)

@@ -284,7 +284,7 @@ void YValueControl::UpdateDisplay()
     YTextPainter& content = ContentHandle().Edit();
     content.painterAlpha = opacity;
     content.iconAlpha = opacity;
-    if (TextColorMetric >= 0) {
+    if (TextColorMetric) {
         ApplyTextColor(content);
     } else {
         static const YTextPainterPtr fresh = EmptyContent();  // a new painter's own colour
@@ -305,10 +305,10 @@ bool YValueControl::ShowsDescriptorText(const YString& text)
 
 uint8_t YValueControl::GetTextOpacity()
 {
-    if (TextOpacityMetric < 0)
+    if (!TextOpacityMetric)
         return TextOpacity;
     YStyles* style = GetStyle();
-    return style != nullptr ? uint8_t(style->GetMetric(TextOpacityMetric) & 0xFF) : TextOpacity;
+    return style != nullptr ? uint8_t(style->GetMetric(*TextOpacityMetric) & 0xFF) : TextOpacity;
 }
 
 void YValueControl::ApplyTextColor(YTextPainter& content)
@@ -316,9 +316,9 @@ void YValueControl::ApplyTextColor(YTextPainter& content)
     YStyles* style = GetStyle();
     if (style == nullptr)
         return;
-    YColor c1 = GetColor(1);
+    YColor c1 = GetColor(StyleColor::Shape);
     const YColor c2 = style->GetValueControlColor(this);
-    const uint32_t m = uint32_t(style->GetMetric(TextColorMetric)) & 0xFF;
+    const uint32_t m = uint32_t(style->GetMetric(*TextColorMetric)) & 0xFF;
     const uint32_t a = (((c2 >> 24) + 1) * m) >> 8;
     if (a == 255) {
         c1 = (c1 & 0xFF000000u) | (c2 & 0x00FFFFFFu);
@@ -331,7 +331,7 @@ void YValueControl::ApplyTextColor(YTextPainter& content)
         }
         c1 = mixed;
     }
-    content.colorIndex = -1;
+    content.colorIndex = std::nullopt;
     content.explicitColor = c1;
 }
 

@@ -100,8 +100,8 @@ public:
     // painter the value descriptor made last stays while it is the content and the value's text
     // has not changed: a paint of an unchanged value formats the text, nothing more.
     void UpdateDisplay();
-    // The caption's opacity: the style's metric when TextOpacityMetric is 0 or more (its low
-    // byte), else TextOpacity.
+    // The caption's opacity: the low byte of the style's TextOpacityMetric when one is set, else
+    // TextOpacity.
     uint8_t GetTextOpacity();
     // The bar's colour (the style's value-control colour) and its inclusive rectangle in the
     // client area; false when no bar is drawn (no descriptor, bar opacity 0, empty area).
@@ -170,11 +170,11 @@ public:
     // How strongly the style mixes its main colour into the bar colour (negative: its own).
     int16_t BarColorization = -1;
     uint8_t TextOpacity = 255;
-    // 0 or more: the caption's opacity is the low byte of the style's metric with this index.
-    int32_t TextOpacityMetric = -1;
-    // 0 or more: the caption's colour is style colour 1 mixed with the bar colour by the low
-    // byte of the style's metric with this index.
-    int32_t TextColorMetric = -1;
+    // When set, the caption's opacity is the low byte of this style metric.
+    std::optional<StyleMetric> TextOpacityMetric;
+    // When set, the caption's colour is the style's shape colour mixed with the bar colour by the
+    // low byte of this style metric.
+    std::optional<StyleMetric> TextColorMetric;
 
 protected:
     // Replaces the open popup: the previous one is closed now and deleted later.

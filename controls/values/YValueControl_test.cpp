@@ -88,26 +88,26 @@ TEST_F(ValueControlTest, ARangeUpsideDownIsSwappedAtTheNextUpdateWithOneChange)
 
 TEST_F(ValueControlTest, TheTextOpacityAndColourComeFromTheFieldsOrTheStyle)
 {
-    valueStyle.colors[1] = 0xC0102030u;
-    valueStyle.barColor = 0x7FF0E0D0u;  // alpha 127
-    valueStyle.metrics[43] = 0x1FF;     // low byte 255: (127 + 1) * 255 >> 8 = 127
-    valueStyle.metrics[47] = 0x180;     // low byte 128
-    valueStyle.metrics[48] = 0;
+    valueStyle.colors[StyleColor::Shape] = 0xC0102030u;
+    valueStyle.barColor = 0x7FF0E0D0u;                                 // alpha 127
+    valueStyle.metrics[StyleMetric::UnitAlphaValueButton] = 0x1FF;     // low byte 255: (127 + 1) * 255 >> 8 = 127
+    valueStyle.metrics[StyleMetric::UnitColorizeValueButton] = 0x180;  // low byte 128
+    valueStyle.metrics[StyleMetric::UnitColorizeSwitcher] = 0;
     struct Case {
         const char* name;
-        int32_t opacityMetric;
+        std::optional<StyleMetric> opacityMetric;
         uint8_t opacity;
-        int32_t colorMetric;
+        std::optional<StyleMetric> colorMetric;
         uint8_t expectedOpacity;
-        int32_t expectedIndex;
+        std::optional<StyleColor> expectedIndex;  // none: the explicit colour
         YColor expectedColor;
     };
     const Case cases[] = {
-        {"the fields", -1, 200, -1, 200, 0, 0xFFFFFFFFu},
-        {"the opacity metric", 47, 200, -1, 128, 0, 0xFFFFFFFFu},
+        {"the fields", {}, 200, {}, 200, StyleColor::Text, 0xFFFFFFFFu},
+        {"the opacity metric", StyleMetric::UnitColorizeValueButton, 200, {}, 128, StyleColor::Text, 0xFFFFFFFFu},
         // a = 127: each channel (c1 × 128 + c2 × 127) >> 8, c1's alpha kept.
-        {"half the bar colour", -1, 255, 43, 255, -1, 0xC07F7F7Fu},
-        {"no bar colour", -1, 255, 48, 255, -1, 0xC0102030u},
+        {"half the bar colour", {}, 255, StyleMetric::UnitAlphaValueButton, 255, {}, 0xC07F7F7Fu},
+        {"no bar colour", {}, 255, StyleMetric::UnitColorizeSwitcher, 255, {}, 0xC0102030u},
     };
     for (const Case& c : cases) {
         YValueControl* control = NewControl(IntValue(0, 10, 3));
@@ -119,14 +119,14 @@ TEST_F(ValueControlTest, TheTextOpacityAndColourComeFromTheFieldsOrTheStyle)
         EXPECT_EQ(content.painterAlpha, c.expectedOpacity) << c.name;
         EXPECT_EQ(content.iconAlpha, c.expectedOpacity) << c.name;
         EXPECT_EQ(content.colorIndex, c.expectedIndex) << c.name;
-        if (c.expectedIndex < 0) {
+        if (!c.expectedIndex) {
             EXPECT_EQ(content.explicitColor, c.expectedColor) << std::hex << content.explicitColor << " " << c.name;
         }
     }
     // The whole bar colour at full alpha takes c2's channels.
     valueStyle.barColor = 0xFFF0E0D0u;
     YValueControl* full = NewControl(IntValue(0, 10, 3));
-    full->TextColorMetric = 43;
+    full->TextColorMetric = StyleMetric::UnitAlphaValueButton;
     full->UpdateDisplay();
     EXPECT_EQ(full->ContentHandle()->explicitColor, 0xC0F0E0D0u);
 }
@@ -242,13 +242,13 @@ TEST_F(ValueControlTest, EveryPaintShowsTheValueOfThatMomentAndKeepsThePainterOn
 
     // The fields the control sets follow the fields, also back to the painter's own colour.
     valueStyle.barColor = 0xFFF0E0D0u;
-    valueStyle.metrics[43] = 0x1FF;
-    control->TextColorMetric = 43;
+    valueStyle.metrics[StyleMetric::UnitAlphaValueButton] = 0x1FF;
+    control->TextColorMetric = StyleMetric::UnitAlphaValueButton;
     control->TextOpacity = 100;
     control->UpdateDisplay();
-    EXPECT_EQ(control->ContentHandle()->colorIndex, -1);
+    EXPECT_EQ(control->ContentHandle()->colorIndex, std::nullopt);
     EXPECT_EQ(control->ContentHandle()->painterAlpha, 100);
-    control->TextColorMetric = -1;
+    control->TextColorMetric = std::nullopt;
     control->TextOpacity = 255;
     control->UpdateDisplay();
     EXPECT_EQ(control->ContentHandle()->colorIndex, MakeTextPainter(YString("3"), 24)->colorIndex);

@@ -8,6 +8,7 @@
 // itself, no cover colour, the colour unchanged, full shadow alpha, lengths unchanged.
 
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 
 #include <cstdint>
 
@@ -25,12 +26,12 @@ public:
     virtual YAlphaMask* GetStdIcon(int32_t index, YControl* control, uint8_t state) = 0;
     virtual YBitmap* GetStdBitmap(int32_t index, YControl* control, uint8_t state) = 0;
     // Sets the font's upper-case flag from its own setting and the control before returning it.
-    virtual YFont* GetFont(int32_t index, YControl* control, uint8_t state) = 0;
-    virtual YColor GetColor(int32_t index, YControl* control, uint8_t state) = 0;
+    virtual YFont* GetFont(StyleFont font, YControl* control, uint8_t state) = 0;
+    virtual YColor GetColor(StyleColor color, YControl* control, uint8_t state) = 0;
     // The colour laid over an inactive window; alpha 0 lays nothing.
     virtual YColor GetInactiveOverlayColor(YControl* window);
     virtual YColor AdaptColor(YColor color, YControl* control, uint8_t state);
-    virtual int32_t GetMetric(int32_t id) = 0;
+    virtual int32_t GetMetric(StyleMetric metric) = 0;
     virtual uint8_t GetTextShadowAlpha(YControl* control);
     virtual int32_t ScaleX(int32_t length);
     virtual int32_t ScaleY(int32_t length);

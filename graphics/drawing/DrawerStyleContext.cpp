@@ -12,18 +12,18 @@ YBitmap* DrawerStyleContext::GetStdBitmap(int32_t index) const
     return style != nullptr ? style->GetStdBitmap(index, control, state) : nullptr;
 }
 
-YFont* DrawerStyleContext::GetFont(int32_t index) const
+YFont* DrawerStyleContext::GetFont(StyleFont font) const
 {
     if (style == nullptr)
         return nullptr;
-    if (index == -1)
-        index = control != nullptr ? fontNumber : 0;
-    return style->GetFont(index, control, state);
+    if (font == StyleFont::Own)
+        font = control != nullptr ? ownFont : StyleFont::Normal;
+    return style->GetFont(font, control, state);
 }
 
-YColor DrawerStyleContext::GetColor(int32_t index) const
+YColor DrawerStyleContext::GetColor(StyleColor color) const
 {
-    return style != nullptr ? style->GetColor(index, control, state) : 0;
+    return style != nullptr ? style->GetColor(color, control, state) : 0;
 }
 
 YColor DrawerStyleContext::AdaptColor(YColor color) const
@@ -31,9 +31,9 @@ YColor DrawerStyleContext::AdaptColor(YColor color) const
     return style != nullptr ? style->AdaptColor(color, control, state) : color;
 }
 
-int32_t DrawerStyleContext::GetMetric(int32_t index) const
+int32_t DrawerStyleContext::GetMetric(StyleMetric metric) const
 {
-    return style != nullptr ? style->GetMetric(index) : 0;
+    return style != nullptr ? style->GetMetric(metric) : 0;
 }
 
 int32_t DrawerStyleContext::ScaleX(int32_t length) const

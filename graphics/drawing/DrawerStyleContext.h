@@ -8,6 +8,7 @@
 // 0, colours and lengths unchanged.
 
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 
 #include <cstdint>
 
@@ -21,15 +22,15 @@ struct DrawerStyleContext {
     YControl* control = nullptr;
     uint8_t state = 0;
     DrawerStyle* style = nullptr;
-    int32_t fontNumber = 0;  // the control's own font number, for font index -1
+    StyleFont ownFont = StyleFont::Normal;  // the control's own font, for StyleFont::Own
 
     YAlphaMask* GetStdIcon(int32_t index) const;
     YBitmap* GetStdBitmap(int32_t index) const;
-    // Index -1 takes the control's font number, or 0 without a control.
-    YFont* GetFont(int32_t index) const;
-    YColor GetColor(int32_t index) const;
+    // StyleFont::Own takes the control's own font, or Normal without a control.
+    YFont* GetFont(StyleFont font) const;
+    YColor GetColor(StyleColor color) const;
     YColor AdaptColor(YColor color) const;
-    int32_t GetMetric(int32_t index) const;
+    int32_t GetMetric(StyleMetric metric) const;
     int32_t ScaleX(int32_t length) const;
     int32_t ScaleY(int32_t length) const;
     uint8_t GetState() const { return state; }

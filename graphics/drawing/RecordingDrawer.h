@@ -7,8 +7,8 @@
 // graphics include it; it links nothing of its own.
 //
 //     RecordingDrawer drawer;
-//     drawer.fonts[0] = &font;
-//     drawer.colors[0] = 0xFF000000;
+//     drawer.fonts[StyleFont::Normal] = &font;
+//     drawer.colors[StyleColor::Text] = 0xFF000000;
 //     painter.Paint (handle, drawer, YRect {0, 0, 99, 19}, nullptr, 255);
 //     EXPECT_EQ (drawer.Count ("AlignedTextOutDirect"), 1);
 
@@ -39,9 +39,9 @@ public:
         YPoint point;
     };
 
-    std::map<int32_t, YFont*> fonts;
-    std::map<int32_t, YColor> colors;
-    std::map<int32_t, int32_t> metrics;
+    std::map<StyleFont, YFont*> fonts;
+    std::map<StyleColor, YColor> colors;
+    std::map<StyleMetric, int32_t> metrics;
     std::map<int32_t, YAlphaMask*> icons;
     std::map<int32_t, YBitmap*> bitmaps;
     std::function<YColor(YColor)> adapt;
@@ -67,16 +67,16 @@ public:
     int32_t GetHeight() override { return height; }
     YAlphaMask* GetStdIcon(int32_t index) override { return Find(icons, index); }
     YBitmap* GetStdBitmap(int32_t index) override { return Find(bitmaps, index); }
-    YFont* GetFont(int32_t index) override { return Find(fonts, index); }
-    YColor GetColor(int32_t index) override
+    YFont* GetFont(StyleFont font) override { return Find(fonts, font); }
+    YColor GetColor(StyleColor color) override
     {
-        auto it = colors.find(index);
+        auto it = colors.find(color);
         return it == colors.end() ? 0 : it->second;
     }
     YColor AdaptColor(YColor color) override { return adapt ? adapt(color) : color; }
-    int32_t GetMetric(int32_t index) override
+    int32_t GetMetric(StyleMetric metric) override
     {
-        auto it = metrics.find(index);
+        auto it = metrics.find(metric);
         return it == metrics.end() ? 0 : it->second;
     }
     int32_t ScaleX(int32_t length) override { return Scale(length); }
@@ -258,8 +258,8 @@ private:
         c.color = color;
         return c;
     }
-    template <class T>
-    static T* Find(const std::map<int32_t, T*>& table, int32_t index)
+    template <class Key, class T>
+    static T* Find(const std::map<Key, T*>& table, Key index)
     {
         auto it = table.find(index);
         return it == table.end() ? nullptr : it->second;

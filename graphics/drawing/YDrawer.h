@@ -22,6 +22,7 @@
 
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/GraphColorSource.h"
+#include "graphics/drawing/StyleVocabulary.h"
 
 #include <cstdint>
 
@@ -93,14 +94,14 @@ public:
     virtual ~YDrawer() = default;
     virtual int32_t GetWidth() = 0;
     virtual int32_t GetHeight() = 0;
-    // Style services: standard icon (a mask) and bitmap by number, font by number (-1: the
-    // control's own), colour by number, adaptation of an explicit colour, metric, scaling.
+    // Style services: standard icon (a mask) and bitmap by number, font (StyleFont::Own: the
+    // control's own), colour, adaptation of an explicit colour, metric, scaling.
     virtual YAlphaMask* GetStdIcon(int32_t index) = 0;
     virtual YBitmap* GetStdBitmap(int32_t index) = 0;
-    virtual YFont* GetFont(int32_t index) = 0;
-    virtual YColor GetColor(int32_t index) = 0;
+    virtual YFont* GetFont(StyleFont font) = 0;
+    virtual YColor GetColor(StyleColor color) = 0;
     virtual YColor AdaptColor(YColor color) = 0;
-    virtual int32_t GetMetric(int32_t index) = 0;
+    virtual int32_t GetMetric(StyleMetric metric) = 0;
     virtual int32_t ScaleX(int32_t length) = 0;
     virtual int32_t ScaleY(int32_t length) = 0;
     virtual uint8_t GetState() = 0;

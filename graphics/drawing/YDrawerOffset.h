@@ -93,10 +93,10 @@ public:
 
     YAlphaMask* GetStdIcon(int32_t index) override { return context.GetStdIcon(index); }
     YBitmap* GetStdBitmap(int32_t index) override { return context.GetStdBitmap(index); }
-    YFont* GetFont(int32_t index) override { return context.GetFont(index); }
-    YColor GetColor(int32_t index) override { return context.GetColor(index); }
+    YFont* GetFont(StyleFont font) override { return context.GetFont(font); }
+    YColor GetColor(StyleColor color) override { return context.GetColor(color); }
     YColor AdaptColor(YColor color) override { return context.AdaptColor(color); }
-    int32_t GetMetric(int32_t index) override { return context.GetMetric(index); }
+    int32_t GetMetric(StyleMetric metric) override { return context.GetMetric(metric); }
     int32_t ScaleX(int32_t length) override { return context.ScaleX(length); }
     int32_t ScaleY(int32_t length) override { return context.ScaleY(length); }
     uint8_t GetState() override { return context.GetState(); }

@@ -111,12 +111,12 @@ TEST(YDrawerOffset, TextIsMovedOnlyThroughTheSharedOutput)
 TEST(YDrawerOffset, StyleServicesGoToTheTarget)
 {
     RecordingDrawer target;
-    target.colors[3] = 0xFF123456;
-    target.metrics[2] = 7;
+    target.colors[StyleColor::Green] = 0xFF123456;
+    target.metrics[StyleMetric::XBorderInYContent] = 7;
     target.scale = 2.0;
     YDrawerOffset d(&target, YPoint{1, 1});
-    EXPECT_EQ(d.GetColor(3), 0xFF123456u);
-    EXPECT_EQ(d.GetMetric(2), 7);
+    EXPECT_EQ(d.GetColor(StyleColor::Green), 0xFF123456u);
+    EXPECT_EQ(d.GetMetric(StyleMetric::XBorderInYContent), 7);
     EXPECT_EQ(d.ScaleX(5), 10);
     d.SetState(DrawStatePressed);
     EXPECT_EQ(target.state, DrawStatePressed);
@@ -134,13 +134,13 @@ public:
 
     YAlphaMask* GetStdIcon(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), nullptr; }
     YBitmap* GetStdBitmap(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), nullptr; }
-    YFont* GetFont(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), &font; }
-    YColor GetColor(int32_t index, YControl* c, uint8_t s) override
+    YFont* GetFont(StyleFont index, YControl* c, uint8_t s) override { return Note(StyleNumber(index), c, s), &font; }
+    YColor GetColor(StyleColor index, YControl* c, uint8_t s) override
     {
-        Note(index, c, s);
-        return 0xFF000000u | uint32_t(index) | (uint32_t(s) << 8);
+        Note(StyleNumber(index), c, s);
+        return 0xFF000000u | uint32_t(StyleNumber(index)) | (uint32_t(s) << 8);
     }
-    int32_t GetMetric(int32_t id) override { return id * 10; }
+    int32_t GetMetric(StyleMetric id) override { return StyleNumber(id) * 10; }
     int32_t ScaleX(int32_t length) override { return ScaleLength(1.5, length); }
 
 private:
@@ -160,17 +160,17 @@ TEST(YControlDrawer, AnswersStyleServicesFromItsContext)
     int placeholder = 0;
     YControl* control = reinterpret_cast<YControl*>(&placeholder);  // never called through
     RecordingDrawer target;
-    target.colors[4] = 0xFFFFFFFF;
-    YControlDrawer d(&target, YPoint{3, 3}, DrawerStyleContext{control, DrawStateEnabled, &style, 6});
-    EXPECT_EQ(d.GetFont(-1), &style.font);
+    target.colors[StyleColor::Blue] = 0xFFFFFFFF;
+    YControlDrawer d(&target, YPoint{3, 3}, DrawerStyleContext{control, DrawStateEnabled, &style, StyleFont::Large3});
+    EXPECT_EQ(d.GetFont(StyleFont::Own), &style.font);
     EXPECT_EQ(style.lastIndex, 6);
     EXPECT_EQ(style.lastControl, control);
-    EXPECT_EQ(d.GetColor(4), 0xFF000104u);
+    EXPECT_EQ(d.GetColor(StyleColor::Blue), 0xFF000104u);
     d.SetState(DrawStateEnabled | DrawStateHot);
     EXPECT_EQ(d.GetState(), DrawStateEnabled | DrawStateHot);
     EXPECT_EQ(target.state, DrawStateEnabled);  // the target's state is not touched
-    EXPECT_EQ(d.GetColor(4), 0xFF000504u);
-    EXPECT_EQ(d.GetMetric(3), 30);
+    EXPECT_EQ(d.GetColor(StyleColor::Blue), 0xFF000504u);
+    EXPECT_EQ(d.GetMetric(StyleMetric::YBorderInYContent), 30);
     EXPECT_EQ(d.ScaleX(7), 10);
     EXPECT_EQ(d.ScaleY(7), 7);  // the base style's default
     EXPECT_EQ(d.AdaptColor(0x12345678), 0x12345678u);
@@ -183,17 +183,17 @@ TEST(YControlDrawer, AnswersStyleServicesFromItsContext)
 TEST(YControlDrawer, FontMinusOneWithoutControlIsFontZeroAndNoTargetDrawsNothing)
 {
     FakeStyle style;
-    YControlDrawer d(nullptr, YPoint{0, 0}, DrawerStyleContext{nullptr, 0, &style, 6});
-    d.GetFont(-1);
+    YControlDrawer d(nullptr, YPoint{0, 0}, DrawerStyleContext{nullptr, 0, &style, StyleFont::Large3});
+    d.GetFont(StyleFont::Own);
     EXPECT_EQ(style.lastIndex, 0);
     EXPECT_EQ(style.lastControl, nullptr);
-    d.GetFont(2);
+    d.GetFont(StyleFont::Italic);
     EXPECT_EQ(style.lastIndex, 2);
     YRect r{0, 0, 1, 1};
     d.FillRectangle(r, 0xFF000000, BlendMode::AlphaBlend);
     EXPECT_EQ(d.GetWidth(), 0);
     YControlDrawer unstyled;
-    EXPECT_EQ(unstyled.GetFont(0), nullptr);
+    EXPECT_EQ(unstyled.GetFont(StyleFont::Normal), nullptr);
     EXPECT_EQ(unstyled.ScaleX(5), 5);
 }
 

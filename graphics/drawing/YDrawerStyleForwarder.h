@@ -30,21 +30,21 @@ public:
     {
         return this->targetDrawer != nullptr ? this->targetDrawer->GetStdBitmap(index) : nullptr;
     }
-    YFont* GetFont(int32_t index) override
+    YFont* GetFont(StyleFont font) override
     {
-        return this->targetDrawer != nullptr ? this->targetDrawer->GetFont(index) : nullptr;
+        return this->targetDrawer != nullptr ? this->targetDrawer->GetFont(font) : nullptr;
     }
-    YColor GetColor(int32_t index) override
+    YColor GetColor(StyleColor color) override
     {
-        return this->targetDrawer != nullptr ? this->targetDrawer->GetColor(index) : 0;
+        return this->targetDrawer != nullptr ? this->targetDrawer->GetColor(color) : 0;
     }
     YColor AdaptColor(YColor color) override
     {
         return this->targetDrawer != nullptr ? this->targetDrawer->AdaptColor(color) : color;
     }
-    int32_t GetMetric(int32_t index) override
+    int32_t GetMetric(StyleMetric metric) override
     {
-        return this->targetDrawer != nullptr ? this->targetDrawer->GetMetric(index) : 0;
+        return this->targetDrawer != nullptr ? this->targetDrawer->GetMetric(metric) : 0;
     }
     int32_t ScaleX(int32_t length) override
     {

@@ -13,8 +13,8 @@ TEST(YDrawerStyleForwarder, TheTargetAnswersNotTheDrawerItExtends)
 {
     RecordingDrawer target;
     YDrawerStyleForwarder<RecordingDrawer> drawer;
-    drawer.colors[3] = 0xFF000001;
-    drawer.metrics[2] = 1;
+    drawer.colors[StyleColor::Green] = 0xFF000001;
+    drawer.metrics[StyleMetric::XBorderInYContent] = 1;
     drawer.targetDrawer = &target;
     ExpectStyleServicesReachTheTarget(drawer, target);
     EXPECT_EQ(drawer.state, DrawStateEnabled);
@@ -23,8 +23,8 @@ TEST(YDrawerStyleForwarder, TheTargetAnswersNotTheDrawerItExtends)
 TEST(YDrawerStyleForwarder, WithoutATargetNothingAnswers)
 {
     YDrawerStyleForwarder<RecordingDrawer> drawer;
-    drawer.colors[1] = 0xFF000001;
-    drawer.metrics[1] = 1;
+    drawer.colors[StyleColor::Shape] = 0xFF000001;
+    drawer.metrics[StyleMetric::YSpaceInYContent] = 1;
     drawer.scale = 3.0;
     drawer.state = DrawStateHot;
     ExpectNoStyleWithoutATarget(drawer);

@@ -38,10 +38,10 @@ public:
     int32_t GetHeight() override { return 100; }
     YAlphaMask* GetStdIcon(int32_t) override { return nullptr; }
     YBitmap* GetStdBitmap(int32_t) override { return nullptr; }
-    YFont* GetFont(int32_t) override { return nullptr; }
-    YColor GetColor(int32_t) override { return 0; }
+    YFont* GetFont(StyleFont) override { return nullptr; }
+    YColor GetColor(StyleColor) override { return 0; }
     YColor AdaptColor(YColor c) override { return c; }
-    int32_t GetMetric(int32_t) override { return 0; }
+    int32_t GetMetric(StyleMetric) override { return 0; }
     int32_t ScaleX(int32_t v) override { return v; }
     int32_t ScaleY(int32_t v) override { return v; }
     uint8_t GetState() override { return 0; }

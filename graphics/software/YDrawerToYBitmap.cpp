@@ -37,14 +37,14 @@ YBitmap* YDrawerToYBitmap::GetStdBitmap(int32_t index)
     return context.GetStdBitmap(index);
 }
 
-YFont* YDrawerToYBitmap::GetFont(int32_t index)
+YFont* YDrawerToYBitmap::GetFont(StyleFont font)
 {
-    return context.GetFont(index);
+    return context.GetFont(font);
 }
 
-YColor YDrawerToYBitmap::GetColor(int32_t index)
+YColor YDrawerToYBitmap::GetColor(StyleColor color)
 {
-    return context.GetColor(index);
+    return context.GetColor(color);
 }
 
 YColor YDrawerToYBitmap::AdaptColor(YColor color)
@@ -52,9 +52,9 @@ YColor YDrawerToYBitmap::AdaptColor(YColor color)
     return context.AdaptColor(color);
 }
 
-int32_t YDrawerToYBitmap::GetMetric(int32_t index)
+int32_t YDrawerToYBitmap::GetMetric(StyleMetric metric)
 {
-    return context.GetMetric(index);
+    return context.GetMetric(metric);
 }
 
 int32_t YDrawerToYBitmap::ScaleX(int32_t length)

@@ -52,10 +52,10 @@ public:
     int32_t GetHeight() override;
     YAlphaMask* GetStdIcon(int32_t index) override;
     YBitmap* GetStdBitmap(int32_t index) override;
-    YFont* GetFont(int32_t index) override;
-    YColor GetColor(int32_t index) override;
+    YFont* GetFont(StyleFont font) override;
+    YColor GetColor(StyleColor color) override;
     YColor AdaptColor(YColor color) override;
-    int32_t GetMetric(int32_t index) override;
+    int32_t GetMetric(StyleMetric metric) override;
     int32_t ScaleX(int32_t length) override;
     int32_t ScaleY(int32_t length) override;
     uint8_t GetState() override;

@@ -25,7 +25,7 @@ TEST(YWindowSoftwareDrawer, WithoutATargetItAnswersNothingButStillDraws)
     YBitmap bitmap(4, 4);
     YWindowSoftwareDrawer drawer(&bitmap, nullptr);
     drawer.context.state = DrawStateHot;
-    drawer.context.fontNumber = 2;
+    drawer.context.ownFont = StyleFont::Italic;
     ExpectNoStyleWithoutATarget(drawer);
     EXPECT_EQ(drawer.context.state, DrawStateHot);
     drawer.SetPixel(YPoint{1, 2}, 0xFF102030);

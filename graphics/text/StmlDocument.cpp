@@ -4,6 +4,7 @@
 
 #include "core/KeywordSwitch.h"
 #include "core/YException.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "text/Colours.h"
 #include "text/NumberText.h"
 #include "text/YElement.h"
@@ -67,7 +68,7 @@ StmlSize Size(const YString& text)
         return size;
     }
     size.kind = StmlSize::Metric;
-    size.metric = std::max(0, StyleMetricKeywords.Find(text));
+    size.metric = StyleMetricFromNumber(std::max(0, StyleMetricKeywords.Find(text)));
     return size;
 }
 
@@ -115,7 +116,7 @@ bool Is(const YString& name, const char* tag)
 // A standard colour name; unknown gives 1 ("shape").
 int32_t StdColor(const YString& text)
 {
-    const int32_t found = StdColorKeywords.Find(text);
+    const int32_t found = StyleColorKeywords.Find(text);
     return found < 0 ? 1 : found;
 }
 

@@ -35,7 +35,7 @@ uint8_t MaxComponent(YColor c)
 YFont& FontOf(YDrawer& drawer, int32_t style)
 {
     static YFont none;
-    YFont* font = drawer.GetFont(style);
+    YFont* font = drawer.GetFont(StyleFontFromNumber(style));
     return font ? *font : none;
 }
 
@@ -150,7 +150,7 @@ bool StmlElement::PaintBackground(const StmlContext& context, const YRect& rect,
 {
     YDrawer& drawer = *context.drawer;
     auto textColor = [&] {
-        const YColor c = drawer.GetColor(0);
+        const YColor c = drawer.GetColor(StyleColor::Text);
         return inverted ? stmlcolor::Invert(c) : c;
     };
     YColor fill;
@@ -340,8 +340,8 @@ YColor ParagraphSource::SegmentColor(int32_t index) const
 {
     const StmlSegment& s = segments[index];
     YDrawer& drawer = *context.drawer;
-    const YColor base =
-        stmlcolor::ApplyAlpha(s.colorKind < 0 ? context.defaultColor : drawer.GetColor(s.colorKind), s.alpha);
+    const YColor base = stmlcolor::ApplyAlpha(
+        s.colorKind < 0 ? context.defaultColor : drawer.GetColor(StyleColorFromNumber(s.colorKind)), s.alpha);
     if (ColorAlpha(s.colorValue) == 0)
         return base;
     const YColor adapted = drawer.AdaptColor(stmlcolor::ApplyAlpha(s.colorValue, s.alpha));
@@ -418,7 +418,8 @@ void StmlParagraph::Paint(const StmlContext& context, const YRect& rect, bool in
     YDrawer& drawer = *context.drawer;
     ParagraphSource source(context, segments);
     YTextLayout layout(source, rect, flags);
-    const YColor box = inverted ? stmlcolor::Invert(drawer.GetColor(0)) : drawer.GetColor(0);
+    const YColor box =
+        inverted ? stmlcolor::Invert(drawer.GetColor(StyleColor::Text)) : drawer.GetColor(StyleColor::Text);
     const bool content = PaintBackground(context, rect, inverted, 0, 255);
     std::vector<YColor> colors(segments.size());
     std::vector<bool> known(segments.size(), false);
@@ -815,7 +816,7 @@ void StmlImage::PaintContent(const StmlContext& context, const YRect& rect, bool
     YDrawer& drawer = *context.drawer;
     if (bitmap && bitmap->width > 0 && bitmap->height > 0) {
         drawer.StretchBlt(rect, *bitmap, YRect{0, 0, bitmap->width - 1, bitmap->height - 1},
-                          ColorAlpha(drawer.GetColor(1)), BlendMode::AlphaBlend);
+                          ColorAlpha(drawer.GetColor(StyleColor::Shape)), BlendMode::AlphaBlend);
     } else if (mask && mask->width > 0 && mask->height > 0) {
         const YColor color = inverted ? stmlcolor::FlipBrightness(context.defaultColor) : context.defaultColor;
         drawer.DrawAlphaMaskFitted(rect, *mask, ShownPart(*this, *mask), 0, color, BlendMode::AlphaBlend);
@@ -833,7 +834,8 @@ void StmlLine::GetNaturalSize(const StmlContext&, int32_t& w, int32_t& h)
 void StmlLine::PaintContent(const StmlContext& context, const YRect& r, bool inverted)
 {
     YDrawer& drawer = *context.drawer;
-    YColor color = stmlcolor::ApplyAlpha(colorKind < 0 ? context.defaultColor : drawer.GetColor(colorKind), alpha);
+    YColor color = stmlcolor::ApplyAlpha(
+        colorKind < 0 ? context.defaultColor : drawer.GetColor(StyleColorFromNumber(colorKind)), alpha);
     if (ColorAlpha(color) == 0)
         return;
     if (inverted)

@@ -16,6 +16,7 @@
 
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 
 class YDrawer;
 class YStmlDocument;
@@ -33,7 +34,7 @@ struct StmlSize {
     enum : int32_t { Pixels = 0, Percentage = 1, Metric = 2 };
     int32_t kind = Pixels;
     int32_t value = 0;  // pixels or percent; 0 pixels: not set
-    int32_t metric = 0;
+    StyleMetric metric = StyleMetric::XSpaceInYContent;
     bool IsSet() const { return kind == Metric || value != 0; }
     bool IsPercentage() const { return kind == Percentage; }
 };
@@ -134,7 +135,7 @@ public:
     int32_t Inset(const StmlContext& context) const;
 
     int32_t laidOutWidth = 0;
-    StmlSize width{StmlSize::Percentage, 0, 0};
+    StmlSize width{StmlSize::Percentage, 0};
     int16_t padding = 2;
     uint8_t borderAlpha = 255;
     int16_t border = 0;
@@ -203,7 +204,7 @@ public:
 
 class StmlLine : public StmlBoxElement {
 public:
-    StmlLine() { width = StmlSize{StmlSize::Percentage, 100, 0}; }
+    StmlLine() { width = StmlSize{StmlSize::Percentage, 100}; }
     std::unique_ptr<StmlElement> Clone() const override { return std::make_unique<StmlLine>(*this); }
     void GetNaturalSize(const StmlContext& context, int32_t& w, int32_t& h) override;
     void PaintContent(const StmlContext& context, const YRect& rect, bool inverted) override;

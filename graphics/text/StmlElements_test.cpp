@@ -47,7 +47,7 @@ TEST_F(StmlElementsTest, ShareCellsSplitWhatIsLeft)
     auto& row2 = dynamic_cast<StmlTableRow&>(*auto2->children[0]);
     Paint(*auto2, YRect{0, 0, 299, 99});
     const int32_t first = row2.cells[0]->laidOutWidth;
-    EXPECT_EQ(first, drawer.fonts[0]->GetTextWidth(YString("abc")));
+    EXPECT_EQ(first, drawer.fonts[StyleFont::Normal]->GetTextWidth(YString("abc")));
     EXPECT_EQ(row2.cells[1]->width.value, 100);
     EXPECT_EQ(row2.cells[1]->laidOutWidth, 300 - first);
 }
@@ -73,13 +73,14 @@ TEST_F(StmlElementsTest, EmptyParagraphsAreOneLineHigh)
 {
     auto d = Parse(u"<p><p>");
     const StmlContext c = Context(*d);
-    EXPECT_EQ(d->Layout(c, 200, 100), Line(-1) + Line(-1)) << "an unset style asks the surface's own font";
+    EXPECT_EQ(d->Layout(c, 200, 100), Line(StyleFont::Own) + Line(StyleFont::Own))
+        << "an unset style asks the surface's own font";
     int32_t w = 0;
-    EXPECT_EQ(d->children[0]->Measure(c, 200, w), Line(-1));
+    EXPECT_EQ(d->children[0]->Measure(c, 200, w), Line(StyleFont::Own));
     auto text = Parse(u"<l1>x</l1>");
     const StmlContext t = Context(*text);
-    EXPECT_EQ(text->Layout(t, 200, 100), Line(4));
-    EXPECT_EQ(text->GetNaturalHeight(t), Line(4));
+    EXPECT_EQ(text->Layout(t, 200, 100), Line(StyleFont::Large1));
+    EXPECT_EQ(text->GetNaturalHeight(t), Line(StyleFont::Large1));
 }
 
 TEST_F(StmlElementsTest, HorizontalLinesAndIndicators)

@@ -20,10 +20,16 @@ protected:
             // -1 and 0 to 7: sizes 10, 12 (normal), 12 bold, 12 italic, 9 (small), 16, 20, 24, 28.
             static const double sizes[9] = {10, 12, 12, 12, 9, 16, 20, 24, 28};
             fontTable[i]->SetDescription(Describe("DejaVu Sans", sizes[i], i == 2, i == 3));
-            drawer.fonts[i - 1] = fontTable[i].get();
+            drawer.fonts[StyleFontFromNumber(i - 1)] = fontTable[i].get();
         }
-        drawer.colors = {{0, 0xFF101010}, {1, 0xC0808080}, {2, 0xFFFF0000}, {3, 0xFF00FF00}, {4, 0xFF0000FF}};
-        drawer.metrics = {{0, 3}, {1, 4}, {2, 5}, {3, 6}, {18, 16}, {19, 17}};
+        drawer.colors = {{StyleColor::Text, 0xFF101010},
+                         {StyleColor::Shape, 0xC0808080},
+                         {StyleColor::Red, 0xFFFF0000},
+                         {StyleColor::Green, 0xFF00FF00},
+                         {StyleColor::Blue, 0xFF0000FF}};
+        drawer.metrics = {{StyleMetric::XSpaceInYContent, 3},  {StyleMetric::YSpaceInYContent, 4},
+                          {StyleMetric::XBorderInYContent, 5}, {StyleMetric::YBorderInYContent, 6},
+                          {StyleMetric::MaxStdIconSizeX, 16},  {StyleMetric::MaxStdIconSizeY, 17}};
     }
     void TearDown() override
     {
@@ -39,7 +45,7 @@ protected:
         return document;
     }
     StmlContext Context(YStmlDocument& document) { return StmlContext{&document, &drawer, 0, 0xFF202020}; }
-    int32_t Line(int32_t font) { return drawer.fonts[font]->face->lineHeight; }
+    int32_t Line(StyleFont font) { return drawer.fonts[font]->face->lineHeight; }
 
     RecordingDrawer drawer;
     std::unique_ptr<YFont> fontTable[9];

@@ -7,6 +7,7 @@
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/DrawerClipGuard.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/fonts/TextLayout.h"
 #include "graphics/fonts/YFont.h"
@@ -23,16 +24,16 @@ int32_t Clamp32(int64_t v)
     return SaturatingAdd(v, 0);
 }
 
-YFont& FontOf(YDrawer& drawer, int32_t index)
+YFont& FontOf(YDrawer& drawer, StyleFont index)
 {
     static YFont none;
     YFont* font = drawer.GetFont(index);
     return font ? *font : none;
 }
 
-StmlContext DocumentContext(YStmlDocument& document, YDrawer& drawer, int32_t fontIndex, YColor color)
+StmlContext DocumentContext(YStmlDocument& document, YDrawer& drawer, StyleFont font, YColor color)
 {
-    return StmlContext{&document, &drawer, fontIndex < 0 ? 0 : fontIndex, color};
+    return StmlContext{&document, &drawer, font == StyleFont::Own ? 0 : StyleNumber(font), color};
 }
 
 // The sum of the document's rows' heights at the width, and the widest row.
@@ -118,12 +119,12 @@ void YTextPainter::Reset()
     text = YString();
     layoutFlags = 8;
     painterAlpha = 255;
-    colorIndex = 0;
+    colorIndex = StyleColor::Text;
     textCallback = nullptr;
-    fontIndex = -1;
+    fontIndex = StyleFont::Own;
     iconPlacement = 0;
     iconAlpha = 255;
-    iconColorIndex = 1;
+    iconColorIndex = StyleColor::Shape;
     iconKind = IconBitmap;
     iconPointer = nullptr;
     iconNumber = 0;
@@ -207,12 +208,12 @@ void YTextPainter::SetContent(TextPainterContent* object, bool owned)
 
 int32_t YTextPainter::GetBorderX(YDrawer& drawer) const
 {
-    return (flags & ExplicitBorderX) ? borderX : drawer.GetMetric(2);
+    return (flags & ExplicitBorderX) ? borderX : drawer.GetMetric(StyleMetric::XBorderInYContent);
 }
 
 int32_t YTextPainter::GetBorderY(YDrawer& drawer) const
 {
-    return (flags & ExplicitBorderY) ? borderY : drawer.GetMetric(3);
+    return (flags & ExplicitBorderY) ? borderY : drawer.GetMetric(StyleMetric::YBorderInYContent);
 }
 
 // --- text and icon ------------------------------------------------------------------------------
@@ -257,7 +258,8 @@ YTextPainter::Icon YTextPainter::ResolveIcon(const YTextPainterPtr& handle, YDra
 
 int32_t YTextPainter::Spacing(YDrawer& drawer) const
 {
-    return std::max(drawer.GetMetric(IconAboveOrBelow() ? 1 : 0), spacing);
+    return std::max(
+        drawer.GetMetric(IconAboveOrBelow() ? StyleMetric::YSpaceInYContent : StyleMetric::XSpaceInYContent), spacing);
 }
 
 // --- measuring ----------------------------------------------------------------------------------
@@ -273,7 +275,7 @@ void YTextPainter::GetSize(const YTextPainterPtr& handle, YDrawer& drawer, int32
         w = cw;
         h = ch;
     } else if ((flags & HasDocument) && document) {
-        const StmlContext context = DocumentContext(*document, drawer, fontIndex, drawer.GetColor(0));
+        const StmlContext context = DocumentContext(*document, drawer, fontIndex, drawer.GetColor(StyleColor::Text));
         h = document->GetNaturalHeight(context);
         w = StmlWidthForHeight(*document, drawer, Clamp32(h), fontIndex);
     } else {
@@ -319,7 +321,8 @@ int32_t YTextPainter::GetHeight(const YTextPainterPtr& handle, YDrawer& drawer) 
         return Clamp32(content->GetHeight(handle, drawer) + 2 * by);
     }
     if ((flags & HasDocument) && document)
-        return Clamp32(document->GetNaturalHeight(DocumentContext(*document, drawer, fontIndex, drawer.GetColor(0))) +
+        return Clamp32(document->GetNaturalHeight(
+                           DocumentContext(*document, drawer, fontIndex, drawer.GetColor(StyleColor::Text))) +
                        2 * by);
     const Icon icon = ResolveIcon(handle, drawer);
     int64_t h = icon.present ? icon.h : 0;
@@ -353,7 +356,8 @@ int32_t YTextPainter::GetHeightForWidth(const YTextPainterPtr& handle, YDrawer& 
         used = cw;
     } else if ((flags & HasDocument) && document) {
         int32_t widest = 0;
-        h = RowsHeightAt(*document, DocumentContext(*document, drawer, fontIndex, drawer.GetColor(0)), inner, &widest);
+        h = RowsHeightAt(*document, DocumentContext(*document, drawer, fontIndex, drawer.GetColor(StyleColor::Text)),
+                         inner, &widest);
         used = widest;
     } else {
         const Icon icon = ResolveIcon(handle, drawer);
@@ -425,7 +429,7 @@ int32_t YTextPainter::GetMinWidth(const YTextPainterPtr& handle, YDrawer& drawer
             return 0;
         w = content->GetMinWidth(handle, drawer);
     } else if ((flags & HasDocument) && document) {
-        w = document->GetMinWidth(DocumentContext(*document, drawer, fontIndex, drawer.GetColor(0)));
+        w = document->GetMinWidth(DocumentContext(*document, drawer, fontIndex, drawer.GetColor(StyleColor::Text)));
     } else {
         const Icon icon = ResolveIcon(handle, drawer);
         w = icon.present ? icon.w : 0;
@@ -437,7 +441,7 @@ int32_t YTextPainter::GetMinWidth(const YTextPainterPtr& handle, YDrawer& drawer
             if (IconAboveOrBelow())
                 w = std::max<int64_t>(w, tw);
             else
-                w += tw + (icon.present ? std::max(drawer.GetMetric(0), spacing) : 0);
+                w += tw + (icon.present ? std::max(drawer.GetMetric(StyleMetric::XSpaceInYContent), spacing) : 0);
         }
     }
     return Clamp32(w + 2 * bx);
@@ -455,16 +459,17 @@ bool YTextPainter::CanWrap(const YTextPainterPtr& handle) const
 }
 
 int32_t YTextPainter::StmlHeightForWidth(YStmlDocument& document, YDrawer& drawer, int32_t width, int32_t* usedWidth,
-                                         int32_t fontIndex)
+                                         StyleFont fontIndex)
 {
-    return RowsHeightAt(document, DocumentContext(document, drawer, fontIndex, drawer.GetColor(0)), width, usedWidth);
+    return RowsHeightAt(document, DocumentContext(document, drawer, fontIndex, drawer.GetColor(StyleColor::Text)),
+                        width, usedWidth);
 }
 
-int32_t YTextPainter::StmlWidthForHeight(YStmlDocument& document, YDrawer& drawer, int32_t height, int32_t fontIndex)
+int32_t YTextPainter::StmlWidthForHeight(YStmlDocument& document, YDrawer& drawer, int32_t height, StyleFont fontIndex)
 {
     if (document.children.empty())
         return 0;
-    const StmlContext context = DocumentContext(document, drawer, fontIndex, drawer.GetColor(0));
+    const StmlContext context = DocumentContext(document, drawer, fontIndex, drawer.GetColor(StyleColor::Text));
     int32_t low = 0, high = 0;
     for (const auto& row : document.children) {
         low = std::max(low, row->GetMinWidth(context));
@@ -495,14 +500,15 @@ void YTextPainter::DrawIcon(YDrawer& drawer, const YRect& rect, const Icon& icon
     if (icon.mask) {
         if (icon.mask->width < 1 || icon.mask->height < 1)
             return;
-        const YColor c = iconColorIndex == -1 ? explicitColor : drawer.GetColor(iconColorIndex);
+        const YColor c = iconColorIndex ? drawer.GetColor(*iconColorIndex) : explicitColor;
         const uint32_t a = (uint32_t(alpha) * (ColorAlpha(c) + 1u)) >> 8;
         drawer.DrawAlphaMaskFitted(rect, *icon.mask, YRect{0, 0, icon.mask->width - 1, icon.mask->height - 1},
                                    iconPlacement, (c & 0x00FFFFFFu) | (a << 24), BlendMode::AlphaBlend, size);
     } else if (icon.bitmap) {
         if (icon.bitmap->width < 1 || icon.bitmap->height < 1)
             return;
-        const uint8_t a = static_cast<uint8_t>((uint32_t(alpha) * (ColorAlpha(drawer.GetColor(1)) + 1u)) >> 8);
+        const uint8_t a =
+            static_cast<uint8_t>((uint32_t(alpha) * (ColorAlpha(drawer.GetColor(StyleColor::Shape)) + 1u)) >> 8);
         drawer.DrawBitmapFitted(rect, *icon.bitmap, YRect{0, 0, icon.bitmap->width - 1, icon.bitmap->height - 1},
                                 iconPlacement, a, BlendMode::AlphaBlend, size);
     }
@@ -512,7 +518,7 @@ void YTextPainter::Paint(const YTextPainterPtr& handle, YDrawer& drawer, const Y
                          const uint8_t* alignmentOverride, uint8_t alpha) const
 {
     const int64_t bx = GetBorderX(drawer), by = GetBorderY(drawer);
-    YColor color = colorIndex == -1 ? explicitColor : drawer.GetColor(colorIndex);
+    YColor color = colorIndex ? drawer.GetColor(*colorIndex) : explicitColor;
     const uint32_t textAlpha = ((((uint32_t(ColorAlpha(color)) + 1) * painterAlpha) >> 8) + 1) * alpha >> 8;
     color = (color & 0x00FFFFFFu) | (textAlpha << 24);
     const uint8_t shownIconAlpha = static_cast<uint8_t>(((uint32_t(alpha) + 1) * iconAlpha) >> 8);
@@ -555,7 +561,7 @@ void YTextPainter::Paint(const YTextPainterPtr& handle, YDrawer& drawer, const Y
         return;
     }
     if ((flags & HasDocument) && document) {
-        const YColor documentColor = colorIndex == -1 && ColorAlpha(color) != 0 ? color : drawer.GetColor(0);
+        const YColor documentColor = !colorIndex && ColorAlpha(color) != 0 ? color : drawer.GetColor(StyleColor::Text);
         const StmlContext context = DocumentContext(*document, drawer, fontIndex, documentColor);
         document->Layout(context, Clamp32(int64_t(r.x1) - r.x0 + 1), Clamp32(int64_t(r.y1) - r.y0 + 1));
         document->Paint(context, r, false);
@@ -612,7 +618,7 @@ void YTextPainter::LoadProperties(YElement& node)
         }
     }
     if (node.HasAttribute(YKey("font")))
-        fontIndex = lookup(StandardFontKeywords.Find(node.GetAttribute().ToText()));
+        fontIndex = StyleFontFromNumber(lookup(StyleFontKeywords.Find(node.GetAttribute().ToText())));
     if (node.HasAttribute(YKey("alignment")))
         alignment = static_cast<uint8_t>(lookup(LayoutPlacementKeywords.Find(node.GetAttribute().ToText())));
     // Loaded borders count as explicit: otherwise they would never take effect.

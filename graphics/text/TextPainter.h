@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 
 class YAlphaMask;
 class YBitmap;
@@ -106,10 +108,10 @@ public:
     void LoadProperties(YElement& node);
 
     // Documents outside a painter: the height at a width (the widest row's width when asked)
-    // and the width for a height, with a font number (-1 is 0) and the style's colour 0.
+    // and the width for a height, with a font (Own is Normal) and the style's text colour.
     static int32_t StmlHeightForWidth(YStmlDocument& document, YDrawer& drawer, int32_t width, int32_t* usedWidth,
-                                      int32_t fontIndex);
-    static int32_t StmlWidthForHeight(YStmlDocument& document, YDrawer& drawer, int32_t height, int32_t fontIndex);
+                                      StyleFont fontIndex);
+    static int32_t StmlWidthForHeight(YStmlDocument& document, YDrawer& drawer, int32_t height, StyleFont fontIndex);
     // The text form of an element's value, as the mark-up's attributes are read.
     static YString AttributeText(const YVariant& value);
 
@@ -117,13 +119,15 @@ public:
     YString text;
     uint8_t layoutFlags = 8;
     uint8_t painterAlpha = 255;
-    int32_t colorIndex = 0;
+    // The style colour of the text; none: explicitColor.
+    std::optional<StyleColor> colorIndex = StyleColor::Text;
     YColor explicitColor = 0xFFFFFFFF;
     TextPainterTextCallback textCallback;
-    int32_t fontIndex = -1;
+    StyleFont fontIndex = StyleFont::Own;
     uint8_t iconPlacement = 0;
     uint8_t iconAlpha = 255;
-    int32_t iconColorIndex = 1;
+    // The style colour of a mask icon; none: explicitColor.
+    std::optional<StyleColor> iconColorIndex = StyleColor::Shape;
     int32_t iconKind = IconBitmap;
     void* iconPointer = nullptr;  // kinds 0 and 1
     int32_t iconNumber = 0;       // kinds 2 and 3
@@ -153,7 +157,7 @@ private:
     Icon ResolveIcon(const YTextPainterPtr& handle, YDrawer& drawer) const;
     int32_t Spacing(YDrawer& drawer) const;
     bool IconAboveOrBelow() const { return iconPosition == IconBelow || iconPosition == IconAbove; }
-    int32_t DocumentFont() const { return fontIndex < 0 ? 0 : fontIndex; }
+    StyleFont DocumentFont() const { return fontIndex == StyleFont::Own ? StyleFont::Normal : fontIndex; }
     void DrawIcon(YDrawer& drawer, const YRect& rect, const Icon& icon, uint8_t alpha) const;
     void DeleteOwned();
 };

@@ -26,14 +26,14 @@ protected:
         icon.SetScalable(false);
         drawer.icons[12] = &icon;
     }
-    int32_t Width(const char* text) { return drawer.fonts[-1]->GetTextWidth(YString::FromLatin1(text)); }
+    int32_t Width(const char* text) { return drawer.fonts[StyleFont::Own]->GetTextWidth(YString::FromLatin1(text)); }
     YAlphaMask icon;
 };
 
 TEST_F(TextPainterTest, SizesOfTextsIconsAndBoth)
 {
     // Borders from metrics 2 and 3 (5 and 6), spacing metric 0 (3) beside, 1 (4) above or below.
-    const int32_t line = Line(-1);
+    const int32_t line = Line(StyleFont::Own);
     int32_t w = 0, h = 0;
     YTextPainterPtr empty = MakeTextPainter(YString(), 0);
     empty->GetSize(empty, drawer, w, h);
@@ -77,7 +77,7 @@ TEST_F(TextPainterTest, WrappingWidthsAndMinimalWidths)
     YTextPainterPtr p = MakeTextPainter("aaa bbb ccc", 0);
     YTextPainter& edit = p.Edit();
     edit.SetBorders(YPoint{0, 0});
-    const int32_t line = Line(-1);
+    const int32_t line = Line(StyleFont::Own);
     int32_t used = 0;
     EXPECT_EQ(p->GetHeightForWidth(p, drawer, Width("aaa bbb "), &used), 2 * line);
     EXPECT_EQ(used, Width("aaa bbb"));
@@ -95,7 +95,7 @@ TEST_F(TextPainterTest, PaintingAlphaAlignmentAndIcons)
     YTextPainter& edit = p.Edit();
     edit.SetBorders(YPoint{1, 2});
     edit.spacing = 7;
-    drawer.colors[0] = 0xFF112233;
+    drawer.colors[StyleColor::Text] = 0xFF112233;
     p->Paint(p, drawer, YRect{0, 0, 99, 29}, nullptr, 128);
     // Alignment 5 (left, top) paints into the whole rectangle without measuring.
     const auto texts = drawer.Of("AlignedTextOutDirect");
@@ -124,7 +124,7 @@ TEST_F(TextPainterTest, PaintingAlphaAlignmentAndIcons)
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].rect.x1, 199);
     EXPECT_EQ(placed[0].rect.x0, 200 - Width("Hag"));
-    EXPECT_EQ(placed[0].rect.y0, 100 - Line(-1));
+    EXPECT_EQ(placed[0].rect.y0, 100 - Line(StyleFont::Own));
 
     // A clip outside the rectangle paints nothing.
     drawer.calls.clear();
@@ -137,7 +137,7 @@ TEST_F(TextPainterTest, MaskAndBitmapIconColours)
 {
     YTextPainterPtr mask = MakeTextPainter(YString("x"), &icon, YTextPainter::IconLeft, PlaceLeft);
     YTextPainter& edit = mask.Edit();
-    edit.iconColorIndex = -1;
+    edit.iconColorIndex = std::nullopt;
     edit.explicitColor = 0xFF00FF00;
     mask->Paint(mask, drawer, YRect{0, 0, 99, 19}, nullptr, 255);
     ASSERT_EQ(drawer.Count("AlphaMask"), 1);
@@ -147,7 +147,7 @@ TEST_F(TextPainterTest, MaskAndBitmapIconColours)
     YBitmap bitmap(4, 4);
     bitmap.SetScalable(false);
     YTextPainterPtr b = MakeTextPainter(&bitmap, 0);
-    drawer.colors[1] = 0x40808080;  // a disabled control's shape colour
+    drawer.colors[StyleColor::Shape] = 0x40808080;  // a disabled control's shape colour
     b->Paint(b, drawer, YRect{0, 0, 99, 19}, nullptr, 255);
     const auto blits = drawer.calls;
     bool faded = false;
@@ -169,8 +169,8 @@ TEST_F(TextPainterTest, StyledTextContent)
     int32_t w = 0, h = 0;
     edit.SetBorders(YPoint{0, 0});
     p->GetSize(p, drawer, w, h);
-    EXPECT_EQ(h, Line(1));
-    EXPECT_GE(w, drawer.fonts[1]->GetTextWidth(YString("bold")));
+    EXPECT_EQ(h, Line(StyleFont::Bold));
+    EXPECT_GE(w, drawer.fonts[StyleFont::Bold]->GetTextWidth(YString("bold")));
     p->Paint(p, drawer, YRect{0, 0, 299, 49}, nullptr, 255);
     EXPECT_EQ(drawer.Count("AlphaMask"), 8);
 
@@ -204,7 +204,7 @@ TEST_F(TextPainterTest, LoadingProperties)
         EXPECT_EQ(p->flags & 0x0F, c.flags) << c.xml;
         EXPECT_EQ(p->iconKind, c.kind) << c.xml;
         EXPECT_EQ(p->iconNumber, c.number) << c.xml;
-        EXPECT_EQ(p->fontIndex, c.font) << c.xml;
+        EXPECT_EQ(p->fontIndex, StyleFontFromNumber(c.font)) << c.xml;
         EXPECT_EQ(p->alignment, c.alignment) << c.xml;
     }
     YElement borders;

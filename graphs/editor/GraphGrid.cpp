@@ -213,7 +213,7 @@ void GraphGrid::BuildTime(double start, double end, double step, double labelEnd
 }
 
 bool GraphGrid::ComputeAxisTicks(YDrawer& drawer, const YRect& rect, AxisOrientation orientation, GraphLabelList& out,
-                                 const GraphTickOptions& options, double vs, double ve, int32_t fontIndex)
+                                 const GraphTickOptions& options, double vs, double ve, StyleFont fontIndex)
 {
     ScopedLock hold(lock);
     out.Clear();
@@ -247,7 +247,7 @@ bool GraphGrid::ComputeAxisTicks(YDrawer& drawer, const YRect& rect, AxisOrienta
         const bool end = i == 0 || i == n - 1;
         if (!options.labels || item.label.IsEmpty() || (item.level > shownLevel && !end))
             continue;
-        if (fontIndex != -1)
+        if (fontIndex != StyleFont::Own)
             item.label.Edit().fontIndex = fontIndex;
         int32_t w = 0, h = 0;
         item.label->GetSize(item.label, drawer, w, h);

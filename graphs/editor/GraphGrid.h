@@ -9,7 +9,7 @@
 //     GraphGrid grid;
 //     grid.BuildGraphGrid(0, 100, 100);   // "0%" .. "100%", main ticks at 0 and 100
 //     GraphLabelList labels;
-//     if (grid.ComputeAxisTicks(drawer, rect, AxisOrientation::Horizontal, labels, {}, 0, 1, 3)) ...
+//     if (grid.ComputeAxisTicks(drawer, rect, AxisOrientation::Horizontal, labels, {}, 0, 1, StyleFont::Small)) ...
 //
 // Rules of the builders: a range or step that is not finite, a last value not above the first or
 // a time step not above 0 leaves the grid empty; integer ticks are the nearest 32-bit integers of
@@ -28,6 +28,7 @@
 #include "core/YArray.h"
 #include "core/YLock.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/text/TextPainterPtr.h"
 
 class YDrawer;
@@ -104,10 +105,10 @@ public:
     virtual ~GraphGrid();
 
     // Lays the ticks out for the view vs..ve (fractions of the axis) in the rectangle and fills
-    // out; a font index of -1 leaves the labels' fonts. False when the grid is empty, or when the
+    // out; StyleFont::Own leaves the labels' fonts. False when the grid is empty, or when the
     // view spans less than 0.2 of the axis and at most three ticks are in view.
     virtual bool ComputeAxisTicks(YDrawer& drawer, const YRect& rect, AxisOrientation orientation, GraphLabelList& out,
-                                  const GraphTickOptions& options, double vs, double ve, int32_t fontIndex);
+                                  const GraphTickOptions& options, double vs, double ve, StyleFont fontIndex);
 
     // Integer ticks t from first to last by the finest step of ComputeGridSteps(total), labelled
     // "t%", at (t - first) / (last - first).

@@ -203,13 +203,13 @@ protected:
     void SetUp() override
     {
         StmlTest::SetUp();
-        drawer.metrics.erase(2);
-        drawer.metrics.erase(3);
+        drawer.metrics.erase(StyleMetric::XBorderInYContent);
+        drawer.metrics.erase(StyleMetric::YBorderInYContent);
     }
     bool Compute(GraphGrid& grid, const YRect& rect, double vs, double ve,
                  AxisOrientation orientation = AxisOrientation::Horizontal, GraphTickOptions options = {})
     {
-        return grid.ComputeAxisTicks(drawer, rect, orientation, labels, options, vs, ve, 3);
+        return grid.ComputeAxisTicks(drawer, rect, orientation, labels, options, vs, ve, StyleFont::Small);
     }
     std::vector<std::string> Texts() const
     {
@@ -330,7 +330,7 @@ TEST_F(GraphAxisTicksTest, OneItemGridsAndVerticalAxes)
     EXPECT_EQ(top.rect.y0, 100);
     EXPECT_EQ(bottom.rect.x0, 0);
     EXPECT_EQ(bottom.rect.x1, 50);
-    EXPECT_EQ(bottom.extent, Line(3)) << "the height of font 3";
+    EXPECT_EQ(bottom.extent, Line(StyleFont::Small)) << "the height of the small font";
     ASSERT_EQ(labels.smallLines.size(), 4u);
     EXPECT_DOUBLE_EQ(labels.smallLines[0].pixel, 300 - 0.2 * 200);
 

@@ -28,6 +28,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StyleVocabulary.h"
 
 class GraphSource;
 class YDrawer;
@@ -107,7 +108,7 @@ public:
 
     GraphSourceOverlay* overlay = nullptr;  // owned through the editor's children
     YGraphEditor* editor = nullptr;
-    int32_t colorIndex = 1;
+    StyleColor colorIndex = StyleColor::Shape;
     YColor color = 0xFFFFFF;  // alpha 0: the style colour colorIndex
     float opacity = 1.0f;
     YString name;

@@ -81,7 +81,7 @@ void MarkerGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
         editor.SetValueLabel(GetValueText(editor, *value), 0);
 
     labelRect = NoLabel;
-    YFont* font = Test(GraphShowName) && !name.IsEmpty() ? drawer.GetFont(-1) : nullptr;
+    YFont* font = Test(GraphShowName) && !name.IsEmpty() ? drawer.GetFont(StyleFont::Own) : nullptr;
     if (font != nullptr) {
         const auto [w, h] = font->GetTextExtent(name);
         const int32_t line = RoundToInt32(c);

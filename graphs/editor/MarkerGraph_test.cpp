@@ -25,8 +25,8 @@ protected:
         editor->Size = YPoint{400, 260};
         controltree::UpdateTree(*editor);
         ASSERT_GT(editor->plotRect.x1 - editor->plotRect.x0, 200);
-        drawer.fonts[-1] = &small;
-        drawer.colors = {{1, 0xFF202020}};
+        drawer.fonts[StyleFont::Own] = &small;
+        drawer.colors = {{StyleColor::Shape, 0xFF202020}};
         marker.value = &value;
         marker.OnChange.Connect(&changes, &ChangeCounter::On);
         editor->AddGraph(&marker, GraphRange::Keep);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t LabelFont = 3;
 constexpr int32_t LabelGap = 4;
 constexpr uint8_t AlignLeft = 1, AlignRight = 2, AlignTop = 4, AlignBottom = 8;
 // Text layout flags (graphics/fonts/TextLayout.h, whose LayoutItem the control core's shadows).
@@ -59,7 +58,7 @@ private:
     void PaintGridAxis(Side side);
     bool PaintWithGrid(Side side, GraphGrid& grid);
     void PaintFallback(Side side);
-    void PaintLabel(const YTextPainterPtr& label, const YRect& rect, uint8_t alignment, int32_t fontIndex);
+    void PaintLabel(const YTextPainterPtr& label, const YRect& rect, uint8_t alignment, StyleFont fontIndex);
     void PaintText(const YString& text, const YRect& rect, uint8_t layout);
     void PaintSmallLinesBetween(Side side, const GraphLabelList& list);
     void LineAcross(Side side, double pixel, YColor color);
@@ -142,16 +141,18 @@ void GraphEditorPainter::Run()
 
 void GraphEditorPainter::ComputeColors()
 {
-    base = d.GetColor(1);
+    base = d.GetColor(StyleColor::Shape);
     const uint32_t a = AlphaOf(base);
-    labelColor = AlphaOf(e.axisColor) != 0 ? e.axisColor : WithAlpha(base, (uint32_t(d.GetMetric(40)) * (a + 1)) >> 8);
+    labelColor = AlphaOf(e.axisColor) != 0
+                     ? e.axisColor
+                     : WithAlpha(base, (uint32_t(d.GetMetric(StyleMetric::GraphUnitsAlpha)) * (a + 1)) >> 8);
     const YColor contrast = MakeContrastColor(base);
     if (AlphaOf(e.gridColor) != 0) {
         mainColor = e.gridColor;
         smallColor = WithAlpha(e.gridColor, (AlphaOf(e.gridColor) + 1) / 2);
     } else {
-        mainColor = WithAlpha(contrast, ((a + 1) * uint32_t(d.GetMetric(38))) >> 8);
-        smallColor = WithAlpha(contrast, ((a + 1) * uint32_t(d.GetMetric(39))) >> 8);
+        mainColor = WithAlpha(contrast, ((a + 1) * uint32_t(d.GetMetric(StyleMetric::GraphGridAlpha))) >> 8);
+        smallColor = WithAlpha(contrast, ((a + 1) * uint32_t(d.GetMetric(StyleMetric::GraphGridSmallAlpha))) >> 8);
     }
 }
 
@@ -194,7 +195,7 @@ bool GraphEditorPainter::PaintWithGrid(Side side, GraphGrid& grid)
     GraphLabelList list;
     const AxisOrientation orientation = bottom ? AxisOrientation::Horizontal : AxisOrientation::Vertical;
     if (!grid.ComputeAxisTicks(d, AxisRect(side), orientation, list, GraphTickOptions{LabelGap, labels}, vs, ve,
-                               side == Side::Right ? -1 : LabelFont))
+                               side == Side::Right ? StyleFont::Own : StyleFont::Small))
         return false;
     YRect clipRect = bottom ? YRect{plot.x0, plot.y0, plot.x1, client.y1}
                      : left ? YRect{client.x0, plot.y0, plot.x1, plot.y1}
@@ -220,7 +221,8 @@ bool GraphEditorPainter::PaintWithGrid(Side side, GraphGrid& grid)
             const int32_t shift = from < low ? low - from : to > high ? high - to : 0;
             from += shift;
             to += shift;
-            PaintLabel(label.label, rect, bottom ? 5 : alignment, side == Side::Right ? LabelFont : -1);
+            PaintLabel(label.label, rect, bottom ? 5 : alignment,
+                       side == Side::Right ? StyleFont::Small : StyleFont::Own);
         }
     }
     if (side == Side::Right)
@@ -273,20 +275,20 @@ void GraphEditorPainter::LineAcross(Side side, double pixel, YColor color)
 }
 
 void GraphEditorPainter::PaintLabel(const YTextPainterPtr& label, const YRect& rect, uint8_t alignment,
-                                    int32_t fontIndex)
+                                    StyleFont fontIndex)
 {
     YTextPainterPtr copy = label;
     YTextPainter& painter = copy.Edit();
-    painter.colorIndex = -1;
+    painter.colorIndex = std::nullopt;
     painter.explicitColor = labelColor;
-    if (fontIndex != -1)
+    if (fontIndex != StyleFont::Own)
         painter.fontIndex = fontIndex;
     painter.Paint(copy, d, rect, &alignment, 255);
 }
 
 void GraphEditorPainter::PaintText(const YString& text, const YRect& rect, uint8_t layout)
 {
-    if (YFont* font = d.GetFont(LabelFont))
+    if (YFont* font = d.GetFont(StyleFont::Small))
         d.AlignedTextOut(*font, rect, text, uint8_t(layout | LayoutSingleLine), labelColor, BlendMode::AlphaBlend);
 }
 
@@ -370,7 +372,7 @@ void GraphEditorPainter::PaintCrosshair()
 {
     if ((e.overlayFlags & (YGraphEditor::CrosshairX | YGraphEditor::CrosshairY)) == 0 || !Inside(e.mousePos, plot))
         return;
-    const YColor one = d.GetColor(1);
+    const YColor one = d.GetColor(StyleColor::Shape);
     const YColor color = WithAlpha(one, ((AlphaOf(one) + 1) * 80) >> 8);
     if (e.overlayFlags & YGraphEditor::CrosshairY) {
         YRect row{plot.x0, e.mousePos.y, plot.x1, e.mousePos.y};
@@ -398,11 +400,11 @@ void GraphEditorPainter::PaintReadout()
 
 void GraphEditorPainter::ShowReadout(const YString& text, YColor color, const YPoint& point)
 {
-    YFont* font = d.GetFont(-1);
+    YFont* font = d.GetFont(StyleFont::Own);
     if (font == nullptr)
         return;
     if (AlphaOf(color) == 0)
-        color = MakeContrastColor(d.GetColor(1));
+        color = MakeContrastColor(d.GetColor(StyleColor::Shape));
     const auto extent = font->GetTextExtent(text);
     const int32_t width = TruncateToInt32(double(extent.first) + 4),
                   height = TruncateToInt32(double(extent.second) + 4);
@@ -441,7 +443,7 @@ void GraphEditorPainter::PaintRubberBand()
     const int32_t ax = RoundToInt32(x.ToPixel(e.dragFromX)), bx = RoundToInt32(x.ToPixel(e.dragToX));
     const int32_t ay = RoundToInt32(y.ToPixel(e.dragFromY)), by = RoundToInt32(y.ToPixel(e.dragToY));
     YRect band{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
-    const YColor four = d.GetColor(4);
+    const YColor four = d.GetColor(StyleColor::Blue);
     YRect fill = band;
     d.FillRectangle(fill, WithAlpha(four, ((AlphaOf(four) + 1) * 50) >> 8), BlendMode::AlphaBlend);
     d.Rectangle(band, 0xFF040000u, BlendMode::AlphaBlend);

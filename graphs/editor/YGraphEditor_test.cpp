@@ -38,10 +38,12 @@ protected:
     {
         StandardControlTest::SetUp();
         editor = new YGraphEditor(window.get(), YString("graph"));
-        drawer.fonts[-1] = &small;
-        drawer.fonts[3] = &small;
-        drawer.colors = {{1, 0xFF202020}, {4, 0xFF0000FF}};
-        drawer.metrics = {{38, 128}, {39, 64}, {40, 200}};
+        drawer.fonts[StyleFont::Own] = &small;
+        drawer.fonts[StyleFont::Small] = &small;
+        drawer.colors = {{StyleColor::Shape, 0xFF202020}, {StyleColor::Blue, 0xFF0000FF}};
+        drawer.metrics = {{StyleMetric::GraphGridAlpha, 128},
+                          {StyleMetric::GraphGridSmallAlpha, 64},
+                          {StyleMetric::GraphUnitsAlpha, 200}};
     }
     // Lays the editor out so that its plot is width by height pixels.
     void LayOutPlot(int32_t width, int32_t height)
@@ -186,7 +188,7 @@ TEST_F(GraphEditorTest, SourceColoursFollowOpacityAndAreNeverTransparent)
         source.color = c.color;
         source.opacity = c.opacity;
         RecordingDrawer style;
-        style.colors[1] = c.style;
+        style.colors[StyleColor::Shape] = c.style;
         YColor out = 0;
         source.GetColor(out, *editor, style);
         EXPECT_EQ(out, c.expected) << std::hex << c.color << " at " << c.opacity;
@@ -389,7 +391,7 @@ TEST_F(GraphEditorTest, TheReadoutStaysInsideThePlotAndContrastsWithTheBase)
         {{p.x1 - 2, p.y1 - 2}, 0xFFE0E0E0, true, 0xFF000000, 0xFFFEFEFE},
     };
     for (const Case& c : cases) {
-        drawer.colors[1] = c.base;
+        drawer.colors[StyleColor::Shape] = c.base;
         Send(MessagePointerMove, c.mouse);
         Paint();
         const auto boxes = drawer.Of("Rectangle");
@@ -699,7 +701,7 @@ TEST_F(GraphEditorTest, PositionMarkersDrawTheLineAndFadingTrails)
     PositionMarkerGraph marker;
     marker.opacity = 0.5f;
     editor->AddGraph(&marker, GraphRange::Keep);
-    drawer.colors[1] = 0xF0102030;
+    drawer.colors[StyleColor::Shape] = 0xF0102030;
     struct Counter : YEventReceiver {
         void On(PositionMarkerArgs&) { ++count; }
         int32_t count = 0;

@@ -118,7 +118,7 @@ EnvelopeEditorWindow::EnvelopeEditorWindow(YControl& parent, const YString& wind
     InitWindow(parent.TestFlag(ControlFlag::IsRoot) ? nullptr : &parent, title);
     BuildPercentGrid(gridX, envelope.MinX, envelope.MaxX);
     BuildPercentGrid(gridY, envelope.MinY, envelope.MaxY);
-    marker.colorIndex = 1;
+    marker.colorIndex = StyleColor::Shape;
     marker.color = 0xFFFFFF;
     marker.opacity = 0.5f;
     marker.flags = GraphDefaultFlags;

@@ -76,8 +76,8 @@ TEST_F(EnvelopeEditorTest, AZoomedNodeEditorLabelsWholePerCentsAndStaysResizable
     editor.viewMinY.Set(0.05);
     editor.viewMaxY.Set(0.9);
     RecordingDrawer drawer;
-    drawer.fonts[-1] = &small;
-    drawer.fonts[3] = &small;
+    drawer.fonts[StyleFont::Own] = &small;
+    drawer.fonts[StyleFont::Small] = &small;
     editor.Paint(drawer);
     // Both axes take their labels and lines from the grids: whole per-cent ticks, recorded for
     // snapping. Evenly spaced labels of the zoomed range would be odd values (5.0 %, 26.2 %, ...)

@@ -122,7 +122,7 @@ bool EnvelopeHolder::GetPresetCaption(YElement& preset, YTextPainterPtr& painter
     const int32_t width = style != nullptr ? style->ScaleX(ThumbnailSize) : ThumbnailSize;
     const int32_t height = style != nullptr ? style->ScaleY(ThumbnailSize) : ThumbnailSize;
     auto* icon = new YBitmap(width, height);
-    const YColor frame = control != nullptr ? control->GetColor(4) : 0;
+    const YColor frame = control != nullptr ? control->GetColor(StyleColor::Blue) : 0;
     icon->Fill(frame & 0x00FFFFFFu);
     PaintRectangleOutlineCopy(*icon, YRect{0, 0, width - 1, height - 1},
                               (frame & 0x00FFFFFFu) | (((ColorAlpha(frame) + 1) >> 3) << 24));
@@ -179,7 +179,7 @@ void PaintEnvelopeThumbnail(YDrawer& drawer, const YEnvelope& envelope, BlendMod
     const int32_t width = drawer.GetWidth(), height = drawer.GetHeight();
     if (width < 3 || height < 3)
         return;
-    const YPen pen{drawer.GetColor(1), 1, mode};
+    const YPen pen{drawer.GetColor(StyleColor::Shape), 1, mode};
     EnvelopeCurve curve;
     curve.Build(&envelope, {.livePoints = true, .force = true});
     const int32_t n = width - 2;

@@ -207,7 +207,7 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
         const int32_t x0 = Rounded(Column(minSX)), x1 = Rounded(Column(maxSX));
         const int32_t ya = Rounded(Row(minSY)), yb = Rounded(Row(maxSY));
         YRect band{x0, std::min(ya, yb), x1, std::max(ya, yb)};
-        const YColor s = drawer.GetColor(3);
+        const YColor s = drawer.GetColor(StyleColor::Green);
         const YColor fill = WithAlpha(s, (ColorAlpha(s) * 50 + 50) >> 8);
         drawer.FillRectangle(band, fill, BlendMode::AlphaBlend);
         drawer.Rectangle(band, RectangleOutline, BlendMode::AlphaBlend);

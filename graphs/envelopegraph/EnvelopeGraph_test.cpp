@@ -68,9 +68,10 @@ protected:
     {
         StandardControlTest::SetUp();
         editor = new YGraphEditor(window.get(), YString("graph"));
-        drawer.fonts[-1] = &small;
-        drawer.fonts[3] = &small;
-        drawer.colors = {{1, 0xFF202020}, {3, 0xFF0000FF}, {4, 0xFF0000FF}};
+        drawer.fonts[StyleFont::Own] = &small;
+        drawer.fonts[StyleFont::Small] = &small;
+        drawer.colors = {
+            {StyleColor::Shape, 0xFF202020}, {StyleColor::Green, 0xFF0000FF}, {StyleColor::Blue, 0xFF0000FF}};
         graph = std::make_unique<EnvelopeGraph>();
         env = graph->GetEnvelope();
         env->ExternalLock = &lock;
@@ -346,7 +347,7 @@ TEST_F(EnvelopeGraphTest, PresetsCarryRangesAndDrawThumbnailsWithThem)
     RecordingDrawer thumb;
     thumb.width = 48;
     thumb.height = 48;
-    thumb.colors = {{1, 0xFFFFFFFF}};
+    thumb.colors = {{StyleColor::Shape, 0xFFFFFFFF}};
     YEnvelope shown;
     shown.MinX = 0;
     shown.MaxX = 2;
@@ -682,7 +683,7 @@ TEST_F(EnvelopeGraphTest, PaintColoursPointsAndDrawsCirclesInContrast)
 class WhiteBitmapDrawer : public YDrawerToYBitmap {
 public:
     using YDrawerToYBitmap::YDrawerToYBitmap;
-    YColor GetColor(int32_t) override { return 0xFFFFFFFF; }
+    YColor GetColor(StyleColor) override { return 0xFFFFFFFF; }
 };
 
 TEST_F(EnvelopeGraphTest, MarkersOnTheEdgesOfThePlotArePaintedWhole)

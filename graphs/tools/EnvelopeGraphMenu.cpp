@@ -26,7 +26,6 @@ const char* const ModeNames[] = {"Normal", "Drawing", "Bells"};
 constinit KeywordSwitch<3> ModeKeywords(ModeNames);
 
 constexpr int32_t NormalCaption = 2;  // caption type "normal"
-constexpr int32_t LargeFont = 4;      // "large1"
 constexpr int32_t CheckBoxMinimalHeight = 32;
 constexpr uint8_t CheckBoxTextFlags = 0x18;  // one line, vertically centred
 constexpr int32_t SnapHorizontalIcon = 56;
@@ -169,7 +168,7 @@ void YEnvelopeGraphMenu::BuildSettings()
     modeSelector->SetSelection(YBinding<int32_t>(YSelector::StepOfPosition(*mode)), ChangeNotice::No);
     AddLabeledControl(*this, YString("Mode"), *modeSelector);
     modeSelector->OnChangeEvent.Connect(this, &YEnvelopeGraphMenu::OnGlobalChange);
-    modeSelector->SetFont(LargeFont);
+    modeSelector->SetFont(StyleFont::Large1);
 
     new YSideLayout(this, SideTop);
     locked = AddCheckBox("Locked", "Locked", int32_t(targetPoints.size()) == lockedTargetCount,

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t LargeFont = 4;           // "large1"
 constexpr uint8_t ButtonTextFlags = 0x19;  // one line, centred both ways
 constexpr uint8_t MessageTextFlags = 24;
 constexpr LockMode Exclusive{.wait = true, .exclusive = true};
@@ -76,20 +75,20 @@ void YEnvelopeGraphMenu::BuildToolButtons()
         insertButton = AddToolButton(*changes, "Insert", "Insert points",
                                      "<name>Insert points</name> button creates a new point where you right-clicked.",
                                      &YEnvelopeGraphMenu::OnInsertPoints);
-        insertButton->SetFont(LargeFont);
+        insertButton->SetFont(StyleFont::Large1);
         insertButton->SetEnabled(points < graph->maximumPoints);
     }
     stepSequencerButton = AddToolButton(*changes, "StepSequencer", "Step sequencer",
                                         "<name>Step sequencer</name> button opens a step sequencer and replaces the "
                                         "envelope with the steps you create in it.",
                                         &YEnvelopeGraphMenu::OnStepSequencer);
-    stepSequencerButton->SetFont(LargeFont);
+    stepSequencerButton->SetFont(StyleFont::Large1);
     if (targets >= 1) {
         clearButton = AddToolButton(*changes, "", "Clear points",
                                     "<name>Clear points</name> button deletes the selected points (or all points), "
                                     "except those that cannot be deleted.",
                                     &YEnvelopeGraphMenu::OnClearPoints);
-        clearButton->SetFont(LargeFont);
+        clearButton->SetFont(StyleFont::Large1);
         clearButton->SetEnabled(graph->minimumPoints < points);
     }
 

@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t StyleListWidth = 300;
 constexpr int32_t StyleListHeight = 200;
 constexpr int32_t MaximumStyleColumns = 4;
-constexpr int32_t StyleListFont = 5;  // "large2"
 constexpr int32_t NormalCaption = 2;
 constexpr int32_t ColorButtonHeight = 32;
 constexpr int32_t ButtonHeight = 24;
@@ -127,7 +126,7 @@ void YTexturedStyleConfiguration::BuildStyleList(YLayout& stack)
     styleList->GridMode = true;
     styleList->MinClientSize = YPoint{StyleListWidth, StyleListHeight};
     styleList->LayoutRatio.y = 0;
-    styleList->SetFont(StyleListFont);
+    styleList->SetFont(StyleFont::Large2);
     int32_t current = 0;
     for (int32_t i = 0; i < styleNames.GetCount(); ++i) {
         styleList->AddItem(MakeTextPainter(styleNames[i], OneLineCentred));

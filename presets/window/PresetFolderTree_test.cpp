@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         StandardControlTest::SetUp();
-        fontStyle.metrics[YTreeControl::DefaultItemHeightMetric] = 14;
+        fontStyle.metrics[StyleMetric::DefaultTreeItemHeight] = 14;
         view = new YPresetFolderTreeView(window.get(), YString("tree"));
         view->Size = YPoint{200, 5 * 16 + 4};
     }

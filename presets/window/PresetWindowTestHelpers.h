@@ -62,9 +62,9 @@ public:
 // The test style with rows of 16 pixels in trees and lists.
 class RowStyle : public TestStyle {
 public:
-    int32_t GetMetric(int32_t id) override
+    int32_t GetMetric(StyleMetric id) override
     {
-        if (id == YTreeControl::DefaultItemHeightMetric || id == YListBox::DefaultItemHeightMetric)
+        if (id == StyleMetric::DefaultTreeItemHeight || id == StyleMetric::DefaultListBoxItemHeight)
             return ScaleY(16);
         return TestStyle::GetMetric(id);
     }

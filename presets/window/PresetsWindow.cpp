@@ -33,7 +33,6 @@ constexpr int32_t CaptionWithBar = 1;
 // At this many folders the window opens in auto-open mode.
 constexpr int32_t AutoOpenFolderCount = 20;
 constexpr YColor SearchColour = 0xFF7F0000u;
-constexpr int32_t SearchTextColour = 2;
 const YString OnlineExchangeFolderName("ONLINE EXCHANGE");
 const YKey InfoKey("info");
 
@@ -340,7 +339,7 @@ void PresetsWindow::BuildSearchAndInformation()
     searchField = new YEdit(this, YString("Search"), YString(), EditKeyboardButton::Shown);
     searchField->LayoutBorder.y = 8;
     searchField->Colorize = SearchColour;
-    searchField->TextColorIndex = SearchTextColour;
+    searchField->TextColorIndex = StyleColor::Red;
     searchField->SetHelpText(YString("<name>Search</name> filters the list to presets containing the keywords you type "
                                      "in their name or information."));
     searchField->OnChangeEvent.Connect(this, &PresetsWindow::OnSearchChanged);

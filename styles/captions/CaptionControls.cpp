@@ -41,9 +41,9 @@ int32_t Clamp32(int64_t value)
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-int32_t ClampFont(int32_t index)
+StyleFont ClampFont(int32_t index)
 {
-    return std::clamp(index, 0, 7);
+    return StyleFontFromNumber(std::clamp(index, 0, StyleFontCount - 1));
 }
 
 // The press handlers, bound to the window.
@@ -331,7 +331,7 @@ void CaptionTextArea::GetContentSize(int32_t& width, int32_t& height)
     YStyles* style = GetScaledStyle();
     if (window == nullptr || style == nullptr || variant == nullptr)
         return;
-    const int32_t font = ClampFont(variant->captionFont);
+    const StyleFont font = ClampFont(variant->captionFont);
     int32_t textWidth = 0;
     if (!window->CaptionPainter.IsEmpty()) {
         YTextPainterPtr painter = window->CaptionPainter;

@@ -285,7 +285,7 @@ TEST_F(CaptionControlsTest, TheTextAreaAsksForTheCaptionWidthAndEight)
 {
     Window().Caption = YString("Settings");
     CaptionDecoration& d = Decoration();
-    YFont* font = style.GetFont(0, nullptr, 0);
+    YFont* font = style.GetFont(StyleFont::Normal, nullptr, 0);
     ASSERT_NE(font, nullptr);
     int32_t width = 0;
     int32_t height = 7;
@@ -335,7 +335,7 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Settings");
     // Centred in the free area, moved by the panel's position.
-    YFont* font = style.GetFont(0, nullptr, 0);
+    YFont* font = style.GetFont(StyleFont::Normal, nullptr, 0);
     const int32_t free = area.Size.x - font->GetTextWidth(YString("Settings"));
     EXPECT_EQ(texts[0].rect.x0, 4 + area.Position.x + free / 2);
     EXPECT_EQ(texts[0].rect.y0, 2 + area.Position.y);

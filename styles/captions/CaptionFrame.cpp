@@ -3,6 +3,7 @@
 #include "controls/YControl.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/drawing/DrawerClipGuard.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "styles/images/Colorization.h"
 #include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
@@ -49,7 +50,7 @@ void CaptionVariant::Read(YElement& element, ImageStyleContext& style, int32_t o
     const bool oversampled = oversampling >= 2;
     images.Read(element, style, oversampled ? ResampleAlways : ResampleOversampled);
     blackOrWhiteText = ReadFlag(element, "captiontextcolorbw", 1);
-    captionFont = ReadKeywordAttribute(element, YString::FromLiteral("captionfont"), StandardFontKeywords, 0);
+    captionFont = ReadKeywordAttribute(element, YString::FromLiteral("captionfont"), StyleFontKeywords, 0);
     captionHeight = ReadInt(element, "captionheight", 0);
     topBorder = ReadInt(element, "topborder", 0);
     captionImageHeight = ReadInt(element, "captionimageheight", captionHeight);

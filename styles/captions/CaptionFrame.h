@@ -37,7 +37,7 @@ enum CaptionKind : int32_t {
 struct CaptionVariant {
     StateImageSet images;                // the caption strip
     uint8_t blackOrWhiteText = 1;        // text black or white by the inversion, not the text colour
-    int32_t captionFont = 0;             // the style font 0..7 (StandardFontNames)
+    int32_t captionFont = 0;             // the style font 0..7 (StyleFontNames)
     int32_t captionHeight = 0;           // the caption area's height
     int32_t topBorder = 0;               // added to the height except for window-frame controls
     int32_t captionImageHeight = 0;      // the strip the caption images fill

@@ -20,7 +20,7 @@ constexpr BlendMode AlphaBlendMode = BlendMode::AlphaBlend;
 // Sets the flags and the font index for the caption and puts them back however painting ends.
 class CaptionPaintScope {
 public:
-    CaptionPaintScope(YControl& window, int32_t font)
+    CaptionPaintScope(YControl& window, StyleFont font)
         : window(window), font(window.Font), upper(window.TestFlag(ControlFlag::UpperCaseText))
     {
         window.SetFlag(ControlFlag::UpperCaseText, window.CaptionUpperCase);
@@ -36,7 +36,7 @@ public:
 
 private:
     YControl& window;
-    int32_t font;
+    StyleFont font;
     bool upper;
 };
 
@@ -44,7 +44,7 @@ private:
 YColor CaptionTextColor(YTexturedStyles& style, YControl& window, const CaptionVariant& variant, uint8_t state)
 {
     const YColor color = variant.blackOrWhiteText != 0 ? (style.IsInverted(&window, state) ? 0xFF000000u : 0xFFFFFFFFu)
-                                                       : window.GetColor(0);
+                                                       : window.GetColor(StyleColor::Text);
     return ApplyStateFactor(color, StateFactor(style.resources.stateAlphas, state));
 }
 
@@ -65,14 +65,14 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
     uint8_t alpha = 0;
     ApplyInversion(const_cast<CaptionVariant&>(variant).images.Choose(state, alpha), window);
     const YColor color = CaptionTextColor(style, window, variant, state);
-    const int32_t font = std::clamp(variant.captionFont, 0, 7);
+    const StyleFont font = StyleFontFromNumber(std::clamp(variant.captionFont, 0, StyleFontCount - 1));
     const CaptionPaintScope scope(window, font);
 
     if (!window.CaptionPainter.IsEmpty()) {
         YTextPainterPtr painter = window.CaptionPainter;
         YTextPainter& edit = painter.Edit();
         edit.fontIndex = font;
-        edit.colorIndex = -1;
+        edit.colorIndex = std::nullopt;
         edit.explicitColor = color;
         edit.alignment = LeftCentred;
         int32_t width = 0;

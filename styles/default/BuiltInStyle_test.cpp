@@ -180,20 +180,20 @@ TEST_F(BuiltInStyleClassTest, IndicesOutOfRangeGetNothing)
         SCOPED_TRACE(index);
         EXPECT_EQ(style.GetStdIcon(index, nullptr, 1), nullptr);
         EXPECT_EQ(style.GetStdBitmap(index, nullptr, 1), nullptr);
-        EXPECT_EQ(style.GetFont(index, &control, 1), nullptr);
+        EXPECT_EQ(style.GetFont(StyleFontFromNumber(index), &control, 1), nullptr);
         EXPECT_EQ(style.GetCursor(index, nullptr), nullptr);
-        EXPECT_EQ(style.GetMetric(index), 0);
-        EXPECT_EQ(style.GetColor(index, &control, 1), 0u);
+        EXPECT_EQ(style.GetMetric(StyleMetricFromNumber(index)), 0);
+        EXPECT_EQ(style.GetColor(StyleColorFromNumber(index), &control, 1), 0u);
     }
     // Just past each table.
     EXPECT_EQ(style.GetStdIcon(StdIconCount, nullptr, 1), nullptr);
     EXPECT_EQ(style.GetStdBitmap(StdBitmapCount, nullptr, 1), nullptr);
-    EXPECT_EQ(style.GetFont(StyleFontCount, &control, 1), nullptr);
+    EXPECT_EQ(style.GetFont(StyleFontFromNumber(StyleFontCount), &control, 1), nullptr);
     EXPECT_EQ(style.GetCursor(StyleCursorCount, nullptr), nullptr);
-    EXPECT_EQ(style.GetMetric(StyleMetricCount), 0);
-    EXPECT_EQ(style.GetColor(StyleColorCount, nullptr, 1), 0u);
+    EXPECT_EQ(style.GetMetric(StyleMetricFromNumber(StyleMetricCount)), 0);
+    EXPECT_EQ(style.GetColor(StyleColorFromNumber(StyleColorCount), nullptr, 1), 0u);
     EXPECT_NE(style.GetStdIcon(StdIconCount - 1, nullptr, 1), nullptr);
-    EXPECT_NE(style.GetColor(StyleColorCount - 1, &control, 1), 0u);
+    EXPECT_NE(style.GetColor(StyleColor::InvertedBlue, &control, 1), 0u);
 }
 
 // Both packages read whole, knobs included: the knob face is a strip of square frames whose

@@ -5,6 +5,7 @@
 // opaque surfaces, with and without colour inversion.
 #include "controls/YControl.h"
 #include "core/KeywordSwitch.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "styles/StyleResources.h"
@@ -179,7 +180,7 @@ TEST(StyleDefinitionsTest, TheDefaultDefinitionWritesEveryElementAndPackageFonts
 
     // Each font from the package's own files, so the style needs no installed font.
     YElement& fonts = package.Element("fonts");
-    for (const char* name : StandardFontNames) {
+    for (const char* name : StyleFontNames) {
         YElement* font = Child(fonts, name);
         ASSERT_NE(font, nullptr) << name;
         EXPECT_EQ(Child(*font, "face"), nullptr) << name;
@@ -193,7 +194,7 @@ TEST(StyleDefinitionsTest, TheContrastDefinitionNamesAnInstalledFamilyBeforeItsP
     PackageStyle package(Packages[1], 1.0, true);
     EXPECT_EQ(IntAttribute(*package.definition, "InvertColors", 0), 1);
     YElement& fonts = package.Element("fonts");
-    for (const char* name : StandardFontNames) {
+    for (const char* name : StyleFontNames) {
         YElement* font = Child(fonts, name);
         ASSERT_NE(font, nullptr) << name;
         YElement* face = Child(*font, "face");
@@ -388,7 +389,7 @@ TEST_F(StyleDefinitionReadTest, DefaultTextStaysReadableOnEveryOpaqueSurface)
         style.SetPackage(std::move(package));
         style.ReadDefinition(nullptr);
         const YColor* colors = style.resources.colors;
-        const int32_t limit = style.resources.metrics[MetricAutoColorInvertLimit];
+        const int32_t limit = style.resources.metrics[StyleNumber(StyleMetric::AutoColorInvertLimit)];
 
         struct Surface {
             const char* what;
@@ -425,7 +426,7 @@ TEST_F(StyleDefinitionReadTest, DefaultTextStaysReadableOnEveryOpaqueSurface)
             ASSERT_EQ(ColorAlpha(shape.color), 255) << surface.what;
             ASSERT_EQ(shape.inversion, InvertedAutomatic) << surface.what;
             const bool inverted = int32_t(Luma(shape.color)) >= limit;
-            const YColor text = colors[inverted ? StyleInvertedColorOffset : 0];
+            const YColor text = colors[StyleNumber(inverted ? StyleColor::InvertedText : StyleColor::Text)];
             const int32_t contrast = std::abs(int32_t(Luma(text)) - int32_t(Luma(shape.color)));
             EXPECT_GE(contrast, 100) << surface.what << ": text " << std::hex << text << " on " << shape.color;
         }

@@ -1,6 +1,7 @@
 #include "styles/images/KnobRecord.h"
 
 #include "core/KeywordSwitch.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "styles/images/ElementValues.h"
 #include "styles/images/ImageStyleContext.h"
 #include "styles/images/SelectorRecord.h"
@@ -124,9 +125,11 @@ void ReadKnobRecord(KnobRecord& record, YElement& element, ImageStyleContext& st
     record.upperCaseLabel = ReadFlag(element, "uppercasename", 1);
     record.valueButtonOffsetX = ReadInt(element, "valuebuttonoffsetx", 0);
     record.valueButtonOffsetY = ReadInt(element, "valuebuttonoffsety", 0);
-    record.labelFont = ReadKeywordAttribute(element, YString::FromLiteral("fontlabel"), StandardFontKeywords,
-                                            kind == KnobKind::Rotator ? 4 : 1);
-    record.valueFont = ReadKeywordAttribute(element, YString::FromLiteral("fontunits"), StandardFontKeywords, 0);
+    const StyleFont labelDefault = kind == KnobKind::Rotator ? StyleFont::Large1 : StyleFont::Bold;
+    record.labelFont = StyleFontFromNumber(
+        ReadKeywordAttribute(element, YString::FromLiteral("fontlabel"), StyleFontKeywords, StyleNumber(labelDefault)));
+    record.valueFont = StyleFontFromNumber(ReadKeywordAttribute(element, YString::FromLiteral("fontunits"),
+                                                                StyleFontKeywords, StyleNumber(StyleFont::Normal)));
     const ColorizationSettings defaults;
     record.labelColorization = ReadColorizationSettings(element, YString::FromLiteral("label"), defaults);
     record.valueColorization = ReadColorizationSettings(element, YString::FromLiteral("units"), defaults);

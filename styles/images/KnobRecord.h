@@ -13,6 +13,7 @@
 // size is ever divided by 0 or less; "baseangle" and "selectorratio" are kept as read and go
 // through the checked conversion where they become pixels.
 
+#include "graphics/drawing/StyleVocabulary.h"
 #include "styles/images/Colorization.h"
 #include "styles/images/StateImages.h"
 
@@ -48,8 +49,8 @@ struct KnobRecord {
     uint8_t upperCaseLabel = 1;  // the label may be shown in upper case
     double valuePosition = 0;    // the control's value 0..1, stored by the painter
     double defaultPosition = 0;  // its default value 0..1
-    int32_t labelFont = 1;       // standard font index (StandardFontNames)
-    int32_t valueFont = 0;
+    StyleFont labelFont = StyleFont::Bold;
+    StyleFont valueFont = StyleFont::Normal;
     ColorizationSettings labelColorization;
     ColorizationSettings valueColorization;
     uint8_t valueAlpha = 255;    // of the value text, relative to the label

@@ -144,8 +144,8 @@ TEST(KnobRecordTest, ReadsItsSetsAndNumbers)
     EXPECT_EQ(record.pointerOn, 1);
     EXPECT_EQ(record.centerTexts, 0);
     EXPECT_EQ(record.upperCaseLabel, 0);
-    EXPECT_EQ(record.labelFont, 5);
-    EXPECT_EQ(record.valueFont, 3);
+    EXPECT_EQ(record.labelFont, StyleFont::Large2);
+    EXPECT_EQ(record.valueFont, StyleFont::Small);
     EXPECT_EQ(record.valueAlpha, 44);
     EXPECT_EQ(record.valueLightness, -20);
     EXPECT_EQ(record.labelColorization.colorizeAmount, 100);
@@ -182,16 +182,16 @@ TEST(KnobRecordTest, DefaultsAndWhatAFaceIsNeededFor)
         bool face;
         AttributeList knob;
         uint8_t hasCenter;
-        int32_t labelFont;
+        StyleFont labelFont;
     };
     const Case cases[] = {
-        {"knob", KnobKind::Knob, true, {}, 0, 1},
-        {"rotator", KnobKind::Rotator, true, {}, 0, 4},
-        {"an empty font name", KnobKind::Rotator, true, {{"fontlabel", ""}}, 0, 0},
-        {"an unknown font name", KnobKind::Knob, true, {{"fontlabel", "huge"}}, 0, 0},
-        {"a centre face", KnobKind::Knob, true, {{"hascenterimage", "1"}}, 1, 1},
-        {"a centre face not asked for", KnobKind::Knob, true, {{"hascenterimage", "0"}}, 0, 1},
-        {"no face: no centre face", KnobKind::Knob, false, {{"hascenterimage", "1"}}, 0, 1},
+        {"knob", KnobKind::Knob, true, {}, 0, StyleFont::Bold},
+        {"rotator", KnobKind::Rotator, true, {}, 0, StyleFont::Large1},
+        {"an empty font name", KnobKind::Rotator, true, {{"fontlabel", ""}}, 0, StyleFont::Normal},
+        {"an unknown font name", KnobKind::Knob, true, {{"fontlabel", "huge"}}, 0, StyleFont::Normal},
+        {"a centre face", KnobKind::Knob, true, {{"hascenterimage", "1"}}, 1, StyleFont::Bold},
+        {"a centre face not asked for", KnobKind::Knob, true, {{"hascenterimage", "0"}}, 0, StyleFont::Bold},
+        {"no face: no centre face", KnobKind::Knob, false, {{"hascenterimage", "1"}}, 0, StyleFont::Bold},
     };
     for (const Case& c : cases) {
         FakeImageStyle style;
@@ -206,7 +206,7 @@ TEST(KnobRecordTest, DefaultsAndWhatAFaceIsNeededFor)
         EXPECT_EQ(record.centerImage.images[StateNormal].layers.size(), size_t(c.hasCenter)) << c.what;
         EXPECT_EQ(record.image.images[StateNormal].layers.size(), c.face ? 1u : 0u) << c.what;
         EXPECT_EQ(record.labelFont, c.labelFont) << c.what;
-        EXPECT_EQ(record.valueFont, 0) << c.what;
+        EXPECT_EQ(record.valueFont, StyleFont::Normal) << c.what;
         EXPECT_EQ(record.baseAngle, std::numbers::pi / 4) << c.what;
         EXPECT_EQ(record.pointerRatio, 0.5) << c.what;
         EXPECT_EQ(record.centerTexts, 1) << c.what;

@@ -250,8 +250,8 @@ void ApplyInversion(const ImageRecord& record, YControl& control)
     YStyles* style = control.GetScaledStyle();
     if (style == nullptr)
         return;
-    const int32_t limit = style->GetMetric(MetricAutoColorInvertLimit);
-    const bool physical = style->GetMetric(MetricAutoColorInvertPhysical) != 0;
+    const int32_t limit = style->GetMetric(StyleMetric::AutoColorInvertLimit);
+    const bool physical = style->GetMetric(StyleMetric::AutoColorInvertPhysical) != 0;
     const uint32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
     const int32_t lightness =
         physical ? int32_t((r * 19595 + g * 38469 + b * 7471) >> 16) : int32_t(std::max({r, g, b}));

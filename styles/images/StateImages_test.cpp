@@ -4,6 +4,7 @@
 #include "controls/YControl.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/drawing/RecordingDrawer.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "styles/images/StyleImageTestHelpers.h"
 #include "text/Colours.h"
@@ -330,11 +331,11 @@ class InversionStyle : public TestStyle {
 public:
     int32_t limit = 128;
     int32_t physical = 0;
-    int32_t GetMetric(int32_t id) override
+    int32_t GetMetric(StyleMetric id) override
     {
-        if (id == StyleMetricKeywords.Find(YString("AutoColorInvertLimit")))
+        if (id == StyleMetric::AutoColorInvertLimit)
             return limit;
-        if (id == StyleMetricKeywords.Find(YString("AutoColorInvertPhysical")))
+        if (id == StyleMetric::AutoColorInvertPhysical)
             return physical;
         return TestStyle::GetMetric(id);
     }

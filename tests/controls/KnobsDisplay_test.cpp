@@ -58,7 +58,7 @@ YControl* MakeCell(YControl& window, int32_t row, const Column& column, const st
         auto* rotator =
             new Stated<YKnob>(state, &window, Id(id), YString("Pan"), Int(100, 25), DescriptorOwnership::Owned);
         rotator->ControlType = ControlKind::Rotator;
-        rotator->SetFont(4);
+        rotator->SetFont(StyleFont::Large1);
         made = rotator;
     } else if (row == 6) {
         made = new Stated<YValueButton>(state, &window, Id(id), Int(9, 4), DescriptorOwnership::Owned);

@@ -118,7 +118,7 @@ const Group Groups[] = {
              break;
          case 2: {
              auto* swatch = new Stated<YColorLabel>(column.state, &window, Id(id));
-             swatch->ColorIndex = 2 + int32_t(&column - Columns) % 3;
+             swatch->ColorIndex = StyleColorFromNumber(StyleNumber(StyleColor::Red) + int32_t(&column - Columns) % 3);
              swatch->MinClientSize = YPoint{40, 16};
              made = swatch;
              break;
@@ -153,7 +153,7 @@ const Group Groups[] = {
          tile->CornerSize = 6;
          tile->FillOpacity = YClickablePanel::OffFillOpacity;
          if (column.switched) {
-             tile->FillColorIndex = YClickablePanel::OnFillIndex;
+             tile->FillColorIndex = YClickablePanel::OnFillColor;
              tile->FillOpacity = YClickablePanel::OnFillOpacity;
              tile->On = true;
          }

@@ -9,6 +9,7 @@
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "core/YFileStream.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "text/YElement.h"
 #include "windows/browser/PathIcons.h"
 
@@ -121,7 +122,7 @@ void DirectoryNode::ReadSettingsFile(const YString& fullPath)
         file.Close();
         if (settings.HasAttribute(YKey("font"))) {
             const YString text = settings.GetAttribute().ToText();
-            font = text.IsEmpty() ? 0 : std::max(0, StandardFontKeywords.Find(text));
+            font = StyleFontFromNumber(text.IsEmpty() ? 0 : std::max(0, StyleFontKeywords.Find(text)));
         }
         if (settings.HasAttribute(YKey("priority")))
             rank = int8_t(settings.GetAttribute().ToInt16());  // the low 8 bits: 300 gives 44
@@ -288,7 +289,7 @@ YTextPainterPtr DirectoryNode::GetTextPainter(const YTextPainterPtr& rootPainter
         row.Edit().SetBitmap(icon);
     else if (ownBitmap.HasPixels())
         row.Edit().SetBitmap(const_cast<YBitmap*>(&ownBitmap));
-    if (font != -1)
+    if (font != StyleFont::Own)
         row.Edit().fontIndex = font;
     return row;
 }

@@ -37,6 +37,7 @@
 #include "core/FolderList.h"
 #include "core/YString.h"
 #include "graphics/bitmaps/YBitmap.h"
+#include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/text/TextPainterPtr.h"
 
 class DirectoryNode : public YTreeItem, public DirectorySettings {
@@ -95,8 +96,8 @@ public:
 
     uint8_t scanState = 0;
     uint8_t scanFlags = 0;
-    int32_t font = -1;  // a standard font (StandardFontNames) for the row; -1 the tree's
-    YString rootPath;   // the root's absolute path, empty for the drive list; roots only
+    StyleFont font = StyleFont::Own;  // the row's font; Own: the tree's
+    YString rootPath;                 // the root's absolute path, empty for the drive list; roots only
     // Roots only: the folder the tree shows the way to; its hidden ancestors (and itself) are
     // listed as folders, other hidden entries are not. Empty: none.
     YString pathInEffect;

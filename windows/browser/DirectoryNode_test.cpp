@@ -109,13 +109,13 @@ TEST(DirectoryNodes, SettingsGiveRankAndFontInEveryEncoding)
         const char* folder;
         std::vector<std::pair<std::string, std::string>> attributes;
         int8_t rank;
-        int32_t font;
+        StyleFont font;
     } rows[] = {
-        {"minus", {{"priority", "-1"}}, -1, -1},  {"one", {{"priority", "1"}}, 1, -1},
-        {"wraps", {{"priority", "300"}}, 44, -1}, {"word", {{"priority", "high"}}, 0, -1},
-        {"bold", {{"font", "BOLD"}}, 0, 1},       {"large", {{"font", "large4"}}, 0, 7},
-        {"unknown", {{"font", "fancy"}}, 0, 0},   {"empty", {{"font", ""}}, 0, 0},
-        {"none", {{"other", "x"}}, 0, -1},
+        {"minus", {{"priority", "-1"}}, -1, StyleFont::Own},    {"one", {{"priority", "1"}}, 1, StyleFont::Own},
+        {"wraps", {{"priority", "300"}}, 44, StyleFont::Own},   {"word", {{"priority", "high"}}, 0, StyleFont::Own},
+        {"bold", {{"font", "BOLD"}}, 0, StyleFont::Bold},       {"large", {{"font", "large4"}}, 0, StyleFont::Large4},
+        {"unknown", {{"font", "fancy"}}, 0, StyleFont::Normal}, {"empty", {{"font", ""}}, 0, StyleFont::Normal},
+        {"none", {{"other", "x"}}, 0, StyleFont::Own},
     };
     for (SettingsForm form : forms) {
         FixtureTree tree;
@@ -148,10 +148,10 @@ TEST(DirectoryNodes, MalformedAndOversizedSettingsAreIgnored)
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"small", "corrupt", "large", "settingsFolder"}));
     for (const char* name : {"corrupt", "large", "settingsFolder"}) {
         EXPECT_EQ(Child(root, name)->rank, 0) << name;
-        EXPECT_EQ(Child(root, name)->font, -1) << name;
+        EXPECT_EQ(Child(root, name)->font, StyleFont::Own) << name;
     }
     EXPECT_EQ(Child(root, "small")->rank, -1);
-    EXPECT_EQ(Child(root, "small")->font, 1);
+    EXPECT_EQ(Child(root, "small")->font, StyleFont::Bold);
     // Without settings loaded, nothing is read.
     DirectoryNode plain(tree.Path("f"), false, false, 0);
     EXPECT_EQ(ChildNames(plain).front(), "corrupt");

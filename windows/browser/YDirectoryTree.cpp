@@ -11,7 +11,6 @@ namespace {
 // Layout flags of the root row's painter: vertically centred, single line.
 constexpr uint8_t RowTextFlags = 24;
 // The style's italic font.
-constexpr int32_t RootFontIndex = 2;
 // Rows of a tree that shows icons are at least this high.
 constexpr int32_t IconRowHeight = 18;
 
@@ -32,8 +31,8 @@ void ComputeTreeRowMetrics(YListControl& tree)
     YStyles* style = tree.GetStyle();
     if (style == nullptr)
         return;
-    tree.rowHeight = std::max(tree.rowHeight, style->ScaleY(style->GetMetric(YTreeControl::DefaultItemHeightMetric)));
-    tree.checkBoxSize = style->ScaleX(style->GetMetric(YTreeControl::CheckBoxSizeMetric));
+    tree.rowHeight = std::max(tree.rowHeight, style->ScaleY(style->GetMetric(StyleMetric::DefaultTreeItemHeight)));
+    tree.checkBoxSize = style->ScaleX(style->GetMetric(StyleMetric::TreeItemCheckBoxSize));
 }
 
 // ----- the view --------------------------------------------------------------------------------
@@ -160,7 +159,7 @@ YDirectoryTree::YDirectoryTree(YControl* parent, const YString& id, const YStrin
 void YDirectoryTree::SetRootText(const YString& text)
 {
     rootPainter = MakeTextPainter(text, RowTextFlags);
-    rootPainter.Edit().fontIndex = RootFontIndex;
+    rootPainter.Edit().fontIndex = StyleFont::Italic;
 }
 
 void YDirectoryTree::SetRootPath(const YString& path, bool notify, bool showPath)

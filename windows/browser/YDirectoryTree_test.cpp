@@ -56,8 +56,8 @@ protected:
     {
         StandardControlTest::SetUp();
         style.font = &small;
-        style.metrics[YTreeControl::DefaultItemHeightMetric] = 14;
-        style.metrics[YTreeControl::CheckBoxSizeMetric] = 8;
+        style.metrics[StyleMetric::DefaultTreeItemHeight] = 14;
+        style.metrics[StyleMetric::TreeItemCheckBoxSize] = 8;
         window->SetWindowStyle(&style);
     }
     void TearDown() override

@@ -122,7 +122,7 @@ void YColorBox::Paint(YDrawer& drawer)
     drawer.BitBlt(barRect, bar, YPoint{0, 0}, alpha, mode);
 
     const int32_t row = client.y0 + FieldSize - 1 - BarComponent();
-    const YPen pen{drawer.GetColor(1), 1, BlendModeAlphaBlend};
+    const YPen pen{drawer.GetColor(StyleColor::Shape), 1, BlendModeAlphaBlend};
     drawer.Line(YPoint{client.x0 + 264, row}, YPoint{client.x0 + 271, row}, pen);
     drawer.Line(YPoint{client.x0 + 296, row}, YPoint{client.x0 + 304, row}, pen);
 }

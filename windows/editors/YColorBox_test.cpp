@@ -93,7 +93,7 @@ TEST_F(ColorBoxTest, MarkerIsBlackFromLuma128AndWhiteBelow)
         const YColor under = box->GetFieldBitmap().Row(255 - c.value)[0];
         ASSERT_EQ(YColorBox::Luma(under), c.luma);
         RecordingDrawer drawer;
-        drawer.colors[1] = 0xFF102030u;
+        drawer.colors[StyleColor::Shape] = 0xFF102030u;
         box->Paint(drawer);
         ASSERT_EQ(drawer.Count("Circle"), 1);
         const auto circle = drawer.Of("Circle")[0];
@@ -107,7 +107,7 @@ TEST_F(ColorBoxTest, PaintCopiesBothImagesAndMarksTheBarRow)
     YColorBox* box = ShownBox();
     box->Hue = 200;
     RecordingDrawer drawer;
-    drawer.colors[1] = 0xFF102030u;
+    drawer.colors[StyleColor::Shape] = 0xFF102030u;
     box->Paint(drawer);
     const auto blits = drawer.Of("BitBlt");
     ASSERT_EQ(blits.size(), 2u);

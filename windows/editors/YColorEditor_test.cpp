@@ -336,7 +336,7 @@ TEST_F(ColorEditorTest, FullyTransparentColourShowsNoSwatchColour)
     PressEnterIn(*editor->HexEdit());
     ASSERT_EQ(editor->GetStoredColor(), 0x00FF0000u);
     RecordingDrawer drawer;
-    drawer.colors[1] = 0xFFFFFFFFu;
+    drawer.colors[StyleColor::Shape] = 0xFFFFFFFFu;
     EXPECT_EQ(editor->CurrentSwatch()->SwatchColor(drawer) >> 24, 0u);
     EXPECT_EQ(editor->PreviousSwatch()->SwatchColor(drawer), 0xFF3366CCu);
     editor->SetColor(0x80FF0000u, ColorBoxUpdate::No, PreviousUpdate::No);

@@ -55,7 +55,7 @@ void YColorSelectButton::GetContentSize(int32_t& width, int32_t& height)
 
 void YColorSelectButton::Paint(YDrawer& drawer)
 {
-    const YColor frame = drawer.GetColor(1);
+    const YColor frame = drawer.GetColor(StyleColor::Shape);
     YRect outline = Inset(ClientArea, 4);
     if (!outline.IsEmpty())
         drawer.Rectangle(outline, frame, BlendModeAlphaBlend);

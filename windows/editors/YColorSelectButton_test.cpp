@@ -93,7 +93,7 @@ TEST_F(ColorSelectButtonTest, PaintsAFrameAndTheColourAtTheStateAlpha)
 {
     YColorSelectButton* button = ShownButton(0x20A0B0C0u);
     RecordingDrawer drawer;
-    drawer.colors[1] = 0xC0445566u;
+    drawer.colors[StyleColor::Shape] = 0xC0445566u;
     button->Paint(drawer);
     const auto frames = drawer.Of("Rectangle");
     ASSERT_EQ(frames.size(), 1u);

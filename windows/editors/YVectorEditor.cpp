@@ -98,7 +98,7 @@ int32_t YVectorEditor::Radius() const
 
 void YVectorEditor::Paint(YDrawer& drawer)
 {
-    const YColor k = drawer.GetColor(1);
+    const YColor k = drawer.GetColor(StyleColor::Shape);
     const YColor faint = (k & 0x00FFFFFFu) | ((((k >> 24) + 1) * 120) >> 8) << 24;
     const YPoint c = Centre();
     const int32_t radius = Radius();

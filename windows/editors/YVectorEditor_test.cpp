@@ -69,7 +69,7 @@ TEST_F(VectorEditorTest, ValueTextsAreReadWithCommaOrSemicolonAndNormalised)
         EXPECT_NEAR(editor.GetVector().x, c.x, 1e-12);
         EXPECT_NEAR(editor.GetVector().y, c.y, 1e-12);
         RecordingDrawer drawer;
-        drawer.colors[1] = 0xFF000000u;
+        drawer.colors[StyleColor::Shape] = 0xFF000000u;
         editor.ClientArea = YRect{0, 0, 63, 63};
         editor.Paint(drawer);
         ASSERT_EQ(drawer.Count("Line"), 1);
@@ -149,7 +149,7 @@ TEST_F(VectorEditorTest, PaintDrawsDotCircleAndLineTowardsTheVector)
     YVectorEditor editor(window.get(), YString(), YValueBinding<YPointD>(YPointD{0, -1}));
     editor.ClientArea = YRect{10, 20, 73, 83};
     RecordingDrawer drawer;
-    drawer.colors[1] = 0xFF204060u;
+    drawer.colors[StyleColor::Shape] = 0xFF204060u;
     editor.Paint(drawer);
     const YColor faint = 0x00204060u | (((255u + 1) * 120) >> 8) << 24;
     ASSERT_EQ(drawer.Count("FillCircle"), 1);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t BorderColorIndex = 2;
-
 bool Overlaps(const YRect& a, const YRect& b)
 {
     return !a.IsEmpty() && !b.IsEmpty() && a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
@@ -171,7 +169,7 @@ void PaintOverlay(const std::vector<YRect>& holes, const SpotlightMetrics& metri
     inner.reserve(holes.size());
     for (const YRect& hole : holes)
         inner.push_back(Shrunk(hole, bw));
-    const YColor borderColor = drawer.GetColor(BorderColorIndex);
+    const YColor borderColor = drawer.GetColor(StyleColor::Red);
     for (size_t i = 0; i < holes.size(); ++i) {
         if (!Overlaps(holes[i], update))
             continue;

@@ -21,7 +21,7 @@ constexpr YColor Border = 0xFF2080FFu;
 class BorderColorDrawer : public YDrawerToYBitmap {
 public:
     explicit BorderColorDrawer(YBitmap* target) : YDrawerToYBitmap(target) {}
-    YColor GetColor(int32_t index) override { return index == 2 ? Border : 0xFF000000u; }
+    YColor GetColor(StyleColor index) override { return index == StyleColor::Red ? Border : 0xFF000000u; }
 };
 
 // The background under the dark colour.

@@ -17,9 +17,6 @@
 namespace {
 
 constexpr uint8_t ButtonTextLayout = 0x19;
-constexpr int32_t FrameColorIndex = 2;
-constexpr int32_t PinColorOff = 0;
-constexpr int32_t PinColorOn = 3;
 
 int32_t ScaledOf(YControl& control, int32_t length)
 {
@@ -46,7 +43,7 @@ YButton* AddRowButton(YLayout& row, YButton* button, int32_t weight, const char*
     return button;
 }
 
-YTextPainterPtr PinFace(int32_t colorIndex)
+YTextPainterPtr PinFace(StyleColor colorIndex)
 {
     YTextPainterPtr face = MakeTextPainter(YTourPinButton::PinIcon, uint8_t(0));
     face.Edit().iconColorIndex = colorIndex;
@@ -109,9 +106,9 @@ void YStmlView::SetText(const YString& text)
 // ----- YTourPinButton -----------------------------------------------------------------------------
 
 YTourPinButton::YTourPinButton(YControl* parent, const YString& id)
-    : YButton(parent, id, PinFace(PinColorOff), &PinnedFlag)
+    : YButton(parent, id, PinFace(StyleColor::Text), &PinnedFlag)
 {
-    SetSwitchedContent(PinFace(PinColorOn));
+    SetSwitchedContent(PinFace(StyleColor::Green));
 }
 
 // ----- YTourWindow --------------------------------------------------------------------------------
@@ -189,7 +186,7 @@ void YTourWindow::AddShortcut(int32_t key, void (YTour::*handler)())
 void YTourWindow::Paint(YDrawer& drawer)
 {
     const int32_t count = std::max(ScaledOf(*this, 2), 1);
-    const YColor color = drawer.GetColor(FrameColorIndex);
+    const YColor color = drawer.GetColor(StyleColor::Red);
     YRect r{0, 0, Size.x - 1, Size.y - 1};
     for (int32_t i = 0; i < count && !r.IsEmpty(); ++i) {
         drawer.Rectangle(r, color, BlendMode::AlphaBlend);

@@ -1,0 +1,115 @@
+#include "graphics/drawing/StyleVocabulary.h"
+
+#include "testsupport/KeywordTableChecks.h"
+
+#include <gtest/gtest.h>
+
+// Each name list finds every one of its names, in capitals too, at its number, and nothing for a
+// longer text; the prefix length the build settles on is pinned.
+TEST(StyleVocabularyTest, NameListsFindTheirNames)
+{
+    const struct {
+        const char* label;
+        int32_t (*find)(const YString&);
+        const char* const* names;
+        int32_t count;
+        int32_t (*prefix)();
+        int32_t expectedPrefix;
+    } lists[] = {
+        {"metrics", [](const YString& k) { return StyleMetricKeywords.Find(k); }, StyleMetricNames, 50,
+         [] { return StyleMetricKeywords.prefixLength; }, 10},
+        {"fonts", [](const YString& k) { return StyleFontKeywords.Find(k); }, StyleFontNames, 8,
+         [] { return StyleFontKeywords.prefixLength; }, 6},
+        {"colours", [](const YString& k) { return StyleColorKeywords.Find(k); }, StyleColorNames, 5,
+         [] { return StyleColorKeywords.prefixLength; }, 2},
+    };
+    for (const auto& list : lists) {
+        ExpectFindsEachNameAtItsIndex(list.label, list.find, list.names, list.count);
+        EXPECT_EQ(list.prefix(), list.expectedPrefix) << list.label;
+    }
+    EXPECT_EQ(StyleMetricCount, 50);
+    EXPECT_EQ(StyleFontCount, 8);
+    EXPECT_EQ(StyleNamedColorCount, 5);
+    EXPECT_EQ(StyleColorCount, 10);
+}
+
+// The numbers that style definitions, stored values and styled text hold, by name: a renumbered
+// or reordered table entry breaks them.
+TEST(StyleVocabularyTest, NamesKeepTheirStoredNumbers)
+{
+    const struct {
+        int32_t (*find)(const YString&);
+        const char* key;
+        int32_t want;
+    } cases[] = {
+        {[](const YString& k) { return StyleMetricKeywords.Find(k); }, "XSpaceInYContent", 0},
+        {[](const YString& k) { return StyleMetricKeywords.Find(k); }, "MaxStdIconSizeX", 18},
+        {[](const YString& k) { return StyleMetricKeywords.Find(k); }, "maxstdiconsizey", 19},
+        {[](const YString& k) { return StyleMetricKeywords.Find(k); }, "NoColor2ForTextAndShapes", 26},
+        {[](const YString& k) { return StyleMetricKeywords.Find(k); }, "UnitColorizeTracker", 49},
+        {[](const YString& k) { return StyleFontKeywords.Find(k); }, "normal", 0},
+        {[](const YString& k) { return StyleFontKeywords.Find(k); }, "large1", 4},
+        {[](const YString& k) { return StyleFontKeywords.Find(k); }, "large4", 7},
+        {[](const YString& k) { return StyleFontKeywords.Find(k); }, "large", -1},
+        {[](const YString& k) { return StyleFontKeywords.Find(k); }, "large5", -1},
+        {[](const YString& k) { return StyleColorKeywords.Find(k); }, "text", 0},
+        {[](const YString& k) { return StyleColorKeywords.Find(k); }, "Blue", 4},
+        {[](const YString& k) { return StyleColorKeywords.Find(k); }, "invertedtext", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.find(YString::FromLiteral(c.key)), c.want) << c.key;
+
+    static_assert(StyleNumber(StyleMetric::DefLayoutSpace) == 4);
+    static_assert(StyleNumber(StyleMetric::DefaultListBoxItemHeight) == 8);
+    static_assert(StyleNumber(StyleMetric::UnitAlphaProgressBar) == 46);
+    static_assert(StyleNumber(StyleFont::Own) == -1);
+    static_assert(StyleNumber(StyleFont::Large2) == 5);
+    static_assert(StyleNumber(StyleColor::Shape) == 1);
+    static_assert(StyleNumber(StyleColor::InvertedRed) == 7);
+    static_assert(StyleMetricFromNumber(34) == StyleMetric::SelectorGradient);
+}
+
+// The defaults a definition without a metric reads, and whether the metric scale applies: pinned
+// at both ends of the table and where a wrong row would shift a visible length.
+TEST(StyleVocabularyTest, MetricDefaultsAndScaling)
+{
+    const struct {
+        StyleMetric metric;
+        int32_t value;
+        StyleMetricScaling scaling;
+    } cases[] = {
+        {StyleMetric::XSpaceInYContent, 4, StyleMetricScaling::X},
+        {StyleMetric::YSpaceInYContent, 2, StyleMetricScaling::None},
+        {StyleMetric::DefGridLayoutSpace, 8, StyleMetricScaling::X},
+        {StyleMetric::DefaultTreeItemHeight, 14, StyleMetricScaling::None},
+        {StyleMetric::MaxStdIconSizeY, 16, StyleMetricScaling::Y},
+        {StyleMetric::HSplitterSize, 6, StyleMetricScaling::Y},
+        {StyleMetric::VSplitterSize, 6, StyleMetricScaling::X},
+        {StyleMetric::AutoColorInvertLimit, 128, StyleMetricScaling::None},
+        {StyleMetric::SelectorAlpha, 200, StyleMetricScaling::None},
+        {StyleMetric::PointGraphAxisAlpha, 25, StyleMetricScaling::None},
+        {StyleMetric::UnitColorizeTracker, 0, StyleMetricScaling::None},
+    };
+    for (const auto& c : cases) {
+        const StyleMetricDefault& d = StyleMetricDefaults[StyleNumber(c.metric)];
+        EXPECT_EQ(d.value, c.value) << StyleMetricNames[StyleNumber(c.metric)];
+        EXPECT_EQ(d.scaling, c.scaling) << StyleMetricNames[StyleNumber(c.metric)];
+    }
+}
+
+// Only "large4" has a stand-in (three times "large3"); a control drawn inverted swaps each named
+// colour for its partner and keeps an inverted one.
+TEST(StyleVocabularyTest, FontStandInsAndInvertedColours)
+{
+    for (int32_t i = 0; i < StyleFontCount; ++i) {
+        const StyleFont want = i == StyleNumber(StyleFont::Large4) ? StyleFont::Large3 : StyleFontFromNumber(i);
+        EXPECT_EQ(StyleFontStandIns[i].font, want) << StyleFontNames[i];
+        EXPECT_EQ(StyleFontStandIns[i].factor, i == StyleNumber(StyleFont::Large4) ? 3.0 : 1.0) << StyleFontNames[i];
+    }
+    for (int32_t i = 0; i < StyleNamedColorCount; ++i) {
+        EXPECT_EQ(StyleNumber(InvertedStyleColor(StyleColorFromNumber(i))), i + StyleNamedColorCount);
+        EXPECT_EQ(InvertedStyleColor(StyleColorFromNumber(i + StyleNamedColorCount)),
+                  StyleColorFromNumber(i + StyleNamedColorCount));
+    }
+    EXPECT_EQ(InvertedStyleColor(StyleColorFromNumber(10)), StyleColorFromNumber(10));
+}
