@@ -43,7 +43,8 @@ void QuarriosMainWindow::BuildSimpleView(bool visible)
         {u"Install3rdPartyAddons", u"2. Install manually/3rd party addons from your computer"},
     };
     for (const auto& b : buttons) {
-        auto* button = new YButton(simpleView, YString(b.id), MakeTextPainter(YString(b.caption), SingleLine));
+        auto* button =
+            new YButton(simpleView, YString(b.id), MakeTextPainter(YString(b.caption), TextLayout::SingleLineVCenter));
         button->SetFont(Large3Font);
         button->MinClientSize.y = AddonButtonHeight;
         button->LayoutRatio.y = 100;

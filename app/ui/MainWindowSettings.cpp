@@ -47,7 +47,7 @@ void QuarriosMainWindow::BuildSettingsTab()
 {
     settingsPage = CreateSettingsScroller(tabsControl->pages);
     tabsControl->pagesLayout->AddControl(settingsPage);
-    settingsTab = tabSet->AddTab(MakeTextPainter(YString(u"Settings"), SingleLineCentred), settingsPage);
+    settingsTab = tabSet->AddTab(MakeTextPainter(YString(u"Settings"), TextLayout::SingleLineCentered), settingsPage);
 
     settingsLabelGroup = std::make_unique<LabelGroup>();
     const SettingsPageServices services = ServicesOf(*this);

@@ -78,7 +78,7 @@ void QuarriosMainWindow::OpenTileMenu(int32_t index)
     MakeCurrentPopup(*menu);
     if (package != nullptr && !menuVersions.IsEmpty())
         AddVersionSection(*menu, record, *package);
-    menu->AddSection(MakeTextPainter(YString(u"Plugin"), SingleLine));
+    menu->AddSection(MakeTextPainter(YString(u"Plugin"), TextLayout::SingleLineVCenter));
     if (record.Installed)
         AddMenuEntry(*menu, YString(u"Reinstall plugin"), YString(ReinstallHelp), "repeat",
                      EntryId(TileMenuEntry::Reinstall));
@@ -89,7 +89,7 @@ void QuarriosMainWindow::OpenTileMenu(int32_t index)
 
 void QuarriosMainWindow::AddVersionSection(YButtonMenu& menu, const PluginRecord& record, const PackageItem& package)
 {
-    menu.AddSection(MakeTextPainter(YString(u"Version"), SingleLine));
+    menu.AddSection(MakeTextPainter(YString(u"Version"), TextLayout::SingleLineVCenter));
     const YString inUse = record.Installed ? package.Version : YString();
     const YString& latest = package.UpdateVersion;
     int32_t first = 0;

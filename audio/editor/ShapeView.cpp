@@ -18,7 +18,6 @@ namespace {
 constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, ModifierBits = 0x70;
 constexpr int32_t CursorArrowLeftRight = 12, CursorHollow = 13;
 constexpr int32_t NoBackground = 1;
-constexpr uint8_t TopAligned = 4;
 // The margin between the client area's edges and the curve.
 constexpr int32_t Margin = 5;
 
@@ -94,8 +93,8 @@ void ShapeViewControl::Paint(YDrawer& drawer)
         if (font != nullptr) {
             YString note("Custom sample depth: ");
             note.Append(FormatPercent(generator->Edited.Depth));
-            drawer.AlignedTextOut(*font, YRect{l + 1, t + 1, r - 1, b - 1}, note, TopAligned, drawer.GetColor(2),
-                                  BlendMode::AlphaBlend);
+            drawer.AlignedTextOut(*font, YRect{l + 1, t + 1, r - 1, b - 1}, note, TextLayout::Bottom,
+                                  drawer.GetColor(2), BlendMode::AlphaBlend);
         }
     }
 }

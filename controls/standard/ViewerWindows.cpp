@@ -21,7 +21,6 @@ constexpr int32_t PanelControlType = 3;
 constexpr int32_t NoBackgroundControlType = 1;
 constexpr int32_t ViewerInset = 10;
 constexpr int32_t MinimumTextWidth = 200;
-constexpr uint8_t SingleLineLayout = 0x10;
 
 // The work area of the monitor showing the control's window, the primary monitor's before the
 // window has a native window; empty without a window system.
@@ -85,7 +84,7 @@ ScrollerContainer* BuildTextViewer(YControl* parent, const YString& id, YTextPai
     auto* viewer = new ScrollerContainer(parent, id, ScrollerContainer::AllowVertical, PanelControlType);
     new YAbsoluteLayout(viewer, ViewerInset, ViewerInset, ViewerInset, ViewerInset);
     YTextPainter& painter = content.Edit();
-    painter.layoutFlags = uint8_t(painter.layoutFlags & ~SingleLineLayout);
+    painter.layoutFlags &= ~TextLayout::SingleLine;
     auto* text = new YCaptionedControl(viewer->Inner, YString("static"), content);
     ApplyLabelDefaults(*text);
     text->LayoutRatio = YPoint{100, 100};

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double SameValue = 1e-10;
 constexpr int32_t TextOpacityMetric = 46;
-constexpr uint8_t CentredLine = 0x19;
 
 bool Differs(double a, double b)
 {
@@ -216,7 +215,8 @@ void YProgressBar::Paint(YDrawer& drawer)
     const uint32_t opacity = uint32_t(std::clamp(style->GetMetric(TextOpacityMetric), 0, 255));
     const uint32_t alpha = (((color >> 24) + 1) * opacity) >> 8;
     color = (alpha << 24) | (color & 0x00FFFFFFu);
-    drawer.AlignedTextOut(*font, ClientArea, PercentageText(GetSnapshot()), CentredLine, color, BlendModeAlphaBlend);
+    drawer.AlignedTextOut(*font, ClientArea, PercentageText(GetSnapshot()), TextLayout::SingleLineCentered, color,
+                          BlendModeAlphaBlend);
 }
 
 void YProgressBar::BuildHelpText(YElement& element)

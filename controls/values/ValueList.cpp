@@ -113,7 +113,7 @@ public:
     void NewRow(const YString& heading)
     {
         auto* row = new YSideLayout(&window, SideLeft);
-        auto* label = new YLabel(&window, YString(), MakeTextPainter(heading, YValueDescriptor::PainterFlags),
+        auto* label = new YLabel(&window, YString(), MakeTextPainter(heading, TextLayout::SingleLineVCenter),
                                  LabelWidth::Natural);
         label->ControlType = int32_t(ControlKind::Static);
         label->ContentAlpha = HeadingAlpha;

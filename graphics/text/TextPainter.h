@@ -20,6 +20,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/fonts/TextLayoutFlags.h"
 
 class YAlphaMask;
 class YBitmap;
@@ -115,7 +116,7 @@ public:
 
     uint16_t flags = 0;
     YString text;
-    uint8_t layoutFlags = 8;
+    TextLayout layoutFlags = TextLayout::VCenter;
     uint8_t painterAlpha = 255;
     int32_t colorIndex = 0;
     YColor explicitColor = 0xFFFFFFFF;
