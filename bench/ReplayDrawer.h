@@ -117,8 +117,8 @@ public:
         YBitmap* s = &source;
         Keep([=](YDrawer& d) { d.StretchBltArc(dest, *s, sourceRect, angle1, angle2, alpha, mode); });
     }
-    int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
-                                 BlendMode mode) override
+    int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags,
+                                 YColor color, BlendMode mode) override
     {
         YFont* f = &font;
         calls.emplace_back([=](YDrawer& d) { d.AlignedTextOutDirect(*f, rect, text, layoutFlags, color, mode); });

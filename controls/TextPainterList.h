@@ -13,7 +13,7 @@
 //         double value = 0;
 //     };
 //     TextPainterList<AxisLabel> labels;
-//     labels.Add(new AxisLabel{MakeTextPainter("0 dB", 0)});
+//     labels.Add(new AxisLabel{MakeTextPainter("0 dB", TextLayout::Left)});
 //     labels.Clear({});  // deletes the entries and frees the storage
 
 #include "core/YArray.h"

@@ -29,7 +29,7 @@ TYPED_TEST_SUITE(TextPainterListTest, EntryTypes);
 
 TYPED_TEST(TextPainterListTest, ClearReleasesPaintersAndHonoursTheModes)
 {
-    YTextPainterPtr shared = MakeTextPainter("0 dB", 0);
+    YTextPainterPtr shared = MakeTextPainter("0 dB", TextLayout::Left);
     {
         // Deleting: the entries go, the painters only lose this list's references.
         TextPainterList<TypeParam> list;

@@ -10,7 +10,7 @@
 // its painters, texts and the owned objects of its tagged cells. The button and owner pointers
 // are not owned. GUI thread only.
 //
-//     auto* item = new YControlAttachment("Invert", MakeTextPainter("Invert", 0), ItemSwitch::Switchable,
+//     auto* item = new YControlAttachment("Invert", MakeTextPainter("Invert", TextLayout::Left), ItemSwitch::Switchable,
 //                                         BoolBinding::To(window->invert));
 //     item->pressEvent.Connect(window, &SettingsWindow::OnInvert);
 //     window->AddAttachment(item);

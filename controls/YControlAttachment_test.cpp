@@ -23,7 +23,7 @@ struct Listener : YEventReceiver {
 
 TEST(ControlAttachment, StartsVisibleEnabledAndSwitchableOnlyWhenAsked)
 {
-    YTextPainterPtr label = MakeTextPainter("Invert", 0);
+    YTextPainterPtr label = MakeTextPainter("Invert", TextLayout::Left);
     YControlAttachment plain("ScaleUp", label, ItemSwitch::Plain, BoolBinding());
     EXPECT_EQ(plain.FlagsA(), 0xD3);
     EXPECT_EQ(plain.FlagsB(), 0x01);
@@ -69,7 +69,7 @@ TEST(ControlAttachment, ToggleBindsToOutsideStateOrKeepsItsOwn)
 TEST(ControlAttachment, DestructionReleasesCellsPaintersAndConnections)
 {
     int deaths = 0;
-    YTextPainterPtr label = MakeTextPainter("Label", 0);
+    YTextPainterPtr label = MakeTextPainter("Label", TextLayout::Left);
     Listener listener;
     {
         YControlAttachment item("Item", label, ItemSwitch::Plain, BoolBinding());

@@ -9,10 +9,6 @@
 
 namespace {
 
-// Layout flags of the painter made from a caption: bit 16 marks a caption painter.
-constexpr uint8_t CaptionPainterFlag = 16;
-constexpr uint8_t CaptionTextFlags = 24;
-
 // The control kinds that count as panels for colorizing, "editor" the last of them.
 constexpr ControlKind LastPanelKind = ControlKind::Editor;
 
@@ -118,16 +114,16 @@ YTextPainterPtr YControl::GetCaptionPainter()
 {
     if (!CaptionPainter.IsEmpty())
         return CaptionPainter;
-    return MakeTextPainter(Caption, CaptionTextFlags);
+    return MakeTextPainter(Caption, TextLayout::SingleLineVCenter);
 }
 
 YTextPainterPtr YControl::SetCaptionPainter(const YTextPainterPtr& painter)
 {
     CaptionPainter = painter;
-    // A painter shared with others is copied before it is marked, so that their painters stay
-    // as they were.
-    if (!CaptionPainter.IsEmpty() && (CaptionPainter->layoutFlags & CaptionPainterFlag) == 0)
-        CaptionPainter.Edit().layoutFlags |= CaptionPainterFlag;
+    // A caption is one line. A painter shared with others is copied before it is changed, so that
+    // their painters stay as they were.
+    if (!CaptionPainter.IsEmpty() && !Has(CaptionPainter->layoutFlags, TextLayout::SingleLine))
+        CaptionPainter.Edit().layoutFlags |= TextLayout::SingleLine;
     return CaptionPainter;
 }
 

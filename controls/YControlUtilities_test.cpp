@@ -33,7 +33,7 @@ TEST(ControlUtilities, SetCaptionIgnoresACaseChangeButDropsTheCaptionPainter)
 {
     YControl control(nullptr, "control");
     control.SetCaption(YString("Ok"), 1);
-    control.SetCaptionPainter(MakeTextPainter("icon", 8));
+    control.SetCaptionPainter(MakeTextPainter("icon", TextLayout::VCenter));
     control.SetCaption(YString("ok"), 1);
     EXPECT_EQ(control.Caption, YString("Ok"));
     EXPECT_TRUE(control.CaptionPainter.IsEmpty());
@@ -50,18 +50,18 @@ TEST(ControlUtilities, CaptionPaintersAreSharedAndMarked)
     control.SetCaption(YString("Title"), 0);
     YTextPainterPtr made = control.GetCaptionPainter();
     EXPECT_EQ(made.GetText(), YString("Title"));
-    EXPECT_EQ(made->layoutFlags, 24);
+    EXPECT_EQ(made->layoutFlags, TextLayout::SingleLineVCenter);
 
-    YTextPainterPtr marked = MakeTextPainter("Marked", 16 | 8);
+    YTextPainterPtr marked = MakeTextPainter("Marked", TextLayout::SingleLineVCenter);
     YTextPainterPtr handle = control.SetCaptionPainter(marked);
     EXPECT_EQ(marked.GetReferenceCount(), 3);  // the caller's, the control's and the answer
     EXPECT_EQ(control.GetCaptionPainter().GetText(), YString("Marked"));
 
     // A painter without the mark is marked on a copy: the caller's painter stays as it was.
-    YTextPainterPtr plain = MakeTextPainter("Plain", 8);
+    YTextPainterPtr plain = MakeTextPainter("Plain", TextLayout::VCenter);
     control.SetCaptionPainter(plain);
-    EXPECT_EQ(plain->layoutFlags, 8);
-    EXPECT_EQ(control.CaptionPainter->layoutFlags, 24);
+    EXPECT_EQ(plain->layoutFlags, TextLayout::VCenter);
+    EXPECT_EQ(control.CaptionPainter->layoutFlags, TextLayout::SingleLineVCenter);
     EXPECT_EQ(marked.GetReferenceCount(), 2);
 }
 

@@ -2,13 +2,6 @@
 
 #include "core/FolderList.h"
 
-namespace {
-
-// Layout flags of the row's painter: single line, as every list row.
-constexpr uint8_t RowTextFlags = 24;
-
-}  // namespace
-
 int32_t YFileListItem::GetHeightForWidth(YControl* list, int32_t width, uint8_t state)
 {
     return MeasureHeightForWidth(list, width, state);
@@ -16,7 +9,7 @@ int32_t YFileListItem::GetHeightForWidth(YControl* list, int32_t width, uint8_t 
 
 YTextPainterPtr YFileListItem::GetPainter(YControl*, uint8_t)
 {
-    YTextPainterPtr painter = MakeTextPainter(displayText, RowTextFlags);
+    YTextPainterPtr painter = MakeTextPainter(displayText, TextLayout::SingleLineVCenter);
     if (iconSource != nullptr)
         painter.Edit().SetBitmap(iconSource);
     else if (image.HasPixels())

@@ -124,7 +124,7 @@ TEST(FileListItem, PainterShowsTheDisplayTextWithTheEntrysPicture)
         ASSERT_FALSE(painter.IsEmpty());
         EXPECT_EQ(painter.GetReferenceCount(), 1);
         EXPECT_EQ(painter.GetText(), YString("Song"));
-        EXPECT_EQ(painter->layoutFlags, 24);
+        EXPECT_EQ(painter->layoutFlags, TextLayout::SingleLineVCenter);
         if (c.kind == YTextPainter::IconBitmap) {
             EXPECT_EQ(painter->iconKind, YTextPainter::IconBitmap);
             EXPECT_EQ(painter->iconPointer, c.source ? &looked : &item.image);

@@ -14,9 +14,6 @@ bool AnswerCancelled(YControl*, YString&, YString&)
 
 std::atomic<PresetNameQuestion> g_question{&AnswerCancelled};
 
-// Text layout of preset captions in menus and lists.
-constexpr uint8_t kCaptionLayout = 24;
-
 }  // namespace
 
 void SetPresetNameQuestion(PresetNameQuestion question)
@@ -29,7 +26,7 @@ bool YPresetable::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, Y
     if (preset.FindAttribute("name") == nullptr)
         return false;
     const YString name = preset.GetAttributeText("name");
-    painter = MakeTextPainter(name.IsEmpty() ? YString("Unnamed preset") : name, kCaptionLayout);
+    painter = MakeTextPainter(name.IsEmpty() ? YString("Unnamed preset") : name, TextLayout::SingleLineVCenter);
     return true;
 }
 

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         YAlphaMask mask;
         mask.SetSize(w, h);
         mask.Fill(0);
-        RenderTextToMask(mask, YRect{0, 0, w / 2, h - 1}, text, font, flags, 200);
+        RenderTextToMask(mask, YRect{0, 0, w / 2, h - 1}, text, font, static_cast<TextLayout>(flags), 200);
         YAlphaMask turned;
         font.RenderRotatedText(text, turned, (flags & 0x80) != 0);
         Check(turned.width == h && turned.height == w, "the turned mask has the sides swapped");

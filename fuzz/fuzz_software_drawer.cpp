@@ -241,7 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const uint8_t b = in.Byte();
                 text[i] = b < 128 ? char16_t(b) : char16_t(0x00C0 + b);
             }
-            drawer.AlignedTextOutDirect(font, rect, YString(text), in.Byte(), color, in.Mode());
+            drawer.AlignedTextOutDirect(font, rect, YString(text), static_cast<TextLayout>(in.Byte()), color,
+                                        in.Mode());
         }
         }
         for (int32_t y = 0; y < 23; ++y) {

@@ -168,7 +168,7 @@ struct Fixture {
         }
         tabs = new YTabSet(window.get(), "Tabs", false);
         for (const char* tab : {"Plugins", "Presets", "Settings"})
-            tabs->AddTab(MakeTextPainter(YString::FromLatin1(tab), 0x18), nullptr);
+            tabs->AddTab(MakeTextPainter(YString::FromLatin1(tab), TextLayout::SingleLineVCenter), nullptr);
         auto* button = new YButton(window.get(), "Switch", YTextPainterPtr());
         button->ButtonFlags |= YButton::Switchable;
         zoomer = new YZoomer(window.get(), "Zoom", ScrollOrientation::Horizontal, 0, 1, YZoomer::AllButtons, 0.1);

@@ -426,7 +426,7 @@ public:
         First();
         YControlDrawer::StretchBltArc(d, s, r, a1, a2, a, m);
     }
-    int32_t AlignedTextOutDirect(YFont& font, const YRect& r, const YString& text, uint8_t flags, YColor c,
+    int32_t AlignedTextOutDirect(YFont& font, const YRect& r, const YString& text, TextLayout flags, YColor c,
                                  BlendMode m) override
     {
         First();

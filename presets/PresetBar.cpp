@@ -24,7 +24,6 @@ constexpr int8_t ClipboardPlace = -91;
 constexpr int8_t RandomSettingsPlace = -90;
 constexpr int32_t TextItemWeight = 100;
 constexpr int32_t TextItemMaximalWidth = 320;
-constexpr uint8_t SingleLineText = 0x10;  // the text layout's single-line flag
 
 // The command window of a bar item's click: the control the item is attached to.
 YControl* CommandWindowOf(const EventArgument& args)
@@ -53,7 +52,7 @@ void SetEnabled(YControlAttachment& item, bool enabled)
 void ShowCommandError(YControl* commandWindow, const YException& error)
 {
     if (commandWindow != nullptr)
-        ShowErrorBox(*commandWindow, MakeTextPainter(error.message, 0), YString());
+        ShowErrorBox(*commandWindow, MakeTextPainter(error.message, TextLayout::Left), YString());
 }
 
 }  // namespace
@@ -148,7 +147,8 @@ YControlAttachment* YPresetManager::CreateRandomButton(YControl* parent, RandomB
 {
     YControlAttachment* item = NewItem(
         "Random",
-        label == RandomButtonLabel::Text ? MakeTextPainter("Random", 0) : MakeTextPainter(RandomizeIcon, uint8_t(0)),
+        label == RandomButtonLabel::Text ? MakeTextPainter("Random", TextLayout::Left)
+                                         : MakeTextPainter(RandomizeIcon, uint8_t(0)),
         RandomSettingsPlace,
         "<name><img icon=randomize> Random</name> button generates random settings using the existing presets.");
     barItems.push_back(item);
@@ -172,7 +172,7 @@ void YPresetManager::UpdatePresetsButton()
     const YString& name = currentPreset->CurrentPresetName;
     YTextPainterPtr label = MakeTextPainter(name.IsEmpty() ? caption : name, PresetsIcon, YTextPainter::IconLeft);
     if (!name.IsEmpty())
-        label.Edit().layoutFlags |= SingleLineText;
+        label.Edit().layoutFlags |= TextLayout::SingleLine;
     presetsItem->label = label;
     presetsItem->alternates[2] = label;
 

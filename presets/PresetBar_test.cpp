@@ -28,7 +28,8 @@ public:
     bool NeedsUnpackedCaption() const override { return true; }
     bool GetPresetCaption(YElement& preset, YTextPainterPtr& painter, YControl*) override
     {
-        painter = MakeTextPainter(YString("A=") + preset.GetAttributeText(YKey("A"), YString("none")), 0);
+        painter =
+            MakeTextPainter(YString("A=") + preset.GetAttributeText(YKey("A"), YString("none")), TextLayout::Left);
         return true;
     }
 };
@@ -222,7 +223,7 @@ TEST_F(PresetBarTest, TheNameOfTheCurrentPresetShowsOnThePresetsItem)
     EXPECT_EQ(Utf8(presets->presetsItem->alternates[2].GetText()), "P0");
     EXPECT_EQ(presets->presetsItem->label->iconNumber, PresetsIcon);
     EXPECT_EQ(presets->presetsItem->label->iconPosition, int32_t(YTextPainter::IconLeft));
-    EXPECT_NE(presets->presetsItem->label->layoutFlags & 0x10, 0);  // one line
+    EXPECT_TRUE(Has(presets->presetsItem->label->layoutFlags, TextLayout::SingleLine));
     Press(Item("Next"));
     Press(Item("Previous"));
     EXPECT_EQ(target.a, 1);

@@ -61,8 +61,8 @@ void StandardPresetDialogs::OpenProgress(const YString& text, double maximum)
     progress.reset();
     if (owner == nullptr)
         return;
-    progress = std::make_unique<ProgressWindow>(owner, MakeTextPainter(text, 24), 0.0, maximum, 0.0,
-                                                CancelButton::Shown, 1, YString());
+    progress = std::make_unique<ProgressWindow>(owner, MakeTextPainter(text, TextLayout::SingleLineVCenter), 0.0,
+                                                maximum, 0.0, CancelButton::Shown, 1, YString());
     progress->Show();
 }
 
@@ -82,8 +82,9 @@ int32_t StandardPresetDialogs::AskChoice(const YString& message, const YString& 
 {
     if (owner == nullptr)
         return 2;
-    return ShowChoiceBox(*owner, StyledPainter(message), MakeTextPainter(first, 24), MakeTextPainter(second, 24),
-                         MakeTextPainter(third, 24), recommended, YString());
+    return ShowChoiceBox(*owner, StyledPainter(message), MakeTextPainter(first, TextLayout::SingleLineVCenter),
+                         MakeTextPainter(second, TextLayout::SingleLineVCenter),
+                         MakeTextPainter(third, TextLayout::SingleLineVCenter), recommended, YString());
 }
 
 bool StandardPresetDialogs::AskText(const YString& prompt, YString& text)
@@ -149,8 +150,8 @@ ProgressControls* StandardPresetDialogs::OpenTaskProgress(const YString& caption
     taskProgress.reset();
     if (owner == nullptr)
         return nullptr;
-    auto window = std::make_unique<ProgressWindow>(owner, MakeTextPainter(caption, 24), 0.0, maximum, 0.0,
-                                                   CancelButton::Hidden, 1, caption);
+    auto window = std::make_unique<ProgressWindow>(owner, MakeTextPainter(caption, TextLayout::SingleLineVCenter), 0.0,
+                                                   maximum, 0.0, CancelButton::Hidden, 1, caption);
     window->Show();
     taskProgress = std::make_unique<ProgressWindowControls>(std::move(window));
     return taskProgress.get();

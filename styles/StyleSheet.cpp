@@ -27,8 +27,6 @@
 namespace {
 
 constexpr BlendMode BlendAlpha = BlendMode::AlphaBlend;
-constexpr uint8_t CentredText = 1 | 8 | 0x10;  // one line, centred both ways
-constexpr uint8_t LeftCentredText = 8 | 0x10;  // one line, left, centred vertically
 
 constexpr uint8_t Enabled = YControl::DrawStateEnabled;
 constexpr uint8_t Focused = YControl::DrawStateFocused;
@@ -132,7 +130,7 @@ class SwitchedButtonCell : public YButton {
 public:
     static constexpr uint8_t State = Enabled | Pressed;
     SwitchedButtonCell(YControl* parent, const YString& id)
-        : YButton(parent, id, MakeTextPainter(YString("switched"), CentredText), nullptr)
+        : YButton(parent, id, MakeTextPainter(YString("switched"), TextLayout::SingleLineCentered), nullptr)
     {
         SetFlag(ControlFlag::FixedMinimalSize, true);  // the cell's size, whatever its content asks
     }
@@ -173,7 +171,7 @@ YRect Local(YControl& control)
 
 // A text in the style's colour 0 for the state (the control's own unless given).
 void Text(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, const std::string& text,
-          StyleFont font = StyleFont::Normal, uint8_t layout = CentredText, int32_t state = -1)
+          StyleFont font = StyleFont::Normal, TextLayout layout = TextLayout::SingleLineCentered, int32_t state = -1)
 {
     const uint8_t s = state < 0 ? drawer.GetState() : uint8_t(state);
     if (YFont* f = style.GetFont(font, &control, s))
@@ -231,7 +229,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         add(
             "", text, ControlKind::Static, Enabled, rect, StyleSheetContent::Text,
             [this, text](YControl& c, YDrawer& d) {
-                Text(this->style, c, d, Local(c), text, StyleFont::Small, LeftCentredText);
+                Text(this->style, c, d, Local(c), text, StyleFont::Small, TextLayout::SingleLineVCenter);
             },
             rect);
     };
@@ -385,7 +383,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             auto selector = std::make_unique<StatedCell<YSelector>>(state, &window, id, nullptr,
                                                                     DescriptorOwnership::Borrowed, SelectorFill::Empty);
             for (const char* text : {"A", "B", "C"})
-                selector->AddItem(MakeTextPainter(YString::FromLatin1(text), CentredText));
+                selector->AddItem(MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineCentered));
             selector->SetSelection(YBinding<int32_t>(1), ChangeNotice::No);
             return std::unique_ptr<YControl>(std::move(selector));
         },
@@ -470,7 +468,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     paintItem(this->style, control, d, local, column);
                     // A disabled item's text is the disabled text, whatever its container's state.
                     const uint8_t state = column.enabled ? d.GetState() : uint8_t(d.GetState() & ~Enabled);
-                    Text(this->style, control, d, local, text, StyleFont::Normal, CentredText, state);
+                    Text(this->style, control, d, local, text, StyleFont::Normal, TextLayout::SingleLineCentered, state);
                 },
                 item);
         }
@@ -514,7 +512,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     this->style.PaintCheckIcon(&control, d, check, local);
                     const YRect r = Local(control);
                     Text(this->style, control, d, YRect{textLeft, r.y0, r.x1, r.y1}, text, StyleFont::Small,
-                         LeftCentredText);
+                         TextLayout::SingleLineVCenter);
                 },
                 mark);
         }
@@ -577,7 +575,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     this->style.PaintSplitter(&control, d, local, orientation, dragging);
                     const YRect r = Local(control);
                     Text(this->style, control, d, YRect{r.x1 - labelWidth + this->style.ScaleX(4), r.y0, r.x1, r.y1},
-                         text, StyleFont::Small, LeftCentredText);
+                         text, StyleFont::Small, TextLayout::SingleLineVCenter);
                 },
                 YRect{rect.x0 + local.x0, rect.y0 + local.y0, rect.x0 + local.x1, rect.y0 + local.y1});
         }
@@ -607,7 +605,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     s.PaintTreeExpander(&control, d, expander, cx, cy, open);
                     const YRect r = Local(control);
                     Text(s, control, d, YRect{expander.x1 + s.ScaleX(6), expander.y0, r.x1, expander.y1}, text,
-                         StyleFont::Small, LeftCentredText);
+                         StyleFont::Small, TextLayout::SingleLineVCenter);
                 },
                 YRect{rect.x0 + expander.x0, rect.y0 + expander.y0, rect.x0 + expander.x1, rect.y0 + expander.y1});
         }
@@ -622,7 +620,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 s.PaintTreeLine(&control, d, x, y2, x1, y2);
                 s.PaintTreeLine(&control, d, x, y1, x1, y1);
                 const YRect r = Local(control);
-                Text(s, control, d, YRect{x1 + s.ScaleX(6), y0, r.x1, y1}, "lines", StyleFont::Small, LeftCentredText);
+                Text(s, control, d, YRect{x1 + s.ScaleX(6), y0, r.x1, y1}, "lines", StyleFont::Small,
+                     TextLayout::SingleLineVCenter);
             },
             YRect{rect.x0 + x, rect.y0 + y0, rect.x0 + x1, rect.y0 + y1});
         next(h);
@@ -662,7 +661,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     Text(s, control, d,
                          Inclusive(s.ScaleX((i % 4) * FontCellWidth), s.ScaleY((i / 4) * FontCellHeight),
                                    s.ScaleX(FontCellWidth), s.ScaleY(FontCellHeight)),
-                         "Ag", StyleFontFromNumber(i), LeftCentredText);
+                         "Ag", StyleFontFromNumber(i), TextLayout::SingleLineVCenter);
             },
             rect);
         next(h);

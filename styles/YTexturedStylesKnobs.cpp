@@ -22,9 +22,6 @@
 
 namespace {
 
-// One line, vertically centred; with the centre bit horizontally centred too.
-constexpr uint8_t TextLeft = 0x18;
-constexpr uint8_t TextCentred = 0x19;
 // The value text's opacity relative to the label's.
 constexpr uint32_t ValueTextAlpha = 180;
 // "XBorderInYContent": the horizontal border of a content without one of its own.
@@ -100,7 +97,7 @@ static void PaintKnobTexts(YTexturedStyles& style, KnobRecord& record, YDrawer& 
         !value.IsEmpty() && value->borderX != 0 ? value->borderX : style.GetMetric(StyleMetric::XBorderInYContent);
     const int64_t middle = (int64_t(content.y0) + content.y1) / 2;
     const int32_t x0 = Clamp32(content.x0 + border), x1 = Clamp32(content.x1 - border);
-    const uint8_t flags = record.centerTexts != 0 ? TextCentred : TextLeft;
+    const TextLayout flags = record.centerTexts != 0 ? TextLayout::SingleLineCentered : TextLayout::SingleLineVCenter;
     const YColor colorize = control.GetColorize();
     const YColor shape = style.GetColor(StyleColor::Shape, &control, state);
 

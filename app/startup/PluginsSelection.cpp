@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t SingleLineCentred = 24;
 constexpr int32_t PreferredRows = 16;
 constexpr int32_t SpacerHeight = 4;
 
@@ -34,8 +33,8 @@ YControl* NewSpacer(YControl& window)
 
 YButton* AddSideButton(YControl& window, const char* text, const char* help)
 {
-    auto* button =
-        new YButton(&window, YString::FromLatin1(text), MakeTextPainter(YString::FromLatin1(text), SingleLineCentred));
+    auto* button = new YButton(&window, YString::FromLatin1(text),
+                               MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter));
     button->MinClientSize.y = YButton::DialogMinimalClientHeight;
     button->SetHelpText(YString::FromLatin1(help));
     AddSideControl(window, button);

@@ -10,7 +10,6 @@
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/Quarrios.h"
-#include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
 #include "app/ui/StatusLineLabel.h"
 #include "controls/layouts/YLineLayouts.h"
@@ -25,7 +24,6 @@
 #include "io/ProgressState.h"
 #include "windows/dialogs/MessageBoxes.h"
 
-using namespace mainwindow;
 
 namespace {
 
@@ -56,7 +54,7 @@ const char16_t* const UninstallAllHelp =
 
 YButton* MakeActionButton(YControl* parent, YLayout& row, const char16_t* caption, const char16_t* help)
 {
-    auto* button = new YButton(parent, YString(), MakeTextPainter(YString(caption), SingleLine));
+    auto* button = new YButton(parent, YString(), MakeTextPainter(YString(caption), TextLayout::SingleLineVCenter));
     button->MinClientSize.y = ActionButtonHeight;
     button->LayoutBorder = YPoint{8, 8};
     button->SetHelpText(YString(help));
@@ -86,9 +84,11 @@ std::optional<bool> AskHowToRepair(QuarriosMainWindow& window)
         // Without the servers the packages can only come from the cache.
         if (offline)
             return false;
-        const int32_t answer = ShowYesNoCancelBox(
-            window, MakeTextPainter(YString(u"Do you want to re-download all the installation packages?"), SingleLine),
-            YesIsDefault, YString());
+        const int32_t answer =
+            ShowYesNoCancelBox(window,
+                               MakeTextPainter(YString(u"Do you want to re-download all the installation packages?"),
+                                               TextLayout::SingleLineVCenter),
+                               YesIsDefault, YString());
         if (answer == ModalYes)
             return true;
         if (answer == ModalNo)
@@ -113,7 +113,8 @@ std::optional<bool> AskHowToRepair(QuarriosMainWindow& window)
 void QuarriosMainWindow::BuildActionRow()
 {
     installerVersionLabel =
-        new YLabel(bundles, YString(), MakeTextPainter(YString(u"Installer v") + ApplicationVersionText, SingleLine),
+        new YLabel(bundles, YString(),
+                   MakeTextPainter(YString(u"Installer v") + ApplicationVersionText, TextLayout::SingleLineVCenter),
                    LabelWidth::Stretch);
     installerVersionLabel->ContentHandle().Edit().alignment = 0;
     installerVersionLabel->SetFont(StyleFont::Normal);
@@ -145,7 +146,7 @@ void QuarriosMainWindow::BuildActionRow()
     auto* statusPanel = new YPanel(this, YString(), PanelFrame::Shown);
     (new YSideLayout(this, SideBottom))->AddControl(statusPanel);
     const YString waiting(u"Waiting...");
-    statusLabel = new StatusLineLabel(statusPanel, MakeTextPainter(waiting, SingleLine));
+    statusLabel = new StatusLineLabel(statusPanel, MakeTextPainter(waiting, TextLayout::SingleLineVCenter));
     {
         // The tick shows the shared status text: until the download thread has something to say,
         // that is the row's own first text, not an empty one written over it.

@@ -6,7 +6,6 @@
 
 #include "app/engine/Quarrios.h"
 #include "app/engine/SampleRoot.h"
-#include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/lists/YListBox.h"
@@ -21,7 +20,6 @@
 #include "windows/browser/YFileWindow.h"
 #include "windows/dialogs/MessageBoxes.h"
 
-using namespace mainwindow;
 
 namespace {
 
@@ -43,7 +41,8 @@ void QuarriosMainWindow::BuildSimpleView(bool visible)
         {u"Install3rdPartyAddons", u"2. Install manually/3rd party addons from your computer"},
     };
     for (const auto& b : buttons) {
-        auto* button = new YButton(simpleView, YString(b.id), MakeTextPainter(YString(b.caption), SingleLine));
+        auto* button =
+            new YButton(simpleView, YString(b.id), MakeTextPainter(YString(b.caption), TextLayout::SingleLineVCenter));
         button->SetFont(StyleFont::Large3);
         button->MinClientSize.y = AddonButtonHeight;
         button->LayoutRatio.y = 100;

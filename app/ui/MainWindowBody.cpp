@@ -11,7 +11,6 @@
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/Quarrios.h"
 #include "app/ui/MainWindowControls.h"
-#include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
 #include "app/ui/TileTexts.h"
 #include "gui/ControlKind.h"
@@ -28,7 +27,6 @@
 #include "text/YElement.h"
 #include "windows/dialogs/MessageBoxes.h"
 
-using namespace mainwindow;
 
 namespace {
 
@@ -108,9 +106,9 @@ void QuarriosMainWindow::BuildBody()
 
     pluginsPage = new YPanel(tabsControl->pages, YString(u"Plugin installation"), PanelFrame::None);
     tabsControl->pagesLayout->AddControl(pluginsPage);
-    pluginsTab = tabSet->AddTab(MakeTextPainter(YString(u"Plugins"), SingleLineCentred), pluginsPage);
+    pluginsTab = tabSet->AddTab(MakeTextPainter(YString(u"Plugins"), TextLayout::SingleLineCentered), pluginsPage);
 
-    closeButton = new YButton(this, YString(), MakeTextPainter(YString(u"Close"), SingleLine));
+    closeButton = new YButton(this, YString(), MakeTextPainter(YString(u"Close"), TextLayout::SingleLineVCenter));
     (new YSideLayout(this, SideBottom))->AddControl(closeButton);
     closeButton->SetFont(StyleFont::Normal);
     closeButton->MinClientSize.y = 18;
@@ -159,7 +157,8 @@ void QuarriosMainWindow::BuildTiles()
         if (!category->IsNamed(YString(u"category")))
             continue;
         const YString name = category->GetRequiredAttribute("name").ToText();
-        auto* label = new YLabel(tileGrid->Inner, YString(), MakeTextPainter(name, SingleLine), LabelWidth::Stretch);
+        auto* label = new YLabel(tileGrid->Inner, YString(), MakeTextPainter(name, TextLayout::SingleLineVCenter),
+                                 LabelWidth::Stretch);
         label->SetFont(StyleFont::Large3);
         categoryLabels.push_back(label);
         const int64_t columns = category->GetRequiredAttribute("columns").ToInt64();
@@ -247,7 +246,8 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
     parts.name->LayoutPlacement = PlaceCentred;
     (new YSideLayout(tile, SideTop))->AddControl(parts.name);
 
-    parts.status = new YLabel(tile, YString(), MakeTextPainter(YString(), SingleLine), LabelWidth::Stretch);
+    parts.status =
+        new YLabel(tile, YString(), MakeTextPainter(YString(), TextLayout::SingleLineVCenter), LabelWidth::Stretch);
     parts.status->LayoutRatio.x = 100;
     auto* statusRow = new YSideLayout(tile, SideTop);
     statusRow->AddControl(parts.status);
@@ -336,7 +336,7 @@ void QuarriosMainWindow::RefreshPluginTile(int32_t index)
     YTextPainterPtr status =
         MakeTextPainter(FormatPluginStatus(record.HasPendingRequest(), record.Installed, record.Version,
                                            !record.ManualVersion.IsEmpty(), offlineMode.load() && !record.OfflineData),
-                        SingleLine);
+                        TextLayout::SingleLineVCenter);
     status.Edit().colorIndex = StyleColor::Text;
     status.Edit().alignment = StatusAlignment;
     // The uninstall mark wins over the request and the installed state.

@@ -34,8 +34,6 @@ namespace {
 // The standard icons of the scale buttons.
 constexpr int32_t ZoomOutIcon = 83;
 constexpr int32_t ZoomInIcon = 82;
-// Single line, vertically centred.
-constexpr uint8_t ItemTextLayout = 24;
 // Tour comes after the other items in the caption.
 constexpr int8_t TourCaptionOrder = 20;
 // The modifier bits of GetKeyModifiers.
@@ -66,7 +64,7 @@ void QuarriosMainWindow::BuildCaptionItems()
     scaleUpItem = MakeItem("ScaleUp", MakeTextPainter(ZoomInIcon, uint8_t(0)), ScaleUpHelp);
     scaleUpItem->pressEvent.Connect(this, &QuarriosMainWindow::OnScaleUp);
     AddAttachment(scaleUpItem);
-    tourItem = MakeItem("Tour", MakeTextPainter(YString(u"Tour"), ItemTextLayout), TourHelp);
+    tourItem = MakeItem("Tour", MakeTextPainter(YString(u"Tour"), TextLayout::SingleLineVCenter), TourHelp);
     tourItem->orderKey = TourCaptionOrder;
     tourItem->pressEvent.Connect(this, &QuarriosMainWindow::OnTourClicked);
     AddAttachment(tourItem);

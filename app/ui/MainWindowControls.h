@@ -8,7 +8,7 @@
 //     grid->categories.push_back({label, 2});
 //     grid->tiles.push_back({tile, 0});        // the layouts follow at the next visual update
 //     LabelGroup group;
-//     AddLabelledRow(*panel, MakeTextPainter("Folder", 24), *edit, group);
+//     AddLabelledRow(*panel, MakeTextPainter("Folder", TextLayout::SingleLineVCenter), *edit, group);
 //
 // Rules:
 // - A tile counts as visible when it is shown up to its window with a positive width and height

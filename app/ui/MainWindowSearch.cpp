@@ -7,7 +7,6 @@
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/engine/Quarrios.h"
 #include "app/startup/ManagerStartup.h"
-#include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
 #include "gui/ControlKind.h"
 #include "controls/layouts/YLineLayouts.h"
@@ -17,7 +16,6 @@
 #include "controls/standard/YPanel.h"
 #include "gui/VirtualKeys.h"
 
-using namespace mainwindow;
 
 namespace {
 
@@ -26,7 +24,7 @@ constexpr YColor SearchColorize = 0xFF7F0000;
 
 YButton* MakeSelectionButton(YControl* parent, const char16_t* id, const char16_t* caption, const char16_t* help)
 {
-    auto* button = new YButton(parent, YString(id), MakeTextPainter(YString(caption), SingleLine));
+    auto* button = new YButton(parent, YString(id), MakeTextPainter(YString(caption), TextLayout::SingleLineVCenter));
     button->SetHelpText(YString(help));
     (new YSideLayout(parent, SideTop))->AddControl(button);
     return button;
@@ -55,7 +53,8 @@ void QuarriosMainWindow::BuildSearchBar()
 {
     YLayout* row = pluginsPage->Layouts[pluginsPage->Layouts.GetCount() - 1];
     searchLabel =
-        new YLabel(pluginsPage, YString(), MakeTextPainter(YString(u"Search : "), SingleLine), LabelWidth::Natural);
+        new YLabel(pluginsPage, YString(), MakeTextPainter(YString(u"Search : "), TextLayout::SingleLineVCenter),
+                   LabelWidth::Natural);
     searchLabel->SetFont(StyleFont::Large1);
     row->AddControl(searchLabel);
 
@@ -69,7 +68,8 @@ void QuarriosMainWindow::BuildSearchBar()
         u"<name>Search</name> filters the list of available plugins to those containing the keywords in their name."));
     row->AddControl(searchEdit);
 
-    clearSearchButton = new YButton(pluginsPage, YString(u"Clear"), MakeTextPainter(YString(u"Clear"), SingleLine));
+    clearSearchButton =
+        new YButton(pluginsPage, YString(u"Clear"), MakeTextPainter(YString(u"Clear"), TextLayout::SingleLineVCenter));
     clearSearchButton->LayoutRatio.x = 0;
     clearSearchButton->LayoutBorder = YPoint{8, 8};
     clearSearchButton->ClickEvent.Connect(this, &QuarriosMainWindow::OnClearSearch);
@@ -79,14 +79,14 @@ void QuarriosMainWindow::BuildSearchBar()
 
 void QuarriosMainWindow::BuildSelectionColumn()
 {
-    auto* heading =
-        new YLabel(bundles, YString(), MakeTextPainter(YString(u"Selected"), SingleLine), LabelWidth::Stretch);
+    auto* heading = new YLabel(bundles, YString(), MakeTextPainter(YString(u"Selected"), TextLayout::SingleLineVCenter),
+                               LabelWidth::Stretch);
     heading->ContentHandle().Edit().alignment = 0;
     heading->LayoutRatio.x = 100;
     (new YSideLayout(bundles, SideTop))->AddControl(heading);
     AddSpacer(bundles);
-    selectedCountLabel =
-        new YLabel(bundles, YString(), MakeTextPainter(YString(u"0"), SingleLine), LabelWidth::Stretch);
+    selectedCountLabel = new YLabel(bundles, YString(), MakeTextPainter(YString(u"0"), TextLayout::SingleLineVCenter),
+                                    LabelWidth::Stretch);
     selectedCountLabel->SetFont(StyleFont::Large2);
     selectedCountLabel->LayoutRatio.x = 100;
     selectedCountLabel->SetHelpText(
@@ -165,7 +165,7 @@ void QuarriosMainWindow::UpdateSelectedCount()
     for (const PluginTileParts& parts : tiles)
         if (parts.tile != nullptr && parts.tile->On)
             ++count;
-    YTextPainterPtr shown = MakeTextPainter(YString::FromInteger(count, 10), SingleLine);
+    YTextPainterPtr shown = MakeTextPainter(YString::FromInteger(count, 10), TextLayout::SingleLineVCenter);
     shown.Edit().alignment = 0;
     selectedCountLabel->SetContent(shown);
 }

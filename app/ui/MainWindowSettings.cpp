@@ -6,7 +6,6 @@
 
 #include "app/engine/Quarrios.h"
 #include "app/ui/MainWindowControls.h"
-#include "app/ui/MainWindowLooks.h"
 #include "app/ui/OfflinePanel.h"
 #include "app/ui/QuarriosMainWindow.h"
 #include "app/ui/SettingsPage.h"
@@ -20,7 +19,6 @@
 #include "windows/browser/DirectoryWindow.h"
 #include "windows/dialogs/MessageBoxes.h"
 
-using namespace mainwindow;
 
 namespace {
 
@@ -47,7 +45,7 @@ void QuarriosMainWindow::BuildSettingsTab()
 {
     settingsPage = CreateSettingsScroller(tabsControl->pages);
     tabsControl->pagesLayout->AddControl(settingsPage);
-    settingsTab = tabSet->AddTab(MakeTextPainter(YString(u"Settings"), SingleLineCentred), settingsPage);
+    settingsTab = tabSet->AddTab(MakeTextPainter(YString(u"Settings"), TextLayout::SingleLineCentered), settingsPage);
 
     settingsLabelGroup = std::make_unique<LabelGroup>();
     const SettingsPageServices services = ServicesOf(*this);

@@ -20,7 +20,8 @@ namespace {
 
 YTextPainterPtr ButtonFace(const YStringArray& buttons, int32_t index)
 {
-    return index < buttons.GetCount() ? MakeTextPainter(buttons[index], uint8_t(25)) : YTextPainterPtr();
+    return index < buttons.GetCount() ? MakeTextPainter(buttons[index], TextLayout::SingleLineCentered)
+                                      : YTextPainterPtr();
 }
 
 }  // namespace

@@ -342,7 +342,7 @@ YTextPainterPtr Content(const ProgramMessage& message)
 {
     const YString text = YString(message.text);
     if (message.form == Form::Plain)
-        return MakeTextPainter(text, 24);
+        return MakeTextPainter(text, TextLayout::SingleLineVCenter);
     auto document = std::make_unique<YStmlDocument>();
     document->SetText(text);
     return MakeDocumentPainter(std::move(document));
@@ -358,8 +358,9 @@ void Show(YControl& owner, const ProgramMessage& message)
     case Box::Question: ShowQuestionBox(owner, content, BoxDefault::No, YString(), CloseWhenInactive::No); return;
     case Box::YesNoCancel: ShowYesNoCancelBox(owner, content, 1, YString()); return;
     case Box::Choice:
-        ShowChoiceBox(owner, content, MakeTextPainter(YString("Try again"), 24), MakeTextPainter(YString("Ignore"), 24),
-                      MakeTextPainter(YString("Cancel"), 24), 2, YString());
+        ShowChoiceBox(owner, content, MakeTextPainter(YString("Try again"), TextLayout::SingleLineVCenter),
+                      MakeTextPainter(YString("Ignore"), TextLayout::SingleLineVCenter),
+                      MakeTextPainter(YString("Cancel"), TextLayout::SingleLineVCenter), 2, YString());
         return;
     }
 }

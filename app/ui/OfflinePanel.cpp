@@ -24,8 +24,6 @@
 
 namespace {
 
-// Text layout: one line, vertically centred.
-constexpr uint8_t SingleLine = 24;
 constexpr int32_t NormalCaption = 2;
 constexpr int32_t ButtonMinimumHeight = 24;
 constexpr int32_t ButtonBorder = 8;
@@ -85,7 +83,8 @@ OfflinePanel::OfflinePanel(Quarrios& owner, ScrollerContainer& page, const Setti
 
     offlineFolderSelector = CreateFolderSelector(offlinePanel, manager.offlineFolder, chooseFolder);
     if (addRow)
-        addRow(*offlinePanel, MakeTextPainter(YString(u"Download offline installation data to"), SingleLine),
+        addRow(*offlinePanel,
+               MakeTextPainter(YString(u"Download offline installation data to"), TextLayout::SingleLineVCenter),
                *offlineFolderSelector);
     offlineFolderSelector->OnChangeEvent.Connect(this, &OfflinePanel::OnOfflineFolderChanged);
     offlineFolderSelector->SetHelpText(YString(FolderHelp));
@@ -97,7 +96,8 @@ OfflinePanel::~OfflinePanel() = default;
 
 void OfflinePanel::BuildButtons()
 {
-    offlineDataButton = new YButton(offlinePanel, YString(), MakeTextPainter(manager.offlineButtonCaption, SingleLine));
+    offlineDataButton = new YButton(offlinePanel, YString(),
+                                    MakeTextPainter(manager.offlineButtonCaption, TextLayout::SingleLineVCenter));
     auto* row = new YSideLayout(offlinePanel, SideTop);
     row->AddControl(offlineDataButton);
     offlineDataButton->LayoutRatio.x = 0;
@@ -106,7 +106,8 @@ void OfflinePanel::BuildButtons()
     offlineDataButton->ClickEvent.Connect(this, &OfflinePanel::OnDownloadOfflineData);
 
     loadOfflineDataButton =
-        new YButton(offlinePanel, YString(), MakeTextPainter(YString(u"Load offline installation data"), SingleLine));
+        new YButton(offlinePanel, YString(),
+                    MakeTextPainter(YString(u"Load offline installation data"), TextLayout::SingleLineVCenter));
     row->AddControl(loadOfflineDataButton);
     loadOfflineDataButton->SetEnabled(false);
     loadOfflineDataButton->LayoutRatio.x = 0;
@@ -118,7 +119,8 @@ void OfflinePanel::BuildButtons()
 
 YCheckBox* OfflinePanel::AddIncludeBox(YPanel& row, const char16_t* id, const char16_t* text, const char16_t* help)
 {
-    auto* box = new YCheckBox(&row, YString(id), MakeTextPainter(YString(text), SingleLine), YBinding<int8_t>(1));
+    auto* box = new YCheckBox(&row, YString(id), MakeTextPainter(YString(text), TextLayout::SingleLineVCenter),
+                              YBinding<int8_t>(1));
     row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
     box->LayoutRatio.x = 0;
     box->SetHelpText(YString(help));
@@ -137,12 +139,15 @@ void OfflinePanel::BuildIncludeRow()
     new YGridLayout(offlinePanel, 2);
     auto* include = new YPanel(offlinePanel, YString(u"Include"), PanelFrame::None);
     if (addRow)
-        addRow(*offlinePanel, MakeTextPainter(YString(u"Include in offline installation data"), SingleLine), *include);
+        addRow(*offlinePanel,
+               MakeTextPainter(YString(u"Include in offline installation data"), TextLayout::SingleLineVCenter),
+               *include);
     new YSideLayout(include, SideTop);
     offInstallerPcCheck = AddIncludeBox(*include, u"InstallerPC", u"PC installer", PcHelp);
     offInstallerMacCheck = AddIncludeBox(*include, u"InstallerMac", u"macOS installer", MacHelp);
 
-    offlinePluginsButton = new YButton(include, YString(), MakeTextPainter(YString(u"Plugins"), SingleLine));
+    offlinePluginsButton =
+        new YButton(include, YString(), MakeTextPainter(YString(u"Plugins"), TextLayout::SingleLineVCenter));
     include->Layouts[include->Layouts.GetCount() - 1]->AddControl(offlinePluginsButton);
     offlinePluginsButton->LayoutRatio.x = 0;
     offlinePluginsButton->MinClientSize.y = ButtonMinimumHeight;
@@ -218,5 +223,5 @@ bool OfflinePanel::EnableControl(const YString& fieldName, bool enabled)
 
 void OfflinePanel::SetOfflineButtonCaption(const YString& caption)
 {
-    offlineDataButton->SetContent(MakeTextPainter(caption, SingleLine));
+    offlineDataButton->SetContent(MakeTextPainter(caption, TextLayout::SingleLineVCenter));
 }

@@ -44,8 +44,6 @@ namespace {
 const char16_t* const BrandName = u"Corvanta";
 // How long after the window is built the first-time tour becomes due (ms).
 constexpr int64_t FirstTourDelay = 1500;
-// Single line, vertically centred: the boxes' message layout.
-constexpr uint8_t MessageLayout = 24;
 
 const char16_t* const WindowHelpText =
     u"<name>Quarrio</name> downloads, installs, updates and removes the plugins and addons of Corvanta. "
@@ -55,7 +53,7 @@ const char16_t* const WindowHelpText =
 
 YTextPainterPtr Message(const YString& text)
 {
-    return MakeTextPainter(text, MessageLayout);
+    return MakeTextPainter(text, TextLayout::SingleLineVCenter);
 }
 
 YTextPainterPtr StyledMessage(const YString& markup)

@@ -36,8 +36,6 @@
 
 namespace {
 
-// Text layout: one line, vertically centred.
-constexpr uint8_t SingleLine = 24;
 // Caption type "normal".
 constexpr int32_t NormalCaption = 2;
 constexpr int32_t SettingsPanelBorderY = 10;
@@ -206,13 +204,14 @@ YPathSelector* SettingsPage::CreateFolderRow(const YString& label, YString& boun
 {
     YPathSelector* selector = CreateFolderSelector(settingsPanel, boundText, services.chooseFolder);
     if (services.addRow)
-        services.addRow(*settingsPanel, MakeTextPainter(label, SingleLine), *selector);
+        services.addRow(*settingsPanel, MakeTextPainter(label, TextLayout::SingleLineVCenter), *selector);
     return selector;
 }
 
 YButton* SettingsPage::AddDefaultButton(YPathSelector& selector, const YString& helpFormat, const YString& folder)
 {
-    auto* button = new YButton(&selector, YString(u"Default"), MakeTextPainter(YString(u"Default"), SingleLine));
+    auto* button = new YButton(&selector, YString(u"Default"),
+                               MakeTextPainter(YString(u"Default"), TextLayout::SingleLineVCenter));
     (new YSideLayout(&selector, SideRight))->AddControl(button);
     button->LayoutRatio.x = 0;
     button->SetHelpText(FormatText(helpFormat, folder));
@@ -240,14 +239,15 @@ YPanel* SettingsPage::AddOptionRow(const char16_t* id, const char16_t* label)
 {
     auto* row = new YPanel(settingsPanel, YString(id), PanelFrame::None);
     if (services.addRow)
-        services.addRow(*settingsPanel, MakeTextPainter(YString(label), SingleLine), *row);
+        services.addRow(*settingsPanel, MakeTextPainter(YString(label), TextLayout::SingleLineVCenter), *row);
     new YSideLayout(row, SideTop);
     return row;
 }
 
 YCheckBox* SettingsPage::AddOptionBox(YPanel& row, const char16_t* id, const char16_t* text, const YString& help)
 {
-    auto* box = new YCheckBox(&row, YString(id), MakeTextPainter(YString(text), SingleLine), YBinding<int8_t>(1));
+    auto* box = new YCheckBox(&row, YString(id), MakeTextPainter(YString(text), TextLayout::SingleLineVCenter),
+                              YBinding<int8_t>(1));
     row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
     box->LayoutRatio.x = 0;
     box->SetHelpText(help);
@@ -293,8 +293,8 @@ void SettingsPage::BuildApplicationRow()
 
 void SettingsPage::BuildClearButton()
 {
-    clearPackagesButton =
-        new YButton(settingsPanel, YString(), MakeTextPainter(YString(u"Clear plugin packages"), SingleLine));
+    clearPackagesButton = new YButton(
+        settingsPanel, YString(), MakeTextPainter(YString(u"Clear plugin packages"), TextLayout::SingleLineVCenter));
     (new YSideLayout(settingsPanel, SideTop))->AddControl(clearPackagesButton);
     clearPackagesButton->LayoutRatio.x = 0;
     clearPackagesButton->MinClientSize.y = ButtonMinimumHeight;

@@ -1,7 +1,7 @@
 #pragma once
 // The status row's label: one line that never widens its window and ends at a word.
 //
-//     auto* label = new StatusLineLabel(panel, MakeTextPainter(YString(u"Waiting..."), SingleLine));
+//     auto* label = new StatusLineLabel(panel, MakeTextPainter(YString(u"Waiting..."), TextLayout::SingleLineVCenter));
 //     label->SetContent(...);   // a text longer than the label shows "Downloading Aurora..."
 //
 // Rules: the label reports its line's height but not its width, so a long text never raises

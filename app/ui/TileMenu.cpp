@@ -5,7 +5,6 @@
 #include "app/catalog/PackageItem.h"
 #include "app/catalog/PluginRecord.h"
 #include "app/engine/Quarrios.h"
-#include "app/ui/MainWindowLooks.h"
 #include "app/ui/QuarriosMainWindow.h"
 #include "app/ui/VersionChoice.h"
 #include "controls/YPopupWindow.h"
@@ -18,7 +17,6 @@
 #include "core/Upward.h"
 #include "graphics/text/TextPainterPtr.h"
 
-using namespace mainwindow;
 
 namespace {
 
@@ -78,7 +76,7 @@ void QuarriosMainWindow::OpenTileMenu(int32_t index)
     MakeCurrentPopup(*menu);
     if (package != nullptr && !menuVersions.IsEmpty())
         AddVersionSection(*menu, record, *package);
-    menu->AddSection(MakeTextPainter(YString(u"Plugin"), SingleLine));
+    menu->AddSection(MakeTextPainter(YString(u"Plugin"), TextLayout::SingleLineVCenter));
     if (record.Installed)
         AddMenuEntry(*menu, YString(u"Reinstall plugin"), YString(ReinstallHelp), "repeat",
                      EntryId(TileMenuEntry::Reinstall));
@@ -89,7 +87,7 @@ void QuarriosMainWindow::OpenTileMenu(int32_t index)
 
 void QuarriosMainWindow::AddVersionSection(YButtonMenu& menu, const PluginRecord& record, const PackageItem& package)
 {
-    menu.AddSection(MakeTextPainter(YString(u"Version"), SingleLine));
+    menu.AddSection(MakeTextPainter(YString(u"Version"), TextLayout::SingleLineVCenter));
     const YString inUse = record.Installed ? package.Version : YString();
     const YString& latest = package.UpdateVersion;
     int32_t first = 0;

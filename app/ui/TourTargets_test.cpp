@@ -58,8 +58,8 @@ protected:
         offlinePanel = Add("offlinePanel", {10, 1200}, {300, 200}, content);
         Add("offlineInside", {10, 10}, {100, 30}, offlinePanel);
         Collapse(*offlinePanel);
-        pluginsTab = tabSet->AddTab(MakeTextPainter("Plugins", 0x18), pluginsPage);
-        settingsTab = tabSet->AddTab(MakeTextPainter("Settings", 0x18), settingsHost);
+        pluginsTab = tabSet->AddTab(MakeTextPainter("Plugins", TextLayout::SingleLineVCenter), pluginsPage);
+        settingsTab = tabSet->AddTab(MakeTextPainter("Settings", TextLayout::SingleLineVCenter), settingsHost);
         tabSet->Actualise();
         window->ShowWindow();
         settingsHost->InvalidateLayout();

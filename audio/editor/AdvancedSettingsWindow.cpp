@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int32_t NormalCaption = 2;
-constexpr uint8_t CaptionTextFlags = 0x18;
 constexpr int32_t EnableIcon = 47;  // the style bitmap of the "Enable" caption switches
 constexpr int32_t MinimalClientWidth = 300;
 constexpr int32_t TransformGraphSize = 220;
@@ -220,7 +219,7 @@ void AdvancedSettingsWindow::BuildSettingsPanel(YControl& left)
 
     auto addSwitch = [&](const SwitchRow& row) {
         auto* box = new YCheckBox(panel, YString::FromLiteral(row.id),
-                                  MakeTextPainter(YString::FromLiteral(row.caption), CaptionTextFlags),
+                                  MakeTextPainter(YString::FromLiteral(row.caption), TextLayout::SingleLineVCenter),
                                   YBinding<int8_t>::To(reinterpret_cast<int8_t&>(generator->*row.field)));
         box->SetHelpText(YString::FromLiteral(row.help));
         grid->AddControl(box);
@@ -233,9 +232,9 @@ void AdvancedSettingsWindow::BuildSettingsPanel(YControl& left)
     // The playback position is known only where a host reports one.
     if (generator->HighlightPosition >= 0) {
         const bool shown = YSignalGenerator::ShowHighlightPosition.load();
-        auto* box =
-            new YCheckBox(panel, YString("Position"), MakeTextPainter(YString("Show position"), CaptionTextFlags),
-                          YBinding<int8_t>(int8_t(shown ? 1 : 0)));
+        auto* box = new YCheckBox(panel, YString("Position"),
+                                  MakeTextPainter(YString("Show position"), TextLayout::SingleLineVCenter),
+                                  YBinding<int8_t>(int8_t(shown ? 1 : 0)));
         box->SetHelpText(YString::FromLiteral(PositionHelp));
         grid->AddControl(box);
         box->OnChangeEvent.Connect(this, &AdvancedSettingsWindow::OnShowPositionChanged);
@@ -250,11 +249,13 @@ void AdvancedSettingsWindow::BuildCustomSamplePanel(YControl& left)
     customSampleControls.Add(depth);
 
     auto* buttons = new YSideLayout(panel, SideBottom);
-    auto* load = new YButton(panel, YString("Load"), MakeTextPainter(YString("Load sample"), CaptionTextFlags));
+    auto* load =
+        new YButton(panel, YString("Load"), MakeTextPainter(YString("Load sample"), TextLayout::SingleLineVCenter));
     load->SetHelpText(YString::FromLiteral(LoadHelp));
     buttons->AddControl(load);
     load->ClickEvent.Connect(this, &AdvancedSettingsWindow::OnLoadSample);
-    auto* clear = new YButton(panel, YString("Clear"), MakeTextPainter(YString("Clear sample"), CaptionTextFlags));
+    auto* clear =
+        new YButton(panel, YString("Clear"), MakeTextPainter(YString("Clear sample"), TextLayout::SingleLineVCenter));
     clear->SetHelpText(YString::FromLiteral(ClearHelp));
     panel->Layouts[panel->Layouts.GetCount() - 1]->AddControl(clear);
     clear->ClickEvent.Connect(this, &AdvancedSettingsWindow::OnClearSample);
@@ -263,7 +264,7 @@ void AdvancedSettingsWindow::BuildCustomSamplePanel(YControl& left)
 
 YKnob* AdvancedSettingsWindow::AddKnob(YControl& panel, const AdvancedKnobRow& row)
 {
-    YKnob* knob = CreateKnob(&panel, MakeTextPainter(YString::FromLiteral(row.caption), CaptionTextFlags),
+    YKnob* knob = CreateKnob(&panel, MakeTextPainter(YString::FromLiteral(row.caption), TextLayout::SingleLineVCenter),
                              YString::FromLiteral(row.id), MakeValue(generator->Edited.*row.field, row.value),
                              DescriptorOwnership::Owned);
     SetDefault(*knob, row.value);
@@ -318,8 +319,9 @@ void AdvancedSettingsWindow::BuildPostProcessingPanel(YControl& right)
 {
     YPanel* panel = AddPanel(right, "PostProcessing", "Post-processing", PostProcessingHelp);
     new YGridLayout(panel, 4);
-    auto* wrap = new YControlAttachment(YString("Wrap"), MakeTextPainter(YString("Wrap"), CaptionTextFlags),
-                                        ItemSwitch::Switchable, BoolBinding::To(generator->Edited.PostWrap));
+    auto* wrap =
+        new YControlAttachment(YString("Wrap"), MakeTextPainter(YString("Wrap"), TextLayout::SingleLineVCenter),
+                               ItemSwitch::Switchable, BoolBinding::To(generator->Edited.PostWrap));
     // Like the "Enable" switch beside it, "Wrap" stays usable while the post-processing is off.
     wrap->flags &= ~YControlAttachment::EnabledWithSubControls;
     panel->AddAttachment(wrap);

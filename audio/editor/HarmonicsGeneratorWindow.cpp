@@ -35,7 +35,6 @@ namespace {
 
 constexpr int32_t NormalCaption = 2;
 constexpr int32_t GraphCaption = 1;
-constexpr uint8_t CaptionTextFlags = 0x18;
 constexpr double AveragingWheelStep = 0.00025;
 constexpr double RandomizeFine = 0.1;
 
@@ -246,7 +245,7 @@ namespace {
 YKnob* AddParameterKnob(YControl& panel, const ParameterKnob& row, HarmonicsSettings& settings)
 {
     auto* value = new YPercentValue(YValueBinding<double>(&(settings.*row.field)), row.min, row.max);
-    YKnob* knob = CreateKnob(&panel, MakeTextPainter(YString::FromLiteral(row.caption), CaptionTextFlags),
+    YKnob* knob = CreateKnob(&panel, MakeTextPainter(YString::FromLiteral(row.caption), TextLayout::SingleLineVCenter),
                              YString::FromLiteral(row.id), value, DescriptorOwnership::Owned);
     value->Default = row.defaultValue;
     knob->SetHelpText(YString::FromLiteral(row.help));
@@ -265,7 +264,8 @@ void HarmonicsGeneratorWindow::BuildGeneratorPanel()
         knob->OnChangeEvent.Connect(this, &HarmonicsGeneratorWindow::OnParameterChange);
         forwarders.Connect(*knob, generator->HarmonicsEvents[row.event - 17]);
     }
-    auto* seed = new YButton(panel, YString("NewSeed"), MakeTextPainter(YString("Random seed"), CaptionTextFlags));
+    auto* seed =
+        new YButton(panel, YString("NewSeed"), MakeTextPainter(YString("Random seed"), TextLayout::SingleLineVCenter));
     seed->SetHelpText(YString::FromLiteral(SeedHelp));
     (new YSideLayout(panel, SideBottom))->AddControl(seed);
     seed->ClickEvent.Connect(this, &HarmonicsGeneratorWindow::OnNewSeed);
@@ -297,7 +297,7 @@ void HarmonicsGeneratorWindow::BuildAnalyzerPanel()
     sampleRatioKnob = ratio;
 
     auto* averaging = new AveragingValue(generator->SampleAveraging, 1, 256);
-    averagingKnob = CreateKnob(panel, MakeTextPainter(YString("Averaging"), CaptionTextFlags),
+    averagingKnob = CreateKnob(panel, MakeTextPainter(YString("Averaging"), TextLayout::SingleLineVCenter),
                                YString("SampleAveraging"), averaging, DescriptorOwnership::Owned);
     averaging->Default = 1;
     averagingKnob->SetHelpText(YString::FromLiteral(AveragingHelp));
@@ -310,7 +310,8 @@ void HarmonicsGeneratorWindow::BuildAnalyzerPanel()
     switcher->OnChangeEvent.Connect(this, &HarmonicsGeneratorWindow::OnAnalysisChange);
     detectionModeSwitcher = switcher;
 
-    auto* load = new YButton(panel, YString("File"), MakeTextPainter(YString("Load file"), CaptionTextFlags));
+    auto* load =
+        new YButton(panel, YString("File"), MakeTextPainter(YString("Load file"), TextLayout::SingleLineVCenter));
     load->SetHelpText(YString::FromLiteral(LoadFileHelp));
     (new YSideLayout(panel, SideTop))->AddControl(load);
     load->ClickEvent.Connect(this, &HarmonicsGeneratorWindow::OnLoadFile);

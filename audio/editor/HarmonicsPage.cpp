@@ -17,8 +17,6 @@
 namespace {
 
 constexpr uint8_t CentreCentre = 0;
-// Left, vertically centred, one line: the grid's labels and the graph names.
-constexpr uint8_t LineLabel = 0x18;
 constexpr int32_t NameWidth = 44;  // design units
 constexpr int32_t MinCount = 1, MaxCount = 256, DefaultCount = 32;
 
@@ -116,7 +114,8 @@ void HarmonicsPage::BuildControlColumn()
 
     // The documentation reaches the harmonics generator window through this button.
     generatorButton =
-        new DocumentingButton(page, YString("Generator"), MakeTextPainter("Generator", 0x19), DocumentGeneratorEvent);
+        new DocumentingButton(page, YString("Generator"), MakeTextPainter("Generator", TextLayout::SingleLineCentered),
+                              DocumentGeneratorEvent);
     generatorButton->MinClientSize.x = 32;
     generatorButton->LayoutRatio.y = 0;
     generatorButton->SetHelpText(
@@ -168,8 +167,9 @@ void HarmonicsPage::SetUpGraph(YGraphEditor& graph, HarmonicBarGraph& bars, floa
     bars.values = values;
     bars.count = &generator->Count;
     graph.AddGraph(&bars, GraphRange::Take);
-    auto* name = new YLabel(&graph, YString("GraphName"), MakeTextPainter(YString::FromLatin1(caption), LineLabel),
-                            LabelWidth::Natural);
+    auto* name =
+        new YLabel(&graph, YString("GraphName"),
+                   MakeTextPainter(YString::FromLatin1(caption), TextLayout::SingleLineVCenter), LabelWidth::Natural);
     name->LayoutRatio = YPoint{0, 0};
     // One width for both names, so that the two plots start in the same column.
     name->MinClientSize.x = NameWidth;
@@ -196,7 +196,7 @@ void HarmonicsPage::UpdateHarmonicsAxis()
         grid.Clear();
         const int32_t n = std::clamp(generator->Count, MinCount, MaxCount);
         for (int32_t i = 0; i <= n; ++i)
-            grid.AddLine(double(i) / n, MakeTextPainter(YString::FromInteger(i), LineLabel));
+            grid.AddLine(double(i) / n, MakeTextPainter(YString::FromInteger(i), TextLayout::SingleLineVCenter));
     }
     LendGrid(true);
     editor->Invalidate();

@@ -94,7 +94,7 @@ void SignalGeneratorEditor::OnShapeMenu(ControlEventArgs&)
                             YTextPainter::IconAbove);
         YTextPainter& edit = painter.Edit();
         edit.SetBorders(YPoint{ShapeMenuBorder, ShapeMenuBorder});
-        edit.layoutFlags = ShapeMenuTextFlags;
+        edit.layoutFlags = TextLayout::SingleLineCentered;
         menu->AddItem(new PopupListItem(painter, i));
     }
     menu->choiceEvent.Connect(this, &SignalGeneratorEditor::OnShapeMenuChoice);

@@ -19,7 +19,6 @@ inline constexpr int32_t ShapeMenuColumns = 4;
 inline constexpr int32_t ShapePictureWidth = 60;  // design units; the picture is one pixel more
 inline constexpr int32_t ShapePictureHeight = 40;
 inline constexpr int32_t ShapeMenuBorder = 8;
-inline constexpr uint8_t ShapeMenuTextFlags = 0x19;  // centred both ways, one line
 
 // One period of basic shape i across (width | 1) x (height | 1) pixels: +1 on the top row, -1
 // on the bottom row; each column filled from the middle row to the curve at a quarter of the

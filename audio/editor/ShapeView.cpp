@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t CursorArrowLeftRight = 12, CursorHollow = 13;
-constexpr uint8_t TopAligned = 4;
 // The margin between the client area's edges and the curve.
 constexpr int32_t Margin = 5;
 
@@ -93,7 +92,7 @@ void ShapeViewControl::Paint(YDrawer& drawer)
         if (font != nullptr) {
             YString note("Custom sample depth: ");
             note.Append(FormatPercent(generator->Edited.Depth));
-            drawer.AlignedTextOut(*font, YRect{l + 1, t + 1, r - 1, b - 1}, note, TopAligned,
+            drawer.AlignedTextOut(*font, YRect{l + 1, t + 1, r - 1, b - 1}, note, TextLayout::Bottom,
                                   drawer.GetColor(StyleColor::Red), BlendMode::AlphaBlend);
         }
     }

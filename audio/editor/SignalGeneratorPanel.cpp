@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int32_t ViewMinimalHeight = 170;
-constexpr uint8_t CentredSingleLine = 0x19;
 constexpr uint8_t CentreTopPlacement = 4;  // "center,top"
 
 int32_t StdIcon(const char* name)
@@ -258,8 +257,8 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
     auto* advancedPanel = new YPanel(column, YString("Advanced"), PanelFrame::None);
     stack->AddControl(advancedPanel);
     YSideLayout* buttons = AddSideLayout(advancedPanel, SideBottom);
-    auto* advanced =
-        new DocumentingButton(advancedPanel, YString("Advanced"), MakeTextPainter("Advanced", CentredSingleLine));
+    auto* advanced = new DocumentingButton(advancedPanel, YString("Advanced"),
+                                           MakeTextPainter("Advanced", TextLayout::SingleLineCentered));
     advanced->SetHelpText(
         YString("<name>Advanced</name> button opens the window of advanced post-processing settings: added "
                 "harmonics, transformations and more."));

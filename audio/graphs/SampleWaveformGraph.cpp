@@ -13,8 +13,6 @@
 
 namespace {
 
-// The text layout of the duration label: right-aligned at the top.
-constexpr uint8_t LabelLayout = 0x02;
 constexpr YColor Transparent = 0x00FFFFFF;
 
 // A frame of the sample at a fraction of it, limited to the frames there are (0 without any).
@@ -118,5 +116,5 @@ void SampleWaveformGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
     // The style colour that the index names, opaque: the display's own text shade (the index's
     // bytes taken as a colour were black on the dark plot of most styles).
     const YColor labelColor = drawer.GetColor(colorIndex) | 0xFF000000u;
-    drawer.AlignedTextOut(*font, editor.plotRect, text, LabelLayout, labelColor, BlendMode::AlphaBlend);
+    drawer.AlignedTextOut(*font, editor.plotRect, text, TextLayout::Right, labelColor, BlendMode::AlphaBlend);
 }

@@ -22,9 +22,6 @@
 namespace {
 
 constexpr const char* Title = "Convert audio level into graph";
-constexpr uint8_t ButtonTextFlags = 0x19;
-constexpr uint8_t KnobCaptionFlags = 0x18;
-constexpr uint8_t MessageFlags = 24;
 constexpr float MarkerOpacity = 0.9f;
 constexpr double SilenceFloor = 1e-10;
 constexpr LockMode Exclusive{.wait = true, .exclusive = true};
@@ -131,11 +128,12 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, EnvelopeGraph& targ
     auto* row = new YPanel(this, YString("Controls"), PanelFrame::None);
     (new YSideLayout(this, SideTop))->AddControl(row);
     auto* rowLayout = new YStackLayout(row, StackHorizontal);
-    loadButton = new YButton(row, YString("File"), MakeTextPainter(YString("Load file"), ButtonTextFlags));
+    loadButton =
+        new YButton(row, YString("File"), MakeTextPainter(YString("Load file"), TextLayout::SingleLineCentered));
     loadButton->SetHelpText(YString("<name>Load file</name> button lets you select an audio file to analyse."));
     loadButton->ClickEvent.Connect(this, &YSampleLevelAnalyzer::OnLoadFile);
     rowLayout->AddControl(loadButton);
-    detailKnob = CreateKnob(row, MakeTextPainter(YString("Detail"), KnobCaptionFlags), YString(), &detail,
+    detailKnob = CreateKnob(row, MakeTextPainter(YString("Detail"), TextLayout::SingleLineVCenter), YString(), &detail,
                             DescriptorOwnership::Borrowed);
     detailKnob->SetHelpText(
         YString("<name>Detail</name> controls the time interval represented by one point. Lower this value to create "
@@ -197,7 +195,7 @@ void YSampleLevelAnalyzer::OnLoadFile(ControlEventArgs&)
             Analyse();
         }
     } catch (const YException& e) {
-        ShowErrorBox(*this, MakeTextPainter(e.message, MessageFlags), YString());
+        ShowErrorBox(*this, MakeTextPainter(e.message, TextLayout::SingleLineVCenter), YString());
     }
     // The graph follows what is loaded now: none after a cancel or a failure.
     UpdateAfterLoad();

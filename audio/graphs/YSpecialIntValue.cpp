@@ -28,6 +28,6 @@ YString YSpecialIntValue::FormatValue() const
 YTextPainterPtr YSpecialIntValue::GetStepTextPainter(int32_t index) const
 {
     if (int64_t(Min) + index == specialValue)
-        return MakeTextPainter(specialText, PainterFlags);
+        return MakeTextPainter(specialText, TextLayout::SingleLineVCenter);
     return YIntegerValue<int32_t>::GetStepTextPainter(index);
 }

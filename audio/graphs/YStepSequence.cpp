@@ -102,8 +102,9 @@ YStepSequence::YStepSequence(YControl* parent, const YString& windowId, const YS
     std::copy(values, values + 32, savedValues);
     if (generator != nullptr) {
         std::copy(generator->Types, generator->Types + 32, savedTypes);
-        auto* base = new YControlAttachment(YString("StepBaseLowest"), MakeTextPainter(YString("Base on 0%"), 0),
-                                            ItemSwitch::Switchable, BoolBinding::To(generator->StepBaseLowest));
+        auto* base =
+            new YControlAttachment(YString("StepBaseLowest"), MakeTextPainter(YString("Base on 0%"), TextLayout::Left),
+                                   ItemSwitch::Switchable, BoolBinding::To(generator->StepBaseLowest));
         base->pressEvent.Connect(this, &YStepSequence::OnBaseChanged);
         AddAttachment(base);
     }
@@ -176,11 +177,13 @@ void YStepSequence::BuildKnobs()
         new YKnob(panel, YString("Quantization"), YString("Quantization"), &quantValue, DescriptorOwnership::Borrowed);
     quantKnob->OnChangeEvent.Connect(this, &YStepSequence::OnQuantisationChanged);
     grid->AddControl(quantKnob);
-    auto* randomValues = new YButton(panel, YString("RandomValues"), MakeTextPainter(YString("Random values"), 0x19));
+    auto* randomValues = new YButton(panel, YString("RandomValues"),
+                                     MakeTextPainter(YString("Random values"), TextLayout::SingleLineCentered));
     randomValues->SetHelpText(YString("<name><img icon=randomize> Random values</name> button generates a random "
                                       "sequence of values, but keeps the shape of each step."));
     randomValues->ClickEvent.Connect(this, &YStepSequence::OnRandomValues);
-    auto* randomShapes = new YButton(panel, YString("RandomShapes"), MakeTextPainter(YString("Random shapes"), 0x19));
+    auto* randomShapes = new YButton(panel, YString("RandomShapes"),
+                                     MakeTextPainter(YString("Random shapes"), TextLayout::SingleLineCentered));
     randomShapes->SetHelpText(YString("<name><img icon=randomize> Random shapes</name> button generates a random "
                                       "sequence of shapes, but keeps the value of each step."));
     randomShapes->ClickEvent.Connect(this, &YStepSequence::OnRandomShapes);
@@ -206,7 +209,8 @@ void YStepSequence::Update()
         ScopedLock hold(levelGrid.GetLock());
         levelGrid.Clear();
         for (int32_t i = 0; i < graph.levels; ++i)
-            levelGrid.AddLine(double(i) / (graph.levels - 1), MakeTextPainter(YString::FromInteger(i), 0));
+            levelGrid.AddLine(double(i) / (graph.levels - 1),
+                              MakeTextPainter(YString::FromInteger(i), TextLayout::Left));
         graphEditor->gridLeft = &levelGrid;
     } else {
         percentGrid.BuildGraphGrid(gridStart, 100, 20);

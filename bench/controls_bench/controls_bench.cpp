@@ -71,9 +71,10 @@ struct Scene : benchwindows::StyledHeadlessGui {
         for (int32_t i = 0; i < 100; ++i) {
             const YString number = YString::FromInteger(i);
             auto* label = new YLabel(window.get(), YString("label") + number,
-                                     MakeTextPainter(YString("Label ") + number, 0x18), LabelWidth::Stretch);
+                                     MakeTextPainter(YString("Label ") + number, TextLayout::SingleLineVCenter),
+                                     LabelWidth::Stretch);
             auto* button = new YButton(window.get(), YString("button") + number,
-                                       MakeTextPainter(YString("Button ") + number, 0x18));
+                                       MakeTextPainter(YString("Button ") + number, TextLayout::SingleLineVCenter));
             grid->AddControl(label);
             grid->AddControl(button);
             contents.push_back(label);

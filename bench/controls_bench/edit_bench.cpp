@@ -172,8 +172,8 @@ public:
         drawer.SetClip(IntersectRect(oldClip, area));
         const YPen pen{0xFFFFFFFFu, 1, BlendMode::Invert};
         for (Shown& line : lines) {
-            drawer.AlignedTextOut(*font, YRect{area.x0, line.y, area.x1, area.y1}, line.text, 0x10, color,
-                                  BlendMode::AlphaBlend);
+            drawer.AlignedTextOut(*font, YRect{area.x0, line.y, area.x1, area.y1}, line.text, TextLayout::SingleLine,
+                                  color, BlendMode::AlphaBlend);
             if (line.band)
                 drawer.FillRectangle(*line.band, 0xFFFFFFFFu, BlendMode::Invert);
             if (line.bar)

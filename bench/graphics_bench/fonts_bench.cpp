@@ -60,10 +60,11 @@ void BM_RenderParagraphToMask(benchmark::State& state)
     YAlphaMask mask;
     mask.SetSize(MaskWidth, MaskHeight);
     mask.Fill(0);
-    RenderTextToMask(mask, YRect{0, 0, MaskWidth - 1, MaskHeight - 1}, Paragraph(), font, 0, 255);  // warm
+    RenderTextToMask(mask, YRect{0, 0, MaskWidth - 1, MaskHeight - 1}, Paragraph(), font, TextLayout::Left,
+                     255);  // warm
     for (auto _ : state) {
         mask.Fill(0);
-        RenderTextToMask(mask, YRect{0, 0, MaskWidth - 1, MaskHeight - 1}, Paragraph(), font, 0, 255);
+        RenderTextToMask(mask, YRect{0, 0, MaskWidth - 1, MaskHeight - 1}, Paragraph(), font, TextLayout::Left, 255);
         benchmark::DoNotOptimize(mask.coverage);
     }
     font.Clear();
@@ -80,7 +81,7 @@ void BM_RenderParagraphToMaskColdFace(benchmark::State& state)
         YFont font;
         LoadFont(font);
         mask.Fill(0);
-        RenderTextToMask(mask, YRect{0, 0, MaskWidth - 1, MaskHeight - 1}, Paragraph(), font, 0, 255);
+        RenderTextToMask(mask, YRect{0, 0, MaskWidth - 1, MaskHeight - 1}, Paragraph(), font, TextLayout::Left, 255);
         benchmark::DoNotOptimize(mask.coverage);
     }
     fontlibrary::Stop();

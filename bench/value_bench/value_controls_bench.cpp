@@ -148,7 +148,7 @@ public:
                 drawer.FillRectangle(bar, BarColor, BlendModeAlphaBlend);
             YTextPainterPtr text = control->GetValueDescriptor()->GetTextPainter();
             YTextPainter& edit = text.Edit();
-            edit.layoutFlags = 25;
+            edit.layoutFlags = TextLayout::SingleLineCentered;
             edit.painterAlpha = control->TextOpacity;
             edit.iconAlpha = control->TextOpacity;
             text->Paint(text, drawer, control->ClientArea, nullptr, control->ContentAlpha);

@@ -64,7 +64,7 @@ TEST(PopupItemMarkup, TheHintFormKeepsTheHintsMarkup)
 
 TEST(PopupItems, StartEnabledUncheckedWithACheckBoxAndNoSubmenu)
 {
-    YTextPainterPtr taken = MakeTextPainter("Own", 0x18);
+    YTextPainterPtr taken = MakeTextPainter("Own", TextLayout::SingleLineVCenter);
     PopupListItem plain(YString("Copy"), 14, 3, TextWeight::Normal);
     PopupListItem hinted(YString("Help"), YString("Displays information about the control."), 30, 2);
     PopupListItem painted(taken, 9);
@@ -91,7 +91,7 @@ TEST(PopupItems, StartEnabledUncheckedWithACheckBoxAndNoSubmenu)
 
 TEST(PopupItems, ThePainterFormTakesTheCallersPainterOver)
 {
-    YTextPainterPtr handle = MakeTextPainter("Own", 0x18);
+    YTextPainterPtr handle = MakeTextPainter("Own", TextLayout::SingleLineVCenter);
     handle.Edit().SetBorders(YPoint{4, 5});
     const YTextPainter* block = &*handle;
     PopupListItem item(handle, 1);

@@ -6,8 +6,8 @@
 // ways of closing post no value.
 //
 //     auto* menu = new YButtonMenu(tile, YString());
-//     menu->AddSection(MakeTextPainter("Version", 0x18));
-//     menu->AddButton(MakeTextPainter("Reinstall plugin", 0x18), 3);
+//     menu->AddSection(MakeTextPainter("Version", TextLayout::SingleLineVCenter));
+//     menu->AddButton(MakeTextPainter("Reinstall plugin", TextLayout::SingleLineVCenter), 3);
 //     menu->valueEvent.Connect(tile, &Tile::OnMenuChoice);
 //     menu->ShowModelessAtMouse();
 //

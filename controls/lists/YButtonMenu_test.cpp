@@ -26,11 +26,11 @@ protected:
     {
         menu = std::make_unique<YButtonMenu>(window.get(), YString::FromLatin1(title));
         menu->SetWindowStyle(&fontStyle);
-        menu->AddSection(MakeTextPainter("Version", 0x18));
-        first = menu->AddButton(MakeTextPainter("1.2.0", 0x18), 120);
-        second = menu->AddButton(MakeTextPainter("1.3.0", 0x18), 130);
-        menu->AddSection(MakeTextPainter("Plugin", 0x18));
-        reinstall = menu->AddButton(MakeTextPainter("Reinstall plugin", 0x18), 7);
+        menu->AddSection(MakeTextPainter("Version", TextLayout::SingleLineVCenter));
+        first = menu->AddButton(MakeTextPainter("1.2.0", TextLayout::SingleLineVCenter), 120);
+        second = menu->AddButton(MakeTextPainter("1.3.0", TextLayout::SingleLineVCenter), 130);
+        menu->AddSection(MakeTextPainter("Plugin", TextLayout::SingleLineVCenter));
+        reinstall = menu->AddButton(MakeTextPainter("Reinstall plugin", TextLayout::SingleLineVCenter), 7);
         return menu.get();
     }
 

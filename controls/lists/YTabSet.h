@@ -7,8 +7,8 @@
 // may be taken out into a window of its own (PagesInWindows) and put back.
 //
 //     auto* tabs = new YTabSet(window, YString("sections"), true);
-//     tabs->AddTab(MakeTextPainter("Plugins", 0x18), pluginsPage);
-//     tabs->AddTab(MakeTextPainter("Settings", 0x18), settingsPage);
+//     tabs->AddTab(MakeTextPainter("Plugins", TextLayout::SingleLineVCenter), pluginsPage);
+//     tabs->AddTab(MakeTextPainter("Settings", TextLayout::SingleLineVCenter), settingsPage);
 //     tabs->OnChangeEvent.Connect(owner, &Owner::OnSection);
 //     tabs->Actualise();
 //

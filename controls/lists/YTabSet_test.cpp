@@ -49,7 +49,9 @@ protected:
                 page = new YControl(window.get(), YString::FromLatin1(("page" + std::to_string(i)).c_str()));
                 pages.push_back(page);
             }
-            tabs->AddTab(MakeTextPainter(YString::FromLatin1(("Tab " + std::to_string(i)).c_str()), 0x18), page);
+            tabs->AddTab(MakeTextPainter(YString::FromLatin1(("Tab " + std::to_string(i)).c_str()),
+                                         TextLayout::SingleLineVCenter),
+                         page);
         }
         LayOutTabs();
         return tabs;
@@ -156,7 +158,7 @@ TEST_F(TabSetTest, ASelectionHoldsThePaintingOffWhileItActualises)
 {
     auto* set = new LiveRecordingTabSet(window.get(), YString("tabs"), true);
     for (const char* text : {"Synths", "Effects"})
-        set->AddTab(MakeTextPainter(YString::FromLatin1(text), 0x18),
+        set->AddTab(MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter),
                     new YControl(window.get(), YString::FromLatin1(text)));
     window->SetFlag(ControlFlag::WindowLive, true);
     set->livePaints.clear();
@@ -309,7 +311,7 @@ TEST_F(TabSetTest, TheTabWindowRectFollowsTheDisplayOrderAndIsEmptyWhenNotShown)
     EXPECT_EQ(tabs->GetTabWindowRect(last), inWindow(0));
     tabs->SetDisplayOrder(nullptr);
 
-    YTabItem stranger(MakeTextPainter("Other", 0x18), nullptr);
+    YTabItem stranger(MakeTextPainter("Other", TextLayout::SingleLineVCenter), nullptr);
     EXPECT_EQ(tabs->GetTabWindowRect(&stranger), NoRect);
     EXPECT_EQ(tabs->GetTabWindowRect(nullptr), NoRect);
     tabs->SetVisible(false);
@@ -441,7 +443,7 @@ TEST_F(TabSetTest, ATabsContentEndsBeforeItsEnableSwitch)
     tabs = set;
     tabs->Size = YPoint{300, 24};
     for (const char* name : {"Amp", "Eq"})
-        tabs->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+        tabs->AddTab(MakeTextPainter(YString::FromLatin1(name), TextLayout::SingleLineVCenter), nullptr);
     bool on = true;
     tabs->GetTabAt(0)->enableFlag = &on;
     LayOutTabs();

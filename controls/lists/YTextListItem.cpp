@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr uint8_t SingleCentredLine = 0x18;
 constexpr uint8_t LeftAligned = 1;
 
 }  // namespace
@@ -18,7 +17,7 @@ void ListItemValue::Release()
     kind = Empty;
 }
 
-YTextListItem::YTextListItem() : painter(MakeTextPainter(YString(), SingleCentredLine))
+YTextListItem::YTextListItem() : painter(MakeTextPainter(YString(), TextLayout::SingleLineVCenter))
 {
     painter.Edit().alignment = LeftAligned;
 }

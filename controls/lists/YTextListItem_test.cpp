@@ -16,7 +16,7 @@ TEST(TextListItem, StartsAsAnEmptyLeftAlignedLine)
     EXPECT_TRUE(item.HasText());
     EXPECT_TRUE(item.GetText().IsEmpty());
     EXPECT_EQ(item.painter->alignment, 1);
-    EXPECT_EQ(item.painter->layoutFlags, 0x18);
+    EXPECT_EQ(item.painter->layoutFlags, TextLayout::SingleLineVCenter);
     EXPECT_EQ(item.firstValue.kind, ListItemValue::Empty);
     EXPECT_EQ(item.secondValue.kind, ListItemValue::Empty);
 }
@@ -74,7 +74,7 @@ class TextListItemHeight : public standardtest::StandardControlTest {};
 TEST_F(TextListItemHeight, WrapsOnlyForAWidth)
 {
     YTextListItem item;
-    item.painter.Edit().layoutFlags = 0;  // several lines
+    item.painter.Edit().layoutFlags = TextLayout::Left;  // several lines
     item.painter.SetText(YString("A text long enough to wrap in a narrow row"));
     const int32_t natural = item.GetHeightForWidth(window.get(), 0, 0);
     EXPECT_GT(natural, 0);

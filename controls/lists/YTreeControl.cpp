@@ -14,7 +14,6 @@ using controlinternals::SetFlagBit;
 
 namespace {
 
-constexpr uint8_t SingleLine = 0x10;
 constexpr uint8_t LeftAligned = 1;
 constexpr int32_t TextInset = 2;
 
@@ -22,7 +21,7 @@ constexpr int32_t TextInset = 2;
 
 // ----- items -----------------------------------------------------------------------------------
 
-YTreeItem::YTreeItem() : painter(MakeTextPainter(YString(), SingleLine))
+YTreeItem::YTreeItem() : painter(MakeTextPainter(YString(), TextLayout::SingleLine))
 {
     painter.Edit().alignment = LeftAligned;
 }

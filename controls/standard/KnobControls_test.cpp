@@ -149,16 +149,16 @@ TEST_F(KnobControlsTest, TheLabelIsTheKnobsOwnInLayoutStyleTwentyFive)
 {
     YKnob knob(window.get(), YString("k"), YString("Cutoff"), IntValue(0, 9, 0), DescriptorOwnership::Owned);
     EXPECT_EQ(Str(knob.GetTitleContent().GetText()), "Cutoff");
-    EXPECT_EQ(knob.GetTitleContent()->layoutFlags, 25);
+    EXPECT_EQ(knob.GetTitleContent()->layoutFlags, TextLayout::SingleLineCentered);
     EXPECT_EQ(Str(knob.GetEntryPrompt(ValueEnd::Value)), "Enter new value : Cutoff");
 
     // A shared painter is copied: the caller's keeps its flags and text.
-    YTextPainterPtr given = MakeTextPainter(YString("Q"), 24);
+    YTextPainterPtr given = MakeTextPainter(YString("Q"), TextLayout::SingleLineVCenter);
     knob.SetLabel(given);
-    EXPECT_EQ(given->layoutFlags, 24);
+    EXPECT_EQ(given->layoutFlags, TextLayout::SingleLineVCenter);
     EXPECT_NE(&*given, &*knob.GetLabelHandle());
     EXPECT_EQ(Str(knob.GetLabelHandle().GetText()), "Q");
-    EXPECT_EQ(knob.GetLabelHandle()->layoutFlags, 25);
+    EXPECT_EQ(knob.GetLabelHandle()->layoutFlags, TextLayout::SingleLineCentered);
     given.SetText(YString("changed"));
     EXPECT_EQ(Str(knob.GetTitleContent().GetText()), "Q");
     // A missing painter gives an empty label.
@@ -171,11 +171,11 @@ TEST_F(KnobControlsTest, TheLabelIsTheKnobsOwnInLayoutStyleTwentyFive)
     auto* fromNode = dynamic_cast<YKnob*>(Build("<knob label=\"Resonance\"/>"));
     ASSERT_NE(fromNode, nullptr);
     EXPECT_EQ(Str(fromNode->GetTitleContent().GetText()), "Resonance");
-    EXPECT_EQ(fromNode->GetTitleContent()->layoutFlags, 25);
+    EXPECT_EQ(fromNode->GetTitleContent()->layoutFlags, TextLayout::SingleLineCentered);
     delete fromNode;
     // The other value controls answer an empty one-line title.
     YValueButton button(window.get(), YString("b"), nullptr, DescriptorOwnership::Borrowed);
-    EXPECT_EQ(button.GetTitleContent()->layoutFlags, 24);
+    EXPECT_EQ(button.GetTitleContent()->layoutFlags, TextLayout::SingleLineVCenter);
     EXPECT_EQ(Str(button.GetTitleContent().GetText()), "");
 }
 
@@ -273,10 +273,10 @@ TEST_F(KnobControlsTest, CreateKnobPlacesKnobsIntoOneTwoColumnGridEachSpanningBo
 {
     YControl panel(window.get(), YString("panel"));
     ASSERT_EQ(panel.Layouts.GetCount(), 0);
-    YKnob* first = CreateKnob(&panel, MakeTextPainter(YString("Attack"), 24), YString("a"), IntValue(0, 9, 0),
-                              DescriptorOwnership::Owned);
-    YKnob* second = CreateKnob(&panel, MakeTextPainter(YString("Decay"), 24), YString("d"), IntValue(0, 2, 0),
-                               DescriptorOwnership::Owned);
+    YKnob* first = CreateKnob(&panel, MakeTextPainter(YString("Attack"), TextLayout::SingleLineVCenter), YString("a"),
+                              IntValue(0, 9, 0), DescriptorOwnership::Owned);
+    YKnob* second = CreateKnob(&panel, MakeTextPainter(YString("Decay"), TextLayout::SingleLineVCenter), YString("d"),
+                               IntValue(0, 2, 0), DescriptorOwnership::Owned);
     ASSERT_EQ(panel.Layouts.GetCount(), 1);
     auto* grid = dynamic_cast<YGridLayout*>(panel.Layouts[0]);
     ASSERT_NE(grid, nullptr);

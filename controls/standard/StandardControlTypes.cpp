@@ -24,7 +24,7 @@ namespace {
 // The registry's empty text content: one line, vertically centred.
 YTextPainterPtr EmptyTextContent()
 {
-    return MakeTextPainter(YString(), 0x18);
+    return MakeTextPainter(YString(), TextLayout::SingleLineVCenter);
 }
 
 template <PanelFrame Frame>

@@ -120,7 +120,8 @@ TEST(StandardControlTypes, CheckBoxNodesBuildBoxesOverTheirOwnStorage)
     }
     auto* plain = dynamic_cast<YCheckBox*>(window->FindById(YString("plain")));
     EXPECT_EQ(plain->ContentHandle().GetText(), YString("Loop"));
-    EXPECT_EQ(dynamic_cast<YCheckBox*>(window->FindById(YString("set")))->ContentHandle()->layoutFlags, 0x18);
+    EXPECT_EQ(dynamic_cast<YCheckBox*>(window->FindById(YString("set")))->ContentHandle()->layoutFlags,
+              TextLayout::SingleLineVCenter);
 }
 
 TEST(StandardControlTypes, AComboEditNodeBuildsAnEditWithItsListAndKeyboardButton)

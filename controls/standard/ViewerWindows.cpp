@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t ViewerInset = 10;
 constexpr int32_t MinimumTextWidth = 200;
-constexpr uint8_t SingleLineLayout = 0x10;
 
 // The work area of the monitor showing the control's window, the primary monitor's before the
 // window has a native window; empty without a window system.
@@ -83,7 +82,7 @@ ScrollerContainer* BuildTextViewer(YControl* parent, const YString& id, YTextPai
     auto* viewer = new ScrollerContainer(parent, id, ScrollerContainer::AllowVertical, ControlKind::Panel);
     new YAbsoluteLayout(viewer, ViewerInset, ViewerInset, ViewerInset, ViewerInset);
     YTextPainter& painter = content.Edit();
-    painter.layoutFlags = uint8_t(painter.layoutFlags & ~SingleLineLayout);
+    painter.layoutFlags &= ~TextLayout::SingleLine;
     auto* text = new YCaptionedControl(viewer->Inner, YString("static"), content);
     ApplyLabelDefaults(*text);
     text->LayoutRatio = YPoint{100, 100};

@@ -48,7 +48,7 @@ private:
 
 YTextPainterPtr Block(int32_t width, int32_t lineHeight)
 {
-    YTextPainterPtr content = MakeTextPainter(YString(), 0x18);
+    YTextPainterPtr content = MakeTextPainter(YString(), TextLayout::SingleLineVCenter);
     content.Edit().SetContent(new BlockContent(width, lineHeight), true);
     return content;
 }
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(ViewerTest, ATextViewerIsAVerticalScrollerAroundOneWrappedPlasticText)
 {
-    YTextPainterPtr content = MakeTextPainter(YString("One line"), 0x18);
+    YTextPainterPtr content = MakeTextPainter(YString("One line"), TextLayout::SingleLineVCenter);
     ScrollerContainer* viewer = BuildTextViewer(window.get(), YString("viewer"), content, FitToText::No);
     EXPECT_EQ(viewer->ControlType, ControlKind::Panel);
     EXPECT_EQ(viewer->Allowed, ScrollerContainer::AllowVertical);
@@ -84,8 +84,8 @@ TEST_F(ViewerTest, ATextViewerIsAVerticalScrollerAroundOneWrappedPlasticText)
     EXPECT_TRUE(text->TestFlag(ControlFlag::plastic));
     EXPECT_FALSE(text->TestFlag(ControlFlag::UpperCaseText));
     // The text wraps; the caller's handle keeps its own painter.
-    EXPECT_EQ(text->ContentHandle()->layoutFlags & 0x10, 0);
-    EXPECT_EQ(content->layoutFlags, 0x18);
+    EXPECT_FALSE(Has(text->ContentHandle()->layoutFlags, TextLayout::SingleLine));
+    EXPECT_EQ(content->layoutFlags, TextLayout::SingleLineVCenter);
     EXPECT_EQ(text->ContentHandle().GetText(), YString("One line"));
 }
 
@@ -177,7 +177,8 @@ TEST_F(ViewerTest, GivenButtonContentsReplaceTheFaces)
     WorkArea(1920, 1080);
     std::unique_ptr<YControl> made =
         BuildViewerWindow(*window, YString("q"), Block(300, 20), YString("Question"), ViewerButtons::OkCancel,
-                          MakeTextPainter(YString("Install"), 0x18), MakeTextPainter(YString(), 0x18));
+                          MakeTextPainter(YString("Install"), TextLayout::SingleLineVCenter),
+                          MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
     const std::vector<YButton*> buttons = ButtonsOf(*made);
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0]->ContentHandle().GetText(), YString("Install"));

@@ -6,7 +6,7 @@
 // switch over its own or an owner's bool, a member of a group of switches sharing one integer,
 // and a flat button whose hover and pressed states are a translucent overlay.
 //
-//     auto* apply = new YButton(row, "apply", MakeTextPainter("Apply", 0x19));
+//     auto* apply = new YButton(row, "apply", MakeTextPainter("Apply", TextLayout::SingleLineCentered));
 //     apply->ClickEvent.Connect(owner, &Owner::OnApply);       // posted: runs after the message
 //     auto* ok = new YButton(dialog, "ok", DialogButtonKind::Ok); // ends its window with 1
 //

@@ -37,7 +37,8 @@ protected:
     // A 40 x 20 button at the window's origin, its clicks heard.
     YButton* NewButton(const char* id = "button")
     {
-        auto* button = new YButton(window.get(), YString::FromLatin1(id), MakeTextPainter("Go", 0x18));
+        auto* button =
+            new YButton(window.get(), YString::FromLatin1(id), MakeTextPainter("Go", TextLayout::SingleLineVCenter));
         button->Size = YPoint{40, 20};
         button->VisibleArea = YRect{0, 0, 39, 19};
         button->SetFlag(ControlFlag::Visible, true);
@@ -154,7 +155,7 @@ TEST_F(ButtonTest, ASwitchTogglesOnlyWhenSwitchableAndClicksToggle)
     }
     // A switch over the caller's bool shows and toggles it.
     bool shown = true;
-    YButton toggle(window.get(), YString("show"), MakeTextPainter("Show", 0x18), &shown);
+    YButton toggle(window.get(), YString("show"), MakeTextPainter("Show", TextLayout::SingleLineVCenter), &shown);
     EXPECT_TRUE(toggle.IsOn());
     toggle.Click(YPoint{0, 0});
     EXPECT_FALSE(shown);
@@ -332,7 +333,7 @@ TEST_F(ButtonTest, ThePointerComingAndGoingRepaintsTheButtonsHover)
 TEST_F(ButtonTest, TheAlternateContentShowsOnlyWhenItFits)
 {
     YButton* button = NewButton();
-    button->SetAlternateContent(MakeTextPainter("Wide text", 0x18));
+    button->SetAlternateContent(MakeTextPainter("Wide text", TextLayout::SingleLineVCenter));
     button->ButtonFlags |= YButton::UseAlternateContent;
     RecordingDrawer drawer;
     drawer.fonts[StyleFont::Own] = &small;
@@ -346,8 +347,8 @@ TEST_F(ButtonTest, TheAlternateContentShowsOnlyWhenItFits)
     EXPECT_EQ(button->GetContent(&drawer, w, h - 1).GetText(), YString("Go"));
     EXPECT_EQ(button->GetContent(nullptr, w, h).GetText(), YString("Go"));  // measuring
     // The state content comes before the switched one.
-    button->SetSwitchedContent(MakeTextPainter("On", 0x18));
-    button->SetStateContent(MakeTextPainter("State", 0x18));
+    button->SetSwitchedContent(MakeTextPainter("On", TextLayout::SingleLineVCenter));
+    button->SetStateContent(MakeTextPainter("State", TextLayout::SingleLineVCenter));
     bool on = true;
     button->BindSwitched(BoolBinding::To(on));
     EXPECT_EQ(button->GetContent(nullptr, 0, 0).GetText(), YString("On"));
@@ -409,8 +410,8 @@ TEST_F(ButtonTest, DialogRowsAddTheirButtonsAndDefaultButton)
     auto* content = new YControl(window.get(), YString("content"));
     new YStackLayout(content, StackVertical);
     YButton* ok = nullptr;
-    YButton* cancel =
-        AddOkCancelButtons(*content, OkCancelKey::Cancel, &ok, MakeTextPainter("Apply", 0x18), YTextPainterPtr());
+    YButton* cancel = AddOkCancelButtons(*content, OkCancelKey::Cancel, &ok,
+                                         MakeTextPainter("Apply", TextLayout::SingleLineVCenter), YTextPainterPtr());
     ASSERT_EQ(content->Layouts.GetCount(), 2);
     auto* row = dynamic_cast<YSideLayout*>(content->Layouts[0]);  // moved to the front
     ASSERT_NE(row, nullptr);
@@ -435,7 +436,7 @@ TEST_F(ButtonTest, DialogRowsAddTheirButtonsAndDefaultButton)
     EXPECT_TRUE(close->KeyButton);
 
     auto* bare = new YControl(window.get(), YString("bare"));
-    AddDialogButton(*bare, MakeTextPainter("Process", 0x18), 0, KeyButton::No);
+    AddDialogButton(*bare, MakeTextPainter("Process", TextLayout::SingleLineVCenter), 0, KeyButton::No);
     ASSERT_EQ(bare->Layouts.GetCount(), 1);
     EXPECT_NE(dynamic_cast<YGridLayout*>(bare->Layouts[0]), nullptr);
 }

@@ -125,7 +125,7 @@ void YCaptionedControl::SetCentredSingleLine()
     LayoutRatio.x = 100;
     LayoutPlacement = 0;
     ScopedLock hold(captionLock);
-    content.Edit().layoutFlags = 0x19;
+    content.Edit().layoutFlags = TextLayout::SingleLineCentered;
 }
 
 void YCaptionedControl::GetContentSize(int32_t& width, int32_t& height)

@@ -9,8 +9,8 @@
 //   the mask in style colour 1). The mask is rendered again only after SetCaption, a style
 //   change (DetachStyle) or a change of the font's line height; content set in between stays.
 //
-//     auto* label = new YCaptionedControl(panel, "name", MakeTextPainter("Name", 0x18));
-//     label->SetContent(MakeTextPainter("Other", 0x18));     // repaints
+//     auto* label = new YCaptionedControl(panel, "name", MakeTextPainter("Name", TextLayout::SingleLineVCenter));
+//     label->SetContent(MakeTextPainter("Other", TextLayout::SingleLineVCenter));     // repaints
 //     label->SetCaption("Volume", CaptionDirection::BottomToTop);
 //
 // Rules: GetContentSize reports the natural width only with report bit 0 and the height only

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(CaptionedControlTest, ReportFlagsChooseTheSidesWritten)
 {
-    YCaptionedControl* control = NewControl(MakeTextPainter("Level", 0x18));
+    YCaptionedControl* control = NewControl(MakeTextPainter("Level", TextLayout::SingleLineVCenter));
     control->ReportFlags = YCaptionedControl::ReportWidth | YCaptionedControl::ReportHeight;
     const YPoint natural = Measure(*control);
     ASSERT_GT(natural.x, 10);
@@ -64,7 +64,7 @@ TEST_F(CaptionedControlTest, ReportFlagsChooseTheSidesWritten)
 
 TEST_F(CaptionedControlTest, TheCaptionIsRenderedTurnedAndCachedUntilCaptionStyleOrLineHeightChange)
 {
-    YCaptionedControl* control = NewControl(MakeTextPainter("Text", 0x18));
+    YCaptionedControl* control = NewControl(MakeTextPainter("Text", TextLayout::SingleLineVCenter));
     control->SetCaption(YString("A long caption"), CaptionDirection::BottomToTop);
     EXPECT_TRUE(ShowsText(*control, "Text"));  // stored only
 
@@ -73,7 +73,7 @@ TEST_F(CaptionedControlTest, TheCaptionIsRenderedTurnedAndCachedUntilCaptionStyl
     EXPECT_GT(turned.y, 3 * turned.x);  // the text runs along the height
 
     // Content set after a rendering stays through measuring and painting.
-    const YTextPainterPtr replacement = MakeTextPainter("Other", 0x18);
+    const YTextPainterPtr replacement = MakeTextPainter("Other", TextLayout::SingleLineVCenter);
     control->SetContent(replacement);
     control->ClientArea = YRect{0, 0, 99, 199};
     RecordingDrawer drawer;
@@ -109,7 +109,7 @@ TEST_F(CaptionedControlTest, TheCaptionIsRenderedTurnedAndCachedUntilCaptionStyl
 
 TEST_F(CaptionedControlTest, AnEmptyCaptionNeverReplacesTheContent)
 {
-    YCaptionedControl* control = NewControl(MakeTextPainter("Kept", 0x18));
+    YCaptionedControl* control = NewControl(MakeTextPainter("Kept", TextLayout::SingleLineVCenter));
     control->SetCaption(YString(), CaptionDirection::BottomToTop);
     Measure(*control);
     control->ClientArea = YRect{0, 0, 49, 19};
@@ -125,17 +125,18 @@ TEST_F(CaptionedControlTest, SettingTheContentSharesItAndPreparesIt)
         void PrepareContent(YTextPainterPtr& handle) override
         {
             ++prepared;
-            handle.Edit().layoutFlags = 0x19;
+            handle.Edit().layoutFlags = TextLayout::SingleLineCentered;
         }
         int32_t prepared = 0;
     };
-    auto* control = new Preparing(window.get(), YString("prepared"), MakeTextPainter("One", 0x18));
-    YTextPainterPtr given = MakeTextPainter("Two", 0x18);
+    auto* control =
+        new Preparing(window.get(), YString("prepared"), MakeTextPainter("One", TextLayout::SingleLineVCenter));
+    YTextPainterPtr given = MakeTextPainter("Two", TextLayout::SingleLineVCenter);
     control->SetContentShared(given);
     EXPECT_EQ(control->prepared, 1);
     // The preparation changed a private copy: the caller's painter is untouched.
-    EXPECT_EQ(given->layoutFlags, 0x18);
-    EXPECT_EQ(control->ContentHandle()->layoutFlags, 0x19);
+    EXPECT_EQ(given->layoutFlags, TextLayout::SingleLineVCenter);
+    EXPECT_EQ(control->ContentHandle()->layoutFlags, TextLayout::SingleLineCentered);
     control->SetContent(given);
     EXPECT_EQ(control->prepared, 2);
     // A copy from GetContent shares the stored painter.
@@ -145,7 +146,7 @@ TEST_F(CaptionedControlTest, SettingTheContentSharesItAndPreparesIt)
 
 TEST_F(CaptionedControlTest, PaintingOutsideTheClipDrawsNothingAndKeepsTheClip)
 {
-    YCaptionedControl* control = NewControl(MakeTextPainter("Text", 0x18));
+    YCaptionedControl* control = NewControl(MakeTextPainter("Text", TextLayout::SingleLineVCenter));
     control->ClientArea = YRect{0, 0, 49, 19};
     RecordingDrawer drawer;
     drawer.fonts[StyleFont::Normal] = &small;
@@ -174,7 +175,7 @@ TEST(CaptionedControlContrast, TheContrastColourOfAColour)
 
 TEST_F(CaptionedControlTest, TheBackgroundOfPlainTypesIsFilledOnlyWhenHighlighted)
 {
-    YCaptionedControl* control = NewControl(MakeTextPainter("Item", 0x18));
+    YCaptionedControl* control = NewControl(MakeTextPainter("Item", TextLayout::SingleLineVCenter));
     control->Size = YPoint{30, 12};
     RecordingDrawer drawer;
     drawer.colors[StyleColor::Shape] = 0xC0000064;

@@ -5,7 +5,7 @@
 // cycles off, on, grayed. The state lives in the box or in the owner's byte (YBinding).
 //
 //     int8_t setting = 1;
-//     auto* box = new YCheckBox(panel, "loop", MakeTextPainter("Loop", 0x18),
+//     auto* box = new YCheckBox(panel, "loop", MakeTextPainter("Loop", TextLayout::SingleLineVCenter),
 //                               YBinding<int8_t>::To(setting));     // reads and writes setting
 //     box->OnChangeEvent.Connect(owner, &Owner::OnLoop);            // the user's changes
 //

@@ -58,7 +58,8 @@ protected:
     // A 60 x 20 box at the window's origin whose on-change events are counted.
     CountedBox* NewBox(const YBinding<int8_t>& binding = YBinding<int8_t>(), uint8_t flags = 0)
     {
-        auto* box = new CountedBox(window.get(), YString("box"), MakeTextPainter("Loop", 0x18), binding);
+        auto* box = new CountedBox(window.get(), YString("box"), MakeTextPainter("Loop", TextLayout::SingleLineVCenter),
+                                   binding);
         box->BoxFlags = flags;
         box->Size = YPoint{60, 20};
         box->VisibleArea = YRect{0, 0, 59, 19};
@@ -402,7 +403,7 @@ TEST_F(CheckBoxTest, StateImagesAreOptionalAndOtherStatesThrow)
     CountedBox* box = NewBox();
     for (int32_t s = 0; s < 3; ++s)
         EXPECT_EQ(box->GetStateImage(s), nullptr);
-    const YTextPainterPtr image = MakeTextPainter("X", 0x18);
+    const YTextPainterPtr image = MakeTextPainter("X", TextLayout::SingleLineVCenter);
     box->SetStateImage(2, image);
     ASSERT_NE(box->GetStateImage(2), nullptr);
     EXPECT_EQ(box->GetStateImage(2)->GetText(), YString("X"));

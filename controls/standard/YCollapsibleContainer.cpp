@@ -18,7 +18,6 @@ namespace {
 
 const char* const ToggleHelp = "<name><img icon=collapse> Collapse</name> button collapses or expands the panel, so "
                                "you can make room for other editors.";
-constexpr uint8_t CaptionTextLayout = 0x18;
 
 void MakeHelpRoot(YControl& control)
 {
@@ -79,8 +78,9 @@ YCollapsibleContainer::YCollapsibleContainer(YControl* parent, const YString& id
     collapsed.pointer = &collapsed.value;
 
     const YTextPainterPtr icon = MakeTextPainter(Horizontal ? CollapseSidewaysIcon : CollapseIcon, 0);
-    const YTextPainterPtr collapseFace = captionOnCollapse ? MakeTextPainter(Caption, CaptionTextLayout) : icon;
-    expandFace = (Horizontal || Caption.IsEmpty()) ? icon : MakeTextPainter(Caption, CaptionTextLayout);
+    const YTextPainterPtr collapseFace =
+        captionOnCollapse ? MakeTextPainter(Caption, TextLayout::SingleLineVCenter) : icon;
+    expandFace = (Horizontal || Caption.IsEmpty()) ? icon : MakeTextPainter(Caption, TextLayout::SingleLineVCenter);
 
     Inner = new YPanel(this, id + YString("Container"), PanelFrame::None);
     MakeHelpRoot(*Inner);

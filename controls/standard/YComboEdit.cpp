@@ -8,16 +8,12 @@
 #include "text/YElement.h"
 #include "text/YVariant.h"
 
-namespace {
-
-// A single-line text content, vertically centred: the painter holds plain text, never mark-up.
-constexpr uint8_t ItemLayout = 0x18;
-
-}  // namespace
-
 // ----- ComboListItem ---------------------------------------------------------------------------
 
-ComboListItem::ComboListItem(const YString& text) : ComboListItem(text, MakeTextPainter(text, ItemLayout)) {}
+ComboListItem::ComboListItem(const YString& text)
+    : ComboListItem(text, MakeTextPainter(text, TextLayout::SingleLineVCenter))
+{
+}
 
 // The popup row takes the painter over and leaves the handle empty.
 ComboListItem::ComboListItem(const YString& text, YTextPainterPtr&& painter) : PopupListItem(painter, 0), text(text) {}

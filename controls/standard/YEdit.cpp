@@ -782,7 +782,7 @@ void YEdit::PaintMultiLine(YDrawer& drawer, YFont& font, YColor color, const YRe
     const YString& text = *Text;
     const int32_t height = std::max(font.face->lineHeight, 1);
     const int32_t x0 = area.x0 - HorizontalScroll;
-    const uint8_t alignment = uint8_t(0x10 | (IsCentered() ? 1 : 0));
+    const TextLayout alignment = IsCentered() ? TextLayout::SingleLine | TextLayout::Center : TextLayout::SingleLine;
     const bool selected = SelectionEnd >= 0;
     const auto [first, last] = GetSelectionRange();
     const YPen pen{InvertColor, 1, BlendMode::Invert};
@@ -842,7 +842,9 @@ void YEdit::PaintSingleLine(YDrawer& drawer, YFont& font, YColor color, const YR
     const YString shown = DisplayText();
     const int32_t s = FirstShownCharacter(font, shown, area);
     const YString visible = shown.Mid(s);
-    drawer.AlignedTextOut(font, area, visible, uint8_t(0x18 | (IsCentered() ? 1 : 0)), color, BlendMode::AlphaBlend);
+    drawer.AlignedTextOut(font, area, visible,
+                          IsCentered() ? TextLayout::SingleLineCentered : TextLayout::SingleLineVCenter, color,
+                          BlendMode::AlphaBlend);
     if (SelectionEnd >= 0) {
         const auto [first, last] = GetSelectionRange();
         const int32_t a = std::max(first - s, 0);
@@ -1123,7 +1125,7 @@ YPasswordEdit::YPasswordEdit(YControl* parent, const YString& id, const YString&
     : YEdit(parent, id, text, keyboard)
 {
     PasswordChar = u'#';
-    ShowButton = new YButton(this, YString("Show"), MakeTextPainter("Show", 0x18), &Revealed);
+    ShowButton = new YButton(this, YString("Show"), MakeTextPainter("Show", TextLayout::SingleLineVCenter), &Revealed);
     ShowButton->SetFlag(ControlFlag::tabstop, false);
     ShowButton->SetFlag(ControlFlag::UpperCaseText, false);
     ShowButton->ClickEvent.Connect(this, &YPasswordEdit::OnShowToggled);

@@ -6,13 +6,6 @@
 #include "controls/layouts/YGridLayout.h"
 #include "text/YElement.h"
 
-namespace {
-
-// The layout flags of a text read from a node: one line, vertically centred.
-constexpr uint8_t NodeTextFlags = 24;
-
-}  // namespace
-
 YKnob::YKnob(YControl* parent, const YString& id, const YString& labelText, YValueDescriptor* knobValue,
              DescriptorOwnership ownsValue)
     : YKnobBase(parent, id, knobValue, ownsValue)
@@ -20,7 +13,7 @@ YKnob::YKnob(YControl* parent, const YString& id, const YString& labelText, YVal
     ControlType = ControlKind::Knob;
     SetFlag(ControlFlag::ShowsPressedState, true);
     LayoutRatio = YPoint{100, 0};
-    SetLabel(MakeTextPainter(labelText, NodeTextFlags));
+    SetLabel(MakeTextPainter(labelText, TextLayout::SingleLineVCenter));
 }
 
 YKnob::~YKnob()
@@ -33,7 +26,7 @@ void YKnob::LoadProperties(YElement& node)
 {
     YKnobBase::LoadProperties(node);
     if (node.HasAttribute(YKey("label")))
-        SetLabel(MakeTextPainter(YTextPainter::AttributeText(node.GetAttribute()), NodeTextFlags));
+        SetLabel(MakeTextPainter(YTextPainter::AttributeText(node.GetAttribute()), TextLayout::SingleLineVCenter));
 }
 
 void YKnob::GetContentSize(int32_t& width, int32_t& height)
@@ -70,7 +63,7 @@ void YKnob::SetLabel(const YTextPainterPtr& painter)
         ScopedLock hold(CaptionLock());
         label = painter;
         label.MakeUnique();
-        label.Edit().layoutFlags = LabelLayoutFlags;
+        label.Edit().layoutFlags = TextLayout::SingleLineCentered;
     }
     Invalidate();
 }

@@ -6,11 +6,11 @@
 //
 //     auto* cutoff = new YKnob(panel, YString("cutoff"), YString("Cutoff"), frequency,
 //                              DescriptorOwnership::Borrowed);
-//     YKnob* q = CreateKnob(panel, MakeTextPainter(YString("Q"), 0x18), YString("q"), quality,
+//     YKnob* q = CreateKnob(panel, MakeTextPainter(YString("Q"), TextLayout::SingleLineVCenter), YString("q"), quality,
 //                           DescriptorOwnership::Owned);   // into the panel's grid, both columns
 //
 // Rules: the control type is "knob" (14), or "rotator" (13) for the endlessly turning kind,
-// which the style paints from its own record. The label keeps layout flags 25 (one line, centred)
+// which the style paints from its own record. The label keeps TextLayout::SingleLineCentered
 // whatever painter it is made from; replacing it holds the caption lock, so a paint never sees
 // half of it. The drag resolution comes from the value's step count at construction only.
 //
@@ -22,8 +22,6 @@
 
 class YKnob : public YKnobBase {
 public:
-    // The label's layout flags: one line, centred both ways.
-    static constexpr uint8_t LabelLayoutFlags = 25;
     // Options bit 0: the value text is shown with the knob and counts in its size.
     static constexpr uint8_t ShowsValue = 0x01;
 
@@ -55,7 +53,7 @@ public:
 
     // ----- operations added here -----------------------------------------------------------
     // Shares the painter (an empty handle gives an empty label), makes it the knob's own with
-    // LabelLayoutFlags, and repaints.
+    // one line centred both ways, and repaints.
     void SetLabel(const YTextPainterPtr& label);
     // The label handle itself, not copied.
     YTextPainterPtr& GetLabelHandle() { return label; }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t OneLineCentred = 0x18;  // single line, vertically centred
-constexpr uint8_t SeveralLinesCentred = 0x08;
 
 int32_t Saturated(int64_t value)
 {
@@ -75,7 +73,7 @@ void YMultilineLabel::GetContentSize(int32_t& width, int32_t& height)
 
 YCaptionedControl* MakeMultilineStatic(YControl* parent, const YString& id)
 {
-    auto* control = new YCaptionedControl(parent, id, MakeTextPainter(YString(), SeveralLinesCentred));
+    auto* control = new YCaptionedControl(parent, id, MakeTextPainter(YString(), TextLayout::VCenter));
     ApplyLabelDefaults(*control);
     control->LayoutRatio = YPoint{100, 100};
     return control;
@@ -84,7 +82,7 @@ YCaptionedControl* MakeMultilineStatic(YControl* parent, const YString& id)
 // ----- YColorLabel -----------------------------------------------------------------------------
 
 YColorLabel::YColorLabel(YControl* parent, const YString& id)
-    : YCaptionedControl(parent, id, MakeTextPainter(YString(), OneLineCentred))
+    : YCaptionedControl(parent, id, MakeTextPainter(YString(), TextLayout::SingleLineVCenter))
 {
     ControlType = ControlKind::NoBackground;
     SetFlag(ControlFlag::tabstop, false);
@@ -149,7 +147,8 @@ YMultilineLabel* AddLabeledControl(YControl& container, const YString& text, YCo
 {
     const int32_t layouts = container.Layouts.GetCount();
     YLayout* row = layouts > 0 ? container.Layouts[layouts - 1] : new YGridLayout(&container, 2);
-    auto* label = new YMultilineLabel(&container, control.Id + YString("Label"), MakeTextPainter(text, OneLineCentred));
+    auto* label = new YMultilineLabel(&container, control.Id + YString("Label"),
+                                      MakeTextPainter(text, TextLayout::SingleLineVCenter));
     label->LayoutRatio = YPoint{0, 0};
     control.LayoutRatio.x = 100;
     control.Companion = label;

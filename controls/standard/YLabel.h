@@ -4,7 +4,7 @@
 // controls' sense (hover and focus changes do not repaint them, their parent answers cursor
 // queries) and never use the style's upper case.
 //
-//     auto* name = new YLabel(panel, "name", MakeTextPainter("Name", 0x18), LabelWidth::Natural);
+//     auto* name = new YLabel(panel, "name", MakeTextPainter("Name", TextLayout::SingleLineVCenter), LabelWidth::Natural);
 //     YMultilineLabel* label = AddLabeledControl(*grid, YString("Volume"), *knob);
 //
 // - YLabel ("static"): one line, vertically centred; with LabelWidth::Natural its horizontal
@@ -46,7 +46,7 @@ public:
 };
 
 // The "multilinestatic" of the registry: a YCaptionedControl with an empty text of several
-// lines (layout flags 8) and the label defaults, ratios 100 and 100.
+// lines (TextLayout::VCenter) and the label defaults, ratios 100 and 100.
 YCaptionedControl* MakeMultilineStatic(YControl* parent, const YString& id);
 
 class YColorLabel : public YCaptionedControl {

@@ -18,7 +18,8 @@ class LabelTest : public StandardControlTest {
 protected:
     YCaptionedControl* Label(const char* text)
     {
-        return new YLabel(window.get(), YString("label"), MakeTextPainter(YString::FromLatin1(text), 0x18),
+        return new YLabel(window.get(), YString("label"),
+                          MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter),
                           LabelWidth::Natural);
     }
 };
@@ -34,37 +35,42 @@ TEST_F(LabelTest, EveryLabelKindIsPassiveWithItsOwnLayoutDefaults)
         uint8_t alpha;
         YPoint ratio;
         uint8_t placement;
-        uint8_t layoutFlags;
+        TextLayout layoutFlags;
     } cases[] = {
-        {"static", [&] { return Label(""); }, ControlKind::Static, 180, {0, 100}, 1, 0x18},
+        {"static", [&] { return Label(""); }, ControlKind::Static, 180, {0, 100}, 1, TextLayout::SingleLineVCenter},
         {"stretched",
-         [&] { return new YLabel(window.get(), YString("s"), MakeTextPainter("", 0x18), LabelWidth::Stretch); },
+         [&] {
+             return new YLabel(window.get(), YString("s"), MakeTextPainter("", TextLayout::SingleLineVCenter),
+                               LabelWidth::Stretch);
+         },
          ControlKind::Static,
          180,
          {100, 100},
          1,
-         0x18},
+         TextLayout::SingleLineVCenter},
         {"label",
-         [&] { return new YMultilineLabel(window.get(), YString("l"), MakeTextPainter("", 0x18)); },
+         [&] {
+             return new YMultilineLabel(window.get(), YString("l"), MakeTextPainter("", TextLayout::SingleLineVCenter));
+         },
          ControlKind::Static,
          180,
          {0, 0},
          1,
-         0x18},
+         TextLayout::SingleLineVCenter},
         {"multilinestatic",
          [&] { return MakeMultilineStatic(window.get(), YString("m")); },
          ControlKind::Static,
          180,
          {100, 100},
          1,
-         0x08},
+         TextLayout::VCenter},
         {"swatch",
          [&] { return new YColorLabel(window.get(), YString("c")); },
          ControlKind::NoBackground,
          255,
          {100, 100},
          1,
-         0x18},
+         TextLayout::SingleLineVCenter},
     };
     for (const Case& c : cases) {
         YCaptionedControl* control = c.make();
@@ -86,7 +92,8 @@ TEST_F(LabelTest, ARowLabelMeasuresTheGapMetricWider)
 {
     fontStyle.metrics[StyleMetric::LabelSpace] = 9;
     YCaptionedControl* plain = Label("Frequency");
-    auto* row = new YMultilineLabel(window.get(), YString("row"), MakeTextPainter("Frequency", 0x18));
+    auto* row =
+        new YMultilineLabel(window.get(), YString("row"), MakeTextPainter("Frequency", TextLayout::SingleLineVCenter));
     YPoint a, b;
     plain->GetContentSize(a.x, a.y);
     row->GetContentSize(b.x, b.y);
@@ -122,7 +129,7 @@ TEST_F(LabelTest, ASwatchWithoutContentMeasuresOneByOneAndPaintsOnlyItsFill)
     EXPECT_EQ(drawer.Of("FillRoundRectangle").size(), 1u);
 
     // A text is measured as a captioned control's and painted over the swatch.
-    swatch->SetContent(MakeTextPainter("#FF8000", 0x18));
+    swatch->SetContent(MakeTextPainter("#FF8000", TextLayout::SingleLineVCenter));
     swatch->GetContentSize(size.x, size.y);
     EXPECT_GT(size.x, 20);
     drawer.fonts[StyleFont::Normal] = &small;

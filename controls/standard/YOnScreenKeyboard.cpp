@@ -27,7 +27,6 @@ constexpr uint8_t NoFilterKind = 0x17;
 
 // The key value lives in the button's first value cell.
 constexpr uint32_t KeyValueTag = 0;
-constexpr uint8_t SingleLineText = 0x18;
 constexpr int32_t SpacerSize = 8;
 constexpr int32_t TabKey = 9;
 constexpr int32_t BackspaceKey = 8;
@@ -93,8 +92,8 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
         auto* container = new YPanel(panel, YString("SpacebarContainer"), PanelFrame::None);
         panel->Layouts[panel->Layouts.GetCount() - 1]->AddControl(container);
         new YAbsoluteLayout(container, 30, 0, 40, 0);
-        container->SetClientControl(
-            AddKey(*container, nullptr, YString("Spacebar"), MakeTextPainter("", SingleLineText), ' ', false));
+        container->SetClientControl(AddKey(*container, nullptr, YString("Spacebar"),
+                                           MakeTextPainter("", TextLayout::SingleLineVCenter), ' ', false));
         AddSpacer(*keys);
     }
     if ((kind & DigitBit) != 0) {
@@ -109,9 +108,10 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
     YLayout& column = *editing->Layouts[0];
     AddKey(*editing, &column, YString("BackSpace"), MakeTextPainter(YString("Backspace"), backspaceIcon.get(), 1, 0),
            BackspaceKey, true);
-    AddKey(*editing, &column, YString("Delete"), MakeTextPainter("Delete", SingleLineText), DeleteKey, true);
+    AddKey(*editing, &column, YString("Delete"), MakeTextPainter("Delete", TextLayout::SingleLineVCenter), DeleteKey,
+           true);
     if (multiLine) {
-        AddKey(*editing, &column, YString("Tab"), MakeTextPainter("Tab", SingleLineText), TabKey, true);
+        AddKey(*editing, &column, YString("Tab"), MakeTextPainter("Tab", TextLayout::SingleLineVCenter), TabKey, true);
         AddKey(*editing, &column, YString("Enter"), MakeTextPainter(YString("Enter"), enterIcon.get(), 1, 0), EnterKey,
                true);
     }
@@ -192,7 +192,7 @@ void YOnScreenKeyboard::AddKeyRow(YPanel& panel, const YString& characters, cons
         const char16_t c = characters[i];
         YString face;
         face.AppendChar(c);
-        YButton* key = AddKey(*row, keys, face, MakeTextPainter(face, SingleLineText), c, false);
+        YButton* key = AddKey(*row, keys, face, MakeTextPainter(face, TextLayout::SingleLineVCenter), c, false);
         key->Font = StyleFont::Large2;
         if (filter != nullptr && !filter->Accepts(c))
             key->SetEnabled(false);
@@ -213,7 +213,7 @@ void YOnScreenKeyboard::AddCapsModes(YPanel& panel)
                           {"NoCapsLock", " Disabled ", nullptr}};
     for (const Mode& mode : modes) {
         auto* box = new YCheckBox(&panel, YString::FromLatin1(mode.id),
-                                  MakeTextPainter(YString::FromLatin1(mode.text), SingleLineText),
+                                  MakeTextPainter(YString::FromLatin1(mode.text), TextLayout::SingleLineVCenter),
                                   mode.flag != nullptr ? YBinding<int8_t>::To(*mode.flag) : YBinding<int8_t>());
         // Like the keys, a mode leaves the focus in the edit being typed into.
         box->SetFlag(ControlFlag::tabstop, false);

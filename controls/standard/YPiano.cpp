@@ -31,8 +31,6 @@ constexpr int32_t BottomSide = 3;
 constexpr int32_t RightTriangleIcon = 8;
 constexpr int32_t LeftTriangleIcon = 9;
 
-constexpr uint8_t StripTextFlags = 0x08;       // vertically centred
-constexpr uint8_t NamedStripTextFlags = 0x09;  // and horizontally centred
 constexpr int32_t TopToBottom = 2;
 
 // Per semitone of an octave: the right edges of the upper and of the lower part, in design
@@ -453,8 +451,9 @@ void YPiano::PaintKeys(YDrawer& drawer, int32_t bottom, int32_t blackBottom)
             drawer.FillRectangle(label, nearBlack, BlendModeAlphaBlend);
             if (font != nullptr)
                 drawer.AlignedTextOut(*font, label, GetOctaveLabel(int32_t(octave)),
-                                      OctaveNames != nullptr ? NamedStripTextFlags : StripTextFlags, 0xFFFFFFFFu,
-                                      BlendModeAlphaBlend);
+                                      OctaveNames != nullptr ? TextLayout::Center | TextLayout::VCenter
+                                                             : TextLayout::VCenter,
+                                      0xFFFFFFFFu, BlendModeAlphaBlend);
         }
     }
 }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double SameValue = 1e-10;
-constexpr uint8_t CentredLine = 0x19;
 
 bool Differs(double a, double b)
 {
@@ -215,7 +214,8 @@ void YProgressBar::Paint(YDrawer& drawer)
     const uint32_t opacity = uint32_t(std::clamp(style->GetMetric(StyleMetric::UnitAlphaProgressBar), 0, 255));
     const uint32_t alpha = (((color >> 24) + 1) * opacity) >> 8;
     color = (alpha << 24) | (color & 0x00FFFFFFu);
-    drawer.AlignedTextOut(*font, ClientArea, PercentageText(GetSnapshot()), CentredLine, color, BlendModeAlphaBlend);
+    drawer.AlignedTextOut(*font, ClientArea, PercentageText(GetSnapshot()), TextLayout::SingleLineCentered, color,
+                          BlendModeAlphaBlend);
 }
 
 void YProgressBar::BuildHelpText(YElement& element)

@@ -24,7 +24,8 @@ class RepeaterTest : public StandardControlTest {
 protected:
     YRepeaterButton* NewRepeater()
     {
-        auto* button = new YRepeaterButton(window.get(), YString("repeat"), MakeTextPainter("+", 0x18));
+        auto* button =
+            new YRepeaterButton(window.get(), YString("repeat"), MakeTextPainter("+", TextLayout::SingleLineVCenter));
         button->Size = YPoint{20, 20};
         button->VisibleArea = YRect{0, 0, 19, 19};
         button->SetFlag(ControlFlag::Visible, true);
@@ -117,7 +118,8 @@ TEST_F(RepeaterTest, ARepeaterWithAModalValueEndsItsWindowAtTheFirstClickOnly)
 TEST(RepeaterWithoutWindowSystem, ABuiltRepeaterNeedsNoTimerUntilPressed)
 {
     YControl parent(nullptr, YString("parent"));
-    YRepeaterButton* button = new YRepeaterButton(&parent, YString("r"), MakeTextPainter("+", 0x18));
+    YRepeaterButton* button =
+        new YRepeaterButton(&parent, YString("r"), MakeTextPainter("+", TextLayout::SingleLineVCenter));
     EXPECT_FALSE(button->IsRepeating());
     EXPECT_EQ(YTimer::GetSharedWindow(), 0u);
 }

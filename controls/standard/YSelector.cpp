@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t ItemLayoutFlags = 0x18;  // one line, vertically centred
 constexpr uint8_t CentredAlignment = 0;
 constexpr int32_t VerticalDirection = 2;
 constexpr int32_t EmptySize = 16;
@@ -135,7 +134,7 @@ void YSelector::LoadProperties(YElement& node)
     YCaptionedControl::LoadProperties(node);
     for (YElement* child = node.firstChild; child != nullptr; child = child->nextSibling)
         if (child->name.CompareNoCase(YString("item")) == 0)
-            AddItem(MakeTextPainter(child->value.ToText(), ItemLayoutFlags));
+            AddItem(MakeTextPainter(child->value.ToText(), TextLayout::SingleLineVCenter));
 }
 
 // ----- selection ----------------------------------------------------------------------------------

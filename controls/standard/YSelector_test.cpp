@@ -72,7 +72,8 @@ protected:
     {
         CountingSelector* made = NewSelector(nullptr, rect, SelectorFill::Empty);
         for (int32_t i = 0; i < count; ++i)
-            made->AddItem(MakeTextPainter(YString::FromLatin1(("item " + std::to_string(i)).c_str()), 0x18));
+            made->AddItem(MakeTextPainter(YString::FromLatin1(("item " + std::to_string(i)).c_str()),
+                                          TextLayout::SingleLineVCenter));
         made->UpdateVisualState();
         return made;
     }
@@ -190,7 +191,7 @@ TEST_F(SelectorTest, CellsTileTheClientRectangleRowByRow)
     made->GridMode = true;
     made->Columns = 3;
     for (int32_t i = 0; i < 7; ++i)
-        made->AddItem(MakeTextPainter(YString::FromLatin1(std::to_string(i).c_str()), 0x18));
+        made->AddItem(MakeTextPainter(YString::FromLatin1(std::to_string(i).c_str()), TextLayout::SingleLineVCenter));
     EXPECT_EQ(made->GetItem(0).cell, (YRect{0, 0, -1, -1}));  // no cell before the layout
     EXPECT_EQ(made->ItemAt(YPoint{0, 0}), -1);
     made->UpdateVisualState();
@@ -439,7 +440,7 @@ TEST_F(SelectorTest, TheSelectedItemIsFilledFlatOrShadedAndTheHotOneTinted)
 
 TEST_F(SelectorTest, ItemsAreOwnedCentredCopies)
 {
-    YTextPainterPtr shared = MakeTextPainter(YString("Left"), 0x18);
+    YTextPainterPtr shared = MakeTextPainter(YString("Left"), TextLayout::SingleLineVCenter);
     shared.Edit().alignment = 3;
     CountingSelector* made = NewTextSelector(0);
     made->AddItem(shared);
@@ -464,6 +465,6 @@ TEST_F(SelectorTest, NodePropertiesAddAnItemPerItemChildAndNoDescriptor)
     const char* texts[] = {"One", "Two", "Three"};
     for (int32_t k = 0; k < 3; ++k) {
         EXPECT_EQ(Str(made->GetItem(k).content.GetText()), texts[k]);
-        EXPECT_EQ(made->GetItem(k).content->layoutFlags, 0x18);
+        EXPECT_EQ(made->GetItem(k).content->layoutFlags, TextLayout::SingleLineVCenter);
     }
 }

@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t A4Key = 69;
 constexpr int32_t HighestKey = 127;
 constexpr int32_t WrittenDecimals = 4;
-constexpr uint8_t CentredSingleLine = 25;
 // The band in which a frequency editor is useful.
 constexpr double AudibleLow = 20.0;
 constexpr double AudibleHigh = 20000.0;
@@ -24,7 +23,8 @@ constexpr double AudibleHigh = 20000.0;
 // The octave buttons keep their direction (-1 down, 1 up) in value cell 0.
 YButton* AddOctaveButton(YControl& extension, YLayout& row, const char* face, intptr_t direction)
 {
-    auto* button = new YButton(&extension, YString(), MakeTextPainter(YString::FromLatin1(face), CentredSingleLine));
+    auto* button =
+        new YButton(&extension, YString(), MakeTextPainter(YString::FromLatin1(face), TextLayout::SingleLineCentered));
     button->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(direction), 0});
     row.AddControl(button);
     return button;

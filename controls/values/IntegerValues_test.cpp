@@ -102,7 +102,7 @@ TEST(IntegerValueTest, PositionsAndSteps)
     EXPECT_EQ(d.GetStepCount(), 11);
     EXPECT_EQ(Str(d.FormatPosition(0.26)), "3");
     EXPECT_EQ(Str(d.GetStepTextPainter(7)->text), "7");
-    EXPECT_EQ(d.GetStepTextPainter(7)->layoutFlags, 24);
+    EXPECT_EQ(d.GetStepTextPainter(7)->layoutFlags, TextLayout::SingleLineVCenter);
     YIntValue pair;
     Apply(pair, {0, 1, 0});
     EXPECT_EQ(pair.GetStepCount(), 2);

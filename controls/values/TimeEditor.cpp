@@ -26,7 +26,6 @@ constexpr double NoteLengthFactors[NoteLengthCount / 3] = {128, 64,  32,   16,  
 constexpr int32_t WrittenDecimals = 4;
 constexpr int32_t SyncColumns = 3;
 constexpr int32_t TapMinimalWidth = 150;
-constexpr uint8_t CentredSingleLine = 25;
 
 uint32_t Now()
 {
@@ -61,7 +60,7 @@ YTimeEditorPanel::YTimeEditorPanel(ValueEntryWindow& entry)
     AddLabeledControl(*this, YString("Sync"), *selector);
     selector->OnChangeEvent.Connect(this, &YTimeEditorPanel::OnSyncChanged);
 
-    tapButton = new YButton(this, YString("Tap"), MakeTextPainter(YString("Tap"), CentredSingleLine));
+    tapButton = new YButton(this, YString("Tap"), MakeTextPainter(YString("Tap"), TextLayout::SingleLineCentered));
     tapButton->LayoutRatio.x = 0;
     tapButton->MinClientSize.x = TapMinimalWidth;
     tapButton->SetFont(StyleFont::Large1);

@@ -110,7 +110,7 @@ public:
     void NewRow(const YString& heading)
     {
         auto* row = new YSideLayout(&window, SideLeft);
-        auto* label = new YLabel(&window, YString(), MakeTextPainter(heading, YValueDescriptor::PainterFlags),
+        auto* label = new YLabel(&window, YString(), MakeTextPainter(heading, TextLayout::SingleLineVCenter),
                                  LabelWidth::Natural);
         label->ControlType = ControlKind::Static;
         label->ContentAlpha = HeadingAlpha;

@@ -208,7 +208,7 @@ TEST_F(ValueListTest, AChoiceFromTheMenuSetsTheStep)
 
 TEST(ContentHandleArray, GrowsInPowersOfTwoAndGivesTheReferencesBack)
 {
-    YTextPainterPtr content = MakeTextPainter(YString("x"), 0);
+    YTextPainterPtr content = MakeTextPainter(YString("x"), TextLayout::Left);
     ContentHandleArray array;
     std::vector<int32_t> capacities;
     for (int32_t i = 0; i < 9; ++i) {

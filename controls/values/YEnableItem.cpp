@@ -4,8 +4,7 @@
 #include "controls/values/YValueDescriptor.h"
 
 YEnableItem::YEnableItem(const BoolBinding& state, YControl* itemTarget, EnableMode itemMode, ItemSwitch switching)
-    : YControlAttachment(YString("Enable"), MakeTextPainter("Enable", YValueDescriptor::PainterFlags), switching,
-                         state),
+    : YControlAttachment(YString("Enable"), MakeTextPainter("Enable", TextLayout::SingleLineVCenter), switching, state),
       target(itemTarget), mode(itemMode)
 {
     // The switch must stay usable while it turns its target's sub-controls off, keeps its

@@ -113,7 +113,7 @@ YString YIndexValue::FormatPosition(double x) const
 
 YTextPainterPtr YIndexValue::GetStepTextPainter(int32_t index) const
 {
-    return MakeTextPainter(NameText(index), PainterFlags);
+    return MakeTextPainter(NameText(index), TextLayout::SingleLineVCenter);
 }
 
 bool YIndexValue::SetStep(int32_t index)

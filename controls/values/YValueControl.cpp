@@ -19,15 +19,14 @@
 
 namespace {
 
-constexpr uint8_t CentredSingleLine = 25;  // horizontal and vertical centre, one line
-constexpr int32_t ResetIcon = 116;         // "reset" of the standard icons
-constexpr int32_t HelpIcon = 30;           // "help"
+constexpr int32_t ResetIcon = 116;  // "reset" of the standard icons
+constexpr int32_t HelpIcon = 30;    // "help"
 
 uint32_t tapStartTime = 0;
 
 YTextPainterPtr EmptyContent()
 {
-    return MakeTextPainter(YString(), YValueDescriptor::PainterFlags);
+    return MakeTextPainter(YString(), TextLayout::SingleLineVCenter);
 }
 
 uint32_t Now()
@@ -291,7 +290,7 @@ void YValueControl::UpdateDisplay()
         content.colorIndex = fresh->colorIndex;
         content.explicitColor = fresh->explicitColor;
     }
-    content.layoutFlags = CentredSingleLine;
+    content.layoutFlags = TextLayout::SingleLineCentered;
     if (maximum == nullptr)
         descriptorContent = &content;
 }

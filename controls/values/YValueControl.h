@@ -87,7 +87,7 @@ public:
     // Deletes the value descriptor when owned and takes the new one (may be null); Actualise.
     // The maximum is not touched.
     virtual void SetValueDescriptor(YValueDescriptor* descriptor, DescriptorOwnership owns);
-    // A new empty one-line content (layout flags 24); classes with a caption of their own
+    // A new empty one-line content (TextLayout::SingleLineVCenter); classes with a caption of their own
     // return it.
     virtual YTextPainterPtr GetTitleContent();
     // The title of the text-entry prompt: the text of the label AddLabeledControl put before the

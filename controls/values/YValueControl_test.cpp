@@ -61,11 +61,11 @@ TEST_F(ValueControlTest, TheCaptionShowsTheValueOrTheRange)
     // No descriptor: an empty one-line caption.
     YValueControl* none = NewControl(nullptr);
     EXPECT_EQ(Shown(*none), "");
-    EXPECT_EQ(none->ContentHandle()->layoutFlags, 24);
+    EXPECT_EQ(none->ContentHandle()->layoutFlags, TextLayout::SingleLineVCenter);
 
     YValueControl* one = NewControl(IntValue(0, 10, 7));
     EXPECT_EQ(Shown(*one), "7");
-    EXPECT_EQ(one->ContentHandle()->layoutFlags, 25);
+    EXPECT_EQ(one->ContentHandle()->layoutFlags, TextLayout::SingleLineCentered);
 
     // A range shown the right way up: the two texts and " .. ", nothing else.
     YValueControl* range = NewControl(IntValue(0, 10, 2), IntValue(0, 10, 8));
@@ -251,8 +251,10 @@ TEST_F(ValueControlTest, EveryPaintShowsTheValueOfThatMomentAndKeepsThePainterOn
     control->TextColorMetric = std::nullopt;
     control->TextOpacity = 255;
     control->UpdateDisplay();
-    EXPECT_EQ(control->ContentHandle()->colorIndex, MakeTextPainter(YString("3"), 24)->colorIndex);
-    EXPECT_EQ(control->ContentHandle()->explicitColor, MakeTextPainter(YString("3"), 24)->explicitColor);
+    EXPECT_EQ(control->ContentHandle()->colorIndex,
+              MakeTextPainter(YString("3"), TextLayout::SingleLineVCenter)->colorIndex);
+    EXPECT_EQ(control->ContentHandle()->explicitColor,
+              MakeTextPainter(YString("3"), TextLayout::SingleLineVCenter)->explicitColor);
     EXPECT_EQ(control->ContentHandle()->painterAlpha, 255);
 
     // A copy of the content taken by someone else keeps what it held when the control changes.

@@ -38,7 +38,7 @@ const CharacterFilter& YValueDescriptor::GetCharacterFilter() const
 
 YTextPainterPtr YValueDescriptor::GetTextPainter() const
 {
-    return MakeTextPainter(GetText(), PainterFlags);
+    return MakeTextPainter(GetText(), TextLayout::SingleLineVCenter);
 }
 
 void YValueDescriptor::AddEditorControls(ValueEntryWindow&) {}
@@ -54,7 +54,7 @@ void YValueDescriptor::ApplyInverseCurveToFloats(float*, int32_t) const {}
 
 YTextPainterPtr YValueDescriptor::GetTextPainterAt(double x) const
 {
-    return MakeTextPainter(FormatPosition(x), PainterFlags);
+    return MakeTextPainter(FormatPosition(x), TextLayout::SingleLineVCenter);
 }
 
 YTextPainterPtr YValueDescriptor::GetStepTextPainter(int32_t index) const

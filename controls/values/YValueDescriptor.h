@@ -119,15 +119,14 @@ private:
 // GetListColumns; the numeric kinds (YNumericValue) add the range operations.
 class YValueDescriptor : public YNamedValue {
 public:
-    // Layout flags of the painters: vertical centre, single line.
-    static constexpr uint8_t PainterFlags = 24;
-
     // Reads the definition attributes of a node (the kind names which). Starts with LoadId.
     virtual void LoadDefinition(YElement& node) = 0;
     virtual const CharacterFilter& GetCharacterFilter() const;
     // The display text; every kind forwards to FormatValue.
     virtual YString GetText() const { return FormatValue(); }
     virtual YString FormatValue() const = 0;
+    // The display text's painter; it and the painters of positions and steps lay out one line,
+    // vertically centred (TextLayout::SingleLineVCenter).
     virtual YTextPainterPtr GetTextPainter() const;
     // A typed text in the display form; true when the value changed. A text that cannot be read
     // changes nothing.

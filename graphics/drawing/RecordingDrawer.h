@@ -140,12 +140,12 @@ public:
     {
         Record(Blit("StretchBltArc", dest, &source, sourceRect, alpha, mode));
     }
-    int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
-                                 BlendMode mode) override
+    int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags,
+                                 YColor color, BlendMode mode) override
     {
         Call c = Make("AlignedTextOutDirect", rect, color);
         c.mode = mode;
-        c.value = layoutFlags;
+        c.value = static_cast<uint8_t>(layoutFlags);
         c.text = text.ToUTF8StdString();
         c.object = &font;
         Record(c);

@@ -40,8 +40,8 @@ YRect Moved(const YRect& r, int32_t dx, int32_t dy)
 
 }  // namespace
 
-int32_t YDrawer::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
-                                BlendMode mode)
+int32_t YDrawer::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags,
+                                YColor color, BlendMode mode)
 {
     try {
         if (ColorAlpha(color) == 0)

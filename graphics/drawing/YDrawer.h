@@ -23,6 +23,7 @@
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/GraphColorSource.h"
 #include "graphics/drawing/StyleVocabulary.h"
+#include "graphics/fonts/TextLayoutFlags.h"
 
 #include <cstdint>
 
@@ -138,7 +139,7 @@ public:
                                double angle2, uint8_t alpha, BlendMode mode) = 0;
     // Lays the text out in the rectangle (target coordinates) with the layout flags and paints
     // its glyph masks; 0 when nothing was drawn.
-    virtual int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
+    virtual int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags,
                                          YColor color, BlendMode mode) = 0;
     // A run: the first call after EndLineTo only records the point, later calls draw from the
     // previous point.
@@ -181,7 +182,7 @@ public:
     // Text in the rectangle (drawer coordinates: the origin offset is added) with a text shadow
     // when the face's line height is above 10 and the shadow alpha is not 0; the result of the
     // last AlignedTextOutDirect, 0 when nothing was drawn. Never throws.
-    int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
+    int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags, YColor color,
                            BlendMode mode);
     // The bitmap (or the mask in the colour) fitted into dest by the placement flags, shrunk
     // with its ratio kept but never enlarged; copied at 1:1 when it keeps its size. The

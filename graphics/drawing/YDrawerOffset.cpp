@@ -124,7 +124,7 @@ void YDrawerOffset::StretchBltArc(const YRect& dest, YBitmap& source, const YRec
         targetDrawer->StretchBltArc(Move(dest), source, sourceRect, angle1, angle2, alpha, mode);
 }
 
-int32_t YDrawerOffset::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
+int32_t YDrawerOffset::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags,
                                             YColor color, BlendMode mode)
 {
     return targetDrawer != nullptr ? targetDrawer->AlignedTextOutDirect(font, rect, text, layoutFlags, color, mode) : 0;

@@ -101,8 +101,8 @@ TEST(YDrawerOffset, TextIsMovedOnlyThroughTheSharedOutput)
     YFont font;
     TextTarget target;
     YDrawerOffset d(&target, YPoint{10, 10});
-    d.AlignedTextOutDirect(font, YRect{0, 0, 49, 9}, YString("a"), 0, 0xFF000000, BlendMode::AlphaBlend);
-    d.AlignedTextOut(font, YRect{0, 0, 49, 9}, YString("a"), 0, 0xFF000000, BlendMode::AlphaBlend);
+    d.AlignedTextOutDirect(font, YRect{0, 0, 49, 9}, YString("a"), TextLayout::Left, 0xFF000000, BlendMode::AlphaBlend);
+    d.AlignedTextOut(font, YRect{0, 0, 49, 9}, YString("a"), TextLayout::Left, 0xFF000000, BlendMode::AlphaBlend);
     ASSERT_EQ(target.calls.size(), 2u);
     EXPECT_EQ(target.calls[0].rect, (YRect{0, 0, 49, 9}));
     EXPECT_EQ(target.calls[1].rect, (YRect{10, 10, 59, 19}));

@@ -72,7 +72,8 @@ public:
     void StretchBltV(const YRect&, YBitmap&, const YRect&, uint8_t, BlendMode) override {}
     void RotatedBlt(const YRect&, YBitmap&, const YRect&, float, uint8_t, BlendMode) override {}
     void StretchBltArc(const YRect&, YBitmap&, const YRect&, double, double, uint8_t, BlendMode) override {}
-    int32_t AlignedTextOutDirect(YFont&, const YRect& rect, const YString&, uint8_t, YColor color, BlendMode) override
+    int32_t AlignedTextOutDirect(YFont&, const YRect& rect, const YString&, TextLayout, YColor color,
+                                 BlendMode) override
     {
         if (throwInText == Throw::YException)
             throw YException(YString("no"));
@@ -136,7 +137,7 @@ TEST(YDrawerTest, AlignedTextOutMovesByTheOriginAndDrawsAShadowAboveLineHeight10
         d.textShadowAlpha = c.shadowAlpha;
         d.lineHeight = c.lineHeight;
         const int32_t result =
-            d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, c.color, BlendMode::None);
+            d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), TextLayout::Left, c.color, BlendMode::None);
         ASSERT_EQ(d.calls.size(), c.calls);
         EXPECT_EQ(result, int32_t(c.calls));  // the last call's result
         EXPECT_EQ(d.calls.back().rect, (YRect{10, 20, 19, 29}));
@@ -151,20 +152,29 @@ TEST(YDrawerTest, AlignedTextOutMovesByTheOriginAndDrawsAShadowAboveLineHeight10
 TEST(YDrawerTest, AlignedTextOutDrawsNothingForAnInvisibleColourOrNoFaceAndCatchesEverything)
 {
     TestDrawer d;
-    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0x00FFFFFFu, BlendMode::None), 0);
+    EXPECT_EQ(
+        d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), TextLayout::Left, 0x00FFFFFFu, BlendMode::None),
+        0);
     d.lineHeight = -1;
-    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, BlendMode::None), 0);
+    EXPECT_EQ(
+        d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), TextLayout::Left, 0xFFFFFFFFu, BlendMode::None),
+        0);
     EXPECT_TRUE(d.calls.empty());
     d.lineHeight = 12;
     d.throwInText = TestDrawer::Throw::YException;
-    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, BlendMode::None), 0);
+    EXPECT_EQ(
+        d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), TextLayout::Left, 0xFFFFFFFFu, BlendMode::None),
+        0);
     d.throwInText = TestDrawer::Throw::Other;
-    EXPECT_EQ(d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), 0, 0xFFFFFFFFu, BlendMode::None), 0);
+    EXPECT_EQ(
+        d.AlignedTextOut(AnyFont(), YRect{0, 0, 9, 9}, YString("x"), TextLayout::Left, 0xFFFFFFFFu, BlendMode::None),
+        0);
     // Moving by the offset and the shadow's pixel saturates instead of overflowing.
     TestDrawer far;
     far.originOffset = YPoint{5, 5};
     far.textShadowAlpha = 255;
-    far.AlignedTextOut(AnyFont(), YRect{2147483640, 0, 2147483647, 9}, YString("x"), 0, 0xFFFFFFFFu, BlendMode::None);
+    far.AlignedTextOut(AnyFont(), YRect{2147483640, 0, 2147483647, 9}, YString("x"), TextLayout::Left, 0xFFFFFFFFu,
+                       BlendMode::None);
     ASSERT_EQ(far.calls.size(), 2u);
     EXPECT_EQ(far.calls[0].rect, (YRect{2147483646, 6, 2147483647, 15}));
     EXPECT_EQ(far.calls[1].rect, (YRect{2147483645, 5, 2147483647, 14}));

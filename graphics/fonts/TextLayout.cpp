@@ -31,13 +31,13 @@ bool IsClosingPunctuation(char16_t c)
 
 }  // namespace
 
-YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, uint8_t layoutFlags)
+YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, TextLayout layoutFlags)
     : YTextLayout(textSource, box, layoutFlags, MeasureOnly{})
 {
     int32_t offset = 0;
-    if (flags & LayoutVCenter)
+    if (Has(flags, TextLayout::VCenter))
         offset = std::max(0, static_cast<int32_t>((int64_t(boxHeight) - textHeight) / 2));
-    else if (flags & LayoutBottom)
+    else if (Has(flags, TextLayout::Bottom))
         offset = std::max(0, SaturatingAdd(boxHeight, -int64_t(textHeight)));
     nextLineTop = SaturatingAdd(rect.y0, offset);
     lineStart = 0;
@@ -45,19 +45,20 @@ YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, uint8_t layo
     StartLine();
 }
 
-void YTextLayout::Measure(YTextSource& source, const YRect& rect, uint8_t flags, int32_t& maxWidth, int32_t& textHeight)
+void YTextLayout::Measure(YTextSource& source, const YRect& rect, TextLayout flags, int32_t& maxWidth,
+                          int32_t& textHeight)
 {
     const YTextLayout layout(source, rect, flags, MeasureOnly{});
     maxWidth = layout.maxWidth;
     textHeight = layout.textHeight;
 }
 
-YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, uint8_t layoutFlags, MeasureOnly)
+YTextLayout::YTextLayout(YTextSource& textSource, const YRect& box, TextLayout layoutFlags, MeasureOnly)
     : source(&textSource), rect(box), flags(layoutFlags)
 {
     boxWidth = SaturatingAdd(int64_t(rect.x1) - rect.x0, 1);
     boxHeight = SaturatingAdd(int64_t(rect.y1) - rect.y0, 1);
-    if (!(flags & LayoutSingleLine)) {
+    if (!Has(flags, TextLayout::SingleLine)) {
         source->SetPosition(0);
         int64_t position = 0;
         int64_t height = 0;
@@ -250,7 +251,7 @@ void YTextLayout::StartLine()
 {
     const int32_t first = lineStart;
     source->SetPosition(first);
-    if (!(flags & LayoutSingleLine))
+    if (!Has(flags, TextLayout::SingleLine))
         MeasureLine(boxWidth);
     if (consumed == 0)
         return;
@@ -259,15 +260,15 @@ void YTextLayout::StartLine()
     const int64_t slack = int64_t(boxWidth) - lineWidth;
     blankExtra = 0;
     extraPerItem = 0;
-    if ((flags & LayoutJustify) == LayoutJustify) {
+    if (Has(flags, TextLayout::Justify)) {
         penX = rect.x0;
-        if (!(flags & LayoutSingleLine) && !lineEnded && linesStarted < lineCount && consumed >= 2) {
+        if (!Has(flags, TextLayout::SingleLine) && !lineEnded && linesStarted < lineCount && consumed >= 2) {
             extraPerItem = static_cast<int32_t>(slack / (consumed - 1));
             blankExtra = static_cast<int32_t>(slack - int64_t(extraPerItem) * (consumed - 1));
         }
-    } else if (flags & LayoutCenter) {
+    } else if (Has(flags, TextLayout::Center)) {
         penX = SaturatingAdd(rect.x0, (slack + 1) >> 1);
-    } else if (flags & LayoutRight) {
+    } else if (Has(flags, TextLayout::Right)) {
         penX = SaturatingAdd(rect.x0, slack);
     } else {
         penX = rect.x0;
@@ -419,9 +420,9 @@ int32_t SingleLineHeight(YTextSource& source)
 
 }  // namespace
 
-int32_t GetTextHeightForWidth(YTextSource& source, int32_t width, int32_t* maxWidth, uint8_t flags)
+int32_t GetTextHeightForWidth(YTextSource& source, int32_t width, int32_t* maxWidth, TextLayout flags)
 {
-    if (maxWidth == nullptr && (flags & LayoutSingleLine))
+    if (maxWidth == nullptr && Has(flags, TextLayout::SingleLine))
         return SingleLineHeight(source);
     int32_t widest = 0;
     int32_t height = 0;
@@ -431,29 +432,29 @@ int32_t GetTextHeightForWidth(YTextSource& source, int32_t width, int32_t* maxWi
     return height;
 }
 
-int32_t GetMinimalTextWidth(YTextSource& source, uint8_t flags)
+int32_t GetMinimalTextWidth(YTextSource& source, TextLayout flags)
 {
-    if (!(flags & LayoutSingleLine))
+    if (!Has(flags, TextLayout::SingleLine))
         return GetWidestWordWidth(source);
     YTextLayout layout(source, YRect{0, 0, Unbounded, Unbounded}, flags);
     return layout.GetMaxWidth();
 }
 
-int32_t GetTextWidthForHeight(YTextSource& source, int32_t height, uint8_t flags)
+int32_t GetTextWidthForHeight(YTextSource& source, int32_t height, TextLayout flags)
 {
-    if (flags & LayoutSingleLine) {
-        YTextLayout layout(source, YRect{0, 0, Unbounded, Unbounded}, 0);
+    if (Has(flags, TextLayout::SingleLine)) {
+        YTextLayout layout(source, YRect{0, 0, Unbounded, Unbounded}, TextLayout::Left);
         return layout.GetMaxWidth();
     }
     int32_t low = GetWidestWordWidth(source);
     int32_t high;
     {
-        YTextLayout layout(source, YRect{0, 0, Unbounded, 0x7FFFFFFE}, 0);
+        YTextLayout layout(source, YRect{0, 0, Unbounded, 0x7FFFFFFE}, TextLayout::Left);
         high = layout.GetMaxWidth();
     }
     while (int64_t(high) - low >= 2) {
         const int32_t middle = static_cast<int32_t>((int64_t(low) + high) / 2);
-        YTextLayout layout(source, YRect{0, 0, middle - 1, 0x7FFFFFFE}, 0);
+        YTextLayout layout(source, YRect{0, 0, middle - 1, 0x7FFFFFFE}, TextLayout::Left);
         if (layout.GetTextHeight() > height)
             low = middle;
         else

@@ -5,12 +5,11 @@
 // the framework draws or measures goes through it.
 //
 //     PlainTextSource source (text, &font);
-//     YTextLayout layout (source, YRect{0, 0, 99, 49}, LayoutCenter);
+//     YTextLayout layout (source, YRect{0, 0, 99, 49}, TextLayout::Center);
 //     LayoutItem item;
 //     while (layout.NextGlyph (item)) { ... item.mask at item.glyphX, item.glyphY ... }
 //
-// Layout flags: 1 centred, 2 right, 3 justified, 4 bottom, 8 centred vertically (before 4),
-// 0x10 one line (no wrapping; the text up to the first line feed). A blank is a tab or a space;
+// The layout flags are TextLayout's (graphics/fonts/TextLayoutFlags.h). A blank is a tab or a space;
 // a character whose font has no face takes no width. Lines break after blanks; a word wider than
 // its line (a long path) breaks after its last '/' or '\' that fits, else after its last
 // character that fits. Rectangles are inclusive. Widths and
@@ -22,20 +21,11 @@
 
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/fonts/TextLayoutFlags.h"
 
 class YAlphaMask;
 class YFont;
 struct GlyphRecord;
-
-enum : uint8_t {
-    LayoutLeft = 0,
-    LayoutCenter = 1,
-    LayoutRight = 2,
-    LayoutJustify = 3,
-    LayoutBottom = 4,
-    LayoutVCenter = 8,
-    LayoutSingleLine = 0x10,
-};
 
 // The items a layout reads.
 class YTextSource {
@@ -86,7 +76,7 @@ struct LayoutItem {
 
 class YTextLayout {
 public:
-    YTextLayout(YTextSource& source, const YRect& rect, uint8_t flags);
+    YTextLayout(YTextSource& source, const YRect& rect, TextLayout flags);
     // The next item; false when the text is exhausted or the next line would start below the
     // rectangle (a line whose top is inside is handed out whole).
     bool NextGlyph(LayoutItem& item);
@@ -99,11 +89,12 @@ public:
 
     // The text height and the widest line a layout gets, without starting its first line (which
     // measures that line a second time); nothing is placed.
-    static void Measure(YTextSource& source, const YRect& rect, uint8_t flags, int32_t& maxWidth, int32_t& textHeight);
+    static void Measure(YTextSource& source, const YRect& rect, TextLayout flags, int32_t& maxWidth,
+                        int32_t& textHeight);
 
 private:
     struct MeasureOnly {};
-    YTextLayout(YTextSource& source, const YRect& rect, uint8_t flags, MeasureOnly);
+    YTextLayout(YTextSource& source, const YRect& rect, TextLayout flags, MeasureOnly);
 
     void ResetLine();
     void MeasureLine(int32_t available);
@@ -137,7 +128,7 @@ private:
     int32_t maxWidth = 0;
     int32_t lineCount = 0;
     int32_t linesStarted = 0;
-    uint8_t flags = 0;
+    TextLayout flags = TextLayout::Left;
 };
 
 // Adds every glyph of the layout into the mask with the intensity (YAlphaMask::AddMask).
@@ -147,14 +138,14 @@ void DrawTextLayout(YAlphaMask& mask, YTextLayout& layout, uint8_t intensity);
 // after a word's first character ends a run with it.
 int32_t GetWidestWordWidth(YTextSource& source);
 // The height of the text wrapped at the width (and its widest line when asked). With
-// LayoutSingleLine and no widest line asked for, no character is measured: a single line is as
+// TextLayout::SingleLine and no widest line asked for, no character is measured: a single line is as
 // high as its highest item, whatever the width.
-int32_t GetTextHeightForWidth(YTextSource& source, int32_t width, int32_t* maxWidth, uint8_t flags);
-// The widest word, or with LayoutSingleLine the single line's width.
-int32_t GetMinimalTextWidth(YTextSource& source, uint8_t flags);
+int32_t GetTextHeightForWidth(YTextSource& source, int32_t width, int32_t* maxWidth, TextLayout flags);
+// The widest word, or with TextLayout::SingleLine the single line's width.
+int32_t GetMinimalTextWidth(YTextSource& source, TextLayout flags);
 // The smallest width at which the wrapped text is no taller than the height (a bisection between
 // the widest word and the unwrapped width).
-int32_t GetTextWidthForHeight(YTextSource& source, int32_t height, uint8_t flags);
+int32_t GetTextWidthForHeight(YTextSource& source, int32_t height, TextLayout flags);
 
 // a + b kept within 32 bits.
 inline int32_t SaturatingAdd(int64_t a, int64_t b)

@@ -35,7 +35,7 @@ protected:
         std::vector<YRect> cells;  // of the items handed out, in order
     };
     // Every item of a layout of the text in the box.
-    Placed Lay(const char16_t* text, const YRect& box, uint8_t flags)
+    Placed Lay(const char16_t* text, const YRect& box, TextLayout flags)
     {
         YString s(text);
         source = std::make_unique<PlainTextSource>(s, &mono);
@@ -55,11 +55,11 @@ protected:
 
 TEST_F(TextLayoutTest, EmptyTexts)
 {
-    Placed p = Lay(u"", YRect{0, 0, 99, 99}, 0);
+    Placed p = Lay(u"", YRect{0, 0, 99, 99}, TextLayout::Left);
     EXPECT_TRUE(p.cells.empty());
     EXPECT_EQ(layout->GetLineCount(), 0);
     EXPECT_EQ(layout->GetTextHeight(), 0);
-    p = Lay(u"", YRect{0, 0, 99, 99}, LayoutSingleLine);
+    p = Lay(u"", YRect{0, 0, 99, 99}, TextLayout::SingleLine);
     EXPECT_TRUE(p.cells.empty());
     EXPECT_EQ(layout->GetLineCount(), 1);
     EXPECT_EQ(layout->GetTextHeight(), 0);
@@ -68,7 +68,7 @@ TEST_F(TextLayoutTest, EmptyTexts)
 TEST_F(TextLayoutTest, WrappingBreaksAfterBlanksAndCutsLongWords)
 {
     // "ab cd" in 30 px: two lines; the blank ends the first line and is not handed out.
-    Placed p = Lay(u"ab cd", YRect{0, 0, 29, 99}, 0);
+    Placed p = Lay(u"ab cd", YRect{0, 0, 29, 99}, TextLayout::Left);
     ASSERT_EQ(p.cells.size(), 4u);
     EXPECT_EQ(layout->GetLineCount(), 2);
     EXPECT_EQ(p.cells[1].x0, 10);
@@ -78,7 +78,7 @@ TEST_F(TextLayoutTest, WrappingBreaksAfterBlanksAndCutsLongWords)
     EXPECT_EQ(layout->GetTextHeight(), 2 * line);
 
     // A word wider than the box is cut after the last character that fits.
-    p = Lay(u"abcdefg", YRect{0, 0, 29, 99}, 0);
+    p = Lay(u"abcdefg", YRect{0, 0, 29, 99}, TextLayout::Left);
     ASSERT_EQ(p.cells.size(), 7u);
     EXPECT_EQ(layout->GetLineCount(), 3);
     EXPECT_EQ(p.cells[3].x0, 0);
@@ -86,7 +86,7 @@ TEST_F(TextLayoutTest, WrappingBreaksAfterBlanksAndCutsLongWords)
     EXPECT_EQ(layout->GetMaxWidth(), 30);
 
     // A box narrower than the first character ends the layout at once.
-    p = Lay(u"abc", YRect{0, 0, 8, 99}, 0);
+    p = Lay(u"abc", YRect{0, 0, 8, 99}, TextLayout::Left);
     EXPECT_TRUE(p.cells.empty());
     EXPECT_EQ(layout->GetLineCount(), 0);
 }
@@ -109,7 +109,7 @@ TEST_F(TextLayoutTest, ALongPathBreaksAtItsSeparators)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testsupport::Utf8(YString(c.text)));
-        const Placed p = Lay(c.text, YRect{0, 0, c.width - 1, 999}, 0);
+        const Placed p = Lay(c.text, YRect{0, 0, c.width - 1, 999}, TextLayout::Left);
         std::vector<std::u16string> lines;
         const std::u16string text(c.text);
         size_t next = 0;
@@ -131,17 +131,17 @@ TEST_F(TextLayoutTest, ALongPathBreaksAtItsSeparators)
 
 TEST_F(TextLayoutTest, LineFeedsAndControlCharacters)
 {
-    Placed p = Lay(u"a\n\nb", YRect{0, 0, 99, 99}, 0);
+    Placed p = Lay(u"a\n\nb", YRect{0, 0, 99, 99}, TextLayout::Left);
     ASSERT_EQ(p.cells.size(), 2u);
     EXPECT_EQ(layout->GetLineCount(), 3);
     EXPECT_EQ(p.cells[1].y0, 2 * line) << "the empty line has the line feed's height";
 
     // A carriage return is skipped when handing out, and is a break when measuring.
-    p = Lay(u"ab\rcd", YRect{0, 0, 29, 99}, 0);
+    p = Lay(u"ab\rcd", YRect{0, 0, 29, 99}, TextLayout::Left);
     ASSERT_EQ(p.cells.size(), 4u);
     EXPECT_EQ(p.cells[2].x0, 0);
     EXPECT_EQ(p.cells[2].y0, line);
-    p = Lay(u"ab\rc", YRect{0, 0, 99, 99}, 0);
+    p = Lay(u"ab\rc", YRect{0, 0, 99, 99}, TextLayout::Left);
     ASSERT_EQ(p.cells.size(), 3u);
     EXPECT_EQ(p.cells[2].x0, 20) << "no width for the carriage return";
 }
@@ -149,17 +149,17 @@ TEST_F(TextLayoutTest, LineFeedsAndControlCharacters)
 TEST_F(TextLayoutTest, HorizontalPlacement)
 {
     struct Case {
-        uint8_t flags;
+        TextLayout flags;
         int32_t x1;
         int32_t firstX;
     } cases[] = {
-        {LayoutCenter, 30, 1},   // one pixel narrower than the box: x0 + 1
-        {LayoutCenter, 29, 0},   // exact
-        {LayoutCenter, 18, -5},  // wider than the box: a negative offset (rounded down)
-        {LayoutRight, 49, 20},  {LayoutLeft, 49, 0}, {LayoutJustify | LayoutSingleLine, 49, 0},
+        {TextLayout::Center, 30, 1},   // one pixel narrower than the box: x0 + 1
+        {TextLayout::Center, 29, 0},   // exact
+        {TextLayout::Center, 18, -5},  // wider than the box: a negative offset (rounded down)
+        {TextLayout::Right, 49, 20},  {TextLayout::Left, 49, 0}, {TextLayout::Justify | TextLayout::SingleLine, 49, 0},
     };
     for (const Case& c : cases) {
-        Placed p = Lay(u"abc", YRect{0, 0, c.x1, 99}, c.flags | LayoutSingleLine);
+        Placed p = Lay(u"abc", YRect{0, 0, c.x1, 99}, c.flags | TextLayout::SingleLine);
         ASSERT_FALSE(p.cells.empty());
         EXPECT_EQ(p.cells[0].x0, c.firstX) << int(c.flags) << " " << c.x1;
     }
@@ -168,7 +168,7 @@ TEST_F(TextLayoutTest, HorizontalPlacement)
 TEST_F(TextLayoutTest, JustifiedLinesSpreadTheSlackOverItemsAndBlanks)
 {
     // Box 77 px: "ab cd " takes 5 items and a blank; "ef" is the last line.
-    Placed p = Lay(u"ab cd ef", YRect{0, 0, 76, 99}, LayoutJustify);
+    Placed p = Lay(u"ab cd ef", YRect{0, 0, 76, 99}, TextLayout::Justify);
     ASSERT_EQ(layout->GetLineCount(), 2);
     ASSERT_EQ(p.cells.size(), 7u);
     // The first line "ab cd" (50 px) has 27 px slack over 6 consumed items: 5 after each item
@@ -185,30 +185,30 @@ TEST_F(TextLayoutTest, JustifiedLinesSpreadTheSlackOverItemsAndBlanks)
     EXPECT_EQ(p.cells[6].x0, 10);
 
     // A line that ends at a line feed stays left aligned too.
-    p = Lay(u"ab\ncd ef gh", YRect{0, 0, 74, 99}, LayoutJustify);
+    p = Lay(u"ab\ncd ef gh", YRect{0, 0, 74, 99}, TextLayout::Justify);
     EXPECT_EQ(p.cells[1].x0, 10);
 }
 
 TEST_F(TextLayoutTest, VerticalPlacement)
 {
-    Placed p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, LayoutVCenter);
+    Placed p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, TextLayout::VCenter);
     EXPECT_EQ(p.cells[0].y0, 10 + line);
-    p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, LayoutBottom | LayoutVCenter);
+    p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, TextLayout::Bottom | TextLayout::VCenter);
     EXPECT_EQ(p.cells[0].y0, 10 + line) << "centring wins";
-    p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, LayoutBottom);
+    p = Lay(u"ab", YRect{0, 10, 99, 10 + 3 * line - 1}, TextLayout::Bottom);
     EXPECT_EQ(p.cells[0].y0, 10 + 2 * line);
     // Taller than the box: starts at the top; lines starting below the box are not handed out.
-    p = Lay(u"a b c d", YRect{0, 0, 9, line + 2}, LayoutVCenter);
+    p = Lay(u"a b c d", YRect{0, 0, 9, line + 2}, TextLayout::VCenter);
     EXPECT_EQ(p.cells[0].y0, 0);
     EXPECT_EQ(p.cells.size(), 2u);
 }
 
 TEST_F(TextLayoutTest, SingleLineStopsAtALineFeedAndDropsATrailingBlank)
 {
-    Placed p = Lay(u"ab cd\nef", YRect{0, 0, 19, 99}, LayoutSingleLine);
+    Placed p = Lay(u"ab cd\nef", YRect{0, 0, 19, 99}, TextLayout::SingleLine);
     EXPECT_EQ(p.cells.size(), 5u);
     EXPECT_EQ(layout->GetMaxWidth(), 50);
-    p = Lay(u"ab ", YRect{0, 0, 99, 99}, LayoutSingleLine);
+    p = Lay(u"ab ", YRect{0, 0, 99, 99}, TextLayout::SingleLine);
     EXPECT_EQ(p.cells.size(), 2u);
     EXPECT_EQ(layout->GetMaxWidth(), 30) << "its width stays in the line";
 }
@@ -246,7 +246,7 @@ TEST_F(TextLayoutTest, InlineObjects)
 {
     // Wider than the box on an empty line: taken, the line width clipped to the box.
     MixedSource wide(u"#a", &mono, 500, 40);
-    YTextLayout layout(wide, YRect{0, 0, 99, 199}, 0);
+    YTextLayout layout(wide, YRect{0, 0, 99, 199}, TextLayout::Left);
     EXPECT_EQ(layout.GetLineCount(), 2);
     EXPECT_EQ(layout.GetMaxWidth(), 100);
     LayoutItem item;
@@ -271,7 +271,7 @@ TEST_F(TextLayoutTest, PunctuationStaysWithTheObjectBeforeIt)
         for (int32_t width = 22; width <= 180; ++width) {
             SCOPED_TRACE(testing::Message() << std::string(items.begin(), items.end()) << " at " << width);
             MixedSource source(text, &mono, 12, 8);
-            YTextLayout layout(source, YRect{0, 0, width - 1, 999}, 0);
+            YTextLayout layout(source, YRect{0, 0, width - 1, 999}, TextLayout::Left);
             std::vector<YRect> cells;
             LayoutItem item;
             while (layout.NextGlyph(item))
@@ -309,7 +309,7 @@ TEST_F(TextLayoutTest, ShortMeasurementsEqualWholeLayouts)
         {u"long words here", 50, 40},
     };
     for (const Row& r : rows) {
-        for (uint8_t flags : {uint8_t(0), uint8_t(LayoutSingleLine), uint8_t(LayoutSingleLine | LayoutVCenter)}) {
+        for (TextLayout flags : {TextLayout::Left, TextLayout::SingleLine, TextLayout::SingleLineVCenter}) {
             MixedSource source(r.items, &mono, 7, r.objectHeight);
             const YRect box{0, 0, r.width - 1, 0x7FFFFFFE};
             int32_t wholeWidth = 0, wholeHeight = 0;
@@ -335,7 +335,7 @@ TEST_F(TextLayoutTest, GlyphsArePlacedOnTheBaseline)
     mono.verticalShift = 2;
     YString text(u"H");
     PlainTextSource s(text, &mono);
-    YTextLayout layout(s, YRect{5, 7, 99, 99}, 0);
+    YTextLayout layout(s, YRect{5, 7, 99, 99}, TextLayout::Left);
     LayoutItem item;
     ASSERT_TRUE(layout.NextGlyph(item));
     const GlyphRecord* g = mono.face->GetGlyph(u'H');
@@ -353,22 +353,23 @@ TEST_F(TextLayoutTest, TheWidthForAHeightMatchesASearchOverAllWidths)
         YString text(t);
         PlainTextSource s(text, &mono);
         const int32_t widest = GetWidestWordWidth(s);
-        const int32_t unwrapped = GetTextHeightForWidth(s, 0x7FFFFFFE, nullptr, 0) > 0
-                                      ? YTextLayout(s, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFE}, 0).GetMaxWidth()
-                                      : 0;
+        const int32_t unwrapped =
+            GetTextHeightForWidth(s, 0x7FFFFFFE, nullptr, TextLayout::Left) > 0
+                ? YTextLayout(s, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFE}, TextLayout::Left).GetMaxWidth()
+                : 0;
         for (int32_t limit = line; limit <= 8 * line; limit += line) {
             int32_t brute = unwrapped;
             for (int32_t w = widest; w <= unwrapped; ++w)
-                if (GetTextHeightForWidth(s, w, nullptr, 0) <= limit) {
+                if (GetTextHeightForWidth(s, w, nullptr, TextLayout::Left) <= limit) {
                     brute = w;
                     break;
                 }
-            const int32_t found = GetTextWidthForHeight(s, limit, 0);
+            const int32_t found = GetTextWidthForHeight(s, limit, TextLayout::Left);
             // The search never tries the widest word itself, so it may answer one more.
             EXPECT_TRUE(found == brute || (brute == widest && found == widest + 1))
                 << text.ToUTF8StdString() << " limit " << limit << ": " << found << " vs " << brute;
-            EXPECT_LE(GetTextHeightForWidth(s, found, nullptr, 0),
-                      std::max(limit, GetTextHeightForWidth(s, unwrapped, nullptr, 0)));
+            EXPECT_LE(GetTextHeightForWidth(s, found, nullptr, TextLayout::Left),
+                      std::max(limit, GetTextHeightForWidth(s, unwrapped, nullptr, TextLayout::Left)));
         }
     }
 }
@@ -378,14 +379,15 @@ TEST_F(TextLayoutTest, HugeBoxesAndAdvancesStayWithinThirtyTwoBits)
     mono.letterSpacing = 0x7FFFFFFF;
     YString text(u"abcdefgh");
     PlainTextSource s(text, &mono);
-    YTextLayout layout(s, YRect{-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}, LayoutCenter | LayoutVCenter);
+    YTextLayout layout(s, YRect{-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+                       TextLayout::Center | TextLayout::VCenter);
     LayoutItem item;
     int32_t count = 0;
     while (layout.NextGlyph(item))
         ++count;
     EXPECT_GT(count, 0);
     EXPECT_GE(GetWidestWordWidth(s), 0);
-    EXPECT_GT(GetTextWidthForHeight(s, 100, 0), 0);
+    EXPECT_GT(GetTextWidthForHeight(s, 100, TextLayout::Left), 0);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ std::pair<int32_t, int32_t> YFont::GetTextExtent(const YString& text) const
     PlainTextSource source(text, this);
     int32_t width = 0;
     int32_t height = 0;
-    YTextLayout::Measure(source, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFD}, 0, width, height);
+    YTextLayout::Measure(source, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFD}, TextLayout::Left, width, height);
     return {width, height};
 }
 
@@ -158,15 +158,14 @@ void YFont::RenderRotatedText(const YString& text, YAlphaMask& target, bool coun
     YAlphaMask horizontal;
     horizontal.SetSize(w, h);
     horizontal.Fill(0);
-    RenderTextToMask(horizontal, YRect{0, 0, w - 1, h - 1}, text, *this,
-                     LayoutSingleLine | LayoutCenter | LayoutVCenter, 255);
+    RenderTextToMask(horizontal, YRect{0, 0, w - 1, h - 1}, text, *this, TextLayout::SingleLineCentered, 255);
     if (counterClockwise)
         horizontal.RotateCounterClockwise(target);
     else
         horizontal.RotateClockwise(target);
 }
 
-void RenderTextToMask(YAlphaMask& mask, const YRect& rect, const YString& text, const YFont& font, uint8_t flags,
+void RenderTextToMask(YAlphaMask& mask, const YRect& rect, const YString& text, const YFont& font, TextLayout flags,
                       uint8_t intensity)
 {
     if (!font.face)

@@ -21,6 +21,7 @@
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/fonts/FontFace.h"
+#include "graphics/fonts/TextLayoutFlags.h"
 
 class YAlphaMask;
 class YStream;
@@ -88,5 +89,5 @@ public:
 
 // Adds the text laid out in the rectangle with the layout flags to the mask (nothing for a font
 // without a face).
-void RenderTextToMask(YAlphaMask& mask, const YRect& rect, const YString& text, const YFont& font, uint8_t flags,
+void RenderTextToMask(YAlphaMask& mask, const YRect& rect, const YString& text, const YFont& font, TextLayout flags,
                       uint8_t intensity);

@@ -238,7 +238,7 @@ TEST_F(YFontTest, ATwoLineParagraphEqualsFreeTypesGlyphsPlacedByHand)
     mask.SetSize(w, h);
     mask.Fill(0);
     // Wrapped at the blank after "fox": the blank ends the first line and is not drawn.
-    RenderTextToMask(mask, YRect{0, 0, 119, h - 1}, YString(u"Quick jumpy fox, lazy dog"), sans, 0, 255);
+    RenderTextToMask(mask, YRect{0, 0, 119, h - 1}, YString(u"Quick jumpy fox, lazy dog"), sans, TextLayout::Left, 255);
     const std::vector<uint8_t> expected =
         FreeTypeParagraph(FontSet::Get().File("DejaVuSans.ttf"), {u"Quick jumpy fox,", u"lazy dog"}, w, h);
     int32_t differing = 0;
@@ -256,7 +256,7 @@ TEST_F(YFontTest, RotatedTextIsTheHorizontalTextTurned)
     YAlphaMask flat;
     flat.SetSize(w, h);
     flat.Fill(0);
-    RenderTextToMask(flat, YRect{0, 0, w - 1, h - 1}, text, sans, 0x19, 255);
+    RenderTextToMask(flat, YRect{0, 0, w - 1, h - 1}, text, sans, TextLayout::SingleLineCentered, 255);
     YAlphaMask cw, ccw;
     sans.RenderRotatedText(text, cw, false);
     sans.RenderRotatedText(text, ccw, true);

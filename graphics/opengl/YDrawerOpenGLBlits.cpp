@@ -326,7 +326,7 @@ void YDrawerOpenGL::StretchBltArc(const YRect& dest, YBitmap& source, const YRec
     });
 }
 
-int32_t YDrawerOpenGL::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
+int32_t YDrawerOpenGL::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags,
                                             YColor color, BlendMode mode)
 {
     int32_t glyphs = 0;

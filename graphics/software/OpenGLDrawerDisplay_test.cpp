@@ -383,11 +383,11 @@ TEST_F(OpenGLTextDisplay, TextInTheModesWithAGlForm)
         for (BlendMode mode : {BlendModeAlphaBlend, BlendModeAdd}) {
             Compare("text-" + std::to_string(BlendModeNumber(mode)) + "-" + std::to_string(colour >> 24), 0xFF90A0B0,
                     Tolerance::Within3, [&](YDrawer& d) {
-                        EXPECT_GT(d.AlignedTextOutDirect(font, YRect{4, 4, 155, 40}, YString(u"Quarrio Hg 0123"), 0,
-                                                         colour, mode),
+                        EXPECT_GT(d.AlignedTextOutDirect(font, YRect{4, 4, 155, 40}, YString(u"Quarrio Hg 0123"),
+                                                         TextLayout::Left, colour, mode),
                                   0);
-                        d.AlignedTextOutDirect(font, YRect{4, 50, 155, 110}, YString(u"ab x \u00E9\u00DF"), 0, colour,
-                                               mode);
+                        d.AlignedTextOutDirect(font, YRect{4, 50, 155, 110}, YString(u"ab x \u00E9\u00DF"),
+                                               TextLayout::Left, colour, mode);
                     });
         }
     }

@@ -89,8 +89,8 @@ void YDrawerToYBitmap::AlphaMask(YRect& dest, YAlphaMask& mask, const YPoint& ma
     });
 }
 
-int32_t YDrawerToYBitmap::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags,
-                                               YColor color, BlendMode mode)
+int32_t YDrawerToYBitmap::AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text,
+                                               TextLayout layoutFlags, YColor color, BlendMode mode)
 {
     if (font.face == nullptr)
         return 0;

@@ -334,7 +334,7 @@ TEST_F(SoftwareTextTest, GlyphsArePaintedThroughTheMaskRule)
         const YBitmap start = Fixture(64, 28, 3);
         YBitmap expected(start);
         PlainTextSource source(text, &font);
-        YTextLayout layout(source, box, 0);
+        YTextLayout layout(source, box, TextLayout::Left);
         LayoutItem item;
         int32_t glyphs = 0;
         while (layout.NextGlyph(item))
@@ -350,7 +350,7 @@ TEST_F(SoftwareTextTest, GlyphsArePaintedThroughTheMaskRule)
         ASSERT_EQ(glyphs, 3);
         YBitmap target(start);
         YDrawerToYBitmap drawer(&target);
-        EXPECT_EQ(drawer.AlignedTextOutDirect(font, box, text, 0, 0xC0203040, mode), 3);
+        EXPECT_EQ(drawer.AlignedTextOutDirect(font, box, text, TextLayout::Left, 0xC0203040, mode), 3);
         EXPECT_TRUE(SamePixels(target, expected)) << BlendModeNumber(mode);
         EXPECT_FALSE(SamePixels(target, start));
     }
@@ -361,13 +361,14 @@ TEST_F(SoftwareTextTest, SpacesModeZeroAndFaceLessFontsDrawNothing)
     const YBitmap start = Fixture(40, 20, 3);
     YBitmap target(start);
     YDrawerToYBitmap drawer(&target);
-    EXPECT_EQ(
-        drawer.AlignedTextOutDirect(font, YRect{0, 0, 39, 19}, YString(u"   "), 0, 0xFF000000, BlendMode::AlphaBlend),
-        0);
-    EXPECT_EQ(drawer.AlignedTextOutDirect(font, YRect{0, 0, 39, 19}, YString(u"Hi"), 0, 0xFF000000, BlendMode::None),
+    EXPECT_EQ(drawer.AlignedTextOutDirect(font, YRect{0, 0, 39, 19}, YString(u"   "), TextLayout::Left, 0xFF000000,
+                                          BlendMode::AlphaBlend),
+              0);
+    EXPECT_EQ(drawer.AlignedTextOutDirect(font, YRect{0, 0, 39, 19}, YString(u"Hi"), TextLayout::Left, 0xFF000000,
+                                          BlendMode::None),
               0);
     YFont faceless;
-    EXPECT_EQ(drawer.AlignedTextOutDirect(faceless, YRect{0, 0, 39, 19}, YString(u"Hi"), 0, 0xFF000000,
+    EXPECT_EQ(drawer.AlignedTextOutDirect(faceless, YRect{0, 0, 39, 19}, YString(u"Hi"), TextLayout::Left, 0xFF000000,
                                           BlendMode::AlphaBlend),
               0);
     EXPECT_TRUE(SamePixels(target, start));

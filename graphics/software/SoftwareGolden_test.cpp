@@ -127,23 +127,24 @@ TEST_F(SoftwareGolden, BlitsMasksAndText)
     YFont font;
     font.SetDescription(Describe("DejaVu Sans", 14));
     ASSERT_NE(font.face, nullptr);
-    CompareWithGolden(
-        Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
-            d.PatBlt(YRect{4, 16, 40, 44}, source, YRect{2, 2, 13, 9}, 200, mode);
-            YRect blit{46, 14, 69, 29};
-            d.BitBlt(blit, source, YPoint{0, 0}, 255, mode);
-            blit = YRect{46, 32, 69, 47};
-            d.BitBlt(blit, source, YPoint{0, 0}, 128, mode);
-            YRect maskRect{74, 16, 93, 29};
-            d.AlphaMask(maskRect, plain, YPoint{0, 0}, 0xC0FF4000u, mode);
-            maskRect = YRect{96, 16, 115, 29};
-            d.AlphaMask(maskRect, spanned, YPoint{0, 0}, 0xFF0040FFu, mode);
-            maskRect = YRect{80, 34, 99, 47};
-            d.AlphaMask(maskRect, plain, YPoint{0, 0}, 0x80FFFFFFu, mode);
-            d.AlignedTextOutDirect(font, YRect{4, 50, 115, 72}, YString(u"Drawer Ag"), 0, 0xE0202080u, mode);
-            d.AlignedTextOutDirect(font, YRect{4, 66, 115, 88}, YString(u"W\u00e9x"), 0, 0xFFFFE000u, mode);
-        }),
-        "blits");
+    CompareWithGolden(Sheet([&](YDrawerToYBitmap& d, BlendMode mode) {
+                          d.PatBlt(YRect{4, 16, 40, 44}, source, YRect{2, 2, 13, 9}, 200, mode);
+                          YRect blit{46, 14, 69, 29};
+                          d.BitBlt(blit, source, YPoint{0, 0}, 255, mode);
+                          blit = YRect{46, 32, 69, 47};
+                          d.BitBlt(blit, source, YPoint{0, 0}, 128, mode);
+                          YRect maskRect{74, 16, 93, 29};
+                          d.AlphaMask(maskRect, plain, YPoint{0, 0}, 0xC0FF4000u, mode);
+                          maskRect = YRect{96, 16, 115, 29};
+                          d.AlphaMask(maskRect, spanned, YPoint{0, 0}, 0xFF0040FFu, mode);
+                          maskRect = YRect{80, 34, 99, 47};
+                          d.AlphaMask(maskRect, plain, YPoint{0, 0}, 0x80FFFFFFu, mode);
+                          d.AlignedTextOutDirect(font, YRect{4, 50, 115, 72}, YString(u"Drawer Ag"), TextLayout::Left,
+                                                 0xE0202080u, mode);
+                          d.AlignedTextOutDirect(font, YRect{4, 66, 115, 88}, YString(u"W\u00e9x"), TextLayout::Left,
+                                                 0xFFFFE000u, mode);
+                      }),
+                      "blits");
 }
 
 TEST_F(SoftwareGolden, StretchedRotatedAndArcBlits)

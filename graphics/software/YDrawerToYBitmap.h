@@ -79,8 +79,8 @@ public:
                     BlendMode mode) override;
     void StretchBltArc(const YRect& dest, YBitmap& source, const YRect& sourceRect, double angle1, double angle2,
                        uint8_t alpha, BlendMode mode) override;
-    int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, uint8_t layoutFlags, YColor color,
-                                 BlendMode mode) override;
+    int32_t AlignedTextOutDirect(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags,
+                                 YColor color, BlendMode mode) override;
     void LineTo(const YPoint& point, const YPen& pen) override;
     void Line(const YPoint& from, const YPoint& to, const YPen& pen) override;
     void LineToF(const YPointD& point, const YPen& pen) override;

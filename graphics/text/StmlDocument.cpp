@@ -274,7 +274,7 @@ void YStmlDocument::ResetParseState()
     colors.assign(1, {-1, 0});
     alphas.assign(1, 255);
     inverseCounter = 0;
-    alignment = 0;
+    alignment = TextLayout::Left;
     currentBlock = this;
     currentParagraph = nullptr;
     recordingSet = nullptr;
@@ -322,7 +322,7 @@ void YStmlDocument::StartParagraph(const StmlAttributes* attributes)
     if (!currentBlock)
         return;
     auto paragraph = std::make_unique<StmlParagraph>();
-    paragraph->flags = static_cast<uint8_t>(alignment | (singleLineDefault ? StmlParagraph::SingleLine : 0));
+    paragraph->flags = singleLineDefault ? alignment | TextLayout::SingleLine : alignment;
     paragraph->segments.emplace_back();
     SetSegmentStyle(paragraph->segments.back());
     currentParagraph = paragraph.get();
@@ -331,9 +331,9 @@ void YStmlDocument::StartParagraph(const StmlAttributes* attributes)
         return;
     if (const YString* v = Attribute(*attributes, "singleline")) {
         if (stmlvalue::Integer(*v) != 0)
-            currentParagraph->flags |= StmlParagraph::SingleLine;
+            currentParagraph->flags |= TextLayout::SingleLine;
         else
-            currentParagraph->flags &= static_cast<uint8_t>(~StmlParagraph::SingleLine);
+            currentParagraph->flags &= ~TextLayout::SingleLine;
     }
     ReadBackground(*currentParagraph, *attributes);
 }
@@ -529,13 +529,19 @@ void YStmlDocument::StartListItem(const StmlAttributes& attributes)
 
 bool YStmlDocument::HandleBlockTag(const YString& name, const StmlAttributes& attributes, bool closing)
 {
-    static const char* const alignmentTags[] = {"left", "center", "right", "justify"};
-    for (uint8_t a = 0; a < 4; ++a)
-        if (Is(name, alignmentTags[a])) {
+    static constexpr struct {
+        const char* tag;
+        TextLayout alignment;
+    } alignmentTags[] = {{"left", TextLayout::Left},
+                         {"center", TextLayout::Center},
+                         {"right", TextLayout::Right},
+                         {"justify", TextLayout::Justify}};
+    for (const auto& a : alignmentTags)
+        if (Is(name, a.tag)) {
             if (closing) {
                 currentParagraph = nullptr;
             } else {
-                alignment = a;
+                alignment = a.alignment;
                 StartParagraph(&attributes);
             }
             return true;

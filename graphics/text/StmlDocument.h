@@ -89,7 +89,7 @@ public:
     StmlBlock* currentBlock = nullptr;
     StmlParagraph* currentParagraph = nullptr;
     std::vector<StmlTableRow*> rowStack;  // null marks an ignored row
-    uint8_t alignment = 0;
+    TextLayout alignment = TextLayout::Left;
     std::vector<std::unique_ptr<StmlTagSet>> tagSets;
     StmlTagSet* recordingSet = nullptr;
     std::vector<int32_t> colorPushes;  // colours each open "c" pushed

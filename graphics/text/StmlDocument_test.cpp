@@ -40,9 +40,9 @@ TEST_F(StmlDocumentTest, PlainTextIsOneParagraphOfOneSegment)
     StmlParagraph& p = ParagraphAt(*d, 0);
     ASSERT_EQ(p.segments.size(), 1u);
     EXPECT_EQ(Segments(p), "Hello world:-1/-1");
-    EXPECT_EQ(p.flags, 0);
+    EXPECT_EQ(p.flags, TextLayout::Left);
     EXPECT_EQ(Parse(u"x", true)->children.size(), 1u);
-    EXPECT_EQ(ParagraphAt(*Parse(u"x", true), 0).flags, StmlParagraph::SingleLine);
+    EXPECT_EQ(ParagraphAt(*Parse(u"x", true), 0).flags, TextLayout::SingleLine);
 }
 
 TEST_F(StmlDocumentTest, StylesPushAndPopAndSurplusClosingTagsDoNothing)
@@ -78,11 +78,11 @@ TEST_F(StmlDocumentTest, ParagraphsAlignmentAndSpacers)
     auto d = Parse(u"one</p>two<center>c</center>still<p><p singleline=1 invert=1 fillalpha=80 fill=ff0000>x");
     ASSERT_EQ(d->children.size(), 6u);
     EXPECT_EQ(Segments(ParagraphAt(*d, 1)), "two:-1/-1");
-    EXPECT_EQ(ParagraphAt(*d, 2).flags, 1);
-    EXPECT_EQ(ParagraphAt(*d, 3).flags, 1) << "the closing tag keeps the alignment";
+    EXPECT_EQ(ParagraphAt(*d, 2).flags, TextLayout::Center);
+    EXPECT_EQ(ParagraphAt(*d, 3).flags, TextLayout::Center) << "the closing tag keeps the alignment";
     EXPECT_EQ(Segments(ParagraphAt(*d, 4)), "");
     StmlParagraph& last = ParagraphAt(*d, 5);
-    EXPECT_EQ(last.flags, 1 | StmlParagraph::SingleLine);
+    EXPECT_EQ(last.flags, TextLayout::Center | TextLayout::SingleLine);
     EXPECT_EQ(last.invert, 1);
     EXPECT_EQ(last.fillAlpha, 0x80);
     EXPECT_EQ(last.fillColor, 0xFFFF0000u);
@@ -93,6 +93,22 @@ TEST_F(StmlDocumentTest, ParagraphsAlignmentAndSpacers)
     // The program's own form: the tree builder's checks do not apply.
     auto own = Parse(u"<center><l1>x</l1><spacer><i>y</i>");
     EXPECT_EQ(Segments(ParagraphAt(*own, 0)), "x:4/-1| :-1/-1|y:2/-1");
+}
+
+TEST_F(StmlDocumentTest, EachAlignmentTagGivesItsHorizontalLayout)
+{
+    const struct {
+        const char16_t* markup;
+        TextLayout layout;
+    } cases[] = {
+        {u"<left>x", TextLayout::Left},       {u"<center>x", TextLayout::Center}, {u"<right>x", TextLayout::Right},
+        {u"<justify>x", TextLayout::Justify}, {u"<RIGHT>x", TextLayout::Right},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParagraphAt(*Parse(c.markup), 0).flags, c.layout) << YString(c.markup).ToUTF8StdString();
+        EXPECT_EQ(ParagraphAt(*Parse(c.markup, true), 0).flags, c.layout | TextLayout::SingleLine)
+            << YString(c.markup).ToUTF8StdString();
+    }
 }
 
 TEST_F(StmlDocumentTest, HeadersStartTheirOwnParagraphs)

@@ -17,6 +17,7 @@
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/StyleVocabulary.h"
+#include "graphics/fonts/TextLayoutFlags.h"
 
 class YDrawer;
 class YStmlDocument;
@@ -101,8 +102,6 @@ struct StmlSegment {
 
 class StmlParagraph : public StmlElement {
 public:
-    enum : uint8_t { AlignmentMask = 3, SingleLine = 0x10 };
-
     StmlParagraph() = default;
     StmlParagraph(const StmlParagraph& other);
 
@@ -112,10 +111,10 @@ public:
     int32_t GetMinWidth(const StmlContext& context) override;
     int32_t GetNaturalHeight(const StmlContext& context) override;
     void Paint(const StmlContext& context, const YRect& rect, bool inverted) override;
-    bool IsWidthDependent() const override { return !(flags & SingleLine); }
+    bool IsWidthDependent() const override { return !Has(flags, TextLayout::SingleLine); }
 
     std::vector<StmlSegment> segments;
-    uint8_t flags = 0;
+    TextLayout flags = TextLayout::Left;
 
 private:
     // The text height, or the first segment's font line when there are no characters.

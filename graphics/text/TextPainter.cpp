@@ -117,7 +117,7 @@ void YTextPainter::Reset()
     const uint8_t keptAlignment = alignment;
     flags = 0;
     text = YString();
-    layoutFlags = 8;
+    layoutFlags = TextLayout::VCenter;
     painterAlpha = 255;
     colorIndex = StyleColor::Text;
     textCallback = nullptr;
@@ -177,7 +177,7 @@ void YTextPainter::SetStdBitmap(int32_t number)
 
 void YTextPainter::SetStmlText(const YString& markup)
 {
-    const bool singleLine = (layoutFlags & LayoutSingleLine) != 0;
+    const bool singleLine = Has(layoutFlags, TextLayout::SingleLine);
     Reset();
     flags |= HasDocument;
     document = std::make_unique<YStmlDocument>(singleLine);
@@ -330,7 +330,7 @@ int32_t YTextPainter::GetHeight(const YTextPainterPtr& handle, YDrawer& drawer) 
     if (!shown.IsEmpty()) {
         YFont& font = FontOf(drawer, fontIndex);
         PlainTextSource source(shown, &font);
-        const int32_t th = YTextLayout(source, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFD}, 0).GetTextHeight();
+        const int32_t th = YTextLayout(source, YRect{0, 0, 0x7FFFFFFD, 0x7FFFFFFD}, TextLayout::Left).GetTextHeight();
         if (IconAboveOrBelow())
             h += th + (icon.present ? Spacing(drawer) : 0);
         else
@@ -454,7 +454,7 @@ bool YTextPainter::CanWrap(const YTextPainterPtr& handle) const
     if ((flags & HasDocument) && document)
         return document->IsWidthDependent();
     if (flags & HasText)
-        return !(layoutFlags & LayoutSingleLine);
+        return !Has(layoutFlags, TextLayout::SingleLine);
     return false;
 }
 
@@ -721,7 +721,7 @@ void YTextPainterPtr::LoadProperties(YElement& node)
 
 // --- factories ----------------------------------------------------------------------------------
 
-YTextPainterPtr MakeTextPainter(const YString& text, uint8_t layoutFlags)
+YTextPainterPtr MakeTextPainter(const YString& text, TextLayout layoutFlags)
 {
     YTextPainterPtr handle;
     YTextPainter& painter = handle.Edit();
@@ -730,7 +730,7 @@ YTextPainterPtr MakeTextPainter(const YString& text, uint8_t layoutFlags)
     return handle;
 }
 
-YTextPainterPtr MakeTextPainter(const YFormatter& message, uint8_t layoutFlags)
+YTextPainterPtr MakeTextPainter(const YFormatter& message, TextLayout layoutFlags)
 {
     return MakeTextPainter(message.Result(), layoutFlags);
 }

@@ -22,6 +22,7 @@
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/StyleVocabulary.h"
+#include "graphics/fonts/TextLayoutFlags.h"
 
 class YAlphaMask;
 class YBitmap;
@@ -117,7 +118,7 @@ public:
 
     uint16_t flags = 0;
     YString text;
-    uint8_t layoutFlags = 8;
+    TextLayout layoutFlags = TextLayout::VCenter;
     uint8_t painterAlpha = 255;
     // The style colour of the text; none: explicitColor.
     std::optional<StyleColor> colorIndex = StyleColor::Text;

@@ -4,7 +4,7 @@
 // safe on any thread (the count is atomic; only the release that takes it to 0 destroys the
 // painter); reading and changing the painter is for the GUI thread.
 //
-//     YTextPainterPtr caption = MakeTextPainter (YString ("Open"), 0x19);
+//     YTextPainterPtr caption = MakeTextPainter (YString ("Open"), TextLayout::SingleLineCentered);
 //     YTextPainterPtr copy = caption;          // shares the painter
 //     copy.SetText (YString ("Close"));        // copy gets its own painter; caption keeps "Open"
 //     caption->Paint (caption, drawer, rect, nullptr, 255);
@@ -58,13 +58,13 @@ private:
     Block* block = nullptr;
 };
 
-YTextPainterPtr MakeTextPainter(const YString& text, uint8_t layoutFlags);
+YTextPainterPtr MakeTextPainter(const YString& text, TextLayout layoutFlags);
 template <std::size_t N>
-YTextPainterPtr MakeTextPainter(const char (&literal)[N], uint8_t layoutFlags)
+YTextPainterPtr MakeTextPainter(const char (&literal)[N], TextLayout layoutFlags)
 {
     return MakeTextPainter(YString(literal), layoutFlags);
 }
-YTextPainterPtr MakeTextPainter(const YFormatter& message, uint8_t layoutFlags);
+YTextPainterPtr MakeTextPainter(const YFormatter& message, TextLayout layoutFlags);
 YTextPainterPtr MakeTextPainter(int32_t iconNumber, uint8_t iconPlacement);
 YTextPainterPtr MakeTextPainter(YBitmap* bitmap, uint8_t iconPlacement);
 YTextPainterPtr MakeTextPainter(const YString& text, int32_t iconNumber, int32_t iconPosition);

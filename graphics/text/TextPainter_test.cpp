@@ -35,17 +35,17 @@ TEST_F(TextPainterTest, SizesOfTextsIconsAndBoth)
     // Borders from metrics 2 and 3 (5 and 6), spacing metric 0 (3) beside, 1 (4) above or below.
     const int32_t line = Line(StyleFont::Own);
     int32_t w = 0, h = 0;
-    YTextPainterPtr empty = MakeTextPainter(YString(), 0);
+    YTextPainterPtr empty = MakeTextPainter(YString(), TextLayout::Left);
     empty->GetSize(empty, drawer, w, h);
     EXPECT_EQ(w, 0) << "no borders added to a zero width";
     EXPECT_EQ(h, line + 12);
 
-    YTextPainterPtr text = MakeTextPainter("Hag", 0);
+    YTextPainterPtr text = MakeTextPainter("Hag", TextLayout::Left);
     text->GetSize(text, drawer, w, h);
     EXPECT_EQ(w, Width("Hag") + 10);
     EXPECT_EQ(h, line + 12);
 
-    YTextPainterPtr hash = MakeTextPainter("a # b", 0);
+    YTextPainterPtr hash = MakeTextPainter("a # b", TextLayout::Left);
     hash->GetSize(hash, drawer, w, h);
     EXPECT_EQ(w, Width("a b") + 10);
 
@@ -74,7 +74,7 @@ TEST_F(TextPainterTest, SizesOfTextsIconsAndBoth)
 
 TEST_F(TextPainterTest, WrappingWidthsAndMinimalWidths)
 {
-    YTextPainterPtr p = MakeTextPainter("aaa bbb ccc", 0);
+    YTextPainterPtr p = MakeTextPainter("aaa bbb ccc", TextLayout::Left);
     YTextPainter& edit = p.Edit();
     edit.SetBorders(YPoint{0, 0});
     const int32_t line = Line(StyleFont::Own);
@@ -84,7 +84,7 @@ TEST_F(TextPainterTest, WrappingWidthsAndMinimalWidths)
     EXPECT_EQ(p->GetMinWidth(p, drawer), Width("aaa"));
     EXPECT_EQ(p->GetWidthForHeight(p, drawer, 3 * line), Width("bbb")) << "three lines of one word";
     EXPECT_TRUE(p->CanWrap(p));
-    edit.layoutFlags |= LayoutSingleLine;
+    edit.layoutFlags |= TextLayout::SingleLine;
     EXPECT_FALSE(p->CanWrap(p));
     EXPECT_EQ(p->GetMinWidth(p, drawer), Width("aaa bbb ccc"));
 }
@@ -116,7 +116,7 @@ TEST_F(TextPainterTest, PaintingAlphaAlignmentAndIcons)
 
     // Right and bottom: the content is narrowed to its measured size at the corner.
     drawer.calls.clear();
-    YTextPainterPtr q = MakeTextPainter("Hag", 0);
+    YTextPainterPtr q = MakeTextPainter("Hag", TextLayout::Left);
     q.Edit().SetBorders(YPoint{0, 0});
     const uint8_t rightBottom = 2 | 8;
     q->Paint(q, drawer, YRect{0, 0, 199, 99}, &rightBottom, 255);
@@ -161,9 +161,9 @@ TEST_F(TextPainterTest, StyledTextContent)
 {
     YTextPainterPtr p;
     YTextPainter& edit = p.Edit();
-    edit.layoutFlags = LayoutSingleLine;
+    edit.layoutFlags = TextLayout::SingleLine;
     edit.SetStmlText(YString(u"<b>bold</b> text"));
-    EXPECT_EQ(edit.layoutFlags, 8);
+    EXPECT_EQ(edit.layoutFlags, TextLayout::VCenter);
     ASSERT_TRUE(edit.document);
     EXPECT_TRUE(edit.document->singleLineDefault);
     int32_t w = 0, h = 0;
@@ -273,7 +273,7 @@ TEST(TextPainterHandleTest, CopiesShareUntilChangedAndReleaseOnce)
     };
     destroyed = 0;
     {
-        YTextPainterPtr first = MakeTextPainter("one", 0);
+        YTextPainterPtr first = MakeTextPainter("one", TextLayout::Left);
         first.Edit().attached = new Probe();
         first.Edit().attachedKind = 2;
         first.Edit().attachedOwned = 1;
@@ -290,14 +290,14 @@ TEST(TextPainterHandleTest, CopiesShareUntilChangedAndReleaseOnce)
     }
     EXPECT_EQ(destroyed.load(), 1);
 
-    YTextPainterPtr called = MakeTextPainter("stored", 0);
+    YTextPainterPtr called = MakeTextPainter("stored", TextLayout::Left);
     called.Edit().textCallback = [](YString& text, const YTextPainterPtr&) { text = YString("called"); };
     called.SetText(YString("new"));
     EXPECT_EQ(called.GetText().ToUTF8StdString(), "called") << "a text callback stays in force";
     EXPECT_EQ(called->text.ToUTF8StdString(), "new");
-    const YTextPainterPtr formatted = MakeTextPainter(YFormatter("n={0}").Arg(5), 3);
+    const YTextPainterPtr formatted = MakeTextPainter(YFormatter("n={0}").Arg(5), TextLayout::Justify);
     EXPECT_EQ(formatted.GetText().ToUTF8StdString(), "n=5");
-    EXPECT_EQ(formatted->layoutFlags, 3);
+    EXPECT_EQ(formatted->layoutFlags, TextLayout::Justify);
 }
 
 TEST(TextPainterHandleTest, EightThreadsCopyAndReleaseOneBlock)
@@ -307,7 +307,7 @@ TEST(TextPainterHandleTest, EightThreadsCopyAndReleaseOneBlock)
         ~Probe() override { ++destroyed; }
     };
     destroyed = 0;
-    YTextPainterPtr shared = MakeTextPainter("shared", 0);
+    YTextPainterPtr shared = MakeTextPainter("shared", TextLayout::Left);
     shared.Edit().attached = new Probe();
     shared.Edit().attachedKind = 2;
     shared.Edit().attachedOwned = 1;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double Tolerance = 1e-10;
-constexpr uint8_t LabelLayout = LayoutVCenter | LayoutSingleLine;
 
 // The first of the divisors that divides n, or 0.
 int32_t FirstDivisor(int32_t n)
@@ -97,9 +96,9 @@ GraphGrid::GraphGrid(GraphGridContent content)
             text += u'.';
             text += YString::FromInteger(k % 4 + 1);
         }
-        Add(k / 16.0, MakeTextPainter(text, LabelLayout), k % 4 == 0 ? 0 : 1);
+        Add(k / 16.0, MakeTextPainter(text, TextLayout::SingleLineVCenter), k % 4 == 0 ? 0 : 1);
     }
-    Add(1, MakeTextPainter(YString(), LabelLayout), 0);
+    Add(1, MakeTextPainter(YString(), TextLayout::SingleLineVCenter), 0);
 }
 
 GraphGrid::~GraphGrid()
@@ -167,10 +166,11 @@ void GraphGrid::BuildIntegers(double first, double last, double total, NumberLab
         YString text = YString::FromInteger(t);
         if (label == NumberLabel::Percent)
             text += u'%';
-        Add(double(t - f) / double(range), MakeTextPainter(text, LabelLayout), LevelOf(t, units, steps));
+        Add(double(t - f) / double(range), MakeTextPainter(text, TextLayout::SingleLineVCenter),
+            LevelOf(t, units, steps));
     }
     if (lastTick == LastTick::Excluded)
-        Add(1, MakeTextPainter(YString(), LabelLayout), 0);
+        Add(1, MakeTextPainter(YString(), TextLayout::SingleLineVCenter), 0);
 }
 
 void GraphGrid::BuildTime(double start, double end, double step, double labelEnd)
@@ -195,7 +195,8 @@ void GraphGrid::BuildTime(double start, double end, double step, double labelEnd
         const int64_t advance = FittingAdvance(lastMs - a, steps, stepMs);
         for (int64_t t = a; t <= lastMs; t += advance)
             Add(double(t - a) / (e - double(a)),
-                MakeTextPainter(FormatMilliseconds(int32_t(t), shortLabels), LabelLayout), LevelOf(t, stepMs, steps));
+                MakeTextPainter(FormatMilliseconds(int32_t(t), shortLabels), TextLayout::SingleLineVCenter),
+                LevelOf(t, stepMs, steps));
         return;
     }
     // Times off the millisecond grid tick by the step itself, or by the smallest multiple of it
@@ -207,8 +208,8 @@ void GraphGrid::BuildTime(double start, double end, double step, double labelEnd
         const double w = start + i * advance;
         if (w > end)
             break;
-        Add((w - start) / (end - start), MakeTextPainter(FormatMilliseconds(RoundToInt32(w * 1000), true), LabelLayout),
-            0);
+        Add((w - start) / (end - start),
+            MakeTextPainter(FormatMilliseconds(RoundToInt32(w * 1000), true), TextLayout::SingleLineVCenter), 0);
     }
 }
 

@@ -183,7 +183,8 @@ TEST(GraphGridBuilders, RangesThatCannotMakeAGridLeaveItEmptyAndLargeOnesAreLimi
 TEST(GraphGridBuilders, AddLineKeepsPositionOrderAndSharesTheLabel)
 {
     GraphGrid grid;
-    YTextPainterPtr a = MakeTextPainter("a", 0), b = MakeTextPainter("b", 0), c = MakeTextPainter("c", 0);
+    YTextPainterPtr a = MakeTextPainter("a", TextLayout::Left), b = MakeTextPainter("b", TextLayout::Left),
+                    c = MakeTextPainter("c", TextLayout::Left);
     grid.AddLine(0.5, a);
     grid.AddLine(1, b);
     grid.AddLine(0, c);
@@ -280,7 +281,7 @@ TEST_F(GraphAxisTicksTest, CollidingLabelsBecomeSmallLinesByLevelThenListOrder)
     // List order: "B" is placed, "C" 5 pixels on does not keep the gap.
     GraphGrid grid;
     for (auto [position, text] : {std::pair{0.0, "A"}, {0.5, "B"}, {0.505, "C"}, {1.0, "D"}})
-        grid.AddLine(position, MakeTextPainter(YString::FromLatin1(text), 0x18));
+        grid.AddLine(position, MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter));
     ASSERT_TRUE(Compute(grid, YRect{0, 0, 1000, 20}, 0, 1));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "B", "D"}));
     EXPECT_EQ(SmallValues(), (std::vector<double>{0.505}));
@@ -311,7 +312,7 @@ TEST_F(GraphAxisTicksTest, CollidingLabelsBecomeSmallLinesByLevelThenListOrder)
 TEST_F(GraphAxisTicksTest, OneItemGridsAndVerticalAxes)
 {
     GraphGrid one;
-    one.AddLine(0.5, MakeTextPainter("only", 0x18));
+    one.AddLine(0.5, MakeTextPainter("only", TextLayout::SingleLineVCenter));
     ASSERT_TRUE(Compute(one, YRect{0, 0, 100, 20}, 0, 1));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"only"}));
     EXPECT_FALSE(Compute(one, YRect{0, 0, 100, 20}, 0.4, 0.5));

@@ -18,9 +18,6 @@ constexpr int32_t CursorArrowLeftRight = 12, CursorHollow = 13;
 // The fine drag's step per pixel, as a share of the horizontal range.
 constexpr double FineStep = 0.0002;
 constexpr YRect NoLabel{0, 0, -1, -1};
-// The name's layout in its box: centred both ways on one line (the text layout's flag values;
-// its header cannot sit beside the control layouts').
-constexpr uint8_t NameLayout = 0x01 | 0x08 | 0x10;
 
 // The message's pointer as a drag pointer: 0 or less is the mouse; -1 for a number past the last.
 int32_t PointerOf(const ControlMessage& message)
@@ -113,7 +110,7 @@ void MarkerGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
             (ColorRed(color) * 19595u + ColorGreen(color) * 38469u + ColorBlue(color) * 7471u) >> 16;
         const YColor grey = luminance < 128 ? 0x00FFFFFFu : 0;
         const YColor text = grey | (YColor(ColorAlpha(color)) << 24);
-        drawer.AlignedTextOut(*font, box, name, NameLayout, text, BlendMode::AlphaBlend);
+        drawer.AlignedTextOut(*font, box, name, TextLayout::SingleLineCentered, text, BlendMode::AlphaBlend);
         labelRect = box;
     }
 }

@@ -18,9 +18,6 @@ namespace {
 
 constexpr int32_t LabelGap = 4;
 constexpr uint8_t AlignLeft = 1, AlignRight = 2, AlignTop = 4, AlignBottom = 8;
-// Text layout flags (graphics/fonts/TextLayout.h, whose LayoutItem the control core's shadows).
-constexpr uint8_t LayoutLeft = 0, LayoutCenter = 1, LayoutRight = 2, LayoutBottom = 4, LayoutVCenter = 8,
-                  LayoutSingleLine = 0x10;
 
 YColor WithAlpha(YColor color, uint32_t alpha)
 {
@@ -59,7 +56,7 @@ private:
     bool PaintWithGrid(Side side, GraphGrid& grid);
     void PaintFallback(Side side);
     void PaintLabel(const YTextPainterPtr& label, const YRect& rect, uint8_t alignment, StyleFont fontIndex);
-    void PaintText(const YString& text, const YRect& rect, uint8_t layout);
+    void PaintText(const YString& text, const YRect& rect, TextLayout layout);
     void PaintSmallLinesBetween(Side side, const GraphLabelList& list);
     void LineAcross(Side side, double pixel, YColor color);
     void PaintSources();
@@ -286,10 +283,10 @@ void GraphEditorPainter::PaintLabel(const YTextPainterPtr& label, const YRect& r
     painter.Paint(copy, d, rect, &alignment, 255);
 }
 
-void GraphEditorPainter::PaintText(const YString& text, const YRect& rect, uint8_t layout)
+void GraphEditorPainter::PaintText(const YString& text, const YRect& rect, TextLayout layout)
 {
     if (YFont* font = d.GetFont(StyleFont::Small))
-        d.AlignedTextOut(*font, rect, text, uint8_t(layout | LayoutSingleLine), labelColor, BlendMode::AlphaBlend);
+        d.AlignedTextOut(*font, rect, text, layout | TextLayout::SingleLine, labelColor, BlendMode::AlphaBlend);
 }
 
 void GraphEditorPainter::PaintFallback(Side side)
@@ -302,13 +299,13 @@ void GraphEditorPainter::PaintFallback(Side side)
         if (z & YGraphEditor::LabelsBottom) {
             const double span = e.rangeMaxX - e.rangeMinX;
             const double f0 = e.rangeMinX + span * e.viewMinX.Get(), f1 = e.rangeMinX + span * e.viewMaxX.Get();
-            PaintText(e.formatBottom(f0), r, LayoutLeft | LayoutVCenter);
-            PaintText(e.formatBottom(f1), r, LayoutRight | LayoutVCenter);
+            PaintText(e.formatBottom(f0), r, TextLayout::Left | TextLayout::VCenter);
+            PaintText(e.formatBottom(f1), r, TextLayout::Right | TextLayout::VCenter);
             for (int32_t i = 1; i < n; ++i) {
                 const int32_t x = plot.x0 + int32_t(int64_t(i) * w / n);
                 PaintText(e.formatBottom(f0 + i * (f1 - f0) / n),
                           YRect{x - e.minLabelSpacingX, r.y0, x + e.minLabelSpacingX, r.y1},
-                          LayoutCenter | LayoutVCenter);
+                          TextLayout::Center | TextLayout::VCenter);
             }
         }
         if (ax & YGraphEditor::GridX) {
@@ -331,13 +328,12 @@ void GraphEditorPainter::PaintFallback(Side side)
     const bool labels = left ? (z & YGraphEditor::LabelsLeft) != 0 : (ax & YGraphEditor::LabelsRight) != 0;
     const auto& format = left ? e.formatLeft : e.formatRight;
     if (labels) {
-        const uint8_t across = left ? LayoutRight : LayoutLeft;
-        PaintText(format(g0), r, uint8_t(across | LayoutBottom));
+        const TextLayout across = left ? TextLayout::Right : TextLayout::Left;
+        PaintText(format(g0), r, across | TextLayout::Bottom);
         PaintText(format(g1), r, across);
         for (int32_t i = 1; i < n; ++i) {
             const int32_t y = plot.y1 - int32_t(int64_t(i) * h / n);
-            PaintText(format(g0 + i * (g1 - g0) / n), YRect{r.x0, y - 10, r.x1, y + 10},
-                      uint8_t(across | LayoutVCenter));
+            PaintText(format(g0 + i * (g1 - g0) / n), YRect{r.x0, y - 10, r.x1, y + 10}, across | TextLayout::VCenter);
         }
     }
     if (left && (ax & YGraphEditor::GridY)) {
@@ -431,7 +427,7 @@ void GraphEditorPainter::ShowReadout(const YString& text, YColor color, const YP
     YRect inner{box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1};
     d.FillRectangle(inner, WithAlpha(boxColor, ((AlphaOf(boxColor) + 1) * 100) >> 8), BlendMode::AlphaBlend);
     const YRect textRect{box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2};
-    d.AlignedTextOut(*font, textRect, text, LayoutLeft, color, BlendMode::AlphaBlend);
+    d.AlignedTextOut(*font, textRect, text, TextLayout::Left, color, BlendMode::AlphaBlend);
 }
 
 void GraphEditorPainter::PaintRubberBand()

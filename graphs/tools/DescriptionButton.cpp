@@ -9,7 +9,7 @@ constexpr uint8_t LeftCentre = 1;  // "left,center"
 
 YTextPainterPtr DescriptionFace(const YString& title, const YString& description)
 {
-    YTextPainterPtr face = MakeTextPainter(YString(), uint8_t(0));
+    YTextPainterPtr face = MakeTextPainter(YString(), TextLayout::Left);
     face.Edit().SetStmlText(
         FormatText(YString("<p><b>{0}</b><p>{1}"), EscapeXmlText(title), EscapeXmlText(description)));
     return face;

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint8_t RowTextFlags = 24;
 constexpr uint16_t CsvSelectorFlags = 0x3E;
 constexpr const char* CsvWindowName = "ImportCSV";
 
@@ -79,7 +78,7 @@ std::string ReadWholeFile(const YString& path)
 
 void ShowError(YControl& owner, const YException& error)
 {
-    ShowErrorBox(owner, MakeTextPainter(error.message, RowTextFlags), YString());
+    ShowErrorBox(owner, MakeTextPainter(error.message, TextLayout::SingleLineVCenter), YString());
 }
 
 // Runs the window; true with the chosen file's path after "Ok" with a name.
@@ -258,8 +257,9 @@ void ImportEnvelopeCsvFrom(YControl& owner, EnvelopeGraph& graph, const YString&
         ShowError(owner, error);
         return;
     }
-    ShowInformationBox(owner, MakeTextPainter(FormatText("{0} points have been imported.", added), RowTextFlags),
-                       YString());
+    ShowInformationBox(
+        owner, MakeTextPainter(FormatText("{0} points have been imported.", added), TextLayout::SingleLineVCenter),
+        YString());
 }
 
 EnvelopeCsvWindow::EnvelopeCsvWindow(YControl& owner, FileWindowMode mode, const YString& rootPath)
@@ -273,7 +273,8 @@ EnvelopeCsvWindow::EnvelopeCsvWindow(YControl& owner, FileWindowMode mode, const
         return;
     auto* side = new YSideLayout(window->customPanel, SideTop);
     replaceBox = new YCheckBox(window->customPanel, YString("Replace"),
-                               MakeTextPainter(YString("Replace existing points"), RowTextFlags), YBinding<int8_t>(1));
+                               MakeTextPainter(YString("Replace existing points"), TextLayout::SingleLineVCenter),
+                               YBinding<int8_t>(1));
     replaceBox->SetHelpText(YString("<name>Replace existing points</name> option makes the import replace the "
                                     "existing points. If you switch this off, the new points will be added to the "
                                     "current set of points."));

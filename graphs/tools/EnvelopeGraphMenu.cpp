@@ -27,7 +27,6 @@ constinit KeywordSwitch<3> ModeKeywords(ModeNames);
 
 constexpr int32_t NormalCaption = 2;  // caption type "normal"
 constexpr int32_t CheckBoxMinimalHeight = 32;
-constexpr uint8_t CheckBoxTextFlags = 0x18;  // one line, vertically centred
 constexpr int32_t SnapHorizontalIcon = 56;
 constexpr int32_t SnapVerticalIcon = 57;
 constexpr int32_t FirstDivision = 3;
@@ -190,9 +189,9 @@ void YEnvelopeGraphMenu::BuildSettings()
 
 YCheckBox* YEnvelopeGraphMenu::AddCheckBox(const char* id, const char* caption, bool on, const char* help)
 {
-    auto* box =
-        new YCheckBox(this, YString::FromLiteral(id), MakeTextPainter(YString::FromLiteral(caption), CheckBoxTextFlags),
-                      YBinding<int8_t>(int8_t(on ? 1 : 0)));
+    auto* box = new YCheckBox(this, YString::FromLiteral(id),
+                              MakeTextPainter(YString::FromLiteral(caption), TextLayout::SingleLineVCenter),
+                              YBinding<int8_t>(int8_t(on ? 1 : 0)));
     box->MinClientSize.y = CheckBoxMinimalHeight;
     box->SetHelpText(YString::FromLiteral(help));
     Layouts[Layouts.GetCount() - 1]->AddControl(box);

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr uint8_t ButtonTextFlags = 0x19;  // one line, centred both ways
-constexpr uint8_t MessageTextFlags = 24;
 constexpr LockMode Exclusive{.wait = true, .exclusive = true};
 constexpr int32_t FirstStepCount = 8;
 constexpr int32_t MaximumSteps = 32;
@@ -44,7 +42,7 @@ void RunTool(YControl& menu, const char* label, Body body)
     try {
         body();
     } catch (const YException& error) {
-        ShowErrorBox(menu, MakeTextPainter(error.message, MessageTextFlags), YString());
+        ShowErrorBox(menu, MakeTextPainter(error.message, TextLayout::SingleLineVCenter), YString());
     } catch (...) {
         ReportSystemException(YString::FromLiteral(label));
     }
@@ -57,8 +55,8 @@ void RunTool(YControl& menu, const char* label, Body body)
 YButton* YEnvelopeGraphMenu::AddToolButton(YLayout& layout, const char* id, const char* caption, const char* help,
                                            void (YEnvelopeGraphMenu::*handler)(ControlEventArgs&))
 {
-    auto* button =
-        new YButton(this, YString::FromLiteral(id), MakeTextPainter(YString::FromLiteral(caption), ButtonTextFlags));
+    auto* button = new YButton(this, YString::FromLiteral(id),
+                               MakeTextPainter(YString::FromLiteral(caption), TextLayout::SingleLineCentered));
     button->SetHelpText(YString::FromLiteral(help));
     layout.AddControl(button);
     button->ClickEvent.Connect(this, handler);

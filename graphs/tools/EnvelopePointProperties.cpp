@@ -14,15 +14,14 @@
 
 namespace {
 
-constexpr int32_t NormalCaption = 2;   // caption type "normal"
-constexpr uint8_t TypeItemLayout = 9;  // centred, vertically centred
+constexpr int32_t NormalCaption = 2;  // caption type "normal"
 constexpr uint8_t TypeIconPlacement = 0;
 
 YControlAttachment* AddOption(YControl& panel, const char* id, const char* caption, bool on, const char* help)
 {
-    auto* item =
-        new YControlAttachment(YString::FromLiteral(id), MakeTextPainter(YString::FromLiteral(caption), uint8_t(0)),
-                               ItemSwitch::Switchable, BoolBinding(on));
+    auto* item = new YControlAttachment(YString::FromLiteral(id),
+                                        MakeTextPainter(YString::FromLiteral(caption), TextLayout::Left),
+                                        ItemSwitch::Switchable, BoolBinding(on));
     item->helpText = YString::FromLiteral(help);
     panel.AddAttachment(item);
     return item;
@@ -63,7 +62,7 @@ void YEnvelopeGraphMenu::BuildPointProperties()
     for (int32_t type = 0; type < EnvelopePointTypeCount; ++type) {
         YTextPainterPtr item = MakeTextPainter(YString::FromLiteral(GetEnvelopePointTypeName(type)), &icons[type],
                                                YTextPainter::IconAbove, TypeIconPlacement);
-        item.Edit().layoutFlags = TypeItemLayout;
+        item.Edit().layoutFlags = TextLayout::Center | TextLayout::VCenter;
         typeSelector->AddItem(item);
     }
     typeSelector->SetSelection(YBinding<int32_t>(std::clamp(first.Type, 0, EnvelopePointTypeCount - 1)),

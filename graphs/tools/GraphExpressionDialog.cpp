@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint8_t KnobCaptionFlags = 0x18;
-
 bool SamePoint(const EnvelopePoint& a, const EnvelopePoint& b)
 {
     return a.x == b.x && a.y == b.y && a.Flags == b.Flags && a.cx == b.cx && a.c == b.c && a.SmoothX1 == b.SmoothX1 &&
@@ -54,8 +52,9 @@ YGraphExpressionDialog::YGraphExpressionDialog(YControl& parent, EnvelopeGraph& 
     pointCount.MaxInc = 10;
     // Each edit of the text reaches the edit's change event at once.
     dialog->Edit->OnChangeEvent.Connect(this, &YGraphExpressionDialog::OnChange);
-    countKnob = CreateKnob(dialog->ExtensionPanel, MakeTextPainter(YString("Number of points"), KnobCaptionFlags),
-                           YString("Count"), &pointCount, DescriptorOwnership::Borrowed);
+    countKnob =
+        CreateKnob(dialog->ExtensionPanel, MakeTextPainter(YString("Number of points"), TextLayout::SingleLineVCenter),
+                   YString("Count"), &pointCount, DescriptorOwnership::Borrowed);
     countKnob->OnChangeEvent.Connect(this, &YGraphExpressionDialog::OnChange);
 }
 

@@ -76,7 +76,8 @@ protected:
         other->SetFlag(ControlFlag::SizeFromLayout, false);
         const double scale = GetWindowDisplayScale(other.get());
         other->SetSize(int32_t(std::lround(240 * scale)), int32_t(std::lround(100 * scale)));
-        auto* button = new YButton(panel, YString("button"), MakeTextPainter(YString("Button"), 0x18));
+        auto* button =
+            new YButton(panel, YString("button"), MakeTextPainter(YString("Button"), TextLayout::SingleLineVCenter));
         button->SetFlag(ControlFlag::tabstop, false);
         other->ShowWindow();
         Pump();

@@ -153,7 +153,7 @@ TEST_F(StyleSchemesTest, TheCaptionIsAStripOfTheFiveColoursKeepingAlpha)
     YElement preset;
     presettest::FromXml(preset, "<preset MainColor0='FF000080' MainColor1='00FF00FF' MainColor2='0000FF00' "
                                 "MainColor3='FFFFFFFF' MainColor4='12345678'/>");
-    YTextPainterPtr shared = MakeTextPainter(YString("Night"), 0);
+    YTextPainterPtr shared = MakeTextPainter(YString("Night"), TextLayout::Left);
     YTextPainterPtr caption = shared;
     ASSERT_TRUE(presetable.GetPresetCaption(preset, caption, nullptr));
     EXPECT_EQ(Utf8(caption.GetText()), "Night");  // the text stays

@@ -26,7 +26,6 @@ constexpr int32_t ColorButtonHeight = 32;
 constexpr int32_t ButtonHeight = 24;
 constexpr int32_t OkIcon = 45;
 constexpr int32_t CancelIcon = 46;
-constexpr uint8_t OneLineCentred = 0x18;
 
 const char* const SizeTexts[StyleSizeCount] = {"60%",  "70%",  "80%",  "90%",  "100%", "120%",
                                                "140%", "160%", "180%", "200%", "250%", "300%"};
@@ -71,8 +70,9 @@ int32_t StyleColumns(int32_t names)
 
 YControlAttachment* NewSwitch(const char* id, const char* text, bool& value, const char* help)
 {
-    auto* item = new YControlAttachment(YString::FromLatin1(id), MakeTextPainter(YString::FromLatin1(text), 0),
-                                        ItemSwitch::Switchable, BoolBinding::To(value));
+    auto* item =
+        new YControlAttachment(YString::FromLatin1(id), MakeTextPainter(YString::FromLatin1(text), TextLayout::Left),
+                               ItemSwitch::Switchable, BoolBinding::To(value));
     item->helpText = YString::FromLatin1(help);
     return item;
 }
@@ -129,7 +129,7 @@ void YTexturedStyleConfiguration::BuildStyleList(YLayout& stack)
     styleList->SetFont(StyleFont::Large2);
     int32_t current = 0;
     for (int32_t i = 0; i < styleNames.GetCount(); ++i) {
-        styleList->AddItem(MakeTextPainter(styleNames[i], OneLineCentred));
+        styleList->AddItem(MakeTextPainter(styleNames[i], TextLayout::SingleLineVCenter));
         if (styleNames[i].CompareNoCase(style->styleName) == 0)
             current = i;
     }

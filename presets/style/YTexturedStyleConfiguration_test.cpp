@@ -412,7 +412,8 @@ TEST_F(StyleConfigurationTest, TheBuiltInStyleRepaintsInASchemesColoursAndCancel
     other->SetSize(320, 120);
     // Not a tab stop: a style change resets the window's state, its focus too, and the pictures
     // compare colours.
-    auto* button = new YButton(panel, YString("button"), MakeTextPainter(YString("Button"), 0x18));
+    auto* button =
+        new YButton(panel, YString("button"), MakeTextPainter(YString("Button"), TextLayout::SingleLineVCenter));
     button->SetFlag(ControlFlag::tabstop, false);
     other->ShowWindow();
     Pump();

@@ -26,7 +26,6 @@ const YString PresetDragType("preset");
 
 namespace {
 
-constexpr uint8_t SingleLine = 0x10;
 constexpr uint8_t LeftAligned = 1;
 constexpr int32_t ColumnWidthExtra = 10;
 constexpr int32_t MaximumRenameAttempts = 100;
@@ -312,7 +311,7 @@ int32_t FillPresetList(PresetsWindow& window, YElement& folder, PresetListWalk w
         painter->GetSize(painter, measuring.Get(), width, height);
         widest = std::max(widest, width);
         tallest = std::max(tallest, height);
-        painter.Edit().layoutFlags |= SingleLine;
+        painter.Edit().layoutFlags |= TextLayout::SingleLine;
         list.Items().Add(new PresetListItem(painter, &preset));
     });
     list.columnWidth = widest + ColumnWidthExtra;
@@ -369,7 +368,7 @@ YString FolderCaptionMarkup(const PresetFolderNode& node, const SearchFilter* fi
 void UpdateFolderCaptions(PresetFolderNode& node, const SearchFilter* filter)
 {
     const YString text = FolderCaptionMarkup(node, filter);
-    YTextPainterPtr painter = MakeTextPainter(YString(), SingleLine);
+    YTextPainterPtr painter = MakeTextPainter(YString(), TextLayout::SingleLine);
     YTextPainter& edit = painter.Edit();
     edit.alignment = LeftAligned;
     edit.SetStmlText(text);

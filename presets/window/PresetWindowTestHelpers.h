@@ -53,7 +53,7 @@ public:
             return false;
         if (YPresetable::GetPresetCaption(preset, painter, window))
             return true;
-        painter = MakeTextPainter(YString("(unnamed)"), 24);
+        painter = MakeTextPainter(YString("(unnamed)"), TextLayout::SingleLineVCenter);
         return true;
     }
     bool refuseCaptions = false;

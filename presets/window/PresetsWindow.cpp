@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr uint8_t RowTextFlags = 24;
 constexpr int32_t CaptionWithBar = 1;
 // At this many folders the window opens in auto-open mode.
 constexpr int32_t AutoOpenFolderCount = 20;
@@ -43,7 +42,7 @@ int32_t Icon(const char* name)
 
 YTextPainterPtr Text(const char* text)
 {
-    return MakeTextPainter(YString::FromLatin1(text), RowTextFlags);
+    return MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter);
 }
 
 YTextPainterPtr TextWithIcon(const char* text, const char* icon)
@@ -518,7 +517,7 @@ void PresetsWindow::UpdateInformationField()
         if (YElement* preset = GetSelectedPreset())
             informationField->SetText(preset->GetAttributeText(InfoKey));
     } catch (const YException& error) {
-        ShowErrorBox(*this, MakeTextPainter(error.message, RowTextFlags), YString());
+        ShowErrorBox(*this, MakeTextPainter(error.message, TextLayout::SingleLineVCenter), YString());
     }
 }
 

@@ -97,8 +97,9 @@ protected:
     }
     YControlAttachment* AddItem(const char* id, int8_t key, uint32_t extraFlags = 0)
     {
-        auto* item = new YControlAttachment(YString::FromLatin1(id), MakeTextPainter(YString::FromLatin1(id), 0),
-                                            ItemSwitch::Plain, BoolBinding());
+        auto* item =
+            new YControlAttachment(YString::FromLatin1(id), MakeTextPainter(YString::FromLatin1(id), TextLayout::Left),
+                                   ItemSwitch::Plain, BoolBinding());
         item->orderKey = key;
         item->flags |= extraFlags;
         Window().AddAttachment(item);
@@ -196,8 +197,8 @@ TEST_F(CaptionControlsTest, ItemsAreOrderedByKeyAndGetTheirGaps)
 TEST_F(CaptionControlsTest, ItemFlagsReachTheirButtons)
 {
     bool on = true;
-    auto* item = new YControlAttachment(YString("Invert"), MakeTextPainter("Invert", 0), ItemSwitch::Switchable,
-                                        BoolBinding::To(on));
+    auto* item = new YControlAttachment(YString("Invert"), MakeTextPainter("Invert", TextLayout::Left),
+                                        ItemSwitch::Switchable, BoolBinding::To(on));
     item->flags = YControlAttachment::Visible | YControlAttachment::Switchable | YControlAttachment::NoBackground |
                   YControlAttachment::EnabledWithSubControls | YControlAttachment::Enabled |
                   YControlAttachment::UpperCase | YControlAttachment::FullContentAlpha;

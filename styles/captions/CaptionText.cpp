@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr uint8_t LeftCentred = 1;         // the "left,center" placement
-constexpr uint8_t SingleLineCentred = 24;  // centred vertically, one line
+constexpr uint8_t LeftCentred = 1;  // the "left,center" placement
 constexpr BlendMode AlphaBlendMode = BlendMode::AlphaBlend;
 
 // Sets the flags and the font index for the caption and puts them back however painting ends.
@@ -94,7 +93,7 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
         return;
     if (variant.centerText != 0)
         text = Centred(text, area, panelX, f->GetTextWidth(window.Caption));
-    drawer.AlignedTextOut(*f, text, window.Caption, SingleLineCentred, color, AlphaBlendMode);
+    drawer.AlignedTextOut(*f, text, window.Caption, TextLayout::SingleLineVCenter, color, AlphaBlendMode);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ YCheckBox* MakeBox(YControl& window, int32_t row, const Column& column, const st
         {"Right", 0, YCheckBox::RadioButtonLook},
     };
     const Row& r = Rows[row];
-    YTextPainterPtr content = MakeTextPainter(r.text != nullptr ? YString::FromLatin1(r.text) : YString(), 0x18);
+    YTextPainterPtr content =
+        MakeTextPainter(r.text != nullptr ? YString::FromLatin1(r.text) : YString(), TextLayout::SingleLineVCenter);
     auto* box = new Stated<YCheckBox>(column.state, &window, Id(id), content, YBinding<int8_t>(r.state));
     box->BoxFlags = r.flags;
     box->SetEnabled(column.state != 0);
@@ -66,8 +67,10 @@ protected:
     {
         MakeWindow("live", YPoint{300, 80}, dpi);
         auto* grid = new YGridLayout(window.get(), 2);
-        first = new YCheckBox(window.get(), YString("first"), MakeTextPainter("Loop", 0x18), YBinding<int8_t>());
-        second = new YCheckBox(window.get(), YString("second"), MakeTextPainter("Sync", 0x18), YBinding<int8_t>());
+        first = new YCheckBox(window.get(), YString("first"), MakeTextPainter("Loop", TextLayout::SingleLineVCenter),
+                              YBinding<int8_t>());
+        second = new YCheckBox(window.get(), YString("second"), MakeTextPainter("Sync", TextLayout::SingleLineVCenter),
+                               YBinding<int8_t>());
         first->OnChangeEvent.Connect(&changes, &Counter::On);
         changes.count = 0;
         grid->AddControl(first);

@@ -116,7 +116,8 @@ const Group TabSets{"tabsets",
                             : row == 1 ? std::vector<const char*>{"Bass", "Keys", "Pads", "Leads", "Kit", "FX"}
                                        : std::vector<const char*>{"Amp", "Eq"};
                         for (const char* name : names)
-                            set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+                            set->AddTab(MakeTextPainter(YString::FromLatin1(name), TextLayout::SingleLineVCenter),
+                                        nullptr);
                         if (row == 2) {
                             set->GetTabAt(0)->enableFlag = &effectSwitches[0];
                             set->GetTabAt(1)->enableFlag = &effectSwitches[1];
@@ -514,7 +515,7 @@ protected:
             auto* page = new YControl(window.get(), Id(name));
             page->MinClientSize = YPoint{Scaled(40, dpi), Scaled(40, dpi)};
             column->AddControl(page);
-            set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), page);
+            set->AddTab(MakeTextPainter(YString::FromLatin1(name), TextLayout::SingleLineVCenter), page);
         }
         Show();
         set->Actualise();
@@ -554,7 +555,7 @@ TEST_F(TabSetDisplay, TheTabMenuOpenAtEachScale)
                 auto* set = new YTabSet(window.get(), Id("tabs"), false);
                 column->AddControl(set);
                 for (const char* name : {"Bass", "Keys", "Pads", "Leads", "Kit", "FX"})
-                    set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+                    set->AddTab(MakeTextPainter(YString::FromLatin1(name), TextLayout::SingleLineVCenter), nullptr);
                 set->SetSelection(YValueBinding<int32_t>(4), false);
                 Show();
                 set->Actualise();
@@ -656,7 +657,7 @@ TEST_F(TabSetDisplay, ARightClickOnAStripOpensTheTabMenuByXdotool)
             set = new YTabSet(window.get(), Id("tabs"), false);
             column->AddControl(set);
             for (const char* name : {"Bass", "Keys", "Pads", "Leads", "Kit", "FX"})
-                set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+                set->AddTab(MakeTextPainter(YString::FromLatin1(name), TextLayout::SingleLineVCenter), nullptr);
             Show();
             set->Actualise();
             Pump();
@@ -839,7 +840,7 @@ protected:
         column->AddControl(bar);
         auto* set = new YTabSet(window.get(), Id("tabs"), true);
         for (const char* name : {"Banks", "Tree"})
-            set->AddTab(MakeTextPainter(YString::FromLatin1(name), 0x18), nullptr);
+            set->AddTab(MakeTextPainter(YString::FromLatin1(name), TextLayout::SingleLineVCenter), nullptr);
         column->AddControl(set);
         auto* splitter = new YSplitter(window.get(), Id("split"), SplitterBackground::Shown);
         splitter->SetGridSize(2, 1);

@@ -286,11 +286,11 @@ TEST_F(MenusDisplay, AClickOnAButtonMenuPostsItsValue)
         ASSERT_NO_FATAL_FAILURE(StartOwner(dpi));
         auto* menu = new YButtonMenu(window.get(), YString());
         MakeCurrentPopup(*menu);
-        menu->AddSection(MakeTextPainter(YString("Version"), 0x18));
-        menu->AddButton(MakeTextPainter(YString("Reinstall"), 0x18), 3);
-        menu->AddSection(MakeTextPainter(YString("Presets"), 0x18));
-        menu->AddButton(MakeTextPainter(YString("Import"), 0x18), 7);
-        YButton* remove = menu->AddButton(MakeTextPainter(YString("Remove"), 0x18), 8);
+        menu->AddSection(MakeTextPainter(YString("Version"), TextLayout::SingleLineVCenter));
+        menu->AddButton(MakeTextPainter(YString("Reinstall"), TextLayout::SingleLineVCenter), 3);
+        menu->AddSection(MakeTextPainter(YString("Presets"), TextLayout::SingleLineVCenter));
+        menu->AddButton(MakeTextPainter(YString("Import"), TextLayout::SingleLineVCenter), 7);
+        YButton* remove = menu->AddButton(MakeTextPainter(YString("Remove"), TextLayout::SingleLineVCenter), 8);
         menu->valueEvent.Connect(&choices, &Choices::OnValue);
         menu->ShowModelessAtMouse();
         Pump();

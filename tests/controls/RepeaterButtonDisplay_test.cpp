@@ -21,7 +21,8 @@ protected:
     void ShowRepeater(double dpi)
     {
         MakeWindow("repeat", YPoint{240, 100}, dpi);
-        repeater = new YRepeaterButton(window.get(), YString("more"), MakeTextPainter("More", 0x18));
+        repeater =
+            new YRepeaterButton(window.get(), YString("more"), MakeTextPainter("More", TextLayout::SingleLineVCenter));
         repeater->ClickEvent.Connect(&clicks, &Counter::On);
         (new YGridLayout(window.get(), 1))->AddControl(repeater);
         Show();

@@ -55,7 +55,7 @@ void FillLabels(YPanel& inner, int32_t columns, int32_t rows)
         for (int32_t c = 0; c < columns; ++c) {
             const std::string text = "Row " + std::to_string(row + 1) + ", column " + std::to_string(c + 1);
             grid->AddControl(new YLabel(&inner, Id("l" + std::to_string(row) + "x" + std::to_string(c)),
-                                        MakeTextPainter(Id(text), 0x18), LabelWidth::Natural));
+                                        MakeTextPainter(Id(text), TextLayout::SingleLineVCenter), LabelWidth::Natural));
         }
 }
 
@@ -93,7 +93,8 @@ protected:
         }
         horizontal->MinClientSize.x = 240;
         // The room past the bars' ends.
-        grid->AddControl(new YLabel(window.get(), YString("room"), MakeTextPainter("Room", 0x18), LabelWidth::Natural));
+        grid->AddControl(new YLabel(window.get(), YString("room"),
+                                    MakeTextPainter("Room", TextLayout::SingleLineVCenter), LabelWidth::Natural));
         Show();
     }
     // The style's arrow length of the bar's orientation at the window's scale.

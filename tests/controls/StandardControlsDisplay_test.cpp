@@ -40,17 +40,22 @@ YButton* MakeButton(YControl& window, int32_t row, const Column& column, const s
     const uint8_t state = column.switched ? OwnState : column.state;
     YButton* button = nullptr;
     switch (row) {
-    case 0: button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Apply", 0x18)); break;
+    case 0:
+        button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Apply", TextLayout::SingleLineVCenter));
+        break;
     case 1: button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Help", 30, 1)); break;
     case 2:
         button = new Stated<YButton>(state, &window, Id(id), DialogButtonKind::Ok);
         button->SetModalButton();
         break;
     case 3:
-        button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Flat", 0x18));
+        button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Flat", TextLayout::SingleLineVCenter));
         button->SetShowBackground(false);
         break;
-    default: button = new Stated<YRepeaterButton>(state, &window, Id(id), MakeTextPainter("Repeat", 0x18)); break;
+    default:
+        button = new Stated<YRepeaterButton>(state, &window, Id(id),
+                                             MakeTextPainter("Repeat", TextLayout::SingleLineVCenter));
+        break;
     }
     if (column.switched) {
         button->ButtonFlags |= YButton::Switchable;
@@ -110,11 +115,12 @@ const Group Groups[] = {
          YControl* made = nullptr;
          switch (row) {
          case 0:
-             made = new Stated<YLabel>(column.state, &window, Id(id), MakeTextPainter("Static", 0x18),
-                                       LabelWidth::Natural);
+             made = new Stated<YLabel>(column.state, &window, Id(id),
+                                       MakeTextPainter("Static", TextLayout::SingleLineVCenter), LabelWidth::Natural);
              break;
          case 1:
-             made = new Stated<YMultilineLabel>(column.state, &window, Id(id), MakeTextPainter("Label", 0x18));
+             made = new Stated<YMultilineLabel>(column.state, &window, Id(id),
+                                                MakeTextPainter("Label", TextLayout::SingleLineVCenter));
              break;
          case 2: {
              auto* swatch = new Stated<YColorLabel>(column.state, &window, Id(id));
@@ -127,7 +133,7 @@ const Group Groups[] = {
              auto* swatch = new Stated<YColorLabel>(column.state, &window, Id(id));
              swatch->Color = 0xFF3070C0u;
              swatch->CornerRadius = 4;
-             swatch->SetContent(MakeTextPainter("Swatch", 0x18));
+             swatch->SetContent(MakeTextPainter("Swatch", TextLayout::SingleLineVCenter));
              made = swatch;
              break;
          }
@@ -190,16 +196,17 @@ protected:
                                 YString("Settings"));
         window->SetFlag(ControlFlag::collapsable, true);
         window->SetHelpText(YString("Help of the window"));
-        auto* item = new YControlAttachment(YString("Invert"), MakeTextPainter("Invert", 0x18), ItemSwitch::Switchable,
-                                            BoolBinding::To(invertOn));
+        auto* item = new YControlAttachment(YString("Invert"), MakeTextPainter("Invert", TextLayout::SingleLineVCenter),
+                                            ItemSwitch::Switchable, BoolBinding::To(invertOn));
         item->orderKey = 10;
         window->AddAttachment(item);
-        auto* presets = new YControlAttachment(YString("Presets"), MakeTextPainter("Presets", 0x18), ItemSwitch::Plain,
-                                               BoolBinding());
+        auto* presets =
+            new YControlAttachment(YString("Presets"), MakeTextPainter("Presets", TextLayout::SingleLineVCenter),
+                                   ItemSwitch::Plain, BoolBinding());
         presets->orderKey = -100;
         window->AddAttachment(presets);
-        auto* note =
-            new YLabel(window.get(), YString("note"), MakeTextPainter("A framed window", 0x18), LabelWidth::Stretch);
+        auto* note = new YLabel(window.get(), YString("note"),
+                                MakeTextPainter("A framed window", TextLayout::SingleLineVCenter), LabelWidth::Stretch);
         (new YGridLayout(window.get(), 1))->AddControl(note);
         window->ShowWindow();
         Pump();
@@ -241,8 +248,9 @@ protected:
             auto* group = new YCollapsibleContainer(window.get(), YString::FromLatin1(id), YString::FromLatin1(caption),
                                                     side, direction, nullptr, nullptr, true, turned);
             group->Options = 0;
-            auto* label = new YLabel(group->Inner, YString("content"), MakeTextPainter("Grouped controls", 0x18),
-                                     LabelWidth::Stretch);
+            auto* label =
+                new YLabel(group->Inner, YString("content"),
+                           MakeTextPainter("Grouped controls", TextLayout::SingleLineVCenter), LabelWidth::Stretch);
             group->Inner->SetClientControl(label);
             row->AddControl(group);
             return group;
@@ -330,8 +338,10 @@ TEST_F(StandardControlsDisplay, ClicksOfALiveButtonByXdotool)
         const YPoint size{int32_t(300 * scale), int32_t(120 * scale)};
         window = MakeTestWindow(Root(), *style, YString("live"), YPoint{20, 20}, size, size);
         auto* grid = new YGridLayout(window.get(), 2);
-        auto* apply = new YButton(window.get(), YString("apply"), MakeTextPainter("Apply", 0x18));
-        auto* other = new YButton(window.get(), YString("other"), MakeTextPainter("Other", 0x18));
+        auto* apply =
+            new YButton(window.get(), YString("apply"), MakeTextPainter("Apply", TextLayout::SingleLineVCenter));
+        auto* other =
+            new YButton(window.get(), YString("other"), MakeTextPainter("Other", TextLayout::SingleLineVCenter));
         grid->AddControl(apply);
         grid->AddControl(other);
         Counter clicks;
@@ -402,7 +412,8 @@ TEST_F(StandardControlsDisplay, TheKeyboardWalksAndClicksTheButtons)
     YButton* buttons[3];
     Counter clicks[3];
     for (int32_t i = 0; i < 3; ++i) {
-        buttons[i] = new YButton(window.get(), Id("k" + std::to_string(i)), MakeTextPainter("Key", 0x18));
+        buttons[i] = new YButton(window.get(), Id("k" + std::to_string(i)),
+                                 MakeTextPainter("Key", TextLayout::SingleLineVCenter));
         buttons[i]->ClickEvent.Connect(&clicks[i], &Counter::On);
         grid->AddControl(buttons[i]);
     }

@@ -82,13 +82,13 @@ YSelector* MakeSelector(YControl& window, int32_t row, const Column& column, con
                                      SelectorFill::FromDescriptor);
     if (row == 0) {
         for (const char* text : {"Fit", "Fill", "Tile"})
-            made->AddItem(MakeTextPainter(YString::FromLatin1(text), 0x18));
+            made->AddItem(MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter));
         made->SetSelection(YBinding<int32_t>(1), ChangeNotice::No);
     } else if (row == 1) {
         made->GridMode = true;
         made->Columns = 3;
         for (int32_t i = 1; i <= 7; ++i)
-            made->AddItem(MakeTextPainter(YString::FromInteger(i), 0x18));
+            made->AddItem(MakeTextPainter(YString::FromInteger(i), TextLayout::SingleLineVCenter));
         made->SetSelection(YBinding<int32_t>(4), ChangeNotice::No);
     }
     made->SetEnabled(column.state != 0);
@@ -127,7 +127,7 @@ protected:
         selector = new YSelector(window.get(), YString("selector"), nullptr, DescriptorOwnership::Borrowed,
                                  SelectorFill::Empty);
         for (const char* text : {"One", "Two", "Three", "Four"})
-            selector->AddItem(MakeTextPainter(YString::FromLatin1(text), 0x18));
+            selector->AddItem(MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter));
         switcher->OnChangeEvent.Connect(&switched, &Counter::On);
         selector->OnChangeEvent.Connect(&selected, &Counter::On);
         grid->AddControl(switcher);

@@ -53,9 +53,9 @@ protected:
         // The application's GUI holds its style; this module holds none, so it lends the
         // built-in one for the build.
         module->style = style.get();
-        window = BuildViewerWindow(*owner, YString("viewer"), MakeTextPainter(YString::FromLatin1(ViewerText), 0x18),
-                                   Id(buttons == ViewerButtons::Close ? "About" : "Install"), buttons,
-                                   YTextPainterPtr(), YTextPainterPtr());
+        window = BuildViewerWindow(
+            *owner, YString("viewer"), MakeTextPainter(YString::FromLatin1(ViewerText), TextLayout::SingleLineVCenter),
+            Id(buttons == ViewerButtons::Close ? "About" : "Install"), buttons, YTextPainterPtr(), YTextPainterPtr());
         module->style = nullptr;
         window->SetWindowStyle(style.get());
         window->SetFlag(ControlFlag::autosavestate, false);

@@ -142,7 +142,8 @@ void Label(YBitmap& sheet, const YFont& font, const std::string& text, int32_t l
     YAlphaMask mask;
     mask.SetSize(width, height);
     mask.Fill(0);
-    RenderTextToMask(mask, YRect{0, 0, width - 1, height - 1}, YString::FromLatin1(text.c_str()), font, 8, 255);
+    RenderTextToMask(mask, YRect{0, 0, width - 1, height - 1}, YString::FromLatin1(text.c_str()), font,
+                     TextLayout::VCenter, 255);
     PlaceMask(sheet, mask, left, top, 0xFF000000u);
 }
 
@@ -226,11 +227,16 @@ void MakeTextSheet(YBitmap& sheet)
         "Pack my box with five dozen liquor jugs; how vexingly quick daft zebras jump.";
     struct Placement {
         const char* name;
-        uint8_t flags;
+        TextLayout flags;
     };
     const Placement placements[] = {
-        {"left, top", 0},    {"centred", 1},         {"right", 2},          {"justified", 3},
-        {"left, middle", 8}, {"centred, bottom", 5}, {"single line", 0x10},
+        {"left, top", TextLayout::Left},
+        {"centred", TextLayout::Center},
+        {"right", TextLayout::Right},
+        {"justified", TextLayout::Justify},
+        {"left, middle", TextLayout::VCenter},
+        {"centred, bottom", TextLayout::Center | TextLayout::Bottom},
+        {"single line", TextLayout::SingleLine},
     };
     constexpr int32_t BoxWidth = 300, BoxHeight = 96;
     const int32_t count = int32_t(std::size(placements));

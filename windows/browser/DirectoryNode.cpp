@@ -13,13 +13,6 @@
 #include "text/YElement.h"
 #include "windows/browser/PathIcons.h"
 
-namespace {
-
-// Layout flags of a row's painter: vertically centred, single line.
-constexpr uint8_t RowTextFlags = 24;
-
-}  // namespace
-
 // What one scan of a folder reads once for all its entries; dropped when the scan ends, so that
 // nothing of it outlives the folder's state at that scan.
 struct DirectoryNode::FolderScan {
@@ -284,7 +277,7 @@ YTextPainterPtr DirectoryNode::GetTextPainter(const YTextPainterPtr& rootPainter
 {
     if (parent == nullptr)
         return rootPainter;
-    YTextPainterPtr row = MakeTextPainter(displayText, RowTextFlags);
+    YTextPainterPtr row = MakeTextPainter(displayText, TextLayout::SingleLineVCenter);
     if (icon != nullptr)
         row.Edit().SetBitmap(icon);
     else if (ownBitmap.HasPixels())

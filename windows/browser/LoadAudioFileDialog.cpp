@@ -13,9 +13,6 @@
 
 namespace {
 
-// Layout flags of the box message: vertically centred, single line.
-constexpr uint8_t MessageFlags = 24;
-
 std::atomic<AudioFileLoader> boundLoader{nullptr};
 
 void LoadFile(YSampleBuffer& buffer, const YString& path)
@@ -55,8 +52,9 @@ bool LoadAudioFileDialog(YControl& parent, YSampleBuffer& buffer, const YString&
     try {
         LoadFile(buffer, fullPath);
     } catch (const YException&) {
-        ShowErrorBox(parent, MakeTextPainter(FormatText("Error loading file \"{0}\".", fullPath), MessageFlags),
-                     YString());
+        ShowErrorBox(
+            parent, MakeTextPainter(FormatText("Error loading file \"{0}\".", fullPath), TextLayout::SingleLineVCenter),
+            YString());
         return false;
     }
     return true;

@@ -8,8 +8,6 @@
 
 namespace {
 
-// Layout flags of the root row's painter: vertically centred, single line.
-constexpr uint8_t RowTextFlags = 24;
 // The style's italic font.
 // Rows of a tree that shows icons are at least this high.
 constexpr int32_t IconRowHeight = 18;
@@ -158,7 +156,7 @@ YDirectoryTree::YDirectoryTree(YControl* parent, const YString& id, const YStrin
 
 void YDirectoryTree::SetRootText(const YString& text)
 {
-    rootPainter = MakeTextPainter(text, RowTextFlags);
+    rootPainter = MakeTextPainter(text, TextLayout::SingleLineVCenter);
     rootPainter.Edit().fontIndex = StyleFont::Italic;
 }
 

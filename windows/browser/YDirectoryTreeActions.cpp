@@ -25,8 +25,6 @@
 
 namespace {
 
-// Layout flags of the button texts and box messages: vertically centred, single line.
-constexpr uint8_t RowTextFlags = 24;
 // The icon of the "Drives" and "Favourites" buttons sits at the text's left.
 constexpr int32_t ButtonIconPosition = 3;
 constexpr YColor DrivesButtonColor = 0xFF007F1B;
@@ -54,7 +52,7 @@ int32_t StdIcon(const char* name)
 
 YTextPainterPtr Message(const YString& text)
 {
-    return MakeTextPainter(text, RowTextFlags);
+    return MakeTextPainter(text, TextLayout::SingleLineVCenter);
 }
 
 void ShowError(YControl& parent, const YString& text)
@@ -206,11 +204,11 @@ void YDirectoryTree::AddDirectoryButtons(YLayout* layout, bool flat)
         layout = new YSideLayout(this, SideBottom);
         layout->outsideFrame = true;
     }
-    AddButton(*this, *layout, YString("create"), MakeTextPainter(YString("Create"), RowTextFlags),
+    AddButton(*this, *layout, YString("create"), MakeTextPainter(YString("Create"), TextLayout::SingleLineVCenter),
               &YDirectoryTree::OnCreateDirectory, flat);
-    AddButton(*this, *layout, YString("rename"), MakeTextPainter(YString("Rename"), RowTextFlags),
+    AddButton(*this, *layout, YString("rename"), MakeTextPainter(YString("Rename"), TextLayout::SingleLineVCenter),
               &YDirectoryTree::OnRenameDirectory, flat);
-    AddButton(*this, *layout, YString("delete"), MakeTextPainter(YString("Delete"), RowTextFlags),
+    AddButton(*this, *layout, YString("delete"), MakeTextPainter(YString("Delete"), TextLayout::SingleLineVCenter),
               &YDirectoryTree::OnDeleteDirectory, flat);
     if (!GetRootPath().IsEmpty())
         return;  // only a tree of the drive list gets shortcuts
@@ -221,7 +219,7 @@ void YDirectoryTree::AddDirectoryButtons(YLayout* layout, bool flat)
     for (const Shortcut& shortcut : ShortcutButtons) {
         const int32_t index = shortcutPaths.Add(shortcut.folder < 0 ? YString() : GetSpecialFolder(shortcut.folder));
         YButton* button = AddButton(*this, *column, YString::FromLatin1(shortcut.label),
-                                    MakeTextPainter(YString::FromLatin1(shortcut.label), RowTextFlags),
+                                    MakeTextPainter(YString::FromLatin1(shortcut.label), TextLayout::SingleLineVCenter),
                                     &YDirectoryTree::OnShortcut, flat);
         button->TaggedData.Insert(ShortcutIndexTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(index)), 0});
     }

@@ -24,11 +24,6 @@
 
 namespace {
 
-// Layout flags of a plain message: vertically centred, single line.
-constexpr uint8_t MessageFlags = 24;
-// A button caption: centred, single line.
-constexpr uint8_t ButtonTextFlags = 0x19;
-
 YFileListItem* AsFileItem(YListBoxItem* item)
 {
     return static_cast<YFileListItem*>(item);
@@ -82,7 +77,7 @@ void SortOnStack(YListBoxItem** items, int32_t count)
 
 void ShowError(YControl& parent, const YString& message)
 {
-    ShowErrorBox(parent, MakeTextPainter(message, MessageFlags), YString());
+    ShowErrorBox(parent, MakeTextPainter(message, TextLayout::SingleLineVCenter), YString());
 }
 
 }  // namespace
@@ -266,9 +261,11 @@ void YFileListBox::AddRenameDeleteButtons(YLayout* layout, bool flat)
         layout = new YSideLayout(this, SideBottom);
         layout->outsideFrame = true;
     }
-    auto* rename = new YButton(this, YString("rename"), MakeTextPainter(YString("Rename"), ButtonTextFlags));
+    auto* rename =
+        new YButton(this, YString("rename"), MakeTextPainter(YString("Rename"), TextLayout::SingleLineCentered));
     rename->ClickEvent.Connect(this, &YFileListBox::OnRenameClicked);
-    auto* remove = new YButton(this, YString("delete"), MakeTextPainter(YString("Delete"), ButtonTextFlags));
+    auto* remove =
+        new YButton(this, YString("delete"), MakeTextPainter(YString("Delete"), TextLayout::SingleLineCentered));
     remove->ClickEvent.Connect(this, &YFileListBox::OnDeleteClicked);
     for (YButton* button : {rename, remove}) {
         button->SetShowBackground(!flat);

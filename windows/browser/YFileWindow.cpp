@@ -24,8 +24,6 @@
 
 namespace {
 
-// Layout flags of the button texts and box messages: vertically centred, single line.
-constexpr uint8_t RowTextFlags = 24;
 constexpr int32_t MinimalClientWidth = 600;
 constexpr int32_t ButtonHeight = 24;
 constexpr int32_t LocateButtonWidth = 50;
@@ -131,8 +129,9 @@ void YFileWindow::BuildBottomRows(FileWindowMode mode)
 {
     YLabel* fileNameLabel = nullptr;
     if (mode == FileWindowMode::Save) {
-        fileNameLabel = new YLabel(this, YString("filenamelabel"), MakeTextPainter(YString("Filename"), RowTextFlags),
-                                   LabelWidth::Natural);
+        fileNameLabel =
+            new YLabel(this, YString("filenamelabel"),
+                       MakeTextPainter(YString("Filename"), TextLayout::SingleLineVCenter), LabelWidth::Natural);
         fileNameLabel->LayoutRatio.x = 0;
         fileNameField = new YEdit(this, YString("filename"), YString(), EditKeyboardButton::None);
         fileNameField->LayoutBorder = YPoint{FieldBorder, FieldBorder};
@@ -142,7 +141,8 @@ void YFileWindow::BuildBottomRows(FileWindowMode mode)
         fileNameField->SetFocus();
     }
     if (fileTypes != nullptr && fileTypes->GetCount() > 1) {
-        filterButton = new YButton(this, YString("filter"), MakeTextPainter(YString("Filter"), RowTextFlags));
+        filterButton =
+            new YButton(this, YString("filter"), MakeTextPainter(YString("Filter"), TextLayout::SingleLineVCenter));
         filterButton->ClickEvent.Connect(this, &YFileWindow::ShowFileTypeMenu);
         filterButton->SetHelpText(
             YString("<name>Filter</name> button changes the current filter, which modifies the set of files shown in "
@@ -191,7 +191,7 @@ void YFileWindow::ApplyFileType()
     selector->SetFileTypes(&activeTypes);
     if (filterButton != nullptr) {
         filterButton->SetVisible(true);
-        filterButton->SetContent(MakeTextPainter(GetFileTypeText(currentType), RowTextFlags));
+        filterButton->SetContent(MakeTextPainter(GetFileTypeText(currentType), TextLayout::SingleLineVCenter));
     }
 }
 
@@ -368,13 +368,16 @@ void YFileWindow::OnOk(ControlEventArgs&)
     const YString name = GetFileName();
     const YString full = JoinPath(GetFolder(), name);
     if ((!IsSaveMode() && !YFile::Exists(full)) || YFile::FolderExists(full)) {
-        ShowInformationBox(*this, MakeTextPainter(YString("You have to select a file."), RowTextFlags), YString());
+        ShowInformationBox(*this, MakeTextPainter(YString("You have to select a file."), TextLayout::SingleLineVCenter),
+                           YString());
         return;
     }
     // A typed name with a separator or a ".." step would save somewhere else than shown.
     if (IsSaveMode() && !IsValidDirectoryName(name)) {
-        ShowErrorBox(*this, MakeTextPainter(FormatText("\"{0}\" is not a valid file name.", name), RowTextFlags),
-                     YString());
+        ShowErrorBox(
+            *this,
+            MakeTextPainter(FormatText("\"{0}\" is not a valid file name.", name), TextLayout::SingleLineVCenter),
+            YString());
         return;
     }
     ExecuteOnChange();

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t SingleLineText = 24;
-
 // The value controls' entry window: the modeless single-line edit dialog, whose accepted text
 // goes on to the value control's event.
 class ValueEntryDialog : public EditorDialog, public ValueEntryWindow {
@@ -74,7 +72,8 @@ bool AskWithQuestionBox(YControl* owner, const YString& text, const YString& tit
         WriteToLog(YString("Question without a window (answered No): ") + text);
         return false;
     }
-    return ShowQuestionBox(*owner, MakeTextPainter(text, SingleLineText), BoxDefault::No, title, CloseWhenInactive::No);
+    return ShowQuestionBox(*owner, MakeTextPainter(text, TextLayout::SingleLineVCenter), BoxDefault::No, title,
+                           CloseWhenInactive::No);
 }
 
 void ShowErrorWithBox(YControl* owner, const YString& text, const YString& title)
@@ -83,7 +82,7 @@ void ShowErrorWithBox(YControl* owner, const YString& text, const YString& title
         WriteToLog(YString("Error without a window: ") + text);
         return;
     }
-    ShowErrorBox(*owner, MakeTextPainter(text, SingleLineText), title);
+    ShowErrorBox(*owner, MakeTextPainter(text, TextLayout::SingleLineVCenter), title);
 }
 
 }  // namespace

@@ -32,7 +32,6 @@
 namespace {
 
 constexpr double Dpis[] = {96, 144, 192};
-constexpr uint8_t SingleLine = 24;
 // The result a dialog ends with when the check, not the input, ended it.
 constexpr int32_t EndedByTheCheck = 7;
 
@@ -44,7 +43,7 @@ std::string Name(const char* what, double dpi)
 
 YTextPainterPtr Message(const char* text)
 {
-    return MakeTextPainter(testsupport::FromUtf8(text), SingleLine);
+    return MakeTextPainter(testsupport::FromUtf8(text), TextLayout::SingleLineVCenter);
 }
 
 class DialogsDisplayTest : public testsupport::StyledDisplayTest {

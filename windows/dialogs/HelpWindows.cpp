@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t SingleLineCentred = 24;
 // The caption of the control help: Close alone. A modal help window has no use for minimising,
 // maximising or collapsing, and its own Help button would ask for help on the help.
 constexpr uint8_t HelpCaptionCloseOnly = 0x01;
@@ -18,8 +17,8 @@ constexpr int32_t ModalTour = 4;
 YButton* InsertRowButton(YControl& window, const char* id, const char* text, int32_t modalValue, const char* help,
                          int32_t position)
 {
-    auto* button =
-        new YButton(&window, YString::FromLatin1(id), MakeTextPainter(YString::FromLatin1(text), SingleLineCentred));
+    auto* button = new YButton(&window, YString::FromLatin1(id),
+                               MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter));
     button->MinClientSize.y = YButton::DialogMinimalClientHeight;
     button->ModalValue = modalValue;
     button->SetHelpText(YString::FromLatin1(help));

@@ -50,7 +50,8 @@ TEST_F(HelpWindowsDisplay, TextHelpWithOkAndCancelAtEachScale)
                 MakeOwner(dpi);
                 YControl& window = ShowMade(MakeTextHelpWindow(
                     *owner,
-                    MakeTextPainter("The installation needs 1.2 GB on the drive of the content folder. Continue?", 24),
+                    MakeTextPainter("The installation needs 1.2 GB on the drive of the content folder. Continue?",
+                                    TextLayout::SingleLineVCenter),
                     YString("Install"), ViewerButtons::OkCancel, YTextPainterPtr(), YTextPainterPtr()));
                 return Settle(window);
             },

@@ -51,8 +51,9 @@ protected:
                 ASSERT_EQ(help->FocusedControl, tourButton);
             }
         });
-        const bool browser = BuildHelpWindow(*owner, MakeTextPainter("Turn the knob to change the level.", 24),
-                                             YString("Help"), HelpCaptionButtons::Full, &tour);
+        const bool browser = BuildHelpWindow(
+            *owner, MakeTextPainter("Turn the knob to change the level.", TextLayout::SingleLineVCenter),
+            YString("Help"), HelpCaptionButtons::Full, &tour);
         module->style = nullptr;
         StopGui();
         return browser;

@@ -63,7 +63,10 @@ protected:
         button->Click(YPoint{0, 0});
     }
 
-    YTextPainterPtr Page() { return MakeTextPainter("Turn the knob to change the level.", 24); }
+    YTextPainterPtr Page()
+    {
+        return MakeTextPainter("Turn the knob to change the level.", TextLayout::SingleLineVCenter);
+    }
     Seen seen;
 };
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint8_t SingleLineText = 24;  // vertical centre, one line
-constexpr uint8_t WrappedText = 8;      // vertical centre, wrapping
 constexpr uint8_t CentredBothWays = 0;
 constexpr int32_t MessageBorder = 10;
 constexpr int32_t ButtonMinimalClientHeight = 24;
@@ -71,7 +69,7 @@ void LetSingleLinesWrap(StmlBlock& block)
 {
     for (const std::unique_ptr<StmlElement>& child : block.children) {
         if (auto* paragraph = dynamic_cast<StmlParagraph*>(child.get()))
-            paragraph->flags &= static_cast<uint8_t>(~StmlParagraph::SingleLine);
+            paragraph->flags &= ~TextLayout::SingleLine;
         else if (auto* inner = dynamic_cast<StmlBlock*>(child.get()))
             LetSingleLinesWrap(*inner);
         else if (auto* row = dynamic_cast<StmlTableRow*>(child.get()))
@@ -86,8 +84,8 @@ YTextPainterPtr PrepareMessage(const YTextPainterPtr& message)
     YTextPainterPtr prepared = message;
     YTextPainter& painter = prepared.Edit();
     painter.alignment = CentredBothWays;
-    if (painter.layoutFlags == SingleLineText)
-        painter.layoutFlags = WrappedText;
+    if (painter.layoutFlags == TextLayout::SingleLineVCenter)
+        painter.layoutFlags = TextLayout::VCenter;
     if (painter.document)
         LetSingleLinesWrap(*painter.document);
     return prepared;
@@ -184,7 +182,7 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
     auto* row = new YSideLayout(this, SideBottom);
     for (int32_t i = 0; i < buttonCount; ++i) {
         auto* button = new YButton(this, YString("Button") + YString::FromInteger(i, 10, 0, ' '),
-                                   MakeTextPainter(YString(), SingleLineText));
+                                   MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
         row->AddControl(button);
         Buttons[i] = button;
         button->ModalValue = ModalOk;

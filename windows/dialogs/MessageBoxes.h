@@ -3,8 +3,8 @@
 // the message in the middle and a row of up to eight buttons at the bottom. Each show function
 // builds a box for one purpose, runs it modally and maps the modal result to its answer.
 //
-//     ShowErrorBox(control, MakeTextPainter(YString("The file is damaged."), 24), YString());
-//     if (ShowQuestionBox(control, MakeTextPainter(text, 24), BoxDefault::No, YString(),
+//     ShowErrorBox(control, MakeTextPainter(YString("The file is damaged."), TextLayout::SingleLineVCenter), YString());
+//     if (ShowQuestionBox(control, MakeTextPainter(text, TextLayout::SingleLineVCenter), BoxDefault::No, YString(),
 //                         CloseWhenInactive::No))
 //         ...
 //

@@ -15,11 +15,9 @@
 
 namespace {
 
-constexpr uint8_t SingleLine = 24;
-
 YTextPainterPtr Message(const char* text)
 {
-    return MakeTextPainter(YString::FromLatin1(text), SingleLine);
+    return MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter);
 }
 
 // One of the box kinds, shown over a window with a title; its answer as a number.
@@ -242,7 +240,7 @@ TEST_F(MessageBoxTest, TheBoxHoldsItsMessageAsAFixedWrappingText)
     InspectThenAnswer(
         [&](MessageBoxWindow& box) {
             checked = true;
-            EXPECT_EQ(box.Info->ContentHandle()->layoutFlags, 8);
+            EXPECT_EQ(box.Info->ContentHandle()->layoutFlags, TextLayout::VCenter);
             EXPECT_EQ(box.Info->ContentHandle()->alignment, 0);
             EXPECT_FALSE(box.Info->TestFlag(ControlFlag::UpperCaseText));
             EXPECT_TRUE(box.Info->TestFlag(ControlFlag::plasticadaptsize));

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint8_t LabelLayout = 0x18;
 constexpr int32_t SwatchHeight = 32;
 constexpr int32_t SliderWidth = 64;
 constexpr int32_t SwatchColumns = 21;
@@ -116,14 +115,15 @@ YColorEditor::~YColorEditor() = default;
 
 void YColorEditor::BuildCommands()
 {
-    auto* random =
-        new YControlAttachment(YString("Random"), MakeTextPainter("Random", 0), ItemSwitch::Plain, BoolBinding());
+    auto* random = new YControlAttachment(YString("Random"), MakeTextPainter("Random", TextLayout::Left),
+                                          ItemSwitch::Plain, BoolBinding());
     random->helpText = YString("<name><img icon=randomize> Random</name> button generates a random color without "
                                "changing the alpha channel (opacity).");
     random->pressEvent.Connect(this, &YColorEditor::OnRandom);
     AddAttachment(random);
-    auto* withAlpha = new YControlAttachment(YString("RandomizeWithAlpha"), MakeTextPainter("Random with alpha", 0),
-                                             ItemSwitch::Plain, BoolBinding());
+    auto* withAlpha =
+        new YControlAttachment(YString("RandomizeWithAlpha"), MakeTextPainter("Random with alpha", TextLayout::Left),
+                               ItemSwitch::Plain, BoolBinding());
     withAlpha->helpText = YString("<name><img icon=randomize> Random with alpha</name> button generates a random "
                                   "color, including a random alpha channel (opacity).");
     withAlpha->pressEvent.Connect(this, &YColorEditor::OnRandomWithAlpha);
@@ -175,11 +175,13 @@ void YColorEditor::BuildChannelRows()
         const YString name = YString::FromLiteral(ChannelNames[i]);
         const auto channel = ColorChannel(i);
         if (channel < ColorChannel::Hue) {
-            grid->AddControl(new YMultilineLabel(this, name + YString("label"), MakeTextPainter(name, LabelLayout)));
+            grid->AddControl(new YMultilineLabel(this, name + YString("label"),
+                                                 MakeTextPainter(name, TextLayout::SingleLineVCenter)));
         } else {
             const int32_t index = i - int32_t(ColorChannel::Hue);
-            auto* radio = new YCheckBox(this, name + YString("label"), MakeTextPainter(name, LabelLayout),
-                                        YBinding<int8_t>(int8_t(index == int32_t(box->Mode) ? 1 : 0)));
+            auto* radio =
+                new YCheckBox(this, name + YString("label"), MakeTextPainter(name, TextLayout::SingleLineVCenter),
+                              YBinding<int8_t>(int8_t(index == int32_t(box->Mode) ? 1 : 0)));
             radio->BoxFlags |= YCheckBox::RadioButtonLook;
             radio->LayoutRatio.x = 0;
             modeGroup.Add(radio);

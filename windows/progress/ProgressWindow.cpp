@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint8_t SingleLineCentred = 24;
-constexpr uint8_t Wrapping = 8;
 constexpr int32_t CancelIcon = 46;
 constexpr int32_t NoticeBitmap = 2;
 constexpr int32_t MinimizeCaptionButton = 4;
@@ -119,11 +117,12 @@ void ProgressWindow::BuildStatistics()
         new YLabel(statisticsContainer, YString("image"), StdBitmapPainter(NoticeBitmap), LabelWidth::Natural);
     imageSide->AddControl(image);
     auto* texts = new YStackLayout(statisticsContainer, StackHorizontal);
-    statisticsLabel = NewTextLabel(statisticsContainer, "Statistics", MakeTextPainter(YString(), SingleLineCentred));
+    statisticsLabel =
+        NewTextLabel(statisticsContainer, "Statistics", MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
     statisticsLabel->MinClientSize.x = 250;
     texts->AddControl(statisticsLabel);
-    customStatisticsLabel =
-        NewTextLabel(statisticsContainer, "CustomStatistics", MakeTextPainter(YString(), SingleLineCentred));
+    customStatisticsLabel = NewTextLabel(statisticsContainer, "CustomStatistics",
+                                         MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
     texts->AddControl(customStatisticsLabel);
 }
 
@@ -131,7 +130,8 @@ void ProgressWindow::BuildStages(const YTextPainterPtr& firstText, double minimu
 {
     auto* column = new YStackLayout(this, StackVertical);
     for (int32_t i = 0; i < MaximumStages; ++i) {
-        YLabel* label = NewTextLabel(this, "info", i == 0 ? firstText : MakeTextPainter(YString(), SingleLineCentred));
+        YLabel* label =
+            NewTextLabel(this, "info", i == 0 ? firstText : MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
         label->LayoutRatio = YPoint{100, 100};
         label->LayoutBorder = YPoint{10, 10};
         label->MinClientSize.y = 40;
@@ -354,8 +354,8 @@ void ProgressWindow::ShowStatisticsText(YLabel& label, const YString& text)
     // the timer's tick shows the new times and an unchanged text costs nothing.
     if (label.ContentHandle().GetText() == text)
         return;
-    YTextPainterPtr painter = MakeTextPainter(text, SingleLineCentred);
-    painter.Edit().layoutFlags = Wrapping;
+    YTextPainterPtr painter = MakeTextPainter(text, TextLayout::SingleLineVCenter);
+    painter.Edit().layoutFlags = TextLayout::VCenter;
     label.SetContentShared(painter);
     label.Invalidate();
 }

@@ -3,7 +3,7 @@
 // nested stages (a text line above a bar each), an optional "Cancel" button and the elapsed,
 // estimated and remaining times.
 //
-//     ProgressWindow window(owner, MakeTextPainter("Copying...", 24), 0, files, 0,
+//     ProgressWindow window(owner, MakeTextPainter("Copying...", TextLayout::SingleLineVCenter), 0, files, 0,
 //                           CancelButton::Shown, 2, YString());
 //     window.Show();
 //     for (...) window.SetStageValue(done, 0, Repaint::Paced);   // throws once cancelled

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t SingleLineCentred = 24;
-
 Repaint RepaintOf(bool force)
 {
     return force ? Repaint::Forced : Repaint::Paced;
@@ -69,7 +67,8 @@ void ProgressWindowControls::SetStage(const YString& text, double minimum, doubl
                                       bool force)
 {
     if (OnGuiThread()) {
-        window->SetStage(MakeTextPainter(text, SingleLineCentred), minimum, maximum, value, stage, RepaintOf(force));
+        window->SetStage(MakeTextPainter(text, TextLayout::SingleLineVCenter), minimum, maximum, value, stage,
+                         RepaintOf(force));
         std::lock_guard<std::mutex> hold(lock);
         if (IsStage(stage)) {
             stages[stage] = Stage{text, minimum, maximum, window->GetStageValue(stage), false, false};
@@ -95,7 +94,7 @@ void ProgressWindowControls::SetStage(const YString& text, double minimum, doubl
 void ProgressWindowControls::SetStageText(const YString& text, int32_t stage, bool force)
 {
     if (OnGuiThread()) {
-        window->SetStageText(MakeTextPainter(text, SingleLineCentred), stage, RepaintOf(force));
+        window->SetStageText(MakeTextPainter(text, TextLayout::SingleLineVCenter), stage, RepaintOf(force));
         std::lock_guard<std::mutex> hold(lock);
         if (IsStage(stage)) {
             stages[stage].text = text;
@@ -179,7 +178,7 @@ void ProgressWindowControls::ApplyStored()
     const Repaint repaint = RepaintOf(force);
     for (int32_t i = 0; i < ProgressWindow::MaximumStages; ++i) {
         if (copy[i].textChanged)
-            window->SetStageText(MakeTextPainter(copy[i].text, SingleLineCentred), i, repaint);
+            window->SetStageText(MakeTextPainter(copy[i].text, TextLayout::SingleLineVCenter), i, repaint);
     }
     // A stage's value puts the deeper ones back to their minimum in the window as in the
     // stored copy: from the first changed stage on, every stage takes its stored value again.
@@ -203,8 +202,8 @@ std::unique_ptr<ProgressControls> OpenProgressWindowControls(YControl* owner, co
     // Without a GUI to show it in there is no window: the caller's silent progress takes over.
     if (GuiRootOf(owner) == nullptr)
         return nullptr;
-    auto window = std::make_unique<ProgressWindow>(owner, MakeTextPainter(YString(), SingleLineCentred), 0.0, 1.0, 0.0,
-                                                   CancelButton::Shown, 1, title);
+    auto window = std::make_unique<ProgressWindow>(owner, MakeTextPainter(YString(), TextLayout::SingleLineVCenter),
+                                                   0.0, 1.0, 0.0, CancelButton::Shown, 1, title);
     window->Show();
     return std::make_unique<ProgressWindowControls>(std::move(window));
 }

@@ -49,8 +49,9 @@ protected:
         EXPECT_NO_FATAL_FAILURE(StartX11(dpi));
         MakeBuiltInStyle();
         MakeOwner(dpi, Clock::Real);
-        auto made = std::make_unique<ProgressWindow>(owner.get(), MakeTextPainter("Copying...", 24), 0, 10, 0,
-                                                     CancelButton::Shown, 1, YString("Copying"));
+        auto made =
+            std::make_unique<ProgressWindow>(owner.get(), MakeTextPainter("Copying...", TextLayout::SingleLineVCenter),
+                                             0, 10, 0, CancelButton::Shown, 1, YString("Copying"));
         ProgressWindow* window = made.get();
         ShowMade(std::move(made));
         EXPECT_TRUE(AppearsOnScreen(*window));

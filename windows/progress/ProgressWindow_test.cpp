@@ -57,8 +57,9 @@ protected:
 
     std::unique_ptr<ProgressWindow> Make(double minimum, double maximum, double value, int32_t stages)
     {
-        return std::make_unique<ProgressWindow>(owner.get(), MakeTextPainter("Working", 24), minimum, maximum, value,
-                                                CancelButton::Shown, stages, YString("Progress"));
+        return std::make_unique<ProgressWindow>(owner.get(), MakeTextPainter("Working", TextLayout::SingleLineVCenter),
+                                                minimum, maximum, value, CancelButton::Shown, stages,
+                                                YString("Progress"));
     }
     static std::string StatisticsText(ProgressWindow& window)
     {
@@ -133,13 +134,13 @@ TEST_F(ProgressWindowTest, EachBarAddsTheFractionOfTheStageBelowAndANewValueRese
 {
     auto window = Make(0, 10, 0, 3);
     window->SetStageValue(3, 0, Repaint::Forced);
-    window->SetStage(MakeTextPainter("File", 24), 0, 1, 0.5, 1, Repaint::Forced);
-    window->SetStage(MakeTextPainter("Block", 24), 0, 4, 1, 2, Repaint::Forced);
+    window->SetStage(MakeTextPainter("File", TextLayout::SingleLineVCenter), 0, 1, 0.5, 1, Repaint::Forced);
+    window->SetStage(MakeTextPainter("Block", TextLayout::SingleLineVCenter), 0, 4, 1, 2, Repaint::Forced);
     EXPECT_DOUBLE_EQ(window->GetBar(2)->GetSnapshot().value, 1.0);
     EXPECT_DOUBLE_EQ(window->GetBar(1)->GetSnapshot().value, 0.75);  // 0.5 + a quarter of stage 2
     EXPECT_DOUBLE_EQ(window->GetBar(0)->GetSnapshot().value, 3.75);
 
-    window->SetStage(MakeTextPainter("Block", 24), 0, 4, 0, 2, Repaint::Forced);
+    window->SetStage(MakeTextPainter("Block", TextLayout::SingleLineVCenter), 0, 4, 0, 2, Repaint::Forced);
     EXPECT_DOUBLE_EQ(window->GetBar(0)->GetSnapshot().value, 3.5);
 
     window->SetStageValue(4, 0, Repaint::Forced);
@@ -175,8 +176,9 @@ TEST_F(ProgressWindowTest, StatisticsReadTheMillisecondClockOnlyAlsoWhenTheTimeZ
     EXPECT_EQ(StatisticsText(*window), "Elapsed: 1 min, 30 sec\nEstimated: 3 min, 0 sec\nRemaining: 1 min, 30 sec");
 
     // The 32-bit clock wraps between two readings: the difference still counts.
-    auto wrapped = std::make_unique<ProgressWindow>(owner.get(), MakeTextPainter("Working", 24), 0, 10, 0,
-                                                    CancelButton::Hidden, 1, YString());
+    auto wrapped =
+        std::make_unique<ProgressWindow>(owner.get(), MakeTextPainter("Working", TextLayout::SingleLineVCenter), 0, 10,
+                                         0, CancelButton::Hidden, 1, YString());
     clock.Set(0xFFFFFFFFu - 29999u);
     wrapped->SetStageValue(0, 0, Repaint::Forced);  // the minimum restarts the count
     clock.Advance(90000);
@@ -209,7 +211,8 @@ TEST_F(ProgressWindowTest, AfterYesTheNextCallThrowsEvenForAnUnchangedValueAfter
         EXPECT_EQ(Utf8(error.message), "Processing has been cancelled.");
         EXPECT_EQ(error.code, ErrorCodeCancelled);
     }
-    EXPECT_THROW(window->SetStageText(MakeTextPainter("x", 24), 0, Repaint::Paced), YException);
+    EXPECT_THROW(window->SetStageText(MakeTextPainter("x", TextLayout::SingleLineVCenter), 0, Repaint::Paced),
+                 YException);
     EXPECT_THROW(window->Update(Repaint::Forced), YException);
     EXPECT_TRUE(window->HasNativeWindow());  // the window stays until the operation ends
 }
@@ -333,7 +336,10 @@ namespace {
 
 class CountingCaption : public YCaptionedControl {
 public:
-    CountingCaption(YControl* parent) : YCaptionedControl(parent, YString("status"), MakeTextPainter("", 24)) {}
+    CountingCaption(YControl* parent)
+        : YCaptionedControl(parent, YString("status"), MakeTextPainter("", TextLayout::SingleLineVCenter))
+    {
+    }
     void Invalidate() override
     {
         ++invalidations;

@@ -19,9 +19,9 @@ class ProgressWindowsDisplay : public ProgressDisplayTest {
 protected:
     ProgressWindow& MakeProgress(int32_t stages, const char* caption)
     {
-        auto made =
-            std::make_unique<ProgressWindow>(owner.get(), MakeTextPainter("Copying the sample library...", 24), 0, 200,
-                                             0, CancelButton::Shown, stages, YString::FromLatin1(caption));
+        auto made = std::make_unique<ProgressWindow>(
+            owner.get(), MakeTextPainter("Copying the sample library...", TextLayout::SingleLineVCenter), 0, 200, 0,
+            CancelButton::Shown, stages, YString::FromLatin1(caption));
         ProgressWindow* window = made.get();
         ShowMade(std::move(made));
         return *window;
@@ -52,10 +52,14 @@ TEST_F(ProgressWindowsDisplay, FourStagesWithStatisticsAtEachScale)
             [&]() -> YControl& {
                 MakeOwner(dpi);
                 ProgressWindow& window = MakeProgress(4, "");
-                window.SetStage(MakeTextPainter("Package 3 of 8: Strings", 24), 0, 8, 2, 0, Repaint::Forced);
-                window.SetStage(MakeTextPainter("Extracting samples", 24), 0, 100, 40, 1, Repaint::Forced);
-                window.SetStage(MakeTextPainter("Violin C4.wav", 24), 0, 10, 5, 2, Repaint::Forced);
-                window.SetStage(MakeTextPainter("Verifying", 24), 0, 1, 0.5, 3, Repaint::Forced);
+                window.SetStage(MakeTextPainter("Package 3 of 8: Strings", TextLayout::SingleLineVCenter), 0, 8, 2, 0,
+                                Repaint::Forced);
+                window.SetStage(MakeTextPainter("Extracting samples", TextLayout::SingleLineVCenter), 0, 100, 40, 1,
+                                Repaint::Forced);
+                window.SetStage(MakeTextPainter("Violin C4.wav", TextLayout::SingleLineVCenter), 0, 10, 5, 2,
+                                Repaint::Forced);
+                window.SetStage(MakeTextPainter("Verifying", TextLayout::SingleLineVCenter), 0, 1, 0.5, 3,
+                                Repaint::Forced);
                 window.SetCustomStatistics(YString("Downloaded: 412 MB of 1.2 GB"));
                 clock.Advance(95000);
                 window.Update(Repaint::Forced);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t SingleLineCentred = 24;
 constexpr uint64_t RepaintIntervalMs = 100;
 
 // |now - last| of the signed 64-bit difference, taken without overflow.
@@ -44,7 +43,7 @@ void ShowTimedCaption(YCaptionedControl* status, const YString& text, TimedCapti
 {
     if (status == nullptr)
         return;
-    YTextPainterPtr wanted = MakeTextPainter(text, SingleLineCentred);
+    YTextPainterPtr wanted = MakeTextPainter(text, TextLayout::SingleLineVCenter);
     if (!Shows(*status, wanted)) {
         status->SetContentShared(wanted);
         pace.owed = true;

@@ -25,7 +25,8 @@ protected:
     {
         auto* tabs = new YTabSet(window.get(), YString("tabs"), true);
         for (const char* text : {"One", "Two", "Three"})
-            items.push_back(tabs->AddTab(MakeTextPainter(YString::FromLatin1(text), 0x18), nullptr));
+            items.push_back(
+                tabs->AddTab(MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter), nullptr));
         return tabs;
     }
 
@@ -36,7 +37,7 @@ protected:
 TEST_F(TourActivationTest, ATabIsRememberedOnlyWhenItsSelectionReallyChanged)
 {
     YTabSet* tabs = MakeTabs();
-    YTabItem stranger(MakeTextPainter("Other", 0x18), nullptr);
+    YTabItem stranger(MakeTextPainter("Other", TextLayout::SingleLineVCenter), nullptr);
     TabActivation activation;
     EXPECT_FALSE(activation.Select(*tabs, &stranger));
     EXPECT_FALSE(activation.Select(*tabs, items[0]));  // selected already

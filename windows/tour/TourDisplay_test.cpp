@@ -96,8 +96,8 @@ protected:
 
     YButton* AddButton(const char* id, YPoint at, YPoint size, double dpi)
     {
-        auto* button =
-            new YButton(target.get(), YString::FromLatin1(id), MakeTextPainter(YString::FromLatin1(id), 0x19));
+        auto* button = new YButton(target.get(), YString::FromLatin1(id),
+                                   MakeTextPainter(YString::FromLatin1(id), TextLayout::SingleLineCentered));
         Place(*button, at, size, dpi);
         return button;
     }

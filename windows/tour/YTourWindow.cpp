@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint8_t ButtonTextLayout = 0x19;
 
 int32_t ScaledOf(YControl& control, int32_t length)
 {
@@ -149,20 +148,23 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
     text->Alignment = YStmlView::LeftTop;
     body->SetClientControl(text);
 
-    skip =
-        AddRowButton(*buttons, new YButton(body, YString("Skip"), MakeTextPainter("Skip", ButtonTextLayout)), 0,
-                     "<name>Skip</name> ends the tour. The <name>Tour</name> button in the caption starts it again.");
+    skip = AddRowButton(
+        *buttons, new YButton(body, YString("Skip"), MakeTextPainter("Skip", TextLayout::SingleLineCentered)), 0,
+        "<name>Skip</name> ends the tour. The <name>Tour</name> button in the caption starts it again.");
     pin = static_cast<YTourPinButton*>(AddRowButton(
         *buttons, new YTourPinButton(body, YString("Pin")), 0,
         "<name><img icon=pin> Pin</name> keeps this window where it is for the following steps, so that "
         "<name>Next</name> stays under the mouse. Drag the window by its text to put it elsewhere. The arrow keys "
         "step through the tour as well."));
-    counter = AddRowButton(*buttons, new YButton(body, YString("Counter"), MakeTextPainter("", ButtonTextLayout)), 100,
-                           "Click the step counter to see all the steps of the tour and jump to any of them.");
+    counter = AddRowButton(*buttons,
+                           new YButton(body, YString("Counter"), MakeTextPainter("", TextLayout::SingleLineCentered)),
+                           100, "Click the step counter to see all the steps of the tour and jump to any of them.");
     counter->ControlType = ControlKind::NoBackground;
-    back = AddRowButton(*buttons, new YButton(body, YString("Back"), MakeTextPainter("Back", ButtonTextLayout)), 0,
+    back = AddRowButton(*buttons,
+                        new YButton(body, YString("Back"), MakeTextPainter("Back", TextLayout::SingleLineCentered)), 0,
                         nullptr);
-    next = AddRowButton(*buttons, new YButton(body, YString("Next"), MakeTextPainter("Next", ButtonTextLayout)), 0,
+    next = AddRowButton(*buttons,
+                        new YButton(body, YString("Next"), MakeTextPainter("Next", TextLayout::SingleLineCentered)), 0,
                         nullptr);
 
     skip->ClickEvent.Connect(this, &YTourWindow::OnSkip);
@@ -202,10 +204,10 @@ void YTourWindow::ShowStep(const YTourStep& step, int32_t position, int32_t coun
     titleSpace->SetVisible(titled);
     text->SetText(step.text);
     counter->SetContent(
-        MakeTextPainter(YFormatter(YString("{0} / {1}")).Arg(position + 1).Arg(count), ButtonTextLayout));
+        MakeTextPainter(YFormatter(YString("{0} / {1}")).Arg(position + 1).Arg(count), TextLayout::SingleLineCentered));
     back->SetEnabled(!first);
     skip->SetVisible(!last);
-    next->SetContent(MakeTextPainter(last ? "Done" : "Next", ButtonTextLayout));
+    next->SetContent(MakeTextPainter(last ? "Done" : "Next", TextLayout::SingleLineCentered));
     counter->SetFlag(ControlFlag::LayoutValid, false);
     next->SetFlag(ControlFlag::LayoutValid, false);
     InvalidateLayout();

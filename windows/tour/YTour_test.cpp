@@ -472,8 +472,8 @@ TEST_F(TourTest, ATabActivatorRevealsItsPageAndTheTabComesBackAtTheEnd)
     YControl* first = AddControl("first", {10, 40}, {300, 200});
     YControl* second = AddControl("second", {10, 40}, {300, 200});
     YControl* inside = AddControl("inside", {20, 20}, {80, 30}, second);
-    tabs->AddTab(MakeTextPainter("First", 0x18), first);
-    YTabItem* secondTab = tabs->AddTab(MakeTextPainter("Second", 0x18), second);
+    tabs->AddTab(MakeTextPainter("First", TextLayout::SingleLineVCenter), first);
+    YTabItem* secondTab = tabs->AddTab(MakeTextPainter("Second", TextLayout::SingleLineVCenter), second);
     tabs->Actualise();
     Show();
     ASSERT_FALSE(second->IsVisible());
